@@ -1,0 +1,3 @@
+#include "core/ModFolder.h"
+
+std::string g_modFolder;
