@@ -1,0 +1,18 @@
+#include "country/CountryTagTable.h"
+
+#include <strings.h>
+
+CCountryTagRecord g_countryTagTable[kCountryTagRecords];
+
+const char* CountryTagFromId(int countryId) {
+    for (int i = 0; i < kCountryCount; ++i)
+        if (g_countryTagTable[i].id == countryId && g_countryTagTable[i].tag[0]) return g_countryTagTable[i].tag;
+    return "MIN";
+}
+
+int CountryIdFromTag(const char* tag) {
+    if (!tag || !*tag) return 0;
+    for (const CCountryTagRecord& record : g_countryTagTable)
+        if (record.tag[0] && strcasecmp(record.tag, tag) == 0) return record.id;
+    return 0;
+}

@@ -1,0 +1,21 @@
+// The country tag table read from "db\country.csv": tag and id of every country.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kCountryTagRecords = 448;
+constexpr int kCountryCount = 444;
+
+struct CCountryTagRecord {
+    char tag[256] = {};
+    int32_t id = 0;
+    int32_t colourIndex = 0;
+    char randomNamesTag[256] = {};  // the country whose random leader names it uses
+};
+
+extern CCountryTagRecord g_countryTagTable[kCountryTagRecords];
+
+// The tag of the first of the first 444 records whose id is the country id; "MIN" when none.
+const char* CountryTagFromId(int countryId);
+// The id of a tag, any case; 0 when unknown.
+int CountryIdFromTag(const char* tag);

@@ -1,0 +1,36 @@
+// The settings object g_settings: the values of the binary record "config.vq" that the
+// engine reads, and the scenario's parse options looked up by tag.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct CParseOption {
+    std::string tag;          // at most 255 characters
+    std::string description;  // at most 511 characters
+    uint8_t status = 0;
+};
+
+class CSettings {
+public:
+    CSettings() = default;
+
+    int GetGameSpeed() const { return m_gameSpeed; }
+    void SetGameSpeed(int speed) { m_gameSpeed = speed < 0 ? 0 : (speed > 7 ? 7 : speed); }
+
+    // 1 when the texts loaded as language 0 are not the English ones.
+    uint8_t GetCyrillicFlag() const { return m_cyrillic; }
+    void SetCyrillicFlag(uint8_t flag) { m_cyrillic = flag; }
+
+    // The status flag of the first option whose tag equals the name ignoring case; 0 when none.
+    uint8_t GetOptionStatus(const char* name) const;
+    std::vector<CParseOption>& GetParseOptions() { return m_parseOptions; }
+
+private:
+    int m_gameSpeed = 3;
+    uint8_t m_cyrillic = 0;
+    std::vector<CParseOption> m_parseOptions;
+};
+
+extern CSettings* g_settings;
