@@ -199,7 +199,7 @@ struct SEventClassInfo {
     EEventClass id;
     const char* name;
     const char* record;      // the payload record the class is built over
-    uint16_t dataLength;     // the whole data block, header included; for a variable record, with a count of 0
+    uint16_t dataLength;     // the whole data block, header included; with a count of 0 when variable
     uint16_t bytesPerCount;  // what each counted entry adds to the length; 0 for a fixed length
 };
 

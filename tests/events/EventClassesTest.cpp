@@ -30,7 +30,8 @@ TEST(EventClassesTest, TableHoldsEveryClassOnceInEnumOrder) {
 TEST(EventClassesTest, ClassTableAndCatalogueAgree) {
     std::map<int, EEventClass> fromClassTable;
     for (const SEventClassType& pair : EventClassTypes())
-        EXPECT_TRUE(fromClassTable.emplace(pair.type, pair.eventClass).second) << "type listed twice: " << pair.type;
+        EXPECT_TRUE(fromClassTable.emplace(pair.type, pair.eventClass).second)
+            << "type listed twice: " << pair.type;
 
     for (const SEventTypeInfo& row : EventCatalogue()) {
         SCOPED_TRACE(row.type);
@@ -79,6 +80,7 @@ TEST(EventClassesTest, VariableRecordsKnowWhereTheirCountIs) {
         uint16_t countOffset;
         uint16_t firstEntry;
     };
+    // clang-format off
     const Case cases[] = {
         {EEventClass::CVQChatEvent, 38, 40},
         {EEventClass::CVQBattleWonEvent, 41, 0},
@@ -88,6 +90,7 @@ TEST(EventClassesTest, VariableRecordsKnowWhereTheirCountIs) {
         {EEventClass::CVQCreatePeaceOfferEvent, 81, 83},
         {EEventClass::CVQOptionsEvent, 26, 28},
     };
+    // clang-format on
     std::set<EEventClass> withCount;
     for (const Case& c : cases) {
         const SEventCount* count = EventClassCount(c.eventClass);
@@ -126,7 +129,8 @@ TEST(EventClassesTest, SecondIdentityRulesAndOwnIdentity) {
     for (const Case& c : cases) EXPECT_EQ(EventClassSecondIdentity(c.eventClass), c.rule);
 
     int withOwnIdentity = 0;
-    for (const SEventClassInfo& info : EventClassTable()) withOwnIdentity += EventClassHasOwnIdentity(info.id);
+    for (const SEventClassInfo& info : EventClassTable())
+        withOwnIdentity += EventClassHasOwnIdentity(info.id);
     EXPECT_EQ(withOwnIdentity, 1);
     EXPECT_TRUE(EventClassHasOwnIdentity(EEventClass::CVQDivisionEvent));
 }
