@@ -621,4 +621,108 @@ TEST(EventRecordsTest, SecondIdentityFollowsTheClass) {
     for (const Case& c : cases) EXPECT_EQ(ReadSecondIdentity(c.block), c.expected) << c.what;
 }
 
+template <class Record>
+bool Decodes(std::span<const uint8_t> block) {
+    Record record;
+    return DecodeRecord(block, record);
+}
+
+// Decodes the block as the record of its class when that record has a layout here; nothing otherwise.
+std::optional<bool> DecodeAsClass(EEventClass eventClass, std::span<const uint8_t> block) {
+    using enum EEventClass;
+    switch (eventClass) {
+        case CVQGenericEvent:
+            return Decodes<CVQEventData>(block);
+        case CVQIntEvent:
+        case CVQWinnerEvent:
+        case CVQPauseEvent:
+            return Decodes<CVQIntData>(block);
+        case CVQFloatEvent:
+            return Decodes<CVQFloatEventData>(block);
+        case CVQIntFloatEvent:
+            return Decodes<CVQIntFloatEventData>(block);
+        case CVQIdentityEvent:
+        case CVQRevealLeaderLoyaltyEvent:
+        case CVQRevealMinisterLoyaltyEvent:
+        case CVQConvoyEvent:
+        case CVQGiveTeamEvent:
+        case CVQGiveLeaderEvent:
+            return Decodes<CVQIdentityEventData>(block);
+        case CVQUnitEvent:
+            return Decodes<CVQUnitEventData>(block);
+        case CVQUnitFinishedEvent:
+            return Decodes<CVQUnitFinishedEventData>(block);
+        case CVQActivateLeaderEvent:
+            return Decodes<CVQActivateLeaderEventData>(block);
+        case CVQReplaceLeaderEvent:
+            return Decodes<CVQReplaceLeaderEventData>(block);
+        case CVQTimeEvent:
+            return Decodes<CVQTimeData>(block);
+        case CVQTimerEvent:
+            return Decodes<CVQTimerEventData>(block);
+        case CVQGameEventEvent:
+            return Decodes<CVQGameEventEventData>(block);
+        case CVQDiplomaticEvent:
+            return Decodes<CVQDiplomaticEventData>(block);
+        case CVQCreatePeaceOfferEvent:
+            return Decodes<CVQCreatePeaceOfferEventData>(block);
+        case CVQChatEvent:
+            return Decodes<CVQChatEventData>(block);
+        case CVQUnitMovePathEvent:
+        case CVQConvoyPathEvent:
+            return Decodes<CVQUnitMovePathEventData>(block);
+        case CVQOptionsEvent:
+            return Decodes<CVQOptionsEventData>(block);
+        case CVQSetCountryEvent:
+            return Decodes<CVQSetCountryEventData>(block);
+        case CVQBootUpEvent:
+            return Decodes<CVQBootUpEventData>(block);
+        case CVQVictoryEvent:
+            return Decodes<CVQVictoryEventData>(block);
+        case CVQSendPlayerEvent:
+            return Decodes<CVQSendPlayerEventData>(block);
+        case CTeamPictureEvent:
+            return Decodes<CTeamPictureEventData>(block);
+        default:
+            return std::nullopt;
+    }
+}
+
+// Every type with blocks of every size up to past its class length, filled with a byte pattern whose
+// counts land anywhere: no check, pad or decode reads outside the block (the sanitizers watch), and a
+// block the receipt check accepts is one its record decodes.
+TEST(EventRecordsTest, EveryTypeAndSizeIsCheckedWithoutLeavingTheBlock) {
+    for (int type = 0; type < 500; ++type) {
+        const SEventTypeInfo* info = FindEventType(type);
+        const size_t longest = (info != nullptr ? info->dataLength : 0) + 24;
+        for (size_t size = 0; size <= longest; ++size) {
+            for (uint8_t seed : {uint8_t{0}, uint8_t{1}, uint8_t{0xff}}) {
+                EventBlock block(size);
+                for (size_t i = 0; i < size; ++i)
+                    block[i] = static_cast<uint8_t>(seed == 0 ? 0 : seed * (i + 7));
+                if (size >= 2) {
+                    block[0] = static_cast<uint8_t>(type);
+                    block[1] = static_cast<uint8_t>(type >> 8);
+                }
+                SCOPED_TRACE(testing::Message()
+                             << "type " << type << " size " << size << " seed " << int{seed});
+                const EBlockCheck check = CheckReceivedBlock(block);
+                const std::optional<size_t> length = EventDataLength(block);
+                const EventBlock padded = PadReceivedBlock(block);
+                EXPECT_GE(padded.size(), block.size());
+                ReadSecondIdentity(block);
+                if (check == EBlockCheck::kAccepted) {
+                    ASSERT_TRUE(length.has_value());
+                    EXPECT_EQ(padded.size(), std::max(*length, block.size()));
+                }
+                if (info == nullptr) continue;
+                const std::optional<bool> decoded = DecodeAsClass(info->eventClass, block);
+                if (decoded && info->netForm == EEventNetForm::kNetwork) {
+                    EXPECT_EQ(*decoded, check == EBlockCheck::kAccepted);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
