@@ -1,6 +1,6 @@
 #include "country/CountryTagTable.h"
 
-#include <strings.h>
+#include "core/Utilities.h"
 
 CCountryTagRecord g_countryTagTable[kCountryTagRecords];
 
@@ -13,6 +13,6 @@ const char* CountryTagFromId(int countryId) {
 int CountryIdFromTag(const char* tag) {
     if (!tag || !*tag) return 0;
     for (const CCountryTagRecord& record : g_countryTagTable)
-        if (record.tag[0] && strcasecmp(record.tag, tag) == 0) return record.id;
+        if (record.tag[0] && EqualNoCase(record.tag, tag)) return record.id;
     return 0;
 }

@@ -198,7 +198,9 @@ TEST(ListTest, ElementDeletedDuringLockedWalkIsNeverHandedOut) {
     ASSERT_TRUE(LockedWalk(list, [&](CList<Tracked*>::Iterator it) {
         seen.push_back(it.Get());
         if (it.Get() == a) list.RemoveAndDelete(b);  // a later element
-        if (it.Get()) EXPECT_EQ(it.Get()->deaths, &deaths);  // ASan catches a stale read here
+        if (it.Get()) {
+            EXPECT_EQ(it.Get()->deaths, &deaths);  // ASan catches a stale read here
+        }
     }));
     EXPECT_EQ(seen, (std::vector<Tracked*>{a, nullptr, c}));
     EXPECT_EQ(deaths, 1);
