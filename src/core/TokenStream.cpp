@@ -67,6 +67,47 @@ bool IsNumberText(std::string_view text) {
 std::map<std::string, int32_t, CKeywordLess> g_keywordMap;
 const char* g_keywordNames[kLastKeywordId + 1];
 
+namespace {
+
+// The tokenizer classifies every word it reads, and searching the ordered map took half of the
+// tokenizing time; this hash index over the same keywords (letter case folded) answers the same
+// ids. Built with g_keywordMap by BuildKeywordMap and, like it, never changed afterwards.
+struct SKeywordSlot {
+    const char* text = nullptr;
+    uint32_t length = 0;
+    int32_t id = 0;
+};
+
+constexpr size_t kKeywordIndexSize = 4096;  // a power of two, well above twice the keyword count
+size_t g_longestKeyword = 0;
+std::array<SKeywordSlot, kKeywordIndexSize> g_keywordIndex;
+
+uint32_t FoldedHash(std::string_view text) {
+    uint32_t hash = 2166136261u;
+    for (char c : text) hash = (hash ^ kLowerCase[static_cast<unsigned char>(c)]) * 16777619u;
+    return hash;
+}
+
+bool EqualFolded(std::string_view a, const char* b) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (kLowerCase[static_cast<unsigned char>(a[i])] != kLowerCase[static_cast<unsigned char>(b[i])]) return false;
+    return true;
+}
+
+void IndexKeyword(const CKeyword& keyword) {
+    const std::string_view text(keyword.text);
+    g_longestKeyword = std::max(g_longestKeyword, text.size());
+    for (size_t slot = FoldedHash(text);; ++slot) {
+        SKeywordSlot& entry = g_keywordIndex[slot & (kKeywordIndexSize - 1)];
+        if (!entry.text) {
+            entry = {keyword.text, static_cast<uint32_t>(text.size()), keyword.id};
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 bool CKeywordLess::operator()(std::string_view a, std::string_view b) const {
     const size_t common = std::min(a.size(), b.size());
     for (size_t i = 0; i < common; ++i) {
@@ -80,9 +121,12 @@ bool CKeywordLess::operator()(std::string_view a, std::string_view b) const {
 void BuildKeywordMap() {
     g_keywordMap.clear();
     std::fill(std::begin(g_keywordNames), std::end(g_keywordNames), nullptr);
+    g_keywordIndex.fill(SKeywordSlot());
+    g_longestKeyword = 0;
     for (const CKeyword& keyword : g_keywordTable) {
         g_keywordMap[keyword.text] = keyword.id;
         g_keywordNames[keyword.id] = keyword.text;
+        IndexKeyword(keyword);
     }
 }
 
@@ -107,8 +151,12 @@ const char* GetTokenText(int32_t id) {
 }
 
 int32_t LookupKeywordId(std::string_view text) {
-    auto found = g_keywordMap.find(text);
-    return found != g_keywordMap.end() ? found->second : kTokenWord;
+    if (text.empty() || text.size() > g_longestKeyword) return kTokenWord;
+    for (size_t slot = FoldedHash(text);; ++slot) {
+        const SKeywordSlot& entry = g_keywordIndex[slot & (kKeywordIndexSize - 1)];
+        if (!entry.text) return kTokenWord;
+        if (entry.length == text.size() && EqualFolded(text, entry.text)) return entry.id;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@
 class CToken {
 public:
     static constexpr int kTextSize = 512;  // at most 511 significant characters
+
+    // Only the text up to its terminator is made and copied: tokens are copied for every
+    // assignment read and made for every token printed.
+    CToken() { m_text[0] = '\0'; }
+    CToken(const CToken& other) { *this = other; }
+    CToken& operator=(const CToken& other) {
+        m_id = other.m_id;
+        std::memcpy(m_text, other.m_text, std::strlen(other.m_text) + 1);
+        return *this;
+    }
 
     int32_t GetId() const { return m_id; }
     const char* GetText() const { return m_text; }
@@ -29,7 +40,7 @@ public:
 private:
     friend class CTokenStream;
     int32_t m_id = kTokenNone;
-    char m_text[kTextSize] = {};
+    char m_text[kTextSize];
 };
 
 class CTokenStream {

@@ -67,6 +67,22 @@ TEST_F(KeywordsTest, LookupIgnoresCaseAndKnowsNoNumbers) {
     EXPECT_EQ(LookupKeywordId(""), kTokenWord);
 }
 
+// The tokenizer looks words up through a hash index; it must answer what the ordered map does.
+TEST_F(KeywordsTest, LookupAgreesWithTheKeywordMap) {
+    ASSERT_EQ(g_keywordMap.size(), 1491u);
+    for (const CKeyword& keyword : g_keywordTable) {
+        std::string upper = keyword.text;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(g_keywordMap.find(upper)->second, keyword.id);
+        EXPECT_EQ(LookupKeywordId(upper), keyword.id) << upper;
+        EXPECT_EQ(LookupKeywordId(Lower(keyword.text)), keyword.id);
+        for (const std::string& miss : {std::string(keyword.text) + "_", upper.substr(1), "x" + upper}) {
+            const auto found = g_keywordMap.find(miss);
+            EXPECT_EQ(LookupKeywordId(miss), found == g_keywordMap.end() ? kTokenWord : found->second) << miss;
+        }
+    }
+}
+
 // The tokenizer tests the number form before the keyword map; that is only the same as the
 // map first while no keyword looks like a number.
 TEST_F(KeywordsTest, NoKeywordIsMadeOfNumberCharacters) {
