@@ -69,11 +69,15 @@ int CLBool::Write(CScriptWriter& writer, int) {
 int CLString::Write(CScriptWriter& writer, int) {
     // The format has no escape: a double quote inside would end the text when read back and
     // spill the rest into the file as words, so it is saved as a single quote.
-    std::string text = m_text;
-    for (char& c : text)
-        if (c == '"') c = '\'';
+    std::string quoteless;
+    const bool hasQuote = m_text.find('"') != std::string::npos;
+    if (hasQuote) {
+        quoteless = m_text;
+        for (char& c : quoteless)
+            if (c == '"') c = '\'';
+    }
     if (int result = WriteOne(writer, kTokenQuote, "\"")) return result;
-    if (int result = WriteOne(writer, kTokenWord, text.c_str())) return result;
+    if (int result = WriteOne(writer, kTokenWord, hasQuote ? quoteless.c_str() : m_text.c_str())) return result;
     if (int result = WriteOne(writer, kTokenQuote, "\"")) return result;
     return WriteOne(writer, kTokenBlank, " ");
 }

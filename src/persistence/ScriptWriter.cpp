@@ -8,6 +8,7 @@
 namespace {
 
 constexpr const char kTempSuffix[] = ".tmp";
+constexpr size_t kFlushSize = 64 * 1024;  // printed text is handed to the file in pieces this big
 
 bool IsPrintedWithoutBlank(int32_t id) {
     return id == kTokenQuote || id == kTokenWord || id == kTokenLineEnd || id == kTokenTab || id == kTokenBlank;
@@ -28,6 +29,7 @@ bool CScriptWriter::Open(const char* path) {
         Close();
     }
     m_failed = false;
+    m_pending.clear();
     const std::string tempPath = std::string(path ? path : "") + kTempSuffix;
     if (!m_stream.Open(tempPath.c_str(), "w")) {
         m_finalPath.clear();
@@ -43,28 +45,38 @@ bool CScriptWriter::Open(const char* path) {
 bool CScriptWriter::Close() {
     if (!IsOpen()) return false;
     const std::string tempPath = m_stream.GetPath();
-    const bool written = m_stream.Close() && !m_failed;
+    const bool flushed = Flush();
+    const bool written = m_stream.Close() && flushed;
     if (written && RenameDataFile(tempPath, m_finalPath)) return true;
     RemoveDataFile(tempPath);
     m_failed = true;
     return false;
 }
 
+bool CScriptWriter::Flush() {
+    std::FILE* file = m_stream.GetFile();
+    if (!m_pending.empty() && !m_failed &&
+        (!file || std::fwrite(m_pending.data(), 1, m_pending.size(), file) != m_pending.size()))
+        m_failed = true;
+    m_pending.clear();
+    return !m_failed;
+}
+
 // Line ends go to the file as CR LF, the form the game's text files keep; the tokenizer reads
 // either form.
 int CScriptWriter::WriteText(const char* text) {
-    std::FILE* file = m_stream.GetFile();
-    if (!file || m_failed) return -2;
-    for (;;) {
-        const char* lineEnd = std::strchr(text, '\n');
-        const size_t length = lineEnd ? static_cast<size_t>(lineEnd - text) : std::strlen(text);
-        if (length && std::fwrite(text, 1, length, file) != length) break;
-        if (!lineEnd) return 0;
-        if (std::fwrite("\r\n", 1, 2, file) != 2) break;
+    if (!m_stream.GetFile() || m_failed) return -2;
+    size_t length = std::strlen(text);
+    while (const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', length))) {
+        const size_t before = static_cast<size_t>(lineEnd - text);
+        m_pending.append(text, before);
+        m_pending.append("\r\n", 2);
         text = lineEnd + 1;
+        length -= before + 1;
     }
-    m_failed = true;
-    return -2;
+    m_pending.append(text, length);
+    if (m_pending.size() >= kFlushSize && !Flush()) return -2;
+    return 0;
 }
 
 int CScriptWriter::WriteToken(const CToken& token) {

@@ -37,8 +37,10 @@ public:
 
 private:
     int WriteText(const char* text);
+    bool Flush();
 
     CTokenStream m_stream;
+    std::string m_pending;  // printed text not yet handed to the file
     std::string m_finalPath;
     bool m_failed = false;
 };
