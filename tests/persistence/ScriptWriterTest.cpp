@@ -103,4 +103,14 @@ TEST_F(ScriptWriterTest, FileIsReplacedOnlyByACompleteWrite) {
     EXPECT_FALSE(fs::exists(m_root / "scenarios" / "save games" / "game.vqg.tmp"));
 }
 
+TEST_F(ScriptWriterTest, FailedReplaceIsReportedAndLeavesNoTemporaryFile) {
+    fs::create_directories(m_root / "scenarios" / "save games" / "taken.vqg");  // a folder in the way
+    CScriptWriter writer;
+    ASSERT_TRUE(writer.Open("scenarios\\save games\\taken.vqg"));
+    EXPECT_EQ(writer.WriteTopLevelObject(kKeywordName, new CLString("New")), 0);
+    EXPECT_FALSE(writer.Close());
+    EXPECT_TRUE(fs::is_directory(m_root / "scenarios" / "save games" / "taken.vqg"));
+    EXPECT_FALSE(fs::exists(m_root / "scenarios" / "save games" / "taken.vqg.tmp"));
+}
+
 }  // namespace
