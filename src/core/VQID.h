@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class CLID;
+
 struct CVQID {
     uint16_t type = 0;
     int32_t id = 0;
@@ -17,6 +19,8 @@ struct CVQID {
     }
     void Clear() { Set(0, 0); }
     bool IsNull() const { return type == 0 && id == 0; }
+    // A new script node holding the pair, for savers (defined with the script tree).
+    CLID* ToScriptNode() const;
 
     friend constexpr bool operator==(const CVQID& a, const CVQID& b) { return a.type == b.type && a.id == b.id; }
     friend constexpr bool operator!=(const CVQID& a, const CVQID& b) { return !(a == b); }

@@ -1,0 +1,88 @@
+#include "persistence/ScriptReader.h"
+
+#include "core/Diagnostics.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+CScriptReader::FailHandler g_failHandler = nullptr;
+
+}  // namespace
+
+bool CScriptReader::Open(const char* path, const char* mode) {
+    m_key.Set(kTokenNone, "");
+    m_equals.Set(kTokenNone, "");
+    m_value.Set(kTokenNone, "");
+    return m_stream.Open(path, mode);
+}
+
+void CScriptReader::OpenText(std::string text, const char* name) {
+    m_key.Set(kTokenNone, "");
+    m_equals.Set(kTokenNone, "");
+    m_value.Set(kTokenNone, "");
+    m_stream.OpenText(std::move(text), name);
+}
+
+void CScriptReader::Close() { m_stream.Close(); }
+
+int CScriptReader::ReadAssignment() {
+    const CToken& next = m_stream.Peek();
+    if (next.Is(kTokenCloseBrace)) return 0;
+    if (next.Is(kTokenEnd)) return -1;
+    m_stream.Next();
+    m_key = m_stream.GetCurrent();
+    if (m_stream.Next() == 0) return -1;
+    m_equals = m_stream.GetCurrent();
+    if (!m_equals.Is(kTokenEquals)) return -2;
+    if (m_stream.Next() == 0) return -1;
+    m_value = m_stream.GetCurrent();
+    return 1;
+}
+
+std::string CScriptReader::FormatFailure(const char* message) const {
+    // Token texts hold at most 511 characters and the path 255, so the report is bounded.
+    const int needed = std::snprintf(nullptr, 0, "ERROR : (%s) '%s %s %s' Line = %d file = %s", message,
+                                     m_key.GetText(), m_equals.GetText(), m_value.GetText(),
+                                     m_stream.GetLineNumber(), m_stream.GetPath());
+    if (needed < 0) return std::string("ERROR : (") + message + ")";
+    std::string text(static_cast<size_t>(needed), '\0');
+    std::snprintf(text.data(), text.size() + 1, "ERROR : (%s) '%s %s %s' Line = %d file = %s", message,
+                  m_key.GetText(), m_equals.GetText(), m_value.GetText(), m_stream.GetLineNumber(),
+                  m_stream.GetPath());
+    return text;
+}
+
+void CScriptReader::Fail(const char* message) {
+    const std::string report = FormatFailure(message ? message : "");
+    if (g_failHandler) g_failHandler(report);
+    ShowCriticalError("%s", report.c_str());
+    // The file cannot be read on: the program stops, and says so in its exit status.
+    std::exit(EXIT_FAILURE);
+}
+
+CScriptReader::FailHandler CScriptReader::SetFailHandler(FailHandler handler) {
+    FailHandler previous = g_failHandler;
+    g_failHandler = handler;
+    return previous;
+}
+
+int32_t ParseScriptInt(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int32_t>(value);
+}
+
+float ParseScriptFloat(const char* text) {
+    const double value = std::strtod(text, nullptr);
+    // Game values stay finite: "nan" is 0, and anything beyond the float range stops at its limit.
+    if (std::isnan(value)) return 0.0f;
+    if (value > FLT_MAX) return FLT_MAX;
+    if (value < -FLT_MAX) return -FLT_MAX;
+    return static_cast<float>(value);
+}

@@ -1,0 +1,57 @@
+// CScriptReader: reads a script-text file one assignment (key = value) at a time over the
+// tokenizer. Every data-file and saved-game reader is written against ReadAssignment and Fail.
+#pragma once
+
+#include "core/TokenStream.h"
+
+#include <string>
+#include <string_view>
+
+class CScriptReader {
+public:
+    // Called by Fail with the formatted report instead of ending the program; it must not return
+    // (it throws). Only harnesses that must survive bad input (the fuzzer, tests) install one.
+    using FailHandler = void (*)(const std::string& report);
+
+    CScriptReader() = default;
+    CScriptReader(const CScriptReader&) = delete;
+    CScriptReader& operator=(const CScriptReader&) = delete;
+
+    // Opens the file (mod folder first); a file that opens nowhere is reported by the stream and
+    // then reads as empty.
+    bool Open(const char* path, const char* mode = "r");
+    // Reads the given text as if it were the file of that name.
+    void OpenText(std::string text, const char* name);
+    void Close();
+
+    // One key = value triple:
+    //   1  read; the key, "=" and value tokens hold it (a value "{" means a block follows);
+    //   0  the next token is "}" (left unread for the caller);
+    //  -1  the end of the file;
+    //  -2  the token after the key is not "=" (both are consumed).
+    int ReadAssignment();
+
+    // The reader's fatal error: reports "ERROR : (message) 'key = value' Line = n file = path"
+    // through the critical-error report and ends the program with a failure status.
+    [[noreturn]] void Fail(const char* message);
+    // The text Fail reports.
+    std::string FormatFailure(const char* message) const;
+
+    static FailHandler SetFailHandler(FailHandler handler);
+
+    CTokenStream& GetStream() { return m_stream; }
+    const CToken& GetKey() const { return m_key; }
+    const CToken& GetEquals() const { return m_equals; }
+    const CToken& GetValue() const { return m_value; }
+
+private:
+    CTokenStream m_stream;
+    CToken m_key;
+    CToken m_equals;
+    CToken m_value;
+};
+
+// The decimal conversions readers apply to a value token's text: the leading number of the
+// text, 0 when there is none. Integers beyond 32 bits stop at the nearest limit.
+int32_t ParseScriptInt(const char* text);
+float ParseScriptFloat(const char* text);

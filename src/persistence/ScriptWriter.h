@@ -1,0 +1,46 @@
+// CScriptWriter: prints script-text files (saved games and the other files the game writes)
+// token by token through a token stream opened for writing. The file is written under a
+// temporary name and takes its real name only when the whole write succeeded, so a failed save
+// never destroys the previous file.
+#pragma once
+
+#include "core/TokenStream.h"
+
+#include <cstdint>
+#include <string>
+
+class CLScript;
+
+class CScriptWriter {
+public:
+    CScriptWriter() = default;
+    // A writer that was not closed leaves the previous file untouched.
+    ~CScriptWriter();
+    CScriptWriter(const CScriptWriter&) = delete;
+    CScriptWriter& operator=(const CScriptWriter&) = delete;
+
+    // Opens "<path>.tmp" (mod folder first, as every file); false when it cannot be made.
+    bool Open(const char* path);
+    // Finishes the file: on success it replaces the file at the path; after any failure the
+    // temporary file is removed and the old file stays. Answers success.
+    bool Close();
+    bool IsOpen() const { return m_stream.GetFile() != nullptr; }
+    bool HasFailed() const { return m_failed; }
+
+    // Prints the token's text, followed by one blank except for a double quote, a word or text,
+    // a line end, a tab and a blank. 0, or -2 when no file is open or the print failed.
+    int WriteToken(const CToken& token);
+    // Prints the text of the token id count times by the same rule.
+    int WriteTokenRepeated(int32_t id, int count);
+    // Prints "key = tree" at depth 0 and releases the tree (deleting it unless held elsewhere).
+    int WriteTopLevelObject(int32_t keywordId, CLScript* tree);
+
+private:
+    int WriteText(const char* text);
+    bool Flush();
+
+    CTokenStream m_stream;
+    std::string m_pending;  // printed text not yet handed to the file
+    std::string m_finalPath;
+    bool m_failed = false;
+};
