@@ -19,6 +19,10 @@ public:
     int GetGameSpeed() const { return m_gameSpeed; }
     void SetGameSpeed(int speed) { m_gameSpeed = speed < 0 ? 0 : (speed > 7 ? 7 : speed); }
 
+    // The sound-effect volume on the settings slider's scale, 0 (silent) to 100 (full).
+    int GetSoundVolume() const { return m_soundVolume; }
+    void SetSoundVolume(int volume) { m_soundVolume = volume; }
+
     // 1 when the texts loaded as language 0 are not the English ones.
     uint8_t GetCyrillicFlag() const { return m_cyrillic; }
     void SetCyrillicFlag(uint8_t flag) { m_cyrillic = flag; }
@@ -29,6 +33,7 @@ public:
 
 private:
     int m_gameSpeed = 3;
+    int m_soundVolume = 100;
     uint8_t m_cyrillic = 0;
     std::vector<CParseOption> m_parseOptions;
 };
