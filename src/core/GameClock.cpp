@@ -31,6 +31,12 @@ bool StampFromClock(SErrorStampDate& stamp) {
     return true;
 }
 
+// The counters may wrap after a very long run (or start near their limit after a saved date);
+// the ticks between two readings stay right across the wrap.
+int TicksBetween(int earlier, int later) {
+    return static_cast<int>(static_cast<uint32_t>(later) - static_cast<uint32_t>(earlier));
+}
+
 }  // namespace
 
 CGameClock* g_gameClock = nullptr;
@@ -110,7 +116,7 @@ void CGameClock::Step() {
     const int gameTicks = m_gameTicks.load();
 
     const int rawTicks = m_rawTicks.load();
-    const int elapsed = rawTicks - m_rawTicksAtLastStep;
+    const int elapsed = TicksBetween(m_rawTicksAtLastStep, rawTicks);
     m_rawTicksAtLastStep = rawTicks;
     if (elapsed <= 0) return;
 
@@ -125,7 +131,8 @@ void CGameClock::Step() {
     float hours = m_hourFraction;
     const CVQEvent* earliest = g_scheduler.Top();
     if (!earliest || earliest->GetTotalHours() > m_currentDate.GetTotalHours()) {
-        hours = m_hourFraction + static_cast<float>(gameTicks - m_gameTicksAtLastStep) / static_cast<float>(m_ticksPerHour);
+        const int counted = TicksBetween(m_gameTicksAtLastStep, gameTicks);
+        hours = m_hourFraction + static_cast<float>(counted) / static_cast<float>(m_ticksPerHour);
         m_hourFraction = hours;
     }
     m_gameTicksAtLastStep = gameTicks;
