@@ -130,7 +130,7 @@ void CGameClock::Step() {
     // ticks of this frame are lost, so game time never passes over a backlog.
     float hours = m_hourFraction;
     const CVQEvent* earliest = g_scheduler.Top();
-    if (!earliest || earliest->GetTotalHours() > m_currentDate.GetTotalHours()) {
+    if (!earliest || earliest->GetScheduledHours() > m_currentDate.GetTotalHours()) {
         const int counted = TicksBetween(m_gameTicksAtLastStep, gameTicks);
         hours = m_hourFraction + static_cast<float>(counted) / static_cast<float>(m_ticksPerHour);
         m_hourFraction = hours;

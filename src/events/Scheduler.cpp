@@ -50,10 +50,12 @@ CScheduler::~CScheduler() {
 
 void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
     if (!event) return;
-    if (immediate || event->GetTotalDays() < 1)
+    if (immediate || event->GetTotalDays() < 1) {
         m_immediate.push_back(std::move(event));
-    else
-        m_dated.Push(event.release());
+        return;
+    }
+    event->m_scheduledHours = event->GetTotalHours();
+    m_dated.Push(event.release());
 }
 
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
@@ -63,7 +65,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         return event;
     }
     const CVQEvent* earliest = m_dated.Top();
-    if (!earliest || earliest->GetTotalHours() > GetCurrentDate().GetTotalHours()) return nullptr;
+    if (!earliest || earliest->GetScheduledHours() > GetCurrentDate().GetTotalHours()) return nullptr;
     return std::unique_ptr<CVQEvent>(m_dated.Pop());
 }
 

@@ -21,7 +21,7 @@ class CVQNetEvent;
 
 template <>
 struct CHeapKey<CVQEvent> {
-    static int32_t Get(const CVQEvent& event) { return event.GetTotalHours(); }
+    static int32_t Get(const CVQEvent& event) { return event.GetScheduledHours(); }
 };
 
 constexpr const char kSchedulerMutexName[] = "Scheduler mutex";

@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t kTypeOffset = 0;
 constexpr size_t kDateOffset = 2;
+constexpr size_t kTotalHoursOffset = kDateOffset + 8;
+constexpr size_t kTotalDaysOffset = kDateOffset + 12;
 
 AnimationTickHandler g_animationTickHandler = nullptr;
 
@@ -58,9 +60,10 @@ void CVQEvent::StampDate(const CGameDate& date) {
     WriteDateStamp(GetData(), kDateOffset, date.ToStamp());
 }
 
-int32_t CVQEvent::GetTotalHours() const { return GetDate().GetTotalHours(); }
+// Read straight from the header: the heap compares these on every push and pop.
+int32_t CVQEvent::GetTotalHours() const { return EventBytes::ReadI32(GetData(), kTotalHoursOffset); }
 
-int32_t CVQEvent::GetTotalDays() const { return GetDate().GetTotalDays(); }
+int32_t CVQEvent::GetTotalDays() const { return EventBytes::ReadI32(GetData(), kTotalDaysOffset); }
 
 CVQIntEvent::CVQIntEvent(uint16_t type, const CVQID& addressee, int32_t value)
     : CVQEventTemplate(CVQIntData{{type, {}, addressee}, value}) {}

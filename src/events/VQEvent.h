@@ -51,6 +51,10 @@ public:
     void StampDate(const CGameDate& date);
     int32_t GetTotalHours() const;
     int32_t GetTotalDays() const;
+    // The hour the scheduler orders the event by: its stamp's total hours when it was pushed.
+    // A queued event keeps its stamp, so the copy stays right; the heap reads it without going
+    // to the data block.
+    int32_t GetScheduledHours() const { return m_scheduledHours; }
 
     bool IsSend() const { return m_send != 0; }
     bool IsRunLocally() const { return m_runLocally != 0; }
@@ -78,9 +82,12 @@ protected:
     void ReplaceBlock(EventBlock block, size_t offset, size_t size);
 
 private:
+    friend class CScheduler;
+
     EventBlock m_block;
     size_t m_offset = 0;
     size_t m_size = 0;
+    int32_t m_scheduledHours = 0;
     uint8_t m_send = 0;
     uint8_t m_runLocally = 1;
     uint8_t m_delayed = 0;
