@@ -29,7 +29,8 @@ public:
     static bool Start(int periodMs);
     // The same with the given timer (a manual timer in tests).
     static bool Start(int periodMs, std::unique_ptr<ITimerService> timer);
-    // Stops the timer, waits for a callback that is running, and deletes the clock.
+    // Stops the timer, waits for a callback that is running, and deletes the clock. The caller
+    // must not hold "PatternPlayer Mutex": the callback it waits for may be waiting for it.
     static void Stop();
 
     ~CGameClock();
