@@ -1,5 +1,6 @@
 #include "core/GameClock.h"
 
+#include "WorkFolder.h"
 #include "core/Diagnostics.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -98,6 +99,7 @@ protected:
         g_gameClock->Step();
     }
 
+    CWorkFolder m_folder;  // the clock's reports go to "Error.txt" there
     CSettings m_settings;
     CVQPlayer m_player{1};
     CVQGame m_game{"test.vqg", 0};
@@ -237,6 +239,8 @@ TEST_F(GameClockTest, ClockThatCannotStartExistsButNeverTicks) {
     EXPECT_EQ(g_gameClock, nullptr);
     ASSERT_EQ(m_boxes.GetShown().size(), 1u);
     EXPECT_NE(m_boxes.GetShown()[0].text.find("Timer didn't shut down properly"), std::string::npos);
+    CloseLogFiles();
+    EXPECT_NE(m_folder.Read("Error.txt").find("Timer didn't shut down properly"), std::string::npos);
 }
 
 TEST_F(GameClockTest, NewClockStopsThePreviousOne) {
