@@ -1,0 +1,5 @@
+#include "country/Diplomacy.h"
+
+CList<CVQWar*> g_warList;
+
+void RecomputeRelationFlags() {}

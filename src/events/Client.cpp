@@ -1,0 +1,73 @@
+#include "events/Client.h"
+
+#include "core/GameClock.h"
+#include "core/VQObj.h"
+#include "events/EventCatalogue.h"
+#include "events/Network.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "scripted/GameEvent.h"
+#include "shell/EndBox.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+
+#include <algorithm>
+
+CVQClient* g_client = nullptr;
+CVQID g_winnerID;
+
+CVQClient::CVQClient() {
+    ClearID();
+    SetID(g_clientID);
+}
+
+int CVQClient::HandleEvent(CVQEvent* event) {
+    if (!event) return kEventNotHandled;
+    switch (event->GetType()) {
+        case _CVQEVT_EXECUTE_EVENT_:
+            if (g_gameEventServer) g_gameEventServer->HandleExecuteEvent(event);
+            break;
+        case _CVQEVT_WE_HAVE_A_WINNER_: OnWinner(*event); break;
+        case _CVQEVT_TIMER_DATE_: OnDateStep(*event); break;
+        case _CVQEVT_PING_: OnPing(*event); break;
+        default: break;
+    }
+    return kEventNotHandled;
+}
+
+void CVQClient::OnWinner(CVQEvent& event) {
+    CVQVictoryEventData record;
+    DecodeRecord(event.GetData(), record);
+    m_gameEndKind = record.secondValue;
+    g_winnerID = record.winner;
+    const int country = g_player ? g_player->GetIndex() : -1;
+    if (!record.winner.IsNull()) {
+        g_scheduler.Push(std::make_unique<CVQWinnerEvent>(country), true);
+        return;
+    }
+    // No winner: the game stands and the end box tells the player.
+    if (g_gameClock) g_gameClock->Hold();
+    auto box = std::make_unique<CEndBox>(country, record.firstValue);
+    box->Fill();
+    if (g_interface) g_interface->GetWindowList().AddTail(box.release());
+}
+
+void CVQClient::OnDateStep(CVQEvent& event) {
+    CVQTimeData record;
+    DecodeRecord(event.GetData(), record);
+    m_lastRandomValue = record.randomValue;
+    // The count comes from a packet: a step of many hours would stall every peer.
+    const int hours = std::min(record.hours, kMaxHoursPerDateStep);
+    for (int i = 0; i < hours; ++i) {
+        if (g_gameClock) g_gameClock->AdvanceHour();
+        CVQTimeEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID, hours, record.randomValue);
+        hour.Process();
+    }
+}
+
+void CVQClient::OnPing(CVQEvent& event) {
+    CVQIntData record;
+    DecodeRecord(event.GetData(), record);
+    if (!g_peer || record.value < 0 || record.value >= g_peer->m_playerCount || record.value >= kMaxPlayers) return;
+    g_peer->m_slots[record.value].lag = 0;
+}

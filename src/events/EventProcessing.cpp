@@ -1,0 +1,233 @@
+// Posting and processing of events: the posting operations decide the send and run-locally flags
+// and hand the event over; Process makes the network copy and delivers the event by its
+// addressee.
+#include "events/VQEvent.h"
+
+#include "ai/AISubscriber.h"
+#include "core/GameClock.h"
+#include "core/Identity.h"
+#include "country/Country.h"
+#include "country/Diplomacy.h"
+#include "events/Client.h"
+#include "events/EventCatalogue.h"
+#include "events/NetEvent.h"
+#include "events/Network.h"
+#include "events/Scheduler.h"
+#include "events/Servers.h"
+#include "frontend/FrontEnd.h"
+#include "persistence/Game.h"
+#include "rules/Global.h"
+#include "shell/Interface.h"
+#include "shell/OptMain.h"
+#include "shell/Player.h"
+
+#include <algorithm>
+
+namespace {
+
+// An answer of the game-wide chain, and whether it ended processing at once.
+struct SChainAnswer {
+    int answer = 0;
+    bool early = false;
+};
+
+void MarkPlayersReady(const CVQBootUpEventData& record) {
+    if (!g_peer) return;
+    for (SPlayerSlot& slot : g_peer->m_slots) {
+        if (slot.playerNumber != record.playerNumber) continue;
+        slot.ready = 1;
+        slot.checkValue = static_cast<uint32_t>(record.value);
+    }
+}
+
+// The host starts the game timer once every player still present has started.
+void MarkPlayerStarted(const CVQBootUpEventData& record) {
+    if (!g_peer || record.playerNumber < 0 || record.playerNumber >= kMaxPlayers) return;
+    g_peer->m_slots[record.playerNumber].started = 1;
+    if (!g_peer->m_host) return;
+    const int players = std::clamp(g_peer->m_playerCount, 0, kMaxPlayers);
+    int started = 0;
+    int present = 0;
+    for (int i = 0; i < players; ++i) {
+        if (g_peer->m_slots[i].started) ++started;
+        if (!g_peer->m_slots[i].left) ++present;
+    }
+    if (started >= present)
+        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID));
+}
+
+// The receivers of a running game; the answer of the interface, else of the countries.
+int OfferToRunningGame(CVQEvent& event) {
+    if (g_global) g_global->HandleEvent(&event);
+    const int answer = g_interface ? g_interface->HandleFrontEndEvent(&event) : kEventNotHandled;
+    if (answer != kEventNotHandled || !g_countryObjects) return answer;
+    return g_countryObjects->DispatchEvent(&event);
+}
+
+SChainAnswer DispatchGameWide(CVQEvent& event) {
+    const uint16_t type = event.GetType();
+    // The open options menu takes every game-wide event first.
+    if (g_optMain) {
+        if (const int answer = g_optMain->HandleEvent(&event)) return {answer, true};
+    }
+    if (type == _CVQEVT_GAME_WINNER_) return {g_player ? g_player->HandleEvent(&event) : kEventNotHandled, true};
+
+    if (!g_sessionReady || IsFrontEndActive()) {
+        const int answer = g_frontEnd ? g_frontEnd->HandleEvent(&event) : kEventNotHandled;
+        return {answer, answer != kEventNotHandled};
+    }
+
+    if (g_game) g_game->HandleEvent(&event);
+    if (g_server) g_server->HandleEvent(&event);
+    if (type == _CVQEVT_BOOTUP_READY_ || type == _CVQEVT_PLAYER_START_) {
+        CVQBootUpEventData record;
+        DecodeRecord(event.GetData(), record);
+        if (type == _CVQEVT_BOOTUP_READY_)
+            MarkPlayersReady(record);
+        else
+            MarkPlayerStarted(record);
+        return {kEventConsumed, false};
+    }
+
+    int answer = kEventNotHandled;
+    if (g_game && g_game->HasStarted()) answer = OfferToRunningGame(event);
+    if (type == _CVQEVT_START_GAME_TIMER_ && g_gameClock && g_gameClock->GetTimerId() != 0) {
+        if (g_game) g_game->m_waitForStart = 0;
+        g_gameClock->TryStart();
+        return {kEventConsumed, false};
+    }
+    return {answer, false};
+}
+
+// Dynamic objects first, then the registered identities; the kill event deletes what it finds.
+int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee) {
+    const bool kill = event.GetType() == _CVQEVT_KILL_;
+    if (CVQDynamicObject* object = LookupDynamicObject(addressee)) {
+        if (!kill) return event.DeliverToDynamic(object);
+        delete object;
+        return kEventConsumed;
+    }
+    if (CIdentity* object = LookupIdentity(addressee)) {
+        if (!kill) return event.DeliverToObject(object);
+        delete object;
+        return kEventConsumed;
+    }
+    return kEventNotHandled;
+}
+
+SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee) {
+    if (addressee == g_everyoneID) return DispatchGameWide(event);
+    if (addressee.type >= kIdTypeFirstDynamic) return {DeliverToRunTimeObject(event, addressee)};
+    // {2, 6} is the server number of the scripted-event checks, which the client object runs.
+    if (addressee.type == kIdTypeClient || addressee == CVQID(kIdTypeServer, 6))
+        return {g_client ? event.DeliverToObject(g_client) : kEventNotHandled};
+    switch (addressee.type) {
+        case kIdTypeProvince: {
+            CIdentity* province = LookupIdentity(addressee);
+            return {province ? event.DeliverToObject(province) : kEventNotHandled};
+        }
+        case kIdTypeScriptedEvent: {
+            CIdentity* scripted = LookupIdentity(addressee);
+            return {scripted ? scripted->HandleEvent(&event) : kEventNotHandled};
+        }
+        case kIdTypeServer:
+            return {g_server ? event.DeliverToOwner(g_server) : kEventNotHandled};
+        case kIdTypeCountry: {
+            CVQCountry* country = GetCountry(addressee.id);
+            return {country ? event.DeliverToOwner(country) : kEventNotHandled};
+        }
+        default:
+            return {};
+    }
+}
+
+// After a game has started: the relation flags, and the AI hears of every war in progress.
+void AnnounceWarsAtStart() {
+    RecomputeRelationFlags();
+    if (!IsAuthoritative()) return;
+    for (auto* war = g_warList.GetHeadNode(); war; war = war->next) {
+        if (war->removed || !war->value) continue;
+        const CList<int>& attackers = war->value->GetAttackers().GetMembers();
+        const CList<int>& defenders = war->value->GetDefenders().GetMembers();
+        for (auto* a = attackers.GetHeadNode(); a; a = a->next)
+            for (auto* b = defenders.GetHeadNode(); b; b = b->next)
+                NotifyAISubscribers2(AIN_WAR, &CAISubscriber::OnWar, GetCountry(a->value), GetCountry(b->value));
+    }
+}
+
+}  // namespace
+
+int CVQEvent::Process() {
+    const CVQID addressee = GetAddressee();
+    if (addressee.IsNull()) return kEventNotHandled;
+    const uint16_t type = GetType();
+    if (type == _CVQEVT_TIMER_TICK_LOOP_ && g_interface) {
+        // Widgets act on at most one click, and take their hover frame once, per tick.
+        g_interface->m_clickPermit = 1;
+        g_interface->m_hoverToken = 1;
+    }
+    if (IsSend()) g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(*this));
+    if (!IsRunLocally()) return kEventNotHandled;
+    const SChainAnswer delivered = Deliver(*this, addressee);
+    if (delivered.early) return delivered.answer;
+    if (type == _CVQEVT_GAME_STARTED_) AnnounceWarsAtStart();
+    return delivered.answer;
+}
+
+void CVQEvent::PostRequest(std::unique_ptr<CVQEvent> event) {
+    if (!event) return;
+    const bool client = IsNetworkClient();
+    event->SetSend(client);
+    event->SetRunLocally(!client);
+    g_scheduler.Push(std::move(event), true);
+}
+
+void CVQEvent::PostBroadcast(std::unique_ptr<CVQEvent> event) {
+    if (!event) return;
+    event->SetSend(true);
+    event->SetRunLocally(true);
+    g_scheduler.Push(std::move(event), true);
+}
+
+void CVQEvent::PostAt(std::unique_ptr<CVQEvent> event, const CGameDate& date) {
+    if (!event) return;
+    event->SetSend(true);
+    event->SetRunLocally(true);
+    event->StampDate(date);
+    g_scheduler.Push(std::move(event), false);
+}
+
+void CVQEvent::PostLocalAt(std::unique_ptr<CVQEvent> event, const CGameDate& date) {
+    if (!event) return;
+    event->SetSend(false);
+    event->SetRunLocally(true);
+    event->StampDate(date);
+    g_scheduler.Push(std::move(event), false);
+}
+
+int CVQEvent::ProcessNow(std::unique_ptr<CVQEvent> event) { return event ? event->Process() : kEventNotHandled; }
+
+int CVQEvent::ProcessBroadcastNow(std::unique_ptr<CVQEvent> event) {
+    if (!event) return kEventNotHandled;
+    event->SetSend(true);
+    event->SetRunLocally(true);
+    return event->Process();
+}
+
+int CVQEvent::ProcessRequestNow(std::unique_ptr<CVQEvent> event) {
+    if (!event) return kEventNotHandled;
+    if (IsNetworkClient()) {
+        event->SetSend(true);
+        event->SetRunLocally(false);
+    } else {
+        event->SetRunLocally(true);
+    }
+    return event->Process();
+}
+
+void CVQEvent::SendNow(std::unique_ptr<CVQEvent> event) {
+    if (!event) return;
+    event->SetSend(true);
+    event->SetRunLocally(false);
+    event->Process();
+}

@@ -1,0 +1,196 @@
+#include "events/Scheduler.h"
+
+#include "core/Identity.h"
+#include "core/Random.h"
+#include "core/ScriptTree.h"
+#include "events/EventCatalogue.h"
+#include "events/NetEvent.h"
+#include "events/Network.h"
+#include "persistence/ScriptReader.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Keyword ids of the "delayed_events" block.
+constexpr int32_t kKeywordCountry = 247;
+constexpr int32_t kKeywordEvent = 545;
+constexpr int32_t kKeywordDelay = 1166;
+
+// Reads past a block whose opening brace has been read, up to and including its closing brace;
+// stops at the end of the file.
+void SkipBlock(CScriptReader& reader) {
+    CTokenStream& stream = reader.GetStream();
+    for (int depth = 1; depth > 0;) {
+        if (stream.Next() == 0) return;
+        const CToken& token = stream.GetCurrent();
+        if (token.Is(kTokenOpenBrace)) ++depth;
+        if (token.Is(kTokenCloseBrace)) --depth;
+    }
+}
+
+bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(kTokenOpenBrace); }
+
+}  // namespace
+
+CList<CVQInputEvent*> g_inputQueue;
+CScheduler g_scheduler;
+
+CScheduler::CScheduler() : m_mutex(CreateNamedMutex(kSchedulerMutexName)) {}
+
+CScheduler::~CScheduler() {
+    RemoveAll();
+    for (auto* node = g_inputQueue.GetHeadNode(); node; node = node->next) delete node->value;
+    g_inputQueue.RemoveAll();
+    m_delayed.RemoveAll();
+    m_mutex.reset();
+    CloseNamedMutex(kSchedulerMutexName);
+}
+
+void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
+    if (!event) return;
+    if (immediate || event->GetTotalDays() < 1) {
+        m_immediate.push_back(std::move(event));
+        return;
+    }
+    event->m_scheduledHours = event->GetTotalHours();
+    m_dated.Push(event.release());
+}
+
+std::unique_ptr<CVQEvent> CScheduler::Pop() {
+    if (!m_immediate.empty()) {
+        std::unique_ptr<CVQEvent> event = std::move(m_immediate.front());
+        m_immediate.pop_front();
+        return event;
+    }
+    const CVQEvent* earliest = m_dated.Top();
+    if (!earliest || earliest->GetScheduledHours() > GetCurrentDate().GetTotalHours()) return nullptr;
+    return std::unique_ptr<CVQEvent>(m_dated.Pop());
+}
+
+CVQEvent* CScheduler::Peek() const { return m_immediate.empty() ? m_dated.Top() : m_immediate.front().get(); }
+
+void CScheduler::RemoveAll() {
+    m_immediate.clear();
+    m_delayed.RemoveAll();
+    while (CVQEvent* event = m_dated.RemoveLast()) delete event;
+    for (auto* node = m_outgoing.GetHeadNode(); node; node = node->next) delete node->value;
+    m_outgoing.RemoveAll();
+}
+
+void CScheduler::RunAllDue() {
+    while (std::unique_ptr<CVQEvent> event = Pop()) event->Process();
+}
+
+bool CScheduler::RunOneDue() {
+    std::unique_ptr<CVQEvent> event = Pop();
+    if (!event) return false;
+    event->Process();
+    return true;
+}
+
+void CScheduler::AddOutgoing(std::unique_ptr<CVQNetEvent> copy) {
+    if (copy) m_outgoing.AddTail(copy.release());
+}
+
+void CScheduler::FlushOutgoing() {
+    const bool networkGame = g_network && g_network->IsNetworkGame();
+    while (!m_outgoing.IsEmpty()) {
+        std::unique_ptr<CVQNetEvent> copy(m_outgoing.GetHead());
+        m_outgoing.RemoveHead();
+        if (networkGame) {
+            copy->StampDate(GetCurrentDate());
+            BroadcastPacket(*copy);
+        }
+    }
+}
+
+void CScheduler::QueueInputEvent(std::unique_ptr<CVQInputEvent> event) {
+    if (event) g_inputQueue.AddTail(event.release());
+}
+
+void CScheduler::ProcessInputEvents() {
+    // Taken from the head one at a time, so an input event queued while another is processed
+    // runs in the same pass and nothing is lost.
+    while (!g_inputQueue.IsEmpty()) {
+        std::unique_ptr<CVQInputEvent> event(g_inputQueue.GetHead());
+        g_inputQueue.RemoveHead();
+        event->Process();
+    }
+}
+
+CLSList* CScheduler::WriteDelayedEvents() {
+    m_delayed.RemoveAll();
+    m_dated.ForEachDo([this](CVQEvent* event) {
+        if (event->IsDelayed()) m_delayed.AddTail(event);
+    });
+    CLSList* list = new CLSList();
+    const int32_t today = GetCurrentDate().GetTotalDays();
+    for (auto* node = m_delayed.GetHeadNode(); node; node = node->next) {
+        const CVQEvent* event = node->value;
+        CVQGameEventEventData record;
+        DecodeRecord(event->GetData(), record);
+        CLSList* block = new CLSList();
+        block->Add(new CLSymbol(kKeywordId, new CLInteger(record.scriptedEvent.id)));
+        block->Add(new CLSymbol(kKeywordCountry, new CLInteger(record.country.id)));
+        block->Add(new CLSymbol(kKeywordDelay, new CLInteger(event->GetTotalDays() - today)));
+        list->Add(new CLSymbol(kKeywordEvent, block));
+    }
+    return list;
+}
+
+void ReadDelayedEvents(CScriptReader& reader) {
+    for (;;) {
+        const int result = reader.ReadAssignment();
+        if (result == -1) return;  // the file ended inside the block
+        if (result == 0) {
+            reader.GetStream().Next();  // the closing brace
+            return;
+        }
+        if (result != 1) continue;
+        if (reader.GetKey().Is(kKeywordEvent)) {
+            if (!ValueOpensBlock(reader)) reader.Fail("No left curly");
+            ReadDelayedEvent(reader);
+        } else if (ValueOpensBlock(reader)) {
+            SkipBlock(reader);
+        }
+    }
+}
+
+void ReadDelayedEvent(CScriptReader& reader) {
+    std::optional<int32_t> id;
+    std::optional<int32_t> country;
+    std::optional<int64_t> delayDays;
+    for (;;) {
+        const int result = reader.ReadAssignment();
+        if (result == -1) return;  // an entry cut off by the end of the file is not scheduled
+        if (result == 0) {
+            reader.GetStream().Next();
+            break;
+        }
+        if (result != 1) continue;
+        if (ValueOpensBlock(reader)) {
+            SkipBlock(reader);
+            continue;
+        }
+        const int32_t value = ParseScriptInt(reader.GetValue().GetText());
+        if (reader.GetKey().Is(kKeywordId)) id = value;
+        if (reader.GetKey().Is(kKeywordCountry)) country = value;
+        if (reader.GetKey().Is(kKeywordDelay)) delayDays = value;
+    }
+    // Without both there is nothing to fire: scripted event 0 for country 0 is not a guess to make.
+    if (!id || !country) return;
+
+    CGameDate date;
+    // SetFromHours keeps a delay too large for the hours counter at the last representable hour.
+    if (delayDays) date.SetFromHours(GetCurrentDate().GetTotalHours() + *delayDays * CGameDate::kHoursPerDay);
+    auto event = std::make_unique<CVQGameEventEvent>(_CVQEVT_EXECUTE_EVENT_, CVQID(kIdTypeServer, 6),
+                                                     CVQID(kIdTypeScriptedEvent, *id),
+                                                     CVQID(kIdTypeCountry, *country), VQRand());
+    event->SetRunLocally(true);
+    event->SetDelayed(true);
+    event->SetSend(false);
+    event->StampDate(date);
+    g_scheduler.Push(std::move(event), false);
+}

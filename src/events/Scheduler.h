@@ -1,0 +1,101 @@
+// CScheduler g_scheduler, the one event queue: events to run as soon as possible wait in a
+// first-in-first-out queue, events for a game hour in a min-heap by that hour. It owns every
+// event pushed into it until the event has run, the network copies waiting to be sent at the end
+// of the frame, and the input events waiting for the start of the next frame. Main thread only.
+// The "delayed_events" block of saved games (the scripted events still waiting) is read and
+// written here too.
+#pragma once
+
+#include "core/DynamicHeap.h"
+#include "core/List.h"
+#include "events/VQEvent.h"
+#include "platform/NamedMutex.h"
+
+#include <deque>
+#include <memory>
+
+class CLSList;
+class CScriptReader;
+class CVQInputEvent;
+class CVQNetEvent;
+
+template <>
+struct CHeapKey<CVQEvent> {
+    static int32_t Get(const CVQEvent& event) { return event.GetScheduledHours(); }
+};
+
+constexpr const char kSchedulerMutexName[] = "Scheduler mutex";
+// The saved game's top-level key of the block of delayed scripted events.
+constexpr int32_t kKeywordDelayedEvents = 977;
+
+class CScheduler {
+public:
+    CScheduler();
+    ~CScheduler();
+    CScheduler(const CScheduler&) = delete;
+    CScheduler& operator=(const CScheduler&) = delete;
+
+    // Takes the event. The immediate flag, or a date stamp with total days below 1 (the cleared
+    // date of a new event), puts it at the back of the immediate queue; any other event goes into
+    // the heap by its total hours.
+    void Push(std::unique_ptr<CVQEvent> event, bool immediate);
+    // The next event to run: the front of the immediate queue, else the earliest heap event when
+    // its hour has come (an event dated in the past is due at once); null when nothing is due.
+    std::unique_ptr<CVQEvent> Pop();
+
+    // The heap's earliest event, due or not; null when the heap is empty.
+    CVQEvent* Top() const { return m_dated.Top(); }
+    // What Pop would consider next, due or not, without removing it.
+    CVQEvent* Peek() const;
+    int GetCount() const { return static_cast<int>(m_dated.GetCount()); }
+    bool IsEmpty() const { return m_dated.IsEmpty(); }
+    // Heap and immediate queue together; the outgoing and input lists are not counted.
+    int GetQueuedCount() const { return GetCount() + static_cast<int>(m_immediate.size()); }
+    bool IsIdle() const { return IsEmpty() && m_immediate.empty(); }
+    bool IsImmediateEmpty() const { return m_immediate.empty(); }
+    // Every queued event: the immediate queue front to back, then the heap in preorder.
+    template <class F>
+    void ForEach(F&& function) const {
+        for (const auto& event : m_immediate) function(event.get());
+        m_dated.ForEachDo(function);
+    }
+    // Deletes the events of the immediate queue and the heap and the waiting network copies.
+    void RemoveAll();
+
+    // Pops, processes and deletes events until none is due.
+    void RunAllDue();
+    // Pops, processes and deletes one event; false when none was due.
+    bool RunOneDue();
+
+    // Appends a network copy; it is sent by the next FlushOutgoing.
+    void AddOutgoing(std::unique_ptr<CVQNetEvent> copy);
+    const CList<CVQNetEvent*>& GetOutgoing() const { return m_outgoing; }
+    // In a network game stamps each copy with the current date and broadcasts it; then deletes
+    // every copy, sent or not.
+    void FlushOutgoing();
+
+    // Input events wait here for the start of the next frame.
+    void QueueInputEvent(std::unique_ptr<CVQInputEvent> event);
+    // Processes the input events first to last (also those queued meanwhile) and deletes them.
+    void ProcessInputEvents();
+
+    // A new list of "event" blocks, one for each delayed scripted event in the heap.
+    CLSList* WriteDelayedEvents();
+
+private:
+    CDynamicHeap<CVQEvent> m_dated;  // owns its events
+    std::deque<std::unique_ptr<CVQEvent>> m_immediate;
+    CList<CVQNetEvent*> m_outgoing;  // owns its copies
+    CList<CVQEvent*> m_delayed;      // scratch list of heap events; owns nothing
+    NamedMutexHandle m_mutex;
+};
+
+// The input events of the scheduler, owned by it.
+extern CList<CVQInputEvent*> g_inputQueue;
+extern CScheduler g_scheduler;
+
+// Reads the "delayed_events" block after its key and opening brace, up to and including its
+// closing brace (or the end of the file), and schedules every entry.
+void ReadDelayedEvents(CScriptReader& reader);
+// Reads one "event" block after its opening brace and schedules its scripted event.
+void ReadDelayedEvent(CScriptReader& reader);

@@ -1,0 +1,24 @@
+#include "persistence/Game.h"
+
+#include "events/EventCatalogue.h"
+#include "events/Network.h"
+#include "events/VQEvent.h"
+
+#include <cstring>
+
+CVQGame* g_game = nullptr;
+uint8_t g_sessionReady = 0;
+
+CVQGame::CVQGame(const char* path, int seed)
+    : m_path(path ? std::string(path, strnlen(path, kMaxPathLength)) : std::string()), m_seed(seed) {}
+
+int CVQGame::HandleEvent(CVQEvent* event) {
+    if (!event) return kEventNotHandled;
+    if (event->GetType() == _CVQEVT_GAME_STARTED_) m_started = 1;
+    if (event->GetType() == _CVQEVT_GAME_END_) m_ended = 1;
+    return kEventNotHandled;
+}
+
+bool IsAuthoritative() { return !g_network || !g_network->IsNetworkGame() || g_network->IsHost(); }
+
+bool IsMultiplayerSession() { return g_network && g_network->GetPlayerCount() > 1; }

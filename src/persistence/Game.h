@@ -1,0 +1,47 @@
+// CVQGame, the game session g_game: the scenario or saved game being played, with the flags
+// that tell whether it waits for its start signal, has started or has ended. Also the two
+// questions every peer asks about the session: whether it decides for everyone
+// (IsAuthoritative) and whether other players take part (IsMultiplayerSession).
+#pragma once
+
+#include "core/VQObj.h"
+
+#include <cstdint>
+#include <string>
+
+class CVQGame : public CVQObj {
+public:
+    static constexpr size_t kMaxPathLength = 255;
+
+    // A new session for the game file; flags cleared (running, not started, not ended, no
+    // winner).
+    CVQGame(const char* path, int seed);
+
+    // 83 sets the started flag, 84 the ended flag; the event processor does not use the answer.
+    int HandleEvent(CVQEvent* event) override;
+
+    bool HasStarted() const { return m_started != 0; }
+    const std::string& GetPath() const { return m_path; }
+    int GetSeed() const { return m_seed; }
+
+    int m_endState = 0;          // 0 while the game runs
+    uint8_t m_started = 0;       // set by _CVQEVT_GAME_STARTED_
+    uint8_t m_ended = 0;         // set by _CVQEVT_GAME_END_
+    uint8_t m_waitForStart = 0;  // cleared by _CVQEVT_START_GAME_TIMER_
+    uint8_t m_winnerSet = 0;
+    uint32_t m_checkValue = 0;   // reported by each player when ready
+
+private:
+    std::string m_path;
+    int m_seed = 0;
+};
+
+// Exists while a game exists.
+extern CVQGame* g_game;
+// Set once a session's world is set up, cleared by its shutdown.
+extern uint8_t g_sessionReady;
+
+// No network game runs, or this machine hosts it.
+bool IsAuthoritative();
+// A network object exists and more than one player is in the network game.
+bool IsMultiplayerSession();

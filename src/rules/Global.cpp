@@ -1,0 +1,5 @@
+#include "rules/Global.h"
+
+CVQGlobal* g_global = nullptr;
+
+int CVQGlobal::HandleEvent(CVQEvent*) { return kEventNotHandled; }

@@ -1,0 +1,7 @@
+#include "scripted/GameEvent.h"
+
+CVQGameEventServer* g_gameEventServer = nullptr;
+
+int CVQGameEvent::HandleEvent(CVQEvent*) { return 0; }
+
+void CVQGameEventServer::HandleExecuteEvent(CVQEvent*) {}

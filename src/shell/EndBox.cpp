@@ -1,0 +1,3 @@
+#include "shell/EndBox.h"
+
+void CEndBox::Fill() {}

@@ -1,0 +1,7 @@
+#include "shell/Interface.h"
+
+CInterface* g_interface = nullptr;
+
+int CInterface::DispatchInput(CVQEvent*) { return kEventNotHandled; }
+
+int CInterface::HandleFrontEndEvent(CVQEvent*) { return kEventNotHandled; }

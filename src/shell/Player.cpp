@@ -1,0 +1,5 @@
+#include "shell/Player.h"
+
+CVQPlayer* g_player = nullptr;
+
+int CVQPlayer::HandleEvent(CVQEvent*) { return kEventNotHandled; }

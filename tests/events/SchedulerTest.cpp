@@ -1,0 +1,342 @@
+#include "events/Scheduler.h"
+
+#include "EventWorld.h"
+#include "core/ScriptTree.h"
+#include "events/EventBytes.h"
+#include "events/NetEvent.h"
+#include "persistence/ScriptReader.h"
+#include "persistence/ScriptWriter.h"
+#include "platform/DataPath.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const CGameDate kNow(0, 10, 3, 1938);
+
+// A dated event named by its value, to the country 1.
+std::unique_ptr<CVQEvent> Named(int name, const CGameDate& date) {
+    auto event = std::make_unique<CVQIntEvent>(100, CVQID(3, 1), name);
+    event->StampDate(date);
+    return event;
+}
+
+CGameDate HoursFromNow(int hours) {
+    CGameDate date = kNow;
+    date.AddHours(hours);
+    return date;
+}
+
+// Pops everything that is due and answers the names in order.
+std::vector<int> PopAll() {
+    std::vector<int> names;
+    while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop())
+        names.push_back(EventBytes::ReadI32(event->GetData(), 26));
+    return names;
+}
+
+class SchedulerTest : public CEventWorldTest {
+protected:
+    void SetUp() override {
+        CEventWorldTest::SetUp();
+        BuildKeywordMap();
+        StartManualClock(kNow);
+    }
+    void TearDown() override {
+        CScriptReader::SetFailHandler(nullptr);
+        CEventWorldTest::TearDown();
+    }
+};
+
+TEST_F(SchedulerTest, OrderOfPopping) {
+    struct Push {
+        int name;
+        int hoursFromNow;  // ignored for an immediate push
+        bool immediate;
+    };
+    const struct {
+        const char* label;
+        std::vector<Push> pushes;
+        std::vector<int> order;
+    } kCases[] = {
+        {"immediate before dated", {{1, 0, false}, {2, 0, true}, {3, -5, false}, {4, 0, true}}, {2, 4, 3, 1}},
+        {"past-dated is due at once", {{1, -1, false}}, {1}},
+        {"future waits", {{1, 1, false}, {2, 0, false}}, {2}},
+        {"earliest first", {{1, -1, false}, {2, -3, false}, {3, -2, false}}, {2, 3, 1}},
+        {"equal hours come out A, C, B", {{1, 0, false}, {2, 0, false}, {3, 0, false}}, {1, 3, 2}},
+    };
+    for (const auto& c : kCases) {
+        g_scheduler.RemoveAll();
+        for (const Push& p : c.pushes) g_scheduler.Push(Named(p.name, HoursFromNow(p.hoursFromNow)), p.immediate);
+        EXPECT_EQ(PopAll(), c.order) << c.label;
+    }
+}
+
+TEST_F(SchedulerTest, ClearedDateGoesToTheImmediateQueue) {
+    g_scheduler.Push(Named(1, CGameDate()), false);
+    g_scheduler.Push(Named(2, CGameDate(23, 0, 0, 0)), false);  // total days still 0
+    g_scheduler.Push(Named(3, HoursFromNow(5)), false);
+    EXPECT_EQ(g_scheduler.GetCount(), 1);
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 3);
+    EXPECT_FALSE(g_scheduler.IsImmediateEmpty());
+    EXPECT_FALSE(g_scheduler.IsIdle());
+    EXPECT_EQ(PopAll(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(SchedulerTest, FutureEventWaitsForItsHour) {
+    g_scheduler.Push(Named(1, HoursFromNow(1)), false);
+    EXPECT_FALSE(g_scheduler.RunOneDue());
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 1);
+    EXPECT_NE(g_scheduler.Peek(), nullptr);  // Peek shows it all the same
+    g_gameClock->SetDate(HoursFromNow(1));
+    EXPECT_TRUE(g_scheduler.RunOneDue());
+    EXPECT_TRUE(g_scheduler.IsIdle());
+}
+
+TEST_F(SchedulerTest, EventsPostedWhileRunningRunBeforeLaterHeapEvents) {
+    // The country answers the first dated event by posting an undated one.
+    class CPostingCountry : public CRecordingCountry {
+    public:
+        using CRecordingCountry::CRecordingCountry;
+        int HandleEvent(CVQEvent* event) override {
+            CRecordingCountry::HandleEvent(event);
+            if (event->GetType() == 100) CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(101, CVQID(3, 1)));
+            return 0;
+        }
+    };
+    CPostingCountry country(1);
+    g_countries[1] = &country;
+    g_scheduler.Push(Named(1, HoursFromNow(-2)), false);
+    g_scheduler.Push(Named(2, HoursFromNow(-1)), false);
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"country1:100", "country1:101", "country1:100", "country1:101"}));
+    EXPECT_TRUE(g_scheduler.IsIdle());
+}
+
+TEST_F(SchedulerTest, CountsLeaveOutOutgoingAndInputLists) {
+    g_scheduler.Push(Named(1, HoursFromNow(3)), false);
+    g_scheduler.Push(Named(2, CGameDate()), false);
+    CVQIntEvent source(100, CVQID(3, 1), 0);
+    g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(source));
+    g_scheduler.QueueInputEvent(std::make_unique<CVQInputEvent>(14, 1, 1, 0, 0));
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 2);
+    EXPECT_EQ(g_scheduler.GetCount(), 1);
+    int visited = 0;
+    g_scheduler.ForEach([&](CVQEvent*) { ++visited; });
+    EXPECT_EQ(visited, 2);
+    g_scheduler.RemoveAll();
+    EXPECT_TRUE(g_scheduler.IsIdle());
+    EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+    EXPECT_EQ(g_inputQueue.GetCount(), 1);  // the input list is not the scheduler's queue
+    g_scheduler.ProcessInputEvents();
+}
+
+TEST_F(SchedulerTest, FlushSendsOnlyInANetworkGameWithTheCurrentDate) {
+    const struct {
+        const char* label;
+        bool peer;
+        bool networkGame;
+        size_t sent;
+    } kCases[] = {
+        {"single player", false, false, 0},
+        {"peer outside a network game", true, false, 0},
+        {"network game", true, true, 2},
+    };
+    for (const auto& c : kCases) {
+        m_peer.m_sent.clear();
+        g_network = &m_network;
+        g_peer = c.peer ? &m_peer : nullptr;
+        m_peer.m_networkGame = c.networkGame ? 1 : 0;
+        CVQIntEvent first(319, g_clientID, 3);
+        CVQTimeEvent second(318, g_clientID, 1, 9);
+        second.StampDate(HoursFromNow(-30));
+        g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(first));
+        g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(second));
+        g_scheduler.FlushOutgoing();
+        EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty()) << c.label;
+        ASSERT_EQ(m_peer.m_sent.size(), c.sent) << c.label;
+        for (size_t i = 0; i < m_peer.m_sent.size(); ++i) {
+            const std::vector<uint8_t>& packet = m_peer.m_sent[i];
+            const std::span<const uint8_t> data(packet.data() + 2, packet.size() - 2);
+            EXPECT_EQ(EventBytes::ReadU16(packet, 0), packet.size()) << c.label;
+            EXPECT_EQ(EventBytes::ReadU16(data, 0), i == 0 ? 319 : 318) << c.label;
+            EXPECT_EQ(ReadDateStamp(data, 2), kNow.ToStamp()) << c.label;
+        }
+    }
+}
+
+TEST_F(SchedulerTest, InputEventsRunInOrderIncludingThoseQueuedMeanwhile) {
+    class CQueueingInterface : public CRecordingInterface {
+    public:
+        int DispatchInput(CVQEvent* event) override {
+            CRecordingInterface::DispatchInput(event);
+            if (event->GetType() == 18) g_scheduler.QueueInputEvent(std::make_unique<CVQInputEvent>(21, 0, 0, 0, 0));
+            return 0;
+        }
+    };
+    CQueueingInterface input;
+    g_interface = &input;
+    g_scheduler.QueueInputEvent(std::make_unique<CVQInputEvent>(14, 0, 0, 0, 0));
+    g_scheduler.QueueInputEvent(std::make_unique<CVQInputEvent>(18, 0, 0, 0, 0));
+    g_scheduler.ProcessInputEvents();
+    EXPECT_EQ(EventLog(), (std::vector<std::string>{"input:14", "input:18", "input:21"}));
+    EXPECT_TRUE(g_inputQueue.IsEmpty());
+}
+
+// ---- "delayed_events" ------------------------------------------------------------------------
+
+struct SReadBack {
+    int32_t scriptedEvent;
+    int32_t country;
+    int32_t totalHours;
+    bool immediate;
+};
+
+std::vector<SReadBack> QueuedFirings() {
+    std::vector<SReadBack> found;
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        CVQGameEventEventData record;
+        DecodeRecord(event->GetData(), record);
+        found.push_back({record.scriptedEvent.id, record.country.id, event->GetTotalHours(),
+                         event->GetTotalDays() < 1});
+    });
+    return found;
+}
+
+// Reads the key and brace of the block as the saved-game reader does, then the block.
+void ReadBlock(const std::string& text) {
+    CScriptReader reader;
+    reader.OpenText(text, "save.vqg");
+    ASSERT_EQ(reader.ReadAssignment(), 1);
+    ASSERT_TRUE(reader.GetKey().Is(kKeywordDelayedEvents));
+    ASSERT_TRUE(reader.GetValue().Is(kTokenOpenBrace));
+    ReadDelayedEvents(reader);
+}
+
+TEST_F(SchedulerTest, DelayedEventsRoundTripThroughASavedGame) {
+    // Due in 3 days and 5 hours at hour 0: written as 3 days, read back due 72 hours after the
+    // reading's hour.
+    auto delayed = std::make_unique<CVQGameEventEvent>(179, CVQID(2, 6), CVQID(7, 1201), CVQID(3, 17), 5);
+    delayed->SetDelayed(true);
+    delayed->StampDate(HoursFromNow(3 * 24 + 5));
+    g_scheduler.Push(std::move(delayed), false);
+    auto notDelayed = std::make_unique<CVQGameEventEvent>(179, CVQID(2, 6), CVQID(7, 9), CVQID(3, 1), 5);
+    notDelayed->StampDate(HoursFromNow(10));
+    g_scheduler.Push(std::move(notDelayed), false);
+    auto immediate = std::make_unique<CVQGameEventEvent>(179, CVQID(2, 6), CVQID(7, 8), CVQID(3, 1), 5);
+    immediate->SetDelayed(true);
+    g_scheduler.Push(std::move(immediate), true);  // only heap events are written
+
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("vq_delayed_" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    SetDataRoot(folder);
+    CScriptWriter writer;
+    ASSERT_TRUE(writer.Open("save.vqg"));
+    ASSERT_EQ(writer.WriteTopLevelObject(kKeywordDelayedEvents, g_scheduler.WriteDelayedEvents()), 0);
+    ASSERT_TRUE(writer.Close());
+    std::stringstream saved;
+    saved << std::ifstream(folder / "save.vqg", std::ios::binary).rdbuf();
+    SetDataRoot({});
+    std::filesystem::remove_all(folder);
+    const std::string text = saved.str();
+    EXPECT_NE(text.find("delay = 3"), std::string::npos) << text;
+    EXPECT_EQ(text.find("1201"), text.rfind("1201")) << text;  // one entry only
+    EXPECT_EQ(text.find("= 9 "), std::string::npos) << text;
+
+    g_scheduler.RemoveAll();
+    g_gameClock->SetDate(HoursFromNow(7));  // the game is loaded at another hour
+    ReadBlock(text);
+    const std::vector<SReadBack> read = QueuedFirings();
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].scriptedEvent, 1201);
+    EXPECT_EQ(read[0].country, 17);
+    EXPECT_EQ(read[0].totalHours, HoursFromNow(7 + 72).GetTotalHours());
+    const CVQEvent* event = g_scheduler.Top();
+    ASSERT_NE(event, nullptr);
+    EXPECT_EQ(event->GetType(), _CVQEVT_EXECUTE_EVENT_);
+    EXPECT_EQ(event->GetAddressee(), CVQID(2, 6));
+    EXPECT_TRUE(event->IsDelayed());
+    EXPECT_TRUE(event->IsRunLocally());
+    EXPECT_FALSE(event->IsSend());
+}
+
+TEST_F(SchedulerTest, DelayedEventsFromHostileFiles) {
+    const int32_t now = kNow.GetTotalHours();
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<SReadBack> queued;
+        const char* nextToken;  // where reading stopped; null at the end of the input
+    } kCases[] = {
+        {"plain", "delayed_events = { event = { id = 5 country = 3 delay = 2 } } next", {{5, 3, now + 48, false}},
+         "next"},
+        {"without delay: at once", "delayed_events = { event = { id = 5 country = 3 } }", {{5, 3, 0, true}}, nullptr},
+        {"without id", "delayed_events = { event = { country = 3 delay = 2 } } next", {}, "next"},
+        {"without country", "delayed_events = { event = { id = 5 delay = 2 } } next", {}, "next"},
+        {"end of file inside an entry", "delayed_events = { event = { id = 5 country = 3 delay = 2", {}, nullptr},
+        {"end of file inside the block", "delayed_events = { event = { id = 5 country = 3 } ", {{5, 3, 0, true}},
+         nullptr},
+        {"delay beyond the hours counter", "delayed_events = { event = { id = 5 country = 3 delay = 99999999999 } }",
+         {{5, 3, CGameDate::kMaxTotalHours, false}}, nullptr},
+        {"negative delay: at once", "delayed_events = { event = { id = 5 country = 3 delay = -99999999999 } }",
+         {{5, 3, 0, true}}, nullptr},
+        {"blocks of other keys are skipped",
+         "delayed_events = { other = { event = { id = 1 country = 1 } } event = { id = 5 country = 3 "
+         "note = { id = 7 } } } next",
+         {{5, 3, 0, true}}, "next"},
+        {"two entries", "delayed_events = { event = { id = 5 country = 3 delay = 1 } event = { id = 6 country = 4 } }",
+         {{6, 4, 0, true}, {5, 3, now + 24, false}}, nullptr},
+    };
+    for (const auto& c : kCases) {
+        g_scheduler.RemoveAll();
+        CScriptReader reader;
+        reader.OpenText(c.text, "save.vqg");
+        ASSERT_EQ(reader.ReadAssignment(), 1) << c.label;
+        ReadDelayedEvents(reader);
+        const std::vector<SReadBack> queued = QueuedFirings();
+        ASSERT_EQ(queued.size(), c.queued.size()) << c.label;
+        for (size_t i = 0; i < queued.size(); ++i) {
+            EXPECT_EQ(queued[i].scriptedEvent, c.queued[i].scriptedEvent) << c.label;
+            EXPECT_EQ(queued[i].country, c.queued[i].country) << c.label;
+            EXPECT_EQ(queued[i].immediate, c.queued[i].immediate) << c.label;
+            if (!c.queued[i].immediate) {
+                EXPECT_EQ(queued[i].totalHours, c.queued[i].totalHours) << c.label;
+            }
+        }
+        const CToken& next = reader.GetStream().Peek();
+        if (c.nextToken) {
+            EXPECT_STREQ(next.GetText(), c.nextToken) << c.label;
+        } else {
+            EXPECT_TRUE(next.Is(kTokenEnd)) << c.label;
+        }
+    }
+}
+
+struct SFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void ThrowFailure(const std::string& report) { throw SFailure(report); }
+
+TEST_F(SchedulerTest, EventEntryThatIsNoBlockIsFatal) {
+    CScriptReader::SetFailHandler(ThrowFailure);
+    CScriptReader reader;
+    reader.OpenText("delayed_events = { event = 5 }", "save.vqg");
+    ASSERT_EQ(reader.ReadAssignment(), 1);
+    try {
+        ReadDelayedEvents(reader);
+        FAIL() << "no fatal error";
+    } catch (const SFailure& failure) {
+        EXPECT_NE(std::string(failure.what()).find("No left curly"), std::string::npos) << failure.what();
+    }
+}
+
+}  // namespace
