@@ -78,6 +78,25 @@ inline std::string EncodeBmpRle8(int width, int height, const std::string& strea
     return out + stream;
 }
 
+// The run-length stream of an 8-bit picture (pixels row-major from the top): runs of equal
+// pixels only, each row ended, the last by the end of the picture.
+inline std::string RunLengthStream(int width, int height, const std::vector<uint8_t>& pixels) {
+    std::string out;
+    for (int y = height - 1; y >= 0; --y) {
+        const uint8_t* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
+        for (int x = 0; x < width;) {
+            int n = 1;
+            while (x + n < width && n < 255 && row[x + n] == row[x]) ++n;
+            out += static_cast<char>(n);
+            out += static_cast<char>(row[x]);
+            x += n;
+        }
+        out += '\0';
+        out += static_cast<char>(y == 0 ? 1 : 0);
+    }
+    return out;
+}
+
 // A 24-bit picture; pixels are row-major from the top.
 inline std::string EncodeBmp24(int width, int height, const std::vector<SRgb>& pixels) {
     const int stride = (3 * width + 3) & ~3;
