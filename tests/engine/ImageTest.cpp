@@ -309,3 +309,56 @@ TEST(ImageTest, Latin1PathsBecomeUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ImageTest, TrianglesFillInsideTheImageOnly) {
+    CImage image(8, 8, 32);
+    image.Fill(kWhite);
+    image.FillTriangle({0, 0}, {6, 0}, {0, 6}, Argb(5, 5, 5));
+    EXPECT_EQ(image.GetPixel(1, 1), Argb(5, 5, 5));
+    EXPECT_EQ(image.GetPixel(6, 6), kWhite);
+    image.FillTriangle({-20, -20}, {40, 0}, {0, 40}, Argb(6, 6, 6));  // clipped to the image
+    EXPECT_EQ(image.GetPixel(7, 0), Argb(6, 6, 6));
+
+    CImage mask(8, 8, 8);
+    mask.FillBytes(0);
+    mask.FillTriangleMask({0, 0}, {7, 0}, {0, 7});
+    EXPECT_EQ(mask.GetPixel(1, 1), 5u);
+    EXPECT_EQ(mask.GetPixel(7, 7), 0u);
+}
+
+TEST(ImageTest, TexturedTrianglesTakeTexelsOrDrawAShadow) {
+    const uint32_t texels[4] = {Argb(10, 0, 0), Argb(20, 0, 0), Argb(30, 0, 0), Argb(40, 0, 0)};
+    CImage image(16, 16, 32);
+    image.Fill(kWhite);
+    image.DrawTexturedTriangle({0, 0}, {15, 0}, {0, 15}, {0, 0}, 0, 3, 0, texels, 4);
+    EXPECT_EQ(image.GetPixel(0, 0), Argb(10, 0, 0));
+    EXPECT_EQ(image.GetPixel(14, 0), Argb(30, 0, 0));
+    EXPECT_EQ(image.GetPixel(15, 15), kWhite);
+    image.Fill(kWhite);
+    image.DrawTexturedTriangle({0, 0}, {15, 0}, {0, 15}, {4, 6}, 0, 3, 0, texels, 4);
+    EXPECT_EQ(image.GetPixel(5, 7), kGrey);
+    EXPECT_EQ(image.GetPixel(1, 1), kWhite);
+    // Corners far outside are clamped; huge texture coordinates stay inside the texel row.
+    image.DrawTexturedTriangle({-100, -100}, {500, 3}, {3, 500}, {0, 0}, 65535, 65535, 65535, texels, 4);
+    EXPECT_EQ(image.GetPixel(2, 2), Argb(40, 0, 0));
+    CImage tall(2, 2600, 32);
+    tall.Fill(kWhite);
+    tall.DrawTexturedTriangle({0, 0}, {1, 0}, {0, 5}, {0, 0}, 0, 0, 0, texels, 4);
+    EXPECT_EQ(tall.GetPixel(0, 1), kWhite);
+}
+
+TEST(ImageTest, OutlinedLinesDarkenTheirBorder) {
+    CImage image(8, 8, 32);
+    image.Fill(kWhite);
+    image.SetLineColour(Argb(200, 0, 0));
+    image.DrawOutlinedLine(1, 4, 6, 4);
+    EXPECT_EQ(image.GetPixel(3, 4), Argb(200, 0, 0));
+    EXPECT_EQ(image.GetPixel(3, 5), kGrey);
+    EXPECT_EQ(image.GetPixel(3, 3), kGrey);
+    EXPECT_EQ(image.GetPixel(7, 4), kGrey);
+    EXPECT_EQ(image.GetPixel(3, 6), kWhite);
+}
+
+}  // namespace
