@@ -27,8 +27,9 @@ public:
     int Draw(int) override {
         const uint32_t white = CVideo::MapColour(255, 255, 255);
         for (int line = 0; line < 40; ++line)
-            g_font14.DrawLeftShadowed("\xA7YSupply \xA7Wlines hold: 12 divisions, %700three\xA7W armies move east.",
-                                      8, 60 + line * 16, g_backBuffer, white, nullptr);
+            g_font14.DrawLeftShadowed(
+                "\xA7YSupply \xA7Wlines hold: 12 divisions, %700three\xA7W armies move east.", 8,
+                60 + line * 16, g_backBuffer, white, nullptr);
         return 0;
     }
 };
@@ -47,19 +48,22 @@ struct SScene {
         BuildBlendTables();
         LoadStartupFonts(0);
 
-        folder = std::filesystem::temp_directory_path() / ("vq_bench_" + std::to_string(std::random_device()()));
+        folder =
+            std::filesystem::temp_directory_path() / ("vq_bench_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(folder);
         SetDataRoot(folder);
         CColourTable colours;
         for (int i = 0; i < 256; ++i)
-            colours[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3), static_cast<uint8_t>(255 - i)};
+            colours[static_cast<size_t>(i)] = {static_cast<uint8_t>(i), static_cast<uint8_t>(i * 3),
+                                               static_cast<uint8_t>(255 - i)};
         CRandomGenerator random(5);
         // Four 32 x 32 frames: a body of runs, a shadow edge and transparent corners.
         std::vector<uint8_t> unit(128 * 32);
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 128; ++x) {
                 const int fx = x % 32;
-                uint8_t v = (fx < 4 || fx > 27 || y < 3) ? 0 : static_cast<uint8_t>(40 + (x / 32) * 20 + (fx / 6));
+                uint8_t v =
+                    (fx < 4 || fx > 27 || y < 3) ? 0 : static_cast<uint8_t>(40 + (x / 32) * 20 + (fx / 6));
                 if (fx == 27 && y > 3) v = 1;
                 if ((fx + y) % 11 == 0 && v > 1) v = static_cast<uint8_t>(2 + random.Next() % 250);
                 unit[static_cast<size_t>(y * 128 + x)] = v;
@@ -119,7 +123,8 @@ void BM_DrawFrame1024x768(benchmark::State& state) {
         scene.DrawFrame(frame++);
         benchmark::DoNotOptimize(g_backBuffer->GetPixel(512, 384));
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawFrame1024x768)->Unit(benchmark::kMillisecond);
 

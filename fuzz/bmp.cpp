@@ -22,7 +22,8 @@ public:
 
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {
-        const auto path = std::filesystem::temp_directory_path() / ("vq_fuzz_bmp_" + std::to_string(std::random_device()()));
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("vq_fuzz_bmp_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(path);
         SetDataRoot(path);
         static CQuietBoxes boxes;
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Touch every stored byte: a row past the buffer would show here.
         volatile uint8_t sum = 0;
         for (int y = 0; y < bitmap.GetHeight(); ++y)
-            for (int x = 0; x < bitmap.GetWidth() * bitmap.GetBytesPerPixel(); ++x) sum += bitmap.Lock()[y * bitmap.GetPitch() + x];
+            for (int x = 0; x < bitmap.GetWidth() * bitmap.GetBytesPerPixel(); ++x)
+                sum += bitmap.Lock()[y * bitmap.GetPitch() + x];
     }
     CFont font;
     font.Load("f.bmp", 1 + (size % 24));

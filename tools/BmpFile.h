@@ -60,7 +60,8 @@ inline void PutColourTable(std::string& out, const CColourTable& colours) {
 }  // namespace bmpfile
 
 // An 8-bit picture; pixels are row-major from the top.
-inline std::string EncodeBmp8(int width, int height, const std::vector<uint8_t>& pixels, const CColourTable& colours) {
+inline std::string EncodeBmp8(int width, int height, const std::vector<uint8_t>& pixels,
+                              const CColourTable& colours) {
     const int stride = (width + 3) & ~3;
     std::string out = bmpfile::Headers(width, height, 8, 0, 256, static_cast<uint32_t>(stride * height));
     bmpfile::PutColourTable(out, colours);
@@ -72,7 +73,8 @@ inline std::string EncodeBmp8(int width, int height, const std::vector<uint8_t>&
 }
 
 // An 8-bit run-length picture from the given stream (rows from the bottom).
-inline std::string EncodeBmpRle8(int width, int height, const std::string& stream, const CColourTable& colours) {
+inline std::string EncodeBmpRle8(int width, int height, const std::string& stream,
+                                 const CColourTable& colours) {
     std::string out = bmpfile::Headers(width, height, 8, 1, 256, static_cast<uint32_t>(stream.size()));
     bmpfile::PutColourTable(out, colours);
     return out + stream;

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr uint8_t kTransparent = 0;
-constexpr uint8_t kInk = 15;           // font pixels: colour index 15
-constexpr uint8_t kBackground = 255;   // font background
-constexpr uint8_t kOutline = 15;       // black in the interface colours
+constexpr uint8_t kInk = 15;          // font pixels: colour index 15
+constexpr uint8_t kBackground = 255;  // font background
+constexpr uint8_t kOutline = 15;      // black in the interface colours
 constexpr int kBaseWidth = 5;
 constexpr int kBaseRows = 9;  // seven above the base line, two below
 
@@ -112,7 +112,8 @@ SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontSpec& spec) {
     SGlyphPixels glyph;
     const int inkWidth = static_cast<int>(columnMap.size()) + (spec.bold ? 1 : 0);
     glyph.width = inkWidth + 1;
-    glyph.rows.assign(static_cast<size_t>(spec.height), std::vector<bool>(static_cast<size_t>(inkWidth), false));
+    glyph.rows.assign(static_cast<size_t>(spec.height),
+                      std::vector<bool>(static_cast<size_t>(inkWidth), false));
     for (size_t r = 0; r < rowMap.size(); ++r) {
         const int y = spec.top + static_cast<int>(r);
         if (y >= spec.height) break;
@@ -187,8 +188,8 @@ SPaletteDescription ReadPalettes(const fs::path& path) {
         for (std::string word; words >> word;) fields.push_back(word);
         if (fields[0] == "colour" && fields.size() == 5) {
             description.interfaceColours[std::stoi(fields[1])] = {static_cast<uint8_t>(std::stoi(fields[2])),
-                                                                   static_cast<uint8_t>(std::stoi(fields[3])),
-                                                                   static_cast<uint8_t>(std::stoi(fields[4]))};
+                                                                  static_cast<uint8_t>(std::stoi(fields[3])),
+                                                                  static_cast<uint8_t>(std::stoi(fields[4]))};
         } else {
             description.palettes.push_back(fields);
         }
@@ -196,7 +197,8 @@ SPaletteDescription ReadPalettes(const fs::path& path) {
     return description;
 }
 
-CColourTable MakePalette(const std::vector<std::string>& fields, const std::map<int, SRgb>& interfaceColours) {
+CColourTable MakePalette(const std::vector<std::string>& fields,
+                         const std::map<int, SRgb>& interfaceColours) {
     CColourTable colours;
     if (fields.size() >= 2 && fields[1] == "cube") {
         for (const auto& [index, colour] : interfaceColours) colours[static_cast<size_t>(index)] = colour;
@@ -255,7 +257,8 @@ SCanvas MakeTitle(int width, int height, uint8_t background, uint8_t band, uint8
         for (int row = 0; row < kBaseRows; ++row)
             for (int x = 0; x < kBaseWidth; ++x)
                 if (it->second[static_cast<size_t>(row)] & (16 >> x))
-                    canvas.FillRect(x0 + static_cast<int>(k) * advance + x * scale, y0 + row * scale, scale, scale, colour);
+                    canvas.FillRect(x0 + static_cast<int>(k) * advance + x * scale, y0 + row * scale, scale,
+                                    scale, colour);
     }
     return canvas;
 }
@@ -299,8 +302,9 @@ void MakePictures(const fs::path& description, const fs::path& data, const std::
             int w, h, background, band, colour, scale;
             std::string text;
             words >> w >> h >> background >> band >> colour >> scale >> text;
-            const SCanvas canvas = MakeTitle(w, h, static_cast<uint8_t>(background), static_cast<uint8_t>(band),
-                                             static_cast<uint8_t>(colour), scale, text, glyphs);
+            const SCanvas canvas =
+                MakeTitle(w, h, static_cast<uint8_t>(background), static_cast<uint8_t>(band),
+                          static_cast<uint8_t>(colour), scale, text, glyphs);
             WriteFile(data / file, EncodeBmpRle8(w, h, RunLengthStream(w, h, canvas.pixels), colours));
         } else if (kind == "cursor") {
             int fill;
@@ -330,7 +334,8 @@ int main(int argc, char** argv) {
             const std::string& name = fields[0];
             if (name == "palette.act") standard = colours;
             const bool act = name.size() > 4 && name.substr(name.size() - 4) == ".act";
-            WriteFile(data / "gfx" / "palette" / name, act ? EncodeAct(colours) : EncodeBmp8(1, 1, {0}, colours));
+            WriteFile(data / "gfx" / "palette" / name,
+                      act ? EncodeAct(colours) : EncodeBmp8(1, 1, {0}, colours));
         }
         MakePictures(source / "pictures.txt", data, glyphs, standard);
     } catch (const std::exception& error) {

@@ -13,10 +13,12 @@ constexpr size_t kFileHeaderSize = 14;
 constexpr size_t kInfoHeaderSize = 40;
 constexpr size_t kHeaderSize = kFileHeaderSize + kInfoHeaderSize;
 
-uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Read16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 uint32_t Read32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 // How a file of this depth is kept in memory and laid out on disk.
@@ -72,7 +74,8 @@ void Rewind(CDiskFile& file) {
 }
 
 // Writes the bytes at (column, row) of a row-major picture, cut at its right edge.
-void PutBytes(uint8_t* pixels, int64_t pitch, int width, int row, int column, const uint8_t* bytes, int count) {
+void PutBytes(uint8_t* pixels, int64_t pitch, int width, int row, int column, const uint8_t* bytes,
+              int count) {
     if (column >= width || count <= 0) return;
     const int n = std::min(count, width - column);
     std::memcpy(pixels + row * pitch + column, bytes, static_cast<size_t>(n));
@@ -203,7 +206,8 @@ bool CBitmap::ReadData(CDiskFile& file, uint8_t* pixels) {
                 std::memcpy(target + 4 * x, &value, 4);
             }
         } else {
-            std::memcpy(target, row.data(), static_cast<size_t>(std::min<int64_t>(storage.fileStride, pitch)));
+            std::memcpy(target, row.data(),
+                        static_cast<size_t>(std::min<int64_t>(storage.fileStride, pitch)));
         }
     }
     return true;

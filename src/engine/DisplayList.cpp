@@ -2,7 +2,9 @@
 
 CDisplayList* g_displayList = nullptr;
 
-CDisplayList::~CDisplayList() { DeleteAll(); }
+CDisplayList::~CDisplayList() {
+    DeleteAll();
+}
 
 CDrawEntry* CDisplayList::Add(CDrawable* drawable, int depth, int layer) {
     CDrawEntry* entry = new CDrawEntry{drawable, layer, depth};
@@ -55,13 +57,17 @@ int CDisplayList::DispatchEvent(CVQEvent* event) {
     return DispatchTo([event](CDrawable* drawable) { return drawable->HandleEvent(event); });
 }
 
-CSpriteList::~CSpriteList() { DeleteAll(); }
+CSpriteList::~CSpriteList() {
+    DeleteAll();
+}
 
 int CSpriteList::HandleEvent(CVQEvent* event) {
     return OfferTo([event](CDrawable* member) { return member->HandleEvent(event); });
 }
 
-int CSpriteList::Draw(int layer) { return DrawAll(layer); }
+int CSpriteList::Draw(int layer) {
+    return DrawAll(layer);
+}
 
 int CSpriteList::DrawAll(int layer) {
     CListWalkLock lock(*this);

@@ -20,9 +20,12 @@ CFont g_font18Bold;
 CFont g_font8;
 
 const SFontFile kStartupFonts[kStartupFontCount] = {
-    {&g_font14, "eurostilecond14.bmp", 14},     {&g_font14Bold, "eurostilecond14bold.bmp", 14},
-    {&g_font24Bold, "eurostilecond24bold.bmp", 24}, {&g_font10, "eurostilecond10.bmp", 10},
-    {&g_font20Bold, "eurostilecond20bold.bmp", 20}, {&g_font18Bold, "eurostilecond18bold.bmp", 18},
+    {&g_font14, "eurostilecond14.bmp", 14},
+    {&g_font14Bold, "eurostilecond14bold.bmp", 14},
+    {&g_font24Bold, "eurostilecond24bold.bmp", 24},
+    {&g_font10, "eurostilecond10.bmp", 10},
+    {&g_font20Bold, "eurostilecond20bold.bmp", 20},
+    {&g_font18Bold, "eurostilecond18bold.bmp", 18},
     {&g_font8, "arial8.bmp", 8},
 };
 
@@ -117,19 +120,22 @@ bool CFont::Load(const char* path, int cellHeight, const char* characters) {
     const int cells = cellHeight > 0 ? std::min(picture.GetHeight() / cellHeight, kFontCells) : 0;
     auto makeGlyph = [&](int cell, unsigned char character) {
         const uint8_t* pixels = picture.PixelAddress(0, cell * cellHeight);
-        m_glyphs[character] = std::make_unique<Glyph>(EncodeGlyph(pixels, picture.GetPitch(), m_cellWidth, cellHeight));
+        m_glyphs[character] =
+            std::make_unique<Glyph>(EncodeGlyph(pixels, picture.GetPitch(), m_cellWidth, cellHeight));
     };
     if (!characters) {
         for (int i = 0; i < cells; ++i) makeGlyph(i, static_cast<unsigned char>(kFirstCellCharacter + i));
     } else {
         const int listed = static_cast<int>(std::strlen(characters));
-        for (int i = 0; i < std::min(listed, cells); ++i) makeGlyph(i, static_cast<unsigned char>(characters[i]));
+        for (int i = 0; i < std::min(listed, cells); ++i)
+            makeGlyph(i, static_cast<unsigned char>(characters[i]));
     }
     return true;
 }
 
 void CFont::Unload() {
-    if (!m_path.empty() && g_fontCache.Find(m_path.c_str()) == this) g_fontCache.Insert(m_path.c_str(), nullptr);
+    if (!m_path.empty() && g_fontCache.Find(m_path.c_str()) == this)
+        g_fontCache.Insert(m_path.c_str(), nullptr);
     m_glyphs.reset();
     m_path.clear();
     m_cellWidth = 0;
@@ -249,17 +255,20 @@ int CFont::DrawLeft(const char* text, int x, int y, CImage* image, uint32_t colo
     return DrawText(text, x, y, clip, image, colour);
 }
 
-int CFont::DrawCentred(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip) {
+int CFont::DrawCentred(const char* text, int x, int y, CImage* image, uint32_t colour,
+                       const SImageRect* clip) {
     m_shadow = 0;
     return DrawText(text, x - GetTextWidth(text) / 2, y, clip, image, colour);
 }
 
-int CFont::DrawRightAligned(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip) {
+int CFont::DrawRightAligned(const char* text, int x, int y, CImage* image, uint32_t colour,
+                            const SImageRect* clip) {
     m_shadow = 0;
     return DrawText(text, x - GetTextWidth(text), y, clip, image, colour);
 }
 
-int CFont::DrawLeftShadowed(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip) {
+int CFont::DrawLeftShadowed(const char* text, int x, int y, CImage* image, uint32_t colour,
+                            const SImageRect* clip) {
     m_shadow = 1;
     return DrawText(text, x, y, clip, image, colour);
 }
@@ -378,7 +387,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
 
 void LoadStartupFonts(int language) {
     const std::string folder = language == 7 ? "gfx\\fonts\\kyr\\" : "gfx\\fonts\\";
-    for (const SFontFile& entry : kStartupFonts) entry.font->Load((folder + entry.file).c_str(), entry.cellHeight);
+    for (const SFontFile& entry : kStartupFonts)
+        entry.font->Load((folder + entry.file).c_str(), entry.cellHeight);
 }
 
 void UnloadStartupFonts() {

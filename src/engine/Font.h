@@ -46,9 +46,12 @@ public:
 
     int DrawLeft(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip);
     int DrawCentred(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip);
-    int DrawRightAligned(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip);
-    int DrawLeftShadowed(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip);
-    int DrawCentredShadowed(const char* text, int x, int y, CImage* image, uint32_t colour, const SImageRect* clip);
+    int DrawRightAligned(const char* text, int x, int y, CImage* image, uint32_t colour,
+                         const SImageRect* clip);
+    int DrawLeftShadowed(const char* text, int x, int y, CImage* image, uint32_t colour,
+                         const SImageRect* clip);
+    int DrawCentredShadowed(const char* text, int x, int y, CImage* image, uint32_t colour,
+                            const SImageRect* clip);
     int DrawRightAlignedShadowed(const char* text, int x, int y, CImage* image, uint32_t colour,
                                  const SImageRect* clip);
     // Answers the pen x after the last character.

@@ -25,14 +25,18 @@ bool IsArgb32(const SDL_Surface* surface) {
                        surface->format->format == SDL_PIXELFORMAT_RGB888);
 }
 
-bool IsIndex8(const SDL_Surface* surface) { return surface && surface->format->BitsPerPixel == 8; }
+bool IsIndex8(const SDL_Surface* surface) {
+    return surface && surface->format->BitsPerPixel == 8;
+}
 
 SImageRect Intersect(const SImageRect& a, const SImageRect& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
 }
 
-uint32_t HalveRgb(uint32_t p) { return ((p >> 1) & 0x007F7F7Fu) | (p & 0xFF000000u); }
+uint32_t HalveRgb(uint32_t p) {
+    return ((p >> 1) & 0x007F7F7Fu) | (p & 0xFF000000u);
+}
 
 void SetEntryConventions(SDL_Palette* palette) {
     if (!palette || palette->ncolors < 2) return;
@@ -48,7 +52,9 @@ SDL_RWops* OpenPicture(const char* path) {
     return SDL_RWFromFile(host->c_str(), "rb");
 }
 
-int RoundDownEven(int v) { return v & ~1; }
+int RoundDownEven(int v) {
+    return v & ~1;
+}
 
 }  // namespace
 
@@ -73,7 +79,8 @@ CImageBase::CImageBase(int width, int height, int depth) {
     SDL_Surface* surface = nullptr;
     if (width > 0 && height > 0) {
         if (depth == 32) {
-            surface = SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+            surface =
+                SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
         } else {
             surface = SDL_CreateRGBSurface(0, width, height, depth, 0, 0, 0, 0);
             if (surface) SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 255, 0));
@@ -85,7 +92,9 @@ CImageBase::CImageBase(int width, int height, int depth) {
     }
 }
 
-CImageBase::~CImageBase() { FreeSurface(); }
+CImageBase::~CImageBase() {
+    FreeSurface();
+}
 
 void CImageBase::AdoptSurface(SDL_Surface* surface, bool owned) {
     m_surface = surface;
@@ -149,7 +158,8 @@ CImage::CImage(SDL_Surface* surface, bool ownsSurface) {
 }
 
 bool CImage::LoadFile(const char* path, int loadKind, bool keepPalette) {
-    m_drawMode = loadKind == kLoadCursor ? kDrawCursor : (loadKind == kLoadNoPicture ? kDrawNoPicture : kDrawNormal);
+    m_drawMode =
+        loadKind == kLoadCursor ? kDrawCursor : (loadKind == kLoadNoPicture ? kDrawNoPicture : kDrawNormal);
     if (loadKind == kLoadNoPicture) return true;
     if (!path) return false;
     SDL_RWops* stream = OpenPicture(path);
@@ -202,7 +212,8 @@ CPoint CImage::AlignIn(int horizontal, int vertical, const CImage& container) co
         if (how == 0) return outer / 2 - own / 2;
         return outer - own;
     };
-    return CPoint(place(horizontal, m_width, container.m_width), place(vertical, m_height, container.m_height));
+    return CPoint(place(horizontal, m_width, container.m_width),
+                  place(vertical, m_height, container.m_height));
 }
 
 void CImage::SetPalette(CPalette* palette) {
@@ -215,7 +226,8 @@ void CImage::SetPalette(CPalette* palette) {
     }
     colours[0] = {0, 255, 0, 0};
     colours[1] = {0, 0, 0, 127};
-    SDL_SetPaletteColors(m_surface->format->palette, colours, 0, std::min(256, m_surface->format->palette->ncolors));
+    SDL_SetPaletteColors(m_surface->format->palette, colours, 0,
+                         std::min(256, m_surface->format->palette->ncolors));
 }
 
 void CImage::SetFadeLevel(int level) {
@@ -232,7 +244,8 @@ void CImage::SetFadeLevel(int level) {
 // ---------------------------------------------------------------------------------------------
 // Run-length frame data
 
-std::vector<uint8_t> EncodeFrameCodes(const uint8_t* pixels, int pitch, int frameLeft, int frameWidth, int height) {
+std::vector<uint8_t> EncodeFrameCodes(const uint8_t* pixels, int pitch, int frameLeft, int frameWidth,
+                                      int height) {
     std::vector<uint8_t> codes;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * pitch + frameLeft;
@@ -450,10 +463,13 @@ void CImage::BlendPalette(const SImageRect& source, int tx, int ty, CImage* dest
                 if (alpha[index] == 0) continue;
                 const uint32_t d = out[col];
                 const float k = keep[index];
-                const uint32_t r = static_cast<uint32_t>(scaled[index][0] + static_cast<float>((d >> 16) & 255) * k);
-                const uint32_t g = static_cast<uint32_t>(scaled[index][1] + static_cast<float>((d >> 8) & 255) * k);
+                const uint32_t r =
+                    static_cast<uint32_t>(scaled[index][0] + static_cast<float>((d >> 16) & 255) * k);
+                const uint32_t g =
+                    static_cast<uint32_t>(scaled[index][1] + static_cast<float>((d >> 8) & 255) * k);
                 const uint32_t b = static_cast<uint32_t>(scaled[index][2] + static_cast<float>(d & 255) * k);
-                out[col] = (d & 0xFF000000u) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+                out[col] = (d & 0xFF000000u) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) |
+                           std::min(b, 255u);
             }
         }
     }
@@ -485,7 +501,8 @@ void CImage::BlendPaletteReduced(const SImageRect& source, int tx, int ty, int w
             const int sy = source.top + j * k;
             if (dy < 0 || dy >= destination->m_height) continue;
             if (sy < 0 || sy >= m_height || sy >= source.bottom) break;
-            uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(dy) * destination->m_pitch);
+            uint32_t* out =
+                reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(dy) * destination->m_pitch);
             const uint8_t* in = src + static_cast<ptrdiff_t>(sy) * m_pitch;
             for (int i = 0; i < width; ++i) {
                 const int dx = tx + i;
@@ -622,7 +639,8 @@ void CImage::Fill(uint32_t pixel) {
 void CImage::FillBytes(uint8_t value) {
     uint8_t* pixels = Lock();
     if (pixels)
-        for (int y = 0; y < m_height; ++y) std::memset(pixels + static_cast<ptrdiff_t>(y) * m_pitch, value, static_cast<size_t>(m_width));
+        for (int y = 0; y < m_height; ++y)
+            std::memset(pixels + static_cast<ptrdiff_t>(y) * m_pitch, value, static_cast<size_t>(m_width));
     Unlock();
 }
 
@@ -681,7 +699,8 @@ void CImage::DrawOutlinedLine(int x1, int y1, int x2, int y2) {
     // The four neighbours of the line that are not on it are darkened once each, opaque.
     std::vector<std::pair<int, int>> border;
     for (const auto& [x, y] : line) {
-        for (const auto& n : {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}}) {
+        for (const auto& n :
+             {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}}) {
             if (n.first < 0 || n.second < 0 || n.first >= m_width || n.second >= m_height) continue;
             if (!std::binary_search(line.begin(), line.end(), n)) border.push_back(n);
         }
@@ -749,8 +768,8 @@ void CImage::FillTriangleMask(CPoint a, CPoint b, CPoint c) {
     Unlock();
 }
 
-void CImage::DrawTexturedTriangle(CPoint a, CPoint b, CPoint c, CPoint offset, uint16_t u1, uint16_t u2, uint16_t u3,
-                                  const uint32_t* texels, size_t texelCount) {
+void CImage::DrawTexturedTriangle(CPoint a, CPoint b, CPoint c, CPoint offset, uint16_t u1, uint16_t u2,
+                                  uint16_t u3, const uint32_t* texels, size_t texelCount) {
     constexpr int kEdgeRows = 2560;
     if (m_height > kEdgeRows || m_bytesPerPixel != 4 || m_width <= 0 || m_height <= 0) return;
     CPoint corners[3] = {a, b, c};
@@ -806,8 +825,8 @@ void CImage::DrawTexturedTriangle(CPoint a, CPoint b, CPoint c, CPoint offset, u
                     row[x] = HalveRgb(row[x]);
                 } else if (texels && texelCount > 0) {
                     const int64_t coordinate = leftU[y] + (rightU[y] - leftU[y]) * (x - leftX[y]) / span;
-                    const size_t index = std::min(static_cast<size_t>(std::max<int64_t>(coordinate >> 16, 0)),
-                                                  texelCount - 1);
+                    const size_t index =
+                        std::min(static_cast<size_t>(std::max<int64_t>(coordinate >> 16, 0)), texelCount - 1);
                     row[x] = texels[index];
                 }
             }
@@ -871,8 +890,8 @@ void CImage::TintRect(int left, int top, int right, int bottom, int amountIndex)
                 uint8_t r, g, b, a;
                 SDL_GetRGBA(value, m_surface->format, &r, &g, &b, &a);
                 // Sums stop at 255: a bright pixel must not wrap round to a dark one.
-                value = SDL_MapRGBA(m_surface->format, static_cast<uint8_t>(add(r)), static_cast<uint8_t>(add(g)),
-                                    static_cast<uint8_t>(add(b)), a);
+                value = SDL_MapRGBA(m_surface->format, static_cast<uint8_t>(add(r)),
+                                    static_cast<uint8_t>(add(g)), static_cast<uint8_t>(add(b)), a);
                 std::memcpy(row + x * m_bytesPerPixel, &value, static_cast<size_t>(m_bytesPerPixel));
             }
         }
@@ -979,7 +998,8 @@ void CImage::CopyWrappedFrom(int x, int y, int wrapColumn, int firstRow, CImage*
     if (src && dst) {
         for (int dy = y; dy < destination->m_height; ++dy) {
             const uint8_t* in = src + static_cast<ptrdiff_t>(row) * m_pitch;
-            uint8_t* out = dst + static_cast<ptrdiff_t>(dy) * destination->m_pitch + static_cast<ptrdiff_t>(x) * bpp;
+            uint8_t* out =
+                dst + static_cast<ptrdiff_t>(dy) * destination->m_pitch + static_cast<ptrdiff_t>(x) * bpp;
             std::memcpy(out, in + static_cast<ptrdiff_t>(c) * bpp, static_cast<size_t>(head * bpp));
             if (tail > 0) std::memcpy(out + head * bpp, in, static_cast<size_t>(tail * bpp));
             row = row + 1 == m_height ? 0 : row + 1;
@@ -996,7 +1016,8 @@ size_t SImageCacheHash::operator()(const std::string& path) const {
     // The sum of the characters as signed bytes, letters folded so that keys equal without
     // regard to case land in one bucket; then FNV-1a over its four bytes, lowest first.
     uint32_t sum = 0;
-    for (char ch : path) sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(TernaryFoldCase(ch))));
+    for (char ch : path)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(TernaryFoldCase(ch))));
     uint32_t hash = 0x811C9DC5u;
     for (int i = 0; i < 4; ++i) {
         hash ^= (sum >> (8 * i)) & 0xFFu;
@@ -1023,7 +1044,9 @@ void EraseCachedImage(const char* path) {
     if (path) g_imageCache.erase(path);
 }
 
-void ClearImageCache() { g_imageCache.clear(); }
+void ClearImageCache() {
+    g_imageCache.clear();
+}
 
 void BuildBlendTables() {
     for (int a = 0; a < 32; ++a) {
@@ -1046,7 +1069,8 @@ void ClearBackBufferRect(int left, int top, int right, int bottom) {
     uint8_t* pixels = g_backBuffer->Lock();
     if (pixels) {
         for (int y = top; y <= bottom; ++y) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * g_backBuffer->GetPitch());
+            uint32_t* row =
+                reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * g_backBuffer->GetPitch());
             std::fill(row + left, row + right + 1, 0xFF000000u);
         }
     }

@@ -34,8 +34,8 @@ struct SImageRect {
 constexpr uint32_t g_clearPixel = 0;
 
 // Load kinds of the file constructor.
-constexpr int kLoadCursor = 0;   // converted to ARGB4444, used through its surface only
-constexpr int kLoadNormal = 1;   // every picture but the cursors
+constexpr int kLoadCursor = 0;  // converted to ARGB4444, used through its surface only
+constexpr int kLoadNormal = 1;  // every picture but the cursors
 constexpr int kLoadNoPicture = 2;
 
 // Draw modes.
@@ -67,7 +67,8 @@ constexpr int kMaxLiteral = 62;
 constexpr int kMaxRepeat = 62;  // pixels after the first of a run
 
 // Encodes one frame of 8-bit indices (width x height, rows pitch bytes apart).
-std::vector<uint8_t> EncodeFrameCodes(const uint8_t* pixels, int pitch, int frameLeft, int frameWidth, int height);
+std::vector<uint8_t> EncodeFrameCodes(const uint8_t* pixels, int pitch, int frameLeft, int frameWidth,
+                                      int height);
 
 class CImageBase : public CBitmap {
 public:
@@ -148,8 +149,8 @@ public:
     void FillTriangle(CPoint a, CPoint b, CPoint c, uint32_t pixel);
     void FillTriangleMask(CPoint a, CPoint b, CPoint c);
     // Texture coordinates are indices into the texel row; a non-zero offset draws a shadow.
-    void DrawTexturedTriangle(CPoint a, CPoint b, CPoint c, CPoint offset, uint16_t u1, uint16_t u2, uint16_t u3,
-                              const uint32_t* texels, size_t texelCount);
+    void DrawTexturedTriangle(CPoint a, CPoint b, CPoint c, CPoint offset, uint16_t u1, uint16_t u2,
+                              uint16_t u3, const uint32_t* texels, size_t texelCount);
     void DarkenRect(int left, int top, int right, int bottom);
     void TintRect(int left, int top, int right, int bottom, int amountIndex);
     void ScaleColours(int left, int top, int right, int bottom, float red, float green, float blue);
@@ -166,8 +167,8 @@ private:
     bool LoadFile(const char* path, int loadKind, bool keepPalette);
     void BlitFrameStrip(int x, int y, SImageRect source, const SImageRect& clip, CImage* destination);
     void BlendPalette(const SImageRect& source, int tx, int ty, CImage* destination, float brightness);
-    void BlendPaletteReduced(const SImageRect& source, int tx, int ty, int width, int height, CImage* destination,
-                             float brightness);
+    void BlendPaletteReduced(const SImageRect& source, int tx, int ty, int width, int height,
+                             CImage* destination, float brightness);
 };
 
 class CImageNode : public CImage {

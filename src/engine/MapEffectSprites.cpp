@@ -10,7 +10,9 @@ int CPlayOnceSprite::Draw(int layer) {
     return CSpriteWorld::Draw(layer);
 }
 
-bool CPlayOnceSprite::IsOver() const { return m_frameCount == m_currentFrame + 1 || IsFrontEndActive(); }
+bool CPlayOnceSprite::IsOver() const {
+    return m_frameCount == m_currentFrame + 1 || IsFrontEndActive();
+}
 
 int CPlayOnceSprite::HandleEvent(CVQEvent* event) {
     if (IsOver()) return kEventHandledDelete;
@@ -22,7 +24,8 @@ int CPlayOnceSprite::HandleAnimationTick(int ticks) {
     return CSpriteWorld::HandleAnimationTick(ticks);
 }
 
-CFadingProvinceSprite::CFadingProvinceSprite(int provinceId, int duration, std::unique_ptr<CSpriteWorld> inner)
+CFadingProvinceSprite::CFadingProvinceSprite(int provinceId, int duration,
+                                             std::unique_ptr<CSpriteWorld> inner)
     : m_inner(std::move(inner)), m_provinceId(provinceId), m_duration(duration) {}
 
 int CFadingProvinceSprite::Draw(int layer) {
@@ -42,7 +45,8 @@ int CFadingProvinceSprite::HandleEvent(CVQEvent* event) {
 int CFadingProvinceSprite::HandleAnimationTick(int ticks) {
     m_elapsed += ticks;
     // A duration of 0 or less has passed at once.
-    const float share = m_duration > 0 ? static_cast<float>(m_elapsed) * 32.0f / static_cast<float>(m_duration) : 32.0f;
+    const float share =
+        m_duration > 0 ? static_cast<float>(m_elapsed) * 32.0f / static_cast<float>(m_duration) : 32.0f;
     if (m_inner) m_inner->SetFadeValue(std::clamp(32 - static_cast<int>(share), 0, 32));
     if (m_elapsed >= m_duration) return kEventHandledDelete;
     if (IsFrontEndActive()) return kEventHandledDelete;

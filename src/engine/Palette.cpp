@@ -59,7 +59,8 @@ void CPalette::ReadBmp(const std::string& path) {
     uint8_t header[14 + 40];
     const bool opened = file.OpenRead(path.c_str());
     if (!opened || !file.Read(header, sizeof header) || header[0] != 'B' || header[1] != 'M') {
-        ShowCriticalError("Palette '%s' not found!", file.GetPath().empty() ? path.c_str() : file.GetPath().c_str());
+        ShowCriticalError("Palette '%s' not found!",
+                          file.GetPath().empty() ? path.c_str() : file.GetPath().c_str());
         return;
     }
     const uint32_t infoSize = static_cast<uint32_t>(header[14] | (header[15] << 8) | (header[16] << 16)) |
@@ -117,7 +118,9 @@ CPaletteDB::~CPaletteDB() {
     ForEachValue([](CPalette* palette) { delete palette; });
 }
 
-void CPaletteDB::DeleteValue(CPalette* palette) { m_replaced.emplace_back(palette); }
+void CPaletteDB::DeleteValue(CPalette* palette) {
+    m_replaced.emplace_back(palette);
+}
 
 void CPaletteDB::RebuildAll() {
     ForEachValue([](CPalette* palette) { palette->BuildScreenColours(); });

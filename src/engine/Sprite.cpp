@@ -8,7 +8,9 @@ int g_spriteCount = 0;
 
 // The event object is built elsewhere; until it is wired in here no event counts as an
 // animation tick, and sprites are advanced through HandleAnimationTick.
-int AnimationTickCount(const CVQEvent*) { return -1; }
+int AnimationTickCount(const CVQEvent*) {
+    return -1;
+}
 
 CSprite::CSprite(const char* path, bool keepPalette) {
     SetName("");
@@ -44,7 +46,8 @@ void CSprite::ResetToScreen() {
     m_removeWhenFinished = 0;
     m_finished = 0;
     m_target = g_backBuffer;
-    m_clipRect = {0, 0, g_backBuffer ? g_backBuffer->GetWidth() : 0, g_backBuffer ? g_backBuffer->GetHeight() : 0};
+    m_clipRect = {0, 0, g_backBuffer ? g_backBuffer->GetWidth() : 0,
+                  g_backBuffer ? g_backBuffer->GetHeight() : 0};
     m_origin = CPoint(0, 0);
     CSprite::SetPosition(0, 0);
     m_anchor = CPoint(0, 0);
@@ -110,7 +113,9 @@ bool CSprite::SetTarget(CImage* image) {
     return true;
 }
 
-int CSprite::GetFrameHeight() const { return m_image ? m_image->GetHeight() >> m_sizeShift : 0; }
+int CSprite::GetFrameHeight() const {
+    return m_image ? m_image->GetHeight() >> m_sizeShift : 0;
+}
 
 int CSprite::Draw(int /*layer*/) {
     if (m_hidden || !m_image || !m_target) return 0;
@@ -118,8 +123,8 @@ int CSprite::Draw(int /*layer*/) {
     if (mode != kDrawStrip && mode != kDrawLightMap) m_image->SetFadeLevel(m_fadeValue);
     m_image->SetSizeShift(std::clamp(m_sizeShift, 0, 4));
     m_image->SetShadeMode(m_shadeMode);
-    m_image->BlitRect(m_origin.x + m_position.x - m_anchor.x, m_origin.y + m_position.y - m_anchor.y, m_sourceRect,
-                      &m_clipRect, m_target);
+    m_image->BlitRect(m_origin.x + m_position.x - m_anchor.x, m_origin.y + m_position.y - m_anchor.y,
+                      m_sourceRect, &m_clipRect, m_target);
     return 0;
 }
 
@@ -128,11 +133,17 @@ void CSprite::MoveAndDraw(int x, int y) {
     Draw(0);
 }
 
-void CSprite::SetPosition(int x, int y) { m_position = CPoint(x, y); }
+void CSprite::SetPosition(int x, int y) {
+    m_position = CPoint(x, y);
+}
 
-void CSprite::MoveBy(int dx, int dy) { m_position = CPoint(m_position.x + dx, m_position.y + dy); }
+void CSprite::MoveBy(int dx, int dy) {
+    m_position = CPoint(m_position.x + dx, m_position.y + dy);
+}
 
-CPoint CSprite::GetPosition() const { return CPoint(m_origin.x + m_position.x, m_origin.y + m_position.y); }
+CPoint CSprite::GetPosition() const {
+    return CPoint(m_origin.x + m_position.x, m_origin.y + m_position.y);
+}
 
 int CSprite::HandleEvent(CVQEvent* event) {
     const int ticks = AnimationTickCount(event);

@@ -10,12 +10,20 @@ namespace {
 FrontEndActiveQuery g_frontEndActiveQuery = nullptr;
 }
 
-void SetFrontEndActiveQuery(FrontEndActiveQuery query) { g_frontEndActiveQuery = query; }
-bool IsFrontEndActive() { return g_frontEndActiveQuery && g_frontEndActiveQuery(); }
+void SetFrontEndActiveQuery(FrontEndActiveQuery query) {
+    g_frontEndActiveQuery = query;
+}
+bool IsFrontEndActive() {
+    return g_frontEndActiveQuery && g_frontEndActiveQuery();
+}
 
-CSpriteWorld::CSpriteWorld() { ResetToMap(); }
+CSpriteWorld::CSpriteWorld() {
+    ResetToMap();
+}
 
-CSpriteWorld::CSpriteWorld(const char* path, bool keepPalette) : CSprite(path, keepPalette) { ResetToMap(); }
+CSpriteWorld::CSpriteWorld(const char* path, bool keepPalette) : CSprite(path, keepPalette) {
+    ResetToMap();
+}
 
 void CSpriteWorld::ResetToMap() {
     m_world = CPoint(0, 0);
@@ -37,13 +45,14 @@ void CSpriteWorld::SetFrameCount(int n) {
 int CSpriteWorld::Draw(int layer) {
     if (m_hidden || !m_image) return 0;
     const int mode = m_image->GetDrawMode();
-    if (m_image->HasFrameData() && mode != kDrawStrip && mode != kDrawLightMap) m_image->SetFadeLevel(m_fadeValue);
+    if (m_image->HasFrameData() && mode != kDrawStrip && mode != kDrawLightMap)
+        m_image->SetFadeLevel(m_fadeValue);
     if (layer == 6) {
         if (!m_target) return 0;
         m_image->SetSizeShift(std::clamp(m_sizeShift, 0, 4));
         m_image->SetShadeMode(m_shadeMode);
-        m_image->BlitRect(m_origin.x + m_world.x - m_anchor.x, m_origin.y + m_world.y - m_anchor.y, m_sourceRect,
-                          &m_clipRect, m_target);
+        m_image->BlitRect(m_origin.x + m_world.x - m_anchor.x, m_origin.y + m_world.y - m_anchor.y,
+                          m_sourceRect, &m_clipRect, m_target);
         return 0;
     }
     if (!g_backBuffer) return 0;

@@ -43,7 +43,9 @@ CVideo::CVideo() {
     g_defaultPalette = GetPalette("palette.act");
 }
 
-CVideo::~CVideo() { FreeCursorImages(); }
+CVideo::~CVideo() {
+    FreeCursorImages();
+}
 
 bool CVideo::SetVideoMode(int width, int height, int /*depth*/, int windowed) {
     if (!g_videoReady) return false;
@@ -55,8 +57,8 @@ bool CVideo::SetVideoMode(int width, int height, int /*depth*/, int windowed) {
             flags = SDL_WINDOW_BORDERLESS;
         else if (!windowed)
             flags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_INPUT_GRABBED;
-        SDL_Window* window =
-            SDL_CreateWindow("Tarnholm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+        SDL_Window* window = SDL_CreateWindow("Tarnholm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              width, height, flags);
         if (!window) return false;
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window);
         SDL_Surface* back = windowSurface ? CreateArgbSurface(windowSurface->w, windowSurface->h) : nullptr;
@@ -97,9 +99,15 @@ void CVideo::Flip() {
     SDL_UpdateWindowSurface(g_window);
 }
 
-CImage* CVideo::GetBackBuffer() const { return g_backBuffer; }
-int CVideo::GetWidth() const { return g_backBuffer ? g_backBuffer->GetWidth() : 0; }
-int CVideo::GetHeight() const { return g_backBuffer ? g_backBuffer->GetHeight() : 0; }
+CImage* CVideo::GetBackBuffer() const {
+    return g_backBuffer;
+}
+int CVideo::GetWidth() const {
+    return g_backBuffer ? g_backBuffer->GetWidth() : 0;
+}
+int CVideo::GetHeight() const {
+    return g_backBuffer ? g_backBuffer->GetHeight() : 0;
+}
 
 uint32_t CVideo::MapColour(int red, int green, int blue) {
     if (!g_screenFormat) return 0;

@@ -21,7 +21,8 @@ uint8_t ReadByte(const std::vector<uint8_t>& table, int id) {
 
 void WriteByte(std::vector<uint8_t>& table, int id, uint8_t value) {
     if (id < 0 || id >= GetProvinceCount()) return;
-    if (table.size() < static_cast<size_t>(GetProvinceCount())) table.resize(static_cast<size_t>(GetProvinceCount()));
+    if (table.size() < static_cast<size_t>(GetProvinceCount()))
+        table.resize(static_cast<size_t>(GetProvinceCount()));
     table[static_cast<size_t>(id)] = value;
 }
 }  // namespace
@@ -34,14 +35,22 @@ bool MapToScreen(const CPoint& map, CPoint& screen) {
     const int dy = map.y - scrollY;
     screen.x = (dx >> g_mapZoomShift) + g_mapViewRect.left;
     screen.y = (dy >> g_mapZoomShift) + g_mapViewRect.top;
-    return screen.x >= g_mapViewRect.left && screen.x <= g_mapViewRect.right && screen.y >= g_mapViewRect.top &&
-           screen.y <= g_mapViewRect.bottom;
+    return screen.x >= g_mapViewRect.left && screen.x <= g_mapViewRect.right &&
+           screen.y >= g_mapViewRect.top && screen.y <= g_mapViewRect.bottom;
 }
 
-uint8_t GetProvinceDisplayFlag(int provinceId) { return ReadByte(g_displayFlags, provinceId); }
-void SetProvinceDisplayFlag(int provinceId, uint8_t value) { WriteByte(g_displayFlags, provinceId, value); }
-uint8_t GetProvinceVisibility(int provinceId) { return ReadByte(g_visibility, provinceId); }
-void SetProvinceVisibility(int provinceId, uint8_t value) { WriteByte(g_visibility, provinceId, value); }
+uint8_t GetProvinceDisplayFlag(int provinceId) {
+    return ReadByte(g_displayFlags, provinceId);
+}
+void SetProvinceDisplayFlag(int provinceId, uint8_t value) {
+    WriteByte(g_displayFlags, provinceId, value);
+}
+uint8_t GetProvinceVisibility(int provinceId) {
+    return ReadByte(g_visibility, provinceId);
+}
+void SetProvinceVisibility(int provinceId, uint8_t value) {
+    WriteByte(g_visibility, provinceId, value);
+}
 
 void ResetProvinceDisplayBytes() {
     g_displayFlags.clear();

@@ -34,11 +34,9 @@ TEST(BitmapTest, RowLayoutFollowsTheDepth) {
         int bytesPerPixel;
     };
     const Case cases[] = {
-        {13, 8, 16, 16, 1},
-        {13, 16, 28, 32, 2},
+        {13, 8, 16, 16, 1},  {13, 16, 28, 32, 2},
         {13, 24, 40, 56, 4},  // 24-bit pixels are kept as 32-bit ARGB
-        {13, 32, 52, 56, 4},
-        {1, 8, 4, 8, 1},
+        {13, 32, 52, 56, 4}, {1, 8, 4, 8, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "px " + std::to_string(c.bits) + " bits");
@@ -62,12 +60,14 @@ TEST(BitmapTest, EightBitRowsAreKeptTopRowFirst) {
     CBitmap bitmap("GFX\\Pic.BMP");
     ASSERT_EQ(bitmap.GetWidth(), 13);
     for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 13; ++x) EXPECT_EQ(*bitmap.PixelAddress(x, y), pixels[static_cast<size_t>(y * 13 + x)]);
+        for (int x = 0; x < 13; ++x)
+            EXPECT_EQ(*bitmap.PixelAddress(x, y), pixels[static_cast<size_t>(y * 13 + x)]);
 }
 
 TEST(BitmapTest, TwentyFourBitPixelsKeepAllThreeColours) {
     CWorkFolder folder;
-    const std::vector<SRgb> pixels = {{200, 100, 40}, {1, 2, 3}, {255, 0, 255}, {0, 255, 0}, {9, 8, 7}, {250, 251, 252}};
+    const std::vector<SRgb> pixels = {{200, 100, 40}, {1, 2, 3}, {255, 0, 255},
+                                      {0, 255, 0},    {9, 8, 7}, {250, 251, 252}};
     folder.Write("pic.bmp", EncodeBmp24(3, 2, pixels));
     CBitmap bitmap("pic.bmp");
     ASSERT_EQ(bitmap.GetBitsPerPixel(), 32);
@@ -90,7 +90,8 @@ std::vector<std::string> ReadRunLength(int width, int height, const std::string&
     std::vector<std::string> rows;
     for (int y = 0; y < bitmap.GetHeight(); ++y) {
         std::string row;
-        for (int x = 0; x < bitmap.GetWidth(); ++x) row += static_cast<char>('0' + *bitmap.PixelAddress(x, y));
+        for (int x = 0; x < bitmap.GetWidth(); ++x)
+            row += static_cast<char>('0' + *bitmap.PixelAddress(x, y));
         rows.push_back(row);
     }
     return rows;
@@ -107,15 +108,22 @@ TEST(BitmapTest, RunLengthCodesFillTheRowsFromTheBottom) {
         {"runs and end of line", "\x02\x01\x02\x02\x00\x00\x04\x03\x00\x01"s, {"0000", "3333", "1122"}},
         {"end of picture leaves the other rows", "\x04\x05\x00\x01\x04\x06"s, {"0000", "0000", "5555"}},
         {"delta moves right and up", "\x01\x01\x00\x02\x02\x01\x01\x02\x00\x01"s, {"0000", "0002", "1000"}},
-        {"odd literal has a padding byte", "\x00\x03\x07\x08\x09\x00\x01\x04\x00\x01"s, {"0000", "0000", "7894"}},
+        {"odd literal has a padding byte",
+         "\x00\x03\x07\x08\x09\x00\x01\x04\x00\x01"s,
+         {"0000", "0000", "7894"}},
         {"even literal has none", "\x00\x04\x01\x02\x03\x04\x00\x01"s, {"0000", "0000", "1234"}},
         {"a run past the right edge is cut", "\x09\x05\x00\x00\x01\x06\x00\x01"s, {"0000", "6000", "5555"}},
-        {"a literal past the right edge is cut", "\x02\x01\x00\x05\x01\x02\x03\x04\x05\x00\x00\x00"s,
+        {"a literal past the right edge is cut",
+         "\x02\x01\x00\x05\x01\x02\x03\x04\x05\x00\x00\x00"s,
          {"0000", "0000", "1112"}},
-        {"a delta past the top stops the picture", "\x00\x02\x00\x09\x04\x07\x00\x01"s, {"0000", "0000", "0000"}},
-        {"a delta past the right edge cuts the row", "\x00\x02\xFF\x00\x04\x07\x00\x00\x01\x03\x00\x01"s,
+        {"a delta past the top stops the picture",
+         "\x00\x02\x00\x09\x04\x07\x00\x01"s,
+         {"0000", "0000", "0000"}},
+        {"a delta past the right edge cuts the row",
+         "\x00\x02\xFF\x00\x04\x07\x00\x00\x01\x03\x00\x01"s,
          {"0000", "3000", "0000"}},
-        {"rows past the top are cut", "\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03\x00\x00\x04\x04\x00\x00\x04\x05"s,
+        {"rows past the top are cut",
+         "\x04\x01\x00\x00\x04\x02\x00\x00\x04\x03\x00\x00\x04\x04\x00\x00\x04\x05"s,
          {"3333", "2222", "1111"}},
         {"data ending without end of picture", "\x04\x01\x00"s, {"0000", "0000", "1111"}},
         {"a literal cut by the end of the file", "\x00\x09\x01\x02"s, {"0000", "0000", "0000"}},

@@ -14,9 +14,11 @@ namespace {
 // Draws one line of text with the font at a place; a drawable like any widget caption.
 class CTextLine : public CDrawable {
 public:
-    CTextLine(CFont& font, std::string text, int x, int y) : m_font(font), m_text(std::move(text)), m_x(x), m_y(y) {}
+    CTextLine(CFont& font, std::string text, int x, int y)
+        : m_font(font), m_text(std::move(text)), m_x(x), m_y(y) {}
     int Draw(int) override {
-        m_font.DrawLeftShadowed(m_text.c_str(), m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+        m_font.DrawLeftShadowed(m_text.c_str(), m_x, m_y, g_backBuffer, CVideo::MapColour(255, 255, 255),
+                                nullptr);
         return 0;
     }
 
@@ -37,7 +39,8 @@ protected:
         m_folder.Write("gfx/panel.bmp", EncodeBmp8(10, 6, panel, RampColours()));
         std::vector<uint8_t> strip(32 * 8);
         for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 32; ++x) strip[static_cast<size_t>(y * 32 + x)] = (x % 8 == 0 && y == 0) ? 0 : 100 + 10 * (x / 8);
+            for (int x = 0; x < 32; ++x)
+                strip[static_cast<size_t>(y * 32 + x)] = (x % 8 == 0 && y == 0) ? 0 : 100 + 10 * (x / 8);
         m_folder.Write("gfx/strip.bmp", EncodeBmp8(32, 8, strip, RampColours()));
         // A font of 4 x 6 cells whose glyphs fill 3 x 5 pixels.
         std::vector<uint8_t> cells(4 * 6 * kFontCells, 255);

@@ -155,7 +155,8 @@ TEST(DisplayListTest, SpriteListAnswersForItsMembers) {
         Names order;
         for (const std::string& draw : log.draws) order.push_back(draw.substr(0, draw.find('/')));
         EXPECT_EQ(order, c.orderAfter);
-        EXPECT_EQ(log.draws.empty() ? std::string() : log.draws.front().substr(log.draws.front().find('/')), "/4");
+        EXPECT_EQ(log.draws.empty() ? std::string() : log.draws.front().substr(log.draws.front().find('/')),
+                  "/4");
         delete group;  // deletes the members that are left
         EXPECT_EQ(log.deleted.size(), c.answers.size());
     }

@@ -130,10 +130,8 @@ TEST_F(FontTest, GlyphsAreClippedWhole) {
         std::vector<int> blank;
     };
     const Case cases[] = {
-        {"AAAa", {0, 0, 11, 20}, 15, {0, 7}, {8, 11, 12}},
-        {"AAAa", {0, 0, 12, 20}, 15, {0, 11}, {12}},
-        {"AAAa", {2, 0, 20, 20}, 15, {4, 14}, {0, 3}},
-        {"Aa", {0, 1, 20, 20}, 7, {}, {0, 4}},
+        {"AAAa", {0, 0, 11, 20}, 15, {0, 7}, {8, 11, 12}}, {"AAAa", {0, 0, 12, 20}, 15, {0, 11}, {12}},
+        {"AAAa", {2, 0, 20, 20}, 15, {4, 14}, {0, 3}},     {"Aa", {0, 1, 20, 20}, 7, {}, {0, 4}},
         {"Aa", {-9, -9, 500, 500}, 7, {0, 6}, {7}},
     };
     for (const Case& c : cases) {
@@ -156,7 +154,8 @@ TEST_F(FontTest, ShadowPixelsStayInsideTheImageAndTheClip) {
     EXPECT_EQ(small.GetPixel(6, 1), m_white);
     EXPECT_EQ(small.GetPixel(7, 4), 0xFF000000u);  // shadow below the last column
     EXPECT_EQ(small.GetPixel(5, 4), Argb(9, 9, 9));
-    for (int y = 0; y < 5; ++y) EXPECT_EQ(small.GetPixel(0, y), Argb(9, 9, 9)) << "no shadow wrapped to " << y;
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(small.GetPixel(0, y), Argb(9, 9, 9)) << "no shadow wrapped to " << y;
 
     small.Fill(Argb(9, 9, 9));
     const SImageRect clip = {0, 0, 7, 4};

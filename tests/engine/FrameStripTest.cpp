@@ -91,7 +91,9 @@ TEST(FrameStripTest, CodeLengthsAtTheLimits) {
         {"the last pixel is never a literal", {5, 6}, {0xC1, 5, 0x81, 6}},
         {"a single pixel", {9}, {0x81, 9}},
         {"literals stop at 62 and before a run", alternating, alternatingCodes},
-        {"shadow and transparent never go into literals", {4, 1, 5, 0, 6}, {0xC1, 4, 0x41, 0xC1, 5, 0x01, 0x81, 6}},
+        {"shadow and transparent never go into literals",
+         {4, 1, 5, 0, 6},
+         {0xC1, 4, 0x41, 0xC1, 5, 0x01, 0x81, 6}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -105,7 +107,8 @@ protected:
     void SetUp() override { StartVideo(32, 24); }
 
     // A strip picture of frames x frameWidth by height, 8-bit, with its frame data built.
-    std::unique_ptr<CImage> MakeStrip(const std::vector<uint8_t>& pixels, int frames, int frameWidth, int height) {
+    std::unique_ptr<CImage> MakeStrip(const std::vector<uint8_t>& pixels, int frames, int frameWidth,
+                                      int height) {
         m_folder.Write("strip.bmp", EncodeBmp8(frames * frameWidth, height, pixels, RampColours()));
         auto strip = std::make_unique<CImage>("strip.bmp", kLoadNormal, 0, false);
         EXPECT_TRUE(strip->BuildFrameMasks(frames));
@@ -125,7 +128,8 @@ std::vector<bool> LiteralMask(const uint8_t* row, int width) {
     std::vector<bool> literal(static_cast<size_t>(width), false);
     for (int p = 0; p < width;) {
         int n = 0;
-        while (p + n < width - 1 && n < 62 && row[p + n] > 1 && row[p + n] != row[p + n + 1]) literal[static_cast<size_t>(p + n++)] = true;
+        while (p + n < width - 1 && n < 62 && row[p + n] > 1 && row[p + n] != row[p + n + 1])
+            literal[static_cast<size_t>(p + n++)] = true;
         if (n > 0) {
             p += n;
             continue;
@@ -139,9 +143,9 @@ std::vector<bool> LiteralMask(const uint8_t* row, int width) {
 
 // What the strip blit must leave in the back buffer, worked out pixel by pixel. In light-map
 // mode only runs multiply the target; literals take their colours.
-std::vector<uint32_t> Reference(const std::vector<uint32_t>& before, const std::vector<uint8_t>& pixels, int stripWidth,
-                                int frameWidth, int height, const SStripDraw& d, const CPalette& palette,
-                                CImage& strip) {
+std::vector<uint32_t> Reference(const std::vector<uint32_t>& before, const std::vector<uint8_t>& pixels,
+                                int stripWidth, int frameWidth, int height, const SStripDraw& d,
+                                const CPalette& palette, CImage& strip) {
     const int W = g_backBuffer->GetWidth();
     const int H = g_backBuffer->GetHeight();
     std::vector<uint32_t> after = before;
@@ -166,7 +170,8 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& before, const std::
         for (int col = 0; col < frameWidth; ++col) {
             const int destRow = row >> s;
             if (((row * frameWidth + col) & m) != 0 || (row & m) != 0) continue;
-            if (col < source.left || col >= source.right || destRow < (source.top >> s) || destRow >= (source.bottom >> s))
+            if (col < source.left || col >= source.right || destRow < (source.top >> s) ||
+                destRow >= (source.bottom >> s))
                 continue;
             const int px = d.x + (col >> s);
             const int py = d.y + destRow;
@@ -181,7 +186,8 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& before, const std::
                 if (level == 31) continue;
                 uint32_t result = out & 0xFF000000u;
                 for (int shift : {16, 8, 0})
-                    result |= static_cast<uint32_t>(g_blendMultiply[level][((out >> shift) & 255) >> 3] << 3) << shift;
+                    result |= static_cast<uint32_t>(g_blendMultiply[level][((out >> shift) & 255) >> 3] << 3)
+                              << shift;
                 out = result;
             } else {
                 out = table[v];
@@ -193,8 +199,8 @@ std::vector<uint32_t> Reference(const std::vector<uint32_t>& before, const std::
 
 std::string Describe(const SStripDraw& d, int frames, int frameWidth, int height) {
     std::string text = std::to_string(frames) + " frames of " + std::to_string(frameWidth) + "x" +
-                       std::to_string(height) + " at " + std::to_string(d.x) + "," + std::to_string(d.y) + " frame " +
-                       std::to_string(d.frame) + " shift " + std::to_string(d.shift) + " shade " +
+                       std::to_string(height) + " at " + std::to_string(d.x) + "," + std::to_string(d.y) +
+                       " frame " + std::to_string(d.frame) + " shift " + std::to_string(d.shift) + " shade " +
                        std::to_string(d.shade) + " mode " + std::to_string(d.drawMode);
     if (d.clip)
         text += " clip " + std::to_string(d.clip->left) + "," + std::to_string(d.clip->top) + "," +
@@ -219,8 +225,12 @@ TEST_F(FrameStripBlitTest, MatchesTheReferenceOverRandomStrips) {
         const int height = 1 + random.Next() % 20;
         const std::vector<uint8_t> pixels = RandomPixels(random, frames * frameWidth, height);
         auto strip = MakeStrip(pixels, frames, frameWidth, height);
-        SStripDraw d{random.Next() % 60 - 20, random.Next() % 50 - 20, random.Next() % frames,
-                     random.Next() % 4,       random.Next() % 3,       random.Next() % 3 == 0 ? kDrawLightMap : kDrawNormal,
+        SStripDraw d{random.Next() % 60 - 20,
+                     random.Next() % 50 - 20,
+                     random.Next() % frames,
+                     random.Next() % 4,
+                     random.Next() % 3,
+                     random.Next() % 3 == 0 ? kDrawLightMap : kDrawNormal,
                      std::nullopt};
         if (random.Next() % 2) {
             const int l = random.Next() % 40 - 4;
@@ -262,16 +272,33 @@ TEST_F(FrameStripBlitTest, FramesModesAndPlacement) {
     auto g = [](int level, int c) { return g_blendMultiply[level][c >> 3] << 3; };
     const Case cases[] = {
         {"the first frame", 4, 0, 0, kDrawNormal, {{4, 0, normal10}, {7, 0, normal10}, {8, 0, back}}},
-        {"the third frame is chosen by the left edge", 4, 2, 0, kDrawNormal,
+        {"the third frame is chosen by the left edge",
+         4,
+         2,
+         0,
+         kDrawNormal,
          {{4, 0, Argb(250, 5, 125)}, {6, 0, back}}},
-        {"shadow pixels halve the target", 4, 1, 0, kDrawNormal,
+        {"shadow pixels halve the target",
+         4,
+         1,
+         0,
+         kDrawNormal,
          {{4, 0, Argb(100, 50, 30)}, {5, 0, Argb(100, 50, 30)}, {6, 0, Argb(20, 235, 10)}}},
         {"half colours", 4, 0, 1, kDrawNormal, {{4, 0, Argb(5, 122, 2)}}},
         {"bright colours", 4, 0, 2, kDrawNormal, {{4, 0, Argb(15, 255, 7)}}},
-        {"an odd x places the strip from the odd column", 5, 0, 0, kDrawNormal,
+        {"an odd x places the strip from the odd column",
+         5,
+         0,
+         0,
+         kDrawNormal,
          {{4, 0, back}, {5, 0, normal10}, {8, 0, normal10}, {9, 0, back}}},
         {"light map: level 31 keeps, others multiply", 4, 2, 0, kDrawLightMap, {{4, 0, back}, {6, 0, back}}},
-        {"light map: a low value darkens", 4, 0, 0, kDrawLightMap, {{4, 0, Argb(g(1, 200), g(1, 100), g(1, 60))}}},
+        {"light map: a low value darkens",
+         4,
+         0,
+         0,
+         kDrawLightMap,
+         {{4, 0, Argb(g(1, 200), g(1, 100), g(1, 60))}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -46,26 +46,90 @@ TEST(ImageTest, BlitClipsPlacesAndBlendsEightBitPictures) {
     };
     const float dark = 200.0f / 255.0f;
     const Case cases[] = {
-        {"opaque, transparent and shadow entries", 2, 1, 0, 0, {}, true,
-         {{2, 1, Ramp(2)}, {3, 1, kWhite}, {4, 1, kGrey}, {5, 1, Ramp(200)}, {2, 2, Ramp(10)}, {5, 2, Ramp(40)},
-          {1, 1, kWhite}, {6, 1, kWhite}, {2, 0, kWhite}, {2, 3, kWhite}}},
-        {"an odd x lands on the even x below", 3, 1, 0, 0, {}, true, {{2, 1, Ramp(2)}, {5, 1, Ramp(200)}, {6, 1, kWhite}}},
-        {"half brightness leaves the shadow as it is", 2, 1, 1, 0, {}, true,
+        {"opaque, transparent and shadow entries",
+         2,
+         1,
+         0,
+         0,
+         {},
+         true,
+         {{2, 1, Ramp(2)},
+          {3, 1, kWhite},
+          {4, 1, kGrey},
+          {5, 1, Ramp(200)},
+          {2, 2, Ramp(10)},
+          {5, 2, Ramp(40)},
+          {1, 1, kWhite},
+          {6, 1, kWhite},
+          {2, 0, kWhite},
+          {2, 3, kWhite}}},
+        {"an odd x lands on the even x below",
+         3,
+         1,
+         0,
+         0,
+         {},
+         true,
+         {{2, 1, Ramp(2)}, {5, 1, Ramp(200)}, {6, 1, kWhite}}},
+        {"half brightness leaves the shadow as it is",
+         2,
+         1,
+         1,
+         0,
+         {},
+         true,
          {{2, 1, Ramp(2, 0.5f)}, {4, 1, kGrey}, {5, 2, Ramp(40, 0.5f)}}},
         {"the darker tone", 2, 1, 2, 0, {}, true, {{5, 1, Argb(156, 43, 78)}, {2, 1, Ramp(2, dark)}}},
-        {"reduced: every second pixel, shadow counts as transparent", 2, 1, 0, 1, {}, true,
+        {"reduced: every second pixel, shadow counts as transparent",
+         2,
+         1,
+         0,
+         1,
+         {},
+         true,
          {{2, 1, Ramp(2)}, {3, 1, kWhite}, {4, 1, kWhite}, {2, 2, kWhite}}},
-        {"clip cuts the left part", 2, 1, 0, 0, SImageRect{4, 0, 8, 4}, true,
+        {"clip cuts the left part",
+         2,
+         1,
+         0,
+         0,
+         SImageRect{4, 0, 8, 4},
+         true,
          {{2, 1, kWhite}, {3, 1, kWhite}, {4, 1, kGrey}, {5, 1, Ramp(200)}}},
         {"clip left is made even", 2, 1, 0, 0, SImageRect{3, 0, 8, 4}, true, {{2, 1, Ramp(2)}}},
-        {"clip cuts the bottom row", 2, 1, 0, 0, SImageRect{0, 0, 8, 2}, true, {{2, 1, Ramp(2)}, {2, 2, kWhite}}},
+        {"clip cuts the bottom row",
+         2,
+         1,
+         0,
+         0,
+         SImageRect{0, 0, 8, 2},
+         true,
+         {{2, 1, Ramp(2)}, {2, 2, kWhite}}},
         {"an empty clip draws nothing", 2, 1, 0, 0, SImageRect{0, 0, 0, 0}, false, {{2, 1, kWhite}}},
         {"a picture left of the clip draws nothing", -6, 1, 0, 0, {}, false, {{0, 1, kWhite}}},
-        {"past the right edge it wraps to the left", 10, 1, 0, 0, SImageRect{0, 0, 16, 4}, true,
+        {"past the right edge it wraps to the left",
+         10,
+         1,
+         0,
+         0,
+         SImageRect{0, 0, 16, 4},
+         true,
          {{2, 1, Ramp(2)}, {5, 2, Ramp(40)}}},
-        {"above the top it wraps to the bottom", 2, -1, 0, 0, SImageRect{0, -4, 8, 4}, true,
+        {"above the top it wraps to the bottom",
+         2,
+         -1,
+         0,
+         0,
+         SImageRect{0, -4, 8, 4},
+         true,
          {{2, 3, Ramp(2)}, {2, 0, kWhite}}},
-        {"a clip wider than the destination is cut to it", 6, 3, 0, 0, SImageRect{0, 0, 16, 8}, true,
+        {"a clip wider than the destination is cut to it",
+         6,
+         3,
+         0,
+         0,
+         SImageRect{0, 0, 16, 8},
+         true,
          {{6, 3, Ramp(2)}, {7, 3, kWhite}, {0, 0, kWhite}, {1, 0, kWhite}}},
     };
     for (const Case& c : cases) {
@@ -138,7 +202,8 @@ TEST(ImageTest, LoadingSetsTheEntryConventionsOrKeepsThePalette) {
         bool keep;
         SDL_Color first, second;
     };
-    const Case cases[] = {{false, {0, 255, 0, 0}, {0, 0, 0, 127}}, {true, {0, 255, 0, 255}, {1, 254, 0, 255}}};
+    const Case cases[] = {{false, {0, 255, 0, 0}, {0, 0, 0, 127}},
+                          {true, {0, 255, 0, 255}, {1, 254, 0, 255}}};
     for (const Case& c : cases) {
         CImage picture("pic.bmp", kLoadNormal, 0, c.keep);
         const SDL_Palette* palette = picture.GetSurface()->format->palette;
@@ -194,7 +259,8 @@ TEST(ImageTest, FrameDataOnlyForEightBitPicturesAndOnlyOnce) {
     struct Case {
         int level, mode, fade;
     };
-    for (const Case& c : {Case{32, kDrawNormal, 0}, Case{10, kDrawFadingStrip, 10}, Case{40, kDrawNormal, 0}}) {
+    for (const Case& c :
+         {Case{32, kDrawNormal, 0}, Case{10, kDrawFadingStrip, 10}, Case{40, kDrawNormal, 0}}) {
         strip.SetFadeLevel(c.level);
         EXPECT_EQ(strip.GetDrawMode(), c.mode);
         EXPECT_EQ(strip.GetFadeLevel(), c.fade);
@@ -210,16 +276,24 @@ TEST(ImageTest, ColourRectanglesStayInsideTheImage) {
         std::vector<SPixel> expected;
     };
     const Case cases[] = {
-        {"darken a rectangle far larger than the image", kWhite, [](CImage& i) { i.DarkenRect(-50, -50, 500, 500); },
+        {"darken a rectangle far larger than the image",
+         kWhite,
+         [](CImage& i) { i.DarkenRect(-50, -50, 500, 500); },
          {{0, 0, kGrey}, {7, 3, kGrey}}},
-        {"darken with odd sides made even", kWhite, [](CImage& i) { i.DarkenRect(1, 1, 3, 3); },
+        {"darken with odd sides made even",
+         kWhite,
+         [](CImage& i) { i.DarkenRect(1, 1, 3, 3); },
          {{0, 1, kGrey}, {1, 2, kGrey}, {2, 1, kWhite}, {0, 0, kWhite}, {0, 3, kWhite}}},
-        {"tint saturates instead of wrapping", Argb(250, 10, 0), [](CImage& i) { i.TintRect(0, 0, 900, 900, 20); },
+        {"tint saturates instead of wrapping",
+         Argb(250, 10, 0),
+         [](CImage& i) { i.TintRect(0, 0, 900, 900, 20); },
          {{0, 0, Argb(255, 30, 20)}, {7, 3, Argb(255, 30, 20)}}},
-        {"scale leaves the last row and column", kWhite,
+        {"scale leaves the last row and column",
+         kWhite,
          [](CImage& i) { i.ScaleColours(-9, -9, 900, 900, 0.5f, 0.5f, 2.0f); },
          {{0, 0, Argb(127, 127, 255)}, {6, 2, Argb(127, 127, 255)}, {7, 3, kWhite}, {7, 0, kWhite}}},
-        {"a line is clamped into the image", 0xFF000000u,
+        {"a line is clamped into the image",
+         0xFF000000u,
          [](CImage& i) {
              i.SetLineColour(Argb(1, 2, 3));
              i.DrawLine(-5, 1, 100, 1);

@@ -28,12 +28,9 @@ TEST_F(PaletteTest, TheFileIsChosenByTheNamesEnding) {
         int red;  // of entry 7 after loading; -1: nothing read
     };
     const Case cases[] = {
-        {"arrows.act", "arrows.act", false, 11},
-        {"ARROWS2.ACT", "arrows2.act", false, 12},
-        {"blob.bmp", "blob.bmp", true, 13},
-        {"blob2", "blob2.bmp", true, 14},
-        {"blob3.BMP", "blob3.BMP", true, 15},
-        {"flat.pal", "flat.pal", false, -1},
+        {"arrows.act", "arrows.act", false, 11}, {"ARROWS2.ACT", "arrows2.act", false, 12},
+        {"blob.bmp", "blob.bmp", true, 13},      {"blob2", "blob2.bmp", true, 14},
+        {"blob3.BMP", "blob3.BMP", true, 15},    {"flat.pal", "flat.pal", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +90,8 @@ TEST_F(PaletteTest, AMissingOrBadBmpPaletteIsReportedAndStillRegistered) {
         const char* name;
         std::string bytes;  // empty: no file
     };
-    const Case cases[] = {{"missing.bmp", ""}, {"bad.bmp", "XX not a bitmap at all, long enough for headers......"}};
+    const Case cases[] = {{"missing.bmp", ""},
+                          {"bad.bmp", "XX not a bitmap at all, long enough for headers......"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.bytes.empty()) m_folder.Write(std::string("gfx/palette/") + c.name, c.bytes);
@@ -101,8 +99,9 @@ TEST_F(PaletteTest, AMissingOrBadBmpPaletteIsReportedAndStillRegistered) {
         CMessageBoxPolicyGuard guard(&boxes);
         CPalette* palette = GetPalette(c.name);
         ASSERT_EQ(boxes.GetShown().size(), 1u);
-        EXPECT_NE(boxes.GetShown()[0].text.find(std::string("Palette 'gfx\\palette\\") + c.name + "' not found!"),
-                  std::string::npos)
+        EXPECT_NE(
+            boxes.GetShown()[0].text.find(std::string("Palette 'gfx\\palette\\") + c.name + "' not found!"),
+            std::string::npos)
             << boxes.GetShown()[0].text;
         EXPECT_EQ(g_paletteDB->Find(c.name), palette);
         EXPECT_EQ(palette->GetColour(50).red, 0);

@@ -28,7 +28,8 @@ protected:
 };
 
 TEST_F(SampleDataTest, TheSevenFontsHaveEveryPrintableCharacter) {
-    for (const SFontFile& entry : kStartupFonts) ASSERT_TRUE(FileExists((std::string("gfx\\fonts\\") + entry.file).c_str()));
+    for (const SFontFile& entry : kStartupFonts)
+        ASSERT_TRUE(FileExists((std::string("gfx\\fonts\\") + entry.file).c_str()));
     LoadStartupFonts(0);
     for (const SFontFile& entry : kStartupFonts) {
         SCOPED_TRACE(entry.file);
@@ -52,7 +53,9 @@ TEST_F(SampleDataTest, StartupPalettesAndPicturesLoad) {
         CPalette* palette = GetPalette(name);
         EXPECT_EQ(palette->GetColour(0).green, 255) << name;
         EXPECT_EQ(palette->GetColour(1).red, 0) << name;
-        EXPECT_NE(palette->GetColour(200).red + palette->GetColour(200).green + palette->GetColour(200).blue, 0) << name;
+        EXPECT_NE(palette->GetColour(200).red + palette->GetColour(200).green + palette->GetColour(200).blue,
+                  0)
+            << name;
     }
     struct Case {
         const char* path;

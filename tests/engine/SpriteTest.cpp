@@ -16,8 +16,9 @@ protected:
     void SetUp() override {
         StartVideo(64, 48);
         // A strip of four 2 x 2 frames, each frame one index: 10, 0 (clear), 20, 30.
-        m_folder.Write("gfx/strip.bmp",
-                       EncodeBmp8(8, 2, {10, 10, 0, 0, 20, 20, 30, 30, 10, 10, 0, 0, 20, 20, 30, 30}, RampColours()));
+        m_folder.Write(
+            "gfx/strip.bmp",
+            EncodeBmp8(8, 2, {10, 10, 0, 0, 20, 20, 30, 30, 10, 10, 0, 0, 20, 20, 30, 30}, RampColours()));
         m_folder.Write("gfx/dummy.bmp", EncodeBmp8(2, 2, {5, 5, 5, 5}, RampColours()));
     }
 };
@@ -129,7 +130,7 @@ TEST_F(SpriteTest, HitTests) {
         bool box, pixel;
     };
     const Case cases[] = {
-        {0, false, 15, 20, true, true},  {0, false, 16, 21, true, true},  {0, false, 17, 20, false, false},
+        {0, false, 15, 20, true, true},   {0, false, 16, 21, true, true},  {0, false, 17, 20, false, false},
         {0, false, 14, 20, false, false}, {1, false, 15, 20, true, false}, {1, true, 15, 20, true, true},
         {0, false, 15, 22, false, false},
     };
@@ -192,10 +193,8 @@ TEST_F(MapEffectTest, AFadingSpriteFadesByTheElapsedShareAndEnds) {
         int answer;
     };
     const Case cases[] = {
-        {100, {25}, 24, kEventNotHandled},
-        {100, {25, 25, 25}, 8, kEventNotHandled},
-        {100, {99}, 1, kEventNotHandled},
-        {100, {60, 40}, 0, kEventHandledDelete},
+        {100, {25}, 24, kEventNotHandled}, {100, {25, 25, 25}, 8, kEventNotHandled},
+        {100, {99}, 1, kEventNotHandled},  {100, {60, 40}, 0, kEventHandledDelete},
         {0, {0}, 0, kEventHandledDelete},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,8 @@ TEST_F(VideoTest, MapColourClampsAndWrapsComponents) {
         uint32_t expected;
     };
     for (const Case& c : {Case{300, 128, 0, Argb(255, 128, 0)}, Case{255, 128, 0, Argb(255, 128, 0)},
-                          Case{-1, 0, 0, Argb(255, 0, 0)}, Case{0, 0, 256 + 5, Argb(0, 0, 255)}, Case{0, 0, 0, Argb(0, 0, 0)}})
+                          Case{-1, 0, 0, Argb(255, 0, 0)}, Case{0, 0, 256 + 5, Argb(0, 0, 255)},
+                          Case{0, 0, 0, Argb(0, 0, 0)}})
         EXPECT_EQ(CVideo::MapColour(c.r, c.g, c.b), c.expected) << c.r << "," << c.g << "," << c.b;
 }
 
@@ -94,8 +95,10 @@ TEST_F(VideoTest, AScreenshotThatCannotBeWrittenAnswersFalse) {
 
 TEST_F(VideoTest, CursorSlotZeroKeepsACopyOfTheFirstPicture) {
     StartVideo();
-    m_folder.Write("gfx/interface/cursor_inactive.bmp", EncodeBmp8(4, 4, std::vector<uint8_t>(16, 3), RampColours()));
-    m_folder.Write("gfx/interface/cursor_active.bmp", EncodeBmp8(4, 4, std::vector<uint8_t>(16, 4), RampColours()));
+    m_folder.Write("gfx/interface/cursor_inactive.bmp",
+                   EncodeBmp8(4, 4, std::vector<uint8_t>(16, 3), RampColours()));
+    m_folder.Write("gfx/interface/cursor_active.bmp",
+                   EncodeBmp8(4, 4, std::vector<uint8_t>(16, 4), RampColours()));
     EXPECT_EQ(g_video->LoadCursorImage("gfx\\interface\\cursor_inactive.bmp"), 1);
     ASSERT_NE(g_cursorImages[0], nullptr);
     EXPECT_NE(g_cursorImages[0], g_cursorImages[1]);
@@ -152,8 +155,9 @@ TEST_F(VideoTest, BlackenOutsidePaintsTheBorders) {
         int x, y;
         bool black;
     };
-    for (const Case& c : {Case{20, 20, false}, Case{48, 38, false}, Case{49, 20, true}, Case{20, 39, true},
-                          Case{9, 20, true}, Case{10, 20, false}, Case{20, 7, true}, Case{20, 8, false}, Case{63, 47, true}})
+    for (const Case& c :
+         {Case{20, 20, false}, Case{48, 38, false}, Case{49, 20, true}, Case{20, 39, true}, Case{9, 20, true},
+          Case{10, 20, false}, Case{20, 7, true}, Case{20, 8, false}, Case{63, 47, true}})
         EXPECT_EQ(Pixel(c.x, c.y) == Argb(0, 0, 0), c.black) << c.x << "," << c.y;
 }
 

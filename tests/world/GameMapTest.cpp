@@ -19,11 +19,9 @@ TEST(GameMapTest, MapToScreenWrapsScrollsAndZooms) {
         bool inside;
     };
     const Case cases[] = {
-        {0, 0, 0, {100, 50}, {110, 70}, true},
-        {1000, 0, 0, {1100, 50}, {110, 70}, true},
+        {0, 0, 0, {100, 50}, {110, 70}, true},    {1000, 0, 0, {1100, 50}, {110, 70}, true},
         {29900, 0, 0, {48, 50}, {110, 70}, true},  // past the map's right edge x wraps to 0
-        {0, 0, 1, {200, 100}, {110, 70}, true},
-        {0, 0, 2, {-4, 0}, {10 + (29948 >> 2), 20}, false},
+        {0, 0, 1, {200, 100}, {110, 70}, true},   {0, 0, 2, {-4, 0}, {10 + (29948 >> 2), 20}, false},
         {0, 100, 0, {0, 50}, {10, -30}, false},
     };
     for (const Case& c : cases) {
