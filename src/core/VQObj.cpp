@@ -6,7 +6,7 @@ int CVQObj::Read(CScriptReader*) { return -2; }
 
 int CDrawable::HandleEvent(CVQEvent*) { return kEventNotHandled; }
 
-int CDrawable::Draw() { return 0; }
+int CDrawable::Draw(int) { return 0; }
 
 int CVQObjectList::DispatchEvent(CVQEvent* event) {
     for (Node* node = GetTailNode(); node;) {

@@ -39,7 +39,8 @@ class CDrawable : public CVQObj {
 public:
     CDrawable() : CVQObj("d") {}
     int HandleEvent(CVQEvent* event) override;
-    virtual int Draw();
+    // Draws the part of the object registered under the layer (the display list passes it).
+    virtual int Draw(int layer = 0);
 };
 
 // Owns its receivers: the destructor deletes every one of them.

@@ -1,0 +1,58 @@
+// The least of the map view that drawing needs before the world map exists: the view's scroll
+// position and picture, its rectangle on the screen, its zoom, its display options, the map to
+// screen transform, and the two per-province bytes that map effects read. The world map
+// completes CGameMap.
+#pragma once
+
+#include "core/Geometry.h"
+
+#include <cstdint>
+
+class CImage;
+
+// Map units across the whole map; x positions wrap at this width.
+constexpr int kMapWidth = 29952;
+constexpr int kMapHeight = 11520;
+
+class CGameMap {
+public:
+    // The view's scroll position in map pixels.
+    int GetScrollX() const { return m_scrollX; }
+    int GetScrollY() const { return m_scrollY; }
+    void SetScroll(int x, int y) {
+        m_scrollX = x;
+        m_scrollY = y;
+    }
+    // The view's drawing surface (not owned here); null until the map view makes one.
+    CImage* GetSurface() const { return m_surface; }
+    void SetSurface(CImage* surface) { m_surface = surface; }
+
+private:
+    int m_scrollX = 0;
+    int m_scrollY = 0;
+    CImage* m_surface = nullptr;
+};
+
+extern CGameMap* g_gameMap;
+// The map view's own off-screen picture that static world sprites draw into.
+extern CImage* g_mapPicture;
+// The map view's rectangle on the screen.
+extern CRect g_mapViewRect;
+// The zoom level as a right shift; 0 is full size.
+extern int g_mapZoomShift;
+// Bit 0: fading province pictures are shown.
+extern uint32_t g_mapDisplayOptions;
+
+// The screen point of a map point; answers whether it lies inside the view. Without a map
+// view the scroll position counts as (0, 0).
+bool MapToScreen(const CPoint& map, CPoint& screen);
+
+// The display flag byte of a province (cleared when the province table loads; effects draw
+// only while it is set) and its visibility byte (set by the fog-of-war update for provinces
+// the player sees). Ids outside the province array read 0 and are not stored.
+uint8_t GetProvinceDisplayFlag(int provinceId);
+void SetProvinceDisplayFlag(int provinceId, uint8_t value);
+uint8_t GetProvinceVisibility(int provinceId);
+void SetProvinceVisibility(int provinceId, uint8_t value);
+// Clears both bytes of every province.
+void ResetProvinceDisplayBytes();

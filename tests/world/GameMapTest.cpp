@@ -1,0 +1,55 @@
+#include "world/GameMap.h"
+
+#include "world/Province.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(GameMapTest, MapToScreenWrapsScrollsAndZooms) {
+    CGameMap map;
+    g_gameMap = &map;
+    g_mapViewRect = {10, 20, 500, 400};
+    struct Case {
+        int scrollX, scrollY, zoom;
+        CPoint in;
+        CPoint out;
+        bool inside;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {100, 50}, {110, 70}, true},    {1000, 0, 0, {1100, 50}, {110, 70}, true},
+        {29900, 0, 0, {48, 50}, {110, 70}, true},  // past the map's right edge x wraps to 0
+        {0, 0, 1, {200, 100}, {110, 70}, true},   {0, 0, 2, {-4, 0}, {10 + (29948 >> 2), 20}, false},
+        {0, 100, 0, {0, 50}, {10, -30}, false},
+    };
+    for (const Case& c : cases) {
+        map.SetScroll(c.scrollX, c.scrollY);
+        g_mapZoomShift = c.zoom;
+        CPoint out;
+        EXPECT_EQ(MapToScreen(c.in, out), c.inside) << c.in.x << "," << c.in.y;
+        EXPECT_EQ(out, c.out) << c.in.x << "," << c.in.y;
+    }
+    g_gameMap = nullptr;
+    g_mapZoomShift = 0;
+    g_mapViewRect = {};
+}
+
+TEST(GameMapTest, ProvinceDisplayBytesExistOnlyForProvinces) {
+    for (int id = 0; id < 4; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+    SetProvinceDisplayFlag(3, 1);
+    SetProvinceVisibility(2, 1);
+    SetProvinceDisplayFlag(4, 1);
+    SetProvinceVisibility(-1, 1);
+    EXPECT_EQ(GetProvinceDisplayFlag(3), 1);
+    EXPECT_EQ(GetProvinceDisplayFlag(2), 0);
+    EXPECT_EQ(GetProvinceVisibility(2), 1);
+    EXPECT_EQ(GetProvinceDisplayFlag(4), 0);
+    EXPECT_EQ(GetProvinceVisibility(-1), 0);
+    ResetProvinceDisplayBytes();
+    EXPECT_EQ(GetProvinceDisplayFlag(3), 0);
+    g_provinces.clear();
+}
+
+}  // namespace
