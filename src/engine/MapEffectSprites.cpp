@@ -1,5 +1,7 @@
 #include "engine/MapEffectSprites.h"
 
+#include "frontend/FrontEnd.h"
+
 #include "world/GameMap.h"
 
 #include <algorithm>

@@ -1,15 +1,16 @@
 #include "engine/Sprite.h"
 
 #include "engine/Video.h"
+#include "events/VQEvent.h"
 
 #include <algorithm>
 
 int g_spriteCount = 0;
 
-// The event object is built elsewhere; until it is wired in here no event counts as an
-// animation tick, and sprites are advanced through HandleAnimationTick.
-int AnimationTickCount(const CVQEvent*) {
-    return -1;
+// The timer ticks an animation-tick event carries; -1 for every other event.
+int AnimationTickCount(const CVQEvent* event) {
+    const auto* tick = dynamic_cast<const CVQAnimTickEvent*>(event);
+    return tick ? tick->GetTicks() : -1;
 }
 
 CSprite::CSprite(const char* path, bool keepPalette) {

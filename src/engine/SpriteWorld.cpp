@@ -6,17 +6,6 @@
 
 #include <algorithm>
 
-namespace {
-FrontEndActiveQuery g_frontEndActiveQuery = nullptr;
-}
-
-void SetFrontEndActiveQuery(FrontEndActiveQuery query) {
-    g_frontEndActiveQuery = query;
-}
-bool IsFrontEndActive() {
-    return g_frontEndActiveQuery && g_frontEndActiveQuery();
-}
-
 CSpriteWorld::CSpriteWorld() {
     ResetToMap();
 }

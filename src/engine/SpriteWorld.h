@@ -33,8 +33,4 @@ private:
     uint8_t m_static = 0;
 };
 
-// Whether the front end is showing (map effects end themselves then). The front end installs
-// the query; without one the front end counts as not active.
-using FrontEndActiveQuery = bool (*)();
-void SetFrontEndActiveQuery(FrontEndActiveQuery query);
-bool IsFrontEndActive();
+

@@ -1,5 +1,7 @@
 #include "events/VQEvent.h"
 
+#include "engine/DisplayList.h"
+
 #include "core/Identity.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -76,7 +78,12 @@ int CVQInputEvent::Process() { return g_interface ? g_interface->DispatchInput(t
 CVQAnimTickEvent::CVQAnimTickEvent(int32_t ticks)
     : CVQEventTemplate(CVQAnimTickEventData{{_CVQEVT_TICK_ANIMATIONS_, {}, g_everyoneID}, ticks}) {}
 
-int CVQAnimTickEvent::Process() { return g_animationTickHandler ? g_animationTickHandler(*this) : 0; }
+// The display list hands the tick to its entries from the highest depth down; tests may
+// install a handler of their own instead.
+int CVQAnimTickEvent::Process() {
+    if (g_animationTickHandler) return g_animationTickHandler(*this);
+    return g_displayList ? g_displayList->DispatchEvent(this) : 0;
+}
 
 AnimationTickHandler SetAnimationTickHandler(AnimationTickHandler handler) {
     AnimationTickHandler previous = g_animationTickHandler;

@@ -5,6 +5,11 @@
 #include "world/GameMap.h"
 #include "world/Province.h"
 
+#include "engine/DisplayList.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "frontend/FrontEnd.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -180,7 +185,8 @@ protected:
         g_provinces.clear();
         ResetProvinceDisplayBytes();
         g_mapDisplayOptions = 0;
-        SetFrontEndActiveQuery(nullptr);
+        delete g_frontEnd;
+        g_frontEnd = nullptr;
         SpriteTest::TearDown();
     }
 };
@@ -207,8 +213,7 @@ TEST_F(MapEffectTest, AFadingSpriteFadesByTheElapsedShareAndEnds) {
 }
 
 TEST_F(MapEffectTest, MapEffectsEndWhenTheFrontEndShows) {
-    static bool active = false;
-    SetFrontEndActiveQuery([] { return active; });
+    g_frontEnd = new CNewFrontEnd();
     CFadingProvinceSprite fading(1, 100, std::make_unique<CSpriteWorld>("gfx\\strip.bmp", false));
     CPlayOnceSprite once(1);
     once.LoadImage("gfx\\strip.bmp", false);
@@ -217,10 +222,9 @@ TEST_F(MapEffectTest, MapEffectsEndWhenTheFrontEndShows) {
     once.SetPeriod(5);
     EXPECT_EQ(fading.HandleAnimationTick(1), kEventNotHandled);
     EXPECT_EQ(once.HandleAnimationTick(1), kEventNotHandled);
-    active = true;
+    g_frontEnd->SetActive(true);
     EXPECT_EQ(fading.HandleAnimationTick(1), kEventHandledDelete);
     EXPECT_EQ(once.HandleAnimationTick(1), kEventHandledDelete);
-    active = false;
 }
 
 TEST_F(MapEffectTest, APlayOnceSpriteEndsOnItsLastFrame) {
@@ -261,4 +265,25 @@ TEST_F(MapEffectTest, MapEffectsDrawOnlyOverShownProvinces) {
     g_mapViewRect = {};
 }
 
+}  // namespace
+
+namespace {
+// The clock's animation tick reaches the sprites through the display list.
+TEST_F(SpriteTest, TheAnimationTickEventAdvancesSpritesInTheDisplayList) {
+    CDisplayList list;
+    CDisplayList* previous = g_displayList;
+    g_displayList = &list;
+    CSprite sprite("gfx\\strip.bmp", false);
+    sprite.SetFrameCount(4);
+    sprite.SetPeriod(5);
+    list.Add(&sprite, 500, 0);
+    CVQAnimTickEvent tick(7);
+    tick.Process();
+    EXPECT_EQ(sprite.GetCurrentFrame(), 1);
+    CVQIntEvent other(_CVQEVT_TICK_ANIMATIONS_ + 1, g_everyoneID, 7);
+    EXPECT_EQ(sprite.HandleEvent(&other), kEventNotHandled);
+    EXPECT_EQ(sprite.GetCurrentFrame(), 1);
+    list.RemoveDrawable(&sprite);
+    g_displayList = previous;
+}
 }  // namespace
