@@ -48,8 +48,10 @@ bool ParsePitch(const std::string& text, double& hertz) {
     if (text.size() < 2 || text[0] < 'A' || text[0] > 'G') return false;
     int semitone = kSemitones[text[0] - 'A'];
     size_t at = 1;
-    if (text[at] == '#') ++semitone, ++at;
-    else if (text[at] == 'b') --semitone, ++at;
+    if (text[at] == '#')
+        ++semitone, ++at;
+    else if (text[at] == 'b')
+        --semitone, ++at;
     if (at + 1 != text.size() || text[at] < '0' || text[at] > '8') return false;
     const int midi = (text[at] - '0' + 1) * 12 + semitone;
     hertz = 440.0 * std::pow(2.0, (midi - 69) / 12.0);
@@ -101,7 +103,8 @@ void RenderVoice(const SVoice& voice, double secondsPerBeat, uint32_t seed, std:
                 double v = 0;
                 if (voice.kind == "lead") v = std::sin(phase) + 0.25 * std::sin(2 * phase);
                 if (voice.kind == "bass") v = Triangle(phase);
-                if (voice.kind == "drum") v = (random.Next() / static_cast<double>(kVQRandMax) * 2 - 1) * std::exp(-t * 40);
+                if (voice.kind == "drum")
+                    v = (random.Next() / static_cast<double>(kVQRandMax) * 2 - 1) * std::exp(-t * 40);
                 mix[first + i] += v * Envelope(t, sounding) * voice.level / 100.0;
             }
         }
@@ -157,8 +160,8 @@ bool ReadSongs(const char* path, std::vector<SSong>& songs) {
         if (word == "song") {
             songs.emplace_back();
             song = &songs.back();
-            good = static_cast<bool>(fields >> song->name >> song->beatsPerMinute) && song->beatsPerMinute >= 30 &&
-                   song->beatsPerMinute <= 300;
+            good = static_cast<bool>(fields >> song->name >> song->beatsPerMinute) &&
+                   song->beatsPerMinute >= 30 && song->beatsPerMinute <= 300;
         } else if (word == "end") {
             good = song != nullptr;
             song = nullptr;

@@ -14,27 +14,38 @@ namespace {
 constexpr SPatternStep Play(int32_t units, int32_t a, int32_t b, int32_t c, int8_t choices) {
     return {kPatternPlay, units, 0, {a, b, c}, 128, 128, choices, {}};
 }
-constexpr SPatternStep Jump(int32_t target) { return {kPatternJump, target, 0, {}, 0, 0, 0, {}}; }
+constexpr SPatternStep Jump(int32_t target) {
+    return {kPatternJump, target, 0, {}, 0, 0, 0, {}};
+}
 
 // Slot numbers are those of the start-up sound table; 35 is the silent wave "EMPTY", so the
 // artillery is heard only now and then.
 constexpr SPatternStep kLandProgram[] = {
-    Play(8, 6, 11, 8, 3),  Play(7, 7, 8, 6, 3),  Play(6, 6, 9, 7, 3),   Play(14, 7, 6, 9, 3),
-    Play(8, 6, 11, 10, 3), Play(8, 11, 10, 11, 3), Play(7, 8, 7, 6, 3), Play(7, 10, 9, 10, 3),
+    Play(8, 6, 11, 8, 3),  Play(7, 7, 8, 6, 3),
+    Play(6, 6, 9, 7, 3),   Play(14, 7, 6, 9, 3),
+    Play(8, 6, 11, 10, 3), Play(8, 11, 10, 11, 3),
+    Play(7, 8, 7, 6, 3),   Play(7, 10, 9, 10, 3),
     Play(14, 6, 6, 8, 3),  Jump(0),
 };
 constexpr SPatternStep kNavalProgram[] = {
     Play(16, 3, 4, 3, 3), Play(17, 3, 4, 4, 3), Play(16, 3, 4, 3, 3), Play(18, 3, 4, 4, 3), Jump(1),
 };
 constexpr SPatternStep kAirProgram[] = {
-    Play(16, 17, 18, 17, 3), Play(17, 17, 18, 18, 3), Play(16, 17, 18, 17, 3), Play(18, 17, 18, 18, 3), Jump(1),
+    Play(16, 17, 18, 17, 3),
+    Play(17, 17, 18, 18, 3),
+    Play(16, 17, 18, 17, 3),
+    Play(18, 17, 18, 18, 3),
+    Jump(1),
 };
 constexpr SPatternStep kBombardmentProgram[] = {
-    Play(33, 0, 1, 2, 3), Play(30, 0, 1, 2, 3), Play(32, 0, 1, 2, 3), Jump(1),
+    Play(33, 0, 1, 2, 3),
+    Play(30, 0, 1, 2, 3),
+    Play(32, 0, 1, 2, 3),
+    Jump(1),
 };
 constexpr SPatternStep kArtilleryProgram[] = {
-    Play(16, 34, 35, 0, 2), Play(16, 34, 35, 35, 3), Play(16, 34, 35, 0, 2),
-    Play(16, 34, 35, 35, 3), Play(16, 34, 35, 0, 2), Jump(1),
+    Play(16, 34, 35, 0, 2),  Play(16, 34, 35, 35, 3), Play(16, 34, 35, 0, 2),
+    Play(16, 34, 35, 35, 3), Play(16, 34, 35, 0, 2),  Jump(1),
 };
 
 // Combat types and their programs.
@@ -43,10 +54,12 @@ struct SBattleProgram {
     EPatternProgram program;
 };
 constexpr SBattleProgram kBattlePrograms[] = {
-    {1, EPatternProgram::kLand},         {2, EPatternProgram::kNaval},        {3, EPatternProgram::kAir},
-    {4, EPatternProgram::kBombardment},  {5, EPatternProgram::kBombardment},  {6, EPatternProgram::kBombardment},
-    {7, EPatternProgram::kBombardment},  {8, EPatternProgram::kBombardment},  {9, EPatternProgram::kArtillery},
-    {10, EPatternProgram::kBombardment}, {11, EPatternProgram::kBombardment},
+    {1, EPatternProgram::kLand},         {2, EPatternProgram::kNaval},
+    {3, EPatternProgram::kAir},          {4, EPatternProgram::kBombardment},
+    {5, EPatternProgram::kBombardment},  {6, EPatternProgram::kBombardment},
+    {7, EPatternProgram::kBombardment},  {8, EPatternProgram::kBombardment},
+    {9, EPatternProgram::kArtillery},    {10, EPatternProgram::kBombardment},
+    {11, EPatternProgram::kBombardment},
 };
 
 // The listening point, x in the high half and y in the low half, so that the timer thread
@@ -80,18 +93,24 @@ CPatternList g_patternList;
 
 std::span<const SPatternStep> GetPatternProgram(EPatternProgram program) {
     switch (program) {
-        case EPatternProgram::kLand: return kLandProgram;
-        case EPatternProgram::kNaval: return kNavalProgram;
-        case EPatternProgram::kAir: return kAirProgram;
-        case EPatternProgram::kBombardment: return kBombardmentProgram;
-        case EPatternProgram::kArtillery: return kArtilleryProgram;
+        case EPatternProgram::kLand:
+            return kLandProgram;
+        case EPatternProgram::kNaval:
+            return kNavalProgram;
+        case EPatternProgram::kAir:
+            return kAirProgram;
+        case EPatternProgram::kBombardment:
+            return kBombardmentProgram;
+        case EPatternProgram::kArtillery:
+            return kArtilleryProgram;
     }
     return {};
 }
 
 bool GetBattlePatternProgram(int combatType, EPatternProgram& program) {
-    const auto* entry = std::find_if(std::begin(kBattlePrograms), std::end(kBattlePrograms),
-                                     [combatType](const SBattleProgram& e) { return e.combatType == combatType; });
+    const auto* entry =
+        std::find_if(std::begin(kBattlePrograms), std::end(kBattlePrograms),
+                     [combatType](const SBattleProgram& e) { return e.combatType == combatType; });
     if (entry == std::end(kBattlePrograms)) return false;
     program = entry->program;
     return true;
@@ -124,11 +143,15 @@ int CPattern::Tick(int listenX, int listenY, CSound* sound, CRandomGenerator& ra
     // Each step can run at most once before a wait: a program that runs more steps than it
     // holds without one has come back to a step and would loop for ever.
     for (size_t run = 0; m_wait == 0; ++run) {
-        if (m_stepIndex < 0 || static_cast<size_t>(m_stepIndex) >= m_steps.size() || run >= m_steps.size()) return 0;
+        if (m_stepIndex < 0 || static_cast<size_t>(m_stepIndex) >= m_steps.size() || run >= m_steps.size())
+            return 0;
         const SPatternStep& step = m_steps[static_cast<size_t>(m_stepIndex)];
         switch (step.op) {
-            case kPatternEnd: return 0;  // the index stays on the end step
-            case kPatternJump: m_stepIndex = step.argument & 0xFF; break;
+            case kPatternEnd:
+                return 0;  // the index stays on the end step
+            case kPatternJump:
+                m_stepIndex = step.argument & 0xFF;
+                break;
             case kPatternPause:
                 m_wait = step.argument & 0xFF;
                 ++m_stepIndex;
@@ -138,7 +161,8 @@ int CPattern::Tick(int listenX, int listenY, CSound* sound, CRandomGenerator& ra
                 const int choices = std::min(std::abs(static_cast<int>(step.choiceCount)), 3);
                 const int choice = choices != 0 ? random.Next() % choices : 0;
                 m_lastSound = step.sounds[choice];
-                if (loudness > 0 && sound) sound->Play(m_lastSound, 0, sound->GetVolume(), CSound::kDefaultPan);
+                if (loudness > 0 && sound)
+                    sound->Play(m_lastSound, 0, sound->GetVolume(), CSound::kDefaultPan);
                 m_wait = step.argument & 0xFF;
                 ++m_stepIndex;
                 break;

@@ -46,7 +46,9 @@ CDXMediaPlayer::CDXMediaPlayer(std::unique_ptr<IMusicStream> stream) : m_stream(
 
 CDXMediaPlayer::~CDXMediaPlayer() = default;
 
-int CDXMediaPlayer::Run() { return m_stream && m_stream->Run() ? kMediaOk : kMediaFailed; }
+int CDXMediaPlayer::Run() {
+    return m_stream && m_stream->Run() ? kMediaOk : kMediaFailed;
+}
 
 int CDXMediaPlayer::Open(const char* path, int) {
     if (m_stream) m_stream->Halt();
@@ -131,7 +133,8 @@ bool CDXMediaPlayer::IsDone() {
 
 CSong::CSong() : CSong(OpenMusicStream(), ClockSeed()) {}
 
-CSong::CSong(std::unique_ptr<IMusicStream> stream, uint32_t seed) : CDXMediaPlayer(std::move(stream)), m_random(seed) {}
+CSong::CSong(std::unique_ptr<IMusicStream> stream, uint32_t seed)
+    : CDXMediaPlayer(std::move(stream)), m_random(seed) {}
 
 CSong::~CSong() = default;
 
@@ -207,7 +210,9 @@ bool IsPlainSongListName(std::string_view name) {
     });
 }
 
-void CreateMusicPlayer() { CreateMusicPlayer(OpenMusicStream(), ClockSeed()); }
+void CreateMusicPlayer() {
+    CreateMusicPlayer(OpenMusicStream(), ClockSeed());
+}
 
 void CreateMusicPlayer(std::unique_ptr<IMusicStream> stream, uint32_t seed) {
     DeleteMusicPlayer();

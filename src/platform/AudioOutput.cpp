@@ -48,7 +48,8 @@ bool AcquireAudioOutput(const char* driverName) {
     Mix_Init(MIX_INIT_MP3);
     // No changes allowed: SDL converts to whatever the hardware takes, so the effects mixer
     // always writes the format above.
-    if (Mix_OpenAudioDevice(kAudioOutputRate, AUDIO_S16SYS, kAudioOutputChannels, kOutputFrames, nullptr, 0) != 0) {
+    if (Mix_OpenAudioDevice(kAudioOutputRate, AUDIO_S16SYS, kAudioOutputChannels, kOutputFrames, nullptr,
+                            0) != 0) {
         std::fprintf(stderr, "Sound: the audio device did not open: %s\n", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;

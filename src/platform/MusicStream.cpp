@@ -16,7 +16,9 @@ namespace {
 std::atomic<bool> g_musicFinished{false};
 
 // Runs on the audio thread: no mixer call may be made here.
-void SDLCALL OnMusicFinished() { g_musicFinished.store(true); }
+void SDLCALL OnMusicFinished() {
+    g_musicFinished.store(true);
+}
 
 int LevelFromDecibels(int hundredthsOfDecibel, int full) {
     if (hundredthsOfDecibel <= -10000) return 0;

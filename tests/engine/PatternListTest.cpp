@@ -29,7 +29,9 @@ public:
 
     bool Load(int, const char*, int) override { return false; }
     void Unload(int) override {}
-    void Play(int slot, int loop, int volume, int pan) override { plays.push_back({tick, slot, loop, volume, pan}); }
+    void Play(int slot, int loop, int volume, int pan) override {
+        plays.push_back({tick, slot, loop, volume, pan});
+    }
     void Stop(int) override {}
     void Pause(int) override {}
     void Resume(int) override {}
@@ -43,7 +45,8 @@ public:
 };
 
 // Ticks a pattern n times, numbering the ticks from 1 in the recording; answers the last result.
-int RunTicks(CPattern& pattern, int n, CRecordingSound& sound, CRandomGenerator& random, int lx = 0, int ly = 0) {
+int RunTicks(CPattern& pattern, int n, CRecordingSound& sound, CRandomGenerator& random, int lx = 0,
+             int ly = 0) {
     int result = 1;
     for (int i = 0; i < n && result == 1; ++i) {
         ++sound.tick;
@@ -62,7 +65,9 @@ constexpr SPatternStep PlayStep(int32_t units, int32_t a, int32_t b = 0, int32_t
                                 uint8_t loudness = 128) {
     return {kPatternPlay, units, 0, {a, b, c}, loudness, 128, choices, {}};
 }
-constexpr SPatternStep Step(EPatternOp op, int32_t argument) { return {op, argument, 0, {}, 0, 0, 0, {}}; }
+constexpr SPatternStep Step(EPatternOp op, int32_t argument) {
+    return {op, argument, 0, {}, 0, 0, 0, {}};
+}
 
 class PatternListTest : public ::testing::Test {
 protected:
@@ -105,10 +110,21 @@ TEST_F(PatternListTest, BuiltInProgramsPlayTheirStepsInOrderWithTheirWaits) {
     const std::vector<int> b3 = {0, 1, 2}, art2 = {34, 35}, art3 = {34, 35, 35};
     const Case kCases[] = {
         {EPatternProgram::kLand,
-         {{8, {6, 11, 8}}, {7, {7, 8, 6}}, {6, {6, 9, 7}}, {14, {7, 6, 9}}, {8, {6, 11, 10}}, {8, {11, 10, 11}},
-          {7, {8, 7, 6}}, {7, {10, 9, 10}}, {14, {6, 6, 8}}, {8, {6, 11, 8}}, {7, {7, 8, 6}}}},
-        {EPatternProgram::kNaval, {{16, n3a}, {17, n3b}, {16, n3a}, {18, n3b}, {17, n3b}, {16, n3a}, {18, n3b}, {17, n3b}}},
-        {EPatternProgram::kAir, {{16, a3a}, {17, a3b}, {16, a3a}, {18, a3b}, {17, a3b}, {16, a3a}, {18, a3b}}},
+         {{8, {6, 11, 8}},
+          {7, {7, 8, 6}},
+          {6, {6, 9, 7}},
+          {14, {7, 6, 9}},
+          {8, {6, 11, 10}},
+          {8, {11, 10, 11}},
+          {7, {8, 7, 6}},
+          {7, {10, 9, 10}},
+          {14, {6, 6, 8}},
+          {8, {6, 11, 8}},
+          {7, {7, 8, 6}}}},
+        {EPatternProgram::kNaval,
+         {{16, n3a}, {17, n3b}, {16, n3a}, {18, n3b}, {17, n3b}, {16, n3a}, {18, n3b}, {17, n3b}}},
+        {EPatternProgram::kAir,
+         {{16, a3a}, {17, a3b}, {16, a3a}, {18, a3b}, {17, a3b}, {16, a3a}, {18, a3b}}},
         {EPatternProgram::kBombardment, {{33, b3}, {30, b3}, {32, b3}, {30, b3}, {32, b3}, {30, b3}}},
         {EPatternProgram::kArtillery,
          {{16, art2}, {16, art3}, {16, art2}, {16, art3}, {16, art2}, {16, art3}, {16, art2}, {16, art3}}},
@@ -147,11 +163,16 @@ TEST_F(PatternListTest, BattlesGetTheProgramOfTheirKindAtTheStartOfIt) {
         EPatternProgram program;
     };
     const Case kCases[] = {
-        {1, true, EPatternProgram::kLand},        {2, true, EPatternProgram::kNaval},
-        {3, true, EPatternProgram::kAir},         {4, true, EPatternProgram::kBombardment},
-        {8, true, EPatternProgram::kBombardment}, {9, true, EPatternProgram::kArtillery},
-        {10, true, EPatternProgram::kBombardment}, {11, true, EPatternProgram::kBombardment},
-        {0, false, {}},                           {12, false, {}},
+        {1, true, EPatternProgram::kLand},
+        {2, true, EPatternProgram::kNaval},
+        {3, true, EPatternProgram::kAir},
+        {4, true, EPatternProgram::kBombardment},
+        {8, true, EPatternProgram::kBombardment},
+        {9, true, EPatternProgram::kArtillery},
+        {10, true, EPatternProgram::kBombardment},
+        {11, true, EPatternProgram::kBombardment},
+        {0, false, {}},
+        {12, false, {}},
         {-1, false, {}},
     };
     for (const Case& c : kCases) {
@@ -180,10 +201,15 @@ TEST_F(PatternListTest, PlacedPatternIsHeardOnlyWithin1536MapPixels) {
         bool heard;
     };
     const Case kCases[] = {
-        {0, 0, true},           {1535, 0, true},   {1536, 0, false},  {0, -1536, false},
-        {-1535, 0, true},       {1086, 1086, true},  // d = 1535.8
-        {1087, 1087, false},                          // d = 1537.2
-        {INT_MAX - 1000, 0, false}, {INT_MIN + 2000, INT_MIN + 500, false},
+        {0, 0, true},
+        {1535, 0, true},
+        {1536, 0, false},
+        {0, -1536, false},
+        {-1535, 0, true},
+        {1086, 1086, true},   // d = 1535.8
+        {1087, 1087, false},  // d = 1537.2
+        {INT_MAX - 1000, 0, false},
+        {INT_MIN + 2000, INT_MIN + 500, false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy));
@@ -268,7 +294,8 @@ TEST_F(PatternListTest, ChoiceCountDecidesTheDrawAndNeverReadsPastTheThreeSounds
         bool draws;
         int modulus;  // of the draw; the slot is sounds[draw % modulus]
     };
-    const Case kCases[] = {{0, false, 1}, {1, true, 1}, {2, true, 2}, {3, true, 3}, {-2, true, 2}, {100, true, 3}, {-128, true, 3}};
+    const Case kCases[] = {{0, false, 1}, {1, true, 1},   {2, true, 2},   {3, true, 3},
+                           {-2, true, 2}, {100, true, 3}, {-128, true, 3}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(static_cast<int>(c.choices));
         const SPatternStep program[] = {PlayStep(1, 40, 41, 42, c.choices), Step(kPatternJump, 0)};
@@ -345,7 +372,7 @@ TEST_F(PatternListTest, WalkDrawsFromItsOwnGeneratorNotTheGames) {
     const uint32_t before = g_patternList.GetRandom().GetState();
     TickAmbientPatterns();
     EXPECT_NE(g_patternList.GetRandom().GetState(), before);  // the walk drew its choice
-    EXPECT_EQ(VQRand(), expected);                             // and left the game's alone
+    EXPECT_EQ(VQRand(), expected);                            // and left the game's alone
 }
 
 TEST_F(PatternListTest, WalkPlaysOnTheSoundPlayerAtThePublishedListeningPoint) {

@@ -21,7 +21,7 @@ struct SStreamLog {
     int volume = -1;
     int left = -1;
     int right = -1;
-    bool finished = false;          // the next TakeFinished answers true
+    bool finished = false;         // the next TakeFinished answers true
     std::string undecodable = "";  // a file name that does not load
     bool hasFile = false;
 
@@ -314,7 +314,11 @@ TEST_F(SongTest, EventSongListNamesStayInTheMusicFolder) {
     };
     const Case kCases[] = {
         {"plain name", "event.txt", true, {"event1"}, "event1.mp3"},
-        {"name ends at its zero", std::string("event.txt\0../secret.txt", 23), true, {"event1"}, "event1.mp3"},
+        {"name ends at its zero",
+         std::string("event.txt\0../secret.txt", 23),
+         true,
+         {"event1"},
+         "event1.mp3"},
         {"missing list empties it and plays by war", "none.txt", true, {}, "war1.mp3"},
         {"parent folder", "../secret.txt", false, {"scen1"}, nullptr},
         {"parent folder, backslash", "..\\secret.txt", false, {"scen1"}, nullptr},
@@ -362,8 +366,8 @@ TEST_F(SongTest, VolumeSettingFollowsTheDecibelScale) {
         int streamVolume;  // 0 to 128; -1 where the value is refused and nothing changes
     };
     const Case kCases[] = {
-        {100, 0, 128}, {80, -1000, 40}, {50, -2500, 7}, {10, -4500, 1}, {1, -4950, 0},
-        {0, -10000, 0}, {-7, -10000, 0}, {101, 50, -1}, {INT_MIN, -10000, 0},
+        {100, 0, 128},  {80, -1000, 40}, {50, -2500, 7}, {10, -4500, 1},       {1, -4950, 0},
+        {0, -10000, 0}, {-7, -10000, 0}, {101, 50, -1},  {INT_MIN, -10000, 0},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.setting);
@@ -379,9 +383,11 @@ TEST_F(SongTest, VolumeSettingFollowsTheDecibelScale) {
 }
 
 TEST_F(SongTest, DecibelsAndBalanceTurnIntoOutputLevels) {
-    const int kVolumes[][2] = {{0, 128}, {300, 128}, {-600, 64}, {-2000, 13}, {-6000, 0}, {-10000, 0}, {-99999, 0}};
+    const int kVolumes[][2] = {{0, 128},   {300, 128},  {-600, 64}, {-2000, 13},
+                               {-6000, 0}, {-10000, 0}, {-99999, 0}};
     for (const auto& v : kVolumes) EXPECT_EQ(MusicVolumeFromDecibels(v[0]), v[1]) << v[0];
-    const int kBalances[][3] = {{0, 255, 255}, {600, 128, 255}, {-600, 255, 128}, {10000, 0, 255}, {-20000, 255, 0}};
+    const int kBalances[][3] = {
+        {0, 255, 255}, {600, 128, 255}, {-600, 255, 128}, {10000, 0, 255}, {-20000, 255, 0}};
     for (const auto& b : kBalances) {
         int left = -1;
         int right = -1;
@@ -456,7 +462,7 @@ TEST_F(SongTest, PlayerReportsFailuresAndRefusesValuesOutOfRange) {
     auto song = MakeSong();
     EXPECT_EQ(song->Open("music/missing.mp3", 0), kMediaFailed);
     EXPECT_EQ(song->Play(true), kMediaFailed);  // nothing loaded: the wait ends at once
-    EXPECT_TRUE(song->IsDone());                 // and the next pump moves on
+    EXPECT_TRUE(song->IsDone());                // and the next pump moves on
 
     EXPECT_EQ(song->PutBalance(600), kMediaOk);
     EXPECT_EQ(log.left, 128);

@@ -65,7 +65,8 @@ TEST(AudioOutputTest, DeviceThreadPlaysTheEffectsWhileMusicPlays) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
     while (effects->GetMixer().GetCurrentPosition(id) == 0 && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_NE(effects->GetMixer().GetCurrentPosition(id), 0u) << "the post-mix step never rendered the effects";
+    EXPECT_NE(effects->GetMixer().GetCurrentPosition(id), 0u)
+        << "the post-mix step never rendered the effects";
 }
 
 TEST(AudioOutputTest, WithoutADriverNothingOpens) {

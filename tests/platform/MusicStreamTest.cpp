@@ -29,8 +29,8 @@ std::string SilentWave(int milliseconds) {
     const uint32_t bytes = rate * 2 * static_cast<uint32_t>(milliseconds) / 1000;
     auto u32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
     auto u16 = [](uint32_t v) { return std::string{char(v), char(v >> 8)}; };
-    return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) + u16(2) +
-           u16(16) + "data" + u32(bytes) + std::string(bytes, '\0');
+    return "RIFF" + u32(36 + bytes) + "WAVEfmt " + u32(16) + u16(1) + u16(1) + u32(rate) + u32(rate * 2) +
+           u16(2) + u16(16) + "data" + u32(bytes) + std::string(bytes, '\0');
 }
 
 class MusicStreamTest : public ::testing::Test {
@@ -52,7 +52,8 @@ TEST_F(MusicStreamTest, SampleSongsDecodeAndOtherFilesDoNot) {
     std::unique_ptr<IMusicStream> stream = OpenMusicStream("dummy");
     ASSERT_NE(stream, nullptr);
     int songs = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VQ_DATA_DIR) / "music")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(VQ_DATA_DIR) / "music")) {
         if (entry.path().extension() != ".mp3") continue;
         ++songs;
         EXPECT_TRUE(stream->Load(entry.path())) << entry.path();
