@@ -6,6 +6,8 @@
 #include "core/VQObj.h"
 #include "country/CountryTagTable.h"
 
+#include <cstdint>
+
 class CVQCountry : public CVQObj, public CVQStaticObject {
 public:
     explicit CVQCountry(int countryId) { SetID(CVQID(kIdTypeCountry, countryId)); }
@@ -14,6 +16,14 @@ public:
 
     // The country id, 0 to 443.
     int GetIndex() const { return GetID().id; }
+
+    // The diplomacy record's war summary: 1 while the country is at war with at least one
+    // existing country. The diplomacy code keeps it; the music chooses its list by it.
+    uint8_t GetWarSummary() const { return m_warSummary; }
+    void SetWarSummary(uint8_t atWar) { m_warSummary = atWar; }
+
+private:
+    uint8_t m_warSummary = 0;
 };
 
 // Indexed by country id; null where the country does not exist.

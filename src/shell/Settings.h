@@ -22,6 +22,9 @@ public:
     // The sound-effect volume on the settings slider's scale, 0 (silent) to 100 (full).
     int GetSoundVolume() const { return m_soundVolume; }
     void SetSoundVolume(int volume) { m_soundVolume = volume; }
+    // The music volume on the same scale.
+    int GetMusicVolume() const { return m_musicVolume; }
+    void SetMusicVolume(int volume) { m_musicVolume = volume; }
 
     // 1 when the texts loaded as language 0 are not the English ones.
     uint8_t GetCyrillicFlag() const { return m_cyrillic; }
@@ -34,6 +37,7 @@ public:
 private:
     int m_gameSpeed = 3;
     int m_soundVolume = 100;
+    int m_musicVolume = 100;
     uint8_t m_cyrillic = 0;
     std::vector<CParseOption> m_parseOptions;
 };
