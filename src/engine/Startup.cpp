@@ -182,13 +182,6 @@ void CreateInterface(CLoadingBar& bar) {
     CreatePlayerInfoList();
 }
 
-void StartClock() {
-    if (CGameClock::Start(kClockPeriodMs)) return;
-    // Reported twice, as players have always seen it; the game then has no running clock.
-    ShowCriticalError("%s", kTimerFailureMessage);
-    ShowCriticalError("%s", kTimerFailureMessage);
-}
-
 // After the main loop: nothing is torn down (the process exit reclaims it), but the threads of
 // the clock and the sound device end before SDL does.
 int EndProgram() {
@@ -258,6 +251,14 @@ void PlayIntro() {
         std::this_thread::sleep_for(kIntroPollInterval);
 }
 
+void StartGameClock(std::unique_ptr<ITimerService> timer) {
+    const bool started = timer ? CGameClock::Start(kClockPeriodMs, std::move(timer)) : CGameClock::Start(kClockPeriodMs);
+    if (started) return;
+    // Reported twice, as players have always seen it; the game then has no running clock.
+    ShowCriticalError("%s", kTimerFailureMessage);
+    ShowCriticalError("%s", kTimerFailureMessage);
+}
+
 void DrawLoadingPicture() {
     if (!g_loadImage || !g_backBuffer) return;
     const int x = (g_backBuffer->GetWidth() - g_loadImage->GetWidth()) / 2;
@@ -302,7 +303,7 @@ int WinMain(const char* commandLine, int showState) {
     g_network = new CNetwork;
 
     CreateInterface(*bar);
-    StartClock();
+    StartGameClock();
 
     ShowLoadingProgress(*bar, 45, "INIT_GAMEMAP_SPRITES");
     if (InitMap() != 1) ShowCriticalError("%s", kMapInitFailureMessage);

@@ -6,11 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
 class CImage;
 class CLoadingBar;
+class ITimerService;
 
 // The command line is read up to this many characters.
 constexpr size_t kCommandLineLimit = 99;
@@ -62,6 +64,10 @@ void ReadStartupSettings();
 // Starts the outside movie player on the intro movies and waits until it has ended; a player
 // that cannot be started ends the wait at once.
 void PlayIntro();
+
+// Starts the game clock on the given timer (the thread timer when null); a clock that cannot
+// start is reported twice and the program goes on without game time.
+void StartGameClock(std::unique_ptr<ITimerService> timer = nullptr);
 
 // Copies the loading picture centred into the back buffer.
 void DrawLoadingPicture();
