@@ -18,6 +18,7 @@
 #include "events/VQEvent.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
+#include "platform/MessageBox.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
@@ -340,6 +341,19 @@ TEST_F(MainLoopTest, GameStartMakesANewSessionFromTheFrontEndsChoice) {
         g_network = nullptr;
         g_peer = nullptr;
     }
+}
+
+TEST_F(MainLoopTest, GameStartWhoseVideoFailsIsReportedAndEndsTheLoopWithAnError) {
+    CScriptedMessageBoxPolicy boxes;
+    CMessageBoxPolicyGuard guard(&boxes);
+    g_frontEnd = &m_frontEnd;
+    m_frontEnd.SetActive(false);  // a game was handed over
+    g_videoReady = false;
+    EXPECT_EQ(RunMainLoop(), kGameStartFailureExitCode);
+    g_exitCode = 0;
+    EXPECT_EQ(g_game, nullptr);
+    ASSERT_EQ(boxes.GetShown().size(), 1u);
+    EXPECT_NE(boxes.GetShown()[0].text.find(kVideoFailureMessage), std::string::npos);
 }
 
 TEST_F(MainLoopTest, WaitingScreenShowsUntilTheMultiplayerSessionStarts) {

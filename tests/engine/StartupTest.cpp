@@ -216,4 +216,17 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
     EXPECT_EQ(GetNamedMutex("Netlog Mutex"), nullptr);
 }
 
+TEST_F(StartupTest, LastResortHandlersReportThroughTheCriticalErrorBox) {
+    CWorkFolder folder;
+    {
+        CScriptedMessageBoxPolicy boxes;
+        CMessageBoxPolicyGuard guard(&boxes);
+        OnUnexpectedException();
+        ASSERT_EQ(boxes.GetShown().size(), 1u);
+        EXPECT_NE(boxes.GetShown()[0].text.find("Unexpected exception"), std::string::npos);
+    }
+    // The terminate handler ends the program after its report (shown on standard error here).
+    EXPECT_DEATH(OnTerminate(), "std::terminate was called\\.");
+}
+
 }  // namespace
