@@ -2,6 +2,7 @@
 
 CVQCountry* g_countries[kCountryCount] = {};
 CVQObjectList* g_countryObjects = nullptr;
+int g_humanPlayerFlags[kCountryCount] = {};
 
 int CVQCountry::HandleEvent(CVQEvent*) { return kEventNotHandled; }
 

@@ -31,5 +31,8 @@ extern CVQCountry* g_countries[kCountryCount];
 // The session's owning list of country objects; null while no scenario is loaded.
 extern CVQObjectList* g_countryObjects;
 
+// Non-zero for the countries that humans play, by country id.
+extern int g_humanPlayerFlags[kCountryCount];
+
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);

@@ -1,5 +1,6 @@
 #include "country/CountryTagTable.h"
 
+#include "core/Text.h"
 #include "core/Utilities.h"
 
 CCountryTagRecord g_countryTagTable[kCountryTagRecords];
@@ -9,6 +10,10 @@ const char* CountryTagFromId(int countryId) {
         if (g_countryTagTable[i].id == countryId && g_countryTagTable[i].tag[0]) return g_countryTagTable[i].tag;
     return "MIN";
 }
+
+void LoadCountryTable() {}
+
+const char* CountryNameFromId(int countryId) { return g_text.Lookup(CountryTagFromId(countryId)); }
 
 int CountryIdFromTag(const char* tag) {
     if (!tag || !*tag) return 0;

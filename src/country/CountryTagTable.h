@@ -15,7 +15,13 @@ struct CCountryTagRecord {
 
 extern CCountryTagRecord g_countryTagTable[kCountryTagRecords];
 
+// Reads "db\country.csv" into the table once at start-up. The countries subsystem fills it in;
+// until then the table stays empty and every id reads as "MIN".
+void LoadCountryTable();
+
 // The tag of the first of the first 444 records whose id is the country id; "MIN" when none.
 const char* CountryTagFromId(int countryId);
+// The localised name of a country: the text whose key is its tag ("MIN" when it has none).
+const char* CountryNameFromId(int countryId);
 // The id of a tag, any case; 0 when unknown.
 int CountryIdFromTag(const char* tag);

@@ -11,6 +11,9 @@
 
 CPaletteDB* g_paletteDB = nullptr;
 CPalette* g_defaultPalette = nullptr;
+CPalette* g_arrowsPalette = nullptr;
+CPalette* g_statusBarPalette = nullptr;
+CPalette* g_blobPalette = nullptr;
 
 namespace {
 
@@ -138,4 +141,5 @@ void DeletePaletteDB() {
     delete g_paletteDB;
     g_paletteDB = nullptr;
     g_defaultPalette = nullptr;
+    g_arrowsPalette = g_statusBarPalette = g_blobPalette = nullptr;
 }

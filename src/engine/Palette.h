@@ -65,6 +65,11 @@ private:
 extern CPaletteDB* g_paletteDB;
 // "palette.act": the palette of every picture that was not given another one.
 extern CPalette* g_defaultPalette;
+// Looked up by start-up for later drawing: "arrows.act" (movement arrows), "statusbar.act" (bars)
+// and "blob.bmp".
+extern CPalette* g_arrowsPalette;
+extern CPalette* g_statusBarPalette;
+extern CPalette* g_blobPalette;
 
 // The registered palette of that name, loaded when there is none.
 CPalette* GetPalette(const char* name);

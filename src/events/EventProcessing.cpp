@@ -20,6 +20,7 @@
 #include "shell/Interface.h"
 #include "shell/OptMain.h"
 #include "shell/Player.h"
+#include "world/GameMap.h"
 
 #include <algorithm>
 
@@ -58,6 +59,7 @@ void MarkPlayerStarted(const CVQBootUpEventData& record) {
 
 // The receivers of a running game; the answer of the interface, else of the countries.
 int OfferToRunningGame(CVQEvent& event) {
+    if (g_gameMap) g_gameMap->HandleEvent(&event);
     if (g_global) g_global->HandleEvent(&event);
     const int answer = g_interface ? g_interface->HandleFrontEndEvent(&event) : kEventNotHandled;
     if (answer != kEventNotHandled || !g_countryObjects) return answer;

@@ -5,6 +5,18 @@ CPeer2Peer* g_peer = nullptr;
 
 void CPeer2Peer::Broadcast(const uint8_t*, int) {}
 
+void CPeer2Peer::PumpNetwork() {}
+
+void CNetwork::Pump() {
+    if (g_peer) g_peer->PumpNetwork();
+}
+
+void CNetwork::StartBootUp() {}
+
+void SendEventToPlayer(CVQNetEvent&, int) {}
+
+bool AccumulatePlayerLag(int, int) { return false; }
+
 bool CNetwork::IsNetworkGame() const { return g_peer && g_peer->m_networkGame; }
 
 bool CNetwork::IsHost() const { return g_peer && g_peer->m_host; }

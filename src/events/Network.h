@@ -32,6 +32,8 @@ public:
 
     // Sends an event packet (its length field included) to every connected system.
     virtual void Broadcast(const uint8_t* packet, int length);
+    // Handles every packet that has arrived; the main loop calls it on every pass.
+    virtual void PumpNetwork();
 
     uint8_t m_bootUp = 0;
     uint8_t m_host = 0;         // this machine hosts the game
@@ -57,6 +59,10 @@ public:
     int GetPlayerCount() const;
     int GetLocalPlayerNumber() const;
     SPlayerSlot* GetPlayerSlots() const;
+    // Pumps the peer (every main-loop pass).
+    void Pump();
+    // The boot-up step of a network game waiting to start (twice in every game frame).
+    void StartBootUp();
 };
 
 extern CNetwork* g_network;
@@ -64,3 +70,10 @@ extern CPeer2Peer* g_peer;
 
 // A network game runs and this machine does not host it: it sends its requests to the host.
 bool IsNetworkClient();
+
+class CVQNetEvent;
+// Sends one wrapped event to the player of the slot.
+void SendEventToPlayer(CVQNetEvent& event, int slot);
+// Adds the time from one raw tick count to another to the lag of every other present player;
+// true when one of them now lags.
+bool AccumulatePlayerLag(int from, int to);

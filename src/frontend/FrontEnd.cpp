@@ -1,7 +1,41 @@
 #include "frontend/FrontEnd.h"
 
+#include "engine/Image.h"
+#include "engine/Video.h"
+
 CNewFrontEnd* g_frontEnd = nullptr;
+
+namespace {
+constexpr const char* kMainPagePicture = "gfx\\load_1024.bmp";
+}
+
+CNewFrontEnd::CNewFrontEnd() = default;
+
+CNewFrontEnd::~CNewFrontEnd() = default;
 
 int CNewFrontEnd::HandleEvent(CVQEvent*) { return kEventNotHandled; }
 
+void CNewFrontEnd::ShowPage(int pageId) {
+    m_pagePicture.reset();
+    m_pageId = pageId;
+    m_active = 1;
+    if (pageId == kMainMenuPage) m_pagePicture = std::make_unique<CImage>(kMainPagePicture, kLoadNormal, 0, false);
+}
+
+int CNewFrontEnd::Draw(int) {
+    if (!m_pagePicture || !g_backBuffer) return 0;
+    const int x = (g_backBuffer->GetWidth() - m_pagePicture->GetWidth()) / 2;
+    const int y = (g_backBuffer->GetHeight() - m_pagePicture->GetHeight()) / 2;
+    m_pagePicture->BlitTo(x, y, g_backBuffer);
+    return 0;
+}
+
+void CNewFrontEnd::Close() {
+    m_active = 0;
+    m_pageId = kNoPage;
+    m_pagePicture.reset();
+}
+
 bool IsFrontEndActive() { return g_frontEnd && g_frontEnd->IsActive(); }
+
+void FreeFrontEndSprites() {}

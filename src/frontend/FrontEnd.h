@@ -1,33 +1,62 @@
 // CNewFrontEnd, the front end g_frontEnd: the pages shown instead of a game (main menu, options,
-// lobbies ...). While it is active it receives the game-wide events.
+// lobbies ...). While it is active it receives the game-wide events, and the main loop runs
+// front-end frames that draw its current page. Until the pages exist, page 0 is a stand-in
+// main page that shows the loading picture and waits for the window to close.
 #pragma once
 
 #include "core/VQObj.h"
 
 #include <cstdint>
+#include <memory>
+#include <string>
+
+class CImage;
 
 class CNewFrontEnd : public CVQObj {
 public:
     static constexpr int kNoPage = -1;
+    static constexpr int kMainMenuPage = 0;
+    static constexpr int kTutorialPage = 2;
     static constexpr int kClientLobbyPage = 7;
     static constexpr int kHostLobbyPage = 8;
 
-    CNewFrontEnd() = default;
+    CNewFrontEnd();
+    ~CNewFrontEnd() override;
 
     // The game-wide events while the front end is active or no world is set up.
     int HandleEvent(CVQEvent* event) override;
+
+    // Makes the page current and the front end active.
+    void ShowPage(int pageId);
+    // Draws the current page (every front-end frame).
+    int Draw(int layer = 0);
+    // Clears the active flag and deletes the current page (shutdown).
+    void Close();
 
     bool IsActive() const { return m_active != 0; }
     void SetActive(bool active) { m_active = active ? 1 : 0; }
     // The current page's id; kNoPage in a game.
     int GetCurrentPageId() const { return m_pageId; }
 
+    // The game the front end hands over (without the extension ".vqg") and the random seed the
+    // players agreed on.
+    const std::string& GetGameName() const { return m_gameName; }
+    void SetGameName(const std::string& name) { m_gameName = name; }
+    int GetSeed() const { return m_seed; }
+    void SetSeed(int seed) { m_seed = seed; }
+
 private:
     uint8_t m_active = 0;
     int m_pageId = kNoPage;
+    std::string m_gameName;
+    int m_seed = 0;
+    // The stand-in main page's own copy of the loading picture.
+    std::unique_ptr<CImage> m_pagePicture;
 };
 
 extern CNewFrontEnd* g_frontEnd;
 
 // The front end exists and is active.
 bool IsFrontEndActive();
+// Deletes the front end's shared button pictures (they are made again when a page needs them).
+void FreeFrontEndSprites();

@@ -2,6 +2,7 @@
 
 #include "events/EventCatalogue.h"
 #include "events/Network.h"
+#include "core/Random.h"
 #include "events/VQEvent.h"
 
 #include <cstring>
@@ -11,6 +12,8 @@ uint8_t g_sessionReady = 0;
 
 CVQGame::CVQGame(const char* path, int seed)
     : m_path(path ? std::string(path, strnlen(path, kMaxPathLength)) : std::string()), m_seed(seed) {}
+
+void CVQGame::ReloadThroughTempFile() {}
 
 int CVQGame::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
@@ -22,3 +25,5 @@ int CVQGame::HandleEvent(CVQEvent* event) {
 bool IsAuthoritative() { return !g_network || !g_network->IsNetworkGame() || g_network->IsHost(); }
 
 bool IsMultiplayerSession() { return g_network && g_network->GetPlayerCount() > 1; }
+
+void SeedRandom(int seed) { VQSrand(static_cast<uint32_t>(seed)); }

@@ -17,6 +17,10 @@ public:
     // winner).
     CVQGame(const char* path, int seed);
 
+    // Carries out a pending scenario switch or reload; the main loop calls it after every game
+    // frame. Nothing is ever pending until saved games exist.
+    void ReloadThroughTempFile();
+
     // 83 sets the started flag, 84 the ended flag; the event processor does not use the answer.
     int HandleEvent(CVQEvent* event) override;
 
@@ -45,3 +49,5 @@ extern uint8_t g_sessionReady;
 bool IsAuthoritative();
 // A network object exists and more than one player is in the network game.
 bool IsMultiplayerSession();
+// Seeds the game's random generator for a multiplayer game, so every peer draws the same numbers.
+void SeedRandom(int seed);

@@ -9,6 +9,11 @@ class CVQGlobal : public CVQObj {
 public:
     CVQGlobal() = default;
 
+    // Loads the rule tables of the "db" folder once at start-up (the rules database fills this
+    // in); Unload releases them.
+    void Load();
+    void Unload();
+
     // Game-wide events; the event processor does not use the answer.
     int HandleEvent(CVQEvent* event) override;
 
@@ -22,3 +27,6 @@ private:
 
 // Made at program start and deleted at shutdown; null outside that time.
 extern CVQGlobal* g_global;
+
+// Zeroes the per-country human-player flags; start-up calls it once before any game.
+void ClearHumanPlayerFlags();

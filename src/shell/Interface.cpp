@@ -2,6 +2,8 @@
 
 CInterface* g_interface = nullptr;
 
+void CInterface::Layout() {}
+
 int CInterface::DispatchInput(CVQEvent*) { return kEventNotHandled; }
 
 int CInterface::HandleFrontEndEvent(CVQEvent*) { return kEventNotHandled; }

@@ -11,6 +11,9 @@ class CInterface : public CVQObj {
 public:
     CInterface() = default;
 
+    // Places the interface's parts for the current screen size.
+    virtual void Layout();
+
     // Routes an input event; the answer of the receiver that took it, 0 when none did.
     virtual int DispatchInput(CVQEvent* event);
     // Routes a game-wide event; the first non-zero answer, 0 when none.

@@ -16,6 +16,11 @@ class CSettings {
 public:
     CSettings() = default;
 
+    // Reads the record "config.vq" (under the mod folder first); Save writes it back. The in-game
+    // shell fills both in with the record's layout; until then the defaults below stay.
+    bool Load();
+    bool Save();
+
     int GetGameSpeed() const { return m_gameSpeed; }
     void SetGameSpeed(int speed) { m_gameSpeed = speed < 0 ? 0 : (speed > 7 ? 7 : speed); }
 

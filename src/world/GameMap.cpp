@@ -27,6 +27,12 @@ void WriteByte(std::vector<uint8_t>& table, int id, uint8_t value) {
 }
 }  // namespace
 
+int CGameMap::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+
+void CGameMap::RebuildSurface() {}
+
+void CGameMap::ReleaseTables() {}
+
 bool MapToScreen(const CPoint& map, CPoint& screen) {
     const int scrollX = g_gameMap ? g_gameMap->GetScrollX() : 0;
     const int scrollY = g_gameMap ? g_gameMap->GetScrollY() : 0;

@@ -1,10 +1,11 @@
-// The least of the map view that drawing needs before the world map exists: the view's scroll
-// position and picture, its rectangle on the screen, its zoom, its display options, the map to
-// screen transform, and the two per-province bytes that map effects read. The world map
-// completes CGameMap.
+// The least of the map view that drawing and the main loop need before the world map exists:
+// the view's scroll position and picture, its rectangle on the screen, its zoom, its display
+// options, the map to screen transform, and the two per-province bytes that map effects read.
+// The world map completes CGameMap.
 #pragma once
 
 #include "core/Geometry.h"
+#include "core/VQObj.h"
 
 #include <cstdint>
 
@@ -14,8 +15,15 @@ class CImage;
 constexpr int kMapWidth = 29952;
 constexpr int kMapHeight = 11520;
 
-class CGameMap {
+class CGameMap : public CVQObj {
 public:
+    // Every event of the game-wide chain while a game has started; the answer is not used.
+    int HandleEvent(CVQEvent* event) override;
+    // Makes the drawing surface again for the back buffer's size (every game start).
+    void RebuildSurface();
+    // Frees the view's tables (shutdown, before the view is deleted).
+    void ReleaseTables();
+
     // The view's scroll position in map pixels.
     int GetScrollX() const { return m_scrollX; }
     int GetScrollY() const { return m_scrollY; }

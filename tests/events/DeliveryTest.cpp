@@ -205,12 +205,12 @@ TEST_F(DeliveryTest, GameWideChainAsksReceiversInOrder) {
         Log log;
         int answer;
     } kCases[] = {
-        {"running game", 26, {}, {"session:26", "server:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 0},
-        {"interface takes it", 26, {.interfaceAnswer = 3}, {"session:26", "server:26", "rules:26", "interface:26"}, 3},
-        {"a country takes it", 26, {.countryAnswer = 3}, {"session:26", "server:26", "rules:26", "interface:26", "country2:26"}, 3},
+        {"running game", 26, {}, {"session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 0},
+        {"interface takes it", 26, {.interfaceAnswer = 3}, {"session:26", "server:26", "map:26", "rules:26", "interface:26"}, 3},
+        {"a country takes it", 26, {.countryAnswer = 3}, {"session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26"}, 3},
         {"options menu takes it", 26, {.optionsAnswer = 3}, {"options:26"}, 3},
         {"options menu passes", 26, {.optionsAnswer = 0, .interfaceAnswer = 3},
-         {"options:26", "session:26", "server:26", "rules:26", "interface:26"}, 3},
+         {"options:26", "session:26", "server:26", "map:26", "rules:26", "interface:26"}, 3},
         {"not started", 26, {.started = false}, {"session:26", "server:26"}, 0},
         {"front end active", 26, {.frontEndActive = true, .optionsAnswer = 0}, {"options:26", "frontend:26"}, 0},
         {"no world", 26, {.sessionReady = false}, {"frontend:26"}, 0},
@@ -249,7 +249,7 @@ TEST_F(DeliveryTest, GameStartedFlagIsSetBeforeTheGameReceiversAreAsked) {
     m_game.m_started = 0;
     Send(_CVQEVT_GAME_STARTED_, g_everyoneID);
     EXPECT_TRUE(m_game.HasStarted());
-    EXPECT_EQ(EventLog(), (Log{"session:83", "server:83", "rules:83", "interface:83"}));
+    EXPECT_EQ(EventLog(), (Log{"session:83", "server:83", "map:83", "rules:83", "interface:83"}));
     Send(_CVQEVT_GAME_END_, g_everyoneID);
     EXPECT_EQ(m_game.m_ended, 1);
 }

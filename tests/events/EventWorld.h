@@ -21,6 +21,7 @@
 #include "shell/OptMain.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "world/GameMap.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,14 @@ public:
     }
 };
 
+class CRecordingGameMap : public CGameMap {
+public:
+    int HandleEvent(CVQEvent* event) override {
+        Record("map", event);
+        return 3;  // not used by the chain
+    }
+};
+
 class CRecordingFrontEnd : public CNewFrontEnd {
 public:
     int HandleEvent(CVQEvent* event) override {
@@ -157,6 +166,7 @@ protected:
         g_interface = nullptr;
         g_game = nullptr;
         g_global = nullptr;
+        g_gameMap = nullptr;
         g_frontEnd = nullptr;
         g_optMain = nullptr;
         g_player = nullptr;
@@ -188,6 +198,7 @@ protected:
         g_game = &m_game;
         m_game.m_started = 1;
         g_interface = &m_interface;
+        g_gameMap = &m_gameMap;
         g_global = &m_global;
         g_server = &m_server;
         g_client = &m_client;
@@ -208,6 +219,7 @@ protected:
     CRecordingGame m_game;
     CRecordingInterface m_interface;
     CRecordingGlobal m_global;
+    CRecordingGameMap m_gameMap;
     CRecordingServer m_server;
     CRecordingClient m_client;
     CScriptedMessageBoxPolicy m_boxes;

@@ -1,0 +1,3 @@
+#include "combat/BattleHistory.h"
+
+CBattleHistory* g_battleHistory = nullptr;

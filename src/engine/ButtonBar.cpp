@@ -1,0 +1,5 @@
+#include "engine/ButtonBar.h"
+
+void LoadButtonBars() {}
+
+void FreeButtonBars() {}

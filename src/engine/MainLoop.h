@@ -1,0 +1,52 @@
+// The main loop: a paced loop on the main thread that turns SDL events into input events, pumps
+// the network and the music, and runs one frame per pass, the front-end frame while the front end
+// is active and the game frame while a game runs. It starts a game when the front end hands one
+// over and keeps any exception of a game frame from ending the program.
+#pragma once
+
+#include <cstdint>
+
+union SDL_Event;
+class CLagMessage;
+
+// Below this many ms a pass sleeps 1 ms before the next.
+constexpr int kPassSleepThresholdMs = 10;
+// The raw clock ticks (15 ms each) a game frame may spend on due events.
+constexpr int kDueEventTickBudget = 3;
+// The raw clock ticks between two pings.
+constexpr int kPingIntervalTicks = 100;
+// The exit code of a game start whose video mode could not be set again.
+constexpr int kGameStartFailureExitCode = 1;
+
+// Set while a game frame runs; a game frame entered while it is set returns at once.
+extern uint8_t g_gameFrameGuard;
+// The clock's raw tick count when the last ping was sent.
+extern int g_lastPingTicks;
+// The lag window while one is shown; the interface's window list owns it.
+extern CLagMessage* g_lagMessage;
+
+// Hands one SDL event on: mouse buttons and the wheel become input events, keys go to the input
+// translator, window events are logged. 0 when the window was closed (or SDL quits), else 1.
+int HandleSdlEvent(const SDL_Event& event);
+// One pass of a running game.
+void GameFrame();
+// GameFrame as the loop calls it: an exception escaping the frame is caught and dropped.
+void RunGameFrameCatching();
+// One pass of the front end.
+void FrontEndFrame();
+// The game start after the front end handed a game over: the video again, the waiting picture,
+// a new battle history and session. False when the video mode could not be set again (reported).
+bool StartGame();
+// Keeps the window responsive during long loads; answers 0 (no message is dispatched).
+int PumpWindowsMessage();
+// The network object's boot-up step, when a network object exists.
+void NetworkBootUpStep();
+// Tells the ambient sounds where the listener is: the middle of the map view.
+void PublishAmbientListeningPoint();
+
+// Runs passes until the window closes or the video stops; answers g_exitCode.
+int RunMainLoop();
+
+// For the end-to-end tests only: after this many passes the loop queues a window-close event
+// itself (0: never). The program takes it from the environment variable VQ_QUIT_AFTER_FRAMES.
+void SetQuitAfterFrames(int passes);

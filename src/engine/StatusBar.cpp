@@ -1,0 +1,7 @@
+#include "engine/StatusBar.h"
+
+void BuildStatusBarColours() {}
+
+void LoadBattleProgressBitmaps() {}
+
+void FreeBattleProgressBitmaps() {}

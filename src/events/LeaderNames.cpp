@@ -1,0 +1,5 @@
+#include "events/LeaderNames.h"
+
+void LoadRandomLeaderNames() {}
+
+void FreeRandomLeaderNames() {}

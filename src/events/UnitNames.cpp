@@ -1,0 +1,3 @@
+#include "events/UnitNames.h"
+
+void LoadUnitNames() {}

@@ -1,0 +1,33 @@
+// The program entry: the command line as one text, then start-up, the main loop and the end.
+#include "engine/MainLoop.h"
+#include "engine/Startup.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The arguments after the program's name, joined by single blanks.
+std::string CommandLine(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return line;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Only for the end-to-end tests: close the window after this many main-loop passes.
+    if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
+    // C++ has no handler of unexpected exceptions: one that escapes start-up or the loop is
+    // reported here.
+    try {
+        return WinMain(CommandLine(argc, argv).c_str(), kShowNormal);
+    } catch (...) {
+        OnUnexpectedException();
+        return EXIT_FAILURE;
+    }
+}

@@ -1,0 +1,3 @@
+#include "persistence/DataVersion.h"
+
+void ComputeDataVersion() {}

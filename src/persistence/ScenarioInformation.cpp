@@ -1,0 +1,3 @@
+#include "persistence/ScenarioInformation.h"
+
+uint8_t GetScenarioInformationFlag() { return 0; }

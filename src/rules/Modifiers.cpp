@@ -1,0 +1,5 @@
+#include "rules/Modifiers.h"
+
+void CModifiers::Load() {}
+
+void CModifiers::Unload() {}

@@ -1,0 +1,3 @@
+#include "shell/MessageHistory.h"
+
+CMessageHistory* g_messageHistory = nullptr;

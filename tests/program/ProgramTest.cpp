@@ -1,0 +1,74 @@
+// The whole program: the real game runs in a temporary copy of the sample world under SDL's dummy
+// drivers, closes its window after a few passes of its main loop (VQ_QUIT_AFTER_FRAMES), and
+// leaves behind what it wrote. Built with the sanitizers, a leak makes the program fail.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device random;
+        m_root = fs::temp_directory_path() /
+                 ("vq_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                  std::to_string(random()));
+        fs::remove_all(m_root);
+        fs::copy(VQ_DATA_DIR, m_root, fs::copy_options::recursive);
+    }
+    void TearDown() override {
+        std::error_code error;
+        fs::remove_all(m_root, error);
+    }
+
+    // Runs the game in the copy with the given video driver and arguments; answers its exit
+    // code (124 when it had to be stopped after two minutes).
+    int Run(const std::string& videoDriver, const std::string& arguments = "") {
+        const std::string command = "cd '" + m_root.string() + "' && SDL_VIDEODRIVER=" + videoDriver +
+                                    " SDL_AUDIODRIVER=dummy VQ_QUIT_AFTER_FRAMES=20"
+                                    " ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-}"
+                                    " timeout 120 '" VQ_PROGRAM "' " +
+                                    arguments + " > stdout.txt 2> stderr.txt";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string Read(const std::string& relative) const {
+        std::ifstream in(m_root / relative, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& relative) const { return fs::exists(m_root / relative); }
+
+    fs::path m_root;
+};
+
+TEST_F(ProgramTest, StartsOnTheSampleWorldAndEndsCleanlyWhenTheWindowCloses) {
+    for (const std::string arguments : {"", "WINDOWED DEBUG"}) {
+        ASSERT_EQ(Run("dummy", arguments), 0) << arguments << "\n" << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "") << arguments;
+        EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n") << arguments;
+        EXPECT_TRUE(Exists("scenarios/save games/temp.txt")) << arguments;
+        EXPECT_TRUE(Exists("gfx/skins/vor/temp.txt")) << arguments;
+        EXPECT_NE(Read("stderr.txt").find("Window 1 closed"), std::string::npos) << arguments;
+    }
+}
+
+TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {
+    EXPECT_EQ(Run("no-such-driver"), 1) << Read("stderr.txt");
+    const std::string errors = Read("Error.txt");
+    EXPECT_NE(errors.find("Fatal error: Could not initialize Video!"), std::string::npos) << errors;
+    EXPECT_NE(Read("stderr.txt").find("Critical error!"), std::string::npos);
+}
+
+}  // namespace
