@@ -132,6 +132,22 @@ TEST_F(UnitServerTest, ArmyAttackingInABattleKeepsItsOrderOnAStop) {
     EXPECT_EQ(battle->GetAttackers().m_retreatRequests, 2);
 }
 
+TEST_F(UnitServerTest, ArmyAttackingInABombardmentIsPulledOutAndTheOrderDropped) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
+    CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
+    ++g_nextDynamicId.id;
+    g_combatServer->CreateBattle(g_provinces[3].get(), kBattleArtillery, g_nextDynamicId, army, enemy);
+    ASSERT_TRUE(army->IsAttackerInBombardment());
+    CVQCombat* bombardment = army->m_bombardments.GetHead();
+    ClearPublished();
+    EXPECT_EQ(Order(army, 1, true), 0);
+    EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_UNITMOVECANCEL_}));
+    EXPECT_FALSE(army->IsMoving());
+    // The retreat stays pending in the battle engine: the walk ends after entries + 2 requests.
+    EXPECT_EQ(bombardment->GetAttackers().m_retreatRequests, 3);
+}
+
 TEST_F(UnitServerTest, OrderWhileABattleIsBelowItsLeavingRoundIsIgnored) {
     SetWar(kGermany, kFrance);
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
