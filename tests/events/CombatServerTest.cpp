@@ -143,6 +143,25 @@ TEST_F(CombatServerTest, ArrivalChecks) {
     }
 }
 
+TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
+    SetWar(kGermany, kFrance);
+    SetWar(kEngland, kGermany);
+    CVQUnit* attacker = AddUnit(kUnitLand, kGermany, 3, 1);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(attacker, 3);
+    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    CVQUnit* reinforcement = AddUnit(kUnitLand, kGermany, 3, 1);
+    CVQUnit* allied = AddUnit(kUnitLand, kEngland, 3, 1);
+    ClearPublished();
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), reinforcement), kBattleLand);
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), allied), kBattleLand);
+    CVQCombat* battle = g_provinces[3]->GetBattleList().GetHead();
+    EXPECT_TRUE(battle->GetAttackers().Holds(reinforcement));
+    EXPECT_TRUE(battle->GetDefenders().Holds(allied)) << "England fights Germany, the attacker";
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_ADD_UNIT_).size(), 2u);
+    EXPECT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1) << "no second battle starts";
+}
+
 TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
     SetWar(kGermany, kFrance);
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);

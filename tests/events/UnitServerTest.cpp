@@ -264,6 +264,24 @@ TEST_F(UnitServerTest, ArmyEmbarksOnAFleetWithRoomAndSailsOn) {
     EXPECT_EQ(boarding.back().ID(Rec::kMoveCarrier), fleet->GetID());
 }
 
+TEST_F(UnitServerTest, StalledRetreatIsReplannedAndDueAtOnce) {
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
+    Order(army, 1, true);
+    army->m_retreating = true;
+    // What the unit's hourly step does when the retreat's step is overdue.
+    army->m_retreatTarget = army->GetNextPathProvince();
+    army->m_retreatDelay = 99999;
+    ClearPublished();
+    ASSERT_TRUE(g_unitServer->ReplanRetreatStep(army));
+    EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_UNITMOVEPATH_, _CVQEVT_UNITMOVEDATE_}));
+    EXPECT_LE(army->m_movetime.GetTotalHours(), Now());
+    RunQueued();
+    EXPECT_EQ(army->GetLocation(), 1);
+
+    army->m_retreatTarget = 0;  // no neighbour list leads there
+    EXPECT_FALSE(g_unitServer->ReplanRetreatStep(army));
+}
+
 TEST_F(UnitServerTest, MoveTimes) {
     struct Case {
         const char* name;
