@@ -174,6 +174,25 @@ void CVQUnit::EnterProvince(int province, const CVQID& carrierId) {
         g_combatServer->CheckUnitArrival(this, GetLocation());
 }
 
+void CVQUnit::HourlyStep() {
+    if (m_deleted || !IsAuthoritative() || !g_combatServer || !g_unitServer) return;
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    const bool fighting = !m_battles.IsEmpty() || !m_bombardments.IsEmpty();
+    if (!fighting && !(IsMoving() && m_retreating)) g_combatServer->CheckUnitArrival(this, GetLocation());
+    // An army whose step has begun attacks an enemy army in the province ahead from where it stands.
+    if (IsArmy() && IsMoving() && m_stepStart.GetTotalHours() <= now) {
+        const int next = GetNextPathProvince();
+        if (IsEnemyArmyInProvince(next) && !HasBattleIn(next)) g_combatServer->CheckUnitArrival(this, next);
+    }
+    if (m_retreating && IsMoving() && m_movetime.GetTotalHours() < now) {
+        m_retreatTarget = GetNextPathProvince();
+        m_retreatDelay = 99999;
+        g_unitServer->ReplanRetreatStep(this);
+    } else if (IsMoving() && !m_pendingMove && m_movetime.GetTotalHours() < now) {
+        g_unitServer->StopUnit(this);
+    }
+}
+
 int CVQUnit::HandleEvent(CVQEvent* event) {
     if (!event || m_deleted) return kEventNotHandled;
     switch (event->GetType()) {

@@ -138,6 +138,10 @@ public:
     // Runs a kill-division event for every division at once on every peer, credited to the
     // country, and answers the unit-delete event for the caller to queue.
     std::unique_ptr<CVQEvent> KillAllDivisions(int creditedCountry);
+    // The unit's hourly step on the host: arrival checks where it stands and, for a moving army,
+    // on an enemy-held province ahead; an overdue retreat is planned again, an overdue move
+    // whose step event is gone is stopped.
+    void HourlyStep();
     void RaidConvoy() { ++m_convoyRaids; }
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.

@@ -177,6 +177,26 @@ TEST_F(UnitServerTest, ArmyWaitsHourByHourWhileAnEnemyArmyHoldsTheProvinceAhead)
     EXPECT_EQ(army->GetLocation(), 3);
 }
 
+TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
+    CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
+    Order(army, 3, true);
+    army->HourlyStep();
+    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    CVQCombat* battle = g_provinces[3]->GetBattleList().GetHead();
+    EXPECT_TRUE(battle->GetAttackers().Holds(army));
+    EXPECT_TRUE(battle->GetDefenders().Holds(enemy));
+    EXPECT_EQ(army->GetLocation(), 2);
+    army->HourlyStep();
+    EXPECT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1) << "one attack at a time";
+
+    // The defender is destroyed: the army enters at its next update.
+    Country(kFrance).DeleteUnit(enemy);
+    AdvanceHours(kStepHours);
+    EXPECT_EQ(army->GetLocation(), 3);
+}
+
 TEST_F(UnitServerTest, RetreatingArmyMeetingAnEnemyIsDestroyed) {
     SetWar(kGermany, kFrance);
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 2);
