@@ -1,24 +1,41 @@
-// Alliances and wars as the event processor sees them: the running wars with their attacking
-// and defending sides, and the rebuild of the relation flags that follow from them.
+// Alliances and wars: the three alliances, the running wars with their attacking and defending
+// sides, and the rebuild of the relation flags that follow from them. Alliances, war sides and
+// wars are found by their dynamic identities.
 #pragma once
 
+#include "core/Identity.h"
 #include "core/List.h"
 #include "core/VQObj.h"
 
 // An alliance, or one side of a war: its members by country id, the leader first.
-class CVQAlliance {
+class CVQAlliance : public CVQObj, public CVQDynamicObject {
 public:
+    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+
     CList<int>& GetMembers() { return m_members; }
     const CList<int>& GetMembers() const { return m_members; }
+    int GetMemberCount() const { return m_members.GetCount(); }
+    // The first member's id, or 0 when the alliance is empty.
+    int GetLeader() const { return m_members.IsEmpty() ? 0 : m_members.GetHead(); }
+    // Active: its flag is set or it has more than one member.
+    bool IsActive() const { return m_active || m_members.GetCount() > 1; }
+    bool IsMember(int countryId) const { return IsActive() && m_members.Contains(countryId); }
+    bool Holds(int countryId) const { return m_members.Contains(countryId); }
+
+    bool m_active = false;
 
 private:
     CList<int> m_members;
 };
 
-class CVQWar : public CVQObj {
+class CVQWar : public CVQObj, public CVQDynamicObject {
 public:
+    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+
     CVQAlliance& GetAttackers() { return m_attackers; }
     CVQAlliance& GetDefenders() { return m_defenders; }
+    const CVQAlliance& GetAttackers() const { return m_attackers; }
+    const CVQAlliance& GetDefenders() const { return m_defenders; }
 
 private:
     CVQAlliance m_attackers;
@@ -27,6 +44,13 @@ private:
 
 // The running wars.
 extern CList<CVQWar*> g_warList;
+// The three alliances; null while no scenario made them.
+extern CVQAlliance* g_axis;
+extern CVQAlliance* g_allies;
+extern CVQAlliance* g_comintern;
 
 // Rebuilds the allied, same-side and at-war flags of every pair of countries.
 void RecomputeRelationFlags();
+// The war between the Axis and the Allies leaders, or null.
+CVQWar* GetAxisAlliesWar();
+bool AreAxisAndAlliesLeadersAtWar();

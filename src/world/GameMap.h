@@ -6,14 +6,12 @@
 
 #include "core/Geometry.h"
 #include "core/VQObj.h"
+#include "world/MapSize.h"
 
 #include <cstdint>
 
 class CImage;
 
-// Map units across the whole map; x positions wrap at this width.
-constexpr int kMapWidth = 29952;
-constexpr int kMapHeight = 11520;
 
 class CGameMap : public CVQObj {
 public:

@@ -1,0 +1,16 @@
+// CVQPreferences: a country's AI preference record. The host's diplomacy reads its resistance
+// list: how strongly the country resists the influence of each other country.
+#pragma once
+
+#include <map>
+
+class CVQPreferences {
+public:
+    // The value of the "resistance" list for the country; 0 when it is not listed.
+    float GetResistanceValue(int countryId) const {
+        auto it = m_resistance.find(countryId);
+        return it == m_resistance.end() ? 0.0f : it->second;
+    }
+
+    std::map<int, float> m_resistance;
+};

@@ -1,5 +1,0 @@
-#include "events/LeaderNames.h"
-
-void LoadRandomLeaderNames() {}
-
-void FreeRandomLeaderNames() {}

@@ -1,0 +1,40 @@
+// Who may ask the host servers for what: for every request type a client may send to a server,
+// the country on whose behalf it acts (the actor field, the owner or controller of the unit,
+// convoy, construction or production item it names). The network layer refuses a client's
+// request whose acting country is not the one that client plays, and every server type a client
+// may not send at all (the executions and results the host alone publishes).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// Whether a client may send the type to the servers at all.
+bool IsClientServerRequest(uint16_t type);
+// Whether the table below has a row for the type (a server request or a host-only server type).
+bool IsServerRequestType(uint16_t type);
+// The acting country of a request's data block; nothing when the block names no existing actor
+// (a missing unit, convoy or item) or the type is not a client request.
+std::optional<int> ActingCountryOfRequest(uint16_t type, std::span<const uint8_t> data);
+// A request that names only a production item it creates (328): the item's identity carries
+// the run-time type of the creating machine, 4712 + its player number; that player number.
+std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_t> data);
+// The request may be run for a client that plays `country`: a client request whose acting
+// country is that country (a unit's owner or its controller both act for it).
+bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int country);
+
+// The origin of the event being run: -1 for the host's own events (its player, its AI, its
+// scripted events), else the player number of the client whose packet the network layer runs.
+// The network layer sets it around the processing of a received packet.
+extern int g_requestSender;
+class CRequestSenderScope {
+public:
+    explicit CRequestSenderScope(int playerNumber) : m_previous(g_requestSender) { g_requestSender = playerNumber; }
+    ~CRequestSenderScope() { g_requestSender = m_previous; }
+    CRequestSenderScope(const CRequestSenderScope&) = delete;
+    CRequestSenderScope& operator=(const CRequestSenderScope&) = delete;
+
+private:
+    int m_previous;
+};
+inline bool IsRequestFromHost() { return g_requestSender < 0; }

@@ -1,0 +1,263 @@
+#include "military/Unit.h"
+
+#include "combat/Combat.h"
+#include "core/GameClock.h"
+#include "country/Country.h"
+#include "events/EventCatalogue.h"
+#include "events/ServerEvents.h"
+#include "events/Servers.h"
+#include "persistence/Game.h"
+#include "world/Province.h"
+
+#include <algorithm>
+
+std::vector<std::unique_ptr<CVQLeader>> g_leaders;
+
+namespace {
+
+bool IsBombingMission(int type) {
+    return type == kMissionArtillery || (type >= 10 && type <= 18) || type == kMissionNuclear;
+}
+
+const CVQCountry* OwnerOf(const CVQUnit* unit) { return unit ? GetCountry(unit->m_owner) : nullptr; }
+
+}  // namespace
+
+bool CMission::IsExpired() const {
+    return m_end.GetTotalHours() != 0 && GetCurrentDate().GetTotalHours() > m_end.GetTotalHours();
+}
+
+CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner) {}
+
+CVQUnit::~CVQUnit() {
+    SetLocation(0);
+    for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
+        if (node->value) node->value->ForgetUnit(this);
+    for (auto* node = m_bombardments.GetHeadNode(); node; node = node->next)
+        if (node->value) node->value->ForgetUnit(this);
+    if (m_carrier) std::erase(m_carrier->m_carried, this);
+    for (CVQUnit* carried : m_carried) carried->m_carrier = nullptr;
+}
+
+CVQUnit* CVQUnit::Find(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }
+
+void CVQUnit::SetLocation(int province) {
+    if (CProvince* old = GetProvince(m_location)) {
+        CVQUnitList& list = old->GetUnitList();
+        if (auto* node = list.Find(this)) {
+            if (list.IsLocked()) node->value = nullptr;
+            list.RemoveAt(node);
+        }
+    }
+    m_location = province;
+    if (CProvince* now = GetProvince(province); now && province != 0) now->GetUnitList().AddTail(this);
+    for (auto& division : m_divisions) division->m_location = province;
+}
+
+CDivision* CVQUnit::AddDivision(int type, const char* name) {
+    auto division = std::make_unique<CDivision>(type, name);
+    division->AssignNewID();
+    division->m_location = m_location;
+    m_divisions.push_back(std::move(division));
+    return m_divisions.back().get();
+}
+
+std::unique_ptr<CDivision> CVQUnit::TakeDivision(const CDivision* division) {
+    auto it = std::find_if(m_divisions.begin(), m_divisions.end(),
+                           [&](const auto& held) { return held.get() == division; });
+    if (it == m_divisions.end()) return nullptr;
+    std::unique_ptr<CDivision> taken = std::move(*it);
+    m_divisions.erase(it);
+    return taken;
+}
+
+bool CVQUnit::AllDivisionsAreMissiles() const {
+    return !m_divisions.empty() &&
+           std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_missile; });
+}
+
+bool CVQUnit::HasGarrisonDivision() const {
+    return std::any_of(m_divisions.begin(), m_divisions.end(),
+                       [](const auto& d) { return d->m_type == kDivisionGarrison; });
+}
+
+bool CVQUnit::HasDivisionOutOfStock() const {
+    return std::any_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_outOfStock; });
+}
+
+bool CVQUnit::IsAttackerInCombat() const {
+    for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetAttackers().Holds(this)) return true;
+    return false;
+}
+
+bool CVQUnit::IsAttackerInBombardment() const {
+    for (auto* node = m_bombardments.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetAttackers().Holds(this)) return true;
+    return false;
+}
+
+bool CVQUnit::HasBattleIn(int province) const {
+    for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetProvince() == province) return true;
+    return false;
+}
+
+bool CVQUnit::CanMoveTo(int province) const { return GetProvince(province) != nullptr; }
+
+// An army stands on land, a fleet at sea or in a port; nobody stands where an enemy of the
+// owner holds control.
+bool CVQUnit::MayEnterProvince(int province) const {
+    const CProvince* target = GetProvince(province);
+    if (!target) return false;
+    if (IsFleet() && target->IsLand() && !target->HasPort()) return false;
+    const CVQCountry* owner = OwnerOf(this);
+    return !(owner && target->IsLand() && target->GetController() != kNoCountry && !IsArmy() &&
+             owner->IsAtWarWith(target->GetController()));
+}
+
+bool CVQUnit::IsEnemyArmyInProvince(int province) const {
+    const CProvince* target = GetProvince(province);
+    const CVQCountry* owner = OwnerOf(this);
+    if (!target || !owner) return false;
+    for (auto* node = target->GetUnitList().GetHeadNode(); node; node = node->next) {
+        const CVQUnit* other = node->value;
+        if (!node->removed && other && other != this && other->IsArmy() && !other->m_deleted &&
+            owner->IsAtWarWith(other->m_owner))
+            return true;
+    }
+    return false;
+}
+
+// Armies meet armies, fleets fleets, air units air units, of countries at war.
+bool CVQUnit::CanEngage(const CVQUnit* other) const {
+    if (!other || other == this || other->m_deleted || other->m_kind != m_kind) return false;
+    return IsHostileTo(other);
+}
+
+bool CVQUnit::IsHostileTo(const CVQUnit* other) const {
+    const CVQCountry* owner = OwnerOf(this);
+    return other && owner && owner->IsAtWarWith(other->m_owner);
+}
+
+bool CVQUnit::IsBombingProvince(int province) const {
+    return m_mission && IsBombingMission(m_mission->m_type) && m_mission->m_target == province &&
+           province != m_base;
+}
+
+std::unique_ptr<CVQEvent> CVQUnit::KillAllDivisions(int creditedCountry) {
+    CVQCountry* owner = GetCountry(m_owner);
+    std::vector<CDivision*> divisions;
+    for (auto& division : m_divisions) divisions.push_back(division.get());
+    for (CDivision* division : divisions)
+        if (owner) owner->PostKillDivision(division, creditedCountry);
+    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
+    remove->SetID(Rec::kUnitObject, GetID()).SetU8(Rec::kUnitFirst, 1);
+    return remove;
+}
+
+void CVQUnit::EnterProvince(int province, const CVQID& carrierId) {
+    CVQUnit* carrier = Find(carrierId);
+    if (carrier && GetLocation() == 0 && m_carrier == carrier) {
+        std::erase(carrier->m_carried, this);  // leaves the ship or the carrier
+        m_carrier = nullptr;
+        SetLocation(province);
+    } else if (carrier) {
+        SetLocation(0);  // boards the fleet
+        m_carrier = carrier;
+        carrier->m_carried.push_back(this);
+    } else {
+        SetLocation(province);
+    }
+    if (!m_path.empty() && m_path.front() == province) m_path.erase(m_path.begin());
+    if (GetLocation() != 0 && IsAuthoritative() && g_combatServer)
+        g_combatServer->CheckUnitArrival(this, GetLocation());
+}
+
+void CVQUnit::HourlyStep() {
+    if (m_deleted || !IsAuthoritative() || !g_combatServer || !g_unitServer) return;
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    const bool fighting = !m_battles.IsEmpty() || !m_bombardments.IsEmpty();
+    if (!fighting && !(IsMoving() && m_retreating)) g_combatServer->CheckUnitArrival(this, GetLocation());
+    // An army whose step has begun attacks an enemy army in the province ahead from where it stands.
+    if (IsArmy() && IsMoving() && m_stepStart.GetTotalHours() <= now) {
+        const int next = GetNextPathProvince();
+        if (IsEnemyArmyInProvince(next) && !HasBattleIn(next)) g_combatServer->CheckUnitArrival(this, next);
+    }
+    if (m_retreating && IsMoving() && m_movetime.GetTotalHours() < now) {
+        m_retreatTarget = GetNextPathProvince();
+        m_retreatDelay = 99999;
+        g_unitServer->ReplanRetreatStep(this);
+    } else if (IsMoving() && !m_pendingMove && m_movetime.GetTotalHours() < now) {
+        g_unitServer->StopUnit(this);
+    }
+}
+
+int CVQUnit::HandleEvent(CVQEvent* event) {
+    if (!event || m_deleted) return kEventNotHandled;
+    switch (event->GetType()) {
+        case _CVQEVT_UNITMOVE_:
+            EnterProvince(FieldU16(*event, Rec::kMoveProvince), FieldID(*event, Rec::kMoveCarrier));
+            return kEventConsumed;
+        case _CVQEVT_UNITMOVEDATE_:
+            m_stepStart = FieldDate(*event, Rec::kMoveDateStart);
+            m_movetime = FieldDate(*event, Rec::kMoveDateArrival);
+            return kEventConsumed;
+        case _CVQEVT_UNITMOVECANCEL_:
+            // The step the host scheduled is disarmed with the path.
+            CVQUnitServer::CancelPendingMove(this);
+            m_path.clear();
+            return kEventConsumed;
+        case _CVQEVT_UNITMOVEPATH_: {
+            CVQUnitMovePathEventData record;
+            if (!DecodeRecord(event->GetData(), record)) return kEventConsumed;
+            if (record.moveKind) m_path.clear();
+            for (uint16_t province : record.provinces) m_path.push_back(province);
+            return kEventConsumed;
+        }
+        case _CVQEVT_UNIT_RETREAT_NOW_:
+            ++m_retreatNowCount;
+            return kEventConsumed;
+        case _CVQEVT_UNIT_PATROL_:
+            m_patrol = FieldU8(*event, Rec::kPatrolByte);
+            return kEventConsumed;
+        case _CVQEVT_SET_UNIT_CONTROL_:
+            m_controller = FieldI32(*event, Rec::kControlCountry);
+            return kEventConsumed;
+        default:
+            return kEventNotHandled;
+    }
+}
+
+int CVQNavalUnit::GetFreeTransportRoom() const {
+    int room = static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
+        return d->m_type == kDivisionTransport;
+    }));
+    for (const CVQUnit* carried : m_carried) room -= carried->GetDivisionCount();
+    return room;
+}
+
+bool CVQNavalUnit::CanUnloadAt(int province) const {
+    const CProvince* here = GetProvince(GetLocation());
+    const CProvince* target = GetProvince(province);
+    return here && target && target->IsLand() &&
+           std::find(here->m_neighbours.begin(), here->m_neighbours.end(), province) != here->m_neighbours.end();
+}
+
+std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner) {
+    switch (kind) {
+        case kUnitAir: return std::make_unique<CVQAirUnit>(owner);
+        case kUnitNaval: return std::make_unique<CVQNavalUnit>(owner);
+        default: return std::make_unique<CVQLandUnit>(owner);
+    }
+}
+
+CVQUnit* CVQUnitList::FindTransportFleetFor(const CVQUnit* army) const {
+    if (!army) return nullptr;
+    for (auto* node = GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->value;
+        if (node->removed || !unit || !unit->IsFleet() || unit->m_owner != army->m_owner) continue;
+        if (static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportRoom() >= 1) return unit;
+    }
+    return nullptr;
+}

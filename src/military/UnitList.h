@@ -1,0 +1,13 @@
+// CVQUnitList: the units standing in one place (a province, a port), front to back. It owns
+// nothing; the countries own their units.
+#pragma once
+
+#include "core/List.h"
+
+class CVQUnit;
+
+class CVQUnitList : public CList<CVQUnit*> {
+public:
+    // A fleet in the list that can carry the army: its owner's, with free transport room.
+    CVQUnit* FindTransportFleetFor(const CVQUnit* army) const;
+};

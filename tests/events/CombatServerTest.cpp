@@ -1,0 +1,277 @@
+// The combat server: arrival checks, battle creation, bombardments, invalid battles, allies' wars.
+#include "ServerWorld.h"
+
+namespace {
+
+class CombatServerTest : public CServerWorldTest {
+protected:
+    // A seed whose first draw modulo `modulo` is `value`.
+    static uint32_t SeedDrawing(int value, int modulo) {
+        for (uint32_t seed = 1;; ++seed) {
+            CRandomGenerator generator(seed);
+            if (generator.Next() % modulo == value) return seed;
+        }
+    }
+
+    CVQUnit* AirUnit(int owner, int province, int divisions, int mission) {
+        CVQUnit* plane = AddUnit(kUnitAir, owner, province, divisions);
+        plane->m_mission = std::make_unique<CMission>();
+        plane->m_mission->m_type = mission;
+        plane->m_lastStrike = CGameDate(0, 0, 0, 1938);
+        return plane;
+    }
+};
+
+TEST_F(CombatServerTest, AirBattleChanceByDayAndNightWithASeededGenerator) {
+    struct Case {
+        const char* name;
+        bool night;
+        int radar;  // level of a radar station in the province, controlled by the attacker
+        int chance;
+    };
+    const Case cases[] = {
+        {"night, one division each", true, 0, 6},
+        {"day, one division each", false, 0, 46},
+        {"night with radar level 2", true, 2, 26},
+    };
+    for (const Case& c : cases) {
+        for (int draw : {c.chance, c.chance + 1}) {
+            SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(draw));
+            SetWar(kGermany, kEngland);
+            CProvince& province = *g_provinces[2];
+            province.m_night = c.night;
+            province.m_radar = c.radar;
+            province.m_controller = kGermany;
+            CVQUnit* plane = AirUnit(kGermany, 2, 1, kMissionAirSuperiority);
+            AddUnit(kUnitAir, kEngland, 2, 1);
+            VQSrand(SeedDrawing(draw, 100));
+            const int type = g_combatServer->StartBattleWithEnemies(&province, plane);
+            EXPECT_EQ(type, draw <= c.chance ? kBattleAir : 0);
+            for (CVQUnit* unit : {plane}) Country(kGermany).DeleteUnit(unit);
+            std::vector<CVQCombat*> battles;
+            for (auto* node = province.GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
+            for (CVQCombat* battle : battles) province.GetBattleList().RemoveAndDelete(battle);
+        }
+    }
+}
+
+TEST_F(CombatServerTest, AirUnitStartsBattlesOnlyOnAirSuperiorityTwoHoursAfterItsLastStrike) {
+    SetWar(kGermany, kEngland);
+    struct Case {
+        int mission;
+        int strikeAge;
+        bool starts;
+    };
+    const Case cases[] = {{kMissionAirSuperiority, 1, false}, {kMissionAirSuperiority, 2, true}, {kMissionStrategic, 5, false},
+                          {kMissionRebase, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mission * 100 + c.strikeAge);
+        CVQUnit* plane = AirUnit(kGermany, 3, 20, c.mission);  // 20 divisions: a chance above 100
+        AddUnit(kUnitAir, kEngland, 3, 1);
+        plane->m_lastStrike = GetCurrentDate();
+        plane->m_lastStrike.AddHours(-c.strikeAge);
+        EXPECT_EQ(g_combatServer->StartBattleWithEnemies(g_provinces[3].get(), plane) != 0, c.starts);
+    }
+}
+
+TEST_F(CombatServerTest, CreateBattlePublishesCreationJoinsOffersAndStart) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* attacker = AddUnit(kUnitLand, kGermany, 3, 2);
+    CVQUnit* defender = AddUnit(kUnitLand, kFrance, 3, 1);
+    CVQUnit* ally = AddUnit(kUnitLand, kFrance, 3, 1);
+    CVQUnit* raider = AddUnit(kUnitLand, kFrance, 3, 1);
+    raider->m_mission = std::make_unique<CMission>();
+    raider->m_mission->m_type = kMissionConvoyRaid;
+
+    EXPECT_EQ(g_combatServer->StartBattleWithEnemies(g_provinces[3].get(), attacker), kBattleLand);
+    const std::vector<SPublished> published = Published();
+    ASSERT_EQ(published.size(), 5u);
+    EXPECT_EQ(published[0].type, _CVQEVT_COMBAT_CREATE_);
+    EXPECT_EQ(published[0].addressee, CVQID(kIdTypeProvince, 3));
+    EXPECT_EQ(published[0].I32(Rec::kCombatType), kBattleLand);
+    const CVQID battle = published[0].ID(Rec::kCombatID);
+    struct Join {
+        CVQUnit* unit;
+        uint8_t side;
+    };
+    const Join joins[] = {{attacker, 1}, {defender, 0}, {ally, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(published[1 + i].type, _CVQEVT_COMBAT_ADD_UNIT_);
+        EXPECT_EQ(published[1 + i].ID(Rec::kCombatUnitUnit), joins[i].unit->GetID());
+        EXPECT_EQ(published[1 + i].U8(Rec::kCombatUnitSide), joins[i].side);
+    }
+    EXPECT_EQ(published[4].type, _CVQEVT_COMBAT_STARTED_);
+    EXPECT_EQ(published[4].addressee, battle);
+    EXPECT_FALSE(raider->IsInCombat()) << "convoy raiders are not offered";
+}
+
+TEST_F(CombatServerTest, ArrivalChecks) {
+    struct Case {
+        const char* name;
+        int province;         // where the army arrives
+        bool enemyThere;      // an enemy army stands there
+        bool foughtThisHour;  // the army's last battle is stamped now
+        bool rebase;
+        bool expectBattle;
+        int expectController;
+    };
+    const Case cases[] = {
+        {"empty enemy province is captured", 3, false, false, false, false, kGermany},
+        {"an enemy army gives a battle, no capture", 3, true, false, false, true, kNoCountry},
+        {"fought this hour: not checked again", 3, true, true, false, false, kNoCountry},
+        {"rebase mission never fights", 3, true, false, true, false, kNoCountry},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWar(kGermany, kFrance);
+        CProvince& province = *g_provinces[static_cast<size_t>(c.province)];
+        province.m_controller = kNoCountry;
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, c.province, 2);
+        CVQUnit* enemy = c.enemyThere ? AddUnit(kUnitLand, kFrance, c.province, 1) : nullptr;
+        if (c.foughtThisHour) army->m_lastBattle = GetCurrentDate();
+        if (c.rebase) {
+            army->m_mission = std::make_unique<CMission>();
+            army->m_mission->m_type = kMissionRebase;
+        }
+        g_combatServer->CheckUnitArrival(army, c.province);
+        EXPECT_EQ(army->IsInCombat(), c.expectBattle);
+        if (!c.rebase && !c.foughtThisHour) {
+            EXPECT_EQ(province.GetController(), c.expectController);
+        }
+        Country(kGermany).DeleteUnit(army);
+        if (enemy) Country(kFrance).DeleteUnit(enemy);
+    }
+}
+
+TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
+    SetWar(kGermany, kFrance);
+    SetWar(kEngland, kGermany);
+    CVQUnit* attacker = AddUnit(kUnitLand, kGermany, 3, 1);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(attacker, 3);
+    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    CVQUnit* reinforcement = AddUnit(kUnitLand, kGermany, 3, 1);
+    CVQUnit* allied = AddUnit(kUnitLand, kEngland, 3, 1);
+    ClearPublished();
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), reinforcement), kBattleLand);
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), allied), kBattleLand);
+    CVQCombat* battle = g_provinces[3]->GetBattleList().GetHead();
+    EXPECT_TRUE(battle->GetAttackers().Holds(reinforcement));
+    EXPECT_TRUE(battle->GetDefenders().Holds(allied)) << "England fights Germany, the attacker";
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_ADD_UNIT_).size(), 2u);
+    EXPECT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1) << "no second battle starts";
+}
+
+TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
+    CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(army, 3);
+    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    // The defender is gone: the battle lacks a side and decides its winner.
+    Country(kFrance).DeleteUnit(enemy);
+    ClearPublished();
+    g_combatServer->RemoveInvalidCombats(&Country(kGermany));
+    RunQueued();
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_DELETE_).size(), 1u);
+    EXPECT_TRUE(g_provinces[3]->GetBattleList().IsEmpty());
+    EXPECT_FALSE(army->IsInCombat());
+}
+
+TEST_F(CombatServerTest, RemovingAUnitFromItsBattlesIsBoundedWhenABattleKeepsIt) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(army, 3);
+    ASSERT_TRUE(army->IsInCombat());
+    ClearPublished();
+    army->m_battles.GetHead()->m_deferRemovals = true;
+    RemoveUnitFromCombats(army);
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_).size(), 2u) << "one battle: count + 1 attempts";
+    army->m_battles.GetHead()->m_deferRemovals = false;
+    ClearPublished();
+    RemoveUnitFromCombats(army);
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_).size(), 1u);
+    EXPECT_FALSE(army->IsInCombat());
+}
+
+TEST_F(CombatServerTest, FleetStrikesAPortAtMostOnceADay) {
+    SetWar(kGermany, kFrance);
+    g_provinces[4]->m_owner = kFrance;
+    CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 2);
+    fleet->m_mission = std::make_unique<CMission>();
+    fleet->m_mission->m_type = kMissionNavalPortStrike;
+    fleet->m_mission->m_target = 4;
+    fleet->m_mission->m_start = CGameDate(0, 0, 0, 1939);
+    fleet->m_lastStrike = CGameDate(0, 0, 0, 1938);
+    g_combatServer->CheckUnitArrival(fleet, kSea);
+    ASSERT_EQ(PublishedOf(_CVQEVT_COMBAT_CREATE_).size(), 1u);
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_CREATE_)[0].I32(Rec::kCombatType), kBattlePortStrike);
+    EXPECT_EQ(fleet->m_lastStrike.GetTotalHours(), Now());
+
+    // Its strike ended; 23 hours later it does not strike again, 24 hours later it does.
+    std::vector<CVQCombat*> battles;
+    for (auto* node = g_provinces[4]->GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
+    for (CVQCombat* battle : battles) g_provinces[4]->GetBattleList().RemoveAndDelete(battle);
+    for (int hours : {23, 1}) {
+        ClearPublished();
+        AdvanceHours(hours);
+        g_combatServer->CheckUnitArrival(fleet, kSea);
+        EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_CREATE_).size(), hours == 23 ? 0u : 1u);
+    }
+}
+
+TEST_F(CombatServerTest, StrategicBombingOfAProvinceHasNoDefender) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* bomber = AirUnit(kGermany, 3, 2, kMissionStrategic);
+    bomber->m_mission->m_target = 3;
+    bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
+    g_combatServer->StartBombardment(g_provinces[3].get(), bomber);
+    const std::vector<SPublished> created = PublishedOf(_CVQEVT_COMBAT_CREATE_);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].I32(Rec::kCombatType), kBattleStrategic);
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_ADD_UNIT_).size(), 1u);
+    EXPECT_FALSE(bomber->m_bombardments.IsEmpty());
+}
+
+TEST_F(CombatServerTest, AllyJoinsTheWarsOfItsAlly) {
+    // England and France are allies; England is at war with Germany.
+    AddAlliance({kEngland, kFrance});
+    CVQWar* war = AddWar({kGermany}, {kEngland});
+    BringIntoAlliesWars(kFrance, kEngland, true);
+    RunQueued();
+    const std::vector<SPublished> joins = PublishedOf(_CVQEVT_JOIN_WAR_);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].addressee, CVQID(kIdTypeCountry, kFrance));
+    EXPECT_EQ(joins[0].ID(Rec::kWarFirst), war->GetID());
+    EXPECT_EQ(joins[0].ID(Rec::kWarSecond), war->GetDefenders().GetID());
+    EXPECT_TRUE(joins[0].ID(Rec::kWarThird).IsNull());
+    EXPECT_EQ(joins[0].I32(Rec::kWarAttacker), kFrance);
+    EXPECT_EQ(joins[0].I32(Rec::kWarDefender), kGermany);
+}
+
+TEST_F(CombatServerTest, AllyLeavesAWarWhoseOtherSideHoldsAnEnemyOfItsAlly) {
+    // Germany fights England. France, Germany's ally, stands with country 4 in a war whose other
+    // side is England; brought into Germany's wars, it leaves that war and joins Germany's.
+    AddAlliance({kGermany, kFrance});
+    CVQWar* germanWar = AddWar({kGermany}, {kEngland});
+    CVQWar* otherWar = AddWar({kFrance, 4}, {kEngland});
+    Country(kFrance).GetRelation(kEngland).war = 0;
+    BringIntoAlliesWars(kFrance, kGermany, true);
+    const std::vector<SPublished> leaves = PublishedOf(_CVQEVT_LEAVE_WAR_);
+    ASSERT_EQ(leaves.size(), 1u);
+    EXPECT_EQ(leaves[0].addressee, CVQID(kIdTypeCountry, kFrance));
+    EXPECT_EQ(leaves[0].ID(Rec::kLeaveWarWar), otherWar->GetID());
+    RunQueued();
+    const std::vector<SPublished> joins = PublishedOf(_CVQEVT_JOIN_WAR_);
+    ASSERT_EQ(joins.size(), 1u);
+    EXPECT_EQ(joins[0].ID(Rec::kWarFirst), germanWar->GetID());
+}
+
+TEST_F(CombatServerTest, ClientDoesNotRunTheCombatServer) {
+    SetRole(EServerRole::kClient);
+    auto ended = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, kServerCombat));
+    EXPECT_EQ(g_combatServer->HandleEvent(ended.get()), kEventNotHandled);
+}
+
+}  // namespace

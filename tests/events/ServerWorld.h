@@ -1,0 +1,255 @@
+// A small world for the host servers' tests: a line of land provinces 1-2-3-4 (five hours apart)
+// with the sea province 5 off province 4 and the port of province 4 opening into it, three
+// countries (1 GER, 2 ENG, 3 FRA), the servers of a running session and a clock at a fixed date.
+// Every event a server publishes (run with the send flag) stays in the scheduler's outgoing
+// list, which the tests read. Everything is put back after each test.
+#pragma once
+
+#include "combat/Combat.h"
+#include "core/GameClock.h"
+#include "core/Identity.h"
+#include "core/Random.h"
+#include "core/Text.h"
+#include "country/Country.h"
+#include "country/Diplomacy.h"
+#include "events/EventCatalogue.h"
+#include "events/NetEvent.h"
+#include "events/Network.h"
+#include "events/Scheduler.h"
+#include "events/ServerEvents.h"
+#include "events/ServerRequestAuthority.h"
+#include "events/Servers.h"
+#include "military/Unit.h"
+#include "persistence/Game.h"
+#include "platform/MessageBox.h"
+#include "shell/Settings.h"
+#include "world/Province.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum class EServerRole { kSinglePlayer, kHost, kClient };
+
+// One event as it went to the network.
+struct SPublished {
+    uint16_t type = 0;
+    CVQID addressee;
+    std::vector<uint8_t> data;
+
+    int32_t I32(size_t at) const { return EventBytes::ReadI32(data, at); }
+    uint8_t U8(size_t at) const { return EventBytes::ReadU8(data, at); }
+    uint16_t U16(size_t at) const { return EventBytes::ReadU16(data, at); }
+    CVQID ID(size_t at) const { return ReadIdentity(data, at); }
+    CGameDate Date(size_t at) const { return CGameDate::FromStamp(ReadDateStamp(data, at)); }
+};
+
+class CServerWorldTest : public ::testing::Test {
+protected:
+    static constexpr int kGermany = 1;
+    static constexpr int kEngland = 2;
+    static constexpr int kFrance = 3;
+    static constexpr int kSea = 5;
+    static constexpr int kStepHours = 5;
+
+    void SetUp() override {
+        g_scheduler.RemoveAll();
+        g_settings = &m_settings;
+        SetIDGenerator(CVQID(), 0);
+        auto timer = std::make_unique<CManualTimer>();
+        CGameClock::Start(CGameClock::kPeriodMs, std::move(timer));
+        g_gameClock->SetDate(Start());
+        for (int id = 0; id <= kSea; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+        for (int id = 1; id <= 4; ++id) {
+            CProvince& p = *g_provinces[static_cast<size_t>(id)];
+            p.m_terrain = 1;
+            p.m_travelHours = kStepHours;
+            p.m_area = 1;
+            p.m_centreX = id * 100;
+            if (id > 1) p.m_neighbours.push_back(id - 1);
+            if (id < 4) p.m_neighbours.push_back(id + 1);
+        }
+        CProvince& sea = *g_provinces[kSea];
+        sea.m_terrain = kTerrainSea;
+        sea.m_travelHours = kStepHours;
+        sea.m_area = 2;
+        sea.m_neighbours = {4};
+        g_provinces[4]->m_neighbours.push_back(kSea);
+        g_provinces[4]->m_hasPort = true;
+        g_provinces[4]->m_portSea = kSea;
+        const char* tags[] = {"", "GER", "ENG", "FRA"};
+        for (int id = 1; id <= 3; ++id) {
+            m_countries.push_back(std::make_unique<CVQCountry>(id));
+            m_countries.back()->SetName(tags[id]);
+            g_countries[id] = m_countries.back().get();
+            std::strcpy(g_countryTagTable[id].tag, tags[id]);
+            std::strcpy(g_countryTagTable[id].randomNamesTag, tags[id]);
+            g_countryTagTable[id].id = id;
+        }
+        for (int id = 1; id <= 4; ++id) g_provinces[static_cast<size_t>(id)]->m_owner = id <= 2 ? kGermany : kFrance;
+        SetRole(EServerRole::kHost);
+        CreateSessionServers();
+    }
+
+    void TearDown() override {
+        g_scheduler.RemoveAll();
+        DeleteSessionServers();
+        for (auto& province : g_provinces) {
+            std::vector<CVQCombat*> battles;
+            for (auto* node = province->GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
+            for (CVQCombat* battle : battles) province->GetBattleList().RemoveAndDelete(battle);
+        }
+        m_loose.clear();
+        m_countries.clear();
+        for (auto*& country : g_countries) country = nullptr;
+        for (auto& record : g_countryTagTable) record = CCountryTagRecord();
+        g_provinces.clear();
+        g_leaders.clear();
+        m_wars.clear();
+        m_alliances.clear();
+        g_warList.RemoveAll();
+        g_axis = g_allies = g_comintern = nullptr;
+        for (int& flag : g_humanPlayerFlags) flag = 0;
+        g_aiAlwaysAccepts = false;
+        FreeUnitNames();
+        FreeRandomLeaderNames();
+        if (g_gameClock) CGameClock::Stop();
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_settings = nullptr;
+        ResetIdentityMaps();
+        g_requestSender = -1;
+    }
+
+    static CGameDate Start() { return CGameDate(10, 4, 2, 1939); }
+    static int32_t Now() { return GetCurrentDate().GetTotalHours(); }
+
+    void SetRole(EServerRole role) {
+        if (role == EServerRole::kSinglePlayer) {
+            g_network = nullptr;
+            g_peer = nullptr;
+            return;
+        }
+        g_network = &m_network;
+        g_peer = &m_peer;
+        m_peer.m_networkGame = 1;
+        m_peer.m_host = role == EServerRole::kHost ? 1 : 0;
+        m_peer.m_playerCount = 2;
+    }
+
+    CVQCountry& Country(int id) { return *g_countries[id]; }
+
+    CVQUnit* AddUnit(int kind, int owner, int province, int divisions, int divisionType = 0) {
+        std::unique_ptr<CVQUnit> made = MakeUnit(kind, owner);
+        made->AssignNewID();
+        made->SetLocation(province);
+        for (int i = 0; i < divisions; ++i) made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str());
+        return Country(owner).AdoptUnit(std::move(made));
+    }
+
+    // Countries a and b at war with each other.
+    void SetWar(int a, int b) {
+        if (!GetCountry(a) || !GetCountry(b)) return;
+        Country(a).GetRelation(b).war = 1;
+        Country(b).GetRelation(a).war = 1;
+        Country(a).m_atWarWithAnyone = 1;
+        Country(b).m_atWarWithAnyone = 1;
+    }
+
+    CVQAlliance* AddAlliance(std::initializer_list<int> members) {
+        m_alliances.push_back(std::make_unique<CVQAlliance>());
+        CVQAlliance* alliance = m_alliances.back().get();
+        alliance->AssignNewID();
+        for (int m : members) {
+            alliance->GetMembers().AddTail(m);
+            if (GetCountry(m)) Country(m).m_alliance = alliance;
+        }
+        return alliance;
+    }
+
+    CVQWar* AddWar(std::initializer_list<int> attackers, std::initializer_list<int> defenders) {
+        m_wars.push_back(std::make_unique<CVQWar>());
+        CVQWar* war = m_wars.back().get();
+        war->AssignNewID();
+        war->GetAttackers().AssignNewID();
+        war->GetDefenders().AssignNewID();
+        war->GetAttackers().m_active = true;
+        war->GetDefenders().m_active = true;
+        for (int a : attackers) war->GetAttackers().GetMembers().AddTail(a);
+        for (int d : defenders) war->GetDefenders().GetMembers().AddTail(d);
+        for (int a : attackers)
+            for (int d : defenders) SetWar(a, d);
+        g_warList.AddTail(war);
+        return war;
+    }
+
+    // A dynamic object of the test (convoy, item, team, construction), kept until the end.
+    template <class T>
+    T* AddObject() {
+        auto object = std::make_unique<T>();
+        object->AssignNewID();
+        T* raw = object.get();
+        m_loose.push_back(std::unique_ptr<CVQDynamicObject>(object.release()));
+        return raw;
+    }
+
+    // Moves the clock on and runs every event that is due by then.
+    void AdvanceHours(int hours) {
+        CGameDate date = GetCurrentDate();
+        date.AddHours(hours);
+        g_gameClock->SetDate(date);
+        g_scheduler.RunAllDue();
+    }
+
+    // Runs the events queued for at once (what PostBroadcast and PostRequest queue).
+    void RunQueued() { g_scheduler.RunAllDue(); }
+
+    std::vector<SPublished> Published() const {
+        std::vector<SPublished> published;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            const std::span<const uint8_t> data = node->value->GetData();
+            SPublished entry;
+            entry.type = EventBytes::ReadU16(data, 0);
+            entry.addressee = ReadIdentity(data, 18);
+            entry.data.assign(data.begin(), data.end());
+            published.push_back(std::move(entry));
+        }
+        return published;
+    }
+
+    std::vector<int> PublishedTypes() const {
+        std::vector<int> types;
+        for (const SPublished& p : Published()) types.push_back(p.type);
+        return types;
+    }
+
+    // The published events of one type.
+    std::vector<SPublished> PublishedOf(uint16_t type) const {
+        std::vector<SPublished> found;
+        for (SPublished& p : Published())
+            if (p.type == type) found.push_back(std::move(p));
+        return found;
+    }
+
+    void ClearPublished() { g_scheduler.FlushOutgoing(); }
+
+    // Hands a request to the dispatcher as the event processor does for {2, n}.
+    int Request(std::unique_ptr<CVQRecordEvent> event) { return g_server->HandleEvent(event.get()); }
+
+    static std::unique_ptr<CVQRecordEvent> Make(uint16_t type, int server, size_t entries = 0) {
+        return std::make_unique<CVQRecordEvent>(type, CVQID(kIdTypeServer, server), entries);
+    }
+
+    CSettings m_settings;
+    CNetwork m_network;
+    CPeer2Peer m_peer;
+    std::vector<std::unique_ptr<CVQCountry>> m_countries;
+    std::vector<std::unique_ptr<CVQAlliance>> m_alliances;
+    std::vector<std::unique_ptr<CVQWar>> m_wars;
+    std::vector<std::unique_ptr<CVQDynamicObject>> m_loose;
+    CScriptedMessageBoxPolicy m_boxes;
+    CMessageBoxPolicyGuard m_boxGuard{&m_boxes};
+};
