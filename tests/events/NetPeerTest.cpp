@@ -1,99 +1,23 @@
-// The peer protocol between machines in one process, over the in-memory transport: each machine
-// has its own peer, front end, interface and session flag, and the program-wide objects point at
-// one machine while it takes its turn (pump, run what is due, send what is waiting).
+// The peer protocol between machines in one process over the in-memory transport.
 #include "events/Peer2Peer.h"
 
-#include "../core/WorkFolder.h"
+#include "NetMachines.h"
 #include "core/Identity.h"
-#include "core/Text.h"
 #include "country/CountryTagTable.h"
-#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/NetEvent.h"
-#include "events/Network.h"
-#include "events/RecordEvents.h"
-#include "events/Scheduler.h"
-#include "frontend/FrontEnd.h"
-#include "frontend/FrontEndPage.h"
-#include "persistence/Game.h"
 #include "platform/NetTransportMemory.h"
-#include "shell/Interface.h"
-#include "shell/QuestionBox.h"
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <cstring>
-#include <deque>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace {
 
-// What a machine ran: "<type>" or "<type>:<chat text>".
-using RunLog = std::vector<std::string>;
+CMemoryTransport* Memory(const SMachine& m) { return static_cast<CMemoryTransport*>(m.peer.GetTransport()); }
 
-std::string Describe(CVQEvent* event) {
-    std::string line = std::to_string(event->GetType());
-    if (auto* chat = dynamic_cast<CVQChatEvent*>(event)) {
-        CVQChatEventData record;
-        if (chat->GetRecord(record)) line += ":" + record.text;
-    }
-    return line;
-}
-
-class CRecordingPage : public CFrontEndPageBase {
-public:
-    CRecordingPage(int id, RunLog& log) : CFrontEndPageBase(id), m_log(log) {}
-    int HandleEvent(CVQEvent* event) override {
-        m_log.push_back(Describe(event));
-        return CFrontEndPageBase::HandleEvent(event);
-    }
-    RunLog& m_log;
-};
-
-class CRecordingInterface : public CInterface {
-public:
-    explicit CRecordingInterface(RunLog& log) : m_log(log) {}
-    int HandleFrontEndEvent(CVQEvent* event) override {
-        m_log.push_back(Describe(event));
-        return kEventNotHandled;
-    }
-    RunLog& m_log;
-};
-
-struct SMachine {
-    explicit SMachine(CMemoryNetwork& wire) : interface(ran), game("test.vqg", 0) {
-        peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
-        game.m_started = 1;
-    }
-    CMemoryTransport* Transport() const { return static_cast<CMemoryTransport*>(peer.GetTransport()); }
-    std::vector<std::string> SlotNames() const {
-        std::vector<std::string> names;
-        for (int i = 0; i < peer.m_playerCount; ++i) names.push_back(peer.m_slots[i].name);
-        return names;
-    }
-    const std::vector<CQuestionBox*> Questions() {
-        std::vector<CQuestionBox*> boxes;
-        for (auto* node = interface.GetWindowList().GetHeadNode(); node; node = node->next)
-            if (auto* box = dynamic_cast<CQuestionBox*>(node->value)) boxes.push_back(box);
-        return boxes;
-    }
-
-    RunLog ran;
-    CNetwork network;
-    CPeer2Peer peer;
-    CNewFrontEnd frontEnd;
-    CRecordingInterface interface;
-    CVQGame game;
-    uint8_t sessionReady = 0;
-};
-
-class NetPeerTest : public ::testing::Test {
+class NetPeerTest : public CNetMachinesTest {
 protected:
     void SetUp() override {
-        g_scheduler.RemoveAll();
+        CNetMachinesTest::SetUp();
         g_text.Store("HOSTLEFT", "The host has left.");
         g_text.Store("CLIENTLEFT", "%s (%s) has left.");
         g_text.Store("LEFTMPGAME", "%s left the lobby.");
@@ -104,39 +28,14 @@ protected:
     }
     void TearDown() override {
         g_countryTagTable[10] = m_savedTag;
-        g_scheduler.RemoveAll();
-        g_network = nullptr;
-        g_peer = nullptr;
-        g_frontEnd = nullptr;
-        g_interface = nullptr;
-        g_game = nullptr;
-        g_sessionReady = 0;
+        CNetMachinesTest::TearDown();
+        m_machines.clear();  // before the wire their transports run on
     }
 
     SMachine& AddMachine(int page) {
-        m_machines.push_back(std::make_unique<SMachine>(m_wire));
-        SMachine& m = *m_machines.back();
-        m.frontEnd.SetActive(true);
-        m.frontEnd.SetCurrentPage(std::make_unique<CRecordingPage>(page, m.ran));
+        SMachine& m = CNetMachinesTest::AddMachine(page);
+        m.peer.SetTransportFactory([this] { return m_wire.MakeTransport(); });
         return m;
-    }
-
-    void Activate(SMachine& m) {
-        g_network = &m.network;
-        g_peer = &m.peer;
-        g_frontEnd = &m.frontEnd;
-        g_interface = &m.interface;
-        g_sessionReady = m.sessionReady;
-        g_game = m.sessionReady ? &m.game : nullptr;
-    }
-
-    // The machine's turn. What a test posts while a machine is active is sent on its turn, so a
-    // test ends its own actions with the machine's Step.
-    void Step(SMachine& m) {
-        Activate(m);
-        m.peer.PumpNetwork();
-        g_scheduler.RunAllDue();
-        g_scheduler.FlushOutgoing();
     }
 
     // Turns until nothing is on its way; bounded.
@@ -145,7 +44,7 @@ protected:
             for (auto& m : m_machines) Step(*m);
             bool quiet = true;
             for (auto& m : m_machines)
-                if (m->Transport() && m->Transport()->GetPendingCount() > 0) quiet = false;
+                if (Memory(*m) && Memory(*m)->GetPendingCount() > 0) quiet = false;
             if (quiet) return;
         }
         ADD_FAILURE() << "the machines never settled";
@@ -155,7 +54,7 @@ protected:
         SMachine& host = AddMachine(CNewFrontEnd::kHostLobbyPage);
         Activate(host);
         EXPECT_TRUE(host.peer.StartHost(name, 0));
-        m_port = host.Transport()->GetPort();
+        m_port = Memory(host)->GetPort();
         return host;
     }
 
@@ -188,25 +87,7 @@ protected:
         return messages;
     }
 
-    static size_t Count(const RunLog& ran, const std::string& line) {
-        return static_cast<size_t>(std::count(ran.begin(), ran.end(), line));
-    }
-    static std::vector<std::string> ChatLines(const RunLog& ran) {
-        std::vector<std::string> lines;
-        for (const std::string& line : ran)
-            if (line.rfind("0:", 0) == 0) lines.push_back(line.substr(2));
-        return lines;
-    }
-    std::vector<std::string> NetLog() const {
-        std::vector<std::string> lines;
-        std::istringstream in(m_folder.Read("netlog.txt"));
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-    CWorkFolder m_folder;
     CMemoryNetwork m_wire;
-    std::vector<std::unique_ptr<SMachine>> m_machines;
     uint16_t m_port = 0;
     CCountryTagRecord m_savedTag;
 };
@@ -226,13 +107,13 @@ TEST_F(NetPeerTest, JoiningPlayersGetNumbersInTurnAndEveryoneLearnsEverySlot) {
 
     for (SMachine* m : {&host, &one, &two}) {
         EXPECT_EQ(m->SlotNames(), (std::vector<std::string>{"Host", "One", "Two"}));
-        EXPECT_EQ(m->peer.m_slots[0].guid, host.Transport()->GetOwnGuid());
+        EXPECT_EQ(m->peer.m_slots[0].guid, Memory(host)->GetOwnGuid());
     }
     EXPECT_EQ(two.peer.m_ownSlot, 2);
     EXPECT_EQ(host.peer.m_joined, 3);
     EXPECT_EQ(host.peer.m_playerListChanged, 1);
     // The host knows each client by the identifier it gave the connection.
-    const std::vector<uint64_t> connections = host.Transport()->GetConnections();
+    const std::vector<uint64_t> connections = Memory(host)->GetConnections();
     ASSERT_EQ(connections.size(), 2u);
     EXPECT_EQ(host.peer.FindPlayerOfGuid(connections[0]), 1);
     EXPECT_EQ(host.peer.FindPlayerOfGuid(connections[1]), 2);
@@ -321,7 +202,7 @@ TEST_F(NetPeerTest, ThirtyThirdPlayerAndSecondHelloAreRefused) {
     Settle();
     EXPECT_EQ(host.peer.m_playerCount, 32);
     EXPECT_EQ(Drain(*extra), (std::vector<std::vector<uint8_t>>{{kNetDisconnectionNotification}}));
-    EXPECT_EQ(host.Transport()->GetConnections().size(), 31u);
+    EXPECT_EQ(Memory(host)->GetConnections().size(), 31u);
     EXPECT_EQ(NetLog().back(), "Refused a player: all 32 slots are in use");
 }
 
@@ -406,8 +287,8 @@ TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
     SMachine& host = Host();
     SMachine& one = Join("One");
     SMachine& two = Join("Two");
-    const uint64_t oneConnection = host.Transport()->GetConnections()[0];
-    const uint64_t twoConnection = host.Transport()->GetConnections()[1];
+    const uint64_t oneConnection = Memory(host)->GetConnections()[0];
+    const uint64_t twoConnection = Memory(host)->GetConnections()[1];
     for (SMachine* m : {&host, &one, &two}) m->ran.clear();
 
     Activate(one);
@@ -447,7 +328,7 @@ TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotAndTheHostRemovesIt) {
         m->sessionReady = 1;
         m->ran.clear();
     }
-    one.Transport()->LoseConnection(one.Transport()->GetHostConnection());
+    Memory(one)->LoseConnection(Memory(one)->GetHostConnection());
     Settle();
     EXPECT_EQ(ChatLines(host.ran), (std::vector<std::string>{"One (Italy) has left."}));
     EXPECT_EQ(ChatLines(two.ran), (std::vector<std::string>{"One (Italy) has left."}));
