@@ -19,6 +19,9 @@ constexpr uint8_t kNetConnectionAttemptFailed = 17;  // every attempt to reach t
 constexpr uint8_t kNetNewIncomingConnection = 19;  // the host accepted a new connection
 constexpr uint8_t kNetDisconnectionNotification = 21;  // the other side closed the connection
 constexpr uint8_t kNetConnectionLost = 22;             // the other side stopped answering
+// Messages from the other side start here. Received data whose first byte is lower would pass
+// for one of the notices above, so the transport drops it.
+constexpr uint8_t kNetFirstRemoteMessage = 135;
 
 struct SNetPacket {
     std::vector<uint8_t> data;  // the message id, then the body

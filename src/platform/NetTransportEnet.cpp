@@ -225,7 +225,7 @@ private:
 
     void OnReceive(ENetPeer* peer, const ENetPacket* packet) {
         const auto found = m_ids.find(peer);
-        if (found == m_ids.end() || packet->dataLength == 0) return;
+        if (found == m_ids.end() || packet->dataLength == 0 || packet->data[0] < kNetFirstRemoteMessage) return;
         SNetPacket received;
         received.data.assign(packet->data, packet->data + packet->dataLength);
         received.sender = found->second;

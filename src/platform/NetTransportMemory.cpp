@@ -38,6 +38,8 @@ bool CMemoryTransport::Connect(const char* host, uint16_t port, int attempts, in
 bool CMemoryTransport::Send(uint64_t connection, std::span<const uint8_t> message) {
     const auto found = m_links.find(connection);
     if (found == m_links.end() || message.empty()) return false;
+    // The other side drops what would pass for a notice, as a real transport does.
+    if (message[0] < kNetFirstRemoteMessage) return true;
     found->second.remote->m_received.push_back({{message.begin(), message.end()}, found->second.remoteId});
     return true;
 }

@@ -108,4 +108,42 @@ TEST_F(NetEnetTest, JoiningAnAbsentHostEndsInAFailedConnection) {
     EXPECT_EQ(client->GetHostConnection(), 0u);
 }
 
+TEST_F(NetEnetTest, TransportDeliversInOrderAndDropsDataPosingAsANotice) {
+    auto host = CreateEnetTransport();
+    ASSERT_TRUE(host->StartHost(0, 2, "127.0.0.1"));
+    auto client = CreateEnetTransport();
+    ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), 3, 500));
+    const auto next = [](INetTransport& transport) {
+        const Clock::time_point deadline = Clock::now() + kPatience;
+        for (;;) {
+            if (auto packet = transport.Receive()) return packet;
+            if (Clock::now() >= deadline) return std::optional<SNetPacket>();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    const std::optional<SNetPacket> accepted = next(*client);
+    ASSERT_TRUE(accepted);
+    EXPECT_EQ(accepted->data, std::vector<uint8_t>{kNetConnectionAccepted});
+    EXPECT_EQ(accepted->sender, client->GetHostConnection());
+    const std::optional<SNetPacket> incoming = next(*host);
+    ASSERT_TRUE(incoming);
+    EXPECT_EQ(incoming->data, std::vector<uint8_t>{kNetNewIncomingConnection});
+
+    const std::vector<uint8_t> first{kNetMessageHello, 'a'};
+    const std::vector<uint8_t> forged{kNetDisconnectionNotification};
+    const std::vector<uint8_t> second{kNetMessageEvent, 1, 2, 3};
+    for (const auto* message : {&first, &forged, &second}) EXPECT_TRUE(client->Send(client->GetHostConnection(), *message));
+    for (const auto* expected : {&first, &second}) {
+        const std::optional<SNetPacket> packet = next(*host);
+        ASSERT_TRUE(packet);
+        EXPECT_EQ(packet->data, *expected);
+        EXPECT_EQ(packet->sender, incoming->sender);
+    }
+    client->Shutdown(1000);
+    const std::optional<SNetPacket> gone = next(*host);
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(gone->data, std::vector<uint8_t>{kNetDisconnectionNotification});
+    EXPECT_EQ(gone->sender, incoming->sender);
+}
+
 }  // namespace
