@@ -495,6 +495,7 @@ void ConnectToHost(const char* address, uint16_t port) {
     g_peer->ShutdownTransport();
     g_peer->m_guidMap.clear();
     g_peer->m_versionReceived = 0;
+    g_peer->m_joined = 1;
     g_peer->m_transport = g_peer->m_transportFactory();
     if (!g_peer->m_transport) return;
     g_peer->m_transport->Connect(address, port, kConnectAttempts, kConnectAttemptDelayMs);

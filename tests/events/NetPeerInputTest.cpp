@@ -284,6 +284,43 @@ TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
     }
 }
 
+TEST_F(NetPeerInputTest, CountryChoiceIsSentOnlyInANetworkGame) {
+    m_peer.m_ownSlot = 1;
+    m_peer.m_slots[1].playerNumber = 1;
+    m_peer.m_slots[1].country = 6;
+    m_peer.SendCountryChoice();
+    EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+    m_peer.m_networkGame = 1;
+    m_peer.SendCountryChoice();
+    ASSERT_EQ(g_scheduler.GetOutgoing().GetCount(), 1);
+    CVQSetCountryEventData record;
+    ASSERT_TRUE(DecodeRecord(g_scheduler.GetOutgoing().GetHead()->GetData(), record));
+    EXPECT_EQ(record.header.type, APPMSG_COUNTRY);
+    EXPECT_EQ(record.playerNumber, 1);
+    EXPECT_EQ(record.country, 6);
+    EXPECT_EQ(record.hostFlag, 0);
+    EXPECT_TRUE(QueuedTypes().empty()) << "sent, not run here";
+}
+
+TEST(NetworkTest, NetworkObjectMakesThePeerUnlessOneExists) {
+    ASSERT_EQ(g_peer, nullptr);
+    {
+        CNetwork network(false);
+        ASSERT_NE(g_peer, nullptr);
+        CPeer2Peer* made = g_peer;
+        EXPECT_FALSE(network.IsNetworkGame());
+        EXPECT_EQ(network.GetPlayerCount(), 1);
+        CNetwork second(false);
+        EXPECT_EQ(g_peer, made);
+        second.DeletePeer();
+        EXPECT_EQ(g_peer, made);
+        network.DeletePeer();
+        EXPECT_EQ(g_peer, nullptr);
+    }
+    CNetwork withoutPeer;
+    EXPECT_EQ(g_peer, nullptr);
+}
+
 // ---- Boot-up and lag ------------------------------------------------------------------------------------
 
 TEST_F(NetPeerInputTest, ClientAnnouncesItselfReadyOnce) {
