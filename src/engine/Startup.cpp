@@ -28,7 +28,7 @@
 #include "events/Network.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/LoadingBar.h"
-#include "persistence/DataVersion.h"
+#include "persistence/VersionRecord.h"
 #include "persistence/Game.h"
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
@@ -299,7 +299,7 @@ int WinMain(const char* commandLine, int showState) {
     CreateSoundPlayer();
     CreateMusicPlayer();
     delete g_network;
-    g_network = new CNetwork;
+    g_network = new CNetwork(false);
 
     CreateInterface(*bar);
     StartGameClock();

@@ -3,53 +3,23 @@
 // g_peer means a single-player game.
 #pragma once
 
+#include "events/Peer2Peer.h"
+
 #include <cstdint>
-#include <string>
+#include <memory>
 
-constexpr int kMaxPlayers = 32;
-
-struct SPlayerSlot {
-    int32_t playerNumber = 0;
-    int32_t firstValue = 0;
-    std::string name;
-    int32_t secondValue = 0;
-    int32_t country = -1;  // -1: none chosen
-    uint8_t left = 0;      // the player left during a game
-    uint8_t ready = 0;     // its _CVQEVT_BOOTUP_READY_ arrived
-    uint32_t checkValue = 0;
-    uint8_t started = 0;  // its _CVQEVT_PLAYER_START_ arrived
-    uint8_t filled = 0;
-    int32_t lag = 0;  // ms since the player's last ping
-    uint64_t guid = 0;
-};
-
-class CPeer2Peer {
-public:
-    CPeer2Peer() = default;
-    virtual ~CPeer2Peer() = default;
-    CPeer2Peer(const CPeer2Peer&) = delete;
-    CPeer2Peer& operator=(const CPeer2Peer&) = delete;
-
-    // Sends an event packet (its length field included) to every connected system.
-    virtual void Broadcast(const uint8_t* packet, int length);
-    // Handles every packet that has arrived; the main loop calls it on every pass.
-    virtual void PumpNetwork();
-
-    uint8_t m_bootUp = 0;
-    uint8_t m_host = 0;         // this machine hosts the game
-    uint8_t m_networkGame = 0;  // a network game (lobby or game) runs
-    int32_t m_ownPlayerNumber = 0;
-    int32_t m_ownSlot = 0;
-    SPlayerSlot m_slots[kMaxPlayers];
-    int32_t m_joined = 1;
-    int32_t m_playerCount = 1;  // used slots
-    uint8_t m_playerListChanged = 0;
-};
+class CVQNetEvent;
 
 class CNetwork {
 public:
-    CNetwork() = default;
-    virtual ~CNetwork() = default;
+    // Makes the peer (CreatePeer2Peer) unless noPeer is set or a peer exists already.
+    explicit CNetwork(bool noPeer = true);
+    virtual ~CNetwork();
+    CNetwork(const CNetwork&) = delete;
+    CNetwork& operator=(const CNetwork&) = delete;
+
+    // Deletes the peer this object made (program shutdown).
+    void DeletePeer();
 
     // A peer exists and its network-game flag is set.
     bool IsNetworkGame() const;
@@ -57,23 +27,25 @@ public:
     bool IsHost() const;
     // 1 or less: a single-player game.
     int GetPlayerCount() const;
+    // The own slot, which is the own player number while the slots are in step.
     int GetLocalPlayerNumber() const;
     SPlayerSlot* GetPlayerSlots() const;
-    // Pumps the peer (every main-loop pass).
+    // Handles the received messages.
     void Pump();
-    // The boot-up step of a network game waiting to start (twice in every game frame).
+    // The boot-up step, twice per game frame: reports this player ready and, on the host, starts
+    // the game once every present player is.
     void StartBootUp();
+
+private:
+    std::unique_ptr<CPeer2Peer> m_peer;
 };
 
 extern CNetwork* g_network;
-extern CPeer2Peer* g_peer;
 
 // A network game runs and this machine does not host it: it sends its requests to the host.
 bool IsNetworkClient();
-
-class CVQNetEvent;
-// Sends one wrapped event to the player of the slot.
+// Sends one wrapped event to the machine of one slot, logged and counted.
 void SendEventToPlayer(CVQNetEvent& event, int slot);
-// Adds the time from one raw tick count to another to the lag of every other present player;
-// true when one of them now lags.
-bool AccumulatePlayerLag(int from, int to);
+// Adds the elapsed ms to the lag of every other present player; true when one has reached
+// kLagLimitMs.
+bool AccumulatePlayerLag(int32_t from, int32_t to);

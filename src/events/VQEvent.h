@@ -64,6 +64,13 @@ public:
     // A delayed scripted event, written into saved games.
     void SetDelayed(bool delayed) { m_delayed = delayed ? 1 : 0; }
 
+    // Who made the event: kLocalSender for this machine, else the slot of the player whose
+    // packet it came in (on a client, the host's slot 0). Not part of the data block.
+    static constexpr int kLocalSender = -1;
+    int GetSenderPlayer() const { return m_senderPlayer; }
+    void SetSenderPlayer(int player) { m_senderPlayer = player; }
+    bool IsLocal() const { return m_senderPlayer == kLocalSender; }
+
     // Posting. The push operations hand the event to the scheduler, which owns it from then on;
     // the process operations run it at once and delete it. A client (a network game that this
     // machine does not host) only sends its requests; the host and a single player run them.
@@ -88,6 +95,7 @@ private:
     size_t m_offset = 0;
     size_t m_size = 0;
     int32_t m_scheduledHours = 0;
+    int m_senderPlayer = kLocalSender;
     uint8_t m_send = 0;
     uint8_t m_runLocally = 1;
     uint8_t m_delayed = 0;
@@ -186,6 +194,7 @@ public:
 class CVQTimerEvent : public CVQEventTemplate<CVQTimerEventData> {
 public:
     CVQTimerEvent(uint16_t type, const CGameDate& date);
+    CVQTimerEvent(SFromPacket tag, std::span<const uint8_t> data) : CVQEventTemplate(tag, data) {}
     CGameDate GetNewDate() const { return CGameDate::FromStamp(GetRecord().date); }
 };
 

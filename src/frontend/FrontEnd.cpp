@@ -2,6 +2,7 @@
 
 #include "engine/Image.h"
 #include "engine/Video.h"
+#include "frontend/FrontEndPage.h"
 
 CNewFrontEnd* g_frontEnd = nullptr;
 
@@ -13,7 +14,13 @@ CNewFrontEnd::CNewFrontEnd() = default;
 
 CNewFrontEnd::~CNewFrontEnd() = default;
 
-int CNewFrontEnd::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+int CNewFrontEnd::HandleEvent(CVQEvent* event) { return m_page ? m_page->HandleEvent(event) : kEventNotHandled; }
+
+std::unique_ptr<CFrontEndPageBase> CNewFrontEnd::SetCurrentPage(std::unique_ptr<CFrontEndPageBase> page) {
+    m_pageId = page ? page->GetPageId() : kNoPage;
+    std::swap(m_page, page);
+    return page;
+}
 
 void CNewFrontEnd::ShowPage(int pageId) {
     m_pagePicture.reset();
@@ -34,6 +41,7 @@ void CNewFrontEnd::Close() {
     m_active = 0;
     m_pageId = kNoPage;
     m_pagePicture.reset();
+    m_page.reset();
 }
 
 bool IsFrontEndActive() { return g_frontEnd && g_frontEnd->IsActive(); }

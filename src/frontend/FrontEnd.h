@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+class CFrontEndPageBase;
 class CImage;
 
 class CNewFrontEnd : public CVQObj {
@@ -23,7 +24,8 @@ public:
     CNewFrontEnd();
     ~CNewFrontEnd() override;
 
-    // The game-wide events while the front end is active or no world is set up.
+    // The game-wide events while the front end is active or no world is set up; the current
+    // page answers them.
     int HandleEvent(CVQEvent* event) override;
 
     // Makes the page current and the front end active.
@@ -37,6 +39,9 @@ public:
     void SetActive(bool active) { m_active = active ? 1 : 0; }
     // The current page's id; kNoPage in a game.
     int GetCurrentPageId() const { return m_pageId; }
+    // Makes the page current (null: none) and answers the one it replaces.
+    std::unique_ptr<CFrontEndPageBase> SetCurrentPage(std::unique_ptr<CFrontEndPageBase> page);
+    CFrontEndPageBase* GetCurrentPage() const { return m_page.get(); }
 
     // The game the front end hands over (without the extension ".vqg") and the random seed the
     // players agreed on.
@@ -52,6 +57,7 @@ private:
     int m_seed = 0;
     // The stand-in main page's own copy of the loading picture.
     std::unique_ptr<CImage> m_pagePicture;
+    std::unique_ptr<CFrontEndPageBase> m_page;
 };
 
 extern CNewFrontEnd* g_frontEnd;

@@ -1,0 +1,148 @@
+// Events on the wire: wrapping a million events into packets and rebuilding them in the event
+// factory (which logs every receipt, as the game does), and packets between two ENet peers on the
+// loopback: the round-trip time of one event and the events per second of a stream.
+#include "core/Diagnostics.h"
+#include "core/Identity.h"
+#include "events/EventCatalogue.h"
+#include "events/NetEvent.h"
+#include "events/Peer2Peer.h"
+#include "events/RecordEvents.h"
+#include "platform/DataPath.h"
+#include "platform/NetTransport.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The logs of the run go to a folder of their own, removed afterwards.
+class CLogFolder {
+public:
+    CLogFolder() : m_folder(std::filesystem::temp_directory_path() / "vq_bench_network") {
+        std::filesystem::create_directories(m_folder);
+        SetDataRoot(m_folder);
+    }
+    ~CLogFolder() {
+        CloseLogFiles();
+        SetDataRoot({});
+        std::filesystem::remove_all(m_folder);
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
+// A mix of the events a game sends most: unit orders, hourly steps, chat.
+std::vector<std::unique_ptr<CVQEvent>> SampleEvents() {
+    std::vector<std::unique_ptr<CVQEvent>> events;
+    events.push_back(std::make_unique<CVQUnitEvent>(CVQUnitEventData{{70, {}, CVQID(2, 1)}, CVQID(4713, 5), 1, 0}));
+    events.push_back(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, 4321));
+    CVQChatEventData chat;
+    chat.header = {APPMSG_CHATSTRING, {}, g_everyoneID};
+    chat.sender = 1;
+    chat.text = "attack at dawn";
+    events.push_back(std::make_unique<CVQChatEvent>(chat));
+    CVQDiplomaticEventData diplomatic;
+    diplomatic.header = {144, {}, CVQID(2, 7)};
+    diplomatic.actor = 3;
+    diplomatic.target = 4;
+    events.push_back(std::make_unique<CVQDiplomaticEvent>(diplomatic));
+    return events;
+}
+
+void BM_WrapEvents(benchmark::State& state) {
+    const auto events = SampleEvents();
+    const int64_t n = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) {
+            CVQNetEvent net(*events[static_cast<size_t>(i) % events.size()]);
+            benchmark::DoNotOptimize(net.GetPacketLength());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_WrapEvents)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildEvents(benchmark::State& state) {
+    CLogFolder logs;
+    std::vector<std::vector<uint8_t>> packets;
+    for (const auto& event : SampleEvents()) {
+        const CVQNetEvent net(*event);
+        packets.emplace_back(net.GetPacket().begin(), net.GetPacket().end());
+    }
+    const int64_t n = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) {
+            const std::unique_ptr<CVQNetEvent> net = CVQNetEvent::FromPacket(packets[static_cast<size_t>(i) % packets.size()]);
+            const std::unique_ptr<CVQEvent> event = net->CreateEvent();
+            benchmark::DoNotOptimize(event.get());
+        }
+        state.PauseTiming();
+        CloseLogFiles();
+        RemoveDataFile("netlog.txt");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RebuildEvents)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Two transports connected on the loopback.
+struct SLoopback {
+    SLoopback() : host(CreateEnetTransport()), client(CreateEnetTransport()) {
+        host->StartHost(0, 2, "127.0.0.1");
+        client->Connect("127.0.0.1", host->GetPort(), 12, 500);
+        hostSide = Next(*host).sender;  // the new connection
+        Next(*client);                  // the connection accepted
+    }
+    // The next message, waiting for it (the transport's thread receives meanwhile).
+    static SNetPacket Next(INetTransport& transport) {
+        for (;;) {
+            if (std::optional<SNetPacket> packet = transport.Receive()) return std::move(*packet);
+            std::this_thread::yield();
+        }
+    }
+    std::unique_ptr<INetTransport> host;
+    std::unique_ptr<INetTransport> client;
+    uint64_t hostSide = 0;
+};
+
+std::vector<uint8_t> EventMessage() {
+    const CVQUnitEvent order(CVQUnitEventData{{70, {}, CVQID(2, 1)}, CVQID(4713, 5), 1, 0});
+    const CVQNetEvent net(order);
+    const std::span<const uint8_t> packet = net.GetPacket();
+    std::vector<uint8_t> message(1 + packet.size(), kNetMessageEvent);
+    std::copy(packet.begin(), packet.end(), message.begin() + 1);
+    return message;
+}
+
+void BM_EnetRoundTrip(benchmark::State& state) {
+    SLoopback loop;
+    const std::vector<uint8_t> message = EventMessage();
+    for (auto _ : state) {
+        loop.client->Send(loop.client->GetHostConnection(), message);
+        const SNetPacket there = SLoopback::Next(*loop.host);
+        loop.host->Send(loop.hostSide, there.data);
+        benchmark::DoNotOptimize(SLoopback::Next(*loop.client).data.size());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_EnetRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_EnetStream(benchmark::State& state) {
+    SLoopback loop;
+    const std::vector<uint8_t> message = EventMessage();
+    const int64_t n = state.range(0);
+    for (auto _ : state) {
+        for (int64_t i = 0; i < n; ++i) loop.client->Send(loop.client->GetHostConnection(), message);
+        for (int64_t i = 0; i < n; ++i) benchmark::DoNotOptimize(SLoopback::Next(*loop.host).data.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_EnetStream)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

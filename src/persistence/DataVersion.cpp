@@ -1,3 +1,0 @@
-#include "persistence/DataVersion.h"
-
-void ComputeDataVersion() {}

@@ -1,0 +1,312 @@
+// The transport over ENet. ENet is not thread-safe, so one mutex guards the ENet host and
+// everything this transport keeps; a service thread receives, acknowledges and resends in the
+// background (connections stay alive while the game is busy elsewhere), and queues what arrives
+// for the game's Receive on the main thread.
+#include "platform/NetTransport.h"
+
+#include <enet/enet.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The data of a disconnect that the other side asked for; a timeout carries 0.
+constexpr enet_uint32 kGracefulDisconnect = 1;
+// How long the service thread waits for the socket before it looks at its timers again.
+constexpr enet_uint32 kServiceWaitMs = 5;
+// Events taken per service pass, so a flood cannot keep the lock from the game.
+constexpr int kMaxEventsPerPass = 256;
+
+bool InitialiseEnet() {
+    static const bool initialised = [] {
+        if (enet_initialize() != 0) return false;
+        std::atexit(enet_deinitialize);
+        return true;
+    }();
+    return initialised;
+}
+
+class CEnetTransport : public INetTransport {
+public:
+    CEnetTransport() : m_ownGuid(MakeRandomGuid()) {}
+    ~CEnetTransport() override { Shutdown(0); }
+    CEnetTransport(const CEnetTransport&) = delete;
+    CEnetTransport& operator=(const CEnetTransport&) = delete;
+
+    bool StartHost(uint16_t port, int maxConnections, const char* bindAddress) override {
+        if (!InitialiseEnet() || m_host || maxConnections <= 0) return false;
+        ENetAddress address{};
+        address.host = ENET_HOST_ANY;
+        address.port = port;
+        if (bindAddress && enet_address_set_host_ip(&address, bindAddress) != 0) return false;
+        m_host = enet_host_create(&address, static_cast<size_t>(maxConnections), 1, 0, 0);
+        if (!m_host) return false;
+        m_isHost = true;
+        StartService();
+        return true;
+    }
+
+    bool Connect(const char* host, uint16_t port, int attempts, int delayMs) override {
+        if (!InitialiseEnet() || m_host || !host || attempts <= 0) return false;
+        if (enet_address_set_host(&m_hostAddress, host) != 0) return false;
+        m_hostAddress.port = port;
+        m_host = enet_host_create(nullptr, 1, 1, 0, 0);
+        if (!m_host) return false;
+        std::lock_guard lock(m_mutex);
+        m_attemptsLeft = attempts;
+        m_attemptDelay = std::chrono::milliseconds(delayMs > 0 ? delayMs : 1);
+        StartAttempt();
+        StartService();
+        return true;
+    }
+
+    bool Send(uint64_t connection, std::span<const uint8_t> message) override {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_connections.find(connection);
+        if (!m_host || found == m_connections.end() || message.empty()) return false;
+        ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (!packet) return false;
+        if (enet_peer_send(found->second, 0, packet) != 0) {
+            enet_packet_destroy(packet);
+            return false;
+        }
+        enet_host_flush(m_host);
+        return true;
+    }
+
+    void Broadcast(std::span<const uint8_t> message, uint64_t except) override {
+        std::lock_guard lock(m_mutex);
+        if (!m_host || message.empty()) return;
+        ENetPacket* packet = enet_packet_create(message.data(), message.size(), ENET_PACKET_FLAG_RELIABLE);
+        if (!packet) return;
+        for (const auto& [id, peer] : m_connections)
+            if (id != except) enet_peer_send(peer, 0, packet);
+        // A packet no peer took is still ours.
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        enet_host_flush(m_host);
+    }
+
+    std::optional<SNetPacket> Receive() override {
+        std::lock_guard lock(m_mutex);
+        if (m_received.empty()) return std::nullopt;
+        SNetPacket packet = std::move(m_received.front());
+        m_received.pop_front();
+        return packet;
+    }
+
+    void Disconnect(uint64_t connection) override {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_connections.find(connection);
+        if (found == m_connections.end()) return;
+        enet_peer_disconnect(found->second, kGracefulDisconnect);
+        Forget(found->second);
+        if (m_host) enet_host_flush(m_host);
+    }
+
+    void Shutdown(int blockMs) override {
+        if (!m_host) return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing.clear();
+            for (const auto& [id, peer] : m_connections) {
+                enet_peer_disconnect(peer, kGracefulDisconnect);
+                m_closing[peer] = id;
+            }
+            m_connections.clear();
+            m_ids.clear();
+            m_received.clear();
+            enet_host_flush(m_host);
+        }
+        // The service thread takes the other sides' acknowledgements meanwhile.
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(blockMs > 0 ? blockMs : 0);
+        while (Clock::now() < deadline) {
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_closing.empty()) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        StopService();
+        std::lock_guard lock(m_mutex);
+        for (const auto& [peer, id] : m_closing) enet_peer_disconnect_now(peer, kGracefulDisconnect);
+        m_closing.clear();
+        m_connecting = false;
+        m_server = nullptr;
+        m_hostConnection = 0;
+        enet_host_destroy(m_host);
+        m_host = nullptr;
+    }
+
+    uint64_t GetOwnGuid() const override { return m_ownGuid; }
+
+    uint64_t GetHostConnection() const override {
+        std::lock_guard lock(m_mutex);
+        return m_hostConnection;
+    }
+
+    uint16_t GetPort() const override {
+        std::lock_guard lock(m_mutex);
+        return m_host ? m_host->address.port : 0;
+    }
+
+private:
+    void StartService() {
+        m_stop = false;
+        m_thread = std::thread([this] { ServiceLoop(); });
+    }
+
+    void StopService() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+
+    void ServiceLoop() {
+        while (!m_stop) {
+            {
+                std::lock_guard lock(m_mutex);
+                ServicePass();
+            }
+            enet_uint32 condition = ENET_SOCKET_WAIT_RECEIVE;
+            enet_socket_wait(m_host->socket, &condition, kServiceWaitMs);
+        }
+    }
+
+    // Called with the mutex held.
+    void ServicePass() {
+        ENetEvent event;
+        for (int i = 0; i < kMaxEventsPerPass && enet_host_service(m_host, &event, 0) > 0; ++i) {
+            switch (event.type) {
+                case ENET_EVENT_TYPE_CONNECT:
+                    OnConnect(event.peer);
+                    break;
+                case ENET_EVENT_TYPE_RECEIVE:
+                    OnReceive(event.peer, event.packet);
+                    enet_packet_destroy(event.packet);
+                    break;
+                case ENET_EVENT_TYPE_DISCONNECT:
+                    OnDisconnect(event.peer, event.data);
+                    break;
+                case ENET_EVENT_TYPE_NONE:
+                    break;
+            }
+        }
+        if (m_connecting && Clock::now() >= m_attemptDeadline) {
+            if (m_server) enet_peer_reset(m_server);
+            m_server = nullptr;
+            StartAttempt();
+        }
+    }
+
+    void OnConnect(ENetPeer* peer) {
+        if (!m_isHost) {
+            // A client talks to its host only; anything else that reaches it is turned away.
+            if (peer != m_server || m_hostConnection) {
+                enet_peer_reset(peer);
+                return;
+            }
+            m_connecting = false;
+            m_hostConnection = NewConnectionId();
+            Remember(peer, m_hostConnection);
+            Queue(kNetConnectionAccepted, m_hostConnection);
+            return;
+        }
+        const uint64_t id = NewConnectionId();
+        Remember(peer, id);
+        Queue(kNetNewIncomingConnection, id);
+    }
+
+    void OnReceive(ENetPeer* peer, const ENetPacket* packet) {
+        const auto found = m_ids.find(peer);
+        if (found == m_ids.end() || packet->dataLength == 0 || packet->data[0] < kNetFirstRemoteMessage) return;
+        SNetPacket received;
+        received.data.assign(packet->data, packet->data + packet->dataLength);
+        received.sender = found->second;
+        m_received.push_back(std::move(received));
+    }
+
+    void OnDisconnect(ENetPeer* peer, enet_uint32 data) {
+        m_closing.erase(peer);
+        if (peer == m_server && m_connecting) {
+            // A failed attempt; the next one starts at its time.
+            m_server = nullptr;
+            return;
+        }
+        const auto found = m_ids.find(peer);
+        if (found == m_ids.end()) return;
+        const uint64_t id = found->second;
+        Forget(peer);
+        if (peer == m_server) m_server = nullptr;
+        Queue(data == kGracefulDisconnect ? kNetDisconnectionNotification : kNetConnectionLost, id);
+    }
+
+    void StartAttempt() {
+        if (m_attemptsLeft <= 0) {
+            m_connecting = false;
+            Queue(kNetConnectionAttemptFailed, 0);
+            return;
+        }
+        m_connecting = true;
+        --m_attemptsLeft;
+        m_attemptDeadline = Clock::now() + m_attemptDelay;
+        m_server = enet_host_connect(m_host, &m_hostAddress, 1, 0);
+    }
+
+    uint64_t NewConnectionId() const {
+        for (;;) {
+            const uint64_t id = MakeRandomGuid();
+            if (id != m_ownGuid && !m_connections.contains(id)) return id;
+        }
+    }
+
+    void Remember(ENetPeer* peer, uint64_t id) {
+        m_connections[id] = peer;
+        m_ids[peer] = id;
+    }
+
+    void Forget(ENetPeer* peer) {
+        const auto found = m_ids.find(peer);
+        if (found == m_ids.end()) return;
+        m_connections.erase(found->second);
+        m_ids.erase(found);
+    }
+
+    void Queue(uint8_t id, uint64_t sender) {
+        SNetPacket notice;
+        notice.data.push_back(id);
+        notice.sender = sender;
+        m_received.push_back(std::move(notice));
+    }
+
+    const uint64_t m_ownGuid;
+    mutable std::mutex m_mutex;
+    ENetHost* m_host = nullptr;
+    bool m_isHost = false;
+    std::map<uint64_t, ENetPeer*> m_connections;
+    std::map<ENetPeer*, uint64_t> m_ids;
+    std::map<ENetPeer*, uint64_t> m_closing;
+    std::deque<SNetPacket> m_received;
+
+    // A client's way to its host.
+    ENetAddress m_hostAddress{};
+    ENetPeer* m_server = nullptr;
+    uint64_t m_hostConnection = 0;
+    bool m_connecting = false;
+    int m_attemptsLeft = 0;
+    std::chrono::milliseconds m_attemptDelay{0};
+    Clock::time_point m_attemptDeadline;
+
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+}  // namespace
+
+std::unique_ptr<INetTransport> CreateEnetTransport() { return std::make_unique<CEnetTransport>(); }
