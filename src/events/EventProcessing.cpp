@@ -13,6 +13,7 @@
 #include "events/NetEvent.h"
 #include "events/Network.h"
 #include "events/Scheduler.h"
+#include "events/ServerRequestAuthority.h"
 #include "events/Servers.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
@@ -170,6 +171,8 @@ int CVQEvent::Process() {
     }
     if (IsSend()) g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(*this));
     if (!IsRunLocally()) return kEventNotHandled;
+    // The servers check whose request they run: the host's own, or a client's packet.
+    const CRequestSenderScope sender(IsLocal() ? kHostRequest : GetSenderPlayer());
     const SChainAnswer delivered = Deliver(*this, addressee);
     if (delivered.early) return delivered.answer;
     if (type == _CVQEVT_GAME_STARTED_) AnnounceWarsAtStart();

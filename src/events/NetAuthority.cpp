@@ -4,6 +4,7 @@
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 #include "events/Network.h"
+#include "events/ServerRequestAuthority.h"
 
 namespace {
 
@@ -32,6 +33,18 @@ constexpr SNetAuthorityRule kRules[] = {
 };
 // clang-format on
 
+// Requests to the host servers act for a country through a field, a unit, a convoy or an item
+// they name; a production item being created names its creating player instead.
+ENetAuthority CheckServerRequest(uint16_t type, std::span<const uint8_t> block, int senderSlot,
+                                 const SPlayerSlot& slot) {
+    if (!IsClientServerRequest(type)) return ENetAuthority::kHostOnly;
+    if (const std::optional<int> creator = CreatingPlayerOfRequest(type, block))
+        return *creator == senderSlot || *creator == slot.playerNumber ? ENetAuthority::kAccepted
+                                                                       : ENetAuthority::kNotSendersPlayer;
+    return slot.country >= 0 && MayClientSendRequest(type, block, slot.country) ? ENetAuthority::kAccepted
+                                                                                : ENetAuthority::kNotSendersCountry;
+}
+
 }  // namespace
 
 std::span<const SNetAuthorityRule> NetAuthorityTable() { return kRules; }
@@ -46,7 +59,7 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, 
     SEventHeader header;
     if (!ReadEventHeader(block, header)) return ENetAuthority::kHostOnly;
     const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
-    if (!rule) return ENetAuthority::kHostOnly;
+    if (!rule) return CheckServerRequest(header.type, block, senderSlot, slot);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
     const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);

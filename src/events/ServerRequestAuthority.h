@@ -26,6 +26,7 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
 // The origin of the event being run: -1 for the host's own events (its player, its AI, its
 // scripted events), else the player number of the client whose packet the network layer runs.
 // The network layer sets it around the processing of a received packet.
+constexpr int kHostRequest = -1;
 extern int g_requestSender;
 class CRequestSenderScope {
 public:
@@ -37,4 +38,4 @@ public:
 private:
     int m_previous;
 };
-inline bool IsRequestFromHost() { return g_requestSender < 0; }
+inline bool IsRequestFromHost() { return g_requestSender == kHostRequest; }

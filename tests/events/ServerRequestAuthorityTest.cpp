@@ -1,6 +1,8 @@
 // Which country each client request acts for: a request for the client's own country, units,
 // convoys, items and teams passes; the same request naming another player's is refused.
 #include "ServerWorld.h"
+#include "events/NetAuthority.h"
+#include "events/Network.h"
 
 namespace {
 
@@ -157,6 +159,50 @@ TEST_F(ServerRequestAuthorityTest, NewProductionItemNamesItsCreatingPlayer) {
     start.SetID(Rec::kIdentityObject, CVQID(kIdTypeFirstDynamic + 3, 12));
     EXPECT_EQ(CreatingPlayerOfRequest(_CVQEVT_START_DEVELOPMENT_, start.GetData()), std::optional<int>(3));
     EXPECT_EQ(ActingCountryOfRequest(_CVQEVT_START_DEVELOPMENT_, start.GetData()), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// The host's check of a received packet consults the server rows for the server requests.
+TEST_F(ServerRequestAuthorityTest, TheHostsPacketCheckAppliesTheServerRows) {
+    const SObjects german = ObjectsOf(kGermany);
+    SPlayerSlot slot;
+    slot.playerNumber = 1;
+    const std::vector<uint8_t> move = Block(58, Rec::kAddDestUnit, EField::kUnit, kGermany, german);
+
+    struct Case {
+        const char* what;
+        int country;  // the country the sending slot plays
+        ENetAuthority expected;
+    };
+    const Case cases[] = {
+        {"own unit", kGermany, ENetAuthority::kAccepted},
+        {"another country's unit", kEngland, ENetAuthority::kNotSendersCountry},
+        {"no country chosen", -1, ENetAuthority::kNotSendersCountry},
+    };
+    for (const Case& c : cases) {
+        slot.country = c.country;
+        EXPECT_EQ(CheckNetAuthority(move, 1, slot), c.expected) << c.what;
+    }
+
+    // A new production item names its creating player in its identity's type.
+    slot.country = kGermany;
+    CVQRecordEvent item(328, CVQID(kIdTypeServer, 5));
+    item.SetID(26, CVQID(kIdTypeFirstDynamic + 1, 7));
+    const std::vector<uint8_t> own(item.GetData().begin(), item.GetData().end());
+    EXPECT_EQ(CheckNetAuthority(own, 1, slot), ENetAuthority::kAccepted);
+    item.SetID(26, CVQID(kIdTypeFirstDynamic + 2, 7));
+    const std::vector<uint8_t> other(item.GetData().begin(), item.GetData().end());
+    EXPECT_EQ(CheckNetAuthority(other, 1, slot), ENetAuthority::kNotSendersPlayer);
+    item.SetID(26, CVQID(kIdTypeCountry, kGermany));
+    const std::vector<uint8_t> notDynamic(item.GetData().begin(), item.GetData().end());
+    EXPECT_NE(CheckNetAuthority(notDynamic, 1, slot), ENetAuthority::kAccepted);
+
+    // Results and executions of the servers come from the host alone.
+    const std::vector<uint8_t> result = Block(59, 26, EField::kUnit, kGermany, german);
+    EXPECT_EQ(CheckNetAuthority(result, 1, slot), ENetAuthority::kHostOnly);
 }
 
 }  // namespace
