@@ -177,16 +177,25 @@ public:
         }
     }
 
-    // Deletes every element (pointer lists) and frees every node, whatever the flag.
+    // Deletes every element (pointer lists) and frees every node, whatever the flag. The list
+    // stays locked meanwhile: an element whose destructor removes itself (a window leaving the
+    // window list) only marks its node instead of freeing it under the walk.
     void DeleteAll() {
+        const bool wasLocked = m_locked;
+        m_locked = true;
         for (Node* node = m_head; node;) {
+            if constexpr (std::is_pointer_v<Stored> && !std::is_reference_v<T>) {
+                Stored value = node->value;
+                node->value = nullptr;
+                delete value;
+            }
             Node* next = node->next;
-            if constexpr (std::is_pointer_v<Stored> && !std::is_reference_v<T>) delete node->value;
             delete node;
             node = next;
         }
         m_head = m_tail = nullptr;
         m_count = 0;
+        m_locked = wasLocked;
     }
 
     // Removes the element and deletes it, found or not. On a locked list the marked node
