@@ -6,6 +6,8 @@
 #include "core/VQObj.h"
 #include "country/CountryTagTable.h"
 
+#include <string>
+
 class CVQCountry : public CVQObj, public CVQStaticObject {
 public:
     explicit CVQCountry(int countryId) { SetID(CVQID(kIdTypeCountry, countryId)); }
@@ -14,6 +16,10 @@ public:
 
     // The country id, 0 to 443.
     int GetIndex() const { return GetID().id; }
+
+    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
+    // no tag).
+    static std::string GetShieldBitmapName(int countryId);
 };
 
 // Indexed by country id; null where the country does not exist.

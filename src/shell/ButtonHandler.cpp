@@ -1,0 +1,3 @@
+#include "shell/ButtonHandler.h"
+
+int CButtonHandler::OnButton(int) { return 0; }

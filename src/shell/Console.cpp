@@ -1,0 +1,3 @@
+#include "shell/Console.h"
+
+CConsole* g_console = nullptr;
