@@ -316,7 +316,8 @@ bool CNewListBox::CanScrollDown() const {
 
 float CNewListBox::GetScrollFraction() const {
     const int total = GetTotalHeight();
-    if (total <= m_height) return 0.0f;
+    // No first visible row yet: the view starts at the head.
+    if (total <= m_height || !m_firstVisible) return 0.0f;
     int above = 0;
     for (Node* node = GetHeadNode(); node && node != m_firstVisible; node = node->next)
         if (!node->removed && node->value) above += node->value->GetHeight();

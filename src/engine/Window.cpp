@@ -60,6 +60,9 @@ void CWindow::SetFrame(CPoint* position, int type, int width, int height) {
     m_width = std::max(width, 3 * tile) / tile * tile;
     m_height = std::max(height, 3 * tile) / tile * tile;
     m_picture = std::make_unique<CImage>(m_width, m_height, 32);
+    // The palette blends of the tiles keep the cleared picture's alpha of 0: the window is
+    // copied as it is, not blended.
+    if (m_picture->GetSurface()) SDL_SetSurfaceBlendMode(m_picture->GetSurface(), SDL_BLENDMODE_NONE);
     if (position) {
         m_x = position->x;
         m_y = position->y;
