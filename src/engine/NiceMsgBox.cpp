@@ -366,13 +366,17 @@ int CInterfaceWindow::GetButtonsHeightWithMargin() { return GetButtonsHeight() +
 // ---------------------------------------------------------------------------------------------
 
 bool FormatCountryList(std::string& buffer, const CList<int>& countries, int leftOutA, int leftOutB) {
-    const bool hasA = countries.Contains(leftOutA);
-    const bool hasB = countries.Contains(leftOutB);
-    int remaining = countries.GetCount() - (hasA ? 1 : 0) - (hasB ? 1 : 0);
+    auto named = [&](const CList<int>::Node* node) {
+        return !node->removed && GetCountry(node->value) && node->value != leftOutA && node->value != leftOutB;
+    };
+    // Only the names that will be written count, so that the last one is never followed by a
+    // comma or "and" for a country that does not exist.
+    int remaining = 0;
+    for (auto* node = countries.GetHeadNode(); node; node = node->next)
+        if (named(node)) ++remaining;
     for (auto* node = countries.GetHeadNode(); node; node = node->next) {
-        const int id = node->value;
-        const CVQCountry* country = GetCountry(id);
-        if (node->removed || !country || id == leftOutA || id == leftOutB) continue;
+        if (!named(node)) continue;
+        const CVQCountry* country = GetCountry(node->value);
         buffer += country->GetName();
         --remaining;
         if (remaining > 1)
@@ -380,5 +384,5 @@ bool FormatCountryList(std::string& buffer, const CList<int>& countries, int lef
         else if (remaining > 0)
             buffer += g_text.Lookup("INVAND");
     }
-    return hasA || hasB;
+    return countries.Contains(leftOutA) || countries.Contains(leftOutB);
 }

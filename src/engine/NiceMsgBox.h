@@ -66,7 +66,7 @@ public:
 
     // Sizes the window to the lists, draws the picture, the shields and the lists into it and
     // starts the button delay.
-    virtual void Layout();
+    void Layout() override;
     virtual void SetPicture(int country);
 
     // Parts of the text between ";" go to lists 0 to 6 (3 and 5 in capitals); more are ignored.

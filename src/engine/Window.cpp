@@ -78,8 +78,9 @@ void CWindow::SetFrame(CPoint* position, int type, int width, int height) {
         if (g_windowCascade.x > kCascadeLastX) g_windowCascade = CPoint(kCascadeStartX, kCascadeStartY);
         if (m_y + height > kLowestBottom) m_y = kLowestBottom - height;
     }
-    // A new window is never being dragged: only a press inside it starts a drag.
-    Layout();
+    // A new window is never being dragged: only a press inside it starts a drag. The frame is
+    // the window's own: boxes whose Layout sizes them call SetFrame from it.
+    CWindow::Layout();
     g_lastWindow = this;
 }
 

@@ -33,7 +33,8 @@ public:
 
     int HandleEvent(CVQEvent* event) override;
     int Draw(int layer = 0) override;
-    // Draws the frame into the picture.
+    // Draws the frame into the picture. Message boxes lay themselves out under this name
+    // (measuring, framing and drawing their content).
     virtual void Layout();
     // The roll-over text at a screen point; none here.
     virtual const char* GetRollOverTextAt(int x, int y);
