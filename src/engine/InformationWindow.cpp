@@ -42,10 +42,12 @@ void CInformationWindow::SetCountry(CVQCountry*) {}
 int CInformationWindow::HandleNavigation(CVQEvent* event) {
     if (CapturesKeys()) return kEventNotHandled;
     int answer = m_forward->HandleEvent(event);
-    if (answer == kEventNotHandled) answer = m_back->HandleEvent(event);
+    // The back button's click counts only when this event reached it.
+    const bool backHeard = answer == kEventNotHandled;
+    if (backHeard) answer = m_back->HandleEvent(event);
     if (m_forward->WasClicked())
         Forward();
-    else if (m_back->WasClicked())
+    else if (backHeard && m_back->WasClicked())
         Back();
     return answer;
 }

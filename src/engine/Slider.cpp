@@ -164,7 +164,9 @@ int CSlider::HandleEvent(CVQEvent* event) {
                 if (m_lowerCap > (static_cast<double>(m_value) - 0.1 - m_minimum) / r) m_decrement->Disable();
             }
             answer = m_decrement->HandleEvent(event);
-            if (answer == kEventNotHandled) answer = m_increment->HandleEvent(event);
+            // A button's pulse counts only when this event reached it; it keeps the last one.
+            const bool incrementHeard = answer == kEventNotHandled;
+            if (incrementHeard) answer = m_increment->HandleEvent(event);
             if (answer == kEventNotHandled) answer = m_knob->HandleEvent(event);
             if (m_decrement->HasRepeatPulse()) {
                 for (int i = StepsPerPulse(); i > 0; --i) {
@@ -173,7 +175,7 @@ int CSlider::HandleEvent(CVQEvent* event) {
                 }
                 m_moving = 1;
             }
-            if (m_increment->HasRepeatPulse()) {
+            if (incrementHeard && m_increment->HasRepeatPulse()) {
                 for (int i = StepsPerPulse(); i > 0; --i) {
                     m_value += m_step;
                     ApplyValue();
