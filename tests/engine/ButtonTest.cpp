@@ -331,6 +331,14 @@ TEST_F(ButtonTest, NavigationFollowsTheFullStopAndCommaUnlessTheWindowTakesKeys)
     EXPECT_EQ(window.forward, 1);
     EXPECT_EQ(window.HandleNavigation(Key(',').get()), 3);
     EXPECT_EQ(window.back, 1);
+    // A press on the forward button is no second click of the back button.
+    window.DrawNavigationButtons(0, 200);
+    const CPoint forward = window.GetForwardButton()->GetPosition();
+    EXPECT_EQ(forward, CPoint(window.GetPosition().x + 240, 200));
+    g_leftButtonDown = 1;
+    EXPECT_EQ(window.HandleNavigation(Input(_CVQEVT_MOUSELBDOWN_, forward.x + 3, forward.y + 3).get()), 3);
+    EXPECT_EQ(window.back, 1);
+    EXPECT_EQ(window.forward, 1);
     window.captures = true;
     EXPECT_EQ(window.HandleNavigation(Key('.').get()), 0);
     EXPECT_EQ(window.forward, 1);
