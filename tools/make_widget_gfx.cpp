@@ -113,22 +113,22 @@ constexpr SRgb kBlack = {0, 0, 0};
 SStyle StateStyle(const SStyle& style, int state) {
     SStyle s = style;
     switch (state) {
-    case 1:
-        s.face = Mix(style.face, kWhite, 25);
-        s.light = Mix(style.light, kWhite, 25);
-        break;
-    case 2:
-        s.face = Mix(style.face, kBlack, 18);
-        std::swap(s.light, s.dark);
-        break;
-    case 3:
-        s.face = Mix(Grey(style.face), kWhite, 20);
-        s.light = Mix(Grey(style.light), kWhite, 20);
-        s.dark = Grey(style.dark);
-        s.ink = Mix(Grey(style.face), kBlack, 35);
-        break;
-    default:
-        break;
+        case 1:
+            s.face = Mix(style.face, kWhite, 25);
+            s.light = Mix(style.light, kWhite, 25);
+            break;
+        case 2:
+            s.face = Mix(style.face, kBlack, 18);
+            std::swap(s.light, s.dark);
+            break;
+        case 3:
+            s.face = Mix(Grey(style.face), kWhite, 20);
+            s.light = Mix(Grey(style.light), kWhite, 20);
+            s.dark = Grey(style.dark);
+            s.ink = Mix(Grey(style.face), kBlack, 35);
+            break;
+        default:
+            break;
     }
     return s;
 }
@@ -280,7 +280,8 @@ CColourTable MakePalette(CWords& words) {
             table[static_cast<size_t>(i)] = {g, g, g};
         }
         for (int i = 0; i < 216; ++i)
-            table[static_cast<size_t>(16 + i)] = {static_cast<uint8_t>(51 * (i / 36)), static_cast<uint8_t>(51 * (i / 6 % 6)),
+            table[static_cast<size_t>(16 + i)] = {static_cast<uint8_t>(51 * (i / 36)),
+                                                  static_cast<uint8_t>(51 * (i / 6 % 6)),
                                                   static_cast<uint8_t>(51 * (i % 6))};
         for (int i = 0; i < 24; ++i) {
             const uint8_t g = static_cast<uint8_t>(8 + 10 * i);
@@ -306,15 +307,16 @@ SCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShap
     for (int state = 0; state < 4; ++state) {
         const SStyle s = StateStyle(style, state);
         DrawBevel(canvas, state * frameWidth, 0, frameWidth, height, s);
-        if (shape) DrawShape(canvas, state * frameWidth, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
+        if (shape)
+            DrawShape(canvas, state * frameWidth, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
     }
     return canvas;
 }
 
 // One tile of a window frame: layers from the outer sides inward, then the face.
 SCanvas FrameTile(int tile, int row, int column, const SStyle& s) {
-    const std::vector<SRgb> layers =
-        tile >= 16 ? std::vector<SRgb>{s.edge, s.light, s.dark, s.dark, s.edge} : std::vector<SRgb>{s.edge, s.light, s.dark};
+    const std::vector<SRgb> layers = tile >= 16 ? std::vector<SRgb>{s.edge, s.light, s.dark, s.dark, s.edge}
+                                                : std::vector<SRgb>{s.edge, s.light, s.dark};
     SCanvas canvas(tile, tile);
     for (int y = 0; y < tile; ++y) {
         for (int x = 0; x < tile; ++x) {
@@ -362,7 +364,8 @@ void DrawShield(SCanvas& canvas, int x0, int w, int h, const SRgb bands[3]) {
         if (left > right) continue;
         const SRgb band = bands[std::min(2, y * 3 / h)];
         for (int x = left; x <= right; ++x) {
-            const bool edge = x == left || x == right || y == 0 || y == h - 1 || (y >= straight && (x == left + 1 || x == right - 1));
+            const bool edge = x == left || x == right || y == 0 || y == h - 1 ||
+                              (y >= straight && (x == left + 1 || x == right - 1));
             canvas.Set(x, y, edge ? kBlack : band);
         }
     }
@@ -449,7 +452,9 @@ public:
                 SCanvas canvas(size * static_cast<int>(shapes.size()), size);
                 for (size_t i = 0; i < shapes.size(); ++i) {
                     DrawBevel(canvas, static_cast<int>(i) * size, 0, size, size, style);
-                    if (shapes[i]) DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, *shapes[i], style.ink, 0);
+                    if (shapes[i])
+                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, *shapes[i], style.ink,
+                                  0);
                 }
                 Write(file, canvas, 8, "-");
             } else if (kind == "dots") {
@@ -470,7 +475,7 @@ public:
                 for (int state = 0; state < 4; ++state) {
                     SRgb look[3];
                     for (int b = 0; b < 3; ++b)
-                        look[b] = state == 1 ? Mix(bands[b], kWhite, 30)
+                        look[b] = state == 1   ? Mix(bands[b], kWhite, 30)
                                   : state == 2 ? Mix(bands[b], kBlack, 30)
                                   : state == 3 ? Grey(bands[b])
                                                : bands[b];
@@ -530,8 +535,8 @@ private:
         const SStyle& style = Style(words.Text());
         while (!words.Done()) {
             const int width = words.Number();
-            Write("gfx/interface/genericbutton" + std::to_string(width) + ".bmp", ButtonStrip(width, height, style, nullptr),
-                  24, "-");
+            Write("gfx/interface/genericbutton" + std::to_string(width) + ".bmp",
+                  ButtonStrip(width, height, style, nullptr), 24, "-");
         }
     }
 

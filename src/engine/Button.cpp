@@ -22,7 +22,9 @@ __attribute__((weak)) uint8_t g_leftButtonDown = 0;
 __attribute__((weak)) uint8_t g_shiftDown = 0;
 __attribute__((weak)) uint8_t g_ctrlDown = 0;
 
-int CInputable::HandleInput(CVQEvent*) { return kEventNotHandled; }
+int CInputable::HandleInput(CVQEvent*) {
+    return kEventNotHandled;
+}
 
 CPoint EventPosition(const CVQEvent* event) {
     return CPoint(EventValue(event, 2), EventValue(event, 3));
@@ -134,39 +136,39 @@ int CVQBtn::HandleEvent(CVQEvent* event) {
     const CPoint place = GetPosition();
     if (m_disabled || place.x < 0 || place.y < 0) {
         // Disabled or parked off screen: clicks on the picture stop here and do nothing.
-        const bool click = type == _CVQEVT_MOUSELBUP_ || type == _CVQEVT_MOUSELBDOWN_ ||
-                           type == _CVQEVT_MOUSELBDOUBLECLICK_;
+        const bool click =
+            type == _CVQEVT_MOUSELBUP_ || type == _CVQEVT_MOUSELBDOWN_ || type == _CVQEVT_MOUSELBDOUBLECLICK_;
         return click && HitTestPixel(at.x, at.y) ? kEventConsumed : kEventNotHandled;
     }
     switch (type) {
-    case _CVQEVT_MOUSELBDOWN_:
-        return HandlePress(at.x, at.y);
-    case _CVQEVT_MOUSELBUP_:
-        if (!HitTestPixel(at.x, at.y)) return kEventNotHandled;
-        if (m_state == 0)
-            OnClicked();
-        else
-            OnClickedLatched();
-        m_repeatPulse = 0;
-        m_clicked = 1;
-        return kEventConsumed;
-    case _CVQEVT_MOUSELBDOUBLECLICK_:
-        return HitTestPixel(at.x, at.y) ? kEventConsumed : kEventNotHandled;
-    case _CVQEVT_MOUSEMOVE_:
-        if (HitTestPixel(at.x, at.y)) {
-            if (m_state == 0 && TakeHoverToken()) ShowHover();
-            m_hover = 1;
-        } else {
-            m_hover = 0;
-        }
-        return kEventNotHandled;
-    case _CVQEVT_KEYUP_:
-        return EventValue(event, 0) == m_hotKey ? HandleHotKey() : kEventNotHandled;
-    case _CVQEVT_TIMER_TICK_LOOP_:
-        HandleTick();
-        return kEventNotHandled;
-    default:
-        return kEventNotHandled;
+        case _CVQEVT_MOUSELBDOWN_:
+            return HandlePress(at.x, at.y);
+        case _CVQEVT_MOUSELBUP_:
+            if (!HitTestPixel(at.x, at.y)) return kEventNotHandled;
+            if (m_state == 0)
+                OnClicked();
+            else
+                OnClickedLatched();
+            m_repeatPulse = 0;
+            m_clicked = 1;
+            return kEventConsumed;
+        case _CVQEVT_MOUSELBDOUBLECLICK_:
+            return HitTestPixel(at.x, at.y) ? kEventConsumed : kEventNotHandled;
+        case _CVQEVT_MOUSEMOVE_:
+            if (HitTestPixel(at.x, at.y)) {
+                if (m_state == 0 && TakeHoverToken()) ShowHover();
+                m_hover = 1;
+            } else {
+                m_hover = 0;
+            }
+            return kEventNotHandled;
+        case _CVQEVT_KEYUP_:
+            return EventValue(event, 0) == m_hotKey ? HandleHotKey() : kEventNotHandled;
+        case _CVQEVT_TIMER_TICK_LOOP_:
+            HandleTick();
+            return kEventNotHandled;
+        default:
+            return kEventNotHandled;
     }
 }
 

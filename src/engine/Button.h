@@ -13,10 +13,10 @@ class CFont;
 class CVQEvent;
 
 // The input translator's state as the widgets read it.
-extern CPoint g_mousePos;          // the mouse, clamped to the screen
-extern uint8_t g_leftButtonDown;   // the left mouse button is held
-extern uint8_t g_shiftDown;        // a Shift key is held
-extern uint8_t g_ctrlDown;         // a Ctrl key is held
+extern CPoint g_mousePos;         // the mouse, clamped to the screen
+extern uint8_t g_leftButtonDown;  // the left mouse button is held
+extern uint8_t g_shiftDown;       // a Shift key is held
+extern uint8_t g_ctrlDown;        // a Ctrl key is held
 
 // The sound slot of the click every button plays when pressed.
 constexpr int kClickSoundSlot = 25;

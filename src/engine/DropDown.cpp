@@ -55,7 +55,8 @@ void CDropDown::AddChoice(const char* text, int value, int) {
         const auto* row = dynamic_cast<const CNewListBoxString*>(node->value);
         if (!node->removed && row && EqualNoCase(row->GetShownText().c_str(), upper.c_str())) return;
     }
-    auto* row = new CSelectableListBoxString(m_font, upper.c_str(), m_openFrame->GetFrameWidth() - 20, value, CVQID());
+    auto* row = new CSelectableListBoxString(m_font, upper.c_str(), m_openFrame->GetFrameWidth() - 20, value,
+                                             CVQID());
     row->SetShadowed(false);
     row->SetTag(1);
     row->SetColour(CVideo::MapColour(0, 0, 0));
@@ -132,9 +133,10 @@ int CDropDown::Draw(int) {
     if (!m_target) return 0;
     const auto* current = dynamic_cast<const CNewListBoxString*>(m_current);
     if (current)
-        m_font->DrawLeft(current->GetShownText().c_str(), m_x + 4, m_y + 2, m_target, CVideo::MapColour(128, 128, 128),
-                         nullptr);
+        m_font->DrawLeft(current->GetShownText().c_str(), m_x + 4, m_y + 2, m_target,
+                         CVideo::MapColour(128, 128, 128), nullptr);
     else
-        m_font->DrawLeft(m_noSelectionText.c_str(), m_x + 4, m_y + 2, m_target, CVideo::MapColour(255, 0, 0), nullptr);
+        m_font->DrawLeft(m_noSelectionText.c_str(), m_x + 4, m_y + 2, m_target, CVideo::MapColour(255, 0, 0),
+                         nullptr);
     return 0;
 }

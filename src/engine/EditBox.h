@@ -18,7 +18,8 @@ public:
     static constexpr int kBlinkTicks = 10;
 
     // The initial text (null for none) is cut to the maximum length.
-    CEditBox(int left, int top, int width, int maxLength, CFont* font, CImage* target, const char* initialText);
+    CEditBox(int left, int top, int width, int maxLength, CFont* font, CImage* target,
+             const char* initialText);
 
     int HandleEvent(CVQEvent* event) override;
     int HandleInput(CVQEvent* event) override { return HandleEvent(event); }

@@ -22,18 +22,25 @@ constexpr int kListCells = 13;
 
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
     if (text.size() < end.size()) return false;
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<ptrdiff_t>(end.size()), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return std::equal(
+        end.begin(), end.end(), text.end() - static_cast<ptrdiff_t>(end.size()), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+        });
 }
 
-int RowKind(int value) { return value & ~0xFFFF; }
-int RowIndex(int value) { return value & 0xFFFF; }
+int RowKind(int value) {
+    return value & ~0xFFFF;
+}
+int RowIndex(int value) {
+    return value & 0xFFFF;
+}
 
 }  // namespace
 
 CFileDialog::CFileDialog(const char* title, CSprite* background, const char* initialName, int, int)
-    : m_background(background), m_font(GetWidgetFont("eurostilecond20bold.bmp")), m_title(title ? title : "") {
+    : m_background(background),
+      m_font(GetWidgetFont("eurostilecond20bold.bmp")),
+      m_title(title ? title : "") {
     const uint32_t white = CVideo::MapColour(255, 255, 255);
     m_cancelButton = std::make_unique<CVQBtn>(kButtonPicture, g_text.Lookup("CANCEL"), m_font, 0, 0, white);
     m_okButton = std::make_unique<CVQBtn>(kButtonPicture, g_text.Lookup("OK"), m_font, 0, 0, white);
@@ -79,7 +86,8 @@ void CFileDialog::ListFolder(bool subfolders) {
         if (entry.name.size() > kMaxEntryName) continue;
         if (subfolders) {
             if (!entry.isFolder || entry.name.empty() || entry.name[0] == '.') continue;
-            m_list->AddSelectableString(("%373[" + entry.name + "]").c_str(), static_cast<int>(m_subfolderNames.size()));
+            m_list->AddSelectableString(("%373[" + entry.name + "]").c_str(),
+                                        static_cast<int>(m_subfolderNames.size()));
             m_subfolderNames.push_back(entry.name);
         } else {
             if (entry.isFolder || !EndsWithNoCase(entry.name, extension)) continue;
@@ -89,7 +97,8 @@ void CFileDialog::ListFolder(bool subfolders) {
             // Shown and picked without the extension, which the saver adds again.
             const std::string name = entry.name.substr(0, entry.name.size() - extension.size());
             if (name.empty()) continue;
-            m_list->AddSelectableString(("%766" + name).c_str(), kFileRow + static_cast<int>(m_fileNames.size()));
+            m_list->AddSelectableString(("%766" + name).c_str(),
+                                        kFileRow + static_cast<int>(m_fileNames.size()));
             m_fileNames.push_back(name);
         }
     }
@@ -125,19 +134,20 @@ void CFileDialog::Pick(const CSelectableListBoxString& row, bool confirm) {
     const int value = row.GetValue();
     const int index = RowIndex(value);
     switch (RowKind(value)) {
-    case kParentRow:
-        if (GoUp()) Refresh();
-        break;
-    case kFileRow:
-        if (index < static_cast<int>(m_fileNames.size())) {
-            m_nameBox->SetText(m_fileNames[static_cast<size_t>(index)].c_str());
-            if (confirm) Confirm();
-        }
-        break;
-    default:
-        if (index < static_cast<int>(m_subfolderNames.size()) && Enter(m_subfolderNames[static_cast<size_t>(index)]))
-            Refresh();
-        break;
+        case kParentRow:
+            if (GoUp()) Refresh();
+            break;
+        case kFileRow:
+            if (index < static_cast<int>(m_fileNames.size())) {
+                m_nameBox->SetText(m_fileNames[static_cast<size_t>(index)].c_str());
+                if (confirm) Confirm();
+            }
+            break;
+        default:
+            if (index < static_cast<int>(m_subfolderNames.size()) &&
+                Enter(m_subfolderNames[static_cast<size_t>(index)]))
+                Refresh();
+            break;
     }
 }
 
@@ -171,7 +181,8 @@ int CFileDialog::HandleEvent(CVQEvent* event) {
         return kEventConsumed;
     }
     if (answer != kEventNotHandled) {
-        if (type == _CVQEVT_MOUSELBUP_ && chosen && RowKind(chosen->GetValue()) == kFileRow) Pick(*chosen, false);
+        if (type == _CVQEVT_MOUSELBUP_ && chosen && RowKind(chosen->GetValue()) == kFileRow)
+            Pick(*chosen, false);
         return answer;
     }
 

@@ -11,9 +11,9 @@ CWindowFrameSet* g_windowFrameSet7 = nullptr;
 namespace {
 
 constexpr const char* kFrameFiles16[CWindowFrameSet::kTileCount] = {
-    "gfx\\interface\\win_b.bmp",  "gfx\\interface\\win_bl.bmp", "gfx\\interface\\win_br.bmp",
-    "gfx\\interface\\win_c.bmp",  "gfx\\interface\\win_cl.bmp", "gfx\\interface\\win_cr.bmp",
-    "gfx\\interface\\win_t.bmp",  "gfx\\interface\\win_tl.bmp", "gfx\\interface\\win_tr.bmp"};
+    "gfx\\interface\\win_b.bmp", "gfx\\interface\\win_bl.bmp", "gfx\\interface\\win_br.bmp",
+    "gfx\\interface\\win_c.bmp", "gfx\\interface\\win_cl.bmp", "gfx\\interface\\win_cr.bmp",
+    "gfx\\interface\\win_t.bmp", "gfx\\interface\\win_tl.bmp", "gfx\\interface\\win_tr.bmp"};
 constexpr const char* kFrameFiles8[CWindowFrameSet::kTileCount] = {
     "gfx\\interface\\win8_b.bmp", "gfx\\interface\\win8_bl.bmp", "gfx\\interface\\win8_br.bmp",
     "gfx\\interface\\win8_c.bmp", "gfx\\interface\\win8_cl.bmp", "gfx\\interface\\win8_cr.bmp",
@@ -30,14 +30,14 @@ CWindowFrameSet::~CWindowFrameSet() = default;
 
 const char* const* WindowFrameFiles(int type) {
     switch (type) {
-    case 16:
-        return kFrameFiles16;
-    case 8:
-        return kFrameFiles8;
-    case 7:
-        return kFrameFiles7;
-    default:
-        return nullptr;
+        case 16:
+            return kFrameFiles16;
+        case 8:
+            return kFrameFiles8;
+        case 7:
+            return kFrameFiles7;
+        default:
+            return nullptr;
     }
 }
 
@@ -68,7 +68,8 @@ void FreeWindowFrameSets() {
     g_windowFrameSet16 = g_windowFrameSet8 = g_windowFrameSet7 = nullptr;
 }
 
-CVQSolidFrame::CVQSolidFrame(int width, int height, int, int64_t border, int64_t fill) : CSprite(width, height, 32) {
+CVQSolidFrame::CVQSolidFrame(int width, int height, int, int64_t border, int64_t fill)
+    : CSprite(width, height, 32) {
     CImage* picture = GetImage();
     if (!picture) return;
     if (picture->GetBytesPerPixel() == 1)
@@ -77,7 +78,8 @@ CVQSolidFrame::CVQSolidFrame(int width, int height, int, int64_t border, int64_t
         picture->Fill(g_clearPixel);
     const uint32_t borderPixel =
         border == kDefaultColour ? CVideo::MapColour(116, 101, 94) : static_cast<uint32_t>(border);
-    const uint32_t fillPixel = fill == kDefaultColour ? CVideo::MapColour(213, 210, 198) : static_cast<uint32_t>(fill);
+    const uint32_t fillPixel =
+        fill == kDefaultColour ? CVideo::MapColour(213, 210, 198) : static_cast<uint32_t>(fill);
     picture->SetLineColour(borderPixel);
     picture->DrawLine(width - 1, 0, width - 1, height - 1);
     picture->DrawLine(0, height - 1, width - 1, height - 1);

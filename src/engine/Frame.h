@@ -13,15 +13,30 @@
 class CWindowFrameSet {
 public:
     // The tiles in the order of their files.
-    enum ETile { kBottom, kBottomLeft, kBottomRight, kCentre, kLeft, kRight, kTop, kTopLeft, kTopRight, kTileCount };
+    enum ETile {
+        kBottom,
+        kBottomLeft,
+        kBottomRight,
+        kCentre,
+        kLeft,
+        kRight,
+        kTop,
+        kTopLeft,
+        kTopRight,
+        kTileCount
+    };
 
     CWindowFrameSet() = default;
     ~CWindowFrameSet();
     CWindowFrameSet(const CWindowFrameSet&) = delete;
     CWindowFrameSet& operator=(const CWindowFrameSet&) = delete;
 
-    CSprite* GetTile(int tile) const { return tile >= 0 && tile < kTileCount ? m_tiles[tile].get() : nullptr; }
-    void SetTile(int tile, std::unique_ptr<CSprite> sprite) { m_tiles[static_cast<size_t>(tile)] = std::move(sprite); }
+    CSprite* GetTile(int tile) const {
+        return tile >= 0 && tile < kTileCount ? m_tiles[tile].get() : nullptr;
+    }
+    void SetTile(int tile, std::unique_ptr<CSprite> sprite) {
+        m_tiles[static_cast<size_t>(tile)] = std::move(sprite);
+    }
 
 private:
     std::array<std::unique_ptr<CSprite>, kTileCount> m_tiles;

@@ -77,7 +77,8 @@ void CVQGenericButton::Build(const char* text, CFont* font, int width) {
     const uint32_t colours[4] = {CVideo::MapColour(0, 0, 0), CVideo::MapColour(126, 127, 127),
                                  CVideo::MapColour(127, 127, 127), CVideo::MapColour(100, 100, 100)};
     for (int j = 0; j < 4; ++j)
-        font->DrawLeft(m_caption.c_str(), j * frame + frame / 2 - textWidth / 2, y, m_image, colours[j], nullptr);
+        font->DrawLeft(m_caption.c_str(), j * frame + frame / 2 - textWidth / 2, y, m_image, colours[j],
+                       nullptr);
 }
 
 CVQOKButton::CVQOKButton() {
@@ -103,7 +104,8 @@ void SetPictureButton(CVQLightedButton** slot, const char* path) {
     *slot = nullptr;
     const char* chosen = kUnknownPicturePath;
     if (path && *path) {
-        const std::string candidate = g_modFolder.empty() ? std::string(path) : ModFolderPath(g_modFolder, path);
+        const std::string candidate =
+            g_modFolder.empty() ? std::string(path) : ModFolderPath(g_modFolder, path);
         if (FileOpens(candidate) || FileOpens(path)) chosen = path;
     }
     auto* button = new CVQLightedButton(chosen);

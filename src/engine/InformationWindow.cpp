@@ -3,7 +3,8 @@
 #include "engine/Button.h"
 #include "shell/Player.h"
 
-CInformationWindow::CInformationWindow(CVQPlayer* owner) : CSprite("gfx\\interface\\middle.bmp", false), m_owner(owner) {
+CInformationWindow::CInformationWindow(CVQPlayer* owner)
+    : CSprite("gfx\\interface\\middle.bmp", false), m_owner(owner) {
     m_prickar = std::make_unique<CSprite>("gfx\\interface\\prickar.bmp", false);
     m_prickar->SetFrameCount(5);
     m_symbols = std::make_unique<CSprite>("gfx\\interface\\symbols.bmp", false);
@@ -31,11 +32,17 @@ int CInformationWindow::Draw(int) {
     return 0;
 }
 
-const char* CInformationWindow::GetRollOverText(int, int) { return nullptr; }
+const char* CInformationWindow::GetRollOverText(int, int) {
+    return nullptr;
+}
 
-const char* CInformationWindow::GetDisabledRollOverText(int, int) { return nullptr; }
+const char* CInformationWindow::GetDisabledRollOverText(int, int) {
+    return nullptr;
+}
 
-bool CInformationWindow::ShowContextMenu(int) { return false; }
+bool CInformationWindow::ShowContextMenu(int) {
+    return false;
+}
 
 void CInformationWindow::SetCountry(CVQCountry*) {}
 

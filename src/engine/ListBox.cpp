@@ -12,7 +12,9 @@ constexpr const char* kRowCode = "%777";
 constexpr const char* kSelectableCode = "%057";
 constexpr const char* kPlainCode = "%333";
 
-bool IsCodeSign(unsigned char c) { return c == '%' || c == 0xA7; }
+bool IsCodeSign(unsigned char c) {
+    return c == '%' || c == 0xA7;
+}
 
 }  // namespace
 
@@ -44,7 +46,9 @@ void CListBox::Unregister() {
     m_registered = false;
 }
 
-int CListBox::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+int CListBox::HandleEvent(CVQEvent*) {
+    return kEventNotHandled;
+}
 
 void CListBox::AddRow(const char* text) {
     std::string copy = text ? text : "";

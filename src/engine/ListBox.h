@@ -16,7 +16,7 @@ class CVQBtn;
 class CListBox : public CDrawable {
 public:
     static constexpr int kWrapWidth = 300;
-    static constexpr size_t kMaxRowText = 255;     // a row, a line or a word while wrapping
+    static constexpr size_t kMaxRowText = 255;      // a row, a line or a word while wrapping
     static constexpr size_t kMaxHeaderText = 1015;  // header and colour codes share 1,024 bytes
     static constexpr int kDisplayDepth = 8999;
 

@@ -26,52 +26,57 @@ struct SScrollBarPictures {
 
 SScrollBarPictures ScrollBarPictures(int kind) {
     switch (kind) {
-    case 1:
-        return {"GFX\\interface\\menu\\scrollbar_top.bmp", "GFX\\interface\\menu\\scrollbar_bottom.bmp",
-                "GFX\\interface\\menu\\scrollbar_bar.bmp"};
-    case 2:
-        return {"GFX\\interface\\frontend\\scrollbar_top.bmp", "GFX\\interface\\frontend\\scrollbar_bottom.bmp",
-                "GFX\\interface\\frontend\\scrollbar_bar.bmp"};
-    case 3:
-        return {"gfx\\interface\\eyr\\scrollbar_dark_pilupp.bmp", "gfx\\interface\\eyr\\scrollbar_dark_pilner.bmp",
-                "gfx\\interface\\eyr\\scrollbar_dark_knapp.bmp"};
-    case 4:
-        return {"gfx\\empty.bmp", "gfx\\empty.bmp", "gfx\\empty.bmp"};
-    default:
-        return {"gfx\\interface\\btn_pil_up.bmp", "gfx\\interface\\btn_pil_down.bmp", "gfx\\interface\\btn_slider.bmp"};
+        case 1:
+            return {"GFX\\interface\\menu\\scrollbar_top.bmp", "GFX\\interface\\menu\\scrollbar_bottom.bmp",
+                    "GFX\\interface\\menu\\scrollbar_bar.bmp"};
+        case 2:
+            return {"GFX\\interface\\frontend\\scrollbar_top.bmp",
+                    "GFX\\interface\\frontend\\scrollbar_bottom.bmp",
+                    "GFX\\interface\\frontend\\scrollbar_bar.bmp"};
+        case 3:
+            return {"gfx\\interface\\eyr\\scrollbar_dark_pilupp.bmp",
+                    "gfx\\interface\\eyr\\scrollbar_dark_pilner.bmp",
+                    "gfx\\interface\\eyr\\scrollbar_dark_knapp.bmp"};
+        case 4:
+            return {"gfx\\empty.bmp", "gfx\\empty.bmp", "gfx\\empty.bmp"};
+        default:
+            return {"gfx\\interface\\btn_pil_up.bmp", "gfx\\interface\\btn_pil_down.bmp",
+                    "gfx\\interface\\btn_slider.bmp"};
     }
 }
 
 using STrackColour = CNewListBox::STrackColour;
 constexpr STrackColour kKey = {};
-constexpr STrackColour Rgb(uint8_t r, uint8_t g, uint8_t b) { return {false, r, g, b}; }
+constexpr STrackColour Rgb(uint8_t r, uint8_t g, uint8_t b) {
+    return {false, r, g, b};
+}
 
 void SetTrackColours(CNewListBox::STrack& track, int kind) {
     std::fill(std::begin(track.colours), std::end(track.colours), kKey);
     switch (kind) {
-    case 1:
-    case 2:
-        track.colours[1] = Rgb(255, 255, 222);
-        break;
-    case 3:
-        track.colours[0] = Rgb(247, 251, 255);
-        break;
-    case 4:
-        break;
-    default: {
-        const STrackColour other[10] = {kKey,
-                                        Rgb(0, 0, 0),
-                                        Rgb(230, 210, 157),
-                                        Rgb(0, 0, 0),
-                                        Rgb(241, 232, 205),
-                                        Rgb(181, 166, 127),
-                                        Rgb(181, 166, 127),
-                                        Rgb(0, 0, 0),
-                                        Rgb(230, 210, 157),
-                                        Rgb(0, 0, 0)};
-        std::copy(std::begin(other), std::end(other), std::begin(track.colours));
-        break;
-    }
+        case 1:
+        case 2:
+            track.colours[1] = Rgb(255, 255, 222);
+            break;
+        case 3:
+            track.colours[0] = Rgb(247, 251, 255);
+            break;
+        case 4:
+            break;
+        default: {
+            const STrackColour other[10] = {kKey,
+                                            Rgb(0, 0, 0),
+                                            Rgb(230, 210, 157),
+                                            Rgb(0, 0, 0),
+                                            Rgb(241, 232, 205),
+                                            Rgb(181, 166, 127),
+                                            Rgb(181, 166, 127),
+                                            Rgb(0, 0, 0),
+                                            Rgb(230, 210, 157),
+                                            Rgb(0, 0, 0)};
+            std::copy(std::begin(other), std::end(other), std::begin(track.colours));
+            break;
+        }
     }
 }
 
@@ -80,13 +85,19 @@ void SetTrackColours(CNewListBox::STrack& track, int kind) {
 // ---------------------------------------------------------------------------------------------
 // Rows
 
-int CNewListBoxEntry::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+int CNewListBoxEntry::HandleEvent(CVQEvent*) {
+    return kEventNotHandled;
+}
 
-int CNewListBoxEntry::Draw(int) { return 0; }
+int CNewListBoxEntry::Draw(int) {
+    return 0;
+}
 
 void CNewListBoxEntry::SetHeight(int) {}
 
-void CNewListBoxEntry::Select(int) { m_hover = 1; }
+void CNewListBoxEntry::Select(int) {
+    m_hover = 1;
+}
 
 bool CNewListBoxEntry::Contains(int x, int y) const {
     return m_x < x && x < m_x + GetWidth() && m_y < y && y < m_y + GetHeight();
@@ -97,9 +108,13 @@ void CNewListBoxEntry::SetPosition(int x, int y) {
     m_y = y;
 }
 
-const char* CNewListBoxEntry::GetRollOverText(int, int) { return nullptr; }
+const char* CNewListBoxEntry::GetRollOverText(int, int) {
+    return nullptr;
+}
 
-const char* CNewListBoxEntry::GetDisabledRollOverText(int, int) { return nullptr; }
+const char* CNewListBoxEntry::GetDisabledRollOverText(int, int) {
+    return nullptr;
+}
 
 CNewListBoxString::CNewListBoxString(CFont* font, const char* text, int width, uint32_t colour, bool centred,
                                      bool shadowed)
@@ -158,7 +173,8 @@ int CSelectableListBoxString::Draw(int) {
     return 0;
 }
 
-CNewListBoxDivider::CNewListBoxDivider(int height, int length, uint32_t colour) : m_height(height), m_length(length) {
+CNewListBoxDivider::CNewListBoxDivider(int height, int length, uint32_t colour)
+    : m_height(height), m_length(length) {
     m_colour = colour;
     m_target = g_backBuffer;
 }
@@ -234,7 +250,9 @@ CNewListBox::Node* CNewListBox::NextRow(Node* node) {
     return p;
 }
 
-void CNewListBox::OnRowClicked(CNewListBoxEntry* row) { SetChosen(row); }
+void CNewListBox::OnRowClicked(CNewListBoxEntry* row) {
+    SetChosen(row);
+}
 
 void CNewListBox::SetChosen(CNewListBoxEntry* row) {
     if (m_chosen) m_chosen->SetChosenFlag(false);
@@ -434,7 +452,8 @@ void CNewListBox::AppendWord(std::string& word, std::string& line) {
 }
 
 void CNewListBox::AddTextRow(const std::string& line) {
-    auto* row = new CNewListBoxString(m_font, line.c_str(), m_width, m_textColour, m_centred != 0, m_shadowed != 0);
+    auto* row =
+        new CNewListBoxString(m_font, line.c_str(), m_width, m_textColour, m_centred != 0, m_shadowed != 0);
     row->SetTarget(m_target);
     AddTail(row);
 }
@@ -492,8 +511,9 @@ int CNewListBox::HandleThumb(CVQEvent* event) {
             const int position = std::clamp(m_grabOffset + at.y - m_track.top, 0, std::max(span, 0));
             const float fraction = span > 0 ? static_cast<float>(position) / static_cast<float>(span) : 0.0f;
             if (span > 0) ScrollToFraction(fraction);
-            m_thumb->SetPosition(m_thumb->GetPosition().x,
-                                 m_track.top + static_cast<int>(fraction * static_cast<float>(std::max(span, 0))));
+            m_thumb->SetPosition(
+                m_thumb->GetPosition().x,
+                m_track.top + static_cast<int>(fraction * static_cast<float>(std::max(span, 0))));
             m_dragging = 1;
             answer = kEventConsumed;
         }
@@ -581,9 +601,10 @@ int CNewListBox::Draw(int) {
             uint8_t* pixels = m_target->Lock();
             if (pixels) {
                 const int width = m_target->GetWidth();
-                for (int row = std::max(m_track.top, 0); row < m_track.top + m_track.length && row < m_target->GetHeight();
-                     ++row) {
-                    auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) * m_target->GetPitch());
+                for (int row = std::max(m_track.top, 0);
+                     row < m_track.top + m_track.length && row < m_target->GetHeight(); ++row) {
+                    auto* line = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(row) *
+                                                                          m_target->GetPitch());
                     for (int i = 0; i < 10; ++i) {
                         const STrackColour& colour = m_track.colours[i];
                         const int x = m_track.x - 4 + i;
@@ -619,7 +640,8 @@ const char* CNewListBox::GetRollOverText(int x, int y) {
     for (Node* node = GetHeadNode(); node; node = node->next) {
         CNewListBoxEntry* row = node->value;
         if (node->removed || !row) continue;
-        if (m_y <= row->GetY() && row->GetY() < m_y + m_height && row->Contains(x, y)) return row->GetRollOverText(x, y);
+        if (m_y <= row->GetY() && row->GetY() < m_y + m_height && row->Contains(x, y))
+            return row->GetRollOverText(x, y);
     }
     return nullptr;
 }

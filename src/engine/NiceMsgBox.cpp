@@ -38,10 +38,10 @@ struct STextListStyle {
     uint8_t red, green, blue;
 };
 constexpr STextListStyle kTextListStyles[CNiceMsgBoxBase::kListCount] = {
-    {"eurostilecond14.bmp", 208, 232, 248},     {"eurostilecond20bold.bmp", 255, 255, 255},
-    {"eurostilecond14.bmp", 208, 232, 248},     {"eurostilecond14bold.bmp", 255, 255, 255},
-    {"eurostilecond14.bmp", 208, 232, 248},     {"eurostilecond14bold.bmp", 255, 255, 255},
-    {"eurostilecond14.bmp", 208, 232, 248},     {"eurostilecond14.bmp", 208, 232, 248},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond20bold.bmp", 255, 255, 255},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14bold.bmp", 255, 255, 255},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14bold.bmp", 255, 255, 255},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14.bmp", 208, 232, 248},
 };
 
 std::unique_ptr<CNewListBox> MakeTextList(int width, CFont* font, uint32_t colour) {
@@ -74,7 +74,9 @@ void RemoveFromWindowList(CVQObj* window) {
 }
 
 // A single-player game, or a network game of one player, may be paused by a box.
-bool AtMostOnePlayer() { return !g_network || g_network->GetPlayerCount() <= 1; }
+bool AtMostOnePlayer() {
+    return !g_network || g_network->GetPlayerCount() <= 1;
+}
 
 void PublishPause() {
     if (g_gameClock) g_gameClock->PublishTickPermission();
@@ -245,7 +247,9 @@ void CNiceMsgBoxBase::SetPicture(int country) {
     m_shield->MoveAndDraw(254, 14);
 }
 
-bool CNiceMsgBoxBase::IsReady() const { return !m_delayTimer || m_delayTimer->HasExpired(); }
+bool CNiceMsgBoxBase::IsReady() const {
+    return !m_delayTimer || m_delayTimer->HasExpired();
+}
 
 void CNiceMsgBoxBase::ReplaceTextList(int index, CFont* font, uint32_t colour) {
     if (index < 0 || index >= kListCount) return;
@@ -300,7 +304,9 @@ CNiceMsgBoxBasePause::~CNiceMsgBoxBasePause() {
 CInterfaceWindow::CInterfaceWindow(int shieldCountry, bool append)
     : CNiceMsgBoxBase(shieldCountry, append), m_buttons(std::make_unique<CSpriteList>()) {}
 
-CInterfaceWindow::~CInterfaceWindow() { m_buttons.reset(); }
+CInterfaceWindow::~CInterfaceWindow() {
+    m_buttons.reset();
+}
 
 void CInterfaceWindow::AddButton(CVQBtn* button) {
     if (button) m_buttons->AddTail(button);
@@ -346,11 +352,17 @@ const char* CInterfaceWindow::GetRollOverTextAt(int x, int y) {
     return "";
 }
 
-int CInterfaceWindow::OnButton(int) { return 0; }
+int CInterfaceWindow::OnButton(int) {
+    return 0;
+}
 
-bool CInterfaceWindow::IsButtonDisabled(int) { return false; }
+bool CInterfaceWindow::IsButtonDisabled(int) {
+    return false;
+}
 
-const char* CInterfaceWindow::GetButtonRollOverText(int) { return nullptr; }
+const char* CInterfaceWindow::GetButtonRollOverText(int) {
+    return nullptr;
+}
 
 int CInterfaceWindow::GetButtonsHeight() {
     int height = 0;
@@ -361,13 +373,16 @@ int CInterfaceWindow::GetButtonsHeight() {
     return height;
 }
 
-int CInterfaceWindow::GetButtonsHeightWithMargin() { return GetButtonsHeight() + 120; }
+int CInterfaceWindow::GetButtonsHeightWithMargin() {
+    return GetButtonsHeight() + 120;
+}
 
 // ---------------------------------------------------------------------------------------------
 
 bool FormatCountryList(std::string& buffer, const CList<int>& countries, int leftOutA, int leftOutB) {
     auto named = [&](const CList<int>::Node* node) {
-        return !node->removed && GetCountry(node->value) && node->value != leftOutA && node->value != leftOutB;
+        return !node->removed && GetCountry(node->value) && node->value != leftOutA &&
+               node->value != leftOutB;
     };
     // Only the names that will be written count, so that the last one is never followed by a
     // comma or "and" for a country that does not exist.

@@ -10,7 +10,8 @@ CNewRadioButton::~CNewRadioButton() = default;
 template <class F>
 void CNewRadioButton::ForEachButton(F&& function) {
     for (auto* node = m_buttons->GetHeadNode(); node; node = node->next)
-        if (auto* button = dynamic_cast<CVQMenuBtn*>(node->value); button && !node->removed) function(*button);
+        if (auto* button = dynamic_cast<CVQMenuBtn*>(node->value); button && !node->removed)
+            function(*button);
 }
 
 CVQMenuBtn* CNewRadioButton::AddButton(const char* path, int id, int) {
@@ -28,13 +29,16 @@ void CNewRadioButton::SetTarget(CImage* target) {
 void CNewRadioButton::SetOrigin(int x, int y) {
     m_origin = CPoint(x, y);
     ForEachButton([this](CVQMenuBtn& button) {
-        button.SetPosition(m_origin.x + button.GetRelativePlace().x, m_origin.y + button.GetRelativePlace().y);
+        button.SetPosition(m_origin.x + button.GetRelativePlace().x,
+                           m_origin.y + button.GetRelativePlace().y);
     });
 }
 
 int CNewRadioButton::Draw(int layer) {
     // Drawn at their places in the target, then put back where they take input on the screen.
-    ForEachButton([](CVQMenuBtn& button) { button.SetPosition(button.GetRelativePlace().x, button.GetRelativePlace().y); });
+    ForEachButton([](CVQMenuBtn& button) {
+        button.SetPosition(button.GetRelativePlace().x, button.GetRelativePlace().y);
+    });
     m_buttons->Draw(layer);
     SetOrigin(m_origin.x, m_origin.y);
     return 0;

@@ -12,17 +12,17 @@
 int CBullet::HandleEvent(CVQEvent* event) {
     if (!event) return CVQBtn::HandleEvent(event);
     switch (event->GetType()) {
-    case _CVQEVT_MOUSERBUP_:
-        if (m_state == 1) return CVQBtn::HandleEvent(event);
-        if (!m_disabled) m_home = GetPosition();
-        return ToggleLock(event);
-    case _CVQEVT_MOUSELBDOWN_:
-        if (!m_disabled) m_home = GetPosition();
-        return CVQBtn::HandleEvent(event);
-    case _CVQEVT_MOUSELBDOUBLECLICK_:
-        return ToggleLock(event);
-    default:
-        return CVQBtn::HandleEvent(event);
+        case _CVQEVT_MOUSERBUP_:
+            if (m_state == 1) return CVQBtn::HandleEvent(event);
+            if (!m_disabled) m_home = GetPosition();
+            return ToggleLock(event);
+        case _CVQEVT_MOUSELBDOWN_:
+            if (!m_disabled) m_home = GetPosition();
+            return CVQBtn::HandleEvent(event);
+        case _CVQEVT_MOUSELBDOUBLECLICK_:
+            return ToggleLock(event);
+        default:
+            return CVQBtn::HandleEvent(event);
     }
 }
 
@@ -62,7 +62,8 @@ CPoint CSlider::KnobPlace() const {
     // An empty range or track leaves nothing to divide: the knob stays at the start.
     int offset = 0;
     if (range != 0.0f && m_frameWidth > 0)
-        offset = static_cast<int>(std::trunc((m_value - m_minimum) / range * static_cast<float>(m_frameWidth)));
+        offset =
+            static_cast<int>(std::trunc((m_value - m_minimum) / range * static_cast<float>(m_frameWidth)));
     return CPoint(offset + place.x - m_knob->GetFrameWidth() / 2,
                   GetFrameHeight() / 2 + place.y - m_knob->GetFrameHeight() / 2);
 }
@@ -75,15 +76,17 @@ void CSlider::PlaceKnob() {
 void CSlider::SetPosition(int x, int y) {
     CSprite::SetPosition(x, y);
     const int middle = GetFrameHeight() / 2 + y;
-    m_decrement->SetPosition(x - m_decrement->GetFrameWidth() - 8, middle - m_decrement->GetFrameHeight() / 2);
+    m_decrement->SetPosition(x - m_decrement->GetFrameWidth() - 8,
+                             middle - m_decrement->GetFrameHeight() / 2);
     m_increment->SetPosition(x + m_frameWidth + 8, middle - m_increment->GetFrameHeight() / 2);
     if (m_knob->IsDisabled())
         m_knob->SetPosition(m_knob->GetHome().x, m_knob->GetHome().y);
     else
         PlaceKnob();
     auto placeCap = [&](CSprite& cap, float fraction) {
-        cap.SetPosition(x + static_cast<int>(fraction * static_cast<float>(m_frameWidth)) - cap.GetFrameWidth() / 2,
-                        middle - cap.GetFrameHeight() / 2);
+        cap.SetPosition(
+            x + static_cast<int>(fraction * static_cast<float>(m_frameWidth)) - cap.GetFrameWidth() / 2,
+            middle - cap.GetFrameHeight() / 2);
     };
     placeCap(*m_lowerCapSprite, m_lowerCap);
     placeCap(*m_upperCapSprite, m_upperCap);
@@ -114,7 +117,8 @@ bool CSlider::HitTestTrack(int x, int y) {
 }
 
 bool CSlider::HitTestAll(int x, int y) {
-    if (m_decrement->HitTestPixel(x, y) || m_increment->HitTestPixel(x, y) || m_knob->HitTestPixel(x, y)) return true;
+    if (m_decrement->HitTestPixel(x, y) || m_increment->HitTestPixel(x, y) || m_knob->HitTestPixel(x, y))
+        return true;
     return HitTestTrack(x, y);
 }
 
@@ -187,11 +191,11 @@ int CSlider::HandleEvent(CVQEvent* event) {
         } else {
             answer = m_knob->HandleEvent(event);
         }
-        if (answer == kEventNotHandled && (type == _CVQEVT_TIMER_TICK_LOOP_ || type == _CVQEVT_MOUSELBHELD_) &&
-            m_knob->GetState() == 1) {
-            const float fraction =
-                m_frameWidth > 0 ? static_cast<float>(g_mousePos.x - GetPosition().x) / static_cast<float>(m_frameWidth)
-                                 : 0.0f;
+        if (answer == kEventNotHandled &&
+            (type == _CVQEVT_TIMER_TICK_LOOP_ || type == _CVQEVT_MOUSELBHELD_) && m_knob->GetState() == 1) {
+            const float fraction = m_frameWidth > 0 ? static_cast<float>(g_mousePos.x - GetPosition().x) /
+                                                          static_cast<float>(m_frameWidth)
+                                                    : 0.0f;
             m_value = range * HoldInCaps(fraction) + m_minimum;
             ApplyValue();
             m_moving = 1;

@@ -18,8 +18,12 @@ CPoint g_windowCascade(CWindow::kCascadeStartX, CWindow::kCascadeStartY);
 
 namespace {
 
-int BackBufferWidth() { return g_backBuffer ? g_backBuffer->GetWidth() : 0; }
-int BackBufferHeight() { return g_backBuffer ? g_backBuffer->GetHeight() : 0; }
+int BackBufferWidth() {
+    return g_backBuffer ? g_backBuffer->GetWidth() : 0;
+}
+int BackBufferHeight() {
+    return g_backBuffer ? g_backBuffer->GetHeight() : 0;
+}
 
 }  // namespace
 
@@ -112,7 +116,9 @@ void CWindow::Layout() {
     }
 }
 
-const char* CWindow::GetRollOverTextAt(int, int) { return nullptr; }
+const char* CWindow::GetRollOverTextAt(int, int) {
+    return nullptr;
+}
 
 bool CWindow::Contains(int x, int y) const {
     return x >= m_x && y >= m_y && x <= m_x + m_width && y <= m_y + m_height;
@@ -140,23 +146,23 @@ int CWindow::HandleEvent(CVQEvent* event) {
         }
         if (Contains(g_mousePos.x, g_mousePos.y)) {
             switch (type) {
-            case _CVQEVT_MOUSEMOVE_:
-            case _CVQEVT_MOUSELBDOUBLECLICK_:
-                answer = kEventConsumed;
-                break;
-            case _CVQEVT_MOUSELBUP_:
-                m_dragging = 0;
-                answer = kEventConsumed;
-                break;
-            case _CVQEVT_MOUSELBDOWN_:
-                if (g_leftButtonDown) {
-                    m_dragging = 1;
-                    m_dragOffset = CPoint(g_mousePos.x - m_x, g_mousePos.y - m_y);
-                }
-                answer = kEventHandledMoveToEnd;
-                break;
-            default:
-                break;
+                case _CVQEVT_MOUSEMOVE_:
+                case _CVQEVT_MOUSELBDOUBLECLICK_:
+                    answer = kEventConsumed;
+                    break;
+                case _CVQEVT_MOUSELBUP_:
+                    m_dragging = 0;
+                    answer = kEventConsumed;
+                    break;
+                case _CVQEVT_MOUSELBDOWN_:
+                    if (g_leftButtonDown) {
+                        m_dragging = 1;
+                        m_dragOffset = CPoint(g_mousePos.x - m_x, g_mousePos.y - m_y);
+                    }
+                    answer = kEventHandledMoveToEnd;
+                    break;
+                default:
+                    break;
             }
         }
     }

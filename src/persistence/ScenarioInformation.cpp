@@ -2,4 +2,6 @@
 
 CVQScenarioInformation* g_scenarioInformation = nullptr;
 
-uint8_t GetScenarioInformationFlag() { return g_scenarioInformation ? g_scenarioInformation->m_tutorial : 0; }
+uint8_t GetScenarioInformationFlag() {
+    return g_scenarioInformation ? g_scenarioInformation->m_tutorial : 0;
+}

@@ -1,3 +1,5 @@
 #include "shell/ButtonHandler.h"
 
-int CButtonHandler::OnButton(int) { return 0; }
+int CButtonHandler::OnButton(int) {
+    return 0;
+}

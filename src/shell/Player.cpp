@@ -2,6 +2,10 @@
 
 CVQPlayer* g_player = nullptr;
 
-int CVQPlayer::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+int CVQPlayer::HandleEvent(CVQEvent*) {
+    return kEventNotHandled;
+}
 
-int CVQPlayer::OnButton(int) { return 0; }
+int CVQPlayer::OnButton(int) {
+    return 0;
+}

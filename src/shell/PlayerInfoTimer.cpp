@@ -2,10 +2,16 @@
 
 #include "core/GameClock.h"
 
-int GetRawTicks() { return g_gameClock ? g_gameClock->GetTicks() : 0; }
+int GetRawTicks() {
+    return g_gameClock ? g_gameClock->GetTicks() : 0;
+}
 
 CPlayerInfoTimer::CPlayerInfoTimer(int units, int) : m_expiry(GetRawTicks() + units * kTicksPerUnit) {}
 
-int CPlayerInfoTimer::HandleEvent(CVQEvent*) { return HasExpired() ? kEventHandledDelete : kEventNotHandled; }
+int CPlayerInfoTimer::HandleEvent(CVQEvent*) {
+    return HasExpired() ? kEventHandledDelete : kEventNotHandled;
+}
 
-bool CPlayerInfoTimer::HasExpired() const { return GetRawTicks() >= m_expiry; }
+bool CPlayerInfoTimer::HasExpired() const {
+    return GetRawTicks() >= m_expiry;
+}

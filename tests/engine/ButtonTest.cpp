@@ -47,7 +47,8 @@ protected:
         std::vector<uint8_t> pixels(static_cast<size_t>(4 * kFrame * kFrame));
         for (int y = 0; y < kFrame; ++y)
             for (int x = 0; x < 4 * kFrame; ++x)
-                pixels[static_cast<size_t>(y * 4 * kFrame + x)] = x % kFrame == 0 ? 0 : static_cast<uint8_t>(10 * (1 + x / kFrame));
+                pixels[static_cast<size_t>(y * 4 * kFrame + x)] =
+                    x % kFrame == 0 ? 0 : static_cast<uint8_t>(10 * (1 + x / kFrame));
         m_folder.Write("test/button.bmp", EncodeBmp8(4 * kFrame, kFrame, pixels, RampColours()));
     }
     std::unique_ptr<CCountingButton> MakeButton() {
@@ -85,7 +86,9 @@ TEST_F(ButtonTest, EventSequencesDriveFramesClicksAndCallbacks) {
           {kTick, kOutside, 0, 0, 0, false, 1, 1}}},
         {"click, the mouse resting on the button",
          true,
-         {{kPress, kOver, 3, 2, 1, false, 0, 0}, {kRelease, kOver, 3, 2, 1, true, 0, 1}, {kTick, kOver, 0, 1, 0, false, 1, 1}}},
+         {{kPress, kOver, 3, 2, 1, false, 0, 0},
+          {kRelease, kOver, 3, 2, 1, true, 0, 1},
+          {kTick, kOver, 0, 1, 0, false, 1, 1}}},
         {"released outside: up on the next tick, no click",
          true,
          {{kPress, kOver, 3, 2, 1, false, 0, 0},
@@ -105,13 +108,13 @@ TEST_F(ButtonTest, EventSequencesDriveFramesClicksAndCallbacks) {
           {kRelease, kOutside, 0, 0, 0, false, 0, 0}}},
         {"hover frame on moving over, normal frame on the tick after leaving",
          true,
-         {{kMove, kOver, 0, 1, 0, false, 0, 0}, {kMove, kOutside, 0, 1, 0, false, 0, 0}, {kTick, kOutside, 0, 0, 0, false, 0, 0}}},
+         {{kMove, kOver, 0, 1, 0, false, 0, 0},
+          {kMove, kOutside, 0, 1, 0, false, 0, 0},
+          {kTick, kOutside, 0, 0, 0, false, 0, 0}}},
         {"double click is swallowed without a press",
          true,
          {{kDouble, kOver, 3, 0, 0, false, 0, 0}, {kDouble, kOutside, 0, 0, 0, false, 0, 0}}},
-        {"a key that is not the hot key",
-         true,
-         {{kKey, kOutside, 0, 0, 0, false, 0, 0}}},
+        {"a key that is not the hot key", true, {{kKey, kOutside, 0, 0, 0, false, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,25 +126,26 @@ TEST_F(ButtonTest, EventSequencesDriveFramesClicksAndCallbacks) {
             g_interface->m_hoverToken = 1;  // one step per frame
             int answer = 0;
             switch (step.kind) {
-            case kPress:
-                answer = Press(*button, step.at.x, step.at.y);
-                break;
-            case kRelease:
-                answer = Release(*button, step.at.x, step.at.y);
-                break;
-            case kMove:
-                answer = Move(*button, step.at.x, step.at.y);
-                break;
-            case kTick:
-                g_mousePos = step.at;
-                answer = SendTick(*button);
-                break;
-            case kDouble:
-                answer = button->HandleEvent(Input(_CVQEVT_MOUSELBDOUBLECLICK_, step.at.x, step.at.y).get());
-                break;
-            case kKey:
-                answer = SendKey(*button, 'x');
-                break;
+                case kPress:
+                    answer = Press(*button, step.at.x, step.at.y);
+                    break;
+                case kRelease:
+                    answer = Release(*button, step.at.x, step.at.y);
+                    break;
+                case kMove:
+                    answer = Move(*button, step.at.x, step.at.y);
+                    break;
+                case kTick:
+                    g_mousePos = step.at;
+                    answer = SendTick(*button);
+                    break;
+                case kDouble:
+                    answer =
+                        button->HandleEvent(Input(_CVQEVT_MOUSELBDOUBLECLICK_, step.at.x, step.at.y).get());
+                    break;
+                case kKey:
+                    answer = SendKey(*button, 'x');
+                    break;
             }
             EXPECT_EQ(answer, step.answer);
             EXPECT_EQ(button->GetCurrentFrame(), step.frame);
@@ -182,7 +186,9 @@ TEST_F(ButtonTest, DisabledOrParkedButtonsOnlySwallowClicksOnTheirPicture) {
         if (c.disabled) button->Disable();
         g_mousePos = c.at;
         g_leftButtonDown = c.type == _CVQEVT_MOUSELBDOWN_;
-        const auto event = c.type == _CVQEVT_TIMER_TICK_LOOP_ ? Tick() : std::unique_ptr<CVQEvent>(Input(c.type, c.at.x, c.at.y));
+        const auto event = c.type == _CVQEVT_TIMER_TICK_LOOP_
+                               ? Tick()
+                               : std::unique_ptr<CVQEvent>(Input(c.type, c.at.x, c.at.y));
         EXPECT_EQ(button->HandleEvent(event.get()), c.answer);
         EXPECT_EQ(button->GetState(), 0);
         EXPECT_EQ(button->GetCurrentFrame(), c.disabled ? 3 : 0);
@@ -351,7 +357,8 @@ TEST_F(ButtonTest, AnInformationWindowSwallowsTheEditorButtonsAndPassesTheRest) 
         int id;
         bool reaches;
     };
-    for (const Case& c : {Case{56, true}, Case{57, false}, Case{60, false}, Case{62, false}, Case{63, true}}) {
+    for (const Case& c :
+         {Case{56, true}, Case{57, false}, Case{60, false}, Case{62, false}, Case{63, true}}) {
         player.lastButton = -1;
         window.OnButton(c.id);
         EXPECT_EQ(player.lastButton, c.reaches ? c.id : -1) << c.id;

@@ -46,11 +46,14 @@ TEST_F(EditBoxTest, KeysEditTheTextWithinItsLimitsAndFilters) {
         for (const auto& part : parts) keys.insert(keys.end(), part.begin(), part.end());
         return keys;
     };
-    const auto C = [](const char* text) { return std::vector<int>(text, text + std::char_traits<char>::length(text)); };
+    const auto C = [](const char* text) {
+        return std::vector<int>(text, text + std::char_traits<char>::length(text));
+    };
     const Case cases[] = {
         {"typing", 10, kPlain, C("abc"), "abc", 3},
         {"a sixth character does not fit five", 5, kPlain, C("abcdef"), "abcde", 5},
-        {"nothing goes in at the last place", 5, kPlain, typed({C("abcd"), {kLeft, kLeft}, C("xy")}), "abxcd", 3},
+        {"nothing goes in at the last place", 5, kPlain, typed({C("abcd"), {kLeft, kLeft}, C("xy")}), "abxcd",
+         3},
         {"a file name takes no full stop", 10, kFileName, C("a.b"), "ab", 2},
         {"a file name takes no separators", 10, kFileName, C("a,/:;\\b"), "ab", 2},
         {"digits only", 10, kDigits, C("1a2-3"), "123", 3},
@@ -65,8 +68,12 @@ TEST_F(EditBoxTest, KeysEditTheTextWithinItsLimitsAndFilters) {
         {"F1 is the character 255", 10, kPlain, {255}, "\xff", 1},
         {"page and function codes are no characters", 10, kPlain, {260, 261, 266, 267, 354, 346}, "", 0},
         {"pause is no character", 10, kPlain, {19}, "", 0},
-        {"codes of the fonts and of other keys are ignored", 10, kPlain, {-89, 1, 2, 5, 9, 14, 18, 27, 34, 37, 92, 124, 167},
-         "", 0},
+        {"codes of the fonts and of other keys are ignored",
+         10,
+         kPlain,
+         {-89, 1, 2, 5, 9, 14, 18, 27, 34, 37, 92, 124, 167},
+         "",
+         0},
         {"a zero byte would end the text", 10, kPlain, {'a', 0, 'b'}, "ab", 2},
     };
     for (const Case& c : cases) {

@@ -52,7 +52,9 @@ protected:
         return rows;
     }
     // The middle of the list's row, as drawn.
-    static CPoint RowPoint(int row) { return CPoint(kBackX + 42 + 30, kBackY + 64 + row * kRowHeight + kRowHeight / 2); }
+    static CPoint RowPoint(int row) {
+        return CPoint(kBackX + 42 + 30, kBackY + 64 + row * kRowHeight + kRowHeight / 2);
+    }
     static void Click(CFileDialog& dialog, CPoint at) {
         Press(dialog, at.x, at.y);
         Release(dialog, at.x, at.y);
@@ -81,7 +83,8 @@ TEST_F(FileDialogTest, ListsTheParentSubfoldersAndSavedGamesWithoutTheirExtensio
         {"%766CAPS", 0x10000},    {"%766game1", 0x10001},  {"%766my.save", 0x10002},
     };
     EXPECT_EQ(Rows(*dialog), expected);
-    EXPECT_EQ(dialog->GetOKButton()->GetPosition(), CPoint(kBackX + 240 - dialog->GetOKButton()->GetFrameWidth() / 2, kBackY + 380));
+    EXPECT_EQ(dialog->GetOKButton()->GetPosition(),
+              CPoint(kBackX + 240 - dialog->GetOKButton()->GetFrameWidth() / 2, kBackY + 380));
     EXPECT_EQ(dialog->GetCancelButton()->GetPosition(),
               CPoint(kBackX + 114 - dialog->GetCancelButton()->GetFrameWidth() / 2, kBackY + 380));
     EXPECT_EQ(dialog->GetNameBox()->GetLeft(), kBackX + 42);
@@ -104,7 +107,8 @@ TEST_F(FileDialogTest, FoldersAreEnteredAndLeftByDoubleClickOrOk) {
     DoubleClick(*dialog, RowPoint(2));
     EXPECT_EQ(dialog->GetFolder(), "scenarios\\save games\\old");
     dialog->Draw(0);
-    EXPECT_EQ(Rows(*dialog), (std::vector<std::pair<std::string, int>>{{"%070[ . . ]", 0x20000}, {"%766inner", 0x10000}}));
+    EXPECT_EQ(Rows(*dialog),
+              (std::vector<std::pair<std::string, int>>{{"%070[ . . ]", 0x20000}, {"%766inner", 0x10000}}));
     // Choose the parent row, then OK.
     Release(*dialog, RowPoint(0).x, RowPoint(0).y);
     ASSERT_NE(dialog->GetList()->GetChosen(), nullptr);
@@ -173,7 +177,8 @@ TEST_F(FileDialogTest, TheModFolderIsBrowsedInsteadWhenSet) {
     m_folder.Write("mymod/scenarios/save games/modded.vqg", "saved");
     g_modFolder = "mymod";
     auto dialog = MakeDialog();
-    EXPECT_EQ(Rows(*dialog), (std::vector<std::pair<std::string, int>>{{"%070[ . . ]", 0x20000}, {"%766modded", 0x10000}}));
+    EXPECT_EQ(Rows(*dialog),
+              (std::vector<std::pair<std::string, int>>{{"%070[ . . ]", 0x20000}, {"%766modded", 0x10000}}));
 }
 
 }  // namespace

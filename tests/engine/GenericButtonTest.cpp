@@ -28,8 +28,8 @@ TEST_F(GenericButtonTest, StockWidthsRoundUpToTheNextPicture) {
     struct Case {
         int width, stock;
     };
-    for (const Case& c : {Case{64, 64}, Case{65, 86}, Case{505, 600}, Case{504, 504}, Case{1, 28}, Case{0, 28},
-                          Case{-40, 28}, Case{29, 40}, Case{401, 504}, Case{5000, 600}})
+    for (const Case& c : {Case{64, 64}, Case{65, 86}, Case{505, 600}, Case{504, 504}, Case{1, 28},
+                          Case{0, 28}, Case{-40, 28}, Case{29, 40}, Case{401, 504}, Case{5000, 600}})
         EXPECT_EQ(StockButtonWidth(c.width), c.stock) << c.width;
     EXPECT_EQ(StockButtonPicture(86), "gfx\\interface\\genericbutton86.bmp");
 }
@@ -41,8 +41,9 @@ TEST_F(GenericButtonTest, AWidthOfZeroIsMeasuredOnTheBarOfTheFontsSize) {
         const char* text;
         int caps, tile;
     };
-    for (const Case& c : {Case{&g_font20Bold, "Continue", 16, 16}, Case{&g_font20Bold, "", 16, 16},
-                          Case{&g_font14Bold, "Continue the game", 12, 12}, Case{&g_font14Bold, "x", 12, 12}}) {
+    for (const Case& c :
+         {Case{&g_font20Bold, "Continue", 16, 16}, Case{&g_font20Bold, "", 16, 16},
+          Case{&g_font14Bold, "Continue the game", 12, 12}, Case{&g_font14Bold, "x", 12, 12}}) {
         SCOPED_TRACE(c.text);
         CVQGenericButton button("", 0, 0, 0);
         button.Build(c.text, c.font, 0);
@@ -103,7 +104,8 @@ TEST_F(GenericButtonTest, TheBarsLoadTwelvePiecesWithThePaletteOfTheirHeight) {
     EXPECT_EQ(g_buttonBarLarge[kBarCentre + kBarPlain]->GetFrameWidth(), 16);
     EXPECT_EQ(g_buttonBarLarge[kBarRight + kBarDisabled]->GetImage()->GetPalette(), GetPalette("tb2.bmp"));
     EXPECT_EQ(g_buttonBarSmall[kBarCentre + kBarOver]->GetImage()->GetPalette(), GetPalette("tb.bmp"));
-    EXPECT_EQ(g_buttonBarSmall[kBarLeft + kBarDown]->GetImage()->GetPath(), "gfx\\interface\\tbsmall_down_l.bmp");
+    EXPECT_EQ(g_buttonBarSmall[kBarLeft + kBarDown]->GetImage()->GetPath(),
+              "gfx\\interface\\tbsmall_down_l.bmp");
     FreeButtonBars();
     for (const CSprite* piece : g_buttonBarLarge) EXPECT_EQ(piece, nullptr);
 }

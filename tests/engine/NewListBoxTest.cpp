@@ -87,7 +87,8 @@ TEST_F(NewListBoxTest, TheScrollBarSitsRightOfTheBoxAndTheThumbFollowsTheView) {
     box->ScrollToFraction(1.0f);
     box->ScrollUp();  // places the thumb
     EXPECT_EQ(box->GetFirstVisibleIndex(), 4);
-    EXPECT_EQ(box->GetThumb()->GetPosition().y, track.top + static_cast<int>(0.8f * static_cast<float>(span)));
+    EXPECT_EQ(box->GetThumb()->GetPosition().y,
+              track.top + static_cast<int>(0.8f * static_cast<float>(span)));
 }
 
 TEST_F(NewListBoxTest, DraggingTheThumbPastTheTrackHoldsItAtTheEnd) {

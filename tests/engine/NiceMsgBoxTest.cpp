@@ -195,7 +195,8 @@ TEST_F(NiceMsgBoxTest, ShieldsOfTheCountryStandInBothTopCorners) {
     // The middle of the shield's first frame, in both corners.
     const int cx = shield->GetFrameWidth() / 2;
     const int cy = shield->GetFrameHeight() / 2;
-    const CPalette::SColour c = GetPalette("shield palette.bmp")->GetColour(static_cast<int>(shield->GetImage()->GetPixel(cx, cy)));
+    const CPalette::SColour c =
+        GetPalette("shield palette.bmp")->GetColour(static_cast<int>(shield->GetImage()->GetPixel(cx, cy)));
     EXPECT_EQ(Rgb(box.GetPicture(), 12 + cx, 14 + cy), RgbOf(c.red, c.green, c.blue));
     EXPECT_EQ(Rgb(box.GetPicture(), 254 + cx, 14 + cy), RgbOf(c.red, c.green, c.blue));
 }
@@ -351,7 +352,9 @@ TEST_F(NiceMsgBoxTest, InterfaceWindowsRouteClicksOfTheirEnabledButtonsById) {
     };
     for (const Place& p : {Place{first, 20, 60}, Place{second, 60, 60}}) {
         const int frameX = p.button->GetCurrentFrame() * p.button->GetFrameWidth() + 8;
-        const SDL_Color c = p.button->GetImage()->GetSurface()->format->palette->colors[p.button->GetImage()->GetPixel(frameX, 8)];
+        const SDL_Color c = p.button->GetImage()
+                                ->GetSurface()
+                                ->format->palette->colors[p.button->GetImage()->GetPixel(frameX, 8)];
         EXPECT_EQ(Rgb(window.GetPicture(), p.x + 8, p.y + 8), RgbOf(c.r, c.g, c.b));
         EXPECT_EQ(Rgb(g_backBuffer, x + p.x + 8, y + p.y + 8), RgbOf(c.r, c.g, c.b));
     }

@@ -18,9 +18,9 @@ constexpr int kTrackWidth = 120;  // "balk.bmp", 8 high
 class SliderTest : public CWidgetTest {
 protected:
     std::unique_ptr<CSlider> MakeSlider(float minimum, float maximum, float value, float step = 1.0f) {
-        auto slider = std::make_unique<CSlider>(minimum, maximum, value, step, "gfx\\interface\\btn_pil_down.bmp",
-                                                "gfx\\interface\\btn_pil_up.bmp", "gfx\\interface\\btn_slider.bmp",
-                                                "gfx\\interface\\balk.bmp");
+        auto slider = std::make_unique<CSlider>(
+            minimum, maximum, value, step, "gfx\\interface\\btn_pil_down.bmp",
+            "gfx\\interface\\btn_pil_up.bmp", "gfx\\interface\\btn_slider.bmp", "gfx\\interface\\balk.bmp");
         slider->SetPosition(kX, kY);
         return slider;
     }
@@ -51,7 +51,8 @@ TEST_F(SliderTest, TheKnobStandsAtTheValuesPlaceOnTheTrack) {
     auto slider = MakeSlider(0, 200, 100);
     EXPECT_EQ(slider->GetFrameWidth(), kTrackWidth);
     const CBullet& knob = *slider->GetKnob();
-    EXPECT_EQ(knob.GetPosition(), CPoint(kX + 60 - knob.GetFrameWidth() / 2, kY + 4 - knob.GetFrameHeight() / 2));
+    EXPECT_EQ(knob.GetPosition(),
+              CPoint(kX + 60 - knob.GetFrameWidth() / 2, kY + 4 - knob.GetFrameHeight() / 2));
     const CVQBtn& decrement = *slider->GetDecrementButton();
     EXPECT_EQ(decrement.GetPosition().x, kX - decrement.GetFrameWidth() - 8);
     EXPECT_EQ(slider->GetIncrementButton()->GetPosition().x, kX + kTrackWidth + 8);
@@ -85,8 +86,9 @@ TEST_F(SliderTest, ArrowPulsesStepByOneOrTenOrAHundredWithFastSteps) {
         bool fast, shift, ctrl;
         float step;
     };
-    for (const Case& c : {Case{false, true, false, 1}, Case{false, false, true, 1}, Case{true, false, false, 1},
-                          Case{true, true, false, 10}, Case{true, false, true, 100}, Case{true, true, true, 100}}) {
+    for (const Case& c :
+         {Case{false, true, false, 1}, Case{false, false, true, 1}, Case{true, false, false, 1},
+          Case{true, true, false, 10}, Case{true, false, true, 100}, Case{true, true, true, 100}}) {
         auto slider = MakeSlider(0, 1000, 500);
         slider->SetFastSteps(c.fast);
         g_shiftDown = c.shift;
@@ -169,9 +171,10 @@ TEST_F(SliderTest, TheTrackTakesClicksFromOneHeightAboveToTwoBelowItsTop) {
         int x, y;
         bool hit;
     };
-    for (const Case& c : {Case{kX + 10, kY - 8, true}, Case{kX + 10, kY - 9, false}, Case{kX + 10, kY + 15, true},
-                          Case{kX + 10, kY + 16, false}, Case{kX - 1, kY, false}, Case{kX + kTrackWidth - 1, kY, true},
-                          Case{kX + kTrackWidth, kY, false}})
+    for (const Case& c :
+         {Case{kX + 10, kY - 8, true}, Case{kX + 10, kY - 9, false}, Case{kX + 10, kY + 15, true},
+          Case{kX + 10, kY + 16, false}, Case{kX - 1, kY, false}, Case{kX + kTrackWidth - 1, kY, true},
+          Case{kX + kTrackWidth, kY, false}})
         EXPECT_EQ(slider->HitTestTrack(c.x, c.y), c.hit) << c.x << "," << c.y;
     const CPoint decrement = Centre(*slider->GetDecrementButton());
     EXPECT_TRUE(slider->HitTestAll(decrement.x, decrement.y));
@@ -228,7 +231,8 @@ TEST_F(RadioButtonTest, APressMovesTheSelectionAndAPressOnTheSelectedOneKeepsIt)
         int selected;
         std::vector<int> states;
     };
-    for (const Case& c : {Case{425, 2, {0, 1, 0}}, Case{425, 2, {0, 1, 0}}, Case{445, 3, {0, 0, 1}}, Case{405, 1, {1, 0, 0}}}) {
+    for (const Case& c : {Case{425, 2, {0, 1, 0}}, Case{425, 2, {0, 1, 0}}, Case{445, 3, {0, 0, 1}},
+                          Case{405, 1, {1, 0, 0}}}) {
         Press(*m_group, c.x, 405);
         Release(*m_group, c.x, 405);
         SendTick(*m_group);  // auto release, then pressed again by the group

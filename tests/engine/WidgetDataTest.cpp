@@ -51,13 +51,14 @@ TEST_F(WidgetDataTest, PicturesHaveTheirFrames) {
     };
     for (const int type : {16, 8, 7}) {
         const char* const* files = WindowFrameFiles(type);
-        for (int tile = 0; tile < CWindowFrameSet::kTileCount; ++tile) cases.push_back({files[tile], 1, type == 16 ? 16 : 8});
+        for (int tile = 0; tile < CWindowFrameSet::kTileCount; ++tile)
+            cases.push_back({files[tile], 1, type == 16 ? 16 : 8});
     }
     for (const char* bar : {"tb", "tbsmall"})
         for (const char* state : {"plain", "over", "down", "dis"})
             for (const char* piece : {"c", "l", "r"})
-                cases.push_back({std::string("gfx\\interface\\") + bar + "_" + state + "_" + piece + ".bmp", 1,
-                                 std::string(bar) == "tb" ? 24 : 18});
+                cases.push_back({std::string("gfx\\interface\\") + bar + "_" + state + "_" + piece + ".bmp",
+                                 1, std::string(bar) == "tb" ? 24 : 18});
     for (const int width : kStockButtonWidths) cases.push_back({StockButtonPicture(width), 4, 0});
 
     for (const Case& c : cases) {
@@ -87,7 +88,8 @@ TEST_F(WidgetDataTest, PicturesHaveTheirFrames) {
 }
 
 TEST_F(WidgetDataTest, ThePalettesOfTheWidgetsExist) {
-    for (const char* name : {"dialogue.act", "tb.bmp", "tb2.bmp", "shield palette.bmp", "leader_minister_palette.bmp"}) {
+    for (const char* name :
+         {"dialogue.act", "tb.bmp", "tb2.bmp", "shield palette.bmp", "leader_minister_palette.bmp"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(FileExists((std::string("gfx\\palette\\") + name).c_str()));
         CPalette* palette = GetPalette(name);
@@ -98,7 +100,8 @@ TEST_F(WidgetDataTest, ThePalettesOfTheWidgetsExist) {
 }
 
 TEST_F(WidgetDataTest, EveryTextKeyOfTheWidgetsHasARow) {
-    for (const char* key : {"OK", "CANCEL", "DROPDOWN_NO_SELECTION", "INVAND"}) EXPECT_FALSE(g_text.IsMissing(key)) << key;
+    for (const char* key : {"OK", "CANCEL", "DROPDOWN_NO_SELECTION", "INVAND"})
+        EXPECT_FALSE(g_text.IsMissing(key)) << key;
     EXPECT_STREQ(g_text.Lookup("INVAND"), " and ");
 }
 

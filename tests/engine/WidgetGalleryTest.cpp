@@ -112,7 +112,8 @@ TEST_F(WidgetGalleryTest, ScriptedInputOverEveryKindOfWidgetEndsInTheExpectedScr
 
     // The window at its new place, its corner tile over the dialogue palette; gone from the old.
     CImageNode* corner = g_windowFrameSet16->GetTile(CWindowFrameSet::kTopLeft)->GetImage();
-    const CPalette::SColour c = GetPalette("dialogue.act")->GetColour(static_cast<int>(corner->GetPixel(0, 0)));
+    const CPalette::SColour c =
+        GetPalette("dialogue.act")->GetColour(static_cast<int>(corner->GetPixel(0, 0)));
     EXPECT_EQ(at(300, 60), RgbOf(c.red, c.green, c.blue));
     EXPECT_EQ(at(100, 100), back);
     // The button's picture in its normal frame at its place.

@@ -34,8 +34,8 @@ protected:
             std::filesystem::create_directory_symlink(std::filesystem::path(VQ_DATA_DIR) / folder,
                                                       m_folder.GetRoot() / folder, error);
             if (error)
-                std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder, m_folder.GetRoot() / folder,
-                                      std::filesystem::copy_options::recursive);
+                std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder,
+                                      m_folder.GetRoot() / folder, std::filesystem::copy_options::recursive);
         }
         InvalidateDataPathCache();
         g_video = new CVideo;

@@ -145,9 +145,10 @@ TEST_F(WindowTest, EventsInsideAreTakenAndOutsideLeftAlone) {
         CPoint at;
         int answer;
     };
-    for (const Case& c : {Case{_CVQEVT_MOUSEMOVE_, {150, 150}, 3}, Case{_CVQEVT_MOUSELBDOUBLECLICK_, {292, 196}, 3},
-                          Case{_CVQEVT_MOUSEMOVE_, {301, 150}, 0}, Case{_CVQEVT_MOUSERBUP_, {150, 150}, 0},
-                          Case{_CVQEVT_MOUSELBUP_, {100, 100}, 3}}) {
+    for (const Case& c :
+         {Case{_CVQEVT_MOUSEMOVE_, {150, 150}, 3}, Case{_CVQEVT_MOUSELBDOUBLECLICK_, {292, 196}, 3},
+          Case{_CVQEVT_MOUSEMOVE_, {301, 150}, 0}, Case{_CVQEVT_MOUSERBUP_, {150, 150}, 0},
+          Case{_CVQEVT_MOUSELBUP_, {100, 100}, 3}}) {
         g_mousePos = c.at;
         EXPECT_EQ(window.HandleEvent(Input(c.type, c.at.x, c.at.y).get()), c.answer) << c.type;
     }
@@ -189,9 +190,11 @@ TEST_F(WindowTest, FrameSetsAreMadeInOrderAndFreed) {
     ASSERT_NE(g_windowFrameSet16, nullptr);
     EXPECT_EQ(g_windowFrameSet16->GetTile(CWindowFrameSet::kTopLeft)->GetImage()->GetName(),
               "gfx\\interface\\win_tl.bmp");
-    EXPECT_EQ(g_windowFrameSet7->GetTile(CWindowFrameSet::kBottom)->GetImage()->GetName(), "gfx\\interface\\tt32.bmp");
+    EXPECT_EQ(g_windowFrameSet7->GetTile(CWindowFrameSet::kBottom)->GetImage()->GetName(),
+              "gfx\\interface\\tt32.bmp");
     EXPECT_EQ(g_windowFrameSet8->GetTile(CWindowFrameSet::kCentre)->GetFrameWidth(), 8);
-    EXPECT_EQ(g_windowFrameSet7->GetTile(CWindowFrameSet::kCentre)->GetImage()->GetPalette(), GetPalette("dialogue.act"));
+    EXPECT_EQ(g_windowFrameSet7->GetTile(CWindowFrameSet::kCentre)->GetImage()->GetPalette(),
+              GetPalette("dialogue.act"));
     FreeWindowFrameSets();
     EXPECT_EQ(g_windowFrameSet16, nullptr);
     // Without frame sets a window is still made, just without a frame.
