@@ -182,6 +182,17 @@ TEST_F(NiceMsgBoxTest, LayoutSizesTheBoxToItsListsUpToTheCap) {
     EXPECT_EQ(tall.GetHeight(), 736);
 }
 
+TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
+    CNiceMsgBoxBase box(0, true);
+    box.SetPicturePath(kUnknownPicturePath);  // 64 x 80
+    box.Layout();
+    EXPECT_EQ(box.GetHeight(), (80 + 86 + 7 * 5) / 16 * 16);
+    EXPECT_EQ(box.GetTextList(0)->GetY(), 80 + 17);
+    CImage picture(kUnknownPicturePath, kLoadNormal, 0, false);
+    const SDL_Color c = picture.GetSurface()->format->palette->colors[picture.GetPixel(32, 40)];
+    EXPECT_EQ(Rgb(box.GetPicture(), 160 - 32 + 32, 16 + 40), RgbOf(c.r, c.g, c.b));
+}
+
 TEST_F(NiceMsgBoxTest, ShieldsOfTheCountryStandInBothTopCorners) {
     std::strcpy(g_countryTagTable[0].tag, "GER");
     g_countryTagTable[0].id = 5;
