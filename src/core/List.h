@@ -177,16 +177,27 @@ public:
         }
     }
 
-    // Deletes every element (pointer lists) and frees every node, whatever the flag.
+    // Deletes every element (pointer lists) and frees every node, whatever the flag. Each node
+    // leaves the list before its element is deleted, and the list stays locked meanwhile: an
+    // element whose destructor removes itself (a window leaving the window list) finds only
+    // live nodes and marks instead of freeing.
     void DeleteAll() {
-        for (Node* node = m_head; node;) {
-            Node* next = node->next;
-            if constexpr (std::is_pointer_v<Stored> && !std::is_reference_v<T>) delete node->value;
+        const bool wasLocked = m_locked;
+        m_locked = true;
+        while (Node* node = m_head) {
+            m_head = node->next;
+            if (m_head)
+                m_head->previous = nullptr;
+            else
+                m_tail = nullptr;
+            --m_count;
+            Stored value = node->value;
             delete node;
-            node = next;
+            if constexpr (std::is_pointer_v<Stored> && !std::is_reference_v<T>) delete value;
         }
         m_head = m_tail = nullptr;
         m_count = 0;
+        m_locked = wasLocked;
     }
 
     // Removes the element and deletes it, found or not. On a locked list the marked node

@@ -321,6 +321,10 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
     }
 }
 
+std::string CVQCountry::GetShieldBitmapName(int countryId) {
+    return std::string("gfx\\map\\shields\\shield_") + CountryTagFromId(countryId) + ".bmp";
+}
+
 CVQCountry* GetCountry(int countryId) {
     if (countryId < 0 || countryId >= kCountryCount) return nullptr;
     return g_countries[countryId];

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDivision;
@@ -129,6 +130,10 @@ public:
     std::map<int, int32_t> m_diplomacySendHours;
     std::map<int, int32_t> m_espionageSendHours;
 
+    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
+    // no tag).
+    static std::string GetShieldBitmapName(int countryId);
+
 private:
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 
@@ -144,9 +149,6 @@ extern CVQObjectList* g_countryObjects;
 extern int g_humanPlayerFlags[kCountryCount];
 // The debug switch under which the AI accepts every proposal.
 extern bool g_aiAlwaysAccepts;
-
-// Non-zero for the countries that humans play, by country id.
-extern int g_humanPlayerFlags[kCountryCount];
 
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);

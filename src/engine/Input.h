@@ -4,6 +4,8 @@
 // printable keys become characters with Shift and Caps Lock. Main thread only.
 #pragma once
 
+#include "core/Geometry.h"
+
 #include <cstdint>
 
 // Game key codes of the special keys.
@@ -46,10 +48,7 @@ public:
 // Made by start-up, deleted by the shutdown of a failed start.
 extern CInputState* g_input;
 
-struct SMousePoint {
-    int x = 0;
-    int y = 0;
-};
+using SMousePoint = CPoint;
 
 extern uint8_t g_ctrlDown;
 extern uint8_t g_shiftDown;

@@ -22,7 +22,7 @@
 #include "engine/Sound.h"
 #include "engine/StatusBar.h"
 #include "engine/Video.h"
-#include "engine/WindowFrameSet.h"
+#include "engine/Frame.h"
 #include "events/Client.h"
 #include "events/Servers.h"
 #include "events/Network.h"
@@ -172,7 +172,7 @@ void CreateInterface(CLoadingBar& bar) {
     ClearHumanPlayerFlags();
     delete g_gameMap;
     g_gameMap = new CGameMap;
-    for (int type : {16, 8, 7}) LoadWindowFrameSet(type);
+    LoadWindowFrameSets();
     delete g_displayList;
     g_displayList = new CDisplayList;
     delete g_interface;
@@ -339,7 +339,7 @@ void Shutdown() {
     if (g_gameMap) g_gameMap->ReleaseTables();
     DeleteGlobal(g_gameMap);
     DeleteGlobal(g_interface);
-    DeleteWindowFrameSets();
+    FreeWindowFrameSets();
     FreeFrontEndSprites();
     DeleteGlobal(g_displayList);
     CModifiers::Unload();

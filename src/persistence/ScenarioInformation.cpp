@@ -1,3 +1,7 @@
 #include "persistence/ScenarioInformation.h"
 
-uint8_t GetScenarioInformationFlag() { return 0; }
+CVQScenarioInformation* g_scenarioInformation = nullptr;
+
+uint8_t GetScenarioInformationFlag() {
+    return g_scenarioInformation ? g_scenarioInformation->m_tutorial : 0;
+}

@@ -1,8 +1,17 @@
-// The scenario header's facts that the main loop reads: whether the scenario is a tutorial.
-// Scenarios and saved games complete the scenario information.
+// CVQScenarioInformation, the header of the scenario or saved game being played
+// (g_scenarioInformation, null while none is loaded). Windows read its tutorial flag.
 #pragma once
 
 #include <cstdint>
 
-// 1 for a tutorial scenario; its end returns to the front end's tutorial page.
+class CVQScenarioInformation {
+public:
+    CVQScenarioInformation() = default;
+
+    uint8_t m_tutorial = 0;  // the keyword "tutorial": a tutorial scenario
+};
+
+extern CVQScenarioInformation* g_scenarioInformation;
+
+// The tutorial flag of the loaded scenario; 0 while none is loaded.
 uint8_t GetScenarioInformationFlag();

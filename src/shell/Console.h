@@ -5,6 +5,8 @@
 
 #include "core/VQObj.h"
 
+#include <cstdint>
+
 class CConsole : public CDrawable {
 public:
     CConsole() = default;
@@ -15,6 +17,10 @@ public:
     int Draw(int layer = 0) override;
 
     bool IsOpen() const { return m_open; }
+    // While the "handsoff" switch is on, message boxes do not pause the game.
+    bool IsHandsOff() const { return m_handsOff != 0; }
+
+    uint8_t m_handsOff = 0;
 
 private:
     bool m_open = false;

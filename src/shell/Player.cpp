@@ -11,3 +11,5 @@ void CVQPlayer::ShowGameEndScreen() {
 }
 
 int CVQPlayer::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+
+int CVQPlayer::OnButton(int) { return 0; }

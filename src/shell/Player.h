@@ -1,17 +1,24 @@
 // CVQPlayer, the human player g_player (null while no game runs): the country this machine plays,
-// and the pause that message boxes and windows put on game time.
+// the pause that message boxes and windows put on game time, the side window that is active
+// and the chat line, which decide whether buttons take their hot keys, and the handling of
+// button commands.
 #pragma once
 
 #include "country/Country.h"
+#include "shell/ButtonHandler.h"
 
 #include <cstdint>
 
-class CVQPlayer : public CVQCountry {
+class CInformationWindow;
+
+class CVQPlayer : public CVQCountry, public CButtonHandler {
 public:
     explicit CVQPlayer(int countryId) : CVQCountry(countryId) {}
 
     // _CVQEVT_GAME_WINNER_ reaches the player through the game-wide chain.
     int HandleEvent(CVQEvent* event) override;
+    // The command of an interface or window button.
+    int OnButton(int id) override;
 
     // Recomputes the fog of war; the game frame calls it while the visibility is stale.
     void UpdateVisibility();
@@ -23,9 +30,16 @@ public:
     // The pause record: pausing windows raise the count and lower it again when they close.
     bool IsPauseRecorded() const { return m_pauseCount > 0; }
 
+    // The side window shown now; null when none.
+    CInformationWindow* GetActiveWindow() const { return m_activeWindow; }
+    // True while the chat line is open for typing.
+    bool HasChatLine() const { return m_chatLine != nullptr; }
+
     uint8_t m_visibilityStale = 0;
     uint8_t m_paused = 0;
     int m_pauseCount = 0;
+    CInformationWindow* m_activeWindow = nullptr;  // not owned
+    CVQObj* m_chatLine = nullptr;                  // not owned; null while closed
 };
 
 extern CVQPlayer* g_player;

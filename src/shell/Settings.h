@@ -31,6 +31,10 @@ public:
     int GetMusicVolume() const { return m_musicVolume; }
     void SetMusicVolume(int volume) { m_musicVolume = volume; }
 
+    // The delay before message-box buttons may be used, in units of 70 raw ticks; 0 none.
+    int GetMessageBoxDelay() const { return m_messageBoxDelay; }
+    void SetMessageBoxDelay(int units) { m_messageBoxDelay = units; }
+
     // 1 when the texts loaded as language 0 are not the English ones.
     uint8_t GetCyrillicFlag() const { return m_cyrillic; }
     void SetCyrillicFlag(uint8_t flag) { m_cyrillic = flag; }
@@ -43,6 +47,7 @@ private:
     int m_gameSpeed = 3;
     int m_soundVolume = 100;
     int m_musicVolume = 100;
+    int m_messageBoxDelay = 0;
     uint8_t m_cyrillic = 0;
     std::vector<CParseOption> m_parseOptions;
 };

@@ -1,0 +1,5 @@
+#include "shell/ButtonHandler.h"
+
+int CButtonHandler::OnButton(int) {
+    return 0;
+}

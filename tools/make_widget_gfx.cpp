@@ -1,0 +1,562 @@
+// make_widget_gfx: writes the pictures and palettes of the widget toolkit (buttons, scroll bars,
+// window tiles, button bars, panels, shields) from the description tools/gfx/widgets.txt.
+//
+//     make_widget_gfx [description] [data folder]   (defaults: tools/gfx/widgets.txt and data)
+//
+// Pictures mapped to a palette read it from the data folder, so the palettes of make_gfx come
+// first. The output depends on the description and those palettes only: running it again
+// gives the same bytes.
+#include "BmpFile.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reading the description
+
+// The words of a line; "..." keeps blanks inside one word. A ";" outside quotes starts a comment.
+std::vector<std::string> SplitWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool quoted = false;
+    bool inWord = false;
+    for (const char c : line) {
+        if (quoted) {
+            if (c == '"')
+                quoted = false;
+            else
+                word += c;
+            continue;
+        }
+        if (c == ';') break;
+        if (c == '"') {
+            quoted = true;
+            inWord = true;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+class CWords {
+public:
+    explicit CWords(std::vector<std::string> words) : m_words(std::move(words)) {}
+    bool Done() const { return m_next >= m_words.size(); }
+    const std::string& Text() {
+        if (Done()) throw std::runtime_error("line too short: " + Line());
+        return m_words[m_next++];
+    }
+    int Number() {
+        const std::string& text = Text();
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used != text.size()) throw std::runtime_error("not a number: " + text);
+        return value;
+    }
+    SRgb Colour() {
+        const int r = Number();
+        const int g = Number();
+        const int b = Number();
+        return {static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
+                static_cast<uint8_t>(std::clamp(b, 0, 255))};
+    }
+    std::string Line() const {
+        std::string line;
+        for (const std::string& w : m_words) line += w + " ";
+        return line;
+    }
+
+private:
+    std::vector<std::string> m_words;
+    size_t m_next = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Colours and canvases
+
+struct SStyle {
+    SRgb face, light, dark, edge, ink;
+};
+
+SRgb Mix(SRgb a, SRgb b, int percentOfB) {
+    auto mix = [percentOfB](int x, int y) { return static_cast<uint8_t>(x + (y - x) * percentOfB / 100); };
+    return {mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
+}
+SRgb Grey(SRgb c) {
+    const uint8_t g = static_cast<uint8_t>((c.red + c.green + c.blue) / 3);
+    return {g, g, g};
+}
+constexpr SRgb kWhite = {255, 255, 255};
+constexpr SRgb kBlack = {0, 0, 0};
+
+// The four looks of a button: up, hover, pressed, disabled.
+SStyle StateStyle(const SStyle& style, int state) {
+    SStyle s = style;
+    switch (state) {
+        case 1:
+            s.face = Mix(style.face, kWhite, 25);
+            s.light = Mix(style.light, kWhite, 25);
+            break;
+        case 2:
+            s.face = Mix(style.face, kBlack, 18);
+            std::swap(s.light, s.dark);
+            break;
+        case 3:
+            s.face = Mix(Grey(style.face), kWhite, 20);
+            s.light = Mix(Grey(style.light), kWhite, 20);
+            s.dark = Grey(style.dark);
+            s.ink = Mix(Grey(style.face), kBlack, 35);
+            break;
+        default:
+            break;
+    }
+    return s;
+}
+
+// Pixels as colours; unset pixels are transparent.
+struct SCanvas {
+    int width;
+    int height;
+    std::vector<std::optional<SRgb>> pixels;
+    SCanvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w * h)) {}
+    void Set(int x, int y, SRgb c) {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)] = c;
+    }
+    void Clear(int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)].reset();
+    }
+    void Fill(int x, int y, int w, int h, SRgb c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Set(i, j, c);
+    }
+};
+
+using CShape = std::vector<std::string>;
+
+// A bevelled rectangle: an outer edge, light top and left, dark bottom and right, the face.
+void DrawBevel(SCanvas& canvas, int x0, int y0, int w, int h, const SStyle& s) {
+    canvas.Fill(x0, y0, w, h, s.edge);
+    if (w < 3 || h < 3) {
+        canvas.Fill(x0, y0, w, h, s.face);
+        return;
+    }
+    canvas.Fill(x0 + 1, y0 + 1, w - 2, h - 2, s.dark);
+    canvas.Fill(x0 + 1, y0 + 1, w - 3, h - 3, s.light);
+    if (w > 4 && h > 4) canvas.Fill(x0 + 2, y0 + 2, w - 4, h - 4, s.face);
+}
+
+void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape, SRgb ink, int shift) {
+    if (shape.empty()) return;
+    const int sw = static_cast<int>(shape[0].size());
+    const int sh = static_cast<int>(shape.size());
+    const int scale = std::max(1, std::min((w - 6) / sw, (h - 6) / sh) / 2);
+    const int left = x0 + (w - sw * scale) / 2 + shift;
+    const int top = y0 + (h - sh * scale) / 2 + shift;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw && x < static_cast<int>(shape[static_cast<size_t>(y)].size()); ++x)
+            if (shape[static_cast<size_t>(y)][static_cast<size_t>(x)] == '#')
+                canvas.Fill(left + x * scale, top + y * scale, scale, scale, ink);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Encoding
+
+// 8-bit pictures map their colours to a palette's nearest entry (2 and up), or build a table
+// of their own in the order the colours first appear.
+class CEncoder {
+public:
+    explicit CEncoder(const fs::path& data) : m_data(data) {}
+
+    void AddPalette(const std::string& name, const CColourTable& colours) { m_palettes[name] = colours; }
+
+    std::string Encode(const SCanvas& canvas, int depth, const std::string& palette) {
+        if (depth == 24) {
+            std::vector<SRgb> pixels;
+            for (const auto& p : canvas.pixels) pixels.push_back(p ? *p : SRgb{0, 255, 0});
+            return EncodeBmp24(canvas.width, canvas.height, pixels);
+        }
+        if (depth != 8) throw std::runtime_error("depth must be 8 or 24");
+        CColourTable table{};
+        table[0] = {0, 255, 0};
+        table[1] = {0, 0, 0};
+        std::vector<uint8_t> indices;
+        if (palette == "-") {
+            int used = 2;
+            std::map<uint32_t, uint8_t> known;
+            for (const auto& p : canvas.pixels) {
+                if (!p) {
+                    indices.push_back(0);
+                    continue;
+                }
+                const uint32_t key = (p->red << 16) | (p->green << 8) | p->blue;
+                auto it = known.find(key);
+                if (it == known.end()) {
+                    if (used > 255) throw std::runtime_error("more than 254 colours in one picture");
+                    table[static_cast<size_t>(used)] = *p;
+                    it = known.emplace(key, static_cast<uint8_t>(used++)).first;
+                }
+                indices.push_back(it->second);
+            }
+        } else {
+            table = Palette(palette);
+            for (const auto& p : canvas.pixels) indices.push_back(p ? Nearest(table, *p) : 0);
+        }
+        return EncodeBmp8(canvas.width, canvas.height, indices, table);
+    }
+
+private:
+    const CColourTable& Palette(const std::string& name) {
+        auto it = m_palettes.find(name);
+        if (it != m_palettes.end()) return it->second;
+        const fs::path path = m_data / "gfx" / "palette" / name;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error("cannot read palette " + path.string());
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CColourTable table{};
+        auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(i)); };
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".act") {
+            for (size_t i = 0; i < 256; ++i) table[i] = {byte(3 * i), byte(3 * i + 1), byte(3 * i + 2)};
+        } else {
+            const size_t start = 14 + (byte(14) | byte(15) << 8);
+            for (size_t i = 0; i < 256; ++i)
+                table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
+        }
+        return m_palettes[name] = table;
+    }
+
+    static uint8_t Nearest(const CColourTable& table, SRgb c) {
+        int best = 2;
+        int bestDistance = 1 << 30;
+        for (int i = 2; i < 256; ++i) {
+            const SRgb& e = table[static_cast<size_t>(i)];
+            const int dr = e.red - c.red, dg = e.green - c.green, db = e.blue - c.blue;
+            const int distance = dr * dr + dg * dg + db * db;
+            if (distance < bestDistance) {
+                best = i;
+                bestDistance = distance;
+            }
+        }
+        return static_cast<uint8_t>(best);
+    }
+
+    fs::path m_data;
+    std::map<std::string, CColourTable> m_palettes;
+};
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    std::cout << path.string() << " (" << bytes.size() << " bytes)\n";
+}
+
+CColourTable MakePalette(CWords& words) {
+    CColourTable table{};
+    const std::string form = words.Text();
+    if (form == "cube") {
+        for (int i = 2; i < 16; ++i) {
+            const uint8_t g = static_cast<uint8_t>(17 * (i - 1));
+            table[static_cast<size_t>(i)] = {g, g, g};
+        }
+        for (int i = 0; i < 216; ++i)
+            table[static_cast<size_t>(16 + i)] = {static_cast<uint8_t>(51 * (i / 36)),
+                                                  static_cast<uint8_t>(51 * (i / 6 % 6)),
+                                                  static_cast<uint8_t>(51 * (i % 6))};
+        for (int i = 0; i < 24; ++i) {
+            const uint8_t g = static_cast<uint8_t>(8 + 10 * i);
+            table[static_cast<size_t>(232 + i)] = {g, g, g};
+        }
+    } else if (form == "ramp") {
+        const SRgb first = words.Colour();
+        const SRgb last = words.Colour();
+        for (int i = 2; i < 256; ++i) table[static_cast<size_t>(i)] = Mix(first, last, (i - 2) * 100 / 253);
+    } else {
+        throw std::runtime_error("unknown palette form " + form);
+    }
+    table[0] = {0, 255, 0};
+    table[1] = {0, 0, 0};
+    return table;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+SCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShape* shape) {
+    SCanvas canvas(4 * frameWidth, height);
+    for (int state = 0; state < 4; ++state) {
+        const SStyle s = StateStyle(style, state);
+        DrawBevel(canvas, state * frameWidth, 0, frameWidth, height, s);
+        if (shape)
+            DrawShape(canvas, state * frameWidth, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
+    }
+    return canvas;
+}
+
+// One tile of a window frame: layers from the outer sides inward, then the face.
+SCanvas FrameTile(int tile, int row, int column, const SStyle& s) {
+    const std::vector<SRgb> layers = tile >= 16 ? std::vector<SRgb>{s.edge, s.light, s.dark, s.dark, s.edge}
+                                                : std::vector<SRgb>{s.edge, s.light, s.dark};
+    SCanvas canvas(tile, tile);
+    for (int y = 0; y < tile; ++y) {
+        for (int x = 0; x < tile; ++x) {
+            int d = tile;
+            if (row == 0) d = std::min(d, y);
+            if (row == 2) d = std::min(d, tile - 1 - y);
+            if (column == 0) d = std::min(d, x);
+            if (column == 2) d = std::min(d, tile - 1 - x);
+            canvas.Set(x, y, d < static_cast<int>(layers.size()) ? layers[static_cast<size_t>(d)] : s.face);
+        }
+    }
+    return canvas;
+}
+
+// One piece of a button bar: the centre (0), the left cap (1) or the right cap (2).
+SCanvas BarPiece(int piece, int width, int height, const SStyle& s) {
+    SCanvas canvas(width, height);
+    canvas.Fill(0, 0, width, height, s.face);
+    canvas.Fill(0, 0, width, 1, s.edge);
+    canvas.Fill(0, height - 1, width, 1, s.edge);
+    canvas.Fill(0, 1, width, 1, s.light);
+    canvas.Fill(0, height - 2, width, 1, s.dark);
+    if (piece == 1) {
+        canvas.Fill(0, 0, 1, height, s.edge);
+        canvas.Fill(1, 1, 1, height - 2, s.light);
+        canvas.Clear(0, 0);
+        canvas.Clear(0, height - 1);
+    } else if (piece == 2) {
+        canvas.Fill(width - 1, 0, 1, height, s.edge);
+        canvas.Fill(width - 2, 1, 1, height - 2, s.dark);
+        canvas.Clear(width - 1, 0);
+        canvas.Clear(width - 1, height - 1);
+    }
+    return canvas;
+}
+
+// A shield: three bands under a black edge, the lower third narrowing to a point.
+void DrawShield(SCanvas& canvas, int x0, int w, int h, const SRgb bands[3]) {
+    const int straight = h * 2 / 3;
+    for (int y = 0; y < h; ++y) {
+        int inset = 0;
+        if (y >= straight) inset = (y - straight + 1) * (w / 2) / (h - straight + 1);
+        const int left = x0 + inset;
+        const int right = x0 + w - 1 - inset;
+        if (left > right) continue;
+        const SRgb band = bands[std::min(2, y * 3 / h)];
+        for (int x = left; x <= right; ++x) {
+            const bool edge = x == left || x == right || y == 0 || y == h - 1 ||
+                              (y >= straight && (x == left + 1 || x == right - 1));
+            canvas.Set(x, y, edge ? kBlack : band);
+        }
+    }
+}
+
+class CGenerator {
+public:
+    CGenerator(const fs::path& description, const fs::path& data) : m_data(data), m_encoder(data) {
+        std::ifstream in(description);
+        if (!in) throw std::runtime_error("cannot read " + description.string());
+        std::string currentShape;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            std::vector<std::string> words = SplitWords(line);
+            if (words.empty()) continue;
+            if (words[0] == "shape" && words.size() == 2) {
+                currentShape = words[1];
+                m_shapes[currentShape];
+            } else if (!currentShape.empty() && words.size() == 1 &&
+                       words[0].find_first_not_of("#.") == std::string::npos) {
+                m_shapes[currentShape].push_back(words[0]);
+            } else {
+                currentShape.clear();
+                m_lines.emplace_back(std::move(words));
+            }
+        }
+    }
+
+    void Run() {
+        for (CWords words : m_lines) {
+            const std::string kind = words.Text();
+            if (kind == "palette") {
+                const std::string name = words.Text();
+                const CColourTable table = MakePalette(words);
+                m_encoder.AddPalette(name, table);
+                WriteFile(m_data / "gfx" / "palette" / name, EncodeBmp8(1, 1, {0}, table));
+            } else if (kind == "style") {
+                const std::string name = words.Text();
+                SStyle style;
+                style.face = words.Colour();
+                style.light = words.Colour();
+                style.dark = words.Colour();
+                style.edge = words.Colour();
+                style.ink = words.Colour();
+                m_styles[name] = style;
+            } else if (kind == "frameset") {
+                FrameSet(words);
+            } else if (kind == "bar") {
+                Bar(words);
+            } else if (kind == "generic") {
+                Generic(words);
+            } else if (kind == "button") {
+                const std::string file = words.Text();
+                const int depth = words.Number();
+                const std::string palette = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const SStyle& style = Style(words.Text());
+                const CShape* shape = Shape(words.Text());
+                Write(file, ButtonStrip(w, h, style, shape), depth, palette);
+            } else if (kind == "empty") {
+                const std::string file = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const int frames = words.Number();
+                Write(file, SCanvas(w * frames, h), 8, "-");
+            } else if (kind == "panel") {
+                const std::string file = words.Text();
+                const std::string palette = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const SStyle& style = Style(words.Text());
+                const CShape* shape = Shape(words.Text());
+                SCanvas canvas(w, h);
+                DrawBevel(canvas, 0, 0, w, h, style);
+                if (shape) DrawShape(canvas, 0, 0, w, h, *shape, style.ink, 0);
+                Write(file, canvas, 8, palette);
+            } else if (kind == "strip") {
+                const std::string file = words.Text();
+                const int size = words.Number();
+                const SStyle& style = Style(words.Text());
+                std::vector<const CShape*> shapes;
+                while (!words.Done()) shapes.push_back(Shape(words.Text()));
+                SCanvas canvas(size * static_cast<int>(shapes.size()), size);
+                for (size_t i = 0; i < shapes.size(); ++i) {
+                    DrawBevel(canvas, static_cast<int>(i) * size, 0, size, size, style);
+                    if (shapes[i])
+                        DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, *shapes[i], style.ink,
+                                  0);
+                }
+                Write(file, canvas, 8, "-");
+            } else if (kind == "dots") {
+                const std::string file = words.Text();
+                const int size = words.Number();
+                std::vector<SRgb> colours;
+                while (!words.Done()) colours.push_back(words.Colour());
+                SCanvas canvas(size * static_cast<int>(colours.size()), size);
+                const CShape& dot = *Shape("dot");
+                for (size_t i = 0; i < colours.size(); ++i)
+                    DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, dot, colours[i], 0);
+                Write(file, canvas, 8, "-");
+            } else if (kind == "shield") {
+                const std::string tag = words.Text();
+                SRgb bands[3] = {words.Colour(), words.Colour(), words.Colour()};
+                constexpr int kW = 24, kH = 28;
+                SCanvas canvas(4 * kW, kH);
+                for (int state = 0; state < 4; ++state) {
+                    SRgb look[3];
+                    for (int b = 0; b < 3; ++b)
+                        look[b] = state == 1   ? Mix(bands[b], kWhite, 30)
+                                  : state == 2 ? Mix(bands[b], kBlack, 30)
+                                  : state == 3 ? Grey(bands[b])
+                                               : bands[b];
+                    DrawShield(canvas, state * kW, kW, kH, look);
+                }
+                Write("gfx/map/shields/shield_" + tag + ".bmp", canvas, 8, "shield palette.bmp");
+            } else {
+                throw std::runtime_error("unknown line: " + words.Line());
+            }
+        }
+    }
+
+private:
+    const SStyle& Style(const std::string& name) const {
+        auto it = m_styles.find(name);
+        if (it == m_styles.end()) throw std::runtime_error("unknown style " + name);
+        return it->second;
+    }
+    const CShape* Shape(const std::string& name) const {
+        if (name == "-") return nullptr;
+        auto it = m_shapes.find(name);
+        if (it == m_shapes.end()) throw std::runtime_error("unknown shape " + name);
+        return &it->second;
+    }
+    void Write(const std::string& file, const SCanvas& canvas, int depth, const std::string& palette) {
+        WriteFile(m_data / file, m_encoder.Encode(canvas, depth, palette));
+    }
+
+    void FrameSet(CWords& words) {
+        const SStyle& style = Style(words.Text());
+        const std::string palette = words.Text();
+        const int tile = words.Number();
+        for (int row = 0; row < 3; ++row)
+            for (int column = 0; column < 3; ++column)
+                Write(words.Text(), FrameTile(tile, row, column, style), 8, palette);
+    }
+
+    void Bar(CWords& words) {
+        const std::string name = words.Text();
+        const int height = words.Number();
+        const int cap = words.Number();
+        const int centre = words.Number();
+        const std::string palette = words.Text();
+        const SStyle& style = Style(words.Text());
+        static const char* const kStates[] = {"plain", "over", "down", "dis"};
+        static const char* const kPieces[] = {"c", "l", "r"};
+        for (int state = 0; state < 4; ++state) {
+            const SStyle s = StateStyle(style, state);
+            for (int piece = 0; piece < 3; ++piece)
+                Write("gfx/interface/" + name + "_" + kStates[state] + "_" + kPieces[piece] + ".bmp",
+                      BarPiece(piece, piece == 0 ? centre : cap, height, s), 8, palette);
+        }
+    }
+
+    void Generic(CWords& words) {
+        const int height = words.Number();
+        const SStyle& style = Style(words.Text());
+        while (!words.Done()) {
+            const int width = words.Number();
+            Write("gfx/interface/genericbutton" + std::to_string(width) + ".bmp",
+                  ButtonStrip(width, height, style, nullptr), 24, "-");
+        }
+    }
+
+    fs::path m_data;
+    CEncoder m_encoder;
+    std::vector<CWords> m_lines;
+    std::map<std::string, CShape> m_shapes;
+    std::map<std::string, SStyle> m_styles;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path description = argc > 1 ? argv[1] : "tools/gfx/widgets.txt";
+    const fs::path data = argc > 2 ? argv[2] : "data";
+    try {
+        CGenerator(description, data).Run();
+    } catch (const std::exception& error) {
+        std::cerr << "make_widget_gfx: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
