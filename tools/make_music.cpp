@@ -5,6 +5,7 @@
 //   make_music tools/music.txt <output folder>
 
 #include "core/Random.h"
+#include "WavFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,34 +115,11 @@ void RenderVoice(const SVoice& voice, double secondsPerBeat, uint32_t seed, std:
     if (mix.size() < end) mix.resize(end, 0.0);
 }
 
-void PutU16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
 std::string WaveFile(const std::vector<double>& wave) {
-    std::string data;
-    for (double v : wave) {
-        const long sample = std::lround(std::clamp(v, -1.0, 1.0) * 32767);
-        PutU16(data, static_cast<uint16_t>(static_cast<int16_t>(sample)));
-    }
-    std::string out = "RIFF";
-    PutU32(out, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size()));
-    out += "WAVEfmt ";
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 1);  // mono
-    PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    out += "data";
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    return out + data;
+    std::vector<int16_t> samples;
+    samples.reserve(wave.size());
+    for (double v : wave) samples.push_back(static_cast<int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767)));
+    return wavfile::EncodeMono16(samples, kRate);
 }
 
 bool ReadSongs(const char* path, std::vector<SSong>& songs) {

@@ -5,6 +5,7 @@
 //   make_sounds tools/sounds.txt data/sfx/wave
 
 #include "core/Random.h"
+#include "WavFile.h"
 #include "engine/Sound.h"
 
 #include <algorithm>
@@ -83,34 +84,14 @@ std::vector<double> Noise(const SRecipe& r, int frames) {
     return wave;
 }
 
-void PutU16(std::string& out, uint32_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>((v >> 8) & 0xFF);
-}
-void PutU32(std::string& out, uint32_t v) {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
 std::string WaveFile(const std::vector<double>& wave, int level) {
-    std::string data;
+    std::vector<int16_t> samples;
+    samples.reserve(wave.size());
     for (double v : wave) {
         const long sample = std::lround(v * level / 100.0 * 32767);
-        PutU16(data, static_cast<uint16_t>(static_cast<int16_t>(std::clamp(sample, -32768L, 32767L))));
+        samples.push_back(static_cast<int16_t>(std::clamp(sample, -32768L, 32767L)));
     }
-    std::string out = "RIFF";
-    PutU32(out, static_cast<uint32_t>(4 + 8 + 16 + 8 + data.size()));
-    out += "WAVEfmt ";
-    PutU32(out, 16);
-    PutU16(out, 1);  // PCM
-    PutU16(out, 1);  // mono
-    PutU32(out, kRate);
-    PutU32(out, kRate * 2);
-    PutU16(out, 2);
-    PutU16(out, 16);
-    out += "data";
-    PutU32(out, static_cast<uint32_t>(data.size()));
-    return out + data;
+    return wavfile::EncodeMono16(samples, kRate);
 }
 
 bool ReadRecipes(const char* path, std::vector<SRecipe>& recipes) {
