@@ -849,27 +849,40 @@ bool ClampColourRect(int& left, int& top, int& right, int& bottom, int width, in
 
 }  // namespace
 
-void CImage::DarkenRect(int left, int top, int right, int bottom) {
-    if (m_bytesPerPixel == 1 || !m_surface) return;
-    if (!ClampColourRect(left, top, right, bottom, m_width, m_height)) return;
-    const bool argb = IsArgb32(m_surface);
+template <class F>
+void CImage::MapColours(int left, int top, int right, int bottom, F&& map) {
     uint8_t* pixels = Lock();
     if (pixels) {
         for (int y = top; y < bottom; ++y) {
             uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * m_pitch;
             for (int x = left; x < right; ++x) {
-                if (argb) {
-                    uint32_t& p = reinterpret_cast<uint32_t*>(row)[x];
-                    p = HalveRgb(p);
-                } else {
-                    uint32_t value = 0;
-                    std::memcpy(&value, row + x * m_bytesPerPixel, static_cast<size_t>(m_bytesPerPixel));
-                    uint8_t r, g, b, a;
-                    SDL_GetRGBA(value, m_surface->format, &r, &g, &b, &a);
-                    value = SDL_MapRGBA(m_surface->format, r >> 1, g >> 1, b >> 1, a);
-                    std::memcpy(row + x * m_bytesPerPixel, &value, static_cast<size_t>(m_bytesPerPixel));
-                }
+                uint32_t value = 0;
+                std::memcpy(&value, row + x * m_bytesPerPixel, static_cast<size_t>(m_bytesPerPixel));
+                uint8_t rgba[4];
+                SDL_GetRGBA(value, m_surface->format, &rgba[0], &rgba[1], &rgba[2], &rgba[3]);
+                map(rgba);
+                value = SDL_MapRGBA(m_surface->format, rgba[0], rgba[1], rgba[2], rgba[3]);
+                std::memcpy(row + x * m_bytesPerPixel, &value, static_cast<size_t>(m_bytesPerPixel));
             }
+        }
+    }
+    Unlock();
+}
+
+void CImage::DarkenRect(int left, int top, int right, int bottom) {
+    if (m_bytesPerPixel == 1 || !m_surface) return;
+    if (!ClampColourRect(left, top, right, bottom, m_width, m_height)) return;
+    if (!IsArgb32(m_surface)) {
+        MapColours(left, top, right, bottom, [](uint8_t* rgba) {
+            for (int i = 0; i < 3; ++i) rgba[i] = static_cast<uint8_t>(rgba[i] >> 1);
+        });
+        return;
+    }
+    uint8_t* pixels = Lock();
+    if (pixels) {
+        for (int y = top; y < bottom; ++y) {
+            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * m_pitch);
+            for (int x = left; x < right; ++x) row[x] = HalveRgb(row[x]);
         }
     }
     Unlock();
@@ -879,24 +892,10 @@ void CImage::TintRect(int left, int top, int right, int bottom, int amountIndex)
     if (m_bytesPerPixel == 1 || !m_surface) return;
     if (!ClampColourRect(left, top, right, bottom, m_width, m_height)) return;
     const int amount = g_blendLighten[0][amountIndex & 31];
-    auto add = [amount](uint32_t c) { return std::min<uint32_t>(c + static_cast<uint32_t>(amount), 255u); };
-    uint8_t* pixels = Lock();
-    if (pixels) {
-        for (int y = top; y < bottom; ++y) {
-            uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * m_pitch;
-            for (int x = left; x < right; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, row + x * m_bytesPerPixel, static_cast<size_t>(m_bytesPerPixel));
-                uint8_t r, g, b, a;
-                SDL_GetRGBA(value, m_surface->format, &r, &g, &b, &a);
-                // Sums stop at 255: a bright pixel must not wrap round to a dark one.
-                value = SDL_MapRGBA(m_surface->format, static_cast<uint8_t>(add(r)),
-                                    static_cast<uint8_t>(add(g)), static_cast<uint8_t>(add(b)), a);
-                std::memcpy(row + x * m_bytesPerPixel, &value, static_cast<size_t>(m_bytesPerPixel));
-            }
-        }
-    }
-    Unlock();
+    // Sums stop at 255: a bright pixel must not wrap round to a dark one.
+    MapColours(left, top, right, bottom, [amount](uint8_t* rgba) {
+        for (int i = 0; i < 3; ++i) rgba[i] = static_cast<uint8_t>(std::min(rgba[i] + amount, 255));
+    });
 }
 
 void CImage::ScaleColours(int left, int top, int right, int bottom, float red, float green, float blue) {
@@ -905,27 +904,11 @@ void CImage::ScaleColours(int left, int top, int right, int bottom, float red, f
     left = std::clamp(left, 0, m_width - 2);
     bottom = std::clamp(bottom, 1, m_height - 1);
     right = std::clamp(right, 1, m_width - 1);
-    auto scale = [](uint8_t c, float f) {
-        const float v = static_cast<float>(c) * f;
-        if (v > 255.0f) return static_cast<uint8_t>(255);
-        if (v < 0.0f) return static_cast<uint8_t>(0);
-        return static_cast<uint8_t>(v);
-    };
-    uint8_t* pixels = Lock();
-    if (pixels) {
-        for (int y = top; y < bottom; ++y) {
-            uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * m_pitch;
-            for (int x = left; x < right; ++x) {
-                uint32_t value = 0;
-                std::memcpy(&value, row + x * m_bytesPerPixel, static_cast<size_t>(m_bytesPerPixel));
-                uint8_t r, g, b, a;
-                SDL_GetRGBA(value, m_surface->format, &r, &g, &b, &a);
-                value = SDL_MapRGBA(m_surface->format, scale(r, red), scale(g, green), scale(b, blue), a);
-                std::memcpy(row + x * m_bytesPerPixel, &value, static_cast<size_t>(m_bytesPerPixel));
-            }
-        }
-    }
-    Unlock();
+    const float factors[3] = {red, green, blue};
+    MapColours(left, top, right, bottom, [&factors](uint8_t* rgba) {
+        for (int i = 0; i < 3; ++i)
+            rgba[i] = static_cast<uint8_t>(std::clamp(static_cast<float>(rgba[i]) * factors[i], 0.0f, 255.0f));
+    });
 }
 
 void CImage::FloodFill(int x, int y, uint32_t pixel) {

@@ -164,6 +164,9 @@ public:
     uint32_t GetPixel(int x, int y);
 
 private:
+    // Replaces the colour of every pixel in the rectangle by map(r, g, b), keeping its alpha.
+    template <class F>
+    void MapColours(int left, int top, int right, int bottom, F&& map);
     bool LoadFile(const char* path, int loadKind, bool keepPalette);
     void BlitFrameStrip(int x, int y, SImageRect source, const SImageRect& clip, CImage* destination);
     void BlendPalette(const SImageRect& source, int tx, int ty, CImage* destination, float brightness);

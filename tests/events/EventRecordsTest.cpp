@@ -1,5 +1,7 @@
 #include "events/EventRecords.h"
 
+#include "HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,24 +15,6 @@
 namespace {
 
 constexpr CVQID kEveryone{65535, -1};
-
-// Hex text to bytes; spaces separate fields for the reader and are skipped.
-EventBlock Hex(std::string_view text) {
-    EventBlock out;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ') continue;
-        const int nibble = c <= '9' ? c - '0' : c - 'a' + 10;
-        if (high < 0) {
-            high = nibble;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | nibble));
-            high = -1;
-        }
-    }
-    EXPECT_LT(high, 0) << "odd number of hex digits";
-    return out;
-}
 
 // The header of an undated event.
 SEventHeader Header(uint16_t type, CVQID addressee) {

@@ -12,6 +12,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Timer.h"
 
+#include "HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -30,21 +32,6 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-EventBlock Hex(std::string_view text) {
-    EventBlock out;
-    int high = -1;
-    for (char c : text) {
-        if (c == ' ') continue;
-        const int nibble = c <= '9' ? c - '0' : c - 'a' + 10;
-        if (high < 0) {
-            high = nibble;
-        } else {
-            out.push_back(static_cast<uint8_t>(high << 4 | nibble));
-            high = -1;
-        }
-    }
-    return out;
-}
 
 // A block of the given length: the type, a cleared date, the addressee, the rest zero.
 EventBlock Block(uint16_t type, size_t length, CVQID addressee = g_everyoneID) {
