@@ -9,6 +9,7 @@
 #include "country/Diplomacy.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
+#include "NetworkRole.h"
 #include "events/Network.h"
 #include "events/Scheduler.h"
 #include "events/Servers.h"
@@ -37,17 +38,6 @@ inline std::vector<std::string>& EventLog() {
 
 inline void Record(const std::string& who, const CVQEvent* event) {
     EventLog().push_back(who + ":" + std::to_string(event ? event->GetType() : -1));
-}
-
-enum class ERole { kSinglePlayer, kHost, kClient };
-
-inline const char* RoleName(ERole role) {
-    switch (role) {
-        case ERole::kSinglePlayer: return "single";
-        case ERole::kHost: return "host";
-        case ERole::kClient: return "client";
-    }
-    return "?";
 }
 
 // Records every packet it is asked to broadcast.
@@ -179,18 +169,7 @@ protected:
     }
 
     // The machine's part in a game; a network game has `players` players.
-    void SetRole(ERole role, int players = 2) {
-        if (role == ERole::kSinglePlayer) {
-            g_network = nullptr;
-            g_peer = nullptr;
-            return;
-        }
-        g_network = &m_network;
-        g_peer = &m_peer;
-        m_peer.m_networkGame = 1;
-        m_peer.m_host = role == ERole::kHost ? 1 : 0;
-        m_peer.m_playerCount = players;
-    }
+    void SetRole(ERole role, int players = 2) { SetNetworkRole(role, m_network, m_peer, players); }
 
     // A running game: session set up and started, with the given receivers in place.
     void SetRunningGame() {

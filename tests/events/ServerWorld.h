@@ -14,6 +14,7 @@
 #include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/NetEvent.h"
+#include "NetworkRole.h"
 #include "events/Network.h"
 #include "events/Scheduler.h"
 #include "events/ServerEvents.h"
@@ -32,7 +33,7 @@
 #include <string>
 #include <vector>
 
-enum class EServerRole { kSinglePlayer, kHost, kClient };
+using EServerRole = ERole;
 
 // One event as it went to the network.
 struct SPublished {
@@ -127,18 +128,7 @@ protected:
     static CGameDate Start() { return CGameDate(10, 4, 2, 1939); }
     static int32_t Now() { return GetCurrentDate().GetTotalHours(); }
 
-    void SetRole(EServerRole role) {
-        if (role == EServerRole::kSinglePlayer) {
-            g_network = nullptr;
-            g_peer = nullptr;
-            return;
-        }
-        g_network = &m_network;
-        g_peer = &m_peer;
-        m_peer.m_networkGame = 1;
-        m_peer.m_host = role == EServerRole::kHost ? 1 : 0;
-        m_peer.m_playerCount = 2;
-    }
+    void SetRole(EServerRole role) { SetNetworkRole(role, m_network, m_peer); }
 
     CVQCountry& Country(int id) { return *g_countries[id]; }
 
