@@ -31,12 +31,12 @@ bool Matches(char conversion, CFormatArg::EKind kind) {
 
 // snprintf with a format that this file built itself, into a string of the right size.
 template <class... T>
-void AppendPrintf(std::string& out, const std::string& spec, T... values) {
-    const int n = std::snprintf(nullptr, 0, spec.c_str(), values...);
+void AppendPrintf(std::string& out, const std::string& pattern, T... values) {
+    const int n = std::snprintf(nullptr, 0, pattern.c_str(), values...);
     if (n <= 0) return;
     const size_t start = out.size();
     out.resize(start + static_cast<size_t>(n) + 1);
-    std::snprintf(&out[start], static_cast<size_t>(n) + 1, spec.c_str(), values...);
+    std::snprintf(&out[start], static_cast<size_t>(n) + 1, pattern.c_str(), values...);
     out.resize(start + static_cast<size_t>(n));
 }
 
@@ -48,24 +48,24 @@ struct SConversion {
 };
 
 void Render(std::string& out, const SConversion& c, const CFormatArg& arg) {
-    std::string spec = "%" + c.flags;
-    if (c.width >= 0) spec += std::to_string(c.width);
+    std::string pattern = "%" + c.flags;
+    if (c.width >= 0) pattern += std::to_string(c.width);
     if (IsIntegerConversion(c.conversion)) {
-        if (c.precision >= 0) spec += "." + std::to_string(c.precision);
+        if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
         if (c.conversion == 'd' || c.conversion == 'i')
-            AppendPrintf(out, spec + "lld", static_cast<long long>(arg.AsSigned()));
+            AppendPrintf(out, pattern + "lld", static_cast<long long>(arg.AsSigned()));
         else
-            AppendPrintf(out, spec + "ll" + c.conversion, static_cast<unsigned long long>(arg.AsUnsigned()));
+            AppendPrintf(out, pattern + "ll" + c.conversion, static_cast<unsigned long long>(arg.AsUnsigned()));
     } else if (IsFloatConversion(c.conversion)) {
-        if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-        AppendPrintf(out, spec + c.conversion, arg.AsFloat());
+        if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+        AppendPrintf(out, pattern + c.conversion, arg.AsFloat());
     } else if (c.conversion == 'c') {
-        AppendPrintf(out, spec + "c", static_cast<int>(static_cast<unsigned char>(arg.AsUnsigned())));
+        AppendPrintf(out, pattern + "c", static_cast<int>(static_cast<unsigned char>(arg.AsUnsigned())));
     } else {  // 's'
         const std::string_view text = arg.AsText();
         size_t length = text.size();
         if (c.precision >= 0 && static_cast<size_t>(c.precision) < length) length = static_cast<size_t>(c.precision);
-        AppendPrintf(out, spec + ".*s", static_cast<int>(length), text.data());
+        AppendPrintf(out, pattern + ".*s", static_cast<int>(length), text.data());
     }
 }
 
