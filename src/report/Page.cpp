@@ -1,0 +1,3 @@
+#include "report/Page.h"
+
+int CVQPage::Draw(int) { return 0; }
