@@ -115,7 +115,8 @@ struct SCanvas {
             pixels[static_cast<size_t>(y * width + x)] = {SPixel::kColour, c};
     }
     void Shadow(int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)] = {SPixel::kShadow, {}};
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y * width + x)] = {SPixel::kShadow, {}};
     }
     void Fill(int x, int y, int w, int h, SRgb c) {
         for (int j = y; j < y + h; ++j)
@@ -135,7 +136,8 @@ SBevel StateBevel(const SBevel& b, int state) {
         case 2:
             return {Mix(b.face, kBlack, 18), b.dark, b.light, b.edge};
         case 3:
-            return {Mix(Grey(b.face), kWhite, 20), Mix(Grey(b.light), kWhite, 20), Grey(b.dark), Grey(b.edge)};
+            return {Mix(Grey(b.face), kWhite, 20), Mix(Grey(b.light), kWhite, 20), Grey(b.dark),
+                    Grey(b.edge)};
         default:
             return b;
     }
@@ -169,7 +171,8 @@ void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shap
                         continue;
                     }
                     const auto it = colours.find(c);
-                    if (it == colours.end()) throw std::runtime_error(std::string("no colour for '") + c + "'");
+                    if (it == colours.end())
+                        throw std::runtime_error(std::string("no colour for '") + c + "'");
                     canvas.Set(px, py, it->second);
                 }
         }
@@ -195,7 +198,8 @@ std::vector<uint8_t> ArrowFrame(int size, double angle, uint8_t fill, uint8_t ed
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
             if (!inside(x, y)) continue;
-            const bool border = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            const bool border =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
             pixels[static_cast<size_t>(y * size + x)] = border ? edge : fill;
         }
     return pixels;
@@ -214,7 +218,8 @@ CColourTable ReadPalette(const fs::path& path) {
         for (size_t i = 0; i < 256; ++i) table[i] = {byte(3 * i), byte(3 * i + 1), byte(3 * i + 2)};
     } else {
         const size_t start = 14 + (byte(14) | byte(15) << 8);
-        for (size_t i = 0; i < 256; ++i) table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
+        for (size_t i = 0; i < 256; ++i)
+            table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
     }
     return table;
 }
@@ -238,12 +243,15 @@ uint8_t Nearest(const CColourTable& table, SRgb c) {
 std::string Encode(const SCanvas& canvas, const CColourTable* table) {
     if (!table) {
         std::vector<SRgb> pixels;
-        for (const SPixel& p : canvas.pixels) pixels.push_back(p.kind == SPixel::kColour ? p.colour : SRgb{0, 255, 0});
+        for (const SPixel& p : canvas.pixels)
+            pixels.push_back(p.kind == SPixel::kColour ? p.colour : SRgb{0, 255, 0});
         return EncodeBmp24(canvas.width, canvas.height, pixels);
     }
     std::vector<uint8_t> indices;
     for (const SPixel& p : canvas.pixels)
-        indices.push_back(p.kind == SPixel::kNone ? 0 : p.kind == SPixel::kShadow ? 1 : Nearest(*table, p.colour));
+        indices.push_back(p.kind == SPixel::kNone     ? 0
+                          : p.kind == SPixel::kShadow ? 1
+                                                      : Nearest(*table, p.colour));
     return EncodeBmp8(canvas.width, canvas.height, indices, *table);
 }
 
@@ -346,7 +354,8 @@ private:
                 const int distance = std::abs(i - 128) * 100 / 128;
                 table[static_cast<size_t>(i)] = Mix(centre, edge, std::min(distance, 100));
             }
-            WriteFile(m_data / "gfx" / "palette" / (kind + "_" + shade + ".bmp"), EncodeBmp8(1, 1, {0}, table));
+            WriteFile(m_data / "gfx" / "palette" / (kind + "_" + shade + ".bmp"),
+                      EncodeBmp8(1, 1, {0}, table));
         }
     }
 
@@ -363,7 +372,8 @@ private:
             const std::vector<uint8_t> pixels = ArrowFrame(size, frame * 3.14159265358979 / 4.0, fill, edge);
             for (int y = 0; y < size; ++y)
                 for (int x = 0; x < size; ++x)
-                    strip[static_cast<size_t>(y * 8 * size + frame * size + x)] = pixels[static_cast<size_t>(y * size + x)];
+                    strip[static_cast<size_t>(y * 8 * size + frame * size + x)] =
+                        pixels[static_cast<size_t>(y * size + x)];
         }
         WriteFile(m_data / file, EncodeBmp8(8 * size, size, strip, table));
     }
@@ -377,7 +387,8 @@ private:
         const int h = words.Number();
         const SBevel bevel = Bevel(words);
         SCanvas canvas(4 * w, h);
-        for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * w, 0, w, h, StateBevel(bevel, state));
+        for (int state = 0; state < 4; ++state)
+            DrawBevel(canvas, state * w, 0, w, h, StateBevel(bevel, state));
         WriteFile(m_data / file, Encode(canvas, table));
     }
 

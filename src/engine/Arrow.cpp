@@ -27,7 +27,7 @@ uint32_t g_arrowDarkColours[kArrowKindCount][256] = {};
 namespace {
 
 constexpr int kArrowFrames = 8;
-constexpr float kHalfWidth = 12.0f;    // map units from the centre line to each side
+constexpr float kHalfWidth = 12.0f;  // map units from the centre line to each side
 constexpr float kFirstParameter = 0.1f;
 constexpr float kParameterStep = 0.083333336f;
 constexpr float kPi = 3.14159265f;
@@ -251,7 +251,8 @@ void CVQArrow2::DrawPass(CPoint offset) {
         const CPoint right = ToScreen(step.right);
         if (shown) {
             const uint32_t* texels = k < m_passed ? light : dark;
-            g_backBuffer->DrawTexturedTriangle(previousLeft, left, previousRight, offset, 0, 0, 255, texels, 256);
+            g_backBuffer->DrawTexturedTriangle(previousLeft, left, previousRight, offset, 0, 0, 255, texels,
+                                               256);
             g_backBuffer->DrawTexturedTriangle(right, previousRight, left, offset, 255, 255, 0, texels, 256);
             last = k;
         }

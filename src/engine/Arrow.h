@@ -29,8 +29,15 @@ enum EArrowKind : int {
 };
 constexpr int kArrowKindCount = 9;
 inline constexpr const char* kArrowKindNames[kArrowKindCount] = {
-    "move",        "plan",        "attack", "retreat", "support", "convoy_idle", "convoy_supply_active",
-    "convoy_resource_active", "convoy_enemy",
+    "move",
+    "plan",
+    "attack",
+    "retreat",
+    "support",
+    "convoy_idle",
+    "convoy_supply_active",
+    "convoy_resource_active",
+    "convoy_enemy",
 };
 
 constexpr int kArrowDisplayDepth = 350;
@@ -123,6 +130,6 @@ private:
     int m_passed = 0;
     int m_legCount = 0;
     uint8_t m_registered = 0;
-    CVQUnit* m_unit = nullptr;      // the owner; not owned
-    CConvoy* m_convoy = nullptr;    // the owner; not owned
+    CVQUnit* m_unit = nullptr;    // the owner; not owned
+    CConvoy* m_convoy = nullptr;  // the owner; not owned
 };

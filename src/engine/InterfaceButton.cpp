@@ -33,7 +33,9 @@ constexpr int32_t kWordUp = 498;
 constexpr int32_t kWordShadow = 499;
 constexpr int32_t kWordGeneric = 556;
 
-bool IsValidSlot(int id) { return id >= 0 && id < kInterfaceButtonSlots; }
+bool IsValidSlot(int id) {
+    return id >= 0 && id < kInterfaceButtonSlots;
+}
 
 std::unique_ptr<CVQInterfaceBaseBtn> MakeButton(int32_t kind, CInterfaceButtonTable* table) {
     switch (kind) {
@@ -51,7 +53,9 @@ std::unique_ptr<CVQInterfaceBaseBtn> MakeButton(int32_t kind, CInterfaceButtonTa
 }
 
 // A text of the text tables, or empty for an empty key.
-const char* TextOfKey(const char* key) { return key && *key ? g_text.Lookup(key) : ""; }
+const char* TextOfKey(const char* key) {
+    return key && *key ? g_text.Lookup(key) : "";
+}
 
 }  // namespace
 
@@ -72,7 +76,9 @@ int ShortcutKeyCode(const char* value) {
 // ---------------------------------------------------------------------------------------------
 // The table
 
-CInterfaceButtonTable::~CInterfaceButtonTable() { Clear(); }
+CInterfaceButtonTable::~CInterfaceButtonTable() {
+    Clear();
+}
 
 void CInterfaceButtonTable::Clear() {
     for (CVQInterfaceBaseBtn*& slot : m_buttons) {
@@ -163,9 +169,13 @@ std::string CVQInterfaceBaseBtn::BoundedText(const char* text) {
     return bounded;
 }
 
-const char* CVQInterfaceBaseBtn::BackgroundFolder() const { return "gfx\\interface\\button area\\"; }
+const char* CVQInterfaceBaseBtn::BackgroundFolder() const {
+    return "gfx\\interface\\button area\\";
+}
 
-const char* CVQInterfaceLightedButton::BackgroundFolder() const { return "gfx\\interface\\piw\\buildings\\"; }
+const char* CVQInterfaceLightedButton::BackgroundFolder() const {
+    return "gfx\\interface\\piw\\buildings\\";
+}
 
 int CVQInterfaceBaseBtn::Read(CScriptReader* reader) {
     CTokenStream& stream = reader->GetStream();
@@ -298,7 +308,8 @@ void CVQInterfaceBaseBtn::OnClickedLatched() {
     }
     m_upList.ForEachDo([this](int id) {
         if (!m_table) return;
-        if (CVQInterfaceBaseBtn* other = GetInterfaceButton(*m_table, id); other && other != this) other->Release();
+        if (CVQInterfaceBaseBtn* other = GetInterfaceButton(*m_table, id); other && other != this)
+            other->Release();
     });
     m_state = 1;
     ShowPressed();
@@ -315,7 +326,8 @@ void CVQInterfaceBaseBtn::Enable() {
 // ---------------------------------------------------------------------------------------------
 // Kinds
 
-CVQInterfaceLightedButton::CVQInterfaceLightedButton(CInterfaceButtonTable* table) : CVQInterfaceBaseBtn(table) {
+CVQInterfaceLightedButton::CVQInterfaceLightedButton(CInterfaceButtonTable* table)
+    : CVQInterfaceBaseBtn(table) {
     SetFrameCount(1);
     SetFrame(0);
 }

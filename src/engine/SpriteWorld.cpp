@@ -54,7 +54,8 @@ void CSpriteWorld::TargetMap() {
 
 void CSpriteWorld::MakeStatic() {
     m_target = g_mapPicture;
-    m_clipRect = {0, 0, g_mapPicture ? g_mapPicture->GetWidth() : 0, g_mapPicture ? g_mapPicture->GetHeight() : 0};
+    m_clipRect = {0, 0, g_mapPicture ? g_mapPicture->GetWidth() : 0,
+                  g_mapPicture ? g_mapPicture->GetHeight() : 0};
     m_static = 1;
 }
 
@@ -78,7 +79,8 @@ void CSpriteWorld::SetFrameCount(int n) {
 int CSpriteWorld::Read(CScriptReader* reader) {
     m_speed = 25;
     TargetMap();
-    if (reader->ReadAssignment() != 1 || !reader->GetKey().Is(kWordSprite)) reader->Fail("Sprite keyword not found..");
+    if (reader->ReadAssignment() != 1 || !reader->GetKey().Is(kWordSprite))
+        reader->Fail("Sprite keyword not found..");
 
     std::string bitmap;
     CPoint origin;

@@ -24,7 +24,9 @@ constexpr SRgbTarget kStatusBarTargets[kStatusBarColourCount] = {
 };
 
 // The bars' palette; the default palette stands in before start-up has looked it up.
-CPalette* StatusBarPalette() { return g_statusBarPalette ? g_statusBarPalette : g_defaultPalette; }
+CPalette* StatusBarPalette() {
+    return g_statusBarPalette ? g_statusBarPalette : g_defaultPalette;
+}
 
 void DeleteSprite(CSprite*& sprite) {
     delete sprite;
@@ -42,9 +44,9 @@ void BuildStatusBarColours() {
     }
     for (int id = 0; id < kCountryCount; ++id) {
         const uint32_t colour = MapModeColor(id);
-        g_countryBarColours[id] = palette->FindNearest(static_cast<int>(colour & 0xFF),
-                                                       static_cast<int>((colour >> 8) & 0xFF),
-                                                       static_cast<int>((colour >> 16) & 0xFF));
+        g_countryBarColours[id] =
+            palette->FindNearest(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                                 static_cast<int>((colour >> 16) & 0xFF));
     }
 }
 
@@ -93,7 +95,8 @@ void DrawBattleProgress(CSprite* target, float share) {
 // ---------------------------------------------------------------------------------------------
 // CVQStatusBar
 
-CVQStatusBar::CVQStatusBar(int width, int height, int border) : CSpriteWorld(width, height, 8), m_border(border) {
+CVQStatusBar::CVQStatusBar(int width, int height, int border)
+    : CSpriteWorld(width, height, 8), m_border(border) {
     SetSolid(true);
     CPalette* palette = StatusBarPalette();
     if (m_image) {

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -112,11 +112,17 @@ CUnitSprite::CUnitSprite() {
     SetGraphic(FindUnitSpriteDefinition(m_key));
 }
 
-CUnitSprite::~CUnitSprite() { --g_unitSpriteCount; }
+CUnitSprite::~CUnitSprite() {
+    --g_unitSpriteCount;
+}
 
-int CUnitSprite::HandleEvent(CVQEvent* event) { return m_sprite->HandleEvent(event); }
+int CUnitSprite::HandleEvent(CVQEvent* event) {
+    return m_sprite->HandleEvent(event);
+}
 
-int CUnitSprite::Draw(int layer) { return m_sprite->Draw(layer); }
+int CUnitSprite::Draw(int layer) {
+    return m_sprite->Draw(layer);
+}
 
 void CUnitSprite::SetKey(int country, int type, int action, int direction, int level) {
     m_key = {type, country, action, direction, level};
@@ -133,7 +139,9 @@ void CUnitSprite::SetDirection(int direction) {
     ApplyKey();
 }
 
-void CUnitSprite::ApplyKey() { SetGraphic(FindUnitSpriteDefinition(m_key)); }
+void CUnitSprite::ApplyKey() {
+    SetGraphic(FindUnitSpriteDefinition(m_key));
+}
 
 void CUnitSprite::SetGraphic(const CUnitSprite* definition) {
     if (!definition || definition == this) return;
@@ -191,7 +199,8 @@ bool CUnitSprite::HitTest(int x, int y) {
 
 bool CUnitSprite::IntersectsRect(int left, int top, int right, int bottom) {
     const int shift = std::clamp(m_sprite->GetSizeShift(), 0, 30);
-    if ((m_sprite->GetFrameWidth() >> shift) <= kHitBoxSize) return m_sprite->IntersectsRect(left, top, right, bottom);
+    if ((m_sprite->GetFrameWidth() >> shift) <= kHitBoxSize)
+        return m_sprite->IntersectsRect(left, top, right, bottom);
     int l, t, width, height;
     GetWideBox(l, t, width, height);
     return l <= right && left <= l + width && t <= bottom && top <= t + height;
@@ -206,7 +215,7 @@ int DirectionFromDelta(int x1, int y1, int x2, int y2) {
         float from, to;
         int direction;
     };
-    static constexpr SSector kSectors[] = {{1, 3, 1}, {3, 5, 0}, {5, 7, 7}, {7, 9, 6},
+    static constexpr SSector kSectors[] = {{1, 3, 1},  {3, 5, 0},   {5, 7, 7},  {7, 9, 6},
                                            {9, 11, 5}, {11, 13, 4}, {13, 15, 3}};
     for (const SSector& sector : kSectors)
         if (s >= sector.from && s <= sector.to) return sector.direction;

@@ -15,10 +15,10 @@
 #include <vector>
 
 struct SUnitSpriteKey {
-    int type = 31;      // unit type 0 to 30; 31 none
-    int country = 0;    // country id
-    int action = 4;     // stand 0, walk 1, fire 2, die 3; 4 none
-    int direction = 10; // n 0 ... nw 7, l 8, r 9; 10 none
+    int type = 31;       // unit type 0 to 30; 31 none
+    int country = 0;     // country id
+    int action = 4;      // stand 0, walk 1, fire 2, die 3; 4 none
+    int direction = 10;  // n 0 ... nw 7, l 8, r 9; 10 none
     int level = 1;
 
     friend auto operator<=>(const SUnitSpriteKey&, const SUnitSpriteKey&) = default;
@@ -30,14 +30,17 @@ struct SSpriteKeyName {
 };
 
 inline constexpr SSpriteKeyName kUnitSpriteTypes[] = {
-    {"infantry", 0},        {"cavalry", 1},         {"motorized", 2},      {"mechanized", 3},
-    {"l_panzer", 4},        {"panzer", 5},          {"paratrooper", 6},    {"marine", 7},
-    {"bergsjaeger", 8},     {"militia", 9},         {"garrison", 10},      {"hq", 11},
-    {"fighter", 12},        {"escort", 13},         {"interceptor", 14},   {"bomber", 15},
-    {"tactical", 16},       {"cas", 17},            {"naval", 18},         {"transportplane", 19},
-    {"battleship", 20},     {"heavy_cruiser", 21},  {"battlecruiser", 22}, {"light_cruiser", 23},
-    {"destroyer", 24},      {"carrier", 25},        {"submarine", 26},     {"transport", 27},
-    {"rocket", 28},         {"nuclear_submarine", 29}, {"escort_carrier", 30},
+    {"infantry", 0},        {"cavalry", 1},         {"motorized", 2},
+    {"mechanized", 3},      {"l_panzer", 4},        {"panzer", 5},
+    {"paratrooper", 6},     {"marine", 7},          {"bergsjaeger", 8},
+    {"militia", 9},         {"garrison", 10},       {"hq", 11},
+    {"fighter", 12},        {"escort", 13},         {"interceptor", 14},
+    {"bomber", 15},         {"tactical", 16},       {"cas", 17},
+    {"naval", 18},          {"transportplane", 19}, {"battleship", 20},
+    {"heavy_cruiser", 21},  {"battlecruiser", 22},  {"light_cruiser", 23},
+    {"destroyer", 24},      {"carrier", 25},        {"submarine", 26},
+    {"transport", 27},      {"rocket", 28},         {"nuclear_submarine", 29},
+    {"escort_carrier", 30},
 };
 inline constexpr SSpriteKeyName kUnitSpriteActions[] = {{"stand", 0}, {"walk", 1}, {"fire", 2}, {"die", 3}};
 inline constexpr SSpriteKeyName kUnitSpriteDirections[] = {

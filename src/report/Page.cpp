@@ -1,3 +1,5 @@
 #include "report/Page.h"
 
-int CVQPage::Draw(int) { return 0; }
+int CVQPage::Draw(int) {
+    return 0;
+}

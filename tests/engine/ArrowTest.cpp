@@ -76,8 +76,8 @@ TEST_F(ArrowTest, LegsTakeTheDirectionOfTheirStep) {
     struct Case {
         int dx, dy, direction;
     };
-    const Case cases[] = {{100, 0, 2}, {100, -100, 1}, {0, -100, 0},  {-100, -100, 7}, {-100, 0, 6},
-                          {-100, 100, 5}, {0, 100, 4},  {100, 100, 3}, {100, -40, 2},   {100, -42, 1}};
+    const Case cases[] = {{100, 0, 2},    {100, -100, 1}, {0, -100, 0},  {-100, -100, 7}, {-100, 0, 6},
+                          {-100, 100, 5}, {0, 100, 4},    {100, 100, 3}, {100, -40, 2},   {100, -42, 1}};
     for (const Case& c : cases) EXPECT_EQ(ArrowDirection(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
 
     CVQArrow2 arrow;
@@ -196,13 +196,13 @@ TEST_F(ArrowTest, ProgressGrowsWithTheTicksAndPassedFollowsTheLeg) {
         int passed;
     };
     const Case cases[] = {
-        {1000, 1010, 1005, 0, 6},     // halfway through a leg of ten hours
-        {1000, 1010, 999, 0, 0},      // not yet left
-        {1000, 1010, 1030, 0, 12},    // arrived long ago: one leg at most
-        {1000, 1000, 1000, 0, 0},     // a leg of no duration
-        {1000, 990, 1000, 0, 0},      // arrival before departure counts as departure
-        {900, 1010, 1005, 1000, 6},   // the departure is raised to the game's start
-        {900, 950, 1005, 1000, 0},    // both raised: no duration
+        {1000, 1010, 1005, 0, 6},    // halfway through a leg of ten hours
+        {1000, 1010, 999, 0, 0},     // not yet left
+        {1000, 1010, 1030, 0, 12},   // arrived long ago: one leg at most
+        {1000, 1000, 1000, 0, 0},    // a leg of no duration
+        {1000, 990, 1000, 0, 0},     // arrival before departure counts as departure
+        {900, 1010, 1005, 1000, 6},  // the departure is raised to the game's start
+        {900, 950, 1005, 1000, 0},   // both raised: no duration
     };
     CVQGlobal global;
     g_global = &global;
@@ -328,7 +328,8 @@ protected:
             }
         }
         m_folder.Write("gfx/palette/arrow.bmp", EncodeBmp8(1, 1, {0}, RampColours()));
-        m_folder.Write("gfx/map/T-MAP_ARROWS.bmp", EncodeBmp8(64, 8, std::vector<uint8_t>(512, 9), RampColours()));
+        m_folder.Write("gfx/map/T-MAP_ARROWS.bmp",
+                       EncodeBmp8(64, 8, std::vector<uint8_t>(512, 9), RampColours()));
     }
 };
 
@@ -433,7 +434,8 @@ TEST_F(ArrowGraphicsTest, ConvoysOfOthersShowOnlyWhileRecentlyDetected) {
         SetHour(c.day * 24);
         FillBack(Argb(255, 255, 255));
         route.Draw(0);
-        EXPECT_EQ((g_backBuffer->GetPixel(80, 80) & 0xFFFFFF) != 0xFFFFFF, c.shown) << c.owner << " day " << c.day;
+        EXPECT_EQ((g_backBuffer->GetPixel(80, 80) & 0xFFFFFF) != 0xFFFFFF, c.shown)
+            << c.owner << " day " << c.day;
     }
     convoy.m_lastDetectedDay.clear();
     convoy.m_owner = 3;

@@ -22,7 +22,9 @@ constexpr int kFrame = 8;  // frame width and height of the test background
 constexpr int kLeft = 40;
 constexpr int kTop = 20;
 
-[[noreturn]] void ThrowReport(const std::string& report) { throw std::runtime_error(report); }
+[[noreturn]] void ThrowReport(const std::string& report) {
+    throw std::runtime_error(report);
+}
 
 class CCountingHandler : public CButtonHandler {
 public:
@@ -44,8 +46,10 @@ protected:
         // A four-frame background whose frames are colours 10, 20, 30, 40, an icon, and a
         // lighted picture of 24 x 8.
         std::vector<uint8_t> strip(static_cast<size_t>(4 * kFrame * kFrame));
-        for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(10 * (1 + (i % (4 * kFrame)) / kFrame));
-        m_folder.Write("gfx/interface/button area/bg.bmp", EncodeBmp8(4 * kFrame, kFrame, strip, RampColours()));
+        for (size_t i = 0; i < strip.size(); ++i)
+            strip[i] = static_cast<uint8_t>(10 * (1 + (i % (4 * kFrame)) / kFrame));
+        m_folder.Write("gfx/interface/button area/bg.bmp",
+                       EncodeBmp8(4 * kFrame, kFrame, strip, RampColours()));
         m_folder.Write("gfx/interface/button area/icon.bmp",
                        EncodeBmp8(6, 6, std::vector<uint8_t>(36, 50), RampColours()));
         m_folder.Write("gfx/interface/piw/buildings/light.bmp",
@@ -87,13 +91,15 @@ protected:
     static int Click(CVQInterfaceBaseBtn& button) {
         g_mousePos = CPoint(kLeft + 4, kTop + 4);
         g_leftButtonDown = 1;
-        button.HandleEvent(std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBDOWN_, 0, 0, kLeft + 4, kTop + 4).get());
+        button.HandleEvent(
+            std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBDOWN_, 0, 0, kLeft + 4, kTop + 4).get());
         g_leftButtonDown = 0;
         return button.HandleEvent(
             std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBUP_, 0, 0, kLeft + 4, kTop + 4).get());
     }
     static void Tick(CVQInterfaceBaseBtn& button) {
-        button.HandleEvent(std::make_unique<CVQGenericEvent>(_CVQEVT_TIMER_TICK_LOOP_, CVQID(65535, -1)).get());
+        button.HandleEvent(
+            std::make_unique<CVQGenericEvent>(_CVQEVT_TIMER_TICK_LOOP_, CVQID(65535, -1)).get());
     }
 
     CInterfaceButtonTable m_table;
@@ -108,8 +114,12 @@ TEST_F(InterfaceButtonTest, NamesAndShortcutsFollowTheirTables) {
         int key;
     };
     const Case cases[] = {
-        {"BUTTON_PAUSE", 56, 0},           {"button_view_tech", 2, 0},   {"Button_Pop_Notification", 67, 0},
-        {"BUTTON_CANCEL_CONSTRUCTION", 45, 0}, {"BUTTON_NOPE", -1, 0},   {"", -1, 0},
+        {"BUTTON_PAUSE", 56, 0},
+        {"button_view_tech", 2, 0},
+        {"Button_Pop_Notification", 67, 0},
+        {"BUTTON_CANCEL_CONSTRUCTION", 45, 0},
+        {"BUTTON_NOPE", -1, 0},
+        {"", -1, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(FindButtonId(c.text), c.id) << c.text;
     EXPECT_EQ(FindButtonId(nullptr), -1);
@@ -122,9 +132,9 @@ TEST_F(InterfaceButtonTest, NamesAndShortcutsFollowTheirTables) {
     }
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 9) + std::count(seen.begin(), seen.end(), 10), 0);
 
-    const Case keys[] = {{"enter", 0, 13}, {"ESC", 0, 14}, {"del", 0, 7},  {"Space", 0, 32}, {"f1", 0, 255},
-                         {"F5", 0, 351},   {"f10", 0, 346}, {"p", 0, 112}, {"P", 0, 80},     {"f11", 0, 102},
-                         {"x", 0, 120},    {"", 0, 0}};
+    const Case keys[] = {{"enter", 0, 13}, {"ESC", 0, 14},  {"del", 0, 7},   {"Space", 0, 32},
+                         {"f1", 0, 255},   {"F5", 0, 351},  {"f10", 0, 346}, {"p", 0, 112},
+                         {"P", 0, 80},     {"f11", 0, 102}, {"x", 0, 120},   {"", 0, 0}};
     for (const Case& c : keys) EXPECT_EQ(ShortcutKeyCode(c.text), c.key) << c.text;
 }
 
@@ -140,15 +150,15 @@ TEST_F(InterfaceButtonTest, BlocksMakeButtonsOfTheirKindInTheSlotOfTheirId) {
         bool hold;
     };
     const Case cases[] = {
-        {"press = { id = BUTTON_PAUSE background = bg.bmp shortcut = space }", 56, 32, 4, kFrame, false, false,
-         false},
-        {"hold = { id = BUTTON_ZOOM_IN background = \"bg.bmp\" shortcut = F5 }", 5, 351, 4, kFrame, false, false,
-         true},
+        {"press = { id = BUTTON_PAUSE background = bg.bmp shortcut = space }", 56, 32, 4, kFrame, false,
+         false, false},
+        {"hold = { id = BUTTON_ZOOM_IN background = \"bg.bmp\" shortcut = F5 }", 5, 351, 4, kFrame, false,
+         false, true},
         {"press = { id = button_view_tech shortcut = p }", 2, 112, 4, 0, false, false, false},
         {"lighted = { id = BUTTON_EDITOR_CITY background = light.bmp shortcut = esc }", 57, 14, 1, 24, false,
          true, false},
-        {"generic = { background = bg.bmp bitmap = SAVE id = BUTTON_SAVE_GAME }", 21, 0, 4, kFrame, true, false,
-         false},
+        {"generic = { background = bg.bmp bitmap = SAVE id = BUTTON_SAVE_GAME }", 21, 0, 4, kFrame, true,
+         false, false},
         {"press = { background = bg.bmp }", 0, 0, 4, kFrame, false, false, false},
     };
     for (const Case& c : cases) {
@@ -177,9 +187,10 @@ TEST_F(InterfaceButtonTest, BlocksMakeButtonsOfTheirKindInTheSlotOfTheirId) {
 }
 
 TEST_F(InterfaceButtonTest, PicturesComeFromTheButtonAreaAndGenericCaptionsFromAPrivateCopy) {
-    Read("press = { id = BUTTON_VIEW_PROD background = bg.bmp bitmap = icon.bmp }\n"
-         "generic = { id = BUTTON_LOAD_GAME background = bg.bmp bitmap = LOAD }\n"
-         "lighted = { id = BUTTON_EDITOR_FORT background = light.bmp }");
+    Read(
+        "press = { id = BUTTON_VIEW_PROD background = bg.bmp bitmap = icon.bmp }\n"
+        "generic = { id = BUTTON_LOAD_GAME background = bg.bmp bitmap = LOAD }\n"
+        "lighted = { id = BUTTON_EDITOR_FORT background = light.bmp }");
     CVQInterfaceBaseBtn* press = Slot(3);
     CVQInterfaceBaseBtn* generic = Slot(22);
     CVQInterfaceBaseBtn* lighted = Slot(61);
@@ -200,9 +211,10 @@ TEST_F(InterfaceButtonTest, PicturesComeFromTheButtonAreaAndGenericCaptionsFromA
 TEST_F(InterfaceButtonTest, TextsShadowPointAndUpListsAreRead) {
     g_text.Store("UPPER_KEY", "View production");
     g_text.Store("LOWER_KEY", "Shortcut P");
-    Read("press = { id = BUTTON_MAPMODE_WEATHER upper = UPPER_KEY lower = LOWER_KEY shadow = yes\n"
-         "          up = { BUTTON_MAPMODE_POLITICAL, BUTTON_MAPMODE_NORMAL BUTTON_NOPE } }\n"
-         "press = { id = BUTTON_MAPMODE_POLITICAL upper = \"\" shadow = no up = { } }");
+    Read(
+        "press = { id = BUTTON_MAPMODE_WEATHER upper = UPPER_KEY lower = LOWER_KEY shadow = yes\n"
+        "          up = { BUTTON_MAPMODE_POLITICAL, BUTTON_MAPMODE_NORMAL BUTTON_NOPE } }\n"
+        "press = { id = BUTTON_MAPMODE_POLITICAL upper = \"\" shadow = no up = { } }");
     CVQInterfaceBaseBtn* weather = Slot(32);
     CVQInterfaceBaseBtn* political = Slot(33);
     ASSERT_TRUE(weather && political);
@@ -266,9 +278,9 @@ TEST_F(InterfaceButtonTest, FatalErrorsEndTheReading) {
 TEST_F(InterfaceButtonTest, InputThatEndsEarlyOrStraysStopsWithoutHanging) {
     struct Case {
         const char* text;
-        int slot;           // the button that is kept, -1 for none
-        size_t upEntries;   // of that button
-        bool reported;      // a parse error was written
+        int slot;          // the button that is kept, -1 for none
+        size_t upEntries;  // of that button
+        bool reported;     // a parse error was written
     };
     const Case cases[] = {
         {"press = { id = BUTTON_PAUSE up = { BUTTON_ZOOM_IN", 56, 1, true},
@@ -322,9 +334,10 @@ TEST_F(InterfaceButtonTest, ASecondBlockOfAnIdReplacesTheFirst) {
 }
 
 TEST_F(InterfaceButtonTest, ClicksOfARadioPairLeaveOneDown) {
-    Read("press = { id = BUTTON_MAPMODE_WEATHER background = bg.bmp up = { BUTTON_MAPMODE_POLITICAL } }\n"
-         "press = { id = BUTTON_MAPMODE_POLITICAL background = bg.bmp up = { BUTTON_MAPMODE_WEATHER } }\n"
-         "press = { id = BUTTON_VIEW_TECH background = bg.bmp }");
+    Read(
+        "press = { id = BUTTON_MAPMODE_WEATHER background = bg.bmp up = { BUTTON_MAPMODE_POLITICAL } }\n"
+        "press = { id = BUTTON_MAPMODE_POLITICAL background = bg.bmp up = { BUTTON_MAPMODE_WEATHER } }\n"
+        "press = { id = BUTTON_VIEW_TECH background = bg.bmp }");
     CVQInterfaceBaseBtn* weather = Placed(32);
     CVQInterfaceBaseBtn* political = Placed(33);
     CVQInterfaceBaseBtn* tech = Placed(2);
@@ -342,7 +355,8 @@ TEST_F(InterfaceButtonTest, ClicksOfARadioPairLeaveOneDown) {
         EXPECT_EQ(weather->GetState(), step.weatherState);
         EXPECT_EQ(weather->GetCurrentFrame(), step.weatherState ? CVQBtn::kFramePressed : CVQBtn::kFrameUp);
         EXPECT_EQ(political->GetState(), step.politicalState);
-        EXPECT_EQ(political->GetCurrentFrame(), step.politicalState ? CVQBtn::kFramePressed : CVQBtn::kFrameUp);
+        EXPECT_EQ(political->GetCurrentFrame(),
+                  step.politicalState ? CVQBtn::kFramePressed : CVQBtn::kFrameUp);
     }
     // A button without an up list comes up after its click.
     Click(*tech);
@@ -358,7 +372,8 @@ TEST_F(InterfaceButtonTest, AHeldHoldButtonRepeatsFasterAndFaster) {
     button->SetHandler(&handler);
     g_mousePos = CPoint(kLeft + 4, kTop + 4);
     g_leftButtonDown = 1;
-    button->HandleEvent(std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBDOWN_, 0, 0, kLeft + 4, kTop + 4).get());
+    button->HandleEvent(
+        std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBDOWN_, 0, 0, kLeft + 4, kTop + 4).get());
     const int expected[] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 9, 11, 13, 15, 17, 19, 21};
     for (int frame = 0; frame < 20; ++frame) {
         Tick(*button);
@@ -377,7 +392,9 @@ TEST_F(InterfaceButtonTest, AHeldHoldButtonRepeatsFasterAndFaster) {
 }
 
 TEST_F(InterfaceButtonTest, TutorialsLockButtonsAndRecordTheLastPress) {
-    Read("press = { id = BUTTON_VIEW_DIP background = bg.bmp }\npress = { id = BUTTON_VIEW_INT background = bg.bmp }");
+    Read(
+        "press = { id = BUTTON_VIEW_DIP background = bg.bmp }\npress = { id = BUTTON_VIEW_INT background = "
+        "bg.bmp }");
     CVQInterfaceBaseBtn* diplomacy = Placed(4);
     CVQInterfaceBaseBtn* intelligence = Placed(64);
     ASSERT_TRUE(diplomacy && intelligence);
@@ -399,15 +416,17 @@ TEST_F(InterfaceButtonTest, TutorialsLockButtonsAndRecordTheLastPress) {
         EnableInterfaceButton(m_table, 4);
         EnableInterfaceButton(m_table, 9);  // no button: nothing happens
         EXPECT_EQ(diplomacy->IsDisabled(), c.diplomacyDisabled);
-        EXPECT_EQ(diplomacy->GetCurrentFrame(), c.diplomacyDisabled ? CVQBtn::kFrameDisabled : CVQBtn::kFrameUp);
+        EXPECT_EQ(diplomacy->GetCurrentFrame(),
+                  c.diplomacyDisabled ? CVQBtn::kFrameDisabled : CVQBtn::kFrameUp);
         Click(*intelligence);
         EXPECT_EQ(player.m_lastButtonPressed, c.lastPressed);
     }
 }
 
 TEST_F(InterfaceButtonTest, TheOverlayIsDrawnOverDisabledButtonsWithAShadow) {
-    Read("press = { id = BUTTON_VP background = bg.bmp shadow = yes }\n"
-         "press = { id = BUTTON_SELECT_ALL background = bg.bmp }");
+    Read(
+        "press = { id = BUTTON_VP background = bg.bmp shadow = yes }\n"
+        "press = { id = BUTTON_SELECT_ALL background = bg.bmp }");
     CVQInterfaceBaseBtn* shadowed = Placed(44);
     CVQInterfaceBaseBtn* plain = Placed(48);
     ASSERT_TRUE(shadowed && plain);
@@ -426,7 +445,8 @@ TEST_F(InterfaceButtonTest, TheOverlayIsDrawnOverDisabledButtonsWithAShadow) {
 }
 
 TEST_F(InterfaceButtonTest, TheHumanPlayerReadsTheButtonFileWhenItIsMade) {
-    m_folder.Write("config/buttons.txt", "press = { id = BUTTON_QUICK_SAVE background = bg.bmp shortcut = f9 }\n");
+    m_folder.Write("config/buttons.txt",
+                   "press = { id = BUTTON_QUICK_SAVE background = bg.bmp shortcut = f9 }\n");
     CCommandPlayer player(3);
     ASSERT_NE(player.m_buttonTable, nullptr);
     CVQInterfaceBaseBtn* button = GetInterfaceButton(*player.m_buttonTable, 46);

@@ -16,7 +16,9 @@
 
 namespace {
 
-[[noreturn]] void ThrowReport(const std::string& report) { throw std::runtime_error(report); }
+[[noreturn]] void ThrowReport(const std::string& report) {
+    throw std::runtime_error(report);
+}
 
 class MapSampleDataTest : public CWidgetTest {
 protected:
@@ -104,7 +106,8 @@ TEST_F(MapSampleDataTest, TheArrowGraphicsAndBattleProgressPicturesLoad) {
         // Bright in the middle of the arrow, darker at its edges; the travelled part lighter.
         const auto brightness = [](uint32_t c) { return (c >> 16 & 255) + (c >> 8 & 255) + (c & 255); };
         EXPECT_GT(brightness(g_arrowDarkColours[kind][128]), brightness(g_arrowDarkColours[kind][0])) << kind;
-        EXPECT_GT(brightness(g_arrowLightColours[kind][128]), brightness(g_arrowDarkColours[kind][128])) << kind;
+        EXPECT_GT(brightness(g_arrowLightColours[kind][128]), brightness(g_arrowDarkColours[kind][128]))
+            << kind;
     }
     LoadBattleProgressBitmaps();
     for (CSprite* sprite : {g_battleProgressA, g_battleProgressB, g_battleProgressMarker}) {

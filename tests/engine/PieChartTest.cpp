@@ -44,10 +44,15 @@ TEST_F(PieChartTest, SlicesRunClockwiseFromTheTopInProportion) {
     const float infinity = std::numeric_limits<float>::infinity();
     const Case cases[] = {
         {"30 and 10", {30, 10}, {kRed, kBlue}, {kRed, kRed, kRed, kBlue}},
-        {"all zero: equal slices", {0, 0, 0, 0}, {kRed, kBlue, kGreen, kYellow}, {kRed, kBlue, kGreen, kYellow}},
+        {"all zero: equal slices",
+         {0, 0, 0, 0},
+         {kRed, kBlue, kGreen, kYellow},
+         {kRed, kBlue, kGreen, kYellow}},
         {"one half each", {1, 1}, {kRed, kBlue}, {kRed, kRed, kBlue, kBlue}},
         {"a negative value counts as nothing", {-10, 10}, {kRed, kBlue}, {kBlue, kBlue, kBlue, kBlue}},
-        {"values that are no number", {5, nan, infinity, -infinity}, {kRed, kBlue, kGreen, kYellow},
+        {"values that are no number",
+         {5, nan, infinity, -infinity},
+         {kRed, kBlue, kGreen, kYellow},
          {kRed, kRed, kRed, kRed}},
         {"huge opposite values", {1e30f, -1e30f}, {kRed, kBlue}, {kRed, kRed, kRed, kRed}},
     };

@@ -58,8 +58,8 @@ TEST_F(StatusBarTest, BarsFillToTheirPercentageInsideTheBorder) {
         int percentage;
         int filledColumns;
     };
-    for (const Case& c : {Case{0, 2}, Case{50, 21}, Case{100, 42}, Case{-20, 2}, Case{150, 42}, Case{3, 2},
-                          Case{10, 4}}) {
+    for (const Case& c :
+         {Case{0, 2}, Case{50, 21}, Case{100, 42}, Case{-20, 2}, Case{150, 42}, Case{3, 2}, Case{10, 4}}) {
         SCOPED_TRACE(c.percentage);
         CVQStatusBar bar(44, 6, 1);
         EXPECT_EQ(Byte(bar, 0, 0), kBlackIndex);  // a new bar is black
@@ -115,9 +115,10 @@ TEST_F(StatusBarTest, StartUpFindsTheNearestBarColours) {
     EXPECT_EQ(g_countryBarColours[7], 60);
     const uint32_t map = MapModeColor(7);
     EXPECT_NE(map, MapModeColor(1));  // another colour index
-    EXPECT_EQ(g_countryBarColours[443], g_statusBarPalette->FindNearest(static_cast<int>(MapModeColor(443) & 0xFF),
-                                                                        static_cast<int>(MapModeColor(443) >> 8 & 0xFF),
-                                                                        static_cast<int>(MapModeColor(443) >> 16)));
+    EXPECT_EQ(g_countryBarColours[443],
+              g_statusBarPalette->FindNearest(static_cast<int>(MapModeColor(443) & 0xFF),
+                                              static_cast<int>(MapModeColor(443) >> 8 & 0xFF),
+                                              static_cast<int>(MapModeColor(443) >> 16)));
 }
 
 // The battle progress pictures: A index 10, B index 20 and an 8-wide marker index 30, over a
@@ -157,8 +158,8 @@ TEST_F(BattleProgressTest, TheShareSplitsTheBarAndPlacesTheMarker) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {0.0f, 0, 97, 0},  {0.5f, 50, 97, 46}, {1.5f, 1, 0, 90},
-        {1.0f, 1, 0, 90},  {-3.0f, 0, 97, 0},  {nan, 0, 97, 0},  {0.25f, 24, 97, 20},
+        {0.0f, 0, 97, 0},  {0.5f, 50, 97, 46}, {1.5f, 1, 0, 90},    {1.0f, 1, 0, 90},
+        {-3.0f, 0, 97, 0}, {nan, 0, 97, 0},    {0.25f, 24, 97, 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.share);

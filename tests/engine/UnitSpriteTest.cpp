@@ -20,7 +20,9 @@ namespace {
 
 constexpr int kGermany = 7;
 
-[[noreturn]] void ThrowReport(const std::string& report) { throw std::runtime_error(report); }
+[[noreturn]] void ThrowReport(const std::string& report) {
+    throw std::runtime_error(report);
+}
 
 class UnitSpriteTest : public CVideoTest {
 protected:
@@ -40,7 +42,8 @@ protected:
         for (int i = 0; i < 32 * 8; ++i)
             strip[static_cast<size_t>(i)] = i % 8 == 0 ? 0 : static_cast<uint8_t>(10 * (1 + (i % 32) / 8));
         m_folder.Write("gfx/map/units/bmp/walk.bmp", EncodeBmp8(32, 8, strip, RampColours()));
-        m_folder.Write("gfx/map/units/bmp/small.bmp", EncodeBmp8(16, 4, std::vector<uint8_t>(64, 50), RampColours()));
+        m_folder.Write("gfx/map/units/bmp/small.bmp",
+                       EncodeBmp8(16, 4, std::vector<uint8_t>(64, 50), RampColours()));
         m_folder.Write("gfx/palette/units.act", EncodeAct(RampColours()));
     }
     void TearDown() override {
@@ -99,8 +102,8 @@ TEST_F(UnitSpriteTest, DirectionsOfScreenMoves) {
     struct Case {
         int x2, y2, direction;
     };
-    const Case cases[] = {{10, 0, 2},   {0, -10, 0}, {-10, 10, 5}, {10, -10, 1}, {-10, 0, 6},
-                          {0, 10, 4},   {10, 10, 3}, {-10, -10, 7}, {0, 0, 2},   {10, -1, 2}};
+    const Case cases[] = {{10, 0, 2}, {0, -10, 0}, {-10, 10, 5},  {10, -10, 1}, {-10, 0, 6},
+                          {0, 10, 4}, {10, 10, 3}, {-10, -10, 7}, {0, 0, 2},    {10, -1, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(DirectionFromDelta(0, 0, c.x2, c.y2), c.direction) << c.x2 << "," << c.y2;
     EXPECT_EQ(DirectionFromDelta(100, 100, 90, 110), 5);
@@ -180,8 +183,9 @@ TEST_F(UnitSpriteTest, BadDefinitionsAreFatalErrors) {
 }
 
 TEST_F(UnitSpriteTest, UnitSpritesTakeTheDefinitionOfTheirKey) {
-    m_folder.Write("gfx/map/units/t-infantry c-ger a-walk d-n.spr",
-                   "sprite = { bitmap = walk.bmp frames = 4 speed = 3 origin = { x = 4 y = 8 } palette = units.act }");
+    m_folder.Write(
+        "gfx/map/units/t-infantry c-ger a-walk d-n.spr",
+        "sprite = { bitmap = walk.bmp frames = 4 speed = 3 origin = { x = 4 y = 8 } palette = units.act }");
     m_folder.Write("gfx/map/units/t-infantry c-ger a-stand d-n.spr", "sprite = { bitmap = small.bmp }");
     // Two files of one key: the later one (in name order) replaces the earlier definition.
     m_folder.Write("gfx/map/units/t-fighter c-.spr", "sprite = { bitmap = walk.bmp }");
@@ -253,16 +257,15 @@ TEST_F(UnitSpriteTest, HitTestsGoThroughTheMapView) {
         bool hit;
     };
     const Case cases[] = {
-        {0, 46, 36, true},  {0, 51, 43, true},  {0, 52, 40, false}, {0, 45, 40, false},
-        {0, 50, 44, false}, {0, 50, 35, false}, {1, 23, 18, true},  {1, 24, 19, true},
-        {1, 25, 18, false}, {1, 46, 36, false},
+        {0, 46, 36, true},  {0, 51, 43, true}, {0, 52, 40, false}, {0, 45, 40, false}, {0, 50, 44, false},
+        {0, 50, 35, false}, {1, 23, 18, true}, {1, 24, 19, true},  {1, 25, 18, false}, {1, 46, 36, false},
     };
     for (const Case& c : cases) {
         g_mapZoomShift = c.zoom;
         EXPECT_EQ(sprite->HitTestPixel(c.x, c.y), c.hit) << c.zoom << ": " << c.x << "," << c.y;
     }
     g_mapZoomShift = 0;
-    EXPECT_TRUE(sprite->IntersectsRect(0, 0, 46, 36));    // corners touch
+    EXPECT_TRUE(sprite->IntersectsRect(0, 0, 46, 36));  // corners touch
     EXPECT_TRUE(sprite->IntersectsRect(54, 44, 90, 90));
     EXPECT_FALSE(sprite->IntersectsRect(55, 0, 90, 90));
     EXPECT_FALSE(sprite->IntersectsRect(0, 0, 45, 90));
@@ -281,9 +284,12 @@ TEST_F(UnitSpriteTest, HitTestsGoThroughTheMapView) {
 }
 
 TEST_F(UnitSpriteTest, WidePicturesAnswerForAFiftyPixelBox) {
-    m_folder.Write("gfx/map/units/bmp/wide.bmp", EncodeBmp8(100, 20, std::vector<uint8_t>(2000, 70), RampColours()));
-    m_folder.Write("gfx/map/units/bmp/flat.bmp", EncodeBmp8(4000, 8, std::vector<uint8_t>(32000, 70), RampColours()));
-    m_folder.Write("gfx/map/units/t-battleship.spr", "sprite = { bitmap = wide.bmp origin = { x = 50 y = 10 } }");
+    m_folder.Write("gfx/map/units/bmp/wide.bmp",
+                   EncodeBmp8(100, 20, std::vector<uint8_t>(2000, 70), RampColours()));
+    m_folder.Write("gfx/map/units/bmp/flat.bmp",
+                   EncodeBmp8(4000, 8, std::vector<uint8_t>(32000, 70), RampColours()));
+    m_folder.Write("gfx/map/units/t-battleship.spr",
+                   "sprite = { bitmap = wide.bmp origin = { x = 50 y = 10 } }");
     m_folder.Write("gfx/map/units/t-carrier.spr", "sprite = { bitmap = flat.bmp origin = { x = 9 y = 9 } }");
     CUnitSprite ship;
     ship.SetKey(0, 20, 4, 10, 1);
