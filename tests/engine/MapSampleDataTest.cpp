@@ -24,7 +24,6 @@ class MapSampleDataTest : public CWidgetTest {
 protected:
     void SetUp() override {
         CWidgetTest::SetUp();
-        BuildKeywordMap();
         CScriptReader::SetFailHandler(ThrowReport);
         m_guard = std::make_unique<CMessageBoxPolicyGuard>(&m_boxes);
     }
