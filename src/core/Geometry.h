@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class CScriptReader;
+
 struct CPoint {
     int32_t x = 0;
     int32_t y = 0;
@@ -10,6 +12,9 @@ struct CPoint {
     constexpr CPoint() = default;
     constexpr CPoint(int32_t x, int32_t y) : x(x), y(y) {}
     constexpr CPoint Subtract(int32_t dx, int32_t dy) const { return CPoint(x - dx, y - dy); }
+    // Reads the body of a point block after its "{" up to and including the "}": "x" and "y"
+    // set the coordinates, other keys are skipped. 0 after the "}", -1 when the input ends first.
+    int Read(CScriptReader& reader);
     friend constexpr bool operator==(const CPoint&, const CPoint&) = default;
 };
 

@@ -1,6 +1,7 @@
 #include "core/ScriptTree.h"
 
 #include "core/Diagnostics.h"
+#include "core/Geometry.h"
 #include "persistence/ScriptReader.h"
 
 #include <cstdio>
@@ -151,6 +152,25 @@ std::string FormatID(const CVQID& id) {
     std::snprintf(text, sizeof text, "(type = %u, id = %u)", static_cast<unsigned>(id.type),
                   static_cast<uint32_t>(id.id));
     return text;
+}
+
+int CPoint::Read(CScriptReader& reader) {
+    for (;;) {
+        switch (reader.ReadAssignment()) {
+            case 0:
+                reader.GetStream().Next();  // the closing "}"
+                return 0;
+            case -1:
+                return -1;
+            case -2:
+                continue;
+            default:
+                break;
+        }
+        const int32_t value = ParseScriptInt(reader.GetValue().GetText());
+        if (reader.GetKey().Is(kKeywordX)) x = value;
+        if (reader.GetKey().Is(kKeywordY)) y = value;
+    }
 }
 
 int ReadID(CVQID& id, CScriptReader& reader) {

@@ -25,3 +25,7 @@ const char* CountryTagFromId(int countryId);
 const char* CountryNameFromId(int countryId);
 // The id of a tag, any case; 0 when unknown.
 int CountryIdFromTag(const char* tag);
+// The country's map colour, red in the low byte, then green, then blue (the top byte is the
+// id's), chosen by the colour index of its tag record. Until the countries subsystem brings its
+// colour table, a small table of distinct colours stands in, used round by index.
+uint32_t MapModeColor(int countryId);

@@ -261,3 +261,22 @@ CVQUnit* CVQUnitList::FindTransportFleetFor(const CVQUnit* army) const {
     }
     return nullptr;
 }
+
+bool CVQUnit::IsStepDue() const {
+    return IsMoving() && GetCurrentDate().GetTotalHours() >= m_stepStart.GetTotalHours();
+}
+
+bool CConvoy::IsOperational() const { return m_path.size() >= 2 && m_transports > 0; }
+
+bool CConvoy::ShipsFromHome() const {
+    if (m_supply) return true;
+    const CVQCountry* country = GetCountry(m_owner);
+    const CProvince* start = GetProvince(m_start);
+    const CProvince* capital = country ? GetProvince(country->m_capital) : nullptr;
+    return start && capital && start->m_area == capital->m_area;
+}
+
+int CConvoy::GetLastDetectedDay(int country) const {
+    const auto it = m_lastDetectedDay.find(country);
+    return it == m_lastDetectedDay.end() ? kNeverDetected : it->second;
+}

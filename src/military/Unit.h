@@ -10,6 +10,7 @@
 #include "core/List.h"
 #include "core/VQObj.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,8 @@ public:
     int GetLocation() const { return m_location; }
 
     bool IsMoving() const { return !m_path.empty(); }
+    // The unit has a path and the current game hour has reached the start of its next step.
+    bool IsStepDue() const;
     int GetNextPathProvince() const { return m_path.empty() ? 0 : m_path.front(); }
     int GetDestination() const { return m_path.empty() ? m_location : m_path.back(); }
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }
@@ -237,11 +240,24 @@ extern std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 class CConvoy : public CVQObj, public CVQDynamicObject {
 public:
     int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+    // A path of two or more provinces with transports on it. The tests of the end ports' control
+    // and of the sea provinces' safety come with the convoy rules.
+    bool IsOperational() const;
+    // A supply convoy, or one whose start province lies in the area of its country's capital.
+    bool ShipsFromHome() const;
+    // The game day (total days) the country last detected the convoy; kNeverDetected when never.
+    int GetLastDetectedDay(int country) const;
+
+    static constexpr int kNeverDetected = -1000000;
+
     int m_owner = 0;
     int m_start = 0;
     int m_end = 0;
     int m_transports = 0;
     int m_escorts = 0;
+    bool m_supply = false;  // supplies; otherwise a resource convoy
+    std::vector<int> m_path;
+    std::map<int, int> m_lastDetectedDay;  // by country id
 };
 
 // A production item (a development): it knows its owning country.

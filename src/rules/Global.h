@@ -21,8 +21,13 @@ public:
     const CGameDate& GetStartDate() const { return m_startDate; }
     void SetStartDate(const CGameDate& date) { m_startDate = date; }
 
+    // Days a convoy of another country stays shown after the player last detected it.
+    float GetDetectionFadeTime() const { return m_detectionFadeTime; }
+    void SetDetectionFadeTime(float days) { m_detectionFadeTime = days; }
+
 private:
     CGameDate m_startDate;
+    float m_detectionFadeTime = 0.0f;
 };
 
 // Made at program start and deleted at shutdown; null outside that time.

@@ -1,9 +1,10 @@
 // CInterface, the in-game interface g_interface: routes input events and game-wide events to the
 // windows, the player and the map, keeps the click permit that lets widgets act on one click per
-// frame, and holds the list of open dialog windows.
+// frame, and holds the list of open dialog windows and the list of the interface buttons.
 #pragma once
 
 #include "core/VQObj.h"
+#include "engine/DisplayList.h"
 
 #include <cstdint>
 
@@ -21,12 +22,16 @@ public:
 
     // The dialog windows, drawn first to last and offered input last to first.
     CVQObjectList& GetWindowList() { return m_windowList; }
+    // The interface buttons of "config\buttons.txt" (owned), drawn and given input by the
+    // interface.
+    CSpriteList& GetButtonSprites() { return m_buttonSprites; }
 
     uint8_t m_clickPermit = 0;  // set by every tick event; a widget acting on a click clears it
     uint8_t m_hoverToken = 0;   // set by every tick event; the first button taking its hover frame clears it
 
 private:
     CVQObjectList m_windowList;
+    CSpriteList m_buttonSprites;
 };
 
 extern CInterface* g_interface;

@@ -1,8 +1,16 @@
 #include "shell/Player.h"
 
+#include "engine/InterfaceButton.h"
 #include "frontend/FrontEnd.h"
 
 CVQPlayer* g_player = nullptr;
+
+CVQPlayer::CVQPlayer(int countryId)
+    : CVQCountry(countryId), m_buttonTable(std::make_unique<CInterfaceButtonTable>()) {
+    LoadInterfaceButtons(*m_buttonTable);
+}
+
+CVQPlayer::~CVQPlayer() = default;
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
 

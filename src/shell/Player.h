@@ -1,19 +1,25 @@
 // CVQPlayer, the human player g_player (null while no game runs): the country this machine plays,
 // the pause that message boxes and windows put on game time, the side window that is active
 // and the chat line, which decide whether buttons take their hot keys, and the handling of
-// button commands.
+// button commands, and the interface buttons of "config\buttons.txt", which the player reads
+// when it is made.
 #pragma once
 
+#include "core/List.h"
 #include "country/Country.h"
 #include "shell/ButtonHandler.h"
 
 #include <cstdint>
+#include <memory>
 
 class CInformationWindow;
+class CInterfaceButtonTable;
 
 class CVQPlayer : public CVQCountry, public CButtonHandler {
 public:
-    explicit CVQPlayer(int countryId) : CVQCountry(countryId) {}
+    // Reads the interface buttons.
+    explicit CVQPlayer(int countryId);
+    ~CVQPlayer() override;
 
     // _CVQEVT_GAME_WINNER_ reaches the player through the game-wide chain.
     int HandleEvent(CVQEvent* event) override;
@@ -40,6 +46,9 @@ public:
     int m_pauseCount = 0;
     CInformationWindow* m_activeWindow = nullptr;  // not owned
     CVQObj* m_chatLine = nullptr;                  // not owned; null while closed
+    std::unique_ptr<CInterfaceButtonTable> m_buttonTable;
+    CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
+    int m_lastButtonPressed = 0;  // written while a tutorial runs
 };
 
 extern CVQPlayer* g_player;

@@ -7,6 +7,7 @@
 
 #include "EngineTestSupport.h"
 #include "core/GameClock.h"
+#include "core/Keywords.h"
 #include "core/Text.h"
 #include "engine/Button.h"
 #include "engine/ButtonBar.h"
@@ -43,6 +44,8 @@ protected:
         BuildBlendTables();
         LoadStartupFonts(0);
         g_text.Load(0);
+        // Script files are read through the keyword table (the human player reads the buttons).
+        BuildKeywordMap();
         g_interface = new CInterface;
         auto timer = std::make_unique<CManualTimer>();
         m_timer = timer.get();

@@ -1,0 +1,5 @@
+#include "report/Page.h"
+
+int CVQPage::Draw(int) {
+    return 0;
+}

@@ -1,0 +1,458 @@
+// make_map_gfx: writes the pictures of the map and of the button area from the description
+// tools/gfx/map.txt: the unit sprites' pictures, the arrow picture and the arrow palettes, the
+// battle progress bar, and the backgrounds and icons of the interface buttons.
+//
+//     make_map_gfx [description] [data folder]   (defaults: tools/gfx/map.txt and data)
+//
+// 8-bit pictures take the nearest colours of a palette that make_gfx wrote, so that tool runs
+// first. The output depends on the description and those palettes only: running it again gives
+// the same bytes.
+#include "BmpFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Reading the description
+
+// The words of a line; "..." keeps blanks inside one word.
+class CWords {
+public:
+    explicit CWords(const std::string& line) {
+        std::string word;
+        bool quoted = false;
+        bool inWord = false;
+        for (const char c : line) {
+            if (c == '"') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (!quoted && (c == ' ' || c == '\t')) {
+                if (inWord) m_words.push_back(word);
+                word.clear();
+                inWord = false;
+            } else {
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord) m_words.push_back(word);
+    }
+    bool Done() const { return m_next >= m_words.size(); }
+    const std::string& Text() {
+        if (Done()) throw std::runtime_error("line too short: " + Line());
+        return m_words[m_next++];
+    }
+    int Number() {
+        const std::string& text = Text();
+        size_t used = 0;
+        const int value = std::stoi(text, &used);
+        if (used != text.size()) throw std::runtime_error("not a number: " + text);
+        return value;
+    }
+    SRgb Colour() {
+        const int r = Number();
+        const int g = Number();
+        const int b = Number();
+        auto clamp = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
+        return {clamp(r), clamp(g), clamp(b)};
+    }
+    std::string Line() const {
+        std::string line;
+        for (const std::string& w : m_words) line += w + " ";
+        return line;
+    }
+
+private:
+    std::vector<std::string> m_words;
+    size_t m_next = 0;
+};
+
+// A shape: rows of characters, "." for nothing. What the other characters stand for depends on
+// the line that uses the shape.
+using CShape = std::vector<std::string>;
+
+// ---------------------------------------------------------------------------------------------
+// Pictures
+
+constexpr SRgb kBlack = {0, 0, 0};
+constexpr SRgb kWhite = {255, 255, 255};
+
+SRgb Mix(SRgb a, SRgb b, int percentOfB) {
+    auto mix = [percentOfB](int x, int y) { return static_cast<uint8_t>(x + (y - x) * percentOfB / 100); };
+    return {mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
+}
+SRgb Grey(SRgb c) {
+    const uint8_t g = static_cast<uint8_t>((c.red + c.green + c.blue) / 3);
+    return {g, g, g};
+}
+
+// A pixel: nothing, the half-transparent shadow, or a colour.
+struct SPixel {
+    enum EKind { kNone, kShadow, kColour } kind = kNone;
+    SRgb colour;
+};
+
+struct SCanvas {
+    int width;
+    int height;
+    std::vector<SPixel> pixels;
+    SCanvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w * h)) {}
+    void Set(int x, int y, SRgb c) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y * width + x)] = {SPixel::kColour, c};
+    }
+    void Shadow(int x, int y) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y * width + x)] = {SPixel::kShadow, {}};
+    }
+    void Fill(int x, int y, int w, int h, SRgb c) {
+        for (int j = y; j < y + h; ++j)
+            for (int i = x; i < x + w; ++i) Set(i, j, c);
+    }
+};
+
+struct SBevel {
+    SRgb face, light, dark, edge;
+};
+
+// Up, hover (lighter), pressed (darker, bevel turned round) and disabled (grey).
+SBevel StateBevel(const SBevel& b, int state) {
+    switch (state) {
+        case 1:
+            return {Mix(b.face, kWhite, 25), Mix(b.light, kWhite, 25), b.dark, b.edge};
+        case 2:
+            return {Mix(b.face, kBlack, 18), b.dark, b.light, b.edge};
+        case 3:
+            return {Mix(Grey(b.face), kWhite, 20), Mix(Grey(b.light), kWhite, 20), Grey(b.dark),
+                    Grey(b.edge)};
+        default:
+            return b;
+    }
+}
+
+void DrawBevel(SCanvas& canvas, int x0, int y0, int w, int h, const SBevel& s) {
+    canvas.Fill(x0, y0, w, h, s.edge);
+    canvas.Fill(x0 + 1, y0 + 1, w - 2, h - 2, s.dark);
+    canvas.Fill(x0 + 1, y0 + 1, w - 3, h - 3, s.light);
+    canvas.Fill(x0 + 2, y0 + 2, w - 4, h - 4, s.face);
+}
+
+// Draws the shape scaled by a whole factor and centred in the box; colours by character.
+void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape,
+               const std::map<char, SRgb>& colours, int scale) {
+    const int sw = static_cast<int>(shape.empty() ? 0 : shape[0].size());
+    const int sh = static_cast<int>(shape.size());
+    const int left = x0 + (w - sw * scale) / 2;
+    const int top = y0 + (h - sh * scale) / 2;
+    for (int y = 0; y < sh; ++y) {
+        const std::string& row = shape[static_cast<size_t>(y)];
+        for (int x = 0; x < static_cast<int>(row.size()); ++x) {
+            const char c = row[static_cast<size_t>(x)];
+            if (c == '.') continue;
+            for (int j = 0; j < scale; ++j)
+                for (int i = 0; i < scale; ++i) {
+                    const int px = left + x * scale + i;
+                    const int py = top + y * scale + j;
+                    if (c == ',') {
+                        canvas.Shadow(px, py);
+                        continue;
+                    }
+                    const auto it = colours.find(c);
+                    if (it == colours.end())
+                        throw std::runtime_error(std::string("no colour for '") + c + "'");
+                    canvas.Set(px, py, it->second);
+                }
+        }
+    }
+}
+
+// The arrow of the arrow picture: a shaft and a head pointing along the angle (radians,
+// clockwise from north), inside a frame of the size; index 0 outside.
+std::vector<uint8_t> ArrowFrame(int size, double angle, uint8_t fill, uint8_t edge) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(size * size), 0);
+    const double c = (size - 1) / 2.0;
+    const double r = size / 2.0 - 1.0;
+    auto inside = [&](double x, double y) {
+        // Into the arrow's own frame: u across, v along (forward positive).
+        const double dx = x - c;
+        const double dy = y - c;
+        const double v = dx * std::sin(angle) - dy * std::cos(angle);
+        const double u = dx * std::cos(angle) + dy * std::sin(angle);
+        if (v < -r || v > r) return false;
+        if (v < 0.1 * r) return std::abs(u) <= 0.22 * r;
+        return std::abs(u) <= 0.7 * r * (r - v) / (0.9 * r);
+    };
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (!inside(x, y)) continue;
+            const bool border =
+                !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            pixels[static_cast<size_t>(y * size + x)] = border ? edge : fill;
+        }
+    return pixels;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Palettes and encoding
+
+CColourTable ReadPalette(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read palette " + path.string());
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(i)); };
+    CColourTable table{};
+    if (path.extension() == ".act") {
+        for (size_t i = 0; i < 256; ++i) table[i] = {byte(3 * i), byte(3 * i + 1), byte(3 * i + 2)};
+    } else {
+        const size_t start = 14 + (byte(14) | byte(15) << 8);
+        for (size_t i = 0; i < 256; ++i)
+            table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
+    }
+    return table;
+}
+
+uint8_t Nearest(const CColourTable& table, SRgb c) {
+    int best = 2;
+    int bestDistance = 1 << 30;
+    for (int i = 2; i < 256; ++i) {
+        const SRgb& e = table[static_cast<size_t>(i)];
+        const int dr = e.red - c.red, dg = e.green - c.green, db = e.blue - c.blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return static_cast<uint8_t>(best);
+}
+
+// 8-bit over the table (index 0 nothing, 1 shadow), or 24-bit with green for nothing.
+std::string Encode(const SCanvas& canvas, const CColourTable* table) {
+    if (!table) {
+        std::vector<SRgb> pixels;
+        for (const SPixel& p : canvas.pixels)
+            pixels.push_back(p.kind == SPixel::kColour ? p.colour : SRgb{0, 255, 0});
+        return EncodeBmp24(canvas.width, canvas.height, pixels);
+    }
+    std::vector<uint8_t> indices;
+    for (const SPixel& p : canvas.pixels)
+        indices.push_back(p.kind == SPixel::kNone     ? 0
+                          : p.kind == SPixel::kShadow ? 1
+                                                      : Nearest(*table, p.colour));
+    return EncodeBmp8(canvas.width, canvas.height, indices, *table);
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+    std::cout << path.string() << " (" << bytes.size() << " bytes)\n";
+}
+
+// ---------------------------------------------------------------------------------------------
+// The generator
+
+class CGenerator {
+public:
+    CGenerator(const fs::path& description, const fs::path& data) : m_data(data) {
+        std::ifstream in(description);
+        if (!in) throw std::runtime_error("cannot read " + description.string());
+        std::string shape;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const size_t comment = line.find(';');
+            if (comment != std::string::npos) line.resize(comment);
+            if (line.rfind("| ", 0) == 0 || line == "|") {
+                if (shape.empty()) throw std::runtime_error("a shape row outside a shape: " + line);
+                m_shapes[shape].push_back(line.size() > 2 ? line.substr(2) : std::string());
+                continue;
+            }
+            CWords words(line);
+            if (words.Done()) continue;
+            if (CWords(line).Text() == "shape") {
+                words.Text();
+                shape = words.Text();
+                m_shapes[shape];
+                continue;
+            }
+            shape.clear();
+            m_lines.push_back(line);
+        }
+    }
+
+    void Run() {
+        m_standard = ReadPalette(m_data / "gfx" / "palette" / "palette.act");
+        for (const std::string& line : m_lines) {
+            CWords words(line);
+            const std::string kind = words.Text();
+            if (kind == "colour") {
+                const std::string letter = words.Text();
+                m_colours[letter.at(0)] = words.Colour();
+            } else if (kind == "arrowpalette") {
+                ArrowPalette(words);
+            } else if (kind == "arrows") {
+                Arrows(words);
+            } else if (kind == "buttons") {
+                Buttons(words);
+            } else if (kind == "panel") {
+                Panel(words);
+            } else if (kind == "icon") {
+                Icon(words);
+            } else if (kind == "unit") {
+                Unit(words);
+            } else {
+                throw std::runtime_error("unknown line: " + line);
+            }
+        }
+    }
+
+private:
+    const CShape& Shape(const std::string& name) const {
+        const auto it = m_shapes.find(name);
+        if (it == m_shapes.end()) throw std::runtime_error("unknown shape " + name);
+        return it->second;
+    }
+    static SBevel Bevel(CWords& words) {
+        SBevel bevel;
+        bevel.face = words.Colour();
+        bevel.light = words.Colour();
+        bevel.dark = words.Colour();
+        bevel.edge = words.Colour();
+        return bevel;
+    }
+    // "8" maps to palette.act, "24" keeps the colours.
+    const CColourTable* Depth(CWords& words) const {
+        const int depth = words.Number();
+        if (depth == 8) return &m_standard;
+        if (depth == 24) return nullptr;
+        throw std::runtime_error("depth must be 8 or 24");
+    }
+
+    // arrowpalette <kind> <dark edge> <dark centre> <light edge> <light centre>: entry i is the
+    // colour at i / 255 of the arrow's width, edges at 0 and 255, the centre at 128.
+    void ArrowPalette(CWords& words) {
+        const std::string kind = words.Text();
+        for (const char* shade : {"dark", "light"}) {
+            const SRgb edge = words.Colour();
+            const SRgb centre = words.Colour();
+            CColourTable table;
+            for (int i = 0; i < 256; ++i) {
+                const int distance = std::abs(i - 128) * 100 / 128;
+                table[static_cast<size_t>(i)] = Mix(centre, edge, std::min(distance, 100));
+            }
+            WriteFile(m_data / "gfx" / "palette" / (kind + "_" + shade + ".bmp"),
+                      EncodeBmp8(1, 1, {0}, table));
+        }
+    }
+
+    // arrows <file> <frame size> <fill index> <edge index>: eight frames, n to nw clockwise,
+    // over the colour table of "arrow.bmp".
+    void Arrows(CWords& words) {
+        const std::string file = words.Text();
+        const int size = words.Number();
+        const uint8_t fill = static_cast<uint8_t>(words.Number());
+        const uint8_t edge = static_cast<uint8_t>(words.Number());
+        const CColourTable table = ReadPalette(m_data / "gfx" / "palette" / "arrow.bmp");
+        std::vector<uint8_t> strip(static_cast<size_t>(8 * size * size), 0);
+        for (int frame = 0; frame < 8; ++frame) {
+            const std::vector<uint8_t> pixels = ArrowFrame(size, frame * 3.14159265358979 / 4.0, fill, edge);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    strip[static_cast<size_t>(y * 8 * size + frame * size + x)] =
+                        pixels[static_cast<size_t>(y * size + x)];
+        }
+        WriteFile(m_data / file, EncodeBmp8(8 * size, size, strip, table));
+    }
+
+    // buttons <file> <depth> <frame width> <height> <bevel>: four frames, up, hover, pressed,
+    // disabled.
+    void Buttons(CWords& words) {
+        const std::string file = words.Text();
+        const CColourTable* table = Depth(words);
+        const int w = words.Number();
+        const int h = words.Number();
+        const SBevel bevel = Bevel(words);
+        SCanvas canvas(4 * w, h);
+        for (int state = 0; state < 4; ++state)
+            DrawBevel(canvas, state * w, 0, w, h, StateBevel(bevel, state));
+        WriteFile(m_data / file, Encode(canvas, table));
+    }
+
+    // panel <file> <width> <height> <bevel> <shape or -> <scale>: one bevelled frame, with a
+    // shape on it.
+    void Panel(CWords& words) {
+        const std::string file = words.Text();
+        const int w = words.Number();
+        const int h = words.Number();
+        const SBevel bevel = Bevel(words);
+        const std::string shape = words.Text();
+        const int scale = words.Number();
+        SCanvas canvas(w, h);
+        DrawBevel(canvas, 0, 0, w, h, bevel);
+        if (shape != "-") DrawShape(canvas, 0, 0, w, h, Shape(shape), m_colours, scale);
+        WriteFile(m_data / file, Encode(canvas, &m_standard));
+    }
+
+    // icon <file> <size> <shape> <scale>: the shape on nothing.
+    void Icon(CWords& words) {
+        const std::string file = words.Text();
+        const int size = words.Number();
+        const std::string shape = words.Text();
+        const int scale = words.Number();
+        SCanvas canvas(size, size);
+        DrawShape(canvas, 0, 0, size, size, Shape(shape), m_colours, scale);
+        WriteFile(m_data / file, Encode(canvas, &m_standard));
+    }
+
+    // unit <file> <frame width> <height> <uniform colour> <shapes...>: one frame per shape, "u"
+    // in the uniform colour and "h" a darker shade of it.
+    void Unit(CWords& words) {
+        const std::string file = words.Text();
+        const int w = words.Number();
+        const int h = words.Number();
+        const SRgb uniform = words.Colour();
+        std::map<char, SRgb> colours = m_colours;
+        colours['u'] = uniform;
+        colours['h'] = Mix(uniform, kBlack, 30);
+        std::vector<std::string> shapes;
+        while (!words.Done()) shapes.push_back(words.Text());
+        SCanvas canvas(w * static_cast<int>(shapes.size()), h);
+        for (size_t i = 0; i < shapes.size(); ++i)
+            DrawShape(canvas, static_cast<int>(i) * w, 0, w, h, Shape(shapes[i]), colours, 1);
+        WriteFile(m_data / file, Encode(canvas, &m_standard));
+    }
+
+    fs::path m_data;
+    CColourTable m_standard{};
+    std::vector<std::string> m_lines;
+    std::map<std::string, CShape> m_shapes;
+    std::map<char, SRgb> m_colours;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path description = argc > 1 ? argv[1] : "tools/gfx/map.txt";
+    const fs::path data = argc > 2 ? argv[2] : "data";
+    try {
+        CGenerator(description, data).Run();
+    } catch (const std::exception& error) {
+        std::cerr << "make_map_gfx: " << error.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
