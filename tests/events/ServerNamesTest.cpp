@@ -2,27 +2,39 @@
 // clean-up of empty units.
 #include "ServerWorld.h"
 
+#include "../core/WorkFolder.h"
 #include "platform/DataPath.h"
+
+#include <filesystem>
+#include <optional>
 
 namespace {
 
 class ServerNamesTest : public CServerWorldTest {
 protected:
+    // The reports the names may raise land in a folder of the test's own, never in the sources.
     void SetUp() override {
         CServerWorldTest::SetUp();
-        SetDataRoot(VQ_DATA_DIR);
+        m_folder.emplace();
+        const std::filesystem::path root = m_folder->GetRoot();
+        std::filesystem::create_directories(root / "config");
+        std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / "config" / "unit_names.csv",
+                                   root / "config" / "unit_names.csv");
         g_text.LoadFile("config\\unit_names.csv", 0);
     }
     void TearDown() override {
-        SetDataRoot({});
+        m_folder.reset();
         CServerWorldTest::TearDown();
     }
 
     void LoadFixtureNames() {
-        SetDataRoot(std::string(VQ_FIXTURES) + "/names");
+        std::filesystem::copy(std::filesystem::path(VQ_FIXTURES) / "names" / "db", m_folder->GetRoot() / "db",
+                              std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
         LoadUnitNames();
         LoadRandomLeaderNames();
     }
+
+    std::optional<CWorkFolder> m_folder;
 
 };
 
