@@ -4,7 +4,7 @@
 //     make_gfx [description folder] [data folder]      (defaults: tools/gfx and data)
 //
 // The output depends on the descriptions only: running it again gives the same bytes.
-#include "BmpFile.h"
+#include "PictureTools.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,14 +38,6 @@ std::vector<std::string> ReadLines(const fs::path& path) {
         if (line.find_first_not_of(" \t\r") != std::string::npos) lines.push_back(line);
     }
     return lines;
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    std::cout << path.string() << " (" << bytes.size() << " bytes)\n";
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -202,14 +194,7 @@ CColourTable MakePalette(const std::vector<std::string>& fields,
     CColourTable colours;
     if (fields.size() >= 2 && fields[1] == "cube") {
         for (const auto& [index, colour] : interfaceColours) colours[static_cast<size_t>(index)] = colour;
-        for (int i = 0; i < 216; ++i)
-            colours[static_cast<size_t>(16 + i)] = {static_cast<uint8_t>(51 * (i / 36)),
-                                                    static_cast<uint8_t>(51 * (i / 6 % 6)),
-                                                    static_cast<uint8_t>(51 * (i % 6))};
-        for (int i = 0; i < 24; ++i) {
-            const uint8_t grey = static_cast<uint8_t>(8 + 10 * i);
-            colours[static_cast<size_t>(232 + i)] = {grey, grey, grey};
-        }
+        FillColourCube(colours);
     } else if (fields.size() == 8 && fields[1] == "ramp") {
         int v[6];
         for (int i = 0; i < 6; ++i) v[i] = std::stoi(fields[static_cast<size_t>(2 + i)]);
@@ -220,33 +205,19 @@ CColourTable MakePalette(const std::vector<std::string>& fields,
     } else {
         throw std::runtime_error("bad palette line: " + fields[0]);
     }
-    colours[0] = {0, 255, 0};
-    colours[1] = {0, 0, 0};
+    SetKeyEntries(colours);
     return colours;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-struct SCanvas {
-    int width, height;
-    std::vector<uint8_t> pixels;
-    SCanvas(int w, int h, uint8_t fill) : width(w), height(h), pixels(static_cast<size_t>(w * h), fill) {}
-    void Set(int x, int y, uint8_t v) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)] = v;
-    }
-    void FillRect(int x, int y, int w, int h, uint8_t v) {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) Set(i, j, v);
-    }
-};
-
 // The loading picture: background, bands top and bottom, the title in big base glyphs.
-SCanvas MakeTitle(int width, int height, uint8_t background, uint8_t band, uint8_t colour, int scale,
-                  const std::string& text, const std::map<int, CGlyphRows>& glyphs) {
-    SCanvas canvas(width, height, background);
-    canvas.FillRect(0, height / 8, width, height / 24, band);
-    canvas.FillRect(0, height - height / 8 - height / 24, width, height / 24, band);
+CIndexCanvas MakeTitle(int width, int height, uint8_t background, uint8_t band, uint8_t colour, int scale,
+                       const std::string& text, const std::map<int, CGlyphRows>& glyphs) {
+    CIndexCanvas canvas(width, height, background);
+    canvas.Fill(0, height / 8, width, height / 24, band);
+    canvas.Fill(0, height - height / 8 - height / 24, width, height / 24, band);
     const int advance = (kBaseWidth + 1) * scale;
     const int textWidth = advance * static_cast<int>(text.size()) - scale;
     const int x0 = (width - textWidth) / 2;
@@ -257,14 +228,14 @@ SCanvas MakeTitle(int width, int height, uint8_t background, uint8_t band, uint8
         for (int row = 0; row < kBaseRows; ++row)
             for (int x = 0; x < kBaseWidth; ++x)
                 if (it->second[static_cast<size_t>(row)] & (16 >> x))
-                    canvas.FillRect(x0 + static_cast<int>(k) * advance + x * scale, y0 + row * scale, scale,
-                                    scale, colour);
+                    canvas.Fill(x0 + static_cast<int>(k) * advance + x * scale, y0 + row * scale, scale,
+                                scale, colour);
     }
     return canvas;
 }
 
-SCanvas MakeCursor(const std::vector<std::string>& shape, uint8_t fill) {
-    SCanvas canvas(32, 32, kTransparent);
+CIndexCanvas MakeCursor(const std::vector<std::string>& shape, uint8_t fill) {
+    CIndexCanvas canvas(32, 32, kTransparent);
     for (size_t y = 0; y < shape.size(); ++y)
         for (size_t x = 0; x < shape[y].size(); ++x) {
             const char c = shape[y][x];
@@ -295,21 +266,21 @@ void MakePictures(const fs::path& description, const fs::path& data, const std::
         if (kind == "tile") {
             int w, h, fill, border;
             words >> w >> h >> fill >> border;
-            SCanvas canvas(w, h, static_cast<uint8_t>(border));
-            canvas.FillRect(1, 1, w - 2, h - 2, static_cast<uint8_t>(fill));
+            CIndexCanvas canvas(w, h, static_cast<uint8_t>(border));
+            canvas.Fill(1, 1, w - 2, h - 2, static_cast<uint8_t>(fill));
             WriteFile(data / file, EncodeBmp8(w, h, canvas.pixels, colours));
         } else if (kind == "title") {
             int w, h, background, band, colour, scale;
             std::string text;
             words >> w >> h >> background >> band >> colour >> scale >> text;
-            const SCanvas canvas =
+            const CIndexCanvas canvas =
                 MakeTitle(w, h, static_cast<uint8_t>(background), static_cast<uint8_t>(band),
                           static_cast<uint8_t>(colour), scale, text, glyphs);
             WriteFile(data / file, EncodeBmpRle8(w, h, RunLengthStream(w, h, canvas.pixels), colours));
         } else if (kind == "cursor") {
             int fill;
             words >> fill;
-            const SCanvas canvas = MakeCursor(shape, static_cast<uint8_t>(fill));
+            const CIndexCanvas canvas = MakeCursor(shape, static_cast<uint8_t>(fill));
             WriteFile(data / file, EncodeBmp8(canvas.width, canvas.height, canvas.pixels, colours));
         } else if (kind != "shape") {
             throw std::runtime_error("bad picture line: " + line);

@@ -7,7 +7,7 @@
 // 8-bit pictures take the nearest colours of a palette that make_gfx wrote, so that tool runs
 // first. The output depends on the description and those palettes only: running it again gives
 // the same bytes.
-#include "BmpFile.h"
+#include "PictureTools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,132 +25,18 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Reading the description
-
-// The words of a line; "..." keeps blanks inside one word.
-class CWords {
-public:
-    explicit CWords(const std::string& line) {
-        std::string word;
-        bool quoted = false;
-        bool inWord = false;
-        for (const char c : line) {
-            if (c == '"') {
-                quoted = !quoted;
-                inWord = true;
-            } else if (!quoted && (c == ' ' || c == '\t')) {
-                if (inWord) m_words.push_back(word);
-                word.clear();
-                inWord = false;
-            } else {
-                word += c;
-                inWord = true;
-            }
-        }
-        if (inWord) m_words.push_back(word);
-    }
-    bool Done() const { return m_next >= m_words.size(); }
-    const std::string& Text() {
-        if (Done()) throw std::runtime_error("line too short: " + Line());
-        return m_words[m_next++];
-    }
-    int Number() {
-        const std::string& text = Text();
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used != text.size()) throw std::runtime_error("not a number: " + text);
-        return value;
-    }
-    SRgb Colour() {
-        const int r = Number();
-        const int g = Number();
-        const int b = Number();
-        auto clamp = [](int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); };
-        return {clamp(r), clamp(g), clamp(b)};
-    }
-    std::string Line() const {
-        std::string line;
-        for (const std::string& w : m_words) line += w + " ";
-        return line;
-    }
-
-private:
-    std::vector<std::string> m_words;
-    size_t m_next = 0;
-};
-
-// A shape: rows of characters, "." for nothing. What the other characters stand for depends on
-// the line that uses the shape.
-using CShape = std::vector<std::string>;
-
-// ---------------------------------------------------------------------------------------------
 // Pictures
 
-constexpr SRgb kBlack = {0, 0, 0};
-constexpr SRgb kWhite = {255, 255, 255};
-
-SRgb Mix(SRgb a, SRgb b, int percentOfB) {
-    auto mix = [percentOfB](int x, int y) { return static_cast<uint8_t>(x + (y - x) * percentOfB / 100); };
-    return {mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
-}
-SRgb Grey(SRgb c) {
-    const uint8_t g = static_cast<uint8_t>((c.red + c.green + c.blue) / 3);
-    return {g, g, g};
+// The looks of a button; disabled greys the outer edge too.
+SBevel ButtonLook(const SBevel& b, int state) {
+    SBevel look = StateBevel(b, state);
+    if (state == 3) look.edge = Grey(b.edge);
+    return look;
 }
 
-// A pixel: nothing, the half-transparent shadow, or a colour.
-struct SPixel {
-    enum EKind { kNone, kShadow, kColour } kind = kNone;
-    SRgb colour;
-};
-
-struct SCanvas {
-    int width;
-    int height;
-    std::vector<SPixel> pixels;
-    SCanvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w * h)) {}
-    void Set(int x, int y, SRgb c) {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[static_cast<size_t>(y * width + x)] = {SPixel::kColour, c};
-    }
-    void Shadow(int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height)
-            pixels[static_cast<size_t>(y * width + x)] = {SPixel::kShadow, {}};
-    }
-    void Fill(int x, int y, int w, int h, SRgb c) {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) Set(i, j, c);
-    }
-};
-
-struct SBevel {
-    SRgb face, light, dark, edge;
-};
-
-// Up, hover (lighter), pressed (darker, bevel turned round) and disabled (grey).
-SBevel StateBevel(const SBevel& b, int state) {
-    switch (state) {
-        case 1:
-            return {Mix(b.face, kWhite, 25), Mix(b.light, kWhite, 25), b.dark, b.edge};
-        case 2:
-            return {Mix(b.face, kBlack, 18), b.dark, b.light, b.edge};
-        case 3:
-            return {Mix(Grey(b.face), kWhite, 20), Mix(Grey(b.light), kWhite, 20), Grey(b.dark),
-                    Grey(b.edge)};
-        default:
-            return b;
-    }
-}
-
-void DrawBevel(SCanvas& canvas, int x0, int y0, int w, int h, const SBevel& s) {
-    canvas.Fill(x0, y0, w, h, s.edge);
-    canvas.Fill(x0 + 1, y0 + 1, w - 2, h - 2, s.dark);
-    canvas.Fill(x0 + 1, y0 + 1, w - 3, h - 3, s.light);
-    canvas.Fill(x0 + 2, y0 + 2, w - 4, h - 4, s.face);
-}
-
-// Draws the shape scaled by a whole factor and centred in the box; colours by character.
-void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape,
+// Draws the shape scaled by a whole factor and centred in the box: "." is nothing, "," the
+// shadow, any other character the colour given to it.
+void DrawShape(CColourCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape,
                const std::map<char, SRgb>& colours, int scale) {
     const int sw = static_cast<int>(shape.empty() ? 0 : shape[0].size());
     const int sh = static_cast<int>(shape.size());
@@ -167,7 +52,7 @@ void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shap
                     const int px = left + x * scale + i;
                     const int py = top + y * scale + j;
                     if (c == ',') {
-                        canvas.Shadow(px, py);
+                        canvas.Set(px, py, SPixel::Shadow());
                         continue;
                     }
                     const auto it = colours.find(c);
@@ -208,59 +93,9 @@ std::vector<uint8_t> ArrowFrame(int size, double angle, uint8_t fill, uint8_t ed
 // ---------------------------------------------------------------------------------------------
 // Palettes and encoding
 
-CColourTable ReadPalette(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read palette " + path.string());
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(i)); };
-    CColourTable table{};
-    if (path.extension() == ".act") {
-        for (size_t i = 0; i < 256; ++i) table[i] = {byte(3 * i), byte(3 * i + 1), byte(3 * i + 2)};
-    } else {
-        const size_t start = 14 + (byte(14) | byte(15) << 8);
-        for (size_t i = 0; i < 256; ++i)
-            table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
-    }
-    return table;
-}
-
-uint8_t Nearest(const CColourTable& table, SRgb c) {
-    int best = 2;
-    int bestDistance = 1 << 30;
-    for (int i = 2; i < 256; ++i) {
-        const SRgb& e = table[static_cast<size_t>(i)];
-        const int dr = e.red - c.red, dg = e.green - c.green, db = e.blue - c.blue;
-        const int distance = dr * dr + dg * dg + db * db;
-        if (distance < bestDistance) {
-            best = i;
-            bestDistance = distance;
-        }
-    }
-    return static_cast<uint8_t>(best);
-}
-
-// 8-bit over the table (index 0 nothing, 1 shadow), or 24-bit with green for nothing.
-std::string Encode(const SCanvas& canvas, const CColourTable* table) {
-    if (!table) {
-        std::vector<SRgb> pixels;
-        for (const SPixel& p : canvas.pixels)
-            pixels.push_back(p.kind == SPixel::kColour ? p.colour : SRgb{0, 255, 0});
-        return EncodeBmp24(canvas.width, canvas.height, pixels);
-    }
-    std::vector<uint8_t> indices;
-    for (const SPixel& p : canvas.pixels)
-        indices.push_back(p.kind == SPixel::kNone     ? 0
-                          : p.kind == SPixel::kShadow ? 1
-                                                      : Nearest(*table, p.colour));
-    return EncodeBmp8(canvas.width, canvas.height, indices, *table);
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    std::cout << path.string() << " (" << bytes.size() << " bytes)\n";
+// 8-bit over the table, or 24-bit with green for nothing.
+std::string Encode(const CColourCanvas& canvas, const CColourTable* table) {
+    return table ? EncodeNearest8(canvas, *table) : EncodeColour24(canvas);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -386,9 +221,9 @@ private:
         const int w = words.Number();
         const int h = words.Number();
         const SBevel bevel = Bevel(words);
-        SCanvas canvas(4 * w, h);
+        CColourCanvas canvas(4 * w, h);
         for (int state = 0; state < 4; ++state)
-            DrawBevel(canvas, state * w, 0, w, h, StateBevel(bevel, state));
+            DrawBevel(canvas, state * w, 0, w, h, ButtonLook(bevel, state));
         WriteFile(m_data / file, Encode(canvas, table));
     }
 
@@ -401,7 +236,7 @@ private:
         const SBevel bevel = Bevel(words);
         const std::string shape = words.Text();
         const int scale = words.Number();
-        SCanvas canvas(w, h);
+        CColourCanvas canvas(w, h);
         DrawBevel(canvas, 0, 0, w, h, bevel);
         if (shape != "-") DrawShape(canvas, 0, 0, w, h, Shape(shape), m_colours, scale);
         WriteFile(m_data / file, Encode(canvas, &m_standard));
@@ -413,7 +248,7 @@ private:
         const int size = words.Number();
         const std::string shape = words.Text();
         const int scale = words.Number();
-        SCanvas canvas(size, size);
+        CColourCanvas canvas(size, size);
         DrawShape(canvas, 0, 0, size, size, Shape(shape), m_colours, scale);
         WriteFile(m_data / file, Encode(canvas, &m_standard));
     }
@@ -430,7 +265,7 @@ private:
         colours['h'] = Mix(uniform, kBlack, 30);
         std::vector<std::string> shapes;
         while (!words.Done()) shapes.push_back(words.Text());
-        SCanvas canvas(w * static_cast<int>(shapes.size()), h);
+        CColourCanvas canvas(w * static_cast<int>(shapes.size()), h);
         for (size_t i = 0; i < shapes.size(); ++i)
             DrawShape(canvas, static_cast<int>(i) * w, 0, w, h, Shape(shapes[i]), colours, 1);
         WriteFile(m_data / file, Encode(canvas, &m_standard));

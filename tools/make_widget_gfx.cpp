@@ -6,7 +6,7 @@
 // Pictures mapped to a palette read it from the data folder, so the palettes of make_gfx come
 // first. The output depends on the description and those palettes only: running it again
 // gives the same bytes.
-#include "BmpFile.h"
+#include "PictureTools.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,7 +14,6 @@
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -25,147 +24,24 @@ namespace fs = std::filesystem;
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Reading the description
-
-// The words of a line; "..." keeps blanks inside one word. A ";" outside quotes starts a comment.
-std::vector<std::string> SplitWords(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    bool inWord = false;
-    for (const char c : line) {
-        if (quoted) {
-            if (c == '"')
-                quoted = false;
-            else
-                word += c;
-            continue;
-        }
-        if (c == ';') break;
-        if (c == '"') {
-            quoted = true;
-            inWord = true;
-        } else if (c == ' ' || c == '\t' || c == '\r') {
-            if (inWord) words.push_back(word);
-            word.clear();
-            inWord = false;
-        } else {
-            word += c;
-            inWord = true;
-        }
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
-
-class CWords {
-public:
-    explicit CWords(std::vector<std::string> words) : m_words(std::move(words)) {}
-    bool Done() const { return m_next >= m_words.size(); }
-    const std::string& Text() {
-        if (Done()) throw std::runtime_error("line too short: " + Line());
-        return m_words[m_next++];
-    }
-    int Number() {
-        const std::string& text = Text();
-        size_t used = 0;
-        const int value = std::stoi(text, &used);
-        if (used != text.size()) throw std::runtime_error("not a number: " + text);
-        return value;
-    }
-    SRgb Colour() {
-        const int r = Number();
-        const int g = Number();
-        const int b = Number();
-        return {static_cast<uint8_t>(std::clamp(r, 0, 255)), static_cast<uint8_t>(std::clamp(g, 0, 255)),
-                static_cast<uint8_t>(std::clamp(b, 0, 255))};
-    }
-    std::string Line() const {
-        std::string line;
-        for (const std::string& w : m_words) line += w + " ";
-        return line;
-    }
-
-private:
-    std::vector<std::string> m_words;
-    size_t m_next = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
 // Colours and canvases
 
-struct SStyle {
-    SRgb face, light, dark, edge, ink;
+// A bevel and the ink of the symbol drawn on it.
+struct SStyle : SBevel {
+    SRgb ink;
 };
 
-SRgb Mix(SRgb a, SRgb b, int percentOfB) {
-    auto mix = [percentOfB](int x, int y) { return static_cast<uint8_t>(x + (y - x) * percentOfB / 100); };
-    return {mix(a.red, b.red), mix(a.green, b.green), mix(a.blue, b.blue)};
-}
-SRgb Grey(SRgb c) {
-    const uint8_t g = static_cast<uint8_t>((c.red + c.green + c.blue) / 3);
-    return {g, g, g};
-}
-constexpr SRgb kWhite = {255, 255, 255};
-constexpr SRgb kBlack = {0, 0, 0};
-
-// The four looks of a button: up, hover, pressed, disabled.
+// The four looks of a button: up, hover, pressed, disabled; disabled greys the ink too.
 SStyle StateStyle(const SStyle& style, int state) {
     SStyle s = style;
-    switch (state) {
-        case 1:
-            s.face = Mix(style.face, kWhite, 25);
-            s.light = Mix(style.light, kWhite, 25);
-            break;
-        case 2:
-            s.face = Mix(style.face, kBlack, 18);
-            std::swap(s.light, s.dark);
-            break;
-        case 3:
-            s.face = Mix(Grey(style.face), kWhite, 20);
-            s.light = Mix(Grey(style.light), kWhite, 20);
-            s.dark = Grey(style.dark);
-            s.ink = Mix(Grey(style.face), kBlack, 35);
-            break;
-        default:
-            break;
-    }
+    static_cast<SBevel&>(s) = StateBevel(style, state);
+    if (state == 3) s.ink = Mix(Grey(style.face), kBlack, 35);
     return s;
 }
 
-// Pixels as colours; unset pixels are transparent.
-struct SCanvas {
-    int width;
-    int height;
-    std::vector<std::optional<SRgb>> pixels;
-    SCanvas(int w, int h) : width(w), height(h), pixels(static_cast<size_t>(w * h)) {}
-    void Set(int x, int y, SRgb c) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)] = c;
-    }
-    void Clear(int x, int y) {
-        if (x >= 0 && y >= 0 && x < width && y < height) pixels[static_cast<size_t>(y * width + x)].reset();
-    }
-    void Fill(int x, int y, int w, int h, SRgb c) {
-        for (int j = y; j < y + h; ++j)
-            for (int i = x; i < x + w; ++i) Set(i, j, c);
-    }
-};
-
-using CShape = std::vector<std::string>;
-
-// A bevelled rectangle: an outer edge, light top and left, dark bottom and right, the face.
-void DrawBevel(SCanvas& canvas, int x0, int y0, int w, int h, const SStyle& s) {
-    canvas.Fill(x0, y0, w, h, s.edge);
-    if (w < 3 || h < 3) {
-        canvas.Fill(x0, y0, w, h, s.face);
-        return;
-    }
-    canvas.Fill(x0 + 1, y0 + 1, w - 2, h - 2, s.dark);
-    canvas.Fill(x0 + 1, y0 + 1, w - 3, h - 3, s.light);
-    if (w > 4 && h > 4) canvas.Fill(x0 + 2, y0 + 2, w - 4, h - 4, s.face);
-}
-
-void DrawShape(SCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape, SRgb ink, int shift) {
+// The shape's "#" in the ink, scaled to about half the box and centred, moved by the shift.
+void DrawShape(CColourCanvas& canvas, int x0, int y0, int w, int h, const CShape& shape, SRgb ink,
+               int shift) {
     if (shape.empty()) return;
     const int sw = static_cast<int>(shape[0].size());
     const int sh = static_cast<int>(shape.size());
@@ -189,37 +65,28 @@ public:
 
     void AddPalette(const std::string& name, const CColourTable& colours) { m_palettes[name] = colours; }
 
-    std::string Encode(const SCanvas& canvas, int depth, const std::string& palette) {
-        if (depth == 24) {
-            std::vector<SRgb> pixels;
-            for (const auto& p : canvas.pixels) pixels.push_back(p ? *p : SRgb{0, 255, 0});
-            return EncodeBmp24(canvas.width, canvas.height, pixels);
-        }
+    std::string Encode(const CColourCanvas& canvas, int depth, const std::string& palette) {
+        if (depth == 24) return EncodeColour24(canvas);
         if (depth != 8) throw std::runtime_error("depth must be 8 or 24");
+        if (palette != "-") return EncodeNearest8(canvas, Palette(palette));
         CColourTable table{};
-        table[0] = {0, 255, 0};
-        table[1] = {0, 0, 0};
+        SetKeyEntries(table);
         std::vector<uint8_t> indices;
-        if (palette == "-") {
-            int used = 2;
-            std::map<uint32_t, uint8_t> known;
-            for (const auto& p : canvas.pixels) {
-                if (!p) {
-                    indices.push_back(0);
-                    continue;
-                }
-                const uint32_t key = (p->red << 16) | (p->green << 8) | p->blue;
-                auto it = known.find(key);
-                if (it == known.end()) {
-                    if (used > 255) throw std::runtime_error("more than 254 colours in one picture");
-                    table[static_cast<size_t>(used)] = *p;
-                    it = known.emplace(key, static_cast<uint8_t>(used++)).first;
-                }
-                indices.push_back(it->second);
+        int used = 2;
+        std::map<uint32_t, uint8_t> known;
+        for (const SPixel& p : canvas.pixels) {
+            if (p.kind != SPixel::kColour) {
+                indices.push_back(0);
+                continue;
             }
-        } else {
-            table = Palette(palette);
-            for (const auto& p : canvas.pixels) indices.push_back(p ? Nearest(table, *p) : 0);
+            const uint32_t key = (p.colour.red << 16) | (p.colour.green << 8) | p.colour.blue;
+            auto it = known.find(key);
+            if (it == known.end()) {
+                if (used > 255) throw std::runtime_error("more than 254 colours in one picture");
+                table[static_cast<size_t>(used)] = p.colour;
+                it = known.emplace(key, static_cast<uint8_t>(used++)).first;
+            }
+            indices.push_back(it->second);
         }
         return EncodeBmp8(canvas.width, canvas.height, indices, table);
     }
@@ -228,48 +95,12 @@ private:
     const CColourTable& Palette(const std::string& name) {
         auto it = m_palettes.find(name);
         if (it != m_palettes.end()) return it->second;
-        const fs::path path = m_data / "gfx" / "palette" / name;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw std::runtime_error("cannot read palette " + path.string());
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        CColourTable table{};
-        auto byte = [&](size_t i) { return static_cast<uint8_t>(bytes.at(i)); };
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".act") {
-            for (size_t i = 0; i < 256; ++i) table[i] = {byte(3 * i), byte(3 * i + 1), byte(3 * i + 2)};
-        } else {
-            const size_t start = 14 + (byte(14) | byte(15) << 8);
-            for (size_t i = 0; i < 256; ++i)
-                table[i] = {byte(start + 4 * i + 2), byte(start + 4 * i + 1), byte(start + 4 * i)};
-        }
-        return m_palettes[name] = table;
-    }
-
-    static uint8_t Nearest(const CColourTable& table, SRgb c) {
-        int best = 2;
-        int bestDistance = 1 << 30;
-        for (int i = 2; i < 256; ++i) {
-            const SRgb& e = table[static_cast<size_t>(i)];
-            const int dr = e.red - c.red, dg = e.green - c.green, db = e.blue - c.blue;
-            const int distance = dr * dr + dg * dg + db * db;
-            if (distance < bestDistance) {
-                best = i;
-                bestDistance = distance;
-            }
-        }
-        return static_cast<uint8_t>(best);
+        return m_palettes[name] = ReadPalette(m_data / "gfx" / "palette" / name);
     }
 
     fs::path m_data;
     std::map<std::string, CColourTable> m_palettes;
 };
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-    std::cout << path.string() << " (" << bytes.size() << " bytes)\n";
-}
 
 CColourTable MakePalette(CWords& words) {
     CColourTable table{};
@@ -279,14 +110,7 @@ CColourTable MakePalette(CWords& words) {
             const uint8_t g = static_cast<uint8_t>(17 * (i - 1));
             table[static_cast<size_t>(i)] = {g, g, g};
         }
-        for (int i = 0; i < 216; ++i)
-            table[static_cast<size_t>(16 + i)] = {static_cast<uint8_t>(51 * (i / 36)),
-                                                  static_cast<uint8_t>(51 * (i / 6 % 6)),
-                                                  static_cast<uint8_t>(51 * (i % 6))};
-        for (int i = 0; i < 24; ++i) {
-            const uint8_t g = static_cast<uint8_t>(8 + 10 * i);
-            table[static_cast<size_t>(232 + i)] = {g, g, g};
-        }
+        FillColourCube(table);
     } else if (form == "ramp") {
         const SRgb first = words.Colour();
         const SRgb last = words.Colour();
@@ -294,16 +118,15 @@ CColourTable MakePalette(CWords& words) {
     } else {
         throw std::runtime_error("unknown palette form " + form);
     }
-    table[0] = {0, 255, 0};
-    table[1] = {0, 0, 0};
+    SetKeyEntries(table);
     return table;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-SCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShape* shape) {
-    SCanvas canvas(4 * frameWidth, height);
+CColourCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShape* shape) {
+    CColourCanvas canvas(4 * frameWidth, height);
     for (int state = 0; state < 4; ++state) {
         const SStyle s = StateStyle(style, state);
         DrawBevel(canvas, state * frameWidth, 0, frameWidth, height, s);
@@ -314,10 +137,10 @@ SCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShap
 }
 
 // One tile of a window frame: layers from the outer sides inward, then the face.
-SCanvas FrameTile(int tile, int row, int column, const SStyle& s) {
+CColourCanvas FrameTile(int tile, int row, int column, const SStyle& s) {
     const std::vector<SRgb> layers = tile >= 16 ? std::vector<SRgb>{s.edge, s.light, s.dark, s.dark, s.edge}
                                                 : std::vector<SRgb>{s.edge, s.light, s.dark};
-    SCanvas canvas(tile, tile);
+    CColourCanvas canvas(tile, tile);
     for (int y = 0; y < tile; ++y) {
         for (int x = 0; x < tile; ++x) {
             int d = tile;
@@ -332,8 +155,8 @@ SCanvas FrameTile(int tile, int row, int column, const SStyle& s) {
 }
 
 // One piece of a button bar: the centre (0), the left cap (1) or the right cap (2).
-SCanvas BarPiece(int piece, int width, int height, const SStyle& s) {
-    SCanvas canvas(width, height);
+CColourCanvas BarPiece(int piece, int width, int height, const SStyle& s) {
+    CColourCanvas canvas(width, height);
     canvas.Fill(0, 0, width, height, s.face);
     canvas.Fill(0, 0, width, 1, s.edge);
     canvas.Fill(0, height - 1, width, 1, s.edge);
@@ -354,7 +177,7 @@ SCanvas BarPiece(int piece, int width, int height, const SStyle& s) {
 }
 
 // A shield: three bands under a black edge, the lower third narrowing to a point.
-void DrawShield(SCanvas& canvas, int x0, int w, int h, const SRgb bands[3]) {
+void DrawShield(CColourCanvas& canvas, int x0, int w, int h, const SRgb bands[3]) {
     const int straight = h * 2 / 3;
     for (int y = 0; y < h; ++y) {
         int inset = 0;
@@ -431,7 +254,7 @@ public:
                 const int w = words.Number();
                 const int h = words.Number();
                 const int frames = words.Number();
-                Write(file, SCanvas(w * frames, h), 8, "-");
+                Write(file, CColourCanvas(w * frames, h), 8, "-");
             } else if (kind == "panel") {
                 const std::string file = words.Text();
                 const std::string palette = words.Text();
@@ -439,7 +262,7 @@ public:
                 const int h = words.Number();
                 const SStyle& style = Style(words.Text());
                 const CShape* shape = Shape(words.Text());
-                SCanvas canvas(w, h);
+                CColourCanvas canvas(w, h);
                 DrawBevel(canvas, 0, 0, w, h, style);
                 if (shape) DrawShape(canvas, 0, 0, w, h, *shape, style.ink, 0);
                 Write(file, canvas, 8, palette);
@@ -449,7 +272,7 @@ public:
                 const SStyle& style = Style(words.Text());
                 std::vector<const CShape*> shapes;
                 while (!words.Done()) shapes.push_back(Shape(words.Text()));
-                SCanvas canvas(size * static_cast<int>(shapes.size()), size);
+                CColourCanvas canvas(size * static_cast<int>(shapes.size()), size);
                 for (size_t i = 0; i < shapes.size(); ++i) {
                     DrawBevel(canvas, static_cast<int>(i) * size, 0, size, size, style);
                     if (shapes[i])
@@ -462,7 +285,7 @@ public:
                 const int size = words.Number();
                 std::vector<SRgb> colours;
                 while (!words.Done()) colours.push_back(words.Colour());
-                SCanvas canvas(size * static_cast<int>(colours.size()), size);
+                CColourCanvas canvas(size * static_cast<int>(colours.size()), size);
                 const CShape& dot = *Shape("dot");
                 for (size_t i = 0; i < colours.size(); ++i)
                     DrawShape(canvas, static_cast<int>(i) * size, 0, size, size, dot, colours[i], 0);
@@ -471,7 +294,7 @@ public:
                 const std::string tag = words.Text();
                 SRgb bands[3] = {words.Colour(), words.Colour(), words.Colour()};
                 constexpr int kW = 24, kH = 28;
-                SCanvas canvas(4 * kW, kH);
+                CColourCanvas canvas(4 * kW, kH);
                 for (int state = 0; state < 4; ++state) {
                     SRgb look[3];
                     for (int b = 0; b < 3; ++b)
@@ -500,7 +323,7 @@ private:
         if (it == m_shapes.end()) throw std::runtime_error("unknown shape " + name);
         return &it->second;
     }
-    void Write(const std::string& file, const SCanvas& canvas, int depth, const std::string& palette) {
+    void Write(const std::string& file, const CColourCanvas& canvas, int depth, const std::string& palette) {
         WriteFile(m_data / file, m_encoder.Encode(canvas, depth, palette));
     }
 
