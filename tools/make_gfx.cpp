@@ -70,7 +70,7 @@ std::vector<int> ScaleMap(int count, double scale) {
     return map;
 }
 
-struct SFontSpec {
+struct SFontLayout {
     std::string file;
     int height = 0;
     double scale = 1.0;
@@ -85,7 +85,7 @@ struct SGlyphPixels {
     std::vector<std::vector<bool>> rows;
 };
 
-SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontSpec& spec) {
+SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontLayout& layout) {
     // Empty columns on the left are dropped, so narrow characters take little room.
     int left = kBaseWidth;
     int right = -1;
@@ -96,25 +96,25 @@ SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontSpec& spec) {
                 right = std::max(right, x);
             }
     if (right < 0) return {};
-    std::vector<int> rowMap = ScaleMap(kBaseRows, spec.scale);
-    const std::vector<int> columnMap = ScaleMap(right - left + 1, spec.scale);
+    std::vector<int> rowMap = ScaleMap(kBaseRows, layout.scale);
+    const std::vector<int> columnMap = ScaleMap(right - left + 1, layout.scale);
     // Eight-pixel cells fold the two rows below the base line into one.
-    const bool folded = spec.height < kBaseRows;
+    const bool folded = layout.height < kBaseRows;
     if (folded) rowMap = {0, 1, 2, 3, 4, 5, 6, 7};
     SGlyphPixels glyph;
-    const int inkWidth = static_cast<int>(columnMap.size()) + (spec.bold ? 1 : 0);
+    const int inkWidth = static_cast<int>(columnMap.size()) + (layout.bold ? 1 : 0);
     glyph.width = inkWidth + 1;
-    glyph.rows.assign(static_cast<size_t>(spec.height),
+    glyph.rows.assign(static_cast<size_t>(layout.height),
                       std::vector<bool>(static_cast<size_t>(inkWidth), false));
     for (size_t r = 0; r < rowMap.size(); ++r) {
-        const int y = spec.top + static_cast<int>(r);
-        if (y >= spec.height) break;
+        const int y = layout.top + static_cast<int>(r);
+        if (y >= layout.height) break;
         int bits = base[static_cast<size_t>(rowMap[r])];
         if (folded && rowMap[r] == 7) bits |= base[8];
         for (size_t c = 0; c < columnMap.size(); ++c) {
             if (!(bits & (16 >> (left + columnMap[c])))) continue;
             glyph.rows[static_cast<size_t>(y)][c] = true;
-            if (spec.bold) glyph.rows[static_cast<size_t>(y)][c + 1] = true;
+            if (layout.bold) glyph.rows[static_cast<size_t>(y)][c + 1] = true;
         }
     }
     return glyph;
@@ -128,40 +128,40 @@ CColourTable FontColours() {
 }
 
 // The font picture: one cell per character from 33 to 255, cell width six spaces.
-std::string MakeFont(const std::map<int, CGlyphRows>& glyphs, const SFontSpec& spec) {
-    const int cellWidth = 6 * spec.space;
+std::string MakeFont(const std::map<int, CGlyphRows>& glyphs, const SFontLayout& layout) {
+    const int cellWidth = 6 * layout.space;
     constexpr int kCells = 223;
-    std::vector<uint8_t> pixels(static_cast<size_t>(cellWidth * spec.height * kCells), kBackground);
+    std::vector<uint8_t> pixels(static_cast<size_t>(cellWidth * layout.height * kCells), kBackground);
     for (const auto& [code, rows] : glyphs) {
         if (code < 33 || code > 255) continue;
-        const SGlyphPixels glyph = DrawGlyph(rows, spec);
+        const SGlyphPixels glyph = DrawGlyph(rows, layout);
         if (glyph.width == 0) continue;
-        if (glyph.width > cellWidth) throw std::runtime_error(spec.file + ": a glyph is wider than its cell");
-        const int top = (code - 33) * spec.height;
+        if (glyph.width > cellWidth) throw std::runtime_error(layout.file + ": a glyph is wider than its cell");
+        const int top = (code - 33) * layout.height;
         auto at = [&](int x, int y) -> uint8_t& {
             return pixels[static_cast<size_t>((top + y) * cellWidth + x)];
         };
-        for (int y = 0; y < spec.height; ++y)
+        for (int y = 0; y < layout.height; ++y)
             for (int x = 0; x < glyph.width - 1; ++x)
                 if (glyph.rows[static_cast<size_t>(y)][static_cast<size_t>(x)]) at(x, y) = kInk;
         // Index 0 counts for the glyph's width but draws nothing: the spacing column.
         at(glyph.width - 1, 0) = kTransparent;
     }
-    return EncodeBmp8(cellWidth, spec.height * kCells, pixels, FontColours());
+    return EncodeBmp8(cellWidth, layout.height * kCells, pixels, FontColours());
 }
 
-std::vector<SFontSpec> ReadFontSpecs(const fs::path& path) {
-    std::vector<SFontSpec> specs;
+std::vector<SFontLayout> ReadFontLayouts(const fs::path& path) {
+    std::vector<SFontLayout> layouts;
     for (const std::string& line : ReadLines(path)) {
         std::istringstream words(line);
-        SFontSpec spec;
+        SFontLayout layout;
         int bold = 0;
-        words >> spec.file >> spec.height >> spec.scale >> spec.top >> bold >> spec.space;
+        words >> layout.file >> layout.height >> layout.scale >> layout.top >> bold >> layout.space;
         if (!words) throw std::runtime_error("bad font line: " + line);
-        spec.bold = bold != 0;
-        specs.push_back(spec);
+        layout.bold = bold != 0;
+        layouts.push_back(layout);
     }
-    return specs;
+    return layouts;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -295,8 +295,8 @@ int main(int argc, char** argv) {
     const fs::path data = argc > 2 ? argv[2] : "data";
     try {
         const auto glyphs = ReadGlyphs(source / "glyphs.txt");
-        for (const SFontSpec& spec : ReadFontSpecs(source / "fonts.txt"))
-            WriteFile(data / "gfx" / "fonts" / spec.file, MakeFont(glyphs, spec));
+        for (const SFontLayout& layout : ReadFontLayouts(source / "fonts.txt"))
+            WriteFile(data / "gfx" / "fonts" / layout.file, MakeFont(glyphs, layout));
 
         const SPaletteDescription palettes = ReadPalettes(source / "palettes.txt");
         CColourTable standard{};
