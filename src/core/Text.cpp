@@ -25,7 +25,7 @@ constexpr const char* kTextFiles[] = {
 constexpr const char* kAdditionalFolder = "config\\Additional";
 
 bool EndsWithCsv(const std::string& name) {
-    return name.size() >= 4 && EqualNoCase(name.c_str() + name.size() - 4, ".csv");
+    return EndsWithNoCase(name, ".csv");
 }
 
 // A backslash followed by the letter n becomes a carriage return and a line feed.

@@ -79,6 +79,11 @@ bool CopyText(char* destination, size_t size, const char* source) {
     return n == length;
 }
 
+bool EndsWithNoCase(const std::string& text, const char* ending) {
+    const size_t n = std::strlen(ending);
+    return text.size() >= n && EqualNoCase(text.c_str() + text.size() - n, ending);
+}
+
 bool EqualNoCase(const char* a, const char* b) {
     if (!a || !b) return a == b;
     for (; *a && *b; ++a, ++b)

@@ -33,3 +33,5 @@ bool CopyText(char (&destination)[N], const char* source) {
 
 // Equality of two texts with ASCII letters compared without regard to case.
 bool EqualNoCase(const char* a, const char* b);
+// The text ends with the ending, ASCII letters compared without regard to case.
+bool EndsWithNoCase(const std::string& text, const char* ending);

@@ -2,6 +2,7 @@
 
 #include "core/ModFolder.h"
 #include "core/Text.h"
+#include "core/Utilities.h"
 #include "engine/Button.h"
 #include "engine/EditBox.h"
 #include "engine/Font.h"
@@ -19,14 +20,6 @@ namespace {
 constexpr const char* kButtonPicture = "gfx\\interface\\btn_saveload.bmp";
 constexpr int kListWidth = 260;
 constexpr int kListCells = 13;
-
-bool EndsWithNoCase(const std::string& text, const std::string& end) {
-    if (text.size() < end.size()) return false;
-    return std::equal(
-        end.begin(), end.end(), text.end() - static_cast<ptrdiff_t>(end.size()), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-        });
-}
 
 int RowKind(int value) {
     return value & ~0xFFFF;
@@ -90,7 +83,7 @@ void CFileDialog::ListFolder(bool subfolders) {
                                         static_cast<int>(m_subfolderNames.size()));
             m_subfolderNames.push_back(entry.name);
         } else {
-            if (entry.isFolder || !EndsWithNoCase(entry.name, extension)) continue;
+            if (entry.isFolder || !EndsWithNoCase(entry.name, extension.c_str())) continue;
             const auto host = ResolveDataPath(search + "\\" + entry.name);
             std::error_code error;
             if (!host || !std::filesystem::is_regular_file(*host, error)) continue;

@@ -17,11 +17,6 @@ CPalette* g_blobPalette = nullptr;
 
 namespace {
 
-bool EndsWithNoCase(const std::string& text, const char* ending) {
-    const size_t n = std::char_traits<char>::length(ending);
-    return text.size() >= n && EqualNoCase(text.c_str() + text.size() - n, ending);
-}
-
 }  // namespace
 
 CPalette* CPalette::Load(const char* name) {

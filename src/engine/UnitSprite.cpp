@@ -44,7 +44,7 @@ int LookUp(const SSpriteKeyName (&table)[N], std::string_view text, int fallback
 
 bool IsDefinitionFile(const SDataFolderEntry& entry) {
     const std::string& name = entry.name;
-    return !entry.isFolder && name.size() > 4 && EqualNoCase(name.substr(name.size() - 4).c_str(), ".spr");
+    return !entry.isFolder && name.size() > 4 && EndsWithNoCase(name, ".spr");
 }
 
 }  // namespace
