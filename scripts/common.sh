@@ -2,7 +2,7 @@
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VQ_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # configure DIR [cmake args...]: configures a Ninja build tree once, again when asked.
 configure() {
