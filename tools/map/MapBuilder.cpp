@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <chrono>
 #include <cstdlib>
+#include <iostream>
 #include <fstream>
 #include <map>
 #include <set>
@@ -65,7 +67,7 @@ bool IsLandZone(uint16_t z) { return z >= 1 && z < 444; }
 
 // Areas in map pixels (scaled by the divisor squared).
 constexpr long long kTinyIsland = 48;     // smaller unlisted islands become water
-constexpr long long kPond = 96;           // smaller enclosed water becomes land
+constexpr long long kPond = 1000;          // smaller enclosed water becomes land
 constexpr long long kOwnIsland = 2400;    // smaller unseeded islands join a province of their owner
 
 struct SSeed {
@@ -205,6 +207,25 @@ public:
                 for (int i = left; i <= right; ++i)
                     if (ok(i, ny) && (i == left || !ok(i - 1, ny))) stack.push_back({i, ny});
             }
+        }
+    }
+    // A flood without marks, for visits that change the cell so that `match` no longer holds.
+    template <class M, class V>
+    static void Paint(const CRaster& r, int x0, int y0, M match, V visit) {
+        std::vector<std::pair<int, int>> stack{{x0, y0}};
+        while (!stack.empty()) {
+            auto [x, y] = stack.back();
+            stack.pop_back();
+            if (!match(x, y)) continue;
+            int left = x, right = x;
+            while (left > 0 && match(left - 1, y)) --left;
+            while (right < r.W - 1 && match(right + 1, y)) ++right;
+            for (int ny : {y - 1, y + 1}) {
+                if (ny < 0 || ny >= r.H) continue;
+                for (int i = left; i <= right; ++i)
+                    if (match(i, ny) && (i == left || !match(i - 1, ny))) stack.push_back({i, ny});
+            }
+            for (int i = left; i <= right; ++i) visit(i, y);
         }
     }
     void Forget(int x0, int y0, uint16_t z) {  // clears the marks of one component again
@@ -362,9 +383,8 @@ void CleanComponents(CRaster& r, const std::vector<std::pair<int, int>>& cities,
     for (auto [x, y] : cities) cityCells.insert(r.At(x, y));
     const long long scale = static_cast<long long>(r.D) * r.D;
     auto repaint = [&](const SComponent& c, uint16_t to) {
-        CFlood again(r);
-        again.Run(
-            c.x, c.y, [&](int i, int j) { return r.zone[r.At(i, j)] == c.zone; },
+        CFlood::Paint(
+            r, c.x, c.y, [&](int i, int j) { return r.zone[r.At(i, j)] == c.zone; },
             [&](int i, int j) { r.zone[r.At(i, j)] = to; });
     };
     std::vector<SComponent> parts = Components(r, cityCells);
@@ -430,7 +450,7 @@ std::vector<SSeed> PlaceSeeds(const CRaster& r, const SWorldTables& t, const std
             if (!(IsLandZone(z) || z == kSeaZone) || r.barrier[r.At(x, y)]) continue;
             const SZone& zone = ZoneAt(t, r.LonLat(x, y));
             double spacing = (z == kSeaZone ? zone.seaSpacing : zone.landSpacing);
-            if (dense) spacing *= z == kSeaZone ? 0.85 : 0.5;
+            if (dense) spacing *= z == kSeaZone ? 1.0 : 0.55;
             const double chance = (step * r.D) * (step * r.D) / (spacing * spacing);
             if (roll >= chance * 32768.0) continue;
             const double keepOff = spacing / r.D / 2;
@@ -467,6 +487,7 @@ void Partition(CRaster& r, const std::vector<SSeed>& seeds) {
     for (uint32_t d = 0; pending > 0; ++d) {
         current.swap(buckets[d & 7]);
         pending -= current.size();
+        std::sort(current.begin(), current.end());  // memory order: the fronts lie all over the world
         for (uint32_t i : current) {
             if (dist[i] != d) continue;
             if (r.barrier[i] && d > 0) continue;
@@ -513,11 +534,15 @@ void SeedLeftovers(CRaster& r, std::vector<SSeed>& seeds) {
             const double cx = static_cast<double>(sx) / area, cy = static_cast<double>(sy) / area;
             double best = 1e300;
             int bx = x, by = y;
-            CFlood again(r);
-            again.Run(x, y, match, [&](int a, int b) {
+            constexpr uint16_t kLooked = kUnassigned - 1;
+            CFlood::Paint(r, x, y, match, [&](int a, int b) {
                 const double d = (a - cx) * (a - cx) + (b - cy) * (b - cy);
                 if (d < best && !r.barrier[r.At(a, b)]) best = d, bx = a, by = b;
+                r.lab[r.At(a, b)] = kLooked;
             });
+            CFlood::Paint(
+                r, x, y, [&](int a, int b) { return r.lab[r.At(a, b)] == kLooked; },
+                [&](int a, int b) { r.lab[r.At(a, b)] = kUnassigned; });
             seeds.push_back({bx, by, z, false, 0, -1});
         }
 }
@@ -595,6 +620,7 @@ SMapReport BuildMap(const SMapOptions& options) {
     const auto cities = CityCells(r, tables);
     CleanComponents(r, cities, report);
     PaintFixedWater(r, tables);
+    PaintFixedWater(r, tables);
     if (const char* debug = std::getenv("VQ_MAP_DEBUG")) {
         std::vector<SRgb> px;
         for (int y = 0; y < r.H; y += 2)
@@ -624,14 +650,23 @@ SMapReport BuildMap(const SMapOptions& options) {
     for (size_t i = 0; i < r.Size(); ++i)
         if (r.zone[i] == kAntarcticZone) r.lab[i] = 0;
 
+    const auto start = std::chrono::steady_clock::now();
+    auto progress = [&](const char* step) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        std::cerr << step << " at " << ms.count() / 1000.0 << " s\n";
+    };
+    progress("painted");
     Partition(r, seeds);
+    progress("first partition");
     SeedLeftovers(r, seeds);
     Partition(r, seeds);
     for (int round = 0; round < 3; ++round) {
         Relax(r, seeds);
         Partition(r, seeds);
+        progress("relaxed");
     }
     MergeIslands(r, seeds, report);
+    progress("islands merged");
 
     WriteWorld(options, tables, r.D, r.W, r.H, r.zone, r.barrier, r.lab, seeds.size(), [&](size_t s) {
         const SSeed& seed = seeds[s];
