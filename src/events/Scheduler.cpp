@@ -4,8 +4,8 @@
 #include "core/Random.h"
 #include "core/ScriptTree.h"
 #include "events/EventCatalogue.h"
-#include "events/NetEvent.h"
-#include "events/Network.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>

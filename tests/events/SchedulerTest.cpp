@@ -3,7 +3,7 @@
 #include "EventWorld.h"
 #include "core/ScriptTree.h"
 #include "events/EventBytes.h"
-#include "events/NetEvent.h"
+#include "events/net/NetEvent.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
 #include "platform/DataPath.h"
