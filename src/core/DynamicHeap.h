@@ -3,16 +3,18 @@
 //
 // The tree is complete and addressed by position: the root is 1 and position p has its children
 // at 2p and 2p + 1, so the last position is the count and its path from the root is read from the
-// count's bits. The tree lives in one growing array of positions 1 to count, each slot holding the
-// element and its key: no allocation per element, and comparisons never go to the elements.
+// count's bits. The tree lives in two growing arrays indexed by position (0 unused), the keys and
+// the elements: no allocation per element, comparisons never go to the elements, and a pass
+// down a large heap reads a line of keys per level, in which two children always lie together.
 // An element's key is read once, when it enters; it must not change while the element is held.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 // The key of an element; each element type used in a heap specialises this.
 template <class T>
@@ -28,16 +30,15 @@ public:
     CDynamicHeap& operator=(const CDynamicHeap&) = delete;
     ~CDynamicHeap() = default;
 
-    T* Top() const { return m_count ? m_slots[0].value : nullptr; }
+    T* Top() const { return m_count ? m_values[1] : nullptr; }
     uint32_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
     T* Pop() {
         if (m_count == 0) return nullptr;
         return ReplaceTop(RemoveLast());
     }
-    // Takes out every element; none is deleted. The array keeps its room for the next fill.
+    // Takes out every element; none is deleted. The arrays keep their room for the next fill.
     void RemoveAll() {
-        m_slots.clear();
         m_count = 0;
         m_mark = 0;
     }
@@ -53,25 +54,27 @@ public:
     // parent's: an element whose key equals its parent's stays below it.
     void Push(T* element) {
         const Key key = CHeapKey<T>::Get(*element);
-        m_slots.push_back({key, element});
+        if (m_count + 1 >= m_capacity) Grow();
         ++m_count;
         if (m_count >= 2 * m_mark) m_mark = m_mark ? 2 * m_mark : 1;
-        Slot* slots = m_slots.data();
+        Key* keys = m_keys.get();
+        T** values = m_values.get();
         size_t position = m_count;
         while (position > 1) {
             const size_t parent = position / 2;
-            if (!(key < slots[parent - 1].key)) break;
-            slots[position - 1] = slots[parent - 1];
+            if (!(key < keys[parent])) break;
+            keys[position] = keys[parent];
+            values[position] = values[parent];
             position = parent;
         }
-        slots[position - 1] = {key, element};
+        keys[position] = key;
+        values[position] = element;
     }
 
     // Detaches the element at the last position; null when empty.
     T* RemoveLast() {
         if (m_count == 0) return nullptr;
-        T* element = m_slots.back().value;
-        m_slots.pop_back();
+        T* element = m_values[m_count];
         --m_count;
         if (m_count < m_mark) m_mark /= 2;
         return element;
@@ -82,7 +85,7 @@ public:
     T* ReplaceTop(T* element) {
         if (!element) return nullptr;
         if (m_count == 0) return element;
-        T* top = m_slots[0].value;
+        T* top = m_values[1];
         SiftDown(1, element);
         return top;
     }
@@ -92,17 +95,20 @@ public:
     void SiftDown(size_t position, T* element) {
         if (position == 0 || position > m_count || !element) return;
         const Key key = CHeapKey<T>::Get(*element);
-        Slot* slots = m_slots.data();
+        Key* keys = m_keys.get();
+        T** values = m_values.get();
         const size_t count = m_count;
         for (;;) {
             size_t child = 2 * position;
             if (child > count) break;
-            if (child < count && slots[child].key < slots[child - 1].key) ++child;
-            if (!(slots[child - 1].key < key)) break;
-            slots[position - 1] = slots[child - 1];
+            if (child < count && keys[child + 1] < keys[child]) ++child;
+            if (!(keys[child] < key)) break;
+            keys[position] = keys[child];
+            values[position] = values[child];
             position = child;
         }
-        slots[position - 1] = {key, element};
+        keys[position] = key;
+        values[position] = element;
     }
 
     // The largest power of two not above the count (0 when empty): the weight of the count's
@@ -110,21 +116,33 @@ public:
     uint32_t GetMark() const { return m_mark; }
 
 private:
-    struct Slot {
-        Key key;
-        T* value;
-    };
+    // Doubles the room of both arrays, keeping positions 1 to count.
+    void Grow() {
+        const size_t capacity = m_capacity ? 2 * m_capacity : 16;
+        auto keys = std::make_unique_for_overwrite<Key[]>(capacity);
+        auto values = std::make_unique_for_overwrite<T*[]>(capacity);
+        if (m_count) {
+            std::copy_n(m_keys.get() + 1, m_count, keys.get() + 1);
+            std::copy_n(m_values.get() + 1, m_count, values.get() + 1);
+        }
+        m_keys = std::move(keys);
+        m_values = std::move(values);
+        m_capacity = capacity;
+    }
 
     template <class F>
     void Preorder(size_t position, F& function) const {
         while (position <= m_count) {
-            function(m_slots[position - 1].value);
+            function(m_values[position]);
             Preorder(2 * position, function);
             position = 2 * position + 1;
         }
     }
 
-    std::vector<Slot> m_slots;  // position p at index p - 1
+    // Position p at index p; index 0 is unused. Room for m_capacity - 1 positions.
+    std::unique_ptr<Key[]> m_keys;
+    std::unique_ptr<T*[]> m_values;
+    size_t m_capacity = 0;
     uint32_t m_count = 0;
     uint32_t m_mark = 0;
 };
