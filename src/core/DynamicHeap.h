@@ -31,11 +31,22 @@ public:
     ~CDynamicHeap() = default;
 
     T* Top() const { return m_count ? m_values[1] : nullptr; }
+    // The root's key, kept beside it: asking whether the root is due reads no element. The heap
+    // must not be empty.
+    Key TopKey() const { return m_keys[1]; }
     uint32_t GetCount() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
+    // The root goes; the last leaf is taken out and sifted down from the root. This is
+    // ReplaceTop(RemoveLast()) with the leaf's key taken from beside it.
     T* Pop() {
         if (m_count == 0) return nullptr;
-        return ReplaceTop(RemoveLast());
+        T* top = m_values[1];
+        const Key lastKey = m_keys[m_count];
+        T* last = m_values[m_count];
+        --m_count;
+        if (m_count < m_mark) m_mark /= 2;
+        if (m_count) SiftKeyDown(1, lastKey, last);
+        return top;
     }
     // Takes out every element; none is deleted. The arrays keep their room for the next fill.
     void RemoveAll() {
@@ -94,7 +105,15 @@ public:
     // own, taking the smaller child each time; of two equal children the left one.
     void SiftDown(size_t position, T* element) {
         if (position == 0 || position > m_count || !element) return;
-        const Key key = CHeapKey<T>::Get(*element);
+        SiftKeyDown(position, CHeapKey<T>::Get(*element), element);
+    }
+
+    // The largest power of two not above the count (0 when empty): the weight of the count's
+    // highest bit, where every path from the root starts.
+    uint32_t GetMark() const { return m_mark; }
+
+private:
+    void SiftKeyDown(size_t position, Key key, T* element) {
         Key* keys = m_keys.get();
         T** values = m_values.get();
         const size_t count = m_count;
@@ -111,11 +130,6 @@ public:
         values[position] = element;
     }
 
-    // The largest power of two not above the count (0 when empty): the weight of the count's
-    // highest bit, where every path from the root starts.
-    uint32_t GetMark() const { return m_mark; }
-
-private:
     // Doubles the room of both arrays, keeping positions 1 to count.
     void Grow() {
         const size_t capacity = m_capacity ? 2 * m_capacity : 16;

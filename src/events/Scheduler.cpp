@@ -64,9 +64,11 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         m_immediate.pop_front();
         return event;
     }
-    const CVQEvent* earliest = m_dated.Top();
-    if (!earliest || earliest->GetScheduledHours() > GetCurrentDate().GetTotalHours()) return nullptr;
-    return std::unique_ptr<CVQEvent>(m_dated.Pop());
+    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) return nullptr;
+    std::unique_ptr<CVQEvent> event(m_dated.Pop());
+    // The next root is most likely the next event to run: fetch it while this one runs.
+    if (const CVQEvent* next = m_dated.Top()) __builtin_prefetch(next);
+    return event;
 }
 
 CVQEvent* CScheduler::Peek() const { return m_immediate.empty() ? m_dated.Top() : m_immediate.front().get(); }
