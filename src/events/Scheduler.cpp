@@ -51,6 +51,13 @@ CScheduler::~CScheduler() {
 void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
     if (!event) return;
     if (immediate || event->GetTotalDays() < 1) {
+        // Full, and at least half of it already run: drop those slots instead of growing. Each
+        // slot dropped is paid for by the half of the room it frees, and a queue that never
+        // empties still takes no more than four times its longest length.
+        if (m_immediate.size() == m_immediate.capacity() && 2 * m_immediateFront >= m_immediate.size()) {
+            m_immediate.erase(m_immediate.begin(), m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront));
+            m_immediateFront = 0;
+        }
         m_immediate.push_back(std::move(event));
         return;
     }
@@ -59,9 +66,12 @@ void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
 }
 
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
-    if (!m_immediate.empty()) {
-        std::unique_ptr<CVQEvent> event = std::move(m_immediate.front());
-        m_immediate.pop_front();
+    if (!IsImmediateEmpty()) {
+        std::unique_ptr<CVQEvent> event = std::move(m_immediate[m_immediateFront++]);
+        if (IsImmediateEmpty()) {
+            m_immediate.clear();
+            m_immediateFront = 0;
+        }
         return event;
     }
     if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) return nullptr;
@@ -71,10 +81,13 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
     return event;
 }
 
-CVQEvent* CScheduler::Peek() const { return m_immediate.empty() ? m_dated.Top() : m_immediate.front().get(); }
+CVQEvent* CScheduler::Peek() const {
+    return IsImmediateEmpty() ? m_dated.Top() : m_immediate[m_immediateFront].get();
+}
 
 void CScheduler::RemoveAll() {
     m_immediate.clear();
+    m_immediateFront = 0;
     m_delayed.RemoveAll();
     while (CVQEvent* event = m_dated.RemoveLast()) delete event;
     for (auto* node = m_outgoing.GetHeadNode(); node; node = node->next) delete node->value;
