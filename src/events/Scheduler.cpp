@@ -55,7 +55,8 @@ void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
         // slot dropped is paid for by the half of the room it frees, and a queue that never
         // empties still takes no more than four times its longest length.
         if (m_immediate.size() == m_immediate.capacity() && 2 * m_immediateFront >= m_immediate.size()) {
-            m_immediate.erase(m_immediate.begin(), m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront));
+            m_immediate.erase(m_immediate.begin(),
+                              m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront));
             m_immediateFront = 0;
         }
         m_immediate.push_back(std::move(event));

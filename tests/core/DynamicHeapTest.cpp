@@ -211,7 +211,8 @@ TEST(DynamicHeapTest, PopsAndPreorderEqualTheLinkedTree) {
 
 TEST(DynamicHeapTest, FloatCostsPopAndWalkAsTheLinkedTree) {
     for (const SequenceCase& c : kSequences)
-        ExpectSameAsLinkedReference<Costed>(c, [](uint32_t key) { return Costed{static_cast<float>(key) * 0.25f}; });
+        ExpectSameAsLinkedReference<Costed>(
+            c, [](uint32_t key) { return Costed{static_cast<float>(key) * 0.25f}; });
 }
 
 TEST(DynamicHeapTest, RemoveAllKeepsElements) {

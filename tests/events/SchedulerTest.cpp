@@ -172,21 +172,23 @@ TEST_F(SchedulerTest, ImmediateQueueStaysFirstInFirstOutWhileItsRoomIsReused) {
             } else if (!model.empty()) {
                 std::unique_ptr<CVQEvent> event = g_scheduler.Pop();
                 ASSERT_NE(event, nullptr) << c.label;
-                ASSERT_EQ(EventBytes::ReadI32(event->GetData(), 26), model.front()) << c.label << " step " << step;
+                ASSERT_EQ(EventBytes::ReadI32(event->GetData(), 26), model.front())
+                    << c.label << " step " << step;
                 model.pop_front();
             }
             ASSERT_EQ(g_scheduler.GetQueuedCount(), static_cast<int>(model.size()) + 1) << c.label;
             ASSERT_EQ(g_scheduler.IsImmediateEmpty(), model.empty()) << c.label;
             if (step % 97 == 0) {
                 std::vector<int> seen;
-                g_scheduler.ForEach([&](CVQEvent* e) { seen.push_back(EventBytes::ReadI32(e->GetData(), 26)); });
+                g_scheduler.ForEach(
+                    [&](CVQEvent* e) { seen.push_back(EventBytes::ReadI32(e->GetData(), 26)); });
                 std::vector<int> expected(model.begin(), model.end());
                 expected.push_back(-1);
                 ASSERT_EQ(seen, expected) << c.label << " step " << step;
             }
         }
-        std::vector<int> rest = PopAll();
-        EXPECT_EQ(rest, std::vector<int>(model.begin(), model.end())) << c.label;  // the heap event is not due
+        // The heap event is not due: only the immediate queue comes out.
+        EXPECT_EQ(PopAll(), std::vector<int>(model.begin(), model.end())) << c.label;
         EXPECT_EQ(g_scheduler.GetQueuedCount(), 1) << c.label;
     }
 }
