@@ -32,7 +32,8 @@ void BM_HeapPushPopRandom(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * n);
 }
-BENCHMARK(BM_HeapPushPopRandom)->Arg(1000000)->Unit(benchmark::kMillisecond);
+// Items are one push and one pop.
+BENCHMARK(BM_HeapPushPopRandom)->Arg(1000)->Arg(1000000);
 
 void BM_ListLockedWalkRemoval(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

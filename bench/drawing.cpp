@@ -3,12 +3,12 @@
 // glyphs of shadowed text. A frame should take well under 4 ms.
 #include "../tools/BmpFile.h"
 #include "core/Random.h"
-#include "engine/DisplayList.h"
-#include "engine/Font.h"
-#include "engine/Image.h"
-#include "engine/Palette.h"
-#include "engine/Sprite.h"
-#include "engine/Video.h"
+#include "engine/draw/DisplayList.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/Sprite.h"
+#include "engine/draw/Video.h"
 #include "platform/DataPath.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // One flip: the 1024 x 768 back buffer copied to the window, as the main loop does once per frame
 // (under SDL's dummy driver the window surface is plain memory).
-#include "engine/Image.h"
-#include "engine/Palette.h"
-#include "engine/Video.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/Video.h"
 #include "platform/DataPath.h"
 
 #include <benchmark/benchmark.h>

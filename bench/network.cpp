@@ -4,9 +4,9 @@
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "events/EventCatalogue.h"
-#include "events/NetEvent.h"
-#include "events/Peer2Peer.h"
 #include "events/RecordEvents.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Peer2Peer.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransport.h"
 

@@ -2,8 +2,8 @@
 // the way the game reads pictures that are only data (fonts, map tiles). Inputs that declare
 // pictures larger than 4 MiB are skipped so that runs stay fast; the reader's own limits are
 // tested on their own.
-#include "engine/Bitmap.h"
-#include "engine/Font.h"
+#include "engine/draw/Bitmap.h"
+#include "engine/draw/Font.h"
 #include "platform/DataPath.h"
 #include "platform/MessageBox.h"
 

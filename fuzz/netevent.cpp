@@ -6,10 +6,10 @@
 // [target byte][u16 size][bytes] (target even: the host peer, odd: the client peer).
 #include "core/Diagnostics.h"
 #include "events/EventBytes.h"
-#include "events/NetEvent.h"
-#include "events/Network.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransportMemory.h"
 

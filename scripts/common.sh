@@ -9,3 +9,5 @@ configure() {
   local dir=$1; shift
   cmake -S "$top" -B "$top/$dir" -G Ninja "$@" >/dev/null
 }
+# The test targets use precompiled headers; ccache caches such compiles only with these.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime

@@ -4,9 +4,9 @@
 //
 //   make_sounds tools/sounds.txt data/sfx/wave
 
-#include "core/Random.h"
 #include "WavFile.h"
-#include "engine/Sound.h"
+#include "core/Random.h"
+#include "engine/sound/Sound.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
-#include "events/ServerEvents.h"
+#include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 
 namespace {

@@ -1,9 +1,20 @@
-// CDynamicHeap<T>: a binary min-heap of element pointers kept as a complete tree of linked
-// nodes, addressed by the bits of the count; the scheduler's dated queue and the path search's
-// open list. It never owns its elements.
+// CDynamicHeap<T>: a binary min-heap of element pointers; the scheduler's dated queue and the path
+// search's open list. It never owns its elements.
+//
+// The tree is complete and addressed by position: the root is 1 and position p has its children
+// at 2p and 2p + 1, so the last position is the count and its path from the root is read from the
+// count's bits. The tree lives in two growing arrays indexed by position (0 unused), the keys and
+// the elements: no allocation per element, comparisons never go to the elements, and a pass
+// down a large heap reads a line of keys per level, in which two children always lie together.
+// An element's key is read once, when it enters; it must not change while the element is held.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
+#include <utility>
 
 // The key of an element; each element type used in a heap specialises this.
 template <class T>
@@ -12,149 +23,140 @@ struct CHeapKey;
 template <class T>
 class CDynamicHeap {
 public:
-    struct Node {
-        T* value;
-        Node* left;
-        Node* right;
-    };
+    using Key = std::remove_cvref_t<decltype(CHeapKey<T>::Get(std::declval<const T&>()))>;
 
     CDynamicHeap() = default;
     CDynamicHeap(const CDynamicHeap&) = delete;
     CDynamicHeap& operator=(const CDynamicHeap&) = delete;
+    ~CDynamicHeap() = default;
 
-    virtual ~CDynamicHeap() { RemoveAll(); }
-    virtual T* Top() const { return m_root ? m_root->value : nullptr; }
-    virtual uint32_t GetCount() const { return m_count; }
-    virtual bool IsEmpty() const { return m_count == 0; }
-    virtual T* Pop() {
-        if (!m_root) return nullptr;
-        return ReplaceTop(RemoveLast());
+    T* Top() const { return m_count ? m_values[1] : nullptr; }
+    // The root's key, kept beside it: asking whether the root is due reads no element. The heap
+    // must not be empty.
+    Key TopKey() const { return m_keys[1]; }
+    uint32_t GetCount() const { return m_count; }
+    bool IsEmpty() const { return m_count == 0; }
+    // The root goes; the last leaf is taken out and sifted down from the root. This is
+    // ReplaceTop(RemoveLast()) with the leaf's key taken from beside it.
+    T* Pop() {
+        if (m_count == 0) return nullptr;
+        T* top = m_values[1];
+        const Key lastKey = m_keys[m_count];
+        T* last = m_values[m_count];
+        --m_count;
+        if (m_count < m_mark) m_mark /= 2;
+        if (m_count) SiftKeyDown(1, lastKey, last);
+        return top;
     }
-    virtual void RemoveAll() {
-        while (RemoveLast()) {
-        }
+    // Takes out every element; none is deleted. The arrays keep their room for the next fill.
+    void RemoveAll() {
+        m_count = 0;
+        m_mark = 0;
     }
     // Root first, then the whole left subtree, then the whole right subtree.
-    virtual void ForEach(void (*function)(T*)) { ForEachDo(function); }
+    void ForEach(void (*function)(T*)) const { ForEachDo(function); }
 
     template <class F>
     void ForEachDo(F&& function) const {
-        Preorder(m_root, function);
+        Preorder(1, function);
     }
 
+    // A new leaf at position count + 1, moved up while its key is strictly less than its
+    // parent's: an element whose key equals its parent's stays below it.
     void Push(T* element) {
-        if (!m_root) {
-            m_root = new Node{element, nullptr, nullptr};
-            m_count = 1;
-            m_mark = 1;
-            return;
-        }
+        const Key key = CHeapKey<T>::Get(*element);
+        if (m_count + 1 >= m_capacity) Grow();
         ++m_count;
-        if (m_count >= 2 * m_mark) m_mark *= 2;
-        PushBelow(m_root, m_mark, m_mark, element);
+        if (m_count >= 2 * m_mark) m_mark = m_mark ? 2 * m_mark : 1;
+        Key* keys = m_keys.get();
+        T** values = m_values.get();
+        size_t position = m_count;
+        while (position > 1) {
+            const size_t parent = position / 2;
+            if (!(key < keys[parent])) break;
+            keys[position] = keys[parent];
+            values[position] = values[parent];
+            position = parent;
+        }
+        keys[position] = key;
+        values[position] = element;
     }
 
+    // Detaches the element at the last position; null when empty.
     T* RemoveLast() {
-        if (!m_root) return nullptr;
-        T* element;
-        if (m_count == 1) {
-            element = m_root->value;
-            delete m_root;
-            m_root = nullptr;
-        } else {
-            Node* parent = ParentOf(m_count);
-            const bool right = (m_count & 1) != 0;
-            Node*& leaf = right ? parent->right : parent->left;
-            element = leaf->value;
-            delete leaf;
-            leaf = nullptr;
-        }
+        if (m_count == 0) return nullptr;
+        T* element = m_values[m_count];
         --m_count;
         if (m_count < m_mark) m_mark /= 2;
         return element;
     }
 
+    // Puts the element at the root, sifts it down and answers the former root; a null element
+    // answers null, and on an empty heap the element is answered back.
     T* ReplaceTop(T* element) {
         if (!element) return nullptr;
-        if (!m_root) return element;
-        T* top = m_root->value;
-        SiftDown(m_root, element);
+        if (m_count == 0) return element;
+        T* top = m_values[1];
+        SiftDown(1, element);
         return top;
     }
 
-    void SiftDown(Node* node, T* element) {
-        const auto key = Key(element);
-        for (;;) {
-            Node* left = node->left;
-            Node* right = node->right;
-            Node* child = nullptr;
-            if (left && right) {
-                if (!(Key(right->value) < Key(left->value)) && Key(left->value) < key)
-                    child = left;  // ties go left
-                else if (Key(right->value) < key)
-                    child = right;
-            } else if (Node* only = left ? left : right) {
-                if (Key(only->value) < key) child = only;
-            }
-            if (!child) {
-                node->value = element;
-                return;
-            }
-            node->value = child->value;
-            node = child;
-        }
+    // Moves the element down from the position while a child's key is strictly less than its
+    // own, taking the smaller child each time; of two equal children the left one.
+    void SiftDown(size_t position, T* element) {
+        if (position == 0 || position > m_count || !element) return;
+        SiftKeyDown(position, CHeapKey<T>::Get(*element), element);
     }
 
+    // The largest power of two not above the count (0 when empty): the weight of the count's
+    // highest bit, where every path from the root starts.
     uint32_t GetMark() const { return m_mark; }
 
 private:
-    static auto Key(const T* element) { return CHeapKey<T>::Get(*element); }
-
-    // Walks from node (covering positions lo..) toward position m_count, makes the new leaf
-    // at its parent, and swaps values on the way back up while the parent's key is greater.
-    void PushBelow(Node* node, uint32_t lo, uint32_t span, T* element) {
-        span /= 2;
-        const uint32_t mid = lo + span;
-        const bool goRight = m_count >= mid;
-        if (goRight) lo = mid;
-        Node*& childLink = goRight ? node->right : node->left;
-        if (span == 1) {
-            childLink = new Node{element, nullptr, nullptr};
-        } else {
-            PushBelow(childLink, lo, span, element);
+    void SiftKeyDown(size_t position, Key key, T* element) {
+        Key* keys = m_keys.get();
+        T** values = m_values.get();
+        const size_t count = m_count;
+        for (;;) {
+            size_t child = 2 * position;
+            if (child > count) break;
+            if (child < count && keys[child + 1] < keys[child]) ++child;
+            if (!(keys[child] < key)) break;
+            keys[position] = keys[child];
+            values[position] = values[child];
+            position = child;
         }
-        if (Key(childLink->value) < Key(node->value)) {
-            T* swap = node->value;
-            node->value = childLink->value;
-            childLink->value = swap;
-        }
+        keys[position] = key;
+        values[position] = element;
     }
 
-    Node* ParentOf(uint32_t position) const {
-        Node* node = m_root;
-        uint32_t lo = m_mark;
-        for (uint32_t span = m_mark / 2; span > 1; span /= 2) {
-            const uint32_t mid = lo + span;
-            if (position < mid) {
-                node = node->left;
-            } else {
-                node = node->right;
-                lo = mid;
-            }
+    // Doubles the room of both arrays, keeping positions 1 to count.
+    void Grow() {
+        const size_t capacity = m_capacity ? 2 * m_capacity : 16;
+        auto keys = std::make_unique_for_overwrite<Key[]>(capacity);
+        auto values = std::make_unique_for_overwrite<T*[]>(capacity);
+        if (m_count) {
+            std::copy_n(m_keys.get() + 1, m_count, keys.get() + 1);
+            std::copy_n(m_values.get() + 1, m_count, values.get() + 1);
         }
-        return node;
+        m_keys = std::move(keys);
+        m_values = std::move(values);
+        m_capacity = capacity;
     }
 
     template <class F>
-    static void Preorder(Node* node, F& function) {
-        while (node) {
-            function(node->value);
-            Preorder(node->left, function);
-            node = node->right;
+    void Preorder(size_t position, F& function) const {
+        while (position <= m_count) {
+            function(m_values[position]);
+            Preorder(2 * position, function);
+            position = 2 * position + 1;
         }
     }
 
-    Node* m_root = nullptr;
+    // Position p at index p; index 0 is unused. Room for m_capacity - 1 positions.
+    std::unique_ptr<Key[]> m_keys;
+    std::unique_ptr<T*[]> m_values;
+    size_t m_capacity = 0;
     uint32_t m_count = 0;
     uint32_t m_mark = 0;
 };

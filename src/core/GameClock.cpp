@@ -2,11 +2,11 @@
 
 #include "core/Diagnostics.h"
 #include "core/Random.h"
-#include "engine/PatternList.h"
+#include "engine/sound/PatternList.h"
 #include "events/EventCatalogue.h"
-#include "events/Network.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"

@@ -2,10 +2,11 @@
 
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
+#include "country/Development.h"
 #include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
-#include "events/ServerEvents.h"
-#include "events/Servers.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "world/Province.h"

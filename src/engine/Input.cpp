@@ -2,8 +2,8 @@
 
 #include "core/GameClock.h"
 #include "core/Identity.h"
-#include "engine/Image.h"
-#include "engine/Video.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"

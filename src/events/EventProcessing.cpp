@@ -10,11 +10,11 @@
 #include "country/Diplomacy.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
-#include "events/NetEvent.h"
-#include "events/Network.h"
 #include "events/Scheduler.h"
-#include "events/ServerRequestAuthority.h"
-#include "events/Servers.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/servers/ServerRequestAuthority.h"
+#include "events/servers/Servers.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -67,8 +67,7 @@ int OfferToRunningGame(CVQEvent& event) {
     return g_countryObjects->DispatchEvent(&event);
 }
 
-SChainAnswer DispatchGameWide(CVQEvent& event) {
-    const uint16_t type = event.GetType();
+SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
     // The open options menu takes every game-wide event first.
     if (g_optMain) {
         if (const int answer = g_optMain->HandleEvent(&event)) return {answer, true};
@@ -103,8 +102,8 @@ SChainAnswer DispatchGameWide(CVQEvent& event) {
 }
 
 // Dynamic objects first, then the registered identities; the kill event deletes what it finds.
-int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee) {
-    const bool kill = event.GetType() == _CVQEVT_KILL_;
+int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee, uint16_t type) {
+    const bool kill = type == _CVQEVT_KILL_;
     if (CVQDynamicObject* object = LookupDynamicObject(addressee)) {
         if (!kill) return event.DeliverToDynamic(object);
         delete object;
@@ -118,9 +117,9 @@ int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee) {
     return kEventNotHandled;
 }
 
-SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee) {
-    if (addressee == g_everyoneID) return DispatchGameWide(event);
-    if (addressee.type >= kIdTypeFirstDynamic) return {DeliverToRunTimeObject(event, addressee)};
+SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee, uint16_t type) {
+    if (addressee == g_everyoneID) return DispatchGameWide(event, type);
+    if (addressee.type >= kIdTypeFirstDynamic) return {DeliverToRunTimeObject(event, addressee, type)};
     // {2, 6} is the server number of the scripted-event checks, which the client object runs.
     if (addressee.type == kIdTypeClient || addressee == CVQID(kIdTypeServer, 6))
         return {g_client ? event.DeliverToObject(g_client) : kEventNotHandled};
@@ -161,9 +160,11 @@ void AnnounceWarsAtStart() {
 }  // namespace
 
 int CVQEvent::Process() {
-    const CVQID addressee = GetAddressee();
-    if (addressee.IsNull()) return kEventNotHandled;
-    const uint16_t type = GetType();
+    // The header is read once; a block too short for one has the null addressee.
+    SEventHeader header;
+    if (!ReadEventHeader(GetData(), header) || header.addressee.IsNull()) return kEventNotHandled;
+    const CVQID addressee = header.addressee;
+    const uint16_t type = header.type;
     if (type == _CVQEVT_TIMER_TICK_LOOP_ && g_interface) {
         // Widgets act on at most one click, and take their hover frame once, per tick.
         g_interface->m_clickPermit = 1;
@@ -173,7 +174,7 @@ int CVQEvent::Process() {
     if (!IsRunLocally()) return kEventNotHandled;
     // The servers check whose request they run: the host's own, or a client's packet.
     const CRequestSenderScope sender(IsLocal() ? kHostRequest : GetSenderPlayer());
-    const SChainAnswer delivered = Deliver(*this, addressee);
+    const SChainAnswer delivered = Deliver(*this, addressee, type);
     if (delivered.early) return delivered.answer;
     if (type == _CVQEVT_GAME_STARTED_) AnnounceWarsAtStart();
     return delivered.answer;

@@ -4,8 +4,8 @@
 #include "core/Random.h"
 #include "core/ScriptTree.h"
 #include "events/EventCatalogue.h"
-#include "events/NetEvent.h"
-#include "events/Network.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
@@ -51,6 +51,14 @@ CScheduler::~CScheduler() {
 void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
     if (!event) return;
     if (immediate || event->GetTotalDays() < 1) {
+        // Full, and at least half of it already run: drop those slots instead of growing. Each
+        // slot dropped is paid for by the half of the room it frees, and a queue that never
+        // empties still takes no more than four times its longest length.
+        if (m_immediate.size() == m_immediate.capacity() && 2 * m_immediateFront >= m_immediate.size()) {
+            m_immediate.erase(m_immediate.begin(),
+                              m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront));
+            m_immediateFront = 0;
+        }
         m_immediate.push_back(std::move(event));
         return;
     }
@@ -59,20 +67,28 @@ void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
 }
 
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
-    if (!m_immediate.empty()) {
-        std::unique_ptr<CVQEvent> event = std::move(m_immediate.front());
-        m_immediate.pop_front();
+    if (!IsImmediateEmpty()) {
+        std::unique_ptr<CVQEvent> event = std::move(m_immediate[m_immediateFront++]);
+        if (IsImmediateEmpty()) {
+            m_immediate.clear();
+            m_immediateFront = 0;
+        }
         return event;
     }
-    const CVQEvent* earliest = m_dated.Top();
-    if (!earliest || earliest->GetScheduledHours() > GetCurrentDate().GetTotalHours()) return nullptr;
-    return std::unique_ptr<CVQEvent>(m_dated.Pop());
+    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) return nullptr;
+    std::unique_ptr<CVQEvent> event(m_dated.Pop());
+    // The next root is most likely the next event to run: fetch it while this one runs.
+    if (const CVQEvent* next = m_dated.Top()) __builtin_prefetch(next);
+    return event;
 }
 
-CVQEvent* CScheduler::Peek() const { return m_immediate.empty() ? m_dated.Top() : m_immediate.front().get(); }
+CVQEvent* CScheduler::Peek() const {
+    return IsImmediateEmpty() ? m_dated.Top() : m_immediate[m_immediateFront].get();
+}
 
 void CScheduler::RemoveAll() {
     m_immediate.clear();
+    m_immediateFront = 0;
     m_delayed.RemoveAll();
     while (CVQEvent* event = m_dated.RemoveLast()) delete event;
     for (auto* node = m_outgoing.GetHeadNode(); node; node = node->next) delete node->value;

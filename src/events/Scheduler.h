@@ -11,8 +11,8 @@
 #include "events/VQEvent.h"
 #include "platform/NamedMutex.h"
 
-#include <deque>
 #include <memory>
+#include <vector>
 
 class CLSList;
 class CScriptReader;
@@ -50,13 +50,13 @@ public:
     int GetCount() const { return static_cast<int>(m_dated.GetCount()); }
     bool IsEmpty() const { return m_dated.IsEmpty(); }
     // Heap and immediate queue together; the outgoing and input lists are not counted.
-    int GetQueuedCount() const { return GetCount() + static_cast<int>(m_immediate.size()); }
-    bool IsIdle() const { return IsEmpty() && m_immediate.empty(); }
-    bool IsImmediateEmpty() const { return m_immediate.empty(); }
+    int GetQueuedCount() const { return GetCount() + static_cast<int>(GetImmediateCount()); }
+    bool IsIdle() const { return IsEmpty() && IsImmediateEmpty(); }
+    bool IsImmediateEmpty() const { return m_immediateFront == m_immediate.size(); }
     // Every queued event: the immediate queue front to back, then the heap in preorder.
     template <class F>
     void ForEach(F&& function) const {
-        for (const auto& event : m_immediate) function(event.get());
+        for (size_t i = m_immediateFront; i < m_immediate.size(); ++i) function(m_immediate[i].get());
         m_dated.ForEachDo(function);
     }
     // Deletes the events of the immediate queue and the heap and the waiting network copies.
@@ -83,8 +83,13 @@ public:
     CLSList* WriteDelayedEvents();
 
 private:
+    size_t GetImmediateCount() const { return m_immediate.size() - m_immediateFront; }
+
     CDynamicHeap<CVQEvent> m_dated;  // owns its events
-    std::deque<std::unique_ptr<CVQEvent>> m_immediate;
+    // The immediate queue is m_immediate from m_immediateFront on. Its room is reused rather than
+    // given back, so queueing an event allocates nothing once the queue has grown to its load.
+    std::vector<std::unique_ptr<CVQEvent>> m_immediate;
+    size_t m_immediateFront = 0;
     CList<CVQNetEvent*> m_outgoing;  // owns its copies
     CList<CVQEvent*> m_delayed;      // scratch list of heap events; owns nothing
     NamedMutexHandle m_mutex;

@@ -1,6 +1,6 @@
 #include "events/VQEvent.h"
 
-#include "engine/DisplayList.h"
+#include "engine/draw/DisplayList.h"
 
 #include "core/Identity.h"
 #include "events/EventBytes.h"

@@ -1,7 +1,7 @@
 #include "frontend/FrontEnd.h"
 
-#include "engine/Image.h"
-#include "engine/Video.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "frontend/FrontEndPage.h"
 
 CNewFrontEnd* g_frontEnd = nullptr;

@@ -1,8 +1,8 @@
 #include "frontend/FrontEndPage.h"
 
 #include "events/EventCatalogue.h"
-#include "events/Network.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 
 #include <algorithm>
 

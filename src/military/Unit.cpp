@@ -4,8 +4,8 @@
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
-#include "events/ServerEvents.h"
-#include "events/Servers.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
 #include "persistence/Game.h"
 #include "world/Province.h"
 

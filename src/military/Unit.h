@@ -1,6 +1,5 @@
 // The military forces as the host servers see them: units (armies, fleets, air units) with
-// their divisions, missions, paths and battles; leaders; convoys; production items and research
-// teams. Each is found by its identity. Only the facts and the least behaviour the servers rely
+// their divisions, missions, paths and battles; leaders; convoys. Each is found by its identity. Only the facts and the least behaviour the servers rely
 // on are here; the forces' own rules (supply, combat values, the hourly step's details) come with
 // the military subsystem.
 #pragma once
@@ -258,29 +257,6 @@ public:
     bool m_supply = false;  // supplies; otherwise a resource convoy
     std::vector<int> m_path;
     std::map<int, int> m_lastDetectedDay;  // by country id
-};
-
-// A production item (a development): it knows its owning country.
-class CDevelopment : public CVQObj, public CVQDynamicObject {
-public:
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
-    int m_country = 0;
-};
-
-// A research team: the country it works for, and whether it is busy.
-class CTechnologyTeam : public CVQObj, public CVQDynamicObject {
-public:
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
-    int m_country = 0;
-    int m_currentProject = 0;
-    bool IsBusy() const { return m_currentProject != 0; }
-};
-
-// A construction under way in a province, for its country.
-class CConstruction : public CVQObj, public CVQDynamicObject {
-public:
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
-    int m_country = 0;
 };
 
 // Merges each empty unit of the country in the province into the largest unit of the same kind

@@ -1,9 +1,9 @@
 #include "persistence/Game.h"
 
-#include "events/EventCatalogue.h"
-#include "events/Network.h"
 #include "core/Random.h"
+#include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 
 #include <cstring>
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/VQObj.h"
-#include "engine/DisplayList.h"
+#include "engine/draw/DisplayList.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "shell/Player.h"
 
-#include "engine/InterfaceButton.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "frontend/FrontEnd.h"
 
 CVQPlayer* g_player = nullptr;

@@ -2,7 +2,7 @@
 // depth 3000 for the whole run. The in-game shell completes the notices.
 #pragma once
 
-#include "engine/DisplayList.h"
+#include "engine/draw/DisplayList.h"
 
 constexpr int kPlayerInfoListDepth = 3000;
 

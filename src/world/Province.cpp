@@ -2,7 +2,7 @@
 
 #include "combat/Combat.h"
 #include "events/EventCatalogue.h"
-#include "events/ServerEvents.h"
+#include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 
 std::vector<std::unique_ptr<CProvince>> g_provinces;

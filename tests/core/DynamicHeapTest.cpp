@@ -1,5 +1,7 @@
 #include "core/DynamicHeap.h"
 
+#include "LinkedHeapReference.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,6 +20,18 @@ struct Item {
 template <>
 struct CHeapKey<Item> {
     static int Get(const Item& item) { return item.key; }
+};
+
+namespace {
+// The path search's kind of key: a float cost.
+struct Costed {
+    float cost;
+};
+}  // namespace
+
+template <>
+struct CHeapKey<Costed> {
+    static float Get(const Costed& item) { return item.cost; }
 };
 
 namespace {
@@ -120,6 +134,85 @@ TEST(DynamicHeapTest, RandomisedAgainstMultiset) {
         ASSERT_GE(item->key, previous);
         previous = item->key;
     }
+}
+
+template <class T, class Heap>
+std::vector<T*> PreorderOf(const Heap& heap) {
+    std::vector<T*> order;
+    heap.ForEachDo([&](T* element) { order.push_back(element); });
+    return order;
+}
+
+struct SequenceCase {
+    const char* label;
+    uint32_t seed;
+    int operations;
+    uint32_t keyRange;  // small ranges make many equal keys
+    // Relative weights of the operations.
+    int push;
+    int pop;
+    int removeLast;
+    int replaceTop;
+};
+
+const SequenceCase kSequences[] = {
+    {"few operations, all keys equal", 1, 40, 1, 3, 2, 1, 1},
+    {"many ties, growing", 2, 5000, 3, 6, 3, 1, 1},
+    {"many ties, shrinking to empty and back", 3, 5000, 4, 4, 5, 2, 1},
+    {"distinct keys, growing", 4, 5000, 1000000, 6, 3, 1, 1},
+    {"mid range, pops only after a fill", 5, 5000, 50, 5, 5, 0, 0},
+    {"last leaves taken often", 6, 5000, 10, 5, 1, 4, 0},
+    {"roots replaced often", 7, 5000, 20, 3, 1, 0, 4},
+};
+
+// Drives the array heap and the linked reference through the same random sequence and requires
+// the same element out of every operation, and the same count, mark and preorder after it.
+// make(key) answers a new element with that key.
+template <class T, class Make>
+void ExpectSameAsLinkedReference(const SequenceCase& c, Make make) {
+    SCOPED_TRACE(c.label);
+    std::mt19937 rng(c.seed);
+    std::vector<std::unique_ptr<T>> storage;
+    auto fresh = [&] {
+        storage.push_back(std::make_unique<T>(make(rng() % c.keyRange)));
+        return storage.back().get();
+    };
+    CDynamicHeap<T> heap;
+    CLinkedHeapReference<T> reference;
+    const int total = c.push + c.pop + c.removeLast + c.replaceTop;
+    for (int step = 0; step < c.operations; ++step) {
+        int pick = static_cast<int>(rng() % static_cast<uint32_t>(total));
+        if ((pick -= c.push) < 0) {
+            T* element = fresh();
+            heap.Push(element);
+            reference.Push(element);
+        } else if ((pick -= c.pop) < 0) {
+            ASSERT_EQ(heap.Pop(), reference.Pop()) << "step " << step;
+        } else if ((pick -= c.removeLast) < 0) {
+            ASSERT_EQ(heap.RemoveLast(), reference.RemoveLast()) << "step " << step;
+        } else {
+            T* element = fresh();
+            ASSERT_EQ(heap.ReplaceTop(element), reference.ReplaceTop(element)) << "step " << step;
+        }
+        ASSERT_EQ(heap.GetCount(), reference.GetCount()) << "step " << step;
+        ASSERT_EQ(heap.GetMark(), reference.GetMark()) << "step " << step;
+        ASSERT_EQ(heap.Top(), reference.Top()) << "step " << step;
+        ASSERT_EQ(PreorderOf<T>(heap), PreorderOf<T>(reference)) << "step " << step;
+    }
+    // Emptied by pops, both give out the rest in the same order.
+    while (T* element = reference.Pop()) ASSERT_EQ(heap.Pop(), element);
+    EXPECT_TRUE(heap.IsEmpty());
+}
+
+TEST(DynamicHeapTest, PopsAndPreorderEqualTheLinkedTree) {
+    for (const SequenceCase& c : kSequences)
+        ExpectSameAsLinkedReference<Item>(c, [](uint32_t key) { return Item{static_cast<int>(key), 'x'}; });
+}
+
+TEST(DynamicHeapTest, FloatCostsPopAndWalkAsTheLinkedTree) {
+    for (const SequenceCase& c : kSequences)
+        ExpectSameAsLinkedReference<Costed>(
+            c, [](uint32_t key) { return Costed{static_cast<float>(key) * 0.25f}; });
 }
 
 TEST(DynamicHeapTest, RemoveAllKeepsElements) {

@@ -15,20 +15,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Tok {
+struct SExpectedToken {
     int32_t id;
     std::string text;
-    bool operator==(const Tok&) const = default;
+    bool operator==(const SExpectedToken&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Tok& token) {
+std::ostream& operator<<(std::ostream& out, const SExpectedToken& token) {
     return out << "{" << token.id << ", \"" << token.text << "\"}";
 }
 
 // Every token up to the end of input, as a reader sees them (Peek, then Next). The count is
 // bounded so that a tokenizer that stops making progress fails instead of hanging.
-std::vector<Tok> ReadAll(CTokenStream& stream) {
-    std::vector<Tok> tokens;
+std::vector<SExpectedToken> ReadAll(CTokenStream& stream) {
+    std::vector<SExpectedToken> tokens;
     for (int guard = 0; guard < 1000000; ++guard) {
         const CToken& token = stream.Peek();
         if (token.Is(kTokenEnd)) break;
@@ -38,7 +38,7 @@ std::vector<Tok> ReadAll(CTokenStream& stream) {
     return tokens;
 }
 
-std::vector<Tok> Tokenize(const std::string& text) {
+std::vector<SExpectedToken> Tokenize(const std::string& text) {
     CTokenStream stream;
     stream.OpenText(text, "test.txt");
     return ReadAll(stream);
@@ -59,7 +59,7 @@ TEST_F(TokenStreamTest, TurnsBytesIntoTokens) {
     const struct Case {
         const char* name;
         std::string input;
-        std::vector<Tok> tokens;
+        std::vector<SExpectedToken> tokens;
     } kCases[] = {
         {"assignment without blanks", "a=b", {{W, "a"}, {1, "="}, {W, "b"}}},
         {"punctuation", "{}(),= ", {{3, "{"}, {4, "}"}, {5, "("}, {6, ")"}, {8, ","}, {1, "="}}},
@@ -111,17 +111,17 @@ TEST_F(TokenStreamTest, OptionDirectiveSkipsBySettingsStatus) {
 
     // Without a settings object no option is set; the closing 0xA4 then starts a directive line
     // that the end of the file ends.
-    EXPECT_EQ(Tokenize(onA), (std::vector<Tok>{{W, "skipped"}})) << "without settings object";
+    EXPECT_EQ(Tokenize(onA), (std::vector<SExpectedToken>{{W, "skipped"}})) << "without settings object";
     g_settings = &settings;
-    EXPECT_EQ(Tokenize(onA), (std::vector<Tok>{{W, "kept"}}));
-    EXPECT_EQ(Tokenize(onB), (std::vector<Tok>{{W, "read"}}));
-    EXPECT_EQ(Tokenize(unknown), (std::vector<Tok>{{W, "read"}}));
+    EXPECT_EQ(Tokenize(onA), (std::vector<SExpectedToken>{{W, "kept"}}));
+    EXPECT_EQ(Tokenize(onB), (std::vector<SExpectedToken>{{W, "read"}}));
+    EXPECT_EQ(Tokenize(unknown), (std::vector<SExpectedToken>{{W, "read"}}));
 
     // The skip flag holds until the next directive; E turns it round.
     EXPECT_EQ(Tokenize("\xA4IFOPTION_1 ruleA\nno\xA4 still \xA4" "ELSE\nyes"),
-              (std::vector<Tok>{{W, "still"}, {kKeywordYes, "yes"}}));
+              (std::vector<SExpectedToken>{{W, "still"}, {kKeywordYes, "yes"}}));
     g_settings = nullptr;
-    EXPECT_EQ(Tokenize("\xA4IFOPTION_1 ruleA\nread"), (std::vector<Tok>{{W, "read"}}));
+    EXPECT_EQ(Tokenize("\xA4IFOPTION_1 ruleA\nread"), (std::vector<SExpectedToken>{{W, "read"}}));
 }
 
 TEST_F(TokenStreamTest, EndedInputStaysEnded) {
@@ -289,12 +289,12 @@ TEST_F(TokenStreamFileTest, ReadsAcrossBufferRefills) {
 
     CTokenStream stream;
     ASSERT_TRUE(stream.Open("db\\big.txt", "r"));
-    const std::vector<Tok> tokens = ReadAll(stream);
+    const std::vector<SExpectedToken> tokens = ReadAll(stream);
     ASSERT_EQ(tokens.size(), 1u + 3u * 30000u + 1u);
-    EXPECT_EQ(tokens[0], (Tok{W, "a\nb"}));
-    EXPECT_EQ(tokens[1], (Tok{468, "x"}));
-    EXPECT_EQ(tokens[3 * 29999 + 3], (Tok{N, "29999"}));
-    EXPECT_EQ(tokens.back(), (Tok{W, "last"}));
+    EXPECT_EQ(tokens[0], (SExpectedToken{W, "a\nb"}));
+    EXPECT_EQ(tokens[1], (SExpectedToken{468, "x"}));
+    EXPECT_EQ(tokens[3 * 29999 + 3], (SExpectedToken{N, "29999"}));
+    EXPECT_EQ(tokens.back(), (SExpectedToken{W, "last"}));
     EXPECT_EQ(stream.GetLineNumber(), 30001);
 }
 

@@ -4,16 +4,28 @@
 
 #include "../../tools/BmpFile.h"
 #include "../core/WorkFolder.h"
-#include "engine/Font.h"
-#include "engine/Image.h"
-#include "engine/Palette.h"
-#include "engine/Video.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/Video.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+// A pixel a drawing test expects: where, and which value.
+struct SPixel {
+    int x;
+    int y;
+    uint32_t value;
+};
+
+// A report handler for the readers' fatal errors that turns the report into an exception, so a
+// test can expect it.
+[[noreturn]] inline void ThrowReport(const std::string& report) { throw std::runtime_error(report); }
 
 // A palette whose entry i is (i, 255 - i, i / 2), with the given overrides.
 inline CColourTable RampColours() {

@@ -3,6 +3,7 @@
 #include "engine/Input.h"
 
 #include "EngineTestSupport.h"
+#include "SdlEvents.h"
 #include "core/GameClock.h"
 #include "engine/MainLoop.h"
 #include "events/EventCatalogue.h"
@@ -33,14 +34,6 @@ using Queue = std::vector<SQueued>;
 
 SQueued Key(int code, int modifiers = 0) { return {_CVQEVT_KEYUP_, {code, modifiers, 0, 0}}; }
 SQueued Mouse(int type, int x, int y) { return {type, {0, 0, x, y}}; }
-
-SDL_Event KeyDown(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    event.key.keysym.mod = modifiers;
-    return event;
-}
 
 SDL_Event KeyUp(SDL_Keycode key) {
     SDL_Event event = KeyDown(key);

@@ -4,18 +4,19 @@
 #include "engine/MainLoop.h"
 
 #include "EngineTestSupport.h"
+#include "SdlEvents.h"
 #include "combat/BattleHistory.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
-#include "engine/DisplayList.h"
 #include "engine/Input.h"
-#include "engine/PatternList.h"
 #include "engine/Startup.h"
+#include "engine/draw/DisplayList.h"
+#include "engine/sound/PatternList.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
-#include "events/Network.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "platform/MessageBox.h"
@@ -73,13 +74,6 @@ public:
     int m_ticksOnFirst = 0;
     int m_received = 0;
 };
-
-SDL_Event KeyDown(SDL_Keycode key) {
-    SDL_Event event{};
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = key;
-    return event;
-}
 
 SDL_Event WindowEvent(Uint8 kind) {
     SDL_Event event{};

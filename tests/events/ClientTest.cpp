@@ -2,7 +2,7 @@
 #include "events/Client.h"
 
 #include "EventWorld.h"
-#include "events/NetEvent.h"
+#include "events/net/NetEvent.h"
 #include "scripted/GameEvent.h"
 #include "shell/EndBox.h"
 

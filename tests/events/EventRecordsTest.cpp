@@ -426,7 +426,7 @@ TEST(EventRecordsTest, EncodersBoundTextsAndRefuseCountsBeyondAPacket) {
 // ---- Hostile blocks ------------------------------------------------------------------------------------
 
 // A block of `size` bytes with the type, and the 16-bit value at `countAt` (when given).
-EventBlock Block(size_t size, uint16_t type, size_t countAt = 0, uint16_t count = 0) {
+EventBlock RecordBlock(size_t size, uint16_t type, size_t countAt = 0, uint16_t count = 0) {
     EventBlock block(size, 0);
     block[0] = static_cast<uint8_t>(type);
     block[1] = static_cast<uint8_t>(type >> 8);
@@ -438,7 +438,7 @@ EventBlock Block(size_t size, uint16_t type, size_t countAt = 0, uint16_t count 
 }
 
 EventBlock ChatBlock(size_t size, uint16_t counted, std::string_view bytes) {
-    EventBlock block = Block(size, APPMSG_CHATSTRING, 38, counted);
+    EventBlock block = RecordBlock(size, APPMSG_CHATSTRING, 38, counted);
     for (size_t i = 0; i < bytes.size() && 40 + i < size; ++i) block[40 + i] = static_cast<uint8_t>(bytes[i]);
     return block;
 }
@@ -451,16 +451,16 @@ TEST(EventRecordsTest, ReceivedBlocksAreCheckedAgainstTheirClass) {
     };
     const Case cases[] = {
         {"25 bytes", EventBlock(25, 0), EBlockCheck::kShorterThanHeader},
-        {"type 496", Block(26, 496), EBlockCheck::kUnsupportedType},
-        {"type 65535", Block(26, 65535), EBlockCheck::kUnsupportedType},
-        {"type 7", Block(26, 7), EBlockCheck::kUnsupportedType},
-        {"type 412", Block(26, 412), EBlockCheck::kUnsupportedType},
-        {"key press", Block(42, _CVQEVT_KEYUP_), EBlockCheck::kNoNetworkForm},
-        {"animation tick", Block(30, _CVQEVT_TICK_ANIMATIONS_), EBlockCheck::kNoNetworkForm},
-        {"net speech", Block(26, APPMSG_NETSPEECH), EBlockCheck::kNoNetworkForm},
-        {"bare unpause", Block(26, _CVQEVT_UNPAUSE_), EBlockCheck::kAccepted},
-        {"short diplomatic action", Block(100, _CVQEVT_DIPLOMATIC_EVENT_), EBlockCheck::kAccepted},
-        {"long generic", Block(64, _CVQEVT_GAME_STARTED_), EBlockCheck::kAccepted},
+        {"type 496", RecordBlock(26, 496), EBlockCheck::kUnsupportedType},
+        {"type 65535", RecordBlock(26, 65535), EBlockCheck::kUnsupportedType},
+        {"type 7", RecordBlock(26, 7), EBlockCheck::kUnsupportedType},
+        {"type 412", RecordBlock(26, 412), EBlockCheck::kUnsupportedType},
+        {"key press", RecordBlock(42, _CVQEVT_KEYUP_), EBlockCheck::kNoNetworkForm},
+        {"animation tick", RecordBlock(30, _CVQEVT_TICK_ANIMATIONS_), EBlockCheck::kNoNetworkForm},
+        {"net speech", RecordBlock(26, APPMSG_NETSPEECH), EBlockCheck::kNoNetworkForm},
+        {"bare unpause", RecordBlock(26, _CVQEVT_UNPAUSE_), EBlockCheck::kAccepted},
+        {"short diplomatic action", RecordBlock(100, _CVQEVT_DIPLOMATIC_EVENT_), EBlockCheck::kAccepted},
+        {"long generic", RecordBlock(64, _CVQEVT_GAME_STARTED_), EBlockCheck::kAccepted},
         {"chat without count", ChatBlock(39, 0, ""), EBlockCheck::kCountMissing},
         {"chat", ChatBlock(46, 3, std::string_view("hi\0", 3)), EBlockCheck::kAccepted},
         {"chat without its trailing bytes", ChatBlock(43, 3, std::string_view("hi\0", 3)),
@@ -470,23 +470,23 @@ TEST(EventRecordsTest, ReceivedBlocksAreCheckedAgainstTheirClass) {
         {"chat count beyond a packet", ChatBlock(46, 65535, ""), EBlockCheck::kCountTooLarge},
         {"chat with zero count", ChatBlock(46, 0, ""), EBlockCheck::kTextUnterminated},
         {"chat without terminator", ChatBlock(46, 3, "abc"), EBlockCheck::kTextUnterminated},
-        {"path without count", Block(37, _CVQEVT_UNITMOVEPATH_), EBlockCheck::kCountMissing},
-        {"path with steps missing", Block(42, _CVQEVT_UNITMOVEPATH_, 36, 5), EBlockCheck::kCountTooLarge},
-        {"path steps without trailing bytes", Block(42, _CVQEVT_UNITMOVEPATH_, 36, 2),
+        {"path without count", RecordBlock(37, _CVQEVT_UNITMOVEPATH_), EBlockCheck::kCountMissing},
+        {"path with steps missing", RecordBlock(42, _CVQEVT_UNITMOVEPATH_, 36, 5), EBlockCheck::kCountTooLarge},
+        {"path steps without trailing bytes", RecordBlock(42, _CVQEVT_UNITMOVEPATH_, 36, 2),
          EBlockCheck::kAccepted},
-        {"convoy path too long", Block(42, _CVQEVT_CONVOY_PATH_, 36, 65535), EBlockCheck::kCountTooLarge},
-        {"options too many", Block(31, _CVQEVT_SET_OPTIONS_, 26, 65535), EBlockCheck::kCountTooLarge},
-        {"options", Block(34, _CVQEVT_SET_OPTIONS_, 26, 3), EBlockCheck::kAccepted},
-        {"peace offer too many", Block(93, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 1000),
+        {"convoy path too long", RecordBlock(42, _CVQEVT_CONVOY_PATH_, 36, 65535), EBlockCheck::kCountTooLarge},
+        {"options too many", RecordBlock(31, _CVQEVT_SET_OPTIONS_, 26, 65535), EBlockCheck::kCountTooLarge},
+        {"options", RecordBlock(34, _CVQEVT_SET_OPTIONS_, 26, 3), EBlockCheck::kAccepted},
+        {"peace offer too many", RecordBlock(93, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 1000),
          EBlockCheck::kCountTooLarge},
-        {"peace offer pair short", Block(90, _CVQEVT_EXEC_CREATE_PEACE_OFFER_, 81, 1),
+        {"peace offer pair short", RecordBlock(90, _CVQEVT_EXEC_CREATE_PEACE_OFFER_, 81, 1),
          EBlockCheck::kCountTooLarge},
-        {"peace offer", Block(101, _CVQEVT_EXEC_CREATE_PEACE_OFFER_, 81, 1), EBlockCheck::kAccepted},
-        {"battle won entry missing", Block(50, _CVQEVT_PROVBATTLEWON_, 41, 1), EBlockCheck::kCountTooLarge},
-        {"battle won", Block(54, _CVQEVT_PROVSIEGEWON_, 41, 1), EBlockCheck::kAccepted},
-        {"battle won without count", Block(42, _CVQEVT_PROVSIEGELOST_), EBlockCheck::kCountMissing},
-        {"country creation short", Block(40, _CVQEVT_CREATE_COUNTRY_, 38, 0), EBlockCheck::kCountTooLarge},
-        {"country creation", Block(54, _CVQEVT_CREATE_COUNTRY_, 38, 2), EBlockCheck::kAccepted},
+        {"peace offer", RecordBlock(101, _CVQEVT_EXEC_CREATE_PEACE_OFFER_, 81, 1), EBlockCheck::kAccepted},
+        {"battle won entry missing", RecordBlock(50, _CVQEVT_PROVBATTLEWON_, 41, 1), EBlockCheck::kCountTooLarge},
+        {"battle won", RecordBlock(54, _CVQEVT_PROVSIEGEWON_, 41, 1), EBlockCheck::kAccepted},
+        {"battle won without count", RecordBlock(42, _CVQEVT_PROVSIEGELOST_), EBlockCheck::kCountMissing},
+        {"country creation short", RecordBlock(40, _CVQEVT_CREATE_COUNTRY_, 38, 0), EBlockCheck::kCountTooLarge},
+        {"country creation", RecordBlock(54, _CVQEVT_CREATE_COUNTRY_, 38, 2), EBlockCheck::kAccepted},
     };
     for (const Case& c : cases) EXPECT_EQ(CheckReceivedBlock(c.block), c.expected) << c.what;
 }
@@ -498,25 +498,25 @@ TEST(EventRecordsTest, DataLengthAndPaddingFollowTheClass) {
         std::optional<size_t> length;
     };
     const Case cases[] = {
-        {"date step", Block(34, _CVQEVT_TIMER_DATE_), 34},
-        {"bare unpause", Block(26, _CVQEVT_UNPAUSE_), 30},
-        {"diplomatic action", Block(100, _CVQEVT_DIPLOMATIC_EVENT_), 240},
+        {"date step", RecordBlock(34, _CVQEVT_TIMER_DATE_), 34},
+        {"bare unpause", RecordBlock(26, _CVQEVT_UNPAUSE_), 30},
+        {"diplomatic action", RecordBlock(100, _CVQEVT_DIPLOMATIC_EVENT_), 240},
         {"empty chat", ChatBlock(44, 1, std::string_view("\0", 1)), 44},
         {"chat", ChatBlock(50, 7, "hello!"), 50},
-        {"path", Block(48, _CVQEVT_UNITMOVEPATH_, 36, 3), 48},
-        {"battle won", Block(58, _CVQEVT_PROVBATTLEWON_, 41, 2), 58},
-        {"peace offer", Block(101, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 1), 101},
-        {"options", Block(31, _CVQEVT_SET_OPTIONS_, 26, 0), 31},
+        {"path", RecordBlock(48, _CVQEVT_UNITMOVEPATH_, 36, 3), 48},
+        {"battle won", RecordBlock(58, _CVQEVT_PROVBATTLEWON_, 41, 2), 58},
+        {"peace offer", RecordBlock(101, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 1), 101},
+        {"options", RecordBlock(31, _CVQEVT_SET_OPTIONS_, 26, 0), 31},
         {"chat count beyond a packet", ChatBlock(46, 65535, ""), std::nullopt},
-        {"path without count", Block(36, _CVQEVT_UNITMOVEPATH_), std::nullopt},
-        {"no class", Block(26, APPMSG_NETSPEECH), std::nullopt},
-        {"rejected", Block(26, 412), std::nullopt},
-        {"outside the catalogue", Block(26, 600), std::nullopt},
+        {"path without count", RecordBlock(36, _CVQEVT_UNITMOVEPATH_), std::nullopt},
+        {"no class", RecordBlock(26, APPMSG_NETSPEECH), std::nullopt},
+        {"rejected", RecordBlock(26, 412), std::nullopt},
+        {"outside the catalogue", RecordBlock(26, 600), std::nullopt},
     };
     for (const Case& c : cases) EXPECT_EQ(EventDataLength(c.block), c.length) << c.what;
 
     // A short fixed record is padded with zeros; a longer block keeps every byte it came with.
-    EventBlock unpause = Block(26, _CVQEVT_UNPAUSE_);
+    EventBlock unpause = RecordBlock(26, _CVQEVT_UNPAUSE_);
     unpause[25] = 0x7f;
     const EventBlock padded = PadReceivedBlock(unpause);
     ASSERT_EQ(padded.size(), 30u);
@@ -525,7 +525,7 @@ TEST(EventRecordsTest, DataLengthAndPaddingFollowTheClass) {
     CVQPauseEventData pause;
     ASSERT_TRUE(DecodeRecord(unpause, pause));
     EXPECT_EQ(pause.value, 0);
-    EXPECT_EQ(PadReceivedBlock(Block(64, _CVQEVT_GAME_STARTED_)).size(), 64u);
+    EXPECT_EQ(PadReceivedBlock(RecordBlock(64, _CVQEVT_GAME_STARTED_)).size(), 64u);
     EXPECT_EQ(PadReceivedBlock(ChatBlock(43, 3, std::string_view("hi\0", 3))).size(), 46u);
 }
 
@@ -540,26 +540,26 @@ TEST(EventRecordsTest, DecodersRefuseCountsThatDoNotFit) {
     EXPECT_EQ(chat.text, "a");
 
     CVQUnitMovePathEventData path;
-    EXPECT_FALSE(DecodeRecord(Block(37, _CVQEVT_UNITMOVEPATH_), path));
-    EXPECT_FALSE(DecodeRecord(Block(42, _CVQEVT_UNITMOVEPATH_, 36, 3), path));
-    ASSERT_TRUE(DecodeRecord(Block(42, _CVQEVT_UNITMOVEPATH_, 36, 2), path));
+    EXPECT_FALSE(DecodeRecord(RecordBlock(37, _CVQEVT_UNITMOVEPATH_), path));
+    EXPECT_FALSE(DecodeRecord(RecordBlock(42, _CVQEVT_UNITMOVEPATH_, 36, 3), path));
+    ASSERT_TRUE(DecodeRecord(RecordBlock(42, _CVQEVT_UNITMOVEPATH_, 36, 2), path));
     EXPECT_EQ(path.provinces.size(), 2u);
 
     CVQOptionsEventData options;
-    EXPECT_FALSE(DecodeRecord(Block(31, _CVQEVT_SET_OPTIONS_, 26, 4), options));
-    ASSERT_TRUE(DecodeRecord(Block(31, _CVQEVT_SET_OPTIONS_, 26, 3), options));
+    EXPECT_FALSE(DecodeRecord(RecordBlock(31, _CVQEVT_SET_OPTIONS_, 26, 4), options));
+    ASSERT_TRUE(DecodeRecord(RecordBlock(31, _CVQEVT_SET_OPTIONS_, 26, 3), options));
     EXPECT_EQ(options.options.size(), 3u);
 
     CVQCreatePeaceOfferEventData peace;
-    EXPECT_FALSE(DecodeRecord(Block(82, _CVQEVT_REQ_CREATE_PEACE_OFFER_), peace));
-    EXPECT_FALSE(DecodeRecord(Block(93, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 2), peace));
-    ASSERT_TRUE(DecodeRecord(Block(99, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 2), peace));
+    EXPECT_FALSE(DecodeRecord(RecordBlock(82, _CVQEVT_REQ_CREATE_PEACE_OFFER_), peace));
+    EXPECT_FALSE(DecodeRecord(RecordBlock(93, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 2), peace));
+    ASSERT_TRUE(DecodeRecord(RecordBlock(99, _CVQEVT_REQ_CREATE_PEACE_OFFER_, 81, 2), peace));
     EXPECT_EQ(peace.pairs.size(), 2u);
 }
 
 TEST(EventRecordsTest, FixedTextFieldsAreReadWithinTheirBounds) {
     // A player name that fills its field without a zero stops at 63 characters.
-    EventBlock player = Block(136, _CVQEVT_PLAYER_DATA_);
+    EventBlock player = RecordBlock(136, _CVQEVT_PLAYER_DATA_);
     std::memset(player.data() + 44, 'N', 64);
     CVQSendPlayerEventData decodedPlayer;
     ASSERT_TRUE(DecodeRecord(player, decodedPlayer));
@@ -571,7 +571,7 @@ TEST(EventRecordsTest, FixedTextFieldsAreReadWithinTheirBounds) {
     EXPECT_EQ(decodedPlayer.guid, 0u);
 
     // A picture name without its zero, and a length field that claims more, give 15 characters.
-    EventBlock team = Block(58, CVQEVT_CHANGE_TEAM_PICTURE);
+    EventBlock team = RecordBlock(58, CVQEVT_CHANGE_TEAM_PICTURE);
     std::memset(team.data() + 34, 'P', 24);
     CTeamPictureEventData decodedTeam;
     ASSERT_TRUE(DecodeRecord(team, decodedTeam));
@@ -580,7 +580,7 @@ TEST(EventRecordsTest, FixedTextFieldsAreReadWithinTheirBounds) {
 
 TEST(EventRecordsTest, SecondIdentityFollowsTheClass) {
     auto withInt = [](uint16_t type, size_t size, size_t at, int32_t value) {
-        EventBlock block = Block(size, type);
+        EventBlock block = RecordBlock(size, type);
         for (int i = 0; i < 4; ++i)
             block[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
         return block;
@@ -595,12 +595,12 @@ TEST(EventRecordsTest, SecondIdentityFollowsTheClass) {
         {"peace answer", withInt(_CVQEVT_REQ_ACCEPT_PEACE_, 42, 38, 17), CVQID(3, 17)},
         {"annexation", withInt(_CVQEVT_EXEC_OFFER_ANNEXATION_, 36, 26, 8), CVQID(3, 8)},
         {"war", withInt(_CVQEVT_WE_DECLARE_WAR_, 59, 50, 33), CVQID(3, 33)},
-        {"move path", Block(42, _CVQEVT_UNITMOVEPATH_), CVQID(2, 3)},
-        {"short alliance", Block(26, _CVQEVT_ALLIANCE_ADD_OFFER_), CVQID(3, 0)},
-        {"convoy path", Block(42, _CVQEVT_CONVOY_PATH_), CVQID()},
+        {"move path", RecordBlock(42, _CVQEVT_UNITMOVEPATH_), CVQID(2, 3)},
+        {"short alliance", RecordBlock(26, _CVQEVT_ALLIANCE_ADD_OFFER_), CVQID(3, 0)},
+        {"convoy path", RecordBlock(42, _CVQEVT_CONVOY_PATH_), CVQID()},
         {"peace offer", withInt(_CVQEVT_REQ_CREATE_PEACE_OFFER_, 93, 38, 5), CVQID()},
-        {"generic", Block(26, _CVQEVT_GAME_STARTED_), CVQID()},
-        {"outside the catalogue", Block(60, 999), CVQID()},
+        {"generic", RecordBlock(26, _CVQEVT_GAME_STARTED_), CVQID()},
+        {"outside the catalogue", RecordBlock(60, 999), CVQID()},
     };
     for (const Case& c : cases) EXPECT_EQ(ReadSecondIdentity(c.block), c.expected) << c.what;
 }

@@ -3,17 +3,17 @@
 // role in a network game, and a clean scheduler. Everything is put back after each test.
 #pragma once
 
+#include "NetworkRole.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "country/Country.h"
 #include "country/Diplomacy.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
-#include "NetworkRole.h"
-#include "events/Network.h"
 #include "events/Scheduler.h"
-#include "events/Servers.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
+#include "events/servers/Servers.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "platform/MessageBox.h"

@@ -5,9 +5,9 @@
 
 #include "../core/WorkFolder.h"
 #include "core/Text.h"
-#include "events/Network.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndPage.h"
 #include "persistence/Game.h"

@@ -2,8 +2,8 @@
 // set through the test's own network objects.
 #pragma once
 
-#include "events/Network.h"
-#include "events/Peer2Peer.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 
 enum class ERole { kSinglePlayer, kHost, kClient };
 

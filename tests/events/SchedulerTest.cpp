@@ -3,13 +3,14 @@
 #include "EventWorld.h"
 #include "core/ScriptTree.h"
 #include "events/EventBytes.h"
-#include "events/NetEvent.h"
+#include "events/net/NetEvent.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
 #include "platform/DataPath.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -137,6 +138,59 @@ TEST_F(SchedulerTest, CountsLeaveOutOutgoingAndInputLists) {
     EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
     EXPECT_EQ(g_inputQueue.GetCount(), 1);  // the input list is not the scheduler's queue
     g_scheduler.ProcessInputEvents();
+}
+
+// The immediate queue reuses its room: whatever mix of pushes and pops, events come out first in
+// first out, and ForEach and the counts see exactly the events still waiting, with a heap event
+// behind them.
+TEST_F(SchedulerTest, ImmediateQueueStaysFirstInFirstOutWhileItsRoomIsReused) {
+    const struct {
+        const char* label;
+        int prefill;
+        int steps;
+        int pushPercent;
+    } kCases[] = {
+        {"growing", 0, 3000, 70},
+        {"near empty", 0, 3000, 50},
+        {"long queue kept level", 700, 3000, 50},
+        {"draining", 2000, 3000, 30},
+    };
+    std::mt19937 rng(77);
+    for (const auto& c : kCases) {
+        g_scheduler.RemoveAll();
+        g_scheduler.Push(Named(-1, HoursFromNow(5)), false);  // waits in the heap throughout
+        std::deque<int> model;
+        int next = 0;
+        auto push = [&] {
+            g_scheduler.Push(Named(next, HoursFromNow(-1)), true);
+            model.push_back(next++);
+        };
+        for (int i = 0; i < c.prefill; ++i) push();
+        for (int step = 0; step < c.steps; ++step) {
+            if (static_cast<int>(rng() % 100) < c.pushPercent) {
+                push();
+            } else if (!model.empty()) {
+                std::unique_ptr<CVQEvent> event = g_scheduler.Pop();
+                ASSERT_NE(event, nullptr) << c.label;
+                ASSERT_EQ(EventBytes::ReadI32(event->GetData(), 26), model.front())
+                    << c.label << " step " << step;
+                model.pop_front();
+            }
+            ASSERT_EQ(g_scheduler.GetQueuedCount(), static_cast<int>(model.size()) + 1) << c.label;
+            ASSERT_EQ(g_scheduler.IsImmediateEmpty(), model.empty()) << c.label;
+            if (step % 97 == 0) {
+                std::vector<int> seen;
+                g_scheduler.ForEach(
+                    [&](CVQEvent* e) { seen.push_back(EventBytes::ReadI32(e->GetData(), 26)); });
+                std::vector<int> expected(model.begin(), model.end());
+                expected.push_back(-1);
+                ASSERT_EQ(seen, expected) << c.label << " step " << step;
+            }
+        }
+        // The heap event is not due: only the immediate queue comes out.
+        EXPECT_EQ(PopAll(), std::vector<int>(model.begin(), model.end())) << c.label;
+        EXPECT_EQ(g_scheduler.GetQueuedCount(), 1) << c.label;
+    }
 }
 
 TEST_F(SchedulerTest, FlushSendsOnlyInANetworkGameWithTheCurrentDate) {

@@ -5,6 +5,7 @@
 // list, which the tests read. Everything is put back after each test.
 #pragma once
 
+#include "NetworkRole.h"
 #include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
@@ -13,13 +14,12 @@
 #include "country/Country.h"
 #include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
-#include "events/NetEvent.h"
-#include "NetworkRole.h"
-#include "events/Network.h"
 #include "events/Scheduler.h"
-#include "events/ServerEvents.h"
-#include "events/ServerRequestAuthority.h"
-#include "events/Servers.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/ServerRequestAuthority.h"
+#include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "platform/MessageBox.h"

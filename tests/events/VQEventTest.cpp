@@ -2,7 +2,7 @@
 
 #include "EventWorld.h"
 #include "events/EventBytes.h"
-#include "events/NetEvent.h"
+#include "events/net/NetEvent.h"
 
 #include <gtest/gtest.h>
 

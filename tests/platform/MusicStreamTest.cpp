@@ -1,5 +1,7 @@
 #include "platform/MusicStream.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,16 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class F>
-bool WaitFor(F&& condition, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 // A 16-bit mono wave of silence lasting the given milliseconds.
 std::string SilentWave(int milliseconds) {

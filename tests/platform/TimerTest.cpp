@@ -1,5 +1,7 @@
 #include "platform/Timer.h"
 
+#include "WaitFor.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,17 +14,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Waits at most the limit for the condition; answers whether it held.
-template <class F>
-bool WaitFor(F&& condition, std::chrono::milliseconds limit = 3000ms) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 TEST(ManualTimerTest, FiresTheArmedCallbackOnceWithItsId) {
     CManualTimer timer;

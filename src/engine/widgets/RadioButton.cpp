@@ -1,0 +1,75 @@
+#include "engine/widgets/RadioButton.h"
+
+#include "engine/draw/DisplayList.h"
+#include "engine/draw/Video.h"
+
+CNewRadioButton::CNewRadioButton() : m_buttons(std::make_unique<CSpriteList>()), m_target(g_backBuffer) {}
+
+CNewRadioButton::~CNewRadioButton() = default;
+
+template <class F>
+void CNewRadioButton::ForEachButton(F&& function) {
+    for (auto* node = m_buttons->GetHeadNode(); node; node = node->next)
+        if (auto* button = dynamic_cast<CVQMenuBtn*>(node->value); button && !node->removed)
+            function(*button);
+}
+
+CVQMenuBtn* CNewRadioButton::AddButton(const char* path, int id, int) {
+    auto* button = new CVQMenuBtn(path, id);
+    button->SetTarget(m_target);
+    m_buttons->AddTail(button);
+    return button;
+}
+
+void CNewRadioButton::SetTarget(CImage* target) {
+    m_target = target;
+    ForEachButton([target](CVQMenuBtn& button) { button.SetTarget(target); });
+}
+
+void CNewRadioButton::SetOrigin(int x, int y) {
+    m_origin = CPoint(x, y);
+    ForEachButton([this](CVQMenuBtn& button) {
+        button.SetPosition(m_origin.x + button.GetRelativePlace().x,
+                           m_origin.y + button.GetRelativePlace().y);
+    });
+}
+
+int CNewRadioButton::Draw(int layer) {
+    // Drawn at their places in the target, then put back where they take input on the screen.
+    ForEachButton([](CVQMenuBtn& button) {
+        button.SetPosition(button.GetRelativePlace().x, button.GetRelativePlace().y);
+    });
+    m_buttons->Draw(layer);
+    SetOrigin(m_origin.x, m_origin.y);
+    return 0;
+}
+
+void CNewRadioButton::ReleaseOthers() {
+    ForEachButton([this](CVQMenuBtn& button) {
+        if (button.GetId() != m_selectedId) button.Release();
+    });
+}
+
+void CNewRadioButton::Select(int id) {
+    m_selectedId = id;
+    ReleaseOthers();
+    ForEachButton([id](CVQMenuBtn& button) {
+        if (button.GetId() != id) return;
+        button.SetState(1);
+        button.ShowPressed();
+    });
+}
+
+int CNewRadioButton::HandleEvent(CVQEvent* event) {
+    const int answer = m_buttons->HandleEvent(event);
+    ForEachButton([this](CVQMenuBtn& button) {
+        if (button.GetState() == 1 && button.GetId() != m_selectedId) {
+            m_selectedId = button.GetId();
+            ReleaseOthers();
+        } else if (button.GetState() == 0 && button.GetId() == m_selectedId) {
+            button.SetState(1);
+            button.ShowPressed();
+        }
+    });
+    return answer;
+}

@@ -1,0 +1,88 @@
+#include "events/net/NetAuthority.h"
+
+#include "core/Identity.h"
+#include "events/EventBytes.h"
+#include "events/EventRecords.h"
+#include "events/net/Network.h"
+#include "events/servers/ServerRequestAuthority.h"
+
+namespace {
+
+using enum ENetActor;
+
+constexpr CVQID kAnyAddressee{};
+constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
+
+// clang-format off
+constexpr SNetAuthorityRule kRules[] = {
+    // The lobby and the running game's own traffic: each names its sending player.
+    {0,   kPlayerNumber, 26, kAnyAddressee},      // chat line: the sender
+    {3,   kPlayerNumber, 26, kAnyAddressee},      // country choice
+    {12,  kPlayerNumber, 26, kAnyAddressee},      // ready for the first hour
+    {193, kPlayerNumber, 26, kAnyAddressee},      // pause
+    {194, kNone,         0,  kAnyAddressee},      // unpause: also sent as a bare header
+    {195, kPlayerNumber, 26, kAnyAddressee},      // pause added
+    {312, kPlayerNumber, 26, kAnyAddressee},      // started
+    {319, kPlayerNumber, 26, kAnyAddressee},      // ping
+    // The game file's transfer to a joining client.
+    {320, kNone,         0,  kAnyAddressee},      // asks for the scenario
+    {323, kNone,         0,  kAnyAddressee},      // a block arrived
+    // Requests to the diplomacy server, by the acting country.
+    {144, kCountry,      34, kDiplomacyServer},   // diplomatic action: the actor
+    {224, kCountry,      26, kDiplomacyServer},   // peace offer: the proposer
+};
+// clang-format on
+
+// Requests to the host servers act for a country through a field, a unit, a convoy or an item
+// they name; a production item being created names its creating player instead.
+ENetAuthority CheckServerRequest(uint16_t type, std::span<const uint8_t> block, int senderSlot,
+                                 const SPlayerSlot& slot) {
+    if (!IsClientServerRequest(type)) return ENetAuthority::kHostOnly;
+    if (const std::optional<int> creator = CreatingPlayerOfRequest(type, block))
+        return *creator == senderSlot || *creator == slot.playerNumber ? ENetAuthority::kAccepted
+                                                                       : ENetAuthority::kNotSendersPlayer;
+    return slot.country >= 0 && MayClientSendRequest(type, block, slot.country) ? ENetAuthority::kAccepted
+                                                                                : ENetAuthority::kNotSendersCountry;
+}
+
+}  // namespace
+
+std::span<const SNetAuthorityRule> NetAuthorityTable() { return kRules; }
+
+const SNetAuthorityRule* FindNetAuthorityRule(int type) {
+    for (const SNetAuthorityRule& rule : kRules)
+        if (rule.type == type) return &rule;
+    return nullptr;
+}
+
+ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, const SPlayerSlot& slot) {
+    SEventHeader header;
+    if (!ReadEventHeader(block, header)) return ENetAuthority::kHostOnly;
+    const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
+    if (!rule) return CheckServerRequest(header.type, block, senderSlot, slot);
+    if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
+    // A field the block is too short to hold reads as 0, as the zero-padded event will.
+    const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
+    switch (rule->actor) {
+        case kNone:
+            return ENetAuthority::kAccepted;
+        case kPlayerNumber:
+            return actor == senderSlot || actor == slot.playerNumber ? ENetAuthority::kAccepted
+                                                                     : ENetAuthority::kNotSendersPlayer;
+        case kCountry:
+            return slot.country >= 0 && actor == slot.country ? ENetAuthority::kAccepted
+                                                              : ENetAuthority::kNotSendersCountry;
+    }
+    return ENetAuthority::kHostOnly;
+}
+
+const char* NetAuthorityText(ENetAuthority answer) {
+    switch (answer) {
+        case ENetAuthority::kAccepted: return "accepted";
+        case ENetAuthority::kHostOnly: return "only the host sends it";
+        case ENetAuthority::kWrongAddressee: return "not addressed to its server";
+        case ENetAuthority::kNotSendersPlayer: return "it names another player";
+        case ENetAuthority::kNotSendersCountry: return "it acts for a country the sender does not play";
+    }
+    return "?";
+}

@@ -1,0 +1,534 @@
+#include "events/net/Peer2Peer.h"
+
+#include "core/Diagnostics.h"
+#include "core/Identity.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "country/CountryTagTable.h"
+#include "events/EventBytes.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/Scheduler.h"
+#include "events/net/NetAuthority.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "frontend/FrontEnd.h"
+#include "persistence/Game.h"
+#include "platform/NetTransport.h"
+#include "shell/Interface.h"
+#include "shell/QuestionBox.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+CPeer2Peer* g_peer = nullptr;
+
+namespace {
+
+constexpr size_t kReceiveBufferSize = 4096;
+// Messages handled per pump, so that a flood cannot hold a frame; the rest wait for the next.
+constexpr int kMaxMessagesPerPump = 4096;
+constexpr const char* kHostDropQuestion = "HOST_DROP_MSG_CLIENT";
+
+void WriteBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+}
+
+uint32_t ReadBigEndian32(std::span<const uint8_t> bytes, size_t at) {
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | bytes[at + i];
+    return value;
+}
+
+uint32_t LowHalf(uint64_t guid) { return static_cast<uint32_t>(guid); }
+
+// A session runs: its world is set up and the front end is not shown.
+bool IsSessionRunning() { return g_sessionReady && !IsFrontEndActive(); }
+
+void NetLine(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void NetLine(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    CNetlogLock lock;
+    LogNet("%s", text);
+}
+
+// A system line (sender -1, to every player, audience 0) run here at once.
+void PostSystemChatLine(const std::string& text) {
+    CVQChatEventData record;
+    record.header.type = APPMSG_CHATSTRING;
+    record.header.addressee = g_everyoneID;
+    record.sender = -1;
+    record.addressedPlayer = -1;
+    record.audience = 0;
+    record.text = text;
+    g_scheduler.Push(std::make_unique<CVQChatEvent>(record), true);
+}
+
+void OpenHostDropQuestion() { OpenQuestionBox(kHostDropQuestion); }
+
+int ClampedPlayerCount(const CPeer2Peer& peer) { return std::clamp(peer.m_playerCount, 0, kMaxPlayers); }
+
+}  // namespace
+
+// ---- Version record on the wire --------------------------------------------------------------------------
+
+std::vector<uint8_t> EncodeVersionMessage(const SVersionRecord& record) {
+    const std::array<uint8_t, SVersionRecord::kSize> bytes = record.ToBytes();
+    std::vector<uint8_t> message;
+    message.reserve(1 + bytes.size());
+    message.push_back(kNetMessageVersion);
+    message.insert(message.end(), bytes.rbegin(), bytes.rend());
+    return message;
+}
+
+bool DecodeVersionMessage(std::span<const uint8_t> body, SVersionRecord& record) {
+    if (body.size() < SVersionRecord::kSize) return false;
+    std::array<uint8_t, SVersionRecord::kSize> bytes{};
+    std::reverse_copy(body.begin(), body.begin() + SVersionRecord::kSize, bytes.begin());
+    record = SVersionRecord::FromBytes(bytes);
+    return true;
+}
+
+// ---- The peer --------------------------------------------------------------------------------------------
+
+CPeer2Peer::CPeer2Peer() : m_transportFactory(CreateEnetTransport), m_receiveBuffer(kReceiveBufferSize, 0) {}
+
+CPeer2Peer::~CPeer2Peer() { ShutdownTransport(); }
+
+void CPeer2Peer::ShutdownTransport() {
+    if (!m_transport) return;
+    m_transport->Shutdown(kShutdownBlockMs);
+    m_transport.reset();
+}
+
+bool CPeer2Peer::StartHost(const std::string& playerName, uint16_t port, const char* bindAddress) {
+    ResetPlayerSlots();
+    ShutdownTransport();
+    m_transport = m_transportFactory();
+    if (!m_transport || !m_transport->StartHost(port, kMaxPlayers, bindAddress)) {
+        m_transport.reset();
+        return false;
+    }
+    m_guidMap.clear();
+    const uint64_t ownGuid = m_transport->GetOwnGuid();
+    SPlayerSlot& slot = m_slots[0];
+    slot = SPlayerSlot();
+    slot.playerNumber = 0;
+    slot.name = playerName.substr(0, kMaxPlayerNameLength);
+    slot.hasName = true;
+    slot.guid = ownGuid;
+    m_playerCount = 1;
+    m_joined = 1;
+    m_ownPlayerNumber = 0;
+    m_ownSlot = 0;
+    m_host = 1;
+    m_networkGame = 1;
+    m_versionReceived = 0;
+    NetLine("I AM HOST!!!! %llu\n", static_cast<unsigned long long>(ownGuid));
+    return true;
+}
+
+void CPeer2Peer::SendHello(const std::string& playerName) {
+    if (!m_transport) return;
+    std::vector<uint8_t> message{kNetMessageHello};
+    message.insert(message.end(), playerName.begin(), playerName.end());
+    SendMessage(m_transport->GetHostConnection(), message);
+}
+
+void CPeer2Peer::LeaveNetworkGame() {
+    ShutdownTransport();
+    m_guidMap.clear();
+    m_host = 0;
+    m_networkGame = 0;
+}
+
+void CPeer2Peer::ResetPlayerSlots() {
+    for (SPlayerSlot& slot : m_slots) {
+        slot.name.clear();
+        slot.hasName = false;
+        slot.country = -1;
+        slot.left = 0;
+        slot.ready = 0;
+        slot.checkValue = 0;
+        slot.started = 0;
+    }
+    m_playerCount = m_networkGame ? 0 : 1;
+}
+
+void CPeer2Peer::PumpNetwork() {
+    for (int handled = 0; m_transport && handled < kMaxMessagesPerPump; ++handled) {
+        std::optional<SNetPacket> packet = m_transport->Receive();
+        if (!packet) break;
+        HandleMessage(packet->data, packet->sender);
+    }
+}
+
+void CPeer2Peer::HandleMessage(const std::vector<uint8_t>& message, uint64_t sender) {
+    if (message.empty()) return;
+    const std::span<const uint8_t> body = std::span<const uint8_t>(message).subspan(1);
+    switch (message[0]) {
+        case kNetNewIncomingConnection:
+            OnConnected(sender);
+            break;
+        case kNetDisconnectionNotification:
+        case kNetConnectionLost:
+            OnDisconnected(sender);
+            break;
+        case kNetMessageVersion:
+            OnVersionRecord(body, sender);
+            break;
+        case kNetMessageEvent:
+            OnEventPacket(body, sender);
+            break;
+        case kNetMessageHello:
+            OnHello(body, sender);
+            break;
+        case kNetMessageOwnNumber:
+            OnOwnNumber(body, sender);
+            break;
+        case kNetMessagePlayerLeft:
+            OnPlayerLeftMessage(body, sender);
+            break;
+        default:
+            break;
+    }
+}
+
+void CPeer2Peer::OnConnected(uint64_t sender) {
+    std::printf("A remote system has successfully connected.\n");
+    SendMessage(sender, EncodeVersionMessage(GetVersionRecord()));
+}
+
+void CPeer2Peer::OnDisconnected(uint64_t sender) {
+    int player = FindPlayerOfGuid(sender);
+    if (m_host) {
+        // A connection that never said hello has no slot: its going changes nothing.
+        if (player < 0) {
+            NetLine("Ignored the departure of connection %llu, which has no player\n",
+                    static_cast<unsigned long long>(sender));
+            return;
+        }
+    } else {
+        // A client's only connection is the one to the host.
+        if (m_transport && sender != m_transport->GetHostConnection()) return;
+        if (player < 0) player = 0;
+    }
+    PlayerLeft(player, LowHalf(sender));
+    BroadcastPlayerLeft(player, LowHalf(sender));
+}
+
+bool CPeer2Peer::IsFromHost(uint8_t id, uint64_t sender) const {
+    if (m_host) {
+        NetLine("Ignored message %d from connection %llu: only the host sends it\n", id,
+                static_cast<unsigned long long>(sender));
+        return false;
+    }
+    if (!m_transport || sender != m_transport->GetHostConnection()) {
+        NetLine("Ignored message %d from connection %llu, which is not the host\n", id,
+                static_cast<unsigned long long>(sender));
+        return false;
+    }
+    return true;
+}
+
+void CPeer2Peer::OnVersionRecord(std::span<const uint8_t> body, uint64_t sender) {
+    if (!IsFromHost(kNetMessageVersion, sender)) return;
+    if (!DecodeVersionMessage(body, m_remoteVersion))
+        NetLine("Version record of %d bytes is too short; kept the last one\n", static_cast<int>(body.size()));
+    // Set either way, so that the lobby compares (and refuses) instead of waiting.
+    m_versionReceived = 1;
+}
+
+bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender, int& senderSlot) {
+    senderSlot = FindPlayerOfGuid(sender);
+    const int type = EventBytes::ReadU16(data, 0);
+    if (senderSlot < 0) {
+        NetLine("Refused event %d from connection %llu, which has no player\n", type,
+                static_cast<unsigned long long>(sender));
+        return false;
+    }
+    const EBlockCheck form = CheckReceivedBlock(data);
+    if (form != EBlockCheck::kAccepted) {
+        NetLine("Refused event %d from player %d: a malformed or unsupported block\n", type, senderSlot);
+        return false;
+    }
+    const ENetAuthority authority = CheckNetAuthority(data, senderSlot, m_slots[senderSlot]);
+    if (authority != ENetAuthority::kAccepted) {
+        NetLine("Refused event %d (%s) from player %d: %s\n", type, EventTypeName(type).c_str(), senderSlot,
+                NetAuthorityText(authority));
+        return false;
+    }
+    return true;
+}
+
+void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
+    if (!m_host && !IsFromHost(kNetMessageEvent, sender)) return;
+    if (body.size() < 2) {
+        NetLine("Dropped an event message without its length\n");
+        return;
+    }
+    const size_t length = EventBytes::ReadU16(body, 0);
+    if (length < kMinEventPacketLength || length > body.size()) {
+        NetLine("Dropped an event message of %d bytes whose length field says %d\n", static_cast<int>(body.size()),
+                static_cast<int>(length));
+        return;
+    }
+    // One buffer serves every packet; it grows to the longest and never shrinks.
+    if (length > m_receiveBuffer.size()) m_receiveBuffer.resize(length);
+    std::fill(m_receiveBuffer.begin(), m_receiveBuffer.end(), 0);
+    std::copy_n(body.begin(), length, m_receiveBuffer.begin());
+    const std::span<const uint8_t> packet(m_receiveBuffer.data(), length);
+
+    int senderSlot = 0;
+    if (m_host) {
+        if (!AcceptFromClient(packet.subspan(2), sender, senderSlot)) return;
+        std::vector<uint8_t> relay{kNetMessageEvent};
+        relay.insert(relay.end(), packet.begin(), packet.end());
+        m_transport->Broadcast(relay, sender);
+    }
+    std::unique_ptr<CVQNetEvent> netEvent = CVQNetEvent::FromPacket(packet);
+    std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent() : nullptr;
+    if (!event) return;
+    event->SetSenderPlayer(senderSlot);
+    g_scheduler.Push(std::move(event), true);
+}
+
+void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
+    if (!m_host) {
+        NetLine("Ignored a hello: only the host takes players in\n");
+        return;
+    }
+    if (FindPlayerOfGuid(sender) >= 0) {
+        NetLine("Ignored a second hello from connection %llu\n", static_cast<unsigned long long>(sender));
+        return;
+    }
+    if (m_playerCount < 0 || m_playerCount >= kMaxPlayers) {
+        NetLine("Refused a player: all %d slots are in use\n", kMaxPlayers);
+        if (m_transport) m_transport->Disconnect(sender);
+        return;
+    }
+    const int number = m_playerCount;
+    m_guidMap[sender] = number;
+    std::vector<uint8_t> answer{kNetMessageOwnNumber};
+    WriteBigEndian32(answer, static_cast<uint32_t>(number));
+    SendMessage(sender, answer);
+
+    // The name ends at a zero byte, if any, and is cut to what a slot holds.
+    std::string name(body.begin(), body.end());
+    name = name.substr(0, std::min(name.find('\0'), kMaxPlayerNameLength));
+    SPlayerSlot& slot = m_slots[number];
+    slot = SPlayerSlot();
+    slot.playerNumber = number;
+    slot.name = std::move(name);
+    slot.hasName = true;
+    slot.guid = sender;
+    ++m_playerCount;
+    ++m_joined;
+    for (int i = 0; i < m_playerCount; ++i) SendPlayerData(i);
+    m_playerListChanged = 1;
+}
+
+void CPeer2Peer::OnOwnNumber(std::span<const uint8_t> body, uint64_t sender) {
+    if (!IsFromHost(kNetMessageOwnNumber, sender)) return;
+    if (body.size() < 4) {
+        NetLine("Ignored an own number message of %d bytes\n", static_cast<int>(body.size()));
+        return;
+    }
+    m_ownPlayerNumber = static_cast<int32_t>(ReadBigEndian32(body, 0));
+}
+
+void CPeer2Peer::OnPlayerLeftMessage(std::span<const uint8_t> body, uint64_t sender) {
+    if (body.size() < 8) {
+        NetLine("Ignored a player left message of %d bytes\n", static_cast<int>(body.size()));
+        return;
+    }
+    const int player = static_cast<int32_t>(ReadBigEndian32(body, 0));
+    const uint32_t value = ReadBigEndian32(body, 4);
+    if (!m_host) {
+        if (IsFromHost(kNetMessagePlayerLeft, sender)) PlayerLeft(player, value);
+        return;
+    }
+    // On the host a client can only announce its own going, which then is its departure.
+    const int senderSlot = FindPlayerOfGuid(sender);
+    if (senderSlot < 0 || senderSlot != player) {
+        NetLine("Ignored player left %d from connection %llu\n", player, static_cast<unsigned long long>(sender));
+        return;
+    }
+    PlayerLeft(senderSlot, LowHalf(sender));
+    BroadcastPlayerLeft(senderSlot, LowHalf(sender));
+    if (m_transport) m_transport->Disconnect(sender);
+}
+
+void CPeer2Peer::PlayerLeft(int playerNumber, uint32_t) {
+    const bool inSlots = playerNumber >= 0 && playerNumber < ClampedPlayerCount(*this);
+    if (IsSessionRunning()) {
+        if (playerNumber == 0) {
+            PostSystemChatLine(g_text.Lookup("HOSTLEFT"));
+            OpenHostDropQuestion();
+            return;
+        }
+        if (!inSlots) {
+            NetLine("Ignored the departure of player %d, who has no slot\n", playerNumber);
+            return;
+        }
+        SPlayerSlot& slot = m_slots[playerNumber];
+        PostSystemChatLine(FormatText(g_text.Lookup("CLIENTLEFT"), slot.name, g_text.Lookup(CountryTagFromId(slot.country))));
+        slot.left = 1;
+        slot.ready = 0;
+        if (playerNumber == m_ownSlot) OpenHostDropQuestion();
+        return;
+    }
+    if (!inSlots) {
+        NetLine("Ignored the departure of player %d, who has no slot\n", playerNumber);
+        return;
+    }
+    if (IsFrontEndActive()) PostSystemChatLine(FormatText(g_text.Lookup("LEFTMPGAME"), m_slots[playerNumber].name));
+    if (!m_host) {
+        RemovePlayerSlot(playerNumber);
+        m_playerListChanged = 1;
+    }
+}
+
+void CPeer2Peer::RemovePlayerSlot(int index) {
+    const int count = ClampedPlayerCount(*this);
+    if (index < 0 || index >= count) return;
+    SPlayerSlot& departed = m_slots[index];
+    // The departed machine's GUID goes too: a later notice for it must not name another player.
+    const auto entry = m_guidMap.find(departed.guid);
+    if (entry != m_guidMap.end() && entry->second == index) m_guidMap.erase(entry);
+    if (departed.hasName) {
+        departed.name.clear();
+        departed.hasName = false;
+        departed.playerNumber = 0;
+        departed.country = -1;
+    }
+    --m_playerCount;
+    for (int from = index + 1; from < kMaxPlayers; ++from) {
+        const int to = from - 1;
+        m_slots[to] = std::move(m_slots[from]);
+        if (m_ownPlayerNumber == from) m_ownPlayerNumber = to;
+        // Slots past the old count are empty and have no GUID to map.
+        if (from >= count) continue;
+        m_guidMap[m_slots[to].guid] = to;
+        // The player's number follows its slot as the machine's own number does; a number left
+        // behind would name no slot, and that player's ready event would never count.
+        if (m_slots[to].playerNumber == from) m_slots[to].playerNumber = to;
+    }
+    m_slots[kMaxPlayers - 1] = SPlayerSlot();
+    if (m_host)
+        for (int i = 0; i < m_playerCount; ++i) SendPlayerData(i);
+}
+
+int CPeer2Peer::FindOwnSlot() {
+    const int count = ClampedPlayerCount(*this);
+    for (int i = 0; i < count; ++i) {
+        if (m_slots[i].playerNumber == m_ownPlayerNumber) {
+            m_ownSlot = i;
+            return i;
+        }
+    }
+    return m_playerCount;
+}
+
+void CPeer2Peer::SendCountryChoice() {
+    if (!m_networkGame) return;
+    const int own = std::clamp(m_ownSlot, 0, kMaxPlayers - 1);
+    auto event = std::make_unique<CVQSetCountryEvent>(m_slots[own].playerNumber, m_slots[own].country, m_host);
+    event->SetSend(true);
+    event->SetRunLocally(false);
+    CVQEvent::ProcessNow(std::move(event));
+}
+
+void CPeer2Peer::StartGame() {
+    auto event = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_STARTED_, g_everyoneID);
+    event->SetSend(true);
+    event->SetRunLocally(true);
+    g_scheduler.Push(std::move(event), true);
+    m_bootUp = 0;
+}
+
+void CPeer2Peer::SendMessage(uint64_t connection, std::span<const uint8_t> message) {
+    if (m_transport) m_transport->Send(connection, message);
+}
+
+void CPeer2Peer::Broadcast(const uint8_t* packet, int length) {
+    if (!m_transport || !packet || length <= 0) return;
+    std::vector<uint8_t> message{kNetMessageEvent};
+    message.insert(message.end(), packet, packet + length);
+    m_transport->Broadcast(message);
+}
+
+void CPeer2Peer::SendToPlayer(const uint8_t* packet, int length, int slot) {
+    if (!m_transport || !packet || length <= 0 || slot < 0 || slot >= kMaxPlayers) return;
+    std::vector<uint8_t> message{kNetMessageEvent};
+    message.insert(message.end(), packet, packet + length);
+    // The slots' GUIDs are the host's names for its connections; a client's one connection
+    // goes to the host, the player of slot 0.
+    if (m_host)
+        SendMessage(m_slots[slot].guid, message);
+    else if (slot == 0)
+        SendMessage(m_transport->GetHostConnection(), message);
+}
+
+int CPeer2Peer::FindPlayerOfGuid(uint64_t guid) const {
+    const auto found = m_guidMap.find(guid);
+    return found != m_guidMap.end() ? found->second : -1;
+}
+
+// ---- Free functions on g_peer ------------------------------------------------------------------------------
+
+std::unique_ptr<CPeer2Peer> CreatePeer2Peer() {
+    auto peer = std::make_unique<CPeer2Peer>();
+    g_peer = peer.get();
+    return peer;
+}
+
+void ConnectToHost(const char* address, uint16_t port) {
+    if (!g_peer) return;
+    g_peer->ResetPlayerSlots();
+    if (!address) return;
+    g_peer->ShutdownTransport();
+    g_peer->m_guidMap.clear();
+    g_peer->m_versionReceived = 0;
+    g_peer->m_joined = 1;
+    g_peer->m_transport = g_peer->m_transportFactory();
+    if (!g_peer->m_transport) return;
+    g_peer->m_transport->Connect(address, port, kConnectAttempts, kConnectAttemptDelayMs);
+    NetLine("I AM CLIENT!!!! %llu\n", static_cast<unsigned long long>(g_peer->m_transport->GetOwnGuid()));
+}
+
+void BroadcastPlayerLeft(int playerNumber, uint32_t value) {
+    if (!g_peer) return;
+    std::vector<uint8_t> message{kNetMessagePlayerLeft};
+    WriteBigEndian32(message, static_cast<uint32_t>(playerNumber));
+    WriteBigEndian32(message, value);
+    if (g_peer->m_transport) g_peer->m_transport->Broadcast(message);
+    if (g_peer->m_host) g_peer->RemovePlayerSlot(playerNumber);
+}
+
+void SendPlayerData(int slot) {
+    if (!g_peer || slot < 0 || slot >= kMaxPlayers || !g_peer->m_slots[slot].hasName) return;
+    const SPlayerSlot& source = g_peer->m_slots[slot];
+    CVQSendPlayerEventData record;
+    record.header.type = _CVQEVT_PLAYER_DATA_;
+    record.header.addressee = g_everyoneID;
+    record.slot = slot;
+    record.playerNumber = source.playerNumber;
+    record.firstValue = source.firstValue;
+    record.name = source.name;  // the record keeps 63 characters
+    record.secondValue = source.secondValue;
+    record.country = source.country;
+    record.guid = source.guid;
+    record.playerCount = g_peer->m_playerCount;
+    NetLine("Sending %d (%s) %d %llu\n", static_cast<int>(_CVQEVT_PLAYER_DATA_),
+            EventTypeName(_CVQEVT_PLAYER_DATA_).c_str(), slot, static_cast<unsigned long long>(source.guid));
+    auto event = std::make_unique<CVQSendPlayerEvent>(record);
+    event->SetSend(true);
+    event->SetRunLocally(false);
+    CVQEvent::ProcessNow(std::move(event));
+}

@@ -1,0 +1,121 @@
+// The production and research server {2, 5}: on the host it checks the economy, production and
+// research requests that need a check and publishes each accepted one as its execution.
+#include "country/Country.h"
+#include "country/Development.h"
+#include "events/EventCatalogue.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/ServerRequestAuthority.h"
+#include "events/servers/Servers.h"
+#include "military/Unit.h"
+#include "persistence/Game.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
+
+#include <array>
+
+namespace {
+
+constexpr uint16_t kUpgradeDevelopment = 495;
+
+enum class EAddressee { kCountryAt26, kIdentityAt26, kItemOwner, kTeamCountry, kConvoy, kPolicyCountry };
+enum class ECheck { kNone, kPolicy, kItemExists, kTeamExists, kConvoyExists, kStartProject };
+enum class EPayload { kCopy, kObjectAndZero, kObjectAndValue };
+
+struct SProductionRequest {
+    uint16_t request;
+    uint16_t execution;
+    EAddressee addressee;
+    ECheck check;
+    EPayload payload;
+};
+
+constexpr std::array<SProductionRequest, 21> kRequests = {{
+    {_CVQEVT_REQ_CHANGE_POLICY_, _CVQEVT_EXEC_CHANGE_POLICY_, EAddressee::kPolicyCountry, ECheck::kPolicy, EPayload::kCopy},
+    {_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_, _CVQEVT_RESOURCE_EXPORT_BLOCK_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_RESOURCE_IMPORT_BLOCK_CHANGE_, _CVQEVT_RESOURCE_IMPORT_BLOCK_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_INVESTMENT_CHANGE_, _CVQEVT_INVESTMENT_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_EXPENSE_CHANGE_, _CVQEVT_EXPENSE_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_AUTO_MIN_CHANGE_, _CVQEVT_AUTO_MIN_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_AUTO_MAX_CHANGE_, _CVQEVT_AUTO_MAX_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_SET_MAINTENANCE_, _CVQEVT_SET_MAINTENANCE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_START_DEVELOPMENT_, _CVQEVT_START_DEVELOPMENT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_DEPLOY_DEVELOPMENT_, _CVQEVT_DEPLOY_DEVELOPMENT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_DEPLOY_TO_POOL_, _CVQEVT_DEPLOY_TO_POOL_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_CANCEL_DEVELOPMENT_, _CVQEVT_CANCEL_DEVELOPMENT_, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndZero},
+    {_CVQEVT_PRIO_DEVELOPMENT_, _CVQEVT_PRIO_DEVELOPMENT_, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
+    {_CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_, _CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
+    {_CVQEVT_CHANGE_DEVELOPMENT_LENGTH_, _CVQEVT_CHANGE_DEVELOPMENT_LENGTH_, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
+    {_CVQEVT_CHANGE_DEVELOPMENT_SPEEDSTEP_, _CVQEVT_CHANGE_DEVELOPMENT_SPEEDSTEP_, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
+    {kUpgradeDevelopment, kUpgradeDevelopment, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
+    {_CVQEVT_PRIO_PROJECT_, _CVQEVT_PRIO_PROJECT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_START_PROJECT_, _CVQEVT_START_PROJECT_, EAddressee::kIdentityAt26, ECheck::kStartProject, EPayload::kCopy},
+    {_CVQEVT_CANCEL_PROJECT_, _CVQEVT_CANCEL_PROJECT_, EAddressee::kTeamCountry, ECheck::kTeamExists, EPayload::kObjectAndZero},
+    {_CVQEVT_PRIO_CONVOY_, _CVQEVT_PRIO_CONVOY_, EAddressee::kConvoy, ECheck::kConvoyExists, EPayload::kObjectAndZero},
+}};
+
+const SProductionRequest* FindRequest(uint16_t type) {
+    for (const SProductionRequest& row : kRequests)
+        if (row.request == type) return &row;
+    return nullptr;
+}
+
+template <class T>
+T* FindObject(const CVQID& id) {
+    return dynamic_cast<T*>(LookupDynamicObject(id));
+}
+
+bool PassesCheck(const SProductionRequest& row, const CVQEvent& event) {
+    const CVQID object = FieldID(event, Rec::kIdentityObject);
+    switch (row.check) {
+        case ECheck::kNone: return true;
+        case ECheck::kPolicy: {
+            const CVQCountry* country = GetCountry(FieldI32(event, Rec::kPolicyCountry));
+            if (!country) return false;
+            // Only the host's own events (scripted commands) may force a value the government forbids.
+            const bool forced = FieldU8(event, Rec::kPolicyForced) != 0 && IsRequestFromHost();
+            return forced || country->IsPolicyValueAllowed(FieldI32(event, Rec::kPolicySlider), FieldI32(event, Rec::kPolicyValue));
+        }
+        case ECheck::kItemExists: return FindObject<CDevelopment>(object) != nullptr;
+        case ECheck::kTeamExists: return FindObject<CTechnologyTeam>(object) != nullptr;
+        case ECheck::kConvoyExists: return FindObject<CConvoy>(object) != nullptr;
+        case ECheck::kStartProject: {
+            const auto* application = dynamic_cast<CTechnologyApp*>(LookupIdentity(FieldID(event, Rec::kProjectApplication)));
+            const auto* team = FindObject<CTechnologyTeam>(FieldID(event, Rec::kProjectTeam));
+            const int country = FieldID(event, Rec::kProjectCountry).id;
+            return application && team && !team->IsBusy() && application->GetResearchState(country) == 0;
+        }
+    }
+    return false;
+}
+
+CVQID AddresseeOf(const SProductionRequest& row, const CVQEvent& event) {
+    const CVQID object = FieldID(event, Rec::kIdentityObject);
+    switch (row.addressee) {
+        case EAddressee::kCountryAt26: return CVQID(kIdTypeCountry, FieldI32(event, Rec::kPayload));
+        case EAddressee::kPolicyCountry: return CVQID(kIdTypeCountry, FieldI32(event, Rec::kPolicyCountry));
+        case EAddressee::kIdentityAt26: return object;
+        case EAddressee::kItemOwner: return CVQID(kIdTypeCountry, FindObject<CDevelopment>(object)->m_country);
+        case EAddressee::kTeamCountry: return CVQID(kIdTypeCountry, FindObject<CTechnologyTeam>(object)->m_country);
+        case EAddressee::kConvoy: return object;
+    }
+    return CVQID();
+}
+
+}  // namespace
+
+int HandleProductionServerEvent(CVQEvent* event) {
+    if (!event || !IsAuthoritative()) return kEventNotHandled;
+    const SProductionRequest* row = FindRequest(event->GetType());
+    if (!row || !PassesCheck(*row, *event)) return kEventNotHandled;
+    const CVQID addressee = AddresseeOf(*row, *event);
+    std::unique_ptr<CVQRecordEvent> execution;
+    if (row->payload == EPayload::kCopy) {
+        execution = std::make_unique<CVQRecordEvent>(row->execution, addressee, event->GetData());
+    } else {
+        execution = std::make_unique<CVQRecordEvent>(row->execution, addressee);
+        execution->SetID(Rec::kIdentityObject, FieldID(*event, Rec::kIdentityObject))
+            .SetI32(Rec::kIdentityValue, row->payload == EPayload::kObjectAndValue ? FieldI32(*event, Rec::kIdentityValue) : 0);
+    }
+    CVQEvent::ProcessBroadcastNow(std::move(execution));
+    return kEventNotHandled;
+}

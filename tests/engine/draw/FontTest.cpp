@@ -1,0 +1,289 @@
+#include "engine/draw/Font.h"
+
+#include "EngineTestSupport.h"
+#include "platform/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kCellWidth = 6;
+constexpr int kCellHeight = 5;
+constexpr uint8_t kInk = 0x2F;  // colour index 15
+const std::string kSection = "\xA7";
+
+// Lower-case letters are 3 pixels wide, capitals 4, digits 2, everything else 5. Each glyph
+// fills its columns on every row but the last.
+int WidthOf(int c) {
+    if (c >= 'a' && c <= 'z') return 3;
+    if (c >= 'A' && c <= 'Z') return 4;
+    if (c >= '0' && c <= '9') return 2;
+    return 5;
+}
+
+std::string FontPicture(int cells) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kCellWidth * kCellHeight * cells), 255);
+    for (int i = 0; i < cells; ++i)
+        for (int y = 0; y < kCellHeight - 1; ++y)
+            for (int x = 0; x < WidthOf(33 + i); ++x)
+                pixels[static_cast<size_t>((i * kCellHeight + y) * kCellWidth + x)] = kInk;
+    return EncodeBmp8(kCellWidth, kCellHeight * cells, pixels, RampColours());
+}
+
+class FontTest : public CVideoTest {
+protected:
+    void SetUp() override {
+        StartVideo(64, 48);
+        m_folder.Write("gfx/fonts/test.bmp", FontPicture(kFontCells));
+        ASSERT_TRUE(m_font.Load("gfx\\fonts\\test.bmp", kCellHeight));
+        m_white = CVideo::MapColour(255, 255, 255);
+        FillBack(Argb(0, 0, 0));
+    }
+
+    // The colour of the first ink pixel of the glyph drawn at column x on row y.
+    static uint32_t At(int x, int y = 0) { return Pixel(x, y); }
+
+    CFont m_font;
+    uint32_t m_white = 0;
+};
+
+TEST_F(FontTest, TextWidthSkipsCodesAndLineBreaks) {
+    struct Case {
+        std::string text;
+        int width;
+    };
+    const Case cases[] = {
+        {"ab", 6},
+        {"ab\\nab", 12},
+        {"a\nb\rc", 9},
+        {kSection + "Rred " + kSection + "Wwhite", 3 * 3 + 1 + 5 * 3},
+        {kSection + kSection + "x", 3},
+        {"%700x", 3},
+        {"% x", 5 + 1 + 3},
+        {kSection + " x", 5 + 1 + 3},
+        {kSection + "Q12x", 3},
+        {"\\%x", 5 + 3},
+        {"\tx", kCellWidth + 3},
+        {"ab%", 6},
+        {"ab%1", 6},
+        {"ab%12", 6},
+        {"ab" + kSection, 6},
+        {"ab" + kSection + "Q1", 6},
+        {"ab\\", 6},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m_font.GetTextWidth(c.text.c_str()), c.width) << c.text;
+    EXPECT_EQ(m_font.GetTextWidth(nullptr), 0);
+}
+
+TEST_F(FontTest, ColourCodesChangeTheInk) {
+    struct Case {
+        std::string text;
+        int x;  // where the checked glyph starts
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {kSection + "Rr", 0, Argb(240, 0, 0)},
+        {kSection + "Rred " + kSection + "Wx", 3 * 3 + 1, Argb(255, 255, 255)},
+        {kSection + "Rr" + kSection + kSection + "x", 3, Argb(1, 2, 3)},
+        {kSection + "Yx", 0, Argb(208, 232, 248)},
+        {kSection + "Gx", 0, Argb(0, 100, 0)},
+        {kSection + "Nx", 0, Argb(255, 100, 100)},
+        {kSection + "Mx", 0, Argb(100, 255, 100)},
+        {"%700x", 0, Argb(0, 0, 224)},
+        {"%007x", 0, Argb(224, 0, 0)},
+        {"%990x", 0, Argb(0, 255, 255)},
+        {kSection + "Q12x", 0, Argb(64, 32, 255)},
+        {"% x", 6, Argb(1, 2, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FillBack(Argb(0, 0, 0));
+        m_font.DrawLeft(c.text.c_str(), 0, 0, g_backBuffer, Argb(1, 2, 3), nullptr);
+        EXPECT_EQ(At(c.x), c.colour);
+    }
+    FillBack(Argb(0, 0, 0));
+    EXPECT_EQ(m_font.DrawLeft("% x", 0, 0, g_backBuffer, m_white, nullptr), 9);
+    EXPECT_EQ(At(0), m_white);  // the percent sign itself is drawn
+}
+
+TEST_F(FontTest, LineFeedsDrawNothingAndBackslashNBreaks) {
+    EXPECT_EQ(m_font.DrawLeft("A\nB", 10, 2, g_backBuffer, m_white, nullptr), 18);
+    EXPECT_EQ(At(10, 2), m_white);
+    EXPECT_EQ(At(14, 2), m_white);
+    FillBack(Argb(0, 0, 0));
+    EXPECT_EQ(m_font.DrawLeft("A\\nB", 10, 2, g_backBuffer, m_white, nullptr), 14);
+    EXPECT_EQ(At(14, 2), Argb(0, 0, 0));
+    EXPECT_EQ(At(10, 2 + kCellHeight), m_white);
+}
+
+TEST_F(FontTest, GlyphsAreClippedWhole) {
+    struct Case {
+        const char* text;
+        SImageRect clip;
+        int pen;
+        std::vector<int> inked;  // columns on row 0 that must hold ink
+        std::vector<int> blank;
+    };
+    const Case cases[] = {
+        {"AAAa", {0, 0, 11, 20}, 15, {0, 7}, {8, 11, 12}}, {"AAAa", {0, 0, 12, 20}, 15, {0, 11}, {12}},
+        {"AAAa", {2, 0, 20, 20}, 15, {4, 14}, {0, 3}},     {"Aa", {0, 1, 20, 20}, 7, {}, {0, 4}},
+        {"Aa", {-9, -9, 500, 500}, 7, {0, 6}, {7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FillBack(Argb(0, 0, 0));
+        EXPECT_EQ(m_font.DrawLeft(c.text, 0, 0, g_backBuffer, m_white, &c.clip), c.pen);
+        for (int x : c.inked) EXPECT_EQ(At(x), m_white) << x;
+        for (int x : c.blank) EXPECT_EQ(At(x), Argb(0, 0, 0)) << x;
+    }
+}
+
+TEST_F(FontTest, ShadowPixelsStayInsideTheImageAndTheClip) {
+    CImage small(8, 5, 32);
+    small.Fill(Argb(9, 9, 9));
+    // "a" at x 5 ends at the right edge; its shadow column would be x 8. At y 0 the glyph's
+    // last ink row is 3 and its shadow row 4; the cell fills the image's five rows.
+    EXPECT_EQ(m_font.DrawLeftShadowed("a", 5, 0, &small, m_white, nullptr), 8);
+    EXPECT_EQ(small.GetPixel(5, 0), m_white);
+    EXPECT_EQ(small.GetPixel(7, 3), m_white);
+    EXPECT_EQ(small.GetPixel(6, 1), m_white);
+    EXPECT_EQ(small.GetPixel(7, 4), 0xFF000000u);  // shadow below the last column
+    EXPECT_EQ(small.GetPixel(5, 4), Argb(9, 9, 9));
+    for (int y = 0; y < 5; ++y)
+        EXPECT_EQ(small.GetPixel(0, y), Argb(9, 9, 9)) << "no shadow wrapped to " << y;
+
+    small.Fill(Argb(9, 9, 9));
+    const SImageRect clip = {0, 0, 7, 4};
+    m_font.DrawLeftShadowed("a", 4, 0, &small, m_white, &clip);
+    EXPECT_EQ(small.GetPixel(6, 3), Argb(9, 9, 9));  // the glyph needs 5 rows: not drawn
+    m_font.DrawLeftShadowed("a", 4, -1, &small, m_white, nullptr);
+    EXPECT_EQ(small.GetPixel(4, 0), Argb(9, 9, 9));
+}
+
+TEST_F(FontTest, AlignmentAndEightBitTargets) {
+    EXPECT_EQ(m_font.DrawCentred("ab", 20, 0, g_backBuffer, m_white, nullptr), 23);
+    EXPECT_EQ(At(17), m_white);
+    EXPECT_EQ(m_font.DrawRightAligned("ab", 40, 0, g_backBuffer, m_white, nullptr), 40);
+    EXPECT_EQ(At(34), m_white);
+    CImage indexed(10, 6, 8);
+    indexed.FillBytes(3);
+    m_font.DrawLeftShadowed("a", 0, 0, &indexed, m_white, nullptr);
+    EXPECT_EQ(indexed.GetPixel(0, 0), 15u);
+    EXPECT_EQ(indexed.GetPixel(3, 1), 0u);
+}
+
+TEST_F(FontTest, TextsEndingInsideACodeStopAtTheirEnd) {
+    const std::string endings[] = {"%", "%1", "%12", kSection, kSection + "Q", kSection + "Q1", "\\"};
+    for (const std::string& ending : endings) {
+        // An exact-size copy, so that reading past the terminating zero would be caught.
+        const std::string text = "ab" + ending;
+        auto exact = std::make_unique<char[]>(text.size() + 1);
+        std::memcpy(exact.get(), text.c_str(), text.size() + 1);
+        EXPECT_EQ(m_font.DrawLeft(exact.get(), 0, 0, g_backBuffer, m_white, nullptr), 6) << ending;
+        EXPECT_EQ(m_font.GetTextWidth(exact.get()), 6) << ending;
+        EXPECT_EQ(m_font.CountLines(exact.get(), 100), 1) << ending;
+    }
+}
+
+TEST_F(FontTest, CountLinesWrapsWords) {
+    struct Case {
+        std::string text;
+        int maximum;
+        int lines;
+    };
+    const int oneTwo = m_font.GetTextWidth("one two");
+    const Case cases[] = {
+        {"one two three", oneTwo, 2},
+        {"one two three", 1000, 1},
+        {"one ", 1000, 0},
+        {"aaaaaa", 6, 3},
+        {"a\nb", 1000, 2},
+        {"ab\\n", 1000, 1},
+        {"ab\\ncd", 1000, 2},
+        {kSection + "Rone " + kSection + "Wtwo three", oneTwo, 2},
+        {std::string(1000, 'a'), 9, 334},
+    };
+    for (const Case& c : cases) EXPECT_EQ(m_font.CountLines(c.text.c_str(), c.maximum), c.lines) << c.text;
+}
+
+TEST_F(FontTest, AShortPictureMakesGlyphsOnlyForItsCells) {
+    m_folder.Write("gfx/fonts/short.bmp", FontPicture(40));
+    CFont font;
+    ASSERT_TRUE(font.Load("gfx\\fonts\\short.bmp", kCellHeight));
+    EXPECT_NE(font.GetGlyph(33 + 39), nullptr);
+    EXPECT_EQ(font.GetGlyph(33 + 40), nullptr);
+    EXPECT_EQ(font.GetGlyphWidth('a'), kCellWidth);
+    EXPECT_EQ(font.DrawLeft("Aa", 0, 0, g_backBuffer, m_white, nullptr), 4);
+    EXPECT_EQ(At(4), Argb(0, 0, 0));
+}
+
+TEST_F(FontTest, ACharacterListPicksTheCells) {
+    CFont font;
+    ASSERT_TRUE(font.Load("gfx\\fonts\\test.bmp", kCellHeight, "xy"));
+    ASSERT_NE(font.GetGlyph('x'), nullptr);
+    EXPECT_EQ(font.GetGlyphWidth('x'), 5);  // cell 0 holds "!", five wide
+    EXPECT_EQ(font.GetGlyphWidth('y'), 5);
+    EXPECT_EQ(font.GetGlyph('!'), nullptr);
+}
+
+TEST_F(FontTest, AMissingFontIsReportedAndDrawsNothing) {
+    CScriptedMessageBoxPolicy boxes{EMessageBoxResult::Ignore};
+    CMessageBoxPolicyGuard guard(&boxes);
+    CFont font;
+    EXPECT_FALSE(font.Load("gfx\\fonts\\gone.bmp", 14));
+    ASSERT_EQ(boxes.GetShown().size(), 1u);
+    EXPECT_NE(boxes.GetShown()[0].text.find("didnt find FONT : gfx\\fonts\\gone.bmp"), std::string::npos);
+    EXPECT_EQ(font.DrawLeftShadowed("hello", 7, 3, g_backBuffer, m_white, nullptr), 7);
+    EXPECT_EQ(font.GetTextWidth("hello"), 0);
+    EXPECT_EQ(font.CountLines("hello world", 10), 1);
+    EXPECT_EQ(At(7, 3), Argb(0, 0, 0));
+
+    m_folder.Write("gfx/fonts/junk.bmp", "not a picture");
+    CFont junk;
+    EXPECT_FALSE(junk.Load("gfx\\fonts\\junk.bmp", 14));
+    EXPECT_EQ(junk.DrawLeft("hello", 7, 3, g_backBuffer, m_white, nullptr), 7);
+}
+
+TEST_F(FontTest, GlyphRunsAreAtMostSixteenLong) {
+    std::vector<uint8_t> cell(20 * 2, 255);
+    for (int x = 0; x < 20; ++x) cell[static_cast<size_t>(x)] = 0x21;
+    cell[20 + 2] = 16;  // low bits 0: transparent, but it still widens the glyph
+    const CFont::Glyph glyph = EncodeGlyph(cell.data(), 20, 20, 2);
+    EXPECT_EQ(glyph.width, 20);
+    EXPECT_EQ(glyph.runs, (std::vector<uint8_t>{0xF1, 0x31, 0xF0, 0x30}));
+    const std::vector<uint8_t> empty(12, 255);
+    const CFont::Glyph blank = EncodeGlyph(empty.data(), 4, 4, 3);
+    EXPECT_EQ(blank.width, 1);
+    EXPECT_TRUE(blank.runs.empty());
+}
+
+TEST_F(FontTest, TheRegistryFindsLoadedFontsByPath) {
+    EXPECT_EQ(g_fontCache.Find("GFX\\FONTS\\TEST.BMP"), &m_font);
+    {
+        CFont other;
+        ASSERT_TRUE(other.Load("gfx\\fonts\\test.bmp", kCellHeight));
+        EXPECT_EQ(g_fontCache.Find("gfx\\fonts\\test.bmp"), &other);
+    }
+    EXPECT_EQ(g_fontCache.Find("gfx\\fonts\\test.bmp"), nullptr);
+}
+
+TEST_F(FontTest, StartupFontsComeFromTheCyrillicFolderForLanguageSeven) {
+    m_folder.Write("gfx/fonts/kyr/arial8.bmp", FontPicture(kFontCells));
+    m_folder.Write("gfx/fonts/arial8.bmp", FontPicture(5));
+    CScriptedMessageBoxPolicy boxes;
+    CMessageBoxPolicyGuard guard(&boxes);
+    LoadStartupFonts(7);
+    EXPECT_EQ(boxes.GetShown().size(), 6u);
+    EXPECT_EQ(g_font8.GetPath(), "gfx\\fonts\\kyr\\arial8.bmp");
+    EXPECT_NE(g_font8.GetGlyph('z'), nullptr);
+    EXPECT_FALSE(g_font14.HasGlyphTable());
+    UnloadStartupFonts();
+    EXPECT_TRUE(g_font8.GetPath().empty());
+}
+
+}  // namespace

@@ -1,0 +1,364 @@
+// The production and research server, the unit-organisation requests of the dispatcher and the
+// espionage relay: each request, its check and what it publishes.
+#include "ServerWorld.h"
+
+#include "country/Development.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
+#include "world/Construction.h"
+
+namespace {
+
+class ProductionServerTest : public CServerWorldTest {};
+
+TEST_F(ProductionServerTest, PolicyRequestIsExecutedWhenPermittedOrForcedOnTheHost) {
+    Country(kGermany).m_policyRange[2] = {1, 5};
+    struct Case {
+        const char* name;
+        int value;
+        uint8_t forced;
+        int sender;  // -1: the host's own event
+        bool executed;
+    };
+    const Case cases[] = {
+        {"permitted value", 3, 0, -1, true},
+        {"value the government forbids", 9, 0, -1, false},
+        {"forced by the host's scripted command", 9, 1, -1, true},
+        {"forced by a client is not honoured", 9, 1, 1, false},
+        {"permitted value from a client", 4, 0, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        CRequestSenderScope sender(c.sender);
+        auto request = Make(_CVQEVT_REQ_CHANGE_POLICY_, kServerProduction);
+        request->SetI32(Rec::kPolicySlider, 2).SetI32(Rec::kPolicyValue, c.value).SetI32(Rec::kPolicyCountry, kGermany).SetU8(Rec::kPolicyForced, c.forced);
+        EXPECT_EQ(Request(std::move(request)), kEventNotHandled);
+        const std::vector<SPublished> executions = PublishedOf(_CVQEVT_EXEC_CHANGE_POLICY_);
+        ASSERT_EQ(executions.size(), c.executed ? 1u : 0u);
+        if (c.executed) {
+            EXPECT_EQ(executions[0].addressee, CVQID(kIdTypeCountry, kGermany));
+            EXPECT_EQ(executions[0].I32(Rec::kPolicyValue), c.value);
+            EXPECT_EQ(executions[0].data.size(), 39u);
+        }
+    }
+}
+
+TEST_F(ProductionServerTest, EconomyRequestsAreCopiedIntoTheirExecutions) {
+    for (uint16_t request : {163, 165, 167, 169, 171, 173, 199}) {
+        SCOPED_TRACE(request);
+        ClearPublished();
+        auto event = Make(request, kServerProduction);
+        event->SetI32(26, kEngland).SetI32(30, 1234).SetF32(34, 0.5f);
+        Request(std::move(event));
+        const std::vector<SPublished> published = Published();
+        ASSERT_EQ(published.size(), 1u);
+        EXPECT_EQ(published[0].type, request + 1);
+        EXPECT_EQ(published[0].addressee, CVQID(kIdTypeCountry, kEngland));
+        EXPECT_EQ(published[0].I32(30), 1234);
+        EXPECT_EQ(EventBytes::ReadF32(published[0].data, 34), 0.5f);
+    }
+}
+
+TEST_F(ProductionServerTest, ProductionItemRequestsNeedTheItem) {
+    CDevelopment* item = AddObject<CDevelopment>();
+    item->m_country = kFrance;
+    struct Case {
+        uint16_t type;
+        bool itemExists;
+        int32_t expectedValue;
+    };
+    const Case cases[] = {
+        {_CVQEVT_CANCEL_DEVELOPMENT_, true, 0},  {_CVQEVT_PRIO_DEVELOPMENT_, true, 42}, {410, true, 42},
+        {495, true, 42},                         {_CVQEVT_PRIO_DEVELOPMENT_, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.itemExists);
+        ClearPublished();
+        auto request = Make(c.type, kServerProduction);
+        request->SetID(Rec::kIdentityObject, c.itemExists ? item->GetID() : CVQID(4712, 9999)).SetI32(Rec::kIdentityValue, 42);
+        Request(std::move(request));
+        const std::vector<SPublished> published = Published();
+        ASSERT_EQ(published.size(), c.itemExists ? 1u : 0u);
+        if (!c.itemExists) continue;
+        EXPECT_EQ(published[0].type, c.type);
+        EXPECT_EQ(published[0].addressee, CVQID(kIdTypeCountry, kFrance));
+        EXPECT_EQ(published[0].I32(Rec::kIdentityValue), c.expectedValue);
+    }
+}
+
+TEST_F(ProductionServerTest, StartProjectChecksApplicationAndTeam) {
+    CTechnologyTeam* team = AddObject<CTechnologyTeam>();
+    team->m_country = kGermany;
+    CTechnologyApp application;
+    application.SetID(CVQID(kIdTypeTechnology, 1001));
+    struct Case {
+        const char* name;
+        int project;  // the team's current project
+        int state;    // the application's research state for Germany
+        bool started;
+    };
+    const Case cases[] = {{"free team, researchable", 0, 0, true},
+                          {"busy team", 7, 0, false},
+                          {"already known or under research", 0, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        team->m_currentProject = c.project;
+        application.m_researchState[kGermany] = c.state;
+        auto request = Make(_CVQEVT_START_PROJECT_, kServerProduction);
+        request->SetID(Rec::kProjectCountry, CVQID(kIdTypeCountry, kGermany))
+            .SetID(Rec::kProjectApplication, application.GetID())
+            .SetID(Rec::kProjectTeam, team->GetID());
+        Request(std::move(request));
+        EXPECT_EQ(PublishedOf(_CVQEVT_START_PROJECT_).size(), c.started ? 1u : 0u);
+    }
+}
+
+TEST_F(ProductionServerTest, ExecutionsAndOtherTypesSentToTheServerAreIgnored) {
+    for (uint16_t type : {_CVQEVT_EXEC_CHANGE_POLICY_, _CVQEVT_INVESTMENT_CHANGE_, _CVQEVT_TIMER_MONTH_}) {
+        auto event = Make(type, kServerProduction);
+        event->SetI32(26, kGermany).SetI32(34, kGermany);
+        Request(std::move(event));
+    }
+    EXPECT_TRUE(Published().empty());
+}
+
+TEST_F(ProductionServerTest, PriorityRequestsRunInTheOrderTheHostReceivesThem) {
+    CDevelopment* item = AddObject<CDevelopment>();
+    item->m_country = kGermany;
+    for (int priority : {3, 1}) {
+        auto request = Make(_CVQEVT_PRIO_DEVELOPMENT_, kServerProduction);
+        request->SetID(Rec::kIdentityObject, item->GetID()).SetI32(Rec::kIdentityValue, priority);
+        CVQEvent::PostRequest(std::move(request));
+    }
+    RunQueued();
+    const std::vector<SPublished> executions = PublishedOf(_CVQEVT_PRIO_DEVELOPMENT_);
+    ASSERT_EQ(executions.size(), 2u);
+    EXPECT_EQ(executions[0].I32(Rec::kIdentityValue), 3);
+    EXPECT_EQ(executions[1].I32(Rec::kIdentityValue), 1);
+}
+
+class UnitOrganisationTest : public CServerWorldTest {
+protected:
+    CConvoy* MakeConvoy(int escorts, int transports) {
+        CConvoy* convoy = AddObject<CConvoy>();
+        convoy->m_owner = kGermany;
+        convoy->m_escorts = escorts;
+        convoy->m_transports = transports;
+        return convoy;
+    }
+};
+
+TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
+    Country(kGermany).m_freeEscorts = 2.9f;
+    Country(kGermany).m_freeTransports = 5.0f;
+    CConvoy* convoy = MakeConvoy(3, 1);
+    struct Case {
+        uint16_t type;
+        int value;
+        bool passes;
+    };
+    const Case cases[] = {
+        {_CVQEVT_ADD_ESCORTS_, 3, false},   {_CVQEVT_ADD_ESCORTS_, 2, true},     {_CVQEVT_ADD_TRANSPORTS_, 5, true},
+        {_CVQEVT_REM_ESCORTS_, 3, true},    {_CVQEVT_REM_TRANSPORTS_, 2, false}, {_CVQEVT_CONVOY_SET_START_, 4, true},
+        {_CVQEVT_CONVOY_TOGGLE_OIL_, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 100 + c.value);
+        ClearPublished();
+        auto request = Make(c.type, kServerUnitOrganisation);
+        request->SetID(Rec::kIdentityObject, convoy->GetID()).SetI32(Rec::kIdentityValue, c.value);
+        Request(std::move(request));
+        const std::vector<SPublished> published = Published();
+        ASSERT_EQ(published.size(), c.passes ? 1u : 0u);
+        if (!c.passes) continue;
+        EXPECT_EQ(published[0].type, c.type);
+        EXPECT_EQ(published[0].addressee, convoy->GetID());
+        EXPECT_EQ(published[0].I32(Rec::kIdentityValue), c.value);
+    }
+}
+
+TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
+    CConvoy* convoy = MakeConvoy(0, 1);
+    g_provinces[3]->m_hasPort = true;
+    g_provinces[3]->m_portSea = kSea;
+    convoy->m_start = 3;
+    convoy->m_end = 4;
+    auto request = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
+    request->SetID(Rec::kIdentityObject, convoy->GetID());
+    Request(std::move(request));
+    const std::vector<SPublished> paths = PublishedOf(_CVQEVT_CONVOY_PATH_);
+    ASSERT_EQ(paths.size(), 1u);
+    CVQUnitMovePathEventData route;
+    ASSERT_TRUE(DecodeRecord(paths[0].data, route));
+    EXPECT_EQ(route.moveKind, 1);
+    EXPECT_EQ(route.provinces, (std::vector<uint16_t>{3, kSea, 4}));
+
+    // Ports that no sea connects: nothing.
+    ClearPublished();
+    g_provinces[3]->m_portSea = 2;
+    auto unconnected = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
+    unconnected->SetID(Rec::kIdentityObject, convoy->GetID());
+    Request(std::move(unconnected));
+    EXPECT_TRUE(Published().empty());
+}
+
+TEST_F(UnitOrganisationTest, DisbandCancelAndConstructionRequests) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* idle = AddUnit(kUnitLand, kGermany, 1, 1);
+    CVQUnit* fighting = AddUnit(kUnitLand, kGermany, 3, 1);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(fighting, 3);
+    ASSERT_TRUE(fighting->IsInCombat());
+    CConvoy* convoy = MakeConvoy(0, 0);
+    CConstruction* construction = AddObject<CConstruction>();
+    construction->m_country = kEngland;
+    ClearPublished();
+
+    struct Case {
+        uint16_t type;
+        CVQID object;
+        int published;  // type published, 0 for none
+        CVQID addressee;
+    };
+    const Case cases[] = {
+        {_CVQEVT_REQUEST_DISBAND_UNIT_, fighting->GetID(), 0, CVQID()},
+        {_CVQEVT_REQUEST_DISBAND_UNIT_, idle->GetID(), _CVQEVT_DISBAND_UNIT_, CVQID(kIdTypeCountry, kGermany)},
+        {_CVQEVT_REQUEST_CANCEL_CONSTRUCTION_, construction->GetID(), _CVQEVT_CANCEL_CONSTRUCTION_, CVQID(kIdTypeCountry, kEngland)},
+        {_CVQEVT_CONVOY_CANCEL_, convoy->GetID(), _CVQEVT_CONVOY_CANCEL_, CVQID(kIdTypeCountry, kGermany)},
+        {_CVQEVT_REQUEST_TRANSFER_OVERLOAD_FIX_, idle->GetID(), 0, CVQID()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ClearPublished();
+        auto request = Make(c.type, kServerUnitOrganisation);
+        request->SetID(Rec::kIdentityObject, c.object);
+        Request(std::move(request));
+        const std::vector<SPublished> published = Published();
+        ASSERT_EQ(published.size(), c.published ? 1u : 0u);
+        if (!c.published) continue;
+        EXPECT_EQ(published[0].type, c.published);
+        EXPECT_EQ(published[0].addressee, c.addressee);
+        EXPECT_EQ(published[0].ID(Rec::kIdentityObject), c.object);
+    }
+}
+
+TEST_F(UnitOrganisationTest, MergeMovesDivisionsLastFirstThenLeadersArmiesAndDisbands) {
+    CVQUnit* keep = AddUnit(kUnitLand, kGermany, 1, 1);
+    CVQUnit* merged = AddUnit(kUnitLand, kGermany, 1, 3);
+    const CVQID lastDivision = merged->m_divisions.back()->GetID();
+    const CVQID mergedId = merged->GetID();
+    auto request = Make(_CVQEVT_REQUEST_MERGE_, kServerUnitOrganisation);
+    request->SetID(Rec::kMergeKeep, keep->GetID()).SetID(Rec::kMergeMerged, mergedId);
+    EXPECT_EQ(Request(std::move(request)), kEventNotHandled);
+    EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_ADD_DIVISION_, _CVQEVT_ADD_DIVISION_, _CVQEVT_ADD_DIVISION_,
+                                                  _CVQEVT_TRANSFER_ALL_LEADERS_, _CVQEVT_TRANSFER_ALL_ARMIES_,
+                                                  _CVQEVT_DISBAND_UNIT_}));
+    EXPECT_EQ(Published()[0].ID(Rec::kAddDivisionDivision), lastDivision);
+    EXPECT_EQ(Published()[3].ID(Rec::kTransferSource), mergedId);
+    EXPECT_EQ(Published()[3].ID(Rec::kTransferTarget), keep->GetID());
+    EXPECT_EQ(keep->GetDivisionCount(), 4);
+    EXPECT_EQ(CVQUnit::Find(mergedId), nullptr);
+}
+
+TEST_F(UnitOrganisationTest, MergeThatMayNotHappen) {
+    struct Case {
+        const char* name;
+        int secondOwner;
+        bool deleted;
+        int answer;
+    };
+    const Case cases[] = {{"different owners", kEngland, false, kEventNotHandled},
+                          {"a unit being deleted", kGermany, true, kEventConsumed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        CVQUnit* keep = AddUnit(kUnitLand, kGermany, 1, 1);
+        CVQUnit* merged = AddUnit(kUnitLand, c.secondOwner, 1, 2);
+        merged->m_deleted = c.deleted;
+        auto request = Make(_CVQEVT_REQUEST_MERGE_, kServerUnitOrganisation);
+        request->SetID(Rec::kMergeKeep, keep->GetID()).SetID(Rec::kMergeMerged, merged->GetID());
+        EXPECT_EQ(Request(std::move(request)), c.answer);
+        EXPECT_TRUE(Published().empty());
+        EXPECT_EQ(merged->GetDivisionCount(), 2);
+    }
+}
+
+TEST_F(UnitOrganisationTest, MergeStopsAfterAsManyMovesAsTheUnitHadDivisions) {
+    // A division whose move does not arrive (its unit's owner no longer knows it) cannot hold the
+    // merge in a loop.
+    CVQUnit* keep = AddUnit(kUnitLand, kGermany, 1, 1);
+    CVQUnit* merged = AddUnit(kUnitLand, kGermany, 1, 0);
+    auto stray = std::make_unique<CDivision>(0, "Stray");  // never registered: the move finds nothing
+    merged->m_divisions.push_back(std::move(stray));
+    merged->m_divisions.push_back(std::make_unique<CDivision>(0, "Second stray"));
+    auto request = Make(_CVQEVT_REQUEST_MERGE_, kServerUnitOrganisation);
+    request->SetID(Rec::kMergeKeep, keep->GetID()).SetID(Rec::kMergeMerged, merged->GetID());
+    Request(std::move(request));
+    EXPECT_EQ(PublishedOf(_CVQEVT_ADD_DIVISION_).size(), 2u);
+}
+
+class EspionageServerTest : public CServerWorldTest {};
+
+TEST_F(EspionageServerTest, RequestsAreRelayedAndMostSetTheNextSendDate) {
+    struct Case {
+        uint16_t type;
+        uint8_t byte36;
+        bool sendDate;
+        int carriedCountry;  // in the send-date event
+    };
+    const Case cases[] = {
+        {478, 0, false, 0},        {479, 0, true, kGermany}, {480, 0, true, kGermany}, {483, 0, true, kGermany},
+        {485, 0, true, kEngland},  {485, 1, true, kGermany}, {492, 0, true, kGermany}, {493, 0, false, 0},
+    };
+    g_gameClock->SetDate(CGameDate(10, 3, 4, 1939));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.byte36);
+        ClearPublished();
+        auto request = Make(c.type, kServerEspionage);
+        request->SetI32(Rec::kFirstCountry, kGermany).SetI32(Rec::kSecondCountry, kEngland).SetI32(34, 77).SetU8(36, c.byte36);
+        Request(std::move(request));
+        RunQueued();
+        const std::vector<SPublished> published = Published();
+        ASSERT_EQ(published.size(), c.sendDate ? 2u : 1u);
+        EXPECT_EQ(published[0].type, c.type);
+        EXPECT_EQ(published[0].addressee, CVQID(kIdTypeCountry, kGermany));
+        EXPECT_EQ(published[0].I32(30), kEngland);
+        if (!c.sendDate) continue;
+        EXPECT_EQ(published[1].type, 490);
+        EXPECT_EQ(published[1].addressee, CVQID(kIdTypeCountry, kEngland));
+        EXPECT_EQ(published[1].I32(Rec::kSendDateTarget), c.carriedCountry);
+        const CGameDate until = published[1].Date(Rec::kSendDateDate);
+        EXPECT_EQ(until.GetTotalHours(), Now() + 192);
+        EXPECT_EQ(until.GetHour(), 10);
+        EXPECT_EQ(until.GetDay(), 11);
+    }
+}
+
+TEST_F(EspionageServerTest, IgnoredRequests) {
+    struct Case {
+        const char* name;
+        uint16_t type;
+        int first;
+        int sender;
+    };
+    const Case cases[] = {
+        {"the send-date type itself", 490, kGermany, -1},
+        {"a missing first country", 479, 99, -1},
+        {"a spy result from a client", 481, kGermany, 1},
+        {"an unrelated type", _CVQEVT_TIMER_MONTH_, kGermany, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        CRequestSenderScope sender(c.sender);
+        auto request = Make(c.type, kServerEspionage);
+        request->SetI32(Rec::kFirstCountry, c.first).SetI32(Rec::kSecondCountry, kEngland);
+        Request(std::move(request));
+        RunQueued();
+        EXPECT_TRUE(Published().empty());
+    }
+}
+
+}  // namespace
