@@ -21,6 +21,9 @@ struct SMapOptions {
     std::string outFolder;   // gets the 1936 tables (owners, capitals, areas)
     int divisor = 1;         // map pixels per raster cell (a power of two); 1 for the real world
     bool dense = false;      // about 9,500 provinces, for the benchmarks
+    // The checks only the whole world can pass: the province count, the hard-wired ids and the
+    // seas that must exist. A small test world turns them off; every other check still runs.
+    bool wholeWorld = true;
 };
 
 // Map point of a longitude and latitude, in map pixels (x wraps at 29,952).

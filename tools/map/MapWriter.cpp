@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <thread>
+#include <tuple>
 #include <unordered_map>
 
 namespace maptool {
@@ -220,7 +222,7 @@ private:
             if (id >= m_count)
                 throw std::runtime_error("too few provinces (" + std::to_string(m_count) + ") for fixed id " +
                                          std::to_string(id));
-        if (m_count < 2576 || m_count > kMaxProvinces)
+        if ((m_o.wholeWorld && m_count < 2576) || m_count > kMaxProvinces)
             throw std::runtime_error("province count " + std::to_string(m_count) + " outside 2,576 .. 10,000");
         m_byId.assign(static_cast<size_t>(m_count), -1);
         for (size_t i = 0; i < m_p.size(); ++i) {
@@ -549,6 +551,11 @@ private:
             if (f.guard >= m_count || P(f.guard).kind != kLand) Fail("guard " + std::to_string(f.guard) + " is not land");
             CheckSeparates(f.id);
         }
+        if (m_o.wholeWorld) CheckHardWiredIds();
+        CheckAdjacency();
+    }
+
+    void CheckHardWiredIds() {
         if (399 >= m_count || P(399).kind != kLand) Fail("province 399 is not land");
         const struct {
             int id;
@@ -565,6 +572,9 @@ private:
             for (const SProv& p : m_p) any = any || p.region == kRegions[region];
             if (!any) Fail(std::string("no province in ") + kRegions[region]);
         }
+    }
+
+    void CheckAdjacency() {
         // Symmetry, order, reachability, one ocean.
         for (const SProv& p : m_p) {
             bool water = false;
@@ -873,7 +883,7 @@ private:
             if (p.nb[static_cast<size_t>(s)].id == other) return s;
         return -1;
     }
-    int KindOf(int id) const { return m_p[static_cast<size_t>(m_byId[static_cast<size_t>(id)])].kind; }
+    int KindOf(int id) const { return m_kindOf[static_cast<size_t>(id)]; }
     bool LandId(int id) const { return id != 0 && KindOf(id) == kLand; }
 
     // Border request (kBorderCodeBit | variant | slot << 1) or 0 at an image pixel.
@@ -907,13 +917,7 @@ private:
         const int p = img.Id(x, y);
         const int kind = KindOf(p);
         const bool water = kind == kSea || kind == kLake;
-        int base = water ? 40 : kind == kAntarctic ? 54 : 46;
-        if (kind == kLand) {
-            const std::string& t = m_p[static_cast<size_t>(m_byId[static_cast<size_t>(p)])].terrain;
-            if (t == "mountain") base = 52;
-            else if (t == "hills") base = 49;
-            else if (t == "forest" || t == "jungle" || t == "marsh") base = 42;
-        }
+        const int base = m_baseLight[static_cast<size_t>(p)];
         bool coast = false, near = false, border = false;
         for (int j = -2; j <= 2; ++j)
             for (int i = -2; i <= 2; ++i) {
@@ -931,7 +935,49 @@ private:
         return base;
     }
 
+    // Kind and plain light of every id, so that the per-pixel work needs no lookups by name.
+    void PrepareLightTables() {
+        m_kindOf.assign(static_cast<size_t>(m_count), static_cast<uint8_t>(kSea));
+        m_baseLight.assign(static_cast<size_t>(m_count), 40);
+        for (const SProv& p : m_p) {
+            const size_t id = static_cast<size_t>(p.id);
+            m_kindOf[id] = static_cast<uint8_t>(p.kind);
+            int base = p.kind == kSea || p.kind == kLake ? 40 : p.kind == kAntarctic ? 54 : 46;
+            if (p.kind == kLand) {
+                if (p.terrain == "mountain") base = 52;
+                else if (p.terrain == "hills") base = 49;
+                else if (p.terrain == "forest" || p.terrain == "jungle" || p.terrain == "marsh") base = 42;
+            }
+            m_baseLight[id] = static_cast<uint8_t>(base);
+        }
+    }
+
+    // Palette value (id or border request) and light of every image pixel, once: a level pixel
+    // only looks them up. Rows are split over a few threads; each writes its own rows.
+    void ImagePixels(const SLevelImage& img, bool inward, std::vector<uint16_t>& value, std::vector<uint8_t>& light) const {
+        const size_t size = static_cast<size_t>(img.w) * static_cast<size_t>(img.h);
+        value.assign(size, 0);
+        light.assign(size, 0);
+        auto rows = [&](int from, int to) {
+            for (int y = from; y < to; ++y)
+                for (int x = 0; x < img.w; ++x) {
+                    const size_t k = static_cast<size_t>(y) * static_cast<size_t>(img.w) + static_cast<size_t>(x);
+                    const int border = Border(img, x, y, inward);
+                    value[k] = static_cast<uint16_t>(border ? border : img.Id(x, y));
+                    light[k] = static_cast<uint8_t>(Light(img, x, y));
+                }
+        };
+        const int threads = 4;
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t)
+            workers.emplace_back(rows, img.h * t / threads, img.h * (t + 1) / threads);
+        for (std::thread& w : workers) w.join();
+    }
+
     void WriteLevels() {
+        PrepareLightTables();
+        std::vector<uint16_t> values;
+        std::vector<uint8_t> lights;
         for (int z = 0; z < 4; ++z) {
             const SLevelImage img = MakeLevel(z);
             const int columns = 936 >> z, rows = (360 + (1 << z) - 1) >> z;
@@ -939,33 +985,55 @@ private:
             CLevelWriter level(columns * rows);
             SEncodeStats stats;
             SBlockPixels px;
-            const bool inward = z <= 1;
-            // Per image pixel values are looked up through the level pixel.
-            auto value = [&](int lx, int ly, uint16_t& v, uint16_t& owner) {
+            ImagePixels(img, z <= 1, values, lights);
+            // Level pixel to image pixel: the level wraps east-west and repeats its last row.
+            auto image = [&](int lx, int ly) {
                 const int ix = ((lx % lw + lw) % lw) / img.rep, iy = std::min(ly, lh - 1) / img.rep;
-                const int id = img.Id(ix, iy);
-                const int border = Border(img, ix, iy, inward);
-                owner = static_cast<uint16_t>(id);
-                v = static_cast<uint16_t>(border ? border : id);
+                return static_cast<size_t>(iy) * static_cast<size_t>(img.w) + static_cast<size_t>(ix);
             };
-            auto light = [&](int lx, int ly) {
-                const int ix = ((lx % lw + lw) % lw) / img.rep, iy = std::min(ly, lh - 1) / img.rep;
-                return static_cast<uint8_t>(Light(img, ix, iy));
+            // Blocks whose image pixels (with the edges the light reaches) hold one value and one
+            // light are most of the world; they are encoded once per value and light.
+            std::map<std::tuple<uint16_t, uint16_t, uint8_t>, std::string> uniform;
+            auto uniformKey = [&](int x0, int y0, std::tuple<uint16_t, uint16_t, uint8_t>& key) {
+                const size_t first = image(x0, y0);
+                key = {values[first], img.ids[first], lights[first]};
+                const int iy0 = std::min(y0, lh - 1) / img.rep, iy1 = std::min(y0 + kBlockSize, lh - 1) / img.rep;
+                const int ix0 = x0 / img.rep, span = (x0 + kBlockSize) / img.rep - ix0;
+                for (int iy = iy0; iy <= iy1; ++iy)
+                    for (int d = 0; d <= span; ++d) {
+                        const size_t at = static_cast<size_t>(iy) * static_cast<size_t>(img.w) +
+                                          static_cast<size_t>((ix0 + d) % img.w);
+                        if (values[at] != values[first] || img.ids[at] != img.ids[first] || lights[at] != lights[first])
+                            return false;
+                    }
+                return true;
             };
             for (int br = 0; br < rows; ++br)
                 for (int bc = 0; bc < columns; ++bc) {
                     const int x0 = bc * kBlockSize, y0 = br * kBlockSize;
+                    std::tuple<uint16_t, uint16_t, uint8_t> key;
+                    const bool same = uniformKey(x0, y0, key);
+                    if (same) {
+                        if (auto it = uniform.find(key); it != uniform.end()) {
+                            level.Put(br * columns + bc, it->second, stats);
+                            continue;
+                        }
+                    }
                     for (int j = 0; j < kBlockSize; ++j)
                         for (int i = 0; i < kBlockSize; ++i) {
                             const int k = j * kBlockSize + i;
-                            value(x0 + i, y0 + j, px.value[k], px.owner[k]);
-                            px.light[k] = light(x0 + i, y0 + j);
+                            const size_t at = image(x0 + i, y0 + j);
+                            px.value[k] = values[at];
+                            px.owner[k] = img.ids[at];
+                            px.light[k] = lights[at];
                         }
                     for (int k = 0; k <= kBlockSize; ++k) {
-                        px.rightLight[k] = light(x0 + kBlockSize, y0 + k);
-                        px.bottomLight[k] = light(x0 + k, y0 + kBlockSize);
+                        px.rightLight[k] = lights[image(x0 + kBlockSize, y0 + k)];
+                        px.bottomLight[k] = lights[image(x0 + k, y0 + kBlockSize)];
                     }
-                    level.Put(br * columns + bc, EncodeBlock(px, 2, stats), stats);
+                    const std::string block = EncodeBlock(px, 2, stats);
+                    if (same) uniform.emplace(key, block);
+                    level.Put(br * columns + bc, block, stats);
                 }
             m_report.droppedCodeBlocks += stats.droppedCodeBlocks;
             m_report.maxPalette = std::max(m_report.maxPalette, stats.maxPalette);
@@ -1068,6 +1136,7 @@ private:
     std::vector<SProv> m_p;
     std::vector<int> m_index;  // label -> m_p index
     std::vector<int> m_byId;   // id -> m_p index
+    std::vector<uint8_t> m_kindOf, m_baseLight;  // by id
     int m_count = 0;
     std::vector<SAdjDef> m_defs;
     std::string m_idTable;
