@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,7 +22,7 @@ constexpr int kAreaLeft = 40;
 constexpr int kAreaTop = 20;
 
 // The button names and their ids in search order, written out independently of the code's table:
-// the ids are what "config\\buttons.txt" and the player's handlers agree on.
+// the ids are what "config\buttons.txt" and the player's handlers agree on.
 const SButtonName kExpectedButtonNames[] = {
     {"BUTTON_LOCATE_ARMIES", 0},
     {"BUTTON_LOCATE_NAVIES", 1},
