@@ -32,6 +32,7 @@ enum class ENetAuthority : uint8_t {
     kWrongAddressee,    // a request that does not go to its server
     kNotSendersPlayer,  // the player field names another player
     kNotSendersCountry, // the country field names a country the sender does not play
+    kWrongLength,       // a fixed-length record longer or shorter than its type's length
 };
 
 // The rows of the types clients may send, by type.
