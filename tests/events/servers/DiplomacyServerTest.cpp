@@ -358,11 +358,12 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
         // Both below the floor of -99 %: 72, where unfloored -100 % and -120 % would give 92.
         {"both floored", -1.0f, -1.2f, false},
     };
+    // A seed whose chance draw is 80 and whose answer on success is not the failure's 1.
     uint32_t seed = 1;
     for (;; ++seed) {
         CRandomGenerator g(seed);
         g.Next();
-        if (g.Next() % 100 == 80) break;
+        if (g.Next() % 100 == 80 && g.Next() % 5 != 1) break;
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
