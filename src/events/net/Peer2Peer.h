@@ -10,6 +10,8 @@
 //   139 own number      host -> the new client     int32 player number
 //   140 player left     to every peer              int32 player number, uint32 low half of the GUID
 // The host checks every packet a client sends (NetAuthority.h) before relaying and running it.
+// A pump takes a bounded number of messages and bytes; the host closes a connection that has not
+// said hello within kHelloTimeoutMs, and the transport one whose backlog passes its bound.
 #pragma once
 
 #include "persistence/VersionRecord.h"
