@@ -143,6 +143,8 @@ public:
                 Arrows(words);
             } else if (kind == "buttons") {
                 Buttons(words);
+            } else if (kind == "lighted") {
+                Lighted(words);
             } else if (kind == "panel") {
                 Panel(words);
             } else if (kind == "icon") {
@@ -239,6 +241,24 @@ private:
         CColourCanvas canvas(w, h);
         DrawBevel(canvas, 0, 0, w, h, bevel);
         if (shape != "-") DrawShape(canvas, 0, 0, w, h, Shape(shape), m_colours, scale);
+        WriteFile(m_data / file, Encode(canvas, &m_standard));
+    }
+
+    // lighted <file> <frame width> <height> <bevel> <shape> <scale>: four frames, up, hover,
+    // pressed, disabled, each a bevelled frame with the shape on it. The game shows frame 0
+    // and lights it by brightness.
+    void Lighted(CWords& words) {
+        const std::string file = words.Text();
+        const int w = words.Number();
+        const int h = words.Number();
+        const SBevel bevel = Bevel(words);
+        const CShape& shape = Shape(words.Text());
+        const int scale = words.Number();
+        CColourCanvas canvas(4 * w, h);
+        for (int state = 0; state < 4; ++state) {
+            DrawBevel(canvas, state * w, 0, w, h, ButtonLook(bevel, state));
+            DrawShape(canvas, state * w, 0, w, h, shape, m_colours, scale);
+        }
         WriteFile(m_data / file, Encode(canvas, &m_standard));
     }
 

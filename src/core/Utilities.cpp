@@ -69,6 +69,13 @@ std::string FloatToText(float value) {
     return result;
 }
 
+std::string BoundedText(const char* text, size_t limit) {
+    if (!text) return {};
+    size_t length = 0;
+    while (length < limit && text[length]) ++length;  // never reads past the limit
+    return std::string(text, length);
+}
+
 bool CopyText(char* destination, size_t size, const char* source) {
     if (!destination || size == 0) return false;
     if (!source) source = "";

@@ -30,6 +30,8 @@ template <size_t N>
 bool CopyText(char (&destination)[N], const char* source) {
     return CopyText(destination, N, source);
 }
+// The first limit bytes of the text at most; empty for a null text.
+std::string BoundedText(const char* text, size_t limit);
 
 // Equality of two texts with ASCII letters compared without regard to case.
 bool EqualNoCase(const char* a, const char* b);

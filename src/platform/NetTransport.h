@@ -19,9 +19,17 @@ constexpr uint8_t kNetConnectionAttemptFailed = 17;  // every attempt to reach t
 constexpr uint8_t kNetNewIncomingConnection = 19;  // the host accepted a new connection
 constexpr uint8_t kNetDisconnectionNotification = 21;  // the other side closed the connection
 constexpr uint8_t kNetConnectionLost = 22;             // the other side stopped answering
+constexpr uint8_t kNetConnectionFlooded = 23;  // closed here: it sent more than the game took in time
 // Messages from the other side start here. Received data whose first byte is lower would pass
 // for one of the notices above, so the transport drops it.
 constexpr uint8_t kNetFirstRemoteMessage = 135;
+
+// The largest message: its id, then an event packet of the largest event (its 16-bit length
+// field counts itself). Anything larger is no message of the game and is refused on arrival.
+constexpr size_t kMaxNetMessageSize = 1 + 65535;
+// Bytes one connection may have waiting to be taken by the game; past it the connection is
+// closed and the game hears kNetConnectionFlooded.
+constexpr size_t kMaxQueuedBytesPerConnection = 8u * 1024 * 1024;
 
 struct SNetPacket {
     std::vector<uint8_t> data;  // the message id, then the body
@@ -59,6 +67,39 @@ public:
     virtual uint64_t GetHostConnection() const = 0;
     // The port the host listens on (the one chosen when 0 was asked).
     virtual uint16_t GetPort() const = 0;
+};
+
+// A client's attempts to reach its host: `attempts` tries, `delayMs` apart. An attempt is not
+// given up when the next one starts: every attempt stays pending until the join window
+// (attempts x delay from the first) ends, so a host whose answer takes longer than the delay is
+// still reached. Times are milliseconds of the transport's clock.
+class CJoinSchedule {
+public:
+    // Starts the window; the first attempt is due at once.
+    void Start(int attempts, int delayMs, int64_t now) {
+        m_attemptsLeft = attempts;
+        m_delayMs = delayMs > 0 ? delayMs : 1;
+        m_nextAttempt = now;
+        m_windowEnd = now + int64_t{m_delayMs} * attempts;
+        m_active = attempts > 0;
+    }
+    // Whether an attempt is due now; counts it when so.
+    bool TakeDueAttempt(int64_t now) {
+        if (!m_active || m_attemptsLeft <= 0 || now < m_nextAttempt || now >= m_windowEnd) return false;
+        --m_attemptsLeft;
+        m_nextAttempt = now + m_delayMs;
+        return true;
+    }
+    bool IsActive() const { return m_active; }
+    bool IsWindowOver(int64_t now) const { return now >= m_windowEnd; }
+    void Stop() { m_active = false; }
+
+private:
+    int m_attemptsLeft = 0;
+    int m_delayMs = 1;
+    int64_t m_nextAttempt = 0;
+    int64_t m_windowEnd = 0;
+    bool m_active = false;
 };
 
 // The game's transport over ENet.

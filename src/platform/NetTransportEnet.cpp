@@ -6,6 +6,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -49,6 +51,7 @@ public:
         if (bindAddress && enet_address_set_host_ip(&address, bindAddress) != 0) return false;
         m_host = enet_host_create(&address, static_cast<size_t>(maxConnections), 1, 0, 0);
         if (!m_host) return false;
+        m_host->maximumPacketSize = kMaxNetMessageSize;
         m_isHost = true;
         StartService();
         return true;
@@ -58,12 +61,14 @@ public:
         if (!InitialiseEnet() || m_host || !host || attempts <= 0) return false;
         if (enet_address_set_host(&m_hostAddress, host) != 0) return false;
         m_hostAddress.port = port;
-        m_host = enet_host_create(nullptr, 1, 1, 0, 0);
+        // Room for every attempt at once: an attempt stays pending while the later ones start.
+        m_host = enet_host_create(nullptr, static_cast<size_t>(attempts), 1, 0, 0);
         if (!m_host) return false;
+        m_host->maximumPacketSize = kMaxNetMessageSize;
         std::lock_guard lock(m_mutex);
-        m_attemptsLeft = attempts;
-        m_attemptDelay = std::chrono::milliseconds(delayMs > 0 ? delayMs : 1);
-        StartAttempt();
+        m_join.Start(attempts, delayMs, NowMs());
+        m_connecting = true;
+        StartDueAttempt();
         StartService();
         return true;
     }
@@ -99,6 +104,8 @@ public:
         if (m_received.empty()) return std::nullopt;
         SNetPacket packet = std::move(m_received.front());
         m_received.pop_front();
+        const auto queued = m_queuedBytes.find(packet.sender);
+        if (queued != m_queuedBytes.end()) queued->second -= std::min(queued->second, packet.data.size());
         return packet;
     }
 
@@ -139,6 +146,7 @@ public:
         for (const auto& [peer, id] : m_closing) enet_peer_disconnect_now(peer, kGracefulDisconnect);
         m_closing.clear();
         m_connecting = false;
+        m_pending.clear();
         m_server = nullptr;
         m_hostConnection = 0;
         enet_host_destroy(m_host);
@@ -198,21 +206,34 @@ private:
                     break;
             }
         }
-        if (m_connecting && Clock::now() >= m_attemptDeadline) {
-            if (m_server) enet_peer_reset(m_server);
-            m_server = nullptr;
-            StartAttempt();
+        if (!m_connecting) return;
+        if (m_join.IsWindowOver(NowMs())) {
+            // No attempt got through while the window was open.
+            for (ENetPeer* pending : m_pending) enet_peer_reset(pending);
+            m_pending.clear();
+            m_connecting = false;
+            m_join.Stop();
+            Queue(kNetConnectionAttemptFailed, 0);
+        } else {
+            StartDueAttempt();
         }
     }
 
     void OnConnect(ENetPeer* peer) {
         if (!m_isHost) {
             // A client talks to its host only; anything else that reaches it is turned away.
-            if (peer != m_server || m_hostConnection) {
+            const auto pending = std::find(m_pending.begin(), m_pending.end(), peer);
+            if (pending == m_pending.end() || m_hostConnection) {
                 enet_peer_reset(peer);
                 return;
             }
+            // The first attempt through is the connection; the others are dropped.
+            m_pending.erase(pending);
+            for (ENetPeer* other : m_pending) enet_peer_reset(other);
+            m_pending.clear();
+            m_server = peer;
             m_connecting = false;
+            m_join.Stop();
             m_hostConnection = NewConnectionId();
             Remember(peer, m_hostConnection);
             Queue(kNetConnectionAccepted, m_hostConnection);
@@ -226,19 +247,28 @@ private:
     void OnReceive(ENetPeer* peer, const ENetPacket* packet) {
         const auto found = m_ids.find(peer);
         if (found == m_ids.end() || packet->dataLength == 0 || packet->data[0] < kNetFirstRemoteMessage) return;
+        const uint64_t id = found->second;
+        if (packet->dataLength > kMaxNetMessageSize) return;
+        size_t& queued = m_queuedBytes[id];
+        queued += packet->dataLength;
+        if (queued > kMaxQueuedBytesPerConnection) {
+            // The game cannot keep up with this connection: close it rather than grow without end.
+            std::erase_if(m_received, [id](const SNetPacket& waiting) { return waiting.sender == id; });
+            enet_peer_disconnect_now(peer, kGracefulDisconnect);
+            Forget(peer);
+            if (peer == m_server) m_server = nullptr;
+            Queue(kNetConnectionFlooded, id);
+            return;
+        }
         SNetPacket received;
         received.data.assign(packet->data, packet->data + packet->dataLength);
-        received.sender = found->second;
+        received.sender = id;
         m_received.push_back(std::move(received));
     }
 
     void OnDisconnect(ENetPeer* peer, enet_uint32 data) {
         m_closing.erase(peer);
-        if (peer == m_server && m_connecting) {
-            // A failed attempt; the next one starts at its time.
-            m_server = nullptr;
-            return;
-        }
+        if (m_connecting && std::erase(m_pending, peer) > 0) return;  // a failed attempt
         const auto found = m_ids.find(peer);
         if (found == m_ids.end()) return;
         const uint64_t id = found->second;
@@ -247,16 +277,14 @@ private:
         Queue(data == kGracefulDisconnect ? kNetDisconnectionNotification : kNetConnectionLost, id);
     }
 
-    void StartAttempt() {
-        if (m_attemptsLeft <= 0) {
-            m_connecting = false;
-            Queue(kNetConnectionAttemptFailed, 0);
-            return;
-        }
-        m_connecting = true;
-        --m_attemptsLeft;
-        m_attemptDeadline = Clock::now() + m_attemptDelay;
-        m_server = enet_host_connect(m_host, &m_hostAddress, 1, 0);
+    static int64_t NowMs() {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    }
+
+    // One more attempt when one is due; the earlier ones stay pending.
+    void StartDueAttempt() {
+        if (!m_join.TakeDueAttempt(NowMs())) return;
+        if (ENetPeer* peer = enet_host_connect(m_host, &m_hostAddress, 1, 0)) m_pending.push_back(peer);
     }
 
     uint64_t NewConnectionId() const {
@@ -274,6 +302,7 @@ private:
     void Forget(ENetPeer* peer) {
         const auto found = m_ids.find(peer);
         if (found == m_ids.end()) return;
+        m_queuedBytes.erase(found->second);
         m_connections.erase(found->second);
         m_ids.erase(found);
     }
@@ -293,15 +322,15 @@ private:
     std::map<ENetPeer*, uint64_t> m_ids;
     std::map<ENetPeer*, uint64_t> m_closing;
     std::deque<SNetPacket> m_received;
+    std::map<uint64_t, size_t> m_queuedBytes;  // by connection
 
     // A client's way to its host.
     ENetAddress m_hostAddress{};
     ENetPeer* m_server = nullptr;
+    std::vector<ENetPeer*> m_pending;  // attempts under way
     uint64_t m_hostConnection = 0;
     bool m_connecting = false;
-    int m_attemptsLeft = 0;
-    std::chrono::milliseconds m_attemptDelay{0};
-    Clock::time_point m_attemptDeadline;
+    CJoinSchedule m_join;
 
     std::atomic<bool> m_stop{false};
     std::thread m_thread;

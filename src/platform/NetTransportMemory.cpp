@@ -1,5 +1,7 @@
 #include "platform/NetTransportMemory.h"
 
+#include <algorithm>
+
 std::unique_ptr<CMemoryTransport> CMemoryNetwork::MakeTransport() { return std::make_unique<CMemoryTransport>(*this); }
 
 CMemoryTransport::CMemoryTransport(CMemoryNetwork& network) : m_network(network), m_ownGuid(network.NextId()) {}
@@ -17,14 +19,23 @@ bool CMemoryTransport::StartHost(uint16_t port, int maxConnections, const char*)
     return true;
 }
 
-bool CMemoryTransport::Connect(const char* host, uint16_t port, int attempts, int) {
+bool CMemoryTransport::Connect(const char* host, uint16_t port, int attempts, int delayMs) {
     if (m_listening || !host || attempts <= 0) return false;
-    const auto found = m_network.m_hosts.find(port);
-    CMemoryTransport* server = found != m_network.m_hosts.end() ? found->second : nullptr;
-    if (!server || static_cast<int>(server->m_links.size()) >= server->m_maxConnections) {
-        Deliver(kNetConnectionAttemptFailed, 0);
+    if (m_network.m_connectDelayMs > 0 && m_network.m_clock) {
+        m_joinPort = port;
+        m_attemptStarts.clear();
+        m_join.Start(attempts, delayMs, m_network.m_clock());
+        PollJoin();
         return true;
     }
+    if (!Establish(port)) Deliver(kNetConnectionAttemptFailed, 0);
+    return true;
+}
+
+bool CMemoryTransport::Establish(uint16_t port) {
+    const auto found = m_network.m_hosts.find(port);
+    CMemoryTransport* server = found != m_network.m_hosts.end() ? found->second : nullptr;
+    if (!server || static_cast<int>(server->m_links.size()) >= server->m_maxConnections) return false;
     const uint64_t here = m_network.NextId();
     const uint64_t there = m_network.NextId();
     m_links[here] = {server, there};
@@ -35,13 +46,54 @@ bool CMemoryTransport::Connect(const char* host, uint16_t port, int attempts, in
     return true;
 }
 
+void CMemoryTransport::PollJoin() {
+    if (!m_join.IsActive()) return;
+    const int64_t now = m_network.m_clock();
+    const int64_t delay = m_network.m_connectDelayMs;
+    // An attempt whose answer is due succeeds, or fails when the host is not there to answer.
+    while (!m_attemptStarts.empty() && m_attemptStarts.front() + delay <= now) {
+        m_attemptStarts.erase(m_attemptStarts.begin());
+        if (Establish(m_joinPort)) {
+            m_join.Stop();
+            m_attemptStarts.clear();
+            return;
+        }
+    }
+    if (m_join.IsWindowOver(now)) {
+        m_join.Stop();
+        m_attemptStarts.clear();
+        Deliver(kNetConnectionAttemptFailed, 0);
+        return;
+    }
+    if (m_join.TakeDueAttempt(now)) m_attemptStarts.push_back(now);
+}
+
 bool CMemoryTransport::Send(uint64_t connection, std::span<const uint8_t> message) {
     const auto found = m_links.find(connection);
     if (found == m_links.end() || message.empty()) return false;
     // The other side drops what would pass for a notice, as a real transport does.
     if (message[0] < kNetFirstRemoteMessage) return true;
-    found->second.remote->m_received.push_back({{message.begin(), message.end()}, found->second.remoteId});
+    found->second.remote->Arrive(message, found->second.remoteId);
     return true;
+}
+
+void CMemoryTransport::Arrive(std::span<const uint8_t> message, uint64_t connection) {
+    if (message.size() > kMaxNetMessageSize) return;
+    size_t& queued = m_queuedBytes[connection];
+    queued += message.size();
+    if (queued <= kMaxQueuedBytesPerConnection) {
+        m_received.push_back({{message.begin(), message.end()}, connection});
+        return;
+    }
+    std::erase_if(m_received, [connection](const SNetPacket& packet) { return packet.sender == connection; });
+    m_queuedBytes.erase(connection);
+    const auto found = m_links.find(connection);
+    if (found == m_links.end()) return;
+    const SLink link = found->second;
+    m_links.erase(found);
+    link.remote->m_links.erase(link.remoteId);
+    link.remote->Deliver(kNetDisconnectionNotification, link.remoteId);
+    Deliver(kNetConnectionFlooded, connection);
 }
 
 void CMemoryTransport::Broadcast(std::span<const uint8_t> message, uint64_t except) {
@@ -50,9 +102,12 @@ void CMemoryTransport::Broadcast(std::span<const uint8_t> message, uint64_t exce
 }
 
 std::optional<SNetPacket> CMemoryTransport::Receive() {
+    PollJoin();
     if (m_received.empty()) return std::nullopt;
     SNetPacket packet = std::move(m_received.front());
     m_received.pop_front();
+    const auto queued = m_queuedBytes.find(packet.sender);
+    if (queued != m_queuedBytes.end()) queued->second -= std::min(queued->second, packet.data.size());
     return packet;
 }
 
@@ -75,6 +130,7 @@ void CMemoryTransport::Shutdown(int) {
     if (m_listening) m_network.m_hosts.erase(m_port);
     m_listening = false;
     m_received.clear();
+    m_queuedBytes.clear();
 }
 
 std::vector<uint64_t> CMemoryTransport::GetConnections() const {

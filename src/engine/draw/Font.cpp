@@ -50,18 +50,69 @@ const SColourCode* FindColourCode(unsigned char letter) {
     return nullptr;
 }
 
-// The three bytes after a code sign, or false when the text ends among them.
-bool ReadDigits(const unsigned char* p, int digits[3]) {
-    for (int i = 0; i < 3; ++i) {
-        if (p[i] == 0) return false;
-        digits[i] = p[i] - '0';
-    }
-    return true;
-}
+// One step through a text: a character to measure or draw, or one of the in-text codes.
+struct STextStep {
+    enum EKind {
+        kCharacter,    // character; escaped when it followed a backslash
+        kLineEnd,      // a line feed or carriage return byte
+        kNewLine,      // backslash n
+        kColour,       // red, green, blue (capped when mapped)
+        kStartColour,  // two section signs
+        kEnd,          // the terminating zero, or a code cut short by it
+    };
+    EKind kind = kEnd;
+    unsigned char character = 0;
+    bool escaped = false;
+    int red = 0, green = 0, blue = 0;
+    int length = 0;  // bytes consumed
+};
 
-// Blue, green and red digits, 32 steps each (capped by the colour mapping).
-uint32_t PercentColour(const int digits[3]) {
-    return CVideo::MapColour(digits[2] * 32, digits[1] * 32, digits[0] * 32);
+// Reads the step at p. Every code that reads ahead stops at the terminating zero.
+STextStep ReadTextStep(const unsigned char* p) {
+    STextStep step;
+    const unsigned char c = p[0];
+    if (c == 0) return step;
+    if (c == '\n' || c == '\r') {
+        step.kind = STextStep::kLineEnd;
+        step.character = c;
+        step.length = 1;
+    } else if (c == kBackslash) {
+        if (p[1] == 0) return step;
+        step.kind = p[1] == 'n' ? STextStep::kNewLine : STextStep::kCharacter;
+        step.character = p[1];
+        step.escaped = true;
+        step.length = 2;
+    } else if (c == kSectionSign || c == kPercentSign) {
+        if (p[1] == 0) return step;
+        if (p[1] == ' ') {  // the sign itself; the space is the next step
+            step.kind = STextStep::kCharacter;
+            step.character = c;
+            step.length = 1;
+        } else if (c == kSectionSign && p[1] == kSectionSign) {
+            step.kind = STextStep::kStartColour;
+            step.length = 2;
+        } else if (const SColourCode* code = c == kSectionSign ? FindColourCode(p[1]) : nullptr) {
+            step.kind = STextStep::kColour;
+            step.red = code->red;
+            step.green = code->green;
+            step.blue = code->blue;
+            step.length = 2;
+        } else {
+            // Three digits: blue, green and red, 32 steps each.
+            for (int i = 1; i <= 3; ++i)
+                if (p[i] == 0) return step;
+            step.kind = STextStep::kColour;
+            step.blue = (p[1] - '0') * 32;
+            step.green = (p[2] - '0') * 32;
+            step.red = (p[3] - '0') * 32;
+            step.length = 4;
+        }
+    } else {
+        step.kind = STextStep::kCharacter;
+        step.character = c;
+        step.length = 1;
+    }
+    return step;
 }
 
 }  // namespace
@@ -86,11 +137,12 @@ CFont::Glyph EncodeGlyph(const uint8_t* cell, int pitch, int cellWidth, int cell
         for (int x = 0; x < width; ++x) {
             const uint8_t index = cell[static_cast<ptrdiff_t>(y) * pitch + x];
             const int value = (index == 255 || index == 0) ? 0 : (index & 15);
-            if (value == runValue && runLength < 16) {
+            // The raw index is compared, so an index with high bits never joins a run.
+            if (index == runValue && runLength < 16) {
                 ++runLength;
                 continue;
             }
-            store();
+            store();  // also a full run, after which one of the same value opens
             runValue = value;
             runLength = 1;
         }
@@ -109,16 +161,23 @@ bool CFont::Load(const char* path, int cellHeight, const char* characters) {
     m_path = path;
     m_cellHeight = cellHeight;
     CBitmap picture(path);
+    // A picture that is not a readable 8-bit BMP counts as an empty one: its cells hold no
+    // pixels, so every glyph is one pixel wide with no runs.
     const bool readable = picture.GetBitsPerPixel() == 8 && picture.Lock() != nullptr;
     m_cellWidth = readable ? picture.GetWidth() : 0;
     m_glyphs = std::make_unique<std::unique_ptr<Glyph>[]>(256);
     m_glyphs[' '] = std::make_unique<Glyph>();
     m_glyphs[' ']->width = static_cast<uint16_t>(m_cellWidth / 6);
-    if (!readable) return false;
 
-    // Only the cells the picture really holds become glyphs.
-    const int cells = cellHeight > 0 ? std::min(picture.GetHeight() / cellHeight, kFontCells) : 0;
+    // Only the cells a readable picture really holds become glyphs.
+    int cells = kFontCells;
+    if (readable) cells = cellHeight > 0 ? std::min(picture.GetHeight() / cellHeight, kFontCells) : 0;
     auto makeGlyph = [&](int cell, unsigned char character) {
+        if (!readable) {
+            m_glyphs[character] = std::make_unique<Glyph>();
+            m_glyphs[character]->width = 1;
+            return;
+        }
         const uint8_t* pixels = picture.PixelAddress(0, cell * cellHeight);
         m_glyphs[character] =
             std::make_unique<Glyph>(EncodeGlyph(pixels, picture.GetPitch(), m_cellWidth, cellHeight));
@@ -155,30 +214,9 @@ int CFont::GetTextWidth(const char* text) const {
     if (!text) return 0;
     int width = 0;
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        const unsigned char c = *p;
-        if (c == '\n' || c == '\r') {
-            ++p;
-        } else if (c == kBackslash) {
-            if (!p[1]) break;
-            if (p[1] != 'n') width += GetGlyphWidth(p[1]);
-            p += 2;
-        } else if (c == kSectionSign || c == kPercentSign) {
-            if (!p[1]) break;
-            if (p[1] == ' ') {
-                width += GetGlyphWidth(c);
-                ++p;
-            } else if (c == kSectionSign && (p[1] == kSectionSign || FindColourCode(p[1]))) {
-                p += 2;
-            } else {
-                int digits[3];
-                if (!ReadDigits(p + 1, digits)) break;
-                p += 4;
-            }
-        } else {
-            width += GetGlyphWidth(c);
-            ++p;
-        }
+    for (STextStep step = ReadTextStep(p); step.kind != STextStep::kEnd; step = ReadTextStep(p)) {
+        if (step.kind == STextStep::kCharacter) width += GetGlyphWidth(step.character);
+        p += step.length;
     }
     return width;
 }
@@ -212,39 +250,17 @@ int CFont::CountLines(const char* text, int maximumWidth) const {
         ++lines;
     };
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p) {
-        const unsigned char c = *p;
-        if (c == '\n' || c == '\r') {
+    for (STextStep step = ReadTextStep(p); step.kind != STextStep::kEnd; step = ReadTextStep(p)) {
+        if (step.kind == STextStep::kLineEnd || step.kind == STextStep::kNewLine) {
             endLine();
-            ++p;
-        } else if (c == kBackslash) {
-            if (!p[1]) break;
-            if (p[1] == 'n')
-                endLine();
-            else
-                addByte(p[1]);
-            p += 2;
-        } else if (c == ' ') {
+        } else if (step.kind == STextStep::kCharacter && step.character == ' ' && !step.escaped) {
             wordWidth = wordLength = 0;
             lineWidth += GetGlyphWidth(' ');
             ++wordsOnLine;
-            ++p;
-        } else if (c == kSectionSign || c == kPercentSign) {
-            if (!p[1]) break;
-            if (p[1] == ' ') {
-                addByte(c);
-                ++p;
-            } else if (c == kSectionSign && (p[1] == kSectionSign || FindColourCode(p[1]))) {
-                p += 2;
-            } else {
-                int digits[3];
-                if (!ReadDigits(p + 1, digits)) break;
-                p += 4;
-            }
-        } else {
-            addByte(c);
-            ++p;
+        } else if (step.kind == STextStep::kCharacter) {
+            addByte(step.character);
         }
+        p += step.length;
     }
     if (wordLength > 0) ++lines;
     return lines;
@@ -288,12 +304,14 @@ int CFont::DrawRightAlignedShadowed(const char* text, int x, int y, CImage* imag
 int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CImage* image, uint32_t colour) {
     if (!text) return 0;
     if (!m_glyphs || !image) return x;
-    // The clip is cut to the image: no glyph or shadow pixel lands outside it.
+    // The clip is cut to the image: no glyph pixel lands outside either.
     SImageRect area = clip ? *clip : SImageRect{0, 0, image->GetWidth(), image->GetHeight()};
     area.left = std::max(area.left, 0);
     area.top = std::max(area.top, 0);
     area.right = std::min(area.right, image->GetWidth());
     area.bottom = std::min(area.bottom, image->GetHeight());
+    const int imageWidth = image->GetWidth();
+    const int imageHeight = image->GetHeight();
     const int bpp = image->GetBytesPerPixel();
     uint8_t* pixels = image->Lock();
     if (!pixels || (bpp != 1 && bpp != 2 && bpp != 4)) {
@@ -328,7 +346,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
                         const int px = penX + column;
                         const int py = penY + row;
                         write(px, py, bpp == 1 ? static_cast<uint32_t>(value) : colour);
-                        if (m_shadow && px + 1 < area.right && py + 1 < area.bottom)
+                        // The shadow may fall one pixel past the clip, never past the image.
+                        if (m_shadow && px + 1 < imageWidth && py + 1 < imageHeight)
                             write(px + 1, py + 1, bpp == 4 ? kShadowColour : 0);
                     }
                     if (++column >= glyph.width) {
@@ -343,43 +362,24 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
 
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
     while (*p) {
-        const unsigned char c = *p;
-        const Glyph* glyph = m_glyphs[c].get();
-        if (!glyph) {
+        // A byte without a glyph is passed over before it is read as a code.
+        if (!m_glyphs[*p]) {
             ++p;
-        } else if (c == ' ') {
-            penX += glyph->width;
-            ++p;
-        } else if (c == kBackslash) {
-            if (!p[1]) break;
-            if (p[1] == 'n') {
-                penX = x;
-                penY += m_cellHeight;
-            } else if (const Glyph* next = m_glyphs[p[1]].get()) {
-                drawGlyph(*next);
-            }
-            p += 2;
-        } else if (c == kSectionSign || c == kPercentSign) {
-            if (!p[1]) break;
-            if (p[1] == ' ') {
-                drawGlyph(*glyph);
-                ++p;
-            } else if (c == kSectionSign && p[1] == kSectionSign) {
-                colour = startColour;
-                p += 2;
-            } else if (const SColourCode* code = c == kSectionSign ? FindColourCode(p[1]) : nullptr) {
-                colour = CVideo::MapColour(code->red, code->green, code->blue);
-                p += 2;
-            } else {
-                int digits[3];
-                if (!ReadDigits(p + 1, digits)) break;
-                colour = PercentColour(digits);
-                p += 4;
-            }
-        } else {
-            drawGlyph(*glyph);
-            ++p;
+            continue;
         }
+        const STextStep step = ReadTextStep(p);
+        if (step.kind == STextStep::kEnd) break;
+        if (step.kind == STextStep::kNewLine) {
+            penX = x;
+            penY += m_cellHeight;
+        } else if (step.kind == STextStep::kStartColour) {
+            colour = startColour;
+        } else if (step.kind == STextStep::kColour) {
+            colour = CVideo::MapColour(step.red, step.green, step.blue);
+        } else if (const Glyph* glyph = m_glyphs[step.character].get()) {
+            drawGlyph(*glyph);
+        }
+        p += step.length;
     }
     image->Unlock();
     return penX;

@@ -33,9 +33,10 @@ public:
     CFont(const CFont&) = delete;
     CFont& operator=(const CFont&) = delete;
 
-    // Loads the font picture; false when the file is missing ("didnt find FONT") or is not a
-    // readable 8-bit picture. Cells missing from a short picture have no glyph. With a
-    // character list, the list's i-th character takes cell i.
+    // Loads the font picture; false only when the file is missing ("didnt find FONT"). A file
+    // that is not a readable 8-bit picture gives glyphs one pixel wide with no runs. Cells
+    // missing from a short picture have no glyph. With a character list, the list's i-th
+    // character takes cell i.
     bool Load(const char* path, int cellHeight, const char* characters = nullptr);
     // Frees the glyphs and the path (program exit).
     void Unload();

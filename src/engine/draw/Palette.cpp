@@ -40,14 +40,12 @@ CPalette* CPalette::Load(const char* name) {
 void CPalette::ReadAct(const std::string& path) {
     CDiskFile file;
     file.OpenRead(path.c_str());
-    // Byte by byte, so a short file fills the entries it holds; nothing is read after an error.
+    // Byte by byte, so a short file fills the entries it holds, a cut entry the components it
+    // holds; nothing is read after an error.
     for (SColour& colour : m_colours) {
-        uint8_t rgb[3] = {};
-        for (uint8_t& component : rgb) file.Read(&component, 1);
+        for (uint8_t* component : {&colour.red, &colour.green, &colour.blue})
+            if (!file.Read(component, 1)) break;
         if (file.HasError()) break;
-        colour.red = rgb[0];
-        colour.green = rgb[1];
-        colour.blue = rgb[2];
     }
     file.Close();
 }

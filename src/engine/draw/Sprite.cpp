@@ -82,8 +82,9 @@ bool CSprite::ReleaseImage() {
 }
 
 bool CSprite::ReloadImage() {
-    if (!m_image || m_image->GetName().empty()) return false;
-    const std::string path = m_image->GetName();
+    // The picture's own path: a sized picture's is "sized image", which loads as the dummy.
+    if (!m_image || m_image->GetPath().empty()) return false;
+    const std::string path = m_image->GetPath();
     ReleaseImage();
     m_image = new CImageNode(path.c_str(), kLoadNormal, 0, false);
     m_image->SetName(path.c_str());

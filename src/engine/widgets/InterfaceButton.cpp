@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* kButtonFile = "config\\buttons.txt";
 constexpr size_t kMaxButtonText = 511;
+constexpr int kBackgroundFrames = 4;  // up, hover, pressed, disabled; lighted buttons too
 
 // Keyword ids of the file.
 constexpr int32_t kWordBitmap = 464;
@@ -162,11 +163,12 @@ CVQInterfaceBaseBtn::~CVQInterfaceBaseBtn() {
     if (g_interface) g_interface->GetButtonSprites().Remove(this);
 }
 
-std::string CVQInterfaceBaseBtn::BoundedText(const char* text) {
-    if (!text) return {};
-    std::string bounded(text);
-    if (bounded.size() > kMaxButtonText) bounded.resize(kMaxButtonText);
-    return bounded;
+void CVQInterfaceBaseBtn::SetUpperText(const char* text) {
+    m_upperText = BoundedText(text, kMaxButtonText);
+}
+
+void CVQInterfaceBaseBtn::SetLowerText(const char* text) {
+    m_lowerText = BoundedText(text, kMaxButtonText);
 }
 
 const char* CVQInterfaceBaseBtn::BackgroundFolder() const {
@@ -248,7 +250,7 @@ void CVQInterfaceBaseBtn::ReadBackground(const char* value) {
     const std::string path = std::string(BackgroundFolder()) + value;
     LoadImageFile(path.c_str(), false);
     SetAnchor(0, 0);
-    SetFrameCount(BackgroundFrameCount());
+    SetFrameCount(kBackgroundFrames);
     SetFrame(0);
 }
 
@@ -308,8 +310,8 @@ void CVQInterfaceBaseBtn::OnClickedLatched() {
     }
     m_upList.ForEachDo([this](int id) {
         if (!m_table) return;
-        if (CVQInterfaceBaseBtn* other = GetInterfaceButton(*m_table, id); other && other != this)
-            other->Release();
+        // A button that lists itself comes up too, clearing its sound flag, then goes down.
+        if (CVQInterfaceBaseBtn* other = GetInterfaceButton(*m_table, id)) other->Release();
     });
     m_state = 1;
     ShowPressed();

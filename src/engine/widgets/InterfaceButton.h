@@ -166,9 +166,9 @@ public:
     CButtonHandler* GetHandler() const { return m_handler; }
     void SetHandler(CButtonHandler* handler) { m_handler = handler; }
     const std::string& GetUpperText() const { return m_upperText; }
-    void SetUpperText(const char* text) { m_upperText = BoundedText(text); }
+    void SetUpperText(const char* text);
     const std::string& GetLowerText() const { return m_lowerText; }
-    void SetLowerText(const char* text) { m_lowerText = BoundedText(text); }
+    void SetLowerText(const char* text);
     CPoint GetStoredPoint() const { return m_point; }
     CList<int>& GetUpList() { return m_upList; }
     CSprite& GetIcon() { return m_icon; }
@@ -177,16 +177,13 @@ public:
     void DetachFromTable() { m_table = nullptr; }
 
 protected:
-    // Frames of the `background` picture: four, one for lighted buttons.
-    virtual int BackgroundFrameCount() const { return 4; }
+    // The `background` picture's folder; its four frames are the same for every kind.
     virtual const char* BackgroundFolder() const;
     void ReadBitmap(const char* value);
     void ReadBackground(const char* value);
     void ReadUpList(CScriptReader& reader);
     // The handler is told of one click.
     void NotifyHandler();
-
-    static std::string BoundedText(const char* text);
 
     CButtonHandler* m_handler = nullptr;  // not owned
     std::string m_upperText;
@@ -198,7 +195,7 @@ protected:
     uint8_t m_shadow = 0;
 };
 
-// A one-frame picture that shows its state by brightness.
+// A picture that shows its state by brightness; its `background` keeps frame 0 shown.
 class CVQInterfaceLightedButton : public CVQInterfaceBaseBtn {
 public:
     explicit CVQInterfaceLightedButton(CInterfaceButtonTable* table);
@@ -210,7 +207,6 @@ public:
     void ShowDisabled() override { SetShadeMode(1); }
 
 protected:
-    int BackgroundFrameCount() const override { return 1; }
     const char* BackgroundFolder() const override;
 };
 

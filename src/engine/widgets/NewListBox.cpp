@@ -1,5 +1,6 @@
 #include "engine/widgets/NewListBox.h"
 
+#include "core/Utilities.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
@@ -9,14 +10,6 @@
 #include <algorithm>
 
 namespace {
-
-// Bounded copy of a text: rows and the wrapping buffers keep at most this many bytes.
-std::string BoundedText(const char* text, size_t limit) {
-    if (!text) return {};
-    std::string out;
-    for (const char* p = text; *p && out.size() < limit; ++p) out += *p;
-    return out;
-}
 
 struct SScrollBarPictures {
     const char* up;
@@ -384,13 +377,12 @@ void CNewListBox::ScrollDown() {
 }
 
 void CNewListBox::ScrollToEnd() {
-    if (!CanScrollDown()) {
-        while (CanScrollUp()) {
-            m_firstVisible = PreviousRow(m_firstVisible);
-            if (CanScrollDown()) break;
-        }
-        if (CanScrollDown()) m_firstVisible = NextRow(m_firstVisible);
+    if (CanScrollDown()) return;  // a row lies wholly below the box
+    while (CanScrollUp()) {
+        m_firstVisible = PreviousRow(m_firstVisible);
+        if (CanScrollDown()) break;
     }
+    if (CanScrollDown()) m_firstVisible = NextRow(m_firstVisible);
     PlaceThumb();
 }
 
@@ -445,8 +437,13 @@ void CNewListBox::SetWrappedText(const char* text, uint32_t colour) {
 }
 
 void CNewListBox::AppendWord(std::string& word, std::string& line) {
+    AppendWordTo(word, line, &CNewListBox::AddLine);
+}
+
+void CNewListBox::AppendWordTo(std::string& word, std::string& line,
+                               void (CNewListBox::*addLine)(std::string&)) {
     const int width = m_font->GetTextWidth(line.c_str()) + m_font->GetTextWidth(word.c_str());
-    if (width >= m_width) AddLine(line);
+    if (width >= m_width) (this->*addLine)(line);
     line.append(word, 0, std::min(word.size(), kMaxListRowText - std::min(line.size(), kMaxListRowText)));
     word.clear();
 }
@@ -465,10 +462,7 @@ void CNewListBox::AddLine(std::string& line) {
 }
 
 void CNewListBox::AppendWordScrolling(std::string& word, std::string& line) {
-    const int width = m_font->GetTextWidth(line.c_str()) + m_font->GetTextWidth(word.c_str());
-    if (width >= m_width) AddLineScrolling(line);
-    line.append(word, 0, std::min(word.size(), kMaxListRowText - std::min(line.size(), kMaxListRowText)));
-    word.clear();
+    AppendWordTo(word, line, &CNewListBox::AddLineScrolling);
 }
 
 void CNewListBox::AddLineScrolling(std::string& line) {
@@ -563,12 +557,12 @@ int CNewListBox::HandleEvent(CVQEvent* event) {
         }
         const int dx = at.x - m_track.x;
         const int dy = at.y - m_track.top;
+        // Paging has no answer of its own: the rows still get the release.
         if (type == _CVQEVT_MOUSELBUP_ && -5 < dx && dx < 14 && 0 <= dy && dy < m_track.length) {
             if (at.y < m_thumb->GetPosition().y)
                 PageUp();
             else
                 PageDown();
-            return kEventConsumed;
         }
     } else if (kept != kEventNotHandled) {
         return kept;
@@ -635,25 +629,21 @@ int CNewListBox::Draw(int) {
 }
 
 const char* CNewListBox::GetRollOverText(int x, int y) {
-    if (m_activeRow)
-        if (const char* text = m_activeRow->GetRollOverText(x, y)) return text;
-    for (Node* node = GetHeadNode(); node; node = node->next) {
-        CNewListBoxEntry* row = node->value;
-        if (node->removed || !row) continue;
-        if (m_y <= row->GetY() && row->GetY() < m_y + m_height && row->Contains(x, y))
-            return row->GetRollOverText(x, y);
-    }
-    return nullptr;
+    return RowRollOverText(x, y, &CNewListBoxEntry::GetRollOverText);
 }
 
 const char* CNewListBox::GetDisabledRollOverText(int x, int y) {
+    return RowRollOverText(x, y, &CNewListBoxEntry::GetDisabledRollOverText);
+}
+
+const char* CNewListBox::RowRollOverText(int x, int y, const char* (CNewListBoxEntry::*text)(int, int)) {
     if (m_activeRow)
-        if (const char* text = m_activeRow->GetDisabledRollOverText(x, y)) return text;
+        if (const char* answer = (m_activeRow->*text)(x, y)) return answer;
     for (Node* node = GetHeadNode(); node; node = node->next) {
         CNewListBoxEntry* row = node->value;
         if (node->removed || !row) continue;
         if (m_y <= row->GetY() && row->GetY() < m_y + m_height && row->Contains(x, y))
-            return row->GetDisabledRollOverText(x, y);
+            return (row->*text)(x, y);
     }
     return nullptr;
 }

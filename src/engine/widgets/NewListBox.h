@@ -247,6 +247,10 @@ private:
     void PageUp();
     void PageDown();
     void AddTextRow(const std::string& line);
+    // The word joins the line, or the line is flushed by addLine and the word starts the next.
+    void AppendWordTo(std::string& word, std::string& line, void (CNewListBox::*addLine)(std::string&));
+    // The active row's text first, else that of the row under (x, y) whose top is in the box.
+    const char* RowRollOverText(int x, int y, const char* (CNewListBoxEntry::*text)(int, int));
     static Node* PreviousRow(Node* node);
     static Node* NextRow(Node* node);
 

@@ -2,6 +2,7 @@
 
 #include "core/Identity.h"
 #include "events/EventBytes.h"
+#include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerRequestAuthority.h"
@@ -11,7 +12,6 @@ namespace {
 using enum ENetActor;
 
 constexpr CVQID kAnyAddressee{};
-constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
 
 // clang-format off
 constexpr SNetAuthorityRule kRules[] = {
@@ -27,22 +27,31 @@ constexpr SNetAuthorityRule kRules[] = {
     // The game file's transfer to a joining client.
     {320, kNone,         0,  kAnyAddressee},      // asks for the scenario
     {323, kNone,         0,  kAnyAddressee},      // a block arrived
-    // Requests to the diplomacy server, by the acting country.
-    {144, kCountry,      34, kDiplomacyServer},   // diplomatic action: the actor
-    {224, kCountry,      26, kDiplomacyServer},   // peace offer: the proposer
 };
 // clang-format on
 
-// Requests to the host servers act for a country through a field, a unit, a convoy or an item
-// they name; a production item being created names its creating player instead.
-ENetAuthority CheckServerRequest(uint16_t type, std::span<const uint8_t> block, int senderSlot,
+// Requests to the host servers go to the server that handles them and act for a country through
+// a field, a unit, a convoy or an item they name; a production item being created also names its
+// creating player.
+ENetAuthority CheckServerRequest(const SEventHeader& header, std::span<const uint8_t> block, int senderSlot,
                                  const SPlayerSlot& slot) {
+    const uint16_t type = header.type;
     if (!IsClientServerRequest(type)) return ENetAuthority::kHostOnly;
+    // The same type addressed to an object is the execution that object runs on the host's word.
+    if (!IsRequestAddressee(type, header.addressee)) return ENetAuthority::kWrongAddressee;
     if (const std::optional<int> creator = CreatingPlayerOfRequest(type, block))
-        return *creator == senderSlot || *creator == slot.playerNumber ? ENetAuthority::kAccepted
-                                                                       : ENetAuthority::kNotSendersPlayer;
+        if (*creator != senderSlot && *creator != slot.playerNumber) return ENetAuthority::kNotSendersPlayer;
     return slot.country >= 0 && MayClientSendRequest(type, block, slot.country) ? ENetAuthority::kAccepted
                                                                                 : ENetAuthority::kNotSendersCountry;
+}
+
+// A fixed-length record travels at its type's length, so nothing more than the record is relayed
+// and no field reads as a zero it never carried. The unpause also goes as a bare header.
+bool HasCatalogueLength(uint16_t type, std::span<const uint8_t> block) {
+    const SEventTypeInfo* info = FindEventType(type);
+    if (!info || info->bytesPerCount != 0) return true;  // variable records check their count
+    if (type == _CVQEVT_UNPAUSE_ && block.size() == kEventHeaderSize) return true;
+    return block.size() == info->dataLength;
 }
 
 }  // namespace
@@ -58,8 +67,9 @@ const SNetAuthorityRule* FindNetAuthorityRule(int type) {
 ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, const SPlayerSlot& slot) {
     SEventHeader header;
     if (!ReadEventHeader(block, header)) return ENetAuthority::kHostOnly;
+    if (!HasCatalogueLength(header.type, block)) return ENetAuthority::kWrongLength;
     const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
-    if (!rule) return CheckServerRequest(header.type, block, senderSlot, slot);
+    if (!rule) return CheckServerRequest(header, block, senderSlot, slot);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
     const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
@@ -83,6 +93,7 @@ const char* NetAuthorityText(ENetAuthority answer) {
         case ENetAuthority::kWrongAddressee: return "not addressed to its server";
         case ENetAuthority::kNotSendersPlayer: return "it names another player";
         case ENetAuthority::kNotSendersCountry: return "it acts for a country the sender does not play";
+        case ENetAuthority::kWrongLength: return "not the length of its type";
     }
     return "?";
 }

@@ -1,8 +1,10 @@
 // Who may send what: the host decides for everyone, so a packet that a client sends is run and
-// relayed only when its type is one that clients send, and when the field that names the acting
-// player or country names the sender's own. Every type without a row here comes from the host
-// alone (results, executions, the clock, the lobby's settings). The host checks each packet
-// against this table before it relays or runs it; nothing is added to the wire.
+// relayed only when its type is one that clients send, at its type's length, addressed where its
+// row says (a server request to its server, ServerRequestAuthority.h), and when the field that
+// names the acting player or country names the sender's own. Every type without a row here or
+// there comes from the host alone (results, executions, the clock, the lobby's settings). The
+// host checks each packet against these tables before it relays or runs it; nothing is added to
+// the wire.
 #pragma once
 
 #include "core/VQID.h"
@@ -28,10 +30,11 @@ struct SNetAuthorityRule {
 
 enum class ENetAuthority : uint8_t {
     kAccepted,
-    kHostOnly,          // clients may not send the type
-    kWrongAddressee,    // a request that does not go to its server
-    kNotSendersPlayer,  // the player field names another player
-    kNotSendersCountry, // the country field names a country the sender does not play
+    kHostOnly,           // clients may not send the type
+    kWrongAddressee,     // a request that does not go to its server
+    kNotSendersPlayer,   // the player field names another player
+    kNotSendersCountry,  // the country field names a country the sender does not play
+    kWrongLength,        // a fixed-length record longer or shorter than its type's length
 };
 
 // The rows of the types clients may send, by type.

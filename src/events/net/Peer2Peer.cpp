@@ -19,6 +19,7 @@
 #include "shell/QuestionBox.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 
@@ -96,7 +97,13 @@ bool DecodeVersionMessage(std::span<const uint8_t> body, SVersionRecord& record)
 
 // ---- The peer --------------------------------------------------------------------------------------------
 
-CPeer2Peer::CPeer2Peer() : m_transportFactory(CreateEnetTransport), m_receiveBuffer(kReceiveBufferSize, 0) {}
+CPeer2Peer::CPeer2Peer()
+    : m_transportFactory(CreateEnetTransport),
+      m_clock([] {
+          return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+      }),
+      m_receiveBuffer(kReceiveBufferSize, 0) {}
 
 CPeer2Peer::~CPeer2Peer() { ShutdownTransport(); }
 
@@ -161,10 +168,31 @@ void CPeer2Peer::ResetPlayerSlots() {
 }
 
 void CPeer2Peer::PumpNetwork() {
-    for (int handled = 0; m_transport && handled < kMaxMessagesPerPump; ++handled) {
+    size_t bytes = 0;
+    for (int handled = 0; m_transport && handled < kMaxMessagesPerPump && bytes < kMaxBytesPerPump; ++handled) {
         std::optional<SNetPacket> packet = m_transport->Receive();
         if (!packet) break;
+        bytes += packet->data.size();
         HandleMessage(packet->data, packet->sender);
+    }
+    DropSilentConnections();
+}
+
+void CPeer2Peer::DropSilentConnections() {
+    if (!m_host || !m_transport) {
+        m_awaitingHello.clear();
+        return;
+    }
+    const int64_t now = m_clock();
+    for (auto entry = m_awaitingHello.begin(); entry != m_awaitingHello.end();) {
+        if (now - entry->second < kHelloTimeoutMs) {
+            ++entry;
+            continue;
+        }
+        NetLine("Closed connection %llu: no hello within %d s\n", static_cast<unsigned long long>(entry->first),
+                static_cast<int>(kHelloTimeoutMs / 1000));
+        m_transport->Disconnect(entry->first);
+        entry = m_awaitingHello.erase(entry);
     }
 }
 
@@ -174,6 +202,11 @@ void CPeer2Peer::HandleMessage(const std::vector<uint8_t>& message, uint64_t sen
     switch (message[0]) {
         case kNetNewIncomingConnection:
             OnConnected(sender);
+            break;
+        case kNetConnectionFlooded:
+            NetLine("Closed connection %llu: more than %d bytes waited to be handled\n",
+                    static_cast<unsigned long long>(sender), static_cast<int>(kMaxQueuedBytesPerConnection));
+            OnDisconnected(sender);
             break;
         case kNetDisconnectionNotification:
         case kNetConnectionLost:
@@ -201,10 +234,12 @@ void CPeer2Peer::HandleMessage(const std::vector<uint8_t>& message, uint64_t sen
 
 void CPeer2Peer::OnConnected(uint64_t sender) {
     std::printf("A remote system has successfully connected.\n");
+    if (m_host) m_awaitingHello[sender] = m_clock();
     SendMessage(sender, EncodeVersionMessage(GetVersionRecord()));
 }
 
 void CPeer2Peer::OnDisconnected(uint64_t sender) {
+    m_awaitingHello.erase(sender);
     int player = FindPlayerOfGuid(sender);
     if (m_host) {
         // A connection that never said hello has no slot: its going changes nothing.
@@ -255,6 +290,12 @@ bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender
     const EBlockCheck form = CheckReceivedBlock(data);
     if (form != EBlockCheck::kAccepted) {
         NetLine("Refused event %d from player %d: a malformed or unsupported block\n", type, senderSlot);
+        return false;
+    }
+    // Countries are chosen in the lobby; once the session is set up the choice is made.
+    if (type == APPMSG_COUNTRY && g_sessionReady) {
+        NetLine("Refused event %d (%s) from player %d: the game has started\n", type, EventTypeName(type).c_str(),
+                senderSlot);
         return false;
     }
     const ENetAuthority authority = CheckNetAuthority(data, senderSlot, m_slots[senderSlot]);
@@ -312,6 +353,7 @@ void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
         if (m_transport) m_transport->Disconnect(sender);
         return;
     }
+    m_awaitingHello.erase(sender);
     const int number = m_playerCount;
     m_guidMap[sender] = number;
     std::vector<uint8_t> answer{kNetMessageOwnNumber};
@@ -408,6 +450,9 @@ void CPeer2Peer::RemovePlayerSlot(int index) {
         departed.country = -1;
     }
     --m_playerCount;
+    // In the lobby the players' numbers follow their slots; in a game every machine goes on
+    // sending the number it was given, so the moved slots keep theirs.
+    const bool renumber = !IsSessionRunning();
     for (int from = index + 1; from < kMaxPlayers; ++from) {
         const int to = from - 1;
         m_slots[to] = std::move(m_slots[from]);
@@ -416,8 +461,8 @@ void CPeer2Peer::RemovePlayerSlot(int index) {
         if (from >= count) continue;
         m_guidMap[m_slots[to].guid] = to;
         // The player's number follows its slot as the machine's own number does; a number left
-        // behind would name no slot, and that player's ready event would never count.
-        if (m_slots[to].playerNumber == from) m_slots[to].playerNumber = to;
+        // behind in the lobby would name no slot, and that player's ready event would never count.
+        if (renumber && m_slots[to].playerNumber == from) m_slots[to].playerNumber = to;
     }
     m_slots[kMaxPlayers - 1] = SPlayerSlot();
     if (m_host)

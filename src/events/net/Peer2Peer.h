@@ -10,6 +10,8 @@
 //   139 own number      host -> the new client     int32 player number
 //   140 player left     to every peer              int32 player number, uint32 low half of the GUID
 // The host checks every packet a client sends (NetAuthority.h) before relaying and running it.
+// A pump takes a bounded number of messages and bytes; the host closes a connection that has not
+// said hello within kHelloTimeoutMs, and the transport one whose backlog passes its bound.
 #pragma once
 
 #include "persistence/VersionRecord.h"
@@ -33,6 +35,12 @@ constexpr int kShutdownBlockMs = 1000;
 constexpr size_t kMaxPlayerNameLength = 511;
 // A player silent for this long (ms) shows in the lag window.
 constexpr int32_t kLagLimitMs = 10000;
+// A connection that has not said hello this long (ms) after it was made is closed, so that idle
+// connections cannot hold the host's places.
+constexpr int64_t kHelloTimeoutMs = 10000;
+// Received bytes handled per pump: together with the message count it keeps a flood from
+// holding a frame or multiplying into the relays. The rest waits for the next pump.
+constexpr size_t kMaxBytesPerPump = 512 * 1024;
 
 constexpr uint8_t kNetMessageVersion = 135;
 constexpr uint8_t kNetMessageEvent = 136;
@@ -64,6 +72,8 @@ bool DecodeVersionMessage(std::span<const uint8_t> body, SVersionRecord& record)
 class CPeer2Peer {
 public:
     using TransportFactory = std::function<std::unique_ptr<INetTransport>()>;
+    // Milliseconds of a steady clock; tests give their own.
+    using Clock = std::function<int64_t()>;
 
     // The single-player state: no transport, one slot in use, every slot empty.
     CPeer2Peer();
@@ -75,6 +85,7 @@ public:
     // Where new transports come from (ENet unless a test gives its own).
     void SetTransportFactory(TransportFactory factory) { m_transportFactory = std::move(factory); }
     INetTransport* GetTransport() const { return m_transport.get(); }
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
 
     // The lobby's hosting: listens on the port for 32 connections and takes slot 0 for this
     // machine's player. False when the port cannot be taken.
@@ -139,10 +150,14 @@ private:
     bool IsFromHost(uint8_t id, uint64_t sender) const;
     void SendMessage(uint64_t connection, std::span<const uint8_t> message);
     void ShutdownTransport();
+    // On the host: closes the connections that did not say hello in time.
+    void DropSilentConnections();
 
     std::unique_ptr<INetTransport> m_transport;
     TransportFactory m_transportFactory;
     std::map<uint64_t, int> m_guidMap;  // GUID (on the host: connection) -> slot
+    std::map<uint64_t, int64_t> m_awaitingHello;  // on the host: connection -> when it was made
+    Clock m_clock;
     std::vector<uint8_t> m_receiveBuffer;
     SVersionRecord m_remoteVersion;
     int32_t m_versionReceived = 0;

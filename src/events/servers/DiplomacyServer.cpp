@@ -70,9 +70,19 @@ void Publish(std::unique_ptr<CVQEvent> event) { CVQEvent::ProcessBroadcastNow(st
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
 
+// The difficulty modifier of a country for a category of rules, as a fraction (-0.25 for -25 %),
+// never below -0.99. Until the rules database holds the difficulty table, the diplomacy category
+// is the one the country's record carries and the other categories add nothing.
+float GetDifficultyModifier(int country, int category) {
+    const CVQCountry* record = GetCountry(country);
+    if (!record || category != kDifficultyDiplomacy) return 0.0f;
+    return std::max(-0.99f, record->m_difficultyModifier);
+}
+
 double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     double score = b.m_dissent + 2.0;
-    score += 100.0 * (a.m_difficultyModifier - b.m_difficultyModifier);  // diplomacy modifiers (category 8)
+    score += 100.0 * (GetDifficultyModifier(a.GetIndex(), kDifficultyDiplomacy) -
+                      GetDifficultyModifier(b.GetIndex(), kDifficultyDiplomacy));
     score -= a.m_belligerence;
     score += (a.m_industrialCapacity - b.m_industrialCapacity) / 5;
     if (b.GetRelation(a.GetIndex()).war)
@@ -120,7 +130,9 @@ void OnProposal(const CVQEvent& request) {
         execution->SetI32(42, 0).SetID(46, NewIdentity());
     } else {
         execution->SetI32(42, answer);
-        for (size_t at = 54; at < 240; at += 4) execution->SetI32(at, 0);  // the short form
+        // The short form: no deal, so bytes 54 to 239 are zero, the two flag bytes at the end too.
+        for (size_t at = 54; at < 238; at += 4) execution->SetI32(at, 0);
+        execution->SetU8(238, 0).SetU8(239, 0);
     }
     Publish(std::move(execution));
 }
@@ -229,7 +241,8 @@ void OnPeaceOffer(const CVQEvent& request) {
     CVQCreatePeaceOfferEventData offer;
     if (!DecodeRecord(request.GetData(), offer)) return;
     const auto* war = dynamic_cast<CVQWar*>(LookupDynamicObject(offer.war));
-    if (!war || !GetCountry(offer.proposer)) return;
+    // Both parties must exist: the other one gets the notice and the proposer's waiting period.
+    if (!war || !GetCountry(offer.proposer) || !GetCountry(offer.otherParty)) return;
     const bool attacker = war->GetAttackers().IsMember(offer.proposer);
     const CVQAlliance& own = attacker ? war->GetAttackers() : war->GetDefenders();
     const CVQAlliance& other = attacker ? war->GetDefenders() : war->GetAttackers();

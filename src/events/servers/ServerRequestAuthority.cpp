@@ -1,6 +1,7 @@
 #include "events/servers/ServerRequestAuthority.h"
 
 #include "core/Identity.h"
+#include "country/Country.h"
 #include "country/Development.h"
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
@@ -23,78 +24,90 @@ enum class EActor : uint8_t {
     kConvoy,          // the convoy's owner
     kConstruction,    // the construction's country
     kItem,            // the production item's country
-    kTeam,            // the research team's country
-    kItemOrTeam,      // a production item or research team
+    kProject,         // the country of the research team working on the project
     kLeader,          // the leader's country
-    kNewItem,         // names a new production item only: the creating player is in its identity
+    kOwnedItem,       // the owner {3, id}; the production item at the second field must be its own
+    kNewItem,         // the owner {3, id}; the new item's identity at the second field names the creating player
+    kConsent,         // either country field; the other country asked for it (see HasConsent)
 };
+
+// The servers a request goes to: {2, server}, and for the unit-organisation requests also every
+// server at once {2, -1}, where their senders post them.
+constexpr int8_t kAnyServer = -1;
 
 struct SAuthorityRow {
     uint16_t first;
     uint16_t last;
     EActor actor;
     uint16_t at;
-    uint16_t alsoAt;  // a second field that may name the acting country (0: none)
+    uint16_t second;  // the second field of kOwnedItem, kNewItem and kConsent
+    int8_t server;    // 0: host-only
 };
 
-constexpr std::array<SAuthorityRow, 52> kRows = {{
+constexpr int8_t kOrganisation = 1, kCombat = 2, kUnits = 3, kLeaders = 4, kProduction = 5, kDiplomacy = 7,
+                 kEspionage = 8;
+
+constexpr std::array<SAuthorityRow, 54> kRows = {{
     // Combat, unit organisation and units.
-    {38, 38, EActor::kUnit, 34, 0},
-    {42, 42, EActor::kHostOnly, 0, 0},
-    {50, 50, EActor::kUnit, 26, 0},
-    {54, 54, EActor::kHostOnly, 0, 0},
-    {58, 58, EActor::kUnit, 26, 0},
-    {62, 62, EActor::kHostOnly, 0, 0},
-    {66, 66, EActor::kHostOnly, 0, 0},
-    {70, 70, EActor::kUnit, 26, 0},
-    {79, 79, EActor::kUnit, 26, 0},
-    {93, 93, EActor::kUnit, 26, 0},
-    {143, 143, EActor::kUnit, 26, 0},
-    {248, 250, EActor::kUnit, 26, 0},
-    {251, 259, EActor::kConvoy, 26, 0},
-    {285, 285, EActor::kConstruction, 26, 0},
-    {336, 341, EActor::kConvoy, 26, 0},
+    {38, 38, EActor::kUnit, 34, 0, kCombat},
+    {42, 42, EActor::kHostOnly, 0, 0, 0},
+    {50, 50, EActor::kUnit, 26, 0, kUnits},
+    {54, 54, EActor::kHostOnly, 0, 0, 0},
+    {58, 58, EActor::kUnit, 26, 0, kUnits},
+    {62, 62, EActor::kHostOnly, 0, 0, 0},
+    {66, 66, EActor::kHostOnly, 0, 0, 0},
+    {70, 70, EActor::kUnit, 26, 0, kOrganisation},
+    {79, 79, EActor::kUnit, 26, 0, kOrganisation},
+    {93, 93, EActor::kUnit, 26, 0, kOrganisation},
+    {143, 143, EActor::kUnit, 26, 0, kUnits},
+    {248, 250, EActor::kUnit, 26, 0, kUnits},
+    {251, 259, EActor::kConvoy, 26, 0, kOrganisation},
+    {285, 285, EActor::kConstruction, 26, 0, kOrganisation},
+    {336, 341, EActor::kConvoy, 26, 0, kOrganisation},
     // Leaders.
-    {150, 151, EActor::kCountry, 26, 0},
-    {155, 155, EActor::kLeader, 26, 0},
+    {150, 151, EActor::kCountry, 26, 0, kLeaders},
+    {155, 155, EActor::kLeader, 26, 0, kLeaders},
     // Production, research and economy.
-    {103, 103, EActor::kCountry, 34, 0},
-    {163, 163, EActor::kCountry, 26, 0},
-    {165, 165, EActor::kCountry, 26, 0},
-    {167, 167, EActor::kCountry, 26, 0},
-    {169, 169, EActor::kCountry, 26, 0},
-    {171, 171, EActor::kCountry, 26, 0},
-    {173, 173, EActor::kCountry, 26, 0},
-    {199, 199, EActor::kCountry, 26, 0},
-    {328, 328, EActor::kNewItem, 26, 0},
-    {329, 330, EActor::kItem, 26, 0},
-    {334, 334, EActor::kItem, 26, 0},
-    {408, 411, EActor::kItem, 26, 0},
-    {413, 413, EActor::kItemOrTeam, 26, 0},
-    {414, 414, EActor::kCountryID, 26, 0},
-    {415, 415, EActor::kTeam, 26, 0},
-    {463, 463, EActor::kConvoy, 26, 0},
-    {495, 495, EActor::kItem, 26, 0},
+    {103, 103, EActor::kCountry, 34, 0, kProduction},
+    {163, 163, EActor::kCountry, 26, 0, kProduction},
+    {165, 165, EActor::kCountry, 26, 0, kProduction},
+    {167, 167, EActor::kCountry, 26, 0, kProduction},
+    {169, 169, EActor::kCountry, 26, 0, kProduction},
+    {171, 171, EActor::kCountry, 26, 0, kProduction},
+    {173, 173, EActor::kCountry, 26, 0, kProduction},
+    {199, 199, EActor::kCountry, 26, 0, kProduction},
+    {328, 328, EActor::kNewItem, 26, 34, kProduction},
+    {329, 329, EActor::kOwnedItem, 26, 34, kProduction},
+    {330, 330, EActor::kItem, 26, 0, kProduction},
+    {334, 334, EActor::kOwnedItem, 26, 34, kProduction},
+    {408, 411, EActor::kItem, 26, 0, kProduction},
+    {413, 413, EActor::kCountryID, 26, 0, kProduction},
+    {414, 414, EActor::kCountryID, 26, 0, kProduction},
+    {415, 415, EActor::kProject, 26, 0, kProduction},
+    {463, 463, EActor::kConvoy, 26, 0, kProduction},
+    {495, 495, EActor::kItem, 26, 0, kProduction},
     // Diplomacy.
-    {144, 144, EActor::kCountry, 34, 0},
-    {204, 204, EActor::kCountry, 34, 0},
-    {211, 211, EActor::kCountry, 26, 0},
-    {212, 213, EActor::kCountry, 30, 0},
-    {214, 214, EActor::kCountry, 38, 0},
-    {215, 215, EActor::kCountry, 26, 38},
-    {216, 217, EActor::kCountry, 38, 0},
-    {218, 218, EActor::kCountry, 26, 0},
-    {219, 219, EActor::kCountry, 38, 0},
-    {220, 221, EActor::kCountry, 26, 38},
-    {222, 224, EActor::kCountry, 26, 0},
-    {225, 225, EActor::kCountry, 50, 0},
-    {226, 226, EActor::kCountry, 30, 0},
-    {265, 272, EActor::kCountry, 30, 0},
-    {281, 281, EActor::kCountry, 30, 0},
-    {342, 342, EActor::kCountry, 34, 0},
-    // Espionage: requests from the intelligence screen; results only from the host's own step.
-    {478, 479, EActor::kCountry, 30, 26},
-    {480, 493, EActor::kHostOnly, 0, 0},
+    {144, 144, EActor::kCountry, 34, 0, kDiplomacy},
+    {204, 204, EActor::kCountry, 34, 0, kDiplomacy},
+    {211, 211, EActor::kCountry, 26, 0, kDiplomacy},
+    {212, 213, EActor::kCountry, 30, 0, kDiplomacy},
+    {214, 214, EActor::kCountry, 38, 0, kDiplomacy},
+    {215, 215, EActor::kConsent, 26, 38, kDiplomacy},
+    {216, 217, EActor::kCountry, 38, 0, kDiplomacy},
+    {218, 218, EActor::kCountry, 26, 0, kDiplomacy},
+    {219, 219, EActor::kCountry, 38, 0, kDiplomacy},
+    {220, 221, EActor::kCountry, 26, 0, kDiplomacy},
+    {222, 223, EActor::kCountry, 38, 0, kDiplomacy},
+    {224, 224, EActor::kCountry, 26, 0, kDiplomacy},
+    {225, 225, EActor::kCountry, 50, 0, kDiplomacy},
+    {226, 226, EActor::kCountry, 30, 0, kDiplomacy},
+    {265, 272, EActor::kCountry, 30, 0, kDiplomacy},
+    {281, 281, EActor::kCountry, 30, 0, kDiplomacy},
+    {342, 342, EActor::kCountry, 34, 0, kDiplomacy},
+    // Espionage: requests from the intelligence screen, for the player's country at 30; results
+    // only from the host's own step.
+    {478, 479, EActor::kCountry, 30, 0, kEspionage},
+    {480, 493, EActor::kHostOnly, 0, 0, 0},
 }};
 
 const SAuthorityRow* FindRow(uint16_t type) {
@@ -108,14 +121,37 @@ const T* FindObject(std::span<const uint8_t> data, size_t at) {
     return dynamic_cast<const T*>(LookupDynamicObject(ReadIdentity(data, at)));
 }
 
+std::optional<int> CountryIDAt(std::span<const uint8_t> data, size_t at) {
+    const CVQID id = ReadIdentity(data, at);
+    if (id.type != kIdTypeCountry) return std::nullopt;
+    return id.id;
+}
+
+// A research project is known by the team that works on it.
+std::optional<int> ProjectCountry(const CVQID& project) {
+    if (project.IsNull()) return std::nullopt;
+    std::optional<int> country;
+    for (const auto& [id, object] : g_dynamicObjectMap) {
+        const auto* team = dynamic_cast<const CTechnologyTeam*>(object);
+        if (!team || team->m_currentProject != project.id) continue;
+        if (country && *country != team->m_country) return std::nullopt;  // claimed by two countries
+        country = team->m_country;
+    }
+    return country;
+}
+
 std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> data, size_t at) {
     if (data.size() < at + 4) return std::nullopt;
     switch (row.actor) {
-        case EActor::kCountry: return EventBytes::ReadI32(data, at);
-        case EActor::kCountryID: {
-            const CVQID id = ReadIdentity(data, at);
-            if (id.type != kIdTypeCountry) return std::nullopt;
-            return id.id;
+        case EActor::kCountry:
+        case EActor::kConsent: return EventBytes::ReadI32(data, at);
+        case EActor::kCountryID:
+        case EActor::kNewItem: return CountryIDAt(data, at);
+        case EActor::kOwnedItem: {
+            const std::optional<int> owner = CountryIDAt(data, at);
+            const CDevelopment* item = FindObject<CDevelopment>(data, row.second);
+            if (!owner || !item || item->m_country != *owner) return std::nullopt;
+            return owner;
         }
         case EActor::kUnit:
             if (const CVQUnit* unit = FindObject<CVQUnit>(data, at)) return unit->m_owner;
@@ -129,22 +165,27 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
         case EActor::kItem:
             if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->m_country;
             return std::nullopt;
-        case EActor::kTeam:
-            if (const CTechnologyTeam* team = FindObject<CTechnologyTeam>(data, at)) return team->m_country;
-            return std::nullopt;
-        case EActor::kItemOrTeam:
-            if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->m_country;
-            if (const CTechnologyTeam* team = FindObject<CTechnologyTeam>(data, at)) return team->m_country;
-            return std::nullopt;
+        case EActor::kProject: return ProjectCountry(ReadIdentity(data, at));
         case EActor::kLeader:
             if (const auto* leader = dynamic_cast<const CVQLeader*>(LookupIdentity(ReadIdentity(data, at))))
                 return leader->m_countryId;
             return std::nullopt;
-        case EActor::kHostOnly:
-        case EActor::kNewItem:
-            return std::nullopt;
+        case EActor::kHostOnly: return std::nullopt;
     }
     return std::nullopt;
+}
+
+// A country joins an alliance (215) only with the other country's word: the other one invited
+// it, or asked it to be let in. Either is on record in the other's relation entry toward it.
+bool HasConsent(const SAuthorityRow& row, std::span<const uint8_t> data, int country) {
+    if (data.size() < row.second + 4u) return false;
+    const int first = EventBytes::ReadI32(data, row.at);
+    const int second = EventBytes::ReadI32(data, row.second);
+    if (first != country && second != country) return false;
+    const int other = first == country ? second : first;
+    if (other == country) return true;
+    const CVQCountry* asked = GetCountry(other);
+    return asked && GetCountry(country) && asked->GetRelation(country).invited != 0;
 }
 
 }  // namespace
@@ -156,6 +197,12 @@ bool IsClientServerRequest(uint16_t type) {
     return row && row->actor != EActor::kHostOnly;
 }
 
+bool IsRequestAddressee(uint16_t type, const CVQID& addressee) {
+    const SAuthorityRow* row = FindRow(type);
+    if (!row || row->actor == EActor::kHostOnly || addressee.type != kIdTypeServer) return false;
+    return addressee.id == row->server || (row->server == kOrganisation && addressee.id == kAnyServer);
+}
+
 std::optional<int> ActingCountryOfRequest(uint16_t type, std::span<const uint8_t> data) {
     const SAuthorityRow* row = FindRow(type);
     if (!row || row->actor == EActor::kHostOnly) return std::nullopt;
@@ -164,8 +211,8 @@ std::optional<int> ActingCountryOfRequest(uint16_t type, std::span<const uint8_t
 
 std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_t> data) {
     const SAuthorityRow* row = FindRow(type);
-    if (!row || row->actor != EActor::kNewItem || data.size() < row->at + 8u) return std::nullopt;
-    const CVQID id = ReadIdentity(data, row->at);
+    if (!row || row->actor != EActor::kNewItem || data.size() < row->second + 8u) return std::nullopt;
+    const CVQID id = ReadIdentity(data, row->second);
     if (id.type < kIdTypeFirstDynamic || id.type > kIdTypeLastDynamic) return std::nullopt;
     return id.type - kIdTypeFirstDynamic;
 }
@@ -177,6 +224,7 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
         const CVQUnit* unit = FindObject<CVQUnit>(data, row->at);
         return unit && (unit->m_owner == country || unit->m_controller == country);
     }
-    if (CountryAt(*row, data, row->at) == std::optional<int>(country)) return true;
-    return row->alsoAt != 0 && CountryAt(*row, data, row->alsoAt) == std::optional<int>(country);
+    if (row->actor == EActor::kConsent) return HasConsent(*row, data, country);
+    if (row->actor == EActor::kNewItem && !CreatingPlayerOfRequest(type, data)) return false;
+    return CountryAt(*row, data, row->at) == std::optional<int>(country);
 }

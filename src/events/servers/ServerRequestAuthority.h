@@ -9,15 +9,21 @@
 #include <optional>
 #include <span>
 
+struct CVQID;
+
 // Whether a client may send the type to the servers at all.
 bool IsClientServerRequest(uint16_t type);
+// Whether a client's request of the type may go to the addressee: the server that handles it, or
+// every server at once where its senders post it there. An object's own address never is one:
+// what arrives there is the execution the host publishes.
+bool IsRequestAddressee(uint16_t type, const CVQID& addressee);
 // Whether the table below has a row for the type (a server request or a host-only server type).
 bool IsServerRequestType(uint16_t type);
 // The acting country of a request's data block; nothing when the block names no existing actor
 // (a missing unit, convoy or item) or the type is not a client request.
 std::optional<int> ActingCountryOfRequest(uint16_t type, std::span<const uint8_t> data);
-// A request that names only a production item it creates (328): the item's identity carries
-// the run-time type of the creating machine, 4712 + its player number; that player number.
+// A request that starts a production item (328): the new item's identity carries the run-time
+// type of the creating machine, 4712 + its player number; that player number.
 std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_t> data);
 // The request may be run for a client that plays `country`: a client request whose acting
 // country is that country (a unit's owner or its controller both act for it).

@@ -40,6 +40,8 @@ void PublishConvoyEvent(uint16_t type, const CVQID& addressee, const CVQID& conv
 // Whether the convoy request passes its check.
 bool ConvoyRequestPasses(uint16_t type, const CConvoy& convoy, int32_t value) {
     const CVQCountry* owner = GetCountry(convoy.m_owner);
+    // A count below 0 would turn an addition into a removal past every check, and back.
+    if (type >= _CVQEVT_ADD_ESCORTS_ && type <= _CVQEVT_REM_TRANSPORTS_ && value < 0) return false;
     switch (type) {
         case _CVQEVT_ADD_ESCORTS_: return owner && static_cast<int>(owner->m_freeEscorts) >= value;
         case _CVQEVT_ADD_TRANSPORTS_: return owner && static_cast<int>(owner->m_freeTransports) >= value;

@@ -26,13 +26,13 @@ int WidthOf(int c) {
     return 5;
 }
 
-std::string FontPicture(int cells) {
-    std::vector<uint8_t> pixels(static_cast<size_t>(kCellWidth * kCellHeight * cells), 255);
+std::string FontPicture(int cells, int cellWidth = kCellWidth) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(cellWidth * kCellHeight * cells), 255);
     for (int i = 0; i < cells; ++i)
         for (int y = 0; y < kCellHeight - 1; ++y)
             for (int x = 0; x < WidthOf(33 + i); ++x)
-                pixels[static_cast<size_t>((i * kCellHeight + y) * kCellWidth + x)] = kInk;
-    return EncodeBmp8(kCellWidth, kCellHeight * cells, pixels, RampColours());
+                pixels[static_cast<size_t>((i * kCellHeight + y) * cellWidth + x)] = kInk;
+    return EncodeBmp8(cellWidth, kCellHeight * cells, pixels, RampColours());
 }
 
 class FontTest : public CVideoTest {
@@ -143,7 +143,7 @@ TEST_F(FontTest, GlyphsAreClippedWhole) {
     }
 }
 
-TEST_F(FontTest, ShadowPixelsStayInsideTheImageAndTheClip) {
+TEST_F(FontTest, ShadowPixelsMayPassTheClipButNotTheImage) {
     CImage small(8, 5, 32);
     small.Fill(Argb(9, 9, 9));
     // "a" at x 5 ends at the right edge; its shadow column would be x 8. At y 0 the glyph's
@@ -156,6 +156,14 @@ TEST_F(FontTest, ShadowPixelsStayInsideTheImageAndTheClip) {
     EXPECT_EQ(small.GetPixel(5, 4), Argb(9, 9, 9));
     for (int y = 0; y < 5; ++y)
         EXPECT_EQ(small.GetPixel(0, y), Argb(9, 9, 9)) << "no shadow wrapped to " << y;
+
+    // The glyph fits the clip exactly; its shadow lands one column and one row past it.
+    small.Fill(Argb(9, 9, 9));
+    const SImageRect fitting = {0, 0, 7, 5};
+    EXPECT_EQ(m_font.DrawLeftShadowed("a", 4, 0, &small, m_white, &fitting), 7);
+    EXPECT_EQ(small.GetPixel(6, 3), m_white);
+    EXPECT_EQ(small.GetPixel(7, 1), 0xFF000000u);
+    EXPECT_EQ(small.GetPixel(7, 4), 0xFF000000u);
 
     small.Fill(Argb(9, 9, 9));
     const SImageRect clip = {0, 0, 7, 4};
@@ -242,24 +250,66 @@ TEST_F(FontTest, AMissingFontIsReportedAndDrawsNothing) {
     EXPECT_EQ(font.GetTextWidth("hello"), 0);
     EXPECT_EQ(font.CountLines("hello world", 10), 1);
     EXPECT_EQ(At(7, 3), Argb(0, 0, 0));
-
-    m_folder.Write("gfx/fonts/junk.bmp", "not a picture");
-    CFont junk;
-    EXPECT_FALSE(junk.Load("gfx\\fonts\\junk.bmp", 14));
-    EXPECT_EQ(junk.DrawLeft("hello", 7, 3, g_backBuffer, m_white, nullptr), 7);
 }
 
-TEST_F(FontTest, GlyphRunsAreAtMostSixteenLong) {
-    std::vector<uint8_t> cell(20 * 2, 255);
-    for (int x = 0; x < 20; ++x) cell[static_cast<size_t>(x)] = 0x21;
-    cell[20 + 2] = 16;  // low bits 0: transparent, but it still widens the glyph
-    const CFont::Glyph glyph = EncodeGlyph(cell.data(), 20, 20, 2);
-    EXPECT_EQ(glyph.width, 20);
-    EXPECT_EQ(glyph.runs, (std::vector<uint8_t>{0xF1, 0x31, 0xF0, 0x30}));
-    const std::vector<uint8_t> empty(12, 255);
-    const CFont::Glyph blank = EncodeGlyph(empty.data(), 4, 4, 3);
-    EXPECT_EQ(blank.width, 1);
-    EXPECT_TRUE(blank.runs.empty());
+TEST_F(FontTest, APictureThatIsNotABmpGivesOnePixelGlyphs) {
+    m_folder.Write("gfx/fonts/junk.bmp", "not a picture");
+    CFont junk;
+    EXPECT_TRUE(junk.Load("gfx\\fonts\\junk.bmp", 14));
+    EXPECT_EQ(g_fontCache.Find("gfx\\fonts\\junk.bmp"), &junk);
+    EXPECT_EQ(junk.GetCellWidth(), 0);
+    for (int c = 33; c <= 255; ++c) {
+        const CFont::Glyph* glyph = junk.GetGlyph(static_cast<unsigned char>(c));
+        ASSERT_NE(glyph, nullptr) << c;
+        EXPECT_EQ(glyph->width, 1) << c;
+        EXPECT_TRUE(glyph->runs.empty()) << c;
+    }
+    EXPECT_EQ(junk.GetGlyphWidth(' '), 0);
+    EXPECT_EQ(junk.GetGlyph('\t'), nullptr);
+    EXPECT_EQ(junk.GetTextWidth("he llo"), 5);
+    EXPECT_EQ(junk.DrawLeftShadowed("hello", 7, 3, g_backBuffer, m_white, nullptr), 12);
+    for (int x = 7; x < 13; ++x) EXPECT_EQ(At(x, 3), Argb(0, 0, 0)) << x;
+}
+
+TEST_F(FontTest, TheSpaceIsASixthOfTheCellWidth) {
+    // 30 pixels: a quarter would be 7, a fifth 6, a sixth 5.
+    m_folder.Write("gfx/fonts/wide.bmp", FontPicture(kFontCells, 30));
+    CFont wide;
+    ASSERT_TRUE(wide.Load("gfx\\fonts\\wide.bmp", kCellHeight));
+    EXPECT_EQ(wide.GetGlyphWidth(' '), 5);
+    EXPECT_EQ(wide.GetTextWidth("a b"), 3 + 5 + 3);
+    EXPECT_EQ(wide.DrawLeft(" a", 0, 0, g_backBuffer, m_white, nullptr), 5 + 3);
+    EXPECT_EQ(At(5), m_white);
+    EXPECT_EQ(At(4), Argb(0, 0, 0));
+}
+
+TEST_F(FontTest, GlyphRunsJoinPixelsWhoseIndexIsTheRunValue) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> row;  // a cell one row high
+        int width;
+        std::vector<uint8_t> runs;
+    };
+    const Case cases[] = {
+        {"at most sixteen long", std::vector<uint8_t>(20, 1), 20, {0xF1, 0x31}},
+        // Index 0x21 has the value 1 but is not 1 itself, so no pixel joins the open run.
+        {"high bits open new runs", {0x21, 0x21, 0x21}, 3, {0x01, 0x01, 0x01}},
+        // 255 is background (value 0) yet never equals 0, so each 255 opens a run; index 0 joins.
+        {"background indices", {1, 255, 255, 0, 1}, 5, {0x01, 0x00, 0x10, 0x01}},
+        // Low bits 0: transparent, but it still widens the glyph.
+        {"sixteen widens", {255, 255, 16, 255}, 3, {0x00, 0x00, 0x00}},
+        {"blank cell", {255, 255, 255, 255}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFont::Glyph glyph =
+            EncodeGlyph(c.row.data(), static_cast<int>(c.row.size()), static_cast<int>(c.row.size()), 1);
+        EXPECT_EQ(glyph.width, c.width);
+        EXPECT_EQ(glyph.runs, c.runs);
+    }
+    // Runs go on from the end of one row into the next.
+    const std::vector<uint8_t> square = {3, 3, 3, 3};
+    EXPECT_EQ(EncodeGlyph(square.data(), 2, 2, 2).runs, std::vector<uint8_t>{0x33});
 }
 
 TEST_F(FontTest, TheRegistryFindsLoadedFontsByPath) {

@@ -48,6 +48,9 @@ TEST_F(MapSampleDataTest, TheButtonFileLoads) {
         ASSERT_NE(button->GetImage(), nullptr);
         EXPECT_NE(button->GetImage()->GetPath(), kDummyPicturePath);
         EXPECT_GT(button->GetFrameWidth(), 0);
+        // Every kind's background holds four frames, lighted buttons' too.
+        EXPECT_EQ(button->GetFrameCount(), 4);
+        EXPECT_EQ(button->GetFrameWidth() * 4, button->GetImage()->GetWidth());
         if (!button->IsGeneric() && !button->IsLighted()) {
             ASSERT_NE(button->GetIcon().GetImage(), nullptr);
             EXPECT_NE(button->GetIcon().GetImage()->GetPath(), kDummyPicturePath);

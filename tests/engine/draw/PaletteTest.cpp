@@ -77,11 +77,16 @@ TEST_F(PaletteTest, FindNearestNeverAnswersTheTransparentEntry) {
     EXPECT_EQ(palette->FindNearest(0, 0, 0), 1);
 }
 
-TEST_F(PaletteTest, AShortActFileFillsTheEntriesItHolds) {
+TEST_F(PaletteTest, AShortActFileFillsTheBytesItHolds) {
+    // Ten whole entries and the red and green of the eleventh.
     m_folder.Write("gfx/palette/short.act", EncodeAct(RampColours()).substr(0, 3 * 10 + 2));
     CPalette* palette = GetPalette("short.act");
     EXPECT_EQ(palette->GetColour(9).red, 9);
-    EXPECT_EQ(palette->GetColour(10).red, 0);
+    EXPECT_EQ(palette->GetColour(9).blue, 4);
+    EXPECT_EQ(palette->GetColour(10).red, 10);
+    EXPECT_EQ(palette->GetColour(10).green, 255 - 10);
+    EXPECT_EQ(palette->GetColour(10).blue, 0);
+    EXPECT_EQ(palette->GetColour(11).red, 0);
     EXPECT_EQ(palette->GetColour(200).green, 0);
 }
 

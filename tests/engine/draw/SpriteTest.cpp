@@ -108,10 +108,13 @@ TEST_F(SpriteTest, PrivatePicturesNeverTouchTheCache) {
     CSprite shared("gfx\\strip.bmp", false);
     CImageNode* cached = shared.GetImage();
     {
-        CSprite empty(6, 4, 32);
-        EXPECT_TRUE(empty.GetImage()->GetName().empty());
-        EXPECT_EQ(empty.GetFrameHeight(), 4);
-        EXPECT_FALSE(empty.ReloadImage());
+        CSprite sized(6, 4, 32);
+        EXPECT_TRUE(sized.GetImage()->GetName().empty());
+        EXPECT_EQ(sized.GetFrameHeight(), 4);
+        // Reloaded from its path, "sized image", which is no file: the dummy picture.
+        ASSERT_TRUE(sized.ReloadImage());
+        EXPECT_EQ(sized.GetImage()->GetPath(), kDummyPicturePath);
+        EXPECT_EQ(FindCachedImage("sized image"), nullptr);
     }
     {
         CSprite copy("gfx\\strip.bmp", false);

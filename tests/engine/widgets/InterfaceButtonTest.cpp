@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +20,77 @@ namespace {
 constexpr int kBackFrame = 8;  // frame width and height of the test background
 constexpr int kAreaLeft = 40;
 constexpr int kAreaTop = 20;
+
+// The button names and their ids in search order, written out independently of the code's table:
+// the ids are what "config\buttons.txt" and the player's handlers agree on.
+const SButtonName kExpectedButtonNames[] = {
+    {"BUTTON_LOCATE_ARMIES", 0},
+    {"BUTTON_LOCATE_NAVIES", 1},
+    {"BUTTON_VIEW_TECH", 2},
+    {"BUTTON_VIEW_PROD", 3},
+    {"BUTTON_VIEW_DIP", 4},
+    {"BUTTON_ZOOM_IN", 5},
+    {"BUTTON_ZOOM_OUT", 6},
+    {"BUTTON_SHOW_ALL", 7},
+    {"BUTTON_SHOW_OWN", 8},
+    {"BUTTON_SPLIT_ARMY", 11},
+    {"BUTTON_CREATE_DETACHMENT", 12},
+    {"BUTTON_CREATE_UNIT", 13},
+    {"BUTTON_REORGANISE_ARMY", 14},
+    {"BUTTON_DISBAND_ARMY", 15},
+    {"BUTTON_UNLOAD_ARMY", 16},
+    {"BUTTON_BUILD_ARMY", 17},
+    {"BUTTON_BUILD_NAVY", 18},
+    {"BUTTON_DECLARE_WAR", 19},
+    {"BUTTON_OFFER_PEACE", 20},
+    {"BUTTON_SAVE_GAME", 21},
+    {"BUTTON_LOAD_GAME", 22},
+    {"BUTTON_GAME_SETTING", 23},
+    {"BUTTON_EXIT_HALVEN", 24},
+    {"BUTTON_VIEW_STATISTICS", 25},
+    {"BUTTON_VIEW_INT", 64},
+    {"BUTTON_VIEW_TRADE", 65},
+    {"BUTTON_MAPMODE_WEATHER", 32},
+    {"BUTTON_MAPMODE_POLITICAL", 33},
+    {"BUTTON_MAPMODE_NORMAL", 34},
+    {"BUTTON_MAPMODE_D", 35},
+    {"BUTTON_MAPMODE_E", 36},
+    {"BUTTON_MAPMODE_F", 37},
+    {"BUTTON_MAPMODE_G", 38},
+    {"BUTTON_MAPMODE_H", 39},
+    {"BUTTON_MAPMODE_I", 40},
+    {"BUTTON_MAPMODE_J", 41},
+    {"BUTTON_MAPMODE_K", 42},
+    {"BUTTON_MAPMODE_L", 43},
+    {"BUTTON_VP", 44},
+    {"BUTTON_VIEW_PROVINCES", 26},
+    {"BUTTON_VIEW_ARMY", 27},
+    {"BUTTON_VIEW_NAVY", 28},
+    {"BUTTON_VIEW_AIR", 29},
+    {"BUTTON_VIEW_COMBAT", 30},
+    {"BUTTON_VIEW_FORCEPOOL", 31},
+    {"BUTTON_QUICK_SAVE", 46},
+    {"BUTTON_QUICK_LOAD", 47},
+    {"BUTTON_SELECT_ALL", 48},
+    {"BUTTON_REORGANISE", 49},
+    {"BUTTON_VIEW_PROVINCE", 50},
+    {"BUTTON_ENTER_PROVINCE", 51},
+    {"BUTTON_VIEW_COUNTRY", 52},
+    {"BUTTON_SEND_DIPLOMAT", 53},
+    {"BUTTON_VIEW_PORT", 54},
+    {"BUTTON_CANCEL_CONSTRUCTION", 45},
+    {"BUTTON_PAUSE", 56},
+    {"BUTTON_VIEW_EYR_PAGE", 55},
+    {"BUTTON_EDITOR_CITY", 57},
+    {"BUTTON_EDITOR_PORT", 58},
+    {"BUTTON_EDITOR_UNIT", 59},
+    {"BUTTON_EDITOR_MANUFACTORY", 60},
+    {"BUTTON_EDITOR_FORT", 61},
+    {"BUTTON_EDITOR_AA", 62},
+    {"BUTTON_EDITOR_TERRAIN", 63},
+    {"BUTTON_SHOW_ARROWS", 66},
+    {"BUTTON_POP_NOTIFICATION", 67},
+};
 
 class CCountingHandler : public CButtonHandler {
 public:
@@ -119,18 +189,18 @@ TEST_F(InterfaceButtonTest, NamesAndShortcutsFollowTheirTables) {
     };
     for (const Case& c : cases) EXPECT_EQ(FindButtonId(c.text), c.id) << c.text;
     EXPECT_EQ(FindButtonId(nullptr), -1);
-    // Every name is found under its own id, and no two names share an id.
-    std::vector<int> seen;
-    for (const SButtonName& entry : kButtonNames) {
-        EXPECT_EQ(FindButtonId(entry.name), entry.id) << entry.name;
-        EXPECT_EQ(std::count(seen.begin(), seen.end(), entry.id), 0) << entry.name;
-        seen.push_back(entry.id);
+    ASSERT_EQ(std::size(kButtonNames), std::size(kExpectedButtonNames));
+    for (size_t i = 0; i < std::size(kExpectedButtonNames); ++i) {
+        const SButtonName& expected = kExpectedButtonNames[i];
+        EXPECT_STREQ(kButtonNames[i].name, expected.name) << i;
+        EXPECT_EQ(kButtonNames[i].id, expected.id) << expected.name;
+        EXPECT_EQ(FindButtonId(expected.name), expected.id) << expected.name;
     }
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), 9) + std::count(seen.begin(), seen.end(), 10), 0);
 
-    const Case keys[] = {{"enter", 0, 13}, {"ESC", 0, 14},  {"del", 0, 7},   {"Space", 0, 32},
-                         {"f1", 0, 255},   {"F5", 0, 351},  {"f10", 0, 346}, {"p", 0, 112},
-                         {"P", 0, 80},     {"f11", 0, 102}, {"x", 0, 120},   {"", 0, 0}};
+    const Case keys[] = {{"enter", 0, 13}, {"ESC", 0, 14},  {"del", 0, 7},  {"Space", 0, 32}, {"f1", 0, 255},
+                         {"f2", 0, 354},   {"F3", 0, 353},  {"f4", 0, 352}, {"F5", 0, 351},   {"f6", 0, 350},
+                         {"f7", 0, 349},   {"F8", 0, 348},  {"f9", 0, 347}, {"f10", 0, 346},  {"p", 0, 112},
+                         {"P", 0, 80},     {"f11", 0, 102}, {"x", 0, 120},  {"", 0, 0}};
     for (const Case& c : keys) EXPECT_EQ(ShortcutKeyCode(c.text), c.key) << c.text;
 }
 
@@ -151,8 +221,9 @@ TEST_F(InterfaceButtonTest, BlocksMakeButtonsOfTheirKindInTheSlotOfTheirId) {
         {"hold = { id = BUTTON_ZOOM_IN background = \"bg.bmp\" shortcut = F5 }", 5, 351, 4, kBackFrame, false,
          false, true},
         {"press = { id = button_view_tech shortcut = p }", 2, 112, 4, 0, false, false, false},
-        {"lighted = { id = BUTTON_EDITOR_CITY background = light.bmp shortcut = esc }", 57, 14, 1, 24, false,
-         true, false},
+        {"lighted = { id = BUTTON_EDITOR_CITY background = light.bmp shortcut = esc }", 57, 14, 4, 24 / 4,
+         false, true, false},
+        {"lighted = { id = BUTTON_EDITOR_PORT }", 58, 0, 1, 0, false, true, false},
         {"generic = { background = bg.bmp bitmap = SAVE id = BUTTON_SAVE_GAME }", 21, 0, 4, kBackFrame, true,
          false, false},
         {"press = { background = bg.bmp }", 0, 0, 4, kBackFrame, false, false, false},
@@ -358,6 +429,19 @@ TEST_F(InterfaceButtonTest, ClicksOfARadioPairLeaveOneDown) {
     Click(*tech);
     EXPECT_EQ(tech->GetState(), 0);
     EXPECT_EQ(handler.ids, (std::vector<int>{32, 33, 32, 2}));
+
+    // A button that lists itself comes up with the others (its sound flag cleared), then down.
+    Read(
+        "press = { id = BUTTON_MAPMODE_NORMAL background = bg.bmp up = { BUTTON_MAPMODE_NORMAL, "
+        "BUTTON_MAPMODE_WEATHER } }");
+    CVQInterfaceBaseBtn* normal = Placed(34);
+    ASSERT_NE(normal, nullptr);
+    normal->SetOwnSoundPlayed(true);
+    normal->OnClickedLatched();
+    EXPECT_FALSE(normal->IsOwnSoundPlayed());
+    EXPECT_EQ(normal->GetState(), 1);
+    EXPECT_EQ(normal->GetCurrentFrame(), CVQBtn::kFramePressed);
+    EXPECT_EQ(weather->GetState(), 0);
 }
 
 TEST_F(InterfaceButtonTest, AHeldHoldButtonRepeatsFasterAndFaster) {

@@ -134,13 +134,22 @@ TEST_F(NewListBoxTest, WithTheThumbDownAPressNeverReachesTheRows) {
     EXPECT_EQ(counted->events, 0);
 }
 
-TEST_F(NewListBoxTest, ATrackClickPagesByTheBoxHeight) {
-    auto box = MakeBox(10);
+TEST_F(NewListBoxTest, ATrackClickPagesByTheBoxHeightAndTheRowsStillRun) {
+    // A counted row at the head, then ten rows: a page is five rows.
+    auto box = std::make_unique<CNewListBox>(200, 5 * kListRowHeight, 0);
+    auto* counted = new CCountingRow;
+    box->AddTail(counted);
+    for (int i = 0; i < 10; ++i) box->AddSelectableString("row", i);
+    box->SetPosition(kBoxX, kBoxY);
+    box->ScrollToFraction(0.0f);
     const CNewListBox::STrack& track = box->GetTrack();
-    EXPECT_EQ(Release(*box, track.x, track.top + track.length - 2), 3);
+    // Paging has no answer of its own: the box answers the active row's kept answer, none here.
+    EXPECT_EQ(Release(*box, track.x, track.top + track.length - 2), 0);
     EXPECT_EQ(box->GetFirstVisibleIndex(), 5);
-    EXPECT_EQ(Release(*box, track.x, track.top + 1), 3);
+    EXPECT_EQ(counted->events, 0);  // paged out of view before the rows ran
+    EXPECT_EQ(Release(*box, track.x, track.top + 1), 0);
     EXPECT_EQ(box->GetFirstVisibleIndex(), 0);
+    EXPECT_EQ(counted->events, 1);
 }
 
 TEST_F(NewListBoxTest, PagingOverRowsWithoutHeightEnds) {
@@ -150,7 +159,7 @@ TEST_F(NewListBoxTest, PagingOverRowsWithoutHeightEnds) {
     box->SetPosition(kBoxX, kBoxY);
     box->ScrollToFraction(0.0f);
     const CNewListBox::STrack& track = box->GetTrack();
-    EXPECT_EQ(Release(*box, track.x, track.top + track.length - 2), 3);
+    EXPECT_EQ(Release(*box, track.x, track.top + track.length - 2), 0);
     EXPECT_EQ(box->GetFirstVisibleIndex(), 8);
 }
 
@@ -178,10 +187,64 @@ TEST_F(NewListBoxTest, ScrollToEndAfterRemovalsPutsTheLastRowAtTheBottom) {
     EXPECT_FALSE(box->CanScrollDown());
     box->ScrollToEnd();
     EXPECT_EQ(box->GetFirstVisibleIndex(), 1);
-    // Nothing more to do when rows lie below.
+    const CNewListBox::STrack& track = box->GetTrack();
+    EXPECT_EQ(box->GetThumb()->GetPosition().y, track.top + track.length - box->GetThumb()->GetFrameHeight());
+    // Nothing at all to do when rows lie below: neither the view nor the thumb moves.
     box->ScrollToFraction(0.0f);
+    const CPoint thumb = box->GetThumb()->GetPosition();
     box->ScrollToEnd();
     EXPECT_EQ(box->GetFirstVisibleIndex(), 0);
+    EXPECT_EQ(box->GetThumb()->GetPosition(), thumb);
+}
+
+// A row with both roll-over texts.
+class CRollOverRow : public CNewListBoxString {
+public:
+    explicit CRollOverRow(const char* name)
+        : CNewListBoxString(&g_font14, name, 200, 0, false, false), m_name(name) {}
+    const char* GetRollOverText(int, int) override { return m_name.c_str(); }
+    const char* GetDisabledRollOverText(int, int) override {
+        m_disabled = m_name + " disabled";
+        return m_disabled.c_str();
+    }
+    std::string m_name;
+    std::string m_disabled;
+};
+
+TEST_F(NewListBoxTest, RollOverTextsComeFromTheActiveRowThenTheRowUnderThePoint) {
+    auto box = MakeBox(0);
+    for (const char* name : {"first", "second", "third"}) box->AddTail(new CRollOverRow(name));
+    box->ScrollToFraction(0.0f);
+    box->Draw(0);  // places the rows
+    struct Case {
+        int x, y;
+        const char* text;  // null: none
+    };
+    const Case cases[] = {
+        {kBoxX + 20, kBoxY + 5, "first"},
+        {kBoxX + 20, kBoxY + kListRowHeight + 5, "second"},
+        {kBoxX + 20, kBoxY + 4 * kListRowHeight, nullptr},  // below the rows
+        {kBoxX - 20, kBoxY + 5, nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* text = box->GetRollOverText(c.x, c.y);
+        const char* disabled = box->GetDisabledRollOverText(c.x, c.y);
+        if (!c.text) {
+            EXPECT_EQ(text, nullptr) << c.y;
+            EXPECT_EQ(disabled, nullptr) << c.y;
+            continue;
+        }
+        ASSERT_NE(text, nullptr) << c.y;
+        ASSERT_NE(disabled, nullptr) << c.y;
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ(std::string(disabled), std::string(c.text) + " disabled");
+    }
+    // The active row answers first, wherever the point is.
+    CRollOverRow active("active");
+    box->SetActiveRow(&active);
+    EXPECT_STREQ(box->GetRollOverText(kBoxX + 20, kBoxY + 5), "active");
+    EXPECT_STREQ(box->GetDisabledRollOverText(kBoxX - 20, kBoxY + 5), "active disabled");
+    box->SetActiveRow(nullptr);
 }
 
 TEST_F(NewListBoxTest, WrappedTextMakesRows) {

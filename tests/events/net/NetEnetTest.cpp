@@ -132,8 +132,18 @@ TEST_F(NetEnetTest, TransportDeliversInOrderAndDropsDataPosingAsANotice) {
     const std::vector<uint8_t> first{kNetMessageHello, 'a'};
     const std::vector<uint8_t> forged{kNetDisconnectionNotification};
     const std::vector<uint8_t> second{kNetMessageEvent, 1, 2, 3};
-    for (const auto* message : {&first, &forged, &second}) EXPECT_TRUE(client->Send(client->GetHostConnection(), *message));
-    for (const auto* expected : {&first, &second}) {
+    // The largest message of the game goes through; anything larger is no message of the game.
+    const std::vector<uint8_t> largest = [] {
+        std::vector<uint8_t> message(kMaxNetMessageSize, 7);
+        message[0] = kNetMessageEvent;
+        return message;
+    }();
+    std::vector<uint8_t> larger = largest;
+    larger.push_back(7);
+    for (const auto* message : {&first, &forged, &second, &largest})
+        EXPECT_TRUE(client->Send(client->GetHostConnection(), *message));
+    EXPECT_FALSE(client->Send(client->GetHostConnection(), larger));
+    for (const auto* expected : {&first, &second, &largest}) {
         const std::optional<SNetPacket> packet = next(*host);
         ASSERT_TRUE(packet);
         EXPECT_EQ(packet->data, *expected);

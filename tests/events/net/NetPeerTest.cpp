@@ -4,7 +4,9 @@
 #include "NetMachines.h"
 #include "core/Identity.h"
 #include "country/CountryTagTable.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
 #include "events/net/NetEvent.h"
 #include "platform/NetTransportMemory.h"
 
@@ -85,6 +87,40 @@ protected:
         std::vector<std::vector<uint8_t>> messages;
         while (auto packet = transport.Receive()) messages.push_back(packet->data);
         return messages;
+    }
+
+    // A message 136 carrying the block.
+    static std::vector<uint8_t> EventMessage(std::span<const uint8_t> block) {
+        const auto length = static_cast<uint16_t>(block.size() + 2);
+        std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+        message.insert(message.end(), block.begin(), block.end());
+        return message;
+    }
+    // A chat line of the player with `length` characters.
+    static std::vector<uint8_t> ChatMessage(int player, size_t length) {
+        CVQChatEventData line;
+        line.header = {APPMSG_CHATSTRING, {}, g_everyoneID};
+        line.sender = player;
+        line.addressedPlayer = -1;
+        line.text.assign(length, 'x');
+        return EventMessage(EncodeRecord(line));
+    }
+    // A block of the type's length with the player number at 26.
+    static EventBlock PlayerBlock(uint16_t type, CVQID addressee, int player) {
+        EventBlock block(FindEventType(type)->dataLength, 0);
+        WriteEventHeader(block, {type, {}, addressee});
+        EventBytes::WriteI32(block, 26, player);
+        return block;
+    }
+    std::vector<std::string> Refusals() const {
+        std::vector<std::string> refusals;
+        for (const std::string& line : NetLog())
+            if (line.rfind("Refused", 0) == 0) refusals.push_back(line);
+        return refusals;
+    }
+    size_t LinesOf(const std::string& text) const {
+        const std::vector<std::string> log = NetLog();
+        return static_cast<size_t>(std::count(log.begin(), log.end(), text));
     }
 
     CMemoryNetwork m_wire;
@@ -366,6 +402,181 @@ TEST_F(NetPeerTest, ConnectionWithoutAPlayerLeavesTheSlotsAlone) {
     EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One"}));
     EXPECT_TRUE(ChatLines(host.ran).empty());
     EXPECT_EQ(NetLog().back().rfind("Ignored the departure of connection", 0), 0u);
+}
+
+TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    SMachine& three = Join("Three");
+    for (SMachine* m : {&host, &one, &two, &three}) {
+        m->frontEnd.SetActive(false);
+        m->sessionReady = 1;
+    }
+    Memory(one)->LoseConnection(Memory(one)->GetHostConnection());
+    Settle();
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Two", "Three"}));
+    EXPECT_EQ(host.peer.m_slots[1].playerNumber, 2);  // the number the player was given stays
+    for (SMachine* m : {&host, &three}) m->ran.clear();
+
+    // Player 2 goes on sending its number: a chat line, a ping and a pause.
+    Activate(two);
+    CVQChatEventData line;
+    line.header = {APPMSG_CHATSTRING, {}, g_everyoneID};
+    line.sender = 2;
+    line.addressedPlayer = -1;
+    line.text = "still here";
+    CVQEvent::SendNow(std::make_unique<CVQChatEvent>(line));
+    CVQEvent::SendNow(std::make_unique<CVQEvent>(PlayerBlock(_CVQEVT_PING_, g_clientID, 2)));
+    CVQEvent::SendNow(std::make_unique<CVQEvent>(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2)));
+    Step(two);
+    Settle();
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
+    // On the host and, relayed, on player 3's machine (the lines carry the game date).
+    for (const std::string end : {"Recieved 319 (_CVQEVT_PING_)", "Recieved 193 (_CVQEVT_PAUSE_)"}) {
+        const std::vector<std::string> log = NetLog();
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&end](const std::string& line) { return line.ends_with(end); }), 2)
+            << end;
+    }
+}
+
+TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    Join("Two");
+    const uint64_t oneConnection = Memory(host)->GetConnections()[0];
+    auto choose = [&](int player, int country) {
+        CVQSetCountryEvent choice(player, country, 0);
+        Memory(one)->Send(Memory(one)->GetHostConnection(), EventMessage(choice.GetData()));
+        Activate(host);
+        host.peer.PumpNetwork();
+        g_scheduler.RemoveAll();
+    };
+    choose(1, 6);
+    choose(2, 7);
+    EXPECT_EQ(host.peer.FindPlayerOfGuid(oneConnection), 1);
+    host.sessionReady = 1;
+    g_sessionReady = 1;
+    choose(1, 8);
+    EXPECT_EQ(Refusals(), (std::vector<std::string>{
+                              "Refused event 3 (APPMSG_COUNTRY) from player 1: it names another player",
+                              "Refused event 3 (APPMSG_COUNTRY) from player 1: the game has started",
+                          }));
+}
+
+// ---- Floods ---------------------------------------------------------------------------------------------
+
+TEST_F(NetPeerTest, APumpHandlesABoundedNumberOfBytes) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    while (Memory(two)->Receive()) {
+    }
+    const std::vector<uint8_t> chat = ChatMessage(1, 60000);
+    for (int i = 0; i < 100; ++i) Memory(one)->Send(Memory(one)->GetHostConnection(), chat);
+    Activate(host);
+    host.peer.PumpNetwork();
+    const size_t relayed = Memory(two)->GetPendingCount();
+    EXPECT_GT(relayed, 0u);
+    EXPECT_LE(relayed * chat.size(), kMaxBytesPerPump + chat.size());
+    EXPECT_EQ(Memory(host)->GetPendingCount(), 100 - relayed);  // the rest waits for the next pumps
+    g_scheduler.RemoveAll();
+}
+
+TEST_F(NetPeerTest, OverLongRecordsAndFloodingConnectionsAreRefused) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    Join("Two");
+    host.peer.m_slots[1].country = 6;
+    // A request a byte longer than its record.
+    CVQDiplomaticEventData request;
+    request.header = {_CVQEVT_DIPLOMATIC_EVENT_, {}, CVQID(2, 7)};
+    request.actor = 6;
+    EventBlock block = EncodeRecord(request);
+    block.push_back(0);
+    Memory(one)->Send(Memory(one)->GetHostConnection(), EventMessage(block));
+    // A message above the largest one of the game never arrives.
+    std::vector<uint8_t> huge(kMaxNetMessageSize + 1, 0);
+    huge[0] = kNetMessageEvent;
+    Memory(one)->Send(Memory(one)->GetHostConnection(), huge);
+    EXPECT_EQ(Memory(host)->GetPendingCount(), 1u);
+    Activate(host);
+    host.peer.PumpNetwork();
+    EXPECT_EQ(Refusals(), (std::vector<std::string>{"Refused event 144 (_CVQEVT_DIPLOMATIC_EVENT_) from player 1: not "
+                                                    "the length of its type"}));
+
+    // More waiting than a connection may have closes it, and the player leaves.
+    const std::vector<uint8_t> chat = ChatMessage(1, 60000);
+    const uint64_t oneConnection = Memory(host)->GetConnections()[0];
+    for (size_t sent = 0; sent <= kMaxQueuedBytesPerConnection; sent += chat.size())
+        Memory(one)->Send(Memory(one)->GetHostConnection(), chat);
+    EXPECT_EQ(Memory(one)->GetConnections().size(), 0u);
+    Settle();
+    EXPECT_EQ(LinesOf("Closed connection " + std::to_string(oneConnection) + ": more than " +
+                      std::to_string(kMaxQueuedBytesPerConnection) + " bytes waited to be handled"),
+              1u);
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Two"}));
+}
+
+TEST_F(NetPeerTest, ConnectionsThatNeverSayHelloAreClosedAfterTenSeconds) {
+    int64_t now = 1000;
+    SMachine& host = Host();
+    host.peer.SetClock([&now] { return now; });
+    std::vector<std::unique_ptr<CMemoryTransport>> silent;
+    for (int i = 0; i <= kMaxPlayers; ++i) silent.push_back(RawClient());  // the last finds no room
+    EXPECT_EQ(Memory(host)->GetConnections().size(), static_cast<size_t>(kMaxPlayers));
+    const uint64_t first = Memory(host)->GetConnections()[0];
+
+    now += kHelloTimeoutMs - 1;
+    Settle();
+    EXPECT_EQ(Memory(host)->GetConnections().size(), static_cast<size_t>(kMaxPlayers));
+    now += 1;
+    Settle();
+    EXPECT_TRUE(Memory(host)->GetConnections().empty());
+    EXPECT_EQ(LinesOf("Closed connection " + std::to_string(first) + ": no hello within 10 s"), 1u);
+
+    // A player who says hello keeps the place.
+    SMachine& one = Join("One");
+    EXPECT_EQ(one.peer.m_ownPlayerNumber, 1);
+    now += 2 * kHelloTimeoutMs;
+    Settle();
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+    EXPECT_EQ(Memory(host)->GetConnections().size(), 1u);
+}
+
+TEST_F(NetPeerTest, AClientReachesAHostWhoseAnswerTakesLongerThanTheAttemptDelay) {
+    int64_t now = 0;
+    SMachine& host = Host();
+    m_wire.SetConnectDelay(700, [&now] { return now; });
+    SMachine& client = AddMachine(CNewFrontEnd::kClientLobbyPage);
+    Activate(client);
+    client.peer.m_networkGame = 1;
+    ConnectToHost("127.0.0.1", m_port);
+    for (int step = 0; step < 20 && !client.peer.HasRemoteVersion(); ++step) {
+        now += 100;
+        Settle();
+    }
+    ASSERT_TRUE(client.peer.HasRemoteVersion());
+    EXPECT_LT(now, kConnectAttempts * kConnectAttemptDelayMs);
+    Activate(client);
+    client.peer.SendHello("Far");
+    Settle();
+    EXPECT_EQ(client.peer.m_ownPlayerNumber, 1);
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Far"}));
+}
+
+TEST_F(NetPeerTest, AJoinFailsWhenTheWindowEndsWithNoAnswer) {
+    int64_t now = 0;
+    m_wire.SetConnectDelay(700, [&now] { return now; });
+    auto lonely = m_wire.MakeTransport();
+    lonely->Connect("127.0.0.1", 40999, kConnectAttempts, kConnectAttemptDelayMs);
+    std::vector<std::vector<uint8_t>> notices;
+    for (; now <= kConnectAttempts * kConnectAttemptDelayMs; now += 100) {
+        const auto arrived = Drain(*lonely);
+        notices.insert(notices.end(), arrived.begin(), arrived.end());
+    }
+    EXPECT_EQ(notices, (std::vector<std::vector<uint8_t>>{{kNetConnectionAttemptFailed}}));
 }
 
 }  // namespace

@@ -331,6 +331,69 @@ TEST_F(DiplomacyServerTest, TradeProposalGetsAFreshIdentityAndNoAnswer) {
     EXPECT_EQ(execution.U8(239), 7);
 }
 
+TEST_F(DiplomacyServerTest, OtherProposalsCarryNoDealBytes) {
+    auto offer = Proposal(1, kGermany, kEngland);
+    offer->SetI32(54, 500).SetI32(234, 9).SetU8(238, 1).SetU8(239, 1);
+    Request(std::move(offer));
+    const SPublished execution = PublishedOf(_CVQEVT_DIPLOMATIC_EVENT_)[0];
+    for (size_t at = 54; at < 240; ++at) EXPECT_EQ(execution.U8(at), 0) << at;
+}
+
+TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFloor) {
+    // Score without modifiers: 72 (as above); the draw is 80.
+    CVQCountry& germany = Country(kGermany);
+    CVQCountry& england = Country(kEngland);
+    germany.m_resources[kResourceMoney] = 1.0f;
+    england.m_dissent = 10.0f;
+    AddAlliance({kGermany, kEngland});
+    struct Case {
+        const char* name;
+        float german;
+        float english;
+        bool succeeds;
+    };
+    const Case cases[] = {
+        {"no modifiers: 72", 0.0f, 0.0f, false},
+        {"Germany +10 %: 82", 0.1f, 0.0f, true},
+        // Both below the floor of -99 %: 72, where unfloored -100 % and -120 % would give 92.
+        {"both floored", -1.0f, -1.2f, false},
+    };
+    // A seed whose chance draw is 80 and whose answer on success is not the failure's 1.
+    uint32_t seed = 1;
+    for (;; ++seed) {
+        CRandomGenerator g(seed);
+        g.Next();
+        if (g.Next() % 100 == 80 && g.Next() % 5 != 1) break;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        germany.m_difficultyModifier = c.german;
+        england.m_difficultyModifier = c.english;
+        CRandomGenerator mirror(seed);
+        mirror.Next();
+        mirror.Next();
+        const int expected = c.succeeds ? static_cast<int>(mirror.Next() % 5) : 1;
+        VQSrand(seed);
+        Request(Proposal(6, kGermany, kEngland));
+        EXPECT_EQ(PublishedOf(_CVQEVT_DIPLOMATIC_EVENT_)[0].I32(42), expected);
+    }
+}
+
+TEST_F(DiplomacyServerTest, PeaceOfferToAMissingCountryIsDropped) {
+    CVQWar* war = AddWar({kGermany}, {kEngland});
+    CVQCreatePeaceOfferEventData offer;
+    offer.header.type = _CVQEVT_REQ_CREATE_PEACE_OFFER_;
+    offer.header.addressee = CVQID(kIdTypeServer, kServerDiplomacy);
+    offer.proposer = kGermany;
+    offer.peaceOffer = CVQID(4712, 77);
+    offer.war = war->GetID();
+    offer.otherParty = 40;  // no such country
+    auto request = std::make_unique<CVQEvent>(*EncodeRecord(offer));
+    g_server->HandleEvent(request.get());
+    EXPECT_EQ(Outcome(), (std::vector<std::pair<int, int>>{}));
+}
+
 TEST_F(DiplomacyServerTest, WaitingPeriodCrossesIntoTheNextYear) {
     g_gameClock->SetDate(CGameDate(23, 29, 11, 1939));
     Request(Proposal(1, kGermany, kEngland));

@@ -163,6 +163,9 @@ TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
         {_CVQEVT_ADD_ESCORTS_, 3, false},   {_CVQEVT_ADD_ESCORTS_, 2, true},     {_CVQEVT_ADD_TRANSPORTS_, 5, true},
         {_CVQEVT_REM_ESCORTS_, 3, true},    {_CVQEVT_REM_TRANSPORTS_, 2, false}, {_CVQEVT_CONVOY_SET_START_, 4, true},
         {_CVQEVT_CONVOY_TOGGLE_OIL_, 1, true},
+        // A count below 0 is no count: removing -5 escorts would add five past the pool.
+        {_CVQEVT_ADD_ESCORTS_, -5, false},  {_CVQEVT_ADD_TRANSPORTS_, -1, false}, {_CVQEVT_REM_ESCORTS_, -5, false},
+        {_CVQEVT_REM_TRANSPORTS_, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 100 + c.value);
