@@ -180,8 +180,11 @@ inline void ExpectAdjacencySound(const SAdjacency& a, const std::vector<std::vec
                 back = back || (m.id == id && m.kind == n.kind && m.extra == n.extra);
             if (!back && ++oneSided <= 5) ADD_FAILURE() << id << " -> " << n.id << " has no way back";
             const bool lake = rows[static_cast<size_t>(n.id) + 1].at(2) == "Lake";
-            if (lake) water = true;
-            else if (water && ++waterNotLast <= 5) ADD_FAILURE() << "inland water not last for " << id;
+            if (lake) {
+                water = true;
+            } else if (water && ++waterNotLast <= 5) {
+                ADD_FAILURE() << "inland water not last for " << id;
+            }
         }
     }
     EXPECT_EQ(oneSided, 0);

@@ -23,7 +23,15 @@ protected:
                  ("vq_program_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
                   std::to_string(random()));
         fs::remove_all(m_root);
-        fs::copy(VQ_DATA_DIR, m_root, fs::copy_options::recursive);
+        // The map tables are most of the world's bytes and the game only reads them: link them.
+        fs::create_directories(m_root);
+        for (const fs::directory_entry& entry : fs::directory_iterator(VQ_DATA_DIR)) {
+            const fs::path target = m_root / entry.path().filename();
+            if (entry.path().filename() == "map")
+                fs::create_directory_symlink(entry.path(), target);
+            else
+                fs::copy(entry.path(), target, fs::copy_options::recursive);
+        }
     }
     void TearDown() override {
         std::error_code error;
