@@ -51,7 +51,8 @@ public:
         for (size_t k = 0; k < m_leaves.size(); ++k) {
             const size_t g = m_at + 3 * (k / 4);
             const int b0 = Byte(g), b1 = Byte(g + 1), b2 = Byte(g + 2);
-            const int values[4] = {b0 & 63, (b0 >> 6) | ((b1 << 2) & 63), (b1 >> 4) | ((b2 << 4) & 63), b2 >> 2};
+            const int values[4] = {b0 & 63, (b0 >> 6) | ((b1 << 2) & 63), (b1 >> 4) | ((b2 << 4) & 63),
+                                   b2 >> 2};
             const SLeaf& leaf = m_leaves[k];
             for (int y = leaf.y; y < leaf.y + leaf.size; ++y)
                 for (int x = leaf.x; x < leaf.x + leaf.size; ++x) d.index[y][x] = indices[k];
@@ -77,7 +78,8 @@ private:
             return;
         }
         if (level == 1) {
-            for (const auto& [dx, dy] : {std::pair{1, 1}, {0, 1}, {1, 0}, {0, 0}}) m_leaves.push_back({x + dx, y + dy, 1});
+            for (const auto& [dx, dy] : {std::pair{1, 1}, {0, 1}, {1, 0}, {0, 0}})
+                m_leaves.push_back({x + dx, y + dy, 1});
             return;
         }
         const int h = 1 << (level - 1);

@@ -43,12 +43,14 @@ public:
     }
     // Answers an empty text when the structure holds, else what is wrong.
     std::string Problem() const {
-        if (m_count <= 0 || m_base + 4 * static_cast<size_t>(m_count) != m_b.size()) return "record count and size differ";
+        if (m_count <= 0 || m_base + 4 * static_cast<size_t>(m_count) != m_b.size())
+            return "record count and size differ";
         for (int y = 0; y < maptool::kMapHeight; ++y) {
             const int32_t first = Start(y), last = Start(y + 1);
             if (first < 0 || last <= first || last > m_count) return "bad start of row " + std::to_string(y);
             if (X(first) != 0) return "row " + std::to_string(y) + " does not start at x = 0";
-            if (X(last - 1) != maptool::kMapWidth) return "row " + std::to_string(y) + " is not closed at 29,952";
+            if (X(last - 1) != maptool::kMapWidth)
+                return "row " + std::to_string(y) + " is not closed at 29,952";
             for (int32_t r = first + 1; r < last; ++r)
                 if (X(r) <= X(r - 1)) return "runs of row " + std::to_string(y) + " out of order";
         }
@@ -58,12 +60,15 @@ public:
     std::vector<int> Row(int y) const {
         std::vector<int> ids(static_cast<size_t>(maptool::kMapWidth), -1);
         for (int32_t r = Start(y); r + 1 < Start(y + 1); ++r)
-            for (int x = X(r); x < X(r + 1) && x < maptool::kMapWidth; ++x) ids[static_cast<size_t>(x)] = Id(r);
+            for (int x = X(r); x < X(r + 1) && x < maptool::kMapWidth; ++x)
+                ids[static_cast<size_t>(x)] = Id(r);
         return ids;
     }
 
 private:
-    int32_t Start(int y) const { return y < maptool::kMapHeight ? Get32(m_b, 4 + 4 * static_cast<size_t>(y)) : m_count; }
+    int32_t Start(int y) const {
+        return y < maptool::kMapHeight ? Get32(m_b, 4 + 4 * static_cast<size_t>(y)) : m_count;
+    }
     int X(int32_t r) const { return Get16(m_b, m_base + 4 * static_cast<size_t>(r)); }
     int Id(int32_t r) const { return Get16(m_b, m_base + 4 * static_cast<size_t>(r) + 2); }
 
@@ -128,7 +133,8 @@ inline std::vector<std::vector<std::string>> ReadRows(const std::string& text) {
 // Level 0 against id.tbl: every `step`th block row and column decodes to id.tbl's id at each of
 // its pixels (a border code standing for its owner), and stays inside the data. Palette values
 // above the province count are codes below 0x8000 whose owner index is at most 59.
-inline void ExpectLevelZeroMatchesIds(const std::string& idTable, const std::string& level, int provinceCount, int step) {
+inline void ExpectLevelZeroMatchesIds(const std::string& idTable, const std::string& level, int provinceCount,
+                                      int step) {
     const CIdRows rows(idTable);
     constexpr int kColumns = 936, kRows = 360;
     const size_t dataStart = 4 * static_cast<size_t>(kColumns * kRows) + 4;
@@ -144,7 +150,8 @@ inline void ExpectLevelZeroMatchesIds(const std::string& idTable, const std::str
             ASSERT_LT(offset, dataLength);
             CCheckingDecoder decoder(level, dataStart + static_cast<size_t>(offset));
             const SDecoded d = decoder.Decode();
-            ASSERT_LE(static_cast<size_t>(offset) + d.bytes, static_cast<size_t>(dataLength)) << "block " << bc << "," << br;
+            ASSERT_LE(static_cast<size_t>(offset) + d.bytes, static_cast<size_t>(dataLength))
+                << "block " << bc << "," << br;
             for (int value : d.palette)
                 if (value >= provinceCount) {
                     ASSERT_EQ(value & 0x4000, 0x4000) << value;
@@ -156,8 +163,8 @@ inline void ExpectLevelZeroMatchesIds(const std::string& idTable, const std::str
                     if (id >= provinceCount) id = d.palette.at(static_cast<size_t>(((id >> 8) & 63) - 4));
                     const int want = ids[static_cast<size_t>(j)][static_cast<size_t>(bc * kBlockSize + i)];
                     if (id != want && ++mismatches <= 5)
-                        ADD_FAILURE() << "pixel " << bc * kBlockSize + i << "," << br * kBlockSize + j << ": " << id
-                                      << " in the light map, " << want << " in id.tbl";
+                        ADD_FAILURE() << "pixel " << bc * kBlockSize + i << "," << br * kBlockSize + j << ": "
+                                      << id << " in the light map, " << want << " in id.tbl";
                 }
         }
     }

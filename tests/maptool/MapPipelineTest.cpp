@@ -60,7 +60,8 @@ TEST_F(MapPipelineTest, TheSameWorldGivesTheSameBytesAndFilesThatAgree) {
     const maptool_test::CIdRows rows(ids);
     ASSERT_EQ(rows.Problem(), "");
     EXPECT_TRUE(ReadBytes(map / "boundbox.tbl") == maptool::BuildBoundingBoxTable(ids));
-    const auto provinceRows = maptool_test::ReadRows(ReadBytes(m_root / "first" / "data" / "db" / "province.csv"));
+    const auto provinceRows =
+        maptool_test::ReadRows(ReadBytes(m_root / "first" / "data" / "db" / "province.csv"));
     const maptool_test::SAdjacency adjacency = maptool_test::ReadAdjacency(ReadBytes(map / "adjacent.tbl"));
     maptool_test::ExpectAdjacencySound(adjacency, provinceRows);
     maptool_test::ExpectLevelZeroMatchesIds(ids, ReadBytes(map / "lightmap1.tbl"), adjacency.count, 8);
@@ -75,7 +76,8 @@ TEST_F(MapPipelineTest, TheSameWorldGivesTheSameBytesAndFilesThatAgree) {
     for (double lon : {160.0, -160.0, 0.0}) EXPECT_EQ(terrain(at(lon)), "sea") << lon;
     EXPECT_NE(at(175), at(-175));
     // The lake is a province of its own with area "Lake", inside the continent.
-    const int lake = rows.Row(static_cast<int>(maptool::ProjectY(35)))[static_cast<size_t>(maptool::ProjectX(10))];
+    const int lake =
+        rows.Row(static_cast<int>(maptool::ProjectY(35)))[static_cast<size_t>(maptool::ProjectX(10))];
     EXPECT_EQ(provinceRows.at(static_cast<size_t>(lake) + 1).at(2), "Lake");
 }
 

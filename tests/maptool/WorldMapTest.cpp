@@ -44,10 +44,11 @@ maptool_test::SAdjacency* WorldMapTest::s_adjacency = nullptr;
 
 TEST_F(WorldMapTest, IdTableBoxesAndLevelZeroAgree) {
     ASSERT_EQ(maptool_test::CIdRows(*s_ids).Problem(), "");
-    EXPECT_TRUE(ReadBytes(std::string(VQ_DATA_DIR) + "/map/boundbox.tbl") == maptool::BuildBoundingBoxTable(*s_ids));
+    EXPECT_TRUE(ReadBytes(std::string(VQ_DATA_DIR) + "/map/boundbox.tbl") ==
+                maptool::BuildBoundingBoxTable(*s_ids));
     // Every 12th block row and column (a few thousand blocks) keeps the run short under the sanitizers.
-    maptool_test::ExpectLevelZeroMatchesIds(*s_ids, ReadBytes(std::string(VQ_DATA_DIR) + "/map/lightmap1.tbl"),
-                                            s_adjacency->count, 12);
+    maptool_test::ExpectLevelZeroMatchesIds(
+        *s_ids, ReadBytes(std::string(VQ_DATA_DIR) + "/map/lightmap1.tbl"), s_adjacency->count, 12);
 }
 
 TEST_F(WorldMapTest, AdjacencyIsSymmetricWithInlandWaterLastAndIdsComeLandSeaLakes) {
@@ -74,8 +75,8 @@ TEST_F(WorldMapTest, HardWiredProvincesHaveTheirTerrainAndPorts) {
     const struct {
         int id;
         bool sea;
-    } kFixed[] = {{290, true},  {294, false},  {397, true},  {409, false}, {2430, true}, {348, false},
-                  {2453, true}, {900, false},  {2575, true}, {889, false}, {399, false}, {1, false}};
+    } kFixed[] = {{290, true},  {294, false}, {397, true},  {409, false}, {2430, true}, {348, false},
+                  {2453, true}, {900, false}, {2575, true}, {889, false}, {399, false}, {1, false}};
     for (const auto& f : kFixed) EXPECT_EQ(Terrain(f.id) == "sea", f.sea) << f.id;
     // Built-in naval bases: coastal land with a port and a port sea zone.
     for (int id : {5, 21, 906, 1353, 32, 365, 633, 765, 663}) {
@@ -107,7 +108,8 @@ TEST_F(WorldMapTest, RemovingAStraitSeparatesTheWatersItJoinsNearby) {
             const int id = queue.front();
             queue.pop_front();
             for (const auto& n : s_adjacency->neighbours[static_cast<size_t>(id)])
-                if (n.id != strait && Terrain(n.id) == "sea" && n.kind == 5 && near(n.id) && seen.insert(n.id).second)
+                if (n.id != strait && Terrain(n.id) == "sea" && n.kind == 5 && near(n.id) &&
+                    seen.insert(n.id).second)
                     queue.push_back(n.id);
         }
         bool split = false;

@@ -450,7 +450,7 @@ std::vector<SSeed> PlaceSeeds(const CRaster& r, const SWorldTables& t, const std
             if (!(IsLandZone(z) || z == kSeaZone) || r.barrier[r.At(x, y)]) continue;
             const SZone& zone = ZoneAt(t, r.LonLat(x, y));
             double spacing = (z == kSeaZone ? zone.seaSpacing : zone.landSpacing);
-            if (dense) spacing *= z == kSeaZone ? 1.0 : 0.55;
+            if (dense) spacing *= z == kSeaZone ? 1.0 : 0.57;
             const double chance = (step * r.D) * (step * r.D) / (spacing * spacing);
             if (roll >= chance * 32768.0) continue;
             const double keepOff = spacing / r.D / 2;

@@ -22,8 +22,13 @@ else
   rm -rf "$root"
 fi
 mkdir -p "$root/data" "$root/tools/map/out"
-/usr/bin/time -v "$top/build/maptool/map_tool" "$topojson" "$top/tools/map/world" "$root/data" \
-  "$root/tools/map/out" --divisor "$divisor" 2> >(grep -E "Elapsed|Maximum resident|at [0-9.]+ s$" >&2)
+log=$top/build/regen.log
+if ! /usr/bin/time -v "$top/build/maptool/map_tool" "$topojson" "$top/tools/map/world" "$root/data" \
+  "$root/tools/map/out" --divisor "$divisor" 2> "$log"; then
+  cat "$log" >&2
+  exit 1
+fi
+grep -E "Elapsed|Maximum resident|at [0-9.]+ s$" "$log" >&2
 cd "$root"
 if [ "${1:-}" = "--write" ]; then
   sha256sum "${files[@]}" > tools/map/out/SHA256SUMS
