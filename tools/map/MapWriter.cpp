@@ -462,7 +462,13 @@ private:
                 }
             if (p.portSeaZone) coastal.push_back(p.id);
             if (p.city >= 0 && m_t.cities[static_cast<size_t>(p.city)].port) {
-                if (!p.portSeaZone) throw std::runtime_error("port " + p.name + " has no sea");
+                // The dense benchmark world cuts some port cities off their coast; they lose the
+                // port there (the naval bases are still checked below).
+                if (!p.portSeaZone && !m_o.dense) throw std::runtime_error("port " + p.name + " has no sea");
+                if (!p.portSeaZone) {
+                    m_report.notes.push_back("port " + p.name + " has no sea in the dense world: no port");
+                    continue;
+                }
                 p.portSprite = 1;
             }
         }
