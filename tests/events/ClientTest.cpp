@@ -1,17 +1,20 @@
 // The client object, alone and together with the clock and the scheduler.
 #include "events/Client.h"
 
+#include "../core/WorkFolder.h"
 #include "EventWorld.h"
 #include "core/Text.h"
 #include "engine/widgets/GenericButton.h"
 #include "events/net/NetEvent.h"
-#include "platform/DataPath.h"
 #include "scripted/GameEvent.h"
 #include "shell/EndBox.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -171,7 +174,13 @@ TEST_F(ClientTest, GameWithoutAWinnerHoldsTheClockAndShowsTheEndBox) {
 }
 
 TEST_F(ClientTest, EndBoxButtonIsTheWayOutOfAGameWithoutAWinner) {
-    SetDataRoot(VQ_DATA_DIR);  // the stock button pictures
+    CWorkFolder folder;  // with the stock button pictures of the sample world
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VQ_DATA_DIR) + "/gfx/interface")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("genericbutton", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        folder.Write("gfx/interface/" + name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     g_text.Store("END_BUTTON", "End game");
     SetRunningGame();
     CRecordingPlayer player(17);
@@ -197,7 +206,6 @@ TEST_F(ClientTest, EndBoxButtonIsTheWayOutOfAGameWithoutAWinner) {
     const CVQEvent* ended = g_scheduler.Peek();
     EXPECT_EQ(ended->GetType(), _CVQEVT_GAME_WINNER_);
     EXPECT_EQ(static_cast<const CVQWinnerEvent*>(ended)->GetRecord().value, 9);
-    SetDataRoot({});
 }
 
 TEST_F(ClientTest, ScriptedFiringsGoToTheScriptedEventServer) {
