@@ -351,6 +351,9 @@ void Shutdown() {
     CloseVideo();
     DeleteGlobal(g_video);
     DeleteGlobal(g_input);
+    // The peer, then the network object; the network object owns the peer it made, so that one
+    // is deleted through it and only once.
+    if (g_network) g_network->DeletePeer();
     DeleteGlobal(g_peer);
     DeleteGlobal(g_network);
     CloseNamedMutex(kNetlogMutexName);

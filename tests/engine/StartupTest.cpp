@@ -224,6 +224,19 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
     EXPECT_EQ(GetNamedMutex("Netlog Mutex"), nullptr);
 }
 
+TEST_F(StartupTest, ShutdownDeletesTheNetworkAndItsPeerOnce) {
+    CWorkFolder folder;
+    for (const bool ownPeer : {true, false}) {
+        SCOPED_TRACE(ownPeer ? "the network object made the peer" : "a peer of its own");
+        if (!ownPeer) CreatePeer2Peer().release();  // held by g_peer alone
+        g_network = new CNetwork(!ownPeer);
+        ASSERT_NE(g_peer, nullptr);
+        Shutdown();  // a double free would stop the sanitised test here
+        EXPECT_EQ(g_peer, nullptr);
+        EXPECT_EQ(g_network, nullptr);
+    }
+}
+
 TEST_F(StartupTest, LastResortHandlersReportThroughTheCriticalErrorBox) {
     CWorkFolder folder;
     {

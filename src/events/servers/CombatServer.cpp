@@ -272,11 +272,13 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
         candidates = UnitsOf(province->GetUnitList());
     }
 
-    const int artilleryGroup = mission == kMissionArtillery;
+    // Artillery and the other bombardments are separate groups: troops under artillery fire can
+    // still be bombed from the air, and the other way round.
+    const bool artilleryGroup = mission == kMissionArtillery;
     auto underSameGroup = [&](const CVQUnit* x) {
         for (auto* node = x->m_bombardments.GetHeadNode(); node; node = node->next) {
             if (node->removed || !node->value) continue;
-            if (artilleryGroup ? node->value->GetType() == kBattleArtillery : true) return true;
+            if ((node->value->GetType() == kBattleArtillery) == artilleryGroup) return true;
         }
         return false;
     };
@@ -286,7 +288,8 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
     for (CVQUnit* x : candidates) {
         if (underSameGroup(x)) continue;
         if (unit->IsHostileTo(x) && ((!unit->IsFleet() && !x->IsAir()) || (unit->IsFleet() && x->IsAir()))) {
-            if (x->IsArmy() && province->IsLand())
+            // The kind of bombardment follows the bomber, not the target.
+            if (unit->IsArmy() && province->IsLand())
                 type = kBattleArtillery;
             else if (province->IsSea() || x->IsFleet())
                 type = kBattleSea;
