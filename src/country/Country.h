@@ -8,7 +8,9 @@
 #include "core/Identity.h"
 #include "core/List.h"
 #include "core/VQObj.h"
+#include "core/GameDate.h"
 #include "country/CountryTagTable.h"
+#include "country/DomesticPolicy.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +25,7 @@ class CVQAlliance;
 class CVQLeader;
 class CVQPreferences;
 class CVQUnit;
+struct CMinisterPersonality;
 class CVQSelectedUnitList;
 
 // One country's relation entry toward another.
@@ -129,6 +132,13 @@ public:
     // Dates until which the country may not send a request concerning another (186 and 490).
     std::map<int, int32_t> m_diplomacySendHours;
     std::map<int, int32_t> m_espionageSendHours;
+    // The government: a minister (dynamic identity) per position 0..9 and the date each took
+    // office; the national idea per slot 0..2 and the date each was adopted.
+    std::array<CVQID, 10> m_ministers{};
+    std::array<CGameDate, 10> m_ministerChanged{};
+    std::array<const CMinisterPersonality*, 3> m_nationalIdeas{};
+    std::array<CGameDate, 3> m_ideaChanged{};
+    CVQDomesticPolicy m_policy;
 
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).

@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "country/Diplomacy.h"
+#include "rules/Global.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
@@ -400,7 +401,7 @@ void BringIntoAlliesWars(int a, int b, bool topLevel) {
         return std::any_of(enemies.begin(), enemies.end(), [&](int c) { return side.IsMember(c); });
     };
     std::vector<CVQWar*> wars;
-    for (auto* node = g_warList.GetHeadNode(); node; node = node->next)
+    for (auto* node = g_global ? g_global->wars.GetHeadNode() : nullptr; node; node = node->next)
         if (!node->removed && node->value && node->value->GetAttackers().GetMemberCount() > 0 &&
             node->value->GetDefenders().GetMemberCount() > 0)
             wars.push_back(node->value);
