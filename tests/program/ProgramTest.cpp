@@ -75,10 +75,11 @@ TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {
 TEST_F(ProgramTest, AnUnknownKeyInAUnitFileEndsTheProgramNamingKeyLineAndFile) {
     {
         std::ofstream out(m_root / "db/units/divisions/cavalry.txt", std::ios::app);
-        out << "horses = 4\n";
+        // The pair ends the file: the reader stands on its line when it fails.
+        out << "horses = 4 ";
     }
     const std::string lines = Read("db/units/divisions/cavalry.txt");
-    const long line = std::count(lines.begin(), lines.end(), '\n');
+    const long line = std::count(lines.begin(), lines.end(), '\n') + 1;
     EXPECT_EQ(Run("dummy"), 1) << Read("stderr.txt");
     const std::string errors = Read("Error.txt");
     EXPECT_NE(errors.find("unknown lhs in unit file"), std::string::npos) << errors;

@@ -56,7 +56,7 @@ protected:
         for (CCountryTagRecord& record : g_countryTagTable)
             record.colour = record.leaderNameCountry = record.counterCountry = 0;
     }
-    CWorkFolder m_folder;
+    CRulesFolder m_folder;
 };
 
 TEST_F(CountryTableFileTest, AttributesBelongToTheCountryIdNotTheRecordOfItsTag) {

@@ -30,7 +30,7 @@ protected:
         g_settings = nullptr;
     }
 
-    CWorkFolder m_folder;
+    CRulesFolder m_folder;
     CSettings m_settings;
     CVQGlobal m_global;
     CVQAlliance m_axis;

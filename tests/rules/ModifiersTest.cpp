@@ -212,7 +212,9 @@ TEST_F(ModifiersTest, ItemClassesFollowTheKindAndTheKeysGiven) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetItemClass(), c.itemClass);
         EXPECT_FLOAT_EQ(item->effect, 0.5f);
-        if (auto* sub = dynamic_cast<CMinisterModifierIntItem*>(item.get())) EXPECT_EQ(sub->subValue, c.subValue);
+        if (auto* sub = dynamic_cast<CMinisterModifierIntItem*>(item.get())) {
+            EXPECT_EQ(sub->subValue, c.subValue);
+        }
     }
     const std::string report = FailureOf([] { ReadItem("type = tc_mod colour = 3"); });
     EXPECT_NE(report.find("unknown lhs in modifiers file"), std::string::npos);
@@ -309,7 +311,9 @@ TEST_F(ModifiersTest, WrittenItemsReadBackEqual) {
             continue;
         }
         EXPECT_EQ(back->GetItemClass(), item->GetItemClass()) << text;
-        if (sub) EXPECT_EQ(dynamic_cast<CMinisterModifierIntItem&>(*back).subValue, sub->subValue) << text;
+        if (sub) {
+            EXPECT_EQ(dynamic_cast<CMinisterModifierIntItem&>(*back).subValue, sub->subValue) << text;
+        }
         if (auto* combat = dynamic_cast<CMinisterModifierDivCombatItem*>(item.get())) {
             auto& read = dynamic_cast<CMinisterModifierDivCombatItem&>(*back);
             EXPECT_EQ(read.divisionType, combat->divisionType);
@@ -330,7 +334,9 @@ TEST_F(ModifiersTest, KindKeysThatNameNoKindAreSkippedWithAReportAndStrayBracesE
     Load("}\nminister_modifiers = { tc_mod = maximum no_such_mod = minimum tc_mod = minimum }\n}\n");
     EXPECT_EQ(g_modifiers.combineMode[1], kCombineMinimum);
     for (int kind = 0; kind < kModifierKindCount; ++kind)
-        if (kind != 1) EXPECT_EQ(g_modifiers.combineMode[kind], kCombineAdditive) << kind;
+        if (kind != 1) {
+            EXPECT_EQ(g_modifiers.combineMode[kind], kCombineAdditive) << kind;
+        }
     EXPECT_NE(folder.Read("Error.txt").find("no_such_mod"), std::string::npos);
     const std::string report = FailureOf([&] { Load("ideas = { }\n"); });
     EXPECT_NE(report.find("unknown lhs in modifiers file"), std::string::npos);

@@ -17,8 +17,10 @@ namespace {
 class RulesDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        // Reports go to a work folder; the data are read from data/ through the mod folder.
-        g_modFolder = std::filesystem::absolute(VQ_DATA_DIR).string();
+        // A copy of the rules of data/, so that reports go to the work folder.
+        m_folder.CopyData("db");
+        m_folder.CopyData("config");
+        m_folder.CopyData("gfx/map/units");
         BuildKeywordMap();
     }
     void TearDown() override {
@@ -29,11 +31,10 @@ protected:
             record.colour = record.leaderNameCountry = record.counterCountry = 0;
         std::memset(g_difficultyTable, 0, sizeof g_difficultyTable);
     }
-    CWorkFolder m_folder;
+    CRulesFolder m_folder;
 };
 
 TEST_F(RulesDataTest, TheSampleWorldsRulesLoadWithoutAReport) {
-    g_modFolder = std::filesystem::absolute(VQ_DATA_DIR).string();
     LoadCountryTable();
     CModifiers::Load();
     CVQGlobal global;
@@ -41,7 +42,7 @@ TEST_F(RulesDataTest, TheSampleWorldsRulesLoadWithoutAReport) {
     LoadDifficultyTable();
     global.LoadResourceValues();
     EXPECT_EQ(m_folder.Read("Error.txt"), "");
-    EXPECT_EQ(m_folder.Read("ParsingErrors.csv"), "");
+    EXPECT_EQ(m_folder.Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
     for (int id = 1; id < kCountryCount; ++id) EXPECT_NE(GetCounterCountry(id), 0) << id;
     EXPECT_GT(GetPersonalityCount(), 10);
     EXPECT_GT(GetIdeaCount(), 3);
@@ -53,8 +54,6 @@ TEST_F(RulesDataTest, TheSampleWorldsRulesLoadWithoutAReport) {
 }
 
 TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
-    SetDataRoot(VQ_DATA_DIR);
-    g_modFolder.clear();
     CText text;
     text.Load(0);
     std::vector<std::string> keys;
@@ -74,7 +73,6 @@ TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
             keys.push_back(record.descKey);
         }
     for (const std::string& key : keys) EXPECT_FALSE(text.IsMissing(key.c_str())) << key;
-    SetDataRoot(m_folder.GetRoot());
 }
 
 }  // namespace

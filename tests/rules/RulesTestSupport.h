@@ -15,6 +15,19 @@
 #include <stdexcept>
 #include <string>
 
+// A work folder whose parsing-error log starts afresh with its header.
+class CRulesFolder : public CWorkFolder {
+public:
+    CRulesFolder() { OpenParsingErrorLog(); }
+    // Copies a folder of the sample world (data/) into the work folder.
+    void CopyData(const char* folder) const {
+        std::filesystem::create_directories(GetRoot() / folder);
+        std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder, GetRoot() / folder,
+                              std::filesystem::copy_options::recursive);
+        InvalidateDataPathCache();
+    }
+};
+
 [[noreturn]] inline void ThrowRulesReport(const std::string& report) { throw std::runtime_error(report); }
 
 // While it lives, the reader's fatal error throws its report instead of ending the program.

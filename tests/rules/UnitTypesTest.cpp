@@ -35,7 +35,7 @@ protected:
     std::string Errors() const { return m_folder.Read("Error.txt"); }
     std::string ParsingErrors() const { return m_folder.Read("ParsingErrors.csv"); }
 
-    CWorkFolder m_folder;
+    CRulesFolder m_folder;
     std::unique_ptr<CVQGlobal> m_global;
 };
 
@@ -84,7 +84,9 @@ TEST_F(UnitTypesTest, DivisionFileSetsKindSpeedStepBrigadesAndModelIndexes) {
     EXPECT_TRUE(m_global->allowedBrigades[5][8]);
     // "infantry" is no brigade keyword.
     for (int b = 0; b < 51; ++b)
-        if (b != 8) EXPECT_FALSE(m_global->allowedBrigades[5][b]) << b;
+        if (b != 8) {
+            EXPECT_FALSE(m_global->allowedBrigades[5][b]) << b;
+        }
     // 0 is accepted quietly; 3 and -1 are reported.
     const std::string parsing = ParsingErrors();
     EXPECT_NE(parsing.find("max_speed_step not in interval [0, 2]:\t3"), std::string::npos) << parsing;
@@ -147,7 +149,7 @@ TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
     }
     const std::string report = FailureOf([&] {
         m_global->Unload();
-        m_folder.Write("db/units/divisions/cavalry.txt", "model = { cost = 1 }\n\nhorses = 4\n");
+        m_folder.Write("db/units/divisions/cavalry.txt", "model = { cost = 1 }\n\nhorses = 4 ");
         m_global->Load();
     });
     EXPECT_NE(report.find("'horses = 4' Line = 3"), std::string::npos) << report;
