@@ -1,6 +1,7 @@
 // Modifier sums: every kind summed for each of 100 countries, each with ten ministers in office
 // and three national ideas, over a database of 300 personalities and 100 ideas (three items
 // each), as the daily economy, combat and tooltips ask them.
+#include "rules/Modifiers.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
@@ -8,7 +9,6 @@
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
 #include "platform/Timer.h"
-#include "rules/Modifiers.h"
 #include "rules/Personality.h"
 
 #include <benchmark/benchmark.h>
@@ -23,27 +23,51 @@ constexpr int kCountries = 100;
 constexpr int kPersonalities = 300;
 constexpr int kIdeas = 100;
 
-const char* const kPositions[] = {"HeadOfState",        "HeadOfGovernment",       "ForeignMinister", "ArmamentMinister",
-                                  "MinisterOfSecurity", "MinisterOfIntelligence", "ChiefOfStaff",    "ChiefOfArmy",
-                                  "ChiefOfNavy",        "ChiefOfAir"};
+const char* const kPositions[] = {"HeadOfState",      "HeadOfGovernment",   "ForeignMinister",
+                                  "ArmamentMinister", "MinisterOfSecurity", "MinisterOfIntelligence",
+                                  "ChiefOfStaff",     "ChiefOfArmy",        "ChiefOfNavy",
+                                  "ChiefOfAir"};
 const char* const kSlots[] = {"nationalidentity", "socialpolicy", "nationalculture"};
 
 // An item of the kind with a sub-value or options where the kind takes them.
 std::string Item(int kind, int n) {
     std::string text = std::string("modifier = { type = ") + ModifierKeywordFromType(kind) + " ";
     switch (kind) {
-        case 35: text += "value = consumer "; break;
-        case 36: text += "value = armor "; break;
-        case 37: text += "value = infantry "; break;
-        case 38: text += "value = artillery "; break;
-        case 39: text += "value = oil "; break;
-        case 40: text += "value = ic "; break;
-        case 41: text += "value = coup "; break;
-        case 42: text += "value = 3 option1 = 1 "; break;
-        case 43: text += "value = trade option1 = 1 "; break;
-        case 44: text += "value = trade option2 = 1 "; break;
-        case 45: text += n % 2 ? "division = infantry " : "extra = artillery "; break;
-        default: break;
+        case 35:
+            text += "value = consumer ";
+            break;
+        case 36:
+            text += "value = armor ";
+            break;
+        case 37:
+            text += "value = infantry ";
+            break;
+        case 38:
+            text += "value = artillery ";
+            break;
+        case 39:
+            text += "value = oil ";
+            break;
+        case 40:
+            text += "value = ic ";
+            break;
+        case 41:
+            text += "value = coup ";
+            break;
+        case 42:
+            text += "value = 3 option1 = 1 ";
+            break;
+        case 43:
+            text += "value = trade option1 = 1 ";
+            break;
+        case 44:
+            text += "value = trade option2 = 1 ";
+            break;
+        case 45:
+            text += n % 2 ? "division = infantry " : "extra = artillery ";
+            break;
+        default:
+            break;
     }
     return text + "modifier_effect = 0.0" + std::to_string(1 + n % 9) + " }\n";
 }
@@ -57,8 +81,9 @@ struct SWorld {
         BuildKeywordMap();
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         g_gameClock->SetDate(CGameDate(0, 0, 0, 1940));
-        std::string personalities = "minister_modifiers = { dissent_mod = multiplicative retooling_time_mod = minimum }\n"
-                                    "minister_personalities = {\n";
+        std::string personalities =
+            "minister_modifiers = { dissent_mod = multiplicative retooling_time_mod = minimum }\n"
+            "minister_personalities = {\n";
         int n = 0;
         for (int p = 0; p < kPersonalities; ++p) {
             personalities += std::string("personality = { personality_string = p") + std::to_string(p) +

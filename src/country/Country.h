@@ -5,10 +5,10 @@
 // rules themselves come with the country subsystem.
 #pragma once
 
+#include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/List.h"
 #include "core/VQObj.h"
-#include "core/GameDate.h"
 #include "country/CountryTagTable.h"
 #include "country/DomesticPolicy.h"
 
@@ -113,7 +113,6 @@ public:
     bool m_aiRun = false;
     int m_militaryController = -1;
     uint8_t m_atWarWithAnyone = 0;
-    float m_difficultyModifier = 0.0f;
     int m_coupChance = 0;
     // Policy sliders 0 to 9: the values the government permits, [min, max].
     std::array<std::pair<int, int>, 10> m_policyRange{};

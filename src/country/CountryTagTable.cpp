@@ -5,22 +5,21 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 
-
 namespace {
 
 // Tags of the ids 0 to 164; the ids above follow a pattern (see TagOfId).
 constexpr const char* kNamedTags[] = {
-    "---", "ENG", "FRA", "GER", "HOL", "POR", "ITA", "SOV", "SPA", "SWE", "TUR", "JAP", "CHI", "POL", "NOR", "BEL",
-    "DEN", "SCH", "CUB", "GRE", "BUL", "YUG", "HUN", "ROM", "AUS", "CZE", "IRE", "EST", "LAT", "LIT", "FIN", "PER",
-    "AFG", "BRA", "ARG", "MEX", "COL", "VEN", "PRU", "ECU", "URU", "PAR", "BOL", "CHL", "NZL", "CAN", "AST", "VIC",
-    "MAN", "USA", "ETH", "IND", "SPR", "CHC", "KOR", "INO", "CRO", "SLO", "ALB", "SIA", "SAU", "MON", "GUA", "COS",
-    "NIC", "DOM", "PHI", "BHU", "BRU", "EGY", "SAL", "HAI", "HON", "ICL", "IRQ", "JOR", "LEB", "LIB", "LUX", "MTN",
-    "NEP", "OMN", "PAN", "SAR", "SER", "SIK", "SAF", "SYR", "TAN", "TIB", "YEM", "ALG", "ARM", "AZB", "BUR", "BLR",
-    "GEO", "IDC", "KAZ", "KYG", "LBY", "MLY", "MOR", "PAL", "RUS", "SIB", "SLV", "TAJ", "TUN", "TRK", "UKR", "UZB",
-    "ANG", "ARA", "BEN", "BOS", "CAL", "CAM", "CGX", "CMB", "CON", "CSA", "CSX", "CXB", "CYN", "CYP", "DDR", "DFR",
-    "EAF", "EQA", "EUS", "FLA", "GAB", "GLD", "GUI", "GUY", "ISR", "KUR", "LAO", "MAD", "MAL", "MEN", "MOZ", "NAM",
-    "NIG", "OTT", "PAK", "PRI", "PRK", "QUE", "RHO", "RSI", "SCA", "SCO", "SIE", "SOM", "SUD", "TEX", "TRA", "VIE",
-    "WLL", "ALS", "AXI", "ALI", "MIN",
+    "---", "ENG", "FRA", "GER", "HOL", "POR", "ITA", "SOV", "SPA", "SWE", "TUR", "JAP", "CHI", "POL", "NOR",
+    "BEL", "DEN", "SCH", "CUB", "GRE", "BUL", "YUG", "HUN", "ROM", "AUS", "CZE", "IRE", "EST", "LAT", "LIT",
+    "FIN", "PER", "AFG", "BRA", "ARG", "MEX", "COL", "VEN", "PRU", "ECU", "URU", "PAR", "BOL", "CHL", "NZL",
+    "CAN", "AST", "VIC", "MAN", "USA", "ETH", "IND", "SPR", "CHC", "KOR", "INO", "CRO", "SLO", "ALB", "SIA",
+    "SAU", "MON", "GUA", "COS", "NIC", "DOM", "PHI", "BHU", "BRU", "EGY", "SAL", "HAI", "HON", "ICL", "IRQ",
+    "JOR", "LEB", "LIB", "LUX", "MTN", "NEP", "OMN", "PAN", "SAR", "SER", "SIK", "SAF", "SYR", "TAN", "TIB",
+    "YEM", "ALG", "ARM", "AZB", "BUR", "BLR", "GEO", "IDC", "KAZ", "KYG", "LBY", "MLY", "MOR", "PAL", "RUS",
+    "SIB", "SLV", "TAJ", "TUN", "TRK", "UKR", "UZB", "ANG", "ARA", "BEN", "BOS", "CAL", "CAM", "CGX", "CMB",
+    "CON", "CSA", "CSX", "CXB", "CYN", "CYP", "DDR", "DFR", "EAF", "EQA", "EUS", "FLA", "GAB", "GLD", "GUI",
+    "GUY", "ISR", "KUR", "LAO", "MAD", "MAL", "MEN", "MOZ", "NAM", "NIG", "OTT", "PAK", "PRI", "PRK", "QUE",
+    "RHO", "RSI", "SCA", "SCO", "SIE", "SOM", "SUD", "TEX", "TRA", "VIE", "WLL", "ALS", "AXI", "ALI", "MIN",
 };
 static_assert(sizeof kNamedTags / sizeof kNamedTags[0] == 165);
 
@@ -37,10 +36,12 @@ constexpr void SetTagOfId(CCountryTagRecord& record, int id) {
     if (id <= 164) {
         SetTag(record, kNamedTags[id], id);
     } else if (id <= 264) {
-        const char tag[] = {'U', static_cast<char>('0' + (id - 165) / 10), static_cast<char>('0' + (id - 165) % 10)};
+        const char tag[] = {'U', static_cast<char>('0' + (id - 165) / 10),
+                            static_cast<char>('0' + (id - 165) % 10)};
         SetTag(record, tag, id);
     } else if (id <= 424) {
-        const char tag[] = {'U', static_cast<char>('A' + (id - 265) / 10), static_cast<char>('0' + (id - 265) % 10)};
+        const char tag[] = {'U', static_cast<char>('A' + (id - 265) / 10),
+                            static_cast<char>('0' + (id - 265) % 10)};
         SetTag(record, tag, id);
     } else if (id <= 442) {
         SetTag(record, kLastTags[id - 425], id);
@@ -59,13 +60,16 @@ constexpr std::array<CCountryTagRecord, kCountryCount> BuildTagTable() {
 }
 
 constexpr const char* kColourNames[] = {
-    "Black", "Green", "Orange", "LightBlue", "LightGray", "LightBrown", "DarkYellow", "Yellow",
-    "DarkGray", "LightYellow", "Gray", "DarkGreen", "Blue", "LightRed", "White", "DarkBrown",
-    "Red", "LightGreen", "LightOrange", "Brown", "DarkBlue", "DarkRed", "DarkOrange",
+    "Black",       "Green",    "Orange",   "LightBlue",   "LightGray",  "LightBrown",
+    "DarkYellow",  "Yellow",   "DarkGray", "LightYellow", "Gray",       "DarkGreen",
+    "Blue",        "LightRed", "White",    "DarkBrown",   "Red",        "LightGreen",
+    "LightOrange", "Brown",    "DarkBlue", "DarkRed",     "DarkOrange",
 };
 constexpr int kUnknownColour = 18;
 
-bool ValidId(int countryId) { return countryId >= 0 && countryId < kCountryCount; }
+bool ValidId(int countryId) {
+    return countryId >= 0 && countryId < kCountryCount;
+}
 
 // A tag cell of the table: its id, or 0 with the table's report.
 int ReadTagCell(CExcelParse& table) {
@@ -87,7 +91,9 @@ const char* CountryTagFromId(int countryId) {
     return "MIN";
 }
 
-const char* CountryNameFromId(int countryId) { return g_text.Lookup(CountryTagFromId(countryId)); }
+const char* CountryNameFromId(int countryId) {
+    return g_text.Lookup(CountryTagFromId(countryId));
+}
 
 int CountryIdFromTag(const char* tag) {
     if (!tag) return 0;
@@ -103,11 +109,15 @@ int ColorIndexFromName(const char* name) {
     return kUnknownColour;
 }
 
-int GetCountryColourIndex(int countryId) { return ValidId(countryId) ? g_countryTagTable[countryId].colour : 0; }
+int GetCountryColourIndex(int countryId) {
+    return ValidId(countryId) ? g_countryTagTable[countryId].colour : 0;
+}
 int GetLeaderNameCountry(int countryId) {
     return ValidId(countryId) ? g_countryTagTable[countryId].leaderNameCountry : 0;
 }
-int GetCounterCountry(int countryId) { return ValidId(countryId) ? g_countryTagTable[countryId].counterCountry : 0; }
+int GetCounterCountry(int countryId) {
+    return ValidId(countryId) ? g_countryTagTable[countryId].counterCountry : 0;
+}
 
 void LoadCountryTable() {
     CExcelParse table("db\\country.csv");

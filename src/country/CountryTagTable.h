@@ -15,9 +15,9 @@ struct CCountryTagRecord {
     int32_t id = 0;
     // These three belong to the country whose id is the record's index, whatever tag stands in
     // the record: they are addressed by country id.
-    int32_t colour = 0;              // map colour index 0 to 22
-    int32_t leaderNameCountry = 0;   // the country whose random leader names it uses
-    int32_t counterCountry = 0;      // the country whose unit counter pictures it shows
+    int32_t colour = 0;             // map colour index 0 to 22
+    int32_t leaderNameCountry = 0;  // the country whose random leader names it uses
+    int32_t counterCountry = 0;     // the country whose unit counter pictures it shows
 };
 
 // Record 0 "---", record 1 "MIN" (164), records 2..164 the ids 1..163, records 165..442 the

@@ -3,7 +3,6 @@
 #include "country/Country.h"
 #include "rules/Global.h"
 
-
 namespace {
 
 template <class F>

@@ -1,6 +1,6 @@
 // Alliances and wars: the three alliances, the running wars with their attacking and defending
-// sides (the running wars are the rules database's list), and the rebuild of the relation flags that follow from them. Alliances, war sides and
-// wars are found by their dynamic identities.
+// sides (the running wars are the rules database's list), and the rebuild of the relation flags that follow
+// from them. Alliances, war sides and wars are found by their dynamic identities.
 #pragma once
 
 #include "core/Identity.h"

@@ -10,39 +10,164 @@
 namespace {
 
 constexpr const char* kDivisionKeywords[kDivisionTypeCount] = {
-    "infantry",        "cavalry",          "motorized",      "mechanized",     "light_armor",   "armor",
-    "paratrooper",     "marine",           "bergsjaeger",    "garrison",       "hq",            "militia",
-    "multi_role",      "interceptor",      "strategic_bomber", "tactical_bomber", "naval_bomber", "cas",
-    "transport_plane", "flying_bomb",      "flying_rocket",  "battleship",     "light_cruiser", "heavy_cruiser",
-    "battlecruiser",   "destroyer",        "carrier",        "escort_carrier", "submarine",     "nuclear_submarine",
+    "infantry",
+    "cavalry",
+    "motorized",
+    "mechanized",
+    "light_armor",
+    "armor",
+    "paratrooper",
+    "marine",
+    "bergsjaeger",
+    "garrison",
+    "hq",
+    "militia",
+    "multi_role",
+    "interceptor",
+    "strategic_bomber",
+    "tactical_bomber",
+    "naval_bomber",
+    "cas",
+    "transport_plane",
+    "flying_bomb",
+    "flying_rocket",
+    "battleship",
+    "light_cruiser",
+    "heavy_cruiser",
+    "battlecruiser",
+    "destroyer",
+    "carrier",
+    "escort_carrier",
+    "submarine",
+    "nuclear_submarine",
     "transport",
 };
 
 constexpr const char* kBrigadeKeywords[kBrigadeTypeCount] = {
-    "none", "artillery", "sp_artillery", "rocket_artillery", "sp_rct_artillery", "anti_tank", "tank_destroyer",
-    "light_armor_brigade", "heavy_armor", "super_heavy_armor", "armored_car", "anti_air", "police", "engineer",
-    "cag", "escort", "naval_asw", "naval_anti_air_s", "naval_radar_s", "naval_fire_controll_s",
-    "naval_improved_hull_s", "naval_torpedoes_s", "naval_anti_air_l", "naval_radar_l", "naval_fire_controll_l",
-    "naval_improved_hull_l", "naval_torpedoes_l", "naval_mines", "naval_sa_l", "naval_spotter_l",
-    "naval_spotter_s", "b_u1", "b_u2", "b_u3", "b_u4", "b_u5", "b_u6", "b_u7", "b_u8", "b_u9", "b_u10", "b_u11",
-    "b_u12", "b_u13", "b_u14", "b_u15", "b_u16", "b_u17", "b_u18", "b_u19", "b_u20",
+    "none",
+    "artillery",
+    "sp_artillery",
+    "rocket_artillery",
+    "sp_rct_artillery",
+    "anti_tank",
+    "tank_destroyer",
+    "light_armor_brigade",
+    "heavy_armor",
+    "super_heavy_armor",
+    "armored_car",
+    "anti_air",
+    "police",
+    "engineer",
+    "cag",
+    "escort",
+    "naval_asw",
+    "naval_anti_air_s",
+    "naval_radar_s",
+    "naval_fire_controll_s",
+    "naval_improved_hull_s",
+    "naval_torpedoes_s",
+    "naval_anti_air_l",
+    "naval_radar_l",
+    "naval_fire_controll_l",
+    "naval_improved_hull_l",
+    "naval_torpedoes_l",
+    "naval_mines",
+    "naval_sa_l",
+    "naval_spotter_l",
+    "naval_spotter_s",
+    "b_u1",
+    "b_u2",
+    "b_u3",
+    "b_u4",
+    "b_u5",
+    "b_u6",
+    "b_u7",
+    "b_u8",
+    "b_u9",
+    "b_u10",
+    "b_u11",
+    "b_u12",
+    "b_u13",
+    "b_u14",
+    "b_u15",
+    "b_u16",
+    "b_u17",
+    "b_u18",
+    "b_u19",
+    "b_u20",
 };
 
 // Stems of the brigade text keys, types 1..50; type 7 has keys of its own.
 constexpr const char* kBrigadeStems[kBrigadeTypeCount] = {
-    nullptr, "ARTILLERY", "SP_ARTILLERY", "ROCKET_ARTILLERY", "SP_ROCKET_ARTILLERY", "ANTITANK", "TANK_DESTROYER",
-    nullptr, "HEAVY_ARMOR", "SUPER_HEAVY_ARMOR", "ARMORED_CAR", "ANTIAIR", "POLICE", "ENGINEER", "CAG", "ESCORT",
-    "NAVAL_ASW", "NAVAL_ANTI_AIR_S", "NAVAL_RADAR_S", "NAVAL_FIRE_CONTROLL_S", "NAVAL_IMPROVED_HULL_S",
-    "NAVAL_TORPEDOES_S", "NAVAL_ANTI_AIR_L", "NAVAL_RADAR_L", "NAVAL_FIRE_CONTROLL_L", "NAVAL_IMPROVED_HULL_L",
-    "NAVAL_TORPEDOES_L", "NAVAL_MINES", "NAVAL_SA_L", "NAVAL_SPOTTER_L", "NAVAL_SPOTTER_S", "B_U1", "B_U2", "B_U3",
-    "B_U4", "B_U5", "B_U6", "B_U7", "B_U8", "B_U9", "B_U10", "B_U11", "B_U12", "B_U13", "B_U14", "B_U15", "B_U16",
-    "B_U17", "B_U18", "B_U19", "B_U20",
+    nullptr,
+    "ARTILLERY",
+    "SP_ARTILLERY",
+    "ROCKET_ARTILLERY",
+    "SP_ROCKET_ARTILLERY",
+    "ANTITANK",
+    "TANK_DESTROYER",
+    nullptr,
+    "HEAVY_ARMOR",
+    "SUPER_HEAVY_ARMOR",
+    "ARMORED_CAR",
+    "ANTIAIR",
+    "POLICE",
+    "ENGINEER",
+    "CAG",
+    "ESCORT",
+    "NAVAL_ASW",
+    "NAVAL_ANTI_AIR_S",
+    "NAVAL_RADAR_S",
+    "NAVAL_FIRE_CONTROLL_S",
+    "NAVAL_IMPROVED_HULL_S",
+    "NAVAL_TORPEDOES_S",
+    "NAVAL_ANTI_AIR_L",
+    "NAVAL_RADAR_L",
+    "NAVAL_FIRE_CONTROLL_L",
+    "NAVAL_IMPROVED_HULL_L",
+    "NAVAL_TORPEDOES_L",
+    "NAVAL_MINES",
+    "NAVAL_SA_L",
+    "NAVAL_SPOTTER_L",
+    "NAVAL_SPOTTER_S",
+    "B_U1",
+    "B_U2",
+    "B_U3",
+    "B_U4",
+    "B_U5",
+    "B_U6",
+    "B_U7",
+    "B_U8",
+    "B_U9",
+    "B_U10",
+    "B_U11",
+    "B_U12",
+    "B_U13",
+    "B_U14",
+    "B_U15",
+    "B_U16",
+    "B_U17",
+    "B_U18",
+    "B_U19",
+    "B_U20",
 };
 
 // Where a key stores its value: one of the 18 values, or a named field.
 enum EField : int {
-    kCost = 100, kBuildTime, kManpower, kUpgradeTime, kUpgradeCost, kMaxSupply, kMaxOil, kTransportWeight,
-    kSpeedCapArt, kSpeedCapEng, kSpeedCapAa, kSpeedCapAt, kTransportCapability, kRange,
+    kCost = 100,
+    kBuildTime,
+    kManpower,
+    kUpgradeTime,
+    kUpgradeCost,
+    kMaxSupply,
+    kMaxOil,
+    kTransportWeight,
+    kSpeedCapArt,
+    kSpeedCapEng,
+    kSpeedCapAa,
+    kSpeedCapAt,
+    kTransportCapability,
+    kRange,
 };
 
 struct SKey {
@@ -52,45 +177,92 @@ struct SKey {
 
 // Keys every kind reads, before its own.
 constexpr SKey kCommonKeys[] = {
-    {"defaultorganisation", 0}, {"morale", 1}, {"airattack", 2}, {"airdefence", 3}, {"maxspeed", 4},
-    {"supplyconsumption", 5}, {"fuelconsumption", 6}, {"cost", kCost}, {"buildtime", kBuildTime},
-    {"manpower", kManpower}, {"upgrade_time_factor", kUpgradeTime}, {"upgrade_cost_factor", kUpgradeCost},
-    {"max_supply_stock", kMaxSupply}, {"max_oil_stock", kMaxOil},
+    {"defaultorganisation", 0},
+    {"morale", 1},
+    {"airattack", 2},
+    {"airdefence", 3},
+    {"maxspeed", 4},
+    {"supplyconsumption", 5},
+    {"fuelconsumption", 6},
+    {"cost", kCost},
+    {"buildtime", kBuildTime},
+    {"manpower", kManpower},
+    {"upgrade_time_factor", kUpgradeTime},
+    {"upgrade_cost_factor", kUpgradeCost},
+    {"max_supply_stock", kMaxSupply},
+    {"max_oil_stock", kMaxOil},
 };
 constexpr SKey kLandKeys[] = {
-    {"softness", 7}, {"hardattack", 8}, {"softattack", 9}, {"artillery_bombardment", 10}, {"defensiveness", 11},
-    {"toughness", 12}, {"suppression", 13}, {"transportweight", kTransportWeight}, {"speed_cap_art", kSpeedCapArt},
-    {"speed_cap_eng", kSpeedCapEng}, {"speed_cap_aa", kSpeedCapAa}, {"speed_cap_at", kSpeedCapAt},
+    {"softness", 7},
+    {"hardattack", 8},
+    {"softattack", 9},
+    {"artillery_bombardment", 10},
+    {"defensiveness", 11},
+    {"toughness", 12},
+    {"suppression", 13},
+    {"transportweight", kTransportWeight},
+    {"speed_cap_art", kSpeedCapArt},
+    {"speed_cap_eng", kSpeedCapEng},
+    {"speed_cap_aa", kSpeedCapAa},
+    {"speed_cap_at", kSpeedCapAt},
 };
 constexpr SKey kAirKeys[] = {
-    {"strategicattack", 7}, {"softattack", 8}, {"hardattack", 9}, {"navalattack", 10}, {"surfacedefence", 11},
-    {"range", kRange}, {"surfacedetectioncapability", 13}, {"airdetectioncapability", 14},
+    {"strategicattack", 7},
+    {"softattack", 8},
+    {"hardattack", 9},
+    {"navalattack", 10},
+    {"surfacedefence", 11},
+    {"range", kRange},
+    {"surfacedetectioncapability", 13},
+    {"airdetectioncapability", 14},
     {"transportcapability", kTransportCapability},
 };
 constexpr SKey kNavalKeys[] = {
-    {"seaattack", 7}, {"convoyattack", 8}, {"subattack", 9}, {"shorebombardment", 10}, {"seadefence", 11},
-    {"range", 12}, {"surfacedetectioncapability", 13}, {"airdetectioncapability", 14},
-    {"subdetectioncapability", 15}, {"visibility", 16}, {"distance", 17},
+    {"seaattack", 7},
+    {"convoyattack", 8},
+    {"subattack", 9},
+    {"shorebombardment", 10},
+    {"seadefence", 11},
+    {"range", 12},
+    {"surfacedetectioncapability", 13},
+    {"airdetectioncapability", 14},
+    {"subdetectioncapability", 15},
+    {"visibility", 16},
+    {"distance", 17},
     {"transportcapability", kTransportCapability},
 };
 
 float* FieldOf(CDivisionTemplate& t, int field) {
     if (field >= 0 && field < CDivisionTemplate::kValueCount) return &t.values[field];
     switch (field) {
-        case kCost: return &t.cost;
-        case kManpower: return &t.manpower;
-        case kUpgradeTime: return &t.upgradeTimeFactor;
-        case kUpgradeCost: return &t.upgradeCostFactor;
-        case kMaxSupply: return &t.maxSupplyStock;
-        case kMaxOil: return &t.maxOilStock;
-        case kTransportWeight: return &t.transportWeight;
-        case kSpeedCapArt: return &t.speedCapArt;
-        case kSpeedCapEng: return &t.speedCapEng;
-        case kSpeedCapAa: return &t.speedCapAa;
-        case kSpeedCapAt: return &t.speedCapAt;
-        case kTransportCapability: return &t.transportCapability;
-        case kRange: return &t.values[12];
-        default: return nullptr;
+        case kCost:
+            return &t.cost;
+        case kManpower:
+            return &t.manpower;
+        case kUpgradeTime:
+            return &t.upgradeTimeFactor;
+        case kUpgradeCost:
+            return &t.upgradeCostFactor;
+        case kMaxSupply:
+            return &t.maxSupplyStock;
+        case kMaxOil:
+            return &t.maxOilStock;
+        case kTransportWeight:
+            return &t.transportWeight;
+        case kSpeedCapArt:
+            return &t.speedCapArt;
+        case kSpeedCapEng:
+            return &t.speedCapEng;
+        case kSpeedCapAa:
+            return &t.speedCapAa;
+        case kSpeedCapAt:
+            return &t.speedCapAt;
+        case kTransportCapability:
+            return &t.transportCapability;
+        case kRange:
+            return &t.values[12];
+        default:
+            return nullptr;
     }
 }
 
@@ -112,7 +284,8 @@ bool StoreKey(CDivisionTemplate& t, const SKey (&table)[N], const char* key, con
 // One pair of the writer: buildtime as an integer, every other key as a float.
 void Write(CLSList& list, const char* key, CDivisionTemplate& t, int field, bool always) {
     if (field == kBuildTime) {
-        if (always || t.buildTime != 0) list.Add(new CLSymbol(LookupKeywordId(key), new CLInteger(t.buildTime)));
+        if (always || t.buildTime != 0)
+            list.Add(new CLSymbol(LookupKeywordId(key), new CLInteger(t.buildTime)));
         return;
     }
     const float value = *FieldOf(t, field);
@@ -147,7 +320,8 @@ int IndexOf(const char* const* table, int count, const char* text) {
 
 }  // namespace
 
-int CDivisionTemplate::ReadBlock(CScriptReader& reader, const char* failMessage, float supplyDays, float oilDays) {
+int CDivisionTemplate::ReadBlock(CScriptReader& reader, const char* failMessage, float supplyDays,
+                                 float oilDays) {
     maxSupplyStock = -1.0f;
     maxOilStock = -1.0f;
     for (;;) {
@@ -185,11 +359,32 @@ int CNavalDivisionTemplate::Read(CScriptReader& reader) {
 
 CLSList* CLandDivisionTemplate::ToScript() {
     static constexpr const char* kKeys[] = {
-        "buildtime", "cost", "manpower", "upgrade_time_factor", "upgrade_cost_factor", "maxspeed",
-        "supplyconsumption", "fuelconsumption", "defensiveness", "toughness", "softness", "suppression",
-        "airdefence", "airattack", "softattack", "hardattack", "transportweight", "defaultorganisation", "morale",
-        "speed_cap_art", "speed_cap_eng", "speed_cap_aa", "speed_cap_at", "artillery_bombardment",
-        "max_supply_stock", "max_oil_stock",
+        "buildtime",
+        "cost",
+        "manpower",
+        "upgrade_time_factor",
+        "upgrade_cost_factor",
+        "maxspeed",
+        "supplyconsumption",
+        "fuelconsumption",
+        "defensiveness",
+        "toughness",
+        "softness",
+        "suppression",
+        "airdefence",
+        "airattack",
+        "softattack",
+        "hardattack",
+        "transportweight",
+        "defaultorganisation",
+        "morale",
+        "speed_cap_art",
+        "speed_cap_eng",
+        "speed_cap_aa",
+        "speed_cap_at",
+        "artillery_bombardment",
+        "max_supply_stock",
+        "max_oil_stock",
     };
     constexpr size_t kCount = sizeof kKeys / sizeof kKeys[0];
     return WriteKeys(*this, kKeys, kCount, kLandKeys, false, static_cast<int>(kCount) - 2);
@@ -197,21 +392,61 @@ CLSList* CLandDivisionTemplate::ToScript() {
 
 CLSList* CAirDivisionTemplate::ToScript() {
     static constexpr const char* kKeys[] = {
-        "buildtime", "cost", "manpower", "upgrade_time_factor", "upgrade_cost_factor", "maxspeed",
-        "supplyconsumption", "fuelconsumption", "surfacedetectioncapability", "airdetectioncapability",
-        "surfacedefence", "airdefence", "airattack", "strategicattack", "softattack", "hardattack", "navalattack",
-        "transportcapability", "range", "defaultorganisation", "morale", "max_supply_stock", "max_oil_stock",
+        "buildtime",
+        "cost",
+        "manpower",
+        "upgrade_time_factor",
+        "upgrade_cost_factor",
+        "maxspeed",
+        "supplyconsumption",
+        "fuelconsumption",
+        "surfacedetectioncapability",
+        "airdetectioncapability",
+        "surfacedefence",
+        "airdefence",
+        "airattack",
+        "strategicattack",
+        "softattack",
+        "hardattack",
+        "navalattack",
+        "transportcapability",
+        "range",
+        "defaultorganisation",
+        "morale",
+        "max_supply_stock",
+        "max_oil_stock",
     };
     return WriteKeys(*this, kKeys, sizeof kKeys / sizeof kKeys[0], kAirKeys, true, 0);
 }
 
 CLSList* CNavalDivisionTemplate::ToScript() {
     static constexpr const char* kKeys[] = {
-        "buildtime", "cost", "manpower", "upgrade_time_factor", "upgrade_cost_factor", "maxspeed",
-        "supplyconsumption", "fuelconsumption", "surfacedetectioncapability", "airdetectioncapability",
-        "subdetectioncapability", "visibility", "seadefence", "airdefence", "seaattack", "subattack",
-        "convoyattack", "shorebombardment", "airattack", "transportcapability", "range", "distance",
-        "defaultorganisation", "morale", "max_supply_stock", "max_oil_stock",
+        "buildtime",
+        "cost",
+        "manpower",
+        "upgrade_time_factor",
+        "upgrade_cost_factor",
+        "maxspeed",
+        "supplyconsumption",
+        "fuelconsumption",
+        "surfacedetectioncapability",
+        "airdetectioncapability",
+        "subdetectioncapability",
+        "visibility",
+        "seadefence",
+        "airdefence",
+        "seaattack",
+        "subattack",
+        "convoyattack",
+        "shorebombardment",
+        "airattack",
+        "transportcapability",
+        "range",
+        "distance",
+        "defaultorganisation",
+        "morale",
+        "max_supply_stock",
+        "max_oil_stock",
     };
     constexpr size_t kCount = sizeof kKeys / sizeof kKeys[0];
     return WriteKeys(*this, kKeys, kCount, kNavalKeys, false, static_cast<int>(kCount));
@@ -219,10 +454,14 @@ CLSList* CNavalDivisionTemplate::ToScript() {
 
 CDivisionTemplate* MakeDivisionTemplate(int kind) {
     switch (kind) {
-        case 1: return new CAirDivisionTemplate;
-        case 2: return new CLandDivisionTemplate;
-        case 4: return new CNavalDivisionTemplate;
-        default: return nullptr;
+        case 1:
+            return new CAirDivisionTemplate;
+        case 2:
+            return new CLandDivisionTemplate;
+        case 4:
+            return new CNavalDivisionTemplate;
+        default:
+            return nullptr;
     }
 }
 
@@ -253,7 +492,9 @@ int BrigadeTypeFromToken(int32_t keywordId) {
 int32_t DivisionTypeToToken(int type) {
     return LookupKeywordId(kDivisionKeywords[type >= 1 && type <= 30 ? type : 0]);
 }
-int32_t BrigadeTypeToToken(int type) { return LookupKeywordId(kBrigadeKeywords[type >= 1 && type <= 50 ? type : 0]); }
+int32_t BrigadeTypeToToken(int type) {
+    return LookupKeywordId(kBrigadeKeywords[type >= 1 && type <= 50 ? type : 0]);
+}
 
 std::string DivisionTypeTextKey(const char* prefix, int type) {
     if (type < 0 || type >= kDivisionTypeCount) return {};
@@ -274,13 +515,29 @@ std::string BrigadeTypeTextKey(const char* prefix, int type) {
 }
 
 namespace {
-const char* LookupKey(const std::string& key) { return key.empty() ? nullptr : g_text.Lookup(key.c_str()); }
+const char* LookupKey(const std::string& key) {
+    return key.empty() ? nullptr : g_text.Lookup(key.c_str());
+}
 }  // namespace
 
-const char* GetDivisionTypeName(int type) { return LookupKey(DivisionTypeTextKey("NAME_", type)); }
-const char* GetDivisionTypeShortName(int type) { return LookupKey(DivisionTypeTextKey("SNAME_", type)); }
-const char* GetDivisionTypeDescription(int type) { return LookupKey(DivisionTypeTextKey("LDESC_", type)); }
-const char* GetBrigadeTypeName(int type) { return LookupKey(BrigadeTypeTextKey("NAME_", type)); }
-const char* GetBrigadeTypeShortName(int type) { return LookupKey(BrigadeTypeTextKey("SNAME_", type)); }
-const char* GetBrigadeTypeShortDescription(int type) { return LookupKey(BrigadeTypeTextKey("SDESC_", type)); }
-const char* GetBrigadeTypeDescription(int type) { return LookupKey(BrigadeTypeTextKey("LDESC_", type)); }
+const char* GetDivisionTypeName(int type) {
+    return LookupKey(DivisionTypeTextKey("NAME_", type));
+}
+const char* GetDivisionTypeShortName(int type) {
+    return LookupKey(DivisionTypeTextKey("SNAME_", type));
+}
+const char* GetDivisionTypeDescription(int type) {
+    return LookupKey(DivisionTypeTextKey("LDESC_", type));
+}
+const char* GetBrigadeTypeName(int type) {
+    return LookupKey(BrigadeTypeTextKey("NAME_", type));
+}
+const char* GetBrigadeTypeShortName(int type) {
+    return LookupKey(BrigadeTypeTextKey("SNAME_", type));
+}
+const char* GetBrigadeTypeShortDescription(int type) {
+    return LookupKey(BrigadeTypeTextKey("SDESC_", type));
+}
+const char* GetBrigadeTypeDescription(int type) {
+    return LookupKey(BrigadeTypeTextKey("LDESC_", type));
+}

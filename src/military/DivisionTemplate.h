@@ -11,7 +11,6 @@
 
 class CScriptReader;
 
-
 class CDivisionTemplate : public CLScripter {
 public:
     static constexpr int kValueCount = 18;
@@ -86,8 +85,8 @@ protected:
 CDivisionTemplate* MakeDivisionTemplate(int kind);
 
 // Keyword texts; the conversions compare without regard to case.
-const char* DivisionTypeKeyword(int type);  // null outside 0..30
-const char* BrigadeTypeKeyword(int type);   // null outside 0..50
+const char* DivisionTypeKeyword(int type);   // null outside 0..30
+const char* BrigadeTypeKeyword(int type);    // null outside 0..50
 int DivisionTypeFromText(const char* text);  // 31 when unknown ("transports" reads as 30)
 int BrigadeTypeFromText(const char* text);   // 51 when unknown
 int DivisionTypeFromToken(int32_t keywordId);

@@ -8,8 +8,9 @@
 
 namespace {
 
-constexpr const char* kMonthNames[12] = {"january", "february", "march",     "april",   "may",      "june",
-                                         "july",    "august",   "september", "october", "november", "december"};
+constexpr const char* kMonthNames[12] = {"january",   "february", "march",    "april",
+                                         "may",       "june",     "july",     "august",
+                                         "september", "october",  "november", "december"};
 
 int MonthFromText(const char* text) {
     for (int i = 0; i < 12; ++i)
@@ -54,7 +55,8 @@ int CGameDate::Read(CScriptReader& reader) {
 CLSList* CGameDate::ToScript() const {
     auto* list = new CLSList;
     list->Add(new CLSymbol(LookupKeywordId("year"), new CLInteger(m_year)));
-    list->Add(new CLSymbol(LookupKeywordId("month"), new CLIdentifier(LookupKeywordId(kMonthNames[m_month < 12 ? m_month : 0]))));
+    list->Add(new CLSymbol(LookupKeywordId("month"),
+                           new CLIdentifier(LookupKeywordId(kMonthNames[m_month < 12 ? m_month : 0]))));
     list->Add(new CLSymbol(LookupKeywordId("day"), new CLInteger(m_day)));
     list->Add(new CLSymbol(LookupKeywordId("hour"), new CLInteger(m_hour)));
     return list;

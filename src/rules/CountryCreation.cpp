@@ -1,7 +1,7 @@
 #include "rules/CountryCreation.h"
 
-#include "country/CountryTagTable.h"
 #include "core/Utilities.h"
+#include "country/CountryTagTable.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"

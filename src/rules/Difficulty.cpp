@@ -14,16 +14,17 @@ int16_t g_difficultyTable[kDifficultyGroupCount][kDifficultyCategoryCount][kDiff
 
 namespace {
 
-constexpr const char* kGroups[kDifficultyGroupCount] = {"HUMAN", "AI", "AXIS", "ALLIES", "COMINTERN", "NEUTRAL"};
+constexpr const char* kGroups[kDifficultyGroupCount] = {"HUMAN",  "AI",        "AXIS",
+                                                        "ALLIES", "COMINTERN", "NEUTRAL"};
 
 struct SCategoryName {
     const char* name;
     int category;
 };
 constexpr SCategoryName kCategories[] = {
-    {"INDUSTRY", 0},     {"RESOURCES", 1},    {"MANPOWER", 2}, {"RESEARCH", 3},  {"ORGANISATION", 4},
-    {"ORGANIZATION", 4}, {"COMBAT", 5},       {"MOVE_SPEED", 6}, {"DISSENT", 7}, {"DIPLOMACY", 8},
-    {"INTELLIGENCE", 9},
+    {"INDUSTRY", 0},     {"RESOURCES", 1},    {"MANPOWER", 2},     {"RESEARCH", 3},
+    {"ORGANISATION", 4}, {"ORGANIZATION", 4}, {"COMBAT", 5},       {"MOVE_SPEED", 6},
+    {"DISSENT", 7},      {"DIPLOMACY", 8},    {"INTELLIGENCE", 9},
 };
 
 int GroupOf(const char* cell) {
@@ -74,7 +75,9 @@ void LoadDifficultyTable() {
     }
 }
 
-int GetDifficultyLevel() { return g_settings ? std::clamp(g_settings->GetDifficulty(), 0, 4) : 0; }
+int GetDifficultyLevel() {
+    return g_settings ? std::clamp(g_settings->GetDifficulty(), 0, 4) : 0;
+}
 
 float GetDifficultyModifier(int countryId, int category) {
     if (category < 0 || category >= kDifficultyCategoryCount) return 0.0f;
@@ -83,9 +86,12 @@ float GetDifficultyModifier(int countryId, int category) {
     const int a = g_difficultyTable[human ? kGroupHuman : kGroupAI][category][level];
     int group = kGroupNeutral;
     if (const CVQCountry* country = GetCountry(countryId); country && g_global && country->m_alliance) {
-        if (country->m_alliance == g_global->axis) group = kGroupAxis;
-        else if (country->m_alliance == g_global->allies) group = kGroupAllies;
-        else if (country->m_alliance == g_global->comintern) group = kGroupComintern;
+        if (country->m_alliance == g_global->axis)
+            group = kGroupAxis;
+        else if (country->m_alliance == g_global->allies)
+            group = kGroupAllies;
+        else if (country->m_alliance == g_global->comintern)
+            group = kGroupComintern;
     }
     const int b = g_difficultyTable[group][category][level];
     return static_cast<float>(std::max(-99, a + b)) / 100.0f;

@@ -5,7 +5,14 @@
 
 #include <cstdint>
 
-enum EDifficultyGroup : int { kGroupHuman, kGroupAI, kGroupAxis, kGroupAllies, kGroupComintern, kGroupNeutral };
+enum EDifficultyGroup : int {
+    kGroupHuman,
+    kGroupAI,
+    kGroupAxis,
+    kGroupAllies,
+    kGroupComintern,
+    kGroupNeutral
+};
 constexpr int kDifficultyGroupCount = 6;
 constexpr int kDifficultyCategoryCount = 10;
 constexpr int kDifficultyLevelCount = 5;

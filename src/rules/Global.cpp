@@ -46,7 +46,8 @@ CVQGlobal::~CVQGlobal() = default;
 
 void CVQGlobal::Load() {
     if (!unitSprite) unitSprite = std::make_unique<CUnitSprite>();
-    std::fill(&unitModifiers[0][0], &unitModifiers[0][0] + sizeof unitModifiers / sizeof(int16_t), int16_t{0});
+    std::fill(&unitModifiers[0][0], &unitModifiers[0][0] + sizeof unitModifiers / sizeof(int16_t),
+              int16_t{0});
     std::fill(&losses[0][0][0], &losses[0][0][0] + sizeof losses / sizeof(float), 0.0f);
     ReadUnitModifiers();
     scenarioInformation = std::make_unique<CVQScenarioInformation>();
@@ -71,7 +72,9 @@ void CVQGlobal::ReadUnitModifiers() {
         }
         // The table has a condition for 48 rows only.
         if (r >= kUnitConditionCount) {
-            if (!reported) ShowCriticalError("db\\units\\modifiers.csv: rows past the %dth are skipped\n", kUnitConditionCount);
+            if (!reported)
+                ShowCriticalError("db\\units\\modifiers.csv: rows past the %dth are skipped\n",
+                                  kUnitConditionCount);
             reported = true;
             EndRow(table);
             continue;
@@ -203,7 +206,8 @@ void CVQGlobal::Unload() {
 }
 
 void CVQGlobal::LoadResourceValues() {
-    static constexpr const char* kResources[] = {"oil", "energy", "metal", "rare_materials", "money", "supplies"};
+    static constexpr const char* kResources[] = {"oil",   "energy",  "metal", "rare_materials",
+                                                 "money", "supplies"};
     CExcelParse table("db\\resource_values.csv");
     if (!table.IsOpen()) return;
     const int lines = table.CountLines();
@@ -255,7 +259,8 @@ CVQWar* CVQGlobal::GetAxisAlliesWar() const {
         if (node->removed || !node->value) continue;
         CVQWar* war = node->value;
         const bool forward = war->GetAttackers().Holds(axisLeader) && war->GetDefenders().Holds(alliesLeader);
-        const bool backward = war->GetAttackers().Holds(alliesLeader) && war->GetDefenders().Holds(axisLeader);
+        const bool backward =
+            war->GetAttackers().Holds(alliesLeader) && war->GetDefenders().Holds(axisLeader);
         if (forward || backward) return war;
     }
     return nullptr;
@@ -267,4 +272,6 @@ void ClearHumanPlayerFlags() {
     g_humanPlayerFlags[kCountryAliens] = 5;
 }
 
-int CVQGlobal::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+int CVQGlobal::HandleEvent(CVQEvent*) {
+    return kEventNotHandled;
+}

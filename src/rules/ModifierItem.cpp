@@ -17,37 +17,98 @@
 namespace {
 
 constexpr const char* kKindKeywords[kModifierKindCount - 1] = {
-    "dissent_mod", "tc_mod", "org_mod", "morale_mod", "do_war_bell_mod", "peace_bell_rate_mod",
-    "war_bell_rate_mod", "diplo_bonus_mod", "foreign_ic_mod", "foreign_mp_mod", "mp_growth_mod",
-    "unit_speed_mod", "attack_land_mod", "defend_land_mod", "attack_air_mod", "defend_air_mod",
-    "attack_sea_mod", "defend_sea_mod", "detect_fleet_mod", "detect_convoy_mod", "unit_intel_mod",
-    "intel_diff_mod", "supply_consumption_mod", "ese_mod", "leader_xp_mod", "division_xp_mod",
-    "colonial_mp_mod", "colonial_ic_mod", "stand_ground_dissent_mod", "retooling_time_mod",
-    "retooling_cost_mod", "gearing_speed_mod", "gearing_max_mod", "military_salaries_mod",
-    "remote_placement_min_ic_mod", "production_category_mod", "tech_group_mod", "division_type_mod",
-    "division_extra_mod", "resource_mod", "province_project_mod", "intelligence_mod", "accept_alliance_mod",
-    "diplomatic_action_mod", "diplomatic_cost_mod", "combat_mod",
+    "dissent_mod",
+    "tc_mod",
+    "org_mod",
+    "morale_mod",
+    "do_war_bell_mod",
+    "peace_bell_rate_mod",
+    "war_bell_rate_mod",
+    "diplo_bonus_mod",
+    "foreign_ic_mod",
+    "foreign_mp_mod",
+    "mp_growth_mod",
+    "unit_speed_mod",
+    "attack_land_mod",
+    "defend_land_mod",
+    "attack_air_mod",
+    "defend_air_mod",
+    "attack_sea_mod",
+    "defend_sea_mod",
+    "detect_fleet_mod",
+    "detect_convoy_mod",
+    "unit_intel_mod",
+    "intel_diff_mod",
+    "supply_consumption_mod",
+    "ese_mod",
+    "leader_xp_mod",
+    "division_xp_mod",
+    "colonial_mp_mod",
+    "colonial_ic_mod",
+    "stand_ground_dissent_mod",
+    "retooling_time_mod",
+    "retooling_cost_mod",
+    "gearing_speed_mod",
+    "gearing_max_mod",
+    "military_salaries_mod",
+    "remote_placement_min_ic_mod",
+    "production_category_mod",
+    "tech_group_mod",
+    "division_type_mod",
+    "division_extra_mod",
+    "resource_mod",
+    "province_project_mod",
+    "intelligence_mod",
+    "accept_alliance_mod",
+    "diplomatic_action_mod",
+    "diplomatic_cost_mod",
+    "combat_mod",
 };
 
-constexpr const char* kProductionCategories[] = {"consumer", "production", "supply", "reinforcement", "upgrade",
-                                                 "infrastructure"};
-constexpr const char* kTechAreas[] = {"infantry", "armor", "naval", "aircraft", "industry", "land_doctrines",
+constexpr const char* kProductionCategories[] = {"consumer",      "production", "supply",
+                                                 "reinforcement", "upgrade",    "infrastructure"};
+constexpr const char* kTechAreas[] = {"infantry",       "armor",           "naval",
+                                      "aircraft",       "industry",        "land_doctrines",
                                       "secret_weapons", "naval_doctrines", "air_doctrines"};
 constexpr const char* kResources[] = {"oil", "energy", "metal", "rare_materials", "money", "supplies"};
 // Mission 14 has no keyword.
 constexpr const char* kSpyMissions[] = {
-    "sleep_spy",     "steal_blueprint", "minister_assassination", "send_spy",          "smear_campaign",
-    "coup",          "sabotage_industry", "nuclear_sabotage",     "found_partisans",   "destroy_aa",
-    "destroy_fleet_base", "destroy_air_base", "massmedia",        "disrupt_techteam",  nullptr,
+    "sleep_spy",         "steal_blueprint",    "minister_assassination",
+    "send_spy",          "smear_campaign",     "coup",
+    "sabotage_industry", "nuclear_sabotage",   "found_partisans",
+    "destroy_aa",        "destroy_fleet_base", "destroy_air_base",
+    "massmedia",         "disrupt_techteam",   nullptr,
     "counter_espionage", "naval_intelligence",
 };
 constexpr const char* kDiplomaticActions[] = {
-    "declare_war", "offer_alliance", "bring_to_alliance", "join_alliance", "leave_alliance", "ban_from_alliance",
-    "influence_nation", "coup_nation", "ask_for_military_access", "cancel_military_access",
-    "revoke_military_access", "assume_military_control", "cancel_military_control", "send_expeditionary_force",
-    "guarantee_independence", "annex_nation", "puppet_regime", "demand_territory", "trade",
-    "offer_non_aggression", "cancel_non_aggression", "offer_trade_agreement", "cancel_trade_agreement",
-    "cancel_peace_treaty", "sue_for_peace", "release_puppet", "liberate_nation", "dont_send_forces",
+    "declare_war",
+    "offer_alliance",
+    "bring_to_alliance",
+    "join_alliance",
+    "leave_alliance",
+    "ban_from_alliance",
+    "influence_nation",
+    "coup_nation",
+    "ask_for_military_access",
+    "cancel_military_access",
+    "revoke_military_access",
+    "assume_military_control",
+    "cancel_military_control",
+    "send_expeditionary_force",
+    "guarantee_independence",
+    "annex_nation",
+    "puppet_regime",
+    "demand_territory",
+    "trade",
+    "offer_non_aggression",
+    "cancel_non_aggression",
+    "offer_trade_agreement",
+    "cancel_trade_agreement",
+    "cancel_peace_treaty",
+    "sue_for_peace",
+    "release_puppet",
+    "liberate_nation",
+    "dont_send_forces",
 };
 
 struct SSubValueTable {
@@ -63,23 +124,34 @@ constexpr SSubValueTable Table(const char* const (&words)[N]) {
 // The keyword tables of the sub-valued kinds; 37, 38 and 40 use the unit and building tables.
 SSubValueTable SubValueTable(int kind) {
     switch (kind) {
-        case 35: return Table(kProductionCategories);
-        case 36: return Table(kTechAreas);
-        case 39: return Table(kResources);
-        case 41: return Table(kSpyMissions);
+        case 35:
+            return Table(kProductionCategories);
+        case 36:
+            return Table(kTechAreas);
+        case 39:
+            return Table(kResources);
+        case 41:
+            return Table(kSpyMissions);
         case 43:
-        case 44: return Table(kDiplomaticActions);
-        default: return {nullptr, 0};
+        case 44:
+            return Table(kDiplomaticActions);
+        default:
+            return {nullptr, 0};
     }
 }
 
-int CurrentHour() { return GetCurrentDate().GetTotalHours(); }
+int CurrentHour() {
+    return GetCurrentDate().GetTotalHours();
+}
 
-bool IsDemocracy(int governmentType) { return governmentType >= 3 && governmentType <= 6; }
+bool IsDemocracy(int governmentType) {
+    return governmentType >= 3 && governmentType <= 6;
+}
 
 // The personality's minister in office in the given country, or null.
 const CMinister* MinisterAt(const CVQCountry& country, int position) {
-    return dynamic_cast<const CMinister*>(LookupDynamicObject(country.m_ministers[static_cast<size_t>(position)]));
+    return dynamic_cast<const CMinister*>(
+        LookupDynamicObject(country.m_ministers[static_cast<size_t>(position)]));
 }
 
 // Pairs of the writer.
@@ -119,10 +191,14 @@ const char* ModifierKeywordFromType(int kind) {
 int ModifierSubValueFromText(int kind, const char* text) {
     if (kind >= kModifierKindCount - 1 || kind < 0) return -1;
     switch (kind) {
-        case 37: return DivisionTypeFromText(text);
-        case 38: return BrigadeTypeFromText(text);
-        case 40: return DevelopmentBuildingTypeFromKeyword(text);
-        default: break;
+        case 37:
+            return DivisionTypeFromText(text);
+        case 38:
+            return BrigadeTypeFromText(text);
+        case 40:
+            return DevelopmentBuildingTypeFromKeyword(text);
+        default:
+            break;
     }
     const SSubValueTable table = SubValueTable(kind);
     if (!table.words) return ParseScriptInt(text);
@@ -133,18 +209,23 @@ int ModifierSubValueFromText(int kind, const char* text) {
 
 const char* ModifierSubValueKeyword(int kind, int subValue) {
     switch (kind) {
-        case 37: return subValue >= 0 && subValue <= 30 ? DivisionTypeKeyword(subValue) : nullptr;
-        case 38: return BrigadeTypeKeyword(subValue);
-        case 40: return subValue >= 1 && subValue <= kBuildingTypeLast ? BuildingTypeToKeyword(subValue) : nullptr;
-        default: break;
+        case 37:
+            return subValue >= 0 && subValue <= 30 ? DivisionTypeKeyword(subValue) : nullptr;
+        case 38:
+            return BrigadeTypeKeyword(subValue);
+        case 40:
+            return subValue >= 1 && subValue <= kBuildingTypeLast ? BuildingTypeToKeyword(subValue) : nullptr;
+        default:
+            break;
     }
     const SSubValueTable table = SubValueTable(kind);
     return table.words && subValue >= 0 && subValue < table.count ? table.words[subValue] : nullptr;
 }
 
 const char* DiplomaticActionToToken(int action) {
-    return action >= 0 && action < static_cast<int>(std::size(kDiplomaticActions)) ? kDiplomaticActions[action]
-                                                                                   : nullptr;
+    return action >= 0 && action < static_cast<int>(std::size(kDiplomaticActions))
+               ? kDiplomaticActions[action]
+               : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -168,7 +249,8 @@ bool CMinisterModifierItem::OwnerHolds(int countryId) const {
     if (!country || ownerId < 0 || ownerId >= GetPersonalityCount()) return false;
     const int position = g_personalities[static_cast<size_t>(ownerId)].position;
     if (position < 0 || position >= kPositionCount) return false;
-    if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours()) return false;
+    if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours())
+        return false;
     const CMinister* minister = MinisterAt(*country, position);
     return minister && minister->GetPersonalityId() == ownerId;
 }
@@ -204,7 +286,8 @@ bool CMinisterModifierAcceptDiploItem::IsActive(const SModifierArgs& args) const
         if (!other || ownerId < 0 || ownerId >= GetPersonalityCount()) return false;
         const int position = g_personalities[static_cast<size_t>(ownerId)].position;
         if (position < 0 || position >= kPositionCount) return false;
-        if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours()) return false;
+        if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours())
+            return false;
         const CMinister* minister = MinisterAt(*other, position);
         if (!minister || minister->GetPersonalityId() != ownerId) return false;
     }
@@ -256,7 +339,8 @@ CLSList* CMinisterModifierDivCombatItem::ToScript() const {
     if (divisionType == 31) {
         list->Add(new CLSymbol(LookupKeywordId("extra"), new CLIdentifier(BrigadeTypeToToken(brigadeType))));
     } else {
-        list->Add(new CLSymbol(LookupKeywordId("division"), new CLIdentifier(DivisionTypeToToken(divisionType))));
+        list->Add(
+            new CLSymbol(LookupKeywordId("division"), new CLIdentifier(DivisionTypeToToken(divisionType))));
     }
     AddEffect(*list, effect);
     return list;
@@ -320,8 +404,10 @@ std::unique_ptr<CMinisterModifierItem> ReadModifierItem(CScriptReader& reader) {
     if (kind >= 0 && kind <= 34) {
         item = std::make_unique<CMinisterModifierItem>();
     } else if (kind >= 35 && kind <= 41) {
-        if (s == -1) item = std::make_unique<CMinisterModifierItem>();
-        else item = intItem();
+        if (s == -1)
+            item = std::make_unique<CMinisterModifierItem>();
+        else
+            item = intItem();
     } else if (kind == 42) {
         auto made = std::make_unique<CMinisterModifierAcceptDiploItem>();
         made->checkIdeology = s != -1;

@@ -57,13 +57,15 @@ CMinisterPersonality ReadOwnerBlock(CModifiers& db, CScriptReader& reader, int i
         } else if (EqualNoCase(key, "desc")) {
             record.descKey = value.GetText();
         } else if (EqualNoCase(key, "minister_position")) {
-            record.position = idea ? IdeaSlotFromText(value.GetText()) : MinisterPositionFromText(value.GetText());
+            record.position =
+                idea ? IdeaSlotFromText(value.GetText()) : MinisterPositionFromText(value.GetText());
         } else if (idea && EqualNoCase(key, "picture")) {
             if (!value.Is(kTokenNumber) && !value.Is(kTokenOpenBrace) && std::strlen(value.GetText()) < 64)
                 record.picture = value.GetText();
         } else if (idea && EqualNoCase(key, "category")) {
             const int category = MinisterCategoryFromText(value.GetText());
-            if (std::find(record.categories.begin(), record.categories.end(), category) == record.categories.end())
+            if (std::find(record.categories.begin(), record.categories.end(), category) ==
+                record.categories.end())
                 record.categories.push_back(category);
         } else if (EqualNoCase(key, "modifier") && value.Is(kTokenOpenBrace)) {
             std::unique_ptr<CMinisterModifierItem> item = ReadModifierItem(reader);
@@ -103,7 +105,8 @@ void LoadFile(const char* path, ReadFile read) {
 }  // namespace
 
 void CModifiers::Load() {
-    LoadFile("db\\ministers\\minister_modifiers.txt", [](CScriptReader& r) { g_modifiers.ReadModifiersFile(r); });
+    LoadFile("db\\ministers\\minister_modifiers.txt",
+             [](CScriptReader& r) { g_modifiers.ReadModifiersFile(r); });
     LoadFile("db\\Ideas\\Ideas.txt", [](CScriptReader& r) { g_modifiers.ReadIdeasFile(r); });
 }
 
@@ -129,7 +132,8 @@ int CModifiers::ReadModifiersFile(CScriptReader& reader) {
                 const int kind = ModifierTypeFromText(reader.GetKey().GetText());
                 // A word that names no kind has no mode to set.
                 if (!ModifierKeywordFromType(kind)) {
-                    ShowCriticalError("Unknown modifier kind in modifiers file: %s\n", reader.GetKey().GetText());
+                    ShowCriticalError("Unknown modifier kind in modifiers file: %s\n",
+                                      reader.GetKey().GetText());
                     continue;
                 }
                 combineMode[kind] = ModeFromText(reader.GetValue().GetText());
@@ -185,7 +189,8 @@ int CModifiers::ReadIdeas(CScriptReader& reader) {
             if (reader.EndsBlock()) break;
             continue;
         }
-        if (!EqualNoCase(reader.GetKey().GetText(), "national_idea") || !reader.GetValue().Is(kTokenOpenBrace))
+        if (!EqualNoCase(reader.GetKey().GetText(), "national_idea") ||
+            !reader.GetValue().Is(kTokenOpenBrace))
             reader.Fail("unknown lhs in modifiers file");
         ++m;
         table.push_back(ReadOwnerBlock(*this, reader, m, true));
@@ -207,13 +212,15 @@ CLSList* CModifiers::ToScript() const {
     for (const CMinisterPersonality& record : g_personalities) {
         if (record.id == 0 || record.personalityString.empty()) continue;
         auto* block = new CLSList;
-        block->Add(new CLSymbol(LookupKeywordId("personality_string"), new CLString(record.personalityString.c_str())));
+        block->Add(new CLSymbol(LookupKeywordId("personality_string"),
+                                new CLString(record.personalityString.c_str())));
         block->Add(new CLSymbol(LookupKeywordId("name"), new CLString(record.nameKey.c_str())));
         block->Add(new CLSymbol(LookupKeywordId("desc"), new CLString(record.descKey.c_str())));
         const char* position = record.position >= 0 && record.position < kPositionCount
                                    ? MinisterPositionKeyword(record.position)
                                    : "all";
-        block->Add(new CLSymbol(LookupKeywordId("minister_position"), new CLIdentifier(LookupKeywordId(position))));
+        block->Add(
+            new CLSymbol(LookupKeywordId("minister_position"), new CLIdentifier(LookupKeywordId(position))));
         for (const CModifierList& list : lists)
             for (const auto& item : list)
                 if (!item->isIdea && item->ownerId == record.id)
@@ -229,15 +236,21 @@ CLSList* CModifiers::ToScript() const {
 
 float ApplyModifierItem(float a, const CModifierItem& item) {
     const int kind = item.kind;
-    const int mode = kind >= 0 && kind < kModifierKindCount ? g_modifiers.combineMode[kind] : kCombineAdditive;
+    const int mode =
+        kind >= 0 && kind < kModifierKindCount ? g_modifiers.combineMode[kind] : kCombineAdditive;
     const float v = item.effect;
     switch (mode) {
-        case kCombineMultiplicative: return (a + 1.0f) * v - 1.0f;
+        case kCombineMultiplicative:
+            return (a + 1.0f) * v - 1.0f;
         // An accumulator of exactly 0 starts afresh.
-        case kCombineMinimum: return a == 0.0f ? v : std::min(a, v);
-        case kCombineMaximum: return a == 0.0f ? v : std::max(a, v);
-        case kCombineAdditive: return a + v;
-        default: return a;
+        case kCombineMinimum:
+            return a == 0.0f ? v : std::min(a, v);
+        case kCombineMaximum:
+            return a == 0.0f ? v : std::max(a, v);
+        case kCombineAdditive:
+            return a + v;
+        default:
+            return a;
     }
 }
 

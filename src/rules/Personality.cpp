@@ -61,14 +61,17 @@ const SWord* At(const SWord (&table)[N], int index) {
 
 }  // namespace
 
-const CMinisterPersonality* FindPersonalityByName(const std::vector<CMinisterPersonality>& table, const char* name) {
+const CMinisterPersonality* FindPersonalityByName(const std::vector<CMinisterPersonality>& table,
+                                                  const char* name) {
     if (!name) return nullptr;
     for (const CMinisterPersonality& record : table)
         if (EqualNoCase(record.personalityString.c_str(), name)) return &record;
     return nullptr;
 }
 
-int MinisterPositionFromText(const char* keyword) { return Find(kPositions, keyword, false, kNoPosition); }
+int MinisterPositionFromText(const char* keyword) {
+    return Find(kPositions, keyword, false, kNoPosition);
+}
 const char* MinisterPositionKeyword(int position) {
     const SWord* word = At(kPositions, position);
     return word ? word->keyword : "tag";
@@ -82,7 +85,9 @@ const char* MinisterPositionName(int position) {
     return key ? g_text.Lookup(key) : nullptr;
 }
 
-int IdeaSlotFromText(const char* keyword) { return Find(kSlots, keyword, false, kNoIdeaSlot); }
+int IdeaSlotFromText(const char* keyword) {
+    return Find(kSlots, keyword, false, kNoIdeaSlot);
+}
 const char* IdeaSlotKeyword(int slot) {
     const SWord* word = At(kSlots, slot);
     return word ? word->keyword : nullptr;
@@ -96,12 +101,16 @@ const char* NationalIdeaName(int slot) {
     return key ? g_text.Lookup(key) : nullptr;
 }
 
-int MinisterCategoryFromText(const char* keyword) { return Find(kCategories, keyword, false, 4); }
+int MinisterCategoryFromText(const char* keyword) {
+    return Find(kCategories, keyword, false, 4);
+}
 const char* MinisterCategoryKeyword(int category) {
     const SWord* word = At(kCategories, category);
     return word ? word->keyword : kCategories[4].keyword;
 }
-int MinisterCategoryFromShortName(const char* text) { return Find(kCategories, text, true, 4); }
+int MinisterCategoryFromShortName(const char* text) {
+    return Find(kCategories, text, true, 4);
+}
 const char* MinisterCategoryShortName(int category) {
     const SWord* word = At(kCategories, category);
     return word ? word->shortName : nullptr;

@@ -29,19 +29,24 @@ constexpr int kMinisterCategoryCount = 10;
 // Entry 0 of each is the built-in record; both are empty until the modifier database loads.
 extern std::vector<CMinisterPersonality> g_personalities;
 extern std::vector<CMinisterPersonality> g_ideas;
-inline int GetPersonalityCount() { return static_cast<int>(g_personalities.size()); }
-inline int GetIdeaCount() { return static_cast<int>(g_ideas.size()); }
+inline int GetPersonalityCount() {
+    return static_cast<int>(g_personalities.size());
+}
+inline int GetIdeaCount() {
+    return static_cast<int>(g_ideas.size());
+}
 
 // The first record whose personalityString is the name, any case; null when none.
-const CMinisterPersonality* FindPersonalityByName(const std::vector<CMinisterPersonality>& table, const char* name);
+const CMinisterPersonality* FindPersonalityByName(const std::vector<CMinisterPersonality>& table,
+                                                  const char* name);
 
 int MinisterPositionFromText(const char* keyword);  // 10 for any other word
 // "tag" for positions outside 0..9.
 const char* MinisterPositionKeyword(int position);
-const char* MinisterPositionName(int position);  // localised; null outside 0..9
-int IdeaSlotFromText(const char* keyword);        // 3 for any other word
-const char* IdeaSlotKeyword(int slot);            // null outside 0..2
-const char* NationalIdeaName(int slot);           // localised; null outside 0..2
+const char* MinisterPositionName(int position);     // localised; null outside 0..9
+int IdeaSlotFromText(const char* keyword);          // 3 for any other word
+const char* IdeaSlotKeyword(int slot);              // null outside 0..2
+const char* NationalIdeaName(int slot);             // localised; null outside 0..2
 int MinisterCategoryFromText(const char* keyword);  // 4 for any other word
 // Category 4 and numbers outside 0..9 are "market_liberal".
 const char* MinisterCategoryKeyword(int category);

@@ -12,9 +12,9 @@ TEST(CountryTagTableTest, TagsAndIdsLookUpBothWays) {
         const char* tag;
         int id;
     };
-    const Case cases[] = {{"eng", 1},   {"ENG", 1},   {"GER", 3},   {"REB", 443}, {"MIN", 164}, {"ALI", 163},
-                          {"U00", 165}, {"U99", 264}, {"UA0", 265}, {"UP9", 424}, {"USN", 425}, {"UPE", 442},
-                          {"---", 0},   {"XYZ", 0},   {"", 0}};
+    const Case cases[] = {{"eng", 1},   {"ENG", 1},   {"GER", 3},   {"REB", 443}, {"MIN", 164},
+                          {"ALI", 163}, {"U00", 165}, {"U99", 264}, {"UA0", 265}, {"UP9", 424},
+                          {"USN", 425}, {"UPE", 442}, {"---", 0},   {"XYZ", 0},   {"", 0}};
     for (const Case& c : cases) EXPECT_EQ(CountryIdFromTag(c.tag), c.id) << c.tag;
     EXPECT_STREQ(CountryTagFromId(0), "---");
     EXPECT_STREQ(CountryTagFromId(443), "REB");
@@ -60,8 +60,9 @@ protected:
 };
 
 TEST_F(CountryTableFileTest, AttributesBelongToTheCountryIdNotTheRecordOfItsTag) {
-    m_folder.Write("db/country.csv", "Tag;Colour;Names;Counters\nENG;Blue;ENG;ENG;\nGER;red;ENG;FRA;free text\nend;;;\n"
-                                     "FRA;Green;FRA;FRA;\n");
+    m_folder.Write("db/country.csv",
+                   "Tag;Colour;Names;Counters\nENG;Blue;ENG;ENG;\nGER;red;ENG;FRA;free text\nend;;;\n"
+                   "FRA;Green;FRA;FRA;\n");
     LoadCountryTable();
     // "ENG" (id 1) stands in record 2; its attributes are in record 1, beside "MIN".
     EXPECT_EQ(g_countryTagTable[1].colour, 12);
@@ -76,7 +77,8 @@ TEST_F(CountryTableFileTest, AttributesBelongToTheCountryIdNotTheRecordOfItsTag)
 }
 
 TEST_F(CountryTableFileTest, UnknownTagsAreReportedAndATableWithoutEndStopsAtTheFileEnd) {
-    m_folder.Write("db/country.csv", "Tag;Colour;Names;Counters\nXXX;Blue;ENG;ENG;\nGER;Red;YYY;GER;\nITA;Gray;ITA;ITA");
+    m_folder.Write("db/country.csv",
+                   "Tag;Colour;Names;Counters\nXXX;Blue;ENG;ENG;\nGER;Red;YYY;GER;\nITA;Gray;ITA;ITA");
     LoadCountryTable();
     // The unknown tag's row went to id 0; the unknown name country reads 0.
     EXPECT_EQ(GetCountryColourIndex(0), 12);
@@ -86,7 +88,8 @@ TEST_F(CountryTableFileTest, UnknownTagsAreReportedAndATableWithoutEndStopsAtThe
     EXPECT_EQ(GetCounterCountry(6), 6);
     const std::string errors = m_folder.Read("Error.txt");
     size_t reports = 0;
-    for (size_t at = errors.find("Error in DB"); at != std::string::npos; at = errors.find("Error in DB", at + 1))
+    for (size_t at = errors.find("Error in DB"); at != std::string::npos;
+         at = errors.find("Error in DB", at + 1))
         ++reports;
     EXPECT_EQ(reports, 2u) << errors;
 }

@@ -62,8 +62,8 @@ TEST_F(DifficultyTest, TheModifierAddsTheControllerAndAllianceTermsAndStopsAtMin
         {2, 1, false, 1, 3, -0.99f},  // human outside the alliances: -80 - 40 stops at -99
         {2, 1, false, 4, 3, -0.99f},  // the rebels' kind counts as human
         {2, 1, false, 0, 3, -0.40f},
-        {4, 1, false, 1, 4, 0.10f},   // both spellings fill one category: the last row holds
-        {9, 3, true, 0, 0, 0.10f},    // the level is held to 0..4
+        {4, 1, false, 1, 4, 0.10f},  // both spellings fill one category: the last row holds
+        {9, 3, true, 0, 0, 0.10f},   // the level is held to 0..4
     };
     for (const Case& c : cases) {
         m_settings.SetDifficulty(c.level);

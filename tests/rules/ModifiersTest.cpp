@@ -1,10 +1,10 @@
 // Modifier items, the modifier database with its sums, and the personality and idea tables.
 #include "RulesTestSupport.h"
 
-#include "country/Country.h"
-#include "country/Minister.h"
 #include "core/Identity.h"
 #include "core/ScriptPrinter.h"
+#include "country/Country.h"
+#include "country/Minister.h"
 #include "military/Unit.h"
 #include "persistence/ScriptWriter.h"
 #include "rules/Modifiers.h"
@@ -69,24 +69,26 @@ protected:
 };
 
 std::string Personality(const char* name, const char* position, const std::string& modifiers) {
-    return std::string("personality = { personality_string = ") + name + " minister_position = " + position + " " +
-           modifiers + " }\n";
+    return std::string("personality = { personality_string = ") + name + " minister_position = " + position +
+           " " + modifiers + " }\n";
 }
 
 TEST_F(ModifiersTest, FoldsCombineByTheKindsMode) {
-    Load("minister_modifiers = { dissent_mod = multiplicative retooling_time_mod = minimum gearing_max_mod = maximum "
-         "tc_mod = strange }\n"
-         "minister_personalities = {\n" +
-         Personality("a", "HeadOfState",
-                     "modifier = { type = dissent_mod modifier_effect = 1.1 } "
-                     "modifier = { type = dissent_mod modifier_effect = 0.9 } "
-                     "modifier = { type = retooling_time_mod modifier_effect = 0.5 } "
-                     "modifier = { type = retooling_time_mod modifier_effect = 0 } "
-                     "modifier = { type = retooling_time_mod modifier_effect = 0.8 } "
-                     "modifier = { type = gearing_max_mod modifier_effect = 0 } "
-                     "modifier = { type = tc_mod modifier_effect = 0.25 } "
-                     "modifier = { type = tc_mod modifier_effect = 0.5 }") +
-         "}\n");
+    Load(
+        "minister_modifiers = { dissent_mod = multiplicative retooling_time_mod = minimum gearing_max_mod = "
+        "maximum "
+        "tc_mod = strange }\n"
+        "minister_personalities = {\n" +
+        Personality("a", "HeadOfState",
+                    "modifier = { type = dissent_mod modifier_effect = 1.1 } "
+                    "modifier = { type = dissent_mod modifier_effect = 0.9 } "
+                    "modifier = { type = retooling_time_mod modifier_effect = 0.5 } "
+                    "modifier = { type = retooling_time_mod modifier_effect = 0 } "
+                    "modifier = { type = retooling_time_mod modifier_effect = 0.8 } "
+                    "modifier = { type = gearing_max_mod modifier_effect = 0 } "
+                    "modifier = { type = tc_mod modifier_effect = 0.25 } "
+                    "modifier = { type = tc_mod modifier_effect = 0.5 }") +
+        "}\n");
     EXPECT_EQ(g_modifiers.combineMode[1], kCombineAdditive);
     EXPECT_FLOAT_EQ(SumModifiersForUnit(1, 0), 0.0f);
     Appoint(1, 1);
@@ -98,7 +100,8 @@ TEST_F(ModifiersTest, FoldsCombineByTheKindsMode) {
 }
 
 TEST_F(ModifiersTest, AMinisterCountsOnlyInOfficeAndFromTheDateHeTookIt) {
-    Load("minister_personalities = {\n" + Personality("a", "ForeignMinister", "modifier = { type = tc_mod modifier_effect = 1 }") +
+    Load("minister_personalities = {\n" +
+         Personality("a", "ForeignMinister", "modifier = { type = tc_mod modifier_effect = 1 }") +
          Personality("b", "ForeignMinister", "modifier = { type = tc_mod modifier_effect = 2 }") +
          Personality("c", "all", "modifier = { type = tc_mod modifier_effect = 4 }") + "}\n");
     EXPECT_EQ(g_personalities[3].position, 10);
@@ -150,7 +153,8 @@ TEST_F(ModifiersTest, IdeaIdsFollowThePersonalitiesAndASecondBlockGoesOnNumberin
         std::string file;
         if (c.personalities > 0) {
             file = "minister_personalities = {\n";
-            for (int i = 0; i < c.personalities; ++i) file += Personality(("p" + std::to_string(i)).c_str(), "ChiefOfAir", "");
+            for (int i = 0; i < c.personalities; ++i)
+                file += Personality(("p" + std::to_string(i)).c_str(), "ChiefOfAir", "");
             file += "}\n";
         }
         Load(file, "national_ideas = { national_idea = { personality_string = first } }\n");
@@ -161,7 +165,8 @@ TEST_F(ModifiersTest, IdeaIdsFollowThePersonalitiesAndASecondBlockGoesOnNumberin
     g_modifiers.Clear();
     g_personalities.clear();
     g_ideas.clear();
-    Load("minister_personalities = {\n" + Personality("a", "HeadOfState", "modifier = { type = tc_mod modifier_effect = 1 }") +
+    Load("minister_personalities = {\n" +
+         Personality("a", "HeadOfState", "modifier = { type = tc_mod modifier_effect = 1 }") +
          "}\nminister_personalities = {\n" +
          Personality("b", "HeadOfState", "modifier = { type = tc_mod modifier_effect = 2 }") + "}\n");
     ASSERT_EQ(GetPersonalityCount(), 3);
@@ -204,7 +209,8 @@ TEST_F(ModifiersTest, ItemClassesFollowTheKindAndTheKeysGiven) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        std::unique_ptr<CMinisterModifierItem> item = ReadItem(std::string(c.body) + " modifier_effect = 0.5");
+        std::unique_ptr<CMinisterModifierItem> item =
+            ReadItem(std::string(c.body) + " modifier_effect = 0.5");
         if (c.itemClass < 0) {
             EXPECT_EQ(item, nullptr);
             continue;
@@ -224,7 +230,8 @@ TEST_F(ModifiersTest, ConditionsOfTheItemClassesTestTheirArguments) {
     Load("minister_personalities = {\n" +
          Personality("a", "HeadOfState",
                      "modifier = { type = combat_mod division = armor modifier_effect = 1 }"
-                     "modifier = { type = combat_mod division = armor extra = artillery option1 = 0 modifier_effect = 2 }"
+                     "modifier = { type = combat_mod division = armor extra = artillery option1 = 0 "
+                     "modifier_effect = 2 }"
                      "modifier = { type = combat_mod extra = artillery modifier_effect = 4 }"
                      "modifier = { type = diplomatic_cost_mod value = trade option2 = 1 modifier_effect = 1 }"
                      "modifier = { type = accept_alliance_mod value = 2 modifier_effect = 1 }"
@@ -259,7 +266,8 @@ TEST_F(ModifiersTest, ConditionsOfTheItemClassesTestTheirArguments) {
         float sum;
     };
     // 2 differs from 3 by 1, from 4 by 2; 3 and 4 are democracies.
-    for (const Case c : {Case{3, 4, 7.0f}, Case{3, 3, 7.0f}, Case{4, 2, 6.0f}, Case{1, 2, 5.0f}, Case{1, 5, 4.0f}}) {
+    for (const Case c :
+         {Case{3, 4, 7.0f}, Case{3, 3, 7.0f}, Case{4, 2, 6.0f}, Case{1, 2, 5.0f}, Case{1, 5, 4.0f}}) {
         g_countries[1]->m_policy.SetGovernmentType(c.first);
         g_countries[2]->m_policy.SetGovernmentType(c.second);
         EXPECT_FLOAT_EQ(SumModifiersForCountry(1, 2), c.sum) << c.first << " " << c.second;

@@ -59,9 +59,11 @@ TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
     std::vector<std::string> keys;
     for (const CCountryTagRecord& record : g_countryTagTable) keys.emplace_back(record.tag);
     for (int t = 0; t < 31; ++t)
-        for (const char* prefix : {"NAME_", "SNAME_", "LDESC_"}) keys.push_back(DivisionTypeTextKey(prefix, t));
+        for (const char* prefix : {"NAME_", "SNAME_", "LDESC_"})
+            keys.push_back(DivisionTypeTextKey(prefix, t));
     for (int b = 1; b < 51; ++b)
-        for (const char* prefix : {"NAME_", "SNAME_", "SDESC_", "LDESC_"}) keys.push_back(BrigadeTypeTextKey(prefix, b));
+        for (const char* prefix : {"NAME_", "SNAME_", "SDESC_", "LDESC_"})
+            keys.push_back(BrigadeTypeTextKey(prefix, b));
     for (int p = 0; p < kPositionCount; ++p) keys.emplace_back(MinisterPositionTextKey(p));
     for (int s = 0; s < kIdeaSlotCount; ++s) keys.emplace_back(NationalIdeaTextKey(s));
     for (int c = 0; c < kMinisterCategoryCount; ++c) keys.emplace_back(MinisterCategoryTextKey(c));

@@ -28,7 +28,9 @@ public:
     }
 };
 
-[[noreturn]] inline void ThrowRulesReport(const std::string& report) { throw std::runtime_error(report); }
+[[noreturn]] inline void ThrowRulesReport(const std::string& report) {
+    throw std::runtime_error(report);
+}
 
 // While it lives, the reader's fatal error throws its report instead of ending the program.
 class CThrowingFail {

@@ -13,7 +13,9 @@
 namespace {
 
 // One model block of a land division with the given cost.
-std::string LandModel(int cost) { return "model = { cost = " + std::to_string(cost) + " maxspeed = 4 }\n"; }
+std::string LandModel(int cost) {
+    return "model = { cost = " + std::to_string(cost) + " maxspeed = 4 }\n";
+}
 
 class UnitTypesTest : public ::testing::Test {
 protected:
@@ -22,7 +24,8 @@ protected:
         m_global = std::make_unique<CVQGlobal>();
         // Every type gets a file of one model unless a test writes its own.
         for (int t = 0; t < 31; ++t)
-            m_folder.Write(std::string("db/units/divisions/") + DivisionTypeKeyword(t) + ".txt", LandModel(t));
+            m_folder.Write(std::string("db/units/divisions/") + DivisionTypeKeyword(t) + ".txt",
+                           LandModel(t));
         for (int b = 0; b < 51; ++b)
             m_folder.Write(std::string("db/units/brigades/") + BrigadeTypeKeyword(b) + ".txt", LandModel(b));
         m_folder.Write("db/units/modifiers.csv", "Condition;x\n");
@@ -119,7 +122,8 @@ TEST_F(UnitTypesTest, AMissingUnitFileIsReportedAndItsTypeHasNoModels) {
     m_global->Load();
     EXPECT_TRUE(m_global->brigadeModels[12].empty());
     EXPECT_EQ(m_global->GetBrigadeModel(12, 0), nullptr);
-    EXPECT_NE(Errors().find("Couldn't open file:db\\units\\brigades\\police.txt"), std::string::npos) << Errors();
+    EXPECT_NE(Errors().find("Couldn't open file:db\\units\\brigades\\police.txt"), std::string::npos)
+        << Errors();
 }
 
 TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
@@ -129,10 +133,12 @@ TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
         const char* message;
     };
     const Case cases[] = {
-        {"db/units/divisions/cavalry.txt", "model = { cost = 1 }\nspeed_step = 2\n", "unknown lhs in unit file"},
+        {"db/units/divisions/cavalry.txt", "model = { cost = 1 }\nspeed_step = 2\n",
+         "unknown lhs in unit file"},
         {"db/units/divisions/cavalry.txt", "locked = yes\n", "unknown lhs in unit file"},
         {"db/units/brigades/police.txt", "allowed_divisions = infantry\n", "unknown lhs in unit file"},
-        {"db/units/divisions/cavalry.txt", "model = { cost = 1\n wings = 2 }\n", "Unknown Type in LandDivision"},
+        {"db/units/divisions/cavalry.txt", "model = { cost = 1\n wings = 2 }\n",
+         "Unknown Type in LandDivision"},
         {"db/units/divisions/destroyer.txt", "naval_unit_type = yes\nmodel = { softattack = 1 }\n",
          "Unknown Type in NavalDivision"},
     };
@@ -144,7 +150,8 @@ TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
         m_folder.Write(c.file, c.text);
         const std::string report = FailureOf([&] { m_global->Load(); });
         EXPECT_NE(report.find(c.message), std::string::npos) << report;
-        EXPECT_NE(report.find(std::string(c.file).substr(std::string(c.file).rfind('/') + 1)), std::string::npos)
+        EXPECT_NE(report.find(std::string(c.file).substr(std::string(c.file).rfind('/') + 1)),
+                  std::string::npos)
             << report;
     }
     const std::string report = FailureOf([&] {
@@ -157,13 +164,14 @@ TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
 
 TEST_F(UnitTypesTest, CreationRecordsFillAndClaimantsGoOnlyIntoProvincesThatExist) {
     for (int id = 0; id < 6; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
-    m_folder.Write("db/revolt.txt",
-                   "SLO = { minimum = { 2 3 2 } extra = { 4 } capital = 2 no = YUG regular_id = xxx revolt = no\n"
-                   "        date = { year = 1939 month = march } intrinsic_gov_type = fascist }\n"
-                   "CRO = { minimum = { 3 7 0 } }\n"
-                   "QQQ = { capital = 9 }\n"
-                   "}\n"
-                   "IRE = { }\n");
+    m_folder.Write(
+        "db/revolt.txt",
+        "SLO = { minimum = { 2 3 2 } extra = { 4 } capital = 2 no = YUG regular_id = xxx revolt = no\n"
+        "        date = { year = 1939 month = march } intrinsic_gov_type = fascist }\n"
+        "CRO = { minimum = { 3 7 0 } }\n"
+        "QQQ = { capital = 9 }\n"
+        "}\n"
+        "IRE = { }\n");
     m_global->Load();
     const CVQCountryCreationInfo& slovakia = m_global->countryCreationInfo[57];
     EXPECT_EQ(slovakia.minimum, (std::vector<int>{2, 3, 2}));
@@ -191,7 +199,8 @@ TEST_F(UnitTypesTest, CreationRecordsFillAndClaimantsGoOnlyIntoProvincesThatExis
 }
 
 TEST_F(UnitTypesTest, WithoutProvincesNoClaimantIsWrittenAndIdsAreCheckedAgainstTheIdLimit) {
-    m_folder.Write("db/revolt.txt", "SLO = { minimum = { 9999 10000 } intrinsic_gov_type = market_liberal }\n");
+    m_folder.Write("db/revolt.txt",
+                   "SLO = { minimum = { 9999 10000 } intrinsic_gov_type = market_liberal }\n");
     m_global->Load();
     EXPECT_EQ(m_global->countryCreationInfo[57].minimum, (std::vector<int>{9999}));
     EXPECT_EQ(m_global->countryCreationInfo[57].intrinsic_gov_type, 4);
@@ -239,7 +248,8 @@ TEST(DivisionTemplateTest, StocksFollowTheConsumptionsAndWritersKeepTheirKeys) {
 
     auto keys = [](CLSList* list) {
         std::vector<std::string> names;
-        for (auto* node = list->GetHeadNode(); node; node = node->next) names.emplace_back(g_keywordNames[node->value->GetTokenId()]);
+        for (auto* node = list->GetHeadNode(); node; node = node->next)
+            names.emplace_back(g_keywordNames[node->value->GetTokenId()]);
         CLScript::Release(list);
         return names;
     };

@@ -5,12 +5,12 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "country/Diplomacy.h"
-#include "rules/Global.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>

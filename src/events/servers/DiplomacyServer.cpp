@@ -6,18 +6,18 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "country/Diplomacy.h"
-#include "rules/Global.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/CountryCreation.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <cmath>
-
 
 namespace {
 
@@ -72,7 +72,8 @@ int Round(double value) { return static_cast<int>(std::lround(value)); }
 
 double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     double score = b.m_dissent + 2.0;
-    score += 100.0 * (a.m_difficultyModifier - b.m_difficultyModifier);  // diplomacy modifiers (category 8)
+    score += 100.0 * (GetDifficultyModifier(a.GetIndex(), kDifficultyDiplomacy) -
+                      GetDifficultyModifier(b.GetIndex(), kDifficultyDiplomacy));
     score -= a.m_belligerence;
     score += (a.m_industrialCapacity - b.m_industrialCapacity) / 5;
     if (b.GetRelation(a.GetIndex()).war)
@@ -272,7 +273,8 @@ void OnSetupWar(const CVQEvent& request) {
     const int aId = a->GetIndex();
     const int dId = d->GetIndex();
     // A neutral attacked by one side of the great war joins the other side instead.
-    if (!d->m_alliance && dId != kCountryNoWarTarget && g_global && g_global->AreAxisAndAlliesLeadersAtWar() &&
+    if (!d->m_alliance && dId != kCountryNoWarTarget && g_global &&
+        g_global->AreAxisAndAlliesLeadersAtWar() &&
         (g_global->allies->IsMember(aId) || g_global->axis->IsMember(aId))) {
         CVQAlliance* other = g_global->axis->IsMember(aId) ? g_global->allies : g_global->axis;
         CVQWar* greatWar = g_global->GetAxisAlliesWar();

@@ -5,10 +5,10 @@
 // server publishes its outcomes as events that every peer runs.
 #pragma once
 
-#include "military/UnitTypes.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/VQObj.h"
+#include "military/UnitTypes.h"
 
 #include <memory>
 #include <string>
