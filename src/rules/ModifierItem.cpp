@@ -255,24 +255,25 @@ bool CMinisterModifierItem::OwnerHolds(int countryId) const {
     return minister && minister->GetPersonalityId() == ownerId;
 }
 
+// The argument tests come before the owner test, which looks the minister up.
 bool CMinisterModifierIntItem::IsActive(const SModifierArgs& args) const {
-    return OwnerHolds(args.country) && args.subValue == subValue;
+    return args.subValue == subValue && OwnerHolds(args.country);
 }
 
 bool CMinisterModifierIntBoolItem::IsActive(const SModifierArgs& args) const {
-    return OwnerHolds(args.country) && args.subValue == subValue && args.flag1 == option1;
+    return args.subValue == subValue && args.flag1 == option1 && OwnerHolds(args.country);
 }
 
 bool CMinisterModifierIntBool2Item::IsActive(const SModifierArgs& args) const {
-    return OwnerHolds(args.country) && args.subValue == subValue && (!hasOption1 || args.flag1 == option1) &&
-           (!hasOption2 || args.flag2 == option2);
+    return args.subValue == subValue && (!hasOption1 || args.flag1 == option1) &&
+           (!hasOption2 || args.flag2 == option2) && OwnerHolds(args.country);
 }
 
 bool CMinisterModifierDivCombatItem::IsActive(const SModifierArgs& args) const {
-    if (!OwnerHolds(args.country) || !args.division) return false;
+    if (!args.division || args.flag1 != offensive) return false;
     const bool typeMatches = brigadeType == 51 ? args.division->m_type == divisionType
                                                : args.division->GetBrigadeType() == brigadeType;
-    return typeMatches && args.flag1 == offensive;
+    return typeMatches && OwnerHolds(args.country);
 }
 
 bool CMinisterModifierAcceptDiploItem::IsActive(const SModifierArgs& args) const {
