@@ -212,7 +212,7 @@ void CVQGlobal::LoadResourceValues() {
     if (!table.IsOpen()) return;
     const int lines = table.CountLines();
     table.SkipLines(1);
-    for (int row = 1; row < lines; ++row) {
+    for (int row = 0; row < lines; ++row) {
         char cell[64];
         if (!table.ReadCell(cell) && cell[0] == '\0') break;
         if (std::strcmp(cell, "EOF") == 0) break;

@@ -88,6 +88,10 @@ TEST_F(DifficultyTest, ResourceValuesStopAtEofAndPassOverOtherNames) {
     EXPECT_FLOAT_EQ(m_global.resourceValues[3], 2.25f);
     EXPECT_FLOAT_EQ(m_global.resourceValues[4], 0.0f);
     EXPECT_FLOAT_EQ(m_global.resourceValues[1], 0.0f);
+    // A last row without a line end is read too.
+    m_folder.Write("db/resource_values.csv", "Resource;Value\nenergy;0.5");
+    m_global.LoadResourceValues();
+    EXPECT_FLOAT_EQ(m_global.resourceValues[1], 0.5f);
 }
 
 TEST(HumanPlayerFlagsTest, ClearingLeavesTheRebelsAndTheAliensTheirKinds) {
