@@ -350,4 +350,43 @@ TEST_F(ModifiersTest, KindKeysThatNameNoKindAreSkippedWithAReportAndStrayBracesE
     EXPECT_NE(report.find("unknown lhs in modifiers file"), std::string::npos);
 }
 
+TEST_F(ModifiersTest, TheWrittenPersonalityFileReadsBackToTheSameDatabase) {
+    Load(
+        "minister_modifiers = { dissent_mod = multiplicative gearing_max_mod = maximum }\n"
+        "minister_personalities = {\n" +
+        Personality("a", "ChiefOfNavy",
+                    "modifier = { type = resource_mod value = oil modifier_effect = 0.25 } "
+                    "modifier = { type = dissent_mod modifier_effect = 0.5 }") +
+        Personality("b", "all", "modifier = { type = combat_mod division = marine modifier_effect = 1 }") +
+        "}\n");
+    CWorkFolder folder;
+    CLSList* root = g_modifiers.ToScript();
+    {
+        CScriptWriter writer;
+        ASSERT_TRUE(writer.Open("minister_modifiers.txt"));
+        for (auto* node = root->GetHeadNode(); node; node = node->next) node->value->Write(writer, 0);
+        writer.Close();
+    }
+    CLScript::Release(root);
+    const int modes[] = {g_modifiers.combineMode[0], g_modifiers.combineMode[1], g_modifiers.combineMode[32]};
+    g_modifiers.Clear();
+    g_personalities.clear();
+    Load(folder.Read("minister_modifiers.txt"));
+    EXPECT_EQ(g_modifiers.combineMode[0], modes[0]);
+    EXPECT_EQ(g_modifiers.combineMode[1], modes[1]);
+    EXPECT_EQ(g_modifiers.combineMode[32], modes[2]);
+    ASSERT_EQ(GetPersonalityCount(), 3);
+    EXPECT_EQ(g_personalities[1].personalityString, "a");
+    EXPECT_EQ(g_personalities[1].position, 8);
+    EXPECT_EQ(g_personalities[2].position, 10);
+    // Items come back in kind order under their owners.
+    ASSERT_EQ(g_modifiers.lists[0].size(), 1u);
+    EXPECT_EQ(g_modifiers.lists[0][0]->ownerId, 1);
+    ASSERT_EQ(g_modifiers.lists[39].size(), 1u);
+    EXPECT_EQ(dynamic_cast<CMinisterModifierIntItem&>(*g_modifiers.lists[39][0]).subValue, 0);
+    ASSERT_EQ(g_modifiers.lists[45].size(), 1u);
+    EXPECT_EQ(g_modifiers.lists[45][0]->ownerId, 2);
+    EXPECT_EQ(dynamic_cast<CMinisterModifierDivCombatItem&>(*g_modifiers.lists[45][0]).divisionType, 7);
+}
+
 }  // namespace
