@@ -191,8 +191,8 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
     folder.Write("settings.cfg", "0\r\n0\r\n1\r\n\r\n\r\n\r\n1\r\n");
     folder.Write("scenarios/save games/.keep", "");
     folder.Write("gfx/skins/vor/.keep", "");
-    // The name lists start-up reads before the video; without them each would be reported too.
-    for (const char* name : {"armynames", "navynames", "airnames", "unitnames", "randomleaders"}) {
+    // The tables start-up reads before the video; without them each would be reported too.
+    for (const char* name : {"country", "armynames", "navynames", "airnames", "unitnames", "randomleaders"}) {
         std::ifstream in(std::string(VQ_DATA_DIR) + "/db/" + name + ".csv", std::ios::binary);
         folder.Write(std::string("db/") + name + ".csv", std::string(std::istreambuf_iterator<char>(in), {}));
     }

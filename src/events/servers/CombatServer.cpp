@@ -10,6 +10,7 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -403,7 +404,7 @@ void BringIntoAlliesWars(int a, int b, bool topLevel) {
         return std::any_of(enemies.begin(), enemies.end(), [&](int c) { return side.IsMember(c); });
     };
     std::vector<CVQWar*> wars;
-    for (auto* node = g_warList.GetHeadNode(); node; node = node->next)
+    for (auto* node = g_global ? g_global->wars.GetHeadNode() : nullptr; node; node = node->next)
         if (!node->removed && node->value && node->value->GetAttackers().GetMemberCount() > 0 &&
             node->value->GetDefenders().GetMemberCount() > 0)
             wars.push_back(node->value);

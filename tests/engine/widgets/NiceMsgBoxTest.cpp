@@ -45,7 +45,6 @@ protected:
             delete country;
             country = nullptr;
         }
-        for (CCountryTagRecord& record : g_countryTagTable) record = CCountryTagRecord{};
         CWidgetTest::TearDown();
     }
     static int CountInk(CImage* picture, int top, int bottom, uint32_t colour) {
@@ -195,9 +194,7 @@ TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
 }
 
 TEST_F(NiceMsgBoxTest, ShieldsOfTheCountryStandInBothTopCorners) {
-    std::strcpy(g_countryTagTable[0].tag, "GER");
-    g_countryTagTable[0].id = 5;
-    CNiceMsgBoxBase box(5, true);
+    CNiceMsgBoxBase box(3, true);
     box.Layout();
     CSprite* shield = box.GetShield();
     ASSERT_NE(shield, nullptr);

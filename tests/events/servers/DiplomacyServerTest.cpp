@@ -3,17 +3,12 @@
 #include "ServerWorld.h"
 
 #include "ai/Preferences.h"
-#include "rules/CountryCreation.h"
+#include "rules/Global.h"
 
 namespace {
 
 class DiplomacyServerTest : public CServerWorldTest {
 protected:
-    void TearDown() override {
-        g_countryCreationInfo.clear();
-        CServerWorldTest::TearDown();
-    }
-
     std::unique_ptr<CVQRecordEvent> Diplomatic(uint16_t type) { return Make(type, kServerDiplomacy); }
 
     std::unique_ptr<CVQRecordEvent> Proposal(int action, int actor, int target) {
@@ -142,8 +137,8 @@ TEST_F(DiplomacyServerTest, WarDeclarationTakesThreeIdentitiesAndTheAttackersCoo
 
 TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     // Germany leads the Axis, England the Allies, at war; France is neutral.
-    g_axis = AddAlliance({kGermany, 10});
-    g_allies = AddAlliance({kEngland, 11});
+    g_global->axis = AddAlliance({kGermany, 10});
+    g_global->allies = AddAlliance({kEngland, 11});
     Country(kFrance).m_alliance = nullptr;
     CVQWar* greatWar = AddWar({kGermany}, {kEngland});
     auto request = Diplomatic(_CVQEVT_REQ_SETUP_WAR_);
@@ -152,7 +147,7 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     const std::vector<std::pair<int, int>> outcome = Outcome();
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(outcome[0], std::make_pair(static_cast<int>(_CVQEVT_EXEC_JOIN_ALLIANCE_), kFrance));
-    EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].ID(Rec::kAllianceID), g_allies->GetID());
+    EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].ID(Rec::kAllianceID), g_global->allies->GetID());
     EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].U8(Rec::kAllianceFlag), 1);
     EXPECT_TRUE(PublishedOf(_CVQEVT_EXEC_SETUP_WAR_).empty());
     // The war with Germany comes through the Allies' war, not a new one.
@@ -428,7 +423,7 @@ TEST_F(DiplomacyServerTest, SplitWarAndTechnologyGift) {
 
 TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     constexpr int kNew = 20;
-    g_countryCreationInfo[kNew].provinces = {3, 4};
+    g_global->countryCreationInfo[kNew].minimum = {3, 4};
     Country(kFrance).m_capital = 4;
     CVQUnit* garrison = AddUnit(kUnitLand, kFrance, 3, 1);
     auto liberate = Diplomatic(_CVQEVT_LIBERATE_VASSAL_);
