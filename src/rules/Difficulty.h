@@ -16,6 +16,8 @@ enum EDifficultyGroup : int {
 constexpr int kDifficultyGroupCount = 6;
 constexpr int kDifficultyCategoryCount = 10;
 constexpr int kDifficultyLevelCount = 5;
+// The category of the diplomatic rules (influence and the like).
+constexpr int kDifficultyDiplomacy = 8;
 
 extern int16_t g_difficultyTable[kDifficultyGroupCount][kDifficultyCategoryCount][kDifficultyLevelCount];
 

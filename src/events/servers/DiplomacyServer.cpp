@@ -30,7 +30,6 @@ constexpr int kActionTradeAgreement = 21;
 constexpr uint16_t kGuaranteeRequest = 226;
 constexpr int kCountryVichy = 47;
 constexpr int kCountryNoWarTarget = 163;
-constexpr int kDifficultyDiplomacy = 8;
 constexpr int kModifierInfluence = 6;
 
 CVQID NewIdentity() {
@@ -69,15 +68,6 @@ std::unique_ptr<CVQRecordEvent> AllianceEvent(uint16_t type, int addressee, cons
 void Publish(std::unique_ptr<CVQEvent> event) { CVQEvent::ProcessBroadcastNow(std::move(event)); }
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
-
-// The difficulty modifier of a country for a category of rules, as a fraction (-0.25 for -25 %),
-// never below -0.99. Until the rules database holds the difficulty table, the diplomacy category
-// is the one the country's record carries and the other categories add nothing.
-float GetDifficultyModifier(int country, int category) {
-    const CVQCountry* record = GetCountry(country);
-    if (!record || category != kDifficultyDiplomacy) return 0.0f;
-    return std::max(-0.99f, record->m_difficultyModifier);
-}
 
 double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     double score = b.m_dissent + 2.0;

@@ -3,7 +3,10 @@
 #include "ServerWorld.h"
 
 #include "ai/Preferences.h"
+#include "rules/Difficulty.h"
 #include "rules/Global.h"
+
+#include <cstring>
 
 namespace {
 
@@ -360,11 +363,15 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
         g.Next();
         if (g.Next() % 100 == 80 && g.Next() % 5 != 1) break;
     }
+    g_humanPlayerFlags[kGermany] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPublished();
-        germany.m_difficultyModifier = c.german;
-        england.m_difficultyModifier = c.english;
+        // Germany plays as a human, England as the computer; both sides lie in no fixed alliance.
+        for (int level = 0; level < kDifficultyLevelCount; ++level) {
+            g_difficultyTable[kGroupHuman][kDifficultyDiplomacy][level] = static_cast<int16_t>(c.german * 100);
+            g_difficultyTable[kGroupAI][kDifficultyDiplomacy][level] = static_cast<int16_t>(c.english * 100);
+        }
         CRandomGenerator mirror(seed);
         mirror.Next();
         mirror.Next();
@@ -373,6 +380,7 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
         Request(Proposal(6, kGermany, kEngland));
         EXPECT_EQ(PublishedOf(_CVQEVT_DIPLOMATIC_EVENT_)[0].I32(42), expected);
     }
+    std::memset(g_difficultyTable, 0, sizeof g_difficultyTable);
 }
 
 TEST_F(DiplomacyServerTest, PeaceOfferToAMissingCountryIsDropped) {
