@@ -310,6 +310,7 @@ int WinMain(const char* commandLine, int showState) {
     ShowLoadingProgress(*bar, 95, "INIT_GLOBALS");
     CModifiers::Load();
     if (!g_global) g_global = new CVQGlobal;
+    g_global->language = g_language;
     g_global->Load();
 
     ShowLoadingProgress(*bar, 98, "INIT_GLOBALS");
