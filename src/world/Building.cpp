@@ -86,8 +86,13 @@ int CBuilding::Read(CScriptReader* reader) {
             if (reader->EndsBlock()) break;
             continue;
         }
+        // The identity block is dropped; a block under any other key is no value of this building
+        // and is passed over whole, so that its keys never reach the building.
+        if (reader->GetValue().Is(kTokenOpenBrace)) {
+            reader->SkipBlock();
+            continue;
+        }
         const char* value = reader->GetValue().GetText();
-        const bool opensBlock = reader->GetValue().Is(kTokenOpenBrace);
         switch (reader->GetKey().GetId()) {
             case kKeywordType:
                 type = DevelopmentBuildingTypeFromKeyword(value);
@@ -101,15 +106,8 @@ int CBuilding::Read(CScriptReader* reader) {
             case kKeywordCurrentSize:
                 currentSize = ParseScriptFloat(value);
                 break;
-            case kKeywordId:
-                if (opensBlock) {
-                    CVQID dropped;
-                    ReadID(dropped, *reader);
-                }
-                break;
             default:
-                if (opensBlock) reader->SkipBlock();
-                break;
+                break;  // "id" and unknown keys
         }
     }
     // A building never works above its built size.

@@ -57,6 +57,8 @@ TEST_F(BuildingTest, ReadsSavedBlocksInAnyOrder) {
         {"id = { type = 4 id = 9 } type = air_base odd = { a = 1 } location = 3 size = 1 current_size = 1 }",
          6, 3, 1.0f, 1.0f},
         {"type = province_disp25 whatever = 3 location = 9 size = 10 current_size = 4 }", 36, 9, 10.0f, 4.0f},
+        // A block under a value key is passed over with everything in it.
+        {"type = flak location = { size = 9 } size = 2 current_size = 1 }", 4, 0, 2.0f, 1.0f},
         // A province keyword is no saved keyword.
         {"type = coastalfort location = 2 }", 0, 2, 0.0f, 0.0f},
     };
