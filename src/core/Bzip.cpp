@@ -115,7 +115,10 @@ bool CompressGameFile(CBzip& bzip, const char* gamePath, const char* compressedP
     if (!game.OpenRead(gamePath) || game.HasError()) return false;
     const std::optional<std::filesystem::path> target = ResolveDataPathForCreate(compressedPath);
     if (!target) return false;
-    const char mode[] = {'w', static_cast<char>('0' + std::clamp(level, 1, 9)), '\0'};
+    // The library takes one digit and keeps block size 9 for any other character, so a level
+    // outside 0-9 compresses at 9; 0, which the library would refuse, compresses at 1.
+    const int digit = level < 0 || level > 9 ? 9 : std::max(level, 1);
+    const char mode[] = {'w', static_cast<char>('0' + digit), '\0'};
     BzFile* stream = bz.BZ2_bzopen(target->c_str(), mode);
     InvalidateDataPathCache();
     if (!stream) return false;

@@ -39,6 +39,9 @@ void CDiskFile::Close() {
     if (!m_file) return;
     std::fclose(m_file);
     m_file = nullptr;
+    // As before any open: nothing to read, and the flag stops every use until the next open.
+    m_size = 0;
+    m_error = 1;
     if (g_messagePump) g_messagePump();
 }
 

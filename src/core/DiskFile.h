@@ -20,7 +20,8 @@ public:
     // mod-folder form nor the plain path opened.
     bool Open(const char* path, const char* mode);
     bool OpenRead(const char* path) { return Open(path, "rb"); }
-    // Closes the stream (a second Close does nothing) and lets the window take one message.
+    // Closes the stream and lets the window take one message; the size becomes 0 and the error
+    // flag is set, as while no file is open. A second Close does nothing.
     void Close();
 
     bool Read(void* buffer, size_t n);

@@ -10,6 +10,7 @@
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
+#include "shell/PauseHandler.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 
@@ -58,8 +59,8 @@ CGameClock::~CGameClock() {
 bool CGameClock::Start(int periodMs) { return Start(periodMs, std::make_unique<CThreadTimer>()); }
 
 bool CGameClock::Start(int periodMs, std::unique_ptr<ITimerService> timer) {
-    // A clock that is replaced is stopped first, so its callback can never outlive it.
-    Stop();
+    // A clock that is replaced is destroyed first, so its callback can never outlive it.
+    Destroy();
     g_ownedClock.reset(new CGameClock(periodMs, std::move(timer)));
     g_gameClock = g_ownedClock.get();
     SetErrorStampDateSource(StampFromClock);
@@ -75,14 +76,17 @@ bool CGameClock::Start(int periodMs, std::unique_ptr<ITimerService> timer) {
 }
 
 void CGameClock::Stop() {
+    if (g_gameClock && g_gameClock->m_timerId.load() == 0)
+        ShowCriticalError("%s", "Timer didn't shut down properly\r\n");
+    Destroy();
+}
+
+void CGameClock::Destroy() {
     if (!g_gameClock) return;
     CGameClock* clock = g_gameClock;
     clock->m_stopping.store(true);
     const TimerId id = clock->m_timerId.load();
-    if (id != 0)
-        clock->m_timer->Kill(id);
-    else
-        ShowCriticalError("%s", "Timer didn't shut down properly\r\n");
+    if (id != 0) clock->m_timer->Kill(id);
     // Waits for a callback that is running at this moment; none runs afterwards.
     if (clock->m_timer) clock->m_timer->Shutdown();
     SetErrorStampDateSource(nullptr);
@@ -175,7 +179,9 @@ void CGameClock::SetDate(const CGameDate& date) {
 void CGameClock::TryStart() {
     if (IsFrontEndActive() || !g_sessionReady) return;
     if (g_game && g_game->m_waitForStart) return;
-    if (g_player && g_player->IsPauseRecorded()) return;
+    // The pause button's pause holds the clock; a pausing message box only stops the game
+    // ticks while it is open (the player's paused byte), so time runs again when it closes.
+    if (g_player && g_player->GetPauseHandler().IsPaused()) return;
     m_running.store(1);
     PublishTickPermission();
 }

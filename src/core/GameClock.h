@@ -24,7 +24,8 @@ public:
     // Timer ticks that make one game hour, by game speed 0 to 7.
     static constexpr std::array<int, 8> kTicksPerHour = {500, 250, 100, 50, 25, 10, 5, 2};
 
-    // Makes a new clock in g_gameClock (stopping any previous one first) and arms its timer.
+    // Makes a new clock in g_gameClock (replacing any previous one without a report, even when
+    // that one never got a timer) and arms its timer.
     // False when the timer cannot serve or could not be armed; the clock exists in every case.
     static bool Start(int periodMs);
     // The same with the given timer (a manual timer in tests).
@@ -67,6 +68,8 @@ public:
 private:
     CGameClock(int periodMs, std::unique_ptr<ITimerService> timer);
     bool ArmTimer();
+    // Kills the timer, waits for a running callback and deletes the clock, without a report.
+    static void Destroy();
 
     int m_ticksPerHour = kInitialTicksPerHour;
     std::atomic<int> m_gameTicks{0};

@@ -11,6 +11,9 @@
 #include <span>
 #include <string>
 
+class CScriptReader;
+class CLSList;
+
 class CGameDate {
 public:
     static constexpr int32_t kHoursPerDay = 24;
@@ -47,6 +50,11 @@ public:
 
     bool operator>=(const CGameDate& other) const { return m_totalHours >= other.m_totalHours; }
     bool operator>(const CGameDate& other) const { return m_totalHours > other.m_totalHours; }
+
+    // The date block of scripts: reads the body after its "{" up to and including the "}",
+    // keeping fields not given; writes the four pairs as a new list for the caller.
+    int Read(CScriptReader& reader);
+    CLSList* ToScript() const;
 
     // The date stamp of an event record, field for field (totals as held, not recomputed).
     SDateStamp ToStamp() const;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CScriptReader;
+class CLSList;
 
 struct CPoint {
     int32_t x = 0;
@@ -15,6 +16,9 @@ struct CPoint {
     // Reads the body of a point block after its "{" up to and including the "}": "x" and "y"
     // set the coordinates, other keys are skipped. 0 after the "}", -1 when the input ends first.
     int Read(CScriptReader& reader);
+    // A new list of the symbols "x" and "y", in that order, with integer values: the body that
+    // Read takes back.
+    CLSList* ToScript() const;
     friend constexpr bool operator==(const CPoint&, const CPoint&) = default;
 };
 

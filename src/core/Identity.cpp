@@ -66,6 +66,12 @@ bool CIdentity::ClearID() {
 int CVQDynamicObject::HandleEvent(CVQEvent*) { return 0; }
 
 bool CVQDynamicObject::SetID(const DynamicID& id) {
+    // The null identity is the "no object" of many payloads and is never registered: an entry
+    // under it would outlive the object (clearing a null identity does nothing).
+    if (id.IsNull()) {
+        ClearID();
+        return true;
+    }
     auto it = g_dynamicObjectMap.find(id);
     if (it != g_dynamicObjectMap.end() && it->second) ReportTakenIdentity(id);
     if (!m_id.IsNull() && m_id.type != kIdTypeCleared) ClearID();

@@ -33,6 +33,7 @@ enum : int32_t {
 // Keyword ids that the core readers and the printer name.
 enum : int32_t {
     kKeywordName = 244,
+    kKeywordLocation = 255,
     kKeywordTag = 279,
     kKeywordYes = 290,
     kKeywordNo = 291,
@@ -40,6 +41,8 @@ enum : int32_t {
     kKeywordX = 468,
     kKeywordY = 469,
     kKeywordStatus = 474,
+    kKeywordSize = 614,
+    kKeywordCurrentSize = 615,
     kKeywordOption = 643,
     kKeywordId = 1458,
 };

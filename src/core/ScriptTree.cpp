@@ -173,6 +173,13 @@ int CPoint::Read(CScriptReader& reader) {
     }
 }
 
+CLSList* CPoint::ToScript() const {
+    auto* list = new CLSList;
+    list->Add(new CLSymbol(kKeywordX, new CLInteger(x)));
+    list->Add(new CLSymbol(kKeywordY, new CLInteger(y)));
+    return list;
+}
+
 int ReadID(CVQID& id, CScriptReader& reader) {
     CTokenStream& stream = reader.GetStream();
     for (;;) {

@@ -7,6 +7,8 @@
 #include "platform/DataPath.h"
 #include "shell/Settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 CText g_text;
@@ -64,12 +66,25 @@ const char* CText::Lookup(const char* key) const {
 
 void CText::ListAdditionalFiles() {
     m_additionalFiles.clear();
-    // The listing comes sorted by name, so the load order does not depend on the file system.
     for (const SDataFolderEntry& entry : ListDataFolder(kAdditionalFolder)) {
         if (entry.isFolder || !EndsWithCsv(entry.name)) continue;
         if (entry.name.size() > kMaxAdditionalNameLength) continue;
         m_additionalFiles.push_back(entry.name);
     }
+    // Name order without regard to case, letters as capitals, as the game's original platform
+    // lists a folder: the last file by that order wins a key that several share. Byte order
+    // breaks ties so the order never depends on the file system.
+    const auto capitals = [](const std::string& name) {
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return upper;
+    };
+    std::sort(m_additionalFiles.begin(), m_additionalFiles.end(),
+              [&](const std::string& a, const std::string& b) {
+                  const std::string ua = capitals(a);
+                  const std::string ub = capitals(b);
+                  return ua != ub ? ua < ub : a < b;
+              });
 }
 
 bool CText::Load(int language) {

@@ -27,7 +27,8 @@ public:
     // True when the key has no text (Lookup would answer kMissingText).
     bool IsMissing(const char* key) const { return Find(key) == nullptr; }
 
-    // The "*.csv" names of "config\Additional" in the working folder, sorted by name.
+    // The "*.csv" names of "config\Additional" in the working folder, in name order without
+    // regard to case.
     void ListAdditionalFiles();
     void LoadFile(const char* path, int language);
     // Stores a copy of the text under the key (a later store replaces it).

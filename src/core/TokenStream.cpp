@@ -421,10 +421,8 @@ int CTokenStream::ReadWord() {
         if (AtEnd()) break;
         const unsigned char byte = *m_next;
         if (!kWordByte[byte]) {
-            if (IsWhiteSpace(byte)) {
-                ++m_next;
-                if (byte == '\n') ++m_lineCount;
-            }
+            // A text-mode read gives CR LF as one line feed, which ends the line at once.
+            if (IsWhiteSpace(byte) && ReadByte() == '\n') ++m_lineCount;
             break;
         }
         ++m_next;

@@ -5,10 +5,12 @@
 // rules themselves come with the country subsystem.
 #pragma once
 
+#include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/List.h"
 #include "core/VQObj.h"
 #include "country/CountryTagTable.h"
+#include "country/DomesticPolicy.h"
 
 #include <array>
 #include <cstdint>
@@ -23,6 +25,7 @@ class CVQAlliance;
 class CVQLeader;
 class CVQPreferences;
 class CVQUnit;
+struct CMinisterPersonality;
 class CVQSelectedUnitList;
 
 // One country's relation entry toward another.
@@ -110,7 +113,6 @@ public:
     bool m_aiRun = false;
     int m_militaryController = -1;
     uint8_t m_atWarWithAnyone = 0;
-    float m_difficultyModifier = 0.0f;
     int m_coupChance = 0;
     // Policy sliders 0 to 9: the values the government permits, [min, max].
     std::array<std::pair<int, int>, 10> m_policyRange{};
@@ -129,6 +131,13 @@ public:
     // Dates until which the country may not send a request concerning another (186 and 490).
     std::map<int, int32_t> m_diplomacySendHours;
     std::map<int, int32_t> m_espionageSendHours;
+    // The government: a minister (dynamic identity) per position 0..9 and the date each took
+    // office; the national idea per slot 0..2 and the date each was adopted.
+    std::array<CVQID, 10> m_ministers{};
+    std::array<CGameDate, 10> m_ministerChanged{};
+    std::array<const CMinisterPersonality*, 3> m_nationalIdeas{};
+    std::array<CGameDate, 3> m_ideaChanged{};
+    CVQDomesticPolicy m_policy;
 
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).

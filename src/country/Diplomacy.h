@@ -1,6 +1,6 @@
 // Alliances and wars: the three alliances, the running wars with their attacking and defending
-// sides, and the rebuild of the relation flags that follow from them. Alliances, war sides and
-// wars are found by their dynamic identities.
+// sides (the running wars are the rules database's list), and the rebuild of the relation flags that follow
+// from them. Alliances, war sides and wars are found by their dynamic identities.
 #pragma once
 
 #include "core/Identity.h"
@@ -42,15 +42,5 @@ private:
     CVQAlliance m_defenders;
 };
 
-// The running wars.
-extern CList<CVQWar*> g_warList;
-// The three alliances; null while no scenario made them.
-extern CVQAlliance* g_axis;
-extern CVQAlliance* g_allies;
-extern CVQAlliance* g_comintern;
-
 // Rebuilds the allied, same-side and at-war flags of every pair of countries.
 void RecomputeRelationFlags();
-// The war between the Axis and the Allies leaders, or null.
-CVQWar* GetAxisAlliesWar();
-bool AreAxisAndAlliesLeadersAtWar();

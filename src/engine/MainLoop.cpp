@@ -224,18 +224,19 @@ void DrawWaitingScreen() {
 }
 
 // The ping to the player of the first slot, at most once per interval. A tick count that went
-// backwards (a new clock) starts the interval again.
-void SendPingWhenDue() {
+// backwards (a new clock) starts the interval again. True when the ping was due.
+bool SendPingWhenDue() {
     const int ticks = RawTicks();
     const int64_t since = static_cast<int64_t>(ticks) - g_lastPingTicks;
     if (since < 0) g_lastPingTicks = 0;
-    if (since <= kPingIntervalTicks) return;
+    if (since <= kPingIntervalTicks) return false;
     if (g_network->GetPlayerCount() != 0) {
         CVQIntEvent ping(_CVQEVT_PING_, g_clientID, g_network->GetLocalPlayerNumber());
         CVQNetEvent wrapped(ping);
         SendEventToPlayer(wrapped, 0);
     }
     g_lastPingTicks = ticks;
+    return true;
 }
 
 bool AccumulateLag() { return AccumulatePlayerLag(g_gameClock ? g_gameClock->GetLastFrameTicks() : 0, RawTicks()); }
@@ -263,8 +264,9 @@ void WatchNetworkInLobby() {
     if (!g_network || !g_network->IsNetworkGame() || !g_frontEnd) return;
     const int page = g_frontEnd->GetCurrentPageId();
     if (page != CNewFrontEnd::kClientLobbyPage && page != CNewFrontEnd::kHostLobbyPage) return;
-    SendPingWhenDue();
-    AccumulateLag();
+    // The lobby counts lag only with each ping, so that players who stay quiet there do not
+    // open the lag window as soon as the game starts.
+    if (SendPingWhenDue()) AccumulateLag();
 }
 
 void ProcessTickEvent() {

@@ -310,6 +310,7 @@ int WinMain(const char* commandLine, int showState) {
     ShowLoadingProgress(*bar, 95, "INIT_GLOBALS");
     CModifiers::Load();
     if (!g_global) g_global = new CVQGlobal;
+    g_global->language = g_language;
     g_global->Load();
 
     ShowLoadingProgress(*bar, 98, "INIT_GLOBALS");
@@ -351,6 +352,9 @@ void Shutdown() {
     CloseVideo();
     DeleteGlobal(g_video);
     DeleteGlobal(g_input);
+    // The peer, then the network object; the network object owns the peer it made, so that one
+    // is deleted through it and only once.
+    if (g_network) g_network->DeletePeer();
     DeleteGlobal(g_peer);
     DeleteGlobal(g_network);
     CloseNamedMutex(kNetlogMutexName);

@@ -1,7 +1,9 @@
 #include "events/Client.h"
 
 #include "core/GameClock.h"
+#include "core/Text.h"
 #include "core/VQObj.h"
+#include "engine/widgets/GenericButton.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -12,6 +14,12 @@
 #include "shell/Player.h"
 
 #include <algorithm>
+
+namespace {
+
+constexpr int kEndBoxHotKey = 13;  // Return
+
+}  // namespace
 
 CVQClient* g_client = nullptr;
 CVQID g_winnerID;
@@ -45,10 +53,16 @@ void CVQClient::OnWinner(CVQEvent& event) {
         g_scheduler.Push(std::make_unique<CVQWinnerEvent>(country), true);
         return;
     }
-    // No winner: the game stands and the end box tells the player.
+    // No winner: the game stands and the end box tells the player; its button, on Return too,
+    // is the way out.
     if (g_gameClock) g_gameClock->Hold();
     auto box = std::make_unique<CEndBox>(country, record.firstValue);
     box->Fill();
+    const char* caption = g_text.Lookup("END_BUTTON");
+    auto button = std::make_unique<CVQGenericButton>(caption, 0, 0, 0);
+    button->Build(caption, GetWidgetFont("eurostilecond14bold.bmp"), 0);
+    button->SetHotKey(kEndBoxHotKey);
+    box->SetButton(std::move(button));
     if (g_interface) g_interface->GetWindowList().AddTail(box.release());
 }
 

@@ -146,8 +146,8 @@ SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee, uint16_t type) {
 // After a game has started: the relation flags, and the AI hears of every war in progress.
 void AnnounceWarsAtStart() {
     RecomputeRelationFlags();
-    if (!IsAuthoritative()) return;
-    for (auto* war = g_warList.GetHeadNode(); war; war = war->next) {
+    if (!IsAuthoritative() || !g_global) return;
+    for (auto* war = g_global->wars.GetHeadNode(); war; war = war->next) {
         if (war->removed || !war->value) continue;
         const CList<int>& attackers = war->value->GetAttackers().GetMembers();
         const CList<int>& defenders = war->value->GetDefenders().GetMembers();

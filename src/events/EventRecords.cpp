@@ -262,6 +262,20 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQIdentityEventData& record) 
     return true;
 }
 
+EventBlock EncodeRecord(const CVQConstructionSpriteEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteIdentity(block, 26, record.construction);
+    WriteI32(block, 34, record.province);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQConstructionSpriteEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.construction = ReadIdentity(block, 26);
+    record.province = ReadI32(block, 34);
+    return true;
+}
+
 EventBlock EncodeRecord(const CVQUnitEventData& record) {
     EventBlock block = NewBlock(record.kDataLength, record.header);
     WriteIdentity(block, 26, record.object);

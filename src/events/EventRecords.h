@@ -138,6 +138,17 @@ using CVQConvoyEventData = CVQIdentityEventData;
 using CVQGiveTeamEventData = CVQIdentityEventData;
 using CVQGiveLeaderEventData = CVQIdentityEventData;
 
+// Identity at 26 and int32 at 34 (38): CVQConstructionSpriteEvent, addressed to the province whose
+// construction ends.
+struct CVQConstructionSpriteEventData {
+    static constexpr size_t kDataLength = 38;
+    SEventHeader header;
+    CVQID construction;
+    int32_t province = 0;
+    friend bool operator==(const CVQConstructionSpriteEventData&,
+                           const CVQConstructionSpriteEventData&) = default;
+};
+
 // Identity at 26, bytes at 34 and 35 (36): CVQUnitEvent.
 struct CVQUnitEventData {
     static constexpr size_t kDataLength = 36;
@@ -363,6 +374,7 @@ EventBlock EncodeRecord(const CVQIntData& record);
 EventBlock EncodeRecord(const CVQFloatEventData& record);
 EventBlock EncodeRecord(const CVQIntFloatEventData& record);
 EventBlock EncodeRecord(const CVQIdentityEventData& record);
+EventBlock EncodeRecord(const CVQConstructionSpriteEventData& record);
 EventBlock EncodeRecord(const CVQUnitEventData& record);
 EventBlock EncodeRecord(const CVQUnitFinishedEventData& record);
 EventBlock EncodeRecord(const CVQActivateLeaderEventData& record);
@@ -390,6 +402,7 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQIntData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQFloatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIntFloatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIdentityEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQConstructionSpriteEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQUnitEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQUnitFinishedEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQActivateLeaderEventData& record);

@@ -55,6 +55,12 @@ public:
     using CVQEventTemplate::CVQEventTemplate;
 };
 
+// The end of a construction, run at its end date by the province that holds it.
+class CVQConstructionSpriteEvent : public CVQEventTemplate<CVQConstructionSpriteEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+};
+
 class CVQUnitEvent : public CVQEventTemplate<CVQUnitEventData> {
 public:
     using CVQEventTemplate::CVQEventTemplate;

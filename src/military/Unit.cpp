@@ -72,8 +72,8 @@ std::unique_ptr<CDivision> CVQUnit::TakeDivision(const CDivision* division) {
 }
 
 bool CVQUnit::AllDivisionsAreMissiles() const {
-    return !m_divisions.empty() &&
-           std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_missile; });
+    // A unit without divisions counts as all missiles: it has nothing to fight with.
+    return std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_missile; });
 }
 
 bool CVQUnit::HasGarrisonDivision() const {

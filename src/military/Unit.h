@@ -58,7 +58,11 @@ public:
     CDivision(int type, const char* name) : CVQObj(name), m_type(type) {}
     int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
 
+    // The attached brigade's type; 51 when none.
+    int GetBrigadeType() const { return m_brigadeType; }
+
     int m_type = 0;
+    int m_brigadeType = 51;
     int m_location = 0;         // cleared when the division leaves its unit
     float m_navalSearch = 0.0f;  // an air division's naval-search value
     float m_sighting = 0.0f;     // a ship division's sighting value
@@ -208,9 +212,6 @@ public:
     // Whether the fleet may put its army ashore in the province (a neighbour of its location).
     bool CanUnloadAt(int province) const;
 };
-
-// The short name of a division type (its code in the name files until the localised names exist).
-std::string GetDivisionTypeShortName(int type);
 
 // Makes a unit of the kind (1 air, 2 land, 4 naval).
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);

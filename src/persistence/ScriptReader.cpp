@@ -2,6 +2,7 @@
 
 #include "core/Diagnostics.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -42,6 +43,56 @@ int CScriptReader::ReadAssignment() {
     if (m_stream.Next() == 0) return -1;
     m_value = m_stream.GetCurrent();
     return 1;
+}
+
+bool CScriptReader::EndsBlock() {
+    const CToken& next = m_stream.Peek();
+    if (next.Is(kTokenEnd)) return true;
+    if (!next.Is(kTokenCloseBrace)) return false;
+    m_stream.Next();
+    return true;
+}
+
+bool CScriptReader::EndsTopLevel() {
+    const CToken& next = m_stream.Peek();
+    if (next.Is(kTokenEnd)) return true;
+    if (next.Is(kTokenCloseBrace)) m_stream.Next();
+    return false;
+}
+
+namespace {
+
+template <class Take>
+int ReadNumbers(CTokenStream& stream, Take take) {
+    for (;;) {
+        const CToken& next = stream.Peek();
+        if (next.Is(kTokenEnd)) return 0;
+        stream.Next();
+        const CToken& token = stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) return 0;
+        if (token.Is(kTokenNumber)) take(ParseScriptInt(token.GetText()));
+    }
+}
+
+}  // namespace
+
+int CScriptReader::ReadIntList(std::vector<int>& list) {
+    return ReadNumbers(m_stream, [&](int value) {
+        if (value != 0 || std::find(list.begin(), list.end(), 0) == list.end()) list.push_back(value);
+    });
+}
+
+int CScriptReader::ReadIntListPlain(std::vector<int>& list) {
+    return ReadNumbers(m_stream, [&](int value) { list.push_back(value); });
+}
+
+void CScriptReader::SkipBlock() {
+    int depth = 1;
+    while (depth > 0 && m_stream.Next() != 0) {
+        const CToken& token = m_stream.GetCurrent();
+        if (token.Is(kTokenOpenBrace)) ++depth;
+        if (token.Is(kTokenCloseBrace)) --depth;
+    }
 }
 
 std::string CScriptReader::FormatFailure(const char* message) const {

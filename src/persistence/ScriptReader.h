@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class CScriptReader {
 public:
@@ -30,6 +31,22 @@ public:
     //  -1  the end of the file;
     //  -2  the token after the key is not "=" (both are consumed).
     int ReadAssignment();
+
+    // The block convention, after ReadAssignment gave anything but 1: true when the block ends
+    // (a "}" is consumed, or the file ended); false to read on (a key without "=" was passed
+    // over with the token after it).
+    bool EndsBlock();
+    // A top-level loop's step after ReadAssignment gave anything but 1: true at the end of the
+    // file; a stray "}" is consumed so that the loop moves on.
+    bool EndsTopLevel();
+
+    // The list readers, called after the value "{": each reads to the matching "}" (consumed)
+    // or the end of the file, passing over "," and any token that is no number; answer 0.
+    // ReadIntList appends a 0 only while the list holds none; ReadIntListPlain appends all.
+    int ReadIntList(std::vector<int>& list);
+    int ReadIntListPlain(std::vector<int>& list);
+    // Passes over a block after its "{", nested blocks included.
+    void SkipBlock();
 
     // The reader's fatal error: reports "ERROR : (message) 'key = value' Line = n file = path"
     // through the critical-error report and ends the program with a failure status.

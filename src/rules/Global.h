@@ -1,21 +1,64 @@
-// CVQGlobal, the rules database g_global: the rule tables loaded from the "db" folder, and the
-// scenario's start date. It receives every event of the game-wide chain while a game runs.
+// CVQGlobal, the rules database g_global: the tables of the "db" folder (unit types and models,
+// condition modifiers, country creation records, resource values, "db\misc.txt"), the game-wide
+// state of a game (dates, the fixed alliances, the lists of alliances, wars, treaties and peace
+// offers, flags, losses) and the strength histories. It receives every event of the game-wide
+// chain while a game runs.
 #pragma once
 
 #include "core/GameDate.h"
+#include "core/List.h"
+#include "core/VQID.h"
 #include "core/VQObj.h"
+#include "rules/CountryCreation.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDivision;
+class CDivisionTemplate;
+class CFlags;
+class CMinister;
+class CStrengthHistory;
+class CTechnologyTeam;
+class CUnitSprite;
+class CVQAlliance;
+class CVQLeader;
+class CVQScenarioInformation;
+class CVQTreaty;
+class CVQWar;
+
+constexpr int kUnitConditionCount = 48;
+constexpr int kStrengthHistoryCount = 10000;
 
 class CVQGlobal : public CVQObj {
 public:
-    CVQGlobal() = default;
+    CVQGlobal();
+    ~CVQGlobal() override;
 
-    // Loads the rule tables of the "db" folder once at start-up (the rules database fills this
-    // in); Unload releases them.
+    // The unit type database, once at start-up; Unload releases what Load and the games left.
     void Load();
     void Unload();
 
     // Game-wide events; the event processor does not use the answer.
     int HandleEvent(CVQEvent* event) override;
+
+    // "db\resource_values.csv", at every game load.
+    void LoadResourceValues();
+
+    // Null for a type above 30 (or below 0, or a type without models); the model of the index,
+    // or the type's first model for an index past the last.
+    const CDivisionTemplate* GetDivisionModel(int type, int index) const;
+    // The n-th model of a brigade type, the first past the end; null for a type out of range or
+    // without models.
+    const CDivisionTemplate* GetBrigadeModel(int type, int n) const;
+
+    // Both leaders exist and the Axis leader is at war with the Allies leader.
+    bool AreAxisAndAlliesLeadersAtWar() const;
+    // Under the same conditions, the war in which the two leaders stand on opposite sides.
+    CVQWar* GetAxisAlliesWar() const;
 
     // The scenario's start date; the clock counts game ticks from it.
     const CGameDate& GetStartDate() const { return m_startDate; }
@@ -25,7 +68,49 @@ public:
     float GetDetectionFadeTime() const { return m_detectionFadeTime; }
     void SetDetectionFadeTime(float days) { m_detectionFadeTime = days; }
 
+    std::unique_ptr<CUnitSprite> unitSprite;
+    CGameDate endDate;
+    CVQID winner;
+    std::string scenarioName;
+    std::string panel;
+    int savedCountry = 0;
+    // The three fixed alliances; null outside a game session.
+    CVQAlliance* axis = nullptr;
+    CVQAlliance* allies = nullptr;
+    CVQAlliance* comintern = nullptr;
+    CList<CVQAlliance*> alliances;
+    CList<CVQWar*> wars;
+    CList<CVQTreaty*> treaties;
+    CList<CVQObj*> peaceOffers;
+    // Condition modifiers per division type and condition; copied into every new country.
+    int16_t unitModifiers[31][kUnitConditionCount] = {};
+    std::unique_ptr<CVQScenarioInformation> scenarioInformation;
+    std::array<CVQCountryCreationInfo, 444> countryCreationInfo;
+    // Per type the models in file order; a model's index is its position.
+    std::vector<std::unique_ptr<CDivisionTemplate>> divisionModels[31];
+    std::vector<std::unique_ptr<CDivisionTemplate>> brigadeModels[51];
+    int language = 0;
+    CList<CMinister*> ministerPool;
+    CList<CTechnologyTeam*> techTeamPool;
+    CList<CVQLeader*> leaderPool;
+    std::unique_ptr<CFlags> flags;
+    bool dormantLeaders = false;
+    CList<CDivision*> sunkShips;
+    // By kind (0 inflicted, 1 combat, 2 attrition, 3 disband), country id and 32 values.
+    float losses[4][444][32] = {};
+    float resourceValues[6] = {};
+    bool allowedBrigades[31][51] = {};
+    float miscEconomy[116] = {};
+    float miscCombat[164] = {};
+    float miscResearch[11] = {};
+    std::vector<CStrengthHistory> strengthHistories;
+
 private:
+    void ReadUnitModifiers();
+    void ReadRevoltFile();
+    void ReadDivisionFile(int type);
+    void ReadBrigadeFile(int type);
+
     CGameDate m_startDate;
     float m_detectionFadeTime = 0.0f;
 };
@@ -33,5 +118,6 @@ private:
 // Made at program start and deleted at shutdown; null outside that time.
 extern CVQGlobal* g_global;
 
-// Zeroes the per-country human-player flags; start-up calls it once before any game.
+// Every country computer-run, but the rebels (443, kind 4) and the aliens (163, kind 5); start-up
+// and the front end call it before a game is set up.
 void ClearHumanPlayerFlags();

@@ -2,11 +2,14 @@
 
 #include "engine/widgets/InterfaceButton.h"
 #include "frontend/FrontEnd.h"
+#include "shell/PauseHandler.h"
 
 CVQPlayer* g_player = nullptr;
 
 CVQPlayer::CVQPlayer(int countryId)
-    : CVQCountry(countryId), m_buttonTable(std::make_unique<CInterfaceButtonTable>()) {
+    : CVQCountry(countryId),
+      m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
+      m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
     LoadInterfaceButtons(*m_buttonTable);
 }
 

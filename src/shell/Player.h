@@ -14,6 +14,7 @@
 
 class CInformationWindow;
 class CInterfaceButtonTable;
+class CVQPauseHandler;
 
 class CVQPlayer : public CVQCountry, public CButtonHandler {
 public:
@@ -33,8 +34,8 @@ public:
 
     // Game time stands while the paused byte is set.
     bool IsPaused() const { return m_paused != 0; }
-    // The pause record: pausing windows raise the count and lower it again when they close.
-    bool IsPauseRecorded() const { return m_pauseCount > 0; }
+    // The game-wide pause of the pause button; the game clock does not start while it holds.
+    CVQPauseHandler& GetPauseHandler() { return *m_pauseHandler; }
 
     // The side window shown now; null when none.
     CInformationWindow* GetActiveWindow() const { return m_activeWindow; }
@@ -43,10 +44,11 @@ public:
 
     uint8_t m_visibilityStale = 0;
     uint8_t m_paused = 0;
-    int m_pauseCount = 0;
+    int m_pauseCount = 0;  // pausing windows raise it and lower it again when they close
     CInformationWindow* m_activeWindow = nullptr;  // not owned
     CVQObj* m_chatLine = nullptr;                  // not owned; null while closed
     std::unique_ptr<CInterfaceButtonTable> m_buttonTable;
+    std::unique_ptr<CVQPauseHandler> m_pauseHandler;
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
     int m_lastButtonPressed = 0;  // written while a tutorial runs
 };

@@ -39,6 +39,10 @@ public:
     uint8_t GetCyrillicFlag() const { return m_cyrillic; }
     void SetCyrillicFlag(uint8_t flag) { m_cyrillic = flag; }
 
+    // The difficulty level, held to 0..4.
+    int GetDifficulty() const { return m_difficulty; }
+    void SetDifficulty(int level) { m_difficulty = level < 0 ? 0 : (level > 4 ? 4 : level); }
+
     // The status flag of the first option whose tag equals the name ignoring case; 0 when none.
     uint8_t GetOptionStatus(const char* name) const;
     std::vector<CParseOption>& GetParseOptions() { return m_parseOptions; }
@@ -49,6 +53,7 @@ private:
     int m_musicVolume = 100;
     int m_messageBoxDelay = 0;
     uint8_t m_cyrillic = 0;
+    int m_difficulty = 2;
     std::vector<CParseOption> m_parseOptions;
 };
 

@@ -68,6 +68,9 @@ public:
     // Hours a unit takes to enter the province (the path search's travel time).
     int m_travelHours = 0;
     int m_captures = 0;  // captures resolved here
+    // The countries that may arise from the province by revolt, as often as their creation
+    // records name it.
+    std::vector<int> m_revoltClaimants;
 
 private:
     CVQUnitList m_units;

@@ -154,7 +154,8 @@ TEST(BzipTest, GameFileMakesTheRoundTripInEveryLevel) {
         int level;
         const char* header;
     };
-    const Case cases[] = {{9, "BZh9"}, {1, "BZh1"}, {5, "BZh5"}, {0, "BZh1"}, {12, "BZh9"}};
+    const Case cases[] = {{9, "BZh9"},  {1, "BZh1"},  {5, "BZh5"}, {0, "BZh1"},
+                          {12, "BZh9"}, {-1, "BZh9"}, {-7, "BZh9"}};
     CWorkFolder work;
     const std::string game = SampleGameFile();
     work.Write("scenarios/save games/game.vqg", game);

@@ -140,6 +140,15 @@ TEST(DiskFileTest, WritesAndMeasures) {
     int values[3] = {};
     EXPECT_TRUE(file.ReadItems(values, sizeof values[0], 3));
     EXPECT_EQ(values[2], 3);
+
+    // Closed, it is as before any open: no size, the error flag set, nothing to read.
+    file.Close();
+    EXPECT_EQ(file.GetSize(), 0);
+    EXPECT_TRUE(file.HasError());
+    EXPECT_EQ(file.Tell(), -1);
+    char line[8] = "x";
+    EXPECT_EQ(file.ReadLine(line), 1);
+    EXPECT_STREQ(line, "");
 }
 
 int g_pumped = 0;

@@ -11,6 +11,7 @@
 #include "persistence/Game.h"
 #include "platform/MessageBox.h"
 #include "rules/Global.h"
+#include "shell/PauseHandler.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 
@@ -243,6 +244,20 @@ TEST_F(GameClockTest, ClockThatCannotStartExistsButNeverTicks) {
     EXPECT_NE(m_folder.Read("Error.txt").find("Timer didn't shut down properly"), std::string::npos);
 }
 
+TEST_F(GameClockTest, ClockThatNeverGotATimerIsReplacedWithoutAReport) {
+    auto timer = std::make_unique<CManualTimer>();
+    timer->SetUnavailable(true);
+    EXPECT_FALSE(CGameClock::Start(CGameClock::kPeriodMs, std::move(timer)));
+    ASSERT_EQ(g_gameClock->GetTimerId(), 0u);
+    m_boxes.ClearShown();
+    RestartClock();
+    EXPECT_NE(g_gameClock->GetTimerId(), 0u);
+    EXPECT_TRUE(m_boxes.GetShown().empty());
+    CloseLogFiles();
+    const std::string log = m_folder.Exists("Error.txt") ? m_folder.Read("Error.txt") : "";
+    EXPECT_EQ(log.find("Timer didn't shut down properly"), std::string::npos);
+}
+
 TEST_F(GameClockTest, NewClockStopsThePreviousOne) {
     bool firstShutDown = false;
     ASSERT_TRUE(CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CWatchedTimer>(firstShutDown)));
@@ -251,6 +266,7 @@ TEST_F(GameClockTest, NewClockStopsThePreviousOne) {
     EXPECT_TRUE(firstShutDown);
     EXPECT_FALSE(secondShutDown);
     EXPECT_EQ(g_gameClock->GetTicks(), 1);
+    EXPECT_EQ(g_gameClock->GetTicksPerHour(), 66);  // until the first step reads the speed
     m_boxes.ClearShown();
     CGameClock::Stop();
     EXPECT_TRUE(secondShutDown);
@@ -311,14 +327,14 @@ TEST_F(GameClockTest, TryStartWaitsForEveryCondition) {
         bool frontEndActive;
         bool sessionReady;
         bool waitForStart;
-        int pauseCount;
+        bool pauseHandlerPaused;
         bool running;
     } kCases[] = {
-        {"all clear", false, true, false, 0, true},
-        {"front end active", true, true, false, 0, false},
-        {"no world", false, false, false, 0, false},
-        {"waiting for the start signal", false, true, true, 0, false},
-        {"a pause is recorded", false, true, false, 1, false},
+        {"all clear", false, true, false, false, true},
+        {"front end active", true, true, false, false, false},
+        {"no world", false, false, false, false, false},
+        {"waiting for the start signal", false, true, true, false, false},
+        {"the pause handler holds the game", false, true, false, true, false},
     };
     for (const auto& c : kCases) {
         g_gameClock->Hold();
@@ -326,10 +342,17 @@ TEST_F(GameClockTest, TryStartWaitsForEveryCondition) {
         frontEnd.SetActive(c.frontEndActive);
         g_sessionReady = c.sessionReady ? 1 : 0;
         m_game.m_waitForStart = c.waitForStart ? 1 : 0;
-        m_player.m_pauseCount = c.pauseCount;
+        m_player.GetPauseHandler().m_paused = c.pauseHandlerPaused ? 1 : 0;
         g_gameClock->TryStart();
         EXPECT_EQ(g_gameClock->IsRunning(), c.running) << c.label;
     }
+    m_player.GetPauseHandler().m_paused = 0;
+    // A pausing message box's record does not hold the clock: the box stops the game ticks only
+    // while it is open.
+    m_player.m_pauseCount = 1;
+    g_gameClock->TryStart();
+    EXPECT_TRUE(g_gameClock->IsRunning());
+    m_player.m_pauseCount = 0;
 }
 
 TEST_F(GameClockTest, ErrorLogIsStampedWithTheClocksDate) {

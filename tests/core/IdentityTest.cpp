@@ -128,6 +128,20 @@ TEST_F(IdentityTest, SettingTheHeldIdentityAgainReportsAndStaysRegistered) {
     EXPECT_EQ(LookupDynamicObject(CVQID(4713, 4)), &unit);
 }
 
+TEST_F(IdentityTest, TheNullIdentityIsNeverRegistered) {
+    auto unit = std::make_unique<CVQDynamicObject>();
+    unit->SetID(CVQID());
+    EXPECT_TRUE(unit->GetID().IsNull());
+    EXPECT_EQ(LookupDynamicObject(CVQID()), nullptr);
+    unit->SetID(CVQID(4712, 5));
+    unit->SetID(CVQID());  // giving it up leaves the map too
+    EXPECT_EQ(LookupDynamicObject(CVQID(4712, 5)), nullptr);
+    EXPECT_EQ(LookupDynamicObject(CVQID()), nullptr);
+    unit.reset();
+    EXPECT_TRUE(g_dynamicObjectMap.empty());
+    EXPECT_TRUE(m_boxes.GetShown().empty());
+}
+
 TEST_F(IdentityTest, RegisteredHolderTakingAnUnregisteredIdentityLeavesTheMap) {
     auto holder = std::make_unique<CIdentity>();
     holder->SetId(17, 2);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -42,6 +44,27 @@ TEST_F(KeywordsTest, TableHoldsEveryKeywordOnceWithItsFormatId) {
     EXPECT_EQ(ids.size() + notKeywords.size(), 1502u);  // every id of 11..1512 is one or the other
     EXPECT_EQ(withCapitals, 61);
     EXPECT_EQ(longest, 30u);
+}
+
+// fixtures/keywords.txt holds the format's keyword list, one "id text" a line, written apart
+// from the table: every pair must be there, with no other.
+TEST_F(KeywordsTest, TableMatchesTheFormatsKeywordListPairByPair) {
+    std::ifstream list(std::string(VQ_FIXTURES) + "/keywords.txt");
+    ASSERT_TRUE(list.is_open());
+    std::map<int32_t, std::string> expected;
+    int32_t id = 0;
+    std::string text;
+    while (list >> id >> text) EXPECT_TRUE(expected.emplace(id, text).second) << id;
+    ASSERT_EQ(expected.size(), 1491u);
+    for (const auto& [keywordId, keywordText] : expected) {
+        EXPECT_STREQ(GetTokenText(keywordId), keywordText.c_str()) << keywordId;
+        EXPECT_EQ(LookupKeywordId(keywordText.c_str()), keywordId) << keywordText;
+    }
+    for (const CKeyword& keyword : g_keywordTable) {
+        const auto found = expected.find(keyword.id);
+        ASSERT_NE(found, expected.end()) << keyword.id;
+        EXPECT_EQ(found->second, keyword.text) << keyword.id;
+    }
 }
 
 TEST_F(KeywordsTest, NamedKeywordsHaveTheirIds) {

@@ -43,11 +43,8 @@ protected:
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         SetDataRoot(m_root);
-        std::snprintf(g_countryTagTable[0].tag, sizeof g_countryTagTable[0].tag, "GER");
-        g_countryTagTable[0].id = 1;
     }
     void TearDown() override {
-        g_countryTagTable[0] = CCountryTagRecord();
         SetDataRoot({});
         fs::remove_all(m_root);
     }
@@ -83,8 +80,8 @@ TEST_F(ScriptPrinterTest, PrintsGoldenTexts) {
         {"booleans", [] { return List({new CLBool(true), new CLBool(false)}); }, 0, "{ yes no } "},
         {"keyword identifier", [] { return new CLIdentifier(12); }, 0, "convoy "},
         {"free word", [] { return new CLIdentifier("infantry_brigade"); }, 0, "infantry_brigade "},
-        {"country identity prints its tag", [] { return new CLID(CVQID(3, 1)); }, 0, "GER "},
-        {"unknown country prints MIN", [] { return new CLID(CVQID(3, 99)); }, 0, "MIN "},
+        {"country identity prints its tag", [] { return new CLID(CVQID(3, 3)); }, 0, "GER "},
+        {"unknown country prints MIN", [] { return new CLID(CVQID(3, 444)); }, 0, "MIN "},
         {"other identity", [] { return new CLID(CVQID(4, 100)); }, 0, "{ type = 4 id = 100 } "},
         {"quote inside a text becomes a single quote",
          [] { return new CLString("say \"hi\" now"); }, 0, "\"say 'hi' now\" "},
@@ -136,7 +133,7 @@ TEST_F(ScriptPrinterTest, PrintedTreeReadsBack) {
         Sym(kKeywordY, new CLFloat(0.125f)),
         Sym(kKeywordStatus, new CLBool(true)),
         Sym(kKeywordOption, new CLBool(false)),
-        Sym(kKeywordTag, new CLID(CVQID(3, 1))),
+        Sym(kKeywordTag, new CLID(CVQID(3, 3))),
         Sym(kKeywordId, new CLID(CVQID(4712, 33))),
         Sym(12, List({new CLInteger(1), new CLInteger(2), new CLInteger(3)})),
         Sym(kKeywordType, new CLIdentifier("name")),  // a free word that is a keyword

@@ -1,5 +1,6 @@
 #include "core/ScriptTree.h"
 
+#include "core/Geometry.h"
 #include "persistence/ScriptReader.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,24 @@ TEST_F(ScriptTreeTest, IdentityToNodeAndText) {
     CLScript::Release(node);
     EXPECT_EQ(FormatID(CVQID(3, 12)), "(type = 3, id = 12)");
     EXPECT_EQ(FormatID(CVQID(65535, -1)), "(type = 65535, id = 4294967295)");
+}
+
+TEST_F(ScriptTreeTest, PointToScriptListsXThenY) {
+    for (const CPoint& point : {CPoint(12, -7), CPoint(0, 2147483647)}) {
+        CLSList* list = point.ToScript();
+        ASSERT_EQ(list->GetCount(), 2);
+        const int32_t keys[] = {kKeywordX, kKeywordY};
+        const int32_t values[] = {point.x, point.y};
+        int i = 0;
+        for (auto* node = list->GetHeadNode(); node; node = node->next, ++i) {
+            EXPECT_EQ(node->value->GetKind(), kScriptSymbol);
+            EXPECT_EQ(node->value->GetTokenId(), keys[i]);
+            ASSERT_NE(node->value->GetValue(), nullptr);
+            EXPECT_EQ(node->value->GetValue()->GetKind(), kScriptInteger);
+            EXPECT_EQ(node->value->GetValue()->GetInteger(), values[i]);
+        }
+        CLScript::Release(list);
+    }
 }
 
 TEST_F(ScriptTreeTest, ReadIDReadsIdentityBlocks) {

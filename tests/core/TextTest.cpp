@@ -51,6 +51,17 @@ TEST_F(TextTest, LaterFilesOverrideEarlierOnes) {
     EXPECT_EQ(text.GetAdditionalFiles(), (std::vector<std::string>{"a.CSV", "b.csv"}));
 }
 
+TEST_F(TextTest, AdditionalFilesLoadInNameOrderWithoutRegardToCase) {
+    // Letters compare as capitals, so "_" (between the capitals and the small letters) comes last.
+    m_folder.Write("config/Additional/B.csv", Row("ADD", "b"));
+    m_folder.Write("config/Additional/a.csv", Row("ADD", "a"));
+    m_folder.Write("config/Additional/_c.csv", Row("ADD", "c"));
+    CText text;
+    text.Load(1);
+    EXPECT_EQ(text.GetAdditionalFiles(), (std::vector<std::string>{"a.csv", "B.csv", "_c.csv"}));
+    EXPECT_STREQ(text.Lookup("ADD"), "c1");
+}
+
 TEST_F(TextTest, MissingKeyAnswersTheMarkerWithoutAddingIt) {
     m_folder.Write("config/text.csv", Row("DATE", "d") + "EMPTY;;;;;;;;;;;x\n");
     CText text;

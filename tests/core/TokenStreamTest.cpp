@@ -171,7 +171,14 @@ TEST_F(TokenStreamTest, CountsLinesAsReadersReportThem) {
         {"delimiter after a word is not", "a}\nb", 1, 1},
         {"line ends inside quotes are not counted", "\"one\ntwo\nthree\" x", 2, 1},
         {"CR LF counts once", "a\r\n\r\nb", 2, 3},
-        {"directive line and skipped section", "\xA4" "ELSE\nskip\nskip\xA4 x", 1, 3},
+        {"CR LF after a word ends its line at once", "a\r\nb", 1, 2},
+        {"as does LF", "a\nb", 1, 2},
+        {"CR LF after a number too", "12\r\n", 1, 2},
+        {"a lone CR is white space, no line end", "a\rb", 1, 1},
+        {"directive line and skipped section",
+         "\xA4"
+         "ELSE\nskip\nskip\xA4 x",
+         1, 3},
     };
     for (const Case& c : kCases) {
         CTokenStream stream;

@@ -448,6 +448,36 @@ TEST_F(MainLoopTest, PingsAreSentAtMostOncePerHundredTicks) {
     }
 }
 
+TEST_F(MainLoopTest, LobbyCountsLagOnlyWhenAPingIsDue) {
+    const struct {
+        const char* name;
+        int lastPing;  // the raw tick count is 150 when the frame begins
+        int lag;       // of the other player afterwards
+    } kCases[] = {
+        {"ping not due", 120, 0},
+        {"ping due", 0, 5},
+    };
+    SetNetworkGame(2);
+    for (const auto& c : kCases) {
+        CTickingClient client;  // five ticks pass after the clock's step, while due events run
+        client.m_timer = StartManualClock();
+        client.m_timer->FireTimes(150);
+        client.m_ticksOnFirst = 5;
+        g_client = &client;
+        g_scheduler.Push(std::make_unique<CVQGenericEvent>(kTestEventType, g_clientID), true);
+        g_frontEnd = &m_frontEnd;
+        m_frontEnd.ShowPage(CNewFrontEnd::kClientLobbyPage);
+        m_frontEnd.SetActive(true);
+        m_peer.m_slots[1].lag = 0;
+        g_lastPingTicks = c.lastPing;
+        FrontEndFrame();
+        EXPECT_EQ(client.m_received, 1) << c.name;
+        EXPECT_EQ(m_peer.m_slots[1].lag, c.lag) << c.name;
+        CGameClock::Stop();
+        g_client = nullptr;
+    }
+}
+
 TEST_F(MainLoopTest, FramesTellTheAmbientSoundsTheMiddleOfTheMapView) {
     CImage surface(64, 48, 32);
     CGameMap view;

@@ -191,8 +191,8 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
     folder.Write("settings.cfg", "0\r\n0\r\n1\r\n\r\n\r\n\r\n1\r\n");
     folder.Write("scenarios/save games/.keep", "");
     folder.Write("gfx/skins/vor/.keep", "");
-    // The name lists start-up reads before the video; without them each would be reported too.
-    for (const char* name : {"armynames", "navynames", "airnames", "unitnames", "randomleaders"}) {
+    // The tables start-up reads before the video; without them each would be reported too.
+    for (const char* name : {"country", "armynames", "navynames", "airnames", "unitnames", "randomleaders"}) {
         std::ifstream in(std::string(VQ_DATA_DIR) + "/db/" + name + ".csv", std::ios::binary);
         folder.Write(std::string("db/") + name + ".csv", std::string(std::istreambuf_iterator<char>(in), {}));
     }
@@ -222,6 +222,19 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
     EXPECT_EQ(g_song, nullptr);
     EXPECT_EQ(g_gameClock, nullptr);
     EXPECT_EQ(GetNamedMutex("Netlog Mutex"), nullptr);
+}
+
+TEST_F(StartupTest, ShutdownDeletesTheNetworkAndItsPeerOnce) {
+    CWorkFolder folder;
+    for (const bool ownPeer : {true, false}) {
+        SCOPED_TRACE(ownPeer ? "the network object made the peer" : "a peer of its own");
+        if (!ownPeer) CreatePeer2Peer().release();  // held by g_peer alone
+        g_network = new CNetwork(!ownPeer);
+        ASSERT_NE(g_peer, nullptr);
+        Shutdown();  // a double free would stop the sanitised test here
+        EXPECT_EQ(g_peer, nullptr);
+        EXPECT_EQ(g_network, nullptr);
+    }
 }
 
 TEST_F(StartupTest, LastResortHandlersReportThroughTheCriticalErrorBox) {

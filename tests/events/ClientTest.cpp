@@ -1,7 +1,10 @@
 // The client object, alone and together with the clock and the scheduler.
 #include "events/Client.h"
 
+#include "../core/WorkFolder.h"
 #include "EventWorld.h"
+#include "core/Text.h"
+#include "engine/widgets/GenericButton.h"
 #include "events/net/NetEvent.h"
 #include "scripted/GameEvent.h"
 #include "shell/EndBox.h"
@@ -9,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -165,6 +171,41 @@ TEST_F(ClientTest, GameWithoutAWinnerHoldsTheClockAndShowsTheEndBox) {
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetCountryId(), 17);
     EXPECT_EQ(box->GetValue(), 9);
+}
+
+TEST_F(ClientTest, EndBoxButtonIsTheWayOutOfAGameWithoutAWinner) {
+    CWorkFolder folder;  // with the stock button pictures of the sample world
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(VQ_DATA_DIR) + "/gfx/interface")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("genericbutton", 0) != 0) continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        folder.Write("gfx/interface/" + name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
+    g_text.Store("END_BUTTON", "End game");
+    SetRunningGame();
+    CRecordingPlayer player(17);
+    g_player = &player;
+    CVQVictoryEvent(CVQID(), 9, 1, CVQID()).Process();
+    ASSERT_EQ(m_interface.GetWindowList().GetCount(), 1);
+    auto* box = dynamic_cast<CEndBox*>(m_interface.GetWindowList().GetHead());
+    ASSERT_NE(box, nullptr);
+    const auto* button = dynamic_cast<const CVQGenericButton*>(box->GetButton());
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetCaption(), "End game");
+    EXPECT_EQ(button->GetHotKey(), 13);
+    ASSERT_GT(button->GetFrameWidth(), 0);
+    const CPoint at = button->GetPosition();
+    EXPECT_EQ(at.x - box->GetX(), box->GetWidth() / 2 - button->GetFrameWidth() / 2) << "centred";
+    EXPECT_EQ(box->GetY() + box->GetHeight() - (at.y + button->GetFrameHeight()), 16)
+        << "16 pixels above the bottom";
+
+    CVQInputEvent click(_CVQEVT_MOUSELBUP_, 0, 0, at.x + button->GetFrameWidth() / 2,
+                        at.y + button->GetFrameHeight() / 2);
+    EXPECT_EQ(box->HandleEvent(&click), kEventHandledDelete);
+    ASSERT_FALSE(g_scheduler.IsImmediateEmpty());
+    const CVQEvent* ended = g_scheduler.Peek();
+    EXPECT_EQ(ended->GetType(), _CVQEVT_GAME_WINNER_);
+    EXPECT_EQ(static_cast<const CVQWinnerEvent*>(ended)->GetRecord().value, 9);
 }
 
 TEST_F(ClientTest, ScriptedFiringsGoToTheScriptedEventServer) {

@@ -73,11 +73,12 @@ protected:
         CEventWorldTest::SetUp();
         m_savedProvinces.swap(g_provinces);
         for (int i = 0; i < 3; ++i) g_provinces.push_back(std::make_unique<CRecordingProvince>(i));
+        g_global = &m_global;
     }
     void TearDown() override {
         g_provinces.swap(m_savedProvinces);
         for (CVQWar* war : m_wars) delete war;
-        g_warList.RemoveAll();
+        m_global.wars.RemoveAll();
         g_aiSubscribers[AIN_WAR].RemoveAll();
         CEventWorldTest::TearDown();
     }
@@ -93,7 +94,7 @@ protected:
         auto* war = new CVQWar;
         for (int id : attackers) war->GetAttackers().GetMembers().AddTail(id);
         for (int id : defenders) war->GetDefenders().GetMembers().AddTail(id);
-        g_warList.AddTail(war);
+        m_global.wars.AddTail(war);
         m_wars.push_back(war);
         return war;
     }

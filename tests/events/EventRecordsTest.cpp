@@ -148,6 +148,12 @@ TEST(EventRecordsTest, SmallFixedRecordsMatchTheirGoldenBytes) {
                      Hex(HeaderHex("fb00", "02000000ffffffff") + " 6912000009000000 04000000"));
     }
     {
+        SCOPED_TRACE("construction expiry");
+        ExpectGolden(CVQConstructionSpriteEventData{Header(_CVQEVT_EXPIRE_CONSTRUCTION_, CVQID(4, 12)),
+                                                    CVQID(4713, 9), 12},
+                     Hex(HeaderHex("9200", "040000000c000000") + " 6912000009000000 0c000000"));
+    }
+    {
         SCOPED_TRACE("unit");
         ExpectGolden(CVQUnitEventData{Header(_CVQEVT_UNITMOVECANCEL_, CVQID(3, 1)), CVQID(4712, 300), 1, 2},
                      Hex(HeaderHex("3600", "0300000001000000") + " 681200002c010000 01 02"));
@@ -632,6 +638,8 @@ std::optional<bool> DecodeAsClass(EEventClass eventClass, std::span<const uint8_
         case CVQGiveTeamEvent:
         case CVQGiveLeaderEvent:
             return Decodes<CVQIdentityEventData>(block);
+        case CVQConstructionSpriteEvent:
+            return Decodes<CVQConstructionSpriteEventData>(block);
         case CVQUnitEvent:
             return Decodes<CVQUnitEventData>(block);
         case CVQUnitFinishedEvent:

@@ -302,9 +302,8 @@ TEST_F(SchedulerTest, DelayedEventsRoundTripThroughASavedGame) {
     SetDataRoot({});
     std::filesystem::remove_all(folder);
     const std::string text = saved.str();
-    EXPECT_NE(text.find("delay = 3"), std::string::npos) << text;
-    EXPECT_EQ(text.find("1201"), text.rfind("1201")) << text;  // one entry only
-    EXPECT_EQ(text.find("= 9 "), std::string::npos) << text;
+    // Only the delayed heap event, in whole days; short lists stay on one line.
+    EXPECT_EQ(text, "delayed_events = { event = { id = 1201 country = 17 delay = 3 } } ");
 
     g_scheduler.RemoveAll();
     g_gameClock->SetDate(HoursFromNow(7));  // the game is loaded at another hour

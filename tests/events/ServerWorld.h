@@ -1,6 +1,6 @@
 // A small world for the host servers' tests: a line of land provinces 1-2-3-4 (five hours apart)
 // with the sea province 5 off province 4 and the port of province 4 opening into it, three
-// countries (1 GER, 2 ENG, 3 FRA), the servers of a running session and a clock at a fixed date.
+// countries (1 ENG, 2 FRA, 3 GER, the ids of their tags), the servers of a running session and a clock at a fixed date.
 // Every event a server publishes (run with the send flag) stays in the scheduler's outgoing
 // list, which the tests read. Everything is put back after each test.
 #pragma once
@@ -22,6 +22,7 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "rules/Global.h"
 #include "platform/MessageBox.h"
 #include "shell/Settings.h"
 #include "world/Province.h"
@@ -50,14 +51,16 @@ struct SPublished {
 
 class CServerWorldTest : public ::testing::Test {
 protected:
-    static constexpr int kGermany = 1;
-    static constexpr int kEngland = 2;
-    static constexpr int kFrance = 3;
+    static constexpr int kEngland = 1;
+    static constexpr int kFrance = 2;
+    static constexpr int kGermany = 3;
     static constexpr int kSea = 5;
     static constexpr int kStepHours = 5;
 
     void SetUp() override {
         g_scheduler.RemoveAll();
+        m_global = std::make_unique<CVQGlobal>();
+        g_global = m_global.get();
         g_settings = &m_settings;
         SetIDGenerator(CVQID(), 0);
         auto timer = std::make_unique<CManualTimer>();
@@ -81,14 +84,12 @@ protected:
         g_provinces[4]->m_neighbours.push_back(kSea);
         g_provinces[4]->m_hasPort = true;
         g_provinces[4]->m_portSea = kSea;
-        const char* tags[] = {"", "GER", "ENG", "FRA"};
+        const char* tags[] = {"", "ENG", "FRA", "GER"};
         for (int id = 1; id <= 3; ++id) {
             m_countries.push_back(std::make_unique<CVQCountry>(id));
             m_countries.back()->SetName(tags[id]);
             g_countries[id] = m_countries.back().get();
-            std::strcpy(g_countryTagTable[id].tag, tags[id]);
-            std::strcpy(g_countryTagTable[id].randomNamesTag, tags[id]);
-            g_countryTagTable[id].id = id;
+            g_countryTagTable[id].leaderNameCountry = id;
         }
         for (int id = 1; id <= 4; ++id) g_provinces[static_cast<size_t>(id)]->m_owner = id <= 2 ? kGermany : kFrance;
         SetRole(EServerRole::kHost);
@@ -106,13 +107,13 @@ protected:
         m_loose.clear();
         m_countries.clear();
         for (auto*& country : g_countries) country = nullptr;
-        for (auto& record : g_countryTagTable) record = CCountryTagRecord();
+        for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;
         g_provinces.clear();
         g_leaders.clear();
         m_wars.clear();
         m_alliances.clear();
-        g_warList.RemoveAll();
-        g_axis = g_allies = g_comintern = nullptr;
+        g_global = nullptr;
+        m_global.reset();
         for (int& flag : g_humanPlayerFlags) flag = 0;
         g_aiAlwaysAccepts = false;
         FreeUnitNames();
@@ -172,7 +173,7 @@ protected:
         for (int d : defenders) war->GetDefenders().GetMembers().AddTail(d);
         for (int a : attackers)
             for (int d : defenders) SetWar(a, d);
-        g_warList.AddTail(war);
+        g_global->wars.AddTail(war);
         return war;
     }
 
@@ -240,6 +241,7 @@ protected:
     std::vector<std::unique_ptr<CVQAlliance>> m_alliances;
     std::vector<std::unique_ptr<CVQWar>> m_wars;
     std::vector<std::unique_ptr<CVQDynamicObject>> m_loose;
+    std::unique_ptr<CVQGlobal> m_global;
     CScriptedMessageBoxPolicy m_boxes;
     CMessageBoxPolicyGuard m_boxGuard{&m_boxes};
 };

@@ -1,5 +1,7 @@
 #include "persistence/ScriptReader.h"
 
+#include "core/GameDate.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -145,6 +147,101 @@ TEST_F(ScriptReaderTest, FailEndsTheProgramWithFailureStatus) {
             reader.Fail("No left curly");
         },
         ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
+
+namespace {
+
+// The list readers take the numbers up to the "}" and leave the reader after it.
+TEST_F(ScriptReaderTest, IntListsSkipCommasAndKeepOneZero) {
+    struct Case {
+        const char* text;
+        std::vector<int> once;
+        std::vector<int> plain;
+    };
+    const Case cases[] = {
+        {"} x = 1", {}, {}},
+        {"0 5 0 7 } x = 1", {0, 5, 7}, {0, 5, 0, 7}},
+        {"1, 2, 3 } x = 1", {1, 2, 3}, {1, 2, 3}},
+        {"4 word 5 } x = 1", {4, 5}, {4, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CScriptReader reader;
+        std::vector<int> once;
+        reader.OpenText(c.text, "list.txt");
+        EXPECT_EQ(reader.ReadIntList(once), 0);
+        EXPECT_EQ(once, c.once);
+        EXPECT_EQ(reader.ReadAssignment(), 1);
+        EXPECT_STREQ(reader.GetKey().GetText(), "x");
+        std::vector<int> plain;
+        reader.OpenText(c.text, "list.txt");
+        reader.ReadIntListPlain(plain);
+        EXPECT_EQ(plain, c.plain);
+    }
+    CScriptReader reader;
+    std::vector<int> list;
+    reader.OpenText("1 2", "cut.txt");
+    reader.ReadIntList(list);
+    EXPECT_EQ(list, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ScriptReaderTest, DateBlocksClampTheirFieldsAndKeepWhatIsNotGiven) {
+    struct Case {
+        const char* text;
+        int year, month, day, hour;
+    };
+    const Case cases[] = {
+        {"year = 1936 month = march day = 31 hour = 25 }", 1936, 2, 29, 23},
+        {"year = 1940 }", 1940, 5, 7, 9},
+        {"month = 14 day = word hour = 24 }", 1939, 11, 7, 23},
+        {"month = -1 }", 1939, 11, 7, 9},
+        {"year = 1941 day 3 hour = 2 }", 1941, 5, 7, 2},
+        {"year = 1942 ", 1942, 5, 7, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CGameDate date(9, 7, 5, 1939);
+        CScriptReader reader;
+        reader.OpenText(c.text, "date.txt");
+        EXPECT_EQ(date.Read(reader), 0);
+        EXPECT_EQ(date.GetYear(), c.year);
+        EXPECT_EQ(date.GetMonth(), c.month);
+        EXPECT_EQ(date.GetDay(), c.day);
+        EXPECT_EQ(date.GetHour(), c.hour);
+        EXPECT_EQ(date.GetTotalHours(), c.hour + 24 * c.day + 720 * c.month + 8640 * c.year);
+    }
+    CGameDate date;
+    CScriptReader reader;
+    reader.OpenText("year = 1936 month = march day = 31 hour = 25 }", "date.txt");
+    date.Read(reader);
+    EXPECT_EQ(date.GetTotalHours(), 16729199);
+    EXPECT_EQ(date.GetTotalDays(), 697049);
+
+    CScriptReader::SetFailHandler([](const std::string& report) { throw std::runtime_error(report); });
+    reader.OpenText("minute = 3 }", "date.txt");
+    try {
+        date.Read(reader);
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find("Date : Unexpected field"), std::string::npos);
+    }
+}
+
+TEST_F(ScriptReaderTest, StrayClosingBracesAreConsumedAtTheTopLevel) {
+    CScriptReader reader;
+    reader.OpenText("} } a = 1 }", "top.txt");
+    std::vector<std::string> keys;
+    for (int guard = 0; guard < 10; ++guard) {
+        if (reader.ReadAssignment() == 1) {
+            keys.emplace_back(reader.GetKey().GetText());
+            continue;
+        }
+        if (reader.EndsTopLevel()) break;
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"a"}));
+    EXPECT_EQ(reader.ReadAssignment(), -1);
 }
 
 }  // namespace

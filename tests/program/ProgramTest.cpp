@@ -3,6 +3,7 @@
 // leaves behind what it wrote. Built with the sanitizers, a leak makes the program fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -77,6 +78,22 @@ TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {
     const std::string errors = Read("Error.txt");
     EXPECT_NE(errors.find("Fatal error: Could not initialize Video!"), std::string::npos) << errors;
     EXPECT_NE(Read("stderr.txt").find("Critical error!"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AnUnknownKeyInAUnitFileEndsTheProgramNamingKeyLineAndFile) {
+    {
+        std::ofstream out(m_root / "db/units/divisions/cavalry.txt", std::ios::app);
+        // The pair ends the file: the reader stands on its line when it fails.
+        out << "horses = 4 ";
+    }
+    const std::string lines = Read("db/units/divisions/cavalry.txt");
+    const long line = std::count(lines.begin(), lines.end(), '\n') + 1;
+    EXPECT_EQ(Run("dummy"), 1) << Read("stderr.txt");
+    const std::string errors = Read("Error.txt");
+    EXPECT_NE(errors.find("unknown lhs in unit file"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("'horses = 4'"), std::string::npos) << errors;
+    EXPECT_NE(errors.find("Line = " + std::to_string(line)), std::string::npos) << errors;
+    EXPECT_NE(errors.find("cavalry.txt"), std::string::npos) << errors;
 }
 
 }  // namespace

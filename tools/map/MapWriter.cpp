@@ -753,7 +753,23 @@ private:
             std::string provinces = header + "# Province names, made by the map tool.\n";
             for (int id = 0; id < m_count; ++id) provinces += TextRow("PROV" + std::to_string(id), P(id).name);
             Write(data / "config" / "province_names.csv", provinces);
-            std::string world = header + "# Area, region, continent and climate names, made by the map tool.\n";
+            // The file also holds the country names, written by hand: keep every row that is not
+            // one of the map's and put the map's anew after them.
+            const std::string mapComment = "# Area, region, continent and climate names, made by the map tool.";
+            std::string world = header;
+            {
+                std::ifstream in(data / "config" / "world_names.csv", std::ios::binary);
+                std::string line;
+                for (bool first = true; std::getline(in, line); first = false) {
+                    const std::string key = line.substr(0, line.find(';'));
+                    const bool mine = key == "REG" || key == "REG_Lake" || key.rfind("AREA_", 0) == 0 ||
+                                      key.rfind("REGION_", 0) == 0 || key.rfind("SEAREGION_", 0) == 0 ||
+                                      key.rfind("CON_", 0) == 0 || key.rfind("CLIMATE_", 0) == 0 ||
+                                      line.rfind(mapComment, 0) == 0;
+                    if (!first && !mine) world += line + "\n";
+                }
+            }
+            world += mapComment + "\n";
             std::set<std::string> areas;
             for (const SProv& p : m_p) areas.insert(p.area);
             for (const std::string& a : areas) world += TextRow(AreaKey(a), a == "-" ? "No area" : a);

@@ -21,7 +21,9 @@ else
   root=$top/build/regen
   rm -rf "$root"
 fi
-mkdir -p "$root/data" "$root/tools/map/out"
+mkdir -p "$root/data/config" "$root/tools/map/out"
+# The country names of world_names.csv are written by hand; the tool keeps them.
+[ "$root" = "$top" ] || cp "$top/data/config/world_names.csv" "$root/data/config/"
 log=$top/build/regen.log
 if ! /usr/bin/time -v "$top/build/maptool/map_tool" "$topojson" "$top/tools/map/world" "$root/data" \
   "$root/tools/map/out" --divisor "$divisor" 2> "$log"; then

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <thread>
 
 CSong* g_song = nullptr;
@@ -31,6 +32,19 @@ bool CanOpenForReading(const std::string& gamePath) {
     if (!file) return false;
     std::fclose(file);
     return true;
+}
+
+int64_t SteadyNow() {
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+}
+
+// How long a file of this size plays at 128 kbit/s (16,000 bytes a second), in nanoseconds.
+int64_t PlayingTimeOf(const std::filesystem::path& file) {
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    if (error) return 0;
+    return static_cast<int64_t>(std::min<uintmax_t>(size, uintmax_t{1} << 40) * 1'000'000'000 / 16'000);
 }
 
 uint32_t ClockSeed() {
@@ -58,6 +72,9 @@ int CDXMediaPlayer::Open(const char* path, int) {
     m_stream->Unload();
     const auto file = ResolveDataPath(path);
     m_loaded = file && m_stream->Load(*file);
+    // A file that does not decode is silent for as long as it would have played, so that a
+    // list of that one song does not reopen it on every pump.
+    if (!m_loaded) m_silenceEnd = SteadyNow() + (file ? PlayingTimeOf(*file) : 0);
     return m_loaded ? kMediaOk : kMediaFailed;
 }
 
@@ -123,6 +140,7 @@ int CDXMediaPlayer::GetBalance(int& balance) {
 bool CDXMediaPlayer::IsDone() {
     if (m_state != kPlaying || !m_stream) return false;
     if (m_loaded && !m_stream->TakeFinished()) return false;
+    if (!m_loaded && SteadyNow() < m_silenceEnd) return false;
     // The end of the file stops the stream but leaves the state at playing.
     m_stream->Halt();
     return true;
@@ -139,7 +157,9 @@ CSong::CSong(std::unique_ptr<IMusicStream> stream, uint32_t seed)
 CSong::~CSong() = default;
 
 void CSong::Update() {
-    if (IsDone() || GetState() == kStopped) PlayNext();
+    const bool listChanged = ChooseList() != m_songList || m_listChanges != m_songListChanges;
+    if (IsDone() || GetState() == kStopped || (!IsLoaded() && GetState() == kPlaying && listChanged))
+        PlayNext();
 }
 
 int CSong::ChooseList() const {
@@ -150,7 +170,8 @@ int CSong::ChooseList() const {
 
 void CSong::PlayNext() {
     if (g_musicOff == 1) return;
-    const std::vector<std::string>& list = m_songLists[static_cast<size_t>(ChooseList())];
+    const int chosen = ChooseList();
+    const std::vector<std::string>& list = m_songLists[static_cast<size_t>(chosen)];
     if (list.empty()) return;
     size_t k = static_cast<size_t>(m_random.Next()) % list.size();
     if (g_firstSong) {
@@ -159,6 +180,8 @@ void CSong::PlayNext() {
     }
     const std::string path = g_musicFolder + "/" + list[k] + ".mp3";
     if (!CanOpenForReading(path)) return;
+    m_songList = chosen;
+    m_songListChanges = m_listChanges;
     Open(path.c_str(), 0);
     Play(false);
     SetVolume(g_settings ? g_settings->GetMusicVolume() : 100);
@@ -173,9 +196,10 @@ int CSong::SetVolume(int setting) {
 }
 
 bool CSong::LoadList(int index, std::string_view fileName) {
-    if (index < 0 || index >= kListCount || !IsPlainSongListName(fileName)) return false;
+    if (index < 0 || index >= kListCount || !IsSongListNameInMusicFolder(fileName)) return false;
     std::vector<std::string>& list = m_songLists[static_cast<size_t>(index)];
     list.clear();
+    ++m_listChanges;
     const std::string path = g_musicFolder + "\\" + std::string(fileName);
     CDiskFile file;
     if (file.OpenRead(path.c_str())) {
@@ -192,7 +216,9 @@ bool CSong::LoadList(int index, std::string_view fileName) {
 }
 
 void CSong::ClearList(int index) {
-    if (index >= 0 && index < kListCount) m_songLists[static_cast<size_t>(index)].clear();
+    if (index < 0 || index >= kListCount) return;
+    m_songLists[static_cast<size_t>(index)].clear();
+    ++m_listChanges;
 }
 
 const std::vector<std::string>& CSong::GetList(int index) const {
@@ -203,11 +229,18 @@ const std::vector<std::string>& CSong::GetList(int index) const {
 // ---------------------------------------------------------------------------------------------
 // Names, start-up and the change-songs event
 
-bool IsPlainSongListName(std::string_view name) {
-    if (name.empty() || name.size() > CSong::kMaxNameLength || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        return c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20;
-    });
+bool IsSongListNameInMusicFolder(std::string_view name) {
+    if (name.empty() || name.size() > CSong::kMaxNameLength) return false;
+    if (name.front() == '/' || name.front() == '\\') return false;  // absolute
+    for (const char c : name)
+        if (c == ':' || static_cast<unsigned char>(c) < 0x20) return false;  // drive letters, control codes
+    for (std::string_view rest = name;;) {
+        const size_t end = rest.find_first_of("/\\");
+        const std::string_view part = rest.substr(0, end);
+        if (part == "..") return false;
+        if (end == std::string_view::npos) return !part.empty() && part != ".";
+        rest.remove_prefix(end + 1);
+    }
 }
 
 void CreateMusicPlayer() {

@@ -63,12 +63,15 @@ public:
     int PutBalance(int balance) override;
     int GetBalance(int& balance) override;
     // True once when the playing file has reached its end (the stream is halted, the state
-    // stays playing), and at once for a file that could not be loaded, so that it is skipped
-    // like a missing one. False while stopped or paused.
+    // stays playing). A file that could not be decoded plays as silence for as long as a file of
+    // its size would play at 128 kbit/s, then is done like any other. False while stopped or
+    // paused.
     bool IsDone() override;
 
     int GetState() const { return m_state; }
     bool HasOutput() const { return m_stream != nullptr; }
+    // False after an Open that failed.
+    bool IsLoaded() const { return m_loaded; }
 
 private:
     int Run();
@@ -76,6 +79,9 @@ private:
     std::unique_ptr<IMusicStream> m_stream;
     int m_state = kStopped;
     bool m_loaded = false;
+    // The end of the silence that stands in for a file that could not be decoded, in
+    // nanoseconds of the steady clock.
+    int64_t m_silenceEnd = 0;
     int m_volume = 0;
     int m_balance = 0;
 };
@@ -95,7 +101,8 @@ public:
     CSong(std::unique_ptr<IMusicStream> stream, uint32_t seed);
     ~CSong() override;
 
-    // The main loop's pump: starts the next song when the last one ended or none plays.
+    // The main loop's pump: starts the next song when the last one ended or none plays, and
+    // in place of a song that could not be decoded as soon as the list to draw from changes.
     void Update();
     // Chooses a song from the list that fits and starts it. Nothing happens while the music is
     // off, when that list is empty, or when the song's file is missing (a stopped player then
@@ -105,8 +112,9 @@ public:
     // at -5,000 and below. Answers the value handed to the player.
     int SetVolume(int setting);
     // Replaces the list with the song names of a song list file in the music folder (a missing
-    // file leaves it empty). The name must be a plain file name: one that names another folder
-    // is ignored, leaving the list as it was, and the answer is false.
+    // file leaves it empty). The name must stay inside the music folder (see
+    // IsSongListNameInMusicFolder): any other is ignored, leaving the list as it was, and the
+    // answer is false.
     bool LoadList(int index, std::string_view fileName);
     void ClearList(int index);
     bool HasScenarioSongs() const { return !m_songLists[kScenarioList].empty(); }
@@ -118,6 +126,10 @@ public:
 private:
     std::array<std::vector<std::string>, kListCount> m_songLists;
     CRandomGenerator m_random;  // song choice must not move the game's own generator
+    int m_listChanges = 0;      // counts every load and clearing of a list
+    // The list of the song last started and m_listChanges then.
+    int m_songList = kLobbyList;
+    int m_songListChanges = 0;
 };
 
 // The player; null before start-up makes it and after shutdown.
@@ -129,9 +141,11 @@ extern uint8_t g_musicOff;
 // 1 until the first song choice, which takes the first name of its list.
 extern uint8_t g_firstSong;
 
-// A file name without any folder part: not empty, at most 255 characters, no "/", "\" or ":",
-// no control character, neither "." nor "..".
-bool IsPlainSongListName(std::string_view name);
+// A song list name that stays inside the music folder: not empty, at most 255 characters, no
+// control character, no ":" (drive letters), not starting with "/" or "\" (absolute), no ".."
+// part and not ending in a folder ("", "." as its last part). Subfolders ("scen\songs.txt")
+// are allowed.
+bool IsSongListNameInMusicFolder(std::string_view name);
 
 // Start-up's part: deletes any player, makes a new one, loads "lobby.txt", "war.txt" and
 // "peace.txt" and starts the first song. The stream form is for tests (null: silent).
@@ -142,5 +156,5 @@ void DeleteMusicPlayer();
 
 // What the human player's country does with a change-songs event: the event's text (up to its
 // first zero, at most 511 characters) names the scenario song list; the list is loaded and the
-// next song started. A text that is no plain file name changes nothing.
+// next song started. A name that leaves the music folder changes nothing.
 void ChangeScenarioSongs(std::string_view eventText);

@@ -157,8 +157,10 @@ int CFileDialog::HandleEvent(CVQEvent* event) {
     }
     answer = m_okButton->HandleEvent(event);
     if (m_okButton->WasClicked()) {
+        // A chosen folder row is entered or left; otherwise the name box names the file, also
+        // when it was edited after a file row was clicked.
         const auto* chosen = dynamic_cast<const CSelectableListBoxString*>(m_list->GetChosen());
-        if (chosen)
+        if (chosen && RowKind(chosen->GetValue()) != kFileRow)
             Pick(*chosen, true);
         else
             Confirm();

@@ -69,6 +69,7 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQActivateLeaderEvent, Build<CVQActivateLeaderEvent>},
     {EEventClass::CVQBootUpEvent, Build<CVQBootUpEvent>},
     {EEventClass::CVQChatEvent, Build<CVQChatEvent>},
+    {EEventClass::CVQConstructionSpriteEvent, Build<CVQConstructionSpriteEvent>},
     {EEventClass::CVQConvoyEvent, Build<CVQConvoyEvent>},
     {EEventClass::CVQConvoyPathEvent, Build<CVQConvoyPathEvent>},
     {EEventClass::CVQCreatePeaceOfferEvent, Build<CVQCreatePeaceOfferEvent>},

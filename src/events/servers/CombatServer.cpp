@@ -10,6 +10,7 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -272,11 +273,13 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
         candidates = UnitsOf(province->GetUnitList());
     }
 
-    const int artilleryGroup = mission == kMissionArtillery;
+    // Artillery and the other bombardments are separate groups: troops under artillery fire can
+    // still be bombed from the air, and the other way round.
+    const bool artilleryGroup = mission == kMissionArtillery;
     auto underSameGroup = [&](const CVQUnit* x) {
         for (auto* node = x->m_bombardments.GetHeadNode(); node; node = node->next) {
             if (node->removed || !node->value) continue;
-            if (artilleryGroup ? node->value->GetType() == kBattleArtillery : true) return true;
+            if ((node->value->GetType() == kBattleArtillery) == artilleryGroup) return true;
         }
         return false;
     };
@@ -286,7 +289,8 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
     for (CVQUnit* x : candidates) {
         if (underSameGroup(x)) continue;
         if (unit->IsHostileTo(x) && ((!unit->IsFleet() && !x->IsAir()) || (unit->IsFleet() && x->IsAir()))) {
-            if (x->IsArmy() && province->IsLand())
+            // The kind of bombardment follows the bomber, not the target.
+            if (unit->IsArmy() && province->IsLand())
                 type = kBattleArtillery;
             else if (province->IsSea() || x->IsFleet())
                 type = kBattleSea;
@@ -400,7 +404,7 @@ void BringIntoAlliesWars(int a, int b, bool topLevel) {
         return std::any_of(enemies.begin(), enemies.end(), [&](int c) { return side.IsMember(c); });
     };
     std::vector<CVQWar*> wars;
-    for (auto* node = g_warList.GetHeadNode(); node; node = node->next)
+    for (auto* node = g_global ? g_global->wars.GetHeadNode() : nullptr; node; node = node->next)
         if (!node->removed && node->value && node->value->GetAttackers().GetMemberCount() > 0 &&
             node->value->GetDefenders().GetMemberCount() > 0)
             wars.push_back(node->value);

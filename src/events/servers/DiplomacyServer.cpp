@@ -12,12 +12,12 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/CountryCreation.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <cmath>
-
-std::map<int, CVQCountryCreationInfo> g_countryCreationInfo;
 
 namespace {
 
@@ -30,7 +30,6 @@ constexpr int kActionTradeAgreement = 21;
 constexpr uint16_t kGuaranteeRequest = 226;
 constexpr int kCountryVichy = 47;
 constexpr int kCountryNoWarTarget = 163;
-constexpr int kDifficultyDiplomacy = 8;
 constexpr int kModifierInfluence = 6;
 
 CVQID NewIdentity() {
@@ -69,15 +68,6 @@ std::unique_ptr<CVQRecordEvent> AllianceEvent(uint16_t type, int addressee, cons
 void Publish(std::unique_ptr<CVQEvent> event) { CVQEvent::ProcessBroadcastNow(std::move(event)); }
 
 int Round(double value) { return static_cast<int>(std::lround(value)); }
-
-// The difficulty modifier of a country for a category of rules, as a fraction (-0.25 for -25 %),
-// never below -0.99. Until the rules database holds the difficulty table, the diplomacy category
-// is the one the country's record carries and the other categories add nothing.
-float GetDifficultyModifier(int country, int category) {
-    const CVQCountry* record = GetCountry(country);
-    if (!record || category != kDifficultyDiplomacy) return 0.0f;
-    return std::max(-0.99f, record->m_difficultyModifier);
-}
 
 double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     double score = b.m_dissent + 2.0;
@@ -285,10 +275,11 @@ void OnSetupWar(const CVQEvent& request) {
     const int aId = a->GetIndex();
     const int dId = d->GetIndex();
     // A neutral attacked by one side of the great war joins the other side instead.
-    if (!d->m_alliance && dId != kCountryNoWarTarget && AreAxisAndAlliesLeadersAtWar() && g_axis && g_allies &&
-        (g_allies->IsMember(aId) || g_axis->IsMember(aId))) {
-        CVQAlliance* other = g_axis->IsMember(aId) ? g_allies : g_axis;
-        CVQWar* greatWar = GetAxisAlliesWar();
+    if (!d->m_alliance && dId != kCountryNoWarTarget && g_global &&
+        g_global->AreAxisAndAlliesLeadersAtWar() &&
+        (g_global->allies->IsMember(aId) || g_global->axis->IsMember(aId))) {
+        CVQAlliance* other = g_global->axis->IsMember(aId) ? g_global->allies : g_global->axis;
+        CVQWar* greatWar = g_global->GetAxisAlliesWar();
         if (greatWar && !AtWarWithMemberOf(*d, *other)) {
             Publish(AllianceEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, dId, *other, dId, 1));
             BringIntoAlliesWars(dId, other->GetLeader(), true);
@@ -332,8 +323,8 @@ void OnLiberation(const CVQEvent& request) {
         if (std::find(provinces.begin(), provinces.end(), id) == provinces.end()) provinces.push_back(id);
     };
     if (info) {
-        for (int id : info->provinces) consider(id, false);
-        for (int id : info->hiddenProvinces) consider(id, true);
+        for (int id : info->minimum) consider(id, false);
+        for (int id : info->extra) consider(id, true);
     }
     if (!provinces.empty()) {
         auto create = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_COUNTRY_, owner->GetID(), provinces.size());

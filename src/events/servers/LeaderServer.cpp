@@ -26,11 +26,7 @@ constexpr double kNoDistance = 12345678.0;
 CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
 
 // The country whose random names the country uses: the name-source column of its tag record.
-int NameSourceOf(int countryId) {
-    for (int i = 0; i < kCountryCount; ++i)
-        if (g_countryTagTable[i].id == countryId) return CountryIdFromTag(g_countryTagTable[i].randomNamesTag);
-    return 0;
-}
+int NameSourceOf(int countryId) { return GetLeaderNameCountry(countryId); }
 
 double Distance(const CProvince& a, const CProvince& b) {
     double dx = std::abs(a.m_centreX - b.m_centreX);

@@ -8,6 +8,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/VQObj.h"
+#include "military/UnitTypes.h"
 
 #include <memory>
 #include <string>
@@ -144,7 +145,6 @@ std::string PickRandomLeaderName(int countryId, int index);
 // n in decimal, its ordinal suffix text and a space: "1" + text("1ST") + " ".
 std::string FormatOrdinal(int n);
 
-constexpr int kDivisionTypeCount = 31;
 // The name lists by country id (and division type).
 extern std::vector<std::string> g_armyNames[444];
 extern std::vector<std::string> g_navyNames[444];

@@ -132,13 +132,14 @@ std::string FirstFreeOrdinal(const CVQCountry* country, Make&& make) {
     }
 }
 
-}  // namespace
-
-std::string GetDivisionTypeShortName(int type) {
+// The code of a division type in the name files, which generated names use.
+std::string DivisionTypeCode(int type) {
     for (const SDivisionCode& entry : kDivisionCodes)
         if (entry.type == type) return entry.code;
     return std::to_string(type);
 }
+
+}  // namespace
 
 std::string FormatOrdinal(int n) {
     static constexpr const char* kSuffixes[10] = {"0TH", "1ST", "2ND", "3RD", "4TH",
@@ -159,7 +160,7 @@ std::string CVQUnitServer::MakeUnitName(const CVQCountry* country, int type) {
     for (const std::string& name : g_divisionNames[country->GetIndex()][type])
         if (!IsUnitNameUsed(country, name.c_str())) return name;
     const std::string word = Text(type == 28 || type == 29 ? "FLOTILLA" : "DIVISION");
-    const std::string shortName = GetDivisionTypeShortName(type);
+    const std::string shortName = DivisionTypeCode(type);
     return FirstFreeOrdinal(country, [&](int n) { return FormatOrdinal(n) + shortName + ". " + word; });
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kGermany = 7;
+constexpr int kGermany = 3;  // "GER"
 
 class UnitSpriteTest : public CVideoTest {
 protected:
@@ -27,8 +27,6 @@ protected:
         BuildKeywordMap();
         CScriptReader::SetFailHandler(ThrowReport);
         m_guard = std::make_unique<CMessageBoxPolicyGuard>(&m_boxes);
-        std::strcpy(g_countryTagTable[0].tag, "GER");
-        g_countryTagTable[0].id = kGermany;
         m_savedView = g_mapViewRect;
         g_mapViewRect = CRect(0, 0, 127, 95);
         g_mapZoomShift = 0;
@@ -44,7 +42,6 @@ protected:
     }
     void TearDown() override {
         FreeUnitSpriteDefinitions();
-        g_countryTagTable[0] = CCountryTagRecord();
         g_mapViewRect = m_savedView;
         g_mapZoomShift = 0;
         CScriptReader::SetFailHandler(nullptr);

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -201,16 +203,61 @@ TEST_F(SongTest, MissingSongIsSkippedAndTriedAgainOnTheNextPump) {
     EXPECT_EQ(song->GetState(), CDXMediaPlayer::kPlaying);
 }
 
-TEST_F(SongTest, UndecodableSongIsSkippedOnTheNextPump) {
+TEST_F(SongTest, UndecodableSongIsSkippedOnceItWouldHaveEnded) {
     WriteList("lobby.txt", {"broken", "fine"});
     log.undecodable = "broken.mp3";
+    work.Write("music/broken.mp3", std::string(1600, 'x'));  // a tenth of a second at 128 kbit/s
     auto song = MakeSong(5);
     ASSERT_TRUE(song->LoadList(CSong::kLobbyList, "lobby.txt"));
     song->Update();
     EXPECT_EQ(log.Count("load broken.mp3"), 1);
     EXPECT_TRUE(log.loaded.empty());
-    for (int i = 0; i < 100 && log.loaded.empty(); ++i) song->Update();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (log.loaded.empty() && std::chrono::steady_clock::now() < deadline) song->Update();
     EXPECT_EQ(log.loaded, std::vector<std::string>{"fine.mp3"});
+}
+
+TEST_F(SongTest, UndecodableSongAloneInItsListIsRetriedOnlyWhenItWouldHaveEndedOrTheListChanges) {
+    WriteList("lobby.txt", {"broken"});
+    WriteList("peace.txt", {"peace1"});
+    log.undecodable = "broken.mp3";
+    enum EChange { kWaitOnly, kListReloaded, kPlayerJoins };
+    struct Case {
+        const char* what;
+        size_t bytes;  // of the undecodable file; 16,000 bytes play a second
+        EChange change;
+        int reloads;  // of it, after the wait or change
+    };
+    const Case kCases[] = {{"long file, its list reloaded", 1600000, kListReloaded, 1},
+                           {"long file, the peace list chosen now", 1600000, kPlayerJoins, 0},
+                           {"short file, after its time", 1600, kWaitOnly, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        log.calls.clear();
+        log.loaded.clear();
+        g_player = nullptr;
+        g_firstSong = 1;
+        work.Write("music/broken.mp3", std::string(c.bytes, 'x'));
+        auto song = MakeSong();
+        ASSERT_TRUE(song->LoadList(CSong::kLobbyList, "lobby.txt"));
+        ASSERT_TRUE(song->LoadList(CSong::kPeaceList, "peace.txt"));
+        song->Update();
+        if (c.bytes < 10000) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        } else {
+            for (int i = 0; i < 50; ++i) song->Update();
+            EXPECT_EQ(log.Count("load broken.mp3"), 1) << "silent until it would have ended";
+        }
+        CVQPlayer player(1);
+        if (c.change == kListReloaded) {
+            ASSERT_TRUE(song->LoadList(CSong::kLobbyList, "lobby.txt"));
+        }
+        if (c.change == kPlayerJoins) g_player = &player;
+        song->Update();
+        EXPECT_EQ(log.Count("load broken.mp3"), 1 + c.reloads);
+        EXPECT_EQ(log.Count("load peace1.mp3"), g_player ? 1 : 0);
+        g_player = nullptr;
+    }
 }
 
 TEST_F(SongTest, NothingStartsWhileTheMusicIsOffOrTheListIsEmpty) {
@@ -322,10 +369,15 @@ TEST_F(SongTest, EventSongListNamesStayInTheMusicFolder) {
         {"missing list empties it and plays by war", "none.txt", true, {}, "war1.mp3"},
         {"parent folder", "../secret.txt", false, {"scen1"}, nullptr},
         {"parent folder, backslash", "..\\secret.txt", false, {"scen1"}, nullptr},
-        {"sub folder", "sub/list.txt", false, {"scen1"}, nullptr},
-        {"sub folder, backslash", "sub\\list.txt", false, {"scen1"}, nullptr},
+        {"sub folder", "sub/list.txt", true, {"sub1"}, "sub1.mp3"},
+        {"sub folder, backslash", "sub\\list.txt", true, {"sub1"}, "sub1.mp3"},
+        {"sub folder, then parent", "sub\\..\\..\\secret.txt", false, {"scen1"}, nullptr},
+        {"parent inside", "sub/../event.txt", false, {"scen1"}, nullptr},
+        {"a folder", "sub\\", false, {"scen1"}, nullptr},
         {"absolute", "/etc/passwd", false, {"scen1"}, nullptr},
+        {"absolute, backslash", "\\music\\event.txt", false, {"scen1"}, nullptr},
         {"drive", "C:event.txt", false, {"scen1"}, nullptr},
+        {"drive and folder", "C:\\music\\event.txt", false, {"scen1"}, nullptr},
         {"dot dot", "..", false, {"scen1"}, nullptr},
         {"dot", ".", false, {"scen1"}, nullptr},
         {"empty", "", false, {"scen1"}, nullptr},
@@ -342,7 +394,7 @@ TEST_F(SongTest, EventSongListNamesStayInTheMusicFolder) {
         g_player = &player;
         log = {};
 
-        EXPECT_EQ(IsPlainSongListName(c.text.c_str()), c.accepted);
+        EXPECT_EQ(IsSongListNameInMusicFolder(c.text.c_str()), c.accepted);
         ChangeScenarioSongs(c.text);
         EXPECT_EQ(g_song->GetList(CSong::kScenarioList), c.scenario);
         if (c.started) {

@@ -143,6 +143,19 @@ TEST_F(FileDialogTest, OkConfirmsATypedNameButNeverAnEmptyOne) {
     EXPECT_EQ(dialog->GetFilePath(), "scenarios\\save games\\newgame");
 }
 
+TEST_F(FileDialogTest, OkTakesTheEditedNameAfterAFileRowWasClicked) {
+    auto dialog = MakeDialog();
+    Click(*dialog, RowPoint(4));
+    ASSERT_EQ(dialog->GetNameBox()->GetText(), "game1");
+    TypeName(*dialog, "2");
+    ASSERT_EQ(dialog->GetNameBox()->GetText(), "2game1");
+    ASSERT_NE(dialog->GetList()->GetChosen(), nullptr);
+    ClickOk(*dialog);
+    EXPECT_TRUE(dialog->IsDone());
+    EXPECT_TRUE(dialog->IsAccepted());
+    EXPECT_EQ(dialog->GetFilePath(), "scenarios\\save games\\2game1") << "not the clicked game1";
+}
+
 TEST_F(FileDialogTest, EnterInTheNameBoxConfirms) {
     auto dialog = MakeDialog();
     TypeName(*dialog, "quick");

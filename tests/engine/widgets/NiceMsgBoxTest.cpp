@@ -4,6 +4,7 @@
 #include "engine/widgets/NiceMsgBox.h"
 
 #include "WidgetTestSupport.h"
+#include "core/GameClock.h"
 #include "country/Country.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Palette.h"
@@ -44,7 +45,6 @@ protected:
             delete country;
             country = nullptr;
         }
-        for (CCountryTagRecord& record : g_countryTagTable) record = CCountryTagRecord{};
         CWidgetTest::TearDown();
     }
     static int CountInk(CImage* picture, int top, int bottom, uint32_t colour) {
@@ -194,9 +194,7 @@ TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
 }
 
 TEST_F(NiceMsgBoxTest, ShieldsOfTheCountryStandInBothTopCorners) {
-    std::strcpy(g_countryTagTable[0].tag, "GER");
-    g_countryTagTable[0].id = 5;
-    CNiceMsgBoxBase box(5, true);
+    CNiceMsgBoxBase box(3, true);
     box.Layout();
     CSprite* shield = box.GetShield();
     ASSERT_NE(shield, nullptr);
@@ -317,6 +315,33 @@ TEST_F(NiceMsgBoxTest, NestedPauseBoxesResumeWhenTheLastOneCloses) {
     CNiceMsgBoxBase top(0, true);
     CNiceMsgBoxBasePause under(0, 0);
     EXPECT_EQ(g_interface->GetWindowList().GetHeadNode()->value, &under);
+}
+
+TEST_F(NiceMsgBoxTest, GameTimeRunsAgainWhenAPauseBoxClosesAfterTheClockWasStarted) {
+    g_messageKindTable.assign(1, SMessageKindRow{});
+    g_messageKindTable[0][kMessageKindPauseByte] = 1;
+    g_game = new CVQGame("g.vqg", 1);
+    g_game->m_started = 1;
+    g_sessionReady = 1;
+    CCommandPlayer player(1);
+    g_player = &player;
+    auto timer = std::make_unique<CManualTimer>();
+    CManualTimer* ticks = timer.get();
+    ASSERT_TRUE(CGameClock::Start(CGameClock::kPeriodMs, std::move(timer)));
+    auto box = std::make_unique<CNiceMsgBoxBasePause>(0, 0);
+    ASSERT_TRUE(box->HasPaused());
+    g_gameClock->TryStart();
+    g_gameClock->Step();
+    const int before = g_gameClock->GetGameTicks();
+    ticks->FireTimes(3);
+    EXPECT_EQ(g_gameClock->GetGameTicks(), before) << "no game time while the box is open";
+    box.reset();
+    g_gameClock->Step();
+    ticks->FireTimes(3);
+    EXPECT_TRUE(g_gameClock->IsRunning());
+    EXPECT_EQ(g_gameClock->GetGameTicks(), before + 3) << "game time runs once the box is closed";
+    CGameClock::Stop();
+    g_sessionReady = 0;
 }
 
 // A window with two buttons whose second is disabled.

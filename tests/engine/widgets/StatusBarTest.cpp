@@ -31,9 +31,7 @@ protected:
         colours[30] = {255, 255, 0};
         colours[40] = {255, 160, 0};
         colours[50] = {255, 0, 0};
-        std::strcpy(g_countryTagTable[0].tag, "GER");
-        g_countryTagTable[0].id = 7;
-        g_countryTagTable[0].colourIndex = 3;
+        g_countryTagTable[7].colour = 3;
         const uint32_t map = MapModeColor(7);
         m_mapColour = {static_cast<uint8_t>(map & 0xFF), static_cast<uint8_t>(map >> 8 & 0xFF),
                        static_cast<uint8_t>(map >> 16 & 0xFF)};
@@ -43,7 +41,7 @@ protected:
     }
     void TearDown() override {
         FreeBattleProgressBitmaps();
-        g_countryTagTable[0] = CCountryTagRecord();
+        g_countryTagTable[7].colour = 0;
         CVideoTest::TearDown();
     }
     static int Byte(CVQStatusBar& bar, int x, int y) {

@@ -197,6 +197,9 @@ TEST_F(NetEventTest, EveryRecordFamilyComesBackAsItsClassWithItsBytes) {
         {"float", Fixed<CVQFloatEvent>(CVQFloatEventData{PacketHeader(120, CVQID(3, 4)), 2.5f})},
         {"int and float", Fixed<CVQIntFloatEvent>(CVQIntFloatEventData{PacketHeader(436, CVQID(3, 4)), 7, 0.25f})},
         {"identity", Fixed<CVQIdentityEvent>(CVQIdentityEventData{PacketHeader(_CVQEVT_KILL_, CVQID(4713, 2)), CVQID(4713, 2), 0})},
+        {"construction expiry",
+         Fixed<CVQConstructionSpriteEvent>(
+             CVQConstructionSpriteEventData{PacketHeader(146, CVQID(4, 12)), CVQID(4713, 9), 12})},
         {"convoy", Fixed<CVQConvoyEvent>(CVQConvoyEventData{PacketHeader(251, CVQID(2, 1)), CVQID(4712, 6), 3})},
         {"give team", Fixed<CVQGiveTeamEvent>(CVQGiveTeamEventData{PacketHeader(475, CVQID(3, 1)), CVQID(4712, 6), 3})},
         {"give leader", Fixed<CVQGiveLeaderEvent>(CVQGiveLeaderEventData{PacketHeader(154, CVQID(3, 1)), CVQID(6, 60), 2})},

@@ -24,12 +24,8 @@ protected:
         g_text.Store("CLIENTLEFT", "%s (%s) has left.");
         g_text.Store("LEFTMPGAME", "%s left the lobby.");
         g_text.Store("ITA", "Italy");
-        m_savedTag = g_countryTagTable[10];
-        std::strcpy(g_countryTagTable[10].tag, "ITA");
-        g_countryTagTable[10].id = 6;
     }
     void TearDown() override {
-        g_countryTagTable[10] = m_savedTag;
         CNetMachinesTest::TearDown();
         m_machines.clear();  // before the wire their transports run on
     }
@@ -125,7 +121,6 @@ protected:
 
     CMemoryNetwork m_wire;
     uint16_t m_port = 0;
-    CCountryTagRecord m_savedTag;
 };
 
 // ---- Joining --------------------------------------------------------------------------------------------

@@ -234,6 +234,78 @@ TEST_F(CombatServerTest, StrategicBombingOfAProvinceHasNoDefender) {
     EXPECT_FALSE(bomber->m_bombardments.IsEmpty());
 }
 
+TEST_F(CombatServerTest, BombardmentOfTroopsTakesItsKindFromTheBomber) {
+    struct Case {
+        const char* name;
+        int kind;     // of the bomber
+        int mission;  // of the bomber
+        int type;
+    };
+    const Case cases[] = {
+        {"tactical bomber over troops", kUnitAir, 10, kBattleTactical},
+        {"strategic bomber over troops", kUnitAir, kMissionStrategic, kBattleStrategic},
+        {"artillery on troops", kUnitLand, kMissionArtillery, kBattleArtillery},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWar(kGermany, kFrance);
+        CVQUnit* troops = AddUnit(kUnitLand, kFrance, 3, 1);
+        CVQUnit* bomber = AddUnit(c.kind, kGermany, 2, 2);
+        bomber->m_mission = std::make_unique<CMission>();
+        bomber->m_mission->m_type = c.mission;
+        bomber->m_mission->m_target = 3;
+        bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
+        ClearPublished();
+        g_combatServer->StartBombardment(g_provinces[3].get(), bomber);
+        const std::vector<SPublished> created = PublishedOf(_CVQEVT_COMBAT_CREATE_);
+        ASSERT_EQ(created.size(), 1u);
+        EXPECT_EQ(created[0].I32(Rec::kCombatType), c.type);
+        EXPECT_FALSE(bomber->m_bombardments.IsEmpty());
+        Country(kGermany).DeleteUnit(bomber);
+        Country(kFrance).DeleteUnit(troops);
+        std::vector<CVQCombat*> battles;
+        for (auto* node = g_provinces[3]->GetBattleList().GetHeadNode(); node; node = node->next)
+            battles.push_back(node->value);
+        for (CVQCombat* battle : battles) g_provinces[3]->GetBattleList().RemoveAndDelete(battle);
+    }
+}
+
+TEST_F(CombatServerTest, TroopsUnderArtilleryFireCanStillBeBombedButNotTwiceFromTheAir) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* troops = AddUnit(kUnitLand, kFrance, 3, 1);
+    auto bomberWith = [&](int kind, int mission) {
+        CVQUnit* bomber = AddUnit(kind, kGermany, 2, 2);
+        bomber->m_mission = std::make_unique<CMission>();
+        bomber->m_mission->m_type = mission;
+        bomber->m_mission->m_target = 3;
+        bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
+        return bomber;
+    };
+    CVQUnit* guns = bomberWith(kUnitLand, kMissionArtillery);
+    g_combatServer->StartBombardment(g_provinces[3].get(), guns);
+    ASSERT_EQ(troops->m_bombardments.GetCount(), 1);
+
+    CVQUnit* first = bomberWith(kUnitAir, 10);
+    g_combatServer->StartBombardment(g_provinces[3].get(), first);
+    EXPECT_EQ(troops->m_bombardments.GetCount(), 2) << "an air attack on troops under artillery fire";
+
+    ClearPublished();
+    CVQUnit* second = bomberWith(kUnitAir, 10);
+    g_combatServer->StartBombardment(g_provinces[3].get(), second);
+    EXPECT_TRUE(PublishedOf(_CVQEVT_COMBAT_CREATE_).empty())
+        << "troops already bombed from the air are passed over";
+    EXPECT_EQ(troops->m_bombardments.GetCount(), 2);
+}
+
+TEST_F(CombatServerTest, UnitWithoutDivisionsJoinsAndStartsNoBattle) {
+    SetWar(kGermany, kFrance);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    CVQUnit* empty = AddUnit(kUnitLand, kGermany, 3, 0);
+    g_combatServer->CheckUnitArrival(empty, 3);
+    EXPECT_FALSE(empty->IsInCombat());
+    EXPECT_TRUE(g_provinces[3]->GetBattleList().IsEmpty());
+}
+
 TEST_F(CombatServerTest, AllyJoinsTheWarsOfItsAlly) {
     // England and France are allies; England is at war with Germany.
     AddAlliance({kEngland, kFrance});

@@ -3,17 +3,15 @@
 #include "ServerWorld.h"
 
 #include "ai/Preferences.h"
-#include "rules/CountryCreation.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
+
+#include <cstring>
 
 namespace {
 
 class DiplomacyServerTest : public CServerWorldTest {
 protected:
-    void TearDown() override {
-        g_countryCreationInfo.clear();
-        CServerWorldTest::TearDown();
-    }
-
     std::unique_ptr<CVQRecordEvent> Diplomatic(uint16_t type) { return Make(type, kServerDiplomacy); }
 
     std::unique_ptr<CVQRecordEvent> Proposal(int action, int actor, int target) {
@@ -142,8 +140,8 @@ TEST_F(DiplomacyServerTest, WarDeclarationTakesThreeIdentitiesAndTheAttackersCoo
 
 TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     // Germany leads the Axis, England the Allies, at war; France is neutral.
-    g_axis = AddAlliance({kGermany, 10});
-    g_allies = AddAlliance({kEngland, 11});
+    g_global->axis = AddAlliance({kGermany, 10});
+    g_global->allies = AddAlliance({kEngland, 11});
     Country(kFrance).m_alliance = nullptr;
     CVQWar* greatWar = AddWar({kGermany}, {kEngland});
     auto request = Diplomatic(_CVQEVT_REQ_SETUP_WAR_);
@@ -152,7 +150,7 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     const std::vector<std::pair<int, int>> outcome = Outcome();
     ASSERT_FALSE(outcome.empty());
     EXPECT_EQ(outcome[0], std::make_pair(static_cast<int>(_CVQEVT_EXEC_JOIN_ALLIANCE_), kFrance));
-    EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].ID(Rec::kAllianceID), g_allies->GetID());
+    EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].ID(Rec::kAllianceID), g_global->allies->GetID());
     EXPECT_EQ(PublishedOf(_CVQEVT_EXEC_JOIN_ALLIANCE_)[0].U8(Rec::kAllianceFlag), 1);
     EXPECT_TRUE(PublishedOf(_CVQEVT_EXEC_SETUP_WAR_).empty());
     // The war with Germany comes through the Allies' war, not a new one.
@@ -365,11 +363,15 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
         g.Next();
         if (g.Next() % 100 == 80 && g.Next() % 5 != 1) break;
     }
+    g_humanPlayerFlags[kGermany] = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPublished();
-        germany.m_difficultyModifier = c.german;
-        england.m_difficultyModifier = c.english;
+        // Germany plays as a human, England as the computer; both sides lie in no fixed alliance.
+        for (int level = 0; level < kDifficultyLevelCount; ++level) {
+            g_difficultyTable[kGroupHuman][kDifficultyDiplomacy][level] = static_cast<int16_t>(c.german * 100);
+            g_difficultyTable[kGroupAI][kDifficultyDiplomacy][level] = static_cast<int16_t>(c.english * 100);
+        }
         CRandomGenerator mirror(seed);
         mirror.Next();
         mirror.Next();
@@ -378,6 +380,7 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
         Request(Proposal(6, kGermany, kEngland));
         EXPECT_EQ(PublishedOf(_CVQEVT_DIPLOMATIC_EVENT_)[0].I32(42), expected);
     }
+    std::memset(g_difficultyTable, 0, sizeof g_difficultyTable);
 }
 
 TEST_F(DiplomacyServerTest, PeaceOfferToAMissingCountryIsDropped) {
@@ -428,7 +431,7 @@ TEST_F(DiplomacyServerTest, SplitWarAndTechnologyGift) {
 
 TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     constexpr int kNew = 20;
-    g_countryCreationInfo[kNew].provinces = {3, 4};
+    g_global->countryCreationInfo[kNew].minimum = {3, 4};
     Country(kFrance).m_capital = 4;
     CVQUnit* garrison = AddUnit(kUnitLand, kFrance, 3, 1);
     auto liberate = Diplomatic(_CVQEVT_LIBERATE_VASSAL_);

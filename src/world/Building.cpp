@@ -1,0 +1,148 @@
+#include "world/Building.h"
+
+#include "core/Identity.h"
+#include "core/Keywords.h"
+#include "core/Text.h"
+#include "country/BuildingTypes.h"
+#include "military/Unit.h"
+#include "persistence/ScriptReader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+struct SBuildingKind {
+    char provinceKeyword[20];
+    char textKey[24];
+    char descriptionKey[36];
+    float maxLevel;
+};
+
+// Types 15..36 follow a pattern: "province_dispN", "QAVPP_DNN" and "DESC_DNN" with N = type - 11.
+const std::array<SBuildingKind, kBuildingTypeLast + 1>& Kinds() {
+    static const std::array<SBuildingKind, kBuildingTypeLast + 1> table = [] {
+        std::array<SBuildingKind, kBuildingTypeLast + 1> t{};
+        const SBuildingKind named[] = {
+            {"", "", "", 100.0f},
+            {"ic", "QAVPP_INDUSTRY", "DESC_INDUSTRY", 100.0f},
+            {"coastalfort", "QAVPP_COASTAL", "DESC_BUILDING_FORT_COASTAL", 10.0f},
+            {"landfort", "QAVPP_LAND", "DESC_BUILDING_FORT_LAND", 10.0f},
+            {"anti_air", "QAVPP_AA", "DESC_BUILDING_AA", 10.0f},
+            {"infra", "QAVPP_INFRA", "DESC_INFRA", 2.0f},
+            {"air_base", "QAVPP_AIR_BASE", "DESC_BUILDING_PORT_AIR", 10.0f},
+            {"naval_base", "QAVPP_NAVAL_BASE", "DESC_BUILDING_PORT_NAVAL", 10.0f},
+            {"radar_station", "QAVPP_RADAR_STATION", "DESC_BUILDING_RADAR", 10.0f},
+            {"nuclear_reactor", "QAVPP_NUCLEAR_REACTOR", "DESC_BUILDING_SITE_NUKE", 10.0f},
+            {"rocket_test", "QAVPP_ROCKET_TEST", "DESC_BUILDING_SITE_ROCKET", 10.0f},
+            {"synthetic_oil", "QAVPP_SYNTHETIC_OIL", "DESC_BUILDING_PLANT_SYN_OIL", 100.0f},
+            {"synthetic_rares", "QAVPP_D01", "DESC_BUILDING_PLANT_SYN_RARE", 100.0f},
+            {"nuclear_power", "QAVPP_D02", "DESC_BUILDING_PLANT_NUCLEAR", 10.0f},
+            {"province_disp3", "QAVPP_D03", "DESC_BUILDING_CIVIL_UNIVERSITY", 100.0f},
+        };
+        for (int i = 0; i <= 14; ++i) t[static_cast<size_t>(i)] = named[i];
+        for (int type = 15; type <= kBuildingTypeLast; ++type) {
+            SBuildingKind& kind = t[static_cast<size_t>(type)];
+            std::snprintf(kind.provinceKeyword, sizeof kind.provinceKeyword, "province_disp%d", type - 11);
+            std::snprintf(kind.textKey, sizeof kind.textKey, "QAVPP_D%02d", type - 11);
+            std::snprintf(kind.descriptionKey, sizeof kind.descriptionKey, "DESC_D%02d", type - 11);
+            kind.maxLevel = 100.0f;
+        }
+        return t;
+    }();
+    return table;
+}
+
+bool IsBuildingType(int type) {
+    return type >= 1 && type <= kBuildingTypeLast;
+}
+
+}  // namespace
+
+float GetBuildingMaxLevel(int type) {
+    return IsBuildingType(type) ? Kinds()[static_cast<size_t>(type)].maxLevel : 100.0f;
+}
+
+const char* GetBuildingTypeText(int type) {
+    return IsBuildingType(type) ? g_text.Lookup(Kinds()[static_cast<size_t>(type)].textKey) : nullptr;
+}
+
+const char* GetBuildingTypeDescription(int type) {
+    return IsBuildingType(type) ? g_text.Lookup(Kinds()[static_cast<size_t>(type)].descriptionKey) : nullptr;
+}
+
+int BuildingTypeFromKeyword(int32_t keywordId) {
+    if (keywordId < 0 || keywordId > kLastKeywordId || !g_keywordNames[keywordId]) return 0;
+    for (int type = 1; type <= kBuildingTypeLast; ++type)
+        if (LookupKeywordId(Kinds()[static_cast<size_t>(type)].provinceKeyword) == keywordId) return type;
+    return 0;
+}
+
+int CBuilding::Read(CScriptReader* reader) {
+    for (;;) {
+        const int result = reader->ReadAssignment();
+        if (result != 1) {
+            if (reader->EndsBlock()) break;
+            continue;
+        }
+        // The identity block is dropped; a block under any other key is no value of this building
+        // and is passed over whole, so that its keys never reach the building.
+        if (reader->GetValue().Is(kTokenOpenBrace)) {
+            reader->SkipBlock();
+            continue;
+        }
+        const char* value = reader->GetValue().GetText();
+        switch (reader->GetKey().GetId()) {
+            case kKeywordType:
+                type = DevelopmentBuildingTypeFromKeyword(value);
+                break;
+            case kKeywordLocation:
+                location = ParseScriptInt(value);
+                break;
+            case kKeywordSize:
+                size = ParseScriptFloat(value);
+                break;
+            case kKeywordCurrentSize:
+                currentSize = ParseScriptFloat(value);
+                break;
+            default:
+                break;  // "id" and unknown keys
+        }
+    }
+    // A building never works above its built size.
+    if (currentSize > size) size = currentSize;
+    return 0;
+}
+
+CLSList* CBuilding::ToScript() {
+    auto* list = new CLSList;
+    list->Add(new CLSymbol(kKeywordType, new CLIdentifier(LookupKeywordId(BuildingTypeToKeyword(type)))));
+    list->Add(new CLSymbol(kKeywordLocation, new CLInteger(location)));
+    list->Add(new CLSymbol(kKeywordSize, new CLFloat(size)));
+    list->Add(new CLSymbol(kKeywordCurrentSize, new CLFloat(currentSize)));
+    return list;
+}
+
+void CBuilding::SetType(int newType) {
+    type = newType;
+    if ((type == 9 || type == 10) && currentSize < 0.001f) currentSize = 0.001f;
+}
+
+float CBuilding::CapLevel(const CBuilding& building, float level) {
+    return std::clamp(level, 0.0f, GetBuildingMaxLevel(building.type));
+}
+
+void CBuilding::SetLevel(float value) {
+    currentSize = CapLevel(*this, value);
+}
+
+int CAirBase::UpdateEfficiency() {
+    int divisions = 0;
+    basedUnits.ForEachDo([&divisions](const CVQID& id) {
+        if (const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(id)))
+            divisions += unit->GetDivisionCount();
+    });
+    efficiency = std::min(1.0f, currentSize / static_cast<float>(std::max(divisions, 1)));
+    return 1;
+}

@@ -1,0 +1,80 @@
+// The rules of the sample world load without a report, and every key table has its texts.
+#include "RulesTestSupport.h"
+
+#include "core/Text.h"
+#include "country/BuildingTypes.h"
+#include "country/CountryTagTable.h"
+#include "military/DivisionTemplate.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
+#include "rules/Modifiers.h"
+#include "rules/Personality.h"
+
+#include <cstring>
+
+namespace {
+
+class RulesDataTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // A copy of the rules of data/, so that reports go to the work folder.
+        m_folder.CopyData("db");
+        m_folder.CopyData("config");
+        m_folder.CopyData("gfx/map/units");
+        BuildKeywordMap();
+    }
+    void TearDown() override {
+        g_modifiers.Clear();
+        g_personalities.clear();
+        g_ideas.clear();
+        for (CCountryTagRecord& record : g_countryTagTable)
+            record.colour = record.leaderNameCountry = record.counterCountry = 0;
+        std::memset(g_difficultyTable, 0, sizeof g_difficultyTable);
+    }
+    CRulesFolder m_folder;
+};
+
+TEST_F(RulesDataTest, TheSampleWorldsRulesLoadWithoutAReport) {
+    LoadCountryTable();
+    CModifiers::Load();
+    CVQGlobal global;
+    global.Load();
+    LoadDifficultyTable();
+    global.LoadResourceValues();
+    EXPECT_EQ(m_folder.Read("Error.txt"), "");
+    EXPECT_EQ(m_folder.Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
+    for (int id = 1; id < kCountryCount; ++id) EXPECT_NE(GetCounterCountry(id), 0) << id;
+    EXPECT_GT(GetPersonalityCount(), 10);
+    EXPECT_GT(GetIdeaCount(), 3);
+    for (int t = 0; t < 31; ++t) EXPECT_NE(global.GetDivisionModel(t, 0), nullptr) << t;
+    for (int b = 0; b < 51; ++b) EXPECT_NE(global.GetBrigadeModel(b, 0), nullptr) << b;
+    EXPECT_GT(global.resourceValues[0], 0.0f);
+    EXPECT_NE(g_difficultyTable[kGroupHuman][0][0], 0);
+    global.Unload();
+}
+
+TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
+    CText text;
+    text.Load(0);
+    std::vector<std::string> keys;
+    for (const CCountryTagRecord& record : g_countryTagTable) keys.emplace_back(record.tag);
+    for (int t = 0; t < 31; ++t)
+        for (const char* prefix : {"NAME_", "SNAME_", "LDESC_"})
+            keys.push_back(DivisionTypeTextKey(prefix, t));
+    for (int b = 1; b < 51; ++b)
+        for (const char* prefix : {"NAME_", "SNAME_", "SDESC_", "LDESC_"})
+            keys.push_back(BrigadeTypeTextKey(prefix, b));
+    for (int p = 0; p < kPositionCount; ++p) keys.emplace_back(MinisterPositionTextKey(p));
+    for (int s = 0; s < kIdeaSlotCount; ++s) keys.emplace_back(NationalIdeaTextKey(s));
+    for (int c = 0; c < kMinisterCategoryCount; ++c) keys.emplace_back(MinisterCategoryTextKey(c));
+    for (int b = 1; b <= kBuildingTypeLast; ++b) keys.emplace_back(BuildingTypeTextKey(b));
+    CModifiers::Load();
+    for (const auto* table : {&g_personalities, &g_ideas})
+        for (const CMinisterPersonality& record : *table) {
+            keys.push_back(record.nameKey);
+            keys.push_back(record.descKey);
+        }
+    for (const std::string& key : keys) EXPECT_FALSE(text.IsMissing(key.c_str())) << key;
+}
+
+}  // namespace
