@@ -1,13 +1,46 @@
-// A construction under way in a province, as the servers and the network checks see it; the
-// map's building rules complete it.
+// A building order under way in a province: its dates, progress and saved "construction" block,
+// and the dated event that ends it. The servers and the network checks find it by identity.
 #pragma once
 
+#include "core/GameDate.h"
 #include "core/Identity.h"
+#include "core/ScriptTree.h"
 #include "core/VQObj.h"
 
-// A construction under way in a province, for its country.
-class CConstruction : public CVQObj, public CVQDynamicObject {
+#include <cstdint>
+
+class CScriptReader;
+
+class CVQConstruction : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
-    int m_country = 0;
+    CVQConstruction() = default;
+    ~CVQConstruction() override = default;
+
+    // On the tick loop, recomputes the progress; answers whether the event was taken.
+    int HandleEvent(CVQEvent* event) override;
+    // Reads a construction block after its "{" up to and including its "}"; answers 0. Posts the
+    // expiry at the end date once the block is whole, so the key order does not matter.
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript() override;
+
+    // The share of the time from start to end that has passed by the date, 0..100 by whole
+    // days. An order that starts and ends on the same day is complete.
+    int GetProgressPercent(const CGameDate& today) const;
+
+    // The marker's graphic (level, action) and map position.
+    int markerLevel = 0;
+    int markerAction = 0;
+    int x = 0;
+    int y = 0;
+
+    uint8_t success = 0;
+    int flags = 0;
+    int lastPercent = 0;  // the progress last shown
+    CGameDate startDate;
+    CGameDate endDate;
+    int country = 0;  // the ordering country's id
+    int province = 0;
+
+private:
+    void PostExpiry() const;
 };

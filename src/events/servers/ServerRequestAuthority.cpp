@@ -160,7 +160,7 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
             if (const CConvoy* convoy = FindObject<CConvoy>(data, at)) return convoy->m_owner;
             return std::nullopt;
         case EActor::kConstruction:
-            if (const CConstruction* construction = FindObject<CConstruction>(data, at)) return construction->m_country;
+            if (const CVQConstruction* construction = FindObject<CVQConstruction>(data, at)) return construction->country;
             return std::nullopt;
         case EActor::kItem:
             if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->m_country;

@@ -141,9 +141,9 @@ int CVQServer::HandleUnitRequests(CVQEvent* event) {
         return kEventNotHandled;
     }
     if (type == _CVQEVT_REQUEST_CANCEL_CONSTRUCTION_) {
-        const auto* construction = dynamic_cast<CConstruction*>(LookupDynamicObject(object));
+        const auto* construction = dynamic_cast<CVQConstruction*>(LookupDynamicObject(object));
         if (construction)
-            PublishConvoyEvent(_CVQEVT_CANCEL_CONSTRUCTION_, CVQID(kIdTypeCountry, construction->m_country),
+            PublishConvoyEvent(_CVQEVT_CANCEL_CONSTRUCTION_, CVQID(kIdTypeCountry, construction->country),
                                construction->GetID(), 0);
         return kEventNotHandled;
     }

@@ -215,8 +215,8 @@ TEST_F(UnitOrganisationTest, DisbandCancelAndConstructionRequests) {
     g_combatServer->CheckUnitArrival(fighting, 3);
     ASSERT_TRUE(fighting->IsInCombat());
     CConvoy* convoy = MakeConvoy(0, 0);
-    CConstruction* construction = AddObject<CConstruction>();
-    construction->m_country = kEngland;
+    CVQConstruction* construction = AddObject<CVQConstruction>();
+    construction->country = kEngland;
     ClearPublished();
 
     struct Case {

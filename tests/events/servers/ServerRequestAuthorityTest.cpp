@@ -31,7 +31,7 @@ public:
     struct SObjects {
         CVQUnit* unit;
         CConvoy* convoy;
-        CConstruction* construction;
+        CVQConstruction* construction;
         CDevelopment* item;
         CTechnologyTeam* team;
         CVQLeader* leader;
@@ -42,8 +42,8 @@ public:
         objects.unit = AddUnit(kUnitLand, country, 1, 1);
         objects.convoy = AddObject<CConvoy>();
         objects.convoy->m_owner = country;
-        objects.construction = AddObject<CConstruction>();
-        objects.construction->m_country = country;
+        objects.construction = AddObject<CVQConstruction>();
+        objects.construction->country = country;
         objects.item = AddObject<CDevelopment>();
         objects.item->m_country = country;
         objects.team = AddObject<CTechnologyTeam>();

@@ -1,0 +1,109 @@
+#include "world/Construction.h"
+
+#include "core/Keywords.h"
+#include "country/CountryTagTable.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/VQEvent.h"
+#include "persistence/ScriptReader.h"
+
+#include <algorithm>
+#include <memory>
+
+int CVQConstruction::GetProgressPercent(const CGameDate& today) const {
+    const int32_t length = endDate.GetTotalDays() - startDate.GetTotalDays();
+    if (length <= 0) return 100;
+    const int32_t passed = today.GetTotalDays() - startDate.GetTotalDays();
+    return static_cast<int>(std::clamp<int64_t>(int64_t{passed} * 100 / length, 0, 100));
+}
+
+int CVQConstruction::HandleEvent(CVQEvent* event) {
+    if (event->GetType() != _CVQEVT_TIMER_TICK_LOOP_) return kEventNotHandled;
+    lastPercent = GetProgressPercent(GetCurrentDate());
+    return kEventNotHandled;
+}
+
+int CVQConstruction::Read(CScriptReader* reader) {
+    bool hasEndDate = false;
+    for (;;) {
+        const int result = reader->ReadAssignment();
+        if (result != 1) {
+            if (reader->EndsBlock()) break;
+            continue;
+        }
+        const int32_t key = reader->GetKey().GetId();
+        const bool isBlock = reader->GetValue().Is(kTokenOpenBrace);
+        // The identity and the dates are blocks and every other value is a single token; a block
+        // anywhere else would spill its keys into this one.
+        const bool wantsBlock = key == kKeywordId || key == kKeywordStartDate || key == kKeywordEndDate;
+        if (isBlock != wantsBlock) reader->Fail("construction: Unexpected field");
+        const char* value = reader->GetValue().GetText();
+        switch (key) {
+            case kKeywordId: {
+                CVQID id;
+                if (ReadID(id, *reader) != 0) reader->Fail("construction: Unexpected field");
+                SetID(id);
+                break;
+            }
+            case kKeywordStartDate:
+            case kKeywordEndDate: {
+                const bool isEnd = key == kKeywordEndDate;
+                (isEnd ? endDate : startDate).Read(*reader);
+                hasEndDate = hasEndDate || isEnd;
+                break;
+            }
+            case kKeywordAction:
+                markerAction = ParseScriptInt(value);
+                break;
+            case kKeywordLevel:
+                markerLevel = ParseScriptInt(value);
+                break;
+            case kKeywordProvince:
+                province = ParseScriptInt(value);
+                break;
+            case kKeywordFlags:
+                flags = ParseScriptInt(value);
+                break;
+            case kKeywordX:
+                x = ParseScriptInt(value);
+                break;
+            case kKeywordY:
+                y = ParseScriptInt(value);
+                break;
+            case kKeywordTag:
+                country = CountryIdFromTag(value);
+                break;
+            case kKeywordSuccess:
+                success = reader->GetValue().GetId() == kKeywordYes ? 1 : 0;
+                break;
+            default:
+                reader->Fail("construction: Unexpected field");
+        }
+    }
+    // Posted here rather than at "enddate", so the event names the province whatever the order.
+    if (hasEndDate) PostExpiry();
+    return 0;
+}
+
+void CVQConstruction::PostExpiry() const {
+    CVQConstructionSpriteEventData record;
+    record.header.type = _CVQEVT_EXPIRE_CONSTRUCTION_;
+    record.header.addressee = CVQID(kIdTypeProvince, province);
+    record.construction = GetID();
+    record.province = province;
+    CVQEvent::PostLocalAt(std::make_unique<CVQConstructionSpriteEvent>(record), endDate);
+}
+
+CLSList* CVQConstruction::ToScript() {
+    auto* list = new CLSList;
+    list->Add(new CLSymbol(kKeywordId, GetID().ToScriptNode()));
+    list->Add(new CLSymbol(kKeywordAction, new CLInteger(markerAction)));
+    list->Add(new CLSymbol(kKeywordProvince, new CLInteger(province)));
+    list->Add(new CLSymbol(kKeywordFlags, new CLInteger(flags)));
+    list->Add(new CLSymbol(kKeywordStartDate, startDate.ToScript()));
+    list->Add(new CLSymbol(kKeywordEndDate, endDate.ToScript()));
+    list->Add(new CLSymbol(kKeywordX, new CLInteger(x)));
+    list->Add(new CLSymbol(kKeywordY, new CLInteger(y)));
+    list->Add(new CLSymbol(kKeywordTag, new CLID(CVQID(kIdTypeCountry, country))));
+    return list;
+}
