@@ -113,6 +113,24 @@ void CVQGlobal::ReadRevoltFile() {
     reader.Close();
 }
 
+namespace {
+
+// A unit file's kind line: the template kind that the models after it take (1 air, 2 land,
+// 4 naval). Answers whether the key was one.
+bool ReadUnitKind(const char* key, int& kind) {
+    if (EqualNoCase(key, "land_unit_type"))
+        kind = 2;
+    else if (EqualNoCase(key, "naval_unit_type"))
+        kind = 4;
+    else if (EqualNoCase(key, "air_unit_type"))
+        kind = 1;
+    else
+        return false;
+    return true;
+}
+
+}  // namespace
+
 void CVQGlobal::ReadDivisionFile(int type) {
     std::fill(std::begin(allowedBrigades[type]), std::end(allowedBrigades[type]), false);
     const std::string path = std::string("db\\units\\divisions\\") + DivisionTypeKeyword(type) + ".txt";
@@ -128,13 +146,8 @@ void CVQGlobal::ReadDivisionFile(int type) {
             }
             const char* key = reader.GetKey().GetText();
             const char* value = reader.GetValue().GetText();
-            if (EqualNoCase(key, "land_unit_type")) {
-                kind = 2;
-            } else if (EqualNoCase(key, "naval_unit_type")) {
-                kind = 4;
-            } else if (EqualNoCase(key, "air_unit_type")) {
-                kind = 1;
-            } else if (EqualNoCase(key, "max_speed_step")) {
+            if (ReadUnitKind(key, kind)) continue;
+            if (EqualNoCase(key, "max_speed_step")) {
                 const int step = ParseIntLikeAtoi(value);
                 if (step < 0 || step > 2)
                     ReportParsingErrorAt("max_speed_step not in interval [0, 2]:", value, reader.GetStream());
@@ -171,13 +184,8 @@ void CVQGlobal::ReadBrigadeFile(int type) {
                 continue;
             }
             const char* key = reader.GetKey().GetText();
-            if (EqualNoCase(key, "land_unit_type")) {
-                kind = 2;
-            } else if (EqualNoCase(key, "naval_unit_type")) {
-                kind = 4;
-            } else if (EqualNoCase(key, "air_unit_type")) {
-                kind = 1;
-            } else if (EqualNoCase(key, "locked")) {
+            if (ReadUnitKind(key, kind)) continue;
+            if (EqualNoCase(key, "locked")) {
                 locked = true;
             } else if (EqualNoCase(key, "model") && reader.GetValue().Is(kTokenOpenBrace)) {
                 std::unique_ptr<CDivisionTemplate> model(MakeDivisionTemplate(kind));
