@@ -9,6 +9,8 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "rules/Global.h"
+#include "rules/TechnologyProject.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -26,7 +28,13 @@ CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(Looku
 
 }  // namespace
 
-CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) { SetID(CVQID(kIdTypeCountry, countryId)); }
+CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) {
+    SetID(CVQID(kIdTypeCountry, countryId));
+    // One empty research slot per slot of the rules (a float count from a data file, so bounded).
+    if (g_global)
+        while (static_cast<float>(m_teamSlots.size()) < g_global->miscResearch[8] && m_teamSlots.size() < 1000)
+            m_teamSlots.push_back(CVQID());
+}
 
 CVQCountry::~CVQCountry() {
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) delete node->value;

@@ -27,6 +27,7 @@ class CVQPreferences;
 class CVQUnit;
 struct CMinisterPersonality;
 class CVQSelectedUnitList;
+class CTechnologyProject;
 
 // One country's relation entry toward another.
 struct SRelationEntry {
@@ -138,6 +139,24 @@ public:
     std::array<const CMinisterPersonality*, 3> m_nationalIdeas{};
     std::array<CGameDate, 3> m_ideaChanged{};
     CVQDomesticPolicy m_policy;
+
+    // Research: known, blueprint and deactivated applications, the projects under way (owned),
+    // the tech team in each research slot, the research expense and factor, and the money spent
+    // on research since the handlers last reset it.
+    CList<CVQID> m_techapps;
+    CList<CVQID> m_blueprints;
+    CList<CVQID> m_deactivate;
+    std::vector<std::unique_ptr<CTechnologyProject>> m_application;
+    std::vector<CVQID> m_teamSlots;
+    float m_expenseResearch = 1.0f;
+    float m_researchMod = 1.0f;
+    float m_researchSpending = 0.0f;
+    // The level of the rocket test site and the summed levels of the nuclear reactors; the
+    // province buildings keep them up to date.
+    float GetRocketTestLevel() const { return m_rocketTestLevel; }
+    float GetNuclearReactorTotal() const { return m_nuclearReactorTotal; }
+    float m_rocketTestLevel = 0.0f;
+    float m_nuclearReactorTotal = 0.0f;
 
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).

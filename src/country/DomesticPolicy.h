@@ -7,6 +7,10 @@ public:
     int GetGovernmentType() const { return m_governmentType; }
     void SetGovernmentType(int type) { m_governmentType = type; }
 
+    // Sliders at positions 0 to 9 (shown one higher); the research costs read these two.
+    int freedom = 4;
+    int free_market = 4;
+
 private:
     int m_governmentType = 4;
 };

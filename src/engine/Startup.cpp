@@ -33,6 +33,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/Process.h"
 #include "rules/Global.h"
+#include "rules/Technology.h"
 #include "rules/Modifiers.h"
 #include "shell/Console.h"
 #include "shell/Interface.h"
@@ -312,6 +313,8 @@ int WinMain(const char* commandLine, int showState) {
     if (!g_global) g_global = new CVQGlobal;
     g_global->language = g_language;
     g_global->Load();
+    // Empty until a game is set up.
+    CreateTechnologyAreas();
 
     ShowLoadingProgress(*bar, 98, "INIT_GLOBALS");
     if (!g_frontEnd) g_frontEnd = new CNewFrontEnd;
@@ -344,6 +347,7 @@ void Shutdown() {
     FreeFrontEndSprites();
     DeleteGlobal(g_displayList);
     CModifiers::Unload();
+    DestroyTechnologyAreas();
     if (g_global) g_global->Unload();
     DeleteGlobal(g_global);
     UnloadStartupFonts();

@@ -1,10 +1,13 @@
 #include "persistence/Game.h"
 
+#include "core/NormalRandom.h"
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "rules/Global.h"
 
+#include <cmath>
 #include <cstring>
 
 CVQGame* g_game = nullptr;
@@ -26,4 +29,16 @@ bool IsAuthoritative() { return !g_network || !g_network->IsNetworkGame() || g_n
 
 bool IsMultiplayerSession() { return g_network && g_network->GetPlayerCount() > 1; }
 
-void SeedRandom(int seed) { VQSrand(static_cast<uint32_t>(seed)); }
+void SeedRandom(int seed) {
+    VQSrand(static_cast<uint32_t>(seed));
+    g_researchRandom.Seed(static_cast<uint32_t>(seed));
+}
+
+void ResetRandomNormal() {
+    const float spread = g_global ? std::fabs(g_global->miscResearch[10]) : 0.0f;
+    if (spread >= 0.01f)
+        g_researchRandom.SetSpread(spread);
+    else
+        g_researchRandom.TurnOff();
+    g_researchRandom.DropKept();
+}

@@ -49,5 +49,8 @@ extern uint8_t g_sessionReady;
 bool IsAuthoritative();
 // A network object exists and more than one player is in the network game.
 bool IsMultiplayerSession();
-// Seeds the game's random generator for a multiplayer game, so every peer draws the same numbers.
+// Seeds the game's random generator and the research spread for a multiplayer game, so every peer
+// draws the same numbers.
 void SeedRandom(int seed);
+// The research spread of the rules' research values: its size when at least 0.01, else off.
+void ResetRandomNormal();

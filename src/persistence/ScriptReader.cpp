@@ -16,6 +16,7 @@ CScriptReader::FailHandler g_failHandler = nullptr;
 }  // namespace
 
 bool CScriptReader::Open(const char* path, const char* mode) {
+    m_currentCountry = nullptr;
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
     m_value.Set(kTokenNone, "");
@@ -23,6 +24,7 @@ bool CScriptReader::Open(const char* path, const char* mode) {
 }
 
 void CScriptReader::OpenText(std::string text, const char* name) {
+    m_currentCountry = nullptr;
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
     m_value.Set(kTokenNone, "");
@@ -51,6 +53,14 @@ bool CScriptReader::EndsBlock() {
     if (!next.Is(kTokenCloseBrace)) return false;
     m_stream.Next();
     return true;
+}
+
+bool CScriptReader::EndsBlockOrReportCut(const char* message) {
+    if (m_stream.Peek().Is(kTokenEnd)) {
+        ReportParsingErrorAt(message, "", m_stream);
+        return true;
+    }
+    return EndsBlock();
 }
 
 bool CScriptReader::EndsTopLevel() {
@@ -84,6 +94,35 @@ int CScriptReader::ReadIntList(std::vector<int>& list) {
 
 int CScriptReader::ReadIntListPlain(std::vector<int>& list) {
     return ReadNumbers(m_stream, [&](int value) { list.push_back(value); });
+}
+
+int CScriptReader::ReadFloatArray(float* array, size_t capacity) {
+    size_t count = 0;
+    for (;;) {
+        const CToken& next = m_stream.Peek();
+        if (next.Is(kTokenEnd)) return 0;
+        m_stream.Next();
+        const CToken& token = m_stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) return 0;
+        if (!token.Is(kTokenNumber)) continue;
+        if (count < capacity) array[count] = ParseScriptFloat(token.GetText());
+        ++count;
+    }
+}
+
+int CScriptReader::ReadIdList(uint16_t type, std::vector<CVQID>& list) {
+    for (;;) {
+        const CToken& next = m_stream.Peek();
+        if (next.Is(kTokenEnd)) return 0;
+        m_stream.Next();
+        const CToken& token = m_stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) return 0;
+        if (token.Is(kTokenComma)) continue;
+        if (!token.Is(kTokenNumber)) return -2;
+        const int32_t id = ParseScriptInt(token.GetText());
+        if (id < 0) return -2;
+        list.push_back(CVQID(type, id));
+    }
 }
 
 void CScriptReader::SkipBlock() {

@@ -3,10 +3,16 @@
 #pragma once
 
 #include "core/TokenStream.h"
+#include "core/VQID.h"
+
+#include <cstddef>
+#include <cstdint>
 
 #include <string>
 #include <string_view>
 #include <vector>
+
+class CVQCountry;
 
 class CScriptReader {
 public:
@@ -36,6 +42,9 @@ public:
     // (a "}" is consumed, or the file ended); false to read on (a key without "=" was passed
     // over with the token after it).
     bool EndsBlock();
+    // The same, but a file that ends inside the block is reported as a parsing error with the
+    // message first.
+    bool EndsBlockOrReportCut(const char* message);
     // A top-level loop's step after ReadAssignment gave anything but 1: true at the end of the
     // file; a stray "}" is consumed so that the loop moves on.
     bool EndsTopLevel();
@@ -45,6 +54,12 @@ public:
     // ReadIntList appends a 0 only while the list holds none; ReadIntListPlain appends all.
     int ReadIntList(std::vector<int>& list);
     int ReadIntListPlain(std::vector<int>& list);
+    // Stores the numbers in consecutive elements from the first; numbers past the capacity are
+    // read and dropped.
+    int ReadFloatArray(float* array, size_t capacity);
+    // Appends each number as the identity {type, number}. A token that is no number, or a
+    // negative number, ends the list there with -2 (the rest of the list stays unread).
+    int ReadIdList(uint16_t type, std::vector<CVQID>& list);
     // Passes over a block after its "{", nested blocks included.
     void SkipBlock();
 
@@ -56,6 +71,10 @@ public:
 
     static FailHandler SetFailHandler(FailHandler handler);
 
+    // The country whose block the scenario reader is reading; null outside a country block.
+    CVQCountry* GetCurrentCountry() const { return m_currentCountry; }
+    void SetCurrentCountry(CVQCountry* country) { m_currentCountry = country; }
+
     CTokenStream& GetStream() { return m_stream; }
     const CToken& GetKey() const { return m_key; }
     const CToken& GetEquals() const { return m_equals; }
@@ -66,6 +85,7 @@ private:
     CToken m_key;
     CToken m_equals;
     CToken m_value;
+    CVQCountry* m_currentCountry = nullptr;
 };
 
 // The decimal conversions readers apply to a value token's text: the leading number of the

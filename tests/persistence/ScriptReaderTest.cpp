@@ -1,6 +1,7 @@
 #include "persistence/ScriptReader.h"
 
 #include "core/GameDate.h"
+#include "core/Identity.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,62 @@ TEST_F(ScriptReaderTest, IntListsSkipCommasAndKeepOneZero) {
     reader.OpenText("1 2", "cut.txt");
     reader.ReadIntList(list);
     EXPECT_EQ(list, (std::vector<int>{1, 2}));
+}
+
+TEST_F(ScriptReaderTest, FloatArraysStopAtTheirCapacity) {
+    struct Case {
+        const char* text;
+        std::vector<float> stored;  // the array of three after reading, from {9, 9, 9}
+    };
+    const Case cases[] = {
+        {"} x = 1", {9, 9, 9}},
+        {"1.5, -2 } x = 1", {1.5f, -2, 9}},
+        {"1 word 2 3 4 5 } x = 1", {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CScriptReader reader;
+        std::vector<float> array(3, 9.0f);
+        reader.OpenText(c.text, "floats.txt");
+        EXPECT_EQ(reader.ReadFloatArray(array.data(), array.size()), 0);
+        EXPECT_EQ(array, c.stored);
+        ASSERT_EQ(reader.ReadAssignment(), 1);  // the list's "}" was consumed
+        EXPECT_STREQ(reader.GetKey().GetText(), "x");
+    }
+}
+
+TEST_F(ScriptReaderTest, IdListsEndAtAWordOrANegativeNumber) {
+    struct Case {
+        const char* text;
+        int answer;
+        std::vector<CVQID> ids;
+        const char* next;  // the key ReadAssignment finds next
+    };
+    const Case cases[] = {
+        {"101, 102 } x = 1", 0, {{17, 101}, {17, 102}}, "x"},
+        {"} x = 1", 0, {}, "x"},
+        {"101 word 102 } x = 1", -2, {{17, 101}}, "102"},
+        {"101 -5 } x = 1", -2, {{17, 101}}, "}"},
+        {"7", 0, {{17, 7}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CScriptReader reader;
+        std::vector<CVQID> ids;
+        reader.OpenText(c.text, "ids.txt");
+        EXPECT_EQ(reader.ReadIdList(kIdTypeTechnology, ids), c.answer);
+        EXPECT_EQ(ids, c.ids);
+        const int next = reader.ReadAssignment();
+        if (!c.next) {
+            EXPECT_EQ(next, -1);
+            continue;
+        }
+        if (std::string(c.next) == "}") {
+            EXPECT_EQ(next, 0);
+            continue;
+        }
+        EXPECT_STREQ(reader.GetKey().GetText(), c.next);
+    }
 }
 
 TEST_F(ScriptReaderTest, DateBlocksClampTheirFieldsAndKeepWhatIsNotGiven) {

@@ -6,6 +6,7 @@
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 #include "military/Unit.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
 
@@ -127,17 +128,12 @@ std::optional<int> CountryIDAt(std::span<const uint8_t> data, size_t at) {
     return id.id;
 }
 
-// A research project is known by the team that works on it.
-std::optional<int> ProjectCountry(const CVQID& project) {
-    if (project.IsNull()) return std::nullopt;
-    std::optional<int> country;
-    for (const auto& [id, object] : g_dynamicObjectMap) {
-        const auto* team = dynamic_cast<const CTechnologyTeam*>(object);
-        if (!team || team->m_currentProject != project.id) continue;
-        if (country && *country != team->m_country) return std::nullopt;  // claimed by two countries
-        country = team->m_country;
-    }
-    return country;
+// A research project acts for the country of the team that works on it.
+std::optional<int> ProjectCountry(const CVQID& id) {
+    if (id.IsNull()) return std::nullopt;
+    const auto* project = dynamic_cast<const CTechnologyProject*>(LookupDynamicObject(id));
+    if (!project || !project->team) return std::nullopt;
+    return project->team->m_country;
 }
 
 std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> data, size_t at) {

@@ -4,6 +4,7 @@
 
 #include "country/Development.h"
 #include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
 
@@ -90,22 +91,25 @@ TEST_F(ProductionServerTest, ProductionItemRequestsNeedTheItem) {
 TEST_F(ProductionServerTest, StartProjectChecksApplicationAndTeam) {
     CTechnologyTeam* team = AddObject<CTechnologyTeam>();
     team->m_country = kGermany;
+    CTechnologyProject otherProject;
     CTechnologyApp application;
     application.SetID(CVQID(kIdTypeTechnology, 1001));
+    CVQCountry& germany = Country(kGermany);
     struct Case {
         const char* name;
-        int project;  // the team's current project
-        int state;    // the application's research state for Germany
+        bool busy;   // the team works on another project
+        bool known;  // Germany knows the application already
         bool started;
     };
-    const Case cases[] = {{"free team, researchable", 0, 0, true},
-                          {"busy team", 7, 0, false},
-                          {"already known or under research", 0, 2, false}};
+    const Case cases[] = {{"free team, researchable", false, false, true},
+                          {"busy team", true, false, false},
+                          {"already known", false, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ClearPublished();
-        team->m_currentProject = c.project;
-        application.m_researchState[kGermany] = c.state;
+        otherProject.SetTeam(c.busy ? team : nullptr);
+        germany.m_techapps.RemoveAll();
+        if (c.known) germany.m_techapps.AddTail(application.GetID());
         auto request = Make(_CVQEVT_START_PROJECT_, kServerProduction);
         request->SetID(Rec::kProjectCountry, CVQID(kIdTypeCountry, kGermany))
             .SetID(Rec::kProjectApplication, application.GetID())
@@ -113,6 +117,7 @@ TEST_F(ProductionServerTest, StartProjectChecksApplicationAndTeam) {
         Request(std::move(request));
         EXPECT_EQ(PublishedOf(_CVQEVT_START_PROJECT_).size(), c.started ? 1u : 0u);
     }
+    germany.m_techapps.RemoveAll();
 }
 
 TEST_F(ProductionServerTest, ExecutionsAndOtherTypesSentToTheServerAreIgnored) {

@@ -6,6 +6,7 @@
 #include "events/net/NetAuthority.h"
 #include "events/net/Network.h"
 #include "platform/NetTransportMemory.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
 
@@ -34,6 +35,7 @@ public:
         CVQConstruction* construction;
         CDevelopment* item;
         CTechnologyTeam* team;
+        CTechnologyProject* project;
         CVQLeader* leader;
     };
 
@@ -48,7 +50,8 @@ public:
         objects.item->m_country = country;
         objects.team = AddObject<CTechnologyTeam>();
         objects.team->m_country = country;
-        objects.team->m_currentProject = 9000 + country;
+        objects.project = AddObject<CTechnologyProject>();
+        objects.project->SetTeam(objects.team);
         auto leader = std::make_unique<CVQLeader>();
         leader->AssignNewId();
         leader->m_countryId = country;
@@ -67,7 +70,7 @@ public:
             case EField::kConvoy: event.SetID(at, objects.convoy->GetID()); break;
             case EField::kConstruction: event.SetID(at, objects.construction->GetID()); break;
             case EField::kItem: event.SetID(at, objects.item->GetID()); break;
-            case EField::kProject: event.SetID(at, CVQID(kIdTypeFirstDynamic, objects.team->m_currentProject)); break;
+            case EField::kProject: event.SetID(at, objects.project->GetID()); break;
             case EField::kLeader: event.SetID(at, objects.leader->GetID()); break;
             case EField::kOwnedItem:
                 event.SetID(at, CVQID(kIdTypeCountry, country)).SetID(34, objects.item->GetID());
@@ -269,7 +272,7 @@ TEST_F(ServerRequestAuthorityTest, OnlyTheActingFieldCountsAndAllianceEntryNeeds
     CVQRecordEvent cancel(415, CVQID(kIdTypeServer, 5));
     cancel.SetID(26, english.team->GetID());
     EXPECT_FALSE(MayClientSendRequest(415, cancel.GetData(), kEngland));
-    cancel.SetID(26, CVQID(kIdTypeFirstDynamic, english.team->m_currentProject));
+    cancel.SetID(26, english.project->GetID());
     EXPECT_TRUE(MayClientSendRequest(415, cancel.GetData(), kEngland));
     EXPECT_FALSE(MayClientSendRequest(415, cancel.GetData(), kGermany));
 }
