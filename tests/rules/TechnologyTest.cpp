@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "military/DivisionTemplate.h"
 #include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
 #include "scripted/Command.h"
 #include "shell/Player.h"
 
@@ -244,6 +245,20 @@ TEST_F(TechnologyTest, TheSampleWorldsTechnologyFilesLoad) {
         }
     }
     EXPECT_STREQ(g_technologies[0]->GetName(), "Infantry");
+    // With the research values of "db\\misc.txt", the first infantry application (two years
+    // behind its time) takes months, not days or years.
+    CScriptReader misc;
+    misc.Open("db\\misc.txt");
+    ASSERT_EQ(misc.ReadAssignment(), 1);
+    EXPECT_STREQ(misc.GetKey().GetText(), "research");
+    std::fill(std::begin(g_global->miscResearch), std::end(g_global->miscResearch), -1.0f);
+    misc.ReadFloatArray(g_global->miscResearch, 11);
+    EXPECT_NE(g_global->miscResearch[10], -1.0f);  // all eleven given
+    CTechnologyTeam team;
+    team.m_skill = 5;
+    const int days = CTechnologyProject::EstimateDays(m_world.country.get(), FindTechnologyApp(CVQID(17, 101)), &team);
+    EXPECT_GT(days, 30);
+    EXPECT_LT(days, 720);
     // The improved infantry brings the infantry's third model.
     EXPECT_EQ(g_global->divisionModels[0][2]->year, 1939);
     UnloadTechnologies();
