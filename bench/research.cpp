@@ -24,7 +24,8 @@ namespace {
 constexpr int kCountries = 100;
 constexpr int kProjectsPerCountry = 5;
 constexpr int kApplications = 20;
-constexpr float kResearchValues[11] = {2.0f, -0.002f, 0.25f, 1.0f, 0.001f, 1.0f, 0.25f, 2.0f, 5.0f, 1.0f, 0.1f};
+constexpr float kResearchValues[11] = {2.0f,  -0.002f, 0.25f, 1.0f, 0.001f, 1.0f,
+                                       0.25f, 2.0f,    5.0f,  1.0f, 0.1f};
 
 struct SWorld {
     std::unique_ptr<CVQGlobal> global = std::make_unique<CVQGlobal>();
@@ -43,10 +44,12 @@ struct SWorld {
         const char* const types[] = {"artillery", "rocketry", "nuclear_physics", "training", "electronics"};
         std::string text;
         for (int a = 0; a < kApplications; ++a) {
-            text += "application = { id = " + std::to_string(100 + a) + " year = " + std::to_string(1936 + a % 8);
+            text +=
+                "application = { id = " + std::to_string(100 + a) + " year = " + std::to_string(1936 + a % 8);
             for (int c = 0; c < 5; ++c)
-                text += std::string(" component = { type = ") + types[(a + c) % 5] + " difficulty = " +
-                        std::to_string(2 + (a + c) % 7) + (c == 4 ? " double_time = yes" : "") + " }";
+                text += std::string(" component = { type = ") + types[(a + c) % 5] +
+                        " difficulty = " + std::to_string(2 + (a + c) % 7) +
+                        (c == 4 ? " double_time = yes" : "") + " }";
             text += " }\n";
         }
         CScriptReader reader;
@@ -70,7 +73,8 @@ struct SWorld {
                 CTechnologyProject& project = *country.m_application.back();
                 project.AssignNewID();
                 project.country = &country;
-                project.application = g_technologies[0]->applications[static_cast<size_t>((c * 5 + p) % kApplications)].get();
+                project.application =
+                    g_technologies[0]->applications[static_cast<size_t>((c * 5 + p) % kApplications)].get();
                 project.SetTeam(&team);
                 if (p % 2 == 0) country.m_blueprints.AddTail(project.application->GetID());
             }

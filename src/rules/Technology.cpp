@@ -85,9 +85,9 @@ struct SArea {
 };
 
 constexpr SArea kAreas[kTechnologyAreaCount] = {
-    {"infantry_tech.txt", 148},        {"armor_tech.txt", 176},           {"naval_tech.txt", 353},
-    {"aircraft_tech.txt", 752},        {"industry_tech.txt", 751},        {"land_doctrines_tech.txt", 790},
-    {"secret_weapons_tech.txt", 793},  {"naval_doctrines_tech.txt", 792}, {"air_doctrines_tech.txt", 791},
+    {"infantry_tech.txt", 148},       {"armor_tech.txt", 176},           {"naval_tech.txt", 353},
+    {"aircraft_tech.txt", 752},       {"industry_tech.txt", 751},        {"land_doctrines_tech.txt", 790},
+    {"secret_weapons_tech.txt", 793}, {"naval_doctrines_tech.txt", 792}, {"air_doctrines_tech.txt", 791},
 };
 
 // The key's text when the table has one, else the key itself.
@@ -107,7 +107,9 @@ CLSList* IdentityScript(const CVQID& id) {
     return list;
 }
 
-bool Holds(const CList<CVQID>& list, const CVQID& id) { return list.Contains(id); }
+bool Holds(const CList<CVQID>& list, const CVQID& id) {
+    return list.Contains(id);
+}
 
 // The "id" value: a number, or an identity block whose id is taken with type 17.
 void ReadTechnologyId(CScriptReader& reader, CIdentity& object) {
@@ -221,7 +223,9 @@ int CTechnologyComponent::Read(CScriptReader* reader) {
     }
 }
 
-CLSList* CTechnologyComponent::ToScript() { return IdentityScript(GetID()); }
+CLSList* CTechnologyComponent::ToScript() {
+    return IdentityScript(GetID());
+}
 
 // --- applications ---
 
@@ -268,8 +272,9 @@ int CTechnologyApp::Read(CScriptReader* reader) {
                 break;
             case kKeywordComponent: {
                 ExpectShape(*reader, true);
-                // A sixth block is not read here: its keys then fail as keys of the application.
-                if (m_componentCount >= kMaxComponents) break;
+                // An application has at most five; a sixth block is refused at once, before its
+                // keys could be taken for the application's own ("id").
+                if (m_componentCount >= kMaxComponents) reader->Fail(kTechFileError);
                 auto component = std::make_unique<CTechnologyComponent>();
                 component->Read(reader);
                 component->application = GetID();
@@ -309,7 +314,9 @@ void CTechnologyApp::DateNewModels() const {
     }
 }
 
-CLSList* CTechnologyApp::ToScript() { return IdentityScript(GetID()); }
+CLSList* CTechnologyApp::ToScript() {
+    return IdentityScript(GetID());
+}
 
 int CTechnologyApp::GetResearchState(const CVQCountry& country) const {
     const CVQID& id = GetID();
@@ -317,8 +324,8 @@ int CTechnologyApp::GetResearchState(const CVQCountry& country) const {
     if (Holds(country.m_deactivate, id)) return kResearchDeactivated;
     for (const CVQID& need : required)
         if (!Holds(country.m_techapps, need)) return kResearchNotAvailable;
-    if (!orRequired.empty() &&
-        std::none_of(orRequired.begin(), orRequired.end(), [&](const CVQID& one) { return Holds(country.m_techapps, one); }))
+    if (!orRequired.empty() && std::none_of(orRequired.begin(), orRequired.end(),
+                                            [&](const CVQID& one) { return Holds(country.m_techapps, one); }))
         return kResearchNotAvailable;
     for (const auto& project : country.m_application)
         if (project->application == this) return kResearchUnderWay;
@@ -349,7 +356,8 @@ bool CTechnologyApp::IsOpenForPlayer() {
     const CVQCountry& country = *g_player;
     if (!Holds(country.m_techapps, GetID())) return false;
     for (const auto& project : country.m_application)
-        if (project->application && project->application != this && project->application->area == area) return false;
+        if (project->application && project->application != this && project->application->area == area)
+            return false;
     if (!followersBuilt) BuildFollowers();
     return std::none_of(followers.begin(), followers.end(),
                         [&](const CVQID& follower) { return Holds(country.m_techapps, follower); });
@@ -428,7 +436,9 @@ int CTechnology::Read(CScriptReader* reader) {
     }
 }
 
-CLSList* CTechnology::ToScript() { return IdentityScript(GetID()); }
+CLSList* CTechnology::ToScript() {
+    return IdentityScript(GetID());
+}
 
 std::vector<CTechnologyApp*> CTechnology::CollectNew(const CVQCountry& country) const {
     std::vector<CTechnologyApp*> found;

@@ -30,7 +30,9 @@ int TechnologyAreaFromKeyword(int32_t keywordId);
 // "infantry_tech.txt" ... for the areas 0 to 8; null outside.
 const char* TechnologyAreaFile(int area);
 // Areas 5, 7 and 8.
-constexpr bool IsDoctrineArea(int area) { return area == 5 || area == 7 || area == 8; }
+constexpr bool IsDoctrineArea(int area) {
+    return area == 5 || area == 7 || area == 8;
+}
 
 struct CTechLabel {
     // A label block after its "{" up to and including its "}"; other keys are passed over.

@@ -65,7 +65,8 @@ public:
 
     int GetComponentCount() const { return m_componentCount; }
     const CTechnologyComponent* GetComponent(int index) const {
-        return index >= 0 && index < m_componentCount ? m_components[static_cast<size_t>(index)].get() : nullptr;
+        return index >= 0 && index < m_componentCount ? m_components[static_cast<size_t>(index)].get()
+                                                      : nullptr;
     }
     // Adds a component in the next free slot; false when all five are taken.
     bool AddComponent(std::unique_ptr<CTechnologyComponent> component);

@@ -13,9 +13,9 @@
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
-#include <strings.h>
 
 namespace {
 
@@ -34,7 +34,9 @@ constexpr int kDifficultyCategoryResearch = 3;
 // A simulation that has not ended by then never will (the data gives no progress).
 constexpr int kEstimateDayLimit = 100000;
 
-float ResearchValue(int index) { return g_global ? g_global->miscResearch[index] : 0.0f; }
+float ResearchValue(int index) {
+    return g_global ? g_global->miscResearch[index] : 0.0f;
+}
 
 int TechGroupModifierKind() {
     static const int kind = ModifierTypeFromText("tech_group_mod");
@@ -79,7 +81,8 @@ SDayFactors ComputeDay(const CVQCountry& country, const CTechnologyApp& applicat
     }
     // The site bonuses come after the speciality doubles the team's share.
     if (component.researchType == kResearchTypeRocketry) f += country.GetRocketTestLevel();
-    if (component.researchType == kResearchTypeNuclearPhysics || component.researchType == kResearchTypeNuclearEngineering)
+    if (component.researchType == kResearchTypeNuclearPhysics ||
+        component.researchType == kResearchTypeNuclearEngineering)
         f += std::sqrt(std::max(0.0f, country.GetNuclearReactorTotal()));
     day.teamFactor = f;
     float p = f / day.difficultyFactor;
@@ -103,13 +106,16 @@ SDayFactors ComputeDay(const CVQCountry& country, const CTechnologyApp& applicat
 int CurrentComponent(const CTechnologyApp& application, const std::array<float, 5>& progress) {
     const int count = application.GetComponentCount();
     for (int i = 0; i < count; ++i)
-        if (progress[static_cast<size_t>(i)] < ComponentRequirement(application.GetComponent(i)->doubleTime)) return i;
+        if (progress[static_cast<size_t>(i)] < ComponentRequirement(application.GetComponent(i)->doubleTime))
+            return i;
     return count;
 }
 
 }  // namespace
 
-float ComponentRequirement(bool doubleTime) { return doubleTime ? 200.0f : 100.0f; }
+float ComponentRequirement(bool doubleTime) {
+    return doubleTime ? 200.0f : 100.0f;
+}
 
 CTechnologyProject::~CTechnologyProject() {
     if (team && team->m_project == this) team->m_project = nullptr;
@@ -134,8 +140,8 @@ int CTechnologyProject::ComputeProgress() {
     const CTechnologyComponent& component = *application->GetComponent(i);
     requirement = ComponentRequirement(component.doubleTime);
     const float skillPoints = paid ? static_cast<float>(std::rint(team->m_skill)) : 0.0f;
-    const SDayFactors day = ComputeDay(*country, *application, component, *team, skillPoints,
-                                       GetCurrentDate().GetTotalDays());
+    const SDayFactors day =
+        ComputeDay(*country, *application, component, *team, skillPoints, GetCurrentDate().GetTotalDays());
     difficultyFactor = day.difficultyFactor;
     baseTeamFactor = day.baseTeamFactor;
     blueprintFactor = day.blueprintFactor;
@@ -189,13 +195,15 @@ int CTechnologyProject::EstimateDays(const CVQCountry* country, const CTechnolog
         const int i = CurrentComponent(*application, progress);
         if (i >= application->GetComponentCount()) return days;
         const CTechnologyComponent& component = *application->GetComponent(i);
-        const SDayFactors day = ComputeDay(*country, *application, component, *team, skillPoints, today + days);
+        const SDayFactors day =
+            ComputeDay(*country, *application, component, *team, skillPoints, today + days);
         if (day.dailyProgress > 0.0f) {
             float& current = progress[static_cast<size_t>(i)];
             current = std::min(current + day.dailyProgress, ComponentRequirement(component.doubleTime));
         }
     }
-    return CurrentComponent(*application, progress) >= application->GetComponentCount() ? kEstimateDayLimit : -1;
+    return CurrentComponent(*application, progress) >= application->GetComponentCount() ? kEstimateDayLimit
+                                                                                        : -1;
 }
 
 int CTechnologyProject::Read(CScriptReader* reader) {
@@ -232,7 +240,8 @@ int CTechnologyProject::Read(CScriptReader* reader) {
             }
             case kKeywordProgress:
                 // One value per component; an application has at most five.
-                if (progressCount < progress.size()) progress[progressCount] = ParseScriptFloat(value.GetText());
+                if (progressCount < progress.size())
+                    progress[progressCount] = ParseScriptFloat(value.GetText());
                 ++progressCount;
                 break;
             case kKeywordStatus:
@@ -268,7 +277,8 @@ bool ReadCountryProject(CScriptReader& reader, CVQCountry& country) {
     project->country = &country;
     project->Read(&reader);
     if (!project->application) {
-        ReportParsingErrorAt("Tech project : No such application", reader.GetKey().GetText(), reader.GetStream());
+        ReportParsingErrorAt("Tech project : No such application", reader.GetKey().GetText(),
+                             reader.GetStream());
         return false;
     }
     country.m_application.push_back(std::move(project));

@@ -35,7 +35,8 @@ public:
     float GetAverageProgress() const;
     // Days the team would need for the application from zero; -1 when one of the three is
     // missing or the research would never end.
-    static int EstimateDays(const CVQCountry* country, const CTechnologyApp* application, const CTechnologyTeam* team);
+    static int EstimateDays(const CVQCountry* country, const CTechnologyApp* application,
+                            const CTechnologyTeam* team);
 
     // Joins the team to this project (either side's previous partner is let go); null leaves it
     // without a team.

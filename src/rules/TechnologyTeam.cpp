@@ -28,7 +28,9 @@ constexpr int32_t kKeywordOrigin = 465;
 constexpr int32_t kKeywordActive = 1083;
 constexpr int32_t kKeywordChanged = 1507;
 
-bool IsText(const CToken& token) { return token.Is(kTokenWord); }
+bool IsText(const CToken& token) {
+    return token.Is(kTokenWord);
+}
 
 // A policy slider's position 0..9 as a step of -5..-1 and +1..+5.
 int PolicyStep(int position) {
@@ -97,7 +99,8 @@ int CTechnologyTeam::Read(CScriptReader* reader) {
                 if (IsText(value)) SetName(value.GetText());
                 break;
             case kKeywordPicture:
-                if (IsText(value) && std::strlen(value.GetText()) <= kMaxPictureLength) m_picture = value.GetText();
+                if (IsText(value) && std::strlen(value.GetText()) <= kMaxPictureLength)
+                    m_picture = value.GetText();
                 m_changed = true;
                 break;
             case kKeywordSkill:
@@ -153,7 +156,8 @@ CLSList* CTechnologyTeam::ToScript() {
     list->Add(new CLSymbol(kKeywordSkill, new CLFloat(m_skill)));
     auto* types = new CLSList;
     for (int type = 0; type < kResearchTypeCount; ++type)
-        if (m_researchTypes[static_cast<size_t>(type)]) types->Add(new CLIdentifier(ResearchTypeToKeyword(type)));
+        if (m_researchTypes[static_cast<size_t>(type)])
+            types->Add(new CLIdentifier(ResearchTypeToKeyword(type)));
     list->Add(new CLSymbol(kKeywordResearchTypes, types));
     list->Add(new CLSymbol(kKeywordStartYear, new CLInteger(m_startYear)));
     list->Add(new CLSymbol(kKeywordEndYear, new CLInteger(m_endYear)));

@@ -39,7 +39,8 @@ public:
     void SetPicture(const char* picture);
     const std::string& GetPicture() const { return m_picture; }
     bool HasResearchType(int type) const {
-        return type >= 0 && type < static_cast<int>(m_researchTypes.size()) && m_researchTypes[static_cast<size_t>(type)];
+        return type >= 0 && type < static_cast<int>(m_researchTypes.size()) &&
+               m_researchTypes[static_cast<size_t>(type)];
     }
 
     float m_skill = 0.0f;
@@ -49,7 +50,7 @@ public:
     int m_endYear = 99999;
     int m_startYear = 0;
     CTechnologyProject* m_project = nullptr;  // not owned; the project points back
-    bool m_changed = false;  // carries changes that only a saved game keeps
+    bool m_changed = false;                   // carries changes that only a saved game keeps
 
 private:
     std::string m_picture;

@@ -16,9 +16,11 @@ constexpr int32_t kKeywordWhere = 810;
 // A country tag, a number, a division type or a brigade type; any other word gives 0 and, for a
 // "which", is kept as the command's text.
 float ParseArgument(CVQCommand& command, const CToken& token, bool isWhich) {
-    if (const int country = CountryIdFromTag(token.GetText()); country != 0) return static_cast<float>(country);
+    if (const int country = CountryIdFromTag(token.GetText()); country != 0)
+        return static_cast<float>(country);
     if (token.Is(kTokenNumber)) return ParseScriptFloat(token.GetText());
-    if (const int division = DivisionTypeFromToken(token.GetId()); division != 31) return static_cast<float>(division);
+    if (const int division = DivisionTypeFromToken(token.GetId()); division != 31)
+        return static_cast<float>(division);
     if (const int brigade = BrigadeTypeFromToken(token.GetId()); brigade != 51) {
         command.brigade = 1;
         return static_cast<float>(brigade);

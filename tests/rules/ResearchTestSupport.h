@@ -19,8 +19,8 @@
 
 // The research values of the tests: blueprint 2, ahead -0.002 a day down to 0.25, behind
 // +0.001 a day up to 2, cost 0.25 per skill point, progress scale 1, five slots, no spread.
-inline constexpr float kTestResearchValues[11] = {2.0f, -0.002f, 0.25f, 1.0f, 0.001f, 1.0f,
-                                                  0.25f, 2.0f,   5.0f,  1.0f, 0.0f};
+inline constexpr float kTestResearchValues[11] = {2.0f,  -0.002f, 0.25f, 1.0f, 0.001f, 1.0f,
+                                                  0.25f, 2.0f,    5.0f,  1.0f, 0.0f};
 
 class CResearchWorld {
 public:

@@ -49,26 +49,41 @@ TEST_F(TechnologyProjectTest, TheDaysFactorsFollowTheFormula) {
         float base, team, t, datePercent, blueprintFactor, requirement, daily;
     };
     const Case cases[] = {
-        {"skill 6.5 rounds to 6", "type = artillery difficulty = 3", 1938, 6.5f, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 0, 0, 100, 1.2f},
-        {"skill 7.5 rounds to 8", "type = artillery difficulty = 3", 1938, 7.5f, -1, 1, 0, 0, false, true, 1.4f, 1.4f, 1.0f, 0, 0, 100, 1.4f},
-        {"double time needs 200", "type = artillery difficulty = 3 double_time = yes", 1938, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 0, 0, 200, 1.2f},
-        {"difficulty 8", "type = artillery difficulty = 8", 1938, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 2.0f, 0, 0, 100, 0.6f},
-        {"no research expense", "type = artillery difficulty = 3", 1938, 6, -1, 0, 0, 0, false, true, 1.2f, 1.2f, 20.0f, 0, 0, 100, 0.06f},
-        {"unpaid: skill does not count", "type = artillery difficulty = 3", 1938, 9, -1, 1, 0, 0, false, false, 0.6f, 0.6f, 1.0f, 0, 0, 100, 0.6f},
-        {"specialised doubles before the rocket site", "type = rocketry difficulty = 3", 1938, 6, 6, 1, 3, 0, false, true, 1.2f, 5.4f, 1.0f, 0, 0, 100, 5.4f},
-        {"rocket site without speciality", "type = rocketry difficulty = 3", 1938, 6, 0, 1, 3, 0, false, true, 1.2f, 4.2f, 1.0f, 0, 0, 100, 4.2f},
-        {"nuclear reactors add the root", "type = nuclear_physics difficulty = 3", 1938, 6, 9, 1, 0, 9, false, true, 1.2f, 5.4f, 1.0f, 0, 0, 100, 5.4f},
-        {"a year ahead", "type = artillery difficulty = 3", 1939, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 28, 0, 100, 1.2f * 0.28f},
-        {"far ahead: the lowest factor", "type = artillery difficulty = 3", 1941, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 25, 0, 100, 0.3f},
-        {"a year behind", "type = artillery difficulty = 3", 1937, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 136, 0, 100, 1.2f * 1.36f},
-        {"far behind: the highest factor", "type = artillery difficulty = 3", 1930, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f, 1.0f, 200, 0, 100, 2.4f},
-        {"blueprint", "type = artillery difficulty = 3", 1938, 6, -1, 1, 0, 0, true, true, 1.2f, 1.2f, 1.0f, 0, 2, 100, 2.4f},
+        {"skill 6.5 rounds to 6", "type = artillery difficulty = 3", 1938, 6.5f, -1, 1, 0, 0, false, true,
+         1.2f, 1.2f, 1.0f, 0, 0, 100, 1.2f},
+        {"skill 7.5 rounds to 8", "type = artillery difficulty = 3", 1938, 7.5f, -1, 1, 0, 0, false, true,
+         1.4f, 1.4f, 1.0f, 0, 0, 100, 1.4f},
+        {"double time needs 200", "type = artillery difficulty = 3 double_time = yes", 1938, 6, -1, 1, 0, 0,
+         false, true, 1.2f, 1.2f, 1.0f, 0, 0, 200, 1.2f},
+        {"difficulty 8", "type = artillery difficulty = 8", 1938, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f,
+         2.0f, 0, 0, 100, 0.6f},
+        {"no research expense", "type = artillery difficulty = 3", 1938, 6, -1, 0, 0, 0, false, true, 1.2f,
+         1.2f, 20.0f, 0, 0, 100, 0.06f},
+        {"unpaid: skill does not count", "type = artillery difficulty = 3", 1938, 9, -1, 1, 0, 0, false,
+         false, 0.6f, 0.6f, 1.0f, 0, 0, 100, 0.6f},
+        {"specialised doubles before the rocket site", "type = rocketry difficulty = 3", 1938, 6, 6, 1, 3, 0,
+         false, true, 1.2f, 5.4f, 1.0f, 0, 0, 100, 5.4f},
+        {"rocket site without speciality", "type = rocketry difficulty = 3", 1938, 6, 0, 1, 3, 0, false, true,
+         1.2f, 4.2f, 1.0f, 0, 0, 100, 4.2f},
+        {"nuclear reactors add the root", "type = nuclear_physics difficulty = 3", 1938, 6, 9, 1, 0, 9, false,
+         true, 1.2f, 5.4f, 1.0f, 0, 0, 100, 5.4f},
+        {"a year ahead", "type = artillery difficulty = 3", 1939, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f,
+         1.0f, 28, 0, 100, 1.2f * 0.28f},
+        {"far ahead: the lowest factor", "type = artillery difficulty = 3", 1941, 6, -1, 1, 0, 0, false, true,
+         1.2f, 1.2f, 1.0f, 25, 0, 100, 0.3f},
+        {"a year behind", "type = artillery difficulty = 3", 1937, 6, -1, 1, 0, 0, false, true, 1.2f, 1.2f,
+         1.0f, 136, 0, 100, 1.2f * 1.36f},
+        {"far behind: the highest factor", "type = artillery difficulty = 3", 1930, 6, -1, 1, 0, 0, false,
+         true, 1.2f, 1.2f, 1.0f, 200, 0, 100, 2.4f},
+        {"blueprint", "type = artillery difficulty = 3", 1938, 6, -1, 1, 0, 0, true, true, 1.2f, 1.2f, 1.0f,
+         0, 2, 100, 2.4f},
     };
     int id = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CTechnologyApp& app = m_world.AddApplication("id = " + std::to_string(++id) + " year = " +
-                                                     std::to_string(c.year) + " component = { " + c.component + " }");
+        CTechnologyApp& app =
+            m_world.AddApplication("id = " + std::to_string(++id) + " year = " + std::to_string(c.year) +
+                                   " component = { " + c.component + " }");
         CTechnologyProject& project = Project(app, c.skill);
         if (c.speciality >= 0) project.team->m_researchTypes[static_cast<size_t>(c.speciality)] = true;
         CVQCountry& country = Country();
@@ -81,7 +96,8 @@ TEST_F(TechnologyProjectTest, TheDaysFactorsFollowTheFormula) {
         EXPECT_EQ(project.ComputeProgress(), 0);
         EXPECT_FLOAT_EQ(project.baseTeamFactor, c.base);
         EXPECT_FLOAT_EQ(project.teamFactor, c.team);
-        EXPECT_EQ(project.specialised, c.speciality >= 0 && c.speciality == app.GetComponent(0)->researchType);
+        EXPECT_EQ(project.specialised,
+                  c.speciality >= 0 && c.speciality == app.GetComponent(0)->researchType);
         EXPECT_FLOAT_EQ(project.difficultyFactor, c.t);
         EXPECT_NEAR(project.dateFactorPercent, c.datePercent, 1e-3);
         EXPECT_FLOAT_EQ(project.blueprintFactor, c.blueprintFactor);
@@ -150,7 +166,8 @@ TEST_F(TechnologyProjectTest, AHumanPaysForTheDayOrResearchesUnpaid) {
 }
 
 TEST_F(TechnologyProjectTest, ProgressStopsAtTheRequirementAndMovesOn) {
-    CTechnologyApp& app = m_world.AddApplication("id = 1401 year = 1938 component = { difficulty = 3 } component = { difficulty = 3 }");
+    CTechnologyApp& app = m_world.AddApplication(
+        "id = 1401 year = 1938 component = { difficulty = 3 } component = { difficulty = 3 }");
     CTechnologyProject& project = Project(app, 6);
     project.progress[0] = 99.5f;
     project.AdvanceDay();
@@ -215,7 +232,8 @@ TEST_F(TechnologyProjectTest, EstimateCountsTheDaysOrAnswersMinusOne) {
     g_global->miscResearch[4] = 0.0f;
     g_global->miscResearch[7] = 1.0f;
     CTechnologyApp& app = m_world.AddApplication(
-        "id = 1601 year = 1938 component = { difficulty = 3 } component = { difficulty = 3 double_time = yes }");
+        "id = 1601 year = 1938 component = { difficulty = 3 } component = { difficulty = 3 double_time = yes "
+        "}");
     CTechnologyApp& empty = m_world.AddApplication("id = 1602 year = 1938");
     CTechnologyProject& project = Project(app, 6);
     const CTechnologyTeam* team = project.team;
@@ -230,7 +248,8 @@ TEST_F(TechnologyProjectTest, EstimateCountsTheDaysOrAnswersMinusOne) {
 }
 
 TEST_F(TechnologyProjectTest, AverageProgressWeighsTheRequirements) {
-    CTechnologyApp& app = m_world.AddApplication("id = 1701 component = { } component = { double_time = yes }");
+    CTechnologyApp& app =
+        m_world.AddApplication("id = 1701 component = { } component = { double_time = yes }");
     CTechnologyApp& empty = m_world.AddApplication("id = 1702");
     CTechnologyProject& project = Project(app, 6);
     project.progress = {100, 50};
@@ -241,7 +260,8 @@ TEST_F(TechnologyProjectTest, AverageProgressWeighsTheRequirements) {
 
 TEST_F(TechnologyProjectTest, TheSavedBlockReadsBack) {
     CRulesFolder folder;
-    CTechnologyApp& app = m_world.AddApplication("id = 1801 year = 1938 component = { } component = { } component = { }");
+    CTechnologyApp& app =
+        m_world.AddApplication("id = 1801 year = 1938 component = { } component = { } component = { }");
     CTechnologyTeam team;
     team.SetID(CVQID(10, 55));
     team.m_skill = 5;
@@ -288,7 +308,8 @@ TEST_F(TechnologyProjectTest, ProjectBlocksThatNameNoTeamOrNoApplication) {
         bool kept, hasTeam, ongoing;
     };
     const Case cases[] = {
-        {"project = { type = 17 id = 1901 } tech_team = { type = 10 id = 77 } status = halted }", true, false, false},
+        {"project = { type = 17 id = 1901 } tech_team = { type = 10 id = 77 } status = halted }", true, false,
+         false},
         {"project = { type = 17 id = 1901 } status = ongoing }", true, false, true},
         {"project = { type = 17 id = 4242 } }", false, false, false},
         {"tech_team = { type = 10 id = 77 } }", false, false, false},

@@ -59,8 +59,10 @@ TEST_F(TechnologyTeamTest, ReadingSettlesIdentityPictureAndChangedFlag) {
     EXPECT_TRUE(team.m_changed);
     // Another object under the identity is reported and the identity taken.
     CTechnologyTeam other;
-    ReadTeam(other, "id = { type = " + std::to_string(team.GetID().type) + " id = " + std::to_string(team.GetID().id) + " } }");
-    EXPECT_NE(m_folder.Read("Error.txt").find("ID conflict (type = 10 id =" + std::to_string(team.GetID().id) + ") at team.txt 1."),
+    ReadTeam(other, "id = { type = " + std::to_string(team.GetID().type) +
+                        " id = " + std::to_string(team.GetID().id) + " } }");
+    EXPECT_NE(m_folder.Read("Error.txt")
+                  .find("ID conflict (type = 10 id =" + std::to_string(team.GetID().id) + ") at team.txt 1."),
               std::string::npos);
 }
 

@@ -14,24 +14,40 @@
 
 namespace {
 
-constexpr const char* kResearchTypeWords[kResearchTypeCount] = {
-    "artillery",           "mechanics",
-    "electronics",         "chemistry",
-    "training",            "general_equipment",
-    "rocketry",            "naval_engineering",
-    "aeronautics",         "nuclear_physics",
-    "nuclear_engineering", "management",
-    "industrial_engineering", "mathematics",
-    "small_unit_tactics",  "large_unit_tactics",
-    "centralized_execution", "decentralized_execution",
-    "technical_efficiency", "individual_courage",
-    "infantry_focus",      "combined_arms_focus",
-    "large_unit_focus",    "naval_artillery",
-    "naval_training",      "aircraft_testing",
-    "fighter_tactics",     "bomber_tactics",
-    "carrier_tactics",     "submarine_tactics",
-    "large_taskforce_tactics", "small_taskforce_tactics",
-    "seamanship",          "piloting"};
+constexpr const char* kResearchTypeWords[kResearchTypeCount] = {"artillery",
+                                                                "mechanics",
+                                                                "electronics",
+                                                                "chemistry",
+                                                                "training",
+                                                                "general_equipment",
+                                                                "rocketry",
+                                                                "naval_engineering",
+                                                                "aeronautics",
+                                                                "nuclear_physics",
+                                                                "nuclear_engineering",
+                                                                "management",
+                                                                "industrial_engineering",
+                                                                "mathematics",
+                                                                "small_unit_tactics",
+                                                                "large_unit_tactics",
+                                                                "centralized_execution",
+                                                                "decentralized_execution",
+                                                                "technical_efficiency",
+                                                                "individual_courage",
+                                                                "infantry_focus",
+                                                                "combined_arms_focus",
+                                                                "large_unit_focus",
+                                                                "naval_artillery",
+                                                                "naval_training",
+                                                                "aircraft_testing",
+                                                                "fighter_tactics",
+                                                                "bomber_tactics",
+                                                                "carrier_tactics",
+                                                                "submarine_tactics",
+                                                                "large_taskforce_tactics",
+                                                                "small_taskforce_tactics",
+                                                                "seamanship",
+                                                                "piloting"};
 
 TEST(ResearchTypeTest, EveryWordGivesItsTypeAndBack) {
     BuildKeywordMap();
@@ -41,7 +57,8 @@ TEST(ResearchTypeTest, EveryWordGivesItsTypeAndBack) {
         EXPECT_EQ(ResearchTypeFromKeyword(keyword), type);
         EXPECT_EQ(ResearchTypeToKeyword(type), keyword);
     }
-    for (const char* other : {"infantry", "armor", "none"}) EXPECT_EQ(ResearchTypeFromKeyword(LookupKeywordId(other)), 34);
+    for (const char* other : {"infantry", "armor", "none"})
+        EXPECT_EQ(ResearchTypeFromKeyword(LookupKeywordId(other)), 34);
     EXPECT_EQ(ResearchTypeText(34), nullptr);
     EXPECT_EQ(ResearchTypeText(-1), nullptr);
 }
@@ -100,7 +117,7 @@ TEST_F(TechnologyTest, BadKeysEndTheReadWithTheTechFileError) {
     const char* bodies[] = {
         "colour = 3",
         "component = { id = 1 } component = { id = 2 } component = { id = 3 } component = { id = 4 }"
-        " component = { id = 5 } component = { type = artillery }",
+        " component = { id = 5 } component = { id = 6 }",
         "component = { weight = 3 }",
         "year = { 1939 }",
     };
@@ -112,7 +129,8 @@ TEST_F(TechnologyTest, BadKeysEndTheReadWithTheTechFileError) {
 }
 
 TEST_F(TechnologyTest, NewModelDatesOnlyAnExistingDivisionModel) {
-    for (int i = 0; i < 2; ++i) g_global->divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
+    for (int i = 0; i < 2; ++i)
+        g_global->divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
     g_global->brigadeModels[1].push_back(std::make_unique<CLandDivisionTemplate>());
     m_world.AddApplication(
         "year = 1941 effects = {"
@@ -187,8 +205,10 @@ TEST_F(TechnologyTest, ADoctrineIsOpenUntilReplacedOrBuiltOn) {
     CTechnology& area = *g_technologies[5];
     area.area = 5;
     CScriptReader reader;
-    reader.OpenText("application = { id = 701 } application = { id = 702 } application = { id = 703 required = { 701 } } }",
-                    "land_doctrines_tech.txt");
+    reader.OpenText(
+        "application = { id = 701 } application = { id = 702 } application = { id = 703 required = { 701 } } "
+        "}",
+        "land_doctrines_tech.txt");
     area.Read(&reader);
     CTechnologyApp& doctrine = *area.applications[0];
     CTechnologyApp& rival = *area.applications[1];
@@ -223,11 +243,13 @@ TEST_F(TechnologyTest, DescribeEffectsGivesOneLinePerCommand) {
 TEST_F(TechnologyTest, TheSampleWorldsTechnologyFilesLoad) {
     m_folder.CopyData("db");
     // Infantry models for the files to date.
-    for (int i = 0; i < 3; ++i) g_global->divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
+    for (int i = 0; i < 3; ++i)
+        g_global->divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
     LoadTechnologies();
     EXPECT_EQ(m_folder.Read("Error.txt"), "");
     EXPECT_EQ(m_folder.Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
-    for (int type = 0; type < kResearchTypeCount; ++type) EXPECT_STRNE(ResearchTypeText(type), CText::kMissingText) << type;
+    for (int type = 0; type < kResearchTypeCount; ++type)
+        EXPECT_STRNE(ResearchTypeText(type), CText::kMissingText) << type;
     for (int area = 0; area < kTechnologyAreaCount; ++area) {
         SCOPED_TRACE(area);
         const CTechnology& technology = *g_technologies[static_cast<size_t>(area)];
@@ -256,7 +278,8 @@ TEST_F(TechnologyTest, TheSampleWorldsTechnologyFilesLoad) {
     EXPECT_NE(g_global->miscResearch[10], -1.0f);  // all eleven given
     CTechnologyTeam team;
     team.m_skill = 5;
-    const int days = CTechnologyProject::EstimateDays(m_world.country.get(), FindTechnologyApp(CVQID(17, 101)), &team);
+    const int days =
+        CTechnologyProject::EstimateDays(m_world.country.get(), FindTechnologyApp(CVQID(17, 101)), &team);
     EXPECT_GT(days, 30);
     EXPECT_LT(days, 720);
     // The improved infantry brings the infantry's third model.
