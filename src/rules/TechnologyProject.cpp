@@ -4,6 +4,7 @@
 #include "core/GameDate.h"
 #include "core/Keywords.h"
 #include "core/NormalRandom.h"
+#include "core/Utilities.h"
 #include "country/Country.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Difficulty.h"
@@ -13,7 +14,6 @@
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 
-#include <strings.h>
 #include <algorithm>
 #include <cmath>
 
@@ -245,7 +245,7 @@ int CTechnologyProject::Read(CScriptReader* reader) {
                 ++progressCount;
                 break;
             case kKeywordStatus:
-                status = value.GetId() == kKeywordOngoing || strcasecmp(value.GetText(), "ongoing") == 0;
+                status = value.GetId() == kKeywordOngoing || EqualNoCase(value.GetText(), "ongoing");
                 break;
             default:
                 reader->Fail(kProjectError);
