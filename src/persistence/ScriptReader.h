@@ -61,11 +61,17 @@ public:
     const CToken& GetEquals() const { return m_equals; }
     const CToken& GetValue() const { return m_value; }
 
+    // The country whose block is being read (objects read inside it belong to it); -1 outside
+    // every country block.
+    int GetCountry() const { return m_country; }
+    void SetCountry(int countryId) { m_country = countryId; }
+
 private:
     CTokenStream m_stream;
     CToken m_key;
     CToken m_equals;
     CToken m_value;
+    int m_country = -1;
 };
 
 // The decimal conversions readers apply to a value token's text: the leading number of the

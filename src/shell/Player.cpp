@@ -7,9 +7,9 @@
 CVQPlayer* g_player = nullptr;
 
 CVQPlayer::CVQPlayer(int countryId)
-    : CVQCountry(countryId),
-      m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
+    : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
+    SetID(CVQID(kIdTypeCountry, countryId));
     LoadInterfaceButtons(*m_buttonTable);
 }
 

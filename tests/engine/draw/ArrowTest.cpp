@@ -245,7 +245,7 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
     g_provinces[2]->m_controller = 1;
     g_provinces[2]->m_area = 5;
     g_provinces[3]->m_area = 6;
-    germany.m_capital = 2;
+    germany.capital = 2;
     SetHour(100);
 
     CVQLandUnit unit(1);
@@ -300,7 +300,7 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
     };
     CVQCountry italy(3);
     g_countries[3] = &italy;
-    italy.m_capital = 2;
+    italy.capital = 2;
     for (const ConvoyCase& c : convoyCases) {
         convoy.m_owner = c.owner;
         convoy.m_path.assign(static_cast<size_t>(c.pathLength), 1);

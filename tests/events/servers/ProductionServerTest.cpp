@@ -151,8 +151,8 @@ protected:
 };
 
 TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
-    Country(kGermany).m_freeEscorts = 2.9f;
-    Country(kGermany).m_freeTransports = 5.0f;
+    Country(kGermany).escorts = 2.9f;
+    Country(kGermany).transports = 5.0f;
     CConvoy* convoy = MakeConvoy(3, 1);
     struct Case {
         uint16_t type;
