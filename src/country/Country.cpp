@@ -62,7 +62,9 @@ int AreaOf(const CProvince* province) {
     return province ? province->m_area : 0;
 }
 
-CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(LookupDynamicObject(id)); }
+CDivision* FindDivision(const CVQID& id) {
+    return dynamic_cast<CDivision*>(LookupDynamicObject(id));
+}
 
 }  // namespace
 
@@ -95,10 +97,12 @@ CVQCountry::CVQCountry() {
     for (int list = kCountryDivisionTypes; list < kCountryDivisionTypes + kCountryBrigadeTypes; ++list)
         models[list].push_back(0);
     for (int list = 0; list < kCountryDivisionTypes; ++list) models[list].push_back(0);
-    if (g_global) std::copy(&g_global->unitModifiers[0][0], &g_global->unitModifiers[0][0] + 31 * 48, &modifiers[0][0]);
+    if (g_global)
+        std::copy(&g_global->unitModifiers[0][0], &g_global->unitModifiers[0][0] + 31 * 48, &modifiers[0][0]);
 
-    const float expenses[8] = {expense_consumer_need, expense_military,  expense_intelligence,    expense_research,
-                               expense_nuclear,       expense_synthetic, expense_synthetic_rares, expense_nuclear_power};
+    const float expenses[8] = {expense_consumer_need,   expense_military,     expense_intelligence,
+                               expense_research,        expense_nuclear,      expense_synthetic,
+                               expense_synthetic_rares, expense_nuclear_power};
     std::copy(std::begin(expenses), std::end(expenses), expenseCopy);
     std::fill(std::begin(building_prod_mod), std::end(building_prod_mod), 1.0f);
     std::fill(std::begin(building_eff_mod), std::end(building_eff_mod), 1.0f);
@@ -111,7 +115,8 @@ CVQCountry::CVQCountry() {
     std::fill(std::begin(pairFactor), std::end(pairFactor), 1.0f);
     // The idea named "none" (the idea table's first entry) fills each slot; none without a table.
     const CMinisterPersonality* none =
-        !g_ideas.empty() && EqualNoCase(g_ideas.front().personalityString.c_str(), "none") ? &g_ideas.front() : nullptr;
+        !g_ideas.empty() && EqualNoCase(g_ideas.front().personalityString.c_str(), "none") ? &g_ideas.front()
+                                                                                           : nullptr;
     nationalIdeas.fill(none);
 
     CountDivisionsByType();
@@ -136,7 +141,8 @@ CVQCountry::~CVQCountry() {
     for (int pass = 0; pass < 3; ++pass) {
         for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;
-            if (!unit || (pass == 0 && unit->m_kind != kUnitLand) || (pass == 1 && unit->m_kind != kUnitAir)) continue;
+            if (!unit || (pass == 0 && unit->m_kind != kUnitLand) || (pass == 1 && unit->m_kind != kUnitAir))
+                continue;
             unit->m_deleted = true;
             delete unit;
             node->value = nullptr;
@@ -162,18 +168,24 @@ int CVQCountry::AddLandArea(CVQLandArea* area) {
     return landAreas.GetCount();
 }
 
-void CVQCountry::RemoveLandArea(CVQLandArea* area) { landAreas.Remove(area); }
+void CVQCountry::RemoveLandArea(CVQLandArea* area) {
+    landAreas.Remove(area);
+}
 
 void CVQCountry::AddAlliedArea(CAlliedArea* area) {
     if (!alliedAreas.Contains(area)) alliedAreas.AddTail(area);
 }
 
-bool CVQCountry::RemoveAlliedArea(CAlliedArea* area) { return alliedAreas.Remove(area); }
+bool CVQCountry::RemoveAlliedArea(CAlliedArea* area) {
+    return alliedAreas.Remove(area);
+}
 
 void CVQCountry::InitUnitTemplates() {
-    auto make = [](const std::vector<std::unique_ptr<CDivisionTemplate>>* typeModels) -> std::unique_ptr<CDivisionTemplate> {
+    auto make = [](const std::vector<std::unique_ptr<CDivisionTemplate>>* typeModels)
+        -> std::unique_ptr<CDivisionTemplate> {
         // A type without models is built like any other kind that is neither land nor air.
-        const int kind = typeModels && !typeModels->empty() && typeModels->front() ? typeModels->front()->kind : 0;
+        const int kind =
+            typeModels && !typeModels->empty() && typeModels->front() ? typeModels->front()->kind : 0;
         if (kind == kUnitLand) return std::make_unique<CLandDivisionTemplate>();
         if (kind == kUnitAir) return std::make_unique<CAirDivisionTemplate>();
         return std::make_unique<CNavalDivisionTemplate>();
@@ -215,7 +227,9 @@ bool CVQCountry::IsLocalHuman() const {
     return true;
 }
 
-void CVQCountry::SetDissent(float value) { dissent = std::clamp(value, 0.0f, 100.0f); }
+void CVQCountry::SetDissent(float value) {
+    dissent = std::clamp(value, 0.0f, 100.0f);
+}
 
 void CVQCountry::AddOilNeed(int province, float amount) {
     if (province < 0 || province >= kCountryProvinceSlots) return;
@@ -245,13 +259,20 @@ float CVQCountry::GetStock(int resource) const {
 
 float* CVQCountry::StockOf(int resource) {
     switch (resource) {
-        case kResourceOil: return &oil;
-        case kResourceEnergy: return &energy;
-        case kResourceMetal: return &metal;
-        case kResourceRareMaterials: return &rare_materials;
-        case kResourceMoney: return &money;
-        case kResourceSupplies: return &supplies;
-        default: return nullptr;
+        case kResourceOil:
+            return &oil;
+        case kResourceEnergy:
+            return &energy;
+        case kResourceMetal:
+            return &metal;
+        case kResourceRareMaterials:
+            return &rare_materials;
+        case kResourceMoney:
+            return &money;
+        case kResourceSupplies:
+            return &supplies;
+        default:
+            return nullptr;
     }
 }
 
@@ -269,7 +290,9 @@ int CVQCountry::GetCapitalProvince() const {
     return province && province->GetController() == GetIndex() ? capital : capitalFallback;
 }
 
-int CVQCountry::GetCapitalArea() const { return AreaOf(ProvinceOrNull(GetCapitalProvince())); }
+int CVQCountry::GetCapitalArea() const {
+    return AreaOf(ProvinceOrNull(GetCapitalProvince()));
+}
 
 bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
     const int area = AreaOf(province);
@@ -325,9 +348,11 @@ bool CVQCountry::ResetCapital() {
     for (int id : controlledprovinces) {
         const CProvince* province = ProvinceOrNull(id);
         if (!province) continue;
-        const bool national = std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
+        const bool national =
+            std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
         const int areaSize = static_cast<int>(province->GetAreaProvinces().size());
-        const int score = std::max(1, static_cast<int>((national ? 100 : 0) + areaSize - ProvinceDistance(capital, id)));
+        const int score =
+            std::max(1, static_cast<int>((national ? 100 : 0) + areaSize - ProvinceDistance(capital, id)));
         if (score > best) {
             best = score;
             capitalFallback = id;
@@ -400,7 +425,9 @@ bool CVQCountry::CanLeaveAlliance(const CVQAlliance* alliance) const {
     return alliance && alliance->Holds(GetIndex()) && m_mayLeaveAlliance;
 }
 
-int CVQCountry::GetCoupChance(int) const { return std::clamp(m_coupChance, 0, 100); }
+int CVQCountry::GetCoupChance(int) const {
+    return std::clamp(m_coupChance, 0, 100);
+}
 
 bool CVQCountry::IsPolicyValueAllowed(int slider, int value) const {
     if (slider < 0 || slider >= static_cast<int>(m_policyRange.size())) return false;
@@ -528,11 +555,14 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_CREATE_ARMY_:
         case _CVQEVT_CREATE_AIR_:
         case _CVQEVT_CREATE_FLEET_: {
-            const int kind = type == _CVQEVT_CREATE_ARMY_ ? kUnitLand : type == _CVQEVT_CREATE_AIR_ ? kUnitAir : kUnitNaval;
+            const int kind = type == _CVQEVT_CREATE_ARMY_  ? kUnitLand
+                             : type == _CVQEVT_CREATE_AIR_ ? kUnitAir
+                                                           : kUnitNaval;
             const std::string name = FieldText(*event, Rec::kBuildName, Rec::kBuildNameField);
-            CVQUnit* unit = CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince), FieldID(*event, Rec::kBuildUnit),
-                                       name.c_str());
-            if (unit) unit->m_leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kBuildLeader)));
+            CVQUnit* unit = CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince),
+                                       FieldID(*event, Rec::kBuildUnit), name.c_str());
+            if (unit)
+                unit->m_leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kBuildLeader)));
             return kEventConsumed;
         }
         case _CVQEVT_ADD_DIVISION_: {

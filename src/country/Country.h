@@ -280,9 +280,9 @@ public:
     int extra_tc = 0;
     float tcSupply = 0.0f, tcOccupied = 0.0f, tcUndeployed = 0.0f, tcPartisans = 0.0f, tcBases = 0.0f,
           tcDevelopments = 0.0f;
-    float energyUsage = 0.0f, rareUsage = 0.0f, metalUsage = 0.0f, extraSupplyUsage = 0.0f, extraOilUsage = 0.0f,
-          supplyUsage = 0.0f, oilUsage = 0.0f, alliedOilUsage = 0.0f, alliedSupplyUsage = 0.0f,
-          supplyConsumedToday = 0.0f;
+    float energyUsage = 0.0f, rareUsage = 0.0f, metalUsage = 0.0f, extraSupplyUsage = 0.0f,
+          extraOilUsage = 0.0f, supplyUsage = 0.0f, oilUsage = 0.0f, alliedOilUsage = 0.0f,
+          alliedSupplyUsage = 0.0f, supplyConsumedToday = 0.0f;
     float oil = 0.0f;
     float metal = 0.0f;
     float energy = 0.0f;
@@ -363,8 +363,8 @@ public:
     float mission_efficiency[kCountryMissionTypes] = {};
     float max_positioning[kCountryDivisionTypes];
     float min_positioning[kCountryDivisionTypes];
-    float tc_mod = 1.0f, tc_occupied_mod = 1.0f, attrition_mod = 1.0f, trickleback_mod = 1.0f, supply_dist_mod = 1.0f,
-          repair_mod = 1.0f, research_mod = 1.0f, radar_eff = 1.0f;
+    float tc_mod = 1.0f, tc_occupied_mod = 1.0f, attrition_mod = 1.0f, trickleback_mod = 1.0f,
+          supply_dist_mod = 1.0f, repair_mod = 1.0f, research_mod = 1.0f, radar_eff = 1.0f;
     bool gas_attack = false;
     bool gas_protection = false;
 

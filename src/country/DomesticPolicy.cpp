@@ -34,8 +34,9 @@ constexpr int kEconomyDissentAfterLock = 89;
 constexpr int kEconomyHumanDissentLimit = 90;
 
 constexpr const char* kSliderEnds[kPolicySliderCount][2] = {
-    {"DOMNAME_DEM_L", "DOMNAME_DEM_R"}, {"DOMNAME_POL_L", "DOMNAME_POL_R"}, {"DOMNAME_FRE_L", "DOMNAME_FRE_R"},
-    {"DOMNAME_FRM_L", "DOMNAME_FRM_R"}, {"DOMNAME_PRO_L", "DOMNAME_PRO_R"}, {"DOMNAME_DEF_L", "DOMNAME_DEF_R"},
+    {"DOMNAME_DEM_L", "DOMNAME_DEM_R"}, {"DOMNAME_POL_L", "DOMNAME_POL_R"},
+    {"DOMNAME_FRE_L", "DOMNAME_FRE_R"}, {"DOMNAME_FRM_L", "DOMNAME_FRM_R"},
+    {"DOMNAME_PRO_L", "DOMNAME_PRO_R"}, {"DOMNAME_DEF_L", "DOMNAME_DEF_R"},
     {"DOMNAME_INT_L", "DOMNAME_INT_R"},
 };
 
@@ -88,27 +89,50 @@ bool CBoostable::IsChangeAllowed() const {
 
 int CVQDomesticPolicy::GetSlider(int slider) const {
     switch (slider) {
-        case kSliderDemocratic: return democratic;
-        case kSliderPoliticalLeft: return political_left;
-        case kSliderFreedom: return freedom;
-        case kSliderFreeMarket: return free_market;
-        case kSliderProfessionalArmy: return professional_army;
-        case kSliderDefenseLobby: return defense_lobby;
-        case kSliderInterventionism: return interventionism;
-        default: return 0;
+        case kSliderDemocratic:
+            return democratic;
+        case kSliderPoliticalLeft:
+            return political_left;
+        case kSliderFreedom:
+            return freedom;
+        case kSliderFreeMarket:
+            return free_market;
+        case kSliderProfessionalArmy:
+            return professional_army;
+        case kSliderDefenseLobby:
+            return defense_lobby;
+        case kSliderInterventionism:
+            return interventionism;
+        default:
+            return 0;
     }
 }
 
 void CVQDomesticPolicy::SetSlider(int slider, int position) {
     switch (slider) {
-        case kSliderDemocratic: democratic = position; break;
-        case kSliderPoliticalLeft: political_left = position; break;
-        case kSliderFreedom: freedom = position; break;
-        case kSliderFreeMarket: free_market = position; break;
-        case kSliderProfessionalArmy: professional_army = position; break;
-        case kSliderDefenseLobby: defense_lobby = position; break;
-        case kSliderInterventionism: interventionism = position; break;
-        default: break;
+        case kSliderDemocratic:
+            democratic = position;
+            break;
+        case kSliderPoliticalLeft:
+            political_left = position;
+            break;
+        case kSliderFreedom:
+            freedom = position;
+            break;
+        case kSliderFreeMarket:
+            free_market = position;
+            break;
+        case kSliderProfessionalArmy:
+            professional_army = position;
+            break;
+        case kSliderDefenseLobby:
+            defense_lobby = position;
+            break;
+        case kSliderInterventionism:
+            interventionism = position;
+            break;
+        default:
+            break;
     }
 }
 
@@ -160,13 +184,15 @@ std::string CVQDomesticPolicy::GetEffectsText(int slider, int delta) const {
     const double step = Step(s);
     switch (slider) {
         case kSliderDemocratic:
-            AppendText(text, IsDemocraticGovernment(Category(s, political_left)) ? "DOMESTIC_DEM_DEM" : "DOMESTIC_DEM_ADEM");
+            AppendText(text, IsDemocraticGovernment(Category(s, political_left)) ? "DOMESTIC_DEM_DEM"
+                                                                                 : "DOMESTIC_DEM_ADEM");
             AppendLine(text, "DOMESTIC_DOW_COST", s * 1.1111112);
             AppendLine(text, "DOMESTIC_PART_RISK", -step);
             AppendLine(text, "DOMESTIC_CG_DEMAND", 4 * step);
             break;
         case kSliderPoliticalLeft:
-            AppendText(text, IsDemocraticGovernment(Category(democratic, s)) ? "DOMESTIC_DEM_DEM" : "DOMESTIC_DEM_ADEM");
+            AppendText(text, IsDemocraticGovernment(Category(democratic, s)) ? "DOMESTIC_DEM_DEM"
+                                                                             : "DOMESTIC_DEM_ADEM");
             AppendText(text, "DOMESTIC_POL_GOV");
             break;
         case kSliderFreedom:
@@ -208,7 +234,8 @@ std::string CVQDomesticPolicy::GetEffectsText(int slider, int delta) const {
                                    static_cast<int>(GetRequiredBelligerence(delta)));
                 text += '\n';
                 const bool atWar = m_owner && m_owner->GetWarSummary() != 0;
-                AppendText(text, atWar || interventionism >= 5 ? "DOMESTIC_CAN_ALLY" : "DOMESTIC_CANNOT_ALLY");
+                AppendText(text,
+                           atWar || interventionism >= 5 ? "DOMESTIC_CAN_ALLY" : "DOMESTIC_CANNOT_ALLY");
             }
             break;
         default:
@@ -262,8 +289,10 @@ void LoadIdeologyMatrix() {
         const int democratic = 9 - row;
         for (int column = 0; column < 10; ++column) {
             if (column > 0) {
-                if (table.GetLastCellEnd() != CExcelParse::ECellEnd::Separator) cell[0] = '\0';
-                else table.ReadCell(cell);
+                if (table.GetLastCellEnd() != CExcelParse::ECellEnd::Separator)
+                    cell[0] = '\0';
+                else
+                    table.ReadCell(cell);
             }
             g_ideologyMatrix[democratic][9 - column] = MinisterCategoryFromShortName(cell);
         }

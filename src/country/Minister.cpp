@@ -33,9 +33,9 @@ constexpr int32_t kMinisterIdType = 9;
 constexpr int kMaxTrait = 80;
 constexpr size_t kMaxPictureLength = 63;
 
-constexpr const char* kCabinetKeywords[] = {"ruling",           "cabinet_a", "cabinet_b", "shadow_fascist",
-                                            "shadow_communist", "shadow_CE", "shadow_RS", "shadow_LC",
-                                            "replacement"};
+constexpr const char* kCabinetKeywords[] = {"ruling",         "cabinet_a",        "cabinet_b",
+                                            "shadow_fascist", "shadow_communist", "shadow_CE",
+                                            "shadow_RS",      "shadow_LC",        "replacement"};
 constexpr int kCabinetCount = sizeof kCabinetKeywords / sizeof kCabinetKeywords[0];
 
 int CabinetFromText(const char* keyword) {
@@ -127,7 +127,8 @@ int CMinister::Read(CScriptReader* reader) {
                 break;
             case kKeyTrait: {
                 const int trait = ParseScriptInt(text);
-                if (trait < 0 || trait > kMaxTrait) reader->Fail("unknown personality type in scenario file (minister)");
+                if (trait < 0 || trait > kMaxTrait)
+                    reader->Fail("unknown personality type in scenario file (minister)");
                 if (trait < GetPersonalityCount()) {
                     personality = &g_personalities[static_cast<size_t>(trait)];
                 } else {
@@ -165,7 +166,8 @@ CLSList* CMinister::ToScript() {
         if (other != category && Holds(categories, other))
             list->Add(new CLSymbol(kKeyCategory, new CLIdentifier(MinisterCategoryKeyword(other))));
     for (int code : cabinet) list->Add(new CLSymbol(kKeyCabinet, new CLIdentifier(CabinetKeyword(code))));
-    list->Add(new CLSymbol(kKeyPersonality, new CLString(personality ? personality->personalityString.c_str() : "")));
+    list->Add(new CLSymbol(kKeyPersonality,
+                           new CLString(personality ? personality->personalityString.c_str() : "")));
     list->Add(new CLSymbol(kKeyYear, new CLInteger(year)));
     if (Holds(cabinet, kCabinetA)) list->Add(new CLSymbol(kKeyAYears, IntList(a_years)));
     if (Holds(cabinet, kCabinetB)) list->Add(new CLSymbol(kKeyBYears, IntList(b_years)));

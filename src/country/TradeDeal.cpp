@@ -1,8 +1,8 @@
 #include "country/TradeDeal.h"
 
 #include "core/Text.h"
-#include "country/BlockEnd.h"
 #include "core/TextFormat.h"
+#include "country/BlockEnd.h"
 #include "persistence/ScriptReader.h"
 
 #include <cstring>
@@ -49,12 +49,9 @@ struct SSentenceMember {
 
 // The order of the sentence.
 constexpr SSentenceMember kSentenceMembers[] = {
-    {&CTradeDeal::supplies, "RESOURCE_SUPPLY"},
-    {&CTradeDeal::oil, "RESOURCE_OIL"},
-    {&CTradeDeal::metal, "RESOURCE_METAL"},
-    {&CTradeDeal::rare_materials, "RESOURCE_RARE_MATERIALS"},
-    {&CTradeDeal::energy, "RESOURCE_ENERGY"},
-    {&CTradeDeal::money, "RESOURCE_MONEY"},
+    {&CTradeDeal::supplies, "RESOURCE_SUPPLY"}, {&CTradeDeal::oil, "RESOURCE_OIL"},
+    {&CTradeDeal::metal, "RESOURCE_METAL"},     {&CTradeDeal::rare_materials, "RESOURCE_RARE_MATERIALS"},
+    {&CTradeDeal::energy, "RESOURCE_ENERGY"},   {&CTradeDeal::money, "RESOURCE_MONEY"},
 };
 
 // One side of the sentence: the amounts of the given sign, or "nothing".
@@ -79,23 +76,41 @@ CTradeDeal::CTradeDeal() {
 
 float CTradeDeal::GetAmount(int resource) const {
     switch (resource) {
-        case 1: return energy;
-        case 2: return metal;
-        case 3: return rare_materials;
-        case 4: return money;
-        case 5: return supplies;
-        default: return oil;
+        case 1:
+            return energy;
+        case 2:
+            return metal;
+        case 3:
+            return rare_materials;
+        case 4:
+            return money;
+        case 5:
+            return supplies;
+        default:
+            return oil;
     }
 }
 
 void CTradeDeal::SetAmount(float value, int resource) {
     switch (resource) {
-        case 1: energy = value; break;
-        case 2: metal = value; break;
-        case 3: rare_materials = value; break;
-        case 4: money = value; break;
-        case 5: supplies = value; break;
-        default: oil = value; break;
+        case 1:
+            energy = value;
+            break;
+        case 2:
+            metal = value;
+            break;
+        case 3:
+            rare_materials = value;
+            break;
+        case 4:
+            money = value;
+            break;
+        case 5:
+            supplies = value;
+            break;
+        default:
+            oil = value;
+            break;
     }
 }
 
@@ -141,6 +156,7 @@ int CTradeDeal::Read(CScriptReader* reader) {
 
 CLSList* CTradeDeal::ToScript() {
     auto* list = new CLSList;
-    for (const SDealMember& entry : kSavedMembers) list->Add(new CLSymbol(entry.key, new CLFloat(this->*entry.member)));
+    for (const SDealMember& entry : kSavedMembers)
+        list->Add(new CLSymbol(entry.key, new CLFloat(this->*entry.member)));
     return list;
 }

@@ -73,7 +73,8 @@ namespace {
 void MoveBetweenLists(int province, int& holder, CVQCountry* country, std::vector<int> CVQCountry::*list) {
     if (CVQCountry* old = GetCountry(holder)) std::erase((old->*list), province);
     holder = country ? country->GetIndex() : kNoCountry;
-    if (country && std::find((country->*list).begin(), (country->*list).end(), province) == (country->*list).end())
+    if (country &&
+        std::find((country->*list).begin(), (country->*list).end(), province) == (country->*list).end())
         (country->*list).push_back(province);
 }
 

@@ -63,18 +63,21 @@ TEST_F(BlocksTest, EveryBlockPrintsWhatItReadAndReadsWhatItPrinted) {
         std::vector<const char*> printed;
     };
     const Case cases[] = {
-        {"policy", "{ date = { year = 1939 month = 2 day = 3 hour = 4 } democratic = 10 political_left = 1 "
-                   "freedom = 4 free_market = 7 professional_army = 2 defense_lobby = 9 interventionism = 3 }",
+        {"policy",
+         "{ date = { year = 1939 month = 2 day = 3 hour = 4 } democratic = 10 political_left = 1 "
+         "freedom = 4 free_market = 7 professional_army = 2 defense_lobby = 9 interventionism = 3 }",
          {"year = 1939", "democratic = 10", "political_left = 1", "defense_lobby = 9"}},
-        {"minister", "{ id = { type = 9 id = 500 } name = \"Otto Brenner\" picture = \"brenner\" "
-                     "position = ForeignMinister category = fascist category = nazi cabinet = ruling "
-                     "cabinet = cabinet_a cabinet = cabinet_b personality = \"Iron Fist\" year = 1936 "
-                     "a_years = { 1936 1940 } b_years = { 1938 } loyalty = 3 }",
+        {"minister",
+         "{ id = { type = 9 id = 500 } name = \"Otto Brenner\" picture = \"brenner\" "
+         "position = ForeignMinister category = fascist category = nazi cabinet = ruling "
+         "cabinet = cabinet_a cabinet = cabinet_b personality = \"Iron Fist\" year = 1936 "
+         "a_years = { 1936 1940 } b_years = { 1938 } loyalty = 3 }",
          {"id = 500", "\"Otto Brenner\"", "category = fascist", "category = nazi", "cabinet = cabinet_b",
           "\"Iron Fist\"", "1940", "b_years"}},
         {"basevp", "{ 1.5, 2 3 4.25 5 6 }", {"1.5", "4.25"}},
-        {"trade deal", "{ oil = 10 supplies = 2.5 rare_materials = -1 metal = 5 energy = 3 money = -20 "
-                       "transport = 1 escort = 2 ic = 3.5 manpower = 4 }",
+        {"trade deal",
+         "{ oil = 10 supplies = 2.5 rare_materials = -1 metal = 5 energy = 3 money = -20 "
+         "transport = 1 escort = 2 ic = 3.5 manpower = 4 }",
          {"oil = 10", "rare_materials = -1", "ic = 3.5", "manpower = 4"}},
     };
     for (const Case& c : cases) {
@@ -85,7 +88,8 @@ TEST_F(BlocksTest, EveryBlockPrintsWhatItReadAndReadsWhatItPrinted) {
         const std::string second = reread(first);
         ResetIdentityMaps();
         EXPECT_EQ(first, second);
-        for (const char* text : c.printed) EXPECT_NE(first.find(text), std::string::npos) << text << " in " << first;
+        for (const char* text : c.printed)
+            EXPECT_NE(first.find(text), std::string::npos) << text << " in " << first;
     }
 }
 
@@ -147,7 +151,8 @@ TEST_F(BlocksTest, MinisterIdentityFromTheBlockOrTheNextFreeOne) {
     CMinister conflicting;
     CMinister unnumbered;
     for (auto [minister, body] : {std::pair{&numbered, "id = { type = 9 id = 78 } }"},
-                                  {&conflicting, "id = { type = 9 id = 77 } }"}, {&unnumbered, "name = Ada }"}}) {
+                                  {&conflicting, "id = { type = 9 id = 77 } }"},
+                                  {&unnumbered, "name = Ada }"}}) {
         CScriptReader reader;
         reader.SetCountry(12);
         reader.OpenText(body, "minister");
@@ -156,7 +161,8 @@ TEST_F(BlocksTest, MinisterIdentityFromTheBlockOrTheNextFreeOne) {
     }
     EXPECT_EQ(numbered.GetID(), CVQID(9, 78));
     EXPECT_EQ(LookupDynamicObject(CVQID(9, 77)), &holder);
-    EXPECT_NE(m_folder.Read("Error.txt").find("ID conflicet (type = 9 id =77) at minister 1."), std::string::npos);
+    EXPECT_NE(m_folder.Read("Error.txt").find("ID conflicet (type = 9 id =77) at minister 1."),
+              std::string::npos);
     EXPECT_EQ(conflicting.GetID(), CVQID(9, before.id + 1));
     EXPECT_EQ(unnumbered.GetID(), CVQID(9, before.id + 2));
     EXPECT_EQ(LookupDynamicObject(unnumbered.GetID()), &unnumbered);
@@ -227,7 +233,8 @@ TEST_F(BlocksTest, EachBlockEndsWithItsFile) {
 
 TEST_F(BlocksTest, TradeDealAmountsByResourceIndex) {
     CTradeDeal deal;
-    const float* members[] = {&deal.oil, &deal.energy, &deal.metal, &deal.rare_materials, &deal.money, &deal.supplies};
+    const float* members[] = {&deal.oil,   &deal.energy,  &deal.metal, &deal.rare_materials,
+                              &deal.money, &deal.supplies};
     for (int resource = 0; resource < 6; ++resource) {
         deal.SetAmount(resource + 1.0f, resource);
         EXPECT_FLOAT_EQ(*members[resource], resource + 1.0f);
@@ -240,8 +247,8 @@ TEST_F(BlocksTest, TradeDealAmountsByResourceIndex) {
     EXPECT_EQ(deal.items[7][4], -1);
 
     STradeOffer offer;
-    offer.amounts[0] = 1;  // supplies
-    offer.amounts[1] = 2;  // oil
+    offer.amounts[0] = 1;   // supplies
+    offer.amounts[1] = 2;   // oil
     offer.amounts[5] = -6;  // money
     offer.agreementMarks[1] = true;
     offer.items[2][3] = 55;

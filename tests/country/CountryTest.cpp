@@ -46,8 +46,10 @@ TEST_F(CountryTest, NewCountryHasTheDefaults) {
     const struct {
         int mission;
         float efficiency;
-    } missions[] = {{0, 1.0f}, {3, 0.5f}, {4, 1.0f}, {20, 0.5f}, {21, 0.25f}, {22, 1.0f}, {27, 0.5f}, {29, 1.0f}};
-    for (const auto& m : missions) EXPECT_FLOAT_EQ(country.mission_efficiency[m.mission], m.efficiency) << m.mission;
+    } missions[] = {{0, 1.0f},   {3, 0.5f},  {4, 1.0f},  {20, 0.5f},
+                    {21, 0.25f}, {22, 1.0f}, {27, 0.5f}, {29, 1.0f}};
+    for (const auto& m : missions)
+        EXPECT_FLOAT_EQ(country.mission_efficiency[m.mission], m.efficiency) << m.mission;
 
     for (const auto& list : country.models) EXPECT_EQ(list, std::vector<short>{0});
     EXPECT_EQ(country.modifiers[2][7], 13);
@@ -104,7 +106,9 @@ TEST_F(CountryTest, DivisionsAreCountedByType) {
     country.CountDivisionsByType();
     EXPECT_EQ(country.divisionCountByType[3], 3);
     EXPECT_EQ(country.divisionCountByType[0], 1);
-    EXPECT_EQ(std::accumulate(std::begin(country.divisionCountByType), std::end(country.divisionCountByType), 0), 4);
+    EXPECT_EQ(
+        std::accumulate(std::begin(country.divisionCountByType), std::end(country.divisionCountByType), 0),
+        4);
 }
 
 TEST_F(CountryTest, DestructionPassesLeadersAndClearsTheEntry) {
@@ -120,7 +124,8 @@ TEST_F(CountryTest, DestructionPassesLeadersAndClearsTheEntry) {
     CVQUnit* heirsUnit = heir.AdoptUnit(MakeUnit(kUnitLand, 2));
     heirsUnit->m_leader = commanding.get();
     heir.dormant_leaders.AddTail(dormant.get());
-    for (int kind : {kUnitNaval, kUnitLand, kUnitAir}) dying.AdoptUnit(MakeUnit(kind, 1))->AddDivision(0, "x");
+    for (int kind : {kUnitNaval, kUnitLand, kUnitAir})
+        dying.AdoptUnit(MakeUnit(kind, 1))->AddDivision(0, "x");
     dying.AdoptUnit(MakeUnit(kUnitLand, 1))->m_leader = own.get();
     dying.divisions.push_back(std::make_unique<CDivision>(0, "loose"));
 

@@ -173,7 +173,8 @@ TEST_F(PolicyTest, GovernmentTypeComesFromTheIdeologyMatrix) {
         int democratic, politicalLeft, type;
     };
     // The sample matrix: democracies above the middle, the left categories toward political_left 9.
-    for (const Case c : {Case{9, 9, 6}, Case{9, 0, 3}, Case{5, 4, 4}, Case{0, 9, 9}, Case{4, 0, 0}, Case{2, 4, 2}}) {
+    for (const Case c :
+         {Case{9, 9, 6}, Case{9, 0, 3}, Case{5, 4, 4}, Case{0, 9, 9}, Case{4, 0, 0}, Case{2, 4, 2}}) {
         policy.democratic = c.democratic;
         policy.political_left = c.politicalLeft;
         EXPECT_EQ(policy.GetGovernmentType(), c.type) << c.democratic << " " << c.politicalLeft;

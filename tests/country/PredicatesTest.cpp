@@ -1,5 +1,6 @@
 #include "CountryTestSupport.h"
 
+#include "country/Diplomacy.h"
 #include "military/Unit.h"
 
 namespace {
@@ -22,8 +23,14 @@ TEST_F(PredicatesTest, WarFollowsTheRebelsTheRecordAndItsSuspension) {
         bool atWar;
     };
     const Case cases[] = {
-        {&a, 1, false},          {&a, kRebelCountry, true}, {&rebels, 1, true}, {&rebels, 77, true},
-        {&rebels, kRebelCountry, false}, {&a, 2, true},    {&a, 3, false},      {&a, 4, false},
+        {&a, 1, false},
+        {&a, kRebelCountry, true},
+        {&rebels, 1, true},
+        {&rebels, 77, true},
+        {&rebels, kRebelCountry, false},
+        {&a, 2, true},
+        {&a, 3, false},
+        {&a, 4, false},
         {&a, 5, false},
     };
     for (const Case& c : cases)
@@ -44,11 +51,12 @@ TEST_F(PredicatesTest, TerritoryIsOpenToSelfAlliesSameSideOverlordAndPuppet) {
         bool mayEnter;
     };
     const Case cases[] = {
-        {&a, 1, true},  {&a, 2, true},  {&puppet, 1, true}, {&puppet, 3, false}, {&a, 3, false},
-        {&a, 4, true},  {&a, 5, true},  {&a, 6, false},     {&a, 9, false},
+        {&a, 1, true}, {&a, 2, true}, {&puppet, 1, true}, {&puppet, 3, false}, {&a, 3, false},
+        {&a, 4, true}, {&a, 5, true}, {&a, 6, false},     {&a, 9, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.country->MayEnterTerritoryOf(c.other), c.mayEnter) << c.country->GetIndex() << " " << c.other;
+        EXPECT_EQ(c.country->MayEnterTerritoryOf(c.other), c.mayEnter)
+            << c.country->GetIndex() << " " << c.other;
     EXPECT_TRUE(a.IsAlliedWith(4));
     EXPECT_FALSE(a.IsAlliedWith(5));
     EXPECT_TRUE(puppet.HasOverlord());
@@ -102,8 +110,8 @@ TEST_F(PredicatesTest, TravelDaysOfAStrategicMove) {
     };
     const Case cases[] = {
         {100, 0, 1.0f, static_cast<int>(std::round(days))},
-        {1, 18, 1.0f, static_cast<int>(std::round(days * 20.0f))},   // ratio 0.05
-        {0, 0, 1.0f, static_cast<int>(std::round(days * 20.0f))},    // no capacity left: floor 0.05
+        {1, 18, 1.0f, static_cast<int>(std::round(days * 20.0f))},  // ratio 0.05
+        {0, 0, 1.0f, static_cast<int>(std::round(days * 20.0f))},   // no capacity left: floor 0.05
         {100, 0, 0.5f, static_cast<int>(std::round(days * 2.0f))},
         {100, 0, 0.0f, kMaxTravelDays},
         {100, 0, -1.0f, kMaxTravelDays},
@@ -242,6 +250,22 @@ TEST_F(PredicatesTest, CapitalFallbackStartsFromTheCapital) {
     landless.UpdateCapitalFallback();
     EXPECT_EQ(landless.capital, 399);
     EXPECT_EQ(landless.capitalFallback, 399);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AllianceTest, OnlyTheThreeAlliancesOfTheRulesAreFixed) {
+    CCountryWorld world;
+    CVQGlobal& rules = world.Rules();
+    CVQAlliance axis, allies, comintern, other;
+    rules.axis = &axis;
+    rules.allies = &allies;
+    rules.comintern = &comintern;
+    for (const CVQAlliance* fixed : {&axis, &allies, &comintern}) EXPECT_TRUE(fixed->IsFixedAlliance());
+    EXPECT_FALSE(other.IsFixedAlliance());
+    rules.axis = rules.allies = rules.comintern = nullptr;
 }
 
 }  // namespace

@@ -234,8 +234,10 @@ TEST_F(ArrowTest, ProgressGrowsWithTheTicksAndPassedFollowsTheLeg) {
 }
 
 TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
-    CVQCountry germany(1);
-    CVQCountry france(2);
+    CVQCountry germany;
+    CVQCountry france;
+    germany.SetID(CVQID(kIdTypeCountry, 1));
+    france.SetID(CVQID(kIdTypeCountry, 2));
     g_countries[1] = &germany;
     g_countries[2] = &france;
     germany.GetRelation(2).war = 1;
@@ -298,7 +300,8 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
         {"resources from home", 3, 3, 5, false, 2, kArrowConvoySupplyActive},
         {"resources from abroad", 3, 3, 5, false, 3, kArrowConvoyResourceActive},
     };
-    CVQCountry italy(3);
+    CVQCountry italy;
+    italy.SetID(CVQID(kIdTypeCountry, 3));
     g_countries[3] = &italy;
     italy.capital = 2;
     for (const ConvoyCase& c : convoyCases) {
