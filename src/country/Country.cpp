@@ -88,6 +88,13 @@ CVQCountry::CVQCountry() {
     for (int mission : kStartMissions) allowedMissions[mission] = true;
     for (int mission = 0; mission < kCountryMissionTypes; ++mission)
         mission_efficiency[mission] = allowedMissions[mission] ? 1.0f : 0.5f;
+    // One research slot per slot of the rules (a float there: slots are added while below it),
+    // at most 100 whatever the data say.
+    constexpr int kResearchSlots = 8;
+    if (g_global)
+        while (static_cast<float>(team_slots.size()) < g_global->miscResearch[kResearchSlots] &&
+               team_slots.size() < 100)
+            team_slots.emplace_back();
     mission_efficiency[22] = 1.0f;
     mission_efficiency[20] = 0.5f;
     mission_efficiency[27] = 0.5f;

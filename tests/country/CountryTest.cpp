@@ -16,6 +16,7 @@ protected:
 
 TEST_F(CountryTest, NewCountryHasTheDefaults) {
     CVQGlobal& rules = m_world.Rules();
+    rules.miscResearch[8] = 2.5f;
     rules.unitModifiers[2][7] = 13;
     rules.unitModifiers[30][47] = -4;
     rules.divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
@@ -34,6 +35,7 @@ TEST_F(CountryTest, NewCountryHasTheDefaults) {
     EXPECT_FLOAT_EQ(country.tradeFactors[2], 0.1f);
     EXPECT_FLOAT_EQ(country.pairFactor[443], 1.0f);
     EXPECT_EQ(country.supplyReach[9999], 9999);
+    EXPECT_EQ(country.team_slots, std::vector<CVQID>(3));
     ASSERT_NE(country.policy, nullptr);
     ASSERT_NE(country.ai, nullptr);
     for (bool allowed : country.canUpgradeDivisionType) EXPECT_TRUE(allowed);
