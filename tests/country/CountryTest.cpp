@@ -1,7 +1,9 @@
 #include "CountryTestSupport.h"
 
+#include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 
@@ -198,6 +200,29 @@ TEST_F(CountryTest, AreaListsKeepAlliedAreasOnce) {
     EXPECT_TRUE(country.RemoveAlliedArea(allied));
     EXPECT_FALSE(country.RemoveAlliedArea(allied));
     country.landAreas.RemoveAll();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CountrySendDatesTest, SendDatesGoToTheirTablesForCountryIdsOnly) {
+    CCountryWorld world;
+    CVQCountry& country = world.AddCountry(1);
+    const CGameDate date(5, 6, 7, 1939);
+    constexpr uint16_t kSendDate = _CVQEVT_SET_SEND_DATE_;
+    constexpr uint16_t kSpyReport = 490;
+    const std::pair<uint16_t, int> cases[] = {
+        {kSendDate, 3}, {kSpyReport, 4}, {kSendDate, -1}, {kSpyReport, 444}, {kSendDate, 1 << 20}};
+    for (const auto& [type, target] : cases) {
+        CVQRecordEvent event(type, country.GetID());
+        event.SetI32(Rec::kSendDateTarget, target).SetDate(Rec::kSendDateDate, date);
+        EXPECT_EQ(country.HandleEvent(&event), kEventConsumed) << target;
+    }
+    EXPECT_EQ(country.diplomaticdates[3].GetTotalHours(), date.GetTotalHours());
+    EXPECT_EQ(country.spyDates[4].GetTotalHours(), date.GetTotalHours());
+    EXPECT_EQ(country.spyDates[3].GetTotalHours(), 0);
+    EXPECT_EQ(country.diplomaticdates[4].GetTotalHours(), 0);
 }
 
 }  // namespace
