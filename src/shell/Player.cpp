@@ -21,6 +21,7 @@ void CVQPlayer::ShowGameEndScreen() {
     if (g_frontEnd) g_frontEnd->SetActive(true);
 }
 
-int CVQPlayer::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+// Events addressed to the played country are handled as for any country.
+int CVQPlayer::HandleEvent(CVQEvent* event) { return CVQCountry::HandleEvent(event); }
 
 int CVQPlayer::OnButton(int) { return 0; }
