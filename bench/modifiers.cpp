@@ -108,21 +108,23 @@ struct SWorld {
 
         division.m_brigadeType = 1;
         for (int c = 1; c <= kCountries; ++c) {
-            countries.push_back(std::make_unique<CVQCountry>(c));
+            countries.push_back(std::make_unique<CVQCountry>());
             CVQCountry& country = *countries.back();
+            country.SetID(CVQID(kIdTypeCountry, c));
             g_countries[c] = &country;
             for (int position = 0; position < 10; ++position) {
                 auto minister = std::make_unique<CMinister>();
                 minister->AssignNewID();
                 // Personality ids 1..300; position p holds ids p + 1, p + 11, ...
-                minister->m_personality = &g_personalities[static_cast<size_t>(1 + position + 10 * (c % 30))];
-                country.m_ministers[static_cast<size_t>(position)] = minister->GetID();
+                minister->personality = &g_personalities[static_cast<size_t>(1 + position + 10 * (c % 30))];
+                country.ministers[static_cast<size_t>(position)] = minister->GetID();
                 ministers.push_back(std::move(minister));
             }
             for (int slot = 0; slot < 3; ++slot)
-                country.m_nationalIdeas[static_cast<size_t>(slot)] =
+                country.nationalIdeas[static_cast<size_t>(slot)] =
                     &g_ideas[static_cast<size_t>(1 + slot + 3 * (c % 33))];
-            country.m_policy.SetGovernmentType(c % 10);
+            g_ideologyMatrix[c % 10][4] = c % 10;
+            country.policy->democratic = c % 10;
         }
     }
     ~SWorld() {

@@ -56,11 +56,12 @@ struct SWorld {
         reader.OpenText(text + "}", "bench_tech.txt");
         g_technologies[0]->Read(&reader);
         for (int c = 1; c <= kCountries; ++c) {
-            countries.push_back(std::make_unique<CVQCountry>(c));
+            countries.push_back(std::make_unique<CVQCountry>());
             CVQCountry& country = *countries.back();
+            country.SetID(CVQID(kIdTypeCountry, c));
             g_countries[c] = &country;
             g_humanPlayerFlags[c] = c % 10 == 0 ? 1 : 0;
-            country.m_resources[kResourceMoney] = 1e9f;
+            country.money = 1e9f;
             country.m_rocketTestLevel = static_cast<float>(c % 3);
             for (int p = 0; p < kProjectsPerCountry; ++p) {
                 teams.push_back(std::make_unique<CTechnologyTeam>());
@@ -69,14 +70,14 @@ struct SWorld {
                 team.m_country = c;
                 team.m_skill = static_cast<float>(1 + (c + p) % 10);
                 team.m_researchTypes[static_cast<size_t>((c + p) % 34)] = true;
-                country.m_application.push_back(std::make_unique<CTechnologyProject>());
-                CTechnologyProject& project = *country.m_application.back();
+                country.application.push_back(std::make_unique<CTechnologyProject>());
+                CTechnologyProject& project = *country.application.back();
                 project.AssignNewID();
                 project.country = &country;
                 project.application =
                     g_technologies[0]->applications[static_cast<size_t>((c * 5 + p) % kApplications)].get();
                 project.SetTeam(&team);
-                if (p % 2 == 0) country.m_blueprints.AddTail(project.application->GetID());
+                if (p % 2 == 0) country.blueprints.AddTail(project.application->GetID());
             }
         }
     }
@@ -97,12 +98,12 @@ void BM_ResearchDay(benchmark::State& state) {
     SWorld world;
     for (auto _ : state) {
         for (auto& country : world.countries)
-            for (auto& project : country->m_application) {
+            for (auto& project : country->application) {
                 // Each day starts from zero so the work stays the same across iterations.
                 project->progress = {};
                 project->AdvanceDay();
             }
-        benchmark::DoNotOptimize(world.countries.front()->m_application.front()->progress[0]);
+        benchmark::DoNotOptimize(world.countries.front()->application.front()->progress[0]);
     }
     state.SetItemsProcessed(state.iterations() * kCountries * kProjectsPerCountry);
 }

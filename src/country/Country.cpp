@@ -2,18 +2,26 @@
 
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
+#include "core/Utilities.h"
 #include "country/Development.h"
 #include "country/Diplomacy.h"
+#include "country/MinisterReplacement.h"
 #include "events/EventCatalogue.h"
+#include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
+#include "rules/Personality.h"
 #include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
+#include "world/Building.h"
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cmath>
 
 CVQCountry* g_countries[kCountryCount] = {};
 CVQObjectList* g_countryObjects = nullptr;
@@ -23,39 +31,363 @@ bool g_aiAlwaysAccepts = false;
 namespace {
 
 constexpr int kCooldownHours = 168;
+constexpr int kFallbackCapital = 399;
+constexpr int kStrategicMission = 3;
+constexpr int kBrigadeDivisionType = 31;
+constexpr float kUnknownDistance = 9999.0f;
+// The division types every country may build from the start.
+constexpr int kStartDivisionTypes[] = {11, 30};
+// The missions every country's units may take from the start.
+constexpr int kStartMissions[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 25, 26, 28, 29};
 
-CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(LookupDynamicObject(id)); }
+template <class T>
+void DeleteAll(CList<T*>& list) {
+    for (auto* node = list.GetHeadNode(); node; node = node->next) delete node->value;
+    list.RemoveAll();
+}
+
+// A leader of the dying country that serves another country passes to that country.
+void PassLeader(CVQLeader* leader, const CVQCountry* dying, CVQCountry* heir) {
+    if (!leader || leader->m_country != dying) return;
+    leader->m_country = heir;
+    leader->m_countryId = heir->GetIndex();
+}
+
+const CProvince* ProvinceOrNull(int id) {
+    return id > 0 ? GetProvince(id) : nullptr;
+}
+
+// The province's area; 0 when it has none.
+int AreaOf(const CProvince* province) {
+    return province ? province->m_area : 0;
+}
+
+CDivision* FindDivision(const CVQID& id) {
+    return dynamic_cast<CDivision*>(LookupDynamicObject(id));
+}
 
 }  // namespace
 
-CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) {
-    SetID(CVQID(kIdTypeCountry, countryId));
-    // One empty research slot per slot of the rules (a float count from a data file, so bounded).
+float ProvinceDistance(int a, int b) {
+    if (a == b) return 0.0f;
+    const CProvince* first = GetProvince(a);
+    const CProvince* second = GetProvince(b);
+    if (!first || !second) return 0.0f;
+    double dx = std::abs(first->m_centreX - second->m_centreX);
+    if (dx > kMapWidth / 2) dx = kMapWidth - dx;  // the map wraps east to west
+    const double dy = first->m_centreY - second->m_centreY;
+    const float straight = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    return straight / 100.0f * 0.66f;
+}
+
+CVQCountry::CVQCountry() {
+    // Identity {0, 0} until the factory sets it; the lists start empty.
+    std::fill(std::begin(canUpgradeBrigadeType), std::end(canUpgradeBrigadeType), true);
+    std::fill(std::begin(canUpgradeDivisionType), std::end(canUpgradeDivisionType), true);
+
+    for (int mission : kStartMissions) allowedMissions[mission] = true;
+    for (int mission = 0; mission < kCountryMissionTypes; ++mission)
+        mission_efficiency[mission] = allowedMissions[mission] ? 1.0f : 0.5f;
+    // One research slot per slot of the rules (a float there: slots are added while below it),
+    // at most 100 whatever the data say.
+    constexpr int kResearchSlots = 8;
     if (g_global)
-        while (static_cast<float>(m_teamSlots.size()) < g_global->miscResearch[8] && m_teamSlots.size() < 1000)
-            m_teamSlots.push_back(CVQID());
+        while (static_cast<float>(team_slots.size()) < g_global->miscResearch[kResearchSlots] &&
+               team_slots.size() < 100)
+            team_slots.emplace_back();
+    mission_efficiency[22] = 1.0f;
+    mission_efficiency[20] = 0.5f;
+    mission_efficiency[27] = 0.5f;
+    mission_efficiency[21] = 0.25f;
+
+    InitUnitTemplates();
+    for (int list = kCountryDivisionTypes; list < kCountryDivisionTypes + kCountryBrigadeTypes; ++list)
+        models[list].push_back(0);
+    for (int list = 0; list < kCountryDivisionTypes; ++list) models[list].push_back(0);
+    if (g_global)
+        std::copy(&g_global->unitModifiers[0][0], &g_global->unitModifiers[0][0] + 31 * 48, &modifiers[0][0]);
+
+    const float expenses[8] = {expense_consumer_need,   expense_military,     expense_intelligence,
+                               expense_research,        expense_nuclear,      expense_synthetic,
+                               expense_synthetic_rares, expense_nuclear_power};
+    std::copy(std::begin(expenses), std::end(expenses), expenseCopy);
+    std::fill(std::begin(building_prod_mod), std::end(building_prod_mod), 1.0f);
+    std::fill(std::begin(building_eff_mod), std::end(building_eff_mod), 1.0f);
+    std::fill(std::begin(max_positioning), std::end(max_positioning), 0.2f);
+    std::fill(std::begin(min_positioning), std::end(min_positioning), 0.1f);
+
+    policy = std::make_unique<CVQDomesticPolicy>(this);
+    ai = std::make_unique<CVQPreferences>();
+
+    std::fill(std::begin(pairFactor), std::end(pairFactor), 1.0f);
+    // The idea named "none" (the idea table's first entry) fills each slot; none without a table.
+    const CMinisterPersonality* none =
+        !g_ideas.empty() && EqualNoCase(g_ideas.front().personalityString.c_str(), "none") ? &g_ideas.front()
+                                                                                           : nullptr;
+    nationalIdeas.fill(none);
+
+    CountDivisionsByType();
+    std::fill(std::begin(supplyReach), std::end(supplyReach), 9999);
 }
 
 CVQCountry::~CVQCountry() {
-    for (auto* node = m_units.GetHeadNode(); node; node = node->next) delete node->value;
+    const int own = GetIndex();
+    if (own >= 0 && own < kCountryCount && g_countries[own] == this) g_countries[own] = nullptr;
+    ai.reset();
+
+    // Leaders of this country that serve other countries' units pass to those countries.
+    for (CVQCountry* other : g_countries) {
+        if (!other || other == this) continue;
+        for (auto* node = other->m_units.GetHeadNode(); node; node = node->next)
+            if (node->value) PassLeader(node->value->m_leader, this, other);
+        for (auto* node = other->dormant_leaders.GetHeadNode(); node; node = node->next)
+            PassLeader(node->value, this, other);
+    }
+
+    // Armies first, then air units, then the rest (fleets).
+    for (int pass = 0; pass < 3; ++pass) {
+        for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
+            CVQUnit* unit = node->value;
+            if (!unit || (pass == 0 && unit->m_kind != kUnitLand) || (pass == 1 && unit->m_kind != kUnitAir))
+                continue;
+            unit->m_deleted = true;
+            delete unit;
+            node->value = nullptr;
+        }
+    }
     m_units.RemoveAll();
+
+    DeleteAll(ministerReplacements);
+    divisions.clear();
+    DeleteAll(convoys);
+    developments.clear();
+    application.clear();
+    for (auto* node = tech_team.GetHeadNode(); node; node = node->next) {
+        const bool pooled = g_global && g_global->techTeamPool.Contains(node->value);
+        if (!pooled) delete node->value;
+    }
+    tech_team.RemoveAll();
+    policy.reset();
+}
+
+int CVQCountry::AddLandArea(CVQLandArea* area) {
+    landAreas.AddTail(area);
+    return landAreas.GetCount();
+}
+
+void CVQCountry::RemoveLandArea(CVQLandArea* area) {
+    landAreas.Remove(area);
+}
+
+void CVQCountry::AddAlliedArea(CAlliedArea* area) {
+    if (!alliedAreas.Contains(area)) alliedAreas.AddTail(area);
+}
+
+bool CVQCountry::RemoveAlliedArea(CAlliedArea* area) {
+    return alliedAreas.Remove(area);
+}
+
+void CVQCountry::InitUnitTemplates() {
+    auto make = [](const std::vector<std::unique_ptr<CDivisionTemplate>>* typeModels)
+        -> std::unique_ptr<CDivisionTemplate> {
+        // A type without models is built like any other kind that is neither land nor air.
+        const int kind =
+            typeModels && !typeModels->empty() && typeModels->front() ? typeModels->front()->kind : 0;
+        if (kind == kUnitLand) return std::make_unique<CLandDivisionTemplate>();
+        if (kind == kUnitAir) return std::make_unique<CAirDivisionTemplate>();
+        return std::make_unique<CNavalDivisionTemplate>();
+    };
+    for (int b = 0; b < kCountryBrigadeTypes; ++b) {
+        allowed_brigades[b] = false;
+        brigadeTemplates[b] = make(g_global ? &g_global->brigadeModels[b] : nullptr);
+    }
+    for (int t = 0; t < kCountryDivisionTypes; ++t) {
+        allowed_divisions[t] = false;
+        divisionTemplates[t] = make(g_global ? &g_global->divisionModels[t] : nullptr);
+        divisionTemplates[t]->type = t;
+    }
+    for (int type : kStartDivisionTypes) allowed_divisions[type] = true;
+}
+
+void CVQCountry::CountDivisionsByType() {
+    std::fill(std::begin(divisionCountByType), std::end(divisionCountByType), 0);
+    auto count = [this](const CDivision* division) {
+        if (division && division->m_type >= 0 && division->m_type < kCountryDivisionTypes)
+            ++divisionCountByType[division->m_type];
+    };
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+        if (node->value)
+            for (const auto& division : node->value->m_divisions) count(division.get());
+    for (const auto& division : divisions)
+        if (division && division->m_type != kBrigadeDivisionType) count(division.get());
+    // Production items do not yet say what they make; they add nothing here until they do.
+}
+
+bool CVQCountry::IsLocalHuman() const {
+    const int own = GetIndex();
+    if (own < 0 || own >= kCountryCount || g_humanPlayerFlags[own] != 1) return false;
+    if (!g_network || !g_network->IsNetworkGame()) return true;
+    const SPlayerSlot* slots = g_network->GetPlayerSlots();
+    if (!slots) return true;
+    for (int slot = 0; slot < kMaxPlayers; ++slot)
+        if (slots[slot].country == own) return slot == g_network->GetLocalPlayerNumber();
+    return true;
+}
+
+void CVQCountry::SetDissent(float value) {
+    dissent = std::clamp(value, 0.0f, 100.0f);
+}
+
+void CVQCountry::AddOilNeed(int province, float amount) {
+    if (province < 0 || province >= kCountryProvinceSlots) return;
+    oilNeed[province] += amount;
+    if (std::find(needProvinces.begin(), needProvinces.end(), province) == needProvinces.end())
+        needProvinces.push_back(province);
+}
+
+void CVQCountry::AddSupplyNeed(int province, float amount) {
+    if (province < 0 || province >= kCountryProvinceSlots) return;
+    supplyNeed[province] += amount;
+    if (std::find(needProvinces.begin(), needProvinces.end(), province) == needProvinces.end())
+        needProvinces.push_back(province);
+}
+
+float CVQCountry::GetBuildingResourceTotal(int resource) const {
+    if (resource < 0 || resource >= kResourceCount) return 0.0f;
+    float total = 0.0f;
+    for (const auto& type : resBuilding) total += type[resource];
+    return total;
+}
+
+float CVQCountry::GetStock(int resource) const {
+    const float* stock = const_cast<CVQCountry*>(this)->StockOf(resource);
+    return stock ? *stock : 0.0f;
+}
+
+float* CVQCountry::StockOf(int resource) {
+    switch (resource) {
+        case kResourceOil:
+            return &oil;
+        case kResourceEnergy:
+            return &energy;
+        case kResourceMetal:
+            return &metal;
+        case kResourceRareMaterials:
+            return &rare_materials;
+        case kResourceMoney:
+            return &money;
+        case kResourceSupplies:
+            return &supplies;
+        default:
+            return nullptr;
+    }
+}
+
+bool CVQCountry::MayEnterTerritoryOf(int countryId) const {
+    if (countryId == GetIndex()) return true;
+    const SRelationEntry& relation = GetRelation(countryId);
+    if (relation.sameSide || relation.allied) return true;
+    if (overlord != 0 && overlord == countryId) return true;
+    const CVQCountry* other = GetCountry(countryId);
+    return other && other->overlord != 0 && other->overlord == GetIndex();
+}
+
+int CVQCountry::GetCapitalProvince() const {
+    const CProvince* province = ProvinceOrNull(capital);
+    return province && province->GetController() == GetIndex() ? capital : capitalFallback;
+}
+
+int CVQCountry::GetCapitalArea() const {
+    return AreaOf(ProvinceOrNull(GetCapitalProvince()));
+}
+
+bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
+    const int area = AreaOf(province);
+    if (area == 0) return false;  // a province without an area is in no capital's area
+    if (area == GetCapitalArea()) return true;
+    const int owner = province->GetOwner();
+    const CVQCountry* other = owner == GetIndex() ? nullptr : GetCountry(owner);
+    return other && !GetRelation(owner).war && area == other->GetCapitalArea();
+}
+
+int CVQCountry::GetFirstPortProvince() const {
+    for (int id : ownedprovinces) {
+        const CProvince* province = ProvinceOrNull(id);
+        if (province && province->HasPort() && province->GetController() == GetIndex()) return id;
+    }
+    return 0;
+}
+
+void CVQCountry::UpdateCapitalDistances() {
+    for (int other = 0; other < kCountryCount; ++other) {
+        capitalDistances[other] = kUnknownDistance;
+        const CVQCountry* country = g_countries[other];
+        if (country && capital != 0 && country->capital != 0)
+            capitalDistances[other] = ProvinceDistance(capital, country->capital);
+    }
+}
+
+float CVQCountry::GetTransportCapacityRatio(int extra) const {
+    const float load = std::max(static_cast<float>(tcUsed + extra), 0.001f);
+    return std::min(1.0f, static_cast<float>(tcCapacity) / load);
+}
+
+int CVQCountry::GetUnitTravelDays(const CVQUnit* unit, int target) const {
+    if (!unit || unit->GetLocation() == target) return 0;
+    const float efficiency = mission_efficiency[kStrategicMission];
+    if (!(efficiency > 0.0f)) return kMaxTravelDays;
+    const float distance = ProvinceDistance(unit->GetLocation(), target);
+    const float ratio = std::max(0.05f, GetTransportCapacityRatio(unit->GetDivisionCount()));
+    const float days = std::round((distance * 0.6f + 8.0f) / ratio / efficiency);
+    return days >= static_cast<float>(kMaxTravelDays) ? kMaxTravelDays : static_cast<int>(days);
+}
+
+bool CVQCountry::ResetCapital() {
+    const int own = GetIndex();
+    if (own == 0 || own == kPseudoCountry || own == kRebelCountry) return false;
+    auto controls = [own](int id) {
+        const CProvince* province = ProvinceOrNull(id);
+        return province && province->GetController() == own;
+    };
+    if (controls(capital) || controls(capitalFallback)) return false;
+    capitalFallback = capital;
+    int best = 0;
+    for (int id : controlledprovinces) {
+        const CProvince* province = ProvinceOrNull(id);
+        if (!province) continue;
+        const bool national =
+            std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
+        const int areaSize = static_cast<int>(province->GetAreaProvinces().size());
+        const int score =
+            std::max(1, static_cast<int>((national ? 100 : 0) + areaSize - ProvinceDistance(capital, id)));
+        if (score > best) {
+            best = score;
+            capitalFallback = id;
+        }
+    }
+    return true;
+}
+
+void CVQCountry::UpdateCapitalFallback() {
+    if (capital == 0) capital = ownedprovinces.empty() ? kFallbackCapital : ownedprovinces.front();
+    capitalFallback = capital;
 }
 
 SRelationEntry& CVQCountry::GetRelation(int other) {
     static SRelationEntry none;
     if (other < 0 || other >= kCountryCount) return none = SRelationEntry();
-    return m_relations[static_cast<size_t>(other)];
+    return m_relations[other];
 }
 
 const SRelationEntry& CVQCountry::GetRelation(int other) const {
     static const SRelationEntry none;
     if (other < 0 || other >= kCountryCount) return none;
-    return m_relations[static_cast<size_t>(other)];
+    return m_relations[other];
 }
 
 bool CVQCountry::IsAtWarWith(int countryId) const {
     if (countryId == GetIndex()) return false;
-    if (countryId == kRebelCountry) return true;
+    if (countryId == kRebelCountry || GetIndex() == kRebelCountry) return true;
     const SRelationEntry& entry = GetRelation(countryId);
     return entry.war != 0 && entry.warCancel == 0;
 }
@@ -66,7 +398,7 @@ float CVQCountry::GetRelationModifierFactor(int category, int other) const {
 }
 
 int CVQCountry::GetCapitalProvinceOwnerIndex() const {
-    for (int id : m_provinces) {
+    for (int id : ownedprovinces) {
         const CProvince* province = GetProvince(id);
         if (province && province->HasPort() && province->GetOwner() == GetIndex()) return id;
     }
@@ -87,12 +419,12 @@ bool CVQCountry::CanBanFromAlliance(const CVQAlliance* alliance, int countryId) 
 bool CVQCountry::CanDeclareWarOn(int countryId, bool) const {
     if (countryId == 0 || countryId == kRebelCountry || countryId == GetIndex()) return false;
     if (!GetCountry(countryId) || IsAtWarWith(countryId)) return false;
-    if (m_alliance && m_alliance->Holds(countryId)) return false;
+    if (alliance && alliance->Holds(countryId)) return false;
     return m_mayDeclareWar;
 }
 
 bool CVQCountry::CanJoinAlliance(const CVQAlliance* alliance) const {
-    if (!alliance || alliance->GetMemberCount() == 0 || m_alliance == alliance) return false;
+    if (!alliance || alliance->GetMemberCount() == 0 || this->alliance == alliance) return false;
     return !IsAtWarWith(alliance->GetLeader()) && m_mayJoinAlliance;
 }
 
@@ -100,12 +432,15 @@ bool CVQCountry::CanLeaveAlliance(const CVQAlliance* alliance) const {
     return alliance && alliance->Holds(GetIndex()) && m_mayLeaveAlliance;
 }
 
-int CVQCountry::GetCoupChance(int) const { return std::clamp(m_coupChance, 0, 100); }
+int CVQCountry::GetCoupChance(int) const {
+    return std::clamp(m_coupChance, 0, 100);
+}
 
 bool CVQCountry::IsPolicyValueAllowed(int slider, int value) const {
     if (slider < 0 || slider >= static_cast<int>(m_policyRange.size())) return false;
     const auto& range = m_policyRange[static_cast<size_t>(slider)];
-    return value >= range.first && value <= range.second;
+    if (value < range.first || value > range.second) return false;
+    return policy && policy->IsChangeAllowed();
 }
 
 void CVQCountry::SetDiplomacyCooldown(std::unique_ptr<CVQEvent> event, int target) {
@@ -227,11 +562,14 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_CREATE_ARMY_:
         case _CVQEVT_CREATE_AIR_:
         case _CVQEVT_CREATE_FLEET_: {
-            const int kind = type == _CVQEVT_CREATE_ARMY_ ? kUnitLand : type == _CVQEVT_CREATE_AIR_ ? kUnitAir : kUnitNaval;
+            const int kind = type == _CVQEVT_CREATE_ARMY_  ? kUnitLand
+                             : type == _CVQEVT_CREATE_AIR_ ? kUnitAir
+                                                           : kUnitNaval;
             const std::string name = FieldText(*event, Rec::kBuildName, Rec::kBuildNameField);
-            CVQUnit* unit = CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince), FieldID(*event, Rec::kBuildUnit),
-                                       name.c_str());
-            if (unit) unit->m_leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kBuildLeader)));
+            CVQUnit* unit = CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince),
+                                       FieldID(*event, Rec::kBuildUnit), name.c_str());
+            if (unit)
+                unit->m_leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kBuildLeader)));
             return kEventConsumed;
         }
         case _CVQEVT_ADD_DIVISION_: {
@@ -245,11 +583,11 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
                     return kEventConsumed;
                 }
             }
-            auto loose = std::find_if(m_divisions.begin(), m_divisions.end(),
+            auto loose = std::find_if(divisions.begin(), divisions.end(),
                                       [&](const auto& held) { return held.get() == division; });
-            if (loose != m_divisions.end()) {
+            if (loose != divisions.end()) {
                 unit->m_divisions.push_back(std::move(*loose));
-                m_divisions.erase(loose);
+                divisions.erase(loose);
             }
             return kEventConsumed;
         }
@@ -264,7 +602,7 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
                     if (!node->value) continue;
                     if (std::unique_ptr<CDivision> taken = node->value->TakeDivision(division)) {
                         taken->m_location = 0;
-                        if (type == _CVQEVT_REMOVE_DIVISION_) m_divisions.push_back(std::move(taken));
+                        if (type == _CVQEVT_REMOVE_DIVISION_) divisions.push_back(std::move(taken));
                         return kEventConsumed;
                     }
                 }
@@ -290,7 +628,7 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kActivateLeader)));
             if (!unit || !leader) return kEventConsumed;
             unit->m_leader = leader;
-            if (!m_leaders.Contains(leader)) m_leaders.AddTail(leader);
+            if (!leadertable.Contains(leader)) leadertable.AddTail(leader);
             return kEventConsumed;
         }
         case _CVQEVT_KILL_LEADER_: {
@@ -299,12 +637,15 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             return kEventConsumed;
         }
         case _CVQEVT_SET_SEND_DATE_:
-            m_diplomacySendHours[FieldI32(*event, Rec::kSendDateTarget)] =
-                FieldDate(*event, Rec::kSendDateDate).GetTotalHours();
+        case 490: {
+            // The target arrives from the network: only a country id names a slot.
+            const int target = FieldI32(*event, Rec::kSendDateTarget);
+            if (target < 0 || target >= kCountryCount) return kEventConsumed;
+            (type == 490 ? spyDates : diplomaticdates)[target] = FieldDate(*event, Rec::kSendDateDate);
             return kEventConsumed;
-        case 490:
-            m_espionageSendHours[FieldI32(*event, Rec::kSendDateTarget)] =
-                FieldDate(*event, Rec::kSendDateDate).GetTotalHours();
+        }
+        case _CVQEVT_ADD_VP_:
+            vp.Add(FieldI32(*event, 30), FieldF32(*event, 26));
             return kEventConsumed;
         case _CVQEVT_SWITCH_ALLEGIANCE_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));

@@ -1,16 +1,19 @@
-// CVQCountry, a country of the session, reached by its identity {3, id} through g_countries; the
-// session's country objects are owned by g_countryObjects. The facts the host servers read
-// (money, dissent, alliance, relations, capital, pools) and the operations by which countries
-// carry out what the servers publish are declared here with their least behaviour; the country
-// rules themselves come with the country subsystem.
+// CVQCountry, a country in play, reached by its identity {3, id} through g_countries; the
+// session's country objects are owned by g_countryObjects. The object holds the country's whole
+// state - government, espionage and diplomacy per other country, technology, economy,
+// production, forces and their factors, map lists, capital and leaders - as fixed tables indexed
+// by country id, province id or type, with its construction and destruction, the small
+// predicates and capital choices, and the handling of what the servers publish.
 #pragma once
 
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/List.h"
 #include "core/VQObj.h"
+#include "country/BaseVP.h"
 #include "country/CountryTagTable.h"
 #include "country/DomesticPolicy.h"
+#include "country/TradeDeal.h"
 
 #include <array>
 #include <cstdint>
@@ -19,8 +22,17 @@
 #include <string>
 #include <vector>
 
+class CAirBase;
+class CAlliedArea;
+class CConvoy;
 class CDivision;
+class CDivisionTemplate;
 class CDevelopment;
+class CMinisterReplacement;
+class CTechnologyProject;
+class CTechnologyTeam;
+class CVQLandArea;
+class CVQTreaty;
 class CVQAlliance;
 class CVQLeader;
 class CVQPreferences;
@@ -35,25 +47,54 @@ struct SRelationEntry {
     uint8_t warCancel = 0;    // cancels the war byte
     uint8_t warDeclared = 0;  // set when a war declaration is passed on
     uint8_t invited = 0;      // set when an invitation or a request to join is passed on
+    uint8_t allied = 0;       // the two share an alliance
+    uint8_t sameSide = 0;     // the two fight on the same side of a war
+    uint8_t access = 0;       // military access granted
 };
 
-// Resource indices of the stockpiles.
+// Resource indices of every per-resource array: 0 oil, 1 energy, 2 metal, 3 rare materials,
+// 4 money, 5 supplies.
+constexpr int kResourceOil = 0;
+constexpr int kResourceEnergy = 1;
+constexpr int kResourceMetal = 2;
+constexpr int kResourceRareMaterials = 3;
 constexpr int kResourceMoney = 4;
-constexpr int kResourceCount = 8;
-// The rebel country, always at war with everyone.
+constexpr int kResourceSupplies = 5;
+constexpr int kResourceCount = 6;
+// The rebel country, always at war with everyone; the pseudo-country passed over with 0 and it.
 constexpr int kRebelCountry = 443;
+constexpr int kPseudoCountry = 163;
+
+constexpr int kCountryDivisionTypes = 31;
+constexpr int kCountryBrigadeTypes = 51;
+constexpr int kCountryBuildingTypes = 37;
+constexpr int kCountryMissionTypes = 32;
+constexpr int kCountryProvinceSlots = 10000;
+constexpr int kMinisterPositions = 10;
+constexpr int kIdeaSlots = 3;
+// A strategic move that cannot be made in any time worth counting.
+constexpr int kMaxTravelDays = 9999;
+
+// The distance between two provinces by their map positions: the short way round the map's
+// east-west seam, in the map's distance unit; 0 for the same province or a missing one.
+float ProvinceDistance(int a, int b);
 
 class CVQCountry : public CVQObj, public CVQStaticObject {
 public:
-    explicit CVQCountry(int countryId);
+    // A country with every default; its identity stays {0, 0} until the factory sets it.
+    CVQCountry();
     ~CVQCountry() override;
 
     // The results the servers publish (59, 71, 91, 92, 108, 109, 111, 113 to 115, 148, 149, 152,
-    // 186, 187, 490 ...); everything else is left to the country rules.
+    // 186, 187, 324, 490 ...); everything else is left to the country rules.
     int HandleEvent(CVQEvent* event) override;
 
     // The country id, 0 to 443.
     int GetIndex() const { return GetID().id; }
+    // Computer-run kinds answer true.
+    virtual bool IsAI() const { return false; }
+    // Played by the human at this machine (in a network game: through the first slot holding it).
+    bool IsLocalHuman() const;
 
     // The diplomacy record's war summary: 1 while the country is at war with at least one
     // existing country. The diplomacy code keeps it; the music chooses its list by it.
@@ -61,6 +102,9 @@ public:
     void SetWarSummary(uint8_t atWar) { m_atWarWithAnyone = atWar; }
 
     bool IsAtWarWith(int countryId) const;
+    bool MayEnterTerritoryOf(int countryId) const;
+    bool IsAlliedWith(int countryId) const { return GetRelation(countryId).allied != 0; }
+    bool HasOverlord() const { return overlord != 0; }
     // True when another country holds military control over this one.
     bool GetMilitaryController() const { return m_militaryController >= 0; }
     float GetRelationModifierFactor(int category, int other) const;
@@ -68,7 +112,36 @@ public:
     const SRelationEntry& GetRelation(int other) const;
     // The first province of the province list that has a port and is owned by the country; 0 when none.
     int GetCapitalProvinceOwnerIndex() const;
-    virtual bool IsAIRun() const { return m_aiRun; }
+
+    // The capital while the country controls it, else the fallback.
+    int GetCapitalProvince() const;
+    // The area of that province; 0 when it has none.
+    int GetCapitalArea() const;
+    bool IsInFriendlyCapitalArea(const class CProvince* province) const;
+    // The first owned province with a port that the country controls; 0 when none.
+    int GetFirstPortProvince() const;
+    void UpdateCapitalDistances();
+    float GetTransportCapacityRatio(int extra) const;
+    // The whole days of a strategic move of the unit to the province.
+    int GetUnitTravelDays(const CVQUnit* unit, int target) const;
+    // Chooses the fallback capital while the country controls neither its capital nor the
+    // current fallback; true when it chose.
+    bool ResetCapital();
+    void UpdateCapitalFallback();
+
+    void SetDissent(float value);
+    void AddOilNeed(int province, float amount);
+    void AddSupplyNeed(int province, float amount);
+    float GetBuildingResourceTotal(int resource) const;
+    // The divisions of each type in units, outside units and still to come from production.
+    void CountDivisionsByType();
+    // One upgrade template per division and brigade type, by the kind of the type's first model.
+    void InitUnitTemplates();
+
+    virtual int AddLandArea(CVQLandArea* area);
+    virtual void RemoveLandArea(CVQLandArea* area);
+    virtual void AddAlliedArea(CAlliedArea* area);
+    virtual bool RemoveAlliedArea(CAlliedArea* area);
 
     bool CanAnnex(int countryId) const;
     bool CanBanFromAlliance(const CVQAlliance* alliance, int countryId) const;
@@ -76,6 +149,7 @@ public:
     bool CanJoinAlliance(const CVQAlliance* alliance) const;
     bool CanLeaveAlliance(const CVQAlliance* alliance) const;
     int GetCoupChance(int countryId) const;
+    // The government's limits on the slider, then the policy's change lock.
     bool IsPolicyValueAllowed(int slider, int value) const;
     // The waiting period toward the target (186, now + 168 hours) and then the event, each run at
     // once with both flags.
@@ -98,20 +172,237 @@ public:
 
     CList<CVQUnit*>& GetUnitList() { return m_units; }
     const CList<CVQUnit*>& GetUnitList() const { return m_units; }
+    CList<CVQUnit*>& GetUnits() { return m_units; }
+    std::vector<std::unique_ptr<CDevelopment>>& GetDevelopments() { return developments; }
+    std::vector<std::unique_ptr<CDivision>>& GetDivisions() { return divisions; }
+    std::vector<int>& GetControlledProvinces() { return controlledprovinces; }
+    CList<CAlliedArea*>& GetAlliedAreas() { return alliedAreas; }
 
-    float m_resources[kResourceCount] = {};
-    float m_dissent = 0.0f;
-    int m_industrialCapacity = 0;
-    float m_belligerence = 0.0f;
-    CVQAlliance* m_alliance = nullptr;
-    int m_governmentType = 0;
-    std::unique_ptr<CVQPreferences> m_preferences;
-    int m_capital = 0;
-    int m_actingCapital = 0;
-    float m_radarEfficiency = 1.0f;
-    float m_freeTransports = 0.0f;
-    float m_freeEscorts = 0.0f;
-    bool m_aiRun = false;
+    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
+    // no tag).
+    static std::string GetShieldBitmapName(int countryId);
+
+    // ---- Identity, presentation, government
+    std::unique_ptr<CVQPreferences> ai;
+    std::string aiFile = "minor_default.ai";  // at most 255 characters
+    float coastalShare = 0.0f;
+    float dissent = 0.0f;
+    float peacetime_ic_mod = 1.0f;
+    std::unique_ptr<CVQDomesticPolicy> policy;
+    std::array<CVQID, kMinisterPositions> ministers{};
+    std::array<const CMinisterPersonality*, kIdeaSlots> nationalIdeas{};
+    std::array<CGameDate, kMinisterPositions> minister_changed{};
+    std::array<CGameDate, kIdeaSlots> idea_changed{};
+    std::vector<int> pastElections;
+    CList<CMinisterReplacement*> ministerReplacements;  // owned
+    CList<CMinisterReplacement*> replacementsByPosition[5];
+    std::vector<CVQID> dormant_ministers;
+
+    // ---- Espionage, by other country id
+    int spy_mission[kCountryCount] = {};
+    int spy_mission_target[kCountryCount] = {};
+    int spy_priority[kCountryCount] = {};
+    int NumberOfSpies[kCountryCount] = {};
+    bool spyFriendly[kCountryCount] = {};
+    char spyMessageText[1024] = {};
+
+    // ---- Diplomacy
+    CGameDate lastpeace;
+    // The country's overlord (0: none), kept with the relation entries.
+    int overlord = 0;
+    CGameDate diplomaticdates[kCountryCount];  // the next date a diplomatic request may go to each
+    CGameDate spyDates[kCountryCount];         // the espionage date toward each
+    CGameDate wardates[kCountryCount];
+    CGameDate war;
+    float belligerence = 0.0f;
+    CVQAlliance* alliance = nullptr;  // not owned
+    bool holdsNationalProvince[kCountryCount] = {};
+    bool control[kCountryCount] = {};
+
+    // ---- Technology
+    CList<CVQID> techapps;
+    CList<CVQID> blueprints;
+    CList<CVQID> deactivate;
+    std::vector<CVQID> inventions;
+    std::vector<std::unique_ptr<CTechnologyProject>> application;
+    CList<CTechnologyTeam*> tech_team;       // owned unless the rules database's pool holds them
+    std::vector<CVQID> team_slots;
+
+    // ---- Military factors
+    bool allowedMissions[kCountryMissionTypes] = {};
+    float army_detection = 40.0f;
+    float enemy_army_detection = 80.0f;
+    float air_surprise = 1.0f;
+    float land_surprise = 1.0f;
+    float naval_surprise = 1.0f;
+    float intelligence = 50.0f;
+    float enemy_intelligence = 50.0f;
+    int max_amphib_mod = 3;
+    float energy_to_oil = 0.0f;
+    float oil_to_rare_materials = 0.0f;
+    float industrial_modifier = 1.0f;
+    float supply_modifier = 0.0f;
+    float gearing_limit = 0.5f;
+    float gearing_efficiency = 1.0f;
+    float relative_manpower = 0.9f;
+    float AA_efficiency = 0.1f;
+    int minisub_bonus = 1;
+    float revolt = 0.0f;
+    CTradeDeal free;
+
+    // ---- Economy
+    float consumer = 0.4f;
+    float production = 0.2f;
+    float supply = 0.4f;
+    float reinforcement = 0.0f;
+    float upgrading = 0.0f;
+    float repairShare = 0.0f;
+    float expense_consumer_need = 0.75f;
+    float expense_military = 1.0f;
+    float expense_intelligence = 0.0f;
+    float expense_research = 1.0f;
+    float expense_nuclear = 1.0f;
+    float expense_synthetic = 1.0f;
+    float expense_synthetic_rares = 1.0f;
+    float expense_nuclear_power = 1.0f;
+    float expenseCopy[8] = {};
+    float autoslider_advanced_max[6] = {1.0f, 1.0f, 1.0f, 0.1f, 0.05f, 1.0f};
+    float autoslider_advanced_min[6] = {0.0f, 0.0f, 0.1f, 0.002f, 0.001f, 0.002f};
+    float revoltrisk = 0.0f;
+    CGameDate revoltriskdate;
+    int ic = 0;
+    float icMinister = 0.0f, icRevoltRisk = 0.0f, icPolicy = 0.0f, icResource = 0.0f, icTech = 0.0f,
+          icDifficulty = 0.0f, icPeacetime = 0.0f, icOccupied = 0.0f, icInfra = 0.0f, icConcentration = 0.0f,
+          icTotalBase = 0.0f, icEfficiency = 0.0f;
+    int icBaseRounded = 0;
+    float potentialOil = 0.0f, potentialMetal = 0.0f, potentialEnergy = 0.0f, potentialRare = 0.0f;
+    int tcCapacity = 0;
+    int tcUsed = 0;
+    int extra_tc = 0;
+    float tcSupply = 0.0f, tcOccupied = 0.0f, tcUndeployed = 0.0f, tcPartisans = 0.0f, tcBases = 0.0f,
+          tcDevelopments = 0.0f;
+    float energyUsage = 0.0f, rareUsage = 0.0f, metalUsage = 0.0f, extraSupplyUsage = 0.0f,
+          extraOilUsage = 0.0f, supplyUsage = 0.0f, oilUsage = 0.0f, alliedOilUsage = 0.0f,
+          alliedSupplyUsage = 0.0f, supplyConsumedToday = 0.0f;
+    float oil = 0.0f;
+    float metal = 0.0f;
+    float energy = 0.0f;
+    float rare_materials = 0.0f;
+    float supplies = 0.0f;
+    float money = 0.0f;
+    float manpower = 10.0f;
+    float previousStocks[7] = {};
+    float repairNeed = 0.0f, reinforcementNeed = 0.0f, reinforcementManpowerNeed = 0.0f,
+          reinforcementManpower = 0.0f, upgradeNeed = 0.0f;
+    int repairingNational = 0, repairingOther = 0, repairingPrioritized = 0, upgradingDivisions = 0,
+        upgradingBrigades = 0;
+    float icBase = 1.0f;
+    float transports = 0.0f;
+    float escorts = 0.0f;
+    std::vector<float> incomeHistory[kResourceCount];
+    float resOffshore[kResourceCount] = {};
+    float resProduction[kResourceCount] = {};
+    float resConvoyIn[kResourceCount] = {};
+    float resConvoyOut[kResourceCount] = {};
+    float resTradeOut[kResourceCount] = {};
+    float resTradeIn[kResourceCount] = {};
+    float resBuilding[kCountryBuildingTypes][kResourceCount] = {};
+    float resPuppet[kResourceCount] = {};
+    float resMaster[kResourceCount] = {};
+    float resTradeShipped[kResourceCount] = {};
+    float industryNeed[kResourceCount] = {};
+    float blocked_export[kResourceCount] = {};
+    float blocked_import[kResourceCount] = {};
+    float FocusImportValue[kResourceCount] = {};
+
+    // The stock of a resource by index (0..5); 0 for any other index.
+    float GetStock(int resource) const;
+    float* StockOf(int resource);
+
+    // ---- Production and forces
+    CList<CConvoy*> convoys;  // owned
+    std::vector<std::unique_ptr<CDevelopment>> developments;
+    float tradeAutomationAmounts[kResourceCount] = {};
+    bool godMode = false;
+    int divisionCountByType[kCountryDivisionTypes] = {};
+    std::vector<std::unique_ptr<CDivision>> divisions;  // divisions outside units
+    bool canUpgradeBrigadeType[kCountryBrigadeTypes];
+    bool canUpgradeDivisionType[kCountryDivisionTypes];
+    int nuke = 0;
+    CGameDate nukedate;
+    std::unique_ptr<CDivisionTemplate> divisionTemplates[kCountryDivisionTypes];
+    std::unique_ptr<CDivisionTemplate> brigadeTemplates[kCountryBrigadeTypes];
+    bool allowed_divisions[kCountryDivisionTypes] = {};
+    bool allowed_brigades[kCountryBrigadeTypes] = {};
+    // Per division type, then per brigade type.
+    std::vector<short> models[kCountryDivisionTypes + kCountryBrigadeTypes];
+    std::vector<short> obsolete_models[kCountryDivisionTypes + kCountryBrigadeTypes];
+    int16_t modifiers[kCountryDivisionTypes][48] = {};
+
+    // ---- Combat and logistics factors
+    float ambush = 0.01f, assault = 0.01f, breakthrough = 0.01f, counterattack = 0.01f, delay = 0.01f,
+          encirclement = 0.01f, tactical_withdrawal = 0.01f;
+    float hq_supply_eff = 0.01f;
+    float sce_frequency = 1.0f;
+    float land_fort_eff = 1.0f;
+    float coast_fort_eff = 1.0f;
+    float convoy_def_eff = 0.0f;
+    float ground_def_eff = 0.8f;
+    int carrier_level = 0;
+    bool allow_dig_in = false;
+    bool allow_convoy_escorts = false;
+    bool abomb_production = false;
+    int max_reactor_size = 1;
+    float nuke_damage = 1.0f;
+    bool missile_carrier = false;
+    bool nuclear_carrier = false;
+    bool double_nuke_prod = false;
+    bool allowed_buildings[kCountryBuildingTypes] = {};
+    float building_prod_mod[kCountryBuildingTypes];
+    float building_eff_mod[kCountryBuildingTypes];
+    float convoy_prod_mod[2] = {1.0f, 1.0f};
+    float mission_efficiency[kCountryMissionTypes] = {};
+    float max_positioning[kCountryDivisionTypes];
+    float min_positioning[kCountryDivisionTypes];
+    float tc_mod = 1.0f, tc_occupied_mod = 1.0f, attrition_mod = 1.0f, trickleback_mod = 1.0f,
+          supply_dist_mod = 1.0f, repair_mod = 1.0f, research_mod = 1.0f, radar_eff = 1.0f;
+    bool gas_attack = false;
+    bool gas_protection = false;
+
+    // ---- Map
+    CList<CVQLandArea*> landAreas;
+    CList<CAlliedArea*> alliedAreas;
+    std::vector<int> ownedprovinces;
+    std::vector<int> controlledprovinces;
+    std::vector<int> nationalprovinces;
+    bool neighbours[kCountryCount] = {};
+    float borderShare[kCountryCount] = {};
+    float capitalDistances[kCountryCount] = {};
+    float pairFactor[kCountryCount];
+    int supplyReach[kCountryProvinceSlots];
+    std::vector<int> needProvinces;
+    float oilNeed[kCountryProvinceSlots] = {};
+    float supplyNeed[kCountryProvinceSlots] = {};
+
+    // ---- Capital, leaders and the rest
+    int capital = 0;
+    bool annexed = false;
+    int homePortCount = 0, navalBaseCount = 0, airBaseCount = 0;
+    int capitalFallback = 0;
+    CList<CVQLeader*> dormant_leaders;  // the session's leader list owns the leaders
+    CList<CVQLeader*> leadertable;
+    float victoryPoints = 0.0f;
+    CVQBaseVP vp{this};
+    bool startingGame = false;
+    float tradeFactors[3] = {0.1f, 0.1f, 0.1f};
+    CGameDate airBasesDate;
+    CList<CAirBase*> airBases;
+    int regular_id = 0;
+    int intrinsic_gov_type = 4;
+    bool relationFlags[kCountryCount] = {};
+    CList<CVQTreaty*> treaties;  // not owned
+
+    // Stand-ins of the country rules the servers consult.
     int m_militaryController = -1;
     uint8_t m_atWarWithAnyone = 0;
     int m_coupChance = 0;
@@ -119,37 +410,13 @@ public:
     std::array<std::pair<int, int>, 10> m_policyRange{};
     // Relation modifiers by (category, other country).
     std::map<std::pair<int, int>, float> m_relationModifiers;
-    // Outcomes of the tests of the country rules that the servers consult.
     bool m_mayAnnex = true;
     bool m_mayDeclareWar = true;
     bool m_mayJoinAlliance = true;
     bool m_mayLeaveAlliance = true;
     bool m_mayBan = true;
-    std::vector<std::unique_ptr<CDivision>> m_divisions;  // divisions outside units
-    std::vector<std::unique_ptr<CDevelopment>> m_production;
-    CList<CVQLeader*> m_leaders;
-    std::vector<int> m_provinces;
-    // Dates until which the country may not send a request concerning another (186 and 490).
-    std::map<int, int32_t> m_diplomacySendHours;
-    std::map<int, int32_t> m_espionageSendHours;
-    // The government: a minister (dynamic identity) per position 0..9 and the date each took
-    // office; the national idea per slot 0..2 and the date each was adopted.
-    std::array<CVQID, 10> m_ministers{};
-    std::array<CGameDate, 10> m_ministerChanged{};
-    std::array<const CMinisterPersonality*, 3> m_nationalIdeas{};
-    std::array<CGameDate, 3> m_ideaChanged{};
-    CVQDomesticPolicy m_policy;
 
-    // Research: known, blueprint and deactivated applications, the projects under way (owned),
-    // the tech team in each research slot, the research expense and factor, and the money spent
-    // on research since the handlers last reset it.
-    CList<CVQID> m_techapps;
-    CList<CVQID> m_blueprints;
-    CList<CVQID> m_deactivate;
-    std::vector<std::unique_ptr<CTechnologyProject>> m_application;
-    std::vector<CVQID> m_teamSlots;
-    float m_expenseResearch = 1.0f;
-    float m_researchMod = 1.0f;
+    // The money spent on research since the handlers last reset it.
     float m_researchSpending = 0.0f;
     // The level of the rocket test site and the summed levels of the nuclear reactors; the
     // province buildings keep them up to date.
@@ -158,15 +425,11 @@ public:
     float m_rocketTestLevel = 0.0f;
     float m_nuclearReactorTotal = 0.0f;
 
-    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
-    // no tag).
-    static std::string GetShieldBitmapName(int countryId);
-
 private:
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 
     CList<CVQUnit*> m_units;
-    std::vector<SRelationEntry> m_relations;
+    SRelationEntry m_relations[kCountryCount];
 };
 
 // Indexed by country id; null where the country does not exist.

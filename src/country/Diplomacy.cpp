@@ -13,6 +13,10 @@ void ForEachMember(const CVQAlliance& side, F&& function) {
 
 }  // namespace
 
+bool CVQAlliance::IsFixedAlliance() const {
+    return g_global && (this == g_global->axis || this == g_global->allies || this == g_global->comintern);
+}
+
 // The at-war bytes follow the wars: opposite sides of a running war are at war.
 void RecomputeRelationFlags() {
     for (CVQCountry* country : g_countries) {

@@ -21,6 +21,8 @@ public:
     bool IsActive() const { return m_active || m_members.GetCount() > 1; }
     bool IsMember(int countryId) const { return IsActive() && m_members.Contains(countryId); }
     bool Holds(int countryId) const { return m_members.Contains(countryId); }
+    // One of the three fixed alliances of the rules database.
+    bool IsFixedAlliance() const;
 
     bool m_active = false;
 

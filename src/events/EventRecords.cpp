@@ -276,6 +276,20 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQConstructionSpriteEventData
     return true;
 }
 
+EventBlock EncodeRecord(const CVQVpEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteF32(block, 26, record.amount);
+    WriteI32(block, 30, record.index);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQVpEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.amount = ReadF32(block, 26);
+    record.index = ReadI32(block, 30);
+    return true;
+}
+
 EventBlock EncodeRecord(const CVQUnitEventData& record) {
     EventBlock block = NewBlock(record.kDataLength, record.header);
     WriteIdentity(block, 26, record.object);

@@ -149,6 +149,16 @@ struct CVQConstructionSpriteEventData {
                            const CVQConstructionSpriteEventData&) = default;
 };
 
+// Float at 26 and int32 at 30 (34): CVQVpEvent, victory points (the amount) for one base
+// victory point entry (the index) of the addressed country.
+struct CVQVpEventData {
+    static constexpr size_t kDataLength = 34;
+    SEventHeader header;
+    float amount = 0.0f;
+    int32_t index = 0;
+    friend bool operator==(const CVQVpEventData&, const CVQVpEventData&) = default;
+};
+
 // Identity at 26, bytes at 34 and 35 (36): CVQUnitEvent.
 struct CVQUnitEventData {
     static constexpr size_t kDataLength = 36;
@@ -375,6 +385,7 @@ EventBlock EncodeRecord(const CVQFloatEventData& record);
 EventBlock EncodeRecord(const CVQIntFloatEventData& record);
 EventBlock EncodeRecord(const CVQIdentityEventData& record);
 EventBlock EncodeRecord(const CVQConstructionSpriteEventData& record);
+EventBlock EncodeRecord(const CVQVpEventData& record);
 EventBlock EncodeRecord(const CVQUnitEventData& record);
 EventBlock EncodeRecord(const CVQUnitFinishedEventData& record);
 EventBlock EncodeRecord(const CVQActivateLeaderEventData& record);
@@ -403,6 +414,7 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQFloatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIntFloatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIdentityEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQConstructionSpriteEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQVpEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQUnitEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQUnitFinishedEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQActivateLeaderEventData& record);

@@ -61,6 +61,11 @@ public:
     using CVQEventTemplate::CVQEventTemplate;
 };
 
+class CVQVpEvent : public CVQEventTemplate<CVQVpEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+};
+
 class CVQUnitEvent : public CVQEventTemplate<CVQUnitEventData> {
 public:
     using CVQEventTemplate::CVQEventTemplate;

@@ -272,7 +272,7 @@ bool CConvoy::ShipsFromHome() const {
     if (m_supply) return true;
     const CVQCountry* country = GetCountry(m_owner);
     const CProvince* start = GetProvince(m_start);
-    const CProvince* capital = country ? GetProvince(country->m_capital) : nullptr;
+    const CProvince* capital = country ? GetProvince(country->capital) : nullptr;
     return start && capital && start->m_area == capital->m_area;
 }
 

@@ -1,6 +1,7 @@
 #include "persistence/ScriptReader.h"
 
 #include "core/Diagnostics.h"
+#include "country/Country.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -123,6 +124,16 @@ int CScriptReader::ReadIdList(uint16_t type, std::vector<CVQID>& list) {
         if (id < 0) return -2;
         list.push_back(CVQID(type, id));
     }
+}
+
+void CScriptReader::SetCurrentCountry(CVQCountry* country) {
+    m_currentCountry = country;
+    m_country = country ? country->GetID().id : -1;
+}
+
+void CScriptReader::SetCountry(int countryId) {
+    m_country = countryId;
+    m_currentCountry = countryId >= 0 && countryId < kCountryCount ? g_countries[countryId] : nullptr;
 }
 
 void CScriptReader::SkipBlock() {

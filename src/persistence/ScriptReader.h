@@ -72,13 +72,19 @@ public:
     static FailHandler SetFailHandler(FailHandler handler);
 
     // The country whose block the scenario reader is reading; null outside a country block.
+    // Setting it by object or by id keeps both views of the one country equal.
     CVQCountry* GetCurrentCountry() const { return m_currentCountry; }
-    void SetCurrentCountry(CVQCountry* country) { m_currentCountry = country; }
+    void SetCurrentCountry(CVQCountry* country);
 
     CTokenStream& GetStream() { return m_stream; }
     const CToken& GetKey() const { return m_key; }
     const CToken& GetEquals() const { return m_equals; }
     const CToken& GetValue() const { return m_value; }
+
+    // The id of that country (objects read inside its block belong to it); -1 outside every
+    // country block. An id without a country object leaves the object view null.
+    int GetCountry() const { return m_country; }
+    void SetCountry(int countryId);
 
 private:
     CTokenStream m_stream;
@@ -86,6 +92,7 @@ private:
     CToken m_equals;
     CToken m_value;
     CVQCountry* m_currentCountry = nullptr;
+    int m_country = -1;
 };
 
 // The decimal conversions readers apply to a value token's text: the leading number of the

@@ -85,12 +85,12 @@ float GetDifficultyModifier(int countryId, int category) {
     const bool human = countryId >= 0 && countryId < kCountryCount && g_humanPlayerFlags[countryId] != 0;
     const int a = g_difficultyTable[human ? kGroupHuman : kGroupAI][category][level];
     int group = kGroupNeutral;
-    if (const CVQCountry* country = GetCountry(countryId); country && g_global && country->m_alliance) {
-        if (country->m_alliance == g_global->axis)
+    if (const CVQCountry* country = GetCountry(countryId); country && g_global && country->alliance) {
+        if (country->alliance == g_global->axis)
             group = kGroupAxis;
-        else if (country->m_alliance == g_global->allies)
+        else if (country->alliance == g_global->allies)
             group = kGroupAllies;
-        else if (country->m_alliance == g_global->comintern)
+        else if (country->alliance == g_global->comintern)
             group = kGroupComintern;
     }
     const int b = g_difficultyTable[group][category][level];

@@ -151,7 +151,7 @@ bool IsDemocracy(int governmentType) {
 // The personality's minister in office in the given country, or null.
 const CMinister* MinisterAt(const CVQCountry& country, int position) {
     return dynamic_cast<const CMinister*>(
-        LookupDynamicObject(country.m_ministers[static_cast<size_t>(position)]));
+        LookupDynamicObject(country.ministers[static_cast<size_t>(position)]));
 }
 
 // Pairs of the writer.
@@ -238,8 +238,8 @@ bool CMinisterModifierItem::IdeaHolds(int countryId) const {
     if (index < 0 || index >= GetIdeaCount()) return false;
     const int slot = g_ideas[static_cast<size_t>(index)].position;
     if (slot < 0 || slot >= kIdeaSlotCount) return false;
-    if (CurrentHour() < country->m_ideaChanged[static_cast<size_t>(slot)].GetTotalHours()) return false;
-    const CMinisterPersonality* idea = country->m_nationalIdeas[static_cast<size_t>(slot)];
+    if (CurrentHour() < country->idea_changed[static_cast<size_t>(slot)].GetTotalHours()) return false;
+    const CMinisterPersonality* idea = country->nationalIdeas[static_cast<size_t>(slot)];
     return idea && idea->id == ownerId;
 }
 
@@ -249,7 +249,7 @@ bool CMinisterModifierItem::OwnerHolds(int countryId) const {
     if (!country || ownerId < 0 || ownerId >= GetPersonalityCount()) return false;
     const int position = g_personalities[static_cast<size_t>(ownerId)].position;
     if (position < 0 || position >= kPositionCount) return false;
-    if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours())
+    if (CurrentHour() < country->minister_changed[static_cast<size_t>(position)].GetTotalHours())
         return false;
     const CMinister* minister = MinisterAt(*country, position);
     return minister && minister->GetPersonalityId() == ownerId;
@@ -287,16 +287,16 @@ bool CMinisterModifierAcceptDiploItem::IsActive(const SModifierArgs& args) const
         if (!other || ownerId < 0 || ownerId >= GetPersonalityCount()) return false;
         const int position = g_personalities[static_cast<size_t>(ownerId)].position;
         if (position < 0 || position >= kPositionCount) return false;
-        if (CurrentHour() < country->m_ministerChanged[static_cast<size_t>(position)].GetTotalHours())
+        if (CurrentHour() < country->minister_changed[static_cast<size_t>(position)].GetTotalHours())
             return false;
         const CMinister* minister = MinisterAt(*other, position);
         if (!minister || minister->GetPersonalityId() != ownerId) return false;
     }
-    const int government = country->m_policy.GetGovernmentType();
+    const int government = country->policy->GetGovernmentType();
     if (checkGovernment && IsDemocracy(government) != democraticGovernment) return false;
     if (checkIdeology) {
         if (!other) return false;
-        if (std::abs(government - other->m_policy.GetGovernmentType()) >= ideologyThreshold) return false;
+        if (std::abs(government - other->policy->GetGovernmentType()) >= ideologyThreshold) return false;
     }
     return true;
 }

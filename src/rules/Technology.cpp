@@ -320,14 +320,14 @@ CLSList* CTechnologyApp::ToScript() {
 
 int CTechnologyApp::GetResearchState(const CVQCountry& country) const {
     const CVQID& id = GetID();
-    if (Holds(country.m_techapps, id)) return kResearchKnown;
-    if (Holds(country.m_deactivate, id)) return kResearchDeactivated;
+    if (Holds(country.techapps, id)) return kResearchKnown;
+    if (Holds(country.deactivate, id)) return kResearchDeactivated;
     for (const CVQID& need : required)
-        if (!Holds(country.m_techapps, need)) return kResearchNotAvailable;
+        if (!Holds(country.techapps, need)) return kResearchNotAvailable;
     if (!orRequired.empty() && std::none_of(orRequired.begin(), orRequired.end(),
-                                            [&](const CVQID& one) { return Holds(country.m_techapps, one); }))
+                                            [&](const CVQID& one) { return Holds(country.techapps, one); }))
         return kResearchNotAvailable;
-    for (const auto& project : country.m_application)
+    for (const auto& project : country.application)
         if (project->application == this) return kResearchUnderWay;
     return kResearchable;
 }
@@ -354,13 +354,13 @@ void CTechnologyApp::BuildFollowers() {
 bool CTechnologyApp::IsOpenForPlayer() {
     if (!IsDoctrineArea(area) || !g_player) return false;
     const CVQCountry& country = *g_player;
-    if (!Holds(country.m_techapps, GetID())) return false;
-    for (const auto& project : country.m_application)
+    if (!Holds(country.techapps, GetID())) return false;
+    for (const auto& project : country.application)
         if (project->application && project->application != this && project->application->area == area)
             return false;
     if (!followersBuilt) BuildFollowers();
     return std::none_of(followers.begin(), followers.end(),
-                        [&](const CVQID& follower) { return Holds(country.m_techapps, follower); });
+                        [&](const CVQID& follower) { return Holds(country.techapps, follower); });
 }
 
 const char* CTechnologyApp::DescribeEffects() const {

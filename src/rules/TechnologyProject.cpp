@@ -57,7 +57,7 @@ struct SDayFactors {
 // t = (1 + m) x (0.2 d + 0.4) x x1 x x2 within 0.1 .. 20; a research expense of 0 makes x1 infinite
 // and so t 20, and a value that is no number (0 x infinity) counts as 20 as well.
 float DifficultyFactor(const CVQCountry& country, const CTechnologyApp& application, int difficulty) {
-    const double x1 = 1.0 / (std::log10(9.0 * country.m_expenseResearch + 1.0) * country.m_researchMod);
+    const double x1 = 1.0 / (std::log10(9.0 * country.expense_research + 1.0) * country.research_mod);
     const double x2 = 1.0 / (1.0 + GetDifficultyModifier(country.GetIndex(), kDifficultyCategoryResearch));
     const int kind = TechGroupModifierKind();
     const double m = kind >= 0 && kind < kModifierKindCount
@@ -94,7 +94,7 @@ SDayFactors ComputeDay(const CVQCountry& country, const CTechnologyApp& applicat
         day.dateFactorPercent = factor * 100.0f;
         p *= factor;
     }
-    if (country.m_blueprints.Contains(application.GetID())) {
+    if (country.blueprints.Contains(application.GetID())) {
         day.blueprintFactor = ResearchValue(0);
         p *= ResearchValue(0);
     }
@@ -154,17 +154,17 @@ int CTechnologyProject::ComputeProgress() {
 
 void CTechnologyProject::AdvanceDay() {
     if (!country) return;
-    const float cost = team ? team->GetDailyCost() * country->m_expenseResearch : 0.0f;
+    const float cost = team ? team->GetDailyCost() * country->expense_research : 0.0f;
     const int id = country->GetIndex();
     const bool computerRun = id < 0 || id >= kCountryCount || g_humanPlayerFlags[id] == 0;
     if (computerRun) {
         paid = true;
-    } else if (cost > country->m_resources[kResourceMoney]) {
+    } else if (cost > country->money) {
         paid = false;
     } else {
         paid = true;
         country->m_researchSpending += cost;
-        if (cost <= 100000.0f) country->m_resources[kResourceMoney] -= cost;
+        if (cost <= 100000.0f) country->money -= cost;
     }
     const int i = ComputeProgress();
     if (!(baseTeamFactor > 0.0f)) return;
@@ -281,6 +281,6 @@ bool ReadCountryProject(CScriptReader& reader, CVQCountry& country) {
                              reader.GetStream());
         return false;
     }
-    country.m_application.push_back(std::move(project));
+    country.application.push_back(std::move(project));
     return true;
 }

@@ -55,9 +55,9 @@ bool CTechnologyTeam::IsAvailableTo() const {
     if (!country || !g_global) return false;
     const long slots = std::lround(g_global->miscResearch[8]);
     if (slots <= 0) return false;
-    const size_t n = std::min(static_cast<size_t>(slots), country->m_teamSlots.size());
+    const size_t n = std::min(static_cast<size_t>(slots), country->team_slots.size());
     for (size_t i = 0; i < n; ++i)
-        if (country->m_teamSlots[i] == GetID()) return true;
+        if (country->team_slots[i] == GetID()) return true;
     return false;
 }
 
@@ -65,8 +65,8 @@ float CTechnologyTeam::GetDailyCost() const {
     const float perSkill = g_global ? g_global->miscResearch[2] : 0.0f;
     const float cost = m_skill * perSkill;
     const CVQCountry* country = GetCountry(m_country);
-    if (!country) return cost;
-    const CVQDomesticPolicy& policy = country->m_policy;
+    if (!country || !country->policy) return cost;
+    const CVQDomesticPolicy& policy = *country->policy;
     return cost * (1.0f + 0.05f * static_cast<float>(PolicyStep(policy.free_market)) +
                    0.04f * static_cast<float>(PolicyStep(policy.freedom)));
 }

@@ -7,9 +7,9 @@
 CVQPlayer* g_player = nullptr;
 
 CVQPlayer::CVQPlayer(int countryId)
-    : CVQCountry(countryId),
-      m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
+    : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
+    SetID(CVQID(kIdTypeCountry, countryId));
     LoadInterfaceButtons(*m_buttonTable);
 }
 
@@ -21,6 +21,7 @@ void CVQPlayer::ShowGameEndScreen() {
     if (g_frontEnd) g_frontEnd->SetActive(true);
 }
 
-int CVQPlayer::HandleEvent(CVQEvent*) { return kEventNotHandled; }
+// Events addressed to the played country are handled as for any country.
+int CVQPlayer::HandleEvent(CVQEvent* event) { return CVQCountry::HandleEvent(event); }
 
 int CVQPlayer::OnButton(int) { return 0; }

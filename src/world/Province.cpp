@@ -1,9 +1,12 @@
 #include "world/Province.h"
 
 #include "combat/Combat.h"
+#include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
+
+#include <algorithm>
 
 std::vector<std::unique_ptr<CProvince>> g_provinces;
 
@@ -62,4 +65,25 @@ int GetProvinceCount() { return static_cast<int>(g_provinces.size()); }
 CProvince* GetProvince(int id) {
     if (id < 0 || id >= GetProvinceCount()) return nullptr;
     return g_provinces[static_cast<size_t>(id)].get();
+}
+
+namespace {
+
+// Moves the province id from the old holder's list to the new holder's list.
+void MoveBetweenLists(int province, int& holder, CVQCountry* country, std::vector<int> CVQCountry::*list) {
+    if (CVQCountry* old = GetCountry(holder)) std::erase((old->*list), province);
+    holder = country ? country->GetIndex() : kNoCountry;
+    if (country &&
+        std::find((country->*list).begin(), (country->*list).end(), province) == (country->*list).end())
+        (country->*list).push_back(province);
+}
+
+}  // namespace
+
+void CProvince::AssignOwner(CVQCountry* country) {
+    MoveBetweenLists(GetIndex(), m_owner, country, &CVQCountry::ownedprovinces);
+}
+
+void CProvince::AssignController(CVQCountry* country) {
+    MoveBetweenLists(GetIndex(), m_controller, country, &CVQCountry::controlledprovinces);
 }

@@ -16,6 +16,8 @@
 #include <vector>
 
 constexpr int kNoCountry = -1;
+
+class CVQCountry;
 // Terrain numbers of sea provinces.
 constexpr int kTerrainSea = 8;
 constexpr int kTerrainDeepSea = 9;
@@ -33,6 +35,10 @@ public:
 
     int GetOwner() const { return m_owner; }
     int GetController() const { return m_controller; }
+    // The list bookkeeping of a change of owner (controller): the province leaves the old
+    // owner's owned (controlled) list and joins the new one's, once; null for none.
+    void AssignOwner(CVQCountry* country);
+    void AssignController(CVQCountry* country);
     CVQUnitList& GetUnitList() { return m_units; }
     const CVQUnitList& GetUnitList() const { return m_units; }
     CVQCombatList& GetBattleList() { return m_battles; }

@@ -66,7 +66,7 @@ public:
 
 class CRecordingCountry : public CVQCountry {
 public:
-    CRecordingCountry(int id, int answer = 0) : CVQCountry(id), m_answer(answer) {}
+    CRecordingCountry(int id, int answer = 0) : m_answer(answer) { SetID(CVQID(kIdTypeCountry, id)); }
     int HandleEvent(CVQEvent* event) override {
         Record("country" + std::to_string(GetIndex()), event);
         return m_answer;

@@ -86,7 +86,8 @@ protected:
         g_provinces[4]->m_portSea = kSea;
         const char* tags[] = {"", "ENG", "FRA", "GER"};
         for (int id = 1; id <= 3; ++id) {
-            m_countries.push_back(std::make_unique<CVQCountry>(id));
+            m_countries.push_back(std::make_unique<CVQCountry>());
+            m_countries.back()->SetID(CVQID(kIdTypeCountry, id));
             m_countries.back()->SetName(tags[id]);
             g_countries[id] = m_countries.back().get();
             g_countryTagTable[id].leaderNameCountry = id;
@@ -156,7 +157,7 @@ protected:
         alliance->AssignNewID();
         for (int m : members) {
             alliance->GetMembers().AddTail(m);
-            if (GetCountry(m)) Country(m).m_alliance = alliance;
+            if (GetCountry(m)) Country(m).alliance = alliance;
         }
         return alliance;
     }

@@ -18,7 +18,8 @@ protected:
         g_global = &m_global;
         m_global.axis = &m_axis;
         for (int id : {1, 3}) {
-            m_countries.push_back(std::make_unique<CVQCountry>(id));
+            m_countries.push_back(std::make_unique<CVQCountry>());
+            m_countries.back()->SetID(CVQID(kIdTypeCountry, id));
             g_countries[id] = m_countries.back().get();
         }
     }
@@ -67,7 +68,7 @@ TEST_F(DifficultyTest, TheModifierAddsTheControllerAndAllianceTermsAndStopsAtMin
     };
     for (const Case& c : cases) {
         m_settings.SetDifficulty(c.level);
-        g_countries[c.country]->m_alliance = c.axis ? &m_axis : nullptr;
+        g_countries[c.country]->alliance = c.axis ? &m_axis : nullptr;
         g_humanPlayerFlags[c.country] = c.controller;
         EXPECT_NEAR(GetDifficultyModifier(c.country, c.category), c.modifier, 1e-6)
             << c.level << " " << c.country << " " << c.category;

@@ -25,7 +25,8 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         for (int id : {1, 2}) {
-            m_countries.push_back(std::make_unique<CVQCountry>(id));
+            m_countries.push_back(std::make_unique<CVQCountry>());
+            m_countries.back()->SetID(CVQID(kIdTypeCountry, id));
             g_countries[id] = m_countries.back().get();
         }
     }
@@ -33,6 +34,7 @@ protected:
         g_modifiers.Clear();
         g_personalities.clear();
         g_ideas.clear();
+        for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), 4);
         for (int id : {1, 2}) g_countries[id] = nullptr;
         m_ministers.clear();
         m_countries.clear();
@@ -51,16 +53,16 @@ protected:
     void Appoint(int country, int personalityId, const CGameDate& since = CGameDate()) {
         auto minister = std::make_unique<CMinister>();
         minister->AssignNewID();
-        minister->m_personality = &g_personalities[static_cast<size_t>(personalityId)];
-        const size_t position = static_cast<size_t>(minister->m_personality->position);
-        g_countries[country]->m_ministers[position] = minister->GetID();
-        g_countries[country]->m_ministerChanged[position] = since;
+        minister->personality = &g_personalities[static_cast<size_t>(personalityId)];
+        const size_t position = static_cast<size_t>(minister->personality->position);
+        g_countries[country]->ministers[position] = minister->GetID();
+        g_countries[country]->minister_changed[position] = since;
         m_ministers.push_back(std::move(minister));
     }
     void Adopt(int country, int ideaId, const CGameDate& since = CGameDate()) {
         const CMinisterPersonality& idea = g_ideas[static_cast<size_t>(ideaId - GetPersonalityCount())];
-        g_countries[country]->m_nationalIdeas[static_cast<size_t>(idea.position)] = &idea;
-        g_countries[country]->m_ideaChanged[static_cast<size_t>(idea.position)] = since;
+        g_countries[country]->nationalIdeas[static_cast<size_t>(idea.position)] = &idea;
+        g_countries[country]->idea_changed[static_cast<size_t>(idea.position)] = since;
     }
 
     CFixedClock m_clock{CGameDate(0, 0, 0, 1938)};
@@ -137,7 +139,7 @@ TEST_F(ModifiersTest, AnIdeaCountsFromItsAdoptionAndSubValuesSelectTheItems) {
     EXPECT_FLOAT_EQ(SumModifiers(1, category, 0), 0.75f);
     EXPECT_FLOAT_EQ(SumModifiers(1, category, 3), 0.25f);
     // An idea without a slot never counts.
-    g_countries[1]->m_nationalIdeas[0] = &g_ideas[2];
+    g_countries[1]->nationalIdeas[0] = &g_ideas[2];
     EXPECT_FLOAT_EQ(SumModifiersForUnit(1, 1), 0.0f);
 }
 
@@ -268,8 +270,12 @@ TEST_F(ModifiersTest, ConditionsOfTheItemClassesTestTheirArguments) {
     // 2 differs from 3 by 1, from 4 by 2; 3 and 4 are democracies.
     for (const Case c :
          {Case{3, 4, 7.0f}, Case{3, 3, 7.0f}, Case{4, 2, 6.0f}, Case{1, 2, 5.0f}, Case{1, 5, 4.0f}}) {
-        g_countries[1]->m_policy.SetGovernmentType(c.first);
-        g_countries[2]->m_policy.SetGovernmentType(c.second);
+        g_ideologyMatrix[c.first][0] = c.first;
+        g_ideologyMatrix[c.second][1] = c.second;
+        g_countries[1]->policy->democratic = c.first;
+        g_countries[1]->policy->political_left = 0;
+        g_countries[2]->policy->democratic = c.second;
+        g_countries[2]->policy->political_left = 1;
         EXPECT_FLOAT_EQ(SumModifiersForCountry(1, 2), c.sum) << c.first << " " << c.second;
     }
 }

@@ -31,7 +31,8 @@ public:
         m_previousGlobal = g_global;
         g_global = m_global.get();
         std::copy(std::begin(kTestResearchValues), std::end(kTestResearchValues), g_global->miscResearch);
-        country = std::make_unique<CVQCountry>(kCountryId);
+        country = std::make_unique<CVQCountry>();
+        country->SetID(CVQID(kIdTypeCountry, kCountryId));
         g_countries[kCountryId] = country.get();
         m_hadAreas = g_technologies[0] != nullptr;
         CreateTechnologyAreas();

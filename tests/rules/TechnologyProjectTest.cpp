@@ -23,8 +23,8 @@ protected:
         team.AssignNewID();
         team.m_skill = skill;
         team.m_country = CResearchWorld::kCountryId;
-        Country().m_application.push_back(std::make_unique<CTechnologyProject>());
-        CTechnologyProject& project = *Country().m_application.back();
+        Country().application.push_back(std::make_unique<CTechnologyProject>());
+        CTechnologyProject& project = *Country().application.back();
         project.country = &Country();
         project.application = &application;
         project.SetTeam(&team);
@@ -87,11 +87,11 @@ TEST_F(TechnologyProjectTest, TheDaysFactorsFollowTheFormula) {
         CTechnologyProject& project = Project(app, c.skill);
         if (c.speciality >= 0) project.team->m_researchTypes[static_cast<size_t>(c.speciality)] = true;
         CVQCountry& country = Country();
-        country.m_expenseResearch = c.expense;
+        country.expense_research = c.expense;
         country.m_rocketTestLevel = c.rocketLevel;
         country.m_nuclearReactorTotal = c.reactorTotal;
-        country.m_blueprints.RemoveAll();
-        if (c.blueprint) country.m_blueprints.AddTail(app.GetID());
+        country.blueprints.RemoveAll();
+        if (c.blueprint) country.blueprints.AddTail(app.GetID());
         project.paid = c.paid;
         EXPECT_EQ(project.ComputeProgress(), 0);
         EXPECT_FLOAT_EQ(project.baseTeamFactor, c.base);
@@ -110,7 +110,7 @@ TEST_F(TechnologyProjectTest, ADifficultyFactorThatIsNoNumberCountsAsTwenty) {
     // No expense makes x1 infinite and a difficulty of -2 makes (0.2 d + 0.4) zero: 0 x infinity.
     CTechnologyApp& app = m_world.AddApplication("id = 1101 year = 1938 component = { difficulty = -2 }");
     CTechnologyProject& project = Project(app, 6);
-    Country().m_expenseResearch = 0;
+    Country().expense_research = 0;
     project.ComputeProgress();
     EXPECT_FLOAT_EQ(project.difficultyFactor, 20.0f);
 }
@@ -154,12 +154,12 @@ TEST_F(TechnologyProjectTest, AHumanPaysForTheDayOrResearchesUnpaid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_humanPlayerFlags[CResearchWorld::kCountryId] = c.controller;
-        country.m_resources[kResourceMoney] = c.money;
+        country.money = c.money;
         country.m_researchSpending = 0;
         project.progress = {};
         project.AdvanceDay();
         EXPECT_EQ(project.paid, c.paid);
-        EXPECT_FLOAT_EQ(country.m_resources[kResourceMoney], c.moneyAfter);
+        EXPECT_FLOAT_EQ(country.money, c.moneyAfter);
         EXPECT_FLOAT_EQ(country.m_researchSpending, c.spent);
         EXPECT_FLOAT_EQ(project.progress[0], c.progress);
     }
@@ -273,7 +273,7 @@ TEST_F(TechnologyProjectTest, TheSavedBlockReadsBack) {
         "saved.vqg");
     reader.SetCurrentCountry(&Country());
     ASSERT_TRUE(ReadCountryProject(reader, Country()));
-    CTechnologyProject& project = *Country().m_application.back();
+    CTechnologyProject& project = *Country().application.back();
     EXPECT_EQ(project.GetID(), CVQID(17, 9001));
     EXPECT_EQ(project.application, &app);
     EXPECT_EQ(project.team, &team);
@@ -284,18 +284,18 @@ TEST_F(TechnologyProjectTest, TheSavedBlockReadsBack) {
     const std::string saved = SavedBody(project, folder);
     // The block holds one progress per component of the application.
     EXPECT_EQ(saved.find("progress = 2"), std::string::npos);
-    Country().m_application.clear();
+    Country().application.clear();
     EXPECT_EQ(team.m_project, nullptr);
     CScriptReader again;
     again.OpenText(saved, "saved.vqg");
     ASSERT_TRUE(ReadCountryProject(again, Country()));
-    CTechnologyProject& back = *Country().m_application.back();
+    CTechnologyProject& back = *Country().application.back();
     EXPECT_EQ(back.GetID(), CVQID(17, 9001));
     EXPECT_EQ(back.team, &team);
     EXPECT_EQ(back.progress, (std::array<float, 5>{100, 30.5f, 1, 0, 0}));
     EXPECT_TRUE(back.status);
     EXPECT_EQ(SavedBody(back, folder), saved);
-    Country().m_application.clear();
+    Country().application.clear();
 }
 
 TEST_F(TechnologyProjectTest, ProjectBlocksThatNameNoTeamOrNoApplication) {
@@ -316,13 +316,13 @@ TEST_F(TechnologyProjectTest, ProjectBlocksThatNameNoTeamOrNoApplication) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
-        Country().m_application.clear();
+        Country().application.clear();
         CScriptReader reader;
         reader.OpenText(c.body, "saved.vqg");
         EXPECT_EQ(ReadCountryProject(reader, Country()), c.kept);
-        ASSERT_EQ(Country().m_application.size(), c.kept ? 1u : 0u);
+        ASSERT_EQ(Country().application.size(), c.kept ? 1u : 0u);
         if (!c.kept) continue;
-        const CTechnologyProject& project = *Country().m_application[0];
+        const CTechnologyProject& project = *Country().application[0];
         EXPECT_EQ(project.team != nullptr, c.hasTeam);
         EXPECT_EQ(project.status, c.ongoing);
         EXPECT_EQ(project.GetID().type, kIdTypeTechnology);  // a new identity
@@ -334,7 +334,7 @@ TEST_F(TechnologyProjectTest, ProjectBlocksThatNameNoTeamOrNoApplication) {
         ReadCountryProject(reader, Country());
     });
     EXPECT_NE(report.find("unknown lhs in scenario file (tech project)"), std::string::npos);
-    Country().m_application.clear();
+    Country().application.clear();
 }
 
 }  // namespace

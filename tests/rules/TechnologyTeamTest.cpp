@@ -78,16 +78,16 @@ TEST_F(TechnologyTeamTest, BadTeamBlocks) {
 
 TEST_F(TechnologyTeamTest, ATeamIsAvailableInTheFirstResearchSlots) {
     CVQCountry& country = *m_world.country;
-    ASSERT_EQ(country.m_teamSlots.size(), 5u);
-    country.m_teamSlots.push_back(CVQID());
+    ASSERT_EQ(country.team_slots.size(), 5u);
+    country.team_slots.push_back(CVQID());
     CTechnologyTeam team;
     team.AssignNewID();
     team.m_country = CResearchWorld::kCountryId;
     EXPECT_FALSE(team.IsAvailableTo());
-    country.m_teamSlots[4] = team.GetID();
+    country.team_slots[4] = team.GetID();
     EXPECT_TRUE(team.IsAvailableTo());
-    country.m_teamSlots[4] = CVQID();
-    country.m_teamSlots[5] = team.GetID();
+    country.team_slots[4] = CVQID();
+    country.team_slots[5] = team.GetID();
     EXPECT_FALSE(team.IsAvailableTo());  // past the slot count
     g_global->miscResearch[8] = 6.4f;    // rounds to 6
     EXPECT_TRUE(team.IsAvailableTo());
@@ -109,8 +109,8 @@ TEST_F(TechnologyTeamTest, TheDailyCostFollowsThePolicy) {
     // Positions 0..9 step as -5..-1 and +1..+5.
     const Case cases[] = {{4, 4, 0.91f}, {5, 5, 1.09f}, {9, 0, 1.05f}, {0, 9, 0.95f}};
     for (const Case& c : cases) {
-        m_world.country->m_policy.free_market = c.freeMarket;
-        m_world.country->m_policy.freedom = c.freedom;
+        m_world.country->policy->free_market = c.freeMarket;
+        m_world.country->policy->freedom = c.freedom;
         EXPECT_FLOAT_EQ(team.GetDailyCost(), 8 * 0.25f * c.factor) << c.freeMarket << " " << c.freedom;
     }
     team.m_country = 0;

@@ -176,22 +176,22 @@ TEST_F(TechnologyTest, ResearchStatesAreTestedInTheirOrder) {
     CVQCountry& country = Country();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        country.m_techapps.RemoveAll();
-        country.m_deactivate.RemoveAll();
-        country.m_application.clear();
-        if (c.known) country.m_techapps.AddTail(app.GetID());
-        if (c.deactivated) country.m_deactivate.AddTail(app.GetID());
-        if (c.baseKnown) country.m_techapps.AddTail(base.GetID());
-        if (c.otherKnown) country.m_techapps.AddTail(other.GetID());
+        country.techapps.RemoveAll();
+        country.deactivate.RemoveAll();
+        country.application.clear();
+        if (c.known) country.techapps.AddTail(app.GetID());
+        if (c.deactivated) country.deactivate.AddTail(app.GetID());
+        if (c.baseKnown) country.techapps.AddTail(base.GetID());
+        if (c.otherKnown) country.techapps.AddTail(other.GetID());
         if (c.researched) {
-            country.m_application.push_back(std::make_unique<CTechnologyProject>());
-            country.m_application.back()->application = &app;
+            country.application.push_back(std::make_unique<CTechnologyProject>());
+            country.application.back()->application = &app;
         }
         EXPECT_EQ(app.GetResearchState(country), c.state);
         EXPECT_EQ(app.GetResearchState(CResearchWorld::kCountryId), c.state);
     }
     // Empty OR list and its required known: researchable, and listed in the area's order.
-    country.m_application.clear();
+    country.application.clear();
     EXPECT_EQ(open.GetResearchState(country), 0);
     const std::vector<CTechnologyApp*> fresh = g_technologies[0]->CollectNew(country);
     EXPECT_EQ(fresh, (std::vector<CTechnologyApp*>{&app, &open}));
@@ -214,20 +214,20 @@ TEST_F(TechnologyTest, ADoctrineIsOpenUntilReplacedOrBuiltOn) {
     CTechnologyApp& rival = *area.applications[1];
     CTechnologyApp& follower = *area.applications[2];
     EXPECT_FALSE(doctrine.IsOpenForPlayer());  // not known
-    player.m_techapps.AddTail(doctrine.GetID());
+    player.techapps.AddTail(doctrine.GetID());
     EXPECT_TRUE(doctrine.IsOpenForPlayer());
-    player.m_application.push_back(std::make_unique<CTechnologyProject>());
-    player.m_application.back()->application = &rival;
+    player.application.push_back(std::make_unique<CTechnologyProject>());
+    player.application.back()->application = &rival;
     EXPECT_FALSE(doctrine.IsOpenForPlayer());
-    player.m_application.back()->application = &doctrine;  // its own project does not count
+    player.application.back()->application = &doctrine;  // its own project does not count
     EXPECT_TRUE(doctrine.IsOpenForPlayer());
-    player.m_techapps.AddTail(follower.GetID());
+    player.techapps.AddTail(follower.GetID());
     EXPECT_FALSE(doctrine.IsOpenForPlayer());
     // Another area never opens.
     CTechnologyApp& plain = m_world.AddApplication("id = 704");
-    player.m_techapps.AddTail(plain.GetID());
+    player.techapps.AddTail(plain.GetID());
     EXPECT_FALSE(plain.IsOpenForPlayer());
-    player.m_application.clear();
+    player.application.clear();
     g_player = previous;
 }
 
@@ -272,7 +272,10 @@ TEST_F(TechnologyTest, TheSampleWorldsTechnologyFilesLoad) {
     CScriptReader misc;
     misc.Open("db\\misc.txt");
     ASSERT_EQ(misc.ReadAssignment(), 1);
-    EXPECT_STREQ(misc.GetKey().GetText(), "research");
+    while (std::string(misc.GetKey().GetText()) != "research") {
+        misc.SkipBlock();
+        ASSERT_EQ(misc.ReadAssignment(), 1);
+    }
     std::fill(std::begin(g_global->miscResearch), std::end(g_global->miscResearch), -1.0f);
     misc.ReadFloatArray(g_global->miscResearch, 11);
     EXPECT_NE(g_global->miscResearch[10], -1.0f);  // all eleven given

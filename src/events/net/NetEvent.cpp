@@ -96,6 +96,7 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQUnitFinishedEvent, Build<CVQUnitFinishedEvent>},
     {EEventClass::CVQUnitMovePathEvent, Build<CVQUnitMovePathEvent>},
     {EEventClass::CVQVictoryEvent, Build<CVQVictoryEvent>},
+    {EEventClass::CVQVpEvent, Build<CVQVpEvent>},
     {EEventClass::CVQWinnerEvent, Build<CVQWinnerEvent>},
     {EEventClass::CTeamPictureEvent, Build<CTeamPictureEvent>},
 };

@@ -187,12 +187,12 @@ int CVQCombatServer::StartBattleWithEnemies(CProvince* province, CVQUnit* unit) 
             if (baseIdle && !(unit->m_mission && unit->m_mission->IsActiveNow())) chance = static_cast<int>(chance) / 10;
             const CVQCountry* provinceOwner = GetCountry(province->GetOwner());
             if (province->m_radar > 0 && province->GetController() == unit->m_owner)
-                chance += province->m_radar * 10 * (provinceOwner ? provinceOwner->m_radarEfficiency : 1.0f);
+                chance += province->m_radar * 10 * (provinceOwner ? provinceOwner->radar_eff : 1.0f);
             for (int neighbourId : province->m_neighbours) {
                 const CProvince* neighbour = GetProvince(neighbourId);
                 if (!neighbour || neighbour->m_radar <= 0 || neighbour->GetController() != unit->m_owner) continue;
                 const CVQCountry* owner = GetCountry(neighbour->GetOwner());
-                chance += neighbour->m_radar * 2.5 * (owner ? owner->m_radarEfficiency : 1.0f);
+                chance += neighbour->m_radar * 2.5 * (owner ? owner->radar_eff : 1.0f);
             }
             if (baseIdle) chance = std::max(chance, 1.0);
             const int draw = VQRand() % 100;
@@ -445,9 +445,9 @@ void BringIntoAlliesWars(int a, int b, bool topLevel) {
             break;
         }
     }
-    if (topLevel && countryB->m_alliance) {
+    if (topLevel && countryB->alliance) {
         std::vector<int> members;
-        for (auto* node = countryB->m_alliance->GetMembers().GetHeadNode(); node; node = node->next)
+        for (auto* node = countryB->alliance->GetMembers().GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value != a) members.push_back(node->value);
         for (int t : members) BringIntoAlliesWars(t, a, false);
     }

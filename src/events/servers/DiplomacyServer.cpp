@@ -70,26 +70,26 @@ void Publish(std::unique_ptr<CVQEvent> event) { CVQEvent::ProcessBroadcastNow(st
 int Round(double value) { return static_cast<int>(std::lround(value)); }
 
 double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
-    double score = b.m_dissent + 2.0;
+    double score = b.dissent + 2.0;
     score += 100.0 * (GetDifficultyModifier(a.GetIndex(), kDifficultyDiplomacy) -
                       GetDifficultyModifier(b.GetIndex(), kDifficultyDiplomacy));
-    score -= a.m_belligerence;
-    score += (a.m_industrialCapacity - b.m_industrialCapacity) / 5;
+    score -= a.belligerence;
+    score += (a.ic - b.ic) / 5;
     if (b.GetRelation(a.GetIndex()).war)
         score -= 85.0;
     else if (b.m_atWarWithAnyone)
         score -= 10.0;
-    if (b.m_alliance) {
-        if (a.m_alliance == b.m_alliance)
+    if (b.alliance) {
+        if (a.alliance == b.alliance)
             score += 20.0;
         else
-            score -= b.m_alliance->GetLeader() == b.GetIndex() ? 150.0 : 99.0;
+            score -= b.alliance->GetLeader() == b.GetIndex() ? 150.0 : 99.0;
     }
-    const int k = 4 - std::abs(a.m_governmentType - b.m_governmentType);
+    const int k = 4 - std::abs(a.policy->GetGovernmentType() - b.policy->GetGovernmentType());
     score += 10.0 * k;
     range = k >= 0 ? 5 : 2;
     score += 100.0 * (a.GetRelationModifierFactor(kModifierInfluence, b.GetIndex()) - 1.0);
-    if (!IsHuman(b.GetIndex()) && b.m_preferences) score -= 9.0 * b.m_preferences->GetResistanceValue(a.GetIndex());
+    if (!IsHuman(b.GetIndex()) && b.ai) score -= 9.0 * b.ai->GetResistanceValue(a.GetIndex());
     return score;
 }
 
@@ -99,11 +99,11 @@ void OnProposal(const CVQEvent& request) {
     if (!a || !b) return;
     const int action = FieldI32(request, 26);
     int answer = VQRand() % 5 + 1;
-    if (action == kActionCoup && a->m_resources[kResourceMoney] > 0.0f) {
+    if (action == kActionCoup && a->money > 0.0f) {
         const int chance = Round(a->GetCoupChance(b->GetIndex()));
         answer = VQRand() % 100 < chance ? 1 : 0;
         if (g_aiAlwaysAccepts && IsHuman(a->GetIndex())) answer = 1;
-    } else if (action == kActionInfluence && a->m_resources[kResourceMoney] > 0.0f) {
+    } else if (action == kActionInfluence && a->money > 0.0f) {
         int range = 5;
         const double score = InfluenceScore(*a, *b, range);
         if (g_aiAlwaysAccepts && !IsHuman(b->GetIndex())) {
@@ -176,9 +176,9 @@ void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
             return;
         case _CVQEVT_REQ_JOIN_ALLIANCE_:
             if (members < 1 || !first || !second || !second->CanJoinAlliance(alliance)) return;
-            if (second->m_alliance)
-                Publish(AllianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, secondId, *second->m_alliance,
-                                      second->m_alliance->GetLeader()));
+            if (second->alliance)
+                Publish(AllianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, secondId, *second->alliance,
+                                      second->alliance->GetLeader()));
             Publish(AllianceEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, firstId, *alliance, secondId));
             Publish(AllianceEvent(_CVQEVT_ALLIANCE_SUB_OFFER_, firstId, *alliance, secondId));
             BringIntoAlliesWars(secondId, firstId, true);
@@ -275,7 +275,7 @@ void OnSetupWar(const CVQEvent& request) {
     const int aId = a->GetIndex();
     const int dId = d->GetIndex();
     // A neutral attacked by one side of the great war joins the other side instead.
-    if (!d->m_alliance && dId != kCountryNoWarTarget && g_global &&
+    if (!d->alliance && dId != kCountryNoWarTarget && g_global &&
         g_global->AreAxisAndAlliesLeadersAtWar() &&
         (g_global->allies->IsMember(aId) || g_global->axis->IsMember(aId))) {
         CVQAlliance* other = g_global->axis->IsMember(aId) ? g_global->allies : g_global->axis;
@@ -318,7 +318,7 @@ void OnLiberation(const CVQEvent& request) {
     std::vector<int> provinces;
     auto consider = [&](int id, bool mustBeHidden) {
         const CProvince* p = GetProvince(id);
-        if (!p || p->GetOwner() != o || id == owner->m_capital || id == owner->m_actingCapital) return;
+        if (!p || p->GetOwner() != o || id == owner->capital || id == owner->capitalFallback) return;
         if (mustBeHidden && p->IsVisibleTo(o)) return;
         if (std::find(provinces.begin(), provinces.end(), id) == provinces.end()) provinces.push_back(id);
     };

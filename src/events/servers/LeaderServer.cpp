@@ -36,8 +36,8 @@ double Distance(const CProvince& a, const CProvince& b) {
 }
 
 int CapitalOrActing(const CVQCountry& country) {
-    const CProvince* capital = GetProvince(country.m_capital);
-    return capital && capital->GetOwner() == country.GetIndex() ? country.m_capital : country.m_actingCapital;
+    const CProvince* capital = GetProvince(country.capital);
+    return capital && capital->GetOwner() == country.GetIndex() ? country.capital : country.capitalFallback;
 }
 
 // The province where a new unit for a leader of the country is raised.
@@ -50,10 +50,10 @@ int BaseProvinceFor(const CVQLeader& leader, const CVQCountry& country) {
         if (const CProvince* p = GetProvince(n); p && p->GetOwner() == own) return n;
     for (const CProvince* p : at->GetAreaProvinces())
         if (p->GetOwner() == own) return p->GetIndex();
-    if (country.m_provinces.empty()) return CapitalOrActing(country);
+    if (country.ownedprovinces.empty()) return CapitalOrActing(country);
     int nearest = 0;
     double best = kNoDistance;
-    for (int id : country.m_provinces) {
+    for (int id : country.ownedprovinces) {
         const CProvince* p = GetProvince(id);
         if (!p) continue;
         const double d = Distance(*at, *p);
@@ -182,7 +182,7 @@ CVQID CVQLeaderServer::FindUnitForLeader(CVQLeader* leader) {
 
     if (leader->m_kind == 1) {
         const CProvince* at = GetProvince(base);
-        if (base == country->m_capital || !at || !at->HasPort()) base = country->GetCapitalProvinceOwnerIndex();
+        if (base == country->capital || !at || !at->HasPort()) base = country->GetCapitalProvinceOwnerIndex();
         at = GetProvince(base);
         if (base < 1 || !at || (!at->HasPort() && !at->IsSea())) return CVQID();
     }

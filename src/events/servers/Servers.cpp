@@ -43,8 +43,8 @@ bool ConvoyRequestPasses(uint16_t type, const CConvoy& convoy, int32_t value) {
     // A count below 0 would turn an addition into a removal past every check, and back.
     if (type >= _CVQEVT_ADD_ESCORTS_ && type <= _CVQEVT_REM_TRANSPORTS_ && value < 0) return false;
     switch (type) {
-        case _CVQEVT_ADD_ESCORTS_: return owner && static_cast<int>(owner->m_freeEscorts) >= value;
-        case _CVQEVT_ADD_TRANSPORTS_: return owner && static_cast<int>(owner->m_freeTransports) >= value;
+        case _CVQEVT_ADD_ESCORTS_: return owner && static_cast<int>(owner->escorts) >= value;
+        case _CVQEVT_ADD_TRANSPORTS_: return owner && static_cast<int>(owner->transports) >= value;
         case _CVQEVT_REM_ESCORTS_: return convoy.m_escorts >= value;
         case _CVQEVT_REM_TRANSPORTS_: return convoy.m_transports >= value;
         default: return true;

@@ -116,9 +116,9 @@ bool AnyName(const CVQCountry& country, F&& matches) {
         for (const auto& division : unit->m_divisions)
             if (matches(division->GetName())) return true;
     }
-    for (const auto& division : country.m_divisions)
+    for (const auto& division : country.divisions)
         if (matches(division->GetName())) return true;
-    for (const auto& item : country.m_production)
+    for (const auto& item : country.developments)
         if (matches(item->GetName())) return true;
     return false;
 }

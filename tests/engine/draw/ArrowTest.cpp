@@ -234,8 +234,10 @@ TEST_F(ArrowTest, ProgressGrowsWithTheTicksAndPassedFollowsTheLeg) {
 }
 
 TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
-    CVQCountry germany(1);
-    CVQCountry france(2);
+    CVQCountry germany;
+    CVQCountry france;
+    germany.SetID(CVQID(kIdTypeCountry, 1));
+    france.SetID(CVQID(kIdTypeCountry, 2));
     g_countries[1] = &germany;
     g_countries[2] = &france;
     germany.GetRelation(2).war = 1;
@@ -245,7 +247,7 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
     g_provinces[2]->m_controller = 1;
     g_provinces[2]->m_area = 5;
     g_provinces[3]->m_area = 6;
-    germany.m_capital = 2;
+    germany.capital = 2;
     SetHour(100);
 
     CVQLandUnit unit(1);
@@ -298,9 +300,10 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
         {"resources from home", 3, 3, 5, false, 2, kArrowConvoySupplyActive},
         {"resources from abroad", 3, 3, 5, false, 3, kArrowConvoyResourceActive},
     };
-    CVQCountry italy(3);
+    CVQCountry italy;
+    italy.SetID(CVQID(kIdTypeCountry, 3));
     g_countries[3] = &italy;
-    italy.m_capital = 2;
+    italy.capital = 2;
     for (const ConvoyCase& c : convoyCases) {
         convoy.m_owner = c.owner;
         convoy.m_path.assign(static_cast<size_t>(c.pathLength), 1);

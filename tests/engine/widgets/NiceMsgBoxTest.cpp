@@ -399,7 +399,8 @@ TEST_F(NiceMsgBoxTest, InterfaceWindowsRouteClicksOfTheirEnabledButtonsById) {
 TEST_F(NiceMsgBoxTest, CountryListsJoinNamesWithCommasAndTheWordForAnd) {
     const char* names[] = {"", "Atria", "Borva", "Cael"};
     for (int id = 1; id <= 3; ++id) {
-        g_countries[id] = new CVQCountry(id);
+        g_countries[id] = new CVQCountry();
+        g_countries[id]->SetID(CVQID(kIdTypeCountry, id));
         g_countries[id]->SetName(names[id]);
     }
     const std::string andText = g_text.Lookup("INVAND");

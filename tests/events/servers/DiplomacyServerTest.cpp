@@ -37,8 +37,8 @@ protected:
 
     // The waiting period the country received toward the target, in total hours; -1 when none.
     int32_t WaitingUntil(int country, int target) {
-        auto it = Country(country).m_diplomacySendHours.find(target);
-        return it == Country(country).m_diplomacySendHours.end() ? -1 : it->second;
+        const CGameDate& date = Country(country).diplomaticdates[target];
+        return date.GetTotalHours() == 0 ? -1 : date.GetTotalHours();
     }
 };
 
@@ -62,7 +62,7 @@ TEST_F(DiplomacyServerTest, TwoCountryRequestsAndTheirExecutions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.request);
         ClearPublished();
-        Country(kEngland).m_diplomacySendHours.clear();
+        std::fill(std::begin(Country(kEngland).diplomaticdates), std::end(Country(kEngland).diplomaticdates), CGameDate());
         auto request = Diplomatic(c.request);
         request->SetI32(Rec::kFirstCountry, kFrance).SetI32(Rec::kSecondCountry, kEngland);
         EXPECT_EQ(Request(std::move(request)), kEventNotHandled);
@@ -142,7 +142,7 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     // Germany leads the Axis, England the Allies, at war; France is neutral.
     g_global->axis = AddAlliance({kGermany, 10});
     g_global->allies = AddAlliance({kEngland, 11});
-    Country(kFrance).m_alliance = nullptr;
+    Country(kFrance).alliance = nullptr;
     CVQWar* greatWar = AddWar({kGermany}, {kEngland});
     auto request = Diplomatic(_CVQEVT_REQ_SETUP_WAR_);
     request->SetI32(Rec::kWarAttacker, kGermany).SetI32(Rec::kWarDefender, kFrance);
@@ -206,7 +206,7 @@ TEST_F(DiplomacyServerTest, JoiningAnAllianceLeavesTheOldOneAndEntersTheAlliesWa
     CVQAlliance* old = AddAlliance({kEngland});
     CVQAlliance* axis = AddAlliance({kGermany});
     AddWar({kGermany}, {kFrance});
-    Country(kEngland).m_alliance = old;
+    Country(kEngland).alliance = old;
     Request(AllianceRequest(_CVQEVT_REQ_JOIN_ALLIANCE_, kGermany, *axis, kEngland));
     EXPECT_EQ(Outcome(), (std::vector<std::pair<int, int>>{{232, kEngland}, {231, kGermany}, {203, kGermany}, {_CVQEVT_JOIN_WAR_, kEngland}}));
 }
@@ -247,7 +247,7 @@ TEST_F(DiplomacyServerTest, PeaceAnswersAndOffers) {
 }
 
 TEST_F(DiplomacyServerTest, ProposalAnswersFromTheSeededGenerator) {
-    Country(kGermany).m_resources[kResourceMoney] = 100.0f;
+    Country(kGermany).money = 100.0f;
     Country(kGermany).m_coupChance = 40;
     struct Case {
         const char* name;
@@ -285,10 +285,10 @@ TEST_F(DiplomacyServerTest, InfluenceScoreDecidesTheChance) {
     // Score: dissent 10 + 2, governments equal (+40), same alliance (+20) = 72.
     CVQCountry& germany = Country(kGermany);
     CVQCountry& england = Country(kEngland);
-    germany.m_resources[kResourceMoney] = 1.0f;
-    england.m_dissent = 10.0f;
+    germany.money = 1.0f;
+    england.dissent = 10.0f;
     AddAlliance({kGermany, kEngland});
-    england.m_preferences = std::make_unique<CVQPreferences>();
+    england.ai = std::make_unique<CVQPreferences>();
     struct Case {
         const char* name;
         float resistance;
@@ -297,7 +297,7 @@ TEST_F(DiplomacyServerTest, InfluenceScoreDecidesTheChance) {
     const Case cases[] = {{"friendly", 0.0f, 72}, {"resisting", 2.0f, 54}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        england.m_preferences->m_resistance[kGermany] = c.resistance;
+        england.ai->m_resistance[kGermany] = c.resistance;
         for (int chanceDraw : {c.score - 1, c.score}) {
             ClearPublished();
             uint32_t seed = 1;
@@ -341,8 +341,8 @@ TEST_F(DiplomacyServerTest, InfluenceUsesTheDiplomacyDifficultyModifierWithItsFl
     // Score without modifiers: 72 (as above); the draw is 80.
     CVQCountry& germany = Country(kGermany);
     CVQCountry& england = Country(kEngland);
-    germany.m_resources[kResourceMoney] = 1.0f;
-    england.m_dissent = 10.0f;
+    germany.money = 1.0f;
+    england.dissent = 10.0f;
     AddAlliance({kGermany, kEngland});
     struct Case {
         const char* name;
@@ -432,7 +432,7 @@ TEST_F(DiplomacyServerTest, SplitWarAndTechnologyGift) {
 TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     constexpr int kNew = 20;
     g_global->countryCreationInfo[kNew].minimum = {3, 4};
-    Country(kFrance).m_capital = 4;
+    Country(kFrance).capital = 4;
     CVQUnit* garrison = AddUnit(kUnitLand, kFrance, 3, 1);
     auto liberate = Diplomatic(_CVQEVT_LIBERATE_VASSAL_);
     liberate->SetI32(Rec::kFirstCountry, kNew).SetI32(Rec::kSecondCountry, kFrance).SetU8(34, 1);

@@ -108,8 +108,8 @@ TEST_F(ProductionServerTest, StartProjectChecksApplicationAndTeam) {
         SCOPED_TRACE(c.name);
         ClearPublished();
         otherProject.SetTeam(c.busy ? team : nullptr);
-        germany.m_techapps.RemoveAll();
-        if (c.known) germany.m_techapps.AddTail(application.GetID());
+        germany.techapps.RemoveAll();
+        if (c.known) germany.techapps.AddTail(application.GetID());
         auto request = Make(_CVQEVT_START_PROJECT_, kServerProduction);
         request->SetID(Rec::kProjectCountry, CVQID(kIdTypeCountry, kGermany))
             .SetID(Rec::kProjectApplication, application.GetID())
@@ -117,7 +117,7 @@ TEST_F(ProductionServerTest, StartProjectChecksApplicationAndTeam) {
         Request(std::move(request));
         EXPECT_EQ(PublishedOf(_CVQEVT_START_PROJECT_).size(), c.started ? 1u : 0u);
     }
-    germany.m_techapps.RemoveAll();
+    germany.techapps.RemoveAll();
 }
 
 TEST_F(ProductionServerTest, ExecutionsAndOtherTypesSentToTheServerAreIgnored) {
@@ -156,8 +156,8 @@ protected:
 };
 
 TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
-    Country(kGermany).m_freeEscorts = 2.9f;
-    Country(kGermany).m_freeTransports = 5.0f;
+    Country(kGermany).escorts = 2.9f;
+    Country(kGermany).transports = 5.0f;
     CConvoy* convoy = MakeConvoy(3, 1);
     struct Case {
         uint16_t type;

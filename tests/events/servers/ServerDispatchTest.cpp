@@ -35,7 +35,7 @@ public:
 // Logs the outcomes that the function servers (1, 5, 7, 8) publish to it.
 class CLoggingCountry : public CVQCountry {
 public:
-    explicit CLoggingCountry(int id) : CVQCountry(id) {}
+    explicit CLoggingCountry(int id) { SetID(CVQID(kIdTypeCountry, id)); }
     int HandleEvent(CVQEvent* event) override {
         DispatchLog().push_back("country:" + std::to_string(event->GetType()));
         return CVQCountry::HandleEvent(event);

@@ -73,10 +73,10 @@ TEST_F(ServerNamesTest, UsedNamesAreFoundWithoutRegardToCase) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
     army->SetName("Alpha Army");
     army->m_divisions[0]->SetName("1st Inf. Division");
-    Country(kGermany).m_divisions.push_back(std::make_unique<CDivision>(0, "Loose Division"));
+    Country(kGermany).divisions.push_back(std::make_unique<CDivision>(0, "Loose Division"));
     auto item = std::make_unique<CDevelopment>();
     item->SetName("Item In Production");
-    Country(kGermany).m_production.push_back(std::move(item));
+    Country(kGermany).developments.push_back(std::move(item));
     struct Case {
         const char* name;
         bool used;
@@ -201,7 +201,7 @@ TEST_F(LeaderServerTest, NewLeaderIsSentToThePeersAndTakesCommand) {
         EXPECT_EQ(published[1].ID(Rec::kActivateUnit), unit->GetID());
         ASSERT_NE(unit->m_leader, nullptr);
         EXPECT_EQ(published[1].ID(Rec::kActivateLeader), unit->m_leader->GetID());
-        EXPECT_TRUE(Country(kGermany).m_leaders.Contains(unit->m_leader));
+        EXPECT_TRUE(Country(kGermany).leadertable.Contains(unit->m_leader));
     }
 }
 
@@ -244,8 +244,8 @@ TEST_F(LeaderServerTest, ArrivingLeadersFindOrRaiseTheirUnits) {
         SCOPED_TRACE(c.name);
         ClearPublished();
         CVQCountry& france = Country(kFrance);
-        france.m_capital = 3;
-        france.m_provinces = {3, 4};
+        france.capital = 3;
+        france.ownedprovinces = {3, 4};
         g_provinces[4]->m_hasPort = c.port;
         CVQUnit* air = nullptr;
         if (c.airUnit) {

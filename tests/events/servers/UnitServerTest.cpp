@@ -378,7 +378,7 @@ TEST_F(UnitServerTest, UnitThatMayNotStayGivesUpItsDivisionsAndIsDisbanded) {
     RunQueued();
     EXPECT_EQ(PublishedOf(_CVQEVT_DISBAND_UNIT_).size(), 1u);
     EXPECT_EQ(CVQUnit::Find(id), nullptr);
-    EXPECT_EQ(Country(kGermany).m_divisions.size(), 2u);
+    EXPECT_EQ(Country(kGermany).divisions.size(), 2u);
 }
 
 }  // namespace

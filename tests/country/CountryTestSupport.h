@@ -1,0 +1,114 @@
+// Shared helpers of the country tests: countries entered in g_countries under their ids and
+// removed again, a rules object with unit models, provinces at map positions, texts, and script
+// blocks written to text and read back.
+#pragma once
+
+#include "../rules/RulesTestSupport.h"
+
+#include "core/Identity.h"
+#include "core/ScriptTree.h"
+#include "core/Text.h"
+#include "country/Country.h"
+#include "country/DomesticPolicy.h"
+#include "persistence/ScriptReader.h"
+#include "persistence/ScriptWriter.h"
+#include "rules/Global.h"
+#include "world/Province.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A computer-run country.
+class CTestAICountry : public CVQCountry {
+public:
+    bool IsAI() const override { return true; }
+};
+
+class CCountryWorld {
+public:
+    CCountryWorld() { BuildKeywordMap(); }
+    ~CCountryWorld() {
+        for (CVQCountry*& entry : g_countries)
+            if (entry && Owns(entry)) entry = nullptr;
+        m_countries.clear();
+        g_provinces.clear();
+        for (int& flag : g_humanPlayerFlags) flag = 0;
+        for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), 4);
+        g_policyChangesFree = false;
+        if (g_global == m_global.get()) g_global = nullptr;
+        ResetIdentityMaps();
+    }
+
+    template <class T = CVQCountry>
+    T& AddCountry(int id) {
+        auto country = std::make_unique<T>();
+        country->SetID(CVQID(kIdTypeCountry, id));
+        T& made = *country;
+        g_countries[id] = country.get();
+        m_countries.push_back(std::move(country));
+        return made;
+    }
+
+    // A rules object with the misc economy values the policy reads.
+    CVQGlobal& Rules() {
+        if (!m_global) {
+            m_global = std::make_unique<CVQGlobal>();
+            g_global = m_global.get();
+        }
+        return *m_global;
+    }
+
+    // Provinces 0..count - 1, land, at the origin.
+    void MakeProvinces(int count) {
+        g_provinces.clear();
+        for (int id = 0; id < count; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+    }
+    CProvince& Province(int id) { return *g_provinces[static_cast<size_t>(id)]; }
+
+    // Deletes the country now, as the end of the game does.
+    void Destroy(CVQCountry& country) {
+        for (auto it = m_countries.begin(); it != m_countries.end(); ++it)
+            if (it->get() == &country) {
+                m_countries.erase(it);
+                return;
+            }
+    }
+
+private:
+    bool Owns(const CVQCountry* country) const {
+        for (const auto& owned : m_countries)
+            if (owned.get() == country) return true;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<CVQCountry>> m_countries;
+    std::unique_ptr<CVQGlobal> m_global;
+};
+
+// Stores texts for keys; the test binary's text table keeps them.
+inline void StoreTexts(std::initializer_list<std::pair<const char*, const char*>> texts) {
+    for (const auto& [key, text] : texts) g_text.Store(key, text);
+}
+
+// The tree printed as script text (the tree is released).
+inline std::string Printed(CLSList* tree, CWorkFolder& folder) {
+    {
+        CScriptWriter writer;
+        EXPECT_TRUE(writer.Open("block.txt"));
+        tree->Write(writer, 0);
+        EXPECT_TRUE(writer.Close());
+    }
+    CLScript::Release(tree);
+    return folder.Read("block.txt");
+}
+
+// A reader over a block's printed text placed after its opening brace.
+inline void OpenBody(CScriptReader& reader, const std::string& printed) {
+    std::string body = printed;
+    const size_t brace = body.find('{');
+    if (brace != std::string::npos) body.erase(0, brace + 1);
+    reader.OpenText(body, "block.txt");
+}
