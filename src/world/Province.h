@@ -99,7 +99,8 @@ public:
     // The id of the owner or controller; kNoCountry when there is none.
     int GetOwnerId() const;
     int GetControllerId() const;
-    // Stores the new owner (controller) and the date of the change.
+    // Store the new owner (controller) and the date of the change. The bookkeeping of a full
+    // change of hands (the countries' province lists, areas, units) is not done here yet.
     void SetOwner(CVQCountry* newOwner);
     void SetController(CVQCountry* newController);
 
