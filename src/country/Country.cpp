@@ -57,9 +57,10 @@ const CProvince* ProvinceOrNull(int id) {
     return id > 0 ? GetProvince(id) : nullptr;
 }
 
-// The province's area; 0 when it has none.
+// The province's area record; 0 when it has none. The area graph of the controllers replaces
+// the fixed area table here once it exists.
 int AreaOf(const CProvince* province) {
-    return province ? province->m_area : 0;
+    return province ? province->areaIndex : kAreaNone;
 }
 
 CDivision* FindDivision(const CVQID& id) {
@@ -67,18 +68,6 @@ CDivision* FindDivision(const CVQID& id) {
 }
 
 }  // namespace
-
-float ProvinceDistance(int a, int b) {
-    if (a == b) return 0.0f;
-    const CProvince* first = GetProvince(a);
-    const CProvince* second = GetProvince(b);
-    if (!first || !second) return 0.0f;
-    double dx = std::abs(first->m_centreX - second->m_centreX);
-    if (dx > kMapWidth / 2) dx = kMapWidth - dx;  // the map wraps east to west
-    const double dy = first->m_centreY - second->m_centreY;
-    const float straight = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    return straight / 100.0f * 0.66f;
-}
 
 CVQCountry::CVQCountry() {
     // Identity {0, 0} until the factory sets it; the lists start empty.
@@ -294,7 +283,7 @@ bool CVQCountry::MayEnterTerritoryOf(int countryId) const {
 
 int CVQCountry::GetCapitalProvince() const {
     const CProvince* province = ProvinceOrNull(capital);
-    return province && province->GetController() == GetIndex() ? capital : capitalFallback;
+    return province && province->GetControllerId() == GetIndex() ? capital : capitalFallback;
 }
 
 int CVQCountry::GetCapitalArea() const {
@@ -305,7 +294,7 @@ bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
     const int area = AreaOf(province);
     if (area == 0) return false;  // a province without an area is in no capital's area
     if (area == GetCapitalArea()) return true;
-    const int owner = province->GetOwner();
+    const int owner = province->GetOwnerId();
     const CVQCountry* other = owner == GetIndex() ? nullptr : GetCountry(owner);
     return other && !GetRelation(owner).war && area == other->GetCapitalArea();
 }
@@ -313,7 +302,7 @@ bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
 int CVQCountry::GetFirstPortProvince() const {
     for (int id : ownedprovinces) {
         const CProvince* province = ProvinceOrNull(id);
-        if (province && province->HasPort() && province->GetController() == GetIndex()) return id;
+        if (province && province->HasPort() && province->GetControllerId() == GetIndex()) return id;
     }
     return 0;
 }
@@ -347,7 +336,7 @@ bool CVQCountry::ResetCapital() {
     if (own == 0 || own == kPseudoCountry || own == kRebelCountry) return false;
     auto controls = [own](int id) {
         const CProvince* province = ProvinceOrNull(id);
-        return province && province->GetController() == own;
+        return province && province->GetControllerId() == own;
     };
     if (controls(capital) || controls(capitalFallback)) return false;
     capitalFallback = capital;
@@ -400,7 +389,7 @@ float CVQCountry::GetRelationModifierFactor(int category, int other) const {
 int CVQCountry::GetCapitalProvinceOwnerIndex() const {
     for (int id : ownedprovinces) {
         const CProvince* province = GetProvince(id);
-        if (province && province->HasPort() && province->GetOwner() == GetIndex()) return id;
+        if (province && province->HasPort() && province->GetOwnerId() == GetIndex()) return id;
     }
     return 0;
 }

@@ -75,10 +75,6 @@ constexpr int kIdeaSlots = 3;
 // A strategic move that cannot be made in any time worth counting.
 constexpr int kMaxTravelDays = 9999;
 
-// The distance between two provinces by their map positions: the short way round the map's
-// east-west seam, in the map's distance unit; 0 for the same province or a missing one.
-float ProvinceDistance(int a, int b);
-
 class CVQCountry : public CVQObj, public CVQStaticObject {
 public:
     // A country with every default; its identity stays {0, 0} until the factory sets it.

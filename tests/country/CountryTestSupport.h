@@ -3,6 +3,7 @@
 // blocks written to text and read back.
 #pragma once
 
+#include "ProvinceFixture.h"
 #include "../rules/RulesTestSupport.h"
 
 #include "core/Identity.h"
@@ -34,7 +35,7 @@ public:
         for (CVQCountry*& entry : g_countries)
             if (entry && Owns(entry)) entry = nullptr;
         m_countries.clear();
-        g_provinces.clear();
+        m_map.reset();
         for (int& flag : g_humanPlayerFlags) flag = 0;
         for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), 4);
         g_policyChangesFree = false;
@@ -61,12 +62,14 @@ public:
         return *m_global;
     }
 
-    // Provinces 0..count - 1, land, at the origin.
+    // Provinces 1..count - 1 clear land without an area, at the origin (0 is the sea).
     void MakeProvinces(int count) {
-        g_provinces.clear();
-        for (int id = 0; id < count; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+        m_map.reset();
+        m_map = std::make_unique<CProvinceFixture>(count);
+        for (int id = 1; id < count; ++id) m_map->SetRow(id, {kTerrainClear, kAreaNone, CPoint()});
     }
-    CProvince& Province(int id) { return *g_provinces[static_cast<size_t>(id)]; }
+    CProvince& Province(int id) { return (*m_map)[id]; }
+    CProvinceFixture& Map() { return *m_map; }
 
     // Deletes the country now, as the end of the game does.
     void Destroy(CVQCountry& country) {
@@ -78,6 +81,7 @@ public:
     }
 
 private:
+    std::unique_ptr<CProvinceFixture> m_map;
     bool Owns(const CVQCountry* country) const {
         for (const auto& owned : m_countries)
             if (owned.get() == country) return true;

@@ -65,12 +65,10 @@ TEST_F(PredicatesTest, TerritoryIsOpenToSelfAlliesSameSideOverlordAndPuppet) {
 
 TEST_F(PredicatesTest, ProvinceDistanceTakesTheShortWayAcrossTheSeam) {
     m_world.MakeProvinces(5);
-    m_world.Province(1).m_centreX = 100;
-    m_world.Province(2).m_centreX = 29100;  // 29,000 to the east, 952 across the seam
-    m_world.Province(3).m_centreX = 100;
-    m_world.Province(3).m_centreY = 300;
-    m_world.Province(4).m_centreX = 400;
-    m_world.Province(4).m_centreY = 400;
+    m_world.Map().SetRow(1, {kTerrainClear, kAreaNone, CPoint(100, 0)});
+    m_world.Map().SetRow(2, {kTerrainClear, kAreaNone, CPoint(29100, 0)});  // 29,000 east, 952 across the seam
+    m_world.Map().SetRow(3, {kTerrainClear, kAreaNone, CPoint(100, 300)});
+    m_world.Map().SetRow(4, {kTerrainClear, kAreaNone, CPoint(400, 400)});
     EXPECT_NEAR(ProvinceDistance(1, 2), 6.2832f, 1e-4f);
     EXPECT_NEAR(ProvinceDistance(2, 1), 6.2832f, 1e-4f);
     EXPECT_NEAR(ProvinceDistance(1, 3), 1.98f, 1e-4f);
@@ -81,7 +79,7 @@ TEST_F(PredicatesTest, ProvinceDistanceTakesTheShortWayAcrossTheSeam) {
 
 TEST_F(PredicatesTest, CapitalDistancesNeedBothCapitals) {
     m_world.MakeProvinces(3);
-    m_world.Province(2).m_centreX = 1000;
+    m_world.Map().SetRow(2, {kTerrainClear, kAreaNone, CPoint(1000, 0)});
     CVQCountry& a = m_world.AddCountry(1);
     CVQCountry& b = m_world.AddCountry(2);
     m_world.AddCountry(3);  // no capital
@@ -96,7 +94,7 @@ TEST_F(PredicatesTest, CapitalDistancesNeedBothCapitals) {
 
 TEST_F(PredicatesTest, TravelDaysOfAStrategicMove) {
     m_world.MakeProvinces(3);
-    m_world.Province(2).m_centreX = 20000;  // 9,952 across the seam: 65.6832
+    m_world.Map().SetRow(2, {kTerrainClear, kAreaNone, CPoint(20000, 0)});  // 9,952 across the seam: 65.6832
     CVQCountry& country = m_world.AddCountry(1);
     CVQUnit* unit = country.AdoptUnit(MakeUnit(kUnitLand, 1));
     unit->SetLocation(1);
@@ -137,8 +135,8 @@ TEST_F(PredicatesTest, CapitalIsTheFallbackWhileAnotherControlsIt) {
     m_world.AddCountry(2);
     country.capital = 1;
     country.capitalFallback = 3;
-    m_world.Province(1).m_area = 7;
-    m_world.Province(3).m_area = 8;
+    m_world.Province(1).SetGroups(7, 0, 0, 0);
+    m_world.Province(3).SetGroups(8, 0, 0, 0);
     m_world.Province(1).AssignController(&country);
     EXPECT_EQ(country.GetCapitalProvince(), 1);
     EXPECT_EQ(country.GetCapitalArea(), 7);
@@ -155,16 +153,16 @@ TEST_F(PredicatesTest, FriendlyCapitalAreaNeedsAnAreaAndPeace) {
     a.capital = 1;
     b.capital = 2;
     c.capital = 3;  // has no area
-    m_world.Province(1).m_area = 10;
-    m_world.Province(2).m_area = 20;
+    m_world.Province(1).SetGroups(10, 0, 0, 0);
+    m_world.Province(2).SetGroups(20, 0, 0, 0);
     for (int id : {1, 4}) m_world.Province(id).AssignController(&a);
     m_world.Province(2).AssignController(&b);
     m_world.Province(3).AssignController(&c);
-    m_world.Province(4).m_area = 10;
-    m_world.Province(5).m_area = 20;
+    m_world.Province(4).SetGroups(10, 0, 0, 0);
+    m_world.Province(5).SetGroups(20, 0, 0, 0);
     m_world.Province(5).AssignOwner(&b);
     m_world.Province(6).AssignOwner(&c);  // no area, like its owner's capital
-    m_world.Province(7).m_area = 20;
+    m_world.Province(7).SetGroups(20, 0, 0, 0);
     m_world.Province(7).AssignOwner(&c);
     EXPECT_TRUE(a.IsInFriendlyCapitalArea(&m_world.Province(4)));
     EXPECT_TRUE(a.IsInFriendlyCapitalArea(&m_world.Province(5)));
@@ -180,11 +178,11 @@ TEST_F(PredicatesTest, FirstPortProvinceIsOwnedAndControlled) {
     CVQCountry& country = m_world.AddCountry(1);
     CVQCountry& other = m_world.AddCountry(2);
     for (int id : {1, 2, 3, 4}) m_world.Province(id).AssignOwner(&country);
-    m_world.Province(2).m_hasPort = true;
+    m_world.Map().SetPort(2, 1);
     m_world.Province(2).AssignController(&other);
     m_world.Province(3).AssignController(&country);
     EXPECT_EQ(country.GetFirstPortProvince(), 0);
-    m_world.Province(4).m_hasPort = true;
+    m_world.Map().SetPort(4, 1);
     m_world.Province(4).AssignController(&country);
     EXPECT_EQ(country.GetFirstPortProvince(), 4);
 }
@@ -200,10 +198,10 @@ TEST_F(PredicatesTest, OwnerAndControllerListsFollowTheAssignments) {
     m_world.Province(1).AssignOwner(&b);
     EXPECT_EQ(a.ownedprovinces, (std::vector<int>{2}));
     EXPECT_EQ(b.ownedprovinces, (std::vector<int>{1}));
-    EXPECT_EQ(m_world.Province(1).GetOwner(), 2);
+    EXPECT_EQ(m_world.Province(1).GetOwnerId(), 2);
     m_world.Province(2).AssignOwner(nullptr);
     EXPECT_TRUE(a.ownedprovinces.empty());
-    EXPECT_EQ(m_world.Province(2).GetOwner(), kNoCountry);
+    EXPECT_EQ(m_world.Province(2).GetOwnerId(), kNoCountry);
     m_world.Province(1).AssignController(&a);
     m_world.Province(1).AssignController(&b);
     EXPECT_TRUE(a.controlledprovinces.empty());
