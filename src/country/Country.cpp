@@ -26,7 +26,10 @@ CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(Looku
 
 }  // namespace
 
-CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) { SetID(CVQID(kIdTypeCountry, countryId)); }
+CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) {
+    SetID(CVQID(kIdTypeCountry, countryId));
+    m_pairFactor.fill(1.0f);
+}
 
 CVQCountry::~CVQCountry() {
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) delete node->value;

@@ -21,6 +21,8 @@
 
 class CDivision;
 class CDevelopment;
+class CTechnologyTeam;
+class CVQTreaty;
 class CVQAlliance;
 class CVQLeader;
 class CVQPreferences;
@@ -31,6 +33,8 @@ class CVQSelectedUnitList;
 // One country's relation entry toward another.
 struct SRelationEntry {
     uint8_t war = 0;          // at war
+    uint8_t trade = 0;          // a trade agreement holds between the two
+    uint8_t nonAggression = 0;  // a non-aggression pact holds between the two
     uint8_t warCancel = 0;    // cancels the war byte
     uint8_t warDeclared = 0;  // set when a war declaration is passed on
     uint8_t invited = 0;      // set when an invitation or a request to join is passed on
@@ -138,6 +142,16 @@ public:
     std::array<const CMinisterPersonality*, 3> m_nationalIdeas{};
     std::array<CGameDate, 3> m_ideaChanged{};
     CVQDomesticPolicy m_policy;
+
+    // What the pools and the treaty upkeep keep in a country (none of these lists owns).
+    CList<CVQLeader*> m_dormantLeaders;       // leaders commanding no unit
+    CList<CTechnologyTeam*> m_techTeams;      // the country's research teams
+    CList<CVQTreaty*> m_treaties;             // the trade agreements it takes part in, rebuilt daily
+    std::array<float, kCountryCount> m_pairFactor;  // per other country, how well trade reaches it
+    // Daily trade balances by resource index (0 oil .. 5 supplies), emptied every day.
+    std::array<float, 6> m_resTradeOut{};
+    std::array<float, 6> m_resTradeIn{};
+    std::array<float, 6> m_resTradeShipped{};
 
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).

@@ -1,0 +1,136 @@
+// The daily treaty upkeep and the settlement of the trade agreements carried over land.
+#include "rules/Global.h"
+
+#include "country/Country.h"
+#include "country/Treaty.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "military/Unit.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kActionCancelTradeAgreement = 22;
+constexpr int kStatusCancelRequest = 3;
+constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
+
+void PostConvoyCancel(const CVQID& convoy) {
+    CVQIdentityEventData record;
+    record.header.type = _CVQEVT_CONVOY_CANCEL_;
+    record.header.addressee = g_allServersID;
+    record.object = convoy;
+    CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
+}
+
+void PostCancelRequest(const CVQTreaty& treaty) {
+    CVQDiplomaticEventData record;
+    record.header.type = _CVQEVT_DIPLOMATIC_EVENT_;
+    record.header.addressee = kDiplomacyServer;
+    record.action = kActionCancelTradeAgreement;
+    record.status = kStatusCancelRequest;
+    record.actor = treaty.m_country1;
+    record.target = treaty.m_country2;
+    record.answer = 0;
+    record.created = treaty.GetID();
+    CVQEvent::PostRequest(std::make_unique<CVQDiplomaticEvent>(record));
+}
+
+}  // namespace
+
+void CVQGlobal::ResetCountryNeighbourFlags() {
+    for (int a = 0; a < kCountryCount; ++a) {
+        CVQCountry* country = GetCountry(a);
+        if (!country) continue;
+        country->m_treaties.RemoveAll();
+        for (int b = 0; b < kCountryCount; ++b) {
+            CVQCountry* other = GetCountry(b);
+            if (!other) continue;
+            country->GetRelation(b).trade = country->GetRelation(b).nonAggression = 0;
+            other->GetRelation(a).trade = other->GetRelation(a).nonAggression = 0;
+        }
+    }
+    for (auto* node = treaties.GetHeadNode(); node;) {
+        auto* next = node->next;
+        CVQTreaty* treaty = node->value;
+        node = next;
+        if (!treaty) continue;
+        CVQCountry* first = GetCountry(treaty->m_country1);
+        CVQCountry* second = GetCountry(treaty->m_country2);
+        bool keep = true;
+        if (first && second) {
+            SRelationEntry& forward = first->GetRelation(treaty->m_country2);
+            SRelationEntry& backward = second->GetRelation(treaty->m_country1);
+            if (treaty->m_type == CVQTreaty::kTrade) {
+                forward.trade = backward.trade = 1;
+                first->m_treaties.AddTail(treaty);
+                second->m_treaties.AddTail(treaty);
+            } else if (treaty->m_type == CVQTreaty::kNonAggression) {
+                forward.nonAggression = backward.nonAggression = 1;
+            } else {
+                keep = !forward.war;
+            }
+        } else {
+            if (treaty->m_type == CVQTreaty::kTrade && treaty->m_isOversea &&
+                dynamic_cast<CConvoy*>(LookupDynamicObject(treaty->m_tradeConvoyId)))
+                PostConvoyCancel(treaty->m_tradeConvoyId);
+            keep = false;
+        }
+        if (!keep) {
+            treaties.Remove(treaty);
+            delete treaty;
+        }
+    }
+}
+
+void CVQGlobal::CheckDiplomaticPaths() {
+    for (auto it = treaties.Begin(); it.IsValid();) {
+        CVQTreaty* treaty = it.Next().Get();
+        if (!treaty || treaty->m_type != CVQTreaty::kTrade) continue;
+        const int a = treaty->m_country1;
+        const int b = treaty->m_country2;
+        CVQCountry* first = GetCountry(a);
+        CVQCountry* second = GetCountry(b);
+        // The upkeep drops treaties of countries that are gone before the settlement runs.
+        if (!first || !second) continue;
+        const SRelationEntry& relation = first->GetRelation(b);
+        if (a != b && (a == kRebelCountry || b == kRebelCountry || (relation.war && !relation.nonAggression))) {
+            PostCancelRequest(*treaty);
+            continue;
+        }
+        if (treaty->m_isOversea) continue;
+        first->GetRelation(b).trade = 1;
+        second->GetRelation(a).trade = 1;
+        bool feasible = true;
+        for (int i = 0; i < 6; ++i) {
+            const float x = treaty->m_amounts[i];
+            if (x < 0 && std::fabs(x) > first->m_resources[i]) feasible = false;
+            if (x > 0 && x > second->m_resources[i]) feasible = false;
+        }
+        if (!feasible) {
+            treaty->m_active = false;
+            for (int i = 0; i < 6; ++i) {
+                const float x = treaty->m_amounts[i];
+                if (x < 0) first->m_resTradeOut[i] += std::fabs(x);
+                if (x > 0) second->m_resTradeOut[i] += x;
+            }
+            continue;
+        }
+        treaty->m_active = true;
+        treaty->m_efficiency = (second->m_pairFactor[a] + first->m_pairFactor[b]) * 0.5f;
+        const float e = treaty->m_efficiency;
+        for (int i = 0; i < 6; ++i) {
+            const float x = treaty->m_amounts[i];
+            CVQCountry* giver = x < 0 ? first : second;
+            CVQCountry* taker = x < 0 ? second : first;
+            const float amount = std::fabs(x);
+            if (x == 0) continue;
+            giver->m_resources[i] -= amount;
+            giver->m_resTradeOut[i] += amount;
+            taker->m_resources[i] += e * amount;
+            taker->m_resTradeIn[i] += e * amount;
+            giver->m_resTradeShipped[i] += amount;
+        }
+    }
+}
