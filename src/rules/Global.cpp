@@ -42,7 +42,12 @@ void DropUnknownProvinces(std::vector<int>& ids, const char* tag, const CTokenSt
 }  // namespace
 
 CVQGlobal::CVQGlobal() = default;
-CVQGlobal::~CVQGlobal() = default;
+
+CVQGlobal::~CVQGlobal() {
+    for (auto it = treaties.Begin(); it.IsValid();) delete it.Next().Get();
+    treaties.RemoveAll();
+    EmptyPools();
+}
 
 void CVQGlobal::Load() {
     if (!unitSprite) unitSprite = std::make_unique<CUnitSprite>();

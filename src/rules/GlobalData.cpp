@@ -186,7 +186,7 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 reader->SkipBlock();
                 break;
             case kKeywordWeather:
-                if (isBlock) ReadWeatherBlock(*reader);
+                if (isBlock) ReadWeatherBlock(*reader, weatherStatic);
                 break;
             case kKeywordFlags:
                 requireBlock();
@@ -243,7 +243,7 @@ CLSList* CVQGlobal::ToScript() {
     if (g_fantasyScenario) list->Add(new CLSymbol(kKeywordDesc, new CLString("fantasy")));
     for (auto it = treaties.Begin(); it.IsValid();)
         if (CVQTreaty* treaty = it.Next().Get()) list->Add(new CLSymbol(kKeywordTreaty, treaty->ToScript()));
-    list->Add(new CLSymbol(kKeywordWeather, WriteWeatherBlock()));
+    list->Add(new CLSymbol(kKeywordWeather, WriteWeatherBlock(weatherStatic)));
     if (flags) list->Add(new CLSymbol(kKeywordFlags, flags->BuildScript()));
     for (int kind = 0; kind < 4; ++kind) {
         for (int country = 0; country < 444; ++country) {

@@ -295,7 +295,7 @@ void CVQGlobal::ReadMinisterFile(const char* path, int filter) {
             const std::string header = table.Cell();
             const int code = CabinetFromHeader(header);
             if (code < 0)
-                ShowCriticalError("Ministerfile corrupt: %s\n%s", header.c_str(), path);
+                ShowCriticalError("Ministerfile corrupt: %s", path);
             else
                 section = code;
             continue;

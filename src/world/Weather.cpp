@@ -114,14 +114,14 @@ CWeatherPattern* AddWeatherPattern() {
     return g_weatherPatterns.back().get();
 }
 
-CLSList* WriteWeatherBlock() {
+CLSList* WriteWeatherBlock(bool weatherStatic) {
     auto* list = new CLSList;
-    if (g_global && g_global->weatherStatic) list->Add(new CLSymbol(kKeywordWeatherStatic, new CLBool(true)));
+    if (weatherStatic) list->Add(new CLSymbol(kKeywordWeatherStatic, new CLBool(true)));
     for (const auto& pattern : g_weatherPatterns) list->Add(new CLSymbol(kKeywordPattern, pattern->ToScript()));
     return list;
 }
 
-int ReadWeatherBlock(CScriptReader& reader) {
+int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
     for (;;) {
         const int result = reader.ReadAssignment();
         if (result != 1) {
@@ -130,7 +130,7 @@ int ReadWeatherBlock(CScriptReader& reader) {
         }
         const int32_t key = reader.GetKey().GetId();
         if (key == kKeywordWeatherStatic) {
-            if (g_global) g_global->weatherStatic = reader.GetValue().GetId() == kKeywordYes;
+            weatherStatic = reader.GetValue().GetId() == kKeywordYes;
         } else if (key == kKeywordPattern && reader.GetValue().Is(kTokenOpenBrace)) {
             AddWeatherPattern()->Read(&reader);
         } else {

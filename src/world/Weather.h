@@ -47,9 +47,10 @@ extern std::vector<std::unique_ptr<CWeatherPattern>> g_weatherPatterns;
 // Appends a new pattern with a new identity and answers it.
 CWeatherPattern* AddWeatherPattern();
 // The "weather" section: "static" = yes when the weather is static, then one "pattern" each.
-CLSList* WriteWeatherBlock();
-// Reads a "weather" section after its "{" up to and including its "}"; answers 0.
-int ReadWeatherBlock(CScriptReader& reader);
+CLSList* WriteWeatherBlock(bool weatherStatic);
+// Reads a "weather" section after its "{" up to and including its "}" into the patterns and
+// the static flag; answers 0.
+int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic);
 
 // The localised name of a weather code; empty for any other number.
 std::string GetWeatherText(int code);
