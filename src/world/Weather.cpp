@@ -140,10 +140,14 @@ int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
     return 0;
 }
 
-std::string GetWeatherText(int code) {
-    static constexpr const char* kKeys[] = {"WEATHER_CLEAR",  "WEATHER_FROZEN",   "WEATHER_RAINING",
-                                            "WEATHER_SNOWING", "WEATHER_STORM",   "WEATHER_BLIZZARD",
+const char* WeatherTextKey(int code) {
+    static constexpr const char* kKeys[] = {"WEATHER_CLEAR",   "WEATHER_FROZEN", "WEATHER_RAINING",
+                                            "WEATHER_SNOWING", "WEATHER_STORM",  "WEATHER_BLIZZARD",
                                             "WEATHER_MUDDY"};
-    if (code < 0 || code > 6) return {};
-    return g_text.Lookup(kKeys[code]);
+    return code >= 0 && code <= 6 ? kKeys[code] : nullptr;
+}
+
+std::string GetWeatherText(int code) {
+    const char* key = WeatherTextKey(code);
+    return key ? g_text.Lookup(key) : std::string();
 }

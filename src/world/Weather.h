@@ -54,3 +54,5 @@ int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic);
 
 // The localised name of a weather code; empty for any other number.
 std::string GetWeatherText(int code);
+// The text key of a weather code; null for any other number.
+const char* WeatherTextKey(int code);
