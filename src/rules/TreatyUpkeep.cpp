@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -40,15 +41,15 @@ void PostCancelRequest(const CVQTreaty& treaty) {
 }  // namespace
 
 void CVQGlobal::ResetCountryNeighbourFlags() {
-    for (int a = 0; a < kCountryCount; ++a) {
-        CVQCountry* country = GetCountry(a);
-        if (!country) continue;
+    std::vector<CVQCountry*> existing;
+    for (int a = 0; a < kCountryCount; ++a)
+        if (CVQCountry* country = GetCountry(a)) existing.push_back(country);
+    // Every pair of existing countries is cleared both ways, so one direction per entry does.
+    for (CVQCountry* country : existing) {
         country->m_treaties.RemoveAll();
-        for (int b = 0; b < kCountryCount; ++b) {
-            CVQCountry* other = GetCountry(b);
-            if (!other) continue;
-            country->GetRelation(b).trade = country->GetRelation(b).nonAggression = 0;
-            other->GetRelation(a).trade = other->GetRelation(a).nonAggression = 0;
+        for (CVQCountry* other : existing) {
+            SRelationEntry& relation = country->GetRelation(other->GetIndex());
+            relation.trade = relation.nonAggression = 0;
         }
     }
     for (auto* node = treaties.GetHeadNode(); node;) {
