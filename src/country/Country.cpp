@@ -28,7 +28,7 @@ CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(Looku
 
 CVQCountry::CVQCountry(int countryId) : m_relations(kCountryCount) {
     SetID(CVQID(kIdTypeCountry, countryId));
-    m_pairFactor.fill(1.0f);
+    std::fill(std::begin(pairFactor), std::end(pairFactor), 1.0f);
 }
 
 CVQCountry::~CVQCountry() {

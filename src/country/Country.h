@@ -144,14 +144,14 @@ public:
     CVQDomesticPolicy m_policy;
 
     // What the pools and the treaty upkeep keep in a country (none of these lists owns).
-    CList<CVQLeader*> m_dormantLeaders;       // leaders commanding no unit
-    CList<CTechnologyTeam*> m_techTeams;      // the country's research teams
-    CList<CVQTreaty*> m_treaties;             // the trade agreements it takes part in, rebuilt daily
-    std::array<float, kCountryCount> m_pairFactor;  // per other country, how well trade reaches it
+    CList<CVQLeader*> dormant_leaders;     // leaders commanding no unit
+    CList<CTechnologyTeam*> tech_team;     // the country's research teams
+    CList<CVQTreaty*> treaties;            // the trade agreements it takes part in, rebuilt daily
+    float pairFactor[kCountryCount];       // per other country, how well trade reaches it (1.0)
     // Daily trade balances by resource index (0 oil .. 5 supplies), emptied every day.
-    std::array<float, 6> m_resTradeOut{};
-    std::array<float, 6> m_resTradeIn{};
-    std::array<float, 6> m_resTradeShipped{};
+    float resTradeOut[kResourceCount] = {};
+    float resTradeIn[kResourceCount] = {};
+    float resTradeShipped[kResourceCount] = {};
 
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).

@@ -16,11 +16,11 @@ public:
     int GetPersonalityId() const { return m_personality ? m_personality->id : 0; }
 
     const CMinisterPersonality* m_personality = nullptr;
-    int m_country = 0;
-    int m_position = 10;         // 0 head of state .. 9 chief of air force; 10 none
-    std::vector<int> m_cabinet;  // cabinet codes: 0 ruling, 1 to 7 the others, 8 replacements
-    int m_year = 0;
-    int m_ideology = 0;          // ideology category 0..9
-    int m_loyalty = 0;           // 0 very low .. 4 very high
-    std::string m_picture;       // at most 63 characters
+    int country = 0;
+    int position = 0;          // 0 head of state .. 9 chief of air force; 10 none
+    std::vector<int> cabinet;  // cabinet codes: 0 ruling, 1 to 7 the others, 8 replacements
+    int year = 0;
+    int category = 4;          // ideology category 0..9
+    int loyalty = 0;           // 0 very low .. 4 very high
+    std::string picture;       // at most 63 characters
 };

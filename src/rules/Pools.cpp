@@ -15,6 +15,7 @@
 #include "platform/DataPath.h"
 #include "platform/MessageBox.h"
 #include "rules/Personality.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 
 #include <algorithm>
@@ -26,7 +27,6 @@
 namespace {
 
 constexpr uint16_t kIdTypeMinister = 9;
-constexpr uint16_t kIdTypeTechTeam = 10;
 constexpr size_t kMaxPictureName = 63;
 
 constexpr const char* kResearchTypeKeywords[kResearchTypeCount] = {
@@ -41,7 +41,7 @@ constexpr const char* kResearchTypeKeywords[kResearchTypeCount] = {
     "seamanship",         "piloting"};
 
 // The research type of a keyword; kResearchTypeCount for any other text.
-int ResearchTypeFromKeyword(const char* text) {
+int ResearchTypeOfWord(const char* text) {
     for (int i = 0; i < kResearchTypeCount; ++i)
         if (EqualNoCase(kResearchTypeKeywords[i], text)) return i;
     return kResearchTypeCount;
@@ -226,7 +226,7 @@ void CVQGlobal::ReadTechTeamFile(const char* path, int filter) {
         team->SetID(CVQID(kIdTypeTechTeam, id));
         techTeamPool.AddTail(team);
         team->SetName(table.Cell().c_str());
-        team->m_picture = PictureCell(table.Cell());
+        team->SetPicture(PictureCell(table.Cell()).c_str());
         team->m_skill = std::clamp(table.FloatCell(), 1.0f, 10.0f);
         team->m_startYear = TableYear(table.IntCell());
         team->m_endYear = TableYear(table.IntCell());
@@ -235,7 +235,7 @@ void CVQGlobal::ReadTechTeamFile(const char* path, int filter) {
             const std::string keyword = table.Cell();
             if (keyword.empty()) continue;
             ++given;
-            const int type = ResearchTypeFromKeyword(keyword.c_str());
+            const int type = ResearchTypeOfWord(keyword.c_str());
             if (type < kResearchTypeCount) team->m_researchTypes[static_cast<size_t>(type)] = true;
         }
         team->m_changed = false;
@@ -248,8 +248,8 @@ void CVQGlobal::GiveTechTeamsToCountry(int countryId) {
     for (auto* node = techTeamPool.GetHeadNode(); node;) {
         auto* next = node->next;
         CTechnologyTeam* team = node->value;
-        if (team && team->m_country == countryId && !country->m_techTeams.Contains(team)) {
-            country->m_techTeams.AddTail(team);
+        if (team && team->m_country == countryId && !country->tech_team.Contains(team)) {
+            country->tech_team.AddTail(team);
             techTeamPool.RemoveAt(node);
         }
         node = next;
@@ -305,27 +305,27 @@ void CVQGlobal::ReadMinisterFile(const char* path, int filter) {
         const bool isNew = minister == nullptr;
         if (isNew) {
             minister = new CMinister;
-            minister->m_country = country;
+            minister->country = country;
             minister->SetID(CVQID(kIdTypeMinister, id));
         }
-        minister->m_position = MinisterPositionFromName(table.Cell());
-        if (std::find(minister->m_cabinet.begin(), minister->m_cabinet.end(), section) == minister->m_cabinet.end())
-            minister->m_cabinet.push_back(section);
+        minister->position = MinisterPositionFromName(table.Cell());
+        if (std::find(minister->cabinet.begin(), minister->cabinet.end(), section) == minister->cabinet.end())
+            minister->cabinet.push_back(section);
         const std::string name = table.Cell();
-        minister->m_year = TableYear(table.IntCell());
+        minister->year = TableYear(table.IntCell());
         if (!isNew) continue;
         minister->SetName(name.c_str());
-        minister->m_ideology = MinisterCategoryFromShortName(table.Cell().c_str());
+        minister->category = MinisterCategoryFromShortName(table.Cell().c_str());
         const std::string personality = table.Cell();
         minister->m_personality = FindPersonalityByName(g_personalities, personality.c_str());
         if (!minister->m_personality) minister->m_personality = FindPersonalityByName(g_personalities, "none");
         const std::string loyalty = table.Cell();
-        minister->m_loyalty = LoyaltyFromName(loyalty);
-        if (minister->m_loyalty < 0) {
+        minister->loyalty = LoyaltyFromName(loyalty);
+        if (minister->loyalty < 0) {
             ShowCriticalError("Unknown minister loyalty: %s", loyalty.c_str());
-            minister->m_loyalty = 0;
+            minister->loyalty = 0;
         }
-        minister->m_picture = PictureCell(table.Cell());
+        minister->picture = PictureCell(table.Cell());
         ministerPool.AddTail(minister);
     }
 }
@@ -333,7 +333,7 @@ void CVQGlobal::ReadMinisterFile(const char* path, int filter) {
 void CVQGlobal::CollectMinistersForTag(int countryId, CList<CMinister*>& list) const {
     for (auto it = ministerPool.Begin(); it.IsValid();) {
         CMinister* minister = it.Next().Get();
-        if (minister && minister->m_country == countryId) list.AddTail(minister);
+        if (minister && minister->country == countryId) list.AddTail(minister);
     }
 }
 
@@ -419,9 +419,9 @@ void CVQGlobal::CleanLeaderPool() {
             DeleteLeader(leader);
             continue;
         }
-        if (!CommandsUnit(leader) && !country->m_dormantLeaders.Contains(leader)) {
+        if (!CommandsUnit(leader) && !country->dormant_leaders.Contains(leader)) {
             leader->m_country = country;
-            country->m_dormantLeaders.AddTail(leader);
+            country->dormant_leaders.AddTail(leader);
         }
     }
     leaderPool.RemoveAll();
@@ -434,9 +434,9 @@ void CVQGlobal::GiveLeadersToCountry(int countryId) {
         auto* next = node->next;
         CVQLeader* leader = node->value;
         if (leader && leader->m_countryId == countryId && (!leader->m_country || leader->m_country == country) &&
-            !CommandsUnit(leader) && !country->m_dormantLeaders.Contains(leader)) {
+            !CommandsUnit(leader) && !country->dormant_leaders.Contains(leader)) {
             leader->m_country = country;
-            country->m_dormantLeaders.AddTail(leader);
+            country->dormant_leaders.AddTail(leader);
             leaderPool.RemoveAt(node);
         }
         node = next;

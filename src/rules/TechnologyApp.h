@@ -6,6 +6,8 @@
 
 #include <map>
 
+constexpr int kResearchTypeCount = 34;
+
 class CTechnologyApp : public CIdentity {
 public:
     int GetResearchState(int countryId) const {

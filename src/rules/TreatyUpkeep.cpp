@@ -17,6 +17,9 @@ constexpr int kActionCancelTradeAgreement = 22;
 constexpr int kStatusCancelRequest = 3;
 constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
 
+// A country's stock of the resource (index 0 oil .. 5 supplies).
+float& Stock(CVQCountry& country, int resource) { return country.m_resources[resource]; }
+
 void PostConvoyCancel(const CVQID& convoy) {
     CVQIdentityEventData record;
     record.header.type = _CVQEVT_CONVOY_CANCEL_;
@@ -46,7 +49,7 @@ void CVQGlobal::ResetCountryNeighbourFlags() {
         if (CVQCountry* country = GetCountry(a)) existing.push_back(country);
     // Every pair of existing countries is cleared both ways, so one direction per entry does.
     for (CVQCountry* country : existing) {
-        country->m_treaties.RemoveAll();
+        country->treaties.RemoveAll();
         for (CVQCountry* other : existing) {
             SRelationEntry& relation = country->GetRelation(other->GetIndex());
             relation.trade = relation.nonAggression = 0;
@@ -65,8 +68,8 @@ void CVQGlobal::ResetCountryNeighbourFlags() {
             SRelationEntry& backward = second->GetRelation(treaty->m_country1);
             if (treaty->m_type == CVQTreaty::kTrade) {
                 forward.trade = backward.trade = 1;
-                first->m_treaties.AddTail(treaty);
-                second->m_treaties.AddTail(treaty);
+                first->treaties.AddTail(treaty);
+                second->treaties.AddTail(treaty);
             } else if (treaty->m_type == CVQTreaty::kNonAggression) {
                 forward.nonAggression = backward.nonAggression = 1;
             } else {
@@ -106,20 +109,20 @@ void CVQGlobal::CheckDiplomaticPaths() {
         bool feasible = true;
         for (int i = 0; i < 6; ++i) {
             const float x = treaty->m_amounts[i];
-            if (x < 0 && std::fabs(x) > first->m_resources[i]) feasible = false;
-            if (x > 0 && x > second->m_resources[i]) feasible = false;
+            if (x < 0 && std::fabs(x) > Stock(*first, i)) feasible = false;
+            if (x > 0 && x > Stock(*second, i)) feasible = false;
         }
         if (!feasible) {
             treaty->m_active = false;
             for (int i = 0; i < 6; ++i) {
                 const float x = treaty->m_amounts[i];
-                if (x < 0) first->m_resTradeOut[i] += std::fabs(x);
-                if (x > 0) second->m_resTradeOut[i] += x;
+                if (x < 0) first->resTradeOut[i] += std::fabs(x);
+                if (x > 0) second->resTradeOut[i] += x;
             }
             continue;
         }
         treaty->m_active = true;
-        treaty->m_efficiency = (second->m_pairFactor[a] + first->m_pairFactor[b]) * 0.5f;
+        treaty->m_efficiency = (second->pairFactor[a] + first->pairFactor[b]) * 0.5f;
         const float e = treaty->m_efficiency;
         for (int i = 0; i < 6; ++i) {
             const float x = treaty->m_amounts[i];
@@ -127,11 +130,11 @@ void CVQGlobal::CheckDiplomaticPaths() {
             CVQCountry* taker = x < 0 ? second : first;
             const float amount = std::fabs(x);
             if (x == 0) continue;
-            giver->m_resources[i] -= amount;
-            giver->m_resTradeOut[i] += amount;
-            taker->m_resources[i] += e * amount;
-            taker->m_resTradeIn[i] += e * amount;
-            giver->m_resTradeShipped[i] += amount;
+            Stock(*giver, i) -= amount;
+            giver->resTradeOut[i] += amount;
+            Stock(*taker, i) += e * amount;
+            taker->resTradeIn[i] += e * amount;
+            giver->resTradeShipped[i] += amount;
         }
     }
 }

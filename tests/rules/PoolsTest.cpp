@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 
 namespace {
@@ -68,14 +69,14 @@ TEST_F(PoolsTest, TechTeamRowsAreLimitedAndKeepFiveResearchTypes) {
     EXPECT_FLOAT_EQ(alpha.m_skill, 10.0f);
     EXPECT_EQ(alpha.m_startYear, 1938);
     EXPECT_EQ(alpha.m_endYear, 1950);
-    EXPECT_EQ(alpha.m_picture, "alpha");
+    EXPECT_EQ(alpha.GetPicture(), "alpha");
     // "bogus" is one of the five that are looked at; "piloting" is the sixth.
     std::vector<int> types;
     for (int t = 0; t < kResearchTypeCount; ++t)
         if (alpha.m_researchTypes[static_cast<size_t>(t)]) types.push_back(t);
     EXPECT_EQ(types, (std::vector<int>{0, 3, 4, 6}));
     EXPECT_FLOAT_EQ(teams[1]->m_skill, 1.0f);
-    EXPECT_EQ(teams[1]->m_picture, "");
+    EXPECT_EQ(teams[1]->GetPicture(), "");
     EXPECT_FALSE(alpha.m_changed);
 }
 
@@ -114,10 +115,10 @@ TEST_F(PoolsTest, MinisterSectionsDecideWhichRowsAreRead) {
     for (size_t i = 0; i < 4; ++i) {
         const CMinister& minister = *ministers[i];
         EXPECT_EQ(minister.GetID(), CVQID(9, cases[i].id));
-        EXPECT_EQ(minister.m_position, cases[i].position) << cases[i].id;
-        EXPECT_EQ(minister.m_year, cases[i].year) << cases[i].id;
-        EXPECT_EQ(minister.m_loyalty, cases[i].loyalty) << cases[i].id;
-        EXPECT_EQ(minister.m_cabinet, std::vector<int>{cases[i].cabinet}) << cases[i].id;
+        EXPECT_EQ(minister.position, cases[i].position) << cases[i].id;
+        EXPECT_EQ(minister.year, cases[i].year) << cases[i].id;
+        EXPECT_EQ(minister.loyalty, cases[i].loyalty) << cases[i].id;
+        EXPECT_EQ(minister.cabinet, std::vector<int>{cases[i].cabinet}) << cases[i].id;
         ASSERT_NE(minister.m_personality, nullptr);
         EXPECT_EQ(minister.m_personality->personalityString, cases[i].personality);
     }
@@ -132,15 +133,15 @@ TEST_F(PoolsTest, MinisterReadAgainKeepsNameButTakesPositionAndYear) {
     auto* saved = new CMinister;
     saved->SetID(CVQID(9, 101));
     saved->SetName("Saved Name");
-    saved->m_position = 2;
-    saved->m_cabinet = {0};
+    saved->position = 2;
+    saved->cabinet = {0};
     m_global->ministerPool.AddTail(saved);
     m_global->LoadMinistersForTag(CountryIdFromTag("GER"));
     EXPECT_EQ(m_global->ministerPool.GetCount(), 1);
     EXPECT_STREQ(saved->GetName(), "Saved Name");
-    EXPECT_EQ(saved->m_position, 0);
-    EXPECT_EQ(saved->m_year, 1933);
-    EXPECT_EQ(saved->m_cabinet, std::vector<int>{0});
+    EXPECT_EQ(saved->position, 0);
+    EXPECT_EQ(saved->year, 1933);
+    EXPECT_EQ(saved->cabinet, std::vector<int>{0});
 }
 
 TEST_F(PoolsTest, LeaderFileForOneCountryStopsAtAnotherCountrysRow) {
@@ -234,7 +235,7 @@ TEST_F(PoolsTest, ReturnedTeamIsDeletedUnlessChangedAndPooledOnce) {
     EXPECT_EQ(Items(m_global->techTeamPool), std::vector<CTechnologyTeam*>{changed});
     m_global->GiveTechTeamsToCountry(CountryIdFromTag("GER"));
     EXPECT_TRUE(m_global->techTeamPool.IsEmpty());
-    EXPECT_EQ(Items(g_countries[CountryIdFromTag("GER")]->m_techTeams), std::vector<CTechnologyTeam*>{changed});
+    EXPECT_EQ(Items(g_countries[CountryIdFromTag("GER")]->tech_team), std::vector<CTechnologyTeam*>{changed});
     delete changed;
 }
 
@@ -248,8 +249,8 @@ TEST_F(PoolsTest, LeadersGoToExistingCountriesAndReturnWhenChanged) {
     ASSERT_EQ(g_leaders.size(), 1u);
     CVQLeader* kept = g_leaders.front().get();
     EXPECT_EQ(kept->m_country, &germany);
-    EXPECT_EQ(Items(germany.m_dormantLeaders), std::vector<CVQLeader*>{kept});
-    germany.m_dormantLeaders.RemoveAll();
+    EXPECT_EQ(Items(germany.dormant_leaders), std::vector<CVQLeader*>{kept});
+    germany.dormant_leaders.RemoveAll();
     kept->m_changed = true;
     m_global->ReturnLeader(kept);
     m_global->ReturnLeader(kept);

@@ -99,7 +99,7 @@ TEST_F(RulesDataTest, TheSampleCountriesPoolTablesLoad) {
             const CMinister* minister = it.Next().Get();
             ASSERT_NE(minister->m_personality, nullptr);
             EXPECT_NE(minister->m_personality->personalityString, "none") << minister->GetName();
-            if (minister->m_position < 10) posts[static_cast<size_t>(minister->m_position)] = true;
+            if (minister->position < 10) posts[static_cast<size_t>(minister->position)] = true;
         }
         EXPECT_EQ(std::count(posts.begin(), posts.end(), true), 10) << tag;
         int teams = 0;

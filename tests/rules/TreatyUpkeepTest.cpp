@@ -20,16 +20,26 @@ protected:
     void SetUp() override {
         g_scheduler.RemoveAll();
         m_global = std::make_unique<CVQGlobal>();
-        m_a = MakeCountry(CountryIdFromTag("GER"));
-        m_b = MakeCountry(CountryIdFromTag("ITA"));
+        FreshCountries();
     }
     void TearDown() override {
         m_global.reset();
+        DeleteCountries();
+        g_scheduler.RemoveAll();
+    }
+
+    void DeleteCountries() {
         for (int id : m_ids) {
             delete g_countries[id];
             g_countries[id] = nullptr;
         }
-        g_scheduler.RemoveAll();
+        m_ids.clear();
+    }
+    // Germany and Italy with empty stocks and balances.
+    void FreshCountries() {
+        DeleteCountries();
+        m_a = MakeCountry(CountryIdFromTag("GER"));
+        m_b = MakeCountry(CountryIdFromTag("ITA"));
     }
 
     CVQCountry* MakeCountry(int id) {
@@ -88,14 +98,11 @@ TEST_F(TreatyUpkeepTest, SettlementMovesGoodsOnlyWhenBothSidesCanPay) {
     for (const Case& c : cases) {
         m_global->treaties.RemoveAll();
         CVQTreaty* treaty = AddTrade(-10.0f, 5.0f);
-        std::fill(std::begin(m_a->m_resources), std::end(m_a->m_resources), 0.0f);
-        std::fill(std::begin(m_b->m_resources), std::end(m_b->m_resources), 0.0f);
-        m_a->m_resTradeOut.fill(0), m_a->m_resTradeIn.fill(0), m_a->m_resTradeShipped.fill(0);
-        m_b->m_resTradeOut.fill(0), m_b->m_resTradeIn.fill(0), m_b->m_resTradeShipped.fill(0);
+        FreshCountries();
         m_a->m_resources[kOil] = 10.0f;
         m_b->m_resources[kMoney] = c.bMoney;
-        m_a->m_pairFactor[static_cast<size_t>(m_b->GetIndex())] = c.pairAtoB;
-        m_b->m_pairFactor[static_cast<size_t>(m_a->GetIndex())] = c.pairBtoA;
+        m_a->pairFactor[m_b->GetIndex()] = c.pairAtoB;
+        m_b->pairFactor[m_a->GetIndex()] = c.pairBtoA;
 
         m_global->ResetCountryNeighbourFlags();
         m_global->CheckDiplomaticPaths();
@@ -107,14 +114,14 @@ TEST_F(TreatyUpkeepTest, SettlementMovesGoodsOnlyWhenBothSidesCanPay) {
         EXPECT_FLOAT_EQ(m_b->m_resources[kMoney], c.bMoney2);
         EXPECT_FLOAT_EQ(treaty->m_efficiency, c.efficiency);
         // The delivering side counts what it owes, paid or not.
-        EXPECT_FLOAT_EQ(m_a->m_resTradeOut[kOil], 10.0f);
-        EXPECT_FLOAT_EQ(m_b->m_resTradeOut[kMoney], 5.0f);
-        EXPECT_FLOAT_EQ(m_a->m_resTradeShipped[kOil], c.active ? 10.0f : 0.0f);
-        EXPECT_FLOAT_EQ(m_b->m_resTradeShipped[kMoney], c.active ? 5.0f : 0.0f);
-        EXPECT_FLOAT_EQ(m_b->m_resTradeIn[kOil], c.bOil);
+        EXPECT_FLOAT_EQ(m_a->resTradeOut[kOil], 10.0f);
+        EXPECT_FLOAT_EQ(m_b->resTradeOut[kMoney], 5.0f);
+        EXPECT_FLOAT_EQ(m_a->resTradeShipped[kOil], c.active ? 10.0f : 0.0f);
+        EXPECT_FLOAT_EQ(m_b->resTradeShipped[kMoney], c.active ? 5.0f : 0.0f);
+        EXPECT_FLOAT_EQ(m_b->resTradeIn[kOil], c.bOil);
         EXPECT_TRUE(m_a->GetRelation(m_b->GetIndex()).trade);
-        EXPECT_EQ(m_a->m_treaties.GetCount(), 1);
-        EXPECT_EQ(m_b->m_treaties.GetCount(), 1);
+        EXPECT_EQ(m_a->treaties.GetCount(), 1);
+        EXPECT_EQ(m_b->treaties.GetCount(), 1);
         m_global->treaties.RemoveAll();
         delete treaty;
     }
@@ -183,7 +190,7 @@ TEST_F(TreatyUpkeepTest, VanishedPartnerDropsTreatyAndCancelsItsConvoyOnce) {
     EXPECT_EQ(cancels[0].header.type, _CVQEVT_CONVOY_CANCEL_);
     EXPECT_EQ(cancels[0].header.addressee, g_allServersID);
     EXPECT_EQ(cancels[0].object, convoy.GetID());
-    EXPECT_EQ(m_a->m_treaties.GetCount(), 0);
+    EXPECT_EQ(m_a->treaties.GetCount(), 0);
 }
 
 }  // namespace
