@@ -11,17 +11,10 @@
 #include <string>
 #include <vector>
 
+class CProvince;
 class CScriptReader;
+class CWeatherPattern;
 
-enum : int {
-    kWeatherClear = 0,
-    kWeatherFrozen = 1,
-    kWeatherRaining = 2,
-    kWeatherSnowing = 3,
-    kWeatherStorm = 4,
-    kWeatherBlizzard = 5,
-    kWeatherMuddy = 6,
-};
 
 class CWeatherPattern : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
@@ -51,6 +44,22 @@ CLSList* WriteWeatherBlock(bool weatherStatic);
 // Reads a "weather" section after its "{" up to and including its "}" into the patterns and
 // the static flag; answers 0.
 int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic);
+
+// The weather step, every sixth game hour: seasons by climate, month and hemisphere, then the
+// patterns move and spread, then at most one new pattern. Every random number comes from the
+// game's generator seeded with the seed, so every peer computes the same weather.
+void StepWeather(int seed);
+
+// The helpers of the step. Months count from 0 (January).
+bool IsThawMonth(int month, const CProvince& province);
+bool IsWetSeason(int month, const CProvince& province);
+// Rain may fall: not arid, and not a mediterranean province in its dry months.
+bool TakesRain(int month, const CProvince& province);
+void SeedWeatherPattern(CWeatherPattern& pattern, int random);
+// 0 the same province, 1 a is a neighbour of b, 2 a neighbour of one of those, else 3.
+int WeatherRingDistance(int a, int b);
+// The heading 0 (north) .. 7 (northwest) from one province's box centre to the other's.
+int WeatherDirection(int from, int to);
 
 // The localised name of a weather code; empty for any other number.
 std::string GetWeatherText(int code);
