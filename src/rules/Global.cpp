@@ -13,6 +13,7 @@
 #include "persistence/ScriptReader.h"
 #include "scripted/Flags.h"
 #include "world/Province.h"
+#include "world/Weather.h"
 
 #include <algorithm>
 #include <iterator>
@@ -214,6 +215,8 @@ void CVQGlobal::Unload() {
     for (auto& models : brigadeModels) models.clear();
     std::fill(&losses[0][0][0], &losses[0][0][0] + sizeof losses / sizeof(float), 0.0f);
     flags.reset();
+    // The patterns unregister their identities, so they go while the registries still exist.
+    g_weatherPatterns.clear();
     strengthHistories.clear();
     strengthHistories.shrink_to_fit();
 }
