@@ -5,6 +5,7 @@
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
+#include "country/BlockEnd.h"
 #include "country/CountryTagTable.h"
 #include "country/Diplomacy.h"
 #include "country/Minister.h"
@@ -130,7 +131,7 @@ int CVQGlobal::Read(CScriptReader* reader) {
     for (;;) {
         const int result = reader->ReadAssignment();
         if (result != 1) {
-            if (reader->EndsBlock()) break;
+            if (EndsCountryBlock(*reader, "globaldata")) break;
             continue;
         }
         const int32_t key = reader->GetKey().GetId();

@@ -5,6 +5,7 @@
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "core/Text.h"
+#include "country/BlockEnd.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "world/Province.h"
@@ -38,7 +39,7 @@ int CWeatherPattern::Read(CScriptReader* reader) {
     for (;;) {
         const int result = reader->ReadAssignment();
         if (result != 1) {
-            if (reader->EndsBlock()) break;
+            if (EndsCountryBlock(*reader, "pattern")) break;
             continue;
         }
         const int32_t key = reader->GetKey().GetId();
@@ -128,7 +129,7 @@ int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
     for (;;) {
         const int result = reader.ReadAssignment();
         if (result != 1) {
-            if (reader.EndsBlock()) break;
+            if (EndsCountryBlock(reader, "weather")) break;
             continue;
         }
         const int32_t key = reader.GetKey().GetId();

@@ -215,19 +215,26 @@ TEST_F(GlobalDataTest, PatternProvincesOutsideTheMapAreDroppedWithAReport) {
     EXPECT_NE(report.find("-3"), std::string::npos) << report;
 }
 
-TEST_F(GlobalDataTest, FileEndingInsideABlockEndsTheRead) {
-    const char* const cuts[] = {
-        "globaldata = { rules = { convoy = no ",
-        "globaldata = { weather = { static = yes ",
-        "globaldata = { weather = { pattern = { provinces = { 1 2 ",
-        "globaldata = { combatlosses = { country = GER data = { 1 2 ",
-        "globaldata = { flags = { a = 1 ",
-        "globaldata = { treaty = { type = trade startdate = { year = 1930 ",
-        "globaldata = { startdate = { year = 1930 } ",
+TEST_F(GlobalDataTest, FileEndingInsideABlockEndsTheReadWithAReport) {
+    struct Cut {
+        const char* text;
+        const char* block;  // the innermost block that reports the end
     };
-    for (const char* cut : cuts) {
-        const std::string failure = FailureOf([&] { ReadText(*m_global, cut); });
-        EXPECT_EQ(failure, "") << cut;
+    const Cut cuts[] = {
+        {"globaldata = { rules = { convoy = no ", "globaldata"},
+        {"globaldata = { weather = { static = yes ", "weather"},
+        {"globaldata = { weather = { pattern = { provinces = { 1 2 ", "pattern"},
+        {"globaldata = { combatlosses = { country = GER data = { 1 2 ", "globaldata"},
+        {"globaldata = { flags = { a = 1 ", "globaldata"},
+        {"globaldata = { treaty = { type = trade startdate = { year = 1930 ", "globaldata"},
+        {"globaldata = { startdate = { year = 1930 } ", "globaldata"},
+    };
+    for (const Cut& cut : cuts) {
+        const std::string before = m_folder.Read("ParsingErrors.csv");
+        const std::string failure = FailureOf([&] { ReadText(*m_global, cut.text); });
+        EXPECT_EQ(failure, "") << cut.text;
+        const std::string after = m_folder.Read("ParsingErrors.csv");
+        EXPECT_NE(after.find(cut.block, before.size()), std::string::npos) << cut.text << "\n" << after;
     }
 }
 
