@@ -41,6 +41,7 @@
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapInit.h"
+#include "world/TerrainTypes.h"
 
 #include <SDL.h>
 

@@ -1,6 +1,4 @@
 #include "world/MapInit.h"
 
-void LoadTerrainTypes() {}
-
 // An empty map has nothing that could fail to load.
 uint8_t InitMap() { return 1; }

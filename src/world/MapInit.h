@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-void LoadTerrainTypes();
+
 // 1 on success; start-up reports "Map init failed" otherwise and goes on.
 uint8_t InitMap();
