@@ -60,7 +60,7 @@ float CVQCountry::GetRelationModifierFactor(int category, int other) const {
 int CVQCountry::GetCapitalProvinceOwnerIndex() const {
     for (int id : m_provinces) {
         const CProvince* province = GetProvince(id);
-        if (province && province->HasPort() && province->GetOwner() == GetIndex()) return id;
+        if (province && province->HasPort() && province->GetOwnerId() == GetIndex()) return id;
     }
     return 0;
 }

@@ -112,8 +112,8 @@ bool CVQUnit::MayEnterProvince(int province) const {
     if (!target) return false;
     if (IsFleet() && target->IsLand() && !target->HasPort()) return false;
     const CVQCountry* owner = OwnerOf(this);
-    return !(owner && target->IsLand() && target->GetController() != kNoCountry && !IsArmy() &&
-             owner->IsAtWarWith(target->GetController()));
+    return !(owner && target->IsLand() && target->GetControllerId() != kNoCountry && !IsArmy() &&
+             owner->IsAtWarWith(target->GetControllerId()));
 }
 
 bool CVQUnit::IsEnemyArmyInProvince(int province) const {
@@ -240,8 +240,7 @@ int CVQNavalUnit::GetFreeTransportRoom() const {
 bool CVQNavalUnit::CanUnloadAt(int province) const {
     const CProvince* here = GetProvince(GetLocation());
     const CProvince* target = GetProvince(province);
-    return here && target && target->IsLand() &&
-           std::find(here->m_neighbours.begin(), here->m_neighbours.end(), province) != here->m_neighbours.end();
+    return here && target && target->IsLand() && here->FindNeighbour(province);
 }
 
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner) {
@@ -273,7 +272,7 @@ bool CConvoy::ShipsFromHome() const {
     const CVQCountry* country = GetCountry(m_owner);
     const CProvince* start = GetProvince(m_start);
     const CProvince* capital = country ? GetProvince(country->m_capital) : nullptr;
-    return start && capital && start->m_area == capital->m_area;
+    return start && capital && start->areaIndex == capital->areaIndex;
 }
 
 int CConvoy::GetLastDetectedDay(int country) const {

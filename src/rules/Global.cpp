@@ -108,7 +108,7 @@ void CVQGlobal::ReadRevoltFile() {
         DropUnknownProvinces(info.extra, tag.c_str(), reader.GetStream());
         // Claimants go only into provinces that exist.
         for (size_t i = std::min(minimumBefore, info.minimum.size()); i < info.minimum.size(); ++i)
-            if (CProvince* province = GetProvince(info.minimum[i])) province->m_revoltClaimants.push_back(id);
+            if (CProvince* province = GetProvince(info.minimum[i])) province->revoltClaimants.push_back(id);
     }
     reader.Close();
 }

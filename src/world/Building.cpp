@@ -60,6 +60,23 @@ bool IsBuildingType(int type) {
 
 }  // namespace
 
+CBuilding& GetEmptyBuilding() {
+    static CBuilding empty;
+    return empty;
+}
+
+std::unique_ptr<CBuilding> MakeBuilding(int type) {
+    std::unique_ptr<CBuilding> building;
+    if (type == kBuildingTypeAirBase)
+        building = std::make_unique<CAirBase>();
+    else if (type == kBuildingTypeNavalBase)
+        building = std::make_unique<CNavalBase>();
+    else
+        building = std::make_unique<CBuilding>();
+    building->SetType(type);
+    return building;
+}
+
 float GetBuildingMaxLevel(int type) {
     return IsBuildingType(type) ? Kinds()[static_cast<size_t>(type)].maxLevel : 100.0f;
 }

@@ -7,6 +7,8 @@
 #include "core/VQID.h"
 #include "core/VQObj.h"
 
+#include <memory>
+
 constexpr int kBuildingTypeAntiAir = 4;
 constexpr int kBuildingTypeAirBase = 6;
 constexpr int kBuildingTypeNavalBase = 7;
@@ -58,6 +60,11 @@ public:
 
     CList<CVQID> basedUnits;  // the fleets based here, by identity
 };
+
+// The one building that stands in every empty slot of every province: type 0, size 0.
+CBuilding& GetEmptyBuilding();
+// A new building of the type: an air base for 6, a naval base for 7, a plain building otherwise.
+std::unique_ptr<CBuilding> MakeBuilding(int type);
 
 // The type's maximum level: 2 for infrastructure, 10 for the forts, bases and sites, 100 for
 // industry, the synthetic plants and the rest (unknown types included).

@@ -1,4 +1,5 @@
 #include "world/Construction.h"
+#include "world/ConstructionList.h"
 
 #include "core/Keywords.h"
 #include "country/CountryTagTable.h"
@@ -107,3 +108,5 @@ CLSList* CVQConstruction::ToScript() {
     list->Add(new CLSymbol(kKeywordTag, new CLID(CVQID(kIdTypeCountry, country))));
     return list;
 }
+
+CVQConstructionList::~CVQConstructionList() { DeleteAll(); }

@@ -52,13 +52,3 @@ extern uint32_t g_mapDisplayOptions;
 // The screen point of a map point; answers whether it lies inside the view. Without a map
 // view the scroll position counts as (0, 0).
 bool MapToScreen(const CPoint& map, CPoint& screen);
-
-// The display flag byte of a province (cleared when the province table loads; effects draw
-// only while it is set) and its visibility byte (set by the fog-of-war update for provinces
-// the player sees). Ids outside the province array read 0 and are not stored.
-uint8_t GetProvinceDisplayFlag(int provinceId);
-void SetProvinceDisplayFlag(int provinceId, uint8_t value);
-uint8_t GetProvinceVisibility(int provinceId);
-void SetProvinceVisibility(int provinceId, uint8_t value);
-// Clears both bytes of every province.
-void ResetProvinceDisplayBytes();

@@ -20,7 +20,9 @@ std::vector<int> SearchBreadthFirst(int from, int to, const std::function<bool(i
     while (!open.empty()) {
         const int at = open.front();
         open.pop();
-        std::vector<int> next = GetProvince(at)->m_neighbours;
+        const CProvince* here = GetProvince(at);
+        std::vector<int> next;
+        for (int i = 0; i < here->GetNeighbourCount(); ++i) next.push_back(here->GetNeighbourId(i));
         std::sort(next.begin(), next.end());
         for (int n : next) {
             if (parent.count(n) || !GetProvince(n)) continue;
@@ -60,7 +62,7 @@ bool CVQLandPath::MayPass(const CVQUnit*, int province, bool goal) const {
 
 bool CVQNavalPath::MayPass(const CVQUnit*, int province, bool goal) const {
     const CProvince* p = GetProvince(province);
-    return p && (p->IsSea() || (goal && p->HasPort()));
+    return p && (p->IsWater() || (goal && p->HasPort()));
 }
 
 bool CVQAirPath::MayPass(const CVQUnit*, int province, bool) const { return GetProvince(province) != nullptr; }
@@ -79,13 +81,13 @@ bool CVQConvoyPath::Find(int, int start, int end) {
     const CProvince* from = GetProvince(start);
     const CProvince* to = GetProvince(end);
     if (!from || !to || !from->HasPort() || !to->HasPort()) return false;
-    auto sea = [](int p, bool) { return GetProvince(p) && GetProvince(p)->IsSea(); };
+    auto sea = [](int p, bool) { return GetProvince(p) && GetProvince(p)->IsWater(); };
     std::vector<int> route;
-    if (from->m_portSea != to->m_portSea) {
-        route = SearchBreadthFirst(from->m_portSea, to->m_portSea, sea);
+    if (from->portSeaZone != to->portSeaZone) {
+        route = SearchBreadthFirst(from->portSeaZone, to->portSeaZone, sea);
         if (route.empty()) return false;
     }
-    m_route.push_back(from->m_portSea);
+    m_route.push_back(from->portSeaZone);
     m_route.insert(m_route.end(), route.begin(), route.end());
     m_route.push_back(end);
     return true;

@@ -1,15 +1,111 @@
 #include "world/Province.h"
 
 #include "combat/Combat.h"
+#include "combat/CombatList.h"
+#include "country/Country.h"
+#include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
+#include "rules/Global.h"
+#include "world/Building.h"
+#include "world/Construction.h"
+#include "world/Port.h"
 
-std::vector<std::unique_ptr<CProvince>> g_provinces;
+#include <algorithm>
+#include <cstring>
 
-CProvince::CProvince(int id) { SetId(kIdTypeProvince, id); }
+CProvince* g_provinces = nullptr;
+int g_provinceCount = 0;
 
-CProvince::~CProvince() = default;
+namespace {
+// The number of the convoy raid memory (days) in the economy block.
+constexpr int kConvoyRaidMemory = 76;
+
+bool IsRaidCountry(int country) {
+    return country >= 0 && country < kRaidCountries;
+}
+}  // namespace
+
+CProvince::CProvince() : unitList(std::make_unique<CVQUnitList>()) {
+    for (CBuilding*& slot : buildings) slot = &GetEmptyBuilding();
+    Reset();
+    terrain = kTerrainNone;
+    hasNavalBase = 0;
+    effectivity = -1.0f;
+    weather = kWeatherClear;
+}
+
+CProvince::~CProvince() {
+    for (int type = 1; type < kProvinceBuildingSlots; ++type)
+        if (buildings[type] != &GetEmptyBuilding()) delete buildings[type];
+    constructions.DeleteAll();
+    developments.RemoveAll();
+}
+
+void CProvince::Reset() {
+    hasCrossing = 0;
+    controller = nullptr;
+    owner = nullptr;
+    points = 0;
+    csvValue8 = 0;
+    landAreaMainProvince = 0;
+    beach = 0;
+    portSpriteFlag = 0;
+    borderValue = 0;
+    weather = kWeatherClear;
+    revoltRisk = 0.0f;
+    effectiveResistance = 0;
+    resistance = 0;
+    suppression = 0.0f;
+    supplyStock = 0.0f;
+    rareMaterialsStock = metalStock = energyStock = oilStock = 0.0f;
+    unenterable = 0;
+    seaReached = 0;
+    inCombatMark = 0;
+    crossingFlag = 0;
+    coastal = 0;
+    alwaysPassable = 0;
+    pathParent = nullptr;
+    pathCost = pathEstimate = 0.0f;
+    pathInOpen = 0;
+    std::fill(std::begin(airMissionLoad), std::end(airMissionLoad), 0.0f);
+    markFlag = 0;
+    markValue = 0;
+    std::fill(std::begin(aiMarks), std::end(aiMarks), 0);
+    std::fill(std::begin(aiPlanMarks), std::end(aiPlanMarks), 0);
+    addedNeighbourCount = 0;
+    mapColour = 31;
+    // A port or combat list left over is freed here rather than lost.
+    port.reset();
+    combatList.reset();
+    developments.RemoveAll();
+    countryMarks.RemoveAll();
+    nationalismDate =
+        CGameDate(nationalismDate.GetHour(), nationalismDate.GetDay(), nationalismDate.GetMonth(), 0);
+    for (int type = 1; type < kProvinceBuildingSlots; ++type) {
+        if (buildings[type] != &GetEmptyBuilding()) delete buildings[type];
+        buildings[type] = &GetEmptyBuilding();
+    }
+}
+
+int CProvince::ClearDynamicState() {
+    combatList.reset();
+    constructions.DeleteAll();
+    unitList->RemoveAll();
+    if (port) {
+        port->fleets.RemoveAll();
+        port.reset();
+    }
+    effectivity = -1.0f;
+    prioritized = 0;
+    raidDateByRaider.fill(0);
+    convoyRaidDate.fill(0);
+    friendlyRaidDate.fill(0);
+    controlDate.Clear();
+    hasNavalBase = 0;
+    return 0;
+}
 
 int CProvince::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
@@ -18,15 +114,16 @@ int CProvince::HandleEvent(CVQEvent* event) {
         const CVQID id = FieldID(*event, Rec::kCombatID);
         if (LookupDynamicObject(id)) return kEventConsumed;
         auto* battle = new CVQCombat(FieldI32(*event, Rec::kCombatType), id, GetIndex());
-        m_battles.AddTail(battle);
+        MakeCombatList().AddTail(battle);
         return kEventConsumed;
     }
     if (type == _CVQEVT_COMBAT_DELETE_) {
         const CVQID id = FieldID(*event, Rec::kCombatID);
-        for (auto* node = m_battles.GetHeadNode(); node; node = node->next) {
+        if (!combatList) return kEventConsumed;
+        for (auto* node = combatList->GetHeadNode(); node; node = node->next) {
             if (node->removed || !node->value || node->value->GetID() != id) continue;
             CVQCombat* battle = node->value;
-            m_battles.RemoveAndDelete(battle);
+            combatList->RemoveAndDelete(battle);
             break;
         }
         return kEventConsumed;
@@ -34,32 +131,226 @@ int CProvince::HandleEvent(CVQEvent* event) {
     return kEventNotHandled;
 }
 
+void CProvince::SetProvinceId(int id) {
+    provinceId = id;
+    SetId(kIdTypeProvince, id);
+}
+
+int CProvince::GetOwnerId() const {
+    return owner ? owner->GetIndex() : kNoCountry;
+}
+
+int CProvince::GetControllerId() const {
+    return controller ? controller->GetIndex() : kNoCountry;
+}
+
+void CProvince::SetOwner(CVQCountry* newOwner) {
+    owner = newOwner;
+    nationalismDate = GetCurrentDate();
+}
+
+void CProvince::SetController(CVQCountry* newController) {
+    if (controller) controlDate = GetCurrentDate();
+    controller = newController;
+}
+
+CVQCombatList& CProvince::MakeCombatList() {
+    if (!combatList) combatList = std::make_unique<CVQCombatList>(true);
+    return *combatList;
+}
+
+bool CProvince::FindNeighbour(int id, int* index) const {
+    for (int i = 0; i < neighbourCount; ++i) {
+        if (neighbours[i].id != id) continue;
+        if (index) *index = i;
+        return true;
+    }
+    return false;
+}
+
+void CProvince::MakeNeighbourRecords(int recordCount, int leadingCount) {
+    recordCount = std::max(recordCount, 0);
+    neighbours = std::make_unique<SNeighbour[]>(static_cast<size_t>(recordCount));
+    neighbourRecordCount = recordCount;
+    neighbourCount = leadingCount < 0 || leadingCount > recordCount ? recordCount : leadingCount;
+}
+
+void CProvince::SetNeighbourRecord(int index, const SNeighbour& record) {
+    if (index < 0 || index >= neighbourRecordCount) return;
+    neighbours[index] = record;
+    const CProvince* neighbour = GetProvince(record.id);
+    if (neighbour) {
+        if (IsLand() && neighbour->IsSea() && neighbour->areaIndex != kAreaInlandWater) coastal = 1;
+        if (IsSea() && neighbour->terrain < kTerrainSea) alwaysPassable = 1;
+    }
+    if (record.kind == kAdjacencyRiver || record.kind == kAdjacencySeaCrossing) crossingFlag = 1;
+}
+
+void CProvince::AddNeighbour(const SNeighbour& record) {
+    auto grown = std::make_unique<SNeighbour[]>(static_cast<size_t>(neighbourRecordCount) + 1);
+    for (int i = 0; i < neighbourCount; ++i) grown[i] = neighbours[i];
+    for (int i = neighbourCount; i < neighbourRecordCount; ++i) grown[i + 1] = neighbours[i];
+    neighbours = std::move(grown);
+    const int at = neighbourCount;
+    ++neighbourCount;
+    ++neighbourRecordCount;
+    SetNeighbourRecord(at, record);
+    ++addedNeighbourCount;
+}
+
+const CBuilding& CProvince::GetBuilding(int type) const {
+    if (type < 1 || type >= kProvinceBuildingSlots) return GetEmptyBuilding();
+    return *buildings[type];
+}
+
+void CProvince::SetBuilding(std::unique_ptr<CBuilding> building) {
+    if (!building || building->type < 1 || building->type >= kProvinceBuildingSlots) return;
+    CBuilding*& slot = buildings[building->type];
+    if (slot != &GetEmptyBuilding()) delete slot;
+    slot = building.release();
+}
+
+void CProvince::AddBuilding(int type, float size) {
+    std::unique_ptr<CBuilding> building = MakeBuilding(type);
+    building->location = provinceId;
+    building->size = building->currentSize = size;
+    SetBuilding(std::move(building));
+}
+
+void CProvince::SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate) {
+    areaIndex = newAreaIndex;
+    region = newRegion;
+    continent = newContinent;
+    climate = newClimate;
+}
+
+void CProvince::SetBoundingBox(int minX, int minY, int maxX, int maxY) {
+    boundingBox[0] = minX;
+    boundingBox[1] = minY;
+    boundingBox[2] = maxX;
+    boundingBox[3] = maxY;
+}
+
+void CProvince::SetManpower(float value) {
+    manpower = maxManpower = baseManpower = value;
+}
+
+void CProvince::SetResourceOutput(int resource, float value) {
+    const int base = static_cast<int>(value);
+    switch (resource) {
+        case 0:
+            oil = maxOil = value;
+            baseOil = base;
+            break;
+        case 1:
+            energy = maxEnergy = value;
+            baseEnergy = base;
+            break;
+        case 2:
+            metal = maxMetal = value;
+            baseMetal = base;
+            break;
+        case 3:
+            rareMaterials = maxRareMaterials = value;
+            baseRareMaterials = base;
+            break;
+        default:
+            break;
+    }
+}
+
+void CProvince::SetPortSeaZone(int zone) {
+    portSeaZone = zone;
+    if (zone < 1) beach = portSpriteFlag = 0;
+}
+
+void CProvince::MakePort() {
+    port = std::make_unique<CVQPort>(portSeaZone);
+    port->SetPosition(portPosition.x, portPosition.y);
+}
+
+int CProvince::SetMapColour(int value) {
+    mapColour = std::clamp(value, 0, 62);
+    return value;
+}
+
+void CProvince::SetColourSlot(int slot) {
+    colourSlot = visible ? (slot & 0x1f) : (slot | 0x20);
+}
+
+void CProvince::RecordConvoyRaid(int raider, const CGameDate& date) {
+    if (!IsRaidCountry(raider)) return;
+    const int32_t hours = date.GetTotalHours();
+    raidDateByRaider[static_cast<size_t>(raider)] = hours;
+    for (int j = 0; j < kRaidCountries; ++j) {
+        const CVQCountry* country = GetCountry(j);
+        if (!country) continue;
+        const SRelationEntry& relation = country->GetRelation(raider);
+        const bool enemy = j != raider && (j == kRebelCountry || raider == kRebelCountry ||
+                                           (relation.war != 0 && relation.warCancel == 0));
+        if (enemy)
+            convoyRaidDate[static_cast<size_t>(j)] = hours;
+        else if (j != raider && country->m_alliance && country->m_alliance->Holds(raider))
+            friendlyRaidDate[static_cast<size_t>(j)] = hours;
+    }
+}
+
+bool CProvince::IsConvoyRaidRecent(int country) const {
+    if (!IsRaidCountry(country)) return false;
+    const float memory = g_global ? g_global->miscEconomy[kConvoyRaidMemory] : 0.0f;
+    const int32_t days = GetCurrentDate().GetTotalDays() - convoyRaidDate[static_cast<size_t>(country)] / 24;
+    return memory > static_cast<float>(days);
+}
+
+CGameDate CProvince::DateOf(const CRaidTable& table, int country) {
+    CGameDate date;
+    if (IsRaidCountry(country)) date.SetFromHours(table[static_cast<size_t>(country)]);
+    return date;
+}
+
 bool CProvince::IsVisibleTo(int country) const {
     return country >= 0 && country < static_cast<int>(m_visibleTo.size()) && m_visibleTo.test(country);
 }
 
 std::vector<CProvince*> CProvince::GetAreaProvinces() const {
-    std::vector<CProvince*> area;
-    for (auto& province : g_provinces)
-        if (province && province->m_area == m_area) area.push_back(province.get());
-    return area;
+    std::vector<CProvince*> members;
+    for (int id = 0; id < g_provinceCount; ++id)
+        if (g_provinces[id].areaIndex == areaIndex) members.push_back(&g_provinces[id]);
+    return members;
 }
 
 bool CProvince::GetNightState(const CProvince* province, const CGameDate&) {
     return province && province->m_night;
 }
 
-int CProvince::GetCaptor(const CProvince*, int country) { return country; }
+int CProvince::GetCaptor(const CProvince*, int country) {
+    return country;
+}
 
 void CProvince::ResolveCapture(CProvince* province, int captor) {
     if (!province) return;
-    province->m_controller = captor;
+    province->SetController(GetCountry(captor));
     ++province->m_captures;
 }
 
-int GetProvinceCount() { return static_cast<int>(g_provinces.size()); }
+void MakeProvinceArray(int count) {
+    FreeProvinceArray();
+    count = std::clamp(count, 0, kMaxProvinceCount);
+    g_provinces = new CProvince[static_cast<size_t>(count + kBorderProvinceCount)];
+    g_provinceCount = count;
+}
+
+void FreeProvinceArray() {
+    delete[] g_provinces;
+    g_provinces = nullptr;
+    g_provinceCount = 0;
+}
+
+int GetProvinceCount() {
+    return g_provinceCount;
+}
 
 CProvince* GetProvince(int id) {
-    if (id < 0 || id >= GetProvinceCount()) return nullptr;
-    return g_provinces[static_cast<size_t>(id)].get();
+    if (!g_provinces || id < 0 || id >= g_provinceCount) return nullptr;
+    return &g_provinces[id];
 }

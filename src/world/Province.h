@@ -1,46 +1,177 @@
-// The map provinces as the core and the host servers need them: the province array indexed by
-// province id, each province carrying the identity {4, id}, with its owner and controller, its
-// kind, its neighbours and area, its port, the units standing in it and the battles fought in
-// it. The world map fills the array at start-up; tests fill a few provinces by hand.
+// The provinces of the map: one array indexed by province id, made once at start-up and reused
+// for every game. A province holds what the map data says of it (terrain, groupings, neighbours,
+// resources, map points, port), what the game changes (owner, controller, buildings, stocks,
+// weather, convoy raids) and what other subsystems park in it (units, combats, constructions,
+// path-search and AI marks). Its identity is {4, id}.
 #pragma once
 
-#include "world/MapSize.h"
-
 #include "core/GameDate.h"
+#include "core/Geometry.h"
 #include "core/Identity.h"
+#include "core/List.h"
+#include "core/VQObj.h"
 #include "military/UnitList.h"
-#include "combat/CombatList.h"
+#include "world/ConstructionList.h"
 
+#include <array>
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
-constexpr int kNoCountry = -1;
-// Terrain numbers of sea provinces.
-constexpr int kTerrainSea = 8;
-constexpr int kTerrainDeepSea = 9;
+class CBuilding;
+class CConvoy;
+class CProvinceDevelopment;
+class CVQCombatList;
+class CVQCountry;
+class CVQOwnerArea;
+class CVQPort;
 
-class CProvince : public CIdentity {
+// The country id a province answers when it has no owner or controller.
+constexpr int kNoCountry = -1;
+
+// Slots of the province array: the map's provinces and the four border pseudo-provinces after them.
+constexpr int kMaxProvinceCount = 10000;
+constexpr int kBorderProvinceCount = 4;
+
+// Terrain codes.
+constexpr int kTerrainClear = 0;
+constexpr int kTerrainForest = 1;
+constexpr int kTerrainMountain = 2;
+constexpr int kTerrainDesert = 3;
+constexpr int kTerrainMarsh = 4;
+constexpr int kTerrainHills = 5;
+constexpr int kTerrainJungle = 6;
+constexpr int kTerrainUrban = 7;
+constexpr int kTerrainSea = 8;
+constexpr int kTerrainInlandWater = 9;  // lake or river
+constexpr int kTerrainNone = 10;        // before the province's row is read
+
+// Weather codes.
+constexpr int kWeatherClear = 0;
+constexpr int kWeatherFrozen = 1;
+constexpr int kWeatherRaining = 2;
+constexpr int kWeatherSnowing = 3;
+constexpr int kWeatherStorm = 4;
+constexpr int kWeatherBlizzard = 5;
+constexpr int kWeatherMuddy = 6;
+
+// Adjacency kinds of a neighbour record; 0 only from an unknown kind name.
+constexpr int kAdjacencyRiver = 1;
+constexpr int kAdjacencySeaCrossing = 2;
+constexpr int kAdjacencyCanal = 3;
+constexpr int kAdjacencyImpassable = 4;
+constexpr int kAdjacencyPlain = 5;
+
+// Index 1 is the area record of the lake and river provinces; 0 is no area.
+constexpr int kAreaNone = 0;
+constexpr int kAreaInlandWater = 1;
+
+constexpr int kProvinceBuildingSlots = 37;  // slot = building type 1..36; slot 0 unused
+constexpr int kAirMissionTypes = 32;
+constexpr int kRaidCountries = 444;
+
+struct SNeighbour {
+    int id = 0;
+    int kind = kAdjacencyPlain;
+    int extra = 0;
+};
+
+class CProvince : public CDrawable, public CIdentity {
 public:
-    // The province with index id; its identity is {4, id}.
-    explicit CProvince(int id);
+    CProvince();
     ~CProvince() override;
 
-    int GetIndex() const { return GetID().id; }
-
-    // 30 creates a battle in the province, 33 deletes one.
+    // The event handler: 30 creates a combat in the province, 33 deletes one.
     int HandleEvent(CVQEvent* event) override;
+    // Forgets the game state of the previous game; 0.
+    virtual int ClearDynamicState();
+    // Clears what the province row and the game fill, ahead of the row.
+    void Reset();
 
-    int GetOwner() const { return m_owner; }
-    int GetController() const { return m_controller; }
-    CVQUnitList& GetUnitList() { return m_units; }
-    const CVQUnitList& GetUnitList() const { return m_units; }
-    CVQCombatList& GetBattleList() { return m_battles; }
-    bool IsSea() const { return m_terrain == kTerrainSea || m_terrain == kTerrainDeepSea; }
-    bool IsLand() const { return !IsSea(); }
-    bool IsAlwaysPassable() const { return m_alwaysPassable; }
+    // The province id; also the identity's id and the index in the array.
+    int GetIndex() const { return provinceId; }
+    // Sets the id and the identity {4, id}.
+    void SetProvinceId(int id);
+
+    CVQCountry* GetOwner() const { return owner; }
+    CVQCountry* GetController() const { return controller; }
+    // The id of the owner or controller; kNoCountry when there is none.
+    int GetOwnerId() const;
+    int GetControllerId() const;
+    // Stores the new owner (controller) and the date of the change.
+    void SetOwner(CVQCountry* newOwner);
+    void SetController(CVQCountry* newController);
+
+    CVQUnitList& GetUnitList() { return *unitList; }
+    const CVQUnitList& GetUnitList() const { return *unitList; }
+    // The combats going on here; null until the first one.
+    CVQCombatList* GetCombatList() const { return combatList.get(); }
+    // The combat list, made when the province has none yet.
+    CVQCombatList& MakeCombatList();
+    CVQOwnerArea* GetArea() const { return area; }
+
+    bool IsSea() const { return terrain == kTerrainSea; }
+    bool IsLand() const { return terrain != kTerrainSea && terrain != kTerrainInlandWater; }
+    // Sea or inland water.
+    bool IsWater() const { return !IsLand(); }
+    bool IsCoastal() const { return coastal != 0; }
+    bool IsAlwaysPassable() const { return alwaysPassable != 0; }
+    bool HasPort() const { return port != nullptr; }
+    int GetNavalBaseLevel() const { return portSeaZone; }
+    int GetPoints() const { return points; }
+    int GetRegion() const { return region; }
+    int GetAreaRecordIndex() const { return areaIndex; }
+    bool HasNoArea() const { return areaIndex == kAreaInlandWater; }
+    bool IsSeaInArea() const { return areaIndex != kAreaNone && areaIndex != kAreaInlandWater && IsSea(); }
+
+    // The leading neighbour records.
+    int GetNeighbourCount() const { return neighbourCount; }
+    int GetNeighbourId(int index) const { return neighbours[index].id; }
+    const SNeighbour& GetNeighbour(int index) const { return neighbours[index]; }
+    // The first leading record naming the province; false when none does.
+    bool FindNeighbour(int id, int* index = nullptr) const;
+    // Replaces the records by `recordCount` plain records {0, 5, 0}, of which the first
+    // `leadingCount` lead (all of them when it is negative or larger).
+    void MakeNeighbourRecords(int recordCount, int leadingCount = -1);
+    // Stores a record and sets the shore and crossing flags it implies; an index outside the
+    // records is ignored.
+    void SetNeighbourRecord(int index, const SNeighbour& record);
+    // Inserts the record as the last leading one, ahead of the trailing inland-water records.
+    void AddNeighbour(const SNeighbour& record);
+
+    // The building of the type; the shared empty building (type 0, size 0) when there is none.
+    const CBuilding& GetBuilding(int type) const;
+    // Puts the building into the slot of its type, deleting a real building held there.
+    void SetBuilding(std::unique_ptr<CBuilding> building);
+    // A new building of the type at this province with size and current size `size`.
+    void AddBuilding(int type, float size);
+
+    void SetTerrain(int code) { terrain = code; }
+    // The indices of the province's area, region, continent and climate records.
+    void SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate);
+    void SetBoundingBox(int minX, int minY, int maxX, int maxY);
+    // Manpower and its maximum and base, as the province row gives them.
+    void SetManpower(float value);
+    // Output per day, its maximum and its whole base of a resource (0 oil, 1 energy, 2 metal,
+    // 3 rare materials).
+    void SetResourceOutput(int resource, float value);
+    // The sea province beside the port; below 1 the province has no port and no beach.
+    void SetPortSeaZone(int zone);
+    // A new port picture at `portPosition` opening into `portSeaZone`.
+    void MakePort();
+
+    // Returns the value given; stores it within 0..62.
+    int SetMapColour(int value);
+    void SetColourSlot(int slot);
+
+    void RecordConvoyRaid(int raider, const CGameDate& date);
+    bool IsConvoyRaidRecent(int country) const;
+    CGameDate GetRaidDateByRaider(int country) const { return DateOf(raidDateByRaider, country); }
+    CGameDate GetConvoyRaidDate(int country) const { return DateOf(convoyRaidDate, country); }
+    CGameDate GetFriendlyRaidDate(int country) const { return DateOf(friendlyRaidDate, country); }
+
     bool IsVisibleTo(int country) const;
-    bool HasPort() const { return m_hasPort; }
     // The provinces of the province's area, in id order.
     std::vector<CProvince*> GetAreaProvinces() const;
 
@@ -51,34 +182,129 @@ public:
     // Carries the capture out: the captor takes control of the province.
     static void ResolveCapture(CProvince* province, int captor);
 
-    int m_owner = kNoCountry;
-    int m_controller = kNoCountry;
-    int m_terrain = 0;
-    bool m_alwaysPassable = false;
-    std::vector<int> m_neighbours;
-    int m_area = 0;
-    int m_centreX = 0;
-    int m_centreY = 0;
-    bool m_hasPort = false;
-    int m_portSea = 0;       // the sea province the port opens into
-    CVQUnitList m_portShips;  // ships lying in the port
-    int m_radar = 0;         // radar station level, 0 when none
-    bool m_night = false;    // in darkness now (the world's day and night are not computed yet)
-    std::bitset<444> m_visibleTo;
-    // Hours a unit takes to enter the province (the path search's travel time).
-    int m_travelHours = 0;
-    int m_captures = 0;  // captures resolved here
-    // The countries that may arise from the province by revolt, as often as their creation
-    // records name it.
-    std::vector<int> m_revoltClaimants;
+    CList<CProvinceDevelopment*> developments;  // not owned
+    CVQConstructionList constructions;          // owned
+    int addedNeighbourCount = 0;
+    int mapColour = 31;
+    int colourSlot = 0;
+    float airMissionLoad[kAirMissionTypes] = {};
+    uint8_t hasCrossing = 0;
+    uint8_t prioritized = 0;
+    CList<CConvoy*> convoys;  // not owned
+    int seaIndex = -1;
+    uint8_t unenterable = 0;
+    uint8_t seaReached = 0;
+    int beach = 0;
+    int portSpriteFlag = 0;
+    int landAreaMainProvince = 0;
+    int points = 0;
+    std::unique_ptr<CVQCombatList> combatList;
+    int provinceId = 0;
+    std::unique_ptr<CVQUnitList> unitList;
+    uint8_t hasNavalBase = 0;
+    CBuilding* buildings[kProvinceBuildingSlots] = {};  // real buildings owned; never null
+    float manpower = 0.0f;
+    float maxManpower = 0.0f;
+    float baseManpower = 0.0f;
+    float oil = 0.0f;
+    float rareMaterials = 0.0f;
+    float energy = 0.0f;
+    float metal = 0.0f;
+    float maxOil = 0.0f;
+    float maxRareMaterials = 0.0f;
+    float maxEnergy = 0.0f;
+    float maxMetal = 0.0f;
+    float revoltRisk = 0.0f;
+    int effectiveResistance = 0;
+    int resistance = 0;
+    float suppression = 0.0f;
+    float effectivity = -1.0f;  // -1: not computed yet
+    int baseOil = 0;
+    int baseEnergy = 0;
+    int baseMetal = 0;
+    int baseRareMaterials = 0;
+    int climate = 0;
+    int terrain = kTerrainNone;
+    int csvValue8 = 0;
+    int csvValue9 = 0;
+    float supplyStock = 0.0f;
+    float landAreaSupplyNeed = 0.0f;
+    float landAreaOilNeed = 0.0f;
+    float rareMaterialsStock = 0.0f;
+    float metalStock = 0.0f;
+    float energyStock = 0.0f;
+    float oilStock = 0.0f;
+    int continent = 0;
+    int areaIndex = kAreaNone;
+    int region = 0;
+    int neighbourCount = 0;        // leading records
+    int neighbourRecordCount = 0;  // all records
+    std::unique_ptr<SNeighbour[]> neighbours;
+    int borderValue = 0;
+    int weather = kWeatherClear;
+    uint8_t drawEnabled = 0;
+    uint8_t inCombatMark = 0;
+    int boundingBox[4] = {};  // min x, min y, max x, max y
+    CGameDate nationalismDate;
+    CGameDate controlDate;
+    CVQCountry* owner = nullptr;
+    CVQCountry* controller = nullptr;
+    int portSeaZone = 0;
+    CPoint portPosition;
+    CPoint portFleetPosition;
+    CPoint centrePosition;
+    CPoint unitPosition;
+    CPoint beachPosition;
+    int beachFrame = 0;
+    CPoint cityPosition;
+    CPoint symbolPosition;
+    std::unique_ptr<CVQPort> port;
+    uint8_t visible = 0;
+    uint8_t crossingFlag = 0;
+    uint8_t coastal = 0;
+    uint8_t alwaysPassable = 0;
+    CProvince* pathParent = nullptr;
+    float pathCost = 0.0f;
+    float pathEstimate = 0.0f;
+    uint8_t pathInOpen = 0;
+    CVQOwnerArea* area = nullptr;
+
+    // Kept for the subsystems that fill them. The first country list is emptied by Reset; the
+    // revolt claimants (the countries that may arise here by revolt, as often as their creation
+    // records name the province) outlive it, as the rules fill them once.
+    CList<int> countryMarks;
+    std::vector<int> revoltClaimants;
+    uint8_t markFlag = 0;
+    int markValue = 0;
+    int aiMarks[4] = {};
+    CList<int> aiProvinces;
+    int aiPlanMarks[2] = {};
+
+    // Not yet computed by the world; set by the callers that need them.
+    bool m_night = false;  // in darkness now
+    std::bitset<kRaidCountries> m_visibleTo;
+    int m_travelHours = 0;  // hours a unit takes to enter the province
+    int m_captures = 0;     // captures resolved here
 
 private:
-    CVQUnitList m_units;
-    CVQCombatList m_battles{true};
+    using CRaidTable = std::array<int32_t, kRaidCountries>;  // total hours of the dates
+    static CGameDate DateOf(const CRaidTable& table, int country);
+
+    // Raid dates are kept as total hours: three tables of full dates for each of 10,004
+    // provinces would take a third of a gigabyte.
+    CRaidTable raidDateByRaider{};
+    CRaidTable convoyRaidDate{};
+    CRaidTable friendlyRaidDate{};
 };
 
-// The province array; index = province id.
-extern std::vector<std::unique_ptr<CProvince>> g_provinces;
+// The province array: g_provinceCount provinces and the border pseudo-provinces after them.
+extern CProvince* g_provinces;
+extern int g_provinceCount;
+
+// Makes the array of count + 4 fresh provinces (any earlier array is destroyed).
+void MakeProvinceArray(int count);
+// Destroys the array; afterwards there are no provinces.
+void FreeProvinceArray();
 
 int GetProvinceCount();
 // The province of that id; null outside the array (ids arrive from saved games and peers).

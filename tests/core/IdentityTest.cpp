@@ -4,6 +4,7 @@
 #include "core/VQObj.h"
 #include "platform/MessageBox.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace {
 class IdentityTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetIdentityMaps(); }
-    void TearDown() override {
-        g_provinces.clear();
-        ResetIdentityMaps();
-    }
+    void TearDown() override { ResetIdentityMaps(); }
     // Critical errors write Error.txt; keep it out of the build folder.
     CWorkFolder m_folder;
     CScriptedMessageBoxPolicy m_boxes;
@@ -152,7 +150,7 @@ TEST_F(IdentityTest, RegisteredHolderTakingAnUnregisteredIdentityLeavesTheMap) {
 }
 
 TEST_F(IdentityTest, LookupsByType) {
-    for (int i = 0; i < 3; ++i) g_provinces.push_back(std::make_unique<CProvince>(i));
+    CProvinceFixture map(3);
     CIdentity leader, event, tech, agent, country;
     leader.SetId(6, 1);
     event.SetId(7, 1);
@@ -166,7 +164,7 @@ TEST_F(IdentityTest, LookupsByType) {
     const Case cases[] = {
         {{6, 1}, &leader},   {{7, 1}, &event},   {{17, 1}, &tech},     {{4712, 1}, &agent},
         {{6, 2}, nullptr},   {{3, 1}, nullptr},  {{8, 1}, nullptr},    {{0, 0}, nullptr},
-        {{4, 0}, g_provinces[0].get()},          {{4, 2}, g_provinces[2].get()},
+        {{4, 0}, &map[0]},                       {{4, 2}, &map[2]},
         {{4, 3}, nullptr},   {{4, -1}, nullptr}, {{4, 1 << 30}, nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(LookupIdentity(c.id), c.found) << c.id.type << "/" << c.id.id;

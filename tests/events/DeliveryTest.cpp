@@ -3,7 +3,9 @@
 
 #include "ai/AISubscriber.h"
 #include "scripted/GameEvent.h"
+#include "events/servers/ServerEvents.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +15,6 @@
 namespace {
 
 using Log = std::vector<std::string>;
-
-class CRecordingProvince : public CProvince {
-public:
-    using CProvince::CProvince;
-    int HandleEvent(CVQEvent* event) override {
-        Record("province" + std::to_string(GetIndex()), event);
-        return 0;
-    }
-};
 
 class CRecordingScriptedEvent : public CVQGameEvent {
 public:
@@ -71,12 +64,12 @@ class DeliveryTest : public CEventWorldTest {
 protected:
     void SetUp() override {
         CEventWorldTest::SetUp();
-        m_savedProvinces.swap(g_provinces);
-        for (int i = 0; i < 3; ++i) g_provinces.push_back(std::make_unique<CRecordingProvince>(i));
+        m_map = std::make_unique<CProvinceFixture>(3);
         g_global = &m_global;
     }
     void TearDown() override {
-        g_provinces.swap(m_savedProvinces);
+        CProvinceFixture::DeleteCombats();
+        m_map.reset();
         for (CVQWar* war : m_wars) delete war;
         m_global.wars.RemoveAll();
         g_aiSubscribers[AIN_WAR].RemoveAll();
@@ -99,7 +92,7 @@ protected:
         return war;
     }
 
-    std::vector<std::unique_ptr<CProvince>> m_savedProvinces;
+    std::unique_ptr<CProvinceFixture> m_map;
     std::vector<CVQWar*> m_wars;
 };
 
@@ -126,7 +119,7 @@ TEST_F(DeliveryTest, EachAddresseeReachesItsReceiver) {
         {CVQID(3, 6), {}, 0},    // an empty country slot
         {CVQID(3, 444), {}, 0},  // beyond the country table
         {CVQID(3, -1), {}, 0},
-        {CVQID(4, 1), {"province1:100"}, 0},
+        {CVQID(4, 1), {}, 0},  // a province handles no such event
         {CVQID(4, 3), {}, 0},  // beyond the province array
         {CVQID(4, -2), {}, 0},
         {CVQID(7, 42), {"scripted42:100"}, 0},
@@ -143,6 +136,19 @@ TEST_F(DeliveryTest, EachAddresseeReachesItsReceiver) {
         EXPECT_EQ(Send(100, c.to), c.answer) << label;
         EXPECT_EQ(EventLog(), c.log) << label;
     }
+}
+
+TEST_F(DeliveryTest, ProvinceAddresseeReachesThatProvinceOnly) {
+    SetRunningGame();
+    for (const CVQID& to : {CVQID(4, 1), CVQID(4, 3), CVQID(4, -2)}) {
+        CVQRecordEvent event(_CVQEVT_COMBAT_CREATE_, to);
+        event.SetI32(Rec::kCombatType, kBattleLand).SetID(Rec::kCombatID, CVQID(4712, 50 + to.id));
+        event.Process();
+    }
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[0]), 0);
+    ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[1]), 1);
+    EXPECT_EQ(CProvinceFixture::Combats((*m_map)[1]).front()->GetID(), CVQID(4712, 51));
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[2]), 0);
 }
 
 TEST_F(DeliveryTest, NullAddresseeIsDroppedEvenWhenToBeSent) {

@@ -26,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "shell/Settings.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -66,24 +67,15 @@ protected:
         auto timer = std::make_unique<CManualTimer>();
         CGameClock::Start(CGameClock::kPeriodMs, std::move(timer));
         g_gameClock->SetDate(Start());
-        for (int id = 0; id <= kSea; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+        m_map = std::make_unique<CProvinceFixture>(kSea + 1);
         for (int id = 1; id <= 4; ++id) {
-            CProvince& p = *g_provinces[static_cast<size_t>(id)];
-            p.m_terrain = 1;
-            p.m_travelHours = kStepHours;
-            p.m_area = 1;
-            p.m_centreX = id * 100;
-            if (id > 1) p.m_neighbours.push_back(id - 1);
-            if (id < 4) p.m_neighbours.push_back(id + 1);
+            m_map->SetRow(id, {kTerrainForest, 1, CPoint(id * 100, 0)});
+            (*m_map)[id].m_travelHours = kStepHours;
         }
-        CProvince& sea = *g_provinces[kSea];
-        sea.m_terrain = kTerrainSea;
-        sea.m_travelHours = kStepHours;
-        sea.m_area = 2;
-        sea.m_neighbours = {4};
-        g_provinces[4]->m_neighbours.push_back(kSea);
-        g_provinces[4]->m_hasPort = true;
-        g_provinces[4]->m_portSea = kSea;
+        m_map->SetRow(kSea, {kTerrainSea, 2, CPoint()});
+        (*m_map)[kSea].m_travelHours = kStepHours;
+        for (int id = 1; id < kSea; ++id) m_map->Link(id, id + 1);
+        m_map->SetPort(4, kSea);
         const char* tags[] = {"", "ENG", "FRA", "GER"};
         for (int id = 1; id <= 3; ++id) {
             m_countries.push_back(std::make_unique<CVQCountry>(id));
@@ -91,7 +83,7 @@ protected:
             g_countries[id] = m_countries.back().get();
             g_countryTagTable[id].leaderNameCountry = id;
         }
-        for (int id = 1; id <= 4; ++id) g_provinces[static_cast<size_t>(id)]->m_owner = id <= 2 ? kGermany : kFrance;
+        for (int id = 1; id <= 4; ++id) m_map->SetOwner(id, id <= 2 ? kGermany : kFrance);
         SetRole(EServerRole::kHost);
         CreateSessionServers();
     }
@@ -99,16 +91,12 @@ protected:
     void TearDown() override {
         g_scheduler.RemoveAll();
         DeleteSessionServers();
-        for (auto& province : g_provinces) {
-            std::vector<CVQCombat*> battles;
-            for (auto* node = province->GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
-            for (CVQCombat* battle : battles) province->GetBattleList().RemoveAndDelete(battle);
-        }
+        CProvinceFixture::DeleteCombats();
         m_loose.clear();
         m_countries.clear();
         for (auto*& country : g_countries) country = nullptr;
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;
-        g_provinces.clear();
+        m_map.reset();
         g_leaders.clear();
         m_wars.clear();
         m_alliances.clear();
@@ -235,6 +223,7 @@ protected:
     }
 
     CSettings m_settings;
+    std::unique_ptr<CProvinceFixture> m_map;
     CNetwork m_network;
     CPeer2Peer m_peer;
     std::vector<std::unique_ptr<CVQCountry>> m_countries;

@@ -7,6 +7,7 @@
 #include "rules/Global.h"
 #include "rules/Personality.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include <sstream>
 
@@ -33,7 +34,6 @@ protected:
     }
     void TearDown() override {
         m_global->Unload();
-        g_provinces.clear();
     }
     std::string Errors() const { return m_folder.Read("Error.txt"); }
     std::string ParsingErrors() const { return m_folder.Read("ParsingErrors.csv"); }
@@ -163,7 +163,7 @@ TEST_F(UnitTypesTest, UnknownKeysEndTheLoadNamingKeyLineAndFile) {
 }
 
 TEST_F(UnitTypesTest, CreationRecordsFillAndClaimantsGoOnlyIntoProvincesThatExist) {
-    for (int id = 0; id < 6; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+    CProvinceFixture map(6);
     m_folder.Write(
         "db/revolt.txt",
         "SLO = { minimum = { 2 3 2 } extra = { 4 } capital = 2 no = YUG regular_id = xxx revolt = no\n"
@@ -187,9 +187,9 @@ TEST_F(UnitTypesTest, CreationRecordsFillAndClaimantsGoOnlyIntoProvincesThatExis
     // Ids outside 1 .. count - 1 are dropped with a report.
     EXPECT_EQ(m_global->countryCreationInfo[56].minimum, (std::vector<int>{3}));
     EXPECT_NE(ParsingErrors().find("CRO"), std::string::npos) << ParsingErrors();
-    EXPECT_EQ(g_provinces[2]->m_revoltClaimants, (std::vector<int>{57, 57}));
-    EXPECT_EQ(g_provinces[3]->m_revoltClaimants, (std::vector<int>{57, 56}));
-    EXPECT_TRUE(g_provinces[4]->m_revoltClaimants.empty());
+    EXPECT_EQ(map[2].revoltClaimants, (std::vector<int>{57, 57}));
+    EXPECT_EQ(map[3].revoltClaimants, (std::vector<int>{57, 56}));
+    EXPECT_TRUE(map[4].revoltClaimants.empty());
     // An unknown tag fills the record of country 0; the stray "}" is passed over.
     EXPECT_EQ(m_global->countryCreationInfo[0].capital, 9);
     const CVQCountryCreationInfo& ireland = m_global->countryCreationInfo[26];

@@ -36,20 +36,4 @@ TEST(GameMapTest, MapToScreenWrapsScrollsAndZooms) {
     g_mapViewRect = {};
 }
 
-TEST(GameMapTest, ProvinceDisplayBytesExistOnlyForProvinces) {
-    for (int id = 0; id < 4; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
-    SetProvinceDisplayFlag(3, 1);
-    SetProvinceVisibility(2, 1);
-    SetProvinceDisplayFlag(4, 1);
-    SetProvinceVisibility(-1, 1);
-    EXPECT_EQ(GetProvinceDisplayFlag(3), 1);
-    EXPECT_EQ(GetProvinceDisplayFlag(2), 0);
-    EXPECT_EQ(GetProvinceVisibility(2), 1);
-    EXPECT_EQ(GetProvinceDisplayFlag(4), 0);
-    EXPECT_EQ(GetProvinceVisibility(-1), 0);
-    ResetProvinceDisplayBytes();
-    EXPECT_EQ(GetProvinceDisplayFlag(3), 0);
-    g_provinces.clear();
-}
-
 }  // namespace

@@ -205,7 +205,7 @@ int CVQArrow2::ChooseKind() const {
         if (!m_unit->IsStepDue()) return kArrowPlan;
         const CProvince* destination = GetProvince(m_unit->GetDestination());
         const CVQCountry* owner = GetCountry(m_unit->m_owner);
-        if (destination && owner && owner->IsAtWarWith(destination->GetController())) return kArrowAttack;
+        if (destination && owner && owner->IsAtWarWith(destination->GetControllerId())) return kArrowAttack;
         return kArrowMove;
     }
     if (m_convoy) {

@@ -3,12 +3,25 @@
 #include "frontend/FrontEnd.h"
 
 #include "world/GameMap.h"
+#include "world/Province.h"
 
 #include <algorithm>
 
+namespace {
+// Provinces outside the array are neither shown nor visible.
+bool IsDrawEnabled(int provinceId) {
+    const CProvince* province = GetProvince(provinceId);
+    return province && province->drawEnabled;
+}
+bool IsVisible(int provinceId) {
+    const CProvince* province = GetProvince(provinceId);
+    return province && province->visible;
+}
+}  // namespace
+
 int CPlayOnceSprite::Draw(int layer) {
-    m_shadeMode = GetProvinceVisibility(m_provinceId) ? 0 : 1;
-    if (!GetProvinceDisplayFlag(m_provinceId)) return 0;
+    m_shadeMode = IsVisible(m_provinceId) ? 0 : 1;
+    if (!IsDrawEnabled(m_provinceId)) return 0;
     return CSpriteWorld::Draw(layer);
 }
 
@@ -31,9 +44,9 @@ CFadingProvinceSprite::CFadingProvinceSprite(int provinceId, int duration,
     : m_inner(std::move(inner)), m_provinceId(provinceId), m_duration(duration) {}
 
 int CFadingProvinceSprite::Draw(int layer) {
-    if (!m_inner || !GetProvinceVisibility(m_provinceId)) return 0;
+    if (!m_inner || !IsVisible(m_provinceId)) return 0;
     m_inner->SetShadeMode(0);
-    if (GetProvinceDisplayFlag(m_provinceId) && (g_mapDisplayOptions & 1)) m_inner->Draw(layer);
+    if (IsDrawEnabled(m_provinceId) && (g_mapDisplayOptions & 1)) m_inner->Draw(layer);
     return 0;
 }
 

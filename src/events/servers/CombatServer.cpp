@@ -11,6 +11,8 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
+#include "world/Building.h"
+#include "world/Port.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -40,9 +42,19 @@ bool IsAtWar(const CVQUnit* unit, int country) {
 // The battles of the province, newest first, as a copy: joining runs events.
 std::vector<CVQCombat*> NewestFirst(CProvince* province) {
     std::vector<CVQCombat*> battles;
-    for (auto* node = province->GetBattleList().GetTailNode(); node; node = node->previous)
+    if (!province->GetCombatList()) return battles;
+    for (auto* node = province->GetCombatList()->GetTailNode(); node; node = node->previous)
         if (!node->removed && node->value) battles.push_back(node->value);
     return battles;
+}
+
+// The working size of the province's radar station; 0 when it has none.
+float RadarLevel(const CProvince& province) { return province.GetBuilding(kBuildingTypeRadar).currentSize; }
+
+// The ships lying in the province's port; none without a port.
+const CVQUnitList& PortShips(const CProvince& province) {
+    static const CVQUnitList none;
+    return province.port ? province.port->fleets : none;
 }
 
 std::vector<CVQUnit*> UnitsOf(const CList<CVQUnit*>& list) {
@@ -125,7 +137,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
     if (unit->IsFleet() && !unit->IsMoving() && HoursSince(unit->m_lastStrike) > 23 &&
         (mission == kMissionNavalPortStrike || mission == kMissionNavalAirBaseStrike)) {
         CProvince* target = GetProvince(unit->m_mission->m_target);
-        if (target && target->HasPort() && target->m_portSea == provinceId && unit->m_bombardments.IsEmpty()) {
+        if (target && target->HasPort() && target->portSeaZone == provinceId && unit->m_bombardments.IsEmpty()) {
             StartBombardment(target, unit);
             if (!unit->m_bombardments.IsEmpty()) unit->m_lastStrike = GetCurrentDate();
         }
@@ -145,7 +157,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
     }
     // Convoy raids at sea.
     if (unit->m_battles.IsEmpty() && unit->m_bombardments.IsEmpty() && unit->m_mission &&
-        unit->m_mission->m_location == provinceId && !unit->IsMoving() && province->IsSea() &&
+        unit->m_mission->m_location == provinceId && !unit->IsMoving() && province->IsWater() &&
         (mission == kMissionConvoyAirRaid || mission == kMissionNavalPatrol))
         unit->RaidConvoy();
 }
@@ -177,7 +189,7 @@ int CVQCombatServer::StartBattleWithEnemies(CProvince* province, CVQUnit* unit) 
 
     for (CVQUnit* enemy : UnitsOf(province->GetUnitList())) {
         if (!unit->CanEngage(enemy)) continue;
-        int type = province->IsSea() ? kBattleNaval : kBattleLand;
+        int type = province->IsWater() ? kBattleNaval : kBattleLand;
         if (unit->IsAir()) {
             const int n = unit->GetDivisionCount();
             const int m = enemy->GetDivisionCount();
@@ -185,14 +197,15 @@ int CVQCombatServer::StartBattleWithEnemies(CProvince* province, CVQUnit* unit) 
             double chance = (night ? n * 5 : n * 10 + 35) + m;
             const bool baseIdle = unit->IsAtBaseAndIdle();
             if (baseIdle && !(unit->m_mission && unit->m_mission->IsActiveNow())) chance = static_cast<int>(chance) / 10;
-            const CVQCountry* provinceOwner = GetCountry(province->GetOwner());
-            if (province->m_radar > 0 && province->GetController() == unit->m_owner)
-                chance += province->m_radar * 10 * (provinceOwner ? provinceOwner->m_radarEfficiency : 1.0f);
-            for (int neighbourId : province->m_neighbours) {
-                const CProvince* neighbour = GetProvince(neighbourId);
-                if (!neighbour || neighbour->m_radar <= 0 || neighbour->GetController() != unit->m_owner) continue;
-                const CVQCountry* owner = GetCountry(neighbour->GetOwner());
-                chance += neighbour->m_radar * 2.5 * (owner ? owner->m_radarEfficiency : 1.0f);
+            const CVQCountry* provinceOwner = province->GetOwner();
+            const float radar = RadarLevel(*province);
+            if (radar > 0 && province->GetControllerId() == unit->m_owner)
+                chance += radar * 10 * (provinceOwner ? provinceOwner->m_radarEfficiency : 1.0f);
+            for (int i = 0; i < province->GetNeighbourCount(); ++i) {
+                const CProvince* neighbour = GetProvince(province->GetNeighbourId(i));
+                if (!neighbour || RadarLevel(*neighbour) <= 0 || neighbour->GetControllerId() != unit->m_owner) continue;
+                const CVQCountry* owner = neighbour->GetOwner();
+                chance += RadarLevel(*neighbour) * 2.5 * (owner ? owner->m_radarEfficiency : 1.0f);
             }
             if (baseIdle) chance = std::max(chance, 1.0);
             const int draw = VQRand() % 100;
@@ -214,7 +227,7 @@ void CVQCombatServer::CreateBattle(CProvince* province, int type, const CVQID& i
     battle->JoinAsAttacker(attacker);
     if (defender) battle->JoinAsDefender(defender);
     const bool portShips = attacker->IsAir() && type == kBattleSea;
-    for (CVQUnit* other : UnitsOf(portShips ? province->m_portShips : province->GetUnitList())) {
+    for (CVQUnit* other : UnitsOf(portShips ? PortShips(*province) : province->GetUnitList())) {
         if (other == attacker || other == defender || MissionType(other) == kMissionConvoyRaid) continue;
         battle->CanUnitJoin(other);
     }
@@ -265,7 +278,7 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
     std::vector<CVQUnit*> candidates;
     if (((unit->IsAir() && mission == kMissionPortStrike) || (unit->IsFleet() && mission == kMissionNavalPortStrike)) &&
         province->HasPort()) {
-        candidates = UnitsOf(province->m_portShips);
+        candidates = UnitsOf(PortShips(*province));
     } else if (mission == kMissionRunwayCratering || mission == kMissionNavalAirBaseStrike) {
         for (CVQUnit* other : UnitsOf(province->GetUnitList()))
             if (other->IsAir()) candidates.push_back(other);
@@ -292,7 +305,7 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
             // The kind of bombardment follows the bomber, not the target.
             if (unit->IsArmy() && province->IsLand())
                 type = kBattleArtillery;
-            else if (province->IsSea() || x->IsFleet())
+            else if (province->IsWater() || x->IsFleet())
                 type = kBattleSea;
             else if (unit->IsFleet())
                 type = (mission == kMissionRunwayCratering || mission == kMissionNavalAirBaseStrike) ? kBattleAirBaseStrike : type;
@@ -335,7 +348,7 @@ void CVQCombatServer::StartBombardment(CProvince* province, CVQUnit* unit) {
         CreateBattle(province, type, NewBattleIdentity(), attacker, type == kBattleStrategic ? nullptr : target);
         return;
     }
-    if (province->GetOwner() == kNoCountry) return;
+    if (province->GetOwnerId() == kNoCountry) return;
     int provinceStrike = 0;
     if (unit->IsAir() && (strategic || mission == kMissionPortStrike || mission == kMissionRunwayCratering))
         provinceStrike = kBattleStrategic;

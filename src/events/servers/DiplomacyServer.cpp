@@ -318,7 +318,7 @@ void OnLiberation(const CVQEvent& request) {
     std::vector<int> provinces;
     auto consider = [&](int id, bool mustBeHidden) {
         const CProvince* p = GetProvince(id);
-        if (!p || p->GetOwner() != o || id == owner->m_capital || id == owner->m_actingCapital) return;
+        if (!p || p->GetOwnerId() != o || id == owner->m_capital || id == owner->m_actingCapital) return;
         if (mustBeHidden && p->IsVisibleTo(o)) return;
         if (std::find(provinces.begin(), provinces.end(), id) == provinces.end()) provinces.push_back(id);
     };

@@ -10,6 +10,7 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "world/MapSize.h"
 #include "world/Province.h"
 
 #include <cmath>
@@ -29,15 +30,15 @@ CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupI
 int NameSourceOf(int countryId) { return GetLeaderNameCountry(countryId); }
 
 double Distance(const CProvince& a, const CProvince& b) {
-    double dx = std::abs(a.m_centreX - b.m_centreX);
+    double dx = std::abs(a.centrePosition.x - b.centrePosition.x);
     if (dx > kMapWidth / 2) dx = kMapWidth - dx;  // the short way round
-    const double dy = a.m_centreY - b.m_centreY;
+    const double dy = a.centrePosition.y - b.centrePosition.y;
     return std::sqrt(dx * dx + dy * dy);
 }
 
 int CapitalOrActing(const CVQCountry& country) {
     const CProvince* capital = GetProvince(country.m_capital);
-    return capital && capital->GetOwner() == country.GetIndex() ? country.m_capital : country.m_actingCapital;
+    return capital && capital->GetOwnerId() == country.GetIndex() ? country.m_capital : country.m_actingCapital;
 }
 
 // The province where a new unit for a leader of the country is raised.
@@ -45,11 +46,11 @@ int BaseProvinceFor(const CVQLeader& leader, const CVQCountry& country) {
     const int own = country.GetIndex();
     const CProvince* at = GetProvince(leader.m_province);
     if (!at || leader.m_province == 0) return CapitalOrActing(country);
-    if (at->IsSea() || at->GetOwner() == own) return leader.m_province;
-    for (int n : at->m_neighbours)
-        if (const CProvince* p = GetProvince(n); p && p->GetOwner() == own) return n;
+    if (at->IsWater() || at->GetOwnerId() == own) return leader.m_province;
+    for (int i = 0; i < at->GetNeighbourCount(); ++i)
+        if (const CProvince* p = GetProvince(at->GetNeighbourId(i)); p && p->GetOwnerId() == own) return p->GetIndex();
     for (const CProvince* p : at->GetAreaProvinces())
-        if (p->GetOwner() == own) return p->GetIndex();
+        if (p->GetOwnerId() == own) return p->GetIndex();
     if (country.m_provinces.empty()) return CapitalOrActing(country);
     int nearest = 0;
     double best = kNoDistance;
@@ -184,7 +185,7 @@ CVQID CVQLeaderServer::FindUnitForLeader(CVQLeader* leader) {
         const CProvince* at = GetProvince(base);
         if (base == country->m_capital || !at || !at->HasPort()) base = country->GetCapitalProvinceOwnerIndex();
         at = GetProvince(base);
-        if (base < 1 || !at || (!at->HasPort() && !at->IsSea())) return CVQID();
+        if (base < 1 || !at || (!at->HasPort() && !at->IsWater())) return CVQID();
     }
     ++g_nextDynamicId.id;
     const CVQID id = g_nextDynamicId;

@@ -217,7 +217,7 @@ int CVQUnitServer::AddDestination(CVQUnit* unit, int destination, bool replace, 
     const CProvince* target = GetProvince(destination);
     if (!target) return 0;
     if (unit->IsArmy()) {
-        if (target->IsSea() && !(target->IsAlwaysPassable() && target->GetUnitList().FindTransportFleetFor(unit))) return 0;
+        if (target->IsWater() && !(target->IsAlwaysPassable() && target->GetUnitList().FindTransportFleetFor(unit))) return 0;
         if (location == 0 && !unit->CanMoveTo(destination)) return 0;
     } else if (unit->IsAir()) {
         if (location == 0 && !unit->CanMoveTo(destination)) return 0;
@@ -312,7 +312,7 @@ void CVQUnitServer::OnMoveUpdate(CVQEvent* event) {
         if (unit->IsEnemyArmyInProvince(next)) {
             if (unit->m_retreating) {
                 const CProvince* province = GetProvince(next);
-                CVQEvent::PostBroadcast(unit->KillAllDivisions(province ? province->GetOwner() : kNoCountry));
+                CVQEvent::PostBroadcast(unit->KillAllDivisions(province ? province->GetOwnerId() : kNoCountry));
             } else {
                 // Meanwhile the hourly arrival check attacks the province from where the army stands.
                 PostMoveUpdate(unit, next, HoursFromNow(kWaitHours));
@@ -335,7 +335,7 @@ void CVQUnitServer::OnMoveUpdate(CVQEvent* event) {
 
     const CProvince* province = GetProvince(next);
     CVQUnit* carrier = CarrierOf(unit);
-    if (province->IsSea() && unit->IsArmy()) {
+    if (province->IsWater() && unit->IsArmy()) {
         if (province->GetUnitList().FindTransportFleetFor(unit))
             EmbarkOnFleet(const_cast<CProvince*>(province), unit);
         else

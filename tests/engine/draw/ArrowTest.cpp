@@ -16,6 +16,7 @@
 #include "shell/Player.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ protected:
     void TearDown() override {
         g_mapViewRect = m_savedView;
         for (CVQCountry*& country : g_countries) country = nullptr;
-        g_provinces.clear();
         g_player = nullptr;
         g_global = nullptr;
         CGameClock::Stop();
@@ -240,11 +240,11 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
     g_countries[2] = &france;
     germany.GetRelation(2).war = 1;
     france.GetRelation(1).war = 1;
-    for (int id = 0; id < 4; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
-    g_provinces[1]->m_controller = 2;  // French
-    g_provinces[2]->m_controller = 1;
-    g_provinces[2]->m_area = 5;
-    g_provinces[3]->m_area = 6;
+    CProvinceFixture map(4);
+    map.SetController(1, 2);  // French
+    map.SetController(2, 1);
+    map.SetRow(2, {kTerrainClear, 5, CPoint()});
+    map.SetRow(3, {kTerrainClear, 6, CPoint()});
     germany.m_capital = 2;
     SetHour(100);
 

@@ -4,6 +4,7 @@
 #include "engine/draw/MapEffectSprites.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
+#include "ProvinceFixture.h"
 
 #include "engine/draw/DisplayList.h"
 #include "events/EventCatalogue.h"
@@ -182,16 +183,17 @@ class MapEffectTest : public SpriteTest {
 protected:
     void SetUp() override {
         SpriteTest::SetUp();
-        for (int id = 0; id < 3; ++id) g_provinces.push_back(std::make_unique<CProvince>(id));
+        m_map = std::make_unique<CProvinceFixture>(3);
     }
     void TearDown() override {
-        g_provinces.clear();
-        ResetProvinceDisplayBytes();
+        m_map.reset();
         g_mapDisplayOptions = 0;
         delete g_frontEnd;
         g_frontEnd = nullptr;
         SpriteTest::TearDown();
     }
+
+    std::unique_ptr<CProvinceFixture> m_map;
 };
 
 TEST_F(MapEffectTest, AFadingSpriteFadesByTheElapsedShareAndEnds) {
@@ -254,8 +256,8 @@ TEST_F(MapEffectTest, MapEffectsDrawOnlyOverShownProvinces) {
     const Case cases[] = {{0, 1, black}, {1, 1, Argb(30, 225, 15)}, {1, 0, Argb(15, 112, 7)}};
     for (const Case& c : cases) {
         FillBack(black);
-        SetProvinceDisplayFlag(2, c.display);
-        SetProvinceVisibility(2, c.visible);
+        (*m_map)[2].drawEnabled = c.display;
+        (*m_map)[2].visible = c.visible;
         CPlayOnceSprite once(2);
         once.LoadImage("gfx\\strip.bmp", false);
         once.SetFrameCount(4);

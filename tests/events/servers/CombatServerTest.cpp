@@ -38,19 +38,17 @@ TEST_F(CombatServerTest, AirBattleChanceByDayAndNightWithASeededGenerator) {
         for (int draw : {c.chance, c.chance + 1}) {
             SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(draw));
             SetWar(kGermany, kEngland);
-            CProvince& province = *g_provinces[2];
+            CProvince& province = (*m_map)[2];
             province.m_night = c.night;
-            province.m_radar = c.radar;
-            province.m_controller = kGermany;
+            if (c.radar > 0) province.AddBuilding(kBuildingTypeRadar, static_cast<float>(c.radar));
+            m_map->SetController(2, kGermany);
             CVQUnit* plane = AirUnit(kGermany, 2, 1, kMissionAirSuperiority);
             AddUnit(kUnitAir, kEngland, 2, 1);
             VQSrand(SeedDrawing(draw, 100));
             const int type = g_combatServer->StartBattleWithEnemies(&province, plane);
             EXPECT_EQ(type, draw <= c.chance ? kBattleAir : 0);
             for (CVQUnit* unit : {plane}) Country(kGermany).DeleteUnit(unit);
-            std::vector<CVQCombat*> battles;
-            for (auto* node = province.GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
-            for (CVQCombat* battle : battles) province.GetBattleList().RemoveAndDelete(battle);
+            CProvinceFixture::DeleteCombats();
         }
     }
 }
@@ -70,7 +68,7 @@ TEST_F(CombatServerTest, AirUnitStartsBattlesOnlyOnAirSuperiorityTwoHoursAfterIt
         AddUnit(kUnitAir, kEngland, 3, 1);
         plane->m_lastStrike = GetCurrentDate();
         plane->m_lastStrike.AddHours(-c.strikeAge);
-        EXPECT_EQ(g_combatServer->StartBattleWithEnemies(g_provinces[3].get(), plane) != 0, c.starts);
+        EXPECT_EQ(g_combatServer->StartBattleWithEnemies(&(*m_map)[3], plane) != 0, c.starts);
     }
 }
 
@@ -83,7 +81,7 @@ TEST_F(CombatServerTest, CreateBattlePublishesCreationJoinsOffersAndStart) {
     raider->m_mission = std::make_unique<CMission>();
     raider->m_mission->m_type = kMissionConvoyRaid;
 
-    EXPECT_EQ(g_combatServer->StartBattleWithEnemies(g_provinces[3].get(), attacker), kBattleLand);
+    EXPECT_EQ(g_combatServer->StartBattleWithEnemies(&(*m_map)[3], attacker), kBattleLand);
     const std::vector<SPublished> published = Published();
     ASSERT_EQ(published.size(), 5u);
     EXPECT_EQ(published[0].type, _CVQEVT_COMBAT_CREATE_);
@@ -124,8 +122,8 @@ TEST_F(CombatServerTest, ArrivalChecks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetWar(kGermany, kFrance);
-        CProvince& province = *g_provinces[static_cast<size_t>(c.province)];
-        province.m_controller = kNoCountry;
+        CProvince& province = (*m_map)[c.province];
+        province.SetController(nullptr);
         CVQUnit* army = AddUnit(kUnitLand, kGermany, c.province, 2);
         CVQUnit* enemy = c.enemyThere ? AddUnit(kUnitLand, kFrance, c.province, 1) : nullptr;
         if (c.foughtThisHour) army->m_lastBattle = GetCurrentDate();
@@ -136,7 +134,7 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         g_combatServer->CheckUnitArrival(army, c.province);
         EXPECT_EQ(army->IsInCombat(), c.expectBattle);
         if (!c.rebase && !c.foughtThisHour) {
-            EXPECT_EQ(province.GetController(), c.expectController);
+            EXPECT_EQ(province.GetControllerId(), c.expectController);
         }
         Country(kGermany).DeleteUnit(army);
         if (enemy) Country(kFrance).DeleteUnit(enemy);
@@ -149,17 +147,17 @@ TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
     CVQUnit* attacker = AddUnit(kUnitLand, kGermany, 3, 1);
     AddUnit(kUnitLand, kFrance, 3, 1);
     g_combatServer->CheckUnitArrival(attacker, 3);
-    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
     CVQUnit* reinforcement = AddUnit(kUnitLand, kGermany, 3, 1);
     CVQUnit* allied = AddUnit(kUnitLand, kEngland, 3, 1);
     ClearPublished();
-    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), reinforcement), kBattleLand);
-    EXPECT_EQ(g_combatServer->JoinBattleInProvince(g_provinces[3].get(), allied), kBattleLand);
-    CVQCombat* battle = g_provinces[3]->GetBattleList().GetHead();
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(&(*m_map)[3], reinforcement), kBattleLand);
+    EXPECT_EQ(g_combatServer->JoinBattleInProvince(&(*m_map)[3], allied), kBattleLand);
+    CVQCombat* battle = CProvinceFixture::Combats((*m_map)[3]).front();
     EXPECT_TRUE(battle->GetAttackers().Holds(reinforcement));
     EXPECT_TRUE(battle->GetDefenders().Holds(allied)) << "England fights Germany, the attacker";
     EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_ADD_UNIT_).size(), 2u);
-    EXPECT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1) << "no second battle starts";
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1) << "no second battle starts";
 }
 
 TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
@@ -167,14 +165,14 @@ TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
     g_combatServer->CheckUnitArrival(army, 3);
-    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
+    ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
     // The defender is gone: the battle lacks a side and decides its winner.
     Country(kFrance).DeleteUnit(enemy);
     ClearPublished();
     g_combatServer->RemoveInvalidCombats(&Country(kGermany));
     RunQueued();
     EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_DELETE_).size(), 1u);
-    EXPECT_TRUE(g_provinces[3]->GetBattleList().IsEmpty());
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
     EXPECT_FALSE(army->IsInCombat());
 }
 
@@ -197,7 +195,7 @@ TEST_F(CombatServerTest, RemovingAUnitFromItsBattlesIsBoundedWhenABattleKeepsIt)
 
 TEST_F(CombatServerTest, FleetStrikesAPortAtMostOnceADay) {
     SetWar(kGermany, kFrance);
-    g_provinces[4]->m_owner = kFrance;
+    m_map->SetOwner(4, kFrance);
     CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 2);
     fleet->m_mission = std::make_unique<CMission>();
     fleet->m_mission->m_type = kMissionNavalPortStrike;
@@ -210,9 +208,7 @@ TEST_F(CombatServerTest, FleetStrikesAPortAtMostOnceADay) {
     EXPECT_EQ(fleet->m_lastStrike.GetTotalHours(), Now());
 
     // Its strike ended; 23 hours later it does not strike again, 24 hours later it does.
-    std::vector<CVQCombat*> battles;
-    for (auto* node = g_provinces[4]->GetBattleList().GetHeadNode(); node; node = node->next) battles.push_back(node->value);
-    for (CVQCombat* battle : battles) g_provinces[4]->GetBattleList().RemoveAndDelete(battle);
+    CProvinceFixture::DeleteCombats();
     for (int hours : {23, 1}) {
         ClearPublished();
         AdvanceHours(hours);
@@ -226,7 +222,7 @@ TEST_F(CombatServerTest, StrategicBombingOfAProvinceHasNoDefender) {
     CVQUnit* bomber = AirUnit(kGermany, 3, 2, kMissionStrategic);
     bomber->m_mission->m_target = 3;
     bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
-    g_combatServer->StartBombardment(g_provinces[3].get(), bomber);
+    g_combatServer->StartBombardment(&(*m_map)[3], bomber);
     const std::vector<SPublished> created = PublishedOf(_CVQEVT_COMBAT_CREATE_);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_EQ(created[0].I32(Rec::kCombatType), kBattleStrategic);
@@ -256,17 +252,14 @@ TEST_F(CombatServerTest, BombardmentOfTroopsTakesItsKindFromTheBomber) {
         bomber->m_mission->m_target = 3;
         bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
         ClearPublished();
-        g_combatServer->StartBombardment(g_provinces[3].get(), bomber);
+        g_combatServer->StartBombardment(&(*m_map)[3], bomber);
         const std::vector<SPublished> created = PublishedOf(_CVQEVT_COMBAT_CREATE_);
         ASSERT_EQ(created.size(), 1u);
         EXPECT_EQ(created[0].I32(Rec::kCombatType), c.type);
         EXPECT_FALSE(bomber->m_bombardments.IsEmpty());
         Country(kGermany).DeleteUnit(bomber);
         Country(kFrance).DeleteUnit(troops);
-        std::vector<CVQCombat*> battles;
-        for (auto* node = g_provinces[3]->GetBattleList().GetHeadNode(); node; node = node->next)
-            battles.push_back(node->value);
-        for (CVQCombat* battle : battles) g_provinces[3]->GetBattleList().RemoveAndDelete(battle);
+        CProvinceFixture::DeleteCombats();
     }
 }
 
@@ -282,16 +275,16 @@ TEST_F(CombatServerTest, TroopsUnderArtilleryFireCanStillBeBombedButNotTwiceFrom
         return bomber;
     };
     CVQUnit* guns = bomberWith(kUnitLand, kMissionArtillery);
-    g_combatServer->StartBombardment(g_provinces[3].get(), guns);
+    g_combatServer->StartBombardment(&(*m_map)[3], guns);
     ASSERT_EQ(troops->m_bombardments.GetCount(), 1);
 
     CVQUnit* first = bomberWith(kUnitAir, 10);
-    g_combatServer->StartBombardment(g_provinces[3].get(), first);
+    g_combatServer->StartBombardment(&(*m_map)[3], first);
     EXPECT_EQ(troops->m_bombardments.GetCount(), 2) << "an air attack on troops under artillery fire";
 
     ClearPublished();
     CVQUnit* second = bomberWith(kUnitAir, 10);
-    g_combatServer->StartBombardment(g_provinces[3].get(), second);
+    g_combatServer->StartBombardment(&(*m_map)[3], second);
     EXPECT_TRUE(PublishedOf(_CVQEVT_COMBAT_CREATE_).empty())
         << "troops already bombed from the air are passed over";
     EXPECT_EQ(troops->m_bombardments.GetCount(), 2);
@@ -303,7 +296,7 @@ TEST_F(CombatServerTest, UnitWithoutDivisionsJoinsAndStartsNoBattle) {
     CVQUnit* empty = AddUnit(kUnitLand, kGermany, 3, 0);
     g_combatServer->CheckUnitArrival(empty, 3);
     EXPECT_FALSE(empty->IsInCombat());
-    EXPECT_TRUE(g_provinces[3]->GetBattleList().IsEmpty());
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
 }
 
 TEST_F(CombatServerTest, AllyJoinsTheWarsOfItsAlly) {

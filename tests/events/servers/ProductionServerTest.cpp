@@ -184,8 +184,7 @@ TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
 
 TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
     CConvoy* convoy = MakeConvoy(0, 1);
-    g_provinces[3]->m_hasPort = true;
-    g_provinces[3]->m_portSea = kSea;
+    m_map->SetPort(3, kSea);
     convoy->m_start = 3;
     convoy->m_end = 4;
     auto request = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
@@ -200,7 +199,7 @@ TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
 
     // Ports that no sea connects: nothing.
     ClearPublished();
-    g_provinces[3]->m_portSea = 2;
+    m_map->SetPort(3, 2);
     auto unconnected = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
     unconnected->SetID(Rec::kIdentityObject, convoy->GetID());
     Request(std::move(unconnected));

@@ -246,7 +246,7 @@ TEST_F(LeaderServerTest, ArrivingLeadersFindOrRaiseTheirUnits) {
         CVQCountry& france = Country(kFrance);
         france.m_capital = 3;
         france.m_provinces = {3, 4};
-        g_provinces[4]->m_hasPort = c.port;
+        m_map->SetPort(4, c.port ? kSea : 0);
         CVQUnit* air = nullptr;
         if (c.airUnit) {
             AddUnit(kUnitAir, kFrance, 3, 1);

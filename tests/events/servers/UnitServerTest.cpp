@@ -137,7 +137,7 @@ TEST_F(UnitServerTest, ArmyAttackingInABombardmentIsPulledOutAndTheOrderDropped)
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
     ++g_nextDynamicId.id;
-    g_combatServer->CreateBattle(g_provinces[3].get(), kBattleArtillery, g_nextDynamicId, army, enemy);
+    g_combatServer->CreateBattle(&(*m_map)[3], kBattleArtillery, g_nextDynamicId, army, enemy);
     ASSERT_TRUE(army->IsAttackerInBombardment());
     CVQCombat* bombardment = army->m_bombardments.GetHead();
     ClearPublished();
@@ -183,13 +183,13 @@ TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
     Order(army, 3, true);
     army->HourlyStep();
-    ASSERT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1);
-    CVQCombat* battle = g_provinces[3]->GetBattleList().GetHead();
+    ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
+    CVQCombat* battle = CProvinceFixture::Combats((*m_map)[3]).front();
     EXPECT_TRUE(battle->GetAttackers().Holds(army));
     EXPECT_TRUE(battle->GetDefenders().Holds(enemy));
     EXPECT_EQ(army->GetLocation(), 2);
     army->HourlyStep();
-    EXPECT_EQ(g_provinces[3]->GetBattleList().GetCount(), 1) << "one attack at a time";
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1) << "one attack at a time";
 
     // The defender is destroyed: the army enters at its next update.
     Country(kFrance).DeleteUnit(enemy);
@@ -272,7 +272,7 @@ TEST_F(UnitServerTest, DeletedUnitTakesNoOrders) {
 
 TEST_F(UnitServerTest, ArmyEmbarksOnAFleetWithRoomAndSailsOn) {
     CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 2, kDivisionTransport);
-    g_provinces[kSea]->m_alwaysPassable = true;
+    ASSERT_TRUE((*m_map)[kSea].IsAlwaysPassable()) << "a sea province beside land";
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
     Order(army, kSea, true);
     AdvanceHours(kStepHours);
@@ -316,14 +316,14 @@ TEST_F(UnitServerTest, MoveTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int id = 1; id <= 4; ++id) g_provinces[static_cast<size_t>(id)]->m_travelHours = c.travelHours;
+        for (int id = 1; id <= 4; ++id) (*m_map)[id].m_travelHours = c.travelHours;
         CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1, c.divisionType);
         EXPECT_EQ(CVQUnitServer::ComputeMoveTime(army, 1, 3), c.expected);
     }
 }
 
 TEST_F(UnitServerTest, ZeroHourStepIsScheduledOneHourAhead) {
-    g_provinces[2]->m_travelHours = 0;
+    (*m_map)[2].m_travelHours = 0;
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
     Order(army, 2, true);
     EXPECT_EQ(PendingHours(army), Now() + 1);
