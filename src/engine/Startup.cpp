@@ -338,7 +338,7 @@ void Shutdown() {
     FreeRandomLeaderNames();
     DeleteSoundPlayer();
     DeleteGlobal(g_console);
-    if (g_gameMap) g_gameMap->ReleaseTables();
+    ShutdownMap();
     DeleteGlobal(g_gameMap);
     DeleteGlobal(g_interface);
     FreeWindowFrameSets();

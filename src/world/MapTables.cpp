@@ -28,7 +28,7 @@ constexpr const char kTempSuffix[] = ".tmp";
 
 constexpr size_t kRowTableBytes = 4 * static_cast<size_t>(kMapHeight);
 constexpr size_t kBoxRecordBytes = 16;
-constexpr int kStartTableValues = kMaxProvinceCount + 1;
+constexpr int kStartTableValues = kMapTableProvinces + 1;
 constexpr int kTileSize = 32;
 
 int32_t Get32(const uint8_t* p) {
@@ -133,7 +133,7 @@ int CScanLineIds::Parse(const uint8_t* data, size_t size) {
 }
 
 std::vector<SMapBox> ComputeBoundingBoxes(const CScanLineIds& ids) {
-    std::vector<SMapBox> boxes(kMaxProvinceCount, kEmptyMapBox);
+    std::vector<SMapBox> boxes(kMapTableProvinces, kEmptyMapBox);
     const SScanRun* runs = ids.GetRuns();
     for (int y = 0; y < kMapHeight; ++y) {
         const int32_t end = ids.GetRowEnd(y);
@@ -141,7 +141,7 @@ std::vector<SMapBox> ComputeBoundingBoxes(const CScanLineIds& ids) {
             const int x = runs[r].x;
             if (x >= kMapWidth) break;
             const int id = runs[r].id;
-            if (id <= 0 || id >= kMaxProvinceCount) continue;
+            if (id <= 0 || id >= kMapTableProvinces) continue;
             // A row cut short reaches to the map's edge.
             const int next = r + 1 < end ? runs[r + 1].x : kMapWidth;
             SMapBox& box = boxes[static_cast<size_t>(id)];
@@ -227,7 +227,7 @@ SAdjacencyTable ParseAdjacencyTable(const uint8_t* data, size_t size) {
             table.starts.assign(kStartTableValues, 0);
             return table;
         }
-        count = kMaxProvinceCount;
+        count = kMapTableProvinces;
     }
     table.count = count;
     std::vector<int32_t> starts(static_cast<size_t>(count) + 1);
@@ -328,7 +328,7 @@ void LoadRiverDefinitions() {
     CExcelParse table(kAdjacencyDefinitionsPath);
     table.SkipLines(1);
     const int count = GetProvinceCount();
-    char cell[512];
+    char cell[8192];  // a river name longer than this is cut
     for (;;) {
         int from = -1;
         if (!table.ReadInt(from) || from < 0) break;

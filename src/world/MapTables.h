@@ -16,9 +16,9 @@
 
 class CSprite;
 
-// Province ids below this exist before "map\adjacent.tbl" is read; the id marks map pixels of
-// no province in "map\id.tbl".
-constexpr int kMaxProvinceCount = 10000;
+// The province ids that the tables describe before "map\adjacent.tbl" gives the count; the
+// same number marks map pixels of no province in "map\id.tbl".
+constexpr int kMapTableProvinces = 10000;
 constexpr int kNoProvinceRunId = 10000;
 constexpr int kMapBlockColumns = kMapWidth / 32;  // 936
 constexpr int kMapBlockRows = kMapHeight / 32;    // 360
@@ -94,7 +94,7 @@ struct SAdjacencyRecord {
 // "map\adjacent.tbl" as read: the province count it implies, the start of each province's
 // records (count + 1 entries) and the records.
 struct SAdjacencyTable {
-    int count = kMaxProvinceCount;
+    int count = kMapTableProvinces;
     std::vector<int32_t> starts;
     std::vector<SAdjacencyRecord> records;
     int badEntries = 0;
