@@ -307,5 +307,8 @@ void MakeProvinceArray(int count);
 void FreeProvinceArray();
 
 int GetProvinceCount();
+// The straight line between the provinces' unit positions, the short way round the map, in
+// hundreds of map pixels x 0.66; 0 for a province with itself or an id outside the array.
+float ProvinceDistance(int from, int to);
 // The province of that id; null outside the array (ids arrive from saved games and peers).
 CProvince* GetProvince(int id);
