@@ -8,6 +8,7 @@
 #include "country/BlockEnd.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
+#include "world/MapInit.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -436,12 +437,12 @@ int WeatherRingDistance(int a, int b) {
 }
 
 int WeatherDirection(int from, int to) {
-    const CProvince* a = GetProvince(from);
-    const CProvince* b = GetProvince(to);
-    if (!a || !b) return 0;
-    // Box centres, in doubled units so that no half is lost.
-    const int64_t dx = (int64_t{b->boundingBox[0]} + b->boundingBox[2]) - (int64_t{a->boundingBox[0]} + a->boundingBox[2]);
-    const int64_t dy = (int64_t{b->boundingBox[1]} + b->boundingBox[3]) - (int64_t{a->boundingBox[1]} + a->boundingBox[3]);
+    CPoint a;
+    CPoint b;
+    GetProvinceCentre(a, from);
+    GetProvinceCentre(b, to);
+    const int64_t dx = int64_t{b.x} - a.x;
+    const int64_t dy = int64_t{b.y} - a.y;
     if (dx == 0) return dy > 0 ? 0 : 4;
     // Steep above a slope of 2; near-horizontal within a slope of 1/2 either way; diagonal between.
     const double s = static_cast<double>(dy) / static_cast<double>(dx);
