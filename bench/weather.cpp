@@ -1,10 +1,10 @@
 // One weather step over a full-size world: 2,600 provinces on a grid, each bordering its four
 // grid neighbours, in all eight climates and both hemispheres, with 24 weather patterns under way.
+#include "world/Weather.h"
 #include "core/GameClock.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
 #include "world/Province.h"
-#include "world/Weather.h"
 
 #include <benchmark/benchmark.h>
 

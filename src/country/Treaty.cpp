@@ -24,8 +24,8 @@ constexpr int32_t kKeywordEfficiency = 718;
 constexpr int32_t kKeywordSupplies = 872;
 
 // The amount keys by resource index.
-constexpr int32_t kAmountKeys[6] = {kKeywordOil,   kKeywordEnergy,   kKeywordMetal,
-                                    kKeywordRareMaterials, kKeywordMoney, kKeywordSupplies};
+constexpr int32_t kAmountKeys[6] = {kKeywordOil,           kKeywordEnergy, kKeywordMetal,
+                                    kKeywordRareMaterials, kKeywordMoney,  kKeywordSupplies};
 // The order in which the block lists them.
 constexpr int kWrittenAmounts[6] = {0, 5, 3, 2, 1, 4};
 
@@ -100,10 +100,13 @@ int CVQTreaty::Read(CScriptReader* reader) {
 CLSList* CVQTreaty::ToScript() {
     auto* list = new CLSList;
     list->Add(new CLSymbol(kKeywordId, GetID().ToScriptNode()));
-    if (m_isOversea && !m_tradeConvoyId.IsNull() && dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId)))
+    if (m_isOversea && !m_tradeConvoyId.IsNull() &&
+        dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId)))
         list->Add(new CLSymbol(kKeywordTradeConvoyId, m_tradeConvoyId.ToScriptNode()));
     list->Add(new CLSymbol(kKeywordIsOversea, new CLBool(m_isOversea)));
-    const int32_t type = m_type == kTrade ? kKeywordTrade : m_type == kNonAggression ? kKeywordNonAggression : kKeywordPeace;
+    const int32_t type = m_type == kTrade           ? kKeywordTrade
+                         : m_type == kNonAggression ? kKeywordNonAggression
+                                                    : kKeywordPeace;
     list->Add(new CLSymbol(kKeywordType, new CLIdentifier(type)));
     list->Add(new CLSymbol(kKeywordCountry, new CLID(CVQID(kIdTypeCountry, m_country1))));
     list->Add(new CLSymbol(kKeywordCountry, new CLID(CVQID(kIdTypeCountry, m_country2))));

@@ -29,16 +29,40 @@ namespace {
 constexpr uint16_t kIdTypeMinister = 9;
 constexpr size_t kMaxPictureName = 63;
 
-constexpr const char* kResearchTypeKeywords[kResearchTypeCount] = {
-    "artillery",          "mechanics",         "electronics",          "chemistry",
-    "training",           "general_equipment", "rocketry",             "naval_engineering",
-    "aeronautics",        "nuclear_physics",   "nuclear_engineering",  "management",
-    "industrial_engineering", "mathematics",   "small_unit_tactics",   "large_unit_tactics",
-    "centralized_execution", "decentralized_execution", "technical_efficiency", "individual_courage",
-    "infantry_focus",     "combined_arms_focus", "large_unit_focus",   "naval_artillery",
-    "naval_training",     "aircraft_testing",  "fighter_tactics",      "bomber_tactics",
-    "carrier_tactics",    "submarine_tactics", "large_taskforce_tactics", "small_taskforce_tactics",
-    "seamanship",         "piloting"};
+constexpr const char* kResearchTypeKeywords[kResearchTypeCount] = {"artillery",
+                                                                   "mechanics",
+                                                                   "electronics",
+                                                                   "chemistry",
+                                                                   "training",
+                                                                   "general_equipment",
+                                                                   "rocketry",
+                                                                   "naval_engineering",
+                                                                   "aeronautics",
+                                                                   "nuclear_physics",
+                                                                   "nuclear_engineering",
+                                                                   "management",
+                                                                   "industrial_engineering",
+                                                                   "mathematics",
+                                                                   "small_unit_tactics",
+                                                                   "large_unit_tactics",
+                                                                   "centralized_execution",
+                                                                   "decentralized_execution",
+                                                                   "technical_efficiency",
+                                                                   "individual_courage",
+                                                                   "infantry_focus",
+                                                                   "combined_arms_focus",
+                                                                   "large_unit_focus",
+                                                                   "naval_artillery",
+                                                                   "naval_training",
+                                                                   "aircraft_testing",
+                                                                   "fighter_tactics",
+                                                                   "bomber_tactics",
+                                                                   "carrier_tactics",
+                                                                   "submarine_tactics",
+                                                                   "large_taskforce_tactics",
+                                                                   "small_taskforce_tactics",
+                                                                   "seamanship",
+                                                                   "piloting"};
 
 // The research type of a keyword; kResearchTypeCount for any other text.
 int ResearchTypeOfWord(const char* text) {
@@ -47,7 +71,9 @@ int ResearchTypeOfWord(const char* text) {
     return kResearchTypeCount;
 }
 
-int TableYear(int year) { return year < 100 ? year + 1900 : year; }
+int TableYear(int year) {
+    return year < 100 ? year + 1900 : year;
+}
 
 bool LessNoCase(const std::string& a, const std::string& b) {
     const size_t n = std::min(a.size(), b.size());
@@ -104,7 +130,9 @@ private:
     bool m_rowEnded = false;
 };
 
-std::string PictureCell(const std::string& cell) { return cell.size() <= kMaxPictureName ? cell : std::string(); }
+std::string PictureCell(const std::string& cell) {
+    return cell.size() <= kMaxPictureName ? cell : std::string();
+}
 
 int RegularIdOf(int countryId) {
     const CVQCountryCreationInfo* info = GetCountryCreationInfo(countryId);
@@ -122,7 +150,8 @@ bool CommandsUnit(const CVQLeader* leader) {
 }
 
 void DeleteLeader(CVQLeader* leader) {
-    auto it = std::find_if(g_leaders.begin(), g_leaders.end(), [leader](const auto& p) { return p.get() == leader; });
+    auto it = std::find_if(g_leaders.begin(), g_leaders.end(),
+                           [leader](const auto& p) { return p.get() == leader; });
     if (it != g_leaders.end()) g_leaders.erase(it);
 }
 
@@ -144,11 +173,11 @@ void ProcessGiveEvent(uint16_t type, int owner, const CVQID& object, int receive
 }
 
 int MinisterPositionFromName(const std::string& text) {
-    static constexpr const char* kNames[] = {"Head of State",    "Head of Government",
-                                             "Foreign Minister", "Minister of Armament",
+    static constexpr const char* kNames[] = {"Head of State",        "Head of Government",
+                                             "Foreign Minister",     "Minister of Armament",
                                              "Minister of Security", "Head of Military Intelligence",
-                                             "Chief of Staff",   "Chief of Army",
-                                             "Chief of Navy",    "Chief of Air Force"};
+                                             "Chief of Staff",       "Chief of Army",
+                                             "Chief of Navy",        "Chief of Air Force"};
     for (int i = 0; i < 10; ++i)
         if (EqualNoCase(kNames[i], text.c_str())) return i;
     if (EqualNoCase("Chief of Air", text.c_str())) return 9;
@@ -160,7 +189,7 @@ int LoyaltyFromName(const std::string& text) {
     static constexpr struct {
         const char* name;
         int loyalty;
-    } kLoyalties[] = {{"Very Low", 0}, {"Low", 1},       {"Medium", 2}, {"High", 3},
+    } kLoyalties[] = {{"Very Low", 0},  {"Low", 1},     {"Medium", 2}, {"High", 3},
                       {"Very High", 4}, {"Undying", 4}, {"NA", 0}};
     for (const auto& entry : kLoyalties)
         if (EqualNoCase(entry.name, text.c_str())) return entry.loyalty;
@@ -174,8 +203,12 @@ int CabinetFromHeader(const std::string& text) {
     static constexpr struct {
         const char* name;
         int code;
-    } kSections[] = {{"Shadow Fascist Cabinet", 3},    {"Shadow Communist Cabinet", 4}, {"Shadow CE Cabinet", 5},
-                     {"Shadow RS Cabinet", 6},         {"Shadow LC Cabinet", 7},        {"Shadow Democratic Cabinet", 7},
+    } kSections[] = {{"Shadow Fascist Cabinet", 3},
+                     {"Shadow Communist Cabinet", 4},
+                     {"Shadow CE Cabinet", 5},
+                     {"Shadow RS Cabinet", 6},
+                     {"Shadow LC Cabinet", 7},
+                     {"Shadow Democratic Cabinet", 7},
                      {"Replacements", 8}};
     for (const auto& entry : kSections)
         if (EqualNoCase(entry.name, text.c_str())) return entry.code;
@@ -192,7 +225,8 @@ void CVQGlobal::LoadAllTechTeams() {
 }
 
 void CVQGlobal::LoadTechTeamsForTag(int countryId) {
-    for (const std::string& path : ListTableFiles("db\\tech\\teams")) ReadTechTeamFile(path.c_str(), countryId);
+    for (const std::string& path : ListTableFiles("db\\tech\\teams"))
+        ReadTechTeamFile(path.c_str(), countryId);
 }
 
 void CVQGlobal::ReadTechTeamFile(const char* path, int filter) {
@@ -318,7 +352,8 @@ void CVQGlobal::ReadMinisterFile(const char* path, int filter) {
         minister->category = MinisterCategoryFromShortName(table.Cell().c_str());
         const std::string personality = table.Cell();
         minister->m_personality = FindPersonalityByName(g_personalities, personality.c_str());
-        if (!minister->m_personality) minister->m_personality = FindPersonalityByName(g_personalities, "none");
+        if (!minister->m_personality)
+            minister->m_personality = FindPersonalityByName(g_personalities, "none");
         const std::string loyalty = table.Cell();
         minister->loyalty = LoyaltyFromName(loyalty);
         if (minister->loyalty < 0) {
@@ -365,7 +400,8 @@ void CVQGlobal::ReadLeaderFile(const char* path, int filter) {
                 std::snprintf(text, sizeof text, "\n---  Leader ID already used: file:%s line:%u  ---", path,
                               static_cast<unsigned>(row + 1));
                 // Cancel gives up the rest of this file.
-                if (ShowMessageBox("Fatal error!", text, EMessageBoxButtons::OkCancel, 0) == EMessageBoxResult::Cancel)
+                if (ShowMessageBox("Fatal error!", text, EMessageBoxButtons::OkCancel, 0) ==
+                    EMessageBoxResult::Cancel)
                     return;
                 if (RegularIdOf(leader->m_countryId) == c) {
                     leader->m_country = country;
@@ -405,7 +441,8 @@ void CVQGlobal::ReadLeaderFile(const char* path, int filter) {
         leader->m_picture = "gfx\\interface\\pics\\" + picture + ".bmp";
         leader->m_startYear = TableYear(table.IntCell());
         leader->m_endYear = TableYear(table.IntCell());
-        leader->m_experience = std::max(leader->m_experience, CVQLeader::ExperienceThreshold(leader->m_skill));
+        leader->m_experience =
+            std::max(leader->m_experience, CVQLeader::ExperienceThreshold(leader->m_skill));
         leader->m_changed = false;
     }
 }
@@ -433,8 +470,9 @@ void CVQGlobal::GiveLeadersToCountry(int countryId) {
     for (auto* node = leaderPool.GetHeadNode(); node;) {
         auto* next = node->next;
         CVQLeader* leader = node->value;
-        if (leader && leader->m_countryId == countryId && (!leader->m_country || leader->m_country == country) &&
-            !CommandsUnit(leader) && !country->dormant_leaders.Contains(leader)) {
+        if (leader && leader->m_countryId == countryId &&
+            (!leader->m_country || leader->m_country == country) && !CommandsUnit(leader) &&
+            !country->dormant_leaders.Contains(leader)) {
             leader->m_country = country;
             country->dormant_leaders.AddTail(leader);
             leaderPool.RemoveAt(node);

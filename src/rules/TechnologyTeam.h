@@ -28,9 +28,9 @@ public:
     }
     const std::string& GetPicture() const { return m_picture; }
 
-    float m_skill = 0.0f;  // 1 to 10
+    float m_skill = 0.0f;                    // 1 to 10
     std::array<bool, 34> m_researchTypes{};  // by research type 0 to 33
-    int m_origin = 0;  // the country it came from
+    int m_origin = 0;                        // the country it came from
     int m_endYear = 99999;
     int m_startYear = 0;
     // It carries changes that only a saved game keeps.

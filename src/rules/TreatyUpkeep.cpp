@@ -18,7 +18,9 @@ constexpr int kStatusCancelRequest = 3;
 constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
 
 // A country's stock of the resource (index 0 oil .. 5 supplies).
-float& Stock(CVQCountry& country, int resource) { return country.m_resources[resource]; }
+float& Stock(CVQCountry& country, int resource) {
+    return country.m_resources[resource];
+}
 
 void PostConvoyCancel(const CVQID& convoy) {
     CVQIdentityEventData record;
@@ -99,7 +101,8 @@ void CVQGlobal::CheckDiplomaticPaths() {
         // The upkeep drops treaties of countries that are gone before the settlement runs.
         if (!first || !second) continue;
         const SRelationEntry& relation = first->GetRelation(b);
-        if (a != b && (a == kRebelCountry || b == kRebelCountry || (relation.war && !relation.nonAggression))) {
+        if (a != b &&
+            (a == kRebelCountry || b == kRebelCountry || (relation.war && !relation.nonAggression))) {
             PostCancelRequest(*treaty);
             continue;
         }

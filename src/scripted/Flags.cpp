@@ -1,7 +1,7 @@
 #include "scripted/Flags.h"
 
-#include "core/Keywords.h"
 #include "core/ExcelParse.h"
+#include "core/Keywords.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
@@ -109,7 +109,8 @@ void CFlags::WriteNode(CLSList& list, const Node* node) const {
     if (!node) return;
     WriteNode(list, node->lower);
     if (node->value && !node->value->name.empty())
-        list.Add(new CLSymbol(new CLIdentifier(node->value->name.c_str()), new CLInteger(node->value->value)));
+        list.Add(
+            new CLSymbol(new CLIdentifier(node->value->name.c_str()), new CLInteger(node->value->value)));
     WriteNode(list, node->equal);
     WriteNode(list, node->higher);
 }

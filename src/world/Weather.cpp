@@ -29,7 +29,9 @@ constexpr int32_t kKeywordNorth = 936;  // then the other seven headings clockwi
 
 constexpr int kProvinceIdLimit = 10000;  // the id range while no map is loaded
 
-int ProvinceIdCount() { return GetProvinceCount() > 0 ? GetProvinceCount() : kProvinceIdLimit; }
+int ProvinceIdCount() {
+    return GetProvinceCount() > 0 ? GetProvinceCount() : kProvinceIdLimit;
+}
 
 }  // namespace
 
@@ -56,20 +58,22 @@ int CWeatherPattern::Read(CScriptReader* reader) {
                 const int id = ParseScriptInt(value.GetText());
                 // A centre outside the map would index past the province array at every step.
                 if (id < 0 || id >= count) {
-                    ReportParsingErrorAt("Weather pattern centre out of range:", value.GetText(), reader->GetStream());
+                    ReportParsingErrorAt("Weather pattern centre out of range:", value.GetText(),
+                                         reader->GetStream());
                     break;
                 }
                 centre = id;
                 break;
             }
             case kKeywordProvinces: {
-                if (!value.Is(kTokenOpenBrace)) reader->Fail("unknown lhs in scenario file (weather pattern)");
+                if (!value.Is(kTokenOpenBrace))
+                    reader->Fail("unknown lhs in scenario file (weather pattern)");
                 std::vector<int> ids;
                 reader->ReadIntListPlain(ids);
                 for (int id : ids) {
                     if (id < 1 || id >= count) {
-                        ReportParsingErrorAt("Weather pattern province out of range:", std::to_string(id).c_str(),
-                                             reader->GetStream());
+                        ReportParsingErrorAt("Weather pattern province out of range:",
+                                             std::to_string(id).c_str(), reader->GetStream());
                         continue;
                     }
                     provinces.push_back(id);
@@ -82,7 +86,8 @@ int CWeatherPattern::Read(CScriptReader* reader) {
                 break;
             }
             case kKeywordId: {
-                if (!value.Is(kTokenOpenBrace)) reader->Fail("unknown lhs in scenario file (weather pattern)");
+                if (!value.Is(kTokenOpenBrace))
+                    reader->Fail("unknown lhs in scenario file (weather pattern)");
                 CVQID id;
                 if (ReadID(id, *reader) != 0) reader->Fail("unknown lhs in scenario file (weather pattern)");
                 SetID(id);
@@ -122,7 +127,8 @@ CWeatherPattern* AddWeatherPattern() {
 CLSList* WriteWeatherBlock(bool weatherStatic) {
     auto* list = new CLSList;
     if (weatherStatic) list->Add(new CLSymbol(kKeywordWeatherStatic, new CLBool(true)));
-    for (const auto& pattern : g_weatherPatterns) list->Add(new CLSymbol(kKeywordPattern, pattern->ToScript()));
+    for (const auto& pattern : g_weatherPatterns)
+        list->Add(new CLSymbol(kKeywordPattern, pattern->ToScript()));
     return list;
 }
 
@@ -185,7 +191,9 @@ constexpr uint16_t MonthRange(int first, int last) {
     return bits;
 }
 constexpr uint16_t kAllMonths = 0x0FFF;
-constexpr uint16_t AllBut(int first, int last) { return static_cast<uint16_t>(kAllMonths & ~MonthRange(first, last)); }
+constexpr uint16_t AllBut(int first, int last) {
+    return static_cast<uint16_t>(kAllMonths & ~MonthRange(first, last));
+}
 
 // The seasons of a climate in one hemisphere.
 struct SSeasons {
@@ -208,9 +216,13 @@ constexpr SClimateSeasons kSeasons[] = {
     {kTemperate, {0, 10, 2, MonthRange(3, 9)}, {Months({6}), 5, 7, AllBut(5, 7)}},
 };
 
-bool InMonths(uint16_t months, int month) { return month >= 0 && month < 12 && (months >> month) & 1u; }
+bool InMonths(uint16_t months, int month) {
+    return month >= 0 && month < 12 && (months >> month) & 1u;
+}
 
-bool IsNorth(const CProvince& province) { return province.centrePosition.y < 7200; }
+bool IsNorth(const CProvince& province) {
+    return province.centrePosition.y < 7200;
+}
 
 // The province's seasons; null for a climate that has none (every month is summer).
 const SSeasons* SeasonsOf(const CProvince& province) {
@@ -222,8 +234,12 @@ const SSeasons* SeasonsOf(const CProvince& province) {
 bool IsCold(int weather) {
     return weather == kWeatherFrozen || weather == kWeatherSnowing || weather == kWeatherBlizzard;
 }
-bool IsWet(int weather) { return weather >= kWeatherRaining && weather <= kWeatherBlizzard; }
-bool IsStormy(int weather) { return weather == kWeatherStorm || weather == kWeatherBlizzard; }
+bool IsWet(int weather) {
+    return weather >= kWeatherRaining && weather <= kWeatherBlizzard;
+}
+bool IsStormy(int weather) {
+    return weather == kWeatherStorm || weather == kWeatherBlizzard;
+}
 
 // The weather a province takes when the pattern leaves it.
 int ClearedWeather(int weather, int month, const CProvince& province) {
@@ -264,7 +280,8 @@ void StepSeason(CProvince& province, int month, int t, bool inPattern) {
     }
     if (inPattern) return;
     if (weather == kWeatherRaining || weather == kWeatherStorm)
-        weather = province.climate == kMuddyClimate && IsThawMonth(month, province) ? kWeatherMuddy : kWeatherClear;
+        weather =
+            province.climate == kMuddyClimate && IsThawMonth(month, province) ? kWeatherMuddy : kWeatherClear;
     else if (weather == kWeatherSnowing || weather == kWeatherBlizzard)
         weather = kWeatherFrozen;
 }
@@ -337,7 +354,8 @@ private:
     void TryMove(int id, int q) {
         CWeatherPattern& p = m_pattern;
         const int direction = WeatherDirection(p.centre, id);
-        const bool near = direction == p.heading || direction == (p.heading + 1) % 8 || direction == (p.heading + 7) % 8;
+        const bool near =
+            direction == p.heading || direction == (p.heading + 1) % 8 || direction == (p.heading + 7) % 8;
         bool move = (direction == p.heading && p.stepsSinceMove >= p.speed) ||
                     (p.stepsSinceMove > p.speed + 3 && near);
         if (!move && p.stepsSinceMove > p.speed + 6) {
@@ -355,8 +373,8 @@ private:
             const int id = from.GetNeighbourId(n);
             CProvince* neighbour = GetProvince(id);
             if (!neighbour || IsWet(neighbour->weather) || !TakesRain(m_month, *neighbour)) continue;
-            const int every = std::max(1, WeatherRingDistance(m_pattern.centre, id) *
-                                              (IsWetSeason(m_month, *neighbour) ? 3 : 5));
+            const int every = std::max(
+                1, WeatherRingDistance(m_pattern.centre, id) * (IsWetSeason(m_month, *neighbour) ? 3 : 5));
             if (q % every != 0) continue;
             neighbour->weather = neighbour->weather == kWeatherFrozen ? kWeatherSnowing : kWeatherRaining;
             m_pattern.provinces.push_back(id);

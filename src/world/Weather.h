@@ -15,7 +15,6 @@ class CProvince;
 class CScriptReader;
 class CWeatherPattern;
 
-
 class CWeatherPattern : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
     CWeatherPattern();

@@ -120,7 +120,8 @@ TEST_F(GlobalDataTest, WrittenBlockReadsBackToTheSameText) {
     EXPECT_LT(first.find("Alpha"), first.find("beta"));
     EXPECT_LT(first.find("beta"), first.find("gamma"));
     size_t lossBlocks = 0;
-    for (size_t at = first.find("losses"); at != std::string::npos; at = first.find("losses", at + 1)) ++lossBlocks;
+    for (size_t at = first.find("losses"); at != std::string::npos; at = first.find("losses", at + 1))
+        ++lossBlocks;
     EXPECT_EQ(lossBlocks, 4u * 444u);
 }
 
@@ -141,8 +142,8 @@ TEST_F(GlobalDataTest, RuleSwitchesStartOnAndOnlyTheGivenOnesChange) {
     const Case cases[] = {
         {"globaldata = { }", true, true, true, true, true},
         {"globaldata = { rules = { convoy = no } }", true, true, true, false, true},
-        {"globaldata = { rules = { production = no technology = maybe unknown = no } }", false, true, false, true,
-         true},
+        {"globaldata = { rules = { production = no technology = maybe unknown = no } }", false, true, false,
+         true, true},
     };
     for (const Case& c : cases) {
         m_global->ruleProduction = m_global->ruleDiplomacy = m_global->ruleTechnology = false;
@@ -247,7 +248,8 @@ TEST_F(GlobalDataTest, BadKeysAreFatal) {
         {"globaldata = { bogus = 1 }", "Globals : Unexpected field"},
         {"globaldata = { treaty = 3 }", "No Left Curly"},
         {"globaldata = { weather = { rain = yes } }", "unknown lhs in scenario file (weather )"},
-        {"globaldata = { weather = { pattern = { wind = 3 } } }", "unknown lhs in scenario file (weather pattern)"},
+        {"globaldata = { weather = { pattern = { wind = 3 } } }",
+         "unknown lhs in scenario file (weather pattern)"},
         {"globaldata = { treaty = { colour = red } }", "Illegal thingie"},
     };
     for (const Case& c : cases) {
@@ -258,7 +260,8 @@ TEST_F(GlobalDataTest, BadKeysAreFatal) {
 
 TEST_F(GlobalDataTest, ScenarioFillsEmptyPoolsFromTablesAndSavedGameDoesNot) {
     m_folder.Write("db/leaders/ger.csv", "Name;Id;Country\nGuderian;9001;GER;;;;;;;;;3;;;0;pic;36;50\n");
-    m_folder.Write("db/ministers/ger.csv", "GER;Ruling Cabinet - Start\n9002;Head of State;Someone;36;FA;none;High;\n");
+    m_folder.Write("db/ministers/ger.csv",
+                   "GER;Ruling Cabinet - Start\n9002;Head of State;Someone;36;FA;none;High;\n");
     m_folder.Write("db/tech/teams/ger.csv", "GER;header\n9003;Team;pic;5;36;45;artillery\n");
     for (bool saved : {false, true}) {
         m_global = MakeGlobal();

@@ -58,7 +58,8 @@ TEST_F(PoolsTest, TechTeamRowsAreLimitedAndKeepFiveResearchTypes) {
                    "11;Alpha;alpha;12;38;1950;artillery;;rocketry;bogus;training;chemistry;piloting;\n"
                    "#;comment\n"
                    ";empty\n"
-                   "12;Beta;" + std::string(64, 'p') + ";0.5;40;44\n");
+                   "12;Beta;" +
+                       std::string(64, 'p') + ";0.5;40;44\n");
     m_global->LoadAllTechTeams();
     const auto teams = Items(m_global->techTeamPool);
     ASSERT_EQ(teams.size(), 2u);
@@ -129,7 +130,8 @@ TEST_F(PoolsTest, MinisterSectionsDecideWhichRowsAreRead) {
 }
 
 TEST_F(PoolsTest, MinisterReadAgainKeepsNameButTakesPositionAndYear) {
-    m_folder.Write("db/ministers/ger.csv", "GER;Ruling Cabinet - Start\n101;Head of State;Table Name;33;FA;none;High;x\n");
+    m_folder.Write("db/ministers/ger.csv",
+                   "GER;Ruling Cabinet - Start\n101;Head of State;Table Name;33;FA;none;High;x\n");
     auto* saved = new CMinister;
     saved->SetID(CVQID(9, 101));
     saved->SetName("Saved Name");
@@ -195,7 +197,8 @@ TEST_F(PoolsTest, FilesGiveTheSamePoolsWhateverTheirOrderOrCase) {
         auto global = std::make_unique<CVQGlobal>();
         global->LoadAllTechTeams();
         std::vector<std::pair<int, int>> pool;
-        for (CTechnologyTeam* team : Items(global->techTeamPool)) pool.emplace_back(team->GetID().id, team->m_country);
+        for (CTechnologyTeam* team : Items(global->techTeamPool))
+            pool.emplace_back(team->GetID().id, team->m_country);
         return pool;
     };
     const std::string ger = "GER;h\n1;A;a;5;36;40\n2;B;b;5;36;40\n";

@@ -56,16 +56,16 @@ TEST_F(WeatherTest, SeasonsFollowClimateMonthAndHemisphere) {
     };
     // Province 1 has t = (1 + seed) mod 60; with seed 59 it is 0 and province 2's is 1.
     const Case cases[] = {
-        {1, kNorthY, 0, kWeatherClear, 59, kWeatherFrozen, kWeatherFrozen},     // arctic January
-        {1, kNorthY, 5, kWeatherFrozen, 59, kWeatherClear, kWeatherClear},      // arctic June
-        {1, kNorthY, 4, kWeatherFrozen, 59, kWeatherClear, kWeatherFrozen},     // arctic May: thaw staggered
-        {1, kNorthY, 4, kWeatherFrozen, 3, kWeatherFrozen, kWeatherFrozen},     // no province's turn
-        {3, kSouthY, 6, kWeatherClear, 59, kWeatherFrozen, kWeatherFrozen},     // temperate south July
-        {3, kSouthY, 5, kWeatherClear, 59, kWeatherFrozen, kWeatherClear},      // freeze month, staggered
-        {3, kNorthY, 0, kWeatherClear, 59, kWeatherClear, kWeatherClear},       // no northern winter
-        {4, kNorthY, 3, kWeatherFrozen, 59, kWeatherMuddy, kWeatherFrozen},     // muddy thaw
-        {1, kNorthY, 0, kWeatherSnowing, 59, kWeatherFrozen, kWeatherFrozen},   // snow outside patterns
-        {7, kNorthY, 6, kWeatherStorm, 59, kWeatherClear, kWeatherClear},       // rain outside patterns
+        {1, kNorthY, 0, kWeatherClear, 59, kWeatherFrozen, kWeatherFrozen},    // arctic January
+        {1, kNorthY, 5, kWeatherFrozen, 59, kWeatherClear, kWeatherClear},     // arctic June
+        {1, kNorthY, 4, kWeatherFrozen, 59, kWeatherClear, kWeatherFrozen},    // arctic May: thaw staggered
+        {1, kNorthY, 4, kWeatherFrozen, 3, kWeatherFrozen, kWeatherFrozen},    // no province's turn
+        {3, kSouthY, 6, kWeatherClear, 59, kWeatherFrozen, kWeatherFrozen},    // temperate south July
+        {3, kSouthY, 5, kWeatherClear, 59, kWeatherFrozen, kWeatherClear},     // freeze month, staggered
+        {3, kNorthY, 0, kWeatherClear, 59, kWeatherClear, kWeatherClear},      // no northern winter
+        {4, kNorthY, 3, kWeatherFrozen, 59, kWeatherMuddy, kWeatherFrozen},    // muddy thaw
+        {1, kNorthY, 0, kWeatherSnowing, 59, kWeatherFrozen, kWeatherFrozen},  // snow outside patterns
+        {7, kNorthY, 6, kWeatherStorm, 59, kWeatherClear, kWeatherClear},      // rain outside patterns
     };
     for (const Case& c : cases) {
         CProvinceFixture map(3);
@@ -76,7 +76,8 @@ TEST_F(WeatherTest, SeasonsFollowClimateMonthAndHemisphere) {
         // Enough patterns over province 0 that no new one is seeded into the row.
         for (int n = 0; n < 24; ++n) AddWeatherPattern()->provinces = {0};
         StepWeather(c.seed);
-        EXPECT_EQ(map[1].weather, c.after) << "climate " << c.climate << " month " << c.month << " seed " << c.seed;
+        EXPECT_EQ(map[1].weather, c.after)
+            << "climate " << c.climate << " month " << c.month << " seed " << c.seed;
         EXPECT_EQ(map[2].weather, c.staggered) << "climate " << c.climate << " month " << c.month;
         g_weatherPatterns.clear();
     }
@@ -100,7 +101,8 @@ TEST_F(WeatherTest, OneNewPatternPerStepAndNoneAcrossAridLand) {
     ASSERT_EQ(g_weatherPatterns.size(), 1u) << "many are missing, one is made";
     for (int seed = 1; seed <= 60; ++seed) {
         StepWeather(seed);
-        for (int id = 1; id < 40; ++id) ASSERT_FALSE(map[id].weather >= kWeatherRaining && map[id].weather <= kWeatherBlizzard) << id;
+        for (int id = 1; id < 40; ++id)
+            ASSERT_FALSE(map[id].weather >= kWeatherRaining && map[id].weather <= kWeatherBlizzard) << id;
     }
     // Province 0 is sea of no climate: the one place where rain may start.
     for (const auto& pattern : g_weatherPatterns)
@@ -140,9 +142,11 @@ TEST_F(WeatherTest, EqualSeedsGiveEqualWeather) {
         CProvinceFixture map(60);
         for (int id = 1; id < 60; ++id) {
             const int climate = 1 + id % 8;
-            map.SetRow(id, {id % 11 == 0 ? kTerrainInlandWater : kTerrainClear, 2, CPoint(id * 100, id % 2 ? kNorthY : kSouthY)});
+            map.SetRow(id, {id % 11 == 0 ? kTerrainInlandWater : kTerrainClear, 2,
+                            CPoint(id * 100, id % 2 ? kNorthY : kSouthY)});
             map[id].SetGroups(2, 0, 0, climate);
-            map[id].SetBoundingBox((id % 10) * 300, (id / 10) * 300, (id % 10) * 300 + 200, (id / 10) * 300 + 200);
+            map[id].SetBoundingBox((id % 10) * 300, (id / 10) * 300, (id % 10) * 300 + 200,
+                                   (id / 10) * 300 + 200);
             if (id > 1) map.Link(id - 1, id);
             if (id > 10) map.Link(id - 10, id);
         }
@@ -178,8 +182,8 @@ TEST_F(WeatherTest, RingsAndDirections) {
         int dx, dy, heading;
     };
     const Direction directions[] = {
-        {0, 10, 0},  {0, -10, 4}, {10, 0, 2},  {10, 30, 0}, {10, 10, 1},  {10, -10, 3}, {10, -30, 4},
-        {-10, 0, 6}, {-10, 30, 0}, {-10, 10, 7}, {-10, -10, 5}, {-10, -30, 4}, {10, 4, 2}, {10, 6, 1},
+        {0, 10, 0},  {0, -10, 4},  {10, 0, 2},   {10, 30, 0},   {10, 10, 1},   {10, -10, 3}, {10, -30, 4},
+        {-10, 0, 6}, {-10, 30, 0}, {-10, 10, 7}, {-10, -10, 5}, {-10, -30, 4}, {10, 4, 2},   {10, 6, 1},
     };
     for (const Direction& d : directions) {
         map[1].SetBoundingBox(1000, 1000, 1000, 1000);
