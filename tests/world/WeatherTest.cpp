@@ -137,6 +137,25 @@ TEST_F(WeatherTest, PatternsSpreadAndMoveOverATropicalMap) {
     EXPECT_GT(moves, 0) << "the centre moves on";
 }
 
+TEST_F(WeatherTest, CentreWithoutRainIsDroppedAndDryProvincesLeave) {
+    CProvinceFixture map(6);
+    MakeRow(map, 6, 8, kNorthY);
+    map[0].unenterable = 1;
+    SetMonth(6);
+    CWeatherPattern* pattern = AddWeatherPattern();
+    pattern->centre = 3;
+    pattern->provinces = {2, 3, 4};
+    map[2].weather = map[3].weather = kWeatherRaining;
+    map[4].weather = kWeatherStorm;
+    StepWeather(77);
+    EXPECT_EQ(pattern->centre, 0);
+    EXPECT_TRUE(pattern->provinces.empty());
+    EXPECT_EQ(map[2].weather, kWeatherClear);
+    EXPECT_EQ(map[3].weather, kWeatherClear);
+    EXPECT_EQ(map[4].weather, kWeatherClear);
+    EXPECT_EQ(pattern->stepsSinceMove, 1);
+}
+
 TEST_F(WeatherTest, EqualSeedsGiveEqualWeather) {
     auto run = [this]() {
         CProvinceFixture map(60);
