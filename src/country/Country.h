@@ -44,6 +44,8 @@ class CTechnologyProject;
 // One country's relation entry toward another.
 struct SRelationEntry {
     uint8_t war = 0;          // at war
+    uint8_t trade = 0;          // a trade agreement holds between the two
+    uint8_t nonAggression = 0;  // a non-aggression pact holds between the two
     uint8_t warCancel = 0;    // cancels the war byte
     uint8_t warDeclared = 0;  // set when a war declaration is passed on
     uint8_t invited = 0;      // set when an invitation or a request to join is passed on

@@ -279,3 +279,8 @@ int CConvoy::GetLastDetectedDay(int country) const {
     const auto it = m_lastDetectedDay.find(country);
     return it == m_lastDetectedDay.end() ? kNeverDetected : it->second;
 }
+
+int CVQLeader::ExperienceThreshold(int skill) {
+    static constexpr int kThresholds[] = {0, 10, 20, 40, 80, 120, 180, 250, 330, 430, 600};
+    return kThresholds[skill < 0 ? 0 : skill > 10 ? 10 : skill];
+}

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "core/VQObj.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -232,6 +233,20 @@ public:
     bool m_dead = false;
     bool m_changed = false;
     std::string m_name;
+    // The table's fields of a leader.
+    std::array<int, 4> m_rankYears{};  // the four promotion years
+    int m_maxSkill = 0;
+    int m_traits = 0;
+    int m_skill = 0;  // 0 .. 10
+    int m_experience = 0;
+    int m_loyalty = 0;
+    int m_category = 0;  // 0 general, 1 admiral, 2 commander
+    std::string m_picture;
+    int m_startYear = 0;
+    int m_endYear = 0;
+
+    // The experience a leader of the skill has at least.
+    static int ExperienceThreshold(int skill);
 };
 
 // Every leader of the session, owned here; countries and units only refer to them.

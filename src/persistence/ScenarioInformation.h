@@ -9,6 +9,7 @@ public:
     CVQScenarioInformation() = default;
 
     uint8_t m_tutorial = 0;  // the keyword "tutorial": a tutorial scenario
+    bool m_saved = false;    // the header's "saved": the file is a saved game
 };
 
 extern CVQScenarioInformation* g_scenarioInformation;

@@ -13,6 +13,7 @@
 #include "persistence/ScriptReader.h"
 #include "scripted/Flags.h"
 #include "world/Province.h"
+#include "world/Weather.h"
 
 #include <algorithm>
 #include <iterator>
@@ -42,7 +43,12 @@ void DropUnknownProvinces(std::vector<int>& ids, const char* tag, const CTokenSt
 }  // namespace
 
 CVQGlobal::CVQGlobal() = default;
-CVQGlobal::~CVQGlobal() = default;
+
+CVQGlobal::~CVQGlobal() {
+    for (auto it = treaties.Begin(); it.IsValid();) delete it.Next().Get();
+    treaties.RemoveAll();
+    EmptyPools();
+}
 
 void CVQGlobal::Load() {
     if (!unitSprite) unitSprite = std::make_unique<CUnitSprite>();
@@ -209,6 +215,8 @@ void CVQGlobal::Unload() {
     for (auto& models : brigadeModels) models.clear();
     std::fill(&losses[0][0][0], &losses[0][0][0] + sizeof losses / sizeof(float), 0.0f);
     flags.reset();
+    // The patterns unregister their identities, so they go while the registries still exist.
+    g_weatherPatterns.clear();
     strengthHistories.clear();
     strengthHistories.shrink_to_fit();
 }

@@ -19,6 +19,8 @@
 
 class CDivision;
 class CDivisionTemplate;
+class CLSList;
+class CScriptReader;
 class CFlags;
 class CMinister;
 class CStrengthHistory;
@@ -47,6 +49,44 @@ public:
 
     // "db\resource_values.csv", at every game load.
     void LoadResourceValues();
+
+    // The "globaldata" block of scenarios and saved games: Read takes it after its "{" up to
+    // and including its "}" and answers 0; ToScript builds it for the saved-game writer.
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript();
+    // The "rules" block: the five switches as yes/no pairs.
+    CLSList* WriteRuleSwitches() const;
+    // Every feature on; the game load calls it before each scenario or saved game is read.
+    void ResetRuleSwitches();
+
+    // The pools of leaders, ministers and tech teams: filled from the per-country tables of
+    // "db\leaders", "db\ministers" and "db\tech\teams" (filter -1: every country), handed
+    // to the countries and taken back from them.
+    void LoadAllTechTeams();
+    void LoadTechTeamsForTag(int countryId);
+    void ReadTechTeamFile(const char* path, int filter);
+    void GiveTechTeamsToCountry(int countryId);
+    void ReturnTechTeam(CTechnologyTeam* team);
+    // -1 when no minister file is there.
+    int LoadAllMinisters();
+    void LoadMinistersForTag(int countryId);
+    void ReadMinisterFile(const char* path, int filter);
+    void CollectMinistersForTag(int countryId, CList<CMinister*>& list) const;
+    void LoadAllLeaders();
+    void LoadLeadersForTag(int countryId);
+    void ReadLeaderFile(const char* path, int filter);
+    void CleanLeaderPool();
+    void GiveLeadersToCountry(int countryId);
+    void ReturnLeader(CVQLeader* leader);
+    // Deletes the pooled ministers and tech teams and forgets the pooled leaders (the leader
+    // list owns them).
+    void EmptyPools();
+
+    // The daily treaty upkeep: rebuilds the trade and non-aggression flags and the countries'
+    // treaty lists from the treaty list, dropping the treaties that can no longer hold.
+    void ResetCountryNeighbourFlags();
+    // The daily settlement of the trade agreements carried over land.
+    void CheckDiplomaticPaths();
 
     // Null for a type above 30 (or below 0, or a type without models); the model of the index,
     // or the type's first model for an index past the last.
@@ -96,6 +136,14 @@ public:
     std::unique_ptr<CFlags> flags;
     bool dormantLeaders = false;
     CList<CDivision*> sunkShips;
+    // The five rule switches; each turns one feature of the game on.
+    bool ruleProduction = true;
+    bool ruleDiplomacy = true;
+    bool ruleTechnology = true;
+    bool ruleConvoy = true;
+    bool ruleIntelligence = true;
+    // The weather stays as it is.
+    bool weatherStatic = false;
     // By kind (0 inflicted, 1 combat, 2 attrition, 3 disband), country id and 32 values.
     float losses[4][444][32] = {};
     float resourceValues[6] = {};
@@ -117,6 +165,8 @@ private:
 
 // Made at program start and deleted at shutdown; null outside that time.
 extern CVQGlobal* g_global;
+// The scenario does not follow history (its global data holds a "desc").
+extern bool g_fantasyScenario;
 
 // Every country computer-run, but the rebels (443, kind 4) and the aliens (163, kind 5); start-up
 // and the front end call it before a game is set up.

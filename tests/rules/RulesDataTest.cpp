@@ -9,6 +9,10 @@
 #include "rules/Global.h"
 #include "rules/Modifiers.h"
 #include "rules/Personality.h"
+#include "country/Minister.h"
+#include "military/Unit.h"
+#include "rules/TechnologyTeam.h"
+#include "world/Weather.h"
 
 #include <cstring>
 
@@ -68,6 +72,7 @@ TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
     for (int s = 0; s < kIdeaSlotCount; ++s) keys.emplace_back(NationalIdeaTextKey(s));
     for (int c = 0; c < kMinisterCategoryCount; ++c) keys.emplace_back(MinisterCategoryTextKey(c));
     for (int b = 1; b <= kBuildingTypeLast; ++b) keys.emplace_back(BuildingTypeTextKey(b));
+    for (int w = 0; w <= 6; ++w) keys.emplace_back(WeatherTextKey(w));
     CModifiers::Load();
     for (const auto* table : {&g_personalities, &g_ideas})
         for (const CMinisterPersonality& record : *table) {
@@ -75,6 +80,43 @@ TEST_F(RulesDataTest, EveryKeyOfTheRulesTablesHasAText) {
             keys.push_back(record.descKey);
         }
     for (const std::string& key : keys) EXPECT_FALSE(text.IsMissing(key.c_str())) << key;
+}
+
+TEST_F(RulesDataTest, TheSampleCountriesPoolTablesLoad) {
+    CModifiers::Load();
+    auto global = std::make_unique<CVQGlobal>();
+    EXPECT_EQ(global->LoadAllMinisters(), 0);
+    global->LoadAllLeaders();
+    global->LoadAllTechTeams();
+    EXPECT_EQ(m_folder.Read("Error.txt"), "");
+    const std::vector<const char*> tags = {"ENG", "FRA", "GER", "ITA", "SOV"};
+    for (const char* tag : tags) {
+        const int id = CountryIdFromTag(tag);
+        CList<CMinister*> ministers;
+        global->CollectMinistersForTag(id, ministers);
+        std::vector<bool> posts(10, false);
+        for (auto it = ministers.Begin(); it.IsValid();) {
+            const CMinister* minister = it.Next().Get();
+            ASSERT_NE(minister->personality, nullptr);
+            EXPECT_NE(minister->personality->personalityString, "none") << minister->GetName();
+            if (minister->position < 10) posts[static_cast<size_t>(minister->position)] = true;
+        }
+        EXPECT_EQ(std::count(posts.begin(), posts.end(), true), 10) << tag;
+        int teams = 0;
+        for (auto it = global->techTeamPool.Begin(); it.IsValid();) {
+            const CTechnologyTeam* team = it.Next().Get();
+            if (team->m_country != id) continue;
+            ++teams;
+            EXPECT_EQ(std::count(team->m_researchTypes.begin(), team->m_researchTypes.end(), true), 3)
+                << team->GetName();
+        }
+        EXPECT_GE(teams, 2) << tag;
+        int leaders = 0;
+        for (auto it = global->leaderPool.Begin(); it.IsValid();) leaders += it.Next().Get()->m_countryId == id;
+        EXPECT_GE(leaders, 3) << tag;
+    }
+    global.reset();
+    g_leaders.clear();
 }
 
 }  // namespace

@@ -1,0 +1,120 @@
+#include "country/Treaty.h"
+
+#include "core/Keywords.h"
+#include "country/CountryTagTable.h"
+#include "military/Unit.h"
+#include "persistence/ScriptReader.h"
+
+namespace {
+
+constexpr int32_t kKeywordCountry = 247;
+constexpr int32_t kKeywordMoney = 259;
+constexpr int32_t kKeywordExpiryDate = 331;
+constexpr int32_t kKeywordIsOversea = 332;
+constexpr int32_t kKeywordTradeConvoyId = 333;
+constexpr int32_t kKeywordTrade = 354;
+constexpr int32_t kKeywordNonAggression = 365;
+constexpr int32_t kKeywordCancel = 399;
+constexpr int32_t kKeywordPeace = 477;
+constexpr int32_t kKeywordRareMaterials = 604;
+constexpr int32_t kKeywordEnergy = 605;
+constexpr int32_t kKeywordMetal = 606;
+constexpr int32_t kKeywordOil = 607;
+constexpr int32_t kKeywordEfficiency = 718;
+constexpr int32_t kKeywordSupplies = 872;
+
+// The amount keys by resource index.
+constexpr int32_t kAmountKeys[6] = {kKeywordOil,           kKeywordEnergy, kKeywordMetal,
+                                    kKeywordRareMaterials, kKeywordMoney,  kKeywordSupplies};
+// The order in which the block lists them.
+constexpr int kWrittenAmounts[6] = {0, 5, 3, 2, 1, 4};
+
+int AmountIndex(int32_t key) {
+    for (int i = 0; i < 6; ++i)
+        if (kAmountKeys[i] == key) return i;
+    return -1;
+}
+
+}  // namespace
+
+int CVQTreaty::Read(CScriptReader* reader) {
+    for (;;) {
+        const int result = reader->ReadAssignment();
+        if (result != 1) {
+            if (reader->EndsBlock()) break;
+            continue;
+        }
+        const int32_t key = reader->GetKey().GetId();
+        const CToken& value = reader->GetValue();
+        const bool isBlock = value.Is(kTokenOpenBrace);
+        const int amount = AmountIndex(key);
+        if (amount >= 0) {
+            m_amounts[amount] = ParseScriptFloat(value.GetText());
+            continue;
+        }
+        switch (key) {
+            case kKeywordCountry:
+                (m_countriesRead++ == 0 ? m_country1 : m_country2) = CountryIdFromTag(value.GetText());
+                break;
+            case kKeywordType:
+                m_type = value.GetId() == kKeywordTrade           ? kTrade
+                         : value.GetId() == kKeywordNonAggression ? kNonAggression
+                                                                  : kOther;
+                break;
+            case kKeywordStartDate:
+            case kKeywordExpiryDate:
+                if (!isBlock) reader->Fail("No Left Curly");
+                (key == kKeywordStartDate ? m_startDate : m_expiryDate).Read(*reader);
+                break;
+            case kKeywordEfficiency:
+                m_efficiency = ParseScriptFloat(value.GetText());
+                break;
+            case kKeywordIsOversea:
+                m_isOversea = value.GetId() == kKeywordYes;
+                break;
+            case kKeywordCancel:
+                m_cancel = value.GetId() == kKeywordYes;
+                break;
+            case kKeywordTradeConvoyId:
+            case kKeywordId: {
+                if (!isBlock) reader->Fail("Illegal thingie");
+                CVQID id;
+                if (ReadID(id, *reader) != 0) reader->Fail("Illegal thingie");
+                if (key == kKeywordId)
+                    SetID(id);
+                else
+                    m_tradeConvoyId = id;
+                break;
+            }
+            default:
+                reader->Fail("Illegal thingie");
+        }
+    }
+    if (GetID().IsNull()) {
+        ++g_nextDynamicId.id;
+        SetID(CVQID(kIdTypeFirstDynamic, g_nextDynamicId.id));
+    }
+    return 0;
+}
+
+CLSList* CVQTreaty::ToScript() {
+    auto* list = new CLSList;
+    list->Add(new CLSymbol(kKeywordId, GetID().ToScriptNode()));
+    if (m_isOversea && !m_tradeConvoyId.IsNull() &&
+        dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId)))
+        list->Add(new CLSymbol(kKeywordTradeConvoyId, m_tradeConvoyId.ToScriptNode()));
+    list->Add(new CLSymbol(kKeywordIsOversea, new CLBool(m_isOversea)));
+    const int32_t type = m_type == kTrade           ? kKeywordTrade
+                         : m_type == kNonAggression ? kKeywordNonAggression
+                                                    : kKeywordPeace;
+    list->Add(new CLSymbol(kKeywordType, new CLIdentifier(type)));
+    list->Add(new CLSymbol(kKeywordCountry, new CLID(CVQID(kIdTypeCountry, m_country1))));
+    list->Add(new CLSymbol(kKeywordCountry, new CLID(CVQID(kIdTypeCountry, m_country2))));
+    list->Add(new CLSymbol(kKeywordStartDate, m_startDate.ToScript()));
+    list->Add(new CLSymbol(kKeywordExpiryDate, m_expiryDate.ToScript()));
+    for (int i : kWrittenAmounts)
+        if (m_amounts[i] != 0.0f) list->Add(new CLSymbol(kAmountKeys[i], new CLFloat(m_amounts[i])));
+    if (m_efficiency < 1.0f) list->Add(new CLSymbol(kKeywordEfficiency, new CLFloat(m_efficiency)));
+    list->Add(new CLSymbol(kKeywordCancel, new CLBool(m_cancel)));
+    return list;
+}
