@@ -108,6 +108,7 @@ public:
     int m_capital = 0;
     int m_actingCapital = 0;
     float m_radarEfficiency = 1.0f;
+    float AA_efficiency = 0.1f;  // share of an anti-air level that becomes shots
     float m_freeTransports = 0.0f;
     float m_freeEscorts = 0.0f;
     bool m_aiRun = false;

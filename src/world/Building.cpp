@@ -1,15 +1,21 @@
 #include "world/Building.h"
 
+#include "ai/AirPlan.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "core/TextFormat.h"
 #include "country/BuildingTypes.h"
+#include "country/Country.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+#include "world/Province.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -162,4 +168,65 @@ int CAirBase::UpdateEfficiency() {
     });
     efficiency = std::min(1.0f, currentSize / static_cast<float>(std::max(divisions, 1)));
     return 1;
+}
+
+CAirBase::CAirBase() {
+    type = kBuildingTypeAirBase;
+    for (int id = 1; id < GetProvinceCount(); ++id) provincesByDistance.push_back(id);
+}
+
+CAirBase::~CAirBase() {
+    basedUnits.RemoveAll();
+    airPlans.RemoveAll();
+}
+
+float CAirBase::GetLoadRatio() const {
+    if (size == 0.0f) return 0.0f;
+    int divisions = 0;
+    for (auto* node = airPlans.GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        const CVQUnitList* units = node->value->GetAirUnits();
+        if (units && !units->IsEmpty() && units->GetHead()) divisions += units->GetHead()->GetDivisionCount();
+    }
+    return static_cast<float>(divisions) / size;
+}
+
+const std::vector<int>& CAirBase::FindRangeIndex(float range, int* index) {
+    auto scaled = [this](int province) { return 100.0f * ProvinceDistance(location, province); };
+    if (!sorted) {
+        std::stable_sort(provincesByDistance.begin(), provincesByDistance.end(),
+                         [&scaled](int a, int b) { return scaled(a) < scaled(b); });
+        sorted = 1;
+    }
+    // The list holds every province but 0, so its last entry is count - 2 steps away from the
+    // first; the search never leaves it.
+    const int count = static_cast<int>(provincesByDistance.size()) + 1;
+    int position = count / 2;
+    for (int step = count / 4; step > 1; step /= 2)
+        position += scaled(provincesByDistance[static_cast<size_t>(position - 1)]) > range ? -step : step;
+    if (index) *index = position;
+    return provincesByDistance;
+}
+
+const char* CBuilding::GetTooltip() const {
+    // One text shared by every building, rewritten on each call, as the window copies it at once.
+    static std::string tooltip;
+    const char* name = GetBuildingTypeText(type);
+    tooltip = std::string(name ? name : "") + "\n" + FormatText("%.2f/%.2f", currentSize, size);
+    if (type != kBuildingTypeAntiAir) return tooltip.c_str();
+    const CProvince* province = GetProvince(location);
+    const CVQCountry* controller = province ? province->GetController() : nullptr;
+    const float aaEfficiency = controller ? controller->AA_efficiency : 0.0f;
+    const float radar = province ? province->GetBuilding(kBuildingTypeRadar).currentSize : 0.0f;
+    float factor = 1.0f;
+    if (radar > 0.0f && controller && g_global)
+        factor = 1.0f + radar * controller->m_radarEfficiency * g_global->miscCombat[26];
+    if (factor > 1.0f) {
+        tooltip += FormatText(g_text.Lookup("AA_POWER"), aaEfficiency * 100.0f * factor);
+        tooltip += "\n";
+        tooltip += FormatText(g_text.Lookup("AA_RADAR_BONUS"), (factor - 1.0f) * 100.0f);
+    } else {
+        tooltip += FormatText(g_text.Lookup("AA_POWER"), aaEfficiency * 100.0f);
+    }
+    return tooltip.c_str();
 }

@@ -8,8 +8,13 @@
 #include "core/VQObj.h"
 
 #include <memory>
+#include <vector>
 
+class CAIAirPlan;
+
+constexpr int kBuildingTypeIndustry = 1;
 constexpr int kBuildingTypeAntiAir = 4;
+constexpr int kBuildingTypeInfrastructure = 5;
 constexpr int kBuildingTypeAirBase = 6;
 constexpr int kBuildingTypeNavalBase = 7;
 constexpr int kBuildingTypeRadar = 8;
@@ -31,6 +36,8 @@ public:
     void SetLevel(float value);
     // The level within 0 .. the building's type's maximum level.
     static float CapLevel(const CBuilding& building, float level);
+    // The province window's text: the type, the sizes and, for anti-air, its power.
+    const char* GetTooltip() const;
 
     int location = 0;
     float size = 0.0f;
@@ -40,15 +47,25 @@ public:
 
 class CAirBase : public CBuilding {
 public:
-    CAirBase() { type = kBuildingTypeAirBase; }
-    ~CAirBase() override { basedUnits.RemoveAll(); }
+    // Lists every province but 0 for the distance order.
+    CAirBase();
+    ~CAirBase() override;
 
     bool IsAirBase() const override { return true; }
     // Recomputes efficiency from the divisions based here; answers 1.
     int UpdateEfficiency();
+    // The divisions of the first unit of each plan using the base, per level of the base; 0 for
+    // a base of size 0.
+    float GetLoadRatio() const;
+    // The provinces by distance from the base (sorted on first use) and, in `index`, the position
+    // a halving search finds for the range (100 x distance).
+    const std::vector<int>& FindRangeIndex(float range, int* index);
 
     CList<CVQID> basedUnits;  // not owned: units are found by identity
     float efficiency = 0.0f;
+    CList<CAIAirPlan*> airPlans;  // not owned
+    uint8_t sorted = 0;
+    std::vector<int> provincesByDistance;
 };
 
 class CNavalBase : public CBuilding {

@@ -10,9 +10,12 @@
 #include "rules/Global.h"
 #include "world/Building.h"
 #include "world/Construction.h"
+#include "world/MapSize.h"
 #include "world/Port.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 CProvince* g_provinces = nullptr;
@@ -353,4 +356,14 @@ int GetProvinceCount() {
 CProvince* GetProvince(int id) {
     if (!g_provinces || id < 0 || id >= g_provinceCount) return nullptr;
     return &g_provinces[id];
+}
+
+float ProvinceDistance(int from, int to) {
+    const CProvince* a = GetProvince(from);
+    const CProvince* b = GetProvince(to);
+    if (!a || !b || from == to) return 0.0f;
+    double dx = std::abs(a->unitPosition.x - b->unitPosition.x);
+    if (dx > kMapWidth / 2) dx = kMapWidth - dx;
+    const double dy = a->unitPosition.y - b->unitPosition.y;
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy) / 100.0 * 0.66);
 }

@@ -99,7 +99,8 @@ public:
     // The id of the owner or controller; kNoCountry when there is none.
     int GetOwnerId() const;
     int GetControllerId() const;
-    // Stores the new owner (controller) and the date of the change.
+    // Store the new owner (controller) and the date of the change. The bookkeeping of a full
+    // change of hands (the countries' province lists, areas, units) is not done here yet.
     void SetOwner(CVQCountry* newOwner);
     void SetController(CVQCountry* newController);
 
@@ -307,5 +308,8 @@ void MakeProvinceArray(int count);
 void FreeProvinceArray();
 
 int GetProvinceCount();
+// The straight line between the provinces' unit positions, the short way round the map, in
+// hundreds of map pixels x 0.66; 0 for a province with itself or an id outside the array.
+float ProvinceDistance(int from, int to);
 // The province of that id; null outside the array (ids arrive from saved games and peers).
 CProvince* GetProvince(int id);

@@ -1,9 +1,13 @@
 #include "world/Building.h"
 
+#include "ProvinceFixture.h"
+
 #include "../core/WorkFolder.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "ai/AirPlan.h"
+#include "rules/Global.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -234,6 +238,105 @@ TEST_F(BuildingTest, AirBaseEfficiencySharesItsSizeAmongBasedDivisions) {
         EXPECT_EQ(base.UpdateEfficiency(), 1);
         EXPECT_FLOAT_EQ(base.efficiency, c.efficiency) << c.currentSize << " " << c.divisionsPerUnit;
     }
+}
+
+TEST_F(BuildingTest, AirBaseLoadCountsTheFirstUnitOfEachPlanPerLevel) {
+    struct Case {
+        float size;
+        std::vector<int> firstUnitDivisions;  // -1: a plan without units
+        float ratio;
+    };
+    const Case cases[] = {
+        {2.0f, {3, 1}, 2.0f},
+        {4.0f, {3, -1, 2}, 1.25f},
+        {1.0f, {}, 0.0f},
+        {0.0f, {3}, 0.0f},  // a base of no size carries no load, rather than dividing by zero
+    };
+    for (const Case& c : cases) {
+        CAirBase base;
+        base.size = c.size;
+        std::vector<std::unique_ptr<CAIAirPlan>> plans;
+        std::vector<std::unique_ptr<CVQAirUnit>> units;
+        for (int divisions : c.firstUnitDivisions) {
+            plans.push_back(std::make_unique<CAIAirPlan>());
+            if (divisions >= 0) {
+                // The second unit of a plan never counts.
+                for (int n : {divisions, 5}) {
+                    units.push_back(std::make_unique<CVQAirUnit>(1));
+                    for (int d = 0; d < n; ++d) units.back()->AddDivision(0, "wing");
+                    plans.back()->airUnits.AddTail(units.back().get());
+                }
+            }
+            base.airPlans.AddTail(plans.back().get());
+        }
+        EXPECT_FLOAT_EQ(base.GetLoadRatio(), c.ratio) << c.size;
+    }
+}
+
+TEST_F(BuildingTest, AirBaseSortsProvincesByDistanceOnceAndSearchesTheRange) {
+    // Provinces 1..16 on a line, 100 map pixels apart; the base stands in province 9.
+    CProvinceFixture map(17);
+    for (int id = 1; id < 17; ++id) map.SetRow(id, {kTerrainClear, 2, CPoint(id * 100, 0)});
+    CAirBase base;
+    base.location = 9;
+    ASSERT_EQ(base.provincesByDistance.size(), 16u);
+    EXPECT_EQ(base.provincesByDistance.front(), 1);
+    int index = -1;
+    const std::vector<int>& sorted = base.FindRangeIndex(150.0f, &index);
+    EXPECT_EQ(base.sorted, 1);
+    ASSERT_EQ(sorted.size(), 16u);
+    EXPECT_EQ(sorted[0], 9);
+    for (size_t i = 1; i < sorted.size(); ++i)
+        EXPECT_LE(ProvinceDistance(9, sorted[i - 1]), ProvinceDistance(9, sorted[i])) << i;
+    // count 17: p = 8, step 4 then 2; 100 x distance is 66 per province away.
+    struct Case {
+        float range;
+        int index;
+    };
+    const Case cases[] = {{0.0f, 2}, {150.0f, 6}, {10000.0f, 14}};
+    for (const Case& c : cases) {
+        base.FindRangeIndex(c.range, &index);
+        EXPECT_EQ(index, c.index) << c.range;
+    }
+    // Moving a province after the first search changes nothing: the order is kept.
+    map.SetRow(16, {kTerrainClear, 2, CPoint(900, 0)});
+    EXPECT_NE(base.FindRangeIndex(0.0f, &index)[1], 16);
+}
+
+TEST_F(BuildingTest, TooltipShowsSizesAndTheAntiAirPowerWithItsRadarBonus) {
+    const char* keys[] = {"QAVPP_AA", "QAVPP_INDUSTRY", "AA_POWER", "AA_RADAR_BONUS"};
+    const char* texts[] = {"Flak", "Industry", "Power %.1f%%", "Radar +%.0f%% %s%n"};
+    bool had[4];
+    std::string before[4];
+    for (int i = 0; i < 4; ++i) {
+        had[i] = !g_text.IsMissing(keys[i]);
+        before[i] = g_text.Lookup(keys[i]);
+        g_text.Store(keys[i], texts[i]);
+    }
+    CVQGlobal global;
+    global.miscCombat[26] = 0.5f;
+    g_global = &global;
+    CVQCountry country(3);
+    country.AA_efficiency = 0.2f;
+    country.m_radarEfficiency = 2.0f;
+    g_countries[3] = &country;
+    {
+        CProvinceFixture map(3);
+        map.SetController(2, 3);
+        map[2].AddBuilding(kBuildingTypeAntiAir, 2.0f);
+        CBuilding& flak = const_cast<CBuilding&>(map[2].GetBuilding(kBuildingTypeAntiAir));
+        flak.currentSize = 1.5f;
+        EXPECT_STREQ(flak.GetTooltip(), "Flak\n1.50/2.00Power 20.0%");
+        // Radar 1: f = 1 + 1 x 2 x 0.5 = 2. A conversion without its argument is printed as it is.
+        map[2].AddBuilding(kBuildingTypeRadar, 1.0f);
+        EXPECT_STREQ(flak.GetTooltip(), "Flak\n1.50/2.00Power 40.0%\nRadar +100% %s%n");
+        map[2].AddBuilding(kBuildingTypeIndustry, 3.0f);
+        EXPECT_STREQ(map[2].GetBuilding(kBuildingTypeIndustry).GetTooltip(), "Industry\n3.00/3.00");
+    }
+    g_countries[3] = nullptr;
+    g_global = nullptr;
+    for (int i = 0; i < 4; ++i)
+        if (had[i]) g_text.Store(keys[i], before[i].c_str());
 }
 
 }  // namespace

@@ -249,23 +249,26 @@ TEST_F(MapEffectTest, MapEffectsDrawOnlyOverShownProvinces) {
     g_mapViewRect = {0, 0, 63, 47};
     g_mapZoomShift = 0;
     struct Case {
+        int province;
         uint8_t display, visible;
         uint32_t expected;
     };
     const uint32_t black = Argb(0, 0, 0);
-    const Case cases[] = {{0, 1, black}, {1, 1, Argb(30, 225, 15)}, {1, 0, Argb(15, 112, 7)}};
+    // Slot 3 is the first border slot behind the three provinces: no province to draw over.
+    const Case cases[] = {
+        {2, 0, 1, black}, {2, 1, 1, Argb(30, 225, 15)}, {2, 1, 0, Argb(15, 112, 7)}, {3, 1, 1, black}};
     for (const Case& c : cases) {
         FillBack(black);
-        (*m_map)[2].drawEnabled = c.display;
-        (*m_map)[2].visible = c.visible;
-        CPlayOnceSprite once(2);
+        (*m_map)[c.province].drawEnabled = c.display;
+        (*m_map)[c.province].visible = c.visible;
+        CPlayOnceSprite once(c.province);
         once.LoadImage("gfx\\strip.bmp", false);
         once.SetFrameCount(4);
         once.SetFrame(3);
         once.SetAnchor(0, 0);
         once.SetPosition(20, 10);
         once.Draw(0);
-        EXPECT_EQ(Pixel(20, 10), c.expected) << int(c.display) << int(c.visible);
+        EXPECT_EQ(Pixel(20, 10), c.expected) << c.province << " " << int(c.display) << int(c.visible);
     }
     g_mapViewRect = {};
 }
