@@ -328,6 +328,9 @@ void LoadRiverDefinitions() {
     CExcelParse table(kAdjacencyDefinitionsPath);
     table.SkipLines(1);
     const int count = GetProvinceCount();
+    // Whether the row goes on after the cell just read; a missing cell ends the table, it never
+    // comes from the next row.
+    auto rowGoesOn = [&table] { return table.GetLastCellEnd() == CExcelParse::ECellEnd::Separator; };
     char cell[8192];  // a river name longer than this is cut
     for (;;) {
         int from = -1;
@@ -337,15 +340,16 @@ void LoadRiverDefinitions() {
             continue;
         }
         int to = -1;
-        if (!table.ReadInt(to) || to < 0) break;
+        if (!rowGoesOn() || !table.ReadInt(to) || to < 0) break;
         if (to == 0 || to >= count) {
             EndRow(table);
             continue;
         }
         char kind[64];
-        if (!table.ReadCell(kind)) break;
         int extra = -1;
-        if (!table.ReadInt(extra) || extra < 0) break;
+        if (!rowGoesOn() || !table.ReadCell(kind) || !rowGoesOn() || !table.ReadInt(extra) || extra < 0 ||
+            !rowGoesOn())
+            break;
         // The name is the row's last cell: a file ending right after it still gives the row.
         const bool more = table.ReadCell(cell);
         if (cell[0] == '\0') break;

@@ -94,7 +94,12 @@ protected:
              std::vector<std::pair<int, int>>{{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {4, 7}, {7, 8}})
             m_provinces.Link(a, b);
     }
-    ~GroupingTest() override { ResetMapGroupings(); }
+    ~GroupingTest() override {
+        ResetMapGroupings();
+        g_landmassOfProvince.clear();
+        g_landmassProvinces.clear();
+        for (auto& list : g_regionNeighbours) list.clear();
+    }
 
     void Build() {
         BuildAreaTable(m_registry);

@@ -1,9 +1,11 @@
 #include "world/MapInit.h"
 
+#include "../../tools/BmpFile.h"
 #include "../core/WorkFolder.h"
 #include "MapTableBytes.h"
 #include "core/Diagnostics.h"
 #include "core/Geometry.h"
+#include "engine/draw/Sprite.h"
 #include "engine/draw/UnitSprite.h"
 #include "platform/MessageBox.h"
 #include "world/Areas.h"
@@ -135,6 +137,34 @@ TEST_F(MapInitTest, MissingTablesLeaveAnEmptyMap) {
     // Only the missing river table is reported, by the table reader itself.
     ASSERT_EQ(m_boxes.GetShown().size(), 1u);
     EXPECT_NE(m_boxes.GetShown()[0].text.find("excel file not found"), std::string::npos);
+}
+
+// The tile overlay comes with its picture: the index names tiles of a picture 2 tiles wide and
+// 3 high, and an entry past its edge is dropped with one report.
+TEST_F(MapInitTest, TheTileIndexIsReadOnlyWithItsPicture) {
+    std::string index(kTileIndexBytes, '\0');
+    map_bytes::Set32(index, 0, 1 | 2 << 8);
+    map_bytes::Set32(index, 4, 2);
+    m_folder.Write("map/index.tbl", index);
+    InitMap();
+    EXPECT_EQ(g_tileSprite, nullptr);
+    EXPECT_TRUE(g_tileIndex.empty());
+
+    ShutdownMap();
+    m_boxes.ClearShown();
+    m_folder.Write("map/tiles.bmp", EncodeBmp8(64, 96, std::vector<uint8_t>(64 * 96, 1), CColourTable{}));
+    InitMap();
+    ASSERT_NE(g_tileSprite, nullptr);
+    EXPECT_EQ(g_tileSprite->GetFrameCount(), 2);
+    ASSERT_EQ(g_tileIndex.size(), static_cast<size_t>(kMapBlockColumns * kMapBlockRows));
+    EXPECT_EQ(g_tileIndex[0], 1 | 2 << 8);
+    EXPECT_EQ(g_tileIndex[1], 0);
+    int reports = 0;
+    for (const SMessageBox& box : m_boxes.GetShown())
+        reports += box.text.find("map\\index.tbl") != std::string::npos;
+    EXPECT_EQ(reports, 1);
+    ShutdownMap();
+    EXPECT_EQ(g_tileSprite, nullptr);
 }
 
 // The sample world: its tables and province rows load without a report, and the groupings

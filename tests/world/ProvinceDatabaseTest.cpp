@@ -238,6 +238,10 @@ TEST_F(ProvinceDatabaseTest, RiversAreNamedRowsOfKindRiver) {
     m_folder.Write("map/adj-defs.csv", "From;To;Type;Extra;Name\n2;4;river;0;Spey");
     LoadRiverDefinitions();
     EXPECT_NE(FindRiver(2, 4), nullptr);
+    // A row short of its cells ends the table without reading into the next row.
+    m_folder.Write("map/adj-defs.csv", "From;To;Type;Extra;Name\n2;4;river;0\n5;6;river;0;Dee\n");
+    LoadRiverDefinitions();
+    EXPECT_EQ(g_riverList.GetCount(), 0);
     g_riverList.RemoveAll();
 }
 

@@ -1,6 +1,7 @@
 #include "world/TerrainTypes.h"
 
 #include "../core/WorkFolder.h"
+#include "../support/ProvinceFixture.h"
 #include "core/Text.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,27 @@ TEST(TerrainNameTest, ProvinceRowNamesGiveTerrainCodes) {
                                                  {"forest", 1}, {"Mountain", 2}, {"desert", 3}, {"Marsh", 4},
                                                  {"hills", 5},  {"Jungle", 6},   {"urban", 7}};
     for (auto [name, code] : cases) EXPECT_EQ(TerrainCodeFromName(name), code) << name;
+}
+
+// Only ocean is sea; ocean and inland water are water; every other code, the code before a row
+// is read among them, is land.
+TEST(TerrainNameTest, SeaLandAndWaterFollowTheCode) {
+    CProvinceFixture provinces(2);
+    struct Case {
+        int terrain;
+        bool sea, land, water;
+    };
+    const Case cases[] = {{kTerrainSea, true, false, true},
+                          {kTerrainInlandWater, false, false, true},
+                          {kTerrainNone, false, true, false},
+                          {kTerrainClear, false, true, false},
+                          {kTerrainUrban, false, true, false}};
+    for (const Case& c : cases) {
+        provinces[1].SetTerrain(c.terrain);
+        EXPECT_EQ(provinces[1].IsSea(), c.sea) << c.terrain;
+        EXPECT_EQ(provinces[1].IsLand(), c.land) << c.terrain;
+        EXPECT_EQ(provinces[1].IsWater(), c.water) << c.terrain;
+    }
 }
 
 class TerrainTableTest : public ::testing::Test {
