@@ -47,22 +47,6 @@ constexpr int32_t kKeywordDormantLeaders = 970;
 
 constexpr int kLossValues = 32;
 
-// Reads "{ numbers }" after the "{" into the record, keeping at most its 32 values; the rest of
-// the list is read and dropped.
-void ReadLossData(CScriptReader& reader, float (&record)[kLossValues]) {
-    CTokenStream& stream = reader.GetStream();
-    int index = 0;
-    for (;;) {
-        if (stream.Peek().Is(kTokenEnd)) return;
-        stream.Next();
-        const CToken& token = stream.GetCurrent();
-        if (token.Is(kTokenCloseBrace)) return;
-        if (!token.Is(kTokenNumber)) continue;
-        if (index < kLossValues) record[index] = ParseScriptFloat(token.GetText());
-        ++index;
-    }
-}
-
 // A loss block after its "{": "country" and "data", other pairs passed over.
 void ReadLossBlock(CScriptReader& reader, float (&records)[444][kLossValues]) {
     int country = 0;
@@ -77,7 +61,7 @@ void ReadLossBlock(CScriptReader& reader, float (&records)[444][kLossValues]) {
         if (key == kKeywordCountry) {
             country = CountryIdFromTag(reader.GetValue().GetText());
         } else if (key == kKeywordData && isBlock) {
-            ReadLossData(reader, records[country]);
+            reader.ReadFloatArray(records[country], kLossValues);  // the rest is dropped
         } else if (isBlock) {
             reader.SkipBlock();
         }

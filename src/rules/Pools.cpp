@@ -15,6 +15,7 @@
 #include "platform/DataPath.h"
 #include "platform/MessageBox.h"
 #include "rules/Personality.h"
+#include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 
@@ -29,46 +30,10 @@ namespace {
 constexpr uint16_t kIdTypeMinister = 9;
 constexpr size_t kMaxPictureName = 63;
 
-constexpr const char* kResearchTypeKeywords[kResearchTypeCount] = {"artillery",
-                                                                   "mechanics",
-                                                                   "electronics",
-                                                                   "chemistry",
-                                                                   "training",
-                                                                   "general_equipment",
-                                                                   "rocketry",
-                                                                   "naval_engineering",
-                                                                   "aeronautics",
-                                                                   "nuclear_physics",
-                                                                   "nuclear_engineering",
-                                                                   "management",
-                                                                   "industrial_engineering",
-                                                                   "mathematics",
-                                                                   "small_unit_tactics",
-                                                                   "large_unit_tactics",
-                                                                   "centralized_execution",
-                                                                   "decentralized_execution",
-                                                                   "technical_efficiency",
-                                                                   "individual_courage",
-                                                                   "infantry_focus",
-                                                                   "combined_arms_focus",
-                                                                   "large_unit_focus",
-                                                                   "naval_artillery",
-                                                                   "naval_training",
-                                                                   "aircraft_testing",
-                                                                   "fighter_tactics",
-                                                                   "bomber_tactics",
-                                                                   "carrier_tactics",
-                                                                   "submarine_tactics",
-                                                                   "large_taskforce_tactics",
-                                                                   "small_taskforce_tactics",
-                                                                   "seamanship",
-                                                                   "piloting"};
-
 // The research type of a keyword; kResearchTypeCount for any other text.
+// The research type a table cell names; kResearchTypeNone for any other word.
 int ResearchTypeOfWord(const char* text) {
-    for (int i = 0; i < kResearchTypeCount; ++i)
-        if (EqualNoCase(kResearchTypeKeywords[i], text)) return i;
-    return kResearchTypeCount;
+    return ResearchTypeFromKeyword(LookupKeywordId(text));
 }
 
 int TableYear(int year) {
