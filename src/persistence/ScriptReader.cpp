@@ -81,34 +81,29 @@ int ReadNumbers(CTokenStream& stream, Take take) {
         stream.Next();
         const CToken& token = stream.GetCurrent();
         if (token.Is(kTokenCloseBrace)) return 0;
-        if (token.Is(kTokenNumber)) take(ParseScriptInt(token.GetText()));
+        if (token.Is(kTokenNumber)) take(token.GetText());
     }
 }
 
 }  // namespace
 
 int CScriptReader::ReadIntList(std::vector<int>& list) {
-    return ReadNumbers(m_stream, [&](int value) {
+    return ReadNumbers(m_stream, [&](const char* text) {
+        const int value = ParseScriptInt(text);
         if (value != 0 || std::find(list.begin(), list.end(), 0) == list.end()) list.push_back(value);
     });
 }
 
 int CScriptReader::ReadIntListPlain(std::vector<int>& list) {
-    return ReadNumbers(m_stream, [&](int value) { list.push_back(value); });
+    return ReadNumbers(m_stream, [&](const char* text) { list.push_back(ParseScriptInt(text)); });
 }
 
 int CScriptReader::ReadFloatArray(float* array, size_t capacity) {
     size_t count = 0;
-    for (;;) {
-        const CToken& next = m_stream.Peek();
-        if (next.Is(kTokenEnd)) return 0;
-        m_stream.Next();
-        const CToken& token = m_stream.GetCurrent();
-        if (token.Is(kTokenCloseBrace)) return 0;
-        if (!token.Is(kTokenNumber)) continue;
-        if (count < capacity) array[count] = ParseScriptFloat(token.GetText());
+    return ReadNumbers(m_stream, [&](const char* text) {
+        if (count < capacity) array[count] = ParseScriptFloat(text);
         ++count;
-    }
+    });
 }
 
 int CScriptReader::ReadIdList(uint16_t type, std::vector<CVQID>& list) {
