@@ -78,6 +78,8 @@ std::array<float, CVQBombardData::kBuildingTypes> BombardBuildings() {
 
 class CombatRecordsTest : public ::testing::Test {
 protected:
+    // A test run before may have left the network log open in another folder.
+    void SetUp() override { CloseLogFiles(); }
     std::vector<std::string> NetLog() const {
         std::vector<std::string> lines;
         std::istringstream in(m_folder.Read("netlog.txt"));
