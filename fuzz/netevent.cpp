@@ -55,6 +55,44 @@ std::span<const uint8_t> TakeChunk(std::span<const uint8_t>& input) {
     return chunk;
 }
 
+// A fixed battle record decodes from the rebuilt block and encodes back to a block of its class's
+// length whose fields are the ones decoded.
+template <class Event>
+void CheckFixedRecord(const CVQEvent& event) {
+    const auto* typed = dynamic_cast<const Event*>(&event);
+    if (!typed) return;
+    const auto record = typed->GetRecord();
+    const EventBlock again = EncodeRecord(record);
+    Check(again.size() == static_cast<size_t>(typed->GetDataSize()));
+    decltype(typed->GetRecord()) decoded;
+    Check(DecodeRecord(again, decoded) && decoded == record);
+}
+
+// Received floats that a receiver applies are finite: the factory refuses any other.
+template <class Event>
+void CheckFiniteRecord(const CVQEvent& event) {
+    CheckFixedRecord<Event>(event);
+    if (const auto* typed = dynamic_cast<const Event*>(&event)) Check(HasFiniteValues(typed->GetRecord()));
+}
+
+void CheckBattleRecords(const CVQEvent& event) {
+    CheckFixedRecord<CVQCombatEvent>(event);
+    CheckFixedRecord<CVQCombatIntEvent>(event);
+    CheckFixedRecord<CVQRetreatEvent>(event);
+    CheckFixedRecord<CVQBattleLostEvent>(event);
+    CheckFixedRecord<CVQRequestReplacementLeaderEvent>(event);
+    CheckFixedRecord<CVQUnitMoveAddDestEvent>(event);
+    CheckFixedRecord<CVQCombatUnitEvent>(event);
+    CheckFixedRecord<CVQProvinceKeypointsEvent>(event);
+    CheckFiniteRecord<CVQFortressEvent>(event);
+    CheckFiniteRecord<CVQDivisionLossesEvent>(event);
+    CheckFiniteRecord<CVQBombardEvent>(event);
+    CheckFiniteRecord<CVQProvinceIncomeEvent>(event);
+    CheckFiniteRecord<CVQDissentEvent>(event);
+    CheckFiniteRecord<CVQAddBuildingEvent>(event);
+    CheckFiniteRecord<CVQNavalCombatStatEvent>(event);
+}
+
 void RebuildPacket(std::span<const uint8_t> packet) {
     const std::unique_ptr<CVQNetEvent> net = CVQNetEvent::FromPacket(packet);
     if (!net) return;
@@ -80,6 +118,15 @@ void RebuildPacket(std::span<const uint8_t> packet) {
         CVQCreatePeaceOfferEventData record;
         Check(offer->GetRecord(record));
     }
+    if (auto* won = dynamic_cast<CVQBattleWonEvent*>(event.get())) {
+        // The factory checked the count: the losers and the flag lie inside the block.
+        CVQBattleWonEventData record;
+        Check(won->GetRecord(record));
+        Check(record.FlagOffset(record.losers.size()) < won->GetData().size());
+        const std::optional<EventBlock> again = EncodeRecord(record);
+        Check(again && again->size() == static_cast<size_t>(won->GetDataSize()));
+    }
+    CheckBattleRecords(*event);
 }
 
 // A host with a client peer joined, and a raw connection that may or may not say hello; then the

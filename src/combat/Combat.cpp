@@ -3,7 +3,7 @@
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
-#include "events/servers/ServerEvents.h"
+#include "events/RecordEvents.h"
 #include "military/Unit.h"
 
 namespace {
@@ -48,11 +48,8 @@ int CVQCombatant::GetCountry() const {
 void CVQCombatant::RequestRetreat(CVQUnit* unit, int province) {
     if (!unit || !m_battle || !m_battle->MayLeave()) return;
     ++m_retreatRequests;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_RETREAT_, m_battle->GetID());
-    event->SetID(Rec::kRetreatUnit, unit->GetID())
-        .SetI32(Rec::kRetreatProvince, province)
-        .SetU8(Rec::kRetreatSide, m_attacking ? 1 : 0);
-    CVQEvent::PostBroadcast(std::move(event));
+    CVQEvent::PostBroadcast(
+        std::make_unique<CVQRetreatEvent>(m_battle->GetID(), unit->GetID(), province, m_attacking ? 1 : 0));
 }
 
 CVQCombat::CVQCombat(int type, const CVQID& id, int province) : m_type(type), m_province(province) {
@@ -75,14 +72,16 @@ CVQCombat* CVQCombat::Find(const CVQID& id) { return dynamic_cast<CVQCombat*>(Lo
 int CVQCombat::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     switch (event->GetType()) {
-        case _CVQEVT_COMBAT_ADD_UNIT_:
-            if (CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kCombatUnitUnit)))
-                AddUnit(unit, FieldU8(*event, Rec::kCombatUnitSide) != 0);
+        case _CVQEVT_COMBAT_ADD_UNIT_: {
+            const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
+            if (CVQUnit* unit = CVQUnit::Find(record.unit)) AddUnit(unit, record.side != 0);
             return kEventConsumed;
-        case _CVQEVT_COMBAT_REMOVE_UNIT_:
-            if (CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kCombatUnitUnit)); unit && !m_deferRemovals)
-                RemoveUnit(unit);
+        }
+        case _CVQEVT_COMBAT_REMOVE_UNIT_: {
+            const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
+            if (CVQUnit* unit = CVQUnit::Find(record.unit); unit && !m_deferRemovals) RemoveUnit(unit);
             return kEventConsumed;
+        }
         case _CVQEVT_COMBAT_STARTED_:
             m_started = true;
             return kEventConsumed;
@@ -111,16 +110,14 @@ void CVQCombat::ForgetUnit(CVQUnit* unit) {
 
 void CVQCombat::JoinAsAttacker(CVQUnit* unit) {
     if (!unit) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID());
-    event->SetID(Rec::kCombatUnitBattle, GetID()).SetID(Rec::kCombatUnitUnit, unit->GetID()).SetU8(Rec::kCombatUnitSide, 1);
-    CVQEvent::ProcessBroadcastNow(std::move(event));
+    CVQEvent::ProcessBroadcastNow(
+        std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID(), GetID(), unit->GetID(), 1));
 }
 
 void CVQCombat::JoinAsDefender(CVQUnit* unit) {
     if (!unit) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID());
-    event->SetID(Rec::kCombatUnitBattle, GetID()).SetID(Rec::kCombatUnitUnit, unit->GetID()).SetU8(Rec::kCombatUnitSide, 0);
-    CVQEvent::ProcessBroadcastNow(std::move(event));
+    CVQEvent::ProcessBroadcastNow(
+        std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID(), GetID(), unit->GetID(), 0));
 }
 
 // A unit joins the side whose country its owner shares or is allied with against the other;
@@ -154,7 +151,6 @@ bool CVQCombat::HasBothSides() const {
 void CVQCombat::DecideWinner() {
     if (m_winnerDecided) return;
     m_winnerDecided = true;
-    auto ended = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, 2));
-    ended->SetI32(Rec::kCombatType, m_type).SetID(Rec::kCombatID, GetID()).SetDate(Rec::kCombatDate, GetCurrentDate());
-    CVQEvent::PostRequest(std::move(ended));
+    CVQEvent::PostRequest(std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, 2),
+                                                           m_type, GetID(), GetCurrentDate()));
 }

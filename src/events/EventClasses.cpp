@@ -707,7 +707,7 @@ struct SCountRow {
 // clang-format off
 constexpr SCountRow kCounts[] = {
     {CVQChatEvent, {38, 40}},  // L counts the text's terminating zero
-    {CVQBattleWonEvent, {41, 0}},
+    {CVQBattleWonEvent, {41, 43, 7}},  // the first-country flag right after the list, then 6 zero bytes
     {CVQUnitMovePathEvent, {36, 38}},
     {CVQConvoyPathEvent, {36, 38}},
     {CVQCreateCountryEvent, {38, 0}},

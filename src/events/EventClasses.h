@@ -207,6 +207,8 @@ struct SEventClassInfo {
 struct SEventCount {
     uint16_t countOffset;
     uint16_t firstEntry;  // 0 where only the total length is known, not the place of the entries
+    // Bytes after the entries that a received block must still hold (a flag read after the list).
+    uint16_t bytesAfterEntries = 0;
 };
 
 // The identity an event concerns besides its addressee (null for most classes).

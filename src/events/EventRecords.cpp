@@ -1,6 +1,7 @@
 #include "events/EventRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -25,6 +26,7 @@ struct SEntryLayout {
     size_t countOffset;
     size_t firstEntry;  // 0: only the total length is known
     size_t bytesPerEntry;
+    size_t bytesAfter = 0;  // what the block must hold after its entries
 };
 
 // The count of a block whose entries all lie inside it, or the reason it is refused.
@@ -33,8 +35,9 @@ EBlockCheck CheckEntries(std::span<const uint8_t> block, const SEntryLayout& lay
     count = ReadU16(block, layout.countOffset);
     const size_t length = layout.baseLength + layout.bytesPerEntry * count;
     if (length > kMaxEventDataSize) return EBlockCheck::kCountTooLarge;
-    const size_t entriesEnd =
-        layout.firstEntry != 0 ? layout.firstEntry + layout.bytesPerEntry * count : length;
+    const size_t entriesEnd = layout.firstEntry != 0
+                                  ? layout.firstEntry + layout.bytesPerEntry * count + layout.bytesAfter
+                                  : length;
     if (entriesEnd > block.size()) return EBlockCheck::kCountTooLarge;
     return EBlockCheck::kAccepted;
 }
@@ -49,6 +52,11 @@ constexpr SEntryLayout kOptionsLayout{CVQOptionsEventData::kBaseLength, CVQOptio
 constexpr SEntryLayout kPeaceLayout{CVQCreatePeaceOfferEventData::kBaseLength,
                                     CVQCreatePeaceOfferEventData::kCountOffset,
                                     CVQCreatePeaceOfferEventData::kFirstPair, 8};
+// The flag after the losers and the zero bytes up to the record's length.
+constexpr SEntryLayout kBattleWonLayout{
+    CVQBattleWonEventData::kBaseLength, CVQBattleWonEventData::kCountOffset,
+    CVQBattleWonEventData::kFirstLoser, 4,
+    CVQBattleWonEventData::kBaseLength - CVQBattleWonEventData::kFirstLoser};
 
 // A chat text's L bytes include its terminating zero, so L is at least 1 and its last byte is zero.
 EBlockCheck CheckChat(std::span<const uint8_t> block, size_t& length) {
@@ -75,6 +83,34 @@ size_t WriteText(std::span<uint8_t> block, size_t at, std::string_view text, siz
     const size_t length = std::min(text.substr(0, text.find('\0')).size(), maxChars);
     for (size_t i = 0; i < length; ++i) WriteU8(block, at + i, static_cast<uint8_t>(text[i]));
     return length;
+}
+
+template <class Record>
+bool DecodesToFiniteValues(std::span<const uint8_t> block) {
+    Record record;
+    return DecodeRecord(block, record) && HasFiniteValues(record);
+}
+
+// The classes whose floats a receiver applies as they come.
+bool HasOnlyFiniteValues(EEventClass eventClass, std::span<const uint8_t> block) {
+    switch (eventClass) {
+        case EEventClass::CVQFortressEvent:
+            return DecodesToFiniteValues<CVQFortressEventData>(block);
+        case EEventClass::CVQDivisionLossesEvent:
+            return DecodesToFiniteValues<CVQDivisionLossesEventData>(block);
+        case EEventClass::CVQBombardEvent:
+            return DecodesToFiniteValues<CVQBombardData>(block);
+        case EEventClass::CVQProvinceIncomeEvent:
+            return DecodesToFiniteValues<CVQProvinceIncomeData>(block);
+        case EEventClass::CVQDissentEvent:
+            return DecodesToFiniteValues<CVQDissentEventData>(block);
+        case EEventClass::CVQAddBuildingEvent:
+            return DecodesToFiniteValues<CVQAddBuildingEvenData>(block);
+        case EEventClass::CVQNavalCombatStatEvent:
+            return DecodesToFiniteValues<CVQNavalCombatStatEventData>(block);
+        default:
+            return true;
+    }
 }
 
 const SEventClassInfo* ClassOfBlock(std::span<const uint8_t> block) {
@@ -154,11 +190,12 @@ EBlockCheck CheckReceivedBlock(std::span<const uint8_t> block) {
         size_t length = 0;
         return CheckChat(block, length);
     }
+    if (!HasOnlyFiniteValues(info->eventClass, block)) return EBlockCheck::kValueNotFinite;
     const SEventClassInfo* eventClass = FindEventClass(info->eventClass);
     const SEventCount* count = EventClassCount(info->eventClass);
     if (eventClass == nullptr || count == nullptr) return EBlockCheck::kAccepted;
     const SEntryLayout layout{eventClass->dataLength, count->countOffset, count->firstEntry,
-                              eventClass->bytesPerCount};
+                              eventClass->bytesPerCount, count->bytesAfterEntries};
     size_t entries = 0;
     return CheckEntries(block, layout, entries);
 }
@@ -652,4 +689,316 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQCreatePeaceOfferEventData& 
         record.pairs[i] = {ReadI32(block, record.kFirstPair + 8 * i),
                            ReadI32(block, record.kFirstPair + 8 * i + 4)};
     return true;
+}
+
+// ---- Battle records -------------------------------------------------------------------------------
+
+EventBlock EncodeRecord(const CVQCombatEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.combatType);
+    WriteIdentity(block, 30, record.battle);
+    WriteDateStamp(block, 38, record.date);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.combatType = ReadI32(block, 26);
+    record.battle = ReadIdentity(block, 30);
+    record.date = ReadDateStamp(block, 38);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQCombatIntEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.combatType);
+    WriteIdentity(block, 30, record.battle);
+    WriteI32(block, 38, record.round);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatIntEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.combatType = ReadI32(block, 26);
+    record.battle = ReadIdentity(block, 30);
+    record.round = ReadI32(block, 38);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQRetreatEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteIdentity(block, 26, record.unit);
+    WriteI32(block, 34, record.province);
+    WriteU8(block, 38, record.side);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQRetreatEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.unit = ReadIdentity(block, 26);
+    record.province = ReadI32(block, 34);
+    record.side = ReadU8(block, 38);
+    return true;
+}
+
+std::optional<EventBlock> EncodeRecord(const CVQBattleWonEventData& record) {
+    const size_t count = record.losers.size();
+    if (count > record.kMaxLosers) return std::nullopt;
+    EventBlock block = NewBlock(record.kBaseLength + 4 * count, record.header);
+    WriteI32(block, 26, record.province);
+    WriteU16(block, 31, record.airBattle);
+    WriteIdentity(block, 33, record.battle);
+    WriteU16(block, record.kCountOffset, static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) WriteI32(block, record.kFirstLoser + 4 * i, record.losers[i]);
+    WriteU8(block, record.FlagOffset(count), record.firstCountry);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQBattleWonEventData& record) {
+    size_t count = 0;
+    if (!ReadEventHeader(block, record.header) ||
+        CheckEntries(block, kBattleWonLayout, count) != EBlockCheck::kAccepted)
+        return false;
+    record.province = ReadI32(block, 26);
+    record.airBattle = ReadU16(block, 31);
+    record.battle = ReadIdentity(block, 33);
+    record.losers.resize(count);
+    for (size_t i = 0; i < count; ++i) record.losers[i] = ReadI32(block, record.kFirstLoser + 4 * i);
+    record.firstCountry = ReadU8(block, record.FlagOffset(count));
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQBattleLostEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.province);
+    WriteU16(block, 31, record.decisive);
+    WriteIdentity(block, 33, record.battle);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQBattleLostEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.province = ReadI32(block, 26);
+    record.decisive = ReadU16(block, 31);
+    record.battle = ReadIdentity(block, 33);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQRequestReplacementLeaderEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.country);
+    WriteIdentity(block, 30, record.unit);
+    WriteIdentity(block, 38, record.leader);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQRequestReplacementLeaderEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.country = ReadI32(block, 26);
+    record.unit = ReadIdentity(block, 30);
+    record.leader = ReadIdentity(block, 38);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQUnitMoveAddDestEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteIdentity(block, 26, record.unit);
+    WriteU16(block, 34, record.province);
+    WriteU8(block, 36, record.replacePath);
+    WriteDateStamp(block, 37, record.earliestStart);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQUnitMoveAddDestEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.unit = ReadIdentity(block, 26);
+    record.province = ReadU16(block, 34);
+    record.replacePath = ReadU8(block, 36);
+    record.earliestStart = ReadDateStamp(block, 37);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQFortressEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteF32(block, 26, record.landDamage);
+    WriteF32(block, 30, record.coastalDamage);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQFortressEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.landDamage = ReadF32(block, 26);
+    record.coastalDamage = ReadF32(block, 30);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQCombatUnitEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteIdentity(block, 26, record.battle);
+    WriteIdentity(block, 34, record.unit);
+    WriteU8(block, 42, record.side);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatUnitEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.battle = ReadIdentity(block, 26);
+    record.unit = ReadIdentity(block, 34);
+    record.side = ReadU8(block, 42);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQDivisionLossesEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.cause);
+    WriteI32(block, 30, record.creditedCountry);
+    WriteF32(block, 34, record.strength);
+    WriteF32(block, 38, record.organisation);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQDivisionLossesEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.cause = ReadI32(block, 26);
+    record.creditedCountry = ReadI32(block, 30);
+    record.strength = ReadF32(block, 34);
+    record.organisation = ReadF32(block, 38);
+    return true;
+}
+
+namespace {
+
+constexpr size_t kBombardFirstBuilding = 46;
+constexpr size_t kBombardReportFlag = 194;
+
+}  // namespace
+
+EventBlock EncodeRecord(const CVQBombardData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.attacker);
+    WriteF32(block, 30, record.rareMaterials);
+    WriteF32(block, 34, record.energy);
+    WriteF32(block, 38, record.metal);
+    WriteF32(block, 42, record.oil);
+    for (size_t i = 0; i < record.kBuildingTypes; ++i)
+        WriteF32(block, kBombardFirstBuilding + 4 * i, record.buildings[i]);
+    WriteU8(block, kBombardReportFlag, record.reportOnly);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQBombardData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.attacker = ReadI32(block, 26);
+    record.rareMaterials = ReadF32(block, 30);
+    record.energy = ReadF32(block, 34);
+    record.metal = ReadF32(block, 38);
+    record.oil = ReadF32(block, 42);
+    for (size_t i = 0; i < record.kBuildingTypes; ++i)
+        record.buildings[i] = ReadF32(block, kBombardFirstBuilding + 4 * i);
+    record.reportOnly = ReadU8(block, kBombardReportFlag);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQProvinceIncomeData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteF32(block, 26, record.change);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQProvinceIncomeData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.change = ReadF32(block, 26);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQDissentEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteF32(block, 26, record.change);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQDissentEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.change = ReadF32(block, 26);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQAddBuildingEvenData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.buildingType);
+    WriteF32(block, 30, record.amount);
+    WriteI32(block, 34, record.province);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQAddBuildingEvenData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.buildingType = ReadI32(block, 26);
+    record.amount = ReadF32(block, 30);
+    record.province = ReadI32(block, 34);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQProvinceKeypointsData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.province);
+    WriteI32(block, 30, record.change);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQProvinceKeypointsData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.province = ReadI32(block, 26);
+    record.change = ReadI32(block, 30);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQNavalCombatStatEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteF32(block, 26, record.distance);
+    WriteF32(block, 30, record.attackerPosition);
+    WriteF32(block, 34, record.defenderPosition);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQNavalCombatStatEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.distance = ReadF32(block, 26);
+    record.attackerPosition = ReadF32(block, 30);
+    record.defenderPosition = ReadF32(block, 34);
+    return true;
+}
+
+// ---- Finite values --------------------------------------------------------------------------------
+
+bool HasFiniteValues(const CVQFortressEventData& record) {
+    return std::isfinite(record.landDamage) && std::isfinite(record.coastalDamage);
+}
+
+bool HasFiniteValues(const CVQDivisionLossesEventData& record) {
+    return std::isfinite(record.strength) && std::isfinite(record.organisation);
+}
+
+bool HasFiniteValues(const CVQBombardData& record) {
+    const auto finite = [](float value) { return std::isfinite(value); };
+    return finite(record.rareMaterials) && finite(record.energy) && finite(record.metal) &&
+           finite(record.oil) &&
+           std::all_of(std::begin(record.buildings), std::end(record.buildings), finite);
+}
+
+bool HasFiniteValues(const CVQProvinceIncomeData& record) {
+    return std::isfinite(record.change);
+}
+
+bool HasFiniteValues(const CVQDissentEventData& record) {
+    return std::isfinite(record.change);
+}
+
+bool HasFiniteValues(const CVQAddBuildingEvenData& record) {
+    return std::isfinite(record.amount);
+}
+
+bool HasFiniteValues(const CVQNavalCombatStatEventData& record) {
+    return std::isfinite(record.distance) && std::isfinite(record.attackerPosition) &&
+           std::isfinite(record.defenderPosition);
 }

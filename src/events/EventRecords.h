@@ -68,6 +68,7 @@ enum class EBlockCheck : uint8_t {
     kCountMissing,      // a variable record too short to hold its count
     kCountTooLarge,     // the counted entries do not fit in the block, or the length leaves 16 bits
     kTextUnterminated,  // a chat text whose counted bytes do not end with its zero
+    kValueNotFinite,    // a float that is not a finite number (NaN, infinity)
 };
 
 // Whether a received block may become an event. A fixed-length record shorter than its class is
@@ -379,6 +380,198 @@ struct CTeamPictureEventData {
     friend bool operator==(const CTeamPictureEventData&, const CTeamPictureEventData&) = default;
 };
 
+// ---- Battle records ------------------------------------------------------------------------------
+// The events a battle, the combat server and the battle's province-side effects travel in. Fields
+// that a receiver range-checks (side bytes, building types, provinces, kinds) are given as they came.
+
+// A battle's life (54): CVQCombatEvent (30 create, 33 delete, 40 round, 41 started, 42 ended).
+struct CVQCombatEventData {
+    static constexpr size_t kDataLength = 54;
+    SEventHeader header;
+    int32_t combatType = 0;  // 26
+    CVQID battle;            // 30
+    SDateStamp date;         // 38: the date the event was made
+    friend bool operator==(const CVQCombatEventData&, const CVQCombatEventData&) = default;
+};
+
+// A battle's round counter (42): CVQCombatIntEvent (39).
+struct CVQCombatIntEventData {
+    static constexpr size_t kDataLength = 42;
+    SEventHeader header;
+    int32_t combatType = 0;  // 26
+    CVQID battle;            // 30
+    int32_t round = 0;       // 38
+    friend bool operator==(const CVQCombatIntEventData&, const CVQCombatIntEventData&) = default;
+};
+
+// A retreat (39): CVQRetreatEvent (43, 44), addressed to the battle.
+struct CVQRetreatEventData {
+    static constexpr size_t kDataLength = 39;
+    SEventHeader header;
+    CVQID unit;            // 26: the null identity for the whole side
+    int32_t province = 0;  // 34: the province asked for, 0 for none
+    uint8_t side = 0;      // 38: 1 attacker, 0 defender
+    friend bool operator==(const CVQRetreatEventData&, const CVQRetreatEventData&) = default;
+};
+
+// A won battle (50 + 4n): CVQBattleWonEvent (133, 135, 136), addressed to a winning country. The count
+// n at 41, the losing countries from 43, the first-country flag right after them; the rest is zero.
+struct CVQBattleWonEventData {
+    static constexpr size_t kBaseLength = 50;
+    static constexpr size_t kCountOffset = 41;
+    static constexpr size_t kFirstLoser = 43;
+    // The most losers whose block still fits a packet.
+    static constexpr size_t kMaxLosers = (kMaxEventDataSize - kBaseLength) / 4;
+    static constexpr size_t FlagOffset(size_t losers) { return kFirstLoser + 4 * losers; }
+    SEventHeader header;
+    int32_t province = 0;         // 26; 30 is zero
+    uint16_t airBattle = 0;       // 31: 1 for an air battle
+    CVQID battle;                 // 33
+    std::vector<int32_t> losers;  // the losing countries, in list order
+    uint8_t firstCountry = 0;     // 1 on the copy for the battle's first winning country
+    friend bool operator==(const CVQBattleWonEventData&, const CVQBattleWonEventData&) = default;
+};
+
+// A lost battle (41): CVQBattleLostEvent (134), addressed to a losing country.
+struct CVQBattleLostEventData {
+    static constexpr size_t kDataLength = 41;
+    SEventHeader header;
+    int32_t province = 0;   // 26; 30 is zero
+    uint16_t decisive = 0;  // 31
+    CVQID battle;           // 33
+    friend bool operator==(const CVQBattleLostEventData&, const CVQBattleLostEventData&) = default;
+};
+
+// A killed leader's replacement (46): CVQRequestReplacementLeaderEvent (150), to the leader server.
+struct CVQRequestReplacementLeaderEventData {
+    static constexpr size_t kDataLength = 46;
+    SEventHeader header;
+    int32_t country = 0;  // 26: the leader's country
+    CVQID unit;           // 30: the unit the leader commanded
+    CVQID leader;         // 38
+    friend bool operator==(const CVQRequestReplacementLeaderEventData&,
+                           const CVQRequestReplacementLeaderEventData&) = default;
+};
+
+// A move order (53): CVQUnitMoveAddDestEvent (58), to the unit server.
+struct CVQUnitMoveAddDestEventData {
+    static constexpr size_t kDataLength = 53;
+    SEventHeader header;
+    CVQID unit;                // 26
+    uint16_t province = 0;     // 34: the destination
+    uint8_t replacePath = 0;   // 36: 1 replaces the unit's path, 0 appends the destination to it
+    SDateStamp earliestStart;  // 37: zero for no earliest start
+    friend bool operator==(const CVQUnitMoveAddDestEventData&, const CVQUnitMoveAddDestEventData&) = default;
+};
+
+// Fort damage (34): CVQFortressEvent (47), addressed to the province.
+struct CVQFortressEventData {
+    static constexpr size_t kDataLength = 34;
+    SEventHeader header;
+    float landDamage = 0.0f;     // 26
+    float coastalDamage = 0.0f;  // 30
+    friend bool operator==(const CVQFortressEventData&, const CVQFortressEventData&) = default;
+};
+
+// A unit or division and a battle (43): CVQCombatUnitEvent (31, 32, 34 to 38), addressed to the battle.
+struct CVQCombatUnitEventData {
+    static constexpr size_t kDataLength = 43;
+    SEventHeader header;
+    CVQID battle;      // 26
+    CVQID unit;        // 34: the unit or division concerned
+    uint8_t side = 0;  // 42: 1 attacker, 0 defender
+    friend bool operator==(const CVQCombatUnitEventData&, const CVQCombatUnitEventData&) = default;
+};
+
+// A division's losses (42): CVQDivisionLossesEvent (331), addressed to the division.
+struct CVQDivisionLossesEventData {
+    static constexpr size_t kDataLength = 42;
+    static constexpr int32_t kCauseCombat = 1;
+    SEventHeader header;
+    int32_t cause = 0;            // 26
+    int32_t creditedCountry = 0;  // 30: 0 for none
+    float strength = 0.0f;        // 34: strength lost
+    float organisation = 0.0f;    // 38: organisation lost
+    friend bool operator==(const CVQDivisionLossesEventData&, const CVQDivisionLossesEventData&) = default;
+};
+
+// A bombardment's damage (195): CVQBombardEvent (284), addressed to the province.
+struct CVQBombardData {
+    static constexpr size_t kDataLength = 195;
+    static constexpr size_t kBuildingTypes = 37;
+    SEventHeader header;
+    int32_t attacker = 0;                  // 26: the attacking country
+    float rareMaterials = 0.0f;            // 30: output damage
+    float energy = 0.0f;                   // 34
+    float metal = 0.0f;                    // 38
+    float oil = 0.0f;                      // 42
+    float buildings[kBuildingTypes] = {};  // 46: damage per building type
+    uint8_t reportOnly = 0;                // 194: 1 reports the damage and changes nothing
+    friend bool operator==(const CVQBombardData&, const CVQBombardData&) = default;
+};
+
+// A province value change (30): CVQProvinceIncomeEvent (287 to 291), addressed to the province.
+struct CVQProvinceIncomeData {
+    static constexpr size_t kDataLength = 30;
+    SEventHeader header;
+    float change = 0.0f;  // 26
+    friend bool operator==(const CVQProvinceIncomeData&, const CVQProvinceIncomeData&) = default;
+};
+
+// A dissent change (30): CVQDissentEvent (344, 345), addressed to the country.
+struct CVQDissentEventData {
+    static constexpr size_t kDataLength = 30;
+    SEventHeader header;
+    float change = 0.0f;  // 26: positive raises dissent
+    friend bool operator==(const CVQDissentEventData&, const CVQDissentEventData&) = default;
+};
+
+// A building change (38): CVQAddBuildingEvent (370), addressed to the province's owner.
+struct CVQAddBuildingEvenData {
+    static constexpr size_t kDataLength = 38;
+    SEventHeader header;
+    int32_t buildingType = 0;  // 26
+    float amount = 0.0f;       // 30: levels; hundredths for infrastructure
+    int32_t province = 0;      // 34
+    friend bool operator==(const CVQAddBuildingEvenData&, const CVQAddBuildingEvenData&) = default;
+};
+
+// A victory point change (34): CVQProvinceKeypointsEvent (377), addressed to the province's owner.
+struct CVQProvinceKeypointsData {
+    static constexpr size_t kDataLength = 34;
+    SEventHeader header;
+    int32_t province = 0;  // 26
+    int32_t change = 0;    // 30
+    friend bool operator==(const CVQProvinceKeypointsData&, const CVQProvinceKeypointsData&) = default;
+};
+
+// A naval battle's statistics (38): CVQNavalCombatStatEvent (477), addressed to the battle.
+struct CVQNavalCombatStatEventData {
+    static constexpr size_t kDataLength = 38;
+    SEventHeader header;
+    float distance = 0.0f;          // 26
+    float attackerPosition = 0.0f;  // 30
+    float defenderPosition = 0.0f;  // 34
+    friend bool operator==(const CVQNavalCombatStatEventData&, const CVQNavalCombatStatEventData&) = default;
+};
+
+EventBlock EncodeRecord(const CVQCombatEventData& record);
+EventBlock EncodeRecord(const CVQCombatIntEventData& record);
+EventBlock EncodeRecord(const CVQRetreatEventData& record);
+EventBlock EncodeRecord(const CVQBattleLostEventData& record);
+EventBlock EncodeRecord(const CVQRequestReplacementLeaderEventData& record);
+EventBlock EncodeRecord(const CVQUnitMoveAddDestEventData& record);
+EventBlock EncodeRecord(const CVQFortressEventData& record);
+EventBlock EncodeRecord(const CVQCombatUnitEventData& record);
+EventBlock EncodeRecord(const CVQDivisionLossesEventData& record);
+EventBlock EncodeRecord(const CVQBombardData& record);
+EventBlock EncodeRecord(const CVQProvinceIncomeData& record);
+EventBlock EncodeRecord(const CVQDissentEventData& record);
+EventBlock EncodeRecord(const CVQAddBuildingEvenData& record);
+EventBlock EncodeRecord(const CVQProvinceKeypointsData& record);
+EventBlock EncodeRecord(const CVQNavalCombatStatEventData& record);
+// Nothing when there are more than kMaxLosers losers.
+std::optional<EventBlock> EncodeRecord(const CVQBattleWonEventData& record);
 EventBlock EncodeRecord(const CVQEventData& record);
 EventBlock EncodeRecord(const CVQIntData& record);
 EventBlock EncodeRecord(const CVQFloatEventData& record);
@@ -436,3 +629,30 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQChatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQCreatePeaceOfferEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQUnitMovePathEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQOptionsEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatIntEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQRetreatEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQBattleLostEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQRequestReplacementLeaderEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQUnitMoveAddDestEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQFortressEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQCombatUnitEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQDivisionLossesEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQBombardData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQProvinceIncomeData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQDissentEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQAddBuildingEvenData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQProvinceKeypointsData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQNavalCombatStatEventData& record);
+// Refused when the losers and the flag after them do not all lie in the block.
+bool DecodeRecord(std::span<const uint8_t> block, CVQBattleWonEventData& record);
+
+// Whether every float of the record is a finite number; a received record that carries any other
+// would be applied, saved and passed on, so the factory refuses it.
+bool HasFiniteValues(const CVQFortressEventData& record);
+bool HasFiniteValues(const CVQDivisionLossesEventData& record);
+bool HasFiniteValues(const CVQBombardData& record);
+bool HasFiniteValues(const CVQProvinceIncomeData& record);
+bool HasFiniteValues(const CVQDissentEventData& record);
+bool HasFiniteValues(const CVQAddBuildingEvenData& record);
+bool HasFiniteValues(const CVQNavalCombatStatEventData& record);

@@ -7,7 +7,9 @@
 #include "events/EventClasses.h"
 #include "events/VQEvent.h"
 
+#include <memory>
 #include <optional>
+#include <span>
 
 class CVQPauseEvent : public CVQEventTemplate<CVQPauseEventData> {
 public:
@@ -159,6 +161,137 @@ public:
 class CVQCreatePeaceOfferEvent : public CVQCountedEventTemplate<CVQCreatePeaceOfferEventData> {
 public:
     using CVQCountedEventTemplate::CVQCountedEventTemplate;
+};
+
+// ---- Battle events ---------------------------------------------------------------------------------
+// Constructors take the fields in record order. Unless a class says otherwise, a new event runs here
+// only; the battle code sets send as well before it processes or queues it.
+
+// A battle's life: 30 create and 33 delete (to the province), 40 round, 41 started (to the battle),
+// 42 ended (to the combat server). The round event is dated one game hour after `date`, which
+// decides when the scheduler delivers it, and is never sent: every machine runs its own rounds.
+class CVQCombatEvent : public CVQEventTemplate<CVQCombatEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQCombatEvent(uint16_t code, const CVQID& addressee, int32_t combatType, const CVQID& battle,
+                   const CGameDate& date);
+};
+
+// A battle's round counter (39), to the battle it names; sent and run here.
+class CVQCombatIntEvent : public CVQEventTemplate<CVQCombatIntEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQCombatIntEvent(const CVQID& addressee, int32_t combatType, const CVQID& battle, int32_t round);
+};
+
+// A retreat (43), to the battle: a unit, or the null identity for the whole side, and the province
+// asked for (0 for none); sent and run here.
+class CVQRetreatEvent : public CVQEventTemplate<CVQRetreatEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQRetreatEvent(const CVQID& battle, const CVQID& unit, int32_t province, uint8_t side);
+};
+
+// A won battle (133), to one winning country, with every losing country; sent and run here.
+class CVQBattleWonEvent : public CVQCountedEventTemplate<CVQBattleWonEventData> {
+public:
+    using CVQCountedEventTemplate::CVQCountedEventTemplate;
+    // More losers than a packet holds are cut to kMaxLosers.
+    CVQBattleWonEvent(const CVQID& country, int32_t province, uint16_t airBattle, const CVQID& battle,
+                      std::span<const int32_t> losers, bool firstCountry);
+};
+
+// A lost battle (134), to a losing country; sent and run here.
+class CVQBattleLostEvent : public CVQEventTemplate<CVQBattleLostEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQBattleLostEvent(const CVQID& country, int32_t province, uint16_t decisive, const CVQID& battle);
+};
+
+// A killed leader's replacement (150), to the leader server; run here (on the host).
+class CVQRequestReplacementLeaderEvent : public CVQEventTemplate<CVQRequestReplacementLeaderEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQRequestReplacementLeaderEvent(int32_t country, const CVQID& unit, const CVQID& leader);
+};
+
+// A move order (58), to the unit server; run here (on the host).
+class CVQUnitMoveAddDestEvent : public CVQEventTemplate<CVQUnitMoveAddDestEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    // `replacePath` 1 replaces the unit's path, 0 appends to it; a cleared date for no earliest start.
+    CVQUnitMoveAddDestEvent(const CVQID& unit, uint16_t province, uint8_t replacePath,
+                            const CGameDate& earliest);
+    // The order with every field zero, for callers that fill it themselves.
+    static std::unique_ptr<CVQUnitMoveAddDestEvent> InitEmpty();
+};
+
+// Fort damage (47), to the province.
+class CVQFortressEvent : public CVQEventTemplate<CVQFortressEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQFortressEvent(const CVQID& province, float landDamage, float coastalDamage);
+};
+
+// A unit or division and its battle (31, 32, 34 to 38), to the battle, which it also names.
+class CVQCombatUnitEvent : public CVQEventTemplate<CVQCombatUnitEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQCombatUnitEvent(uint16_t code, const CVQID& addressee, const CVQID& battle, const CVQID& unit,
+                       uint8_t side);
+};
+
+// A division's combat losses (331), to the division, credited to a country (0 for none).
+class CVQDivisionLossesEvent : public CVQEventTemplate<CVQDivisionLossesEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQDivisionLossesEvent(const CVQID& division, int32_t creditedCountry, float strength,
+                           float organisation);
+};
+
+// A bombardment's damage (284), to the province.
+class CVQBombardEvent : public CVQEventTemplate<CVQBombardData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQBombardEvent(const CVQID& province, int32_t attacker, float rareMaterials, float energy, float metal,
+                    float oil, std::span<const float, CVQBombardData::kBuildingTypes> buildings,
+                    uint8_t reportOnly);
+};
+
+// A change of a province value (287 to 291; the battles use 288, manpower), to the province.
+class CVQProvinceIncomeEvent : public CVQEventTemplate<CVQProvinceIncomeData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQProvinceIncomeEvent(uint16_t code, const CVQID& province, float change);
+};
+
+// A dissent change (344; 345 from the nuclear pool), to the country.
+class CVQDissentEvent : public CVQEventTemplate<CVQDissentEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQDissentEvent(uint16_t code, const CVQID& country, float change);
+};
+
+// A building change in a province (370), to the province's owner.
+class CVQAddBuildingEvent : public CVQEventTemplate<CVQAddBuildingEvenData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQAddBuildingEvent(const CVQID& country, int32_t buildingType, float amount, int32_t province);
+};
+
+// A change of a province's victory points (377), to the province's owner.
+class CVQProvinceKeypointsEvent : public CVQEventTemplate<CVQProvinceKeypointsData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQProvinceKeypointsEvent(const CVQID& country, int32_t province, int32_t change);
+};
+
+// A naval battle's distance and positions (477), to the battle.
+class CVQNavalCombatStatEvent : public CVQEventTemplate<CVQNavalCombatStatEventData> {
+public:
+    using CVQEventTemplate::CVQEventTemplate;
+    CVQNavalCombatStatEvent(const CVQID& battle, float distance, float attackerPosition,
+                            float defenderPosition);
 };
 
 // An event of a class whose record layout is not known here: its bytes, as long as the

@@ -144,6 +144,15 @@ private:
     uint8_t m_fromPacket = 0;
 };
 
+// The record of an event's block, whatever class carries it (a received block, a locally made one).
+// Fields a short block lacks read as zero.
+template <class T>
+T DecodeEvent(const CVQEvent& event) {
+    T record;
+    DecodeRecord(event.GetData(), record);
+    return record;
+}
+
 class CVQGenericEvent : public CVQEventTemplate<CVQEventData> {
 public:
     CVQGenericEvent(uint16_t type, const CVQID& addressee) : CVQEventTemplate(type, addressee) {}

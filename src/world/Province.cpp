@@ -114,14 +114,15 @@ int CProvince::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     const uint16_t type = event->GetType();
     if (type == _CVQEVT_COMBAT_CREATE_) {
-        const CVQID id = FieldID(*event, Rec::kCombatID);
+        const auto record = DecodeEvent<CVQCombatEventData>(*event);
+        const CVQID id = record.battle;
         if (LookupDynamicObject(id)) return kEventConsumed;
-        auto* battle = new CVQCombat(FieldI32(*event, Rec::kCombatType), id, GetIndex());
+        auto* battle = new CVQCombat(record.combatType, id, GetIndex());
         MakeCombatList().AddTail(battle);
         return kEventConsumed;
     }
     if (type == _CVQEVT_COMBAT_DELETE_) {
-        const CVQID id = FieldID(*event, Rec::kCombatID);
+        const CVQID id = DecodeEvent<CVQCombatEventData>(*event).battle;
         if (!combatList) return kEventConsumed;
         for (auto* node = combatList->GetHeadNode(); node; node = node->next) {
             if (node->removed || !node->value || node->value->GetID() != id) continue;

@@ -79,11 +79,12 @@ TEST(EventClassesTest, VariableRecordsKnowWhereTheirCountIs) {
         EEventClass eventClass;
         uint16_t countOffset;
         uint16_t firstEntry;
+        uint16_t bytesAfterEntries = 0;
     };
     // clang-format off
     const Case cases[] = {
         {EEventClass::CVQChatEvent, 38, 40},
-        {EEventClass::CVQBattleWonEvent, 41, 0},
+        {EEventClass::CVQBattleWonEvent, 41, 43, 7},
         {EEventClass::CVQUnitMovePathEvent, 36, 38},
         {EEventClass::CVQConvoyPathEvent, 36, 38},
         {EEventClass::CVQCreateCountryEvent, 38, 0},
@@ -97,6 +98,7 @@ TEST(EventClassesTest, VariableRecordsKnowWhereTheirCountIs) {
         ASSERT_NE(count, nullptr);
         EXPECT_EQ(count->countOffset, c.countOffset);
         EXPECT_EQ(count->firstEntry, c.firstEntry);
+        EXPECT_EQ(count->bytesAfterEntries, c.bytesAfterEntries);
         withCount.insert(c.eventClass);
     }
     // Exactly the classes whose length grows with a count have one, and it lies inside the base length.

@@ -67,15 +67,25 @@ struct SBuilderRow {
 // Every class whose record layout is known; every other class is rebuilt as CVQRawEvent.
 constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQActivateLeaderEvent, Build<CVQActivateLeaderEvent>},
+    {EEventClass::CVQAddBuildingEvent, Build<CVQAddBuildingEvent>},
+    {EEventClass::CVQBattleLostEvent, Build<CVQBattleLostEvent>},
+    {EEventClass::CVQBattleWonEvent, Build<CVQBattleWonEvent>},
+    {EEventClass::CVQBombardEvent, Build<CVQBombardEvent>},
     {EEventClass::CVQBootUpEvent, Build<CVQBootUpEvent>},
     {EEventClass::CVQChatEvent, Build<CVQChatEvent>},
+    {EEventClass::CVQCombatEvent, Build<CVQCombatEvent>},
+    {EEventClass::CVQCombatIntEvent, Build<CVQCombatIntEvent>},
+    {EEventClass::CVQCombatUnitEvent, Build<CVQCombatUnitEvent>},
     {EEventClass::CVQConstructionSpriteEvent, Build<CVQConstructionSpriteEvent>},
     {EEventClass::CVQConvoyEvent, Build<CVQConvoyEvent>},
     {EEventClass::CVQConvoyPathEvent, Build<CVQConvoyPathEvent>},
     {EEventClass::CVQCreatePeaceOfferEvent, Build<CVQCreatePeaceOfferEvent>},
     {EEventClass::CVQDiplomaticEvent, Build<CVQDiplomaticEvent>},
+    {EEventClass::CVQDissentEvent, Build<CVQDissentEvent>},
     {EEventClass::CVQDivisionEvent, BuildDivision},
+    {EEventClass::CVQDivisionLossesEvent, Build<CVQDivisionLossesEvent>},
     {EEventClass::CVQFloatEvent, Build<CVQFloatEvent>},
+    {EEventClass::CVQFortressEvent, Build<CVQFortressEvent>},
     {EEventClass::CVQGameEventEvent, Build<CVQGameEventEvent>},
     {EEventClass::CVQGenericEvent, Build<CVQGenericEvent>},
     {EEventClass::CVQGiveLeaderEvent, Build<CVQGiveLeaderEvent>},
@@ -83,9 +93,14 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQIdentityEvent, Build<CVQIdentityEvent>},
     {EEventClass::CVQIntEvent, Build<CVQIntEvent>},
     {EEventClass::CVQIntFloatEvent, Build<CVQIntFloatEvent>},
+    {EEventClass::CVQNavalCombatStatEvent, Build<CVQNavalCombatStatEvent>},
     {EEventClass::CVQOptionsEvent, Build<CVQOptionsEvent>},
     {EEventClass::CVQPauseEvent, Build<CVQPauseEvent>},
+    {EEventClass::CVQProvinceIncomeEvent, Build<CVQProvinceIncomeEvent>},
+    {EEventClass::CVQProvinceKeypointsEvent, Build<CVQProvinceKeypointsEvent>},
     {EEventClass::CVQReplaceLeaderEvent, Build<CVQReplaceLeaderEvent>},
+    {EEventClass::CVQRequestReplacementLeaderEvent, Build<CVQRequestReplacementLeaderEvent>},
+    {EEventClass::CVQRetreatEvent, Build<CVQRetreatEvent>},
     {EEventClass::CVQRevealLeaderLoyaltyEvent, Build<CVQRevealLeaderLoyaltyEvent>},
     {EEventClass::CVQRevealMinisterLoyaltyEvent, Build<CVQRevealMinisterLoyaltyEvent>},
     {EEventClass::CVQSendPlayerEvent, Build<CVQSendPlayerEvent>},
@@ -94,6 +109,7 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQTimerEvent, Build<CVQTimerEvent>},
     {EEventClass::CVQUnitEvent, Build<CVQUnitEvent>},
     {EEventClass::CVQUnitFinishedEvent, Build<CVQUnitFinishedEvent>},
+    {EEventClass::CVQUnitMoveAddDestEvent, Build<CVQUnitMoveAddDestEvent>},
     {EEventClass::CVQUnitMovePathEvent, Build<CVQUnitMovePathEvent>},
     {EEventClass::CVQVictoryEvent, Build<CVQVictoryEvent>},
     {EEventClass::CVQVpEvent, Build<CVQVpEvent>},
@@ -128,6 +144,9 @@ void LogRefusal(EBlockCheck check, std::span<const uint8_t> data) {
             break;
         case EBlockCheck::kTextUnterminated:
             LogNet("Refused event %d (%s): its text has no terminator\n", type, name.c_str());
+            break;
+        case EBlockCheck::kValueNotFinite:
+            LogNet("Refused event %d (%s): a value that is not a finite number\n", type, name.c_str());
             break;
         case EBlockCheck::kAccepted:
             break;

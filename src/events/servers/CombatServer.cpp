@@ -6,6 +6,7 @@
 #include "country/Country.h"
 #include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -70,9 +71,8 @@ CVQID NewBattleIdentity() {
 }
 
 void PublishCombatEvent(uint16_t type, const CVQID& addressee, int battleType, const CVQID& battle) {
-    auto event = std::make_unique<CVQRecordEvent>(type, addressee);
-    event->SetI32(Rec::kCombatType, battleType).SetID(Rec::kCombatID, battle).SetDate(Rec::kCombatDate, GetCurrentDate());
-    CVQEvent::ProcessBroadcastNow(std::move(event));
+    CVQEvent::ProcessBroadcastNow(
+        std::make_unique<CVQCombatEvent>(type, addressee, battleType, battle, GetCurrentDate()));
 }
 
 bool MissionRunsNow(const CVQUnit* unit) {
@@ -88,13 +88,14 @@ int CVQCombatServer::HandleEvent(CVQEvent* event) {
     if (!event || !IsAuthoritative()) return kEventNotHandled;
     switch (event->GetType()) {
         case _CVQEVT_COMBAT_REMOVE_UNIT_: {
-            CVQCombat* battle = CVQCombat::Find(FieldID(*event, Rec::kCombatUnitBattle));
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kCombatUnitUnit));
-            if (battle && unit) PostCombatRemoveUnit(battle, unit, FieldU8(*event, Rec::kCombatUnitSide));
+            const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
+            CVQCombat* battle = CVQCombat::Find(record.battle);
+            CVQUnit* unit = CVQUnit::Find(record.unit);
+            if (battle && unit) PostCombatRemoveUnit(battle, unit, record.side);
             return kEventConsumed;
         }
         case _CVQEVT_COMBAT_ENDED_: {
-            if (CVQCombat* battle = CVQCombat::Find(FieldID(*event, Rec::kCombatID)))
+            if (CVQCombat* battle = CVQCombat::Find(DecodeEvent<CVQCombatEventData>(*event).battle))
                 PublishCombatEvent(_CVQEVT_COMBAT_DELETE_, CVQID(kIdTypeProvince, battle->GetProvince()),
                                    battle->GetType(), battle->GetID());
             return kEventConsumed;
@@ -388,9 +389,8 @@ void CVQCombatServer::RemoveInvalidCombats(CVQCountry* country) {
 
 void PostCombatRemoveUnit(CVQCombat* battle, CVQUnit* unit, uint8_t side) {
     if (!battle || !unit) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, battle->GetID());
-    event->SetID(Rec::kCombatUnitBattle, battle->GetID()).SetID(Rec::kCombatUnitUnit, unit->GetID()).SetU8(Rec::kCombatUnitSide, side);
-    CVQEvent::ProcessBroadcastNow(std::move(event));
+    CVQEvent::ProcessBroadcastNow(std::make_unique<CVQCombatUnitEvent>(
+        _CVQEVT_COMBAT_REMOVE_UNIT_, battle->GetID(), battle->GetID(), unit->GetID(), side));
 }
 
 // The first entry is taken each time (each event removes it); at most count + 1 times, should a

@@ -112,10 +112,11 @@ int CVQLeaderServer::HandleEvent(CVQEvent* event) {
     if (!event || !IsAuthoritative()) return kEventNotHandled;
     switch (event->GetType()) {
         case _CVQEVT_REQUEST_REPLACEMENT_LEADER_: {
-            CVQLeader* leader = FindLeader(FieldID(*event, Rec::kReplaceLeader));
+            const auto request = DecodeEvent<CVQRequestReplacementLeaderEventData>(*event);
+            CVQLeader* leader = FindLeader(request.leader);
             if (!leader) break;
             auto kill = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_LEADER_,
-                                                         CVQID(kIdTypeCountry, FieldI32(*event, Rec::kReplaceCountry)));
+                                                         CVQID(kIdTypeCountry, request.country));
             kill->SetID(Rec::kLeaderEventLeader, leader->GetID());
             CVQEvent::ProcessBroadcastNow(std::move(kill));
             break;

@@ -109,9 +109,11 @@ int CVQUnitServer::HandleEvent(CVQEvent* event) {
             CVQEvent::ProcessBroadcastNow(std::move(patrol));
             return kEventConsumed;
         }
-        case _CVQEVT_UNITMOVE_ADD_DEST_:
-            return AddDestination(CVQUnit::Find(FieldID(*event, Rec::kAddDestUnit)), FieldU16(*event, Rec::kAddDestProvince),
-                                  FieldU8(*event, Rec::kAddDestReplace) != 0, FieldDate(*event, Rec::kAddDestEarliest), false);
+        case _CVQEVT_UNITMOVE_ADD_DEST_: {
+            const auto order = DecodeEvent<CVQUnitMoveAddDestEventData>(*event);
+            return AddDestination(CVQUnit::Find(order.unit), order.province, order.replacePath != 0,
+                                  CGameDate::FromStamp(order.earliestStart), false);
+        }
         case _CVQEVT_GOTO_FRIENDLY_PROVINCE_:
             OnGotoFriendlyProvince(event);
             return kEventNotHandled;

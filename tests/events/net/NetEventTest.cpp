@@ -223,10 +223,10 @@ TEST_F(NetEventTest, EveryRecordFamilyComesBackAsItsClassWithItsBytes) {
         {"peace offer", Counted<CVQCreatePeaceOfferEvent>(peace)},
         {"division", Raw(_CVQEVT_CREATE_DIVISION_, EEventClass::CVQDivisionEvent, 101)},
         {"alliance (raw)", Raw(215, EEventClass::CVQAllianceEvent, 43)},
-        {"battle won (raw, counted)", [] {
+        {"siege won (counted)", [] {
              EventBlock block = PacketBlock(_CVQEVT_PROVSIEGEWON_, 50 + 8, CVQID(3, 2));
              EventBytes::WriteU16(block, 41, 2);
-             return std::unique_ptr<CVQEvent>(new CVQRawEvent(EEventClass::CVQBattleWonEvent, block));
+             return std::unique_ptr<CVQEvent>(new CVQBattleWonEvent(block));
          }},
     };
     for (const SFamilyCase& c : kCases) {

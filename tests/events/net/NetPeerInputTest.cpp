@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <limits>
 #include <sstream>
 
 namespace {
@@ -249,6 +250,8 @@ TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
     chat[41] = 'k';
     EventBlock unterminated = chat;
     unterminated[42] = '!';
+    EventBlock nanFortress = SizedBlock(_CVQEVT_FORTRESS_DAMAGE_, 34);
+    EventBytes::WriteF32(nanFortress, 26, std::numeric_limits<float>::quiet_NaN());
     struct Case {
         const char* label;
         uint64_t sender;
@@ -264,6 +267,12 @@ TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
         {"the date step", kClientTwo, SizedBlock(_CVQEVT_TIMER_DATE_, 34, 26, 1), false},
         {"ready in its own name", kClientTwo, SizedBlock(_CVQEVT_BOOTUP_READY_, 34, 26, 2), true},
         {"ready in the host's name", kClientTwo, SizedBlock(_CVQEVT_BOOTUP_READY_, 34, 26, 0), false},
+        // Battle results and their effects come from the host alone.
+        {"fort damage", kClientTwo, SizedBlock(_CVQEVT_FORTRESS_DAMAGE_, 34), false},
+        {"a battle won", kClientTwo, SizedBlock(_CVQEVT_PROVBATTLEWON_, 50), false},
+        {"bombardment damage", kClientTwo, SizedBlock(_CVQEVT_BOMBARD_DAMAGE_, 195, 26, 12), false},
+        {"division losses", kClientTwo, SizedBlock(_CVQEVT_DIVISION_LOSSES_, 42, 30, 12), false},
+        {"fort damage that is not a number", kClientTwo, nanFortress, false},
     };
     for (const Case& c : kCases) {
         m_transport->m_broadcast.clear();

@@ -1,17 +1,15 @@
 // The unit server on the four-province line: orders, steps and their dates, stops, enemies ahead.
 #include "ServerWorld.h"
+#include "events/RecordEvents.h"
 
 namespace {
 
 class UnitServerTest : public CServerWorldTest {
 protected:
     int Order(CVQUnit* unit, int destination, bool replace, const CGameDate& earliest = CGameDate()) {
-        auto order = Make(_CVQEVT_UNITMOVE_ADD_DEST_, kServerUnits);
-        order->SetID(Rec::kAddDestUnit, unit->GetID())
-            .SetU16(Rec::kAddDestProvince, static_cast<uint16_t>(destination))
-            .SetU8(Rec::kAddDestReplace, replace ? 1 : 0)
-            .SetDate(Rec::kAddDestEarliest, earliest);
-        return Request(std::move(order));
+        CVQUnitMoveAddDestEvent order(unit->GetID(), static_cast<uint16_t>(destination), replace ? 1 : 0,
+                                      earliest);
+        return g_server->HandleEvent(&order);
     }
 
     // The date of the move-update the host has posted for the unit, or -1.
