@@ -42,6 +42,7 @@
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapInit.h"
+#include "world/TerrainTypes.h"
 
 #include <SDL.h>
 
@@ -340,7 +341,7 @@ void Shutdown() {
     FreeRandomLeaderNames();
     DeleteSoundPlayer();
     DeleteGlobal(g_console);
-    if (g_gameMap) g_gameMap->ReleaseTables();
+    ShutdownMap();
     DeleteGlobal(g_gameMap);
     DeleteGlobal(g_interface);
     FreeWindowFrameSets();

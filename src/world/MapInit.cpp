@@ -1,6 +1,105 @@
 #include "world/MapInit.h"
 
-void LoadTerrainTypes() {}
+#include "core/Geometry.h"
+#include "engine/MainLoop.h"
+#include "world/Areas.h"
+#include "world/GameMap.h"
+#include "world/MapTables.h"
+#include "world/Province.h"
 
-// An empty map has nothing that could fail to load.
-uint8_t InitMap() { return 1; }
+#include <vector>
+
+// The map display fills these in; until then the map is drawn without them.
+void LoadLightMaps() {}
+void LoadColourScales() {}
+void BuildMapPalette() {}
+void SetMapMode(int, int) {}
+void BuildMinimap() {}
+
+uint8_t InitMap() {
+    MakeProvinceArray(kMaxProvinceCount);
+    if (!ReadBoundingBoxes()) {
+        BuildBoundingBoxTable();
+        ReadBoundingBoxes();
+    }
+    LoadAdjacencyTable();
+    LoadRiverDefinitions();
+    PumpWindowsMessage();
+    LoadLightMaps();
+    LoadColourScales();
+    BuildMinimap();
+    SetMapMode(0, 1);
+    BuildMapPalette();
+    LoadTileOverlay();
+    return 1;
+}
+
+void ShutdownMap() {
+    FreeTileOverlay();
+    // The groupings point into the array.
+    ResetMapGroupings();
+    g_landmassOfProvince.clear();
+    g_landmassProvinces.clear();
+    g_riverList.RemoveAll();
+    FreeProvinceArray();
+    if (g_gameMap) g_gameMap->ReleaseTables();
+}
+
+bool ReadBoundingBoxes() {
+    const int count = g_provinceCount;
+    std::vector<SMapBox> boxes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const int* box = g_provinces[i].boundingBox;
+        boxes[static_cast<size_t>(i)] = SMapBox{box[0], box[1], box[2], box[3]};
+    }
+    const bool read = ReadBoundingBoxFile(boxes.data(), count);
+    for (int i = 0; i < count; ++i) {
+        const SMapBox& box = boxes[static_cast<size_t>(i)];
+        int* to = g_provinces[i].boundingBox;
+        to[0] = box.minX;
+        to[1] = box.minY;
+        to[2] = box.maxX;
+        to[3] = box.maxY;
+    }
+    return read;
+}
+
+// A failed write is not the player's concern: the boxes are built again on the next start.
+void BuildBoundingBoxTable() {
+    BuildBoundingBoxFile();
+}
+
+bool LoadAdjacencyTable() {
+    const SAdjacencyTable table = ReadAdjacencyFile();
+    g_provinceCount = table.count;
+    if (g_provinceCount > 0) {
+        g_provinces[0].neighbourCount = 0;
+        g_provinces[0].neighbourRecordCount = 0;
+    }
+    for (int i = 1; i < g_provinceCount; ++i) {
+        CProvince& province = g_provinces[i];
+        const int32_t first = table.starts[static_cast<size_t>(i)];
+        const int count = table.starts[static_cast<size_t>(i) + 1] - first;
+        province.MakeNeighbourRecords(count);
+        // The records before the first inland-water neighbour lead; at start-up no terrain is
+        // known yet, so all of them do.
+        int leading = count;
+        for (int k = 0; k < count; ++k) {
+            const SAdjacencyRecord& record = table.records[static_cast<size_t>(first + k)];
+            if (leading == count && g_provinces[record.id].terrain == kTerrainInlandWater) leading = k;
+            province.SetNeighbourRecord(k, SNeighbour{record.id, record.kind, record.extra});
+        }
+        province.neighbourCount = leading;
+    }
+    return true;
+}
+
+void GetProvinceCentre(CPoint& out, int id) {
+    const CProvince* province = GetProvince(id == -1 ? 1 : id);
+    if (!province) {
+        out = CPoint(0, 0);
+        return;
+    }
+    const int* box = province->boundingBox;
+    out = CPoint(box[0] + (box[2] - box[0]) / 2, box[1] + (box[3] - box[1]) / 2);
+}

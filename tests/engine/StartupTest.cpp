@@ -196,6 +196,10 @@ TEST_F(StartupTest, FailedVideoIsReportedShutsDownAndEndsWithAnError) {
         std::ifstream in(std::string(VQ_DATA_DIR) + "/db/" + name + ".csv", std::ios::binary);
         folder.Write(std::string("db/") + name + ".csv", std::string(std::istreambuf_iterator<char>(in), {}));
     }
+    {
+        std::ifstream in(std::string(VQ_DATA_DIR) + "/map/terrain types.csv", std::ios::binary);
+        folder.Write("map/terrain types.csv", std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     CScriptedMessageBoxPolicy boxes;
     CMessageBoxPolicyGuard guard(&boxes);
     CFailingVideoDriver failing;

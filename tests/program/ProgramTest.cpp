@@ -73,6 +73,29 @@ TEST_F(ProgramTest, StartsOnTheSampleWorldAndEndsCleanlyWhenTheWindowCloses) {
     }
 }
 
+// Without its bounding-box cache the game builds the boxes from the run table and writes the
+// cache, byte for byte the committed one; the next start reads it and leaves it alone.
+TEST_F(ProgramTest, WritesAMissingBoundingBoxCacheThatTheNextStartReads) {
+    fs::remove(m_root / "map");
+    fs::create_directory(m_root / "map");
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VQ_DATA_DIR) / "map"))
+        if (entry.path().filename() != "boundbox.tbl")
+            fs::create_symlink(entry.path(), m_root / "map" / entry.path().filename());
+    ASSERT_EQ(Run("dummy"), 0) << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    ASSERT_TRUE(Exists("map/boundbox.tbl"));
+    EXPECT_FALSE(Exists("map/boundbox.tbl.tmp"));
+    std::ifstream committed(fs::path(VQ_DATA_DIR) / "map" / "boundbox.tbl", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << committed.rdbuf();
+    EXPECT_TRUE(Read("map/boundbox.tbl") == bytes.str());
+
+    const fs::file_time_type written = fs::last_write_time(m_root / "map" / "boundbox.tbl");
+    ASSERT_EQ(Run("dummy"), 0) << Read("stderr.txt");
+    EXPECT_EQ(fs::last_write_time(m_root / "map" / "boundbox.tbl"), written);
+    EXPECT_EQ(Read("Error.txt"), "");
+}
+
 TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {
     EXPECT_EQ(Run("no-such-driver"), 1) << Read("stderr.txt");
     const std::string errors = Read("Error.txt");

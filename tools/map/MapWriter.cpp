@@ -765,7 +765,7 @@ private:
                     const bool mine = key == "REG" || key == "REG_Lake" || key.rfind("AREA_", 0) == 0 ||
                                       key.rfind("REGION_", 0) == 0 || key.rfind("SEAREGION_", 0) == 0 ||
                                       key.rfind("CON_", 0) == 0 || key.rfind("CLIMATE_", 0) == 0 ||
-                                      line.rfind(mapComment, 0) == 0;
+                                      line.rfind(mapComment, 0) == 0 || key == "#EOF";
                     if (!first && !mine) world += line + "\n";
                 }
             }
@@ -780,6 +780,8 @@ private:
                 for (const char* q = kClimates[c]; *q; ++q) key += static_cast<char>(std::toupper(static_cast<unsigned char>(*q)));
                 world += TextRow(key, c == 0 ? "No climate" : kClimates[c]);
             }
+            // The table ends here: the text reader stops at this row.
+            world += "#EOF;;;;;;;;;;;x\n";
             Write(data / "config" / "world_names.csv", world);
         }
     }
