@@ -101,6 +101,10 @@ public:
     bool MayEnterTerritoryOf(int countryId) const;
     bool IsAlliedWith(int countryId) const { return GetRelation(countryId).allied != 0; }
     bool HasOverlord() const { return overlord != 0; }
+    // Whether the country's units and convoys may use the province: a sea province unless its
+    // strait is closed to the country; land it owns, or land of an owner that grants access, is
+    // its overlord or vassal, or shares its alliance (any held land without a controller too).
+    bool CanUseProvince(const class CProvince* province) const;
     // True when another country holds military control over this one.
     bool GetMilitaryController() const { return m_militaryController >= 0; }
     float GetRelationModifierFactor(int category, int other) const;
