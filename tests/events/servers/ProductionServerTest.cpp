@@ -191,6 +191,7 @@ TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
     CConvoy* convoy = MakeConvoy(0, 1);
     m_map->Link(1, kSea);
     m_map->SetPort(1, kSea);
+    m_map->SetController(4, kFrance);  // the route is searched for the end port's holder
     convoy->m_start = 1;
     convoy->m_end = 4;
     auto request = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
