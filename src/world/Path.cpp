@@ -279,13 +279,16 @@ int ComputeStepTime(const CVQUnit* unit, CProvince& from, CProvince& to, const S
     if (land && from.IsLand() && to.IsLand() && AtWar(to.GetController(), mine)) g *= 1.25;
     const int mission = unit->m_mission ? unit->m_mission->m_type : kMissionNone;
     const bool missionKnown = mission >= 0 && mission < kCountryMissionTypes && mine;
+    // An efficiency of 0 or below makes the step impossible rather than infinite.
     if (!unit->m_retreating && (mission == 6 || mission == 5) && to.GetController() && !AtWar(to.GetController(), mine)) {
         const double efficiency = missionKnown ? mine->mission_efficiency[mission] : 0.0;
-        g = efficiency > 0.0 ? g * 0.5 / efficiency : kMaxStepHours;
+        if (!(efficiency > 0.0)) return kMaxStepHours;
+        g = g * 0.5 / efficiency;
     }
     if (mission == 1 || mission == kMissionSupportAttack) {
         const double efficiency = missionKnown ? mine->mission_efficiency[mission] : 0.0;
-        g = efficiency > 0.0 ? g / efficiency : kMaxStepHours;
+        if (!(efficiency > 0.0)) return kMaxStepHours;
+        g /= efficiency;
     }
     if (unit->HasDivisionOutOfFuel() && !unit->m_retreating && !(naval && !IsHuman(unit->m_owner))) g *= 3.0;
     if (!(divisor > 0.0)) return kMaxStepHours;
