@@ -170,3 +170,36 @@ TEST_F(AreaGraphTest, AlliedGroupsAndTheirLeader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AreaGraphTest, SupplySourceOfAnAreaThroughFriendlyNeighbours) {
+    // 1 (capital of country 1) - 2 (country 2) - 3 (country 1).
+    Hold(Id(0, 0), 1);
+    Hold(Id(0, 1), 2);
+    Hold(Id(0, 2), 1);
+    Country(1).capital = Id(0, 0);
+    BuildSeaAndLakeAreas();
+    struct Case {
+        const char* name;
+        bool access;
+        float stock;
+        int expected;
+    };
+    const Case cases[] = {
+        {"cut off: the area's own main province", false, 0.0f, Id(0, 2)},
+        {"a stocked province of the area", false, 5.0f, Id(0, 2)},
+        {"through a country granting access to the capital", true, 0.0f, Id(0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Country(1).GetRelation(2).access = c.access;
+        m_map[Id(0, 2)].supplyStock = c.stock;
+        std::vector<const CVQOwnerArea*> seen;
+        EXPECT_EQ(Country(1).MarkConnectedAreas(&m_map[Id(0, 2)], seen), c.expected);
+    }
+    std::vector<const CVQOwnerArea*> seen{m_map[Id(0, 2)].area};
+    EXPECT_EQ(Country(1).MarkConnectedAreas(&m_map[Id(0, 2)], seen), 0) << "an area already walked";
+}
+
+}  // namespace
