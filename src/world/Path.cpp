@@ -562,6 +562,126 @@ float CVQQuickConvoyPath::StepCost(const CVQUnit*, CProvince&, CProvince&, const
     return record.kind == kAdjacencyCanal ? 1.75f : 1.0f;
 }
 
+// ---- Supply network
+
+namespace {
+
+constexpr float kSupplyBarrier = 100000.0f;
+
+float NavalBaseSize(const CProvince& p) { return p.GetBuilding(kBuildingTypeNavalBase).size; }
+
+}  // namespace
+
+float CVQLogisticPath::StepCost(CVQCountry* country, CProvince& from, CProvince& to, const SNeighbour& record, CProvince& origin) {
+    const float resistance = static_cast<float>(to.effectiveResistance / 5);
+    // Province slot 0 stands for every sea province at once.
+    const bool fromSea = from.IsSea() || from.provinceId == 0;
+    const bool toSea = to.IsSea() || to.provinceId == 0;
+    const bool fromLand = !fromSea && from.IsLand();
+    const bool toLand = !toSea && to.IsLand();
+    if (fromLand && toLand) {
+        if (record.kind == kAdjacencyImpassable) return kSupplyBarrier;
+        const CBuilding& fromInfra = from.GetBuilding(kBuildingTypeInfrastructure);
+        const CBuilding& toInfra = to.GetBuilding(kBuildingTypeInfrastructure);
+        const float k = &from == &origin ? 4.0f : 8.0f;
+        const float h = ((fromInfra.size - fromInfra.currentSize) + (toInfra.size - toInfra.currentSize)) / k +
+                        (fromInfra.currentSize + toInfra.currentSize) * 0.5f;
+        float m = 100000.0f;
+        if (country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), from.provinceId) !=
+                           country->nationalprovinces.end())
+            m *= 0.5f;
+        // The divisor comes from data; at 0 or below a step of any length is a barrier, not inf
+        // or NaN.
+        const float divisor = (g_global ? g_global->miscCombat[98] : 0.0f) + 2.0f;
+        const float distance = ProvinceDistance(from.provinceId, to.provinceId);
+        if (!(divisor > 0.0f) && distance > 0.0f) return kSupplyBarrier;
+        float a = divisor > 0.0f ? to.GetTerrainDefenceFactor() * distance * m / divisor : 0.0f;
+        if (h > from.pathCost + a) a = h - from.pathCost;
+        return a + resistance;
+    }
+    if (fromLand) {
+        if (!toSea) return kSupplyBarrier;
+        if (from.hasNavalBase) return (200.0f - from.pathCost) / (3.0f * (NavalBaseSize(from) + 1.0f) / 10.0f + 2.0f);
+        if (from.beach) return (200.0f - from.pathCost) * 0.5f;
+        return kSupplyBarrier;
+    }
+    if (fromSea && toLand) {
+        float c = kSupplyBarrier;
+        if (to.hasNavalBase && NavalBaseSize(to) != 0.0f)
+            c = (200.0f - from.pathCost) / (3.0f * (NavalBaseSize(to) + 1.0f) / 10.0f + (0.5f * Infrastructure(to) + 1.0f)) + resistance;
+        else if (!to.hasNavalBase && to.beach)
+            c = (200.0f - from.pathCost) * 0.5f + resistance;
+        const int capital = country ? country->GetCapitalProvince() : 0;
+        return c + ProvinceDistance(capital, to.provinceId) / 100.0f;
+    }
+    return kSupplyBarrier;
+}
+
+bool CVQLogisticPath::FindForCountry(CVQCountry* country) {
+    if (!country || !g_provinces) return false;
+    // Never past the country's table, whatever the map's size.
+    const int count = std::min(g_provinceCount, kCountryProvinceSlots);
+    country->ResetCapital();
+    CProvince* origin = GetProvince(country->GetCapitalProvince());
+    if (!origin) {
+        for (int id = 0; id < count; ++id) country->supplyReach[id] = 0;
+        return false;
+    }
+    CProvince& seaNode = g_provinces[0];
+    const SNeighbour none{0, 0, 0};
+    const float base = StepCost(country, *origin, *origin, none, *origin);
+    auto mark = [](CProvince& p) {
+        Touch(p);
+        if (!p.pathInOpen && g_pathHeap.Push(&p)) p.pathInOpen = 1;
+    };
+    std::vector<CProvince*> coast;
+    for (int id = 1; id < count; ++id) {
+        CProvince& p = g_provinces[id];
+        if (p.GetOwner() == country && (p.supplyStock > 0.0f || p.oilStock > 0.0f) && !p.pathReached) {
+            p.pathParent = nullptr;
+            p.pathCost = p.pathEstimate = base + 500.0f * ProvinceDistance(origin->provinceId, id);
+            mark(p);
+        }
+        if (p.IsSea())
+            for (int i = 0; i < p.GetNeighbourCount(); ++i)
+                if (CProvince* n = GetProvince(p.GetNeighbourId(i)); n && !n->IsSea() && country->CanUseProvince(n)) coast.push_back(n);
+    }
+    RemoveAll();
+    origin->pathParent = nullptr;
+    origin->pathCost = origin->pathEstimate = base;
+    mark(*origin);
+    auto relax = [&](CProvince& p, CProvince& q, const SNeighbour& record) {
+        const float d = p.pathCost + StepCost(country, p, q, record, *origin);
+        if (!(d < 20000.0f)) return;
+        if (q.pathReached && !(d < q.pathCost)) return;
+        q.pathParent = &p;
+        q.pathCost = q.pathEstimate = d;
+        if (!q.pathReached) mark(q);
+    };
+    while (CProvince* p = g_pathHeap.Pop()) {
+        p->pathInOpen = 0;
+        if (p == &seaNode) {
+            for (CProvince* q : coast)
+                if (country->CanUseProvince(q)) relax(*p, *q, none);
+            continue;
+        }
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            const SNeighbour& record = p->GetNeighbour(i);
+            CProvince* q = GetProvince(record.id);
+            if (!q) continue;
+            if (q->IsSea()) q = &seaNode;
+            if (country->CanUseProvince(q)) relax(*p, *q, record);
+        }
+    }
+    for (int id = 0; id < count; ++id) {
+        const CProvince& p = g_provinces[id];
+        country->supplyReach[id] =
+            p.pathReached && p.pathCost <= 200000.0f ? static_cast<int>((200.0f - std::min(p.pathCost, 200.0f) + 5.0f) * 100.0f) : 0;
+    }
+    ClearMarks();
+    return false;
+}
+
 CVQPath& PathSearchFor(const CVQUnit* unit) {
     static CVQLandPath land;
     static CVQNavalPath naval;

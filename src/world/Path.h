@@ -172,5 +172,15 @@ public:
     int country = 0;
 };
 
+// The supply network of a country: costs from the capital and the stocked provinces over its
+// usable land and one shared sea node, written into the country's supply reach.
+class CVQLogisticPath : public CVQPath {
+public:
+    using CVQPath::StepCost;
+    // Answers false: the result is the country's supply reach, not a path.
+    virtual bool FindForCountry(CVQCountry* country);
+    virtual float StepCost(CVQCountry* country, CProvince& from, CProvince& to, const SNeighbour& record, CProvince& origin);
+};
+
 // The path search of the unit's kind: fleets naval, air units air, armies land.
 CVQPath& PathSearchFor(const CVQUnit* unit);

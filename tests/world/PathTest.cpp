@@ -2,6 +2,7 @@
 #include "ai/Preferences.h"
 #include "country/Country.h"
 #include "military/Unit.h"
+#include "rules/Global.h"
 #include "world/Path.h"
 #include "world/Province.h"
 
@@ -402,3 +403,44 @@ TEST(PathHeapTest, EqualEstimatesComeOutInPushOrder) {
     EXPECT_EQ(order, (std::vector<int>{2, 4, 5, 1, 3}));
     for (int id = 1; id <= 5; ++id) map[id].pathEstimate = 0.0f;
 }
+
+namespace {
+
+TEST_F(PathKindTest, SupplyReachFromTheCapital) {
+    // 1 (capital, stocked) - 2 - 3 held by country 1; 4 held by country 2, which grants nothing.
+    for (int id = 1; id < 4; ++id) m_map.Link(id, id + 1);
+    for (int id = 1; id <= 4; ++id) {
+        const int holder = id < 4 ? 1 : 2;
+        m_map.SetOwner(id, holder);
+        m_map.SetController(id, holder);
+    }
+    m_countries[1].capital = 1;
+    m_map[1].supplyStock = 10.0f;
+    auto rules = std::make_unique<CVQGlobal>();
+    CVQGlobal* saved = g_global;
+    g_global = rules.get();
+    struct Case {
+        const char* name;
+        float combat98;  // the land step divides by this + 2
+        int reach[5];
+    };
+    const Case cases[] = {
+        // A land step costs 0.66 x 100,000 / 3,300 = 20.
+        {"costs from the capital", 3298.0f, {0, 20500, 18500, 16500, 0}},
+        {"a divisor of 0 makes every land step a barrier", -2.0f, {0, 20500, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rules->miscCombat[98] = c.combat98;
+        CVQCountry& country = m_countries[1];
+        country.supplyReach[g_provinceCount] = 777;  // the slot after the map's
+        CVQLogisticPath network;
+        EXPECT_FALSE(network.FindForCountry(&country));
+        for (int id = 0; id <= 4; ++id) EXPECT_EQ(country.supplyReach[id], c.reach[id]) << "province " << id;
+        EXPECT_EQ(country.supplyReach[g_provinceCount], 777);
+        EXPECT_TRUE(ScratchIsClear());
+    }
+    g_global = saved;
+}
+
+}  // namespace
