@@ -187,6 +187,8 @@ public:
     bool HasEnemyUnit(int country) const;
     // True when this is one of the five straits and it is closed to the country.
     bool IsStraitOpenFor(int country) const;
+    // The sailing distance to the other province; 0 when either has no sea index.
+    float GetNavalDistanceTo(const CProvince& other) const;
     // The defender's factor of the terrain.
     float GetTerrainDefenceFactor() const;
     // The country that takes control when `country` captures the province.
