@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 
 class CVQPreferences {
 public:
@@ -12,5 +13,9 @@ public:
         return it == m_resistance.end() ? 0.0f : it->second;
     }
 
+    // Area records (by index) whose sea the country's fleets avoid.
+    bool IsDangerousSeaArea(int areaIndex) const { return m_dangerousSeaAreas.count(areaIndex) != 0; }
+
     std::map<int, float> m_resistance;
+    std::set<int> m_dangerousSeaAreas;
 };

@@ -374,6 +374,20 @@ const SRelationEntry& CVQCountry::GetRelation(int other) const {
     return m_relations[other];
 }
 
+bool CVQCountry::CanUseProvince(const CProvince* province) const {
+    if (!province) return false;
+    if (province->IsSea()) return !province->IsStraitOpenFor(GetIndex());
+    const CVQCountry* owner = province->GetOwner();
+    if (owner == this) return true;
+    if (!owner) return false;
+    if (!province->GetController()) return true;
+    const int ownerId = owner->GetIndex();
+    if (GetRelation(ownerId).access) return true;
+    if (owner->overlord != 0 && owner->overlord == GetIndex()) return true;
+    if (overlord != 0 && overlord == ownerId) return true;
+    return alliance != nullptr && alliance == owner->alliance;
+}
+
 bool CVQCountry::IsAtWarWith(int countryId) const {
     if (countryId == GetIndex()) return false;
     if (countryId == kRebelCountry || GetIndex() == kRebelCountry) return true;

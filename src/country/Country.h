@@ -32,6 +32,7 @@ class CMinisterReplacement;
 class CTechnologyProject;
 class CTechnologyTeam;
 class CVQLandArea;
+class CVQOwnerArea;
 class CVQTreaty;
 class CVQAlliance;
 class CVQLeader;
@@ -103,6 +104,15 @@ public:
     bool MayEnterTerritoryOf(int countryId) const;
     bool IsAlliedWith(int countryId) const { return GetRelation(countryId).allied != 0; }
     bool HasOverlord() const { return overlord != 0; }
+    // Whether the country's units and convoys may use the province: a sea province unless its
+    // strait is closed to the country; land it owns, or land of an owner that grants access, is
+    // its overlord or vassal, or shares its alliance (any held land without a controller too).
+    bool CanUseProvince(const class CProvince* province) const;
+    // The province that supplies the province's land area: the capital when the area holds it,
+    // else an own stocked province of the area, else one found through neighbouring areas of
+    // the country, its allies, vassals and access givers (`origin`, this country when null).
+    // `seen` collects the areas walked. 0 when none.
+    int MarkConnectedAreas(class CProvince* province, std::vector<const CVQOwnerArea*>& seen, CVQCountry* origin = nullptr);
     // True when another country holds military control over this one.
     bool GetMilitaryController() const { return m_militaryController >= 0; }
     float GetRelationModifierFactor(int category, int other) const;

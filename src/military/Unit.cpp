@@ -103,6 +103,12 @@ bool CVQUnit::HasBattleIn(int province) const {
     return false;
 }
 
+bool CVQUnit::HasDivisionOutOfFuel() const {
+    for (const auto& division : m_divisions)
+        if (division->m_outOfFuel) return true;
+    return false;
+}
+
 bool CVQUnit::CanMoveTo(int province) const { return GetProvince(province) != nullptr; }
 
 // An army stands on land, a fleet at sea or in a port; nobody stands where an enemy of the

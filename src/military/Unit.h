@@ -69,6 +69,7 @@ public:
     float m_sighting = 0.0f;     // a ship division's sighting value
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
+    bool m_outOfFuel = false;
 };
 
 class CMission {
@@ -124,6 +125,9 @@ public:
     bool AllDivisionsAreMissiles() const;
     bool HasGarrisonDivision() const;
     bool HasDivisionOutOfStock() const;
+    bool HasDivisionOutOfFuel() const;
+    // Movement speed in the province; the terrain and weather effects come with the unit rules.
+    float GetSpeedInProvince(int) const { return m_speed; }
     float GetSupplyStockRatio() const { return m_supplyRatio; }
 
     bool IsInCombat() const { return !m_battles.IsEmpty(); }
@@ -178,6 +182,7 @@ public:
     int m_base = 0;
     bool m_idle = false;
     float m_supplyRatio = 1.0f;
+    float m_speed = 0.0f;
     CVQLeader* m_leader = nullptr;
     int m_convoyRaids = 0;
     int m_counterRefreshes = 0;

@@ -323,9 +323,6 @@ std::vector<CProvince*> CProvince::GetAreaProvinces() const {
     return members;
 }
 
-bool CProvince::GetNightState(const CProvince* province, const CGameDate&) {
-    return province && province->m_night;
-}
 
 int CProvince::GetCaptor(const CProvince*, int country) {
     return country;

@@ -180,8 +180,17 @@ public:
     // The provinces of the province's area, in id order.
     std::vector<CProvince*> GetAreaProvinces() const;
 
-    // True when the province lies in darkness at that date.
+    // True when the province lies on the night side of the map at that date; false for none.
     static bool GetNightState(const CProvince* province, const CGameDate& date);
+    bool IsNightNow() const;
+    // A unit that is not retreating and whose owner is at war with the country stands here.
+    bool HasEnemyUnit(int country) const;
+    // True when this is one of the five straits and it is closed to the country.
+    bool IsStraitOpenFor(int country) const;
+    // The sailing distance to the other province; 0 when either has no sea index.
+    float GetNavalDistanceTo(const CProvince& other) const;
+    // The defender's factor of the terrain.
+    float GetTerrainDefenceFactor() const;
     // The country that takes control when `country` captures the province.
     static int GetCaptor(const CProvince* province, int country);
     // Carries the capture out: the captor takes control of the province.
@@ -272,6 +281,7 @@ public:
     float pathCost = 0.0f;
     float pathEstimate = 0.0f;
     uint8_t pathInOpen = 0;
+    uint8_t pathReached = 0;  // reached in the running search; the exits clear it
     CVQOwnerArea* area = nullptr;
 
     // Kept for the subsystems that fill them. The first country list is emptied by Reset; the
@@ -286,9 +296,7 @@ public:
     int aiPlanMarks[2] = {};
 
     // Not yet computed by the world; set by the callers that need them.
-    bool m_night = false;  // in darkness now
     std::bitset<kRaidCountries> m_visibleTo;
-    int m_travelHours = 0;  // hours a unit takes to enter the province
     int m_captures = 0;     // captures resolved here
 
 private:

@@ -1,4 +1,5 @@
-// A small world for the host servers' tests: a line of land provinces 1-2-3-4 (five hours apart)
+// A small world for the host servers' tests: a line of land provinces 1-2-3-4 (five hours apart
+// for a unit of kUnitSpeed)
 // with the sea province 5 off province 4 and the port of province 4 opening into it, three
 // countries (1 ENG, 2 FRA, 3 GER, the ids of their tags), the servers of a running session and a clock at a fixed date.
 // Every event a server publishes (run with the send flag) stays in the scheduler's outgoing
@@ -57,6 +58,8 @@ protected:
     static constexpr int kGermany = 3;
     static constexpr int kSea = 5;
     static constexpr int kStepHours = 5;
+    // Neighbours stand 100 map units apart: a land step costs 158.4 / speed hours.
+    static constexpr float kUnitSpeed = 30.0f;
 
     void SetUp() override {
         g_scheduler.RemoveAll();
@@ -70,10 +73,8 @@ protected:
         m_map = std::make_unique<CProvinceFixture>(kSea + 1);
         for (int id = 1; id <= 4; ++id) {
             m_map->SetRow(id, {kTerrainForest, 1, CPoint(id * 100, 0)});
-            (*m_map)[id].m_travelHours = kStepHours;
         }
         m_map->SetRow(kSea, {kTerrainSea, 2, CPoint()});
-        (*m_map)[kSea].m_travelHours = kStepHours;
         for (int id = 1; id < kSea; ++id) m_map->Link(id, id + 1);
         m_map->SetPort(4, kSea);
         const char* tags[] = {"", "ENG", "FRA", "GER"};
@@ -125,6 +126,7 @@ protected:
     CVQUnit* AddUnit(int kind, int owner, int province, int divisions, int divisionType = 0) {
         std::unique_ptr<CVQUnit> made = MakeUnit(kind, owner);
         made->AssignNewID();
+        made->m_speed = kUnitSpeed;
         made->SetLocation(province);
         for (int i = 0; i < divisions; ++i) made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str());
         return Country(owner).AdoptUnit(std::move(made));

@@ -128,14 +128,16 @@ int CVQServer::HandleUnitRequests(CVQEvent* event) {
     }
     if (type == _CVQEVT_CONVOY_REQ_PATH_) {
         const CConvoy* convoy = FindConvoy(object);
+        if (!convoy) return kEventNotHandled;
         CVQConvoyPath search;
-        if (!convoy || !search.Find(convoy->m_owner, convoy->m_start, convoy->m_end)) return kEventNotHandled;
+        search.country = convoy->m_owner;
+        if (!search.Find(nullptr, convoy->m_start, convoy->m_end)) return kEventNotHandled;
         CVQUnitMovePathEventData record;
         record.header.type = _CVQEVT_CONVOY_PATH_;
         record.header.addressee = convoy->GetID();
         record.moveKind = 1;
         record.provinces.push_back(static_cast<uint16_t>(convoy->m_start));
-        for (int p : search.GetRoute()) record.provinces.push_back(static_cast<uint16_t>(p));
+        for (int p : search.GetPath()) record.provinces.push_back(static_cast<uint16_t>(p));
         if (std::optional<EventBlock> block = EncodeRecord(record))
             CVQEvent::ProcessBroadcastNow(std::make_unique<CVQEvent>(std::move(*block)));
         return kEventNotHandled;

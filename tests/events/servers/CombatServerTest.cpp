@@ -39,7 +39,10 @@ TEST_F(CombatServerTest, AirBattleChanceByDayAndNightWithASeededGenerator) {
             SCOPED_TRACE(std::string(c.name) + ", draw " + std::to_string(draw));
             SetWar(kGermany, kEngland);
             CProvince& province = (*m_map)[2];
-            province.m_night = c.night;
+            // At the test's date (hour 10, a fortnight before the spring equinox) the top edge
+            // near the left is dark and far to the east it is day.
+            province.unitPosition = CPoint(c.night ? 200 : 17470, 0);
+            ASSERT_EQ(CProvince::GetNightState(&province, GetCurrentDate()), c.night);
             if (c.radar > 0) province.AddBuilding(kBuildingTypeRadar, static_cast<float>(c.radar));
             m_map->SetController(2, kGermany);
             CVQUnit* plane = AirUnit(kGermany, 2, 1, kMissionAirSuperiority);

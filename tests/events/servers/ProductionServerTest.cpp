@@ -189,8 +189,10 @@ TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
 
 TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
     CConvoy* convoy = MakeConvoy(0, 1);
-    m_map->SetPort(3, kSea);
-    convoy->m_start = 3;
+    m_map->Link(1, kSea);
+    m_map->SetPort(1, kSea);
+    m_map->SetController(4, kFrance);  // the route is searched for the end port's holder
+    convoy->m_start = 1;
     convoy->m_end = 4;
     auto request = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
     request->SetID(Rec::kIdentityObject, convoy->GetID());
@@ -200,11 +202,11 @@ TEST_F(UnitOrganisationTest, ConvoyRouteRequestPublishesTheRouteWithItsStart) {
     CVQUnitMovePathEventData route;
     ASSERT_TRUE(DecodeRecord(paths[0].data, route));
     EXPECT_EQ(route.moveKind, 1);
-    EXPECT_EQ(route.provinces, (std::vector<uint16_t>{3, kSea, 4}));
+    EXPECT_EQ(route.provinces, (std::vector<uint16_t>{1, kSea, 4}));
 
-    // Ports that no sea connects: nothing.
+    // A port that no sea reaches: nothing.
     ClearPublished();
-    m_map->SetPort(3, 2);
+    convoy->m_end = 3;
     auto unconnected = Make(_CVQEVT_CONVOY_REQ_PATH_, kServerUnitOrganisation);
     unconnected->SetID(Rec::kIdentityObject, convoy->GetID());
     Request(std::move(unconnected));

@@ -1,6 +1,7 @@
 // The unit server on the four-province line: orders, steps and their dates, stops, enemies ahead.
 #include "ServerWorld.h"
 #include "events/RecordEvents.h"
+#include "world/Path.h"
 
 namespace {
 
@@ -274,7 +275,11 @@ TEST_F(UnitServerTest, ArmyEmbarksOnAFleetWithRoomAndSailsOn) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
     Order(army, kSea, true);
     AdvanceHours(kStepHours);
-    AdvanceHours(kStepHours);
+    EXPECT_EQ(army->GetLocation(), 4);
+    // Boarding from a port of a country that grants no entry: 100 / 4 hours.
+    AdvanceHours(24);
+    EXPECT_EQ(army->GetLocation(), 4);
+    AdvanceHours(1);
     EXPECT_EQ(army->GetLocation(), 0);
     EXPECT_EQ(army->m_carrier, fleet);
     const std::vector<SPublished> boarding = PublishedOf(_CVQEVT_UNITMOVE_);
@@ -304,25 +309,26 @@ TEST_F(UnitServerTest, MoveTimes) {
     struct Case {
         const char* name;
         int divisionType;
-        int travelHours;
+        float speed;
         int expected;
     };
     const Case cases[] = {
-        {"travel time of the path", 0, 7, 14},
-        {"travel time 0 counts as one hour", 0, 0, 1},
-        {"garrison cannot move", kDivisionGarrison, 7, CVQUnitServer::kCannotMove},
+        {"two steps of the path", 0, kUnitSpeed, 2 * kStepHours},
+        {"a step under an hour counts as one", 0, 1000.0f, 2},
+        {"speed 0 takes the longest step, not forever", 0, 0.0f, 2 * kMaxStepHours},
+        {"garrison cannot move", kDivisionGarrison, kUnitSpeed, CVQUnitServer::kCannotMove},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int id = 1; id <= 4; ++id) (*m_map)[id].m_travelHours = c.travelHours;
         CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1, c.divisionType);
+        army->m_speed = c.speed;
         EXPECT_EQ(CVQUnitServer::ComputeMoveTime(army, 1, 3), c.expected);
     }
 }
 
 TEST_F(UnitServerTest, ZeroHourStepIsScheduledOneHourAhead) {
-    (*m_map)[2].m_travelHours = 0;
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
+    army->m_speed = 1000.0f;
     Order(army, 2, true);
     EXPECT_EQ(PendingHours(army), Now() + 1);
 }

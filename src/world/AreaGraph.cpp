@@ -1,0 +1,519 @@
+#include "world/AreaGraph.h"
+
+#include "country/Country.h"
+#include "military/Unit.h"
+#include "world/Building.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <deque>
+#include <utility>
+#include <vector>
+
+CList<CVQOwnerArea*> g_seaAreas;
+CList<CVQOwnerArea*> g_lakeAreas;
+
+namespace {
+
+template <class T, class F>
+void ForEachLive(const CList<T>& list, F&& function) {
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed) function(node->value);
+}
+
+CProvince* LeadingNeighbour(const CProvince& p, int index) { return GetProvince(p.GetNeighbourId(index)); }
+
+// Deletes a land area: out of its allied group first, so no group keeps a freed member.
+void DeleteArea(CVQOwnerArea* area) {
+    if (CVQLandArea* land = area->AsLandArea(); land && land->alliedArea) RemoveGroupArea(land->alliedArea, land);
+    delete area;
+}
+
+// Removes every neighbour entry naming the area, everywhere in the graph.
+void ForgetArea(CVQOwnerArea* gone) {
+    std::vector<CVQOwnerArea*> others;
+    ForEachLive(gone->neighbours, [&](CVQNeighborArea* entry) { others.push_back(entry->area); });
+    for (CVQOwnerArea* other : others) other->AddNeighbourLink(gone, -1000000);
+    for (int id = 0; id < g_provinceCount; ++id)
+        if (CVQOwnerArea* area = g_provinces[id].area; area && area != gone) area->AddNeighbourLink(gone, -1000000);
+    for (int c = 0; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c])
+            ForEachLive(country->landAreas, [&](CVQLandArea* area) {
+                if (area != gone) area->AddNeighbourLink(gone, -1000000);
+            });
+}
+
+}  // namespace
+
+void CVQNeighborAreaList::FreeAll() {
+    for (auto* node = GetHeadNode(); node; node = node->next) delete node->value;
+    RemoveAll();
+}
+
+// ---- Areas
+
+CVQOwnerArea::~CVQOwnerArea() {
+    for (auto& list : convoys) list.RemoveAll();
+}
+
+CVQLandArea::~CVQLandArea() {
+    if (alliedArea) RemoveGroupArea(alliedArea, this);
+}
+
+void CVQOwnerArea::AddProvince(CProvince* province) {
+    if (province && !provinces.Contains(province)) provinces.AddTail(province);
+}
+
+bool CVQOwnerArea::RemoveProvince(CProvince* province) {
+    const bool removed = provinces.Remove(province);
+    ChooseMainProvince();
+    return removed;
+}
+
+CVQCountry* CVQOwnerArea::GetOwner() const {
+    const CProvince* first = GetFirstProvince();
+    return first ? first->GetController() : nullptr;
+}
+
+CProvince* CVQOwnerArea::GetFirstProvince() const {
+    for (auto* node = provinces.GetHeadNode(); node; node = node->next)
+        if (!node->removed) return node->value;
+    return nullptr;
+}
+
+bool CVQOwnerArea::IsNeighbor(const CVQOwnerArea* area) const { return GetBorderCount(area) > 0; }
+
+int CVQOwnerArea::GetBorderCount(const CVQOwnerArea* area) const {
+    for (auto* node = neighbours.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value->area == area) return node->value->borderCount;
+    return 0;
+}
+
+void CVQOwnerArea::AddNeighbourLink(CVQOwnerArea* area, int delta) {
+    if (!area || area == this) return;
+    for (auto* node = neighbours.GetHeadNode(); node; node = node->next) {
+        if (node->removed || node->value->area != area) continue;
+        node->value->borderCount += delta;
+        if (node->value->borderCount <= 0) {
+            delete node->value;
+            neighbours.RemoveAt(node);
+        }
+        return;
+    }
+    if (delta >= 1) neighbours.AddTail(new CVQNeighborArea{area, delta});
+}
+
+void CVQOwnerArea::ComputeNeighbours() {
+    neighbours.FreeAll();
+    ForEachLive(provinces, [&](CProvince* p) {
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            const CProvince* n = LeadingNeighbour(*p, i);
+            if (n && n->area && n->area != this) AddNeighbourLink(n->area, 1);
+        }
+    });
+}
+
+bool CVQOwnerArea::HasNeighbourOwnedBy(const CVQCountry* country) const {
+    for (auto* node = neighbours.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value->area->kind == kOwnerAreaLand && node->value->area->GetOwner() == country) return true;
+    return false;
+}
+
+bool CVQOwnerArea::BordersEnemy() const {
+    const CVQCountry* mine = GetOwner();
+    if (!mine) return false;
+    for (auto* node = neighbours.GetHeadNode(); node; node = node->next) {
+        if (node->removed) continue;
+        const CVQCountry* other = node->value->area->GetOwner();
+        if (other && mine->GetRelation(other->GetIndex()).war) return true;
+    }
+    return false;
+}
+
+bool CVQOwnerArea::IsOwnersCapitalArea() const {
+    const CVQCountry* owner = GetOwner();
+    const CProvince* capital = owner ? GetProvince(owner->GetCapitalProvince()) : nullptr;
+    return capital && capital->area == this;
+}
+
+bool CVQOwnerArea::IsLandlocked() const {
+    for (auto* node = provinces.GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value->IsCoastal()) continue;
+        const CProvince& p = *node->value;
+        for (int i = 0; i < p.GetNeighbourCount(); ++i) {
+            const CProvince* n = LeadingNeighbour(p, i);
+            if (n && n->IsSea() && n->areaIndex != kAreaInlandWater) return false;
+        }
+    }
+    return true;
+}
+
+void CVQOwnerArea::CollectBorderProvinces(CList<CProvince*>& list) const {
+    ForEachLive(provinces, [&](CProvince* p) {
+        if (!p->IsCoastal()) return;
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            CProvince* n = LeadingNeighbour(*p, i);
+            if (n && n->IsSea() && !list.Contains(n)) list.AddTail(n);
+        }
+    });
+}
+
+void CVQOwnerArea::GrowFrom(CProvince* start) {
+    // Depth first with an explicit stack, visiting in the order a recursion would.
+    struct SFrame {
+        CProvince* province;
+        int next;
+    };
+    std::vector<SFrame> stack;
+    AddProvince(start);
+    start->area = this;
+    stack.push_back({start, 0});
+    while (!stack.empty()) {
+        SFrame& top = stack.back();
+        CProvince& p = *top.province;
+        if (top.next >= p.GetNeighbourCount()) {
+            stack.pop_back();
+            continue;
+        }
+        CProvince* n = LeadingNeighbour(p, top.next++);
+        if (!n || n->area || n->GetController() != p.GetController()) continue;
+        const bool joins = (kind == kOwnerAreaSea && n->IsSeaInArea() && n->region == p.region) ||
+                           (kind == kOwnerAreaLake && n->areaIndex == kAreaInlandWater) || (kind == kOwnerAreaLand && n->IsLand());
+        if (!joins) continue;
+        AddProvince(n);
+        n->area = this;
+        stack.push_back({n, 0});
+    }
+    ChooseMainProvince();
+}
+
+void CVQOwnerArea::ChooseMainProvince() {
+    const CProvince* first = GetFirstProvince();
+    mainProvince = first ? first->provinceId : 0;
+    int best = 0;
+    ForEachLive(provinces, [&](CProvince* p) {
+        int score = 1;
+        if (p->HasPort()) {
+            int extra = p->GetOwner() ? static_cast<int>(p->GetBuilding(kBuildingTypeAntiAir).currentSize) : 0;
+            extra += p->points;
+            if (const CVQCountry* controller = p->GetController()) {
+                ForEachLive(controller->convoys, [&](CConvoy* convoy) {
+                    if (convoy->m_start == p->provinceId) extra += 250;
+                    if (convoy->m_end == p->provinceId) extra += 50;
+                });
+            }
+            if (p->GetController() != p->GetOwner()) extra /= 2;
+            score = 20000 + extra;
+        }
+        if (score > best) {
+            best = score;
+            mainProvince = p->provinceId;
+        }
+    });
+}
+
+// ---- Building and teardown
+
+void BuildSeaAndLakeAreas() {
+    for (int c = 0; c < kCountryCount; ++c) {
+        CVQCountry* country = g_countries[c];
+        if (!country) continue;
+        for (int id : country->GetControlledProvinces()) {
+            CProvince* p = GetProvince(id);
+            if (!p || p->area || !p->IsLand()) continue;
+            auto* area = new CVQLandArea;
+            area->GrowFrom(p);
+            country->AddLandArea(area);
+        }
+    }
+    for (int id = 1; id < g_provinceCount; ++id) {
+        CProvince& p = g_provinces[id];
+        if (p.area) continue;
+        if (p.IsSea()) {
+            auto* area = new CVQSeaArea;
+            g_seaAreas.AddTail(area);
+            area->GrowFrom(&p);
+        } else if (p.areaIndex == kAreaInlandWater) {
+            auto* area = new CVQLakeArea;
+            g_lakeAreas.AddTail(area);
+            area->GrowFrom(&p);
+        }
+    }
+    ForEachLive(g_seaAreas, [](CVQOwnerArea* area) { area->ComputeNeighbours(); });
+    ForEachLive(g_lakeAreas, [](CVQOwnerArea* area) { area->ComputeNeighbours(); });
+    for (int c = 1; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, [](CVQLandArea* area) { area->ComputeNeighbours(); });
+    BuildAlliedAreas();
+}
+
+void DestroyAllAreas() {
+    ClearAlliedAreas();
+    for (int id = 1; id < g_provinceCount; ++id) {
+        CVQOwnerArea* area = g_provinces[id].area;
+        if (!area) continue;
+        ForEachLive(area->provinces, [](CProvince* p) { p->area = nullptr; });
+        area->provinces.RemoveAll();
+        area->neighbours.FreeAll();
+        DeleteArea(area);
+    }
+    for (int c = 0; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]) country->landAreas.RemoveAll();
+    g_seaAreas.RemoveAll();
+    g_lakeAreas.RemoveAll();
+}
+
+namespace {
+
+// Breadth first from the province over land controlled by the country that has no area yet;
+// each reached province is handed to `reach`.
+template <class F>
+void WalkUnassigned(CProvince* from, const CVQCountry* controller, const CProvince* leaving, F&& reach) {
+    std::deque<CProvince*> open{from};
+    reach(from);
+    while (!open.empty()) {
+        CProvince* p = open.front();
+        open.pop_front();
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            CProvince* n = LeadingNeighbour(*p, i);
+            if (!n || n == leaving || n->area || !n->IsLand() || n->GetController() != controller) continue;
+            reach(n);
+            open.push_back(n);
+        }
+    }
+}
+
+// After a province left, the rest of the area may fall apart: the part connected to the first
+// province stays, every other part becomes an area of its own.
+void SplitArea(CVQLandArea* old, CVQCountry* controller, const CProvince* leaving) {
+    ForEachLive(old->provinces, [](CProvince* p) { p->area = nullptr; });
+    CProvince* first = old->GetFirstProvince();
+    if (!first) return;
+    WalkUnassigned(first, controller, leaving, [&](CProvince* p) { p->area = old; });
+    for (;;) {
+        CProvince* orphan = nullptr;
+        for (auto* node = old->provinces.GetHeadNode(); node && !orphan; node = node->next)
+            if (!node->removed && !node->value->area) orphan = node->value;
+        if (!orphan) break;
+        auto* made = new CVQLandArea;
+        WalkUnassigned(orphan, controller, leaving, [&](CProvince* p) {
+            old->provinces.Remove(p);
+            made->AddProvince(p);
+            p->area = made;
+        });
+        ForEachLive(made->provinces, [&](CProvince* p) {
+            for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+                const CProvince* n = LeadingNeighbour(*p, i);
+                if (!n || !n->area || n->area == made) continue;
+                n->area->AddNeighbourLink(made, 1);
+                made->AddNeighbourLink(n->area, 1);
+                n->area->AddNeighbourLink(old, -1);
+                old->AddNeighbourLink(n->area, -1);
+            }
+        });
+        made->ChooseMainProvince();
+        if (controller) controller->AddLandArea(made);
+    }
+}
+
+// Moves every province and border of `from` into `into`; `from` is left empty.
+void MergeArea(CVQLandArea* into, CVQLandArea* from) {
+    ForEachLive(from->provinces, [&](CProvince* p) {
+        into->AddProvince(p);
+        p->area = into;
+    });
+    from->provinces.RemoveAll();
+    std::vector<std::pair<CVQOwnerArea*, int>> entries;
+    ForEachLive(from->neighbours, [&](CVQNeighborArea* entry) { entries.emplace_back(entry->area, entry->borderCount); });
+    for (auto [area, count] : entries) {
+        if (area == into) continue;
+        into->AddNeighbourLink(area, count);
+        const int back = area->GetBorderCount(from);
+        area->AddNeighbourLink(into, back);
+        area->AddNeighbourLink(from, -back);
+    }
+    into->AddNeighbourLink(from, -into->GetBorderCount(from));
+    from->neighbours.FreeAll();
+    from->ChooseMainProvince();
+}
+
+}  // namespace
+
+void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQCountry* oldController) {
+    if (!p || !p->IsLand()) return;
+    CVQLandArea* old = oldController && p->area ? p->area->AsLandArea() : nullptr;
+    if (newController == oldController && old) return;
+    if (old) {
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            const CProvince* n = LeadingNeighbour(*p, i);
+            if (!n || !n->area || n->area == old) continue;
+            n->area->AddNeighbourLink(old, -1);
+            old->AddNeighbourLink(n->area, -1);
+        }
+        old->RemoveProvince(p);
+        p->area = nullptr;
+        if (old->IsEmpty()) {
+            ForgetArea(old);
+            oldController->RemoveLandArea(old);
+            DeleteArea(old);
+        } else if (old->GetProvinceCount() > 1) {
+            SplitArea(old, oldController, p);
+            old->ChooseMainProvince();
+        }
+    } else if (p->area) {
+        // A province whose area is no land area (it had no controller before): leave it cleanly.
+        p->area->RemoveProvince(p);
+        p->area = nullptr;
+    }
+    CVQLandArea* target = nullptr;
+    if (newController) {
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            CProvince* n = LeadingNeighbour(*p, i);
+            if (!n || n->GetController() != newController || !n->area) continue;
+            CVQLandArea* offered = n->area->AsLandArea();
+            if (!offered || offered == target) continue;
+            if (!target) {
+                target = offered;
+                continue;
+            }
+            CVQLandArea* keep = offered->GetProvinceCount() > target->GetProvinceCount() ? offered : target;
+            CVQLandArea* merged = keep == offered ? target : offered;
+            MergeArea(keep, merged);
+            newController->RemoveLandArea(merged);
+            DeleteArea(merged);
+            target = keep;
+        }
+        if (!target) target = new CVQLandArea;
+        target->AddProvince(p);
+        target->ChooseMainProvince();
+    }
+    p->area = target;
+    if (target) {
+        for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+            const CProvince* n = LeadingNeighbour(*p, i);
+            if (!n || !n->area || n->area == target) continue;
+            n->area->AddNeighbourLink(target, 1);
+            target->AddNeighbourLink(n->area, 1);
+        }
+        if (target->GetProvinceCount() == 1) newController->AddLandArea(target);
+        target->ChooseMainProvince();
+    }
+    RebuildAreas();
+}
+
+// ---- Allied groups
+
+CAlliedArea::~CAlliedArea() {
+    ForEachLive(*this, [this](CVQLandArea* area) {
+        if (area->alliedArea == this) area->alliedArea = nullptr;
+    });
+    for (int c = 0; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]) country->alliedAreas.Remove(this);
+    RemoveAll();
+}
+
+int CAlliedArea::SumAreaSizes() const {
+    int sum = 0;
+    ForEachLive(*this, [&](CVQLandArea* area) { sum += area->GetProvinceCount(); });
+    return sum;
+}
+
+void CAlliedArea::CollectGroupProvinces(CList<CProvince*>& list) const {
+    list.RemoveAll();
+    ForEachLive(*this, [&](CVQLandArea* area) { ForEachLive(area->provinces, [&](CProvince* p) { list.AddTail(p); }); });
+}
+
+bool CAlliedArea::AnyAreaBordersEnemy() const {
+    bool any = false;
+    ForEachLive(*this, [&](CVQLandArea* area) { any = any || area->BordersEnemy(); });
+    return any;
+}
+
+bool CAlliedArea::HasAreaControlledBy(const CVQCountry* country) const {
+    bool any = false;
+    ForEachLive(*this, [&](CVQLandArea* area) { any = any || area->GetOwner() == country; });
+    return any;
+}
+
+int CAlliedArea::ChooseAreaByValue(const CVQCountry* country) const {
+    static constexpr int kFixedNations[] = {1, 2, 3, 6, 7, 11, 49};
+    int best = 0;
+    int answer = country ? country->GetIndex() : 0;
+    ForEachLive(*this, [&](CVQLandArea* area) {
+        const CVQCountry* controller = area->GetOwner();
+        if (area->IsEmpty() || !controller || controller->HasOverlord()) return;
+        for (bool held : controller->control)
+            if (held) return;
+        if (country && country->IsAtWarWith(controller->GetIndex())) return;
+        int score = area->GetProvinceCount();
+        if (area->IsOwnersCapitalArea()) score += 5;
+        if (area->BordersEnemy()) score += 7;
+        for (int id : kFixedNations)
+            if (controller->GetIndex() == id) score += 5;
+        if (score < best) return;
+        if (score == best && controller->GetIndex() <= answer) return;
+        best = score;
+        answer = controller->GetIndex();
+    });
+    return answer;
+}
+
+void RemoveGroupArea(CAlliedArea* group, CVQLandArea* area) {
+    if (!group || !area) return;
+    group->Remove(area);
+    if (area->alliedArea == group) area->alliedArea = nullptr;
+    if (group->IsEmpty()) delete group;
+}
+
+void BuildAlliedAreas() {
+    for (int c = 0; c < kCountryCount; ++c) {
+        CVQCountry* country = g_countries[c];
+        if (!country) continue;
+        ForEachLive(country->landAreas, [&](CVQLandArea* seed) {
+            if (seed->alliedArea) return;
+            auto* group = new CAlliedArea;
+            const CVQCountry* leader = seed->GetOwner();
+            // Depth first in the order a recursion would take.
+            std::vector<std::pair<CVQLandArea*, CList<CVQNeighborArea*>::Node*>> stack;
+            auto join = [&](CVQLandArea* area) {
+                area->alliedArea = group;
+                if (CVQCountry* owner = area->GetOwner(); owner && !owner->alliedAreas.Contains(group)) owner->AddAlliedArea(group);
+                group->AddTail(area);
+                stack.emplace_back(area, area->neighbours.GetHeadNode());
+            };
+            join(seed);
+            while (!stack.empty()) {
+                auto& [area, node] = stack.back();
+                if (!node) {
+                    stack.pop_back();
+                    continue;
+                }
+                CVQNeighborArea* entry = node->value;
+                const bool live = !node->removed;
+                node = node->next;
+                CVQLandArea* next = live ? entry->area->AsLandArea() : nullptr;
+                if (!next || next->alliedArea) continue;
+                const CVQCountry* owner = next->GetOwner();
+                if (owner && leader && (owner == leader || leader->IsAlliedWith(owner->GetIndex()))) join(next);
+            }
+        });
+    }
+}
+
+void ClearAlliedAreas() {
+    for (int c = 0; c < kCountryCount; ++c) {
+        CVQCountry* country = g_countries[c];
+        if (!country) continue;
+        std::vector<CAlliedArea*> groups;
+        ForEachLive(country->landAreas, [&](CVQLandArea* area) {
+            if (area->alliedArea && std::find(groups.begin(), groups.end(), area->alliedArea) == groups.end())
+                groups.push_back(area->alliedArea);
+        });
+        for (CAlliedArea* group : groups) delete group;
+        country->alliedAreas.RemoveAll();
+    }
+}
+
+void RebuildAreas() {
+    ClearAlliedAreas();
+    BuildAlliedAreas();
+}
