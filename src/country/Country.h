@@ -174,6 +174,31 @@ public:
     std::vector<int>& GetControlledProvinces() { return controlledprovinces; }
     CList<CAlliedArea*>& GetAlliedAreas() { return alliedAreas; }
 
+    // ---- Production costs and times: the policy factor S, the professional-army factor, the
+    // gearing limit and the step of serial runs; whole days of a run of n units; IC per day.
+    struct SBrigadeChoice {
+        int type = 0;
+        int model = 0;
+    };
+    float GetPolicyCostFactor() const;
+    float GetProfessionalArmyFactor() const;
+    float GetGearingLimit() const;
+    float GetGearingIncrement() const;
+    int GetDivisionBuildTime(int type, int model, int n) const;
+    int GetBrigadeBuildTime(int type, int model, int n) const;
+    int GetBuildingBuildTime(int type, int n) const;
+    int GetConvoyBuildTime(int kind, int n) const;
+    float GetDivisionDailyCost(int type, int model) const;
+    float GetBrigadeDailyCost(int type, int model) const;
+    float GetDivisionOrderDailyCost(int type, int model, const SBrigadeChoice (&brigades)[4]) const;
+    float GetDivisionManpower(int type, int model, int brigadeType, int brigadeModel) const;
+    // The highest model that is not obsolete; -1 when none.
+    int GetBestDivisionModel(int type) const;
+    int GetBestBrigadeModel(int type) const;
+    // Model -1 stands for the best; null without a rules database or models of the type.
+    const CDivisionTemplate* GetBrigadeModelRecord(int type, int model) const;
+    float SumProductionItemCost() const;
+
     // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
     // no tag).
     static std::string GetShieldBitmapName(int countryId);
@@ -422,6 +447,8 @@ public:
     float m_nuclearReactorTotal = 0.0f;
 
 private:
+    int RunDays(float m, int n, bool flat) const;
+    int BestModelOf(int slot) const;
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 
     CList<CVQUnit*> m_units;
