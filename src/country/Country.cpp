@@ -6,6 +6,7 @@
 #include "country/Development.h"
 #include "country/Diplomacy.h"
 #include "country/MinisterReplacement.h"
+#include "engine/draw/Sprite.h"
 #include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
@@ -660,9 +661,6 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
     }
 }
 
-std::string CVQCountry::GetShieldBitmapName(int countryId) {
-    return std::string("gfx\\map\\shields\\shield_") + CountryTagFromId(countryId) + ".bmp";
-}
 
 CVQCountry* GetCountry(int countryId) {
     if (countryId < 0 || countryId >= kCountryCount) return nullptr;

@@ -29,6 +29,8 @@ class CDivision;
 class CDivisionTemplate;
 class CDevelopment;
 class CMinisterReplacement;
+class CPalette;
+class CSprite;
 class CTechnologyProject;
 class CTechnologyTeam;
 class CVQLandArea;
@@ -199,9 +201,29 @@ public:
     const CDivisionTemplate* GetBrigadeModelRecord(int type, int model) const;
     float SumProductionItemCost() const;
 
-    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
-    // no tag).
+    // "gfx\map\shields\shield_xxx.bmp" with the tag of the id for xxx ("MIN" when the id has
+    // no tag; "BAF" while the country is in god mode).
     static std::string GetShieldBitmapName(int countryId);
+    // "gfx\map\flags\flag_xxx.bmp" the same way, god mode aside.
+    static std::string GetFlagBitmapName(int countryId);
+    // Stores the tag and picks the counter palette: "counter_<tag>.bmp" when the country has
+    // one, else "counter.bmp".
+    void SetTag(const char* text);
+    const std::string& GetTag() const { return tag; }
+    // The country's own model name, else the generic one.
+    std::string GetDivisionModelName(int type, int model) const;
+    std::string GetBrigadeModelName(int type, int model) const;
+    // The first unit illustration that exists: the tag's of the model or an older one, the
+    // generic of the model, else the generic of model 0 untested. Family "div" or "bri".
+    std::string GetUnitIllustrationPath(const char* family, int type, int model) const;
+
+    // ---- Pictures
+    std::string tag;
+    CPalette* counterPalette = nullptr;  // the palette cache's
+    std::unique_ptr<CSprite> shieldSprite;
+    std::unique_ptr<CSprite> counterSprite;
+    // By division type (31) and model (35).
+    std::vector<std::unique_ptr<CSprite>> modelPictures;
 
     // ---- Identity, presentation, government
     std::unique_ptr<CVQPreferences> ai;
