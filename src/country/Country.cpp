@@ -521,6 +521,13 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     const uint16_t type = event->GetType();
     switch (type) {
+        // Every country takes the day and the start of the game: neither is consumed.
+        case _CVQEVT_TIMER_DAY_:
+            OnTimerDay();
+            return kEventNotHandled;
+        case _CVQEVT_GAME_STARTED_:
+            OnGameStartedEconomy();
+            return kEventNotHandled;
         case _CVQEVT_UNITDELETE_:
         case _CVQEVT_DISBAND_UNIT_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));

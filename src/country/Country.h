@@ -176,6 +176,35 @@ public:
     std::vector<int>& GetControlledProvinces() { return controlledprovinces; }
     CList<CAlliedArea*>& GetAlliedAreas() { return alliedAreas; }
 
+    // ---- Daily economy: stocks and balances by resource index, IC and TC, province
+    // production, manpower, money and dissent.
+    float GetStockpile(int resource) const;
+    // Money gains the amount unless it is below -100000; other stocks stay at 0 or more.
+    void AddToStockpile(float amount, int resource);
+    virtual void AddManpower(float amount);
+    float GetResourceIncome(int resource) const;
+    float GetResourceExpense(int resource) const;
+    float GetOilExpense() const;
+    // Sum over the owned provinces of the building's level times the province's effectivity.
+    float SumBuildingLevel(int type) const;
+    float GetTcModifierFactor() const;
+    float GetDissentModifierFactor() const;
+    float GetMoneyPerIc() const;
+    float GetMoneyFromManpower() const;
+    float GetMoneyIncome(float share) const;
+    float GetDailyDissentChange(float consumerRatio) const;
+    float GetProvinceManpowerIncome() const;
+    float GetBuildingManpower() const;
+    float GetProductionManpower() const;
+    void UpdateDailyEconomy();
+    void UpdateTransportCapacity();
+    void UpdateProvinceProduction();
+    // The day handler and the economy part of the game start.
+    virtual void OnTimerDay();
+    void OnGameStartedEconomy();
+    // The production queue in list order with the IC given to production today.
+    void RunProductionQueue(float icLeft);
+
     // ---- Production costs and times: the policy factor S, the professional-army factor, the
     // gearing limit and the step of serial runs; whole days of a run of n units; IC per day.
     struct SBrigadeChoice {
@@ -470,6 +499,9 @@ public:
 
 private:
     int RunDays(float m, int n, bool flat) const;
+    float GetUsage(int resource) const;
+    float GetFreeMarketIcFactor() const;
+    void DeliverToMaster();
     int BestModelOf(int slot) const;
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 
