@@ -199,6 +199,10 @@ public:
     void UpdateDailyEconomy();
     void UpdateTransportCapacity();
     void UpdateProvinceProduction();
+    // The IC and TC breakdowns as texts in the shared tooltip buffer, which the next text
+    // overwrites.
+    const char* GetIcTooltip() const;
+    const char* GetTcTooltip() const;
     // The day handler and the economy part of the game start.
     virtual void OnTimerDay();
     void OnGameStartedEconomy();
@@ -500,6 +504,7 @@ public:
 private:
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;
+    static std::string& TooltipBuffer();
     float GetFreeMarketIcFactor() const;
     void DeliverToMaster();
     int BestModelOf(int slot) const;

@@ -2,6 +2,8 @@
 // province production, manpower, money and dissent, and the day handler that runs them.
 #include "country/Economy.h"
 
+#include "core/Text.h"
+#include "core/TextFormat.h"
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/Development.h"
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 bool g_ruleProduction = true;
 
@@ -578,4 +581,73 @@ void CVQCountry::RunProductionQueue(float icLeft) {
         }
         ++it;
     }
+}
+
+// ---- Texts
+
+namespace {
+
+// One line: the key's text used as the format of the arguments.
+template <class... Args>
+void AppendLine(std::string& text, const char* key, const Args&... args) {
+    text += FormatText(g_text.Lookup(key), args...);
+}
+
+}  // namespace
+
+std::string& CVQCountry::TooltipBuffer() {
+    static std::string buffer;
+    return buffer;
+}
+
+const char* CVQCountry::GetIcTooltip() const {
+    std::string& text = TooltipBuffer();
+    text.clear();
+    bool more = false;
+    AppendLine(text, "IC_TOTALBASE", static_cast<double>(icTotalBase));
+    if (g_ruleProduction && free.ic != 0.0f) {
+        AppendLine(text, "RES_OFFMAP", static_cast<double>(free.ic));
+        more = true;
+    }
+    const std::pair<const char*, float> provinceParts[] = {{"ROL_IC_OCCUPIED", icOccupied},
+                                                           {"ROL_IC_INFRA", icInfra},
+                                                           {"ROL_IC_CONCENTRATION", icConcentration},
+                                                           {"ROL_IC_EFFICIENCY", icEfficiency},
+                                                           {"ROL_IC_REVOLTRISK", icRevoltRisk}};
+    for (const auto& [key, value] : provinceParts)
+        if (value != 0.0f) {
+            AppendLine(text, key, static_cast<double>(value), static_cast<double>(value) * 100.0 / icTotalBase);
+            more = true;
+        }
+    AppendLine(text, "IC_BASE", icBaseRounded);
+    const bool atWar = GetWarSummary() != 0;
+    const std::pair<const char*, float> countryParts[] = {{"ROL_IC_MINISTER", icMinister},
+                                                          {"ROL_IC_POLICY", icPolicy},
+                                                          {"ROL_IC_TECH", icTech},
+                                                          {"ROL_IC_DIFF", icDifficulty},
+                                                          {"ROL_IC_PEACETIME", atWar ? 0.0f : icPeacetime},
+                                                          {"ROL_IC_RESOURCE", icResource}};
+    for (const auto& [key, value] : countryParts)
+        if (value != 0.0f) {
+            AppendLine(text, key, static_cast<double>(value), static_cast<double>(value) * 100.0 / icBase);
+            more = true;
+        }
+    if (more) AppendLine(text, "ROL_IC_SUM", ic);
+    return text.c_str();
+}
+
+const char* CVQCountry::GetTcTooltip() const {
+    std::string& text = TooltipBuffer();
+    text.clear();
+    AppendLine(text, "TC_DRO", static_cast<double>(MiscEconomy(0)), tcUsed, tcCapacity);
+    AppendLine(text, "ROL_TC_TECHMOD", (static_cast<double>(tc_mod) - 1.0) * 100.0);
+    AppendLine(text, "ROL_TC_MINMOD", (static_cast<double>(GetTcModifierFactor()) - 1.0) * 100.0);
+    const std::pair<const char*, float> parts[] = {{"ROL_TC_SUPPLY", tcSupply},     {"ROL_TC_OCCUPIED", tcOccupied},
+                                                   {"ROL_TC_UNDEP", tcUndeployed},  {"ROL_TC_PARTISANS", tcPartisans},
+                                                   {"ROL_TC_BASES", tcBases},       {"ROL_TC_DEVS", tcDevelopments}};
+    for (const auto& [key, value] : parts)
+        if (value > 0.0f) AppendLine(text, key, static_cast<double>(value));
+    const double used = std::max(static_cast<double>(tcUsed), 0.001);
+    AppendLine(text, "ROL_TC_EFF", std::min(1.0, tcCapacity / used) * 100.0);
+    return text.c_str();
 }

@@ -100,6 +100,21 @@ TEST_F(EconomyTest, ShortResourcesCutTheIndustry) {
     EXPECT_FLOAT_EQ(home->industryNeed[kResourceEnergy], 40.0f) << "the need before the cut";
 }
 
+TEST_F(EconomyTest, IndustryTextEndsAtTheBaseWithoutModifiers) {
+    StoreTexts({{"IC_TOTALBASE", "total %.0f|"},
+                {"IC_BASE", "base %d"},
+                {"ROL_IC_POLICY", "|policy %.1f %.0f"},
+                {"ROL_IC_SUM", "|sum %d"}});
+    home->policy->free_market = 5;
+    home->energy = home->metal = home->rare_materials = 1000;
+    Industry(1, 10);
+    home->UpdateDailyEconomy();
+    EXPECT_STREQ(home->GetIcTooltip(), "total 10|base 10");
+    home->policy->free_market = 3;
+    home->UpdateDailyEconomy();
+    EXPECT_STREQ(home->GetIcTooltip(), "total 10|base 10|policy 1.0 10|sum 11");
+}
+
 TEST_F(EconomyTest, SyntheticPlantsOfComputerAndHuman) {
     m_world.Rules().miscEconomy[64] = 10.0f;
     m_world.Rules().miscEconomy[65] = 10.0f;
