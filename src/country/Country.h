@@ -199,6 +199,9 @@ public:
     void UpdateDailyEconomy();
     void UpdateTransportCapacity();
     void UpdateProvinceProduction();
+    // The countries whose units this country's capital supplies: its alliance's members (itself
+    // alone without one) and its overlord.
+    std::vector<int> GetSupplySharingCountries() const;
     // The IC and TC breakdowns as texts in the shared tooltip buffer, which the next text
     // overwrites.
     const char* GetIcTooltip() const;
@@ -507,6 +510,7 @@ private:
     static std::string& TooltipBuffer();
     float GetFreeMarketIcFactor() const;
     void DeliverToMaster();
+    void UpdateUnitUsage();
     int BestModelOf(int slot) const;
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 

@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/Development.h"
+#include "country/Diplomacy.h"
 #include "country/DomesticPolicy.h"
 #include "country/ProductionCosts.h"
 #include "rules/Difficulty.h"
@@ -493,12 +494,36 @@ void CVQCountry::UpdateProvinceProduction() {
         }
     }
 
-    supplyConsumedToday = 0.0f;
+    UpdateUnitUsage();
     if (g_ruleProduction) {
         const float m = GetMoneyIncome(consumer);
         resProduction[kResourceMoney] += m;
         if (m >= kIgnoredMoney) money += m;
     }
+}
+
+std::vector<int> CVQCountry::GetSupplySharingCountries() const {
+    // A working list: the alliance's own member list is left as it is.
+    std::vector<int> list;
+    if (alliance)
+        for (auto* node = alliance->GetMembers().GetHeadNode(); node; node = node->next) list.push_back(node->value);
+    else
+        list.push_back(GetIndex());
+    if (overlord != 0 && GetCountry(overlord) && std::find(list.begin(), list.end(), overlord) == list.end())
+        list.push_back(overlord);
+    return list;
+}
+
+void CVQCountry::UpdateUnitUsage() {
+    extraSupplyUsage = extraOilUsage = supplyUsage = oilUsage = alliedSupplyUsage = alliedOilUsage = 0.0f;
+    // The divisions' daily supply and fuel needs are added here by the countries of
+    // GetSupplySharingCountries once the divisions report them.
+    const float d = supplyConsumedToday - alliedSupplyUsage;
+    if (d - supplyUsage > 0.001f)
+        supplyUsage = d;
+    else if (supplyUsage - d > 0.001f)
+        supplyUsage = std::max(0.0f, d);
+    supplyConsumedToday = 0.0f;
 }
 
 void CVQCountry::DeliverToMaster() {

@@ -1,6 +1,7 @@
 #include "CountryTestSupport.h"
 
 #include "country/Development.h"
+#include "country/Diplomacy.h"
 #include "country/Economy.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
@@ -196,6 +197,27 @@ TEST_F(EconomyTest, DaysKeepAMonthOfHistoryAndFreeShipsOnce) {
     EXPECT_FLOAT_EQ(home->transports, 80.0f);
     EXPECT_FLOAT_EQ(home->oil, 120.0f);
     EXPECT_FLOAT_EQ(home->incomeHistory[kResourceOil].back(), 3.0f);
+}
+
+TEST_F(EconomyTest, SupplyUsageLeavesTheAllianceAsItIs) {
+    m_world.AddCountry(kMaster);
+    CVQAlliance alliance;
+    alliance.GetMembers().AddTail(kHome);
+    alliance.GetMembers().AddTail(6);
+    home->alliance = &alliance;
+    home->overlord = kMaster;
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_EQ(home->GetSupplySharingCountries(), (std::vector<int>{kHome, 6, kMaster}));
+        home->UpdateProvinceProduction();
+    }
+    EXPECT_EQ(alliance.GetMemberCount(), 2);
+    home->alliance = nullptr;
+    EXPECT_EQ(home->GetSupplySharingCountries(), (std::vector<int>{kHome, kMaster}));
+
+    home->supplyConsumedToday = 12.0f;
+    home->UpdateProvinceProduction();
+    EXPECT_FLOAT_EQ(home->supplyUsage, 12.0f) << "what the hourly draws took";
+    EXPECT_EQ(home->supplyConsumedToday, 0.0f);
 }
 
 TEST_F(EconomyTest, WithoutTheProductionRuleNothingIsMade) {
