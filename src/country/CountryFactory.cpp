@@ -60,9 +60,10 @@ void LoadModelPictures(CVQCountry& country) {
     country.modelPictures.reserve(kModelPictureTypes * kModelPictureModels);
     for (int type = 0; type < kModelPictureTypes; ++type)
         for (int model = 0; model < kModelPictureModels; ++model) {
-            std::string path =
-                FormatText("gfx\\interface\\models\\%s_MODEL_%d_%d.bmp", country.GetTag().c_str(), type, model);
-            if (!PictureExists(path)) path = FormatText("gfx\\interface\\models\\MODEL_%d_%d.bmp", type, model);
+            std::string path = FormatText("gfx\\interface\\models\\%s_MODEL_%d_%d.bmp",
+                                          country.GetTag().c_str(), type, model);
+            if (!PictureExists(path))
+                path = FormatText("gfx\\interface\\models\\MODEL_%d_%d.bmp", type, model);
             auto sprite = std::make_unique<CSprite>(path.c_str(), false);
             sprite->SetFrame(0);
             country.modelPictures.push_back(std::move(sprite));
@@ -71,7 +72,8 @@ void LoadModelPictures(CVQCountry& country) {
 
 // The flag's 25 frames in the flag palette: colour 0 clear green, colour 1 half-clear black.
 void LoadCounterSprite(CVQCountry& country) {
-    country.counterSprite = std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(country.GetIndex()).c_str(), true);
+    country.counterSprite =
+        std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(country.GetIndex()).c_str(), true);
     country.counterSprite->SetFrameCount(kFlagFrames);
     CPalette* palette = GetPalette("flag palette.bmp");
     CImageNode* image = country.counterSprite->GetImage();
@@ -108,8 +110,10 @@ CVQCountry* CreateSpecialCountry(int countryId) {
     country.SetTag(CountryTagFromId(countryId));
     country.SetName(CountryNameFromId(countryId));
     country.SetID(CVQID(kIdTypeCountry, countryId));
-    country.shieldSprite = std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(countryId).c_str(), true);
-    if (CImageNode* shield = country.shieldSprite->GetImage()) shield->SetPalette(GetPalette("shield palette.bmp"));
+    country.shieldSprite =
+        std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(countryId).c_str(), true);
+    if (CImageNode* shield = country.shieldSprite->GetImage())
+        shield->SetPalette(GetPalette("shield palette.bmp"));
     LoadModelPictures(country);
     if (g_countryObjects)
         g_countryObjects->AddHead(made.release());

@@ -21,7 +21,8 @@ std::string WithTag(const char* before, const char* tagText, const char* after) 
 // The localised text of the key, or the generic key's when the country has none of its own.
 std::string ModelName(const std::string& ownKey, const std::string& genericKey) {
     const char* own = g_text.Lookup(ownKey.c_str());
-    if (EqualNoCase(own, "UNKNOWN STRING WANTED\n") || std::strlen(own) < 2) return g_text.Lookup(genericKey.c_str());
+    if (EqualNoCase(own, "UNKNOWN STRING WANTED\n") || std::strlen(own) < 2)
+        return g_text.Lookup(genericKey.c_str());
     return own;
 }
 
@@ -45,7 +46,8 @@ void CVQCountry::SetTag(const char* text) {
 }
 
 std::string CVQCountry::GetDivisionModelName(int type, int model) const {
-    return ModelName(FormatText("MODEL_%s_%d_%d", tag.c_str(), type, model), FormatText("MODEL_%d_%d", type, model));
+    return ModelName(FormatText("MODEL_%s_%d_%d", tag.c_str(), type, model),
+                     FormatText("MODEL_%d_%d", type, model));
 }
 
 std::string CVQCountry::GetBrigadeModelName(int type, int model) const {

@@ -118,7 +118,8 @@ void CDevelopment::CompleteUnit() {
 }
 
 void CDevelopment::UpdateCompletionDate() {
-    const float d = (1.0f / std::sqrt(static_cast<float>(speed_step + 1))) * static_cast<float>(days_for_first);
+    const float d =
+        (1.0f / std::sqrt(static_cast<float>(speed_step + 1))) * static_cast<float>(days_for_first);
     float remaining = (1.0f - total_progress) * ((1.0f - gearing_bonus) * d) + retooling_time;
     const float limit = owner ? owner->GetGearingLimit() : 0.0f;
     float increment = owner ? owner->GetGearingIncrement() : 0.0f;
@@ -163,7 +164,8 @@ const char* CDevelopment::GetStatusText() const {
     }
     const double limit = owner ? owner->GetGearingLimit() : 0.0;
     text += "\n";
-    text += FormatText(g_text.Lookup("CURR_GEARINGBONUS"), static_cast<double>(gearing_bonus) * 100.0, limit * 100.0);
+    text += FormatText(g_text.Lookup("CURR_GEARINGBONUS"), static_cast<double>(gearing_bonus) * 100.0,
+                       limit * 100.0);
     const float resourceCost = GetResourceCost();
     const float dailyCost = GetDailyCost();
     if (gearing_bonus > 0.0f && !(retooling_time > 0.0f) && resourceCost != dailyCost) {

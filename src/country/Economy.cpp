@@ -45,7 +45,8 @@ float IndustryCap(const CProvince& province) {
     const float infrastructure = Level(province, kBuildingInfrastructure);
     const float industry = Level(province, kBuildingIndustry);
     return ((infrastructure - 1.0f) * MiscEconomy(82) + 1.0f) * ProvinceOwnershipEfficiency(province) *
-           (industry * MiscEconomy(91) + 1.0f) * (1.0f - static_cast<float>(province.effectiveResistance) / 100.0f);
+           (industry * MiscEconomy(91) + 1.0f) *
+           (1.0f - static_cast<float>(province.effectiveResistance) / 100.0f);
 }
 
 // Slider positions 0..9 as -5..-1 and 1..5.
@@ -60,19 +61,27 @@ float ClampStock(float value) {
 // The province's four resource stocks by resource index (oil, energy, metal, rare materials).
 float* ProvinceStock(CProvince& province, int resource) {
     switch (resource) {
-        case kResourceOil: return &province.oilStock;
-        case kResourceEnergy: return &province.energyStock;
-        case kResourceMetal: return &province.metalStock;
-        default: return &province.rareMaterialsStock;
+        case kResourceOil:
+            return &province.oilStock;
+        case kResourceEnergy:
+            return &province.energyStock;
+        case kResourceMetal:
+            return &province.metalStock;
+        default:
+            return &province.rareMaterialsStock;
     }
 }
 
 float ProvinceOutput(const CProvince& province, int resource) {
     switch (resource) {
-        case kResourceOil: return province.oil;
-        case kResourceEnergy: return province.energy;
-        case kResourceMetal: return province.metal;
-        default: return province.rareMaterials;
+        case kResourceOil:
+            return province.oil;
+        case kResourceEnergy:
+            return province.energy;
+        case kResourceMetal:
+            return province.metal;
+        default:
+            return province.rareMaterials;
     }
 }
 
@@ -133,12 +142,18 @@ float CVQCountry::GetResourceIncome(int r) const {
 
 float CVQCountry::GetUsage(int r) const {
     switch (r) {
-        case kResourceOil: return oilUsage + alliedOilUsage;
-        case kResourceEnergy: return energyUsage;
-        case kResourceMetal: return metalUsage;
-        case kResourceRareMaterials: return rareUsage;
-        case kResourceSupplies: return supplyUsage + alliedSupplyUsage;
-        default: return 0.0f;
+        case kResourceOil:
+            return oilUsage + alliedOilUsage;
+        case kResourceEnergy:
+            return energyUsage;
+        case kResourceMetal:
+            return metalUsage;
+        case kResourceRareMaterials:
+            return rareUsage;
+        case kResourceSupplies:
+            return supplyUsage + alliedSupplyUsage;
+        default:
+            return 0.0f;
     }
 }
 
@@ -146,8 +161,8 @@ float CVQCountry::GetResourceExpense(int r) const {
     if (r < 0 || r >= kResourceCount) return 0.0f;
     const float freeAmount = free.GetAmount(r);
     const float building = GetBuildingResourceTotal(r);
-    return resTradeOut[r] - resMaster[r] + resConvoyOut[r] - std::min(0.0f, building) - std::min(0.0f, freeAmount) +
-           GetUsage(r);
+    return resTradeOut[r] - resMaster[r] + resConvoyOut[r] - std::min(0.0f, building) -
+           std::min(0.0f, freeAmount) + GetUsage(r);
 }
 
 float CVQCountry::GetOilExpense() const {
@@ -184,7 +199,8 @@ float CVQCountry::GetFreeMarketIcFactor() const {
 float CVQCountry::GetMoneyPerIc() const {
     const int f = policy ? policy->free_market : 4;
     const int d = policy ? policy->defense_lobby : 4;
-    const float g = (1.0f + static_cast<float>(Step(f)) * 4.0f / 100.0f) + (d < 5 ? static_cast<float>(5 - d) * 0.1f : 0.0f);
+    const float g = (1.0f + static_cast<float>(Step(f)) * 4.0f / 100.0f) +
+                    (d < 5 ? static_cast<float>(5 - d) * 0.1f : 0.0f);
     const float r = std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModResource, kResourceMoney));
     return MiscEconomy(3) * r * g;
 }
@@ -204,7 +220,8 @@ float CVQCountry::GetDailyDissentChange(float consumerRatio) const {
     const float a = consumerRatio - 0.5f;
     const int freedom = policy ? policy->freedom : 4;
     const int d = policy ? policy->defense_lobby : 4;
-    const float k = 1.0f + static_cast<float>(Step(freedom)) * 2.0f / 100.0f - static_cast<float>(Step(d)) * 2.0f / 100.0f;
+    const float k = 1.0f + static_cast<float>(Step(freedom)) * 2.0f / 100.0f -
+                    static_cast<float>(Step(d)) * 2.0f / 100.0f;
     const float e = MiscEconomy(4);
     const float factor = GetDissentModifierFactor();
     if (a < 0.0f) return -factor * k * e * a;
@@ -254,8 +271,8 @@ void CVQCountry::UpdateDailyEconomy() {
     }
     ic = static_cast<int>(std::nearbyint(std::max(0.0f, total)));
 
-    const float nuclear =
-        SumBuildingLevel(kBuildingNuclearPower) * expense_nuclear_power * MiscEconomy(86) * building_prod_mod[kBuildingNuclearPower];
+    const float nuclear = SumBuildingLevel(kBuildingNuclearPower) * expense_nuclear_power * MiscEconomy(86) *
+                          building_prod_mod[kBuildingNuclearPower];
     if (nuclear > 0.0f) {
         energy = std::max(0.0f, energy + nuclear);
         resBuilding[kBuildingNuclearPower][kResourceEnergy] += nuclear;
@@ -331,9 +348,10 @@ void CVQCountry::UpdateDailyEconomy() {
     industryNeed[kResourceMetal] = need;
     industryNeed[kResourceRareMaterials] = need * 0.5f;
 
-    const float limit = std::max(0.0f, std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f,
-                                                 metal - resTradeShipped[kResourceMetal],
-                                                 (rare_materials - resTradeShipped[kResourceRareMaterials]) * 2.0f}));
+    const float limit = std::max(
+        0.0f,
+        std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f, metal - resTradeShipped[kResourceMetal],
+                  (rare_materials - resTradeShipped[kResourceRareMaterials]) * 2.0f}));
     const int whole = static_cast<int>(limit);
     if (ic > whole) {
         icResource = static_cast<float>(whole - ic);
@@ -377,12 +395,16 @@ float CVQCountry::GetProvinceManpowerIncome() const {
     for (int id : controlledprovinces) {
         const CProvince* p = GetProvince(id);
         if (!p) continue;
-        const float c = p->continent != capitalContinent && p->areaIndex != capitalArea ? MiscEconomy(22) * colonial : 1.0f;
-        const bool national = std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
+        const float c = p->continent != capitalContinent && p->areaIndex != capitalArea
+                            ? MiscEconomy(22) * colonial
+                            : 1.0f;
+        const bool national =
+            std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
         sum += national ? p->manpower * MiscEconomy(20) * c : p->manpower * MiscEconomy(21) * c * foreign;
     }
     const int d = policy ? policy->defense_lobby : 4;
-    return (1.0f + GetDifficultyModifier(GetIndex(), 2)) * (1.0f + static_cast<float>(Step(d)) * 2.0f / 100.0f) *
+    return (1.0f + GetDifficultyModifier(GetIndex(), 2)) *
+               (1.0f + static_cast<float>(Step(d)) * 2.0f / 100.0f) *
                (1.0f + SumCountryModifiers(GetIndex(), kModMpGrowth)) * relative_manpower * sum +
            free.manpower;
 }
@@ -395,7 +417,8 @@ float CVQCountry::GetBuildingManpower() const {
         for (int type = 1; type < kProductionBuildingTypes; ++type) {
             const CBuilding& building = p->GetBuilding(type);
             if (building.type != type) continue;
-            sum += type == kBuildingIndustry ? building.size * IndustryCap(*p) : g_buildingManpower[type] * building.size;
+            sum += type == kBuildingIndustry ? building.size * IndustryCap(*p)
+                                             : g_buildingManpower[type] * building.size;
         }
     }
     return sum;
@@ -466,7 +489,8 @@ void CVQCountry::UpdateProvinceProduction() {
             CProvince* target = GetProvince(head);
             if (!target || head == 0) continue;
             if (target == p) {
-                for (int r = 0; r < 4; ++r) *ProvinceStock(*p, r) = ClampStock(*ProvinceStock(*p, r) + amounts[r]);
+                for (int r = 0; r < 4; ++r)
+                    *ProvinceStock(*p, r) = ClampStock(*ProvinceStock(*p, r) + amounts[r]);
                 continue;
             }
             for (int r = 0; r < 4; ++r) {
@@ -506,7 +530,8 @@ std::vector<int> CVQCountry::GetSupplySharingCountries() const {
     // A working list: the alliance's own member list is left as it is.
     std::vector<int> list;
     if (alliance)
-        for (auto* node = alliance->GetMembers().GetHeadNode(); node; node = node->next) list.push_back(node->value);
+        for (auto* node = alliance->GetMembers().GetHeadNode(); node; node = node->next)
+            list.push_back(node->value);
     else
         list.push_back(GetIndex());
     if (overlord != 0 && GetCountry(overlord) && std::find(list.begin(), list.end(), overlord) == list.end())
@@ -641,7 +666,8 @@ const char* CVQCountry::GetIcTooltip() const {
                                                            {"ROL_IC_REVOLTRISK", icRevoltRisk}};
     for (const auto& [key, value] : provinceParts)
         if (value != 0.0f) {
-            AppendLine(text, key, static_cast<double>(value), static_cast<double>(value) * 100.0 / icTotalBase);
+            AppendLine(text, key, static_cast<double>(value),
+                       static_cast<double>(value) * 100.0 / icTotalBase);
             more = true;
         }
     AppendLine(text, "IC_BASE", icBaseRounded);
@@ -667,9 +693,9 @@ const char* CVQCountry::GetTcTooltip() const {
     AppendLine(text, "TC_DRO", static_cast<double>(MiscEconomy(0)), tcUsed, tcCapacity);
     AppendLine(text, "ROL_TC_TECHMOD", (static_cast<double>(tc_mod) - 1.0) * 100.0);
     AppendLine(text, "ROL_TC_MINMOD", (static_cast<double>(GetTcModifierFactor()) - 1.0) * 100.0);
-    const std::pair<const char*, float> parts[] = {{"ROL_TC_SUPPLY", tcSupply},     {"ROL_TC_OCCUPIED", tcOccupied},
-                                                   {"ROL_TC_UNDEP", tcUndeployed},  {"ROL_TC_PARTISANS", tcPartisans},
-                                                   {"ROL_TC_BASES", tcBases},       {"ROL_TC_DEVS", tcDevelopments}};
+    const std::pair<const char*, float> parts[] = {
+        {"ROL_TC_SUPPLY", tcSupply},       {"ROL_TC_OCCUPIED", tcOccupied}, {"ROL_TC_UNDEP", tcUndeployed},
+        {"ROL_TC_PARTISANS", tcPartisans}, {"ROL_TC_BASES", tcBases},       {"ROL_TC_DEVS", tcDevelopments}};
     for (const auto& [key, value] : parts)
         if (value > 0.0f) AppendLine(text, key, static_cast<double>(value));
     const double used = std::max(static_cast<double>(tcUsed), 0.001);

@@ -84,21 +84,23 @@ int CVQCountry::GetBrigadeBuildTime(int type, int model, int n) const {
     if (!record) return 1;
     const CDivisionTemplate* own = Template(brigadeTemplates, kCountryBrigadeTypes, type);
     const int days = record->buildTime + (own ? own->buildTime : 0);
-    const float m = (1.0f + SumCountryModifiers(GetIndex(), kModDivisionExtra, type)) * static_cast<float>(days) *
-                    GetPolicyCostFactor();
+    const float m = (1.0f + SumCountryModifiers(GetIndex(), kModDivisionExtra, type)) *
+                    static_cast<float>(days) * GetPolicyCostFactor();
     return RunDays(m, n, false);
 }
 
 int CVQCountry::GetBuildingBuildTime(int type, int n) const {
     if (type < 0 || type >= kProductionBuildingTypes) return 1;
-    const float m = (1.0f + SumCountryModifiers(GetIndex(), kModProvinceProject, type)) * GetPolicyCostFactor() *
+    const float m = (1.0f + SumCountryModifiers(GetIndex(), kModProvinceProject, type)) *
+                    GetPolicyCostFactor() *
                     (static_cast<float>(g_buildingBuildTime[type]) * building_eff_mod[type]);
     return RunDays(m, n, type == kBuildingIc);
 }
 
 int CVQCountry::GetConvoyBuildTime(int kind, int n) const {
     if (kind < 0 || kind > 1) return 1;
-    const float m = GetPolicyCostFactor() * (static_cast<float>(g_convoyBuildTime[kind]) * convoy_prod_mod[kind]);
+    const float m =
+        GetPolicyCostFactor() * (static_cast<float>(g_convoyBuildTime[kind]) * convoy_prod_mod[kind]);
     return RunDays(m, n, false);
 }
 
@@ -157,7 +159,8 @@ int CVQCountry::BestModelOf(int slot) const {
     int best = -1;
     const auto& obsolete = obsolete_models[slot];
     for (short model : models[slot])
-        if (model > best && std::find(obsolete.begin(), obsolete.end(), model) == obsolete.end()) best = model;
+        if (model > best && std::find(obsolete.begin(), obsolete.end(), model) == obsolete.end())
+            best = model;
     return best;
 }
 

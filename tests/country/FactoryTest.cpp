@@ -137,7 +137,8 @@ TEST_F(FactoryTest, ShieldAndFlagNames) {
 
 TEST_F(FactoryTest, MapColours) {
     const std::pair<int, uint32_t> cases[] = {
-        {0, 0x000000}, {9, 0x00FFFF}, {7, 0x00FFFF}, {3, 0xFFC060}, {22, 0x00A0FF}, {23, 0x60C0FF}, {-1, 0x60C0FF},
+        {0, 0x000000},  {9, 0x00FFFF},  {7, 0x00FFFF},  {3, 0xFFC060},
+        {22, 0x00A0FF}, {23, 0x60C0FF}, {-1, 0x60C0FF},
     };
     for (const auto& [index, colour] : cases) {
         g_countryTagTable[5].colour = index;
@@ -146,8 +147,11 @@ TEST_F(FactoryTest, MapColours) {
 }
 
 TEST_F(FactoryTest, ModelNamesFallBackToTheGenericKey) {
-    StoreTexts({{"MODEL_GER_0_1", "Panzergrenadier"}, {"MODEL_0_1", "Infantry 1"}, {"MODEL_GER_0_2", "x"},
-                {"MODEL_0_2", "Infantry 2"}, {"BRIG_MODEL_1_0", "Guns"}});
+    StoreTexts({{"MODEL_GER_0_1", "Panzergrenadier"},
+                {"MODEL_0_1", "Infantry 1"},
+                {"MODEL_GER_0_2", "x"},
+                {"MODEL_0_2", "Infantry 2"},
+                {"BRIG_MODEL_1_0", "Guns"}});
     CVQCountry* germany = CreateSpecialCountry(3);
     ASSERT_NE(germany, nullptr);
     EXPECT_EQ(germany->GetDivisionModelName(0, 1), "Panzergrenadier");
@@ -173,8 +177,10 @@ TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
     CVQCountry* germany = CreateSpecialCountry(3);
     ASSERT_NE(germany, nullptr);
     ASSERT_EQ(germany->modelPictures.size(), 31u * 35u);
-    EXPECT_EQ(germany->modelPictures[2 * 35 + 4]->GetImage()->GetName(), std::string("gfx\\interface\\models\\GER_MODEL_2_4.bmp"));
-    EXPECT_EQ(germany->modelPictures[2 * 35 + 3]->GetImage()->GetName(), std::string("gfx\\interface\\models\\MODEL_2_3.bmp"));
+    EXPECT_EQ(germany->modelPictures[2 * 35 + 4]->GetImage()->GetName(),
+              std::string("gfx\\interface\\models\\GER_MODEL_2_4.bmp"));
+    EXPECT_EQ(germany->modelPictures[2 * 35 + 3]->GetImage()->GetName(),
+              std::string("gfx\\interface\\models\\MODEL_2_3.bmp"));
     ASSERT_NE(germany->counterSprite, nullptr);
     EXPECT_EQ(germany->counterSprite->GetFrameCount(), 25);
 }

@@ -189,15 +189,13 @@ TEST_F(ProductionTest, ItemDaySteps) {
              EXPECT_EQ(d.progress, 0.5f);
              EXPECT_EQ(d.total_progress, 0.0f);
          }},
-        {"retooling is worked off before progress",
-         [](CDevelopment& d) { d.retooling_time = 0.5f; }, 1.0f,
+        {"retooling is worked off before progress", [](CDevelopment& d) { d.retooling_time = 0.5f; }, 1.0f,
          [](const CDevelopment& d) {
              EXPECT_EQ(d.retooling_time, 0.0f);
              EXPECT_EQ(d.total_progress, 0.0f);
              EXPECT_FLOAT_EQ(d.progress, 1.2f);
          }},
-        {"progress is capped at 3 and then spends 1",
-         [](CDevelopment& d) { d.progress = 2.9f; }, 1.0f,
+        {"progress is capped at 3 and then spends 1", [](CDevelopment& d) { d.progress = 2.9f; }, 1.0f,
          [](const CDevelopment& d) { EXPECT_FLOAT_EQ(d.progress, 2.0f); }},
         {"full funding: a tenth of a ten-day unit", [](CDevelopment&) {}, 1.0f,
          [](const CDevelopment& d) { EXPECT_NEAR(d.total_progress, 0.1f, 1e-6f); }},
@@ -212,8 +210,8 @@ TEST_F(ProductionTest, ItemDaySteps) {
              EXPECT_FLOAT_EQ(d.GetDailyCost(), 6.0f);
              EXPECT_NEAR(d.total_progress, 0.1f * std::sqrt(3.0f), 1e-6f);
          }},
-        {"a human's bonus decays on an underfunded day", [](CDevelopment& d) { d.gearing_bonus = 0.2f; }, 0.0f,
-         [](const CDevelopment& d) { EXPECT_FLOAT_EQ(d.gearing_bonus, 0.18f); }},
+        {"a human's bonus decays on an underfunded day", [](CDevelopment& d) { d.gearing_bonus = 0.2f; },
+         0.0f, [](const CDevelopment& d) { EXPECT_FLOAT_EQ(d.gearing_bonus, 0.18f); }},
         {"a computer's bonus stays",
          [&computer](CDevelopment& d) {
              d.owner = &computer;
@@ -227,8 +225,9 @@ TEST_F(ProductionTest, ItemDaySteps) {
          }},
         {"a gearing bonus raises the resources", [](CDevelopment& d) { d.gearing_bonus = 0.4f; }, 1.0f,
          [](const CDevelopment& d) { EXPECT_FLOAT_EQ(d.GetResourceCost(), 2.5f); }},
-        {"a bonus that would divide by nothing counts as 1",
-         [](CDevelopment& d) { d.gearing_bonus = 0.99f; }, 1.0f, [this](const CDevelopment& d) {
+        {"a bonus that would divide by nothing counts as 1", [](CDevelopment& d) { d.gearing_bonus = 0.99f; },
+         1.0f,
+         [this](const CDevelopment& d) {
              m_world.Rules().miscEconomy[7] = 2.0f;
              EXPECT_FLOAT_EQ(d.GetResourceCost(), 2.0f);
              m_world.Rules().miscEconomy[7] = 0.5f;
@@ -339,9 +338,12 @@ TEST_F(ProductionBlockTest, EachKindWritesWhatItReads) {
          "extra = artillery model = 1 brigade_model = 0 }",
          {"id = 77", "halted = yes", "close_when_finished = no", "speed_step = 1", "type = infantry",
           "extra = artillery", "retooling_time = 2"}},
-        {"brigade_development", "{ type = artillery model = 0 size = 2 days_for_first = 5 }",
+        {"brigade_development",
+         "{ type = artillery model = 0 size = 2 days_for_first = 5 }",
          {"type = artillery", "size = 2"}},
-        {"province_development", "{ type = land_fort location = 2 size = 1 }", {"type = land_fort", "location = 2"}},
+        {"province_development",
+         "{ type = land_fort location = 2 size = 1 }",
+         {"type = land_fort", "location = 2"}},
         {"convoy_development", "{ type = escorts size = 10 }", {"type = escorts"}},
     };
     for (const Case& c : cases) {
@@ -365,7 +367,8 @@ TEST_F(ProductionBlockTest, ScenarioItemsRecomputeTheirFirstUnit) {
     CFixedClock clock(CGameDate(0, 0, 0, 1940));
     g_buildingBuildTime[3] = 40;
     CDevelopment* item =
-        Read("province_development", "{ type = land_fort date = { year = 1940 month = 0 day = 10 } days_for_first = 3 }");
+        Read("province_development",
+             "{ type = land_fort date = { year = 1940 month = 0 day = 10 } days_for_first = 3 }");
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->days_for_first, 40);
     EXPECT_FLOAT_EQ(item->total_progress, 0.75f);
@@ -390,7 +393,8 @@ TEST_F(ProductionBlockTest, OutsideValuesAreHeldOrRefused) {
     EXPECT_EQ(Read("convoy_development", "{ size = 10001 }"), nullptr);
     EXPECT_NE(m_folder.Read("ParsingErrors.csv").find("catapult"), std::string::npos);
 
-    auto* convoy = static_cast<CConvoyDevelopment*>(Read("convoy_development", "{ type = barges speed_step = 7 }"));
+    auto* convoy =
+        static_cast<CConvoyDevelopment*>(Read("convoy_development", "{ type = barges speed_step = 7 }"));
     ASSERT_NE(convoy, nullptr);
     EXPECT_EQ(convoy->type, 0);
     EXPECT_EQ(convoy->speed_step, 2);
@@ -412,7 +416,8 @@ TEST_F(ProductionBlockTest, OutsideValuesAreHeldOrRefused) {
     EXPECT_EQ(m_world.Province(2).developments.GetCount(), 0) << "a deleted item leaves its site";
 
     for (const char* keyword : {"division_development", "convoy_development"})
-        EXPECT_NE(FailureOf([&] { Read(keyword, "{ colour = red }"); }).find("Development"), std::string::npos)
+        EXPECT_NE(FailureOf([&] { Read(keyword, "{ colour = red }"); }).find("Development"),
+                  std::string::npos)
             << keyword;
 }
 
