@@ -6,6 +6,7 @@
 #include "country/Development.h"
 #include "country/Diplomacy.h"
 #include "country/MinisterReplacement.h"
+#include "engine/draw/Sprite.h"
 #include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
@@ -534,6 +535,13 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     const uint16_t type = event->GetType();
     switch (type) {
+        // Every country takes the day and the start of the game: neither is consumed.
+        case _CVQEVT_TIMER_DAY_:
+            OnTimerDay();
+            return kEventNotHandled;
+        case _CVQEVT_GAME_STARTED_:
+            OnGameStartedEconomy();
+            return kEventNotHandled;
         case _CVQEVT_UNITDELETE_:
         case _CVQEVT_DISBAND_UNIT_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
@@ -674,9 +682,6 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
     }
 }
 
-std::string CVQCountry::GetShieldBitmapName(int countryId) {
-    return std::string("gfx\\map\\shields\\shield_") + CountryTagFromId(countryId) + ".bmp";
-}
 
 CVQCountry* GetCountry(int countryId) {
     if (countryId < 0 || countryId >= kCountryCount) return nullptr;

@@ -29,6 +29,8 @@ class CDivision;
 class CDivisionTemplate;
 class CDevelopment;
 class CMinisterReplacement;
+class CPalette;
+class CSprite;
 class CTechnologyProject;
 class CTechnologyTeam;
 class CVQLandArea;
@@ -186,9 +188,90 @@ public:
     std::vector<int>& GetControlledProvinces() { return controlledprovinces; }
     CList<CAlliedArea*>& GetAlliedAreas() { return alliedAreas; }
 
-    // "gfx\map\shields\shield_xxx.bmp" with the country's tag for xxx ("MIN" when the id has
-    // no tag).
+    // ---- Daily economy: stocks and balances by resource index, IC and TC, province
+    // production, manpower, money and dissent.
+    float GetStockpile(int resource) const;
+    // Money gains the amount unless it is below -100000; other stocks stay at 0 or more.
+    void AddToStockpile(float amount, int resource);
+    virtual void AddManpower(float amount);
+    float GetResourceIncome(int resource) const;
+    float GetResourceExpense(int resource) const;
+    float GetOilExpense() const;
+    // Sum over the owned provinces of the building's level times the province's effectivity.
+    float SumBuildingLevel(int type) const;
+    float GetTcModifierFactor() const;
+    float GetDissentModifierFactor() const;
+    float GetMoneyPerIc() const;
+    float GetMoneyFromManpower() const;
+    float GetMoneyIncome(float share) const;
+    float GetDailyDissentChange(float consumerRatio) const;
+    float GetProvinceManpowerIncome() const;
+    float GetBuildingManpower() const;
+    float GetProductionManpower() const;
+    void UpdateDailyEconomy();
+    void UpdateTransportCapacity();
+    void UpdateProvinceProduction();
+    // The countries whose units this country's capital supplies: its alliance's members (itself
+    // alone without one) and its overlord.
+    std::vector<int> GetSupplySharingCountries() const;
+    // The IC and TC breakdowns as texts in the shared tooltip buffer, which the next text
+    // overwrites.
+    const char* GetIcTooltip() const;
+    const char* GetTcTooltip() const;
+    // The day handler and the economy part of the game start.
+    virtual void OnTimerDay();
+    void OnGameStartedEconomy();
+    // The production queue in list order with the IC given to production today.
+    void RunProductionQueue(float icLeft);
+
+    // ---- Production costs and times: the policy factor S, the professional-army factor, the
+    // gearing limit and the step of serial runs; whole days of a run of n units; IC per day.
+    struct SBrigadeChoice {
+        int type = 0;
+        int model = 0;
+    };
+    float GetPolicyCostFactor() const;
+    float GetProfessionalArmyFactor() const;
+    float GetGearingLimit() const;
+    float GetGearingIncrement() const;
+    int GetDivisionBuildTime(int type, int model, int n) const;
+    int GetBrigadeBuildTime(int type, int model, int n) const;
+    int GetBuildingBuildTime(int type, int n) const;
+    int GetConvoyBuildTime(int kind, int n) const;
+    float GetDivisionDailyCost(int type, int model) const;
+    float GetBrigadeDailyCost(int type, int model) const;
+    float GetDivisionOrderDailyCost(int type, int model, const SBrigadeChoice (&brigades)[4]) const;
+    float GetDivisionManpower(int type, int model, int brigadeType, int brigadeModel) const;
+    // The highest model that is not obsolete; -1 when none.
+    int GetBestDivisionModel(int type) const;
+    int GetBestBrigadeModel(int type) const;
+    // Model -1 stands for the best; null without a rules database or models of the type.
+    const CDivisionTemplate* GetBrigadeModelRecord(int type, int model) const;
+    float SumProductionItemCost() const;
+
+    // "gfx\map\shields\shield_xxx.bmp" with the tag of the id for xxx ("MIN" when the id has
+    // no tag; "BAF" while the country is in god mode).
     static std::string GetShieldBitmapName(int countryId);
+    // "gfx\map\flags\flag_xxx.bmp" the same way, god mode aside.
+    static std::string GetFlagBitmapName(int countryId);
+    // Stores the tag and picks the counter palette: "counter_<tag>.bmp" when the country has
+    // one, else "counter.bmp".
+    void SetTag(const char* text);
+    const std::string& GetTag() const { return tag; }
+    // The country's own model name, else the generic one.
+    std::string GetDivisionModelName(int type, int model) const;
+    std::string GetBrigadeModelName(int type, int model) const;
+    // The first unit illustration that exists: the tag's of the model or an older one, the
+    // generic of the model, else the generic of model 0 untested. Family "div" or "bri".
+    std::string GetUnitIllustrationPath(const char* family, int type, int model) const;
+
+    // ---- Pictures
+    std::string tag;
+    CPalette* counterPalette = nullptr;  // the palette cache's
+    std::unique_ptr<CSprite> shieldSprite;
+    std::unique_ptr<CSprite> counterSprite;
+    // By division type (31) and model (35).
+    std::vector<std::unique_ptr<CSprite>> modelPictures;
 
     // ---- Identity, presentation, government
     std::unique_ptr<CVQPreferences> ai;
@@ -434,6 +517,13 @@ public:
     float m_nuclearReactorTotal = 0.0f;
 
 private:
+    int RunDays(float m, int n, bool flat) const;
+    float GetUsage(int resource) const;
+    static std::string& TooltipBuffer();
+    float GetFreeMarketIcFactor() const;
+    void DeliverToMaster();
+    void UpdateUnitUsage();
+    int BestModelOf(int slot) const;
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 
     CList<CVQUnit*> m_units;

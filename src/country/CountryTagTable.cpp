@@ -5,6 +5,8 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 
+#include <iterator>
+
 namespace {
 
 // Tags of the ids 0 to 164; the ids above follow a pattern (see TagOfId).
@@ -141,12 +143,18 @@ void LoadCountryTable() {
 }
 
 uint32_t MapModeColor(int countryId) {
-    static constexpr uint32_t kColours[] = {
-        0x808080, 0x3050C0, 0x2020D0, 0xC04020, 0x40A040, 0x20A0C0, 0xA040A0, 0x40C0C0,
-        0xC0C040, 0x6060A0, 0x306030, 0x2080E0, 0x808020, 0xB08060, 0x5030A0, 0x90C0F0,
+    struct SRgbBytes {
+        uint8_t r, g, b;
     };
-    const int colourIndex = GetCountryColourIndex(countryId);
-    const size_t count = sizeof kColours / sizeof kColours[0];
-    const size_t slot = static_cast<size_t>(colourIndex < 0 ? -(colourIndex + 1) : colourIndex) % count;
-    return (static_cast<uint32_t>(countryId) & 0xFF000000u) | kColours[slot];
+    // By colour index; "LightYellow" shows as "Yellow".
+    static constexpr SRgbBytes kColours[] = {
+        {0, 0, 0},       {64, 255, 64},   {192, 160, 0},   {96, 192, 255},  {212, 212, 212}, {255, 192, 128},
+        {96, 96, 0},     {255, 255, 0},   {160, 160, 160}, {255, 255, 0},   {192, 192, 192}, {0, 140, 0},
+        {0, 0, 255},     {255, 128, 128}, {255, 255, 255}, {128, 64, 32},   {255, 0, 0},     {128, 255, 96},
+        {255, 192, 0},   {160, 128, 64},  {0, 0, 128},     {128, 0, 0},     {255, 160, 0},
+    };
+    constexpr SRgbBytes kOther = {255, 192, 96};
+    const int index = GetCountryColourIndex(countryId);
+    const SRgbBytes c = index >= 0 && index < static_cast<int>(std::size(kColours)) ? kColours[index] : kOther;
+    return static_cast<uint32_t>(c.r) | static_cast<uint32_t>(c.g) << 8 | static_cast<uint32_t>(c.b) << 16;
 }

@@ -41,7 +41,5 @@ int GetCountryColourIndex(int countryId);
 int GetLeaderNameCountry(int countryId);
 int GetCounterCountry(int countryId);
 
-// The country's map colour, red in the low byte, then green, then blue (the top byte is the
-// id's), chosen by the country's colour index. Until the country pictures bring their colour
-// table, a small table of distinct colours stands in, used round by index.
+// The country's map colour by its colour index: red in the low byte, then green, then blue.
 uint32_t MapModeColor(int countryId);

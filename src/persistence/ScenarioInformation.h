@@ -9,10 +9,12 @@ public:
     CVQScenarioInformation() = default;
 
     uint8_t m_tutorial = 0;  // the keyword "tutorial": a tutorial scenario
-    bool m_saved = false;    // the header's "saved": the file is a saved game
+    uint8_t m_saved = 0;     // the keyword "saved": a saved game, not a scenario
 };
 
 extern CVQScenarioInformation* g_scenarioInformation;
 
 // The tutorial flag of the loaded scenario; 0 while none is loaded.
 uint8_t GetScenarioInformationFlag();
+// The saved-game flag of the loaded scenario; 0 while none is loaded.
+uint8_t GetScenarioSavedFlag();

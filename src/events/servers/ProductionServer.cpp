@@ -94,7 +94,7 @@ CVQID AddresseeOf(const SProductionRequest& row, const CVQEvent& event) {
         case EAddressee::kCountryAt26: return CVQID(kIdTypeCountry, FieldI32(event, Rec::kPayload));
         case EAddressee::kPolicyCountry: return CVQID(kIdTypeCountry, FieldI32(event, Rec::kPolicyCountry));
         case EAddressee::kIdentityAt26: return object;
-        case EAddressee::kItemOwner: return CVQID(kIdTypeCountry, FindObject<CDevelopment>(object)->m_country);
+        case EAddressee::kItemOwner: return CVQID(kIdTypeCountry, FindObject<CDevelopment>(object)->GetOwnerId());
         case EAddressee::kTeamCountry: return CVQID(kIdTypeCountry, FindObject<CTechnologyTeam>(object)->m_country);
         case EAddressee::kConvoy: return object;
     }

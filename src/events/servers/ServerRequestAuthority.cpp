@@ -146,7 +146,7 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
         case EActor::kOwnedItem: {
             const std::optional<int> owner = CountryIDAt(data, at);
             const CDevelopment* item = FindObject<CDevelopment>(data, row.second);
-            if (!owner || !item || item->m_country != *owner) return std::nullopt;
+            if (!owner || !item || item->GetOwnerId() != *owner) return std::nullopt;
             return owner;
         }
         case EActor::kUnit:
@@ -159,7 +159,7 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
             if (const CVQConstruction* construction = FindObject<CVQConstruction>(data, at)) return construction->country;
             return std::nullopt;
         case EActor::kItem:
-            if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->m_country;
+            if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->GetOwnerId();
             return std::nullopt;
         case EActor::kProject: return ProjectCountry(ReadIdentity(data, at));
         case EActor::kLeader:

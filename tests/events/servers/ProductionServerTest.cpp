@@ -63,7 +63,7 @@ TEST_F(ProductionServerTest, EconomyRequestsAreCopiedIntoTheirExecutions) {
 
 TEST_F(ProductionServerTest, ProductionItemRequestsNeedTheItem) {
     CDevelopment* item = AddObject<CDevelopment>();
-    item->m_country = kFrance;
+    item->owner = g_countries[kFrance];
     struct Case {
         uint16_t type;
         bool itemExists;
@@ -131,7 +131,7 @@ TEST_F(ProductionServerTest, ExecutionsAndOtherTypesSentToTheServerAreIgnored) {
 
 TEST_F(ProductionServerTest, PriorityRequestsRunInTheOrderTheHostReceivesThem) {
     CDevelopment* item = AddObject<CDevelopment>();
-    item->m_country = kGermany;
+    item->owner = g_countries[kGermany];
     for (int priority : {3, 1}) {
         auto request = Make(_CVQEVT_PRIO_DEVELOPMENT_, kServerProduction);
         request->SetID(Rec::kIdentityObject, item->GetID()).SetI32(Rec::kIdentityValue, priority);

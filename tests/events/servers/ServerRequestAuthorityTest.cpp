@@ -47,7 +47,7 @@ public:
         objects.construction = AddObject<CVQConstruction>();
         objects.construction->country = country;
         objects.item = AddObject<CDevelopment>();
-        objects.item->m_country = country;
+        objects.item->owner = g_countries[country];
         objects.team = AddObject<CTechnologyTeam>();
         objects.team->m_country = country;
         objects.project = AddObject<CTechnologyProject>();

@@ -1,0 +1,124 @@
+#include "country/CountryKinds.h"
+
+#include "core/Diagnostics.h"
+#include "core/DiskFile.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/Sprite.h"
+#include "events/net/Network.h"
+#include "persistence/ScenarioInformation.h"
+#include "shell/Tutorial.h"
+
+#include <SDL.h>
+
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr int kModelPictureTypes = 31;
+constexpr int kModelPictureModels = 35;
+constexpr int kFlagFrames = 25;
+
+// Whether a picture file opens, asked once per path: every country probes the same generic
+// model pictures.
+std::unordered_map<std::string, bool>& Probes() {
+    static std::unordered_map<std::string, bool> probes;
+    return probes;
+}
+
+bool PictureExists(const std::string& path) {
+    auto [entry, inserted] = Probes().try_emplace(path, false);
+    if (inserted) entry->second = FileExists(path.c_str());
+    return entry->second;
+}
+
+std::unique_ptr<CVQCountry> MakeKind(int countryId) {
+    switch (g_humanPlayerFlags[countryId]) {
+        case 0:
+            if (IsNetworkClient()) return std::make_unique<CVQCountry>();
+            return std::make_unique<CVQAI>();
+        case 1:
+            if (const uint8_t setting = GetScenarioInformationFlag()) {
+                auto tutorial = std::make_unique<CVQTutorial>(countryId);
+                tutorial->LoadParts(setting);
+                return tutorial;
+            }
+            return std::make_unique<CVQPlayer>(countryId);
+        case 4:
+            return std::make_unique<CVQRebels>();
+        case 5:
+            return std::make_unique<CVQAliens>();
+        default:
+            return std::make_unique<CVQCountry>();
+    }
+}
+
+void LoadModelPictures(CVQCountry& country) {
+    country.modelPictures.clear();
+    country.modelPictures.reserve(kModelPictureTypes * kModelPictureModels);
+    for (int type = 0; type < kModelPictureTypes; ++type)
+        for (int model = 0; model < kModelPictureModels; ++model) {
+            std::string path = FormatText("gfx\\interface\\models\\%s_MODEL_%d_%d.bmp",
+                                          country.GetTag().c_str(), type, model);
+            if (!PictureExists(path))
+                path = FormatText("gfx\\interface\\models\\MODEL_%d_%d.bmp", type, model);
+            auto sprite = std::make_unique<CSprite>(path.c_str(), false);
+            sprite->SetFrame(0);
+            country.modelPictures.push_back(std::move(sprite));
+        }
+}
+
+// The flag's 25 frames in the flag palette: colour 0 clear green, colour 1 half-clear black.
+void LoadCounterSprite(CVQCountry& country) {
+    country.counterSprite =
+        std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(country.GetIndex()).c_str(), true);
+    country.counterSprite->SetFrameCount(kFlagFrames);
+    CPalette* palette = GetPalette("flag palette.bmp");
+    CImageNode* image = country.counterSprite->GetImage();
+    SDL_Surface* surface = image ? image->GetSurface() : nullptr;
+    if (!palette || !surface || !surface->format || !surface->format->palette) return;
+    SDL_Color colours[256];
+    for (int i = 0; i < 256; ++i) {
+        const CPalette::SColour& c = palette->GetColour(i);
+        colours[i] = {c.red, c.green, c.blue, 255};
+    }
+    colours[0] = {0, 255, 0, 0};
+    colours[1] = {0, 0, 0, 127};
+    SDL_SetPaletteColors(surface->format->palette, colours, 0, 256);
+}
+
+}  // namespace
+
+void ResetCountryPictureProbes() {
+    Probes().clear();
+}
+
+CVQCountry* CreateSpecialCountry(int countryId) {
+    if (countryId < 0 || countryId >= kCountryCount) {
+        LogError("A country of id %d cannot be made", countryId);
+        return nullptr;
+    }
+    if (g_countries[countryId]) {
+        LogError("The country of id %d is made already", countryId);
+        return nullptr;
+    }
+    std::unique_ptr<CVQCountry> made = MakeKind(countryId);
+    CVQCountry& country = *made;
+    g_countries[countryId] = &country;
+    country.SetTag(CountryTagFromId(countryId));
+    country.SetName(CountryNameFromId(countryId));
+    country.SetID(CVQID(kIdTypeCountry, countryId));
+    country.shieldSprite =
+        std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(countryId).c_str(), true);
+    if (CImageNode* shield = country.shieldSprite->GetImage())
+        shield->SetPalette(GetPalette("shield palette.bmp"));
+    LoadModelPictures(country);
+    if (g_countryObjects)
+        g_countryObjects->AddHead(made.release());
+    else
+        made.release();  // g_countries holds it; whoever clears the game deletes it
+    LoadCounterSprite(country);
+    return &country;
+}

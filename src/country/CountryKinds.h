@@ -1,0 +1,26 @@
+// The kinds of country object that the factory makes by who controls the country on this
+// machine, and the factory itself.
+#pragma once
+
+#include "country/Country.h"
+
+// A computer-run country on the host or in single play.
+class CVQAI : public CVQCountry {
+public:
+    bool IsAI() const override { return true; }
+};
+
+// The aliens (163), a computer-run country of their own.
+class CVQAliens : public CVQAI {};
+
+// The rebels (443), at war with everybody.
+class CVQRebels : public CVQCountry {};
+
+// Makes the object of the country id by its controller kind, enters it in g_countries (and at
+// the head of g_countryObjects, which then owns it) and gives it its tag, name, identity and
+// pictures. Answers the country; null, with a log line, for an id outside 0..443 or one that
+// is already made.
+CVQCountry* CreateSpecialCountry(int countryId);
+
+// Forgets which picture files were found; the next probes look again.
+void ResetCountryPictureProbes();

@@ -1,0 +1,269 @@
+#include "CountryTestSupport.h"
+
+#include "country/Development.h"
+#include "country/Diplomacy.h"
+#include "country/Economy.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "world/Building.h"
+
+namespace {
+
+constexpr int kHome = 4;
+constexpr int kMaster = 5;
+
+class EconomyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CVQGlobal& rules = m_world.Rules();
+        rules.miscEconomy[0] = 1.0f;   // TC per IC
+        rules.miscEconomy[9] = 1.0f;   // industry share of owned land
+        rules.miscEconomy[10] = 0.5f;  // of occupied land
+        rules.miscEconomy[82] = 0.0f;
+        rules.miscEconomy[91] = 0.0f;
+        m_world.MakeProvinces(8);
+        // Provinces 1-3 in area 1 with the capital 1; 4 and 5 in area 2 headed by 4.
+        for (int id = 1; id <= 5; ++id) m_world.Province(id).areaIndex = id <= 3 ? 1 : 2;
+        for (int id = 4; id <= 5; ++id) m_world.Province(id).landAreaMainProvince = 4;
+        home = &m_world.AddCountry(kHome);
+        home->capital = 1;
+        for (int id = 1; id <= 5; ++id) {
+            m_world.Map().SetOwner(id, kHome);
+            m_world.Map().SetController(id, kHome);
+            home->nationalprovinces.push_back(id);
+            m_world.Province(id).effectivity = 1.0f;
+        }
+        // The province lists as the changes of hands keep them.
+        home->ownedprovinces = home->controlledprovinces = home->nationalprovinces;
+    }
+    void TearDown() override { g_ruleProduction = true; }
+
+    void Industry(int id, float level) { m_world.Province(id).AddBuilding(1, level); }
+
+    CCountryWorld m_world;
+    CVQCountry* home = nullptr;
+};
+
+TEST_F(EconomyTest, StockpilesKeepTheirFloors) {
+    struct Case {
+        int resource;
+        float before, amount, after;
+    };
+    const Case cases[] = {
+        {kResourceOil, 30, -50, 0},
+        {kResourceMoney, 30, -50, -20},
+        {kResourceMoney, 30, -200000, 30},
+        {kResourceSupplies, 5, 2.5f, 7.5f},
+    };
+    for (const Case& c : cases) {
+        *home->StockOf(c.resource) = c.before;
+        home->AddToStockpile(c.amount, c.resource);
+        EXPECT_FLOAT_EQ(home->GetStockpile(c.resource), c.after) << c.resource << " " << c.amount;
+    }
+    home->manpower = 3;
+    home->AddManpower(-5);
+    EXPECT_EQ(home->manpower, 0.0f);
+    EXPECT_EQ(home->GetStockpile(9), 0.0f);
+}
+
+TEST_F(EconomyTest, IndustryByProvince) {
+    home->energy = home->metal = home->rare_materials = 100000;
+    Industry(1, 10);
+    Industry(2, 4);
+    m_world.Province(2).effectivity = 3.0f;  // above its cap of 1
+    Industry(3, 6);
+    m_world.Province(3).effectiveResistance = 50;
+    m_world.Province(3).effectivity = 0.25f;  // below its cap of 0.5
+    home->UpdateDailyEconomy();
+    EXPECT_EQ(home->icTotalBase, 20.0f);
+    EXPECT_FLOAT_EQ(home->icBase, 10 + 4 + 1.5f);
+    EXPECT_FLOAT_EQ(home->icEfficiency, -1.5f) << "the capped province loses nothing";
+    EXPECT_FLOAT_EQ(home->icRevoltRisk, -3.0f);
+    EXPECT_EQ(home->ic, 16) << "15.5 rounds to even";
+
+    // Without a controller the province adds its level but no industry.
+    m_world.Province(2).controller = nullptr;
+    home->UpdateDailyEconomy();
+    EXPECT_EQ(home->icTotalBase, 20.0f);
+    EXPECT_FLOAT_EQ(home->icBase, 11.5f);
+    EXPECT_FLOAT_EQ(home->icEfficiency, -1.5f);
+}
+
+TEST_F(EconomyTest, ShortResourcesCutTheIndustry) {
+    Industry(1, 20);
+    home->policy->free_market = 5;  // no policy share
+    home->energy = 10;
+    home->metal = 100;
+    home->rare_materials = 100;
+    home->UpdateDailyEconomy();
+    EXPECT_EQ(home->ic, 5);
+    EXPECT_FLOAT_EQ(home->icResource, -15.0f);
+    EXPECT_FLOAT_EQ(home->industryNeed[kResourceEnergy], 40.0f) << "the need before the cut";
+}
+
+TEST_F(EconomyTest, IndustryTextEndsAtTheBaseWithoutModifiers) {
+    StoreTexts({{"IC_TOTALBASE", "total %.0f|"},
+                {"IC_BASE", "base %d"},
+                {"ROL_IC_POLICY", "|policy %.1f %.0f"},
+                {"ROL_IC_SUM", "|sum %d"}});
+    home->policy->free_market = 5;
+    home->energy = home->metal = home->rare_materials = 1000;
+    Industry(1, 10);
+    home->UpdateDailyEconomy();
+    EXPECT_STREQ(home->GetIcTooltip(), "total 10|base 10");
+    home->policy->free_market = 3;
+    home->UpdateDailyEconomy();
+    EXPECT_STREQ(home->GetIcTooltip(), "total 10|base 10|policy 1.0 10|sum 11");
+}
+
+TEST_F(EconomyTest, SyntheticPlantsOfComputerAndHuman) {
+    m_world.Rules().miscEconomy[64] = 10.0f;
+    m_world.Rules().miscEconomy[65] = 10.0f;
+    for (float& factor : home->building_prod_mod) factor = 1.0f;
+    m_world.Province(1).AddBuilding(11, 1);
+    m_world.Province(1).AddBuilding(12, 1);
+    home->energy_to_oil = 0.5f;
+    home->oil_to_rare_materials = 0.5f;
+    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(6);
+    for (float& factor : computer.building_prod_mod) factor = 1.0f;
+    computer.energy_to_oil = 0.5f;
+    computer.oil_to_rare_materials = 0.5f;
+    computer.ownedprovinces.push_back(1);
+    for (CVQCountry* country : {home, static_cast<CVQCountry*>(&computer)}) {
+        country->oil = 900;
+        country->energy = 4000;
+        country->metal = 1000;
+        country->rare_materials = 0;
+        country->UpdateDailyEconomy();
+    }
+    EXPECT_GT(home->rare_materials, 0.0f);
+    EXPECT_GT(home->resBuilding[11][kResourceOil], 0.0f);
+    EXPECT_EQ(computer.rare_materials, 0.0f) << "less than 1000 oil";
+    EXPECT_EQ(computer.resBuilding[11][kResourceOil], 0.0f) << "an energy reserve below 5000";
+    EXPECT_FLOAT_EQ(computer.oil, 900.0f);
+}
+
+TEST_F(EconomyTest, TransportCapacityHasAFloorAndNoZeroDivisor) {
+    home->extra_tc = 2;
+    home->tc_occupied_mod = 0.0f;
+    m_world.Map().SetOwner(5, 0);
+    m_world.Rules().miscEconomy[12] = 1.0f;
+    home->UpdateTransportCapacity();
+    EXPECT_EQ(home->tcCapacity, 12);
+    EXPECT_TRUE(std::isfinite(home->tcOccupied));
+}
+
+TEST_F(EconomyTest, DisconnectedAreasHandTheirStocksToTheirHead) {
+    m_world.Province(5).oil = 10;
+    m_world.Province(4).oil = 7;
+    m_world.Province(5).oilStock = 9995;
+    home->UpdateProvinceProduction();
+    EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, 9999.0f) << "never past 9999";
+    EXPECT_EQ(m_world.Province(5).oilStock, 0.0f);
+    EXPECT_EQ(home->oil, 0.0f);
+    EXPECT_FLOAT_EQ(home->potentialOil, 17.0f);
+
+    // Once the area joins the capital's, its head's stock comes home in one day.
+    m_world.Province(4).areaIndex = 1;
+    m_world.Province(5).areaIndex = 1;
+    m_world.Province(4).oil = 0;
+    m_world.Province(5).oil = 0;
+    home->UpdateProvinceProduction();
+    EXPECT_FLOAT_EQ(home->oil, 9999.0f);
+    EXPECT_EQ(m_world.Province(4).oilStock, 0.0f);
+}
+
+TEST_F(EconomyTest, PuppetsSendWhatPassesAThousand) {
+    CVQCountry& master = m_world.AddCountry(kMaster);
+    home->overlord = kMaster;
+    home->oil = 1500;
+    home->metal = 900;
+    home->UpdateProvinceProduction();
+    EXPECT_FLOAT_EQ(home->oil, 1000.0f);
+    EXPECT_FLOAT_EQ(master.oil, 500.0f);
+    EXPECT_FLOAT_EQ(master.resPuppet[kResourceOil], 500.0f);
+    EXPECT_FLOAT_EQ(home->resMaster[kResourceOil], -500.0f);
+    EXPECT_FLOAT_EQ(home->metal, 900.0f);
+    EXPECT_FLOAT_EQ(home->GetResourceExpense(kResourceOil), 500.0f);
+}
+
+TEST_F(EconomyTest, DaysKeepAMonthOfHistoryAndFreeShipsOnce) {
+    home->free.escort = 1;
+    home->free.transport = 2;
+    home->free.oil = 3;
+    for (int day = 0; day < 40; ++day) home->UpdateProvinceProduction();
+    for (const auto& history : home->incomeHistory) EXPECT_EQ(history.size(), 30u);
+    EXPECT_FLOAT_EQ(home->escorts, 40.0f);
+    EXPECT_FLOAT_EQ(home->transports, 80.0f);
+    EXPECT_FLOAT_EQ(home->oil, 120.0f);
+    EXPECT_FLOAT_EQ(home->incomeHistory[kResourceOil].back(), 3.0f);
+}
+
+TEST_F(EconomyTest, SupplyUsageLeavesTheAllianceAsItIs) {
+    m_world.AddCountry(kMaster);
+    CVQAlliance alliance;
+    alliance.GetMembers().AddTail(kHome);
+    alliance.GetMembers().AddTail(6);
+    home->alliance = &alliance;
+    home->overlord = kMaster;
+    for (int day = 0; day < 3; ++day) {
+        EXPECT_EQ(home->GetSupplySharingCountries(), (std::vector<int>{kHome, 6, kMaster}));
+        home->UpdateProvinceProduction();
+    }
+    EXPECT_EQ(alliance.GetMemberCount(), 2);
+    home->alliance = nullptr;
+    EXPECT_EQ(home->GetSupplySharingCountries(), (std::vector<int>{kHome, kMaster}));
+
+    home->supplyConsumedToday = 12.0f;
+    home->UpdateProvinceProduction();
+    EXPECT_FLOAT_EQ(home->supplyUsage, 12.0f) << "what the hourly draws took";
+    EXPECT_EQ(home->supplyConsumedToday, 0.0f);
+}
+
+TEST_F(EconomyTest, WithoutTheProductionRuleNothingIsMade) {
+    g_ruleProduction = false;
+    m_world.Province(1).oil = 10;
+    m_world.Province(1).manpower = 10;
+    m_world.Rules().miscEconomy[20] = 1.0f;
+    m_world.Province(5).metalStock = 4;
+    const float manpower = home->manpower;
+    home->UpdateProvinceProduction();
+    EXPECT_EQ(home->oil, 0.0f);
+    EXPECT_EQ(home->manpower, manpower);
+    EXPECT_FLOAT_EQ(m_world.Province(4).metalStock, 4.0f) << "stocks still move to their head";
+    EXPECT_EQ(home->GetDailyDissentChange(0.1f), 0.0f);
+}
+
+TEST_F(EconomyTest, DissentAroundHalfTheNeed) {
+    m_world.Rules().miscEconomy[4] = 2.0f;
+    EXPECT_EQ(home->GetDailyDissentChange(0.5f), 0.0f);
+    EXPECT_FLOAT_EQ(home->GetDailyDissentChange(0.25f), 0.5f);
+    EXPECT_LT(home->GetDailyDissentChange(0.9f), 0.0f);
+}
+
+TEST_F(EconomyTest, TheDayRunsTheEconomyAndTheQueue) {
+    m_world.Rules().miscEconomy[4] = 1000.0f;
+    Industry(1, 10);
+    home->energy = home->metal = home->rare_materials = 1000;
+    home->production = 1.0f;
+    home->dissent = 99.0f;
+    home->expense_consumer_need = 0.0f;
+    auto item = std::make_unique<CBrigadeDevelopment>();
+    item->owner = home;
+    item->cost = 5.0f;
+    item->days_for_first = 2;
+    CDevelopment* queued = item.get();
+    home->developments.push_back(std::move(item));
+    CVQGenericEvent day(_CVQEVT_TIMER_DAY_, CVQID(kIdTypeCountry, kHome));
+    EXPECT_EQ(home->HandleEvent(&day), kEventNotHandled) << "every country takes the day";
+    EXPECT_EQ(home->ic, 10);
+    EXPECT_EQ(home->dissent, 100.0f);
+    EXPECT_FLOAT_EQ(queued->total_progress, 0.5f);
+    home->HandleEvent(&day);
+    EXPECT_EQ(queued->done, 1);
+    EXPECT_TRUE(queued->waitingforclosure);
+    home->HandleEvent(&day);
+    EXPECT_TRUE(home->developments.empty()) << "closed the day after";
+}
+
+}  // namespace
