@@ -10,6 +10,7 @@
 #include "rules/Global.h"
 #include "world/Building.h"
 #include "world/Construction.h"
+#include "world/MapSize.h"
 #include "world/Port.h"
 
 #include <gtest/gtest.h>
