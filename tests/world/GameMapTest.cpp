@@ -2,15 +2,23 @@
 // blocks, screen and map points both ways at every zoom and across the seam, zoom and selection.
 #include "world/GameMap.h"
 
+#include "../core/WorkFolder.h"
 #include "ProvinceFixture.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "platform/DataPath.h"
+#include "world/LightMap.h"
+#include "world/MapInit.h"
 #include "world/MapModes.h"
 #include "world/Province.h"
+#include "world/ProvinceDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -139,6 +147,88 @@ TEST_F(GameMapTest, SelectionRefusesNothingToSelect) {
     DeselectMapProvince();
     EXPECT_EQ(g_selectedProvince, 0);
     EXPECT_EQ(map[2].mapColour, 31);
+}
+
+// The sample world drawn into a small view: scrolling moves the ring and draws only the exposed
+// blocks, and the picture then equals a full redraw; a jump of several blocks redraws everything.
+class MapViewRenderTest : public GameMapTest {
+protected:
+    void SetUp() override {
+        const std::filesystem::path data = VQ_DATA_DIR;
+        std::filesystem::copy(data / "map", m_folder.GetRoot() / "map",
+                              std::filesystem::copy_options::recursive);
+        InvalidateDataPathCache();
+        g_backBuffer = new CImage(256, 192, 32);
+        std::filesystem::create_directories(m_folder.GetRoot() / "db");
+        std::filesystem::copy_file(data / "db" / "province.csv", m_folder.GetRoot() / "db" / "province.csv");
+        InvalidateDataPathCache();
+        ASSERT_EQ(InitMap(), 1);
+        ReadProvinceDatabase();
+        SetMapMode(0, 1);
+        SetupMapView();
+        // Centred on the first land province, so the view shows coasts and borders.
+        int land = 1;
+        while (land < g_provinceCount && !g_provinces[land].IsLand()) ++land;
+        CPoint centre;
+        GetProvinceCentre(centre, land);
+        ScrollMapTo(centre.x, centre.y);
+    }
+    void TearDown() override {
+        ShutdownMap();
+        InvalidateDataPathCache();
+        GameMapTest::TearDown();
+    }
+    static void Frame() {
+        for (int pass : {0, 2, 3, 4}) g_gameMap ? g_gameMap->Draw(pass) : m_view.Draw(pass);
+    }
+    // The view's picture in view order, unrolled from the ring.
+    static std::vector<uint32_t> ViewPixels() {
+        SDL_Surface* surface = g_mapViewImage->GetSurface();
+        const int w = surface->w, h = surface->h;
+        std::vector<uint32_t> out(static_cast<size_t>(w * h));
+        const auto* pixels = static_cast<const uint32_t*>(surface->pixels);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out[static_cast<size_t>(y * w + x)] =
+                    pixels[((g_ringOffset.y + y) % h) * (surface->pitch / 4) + (g_ringOffset.x + x) % w];
+        return out;
+    }
+    static std::vector<uint32_t> FullRedraw() {
+        const CPoint ring = g_ringOffset;
+        g_ringOffset = CPoint();
+        std::fill(g_blockDirty.begin(), g_blockDirty.end(), 1);
+        RenderMapBlocks();
+        std::vector<uint32_t> pixels = ViewPixels();
+        g_ringOffset = ring;
+        std::fill(g_blockDirty.begin(), g_blockDirty.end(), 1);
+        RenderMapBlocks();
+        return pixels;
+    }
+
+    CWorkFolder m_folder;
+    static inline CGameMap m_view;
+};
+
+TEST_F(MapViewRenderTest, ScrolledPicturesEqualAFullRedraw) {
+    Frame();
+    EXPECT_FALSE(g_mapDirty);
+    const std::vector<uint32_t> first = ViewPixels();
+    size_t distinct = 0;
+    for (size_t i = 1; i < first.size(); ++i) distinct += first[i] != first[i - 1];
+    EXPECT_GT(distinct, 100u) << "the sample map draws something ";
+    struct Move {
+        int dx, dy;
+        bool ringMoves;
+    };
+    for (const Move& move :
+         {Move{32, 0, true}, Move{-32, 32, true}, Move{96, 0, false}, Move{0, -96, false}}) {
+        const CPoint ring = g_ringOffset;
+        ScrollMapTo(g_mapCentre.x + move.dx, g_mapCentre.y + move.dy);
+        Frame();
+        const std::vector<uint32_t> scrolled = ViewPixels();
+        EXPECT_EQ(g_ringOffset != ring, move.ringMoves) << move.dx << "," << move.dy;
+        EXPECT_TRUE(scrolled == FullRedraw()) << move.dx << "," << move.dy;
+    }
 }
 
 }  // namespace
