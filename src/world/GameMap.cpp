@@ -96,6 +96,32 @@ void RenderBlock(int column, int row) {
     SetShadeTarget(nullptr, 0);
 }
 
+// Copies the ring image to the back buffer at the view's place, unrolled; both hold 32-bit
+// pixels of the same format.
+void CopyViewToBackBuffer() {
+    if (!g_mapViewImage || !g_backBuffer || !g_mapViewImage->GetSurface() || !g_backBuffer->GetSurface())
+        return;
+    SDL_Surface* from = g_mapViewImage->GetSurface();
+    SDL_Surface* to = g_backBuffer->GetSurface();
+    if (from->format->BytesPerPixel != 4 || to->format->BytesPerPixel != 4) return;
+    const int width = std::min(from->w, to->w - g_viewRect.left);
+    const int height = std::min(from->h, to->h - g_viewRect.top);
+    if (width <= 0 || height <= 0 || g_viewRect.left < 0 || g_viewRect.top < 0) return;
+    g_mapViewImage->Lock();
+    g_backBuffer->Lock();
+    const int split = std::min(width, from->w - g_ringOffset.x);
+    for (int y = 0; y < height; ++y) {
+        const auto* row =
+            static_cast<const uint8_t*>(from->pixels) + ((g_ringOffset.y + y) % from->h) * from->pitch;
+        auto* out =
+            static_cast<uint8_t*>(to->pixels) + (g_viewRect.top + y) * to->pitch + g_viewRect.left * 4;
+        std::memcpy(out, row + g_ringOffset.x * 4, static_cast<size_t>(split) * 4);
+        if (split < width) std::memcpy(out + split * 4, row, static_cast<size_t>(width - split) * 4);
+    }
+    g_backBuffer->Unlock();
+    g_mapViewImage->Unlock();
+}
+
 }  // namespace
 
 CGameMap::CGameMap() {
@@ -158,6 +184,7 @@ int CGameMap::Draw(int pass) {
         RenderMapBlocks();
         return 0;
     }
+    if (pass == 2) CopyViewToBackBuffer();
     if (pass == 3) {
         g_lastDrawnOrigin = g_viewOrigin;
         g_mapDirty = false;
