@@ -351,7 +351,7 @@ bool StartGame() {
         }
         g_video->ResetDisplay();
         if (g_interface) g_interface->Layout();
-        if (g_gameMap) g_gameMap->RebuildSurface();
+        if (g_gameMap) ResetMapView();
         DeleteLoadImage();
         g_loadImage = new CImage(kLoadingPicturePath, kLoadNormal, 0, false);
         DrawLoadingPicture();
@@ -390,10 +390,10 @@ void NetworkBootUpStep() {
 
 void PublishAmbientListeningPoint() {
     if (!g_gameMap) return;
-    const CImage* surface = g_gameMap->GetSurface();
+    const CImage* surface = g_mapViewImage;
     const int halfWidth = surface ? surface->GetWidth() / 2 : 0;
     const int halfHeight = surface ? surface->GetHeight() / 2 : 0;
-    SetAmbientListeningPoint(g_gameMap->GetScrollX() + halfWidth, g_gameMap->GetScrollY() + halfHeight);
+    SetAmbientListeningPoint(g_viewOrigin.x + halfWidth, g_viewOrigin.y + halfHeight);
 }
 
 int RunMainLoop() {

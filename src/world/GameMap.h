@@ -1,7 +1,7 @@
-// The least of the map view that drawing and the main loop need before the world map exists:
-// the view's scroll position and picture, its rectangle on the screen, its zoom, its display
-// options, the map to screen transform, and the two per-province bytes that map effects read.
-// The world map completes CGameMap.
+// The map view g_gameMap: the window onto the world map behind the interface. It keeps the zoom
+// and the scroll position, converts between screen and map points, keeps the selected province,
+// redraws the map picture block by block into a wrapping off-screen image and hands events to the
+// provinces. Drawing, units, arrows and the main loop read its globals.
 #pragma once
 
 #include "core/Geometry.h"
@@ -9,46 +9,65 @@
 #include "world/MapSize.h"
 
 #include <cstdint>
+#include <vector>
 
 class CImage;
 
-
-class CGameMap : public CVQObj {
+class CGameMap : public CDrawable {
 public:
-    // Every event of the game-wide chain while a game has started; the answer is not used.
+    CGameMap();
+    // Offers the event to the provinces, scrolls at the screen edges and refreshes the mode.
     int HandleEvent(CVQEvent* event) override;
-    // Makes the drawing surface again for the back buffer's size (every game start).
-    void RebuildSurface();
-    // Frees the view's tables (shutdown, before the view is deleted).
-    void ReleaseTables();
-
-    // The view's scroll position in map pixels.
-    int GetScrollX() const { return m_scrollX; }
-    int GetScrollY() const { return m_scrollY; }
-    void SetScroll(int x, int y) {
-        m_scrollX = x;
-        m_scrollY = y;
-    }
-    // The view's drawing surface (not owned here); null until the map view makes one.
-    CImage* GetSurface() const { return m_surface; }
-    void SetSurface(CImage* surface) { m_surface = surface; }
-
-private:
-    int m_scrollX = 0;
-    int m_scrollY = 0;
-    CImage* m_surface = nullptr;
+    // Wheel zoom, arrow-key scrolls and the colour reload key; always 0.
+    int HandleInput(CVQEvent* event);
+    int Draw(int pass = 0) override;
 };
 
 extern CGameMap* g_gameMap;
-// The map view's own off-screen picture that static world sprites draw into.
-extern CImage* g_mapPicture;
-// The map view's rectangle on the screen.
-extern CRect g_mapViewRect;
-// The zoom level as a right shift; 0 is full size.
-extern int g_mapZoomShift;
-// Bit 0: fading province pictures are shown.
-extern uint32_t g_mapDisplayOptions;
+// Zoom level 0..3: one screen pixel shows 2^zoom map pixels.
+extern int g_mapZoom;
+// The requested centre of the view, a map point.
+extern CPoint g_mapCentre;
+// The map point at the view's top-left pixel; a multiple of 32 << zoom.
+extern CPoint g_viewOrigin;
+// The view on the screen: {0, 0, w, h}, the back buffer's size rounded down to whole blocks.
+extern CRect g_viewRect;
+// Limits of the centre {left, top, right, bottom}; left -1 means none.
+extern CRect g_scrollLimits;
+// The view's picture, a ring of blocks: g_ringOffset says where the view's top-left block lies.
+extern CImage* g_mapViewImage;
+extern CPoint g_ringOffset;
+// One byte per block of the view; a set byte means the block is rendered again.
+extern std::vector<uint8_t> g_blockDirty;
+// The selected province (0: none).
+extern int g_selectedProvince;
+// Set by anything that changes the map's look; the next frame redraws every block.
+extern bool g_mapDirty;
+// A pending arrow-key scroll, each axis 0 or +-10,000.
+extern CPoint g_scrollRequest;
+extern CPoint g_lastDrawnOrigin;
 
-// The screen point of a map point; answers whether it lies inside the view. Without a map
-// view the scroll position counts as (0, 0).
+// Makes the view image and block flags for the back buffer's size.
+void SetupMapView();
+// Makes them again after a display change and redraws everything.
+void ResetMapView();
+// Frees the view image and block flags (shutdown).
+void FreeMapView();
+// Sets the centre within the limits and recomputes the origin.
+void ScrollMapTo(int x, int y);
+void ScreenToMap(CPoint& out, int sx, int sy);
+// The screen point of a map point; true when it lies on the back buffer.
 bool MapToScreen(const CPoint& map, CPoint& screen);
+void MapToScreenClamped(CPoint& out, int x, int y);
+// The point relative to the view's top-left; true when inside the view.
+bool MapToView(CPoint& out, int x, int y);
+bool ZoomIn();
+bool ZoomOut();
+bool SelectMapProvince(int id);
+void DeselectMapProvince();
+void SelectProvinceAtScreenPoint(int sx, int sy);
+bool IsProvinceOnScreen(int id);
+// Renders every dirty block of the view into the ring image.
+void RenderMapBlocks();
+// Moves the ring by one block per direction (sign only) and renders the exposed blocks.
+void ScrollViewImage(int dx, int dy);

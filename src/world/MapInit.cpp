@@ -4,16 +4,14 @@
 #include "engine/MainLoop.h"
 #include "world/Areas.h"
 #include "world/GameMap.h"
+#include "world/LightMap.h"
+#include "world/MapModes.h"
 #include "world/MapTables.h"
 #include "world/Province.h"
 
 #include <vector>
 
-// The map display fills these in; until then the map is drawn without them.
-void LoadLightMaps() {}
-void LoadColourScales() {}
-void BuildMapPalette() {}
-void SetMapMode(int, int) {}
+// The minimap comes with the map display's last part.
 void BuildMinimap() {}
 
 uint8_t InitMap() {
@@ -36,13 +34,14 @@ uint8_t InitMap() {
 
 void ShutdownMap() {
     FreeTileOverlay();
+    FreeLightMaps();
     // The groupings point into the array.
     ResetMapGroupings();
     g_landmassOfProvince.clear();
     g_landmassProvinces.clear();
     g_riverList.RemoveAll();
     FreeProvinceArray();
-    if (g_gameMap) g_gameMap->ReleaseTables();
+    FreeMapView();
 }
 
 bool ReadBoundingBoxes() {

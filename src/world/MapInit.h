@@ -25,9 +25,5 @@ bool LoadAdjacencyTable();
 // gives (0, 0)); x may lie past the map's width for a province across the seam.
 void GetProvinceCentre(CPoint& out, int id);
 
-// Steps of the map display, run by InitMap; they do nothing until the map display is built.
-void LoadLightMaps();
-void LoadColourScales();
-void BuildMapPalette();
-void SetMapMode(int country, int mode);
+// The minimap's picture; nothing yet.
 void BuildMinimap();

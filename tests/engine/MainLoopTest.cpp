@@ -481,8 +481,10 @@ TEST_F(MainLoopTest, LobbyCountsLagOnlyWhenAPingIsDue) {
 TEST_F(MainLoopTest, FramesTellTheAmbientSoundsTheMiddleOfTheMapView) {
     CImage surface(64, 48, 32);
     CGameMap view;
-    view.SetScroll(100, 200);
+    const CPoint savedOrigin = g_viewOrigin;
+    g_viewOrigin = CPoint(100, 200);
     g_gameMap = &view;
+    FreeMapView();
     const struct {
         const char* name;
         CImage* surface;
@@ -494,7 +496,7 @@ TEST_F(MainLoopTest, FramesTellTheAmbientSoundsTheMiddleOfTheMapView) {
         {"no surface yet", nullptr, false, {100, 200}},
     };
     for (const auto& c : kCases) {
-        view.SetSurface(c.surface);
+        g_mapViewImage = c.surface;
         SetAmbientListeningPoint(-1, -1);
         if (c.frontEndFrame)
             FrontEndFrame();
@@ -505,6 +507,8 @@ TEST_F(MainLoopTest, FramesTellTheAmbientSoundsTheMiddleOfTheMapView) {
         EXPECT_EQ(heard.x, c.heard.x) << c.name;
         EXPECT_EQ(heard.y, c.heard.y) << c.name;
     }
+    g_mapViewImage = nullptr;
+    g_viewOrigin = savedOrigin;
 }
 
 TEST_F(MainLoopTest, EveryFrameGivesTheInterfaceItsClickPermit) {

@@ -9,6 +9,7 @@
 #include "engine/draw/UnitSprite.h"
 #include "platform/MessageBox.h"
 #include "world/Areas.h"
+#include "world/LightMap.h"
 #include "world/MapTables.h"
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
@@ -46,6 +47,7 @@ protected:
             "map/adjacent.tbl",
             map_bytes::AdjacencyTable({0, 0, 1, 3, 4}, {{2, 5, 0}, {1, 1, 0}, {3, 5, 0}, {2, 5, 0}}));
         m_folder.Write("map/adj-defs.csv", "From;To;Type;Extra;Name\n1;2;river;0;Tweed\n-1;-1;;;\n");
+        m_folder.Write("map/colorscales.csv", "");
     }
 
     CWorkFolder m_folder;
@@ -134,9 +136,10 @@ TEST_F(MapInitTest, MissingTablesLeaveAnEmptyMap) {
     // Neither read nor written: the boxes keep what they held.
     EXPECT_EQ(BoxOf(5), SMapBox{});
     EXPECT_EQ(g_tileSprite, nullptr);
-    // Only the missing river table is reported, by the table reader itself.
-    ASSERT_EQ(m_boxes.GetShown().size(), 1u);
-    EXPECT_NE(m_boxes.GetShown()[0].text.find("excel file not found"), std::string::npos);
+    // Only the missing river table and colour scales are reported, by the table reader itself.
+    ASSERT_EQ(m_boxes.GetShown().size(), 2u);
+    for (const SMessageBox& box : m_boxes.GetShown())
+        EXPECT_NE(box.text.find("excel file not found"), std::string::npos);
 }
 
 // The tile overlay comes with its picture: the index names tiles of a picture 2 tiles wide and
@@ -199,6 +202,28 @@ TEST_F(MapInitTest, TheSampleWorldLoads) {
     EXPECT_GT(g_riverList.GetCount(), 0);
     EXPECT_LE(g_areaTable.firstLand, g_areaTable.firstMixed);
     EXPECT_LE(g_areaTable.firstMixed, g_areaTable.firstSea);
+}
+
+// The light maps of the sample world name, at full size, the same province under a point as the
+// scan-line table.
+TEST_F(MapInitTest, TheSampleLightMapsAgreeWithTheScanLines) {
+    const std::filesystem::path data = VQ_DATA_DIR;
+    std::filesystem::copy(data / "map", m_folder.GetRoot() / "map", std::filesystem::copy_options::recursive);
+    InvalidateDataPathCache();
+    ASSERT_EQ(InitMap(), 1);
+    CScanLineIds ids;
+    ASSERT_TRUE(ids.Load());
+    int checked = 0;
+    for (int y = 1; y < kMapHeight; y += 97) {
+        const SScanRun* runs = ids.GetRuns();
+        for (int r = ids.GetRowStart(y); r + 1 < ids.GetRowEnd(y); ++r) {
+            const int x = (runs[r].x + runs[r + 1].x) / 2;
+            ASSERT_EQ(ProvinceAtMapPoint(x, y), runs[r].id) << x << "," << y;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 1000);
+    ShutdownMap();
 }
 
 }  // namespace

@@ -226,7 +226,7 @@ bool CVQArrow2::IsHiddenConvoy() const {
 
 int CVQArrow2::Draw(int /*layer*/) {
     if (m_steps.empty() || m_progress <= 1 || IsHiddenConvoy()) return 0;
-    const int zoom = std::clamp(g_mapZoomShift, 0, 30);
+    const int zoom = std::clamp(g_mapZoom, 0, 30);
     DrawPass(CPoint(4 >> zoom, 6 >> zoom));
     DrawPass(CPoint(0, 0));
     return 0;

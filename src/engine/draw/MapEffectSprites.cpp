@@ -3,6 +3,7 @@
 #include "frontend/FrontEnd.h"
 
 #include "world/GameMap.h"
+#include "world/MapModes.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -46,7 +47,7 @@ CFadingProvinceSprite::CFadingProvinceSprite(int provinceId, int duration,
 int CFadingProvinceSprite::Draw(int layer) {
     if (!m_inner || !IsVisible(m_provinceId)) return 0;
     m_inner->SetShadeMode(0);
-    if (IsDrawEnabled(m_provinceId) && (g_mapDisplayOptions & 1)) m_inner->Draw(layer);
+    if (IsDrawEnabled(m_provinceId) && (g_mapModeFlags & kMapFlagSprites)) m_inner->Draw(layer);
     return 0;
 }
 

@@ -47,15 +47,15 @@ void CSpriteWorld::ResetToMap() {
 }
 
 void CSpriteWorld::TargetMap() {
-    m_clipRect = {g_mapViewRect.left, g_mapViewRect.top, g_mapViewRect.right, g_mapViewRect.bottom};
+    m_clipRect = {g_viewRect.left, g_viewRect.top, g_viewRect.right, g_viewRect.bottom};
     m_target = g_backBuffer;
     m_static = 0;
 }
 
 void CSpriteWorld::MakeStatic() {
-    m_target = g_mapPicture;
-    m_clipRect = {0, 0, g_mapPicture ? g_mapPicture->GetWidth() : 0,
-                  g_mapPicture ? g_mapPicture->GetHeight() : 0};
+    m_target = g_mapViewImage;
+    m_clipRect = {0, 0, g_mapViewImage ? g_mapViewImage->GetWidth() : 0,
+                  g_mapViewImage ? g_mapViewImage->GetHeight() : 0};
     m_static = 1;
 }
 
@@ -169,10 +169,10 @@ int CSpriteWorld::Draw(int layer) {
         return 0;
     }
     if (!g_backBuffer) return 0;
-    m_image->SetSizeShift(std::clamp(m_scaleAdjustment + m_sizeShift + g_mapZoomShift, 0, 4));
+    m_image->SetSizeShift(std::clamp(m_scaleAdjustment + m_sizeShift + g_mapZoom, 0, 4));
     m_image->SetShadeMode(m_shadeMode);
     m_target = g_backBuffer;
-    SImageRect clip = {g_mapViewRect.left, g_mapViewRect.top, g_mapViewRect.right, g_backBuffer->GetHeight()};
+    SImageRect clip = {g_viewRect.left, g_viewRect.top, g_viewRect.right, g_backBuffer->GetHeight()};
     CPoint screen;
     MapToScreen(CPoint(m_world.x - m_anchor.x, m_world.y - m_anchor.y), screen);
     m_image->BlitRect(screen.x, screen.y, m_sourceRect, &clip, g_backBuffer);
@@ -185,7 +185,7 @@ void CSpriteWorld::MoveAndDraw(int x, int y) {
 }
 
 void CSpriteWorld::GetScreenBox(int& left, int& top, int& width, int& height) const {
-    const int zoom = std::clamp(g_mapZoomShift, 0, 30);
+    const int zoom = std::clamp(g_mapZoom, 0, 30);
     CPoint screen;
     MapToScreen(CPoint(m_world.x - m_anchor.x, m_world.y - m_anchor.y), screen);
     left = screen.x;
@@ -202,7 +202,7 @@ bool CSpriteWorld::HitTestPixel(int x, int y) {
     if (x < left || x >= left + width - 2 || y < top || y >= top + height) return false;
     if (m_solid) return true;
     if (!m_image) return false;
-    const int zoom = std::clamp(g_mapZoomShift, 0, 30);
+    const int zoom = std::clamp(g_mapZoom, 0, 30);
     return !m_image->IsClearAt(m_currentFrame * m_frameWidth + ((x - left) << zoom), (y - top) << zoom);
 }
 

@@ -168,7 +168,7 @@ void CUnitSprite::SetGraphic(const CUnitSprite* definition) {
 
 void CUnitSprite::GetWideBox(int& left, int& top, int& width, int& height) const {
     const int shift = std::clamp(m_sprite->GetSizeShift(), 0, 30);
-    const int zoom = std::clamp(g_mapZoomShift, 0, 30);
+    const int zoom = std::clamp(g_mapZoom, 0, 30);
     const CImageNode* picture = m_sprite->GetImage();
     const int frameWidth = std::max(m_sprite->GetFrameWidth() >> shift, 1);
     const int pictureHeight = picture ? picture->GetHeight() >> shift : 0;

@@ -29,12 +29,14 @@ class ArrowTest : public CVideoTest {
 protected:
     void SetUp() override {
         StartVideo(200, 160);
-        m_savedView = g_mapViewRect;
-        g_mapViewRect = CRect(0, 0, 199, 159);
-        g_mapZoomShift = 0;
+        m_savedView = g_viewRect;
+        g_viewRect = CRect(0, 0, 199, 159);
+        g_mapCentre = CPoint(199 / 2, 159 / 2);  // the view's origin at the map's (0, 0)
+        g_mapZoom = 0;
     }
     void TearDown() override {
-        g_mapViewRect = m_savedView;
+        g_viewRect = m_savedView;
+        g_mapCentre = CPoint();
         for (CVQCountry*& country : g_countries) country = nullptr;
         g_player = nullptr;
         g_global = nullptr;

@@ -3,6 +3,7 @@
 #include "EngineTestSupport.h"
 #include "engine/draw/MapEffectSprites.h"
 #include "world/GameMap.h"
+#include "world/MapModes.h"
 #include "world/Province.h"
 #include "ProvinceFixture.h"
 
@@ -187,7 +188,7 @@ protected:
     }
     void TearDown() override {
         m_map.reset();
-        g_mapDisplayOptions = 0;
+        g_mapModeFlags = 0;
         delete g_frontEnd;
         g_frontEnd = nullptr;
         SpriteTest::TearDown();
@@ -246,8 +247,9 @@ TEST_F(MapEffectTest, APlayOnceSpriteEndsOnItsLastFrame) {
 }
 
 TEST_F(MapEffectTest, MapEffectsDrawOnlyOverShownProvinces) {
-    g_mapViewRect = {0, 0, 63, 47};
-    g_mapZoomShift = 0;
+    g_viewRect = {0, 0, 63, 47};
+    g_mapCentre = CPoint(63 / 2, 47 / 2);  // the view's origin at the map's (0, 0)
+    g_mapZoom = 0;
     struct Case {
         int province;
         uint8_t display, visible;
@@ -270,7 +272,8 @@ TEST_F(MapEffectTest, MapEffectsDrawOnlyOverShownProvinces) {
         once.Draw(0);
         EXPECT_EQ(Pixel(20, 10), c.expected) << c.province << " " << int(c.display) << int(c.visible);
     }
-    g_mapViewRect = {};
+    g_viewRect = {};
+    g_mapCentre = CPoint();
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ protected:
         BuildKeywordMap();
         CScriptReader::SetFailHandler(ThrowReport);
         m_guard = std::make_unique<CMessageBoxPolicyGuard>(&m_boxes);
-        m_savedView = g_mapViewRect;
-        g_mapViewRect = CRect(0, 0, 127, 95);
-        g_mapZoomShift = 0;
+        m_savedView = g_viewRect;
+        g_viewRect = CRect(0, 0, 127, 95);
+        g_mapCentre = CPoint(127 / 2, 95 / 2);  // the view's origin at the map's (0, 0)
+        g_mapZoom = 0;
         // A 32 x 8 strip of four frames (colours 10, 20, 30, 40), the first column of each
         // frame transparent, and a 16 x 4 picture.
         std::vector<uint8_t> strip(32 * 8);
@@ -42,8 +43,9 @@ protected:
     }
     void TearDown() override {
         FreeUnitSpriteDefinitions();
-        g_mapViewRect = m_savedView;
-        g_mapZoomShift = 0;
+        g_viewRect = m_savedView;
+        g_mapCentre = CPoint();
+        g_mapZoom = 0;
         CScriptReader::SetFailHandler(nullptr);
         m_guard.reset();
         CVideoTest::TearDown();
@@ -186,7 +188,7 @@ TEST_F(UnitSpriteTest, UnitSpritesTakeTheDefinitionOfTheirKey) {
     m_folder.Write("gfx/map/units/notes.txt", "not a definition");
     m_folder.Write("gfx/map/units/folder.spr/inner.spr", "sprite = { }");
     CImage mapPicture(64, 64, 32);
-    g_mapPicture = &mapPicture;
+    g_mapViewImage = &mapPicture;
 
     EXPECT_EQ(g_unitSpriteCount, 0);
     {
@@ -227,7 +229,7 @@ TEST_F(UnitSpriteTest, UnitSpritesTakeTheDefinitionOfTheirKey) {
     CUnitSprite second;
     EXPECT_EQ(g_unitSpriteDefinitionStore.size(), 4u);
     EXPECT_TRUE(m_boxes.GetShown().empty());
-    g_mapPicture = nullptr;
+    g_mapViewImage = nullptr;
 }
 
 TEST_F(UnitSpriteTest, NoDefinitionFilesIsACriticalError) {
@@ -254,10 +256,12 @@ TEST_F(UnitSpriteTest, HitTestsGoThroughTheMapView) {
         {0, 50, 35, false}, {1, 23, 18, true}, {1, 24, 19, true},  {1, 25, 18, false}, {1, 46, 36, false},
     };
     for (const Case& c : cases) {
-        g_mapZoomShift = c.zoom;
+        g_mapZoom = c.zoom;
+        g_mapCentre = CPoint((127 / 2) << c.zoom, (95 / 2) << c.zoom);
         EXPECT_EQ(sprite->HitTestPixel(c.x, c.y), c.hit) << c.zoom << ": " << c.x << "," << c.y;
     }
-    g_mapZoomShift = 0;
+    g_mapZoom = 0;
+    g_mapCentre = CPoint(127 / 2, 95 / 2);
     EXPECT_TRUE(sprite->IntersectsRect(0, 0, 46, 36));  // corners touch
     EXPECT_TRUE(sprite->IntersectsRect(54, 44, 90, 90));
     EXPECT_FALSE(sprite->IntersectsRect(55, 0, 90, 90));
