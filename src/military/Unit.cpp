@@ -153,6 +153,7 @@ CDivision* CVQUnit::AddDivision(int type, const char* name) {
 
 CDivision* CVQUnit::AddDivision(std::unique_ptr<CDivision> division) {
     if (!division) return nullptr;
+    division->m_unit = this;
     m_divisions.push_back(std::move(division));
     return m_divisions.back().get();
 }
@@ -163,6 +164,7 @@ std::unique_ptr<CDivision> CVQUnit::TakeDivision(const CDivision* division) {
     if (it == m_divisions.end()) return nullptr;
     std::unique_ptr<CDivision> taken = std::move(*it);
     m_divisions.erase(it);
+    taken->m_unit = nullptr;
     return taken;
 }
 

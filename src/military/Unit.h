@@ -66,7 +66,25 @@ enum EMissionType : int {
 class CDivision : public CVQObj, public CVQDynamicObject {
 public:
     CDivision(int type, const char* name) : CVQObj(name), m_type(type) {}
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+    // 331 losses (strength, organisation) and 332 stock losses; 3 for those, 0 otherwise.
+    int HandleEvent(CVQEvent* event) override;
+
+    // On the host: sends the pending losses to every peer (331, 332) and clears them. With the
+    // floor, organisation is not taken below min(organisation, 10).
+    void ReportLosses(bool keepOrganisationFloor);
+    // Adds the loss record of the strength lost to the loss statistics and, for a loss in
+    // battle, to the side's record of the unit's weightiest battle.
+    void RecordLosses(float strengthLost, int category, int enemy, bool destroyed);
+    // The country credited with this division's losses; 0 when none.
+    int GetEnemyCountry() const;
+    // Lost divisions that this division destroyed.
+    int CountVictims() const;
+    // The strength returned as manpower: land divisions in supply only.
+    float GetManpowerReturn(float strengthLost) const;
+    // The model record of the division's type and model; null when there is none.
+    const class CDivisionTemplate* GetModel() const;
+    // 1 air, 2 land, 4 naval by the type; 0 for no type.
+    int GetKind() const;
 
     // The attached brigade's type; 51 when none.
     int GetBrigadeType() const { return m_brigadeType; }
@@ -91,6 +109,14 @@ public:
     float m_supplies = 0.0f;
     float m_oil = 0.0f;
     bool m_outOfFuel = false;
+    int m_model = 0;
+    CVQUnit* m_unit = nullptr;  // the unit holding it
+    CVQID m_sunkBy;
+    std::vector<CVQID> m_references;  // credited with the division's losses; the first wins
+    float m_pendingStrengthLoss = 0.0f;
+    float m_pendingOrganisationLoss = 0.0f;
+    float m_pendingOilLoss = 0.0f;
+    float m_pendingSuppliesLoss = 0.0f;
     float m_navalSearch = 0.0f;  // an air division's naval-search value
     float m_sighting = 0.0f;     // a ship division's sighting value
     bool m_missile = false;
@@ -356,6 +382,7 @@ public:
     bool m_removedByAttrition = false;
     int m_patrol = 0;
     bool m_prioritized = false;
+    bool m_inSupply = true;  // the unit is supplied; the supply rules keep it
     int m_aiAgent = 0;
     int m_base = 0;
     CGameDate m_movetime;
