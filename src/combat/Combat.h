@@ -7,6 +7,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/List.h"
+#include "core/Random.h"
 #include "core/VQObj.h"
 
 class CVQUnit;
@@ -87,6 +88,7 @@ public:
     int m_round = 0;
     int m_minRoundForLeaving = 0;
     int m_combatEvent = -1;  // the round's combat event, 0-6; -1 none
+    CRandomGenerator m_random;  // the battle's own draws; the battle engine seeds it
     bool m_convoyBattle = false;
     bool m_started = false;
     bool m_winnerDecided = false;

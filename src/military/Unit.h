@@ -86,6 +86,15 @@ public:
     // 1 air, 2 land, 4 naval by the type; 0 for no type.
     int GetKind() const;
 
+    // One round's fire at the target: shots from the attack value and the multiplier a, each
+    // rolled against the target's defence times b; the damage goes to the target's pending
+    // losses. Draws only from the battle's generator. The base fires nothing.
+    virtual void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle);
+    // Whether a shot against the defence x gets through.
+    bool RollHit(const CDivision& target, float x, class CRandomGenerator& random) const;
+    // int(strength / 10) x 0.1, at least 0.1.
+    float GetStrengthFactor() const;
+
     // The attached brigade's type; 51 when none.
     int GetBrigadeType() const { return m_brigadeType; }
 
@@ -117,10 +126,38 @@ public:
     float m_pendingOrganisationLoss = 0.0f;
     float m_pendingOilLoss = 0.0f;
     float m_pendingSuppliesLoss = 0.0f;
+    float m_airAttack = 0.0f;
+    float m_airDefence = 0.0f;
+    float m_softAttack = 0.0f;
+    float m_hardAttack = 0.0f;
+    float m_softness = 100.0f;
+    float m_toughness = 0.0f;
+    float m_defensiveness = 0.0f;
+    float m_artilleryBombardment = 0.0f;
+    float m_surfaceDefence = 0.0f;
     float m_navalSearch = 0.0f;  // an air division's naval-search value
     float m_sighting = 0.0f;     // a ship division's sighting value
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
+};
+
+class CLandDivision : public CDivision {
+public:
+    using CDivision::CDivision;
+    void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) override;
+};
+
+// The shots of an attack value e times the multiplier: int(s), plus one in frac(s) x 100 draws.
+int CountShots(float s, class CRandomGenerator& random);
+
+// Combat-event factors: by event kind 0-6, the combat values of the strength and organisation
+// factors when the target attacks and when it defends.
+struct SCombatEventFactors {
+    int attacksStrength, attacksOrganisation, defendsStrength, defendsOrganisation;
+};
+inline constexpr SCombatEventFactors kCombatEventFactors[7] = {
+    {148, 149, 150, 151}, {140, 141, 142, 143}, {160, 161, 162, 163}, {136, 137, 138, 139},
+    {152, 153, 154, 155}, {144, 145, 146, 147}, {156, 157, 158, 159},
 };
 
 class CMission {

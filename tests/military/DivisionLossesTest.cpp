@@ -10,7 +10,7 @@
 #include "military/DivisionTemplate.h"
 
 #include <cmath>
-#include <cstdlib>
+#include "core/Random.h"
 #include <limits>
 
 namespace {
@@ -150,13 +150,13 @@ TEST_F(DivisionLossesTest, EveryPeerChoosesTheSameBattleWithoutDrawing) {
         division.RecordLosses(4.0f, 1, 0, false);
         return battles[0]->GetAttackers().m_losses[3] != 0.0f ? 0 : battles[1]->GetAttackers().m_losses[3] != 0.0f ? 1 : -1;
     };
-    std::srand(11);
+    VQSrand(11);
     const int first = chosen();
-    const int next = std::rand();
-    std::srand(11);
+    const int next = VQRand();
+    VQSrand(11);
     const int again = chosen();
-    EXPECT_EQ(std::rand(), next);  // RecordLosses drew nothing
-    std::srand(97);
+    EXPECT_EQ(VQRand(), next);  // RecordLosses drew nothing
+    VQSrand(97);
     EXPECT_EQ(chosen(), first);  // a peer whose generator stands elsewhere agrees
     EXPECT_EQ(again, first);
     EXPECT_NE(first, -1);
