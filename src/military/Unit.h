@@ -94,6 +94,8 @@ public:
     bool RollHit(const CDivision& target, float x, class CRandomGenerator& random) const;
     // int(strength / 10) x 0.1, at least 0.1.
     float GetStrengthFactor() const;
+    // A land division with artillery bombardment.
+    bool CanBombard() const { return GetKind() == kUnitLand && m_artilleryBombardment > 0.0f; }
 
     // The attached brigade's type; 51 when none.
     int GetBrigadeType() const { return m_brigadeType; }
@@ -327,6 +329,9 @@ public:
     int ClassifyArmy() const;
     bool IsMostlyMobile() const;
     int GetOffensiveDaysLeft() const;
+    // An HQ division under a commander of rank 0 or 1.
+    bool HasCommandingHQ() const { return HasHQDivision() && GetCommander().m_rank <= 1 && GetCommander().m_rank >= 0; }
+    bool CanBombardWithArtillery() const;
 
     // The combined record of the divisions, rebuilt at most once per game hour.
     const CCombatValues& GetCombatValues();

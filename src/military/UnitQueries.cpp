@@ -151,6 +151,11 @@ bool CVQUnit::IsMostlyMobile() const {
     return mobile > 0 && others * 4 <= mobile;
 }
 
+bool CVQUnit::CanBombardWithArtillery() const {
+    return IsArmy() &&
+           std::any_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->CanBombard(); });
+}
+
 int CVQUnit::GetOffensiveDaysLeft() const {
     const int32_t now = GetCurrentDate().GetTotalHours();
     int days = 0;

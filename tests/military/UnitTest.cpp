@@ -102,6 +102,21 @@ TEST_F(UnitQueryTest, ClassesOfArmies) {
     }
 }
 
+TEST_F(UnitQueryTest, HeadquartersCommandUnderSeniorLeadersAndArtilleryBombards) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst);
+    AddDivision(army, 10);
+    army.GetDefaultLeader().m_rank = 1;
+    EXPECT_TRUE(army.HasCommandingHQ());
+    army.GetDefaultLeader().m_rank = 2;
+    EXPECT_FALSE(army.HasCommandingHQ());
+    EXPECT_FALSE(army.CanBombardWithArtillery());
+    AddDivision(army, 0).m_artilleryBombardment = 2.0f;
+    EXPECT_TRUE(army.CanBombardWithArtillery());
+    CVQUnit& fleet = AddUnit(kUnitNaval, kFirst);
+    AddDivision(fleet, 21).m_artilleryBombardment = 2.0f;
+    EXPECT_FALSE(fleet.CanBombardWithArtillery());
+}
+
 TEST_F(UnitQueryTest, OutOfStockNeedsAnOwnerThatIsNotTheRebels) {
     CVQUnit& army = AddUnit(kUnitLand, kFirst);
     AddDivision(army, 0).m_outOfStock = true;
