@@ -104,8 +104,18 @@ void CVQCombat::RemoveUnit(CVQUnit* unit) {
 }
 
 void CVQCombat::ForgetUnit(CVQUnit* unit) {
-    m_attackers.GetUnits().Remove(unit);
-    m_defenders.GetUnits().Remove(unit);
+    // A side under a walk keeps its node marked; emptied, so the walk never reaches the unit.
+    for (CVQCombatant* side : {&m_attackers, &m_defenders}) {
+        CList<CVQUnit*>& units = side->GetUnits();
+        for (auto* node = units.GetHeadNode(); node;) {
+            auto* next = node->next;
+            if (node->value == unit) {
+                node->value = nullptr;
+                units.RemoveAt(node);
+            }
+            node = next;
+        }
+    }
 }
 
 void CVQCombat::JoinAsAttacker(CVQUnit* unit) {

@@ -7,6 +7,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/List.h"
+#include "core/Random.h"
 #include "core/VQObj.h"
 
 class CVQUnit;
@@ -44,6 +45,8 @@ public:
 
     class CVQCombat* m_battle = nullptr;
     bool m_attacking = false;
+    float m_losses[32] = {};  // the side's loss record
+    float m_fireFactor = 1.0f;
     int m_retreatRequests = 0;
 
 private:
@@ -65,6 +68,8 @@ public:
     const CVQCombatant& GetAttackers() const { return m_attackers; }
     const CVQCombatant& GetDefenders() const { return m_defenders; }
     bool IsBombardment() const { return IsBombardmentKind(m_type); }
+    // Air attacks on the ground: the bombardment kinds 4-6 and 9-11.
+    bool IsAirAttack() const { return IsBombardmentGroup(m_type); }
     // The round from which a unit may leave the battle.
     bool MayLeave() const { return m_round >= m_minRoundForLeaving; }
 
@@ -82,6 +87,9 @@ public:
 
     int m_round = 0;
     int m_minRoundForLeaving = 0;
+    int m_combatEvent = -1;  // the round's combat event, 0-6; -1 none
+    CRandomGenerator m_random;  // the battle's own draws; the battle engine seeds it
+    bool m_convoyBattle = false;
     bool m_started = false;
     bool m_winnerDecided = false;
     // When set, a removal (38) leaves the unit in place: a battle engine that takes the unit out

@@ -5,6 +5,7 @@
 #include "core/Utilities.h"
 #include "persistence/ScriptReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -496,12 +497,41 @@ int32_t BrigadeTypeToToken(int type) {
     return LookupKeywordId(kBrigadeKeywords[type >= 1 && type <= 50 ? type : 0]);
 }
 
+namespace {
+// The stems of the division types' text keys, by type.
+constexpr const char* kDivisionStems[kDivisionTypeCount] = {
+    "INFANTRY", "CAVALRY", "MOTORIZED", "MECHANIZED", "LIGHT_ARMOR", "ARMOR", "PARATROOPER", "MARINE",
+    "BERGSJAEGER", "GARRISON", "HQ", "MILITIA", "MULTI_ROLE", "INTERCEPTOR", "STRATEGIC_BOMBER",
+    "TACTICAL_BOMBER", "NAVAL_BOMBER", "CAS", "TRANSPORT_PLANE", "FLYING_BOMB", "FLYING_ROCKET", "BATTLESHIP",
+    "LIGHT_CRUISER", "HEAVY_CRUISER", "BATTLECRUISER", "DESTROYER", "CARRIER", "ESCORT_CARRIER", "SUBMARINE",
+    "NUCLEAR_SUBMARINE", "TRANSPORT",
+};
+}  // namespace
+
 std::string DivisionTypeTextKey(const char* prefix, int type) {
     if (type < 0 || type >= kDivisionTypeCount) return {};
-    std::string key = std::string(prefix) + kDivisionKeywords[type];
-    for (char& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return key;
+    return std::string(prefix) + kDivisionStems[type];
 }
+
+namespace {
+// Days of stock per unit of consumption: supplies, then fuel, by template kind.
+float StockDays(int kind, bool fuel) {
+    if (kind == 4) return fuel ? 30.0f : 90.0f;
+    if (kind == 1) return 14.0f;
+    return fuel ? 7.0f : 14.0f;
+}
+
+void MoveStock(float& consumption, float& stock, float x, float days) {
+    x = std::max(0.0f, x);
+    stock += (x - consumption) * days;
+    if (stock < 0.0f) stock = x * days;
+    consumption = x;
+}
+}  // namespace
+
+void CDivisionTemplate::SetSupplyConsumption(float x) { MoveStock(values[5], maxSupplyStock, x, StockDays(kind, false)); }
+
+void CDivisionTemplate::SetFuelConsumption(float x) { MoveStock(values[6], maxOilStock, x, StockDays(kind, true)); }
 
 std::string BrigadeTypeTextKey(const char* prefix, int type) {
     if (type < 1 || type >= kBrigadeTypeCount) return {};

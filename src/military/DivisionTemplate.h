@@ -21,6 +21,12 @@ public:
     // unknown key is the reader's fatal error.
     virtual int Read(CScriptReader& reader) = 0;
 
+    // The consumption, clamped to 0; the stock moves by the change times the kind's days (supplies
+    // 14, naval 90; fuel land 7, air 14, naval 30); a stock that would fall below 0 becomes x times
+    // the days.
+    void SetSupplyConsumption(float x);
+    void SetFuelConsumption(float x);
+
     int type = kNoDivisionType;
     int spare = 0;
     int kind;  // 1 air, 2 land, 4 naval

@@ -6,6 +6,7 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "combat/CombatList.h"
 #include "persistence/Game.h"
 #include "world/Province.h"
 
@@ -27,16 +28,105 @@ bool CMission::IsExpired() const {
     return m_end.GetTotalHours() != 0 && GetCurrentDate().GetTotalHours() > m_end.GetTotalHours();
 }
 
-CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner) {}
+int CVQUnit::s_liveUnits = 0;
+
+CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
+    m_defaultLeader.AssignNewId();
+    m_defaultLeader.m_unit = this;
+    ++s_liveUnits;
+}
+
+namespace {
+
+// Takes the unit out of a list that may be under a walk: a locked list keeps the node, marked
+// and emptied, so the walker never reaches the freed unit.
+void DropUnitFrom(CList<CVQUnit*>& list, const CVQUnit* unit) {
+    for (auto* node = list.GetHeadNode(); node;) {
+        auto* next = node->next;
+        if (node->value == unit) {
+            node->value = nullptr;
+            list.RemoveAt(node);
+        }
+        node = next;
+    }
+}
+
+void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
+    for (auto* node = battles.GetHeadNode(); node; node = node->next)
+        if (node->value) node->value->ForgetUnit(unit);
+}
+
+}  // namespace
 
 CVQUnit::~CVQUnit() {
-    SetLocation(0);
-    for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
-        if (node->value) node->value->ForgetUnit(this);
-    for (auto* node = m_bombardments.GetHeadNode(); node; node = node->next)
-        if (node->value) node->value->ForgetUnit(this);
+    if (CVQCountry* owner = GetCountry(m_owner)) DropUnitFrom(owner->GetUnitList(), this);
+    --s_liveUnits;
+    m_defaultLeader.m_unit = nullptr;
+    m_leader = nullptr;
+    // Every province's list and every battle anywhere, not only where the unit stands: a list or
+    // battle that missed an event must not keep the freed unit.
+    for (int id = 0; id < GetProvinceCount(); ++id) {
+        CProvince* province = ::GetProvince(id);
+        if (!province) continue;
+        DropUnitFrom(province->GetUnitList(), this);
+        if (CVQCombatList* battles = province->GetCombatList())
+            for (auto* node = battles->GetHeadNode(); node; node = node->next)
+                if (node->value) node->value->ForgetUnit(this);
+    }
+    ForgetInBattles(m_battles, this);
+    ForgetInBattles(m_bombardments, this);
+    m_location = 0;
     if (m_carrier) std::erase(m_carrier->m_carried, this);
     for (CVQUnit* carried : m_carried) carried->m_carrier = nullptr;
+    m_divisions.clear();
+    m_path.clear();
+    m_bombardments.RemoveAll();
+    m_battles.RemoveAll();
+}
+
+void CVQUnit::SetOwner(int country) {
+    if (!GetCountry(m_controller)) m_controller = kNoController;
+    CVQCountry* owner = GetCountry(country);
+    m_owner = owner ? country : -1;
+    if (owner) {
+        m_defaultLeader.m_countryId = country;
+        m_defaultLeader.m_country = owner;
+        m_defaultLeader.m_rank = 25;
+        m_defaultLeader.m_kind = IsFleet() ? 1 : IsAir() ? 2 : 0;
+        m_defaultLeader.m_name = PickRandomLeaderName(country, GetID().id);
+        if (m_leader) {
+            m_leader->m_countryId = country;
+            m_leader->m_country = owner;
+        }
+    }
+    RefreshCounter();
+    for (auto& division : m_divisions) division->m_country = owner ? country : 0;
+}
+
+void CVQUnit::SetLeader(const CVQID& leaderId) {
+    CVQLeader* leader = nullptr;
+    for (const auto& known : g_leaders)
+        if (known && known->GetID() == leaderId) leader = known.get();
+    if (!leader) return;
+    if (CVQCountry* owner = GetCountry(m_owner)) {
+        leader->m_countryId = m_owner;
+        leader->m_country = owner;
+        owner->leadertable.Remove(leader);
+    }
+    leader->m_unit = this;
+    leader->m_dormant = false;
+    leader->m_changed = true;
+    m_leader = leader;
+}
+
+void CVQUnit::ClearLeader() {
+    m_leaderArrival = GetCurrentDate();
+    m_leader = nullptr;
+}
+
+const CVQLeader& CVQUnit::GetCommander() const {
+    if (m_leader && GetCurrentDate().GetTotalHours() >= m_leaderArrival.GetTotalHours()) return *m_leader;
+    return m_defaultLeader;
 }
 
 CVQUnit* CVQUnit::Find(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }
@@ -58,6 +148,12 @@ CDivision* CVQUnit::AddDivision(int type, const char* name) {
     auto division = std::make_unique<CDivision>(type, name);
     division->AssignNewID();
     division->m_location = m_location;
+    return AddDivision(std::move(division));
+}
+
+CDivision* CVQUnit::AddDivision(std::unique_ptr<CDivision> division) {
+    if (!division) return nullptr;
+    division->m_unit = this;
     m_divisions.push_back(std::move(division));
     return m_divisions.back().get();
 }
@@ -68,6 +164,7 @@ std::unique_ptr<CDivision> CVQUnit::TakeDivision(const CDivision* division) {
     if (it == m_divisions.end()) return nullptr;
     std::unique_ptr<CDivision> taken = std::move(*it);
     m_divisions.erase(it);
+    taken->m_unit = nullptr;
     return taken;
 }
 
@@ -76,36 +173,17 @@ bool CVQUnit::AllDivisionsAreMissiles() const {
     return std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_missile; });
 }
 
-bool CVQUnit::HasGarrisonDivision() const {
-    return std::any_of(m_divisions.begin(), m_divisions.end(),
-                       [](const auto& d) { return d->m_type == kDivisionGarrison; });
-}
-
-bool CVQUnit::HasDivisionOutOfStock() const {
-    return std::any_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_outOfStock; });
-}
-
-bool CVQUnit::IsAttackerInCombat() const {
-    for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && node->value->GetAttackers().Holds(this)) return true;
-    return false;
-}
+bool CVQUnit::IsAttackerInCombat() const { return GetFirstAttackingCombat() != nullptr; }
 
 bool CVQUnit::IsAttackerInBombardment() const {
     for (auto* node = m_bombardments.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && node->value->GetAttackers().Holds(this)) return true;
+        if (!node->removed && node->value && node->value->GetAttackers().HoldsCountry(m_owner)) return true;
     return false;
 }
 
 bool CVQUnit::HasBattleIn(int province) const {
     for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value && node->value->GetProvince() == province) return true;
-    return false;
-}
-
-bool CVQUnit::HasDivisionOutOfFuel() const {
-    for (const auto& division : m_divisions)
-        if (division->m_outOfFuel) return true;
     return false;
 }
 

@@ -9,6 +9,8 @@
 #include "core/List.h"
 #include "core/VQObj.h"
 
+#include "military/CombatValues.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -20,6 +22,13 @@ class CVQCombat;
 class CVQCountry;
 class CVQEvent;
 class CVQLeader;
+class CVQUnit;
+class CVQUnitList;
+class CVQAirUnit;
+class CVQLandUnit;
+class CVQNavalUnit;
+
+CProvince* GetProvince(int id);
 
 // Unit kinds.
 constexpr int kUnitAir = 1;
@@ -57,19 +66,100 @@ enum EMissionType : int {
 class CDivision : public CVQObj, public CVQDynamicObject {
 public:
     CDivision(int type, const char* name) : CVQObj(name), m_type(type) {}
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+    // 331 losses (strength, organisation) and 332 stock losses; 3 for those, 0 otherwise.
+    int HandleEvent(CVQEvent* event) override;
+
+    // On the host: sends the pending losses to every peer (331, 332) and clears them. With the
+    // floor, organisation is not taken below min(organisation, 10).
+    void ReportLosses(bool keepOrganisationFloor);
+    // Adds the loss record of the strength lost to the loss statistics and, for a loss in
+    // battle, to the side's record of the unit's weightiest battle.
+    void RecordLosses(float strengthLost, int category, int enemy, bool destroyed);
+    // The country credited with this division's losses; 0 when none.
+    int GetEnemyCountry() const;
+    // Lost divisions that this division destroyed.
+    int CountVictims() const;
+    // The strength returned as manpower: land divisions in supply only.
+    float GetManpowerReturn(float strengthLost) const;
+    // The model record of the division's type and model; null when there is none.
+    const class CDivisionTemplate* GetModel() const;
+    // 1 air, 2 land, 4 naval by the type; 0 for no type.
+    int GetKind() const;
+
+    // One round's fire at the target: shots from the attack value and the multiplier a, each
+    // rolled against the target's defence times b; the damage goes to the target's pending
+    // losses. Draws only from the battle's generator. The base fires nothing.
+    virtual void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle);
+    // Whether a shot against the defence x gets through.
+    bool RollHit(const CDivision& target, float x, class CRandomGenerator& random) const;
+    // int(strength / 10) x 0.1, at least 0.1.
+    float GetStrengthFactor() const;
+    // A land division with artillery bombardment.
+    bool CanBombard() const { return GetKind() == kUnitLand && m_artilleryBombardment > 0.0f; }
 
     // The attached brigade's type; 51 when none.
     int GetBrigadeType() const { return m_brigadeType; }
 
+    // The combat-value record of the division's kind; the base has no values.
+    virtual CCombatValues GetCombatValues() const { return CCombatValues(); }
+    bool IsMissile() const { return m_missile; }
+
     int m_type = 0;
     int m_brigadeType = 51;
     int m_location = 0;         // cleared when the division leaves its unit
+    int m_country = 0;
+    bool m_locked = false;
+    CGameDate m_offensiveUntil;  // end of an offensive supply bonus
+    float m_strength = 100.0f;
+    float m_maxStrength = 100.0f;
+    float m_organisation = 0.0f;
+    float m_maxOrganisation = 0.0f;  // the organisation the division regains to
+    float m_maxSpeed = 0.0f;
+    float m_maxSupplyStock = -1.0f;
+    float m_maxOilStock = -1.0f;
+    float m_supplies = 0.0f;
+    float m_oil = 0.0f;
+    int m_model = 0;
+    CVQUnit* m_unit = nullptr;  // the unit holding it
+    CVQID m_sunkBy;
+    std::vector<CVQID> m_references;  // credited with the division's losses; the first wins
+    float m_pendingStrengthLoss = 0.0f;
+    float m_pendingOrganisationLoss = 0.0f;
+    float m_pendingOilLoss = 0.0f;
+    float m_pendingSuppliesLoss = 0.0f;
+    float m_airAttack = 0.0f;
+    float m_airDefence = 0.0f;
+    float m_softAttack = 0.0f;
+    float m_hardAttack = 0.0f;
+    float m_softness = 100.0f;
+    float m_toughness = 0.0f;
+    float m_defensiveness = 0.0f;
+    float m_artilleryBombardment = 0.0f;
+    float m_surfaceDefence = 0.0f;
     float m_navalSearch = 0.0f;  // an air division's naval-search value
     float m_sighting = 0.0f;     // a ship division's sighting value
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+};
+
+class CLandDivision : public CDivision {
+public:
+    using CDivision::CDivision;
+    void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) override;
+};
+
+// The shots of an attack value e times the multiplier: int(s), plus one in frac(s) x 100 draws.
+int CountShots(float s, class CRandomGenerator& random);
+
+// Combat-event factors: by event kind 0-6, the combat values of the strength and organisation
+// factors when the target attacks and when it defends.
+struct SCombatEventFactors {
+    int attacksStrength, attacksOrganisation, defendsStrength, defendsOrganisation;
+};
+inline constexpr SCombatEventFactors kCombatEventFactors[7] = {
+    {148, 149, 150, 151}, {140, 141, 142, 143}, {160, 161, 162, 163}, {136, 137, 138, 139},
+    {152, 153, 154, 155}, {144, 145, 146, 147}, {156, 157, 158, 159},
 };
 
 class CMission {
@@ -93,6 +183,49 @@ public:
     int m_steps = 0;
 };
 
+// The strength and organisation bar on a unit's counter: the value shown and the slot of the
+// five bar colours (0 green .. 4 red) it is drawn in.
+class CVQUnitStatusBar {
+public:
+    void SetValue(int percentage, int colourSlot);
+    int GetValue() const { return m_value; }
+    int GetColourSlot() const { return m_colourSlot; }
+    // The palette index of the slot, from the colours found at start-up.
+    int GetFillIndex() const;
+
+private:
+    int m_value = 0;
+    int m_colourSlot = 4;
+};
+
+class CVQLeader : public CIdentity {
+public:
+    int m_kind = 0;  // 0 land, 1 naval, 2 air
+    int m_rank = 0;
+    int m_countryId = 0;
+    CVQCountry* m_country = nullptr;
+    CVQUnit* m_unit = nullptr;  // the unit it commands
+    int m_province = 0;  // 0 when none
+    bool m_dead = false;
+    bool m_changed = false;
+    bool m_dormant = false;
+    std::string m_name;
+    // The table's fields of a leader.
+    std::array<int, 4> m_rankYears{};  // the four promotion years
+    int m_maxSkill = 0;
+    int m_traits = 0;
+    int m_skill = 0;  // 0 .. 10
+    int m_experience = 0;
+    int m_loyalty = 0;
+    int m_category = 0;  // 0 general, 1 admiral, 2 commander
+    std::string m_picture;
+    int m_startYear = 0;
+    int m_endYear = 0;
+
+    // The experience a leader of the skill has at least.
+    static int ExperienceThreshold(int skill);
+};
+
 class CVQUnit : public CVQObj, public CVQDynamicObject {
 public:
     CVQUnit(int kind, int owner);
@@ -101,6 +234,44 @@ public:
     // The unit's own handling of what the servers publish: 52 step, 53 dates, 54 cancel,
     // 57 path, 64 rename; a unit with the deleted mark ignores every event.
     int HandleEvent(CVQEvent* event) override;
+
+    // ---- The kinds' operations; the base answers hold where a kind keeps them.
+    virtual CVQLandUnit* AsLand() { return nullptr; }
+    virtual CVQNavalUnit* AsNaval() { return nullptr; }
+    virtual CVQAirUnit* AsAir() { return nullptr; }
+    virtual bool CanAddDivision(int /*addedType*/, const CDivision* /*removed*/) const { return false; }
+    virtual float GetCombinedArmsFactor(const CDivision* /*added*/, const CDivision* /*removed*/) const { return 0.0f; }
+    virtual int GetArmourMixTypeToAdd() const { return 31; }
+    virtual CDivision* GetArmourMixDivisionToRemove() const { return nullptr; }
+    // Stores the owner (-1: none), gives both leaders to it and every division its country.
+    virtual void SetOwner(int country);
+    virtual void CanMoveToInBattle() {}
+    virtual void FindRetreatProvince() {}
+    virtual float GetStackFactor() const { return 0.0f; }
+    virtual float GetStackFactorIn(int /*province*/) const { return 0.0f; }
+    virtual float GetTotalStackFactor() const { return 0.0f; }
+    virtual void Select() { m_selected = true; }
+    virtual void ShowPathArrow() {}
+    virtual void Deselect() { m_selected = false; }
+    virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return false; }
+    virtual bool CanAttackUnit(const CVQUnit* /*unit*/) const { return true; }
+    virtual bool IsSubmarineFleet() const { return false; }
+    virtual void CancelAllMovement() { m_path.clear(); }
+    virtual bool HasNuke() const { return false; }
+    // The average strength, capped at 100, in the colour of the average organisation ratio.
+    virtual void UpdateStatusBar();
+    virtual CVQUnitList* GetContainingList() const;
+    virtual void RefreshCounter() {}
+    virtual void UpdateCounterSprite() {}
+    virtual void SetBase(int province) { m_base = province; }
+    virtual bool IsAttackDelayOver() const { return true; }
+    virtual void UpdateMoveSprite() {}
+    virtual float GetUnitWeight() const { return 1.0f; }
+    virtual int GetDivisionCount() const { return static_cast<int>(m_divisions.size()); }
+    virtual void UpdateMorale() {}
+    virtual int GetDominantDivisionType() const { return 31; }
+    virtual void Trace() const {}
+    virtual void CheckStack(int /*count*/) {}
 
     bool IsArmy() const { return m_kind == kUnitLand; }
     bool IsFleet() const { return m_kind == kUnitNaval; }
@@ -117,23 +288,87 @@ public:
     int GetDestination() const { return m_path.empty() ? m_location : m_path.back(); }
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }
     CVQEvent* GetPendingMoveEvent() const { return m_pendingMove; }
+    void SetMoveTime(const CGameDate& date) { m_movetime = date; }
+    void SetStepStartDate(const CGameDate& date) { m_stepStart = date; }
 
-    int GetDivisionCount() const { return static_cast<int>(m_divisions.size()); }
     CDivision* AddDivision(int type, const char* name);
+    // Appends a division made elsewhere (a reader's, a transfer's); the unit owns it.
+    CDivision* AddDivision(std::unique_ptr<CDivision> division);
     // Takes the division out of the unit; the caller owns it.
     std::unique_ptr<CDivision> TakeDivision(const CDivision* division);
+    std::unique_ptr<CDivision> RemoveDivision(const CDivision* division) { return TakeDivision(division); }
     bool AllDivisionsAreMissiles() const;
+
+    // ---- Queries over the divisions (averages are 0 for none).
+    float GetAverageOrganisation() const;
+    float GetAverageOrganisationRatio() const;
+    float GetOrganisationLossPercent() const { return (1.0f - GetAverageOrganisationRatio()) * 100.0f; }
+    float GetStrengthLossPercent() const;
+    float GetAverageMaxSpeed() const;
+    float GetTotalStrength() const;
+    float GetTotalMaxSupplyStock() const;
+    float GetTotalMaxOilStock() const;
+    float GetTotalSupplies() const;
+    float GetTotalOil() const;
+    // Stock over capacity, 0..1; 1 without capacity.
+    float GetSupplyStockRatio() const;
+    float GetOilStockRatio() const;
+    bool IsAllParatroopers() const;
     bool HasGarrisonDivision() const;
-    bool HasDivisionOutOfStock() const;
+    bool HasHQDivision() const { return CountDivisionsOfType(10) > 0; }
+    bool HasParatrooperDivision() const { return IsArmy() && CountDivisionsOfType(6) > 0; }
+    int CountDivisionsOfType(int type) const;
+    bool HasMissileDivision() const;
+    bool HasOnlyMissileDivisions() const;
     bool HasDivisionOutOfFuel() const;
+    bool HasDivisionOutOfStock() const;
+    bool HasLockedDivision() const;
+    CDivision* GetLastDivision() const { return m_divisions.back().get(); }
+    CDivision* GetMostDisorganisedDivision() const;
+    // 1 not an army or empty; an army: 2 with a garrison, 1 all mechanized or armour, else 0.
+    int ClassifyArmy() const;
+    bool IsMostlyMobile() const;
+    int GetOffensiveDaysLeft() const;
+    // An HQ division under a commander of rank 0 or 1.
+    bool HasCommandingHQ() const { return HasHQDivision() && GetCommander().m_rank <= 1 && GetCommander().m_rank >= 0; }
+    bool CanBombardWithArtillery() const;
+
+    // The combined record of the divisions, rebuilt at most once per game hour.
+    const CCombatValues& GetCombatValues();
+    CGameDate GetNextAttackDate() const;
+    CGameDate GetReadyDate() const;
+
+    // The country of the control index when it exists, else the owner.
+    CVQCountry* GetControllingCountry() const;
+    int GetControllingCountryId() const;
+    bool IsEnemyOf(const CVQUnit* other) const;
+    CProvince* GetProvince() const;
+    // The province of that id (the map's look-up, which the query above hides).
+    static CProvince* GetProvince(int id) { return ::GetProvince(id); }
     // Movement speed in the province; the terrain and weather effects come with the unit rules.
     float GetSpeedInProvince(int) const { return m_speed; }
-    float GetSupplyStockRatio() const { return m_supplyRatio; }
 
     bool IsInCombat() const { return !m_battles.IsEmpty(); }
+    bool IsInBombardment() const { return !m_bombardments.IsEmpty(); }
     bool IsAttackerInCombat() const;
     bool IsAttackerInBombardment() const;
+    CVQCombat* GetFirstAttackingCombat() const;
     bool HasBattleIn(int province) const;
+    bool IsFightingInProvince(int province) const { return HasBattleIn(province); }
+
+    bool IsVisibleTo(int country) const;
+    void MarkDetectedBy(int country);
+
+    // ---- Changes.
+    // Makes the leader of that identity the unit's; nothing when none exists.
+    void SetLeader(const CVQID& leaderId);
+    void ClearLeader();
+    // The commander: the assigned leader once it has arrived, else the default one.
+    const CVQLeader& GetCommander() const;
+    CVQLeader& GetDefaultLeader() { return m_defaultLeader; }
+    void UpdateHomeProvince();
+    void FinishDevelopment() { m_development = false; }
+    CVQUnitStatusBar& GetStatusBar() { return m_statusBar; }
 
     // True when the unit may order a move to the province.
     bool CanMoveTo(int province) const;
@@ -157,62 +392,91 @@ public:
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.
     static CVQUnit* Find(const CVQID& id);
+    // Units alive now.
+    static int GetLiveCount() { return s_liveUnits; }
+
+    static constexpr int kNoController = 164;
+    static constexpr int kCountries = 444;
 
     int m_kind;
     int m_owner;
-    int m_controller = kNoController;  // the controlling country when another holds control
     std::vector<std::unique_ptr<CDivision>> m_divisions;
-    std::vector<int> m_path;
-    CGameDate m_stepStart;
-    CGameDate m_movetime;
+    bool m_standGround = false;
+    bool m_scorchGround = false;
+    std::array<CGameDate, kCountries> m_detected{};  // per country, the date it last saw the unit
+    CCombatValues m_combatValues;  // the cache of GetCombatValues
+    bool m_combatValuesMade = false;
+    CList<CVQCombat*> m_battles;
+    CGameDate m_lastBattle;  // stamped every event while in a battle
+    CGameDate m_lastStrike;  // last attack: the attack delay counts from it
+    CGameDate m_leaderArrival;
+    int m_retreatTarget = 0;  // the path province of the step a battle interrupted
+    int m_retreatDelay = 0;   // hours of that step travelled; 99999 reschedules a retreat at once
+    int m_home = 0;
+    int m_controller = kNoController;  // the controlling country; 164 when the owner commands
+    CVQLeader* m_leader = nullptr;
+    CVQUnitStatusBar m_statusBar;
+    CList<CVQCombat*> m_bombardments;
     bool m_retreating = false;
     bool m_exiled = false;
     bool m_deleted = false;
-    int m_retreatTarget = 0;
-    int m_retreatDelay = 0;
-    int m_retreatProvince = 0;
-    CList<CVQCombat*> m_battles;
-    CList<CVQCombat*> m_bombardments;
-    CGameDate m_lastBattle;
-    CGameDate m_lastStrike;
+    bool m_selected = false;
+    float m_morale = 0.5f;
+    bool m_emptied = false;
+    bool m_removedByAttrition = false;
+    int m_patrol = 0;
+    bool m_prioritized = false;
+    bool m_inSupply = true;  // the unit is supplied; the supply rules keep it
     int m_aiAgent = 0;
+    int m_base = 0;
+    CGameDate m_movetime;
+    CGameDate m_stepStart;
+    std::vector<int> m_path;
+    int m_prevprov = 0;
+    bool m_paratrooper = false;
+    bool m_canUpgrade = true;
+    bool m_canReinforce = true;
+    CGameDate m_date;
+    bool m_development = true;
+    int m_pendingOwner = 0;
+    std::unique_ptr<CMission> m_mission;
+
+    int m_retreatProvince = 0;
     CVQUnit* m_carrier = nullptr;  // an army's transport fleet, an air unit's carrier
     std::vector<CVQUnit*> m_carried;
-    std::unique_ptr<CMission> m_mission;
-    int m_base = 0;
     bool m_idle = false;
-    float m_supplyRatio = 1.0f;
     float m_speed = 0.0f;
-    CVQLeader* m_leader = nullptr;
     int m_convoyRaids = 0;
     int m_counterRefreshes = 0;
     int m_retreatNowCount = 0;  // 51 received
-    int m_patrol = 0;
-
-    static constexpr int kNoController = -1;
 
 protected:
-    void EnterProvince(int province, const CVQID& carrier);
+    virtual void EnterProvince(int province, const CVQID& carrier);
 
 private:
     int m_location = 0;
     CVQEvent* m_pendingMove = nullptr;  // owned by the scheduler
+    CVQLeader m_defaultLeader;
+    static int s_liveUnits;
 };
 
 class CVQAirUnit : public CVQUnit {
 public:
     explicit CVQAirUnit(int owner) : CVQUnit(kUnitAir, owner) {}
+    CVQAirUnit* AsAir() override { return this; }
     CVQUnit* GetCarrier() const { return m_carrier; }
 };
 
 class CVQLandUnit : public CVQUnit {
 public:
     explicit CVQLandUnit(int owner) : CVQUnit(kUnitLand, owner) {}
+    CVQLandUnit* AsLand() override { return this; }
 };
 
 class CVQNavalUnit : public CVQUnit {
 public:
     explicit CVQNavalUnit(int owner) : CVQUnit(kUnitNaval, owner) {}
+    CVQNavalUnit* AsNaval() override { return this; }
     // Transport divisions minus the divisions of the units it carries.
     int GetFreeTransportRoom() const;
     // Whether the fleet may put its army ashore in the province (a neighbour of its location).
@@ -228,31 +492,6 @@ public:
     void Clear() override { RemoveAll(); }
 };
 
-class CVQLeader : public CIdentity {
-public:
-    int m_kind = 0;  // 0 land, 1 naval, 2 air
-    int m_rank = 0;
-    int m_countryId = 0;
-    CVQCountry* m_country = nullptr;
-    int m_province = 0;  // 0 when none
-    bool m_dead = false;
-    bool m_changed = false;
-    std::string m_name;
-    // The table's fields of a leader.
-    std::array<int, 4> m_rankYears{};  // the four promotion years
-    int m_maxSkill = 0;
-    int m_traits = 0;
-    int m_skill = 0;  // 0 .. 10
-    int m_experience = 0;
-    int m_loyalty = 0;
-    int m_category = 0;  // 0 general, 1 admiral, 2 commander
-    std::string m_picture;
-    int m_startYear = 0;
-    int m_endYear = 0;
-
-    // The experience a leader of the skill has at least.
-    static int ExperienceThreshold(int skill);
-};
 
 // Every leader of the session, owned here; countries and units only refer to them.
 extern std::vector<std::unique_ptr<CVQLeader>> g_leaders;

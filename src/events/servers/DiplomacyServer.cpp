@@ -348,7 +348,7 @@ void OnLiberation(const CVQEvent& request) {
             for (auto* node = GetProvince(id)->GetUnitList().GetHeadNode(); node; node = node->next) {
                 const CVQUnit* unit = node->value;
                 if (node->removed || !unit) continue;
-                const int country = unit->m_controller >= 0 ? unit->m_controller : unit->m_owner;
+                const int country = unit->GetControllingCountryId();
                 if (country == o) units.push_back(unit->GetID());
             }
             for (const CVQID& unit : units) {

@@ -218,7 +218,7 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
     if (!row || row->actor == EActor::kHostOnly) return false;
     if (row->actor == EActor::kUnit) {
         const CVQUnit* unit = FindObject<CVQUnit>(data, row->at);
-        return unit && (unit->m_owner == country || unit->m_controller == country);
+        return unit && (unit->m_owner == country || unit->GetControllingCountryId() == country);
     }
     if (row->actor == EActor::kConsent) return HasConsent(*row, data, country);
     if (row->actor == EActor::kNewItem && !CreatingPlayerOfRequest(type, data)) return false;

@@ -411,7 +411,7 @@ void CVQUnitServer::OnGotoFriendlyProvince(CVQEvent* event) {
     CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
     if (!unit) unit = CVQUnit::Find(event->GetAddressee());
     if (!unit || unit->MayEnterProvince(unit->GetLocation())) return;
-    const int controllerId = unit->m_controller >= 0 ? unit->m_controller : unit->m_owner;
+    const int controllerId = unit->GetControllingCountryId();
     CVQCountry* controller = GetCountry(controllerId);
     std::vector<CDivision*> divisions;
     for (auto& division : unit->m_divisions) divisions.push_back(division.get());
