@@ -18,8 +18,9 @@ constexpr int kTreaties = 300;
 void TreatyDay(benchmark::State& state) {
     auto global = std::make_unique<CVQGlobal>();
     for (int id = 1; id <= kCountries; ++id) {
-        g_countries[id] = new CVQCountry(id);
-        for (float& stock : g_countries[id]->m_resources) stock = 1e9f;
+        g_countries[id] = new CVQCountry();
+        g_countries[id]->SetID(CVQID(kIdTypeCountry, static_cast<uint16_t>(id)));
+        for (int resource = 0; resource < kResourceCount; ++resource) *g_countries[id]->StockOf(resource) = 1e9f;
     }
     for (int n = 0; n < kTreaties; ++n) {
         auto* treaty = new CVQTreaty;
@@ -33,7 +34,7 @@ void TreatyDay(benchmark::State& state) {
     for (auto _ : state) {
         global->ResetCountryNeighbourFlags();
         global->CheckDiplomaticPaths();
-        benchmark::DoNotOptimize(g_countries[1]->m_resources[0]);
+        benchmark::DoNotOptimize(g_countries[1]->oil);
     }
     global.reset();
     for (int id = 1; id <= kCountries; ++id) {
