@@ -5,6 +5,7 @@
 #include "events/VQEvent.h"
 #include "world/LightMap.h"
 #include "world/MapModes.h"
+#include "world/MiniMap.h"
 #include "world/Province.h"
 
 #include <SDL.h>
@@ -149,6 +150,9 @@ int CGameMap::HandleEvent(CVQEvent* event) {
         case 80:
             ReapplyMapMode();
             break;
+        case 83:
+            MakeDayMinimapSprite();
+            break;
         default:
             break;
     }
@@ -188,6 +192,11 @@ int CGameMap::Draw(int pass) {
     if (pass == 3) {
         g_lastDrawnOrigin = g_viewOrigin;
         g_mapDirty = false;
+        // Side windows carry no window numbers yet, so the map is always the active view.
+        if (g_miniMap) {
+            g_miniMap->Show(true);
+            if (g_miniMap->visible) RefreshMinimap();
+        }
     }
     return 0;
 }

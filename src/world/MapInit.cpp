@@ -7,12 +7,15 @@
 #include "world/LightMap.h"
 #include "world/MapModes.h"
 #include "world/MapTables.h"
+#include "world/MiniMap.h"
 #include "world/Province.h"
 
 #include <vector>
 
-// The minimap comes with the map display's last part.
-void BuildMinimap() {}
+void BuildMinimap() {
+    FreeMinimap();
+    g_miniMap = new CMiniMap();
+}
 
 uint8_t InitMap() {
     MakeProvinceArray(kMaxProvinceCount);
@@ -41,6 +44,7 @@ void ShutdownMap() {
     g_landmassProvinces.clear();
     g_riverList.RemoveAll();
     FreeProvinceArray();
+    FreeMinimap();
     FreeMapView();
 }
 

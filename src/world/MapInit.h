@@ -25,5 +25,5 @@ bool LoadAdjacencyTable();
 // gives (0, 0)); x may lie past the map's width for a province across the seam.
 void GetProvinceCentre(CPoint& out, int id);
 
-// The minimap's picture; nothing yet.
+// Makes the minimap in g_miniMap and clears the day-and-night overlay.
 void BuildMinimap();
