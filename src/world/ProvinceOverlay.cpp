@@ -1,0 +1,134 @@
+#include "world/ProvinceOverlay.h"
+
+#include "country/Country.h"
+#include "engine/draw/SpriteWorld.h"
+#include "military/Unit.h"
+#include "military/UnitList.h"
+#include "shell/Player.h"
+#include "world/Building.h"
+#include "world/MapModes.h"
+#include "world/Port.h"
+#include "world/Province.h"
+
+#include <algorithm>
+
+SMapSymbolSprites g_mapSymbols;
+
+namespace {
+
+constexpr uint32_t kShowBuildings = 0x1;
+constexpr uint32_t kShowSupply = 0x200;
+constexpr uint32_t kShowResources = 0x800;
+constexpr uint32_t kShowNationalProvinces = 0x1000;
+constexpr int kVictoryPointsMode = 10;
+
+constexpr int kBuildingCoastalFort = 2;
+constexpr int kBuildingLandFort = 3;
+constexpr int kBuildingNuclearReactor = 9;
+constexpr int kBuildingRocketTest = 10;
+
+void DrawSymbol(CSpriteWorld* sprite, const CProvince& province, CImage* target, const CPoint& at,
+                int frame = 0) {
+    if (!sprite) return;
+    if (target) sprite->SetTarget(target);
+    sprite->SetShadeMode(province.visible ? 0 : 1);
+    sprite->SetFrame(frame);
+    sprite->SetPosition(at.x, at.y);
+    sprite->Draw();
+}
+
+// A building that the province really has: an absent type answers the shared empty building.
+bool HasRealBuilding(const CProvince& province, int type) {
+    return &province.GetBuilding(type) != &GetEmptyBuilding();
+}
+
+int BeachFrameOffset(int terrain) {
+    switch (terrain) {
+        case kTerrainForest:
+        case kTerrainMarsh:
+        case kTerrainJungle:
+            return 16;
+        case kTerrainMountain:
+            return 32;
+        default:
+            return 0;
+    }
+}
+
+bool IsNationalProvinceOf(const CVQCountry* country, int id) {
+    return country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), id) !=
+                          country->nationalprovinces.end();
+}
+
+bool HasSeenFleetInPort(const CProvince& province) {
+    const CVQUnitList& fleets = province.port->GetFleets();
+    if (fleets.GetCount() == 0) return false;
+    if (province.visible) return true;
+    if (!g_player) return false;
+    for (int i = 0; i < fleets.GetCount(); ++i) {
+        const CVQUnit* fleet = fleets.GetAtIndex(i);
+        if (fleet && fleet->IsVisibleTo(g_player->GetIndex())) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int DrawProvinceOverlay(CProvince& province, CImage* target) {
+    if (province.unenterable || province.drawEnabled != 1) return 0;
+    const SMapSymbolSprites& symbols = g_mapSymbols;
+    const uint32_t flags = g_mapModeFlags;
+
+    if (province.beach)
+        DrawSymbol(symbols.beach, province, target, province.beachPosition,
+                   province.beachFrame + BeachFrameOffset(province.terrain));
+
+    if ((flags & kShowNationalProvinces) &&
+        IsNationalProvinceOf(GetCountry(g_mapModeCountry), province.provinceId))
+        DrawSymbol(symbols.nationalMark, province, target, province.symbolPosition);
+
+    const CVQCountry* controller = province.GetController();
+    if (controller && controller->GetCapitalProvince() == province.provinceId)
+        DrawSymbol(symbols.city, province, target, province.cityPosition);
+    else if (province.points >= 3 && g_mapMode == kVictoryPointsMode)
+        DrawSymbol(symbols.victoryPoints, province, target, province.cityPosition);
+
+    if (province.port) {
+        const int frame = (province.hasNavalBase ? 2 : 0) + (HasSeenFleetInPort(province) ? 1 : 0);
+        DrawSymbol(symbols.harbour, province, target, province.portPosition, frame);
+    }
+
+    if (province.GetBuilding(kBuildingCoastalFort).currentSize > 0.0f)
+        DrawSymbol(symbols.coastalFort, province, target, province.cityPosition);
+    else if (province.GetBuilding(kBuildingLandFort).currentSize > 0.0f)
+        DrawSymbol(symbols.fort, province, target, province.cityPosition);
+
+    if ((flags & kShowSupply) && province.supplyStock > 0.0f && g_player && controller == g_player)
+        DrawSymbol(symbols.supply, province, target, province.centrePosition);
+
+    if (flags & kShowResources) {
+        const CPoint& symbol = province.symbolPosition;
+        if (province.oil > 0.0f)
+            DrawSymbol(symbols.resourceIcons, province, target, province.cityPosition, 0);
+        if (province.metal > 0.0f)
+            DrawSymbol(symbols.resourceIcons, province, target, province.unitPosition, 1);
+        if (province.energy > 0.0f)
+            DrawSymbol(symbols.resourceIcons, province, target, CPoint(symbol.x, symbol.y + 16), 5);
+        if (province.rareMaterials > 0.0f) DrawSymbol(symbols.resourceIcons, province, target, symbol, 2);
+    }
+
+    if (flags & kShowBuildings) {
+        const CPoint& centre = province.centrePosition;
+        if (HasRealBuilding(province, kBuildingTypeAirBase))
+            DrawSymbol(symbols.airfield, province, target, centre, 0);
+        if (province.visible && HasRealBuilding(province, kBuildingRocketTest))
+            DrawSymbol(symbols.rocket, province, target, CPoint(centre.x + 16, centre.y));
+        if (province.visible && HasRealBuilding(province, kBuildingNuclearReactor))
+            DrawSymbol(symbols.nuke, province, target, centre);
+        if (HasRealBuilding(province, kBuildingTypeAntiAir))
+            DrawSymbol(symbols.antiAir, province, target, province.symbolPosition);
+        if (province.visible && HasRealBuilding(province, kBuildingTypeRadar))
+            DrawSymbol(symbols.radar, province, target, province.symbolPosition);
+    }
+    return 0;
+}

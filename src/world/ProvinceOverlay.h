@@ -1,0 +1,31 @@
+// The small symbols a province draws over the map picture: beach, national mark, capital or
+// points, port, forts, supply, resources and buildings, each at the province's own anchor and
+// fogged while the province is not seen. Which ones show follows the map mode's flag word.
+#pragma once
+
+class CImage;
+class CProvince;
+class CSpriteWorld;
+
+// The symbol pictures, not owned here; a symbol whose sprite is missing is not drawn.
+struct SMapSymbolSprites {
+    CSpriteWorld* beach = nullptr;
+    CSpriteWorld* nationalMark = nullptr;
+    CSpriteWorld* city = nullptr;
+    CSpriteWorld* victoryPoints = nullptr;
+    CSpriteWorld* harbour = nullptr;
+    CSpriteWorld* coastalFort = nullptr;
+    CSpriteWorld* fort = nullptr;
+    CSpriteWorld* supply = nullptr;
+    CSpriteWorld* resourceIcons = nullptr;
+    CSpriteWorld* airfield = nullptr;
+    CSpriteWorld* rocket = nullptr;
+    CSpriteWorld* nuke = nullptr;
+    CSpriteWorld* antiAir = nullptr;
+    CSpriteWorld* radar = nullptr;
+};
+
+extern SMapSymbolSprites g_mapSymbols;
+
+// Draws the province's symbols onto the target (null: each sprite's own); 0.
+int DrawProvinceOverlay(CProvince& province, CImage* target);

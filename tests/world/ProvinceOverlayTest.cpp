@@ -1,0 +1,236 @@
+// The province's map symbols, seen through recording sprites: which symbols a province draws,
+// in which order, with which frame, where, and whether fogged.
+#include "world/ProvinceOverlay.h"
+
+#include "ProvinceFixture.h"
+#include "country/Country.h"
+#include "engine/draw/SpriteWorld.h"
+#include "military/Unit.h"
+#include "world/Building.h"
+#include "world/MapModes.h"
+#include "world/Port.h"
+#include "world/Province.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct SDrawnSymbol {
+    std::string name;
+    int frame;
+    CPoint at;
+    bool fogged;
+};
+
+std::vector<SDrawnSymbol> g_drawnSymbols;
+
+// Keeps what it was asked to draw instead of drawing.
+class CRecordingSymbol : public CSpriteWorld {
+public:
+    explicit CRecordingSymbol(const char* name) : m_name(name) {}
+    void SetFrame(int n) override { m_frame = n; }
+    int Draw(int) override {
+        g_drawnSymbols.push_back({m_name, m_frame, GetPosition(), GetShadeMode() != 0});
+        return 0;
+    }
+
+private:
+    std::string m_name;
+    int m_frame = -1;
+};
+
+class ProvinceOverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_savedSymbols = g_mapSymbols;
+        CSpriteWorld** slots[] = {
+            &g_mapSymbols.beach,         &g_mapSymbols.nationalMark, &g_mapSymbols.city,
+            &g_mapSymbols.victoryPoints, &g_mapSymbols.harbour,      &g_mapSymbols.coastalFort,
+            &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.resourceIcons,
+            &g_mapSymbols.airfield,      &g_mapSymbols.rocket,       &g_mapSymbols.nuke,
+            &g_mapSymbols.antiAir,       &g_mapSymbols.radar};
+        const char* names[] = {"beach",        "national", "city",     "points",   "harbour",
+                               "coastal fort", "fort",     "supply",   "resource", "airfield",
+                               "rocket",       "nuke",     "anti-air", "radar"};
+        for (size_t i = 0; i < std::size(slots); ++i) {
+            m_sprites.push_back(std::make_unique<CRecordingSymbol>(names[i]));
+            *slots[i] = m_sprites.back().get();
+        }
+        m_savedCountry = g_countries[1];
+        m_country.SetID(CVQID(kIdTypeCountry, 1));
+        g_countries[1] = &m_country;
+        for (int id = 1; id < 4; ++id) m_map[id].drawEnabled = 1;
+        g_drawnSymbols.clear();
+    }
+    void TearDown() override {
+        g_mapSymbols = m_savedSymbols;
+        g_countries[1] = m_savedCountry;
+        g_mapMode = 0;
+        g_mapModeFlags = 0;
+        g_mapModeCountry = 0;
+        g_drawnSymbols.clear();
+    }
+    static std::vector<std::string> DrawnNames() {
+        std::vector<std::string> names;
+        for (const SDrawnSymbol& symbol : g_drawnSymbols) names.push_back(symbol.name);
+        return names;
+    }
+
+    CProvinceFixture m_map{4};
+    CVQCountry m_country;
+    CVQCountry* m_savedCountry = nullptr;
+    SMapSymbolSprites m_savedSymbols;
+    std::vector<std::unique_ptr<CRecordingSymbol>> m_sprites;
+};
+
+using Names = std::vector<std::string>;
+
+TEST_F(ProvinceOverlayTest, AHiddenProvinceDrawsOnlyItsFixedSymbolsFogged) {
+    CProvince& p = m_map[1];
+    p.beach = 1;
+    p.AddBuilding(2, 3.0f);  // coastal fort
+    p.AddBuilding(3, 5.0f);  // land fort
+    p.AddBuilding(kBuildingTypeAntiAir, 2.0f);
+    p.AddBuilding(kBuildingTypeRadar, 1.0f);
+    p.AddBuilding(9, 1.0f);   // reactor
+    p.AddBuilding(10, 1.0f);  // rocket site
+    g_mapModeFlags = 0x1;
+
+    p.visible = 0;
+    DrawProvinceOverlay(p, nullptr);
+    EXPECT_EQ(DrawnNames(), (Names{"beach", "coastal fort", "anti-air"}));
+    for (const SDrawnSymbol& symbol : g_drawnSymbols) EXPECT_TRUE(symbol.fogged) << symbol.name;
+
+    g_drawnSymbols.clear();
+    p.visible = 1;
+    DrawProvinceOverlay(p, nullptr);
+    EXPECT_EQ(DrawnNames(), (Names{"beach", "coastal fort", "rocket", "nuke", "anti-air", "radar"}));
+    for (const SDrawnSymbol& symbol : g_drawnSymbols) EXPECT_FALSE(symbol.fogged) << symbol.name;
+}
+
+TEST_F(ProvinceOverlayTest, NothingShowsForAProvinceThatIsNotDrawn) {
+    CProvince& p = m_map[1];
+    p.beach = 1;
+    p.drawEnabled = 0;
+    DrawProvinceOverlay(p, nullptr);
+    p.drawEnabled = 1;
+    p.unenterable = 1;
+    DrawProvinceOverlay(p, nullptr);
+    EXPECT_TRUE(g_drawnSymbols.empty());
+}
+
+TEST_F(ProvinceOverlayTest, TheBeachFrameFollowsTheTerrain) {
+    struct Case {
+        int terrain, frame;
+    };
+    const Case cases[] = {{kTerrainClear, 3},   {kTerrainForest, 19},   {kTerrainMarsh, 19},
+                          {kTerrainJungle, 19}, {kTerrainMountain, 35}, {kTerrainHills, 3}};
+    CProvince& p = m_map[1];
+    p.beach = 1;
+    p.beachFrame = 3;
+    p.beachPosition = CPoint(120, 340);
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        p.terrain = c.terrain;
+        DrawProvinceOverlay(p, nullptr);
+        ASSERT_EQ(g_drawnSymbols.size(), 1u);
+        EXPECT_EQ(g_drawnSymbols[0].frame, c.frame) << c.terrain;
+        EXPECT_EQ(g_drawnSymbols[0].at, CPoint(120, 340));
+    }
+}
+
+TEST_F(ProvinceOverlayTest, TheCapitalShowsOverItsPoints) {
+    m_map.SetOwner(1, 1);
+    m_map.SetController(1, 1);
+    m_map.SetController(2, 1);
+    m_country.capital = 1;
+    m_map[1].points = 5;
+    m_map[1].cityPosition = CPoint(50, 60);
+    m_map[2].cityPosition = CPoint(70, 80);
+    struct Case {
+        int id, mode, points;
+        Names drawn;
+    };
+    const Case cases[] = {
+        {1, 10, 5, {"city"}},   {1, 0, 5, {"city"}}, {2, 10, 5, {"points"}},
+        {2, 10, 3, {"points"}}, {2, 10, 2, {}},      {2, 1, 5, {}},
+    };
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        g_mapMode = c.mode;
+        if (c.id == 2) m_map[2].points = c.points;
+        DrawProvinceOverlay(m_map[c.id], nullptr);
+        EXPECT_EQ(DrawnNames(), c.drawn) << c.id << " in mode " << c.mode;
+        if (!g_drawnSymbols.empty()) {
+            EXPECT_EQ(g_drawnSymbols[0].at, m_map[c.id].cityPosition);
+        }
+    }
+}
+
+TEST_F(ProvinceOverlayTest, ThePortFrameShowsTheBaseAndASeenFleet) {
+    CProvince& p = m_map[1];
+    m_map.SetPort(1, 3);
+    ASSERT_TRUE(p.port);
+    p.portPosition = CPoint(11, 22);
+    CVQNavalUnit fleet(1);
+    struct Case {
+        bool navalBase, fleetInPort, visible;
+        int frame;
+    };
+    // A fleet that nobody has seen counts only while the province itself is seen.
+    const Case cases[] = {{false, false, true, 0},
+                          {true, false, true, 2},
+                          {false, true, true, 1},
+                          {true, true, true, 3},
+                          {true, true, false, 2}};
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        p.hasNavalBase = c.navalBase ? 1 : 0;
+        p.visible = c.visible ? 1 : 0;
+        if (c.fleetInPort) p.port->AddFleet(&fleet);
+        DrawProvinceOverlay(p, nullptr);
+        if (c.fleetInPort) p.port->RemoveFleet(&fleet);
+        ASSERT_EQ(DrawnNames(), Names{"harbour"});
+        EXPECT_EQ(g_drawnSymbols[0].frame, c.frame);
+        EXPECT_EQ(g_drawnSymbols[0].at, CPoint(11, 22));
+    }
+}
+
+TEST_F(ProvinceOverlayTest, FlagsPickTheNationalMarkResourcesAndBuildings) {
+    CProvince& p = m_map[2];
+    p.visible = 1;
+    m_country.nationalprovinces = {2};
+    g_mapModeCountry = 1;
+    p.SetResourceOutput(0, 2.0f);
+    p.SetResourceOutput(1, 3.0f);
+    p.SetResourceOutput(2, 4.0f);
+    p.SetResourceOutput(3, 1.0f);
+    p.AddBuilding(kBuildingTypeAirBase, 2.0f);
+    p.symbolPosition = CPoint(100, 200);
+    p.cityPosition = CPoint(10, 20);
+    p.unitPosition = CPoint(30, 40);
+    p.centrePosition = CPoint(300, 400);
+
+    g_mapModeFlags = 0;
+    DrawProvinceOverlay(p, nullptr);
+    EXPECT_TRUE(g_drawnSymbols.empty());
+
+    g_mapModeFlags = 0x1000 | 0x800 | 0x1;
+    DrawProvinceOverlay(p, nullptr);
+    ASSERT_EQ(DrawnNames(), (Names{"national", "resource", "resource", "resource", "resource", "airfield"}));
+    EXPECT_EQ(g_drawnSymbols[0].at, CPoint(100, 200));
+    const CPoint resourceAt[] = {{10, 20}, {30, 40}, {100, 216}, {100, 200}};
+    const int resourceFrame[] = {0, 1, 5, 2};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(g_drawnSymbols[static_cast<size_t>(1 + i)].at, resourceAt[i]) << i;
+        EXPECT_EQ(g_drawnSymbols[static_cast<size_t>(1 + i)].frame, resourceFrame[i]) << i;
+    }
+    EXPECT_EQ(g_drawnSymbols[5].at, CPoint(300, 400));
+    EXPECT_EQ(g_drawnSymbols[5].frame, 0);
+}
+
+}  // namespace
