@@ -72,6 +72,21 @@ bool HasSeenFleetInPort(const CProvince& province) {
     return false;
 }
 
+// An air unit based at the province's air base that stands there without a path.
+bool HasResidentAirUnit(const CProvince& province) {
+    const auto* base = dynamic_cast<const CAirBase*>(&province.GetBuilding(kBuildingTypeAirBase));
+    if (!base) return false;
+    const CVQUnitList& units = province.GetUnitList();
+    for (int i = 0; i < units.GetCount(); ++i) {
+        const CVQUnit* unit = units.GetAtIndex(i);
+        if (!unit || !unit->IsAir() || unit->IsMoving() || unit->GetLocation() != province.provinceId)
+            continue;
+        for (int k = 0; k < base->basedUnits.GetCount(); ++k)
+            if (base->basedUnits.GetAtIndex(k) == unit->GetID()) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int DrawProvinceOverlay(CProvince& province, CImage* target) {
@@ -120,7 +135,8 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
     if (flags & kShowBuildings) {
         const CPoint& centre = province.centrePosition;
         if (HasRealBuilding(province, kBuildingTypeAirBase))
-            DrawSymbol(symbols.airfield, province, target, centre, 0);
+            DrawSymbol(symbols.airfield, province, target, centre,
+                       province.visible && HasResidentAirUnit(province) ? 1 : 0);
         if (province.visible && HasRealBuilding(province, kBuildingRocketTest))
             DrawSymbol(symbols.rocket, province, target, CPoint(centre.x + 16, centre.y));
         if (province.visible && HasRealBuilding(province, kBuildingNuclearReactor))

@@ -233,4 +233,39 @@ TEST_F(ProvinceOverlayTest, FlagsPickTheNationalMarkResourcesAndBuildings) {
     EXPECT_EQ(g_drawnSymbols[5].frame, 0);
 }
 
+TEST_F(ProvinceOverlayTest, TheAirfieldShowsAnAirUnitAtHomeOnlyWhereSeen) {
+    CProvince& p = m_map[1];
+    p.AddBuilding(kBuildingTypeAirBase, 2.0f);
+    auto& base = dynamic_cast<CAirBase&>(const_cast<CBuilding&>(p.GetBuilding(kBuildingTypeAirBase)));
+    g_mapModeFlags = 0x1;
+    CVQAirUnit wing(1);
+    wing.SetID(CVQID(4712, 901));
+    struct Case {
+        const char* what;
+        bool visible, standsThere, based, moving;
+        int frame;
+    };
+    const Case cases[] = {
+        {"based wing at home", true, true, true, false, 1},
+        {"province not seen", false, true, true, false, 0},
+        {"wing based elsewhere", true, true, false, false, 0},
+        {"wing on its way out", true, true, true, true, 0},
+        {"no wing in the province", true, false, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_drawnSymbols.clear();
+        p.visible = c.visible ? 1 : 0;
+        base.basedUnits.RemoveAll();
+        if (c.based) base.basedUnits.AddTail(wing.GetID());
+        wing.SetLocation(c.standsThere ? 1 : 2);
+        wing.CancelAllMovement();
+        if (c.moving) wing.m_path.push_back(3);
+        DrawProvinceOverlay(p, nullptr);
+        ASSERT_EQ(DrawnNames(), Names{"airfield"});
+        EXPECT_EQ(g_drawnSymbols[0].frame, c.frame);
+    }
+    base.basedUnits.RemoveAll();
+}
+
 }  // namespace
