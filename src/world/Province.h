@@ -215,6 +215,10 @@ public:
     float GetStrategicValue(const CVQCountry* country) const;
     float GetStrategicValueThird(const CVQCountry* country) const;
 
+    // Recomputes resistance, suppression and the effective resistance, and answers the latter;
+    // 0 with nothing changed for a province without crossing flag, owner or controller.
+    int GetRevoltPressure();
+
     // The province whose stock supplies the country's units here; -1 for none.
     int GetSupplyDistance(const CVQCountry* country) const;
     bool IsSuppliedFor(const CVQCountry* country) const;

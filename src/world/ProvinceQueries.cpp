@@ -2,7 +2,9 @@
 // the night side of the map.
 #include "core/GameDate.h"
 #include "country/Country.h"
+#include "country/DomesticPolicy.h"
 #include "country/ProductionCosts.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/Global.h"
@@ -99,6 +101,28 @@ constexpr int kContinentAfrica = 6;
 constexpr int kColonialRegions[] = {1, 5, 8, 15, 22, 26, 41, 42, 43, 58, 59, 66, 67, 76};
 constexpr int kDifficultyResources = 1;
 constexpr float kMaxSupplyStock = 9999.0f;
+constexpr int kRebelCountryId = 443;
+constexpr int kMissionAntiPartisan = 7;
+constexpr int kModelSuppression = 13;  // the model value read from the "suppression" key
+
+// The suppression the garrisons of the unit list put on the resistance against `reference`,
+// before the divisor.
+float GarrisonSuppression(const CVQUnitList& units, const CVQCountry* reference) {
+    float sum = 0.0f;
+    for (auto* node = units.GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        const CVQCountry* owner = unit ? GetCountry(unit->m_owner) : nullptr;
+        if (!owner || (owner != reference && !owner->IsAlliedWith(reference->GetIndex()))) continue;
+        const float duty = 2.0f * owner->mission_efficiency[kMissionAntiPartisan];
+        for (const auto& division : unit->m_divisions) {
+            if (!division || division->GetKind() != kUnitLand) continue;
+            const CDivisionTemplate* model = division->GetModel();
+            const float value = model ? model->values[kModelSuppression] : 0.0f;
+            sum += value * division->m_strength * duty;
+        }
+    }
+    return sum;
+}
 
 bool IsMediterranean(int region) { return region >= kRegionWestMediterranean && region <= kRegionEastMediterranean; }
 
@@ -207,6 +231,45 @@ float CProvince::GetStrategicValue(const CVQCountry* country) const {
 float CProvince::GetStrategicValueThird(const CVQCountry* country) const {
     if (!country) return 0.0f;
     return std::max(1.0f, GetStrategicValue(country) / 3.0f);
+}
+
+int CProvince::GetRevoltPressure() {
+    if (!hasCrossing || !owner || !controller) return 0;
+    const CVQCountry* reference = controller->GetIndex() == kRebelCountryId ? owner : controller;
+    const CVQDomesticPolicy& policy = *reference->policy;
+    const float a = reference->dissent + revoltRisk;
+    const float freedom = static_cast<float>(policy.freedom - 5) * 10.0f / 100.0f;
+    float p = 0.0f;
+    if (IsNational(reference, provinceId)) {
+        p = (1.0f + freedom) * a;
+    } else {
+        float d = 1.0f;
+        if (owner != reference) {
+            const int gR = policy.GetGovernmentType();
+            const int gW = owner->policy->GetGovernmentType();
+            d = static_cast<float>(std::abs(gW - gR) + 2);
+            if (gR <= 2)
+                d += static_cast<float>((3 - gR) * 3);
+            else if (gR >= 7)
+                d += static_cast<float>(gR - 6) * 1.5f;
+        }
+        p = (1.0f - freedom) * std::max(a + 1.0f, d);
+        if (IsColonialRegion()) p -= std::min(p, 30.0f);
+    }
+    int x = policy.democratic - 5;
+    if (x >= 0) ++x;
+    const float f = (1.0f - static_cast<float>(x) / 100.0f) * p;
+    suppression = 0.0f;
+    if (f > 0.0f) {
+        suppression += GarrisonSuppression(*unitList, reference) / 100.0f;
+        for (int i = 0; i < neighbourCount; ++i) {
+            const CProvince* next = GetProvince(neighbours[i].id);
+            if (next && next->IsLand()) suppression += GarrisonSuppression(*next->unitList, reference) / 500.0f;
+        }
+    }
+    resistance = static_cast<int>(std::lround(std::clamp(f, 0.0f, 100.0f)));
+    effectiveResistance = static_cast<int>(std::lround(std::max(0.0f, std::min(100.0f, f - suppression))));
+    return effectiveResistance;
 }
 
 int CProvince::GetSupplyDistance(const CVQCountry* country) const {

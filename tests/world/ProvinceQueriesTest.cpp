@@ -1,6 +1,7 @@
 #include "ProvinceFixture.h"
 #include "core/GameDate.h"
 #include "country/Country.h"
+#include "country/DomesticPolicy.h"
 #include "rules/Global.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
@@ -236,6 +237,51 @@ TEST_F(ProvinceValueTest, NationalAndStrategicValues) {
     EXPECT_EQ(p.GetNationalValue(), 0.0f) << "not national";
     Hold(1, 1, 0);
     EXPECT_EQ(p.GetNationalValue(), 0.0f) << "no controller";
+}
+
+TEST_F(ProvinceValueTest, RevoltPressureFromDissentFreedomAndRegion) {
+    auto rebels = std::make_unique<CVQCountry>();
+    rebels->SetID(CVQID(kIdTypeCountry, 443));
+    CVQCountry* savedRebels = g_countries[443];
+    g_countries[443] = rebels.get();
+    CProvince& p = m_map[1];
+    p.revoltRisk = 5.0f;
+    for (int c : {1, 2}) {
+        Country(c).dissent = 10.0f;
+        Country(c).policy->freedom = 4;
+        Country(c).policy->democratic = 4;
+    }
+    Country(1).nationalprovinces = {1};
+    // a = 15; freedom 4 makes 0.9 (national) or 1.1 (not); democratic 4 makes 1.01.
+    struct Case {
+        const char* name;
+        bool crossing;
+        int owner;
+        int controller;
+        int continent;
+        int resistance;
+    };
+    const Case cases[] = {
+        {"national land", true, 1, 1, 0, 14},
+        {"held by the rebels: the owner's view", true, 1, 443, 0, 14},
+        {"owned but not national", true, 2, 2, 0, 18},
+        {"owned, not national, colonial", true, 2, 2, 6, 0},
+        {"no crossing flag: untouched", false, 1, 1, 0, 42},
+        {"no owner: untouched", true, 0, 1, 0, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        p.hasCrossing = c.crossing ? 1 : 0;
+        p.SetGroups(2, 0, c.continent, 0);
+        m_map.SetOwner(1, c.owner);
+        m_map.SetController(1, c.controller);
+        p.resistance = p.effectiveResistance = 42;
+        const int answer = p.GetRevoltPressure();
+        EXPECT_EQ(p.resistance, c.resistance);
+        EXPECT_EQ(p.effectiveResistance, c.resistance) << "no garrison";
+        EXPECT_EQ(answer, c.resistance == 42 ? 0 : c.resistance);
+    }
+    g_countries[443] = savedRebels;
 }
 
 TEST_F(ProvinceValueTest, BuildingSlots) {
