@@ -36,7 +36,8 @@ float CMilAccessAreaCostCallback::GetCost(CVQOwnerArea* area) {
     return -1.0f;
 }
 
-bool FindAreaPath(CVQOwnerArea* start, CVQOwnerArea* goal, CAreaCostCallback& callback, CList<CVQOwnerArea*>& path) {
+bool FindAreaPath(CVQOwnerArea* start, CVQOwnerArea* goal, CAreaCostCallback& callback,
+                  CList<CVQOwnerArea*>& path) {
     if (!start) return false;
     CList<CVQOwnerArea*> visited;
     visited.AddTail(start);

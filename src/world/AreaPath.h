@@ -38,4 +38,5 @@ private:
 // On success the areas from the first step after the start up to the goal go to the head of
 // `path`, in walking order; the start itself never does. Same start and goal: true, path
 // untouched. No path: false, path untouched.
-bool FindAreaPath(CVQOwnerArea* start, CVQOwnerArea* goal, CAreaCostCallback& callback, CList<CVQOwnerArea*>& path);
+bool FindAreaPath(CVQOwnerArea* start, CVQOwnerArea* goal, CAreaCostCallback& callback,
+                  CList<CVQOwnerArea*>& path);

@@ -124,7 +124,9 @@ float GarrisonSuppression(const CVQUnitList& units, const CVQCountry* reference)
     return sum;
 }
 
-bool IsMediterranean(int region) { return region >= kRegionWestMediterranean && region <= kRegionEastMediterranean; }
+bool IsMediterranean(int region) {
+    return region >= kRegionWestMediterranean && region <= kRegionEastMediterranean;
+}
 
 bool IsStraitClosedTo(int strait, int country) {
     const CProvince* sea = GetProvince(strait);
@@ -137,7 +139,9 @@ bool IsNational(const CVQCountry* country, int provinceId) {
     return std::find(national.begin(), national.end(), provinceId) != national.end();
 }
 
-float MiscCombatValue(int k) { return g_global ? g_global->miscCombat[k] : 0.0f; }
+float MiscCombatValue(int k) {
+    return g_global ? g_global->miscCombat[k] : 0.0f;
+}
 
 // The ties under which the country's units draw on another country's supply: the same country,
 // a shared alliance, access, or overlord either way.
@@ -181,7 +185,8 @@ bool CProvince::CanSailTo(int country, int other) const {
 
 bool CProvince::IsColonialRegion() const {
     if (continent == kContinentAfrica) return true;
-    return std::find(std::begin(kColonialRegions), std::end(kColonialRegions), region) != std::end(kColonialRegions);
+    return std::find(std::begin(kColonialRegions), std::end(kColonialRegions), region) !=
+           std::end(kColonialRegions);
 }
 
 float CProvince::GetOwnershipEfficiency() const {
@@ -216,13 +221,15 @@ float CProvince::GetResourceOutput(int resource, float amount) const {
 
 float CProvince::GetNationalValue() const {
     if (!IsNational(controller, provinceId)) return 0.0f;
-    return (GetIndustryOutput() * MiscCombatValue(104) + manpower * MiscCombatValue(103)) * MiscCombatValue(105);
+    return (GetIndustryOutput() * MiscCombatValue(104) + manpower * MiscCombatValue(103)) *
+           MiscCombatValue(105);
 }
 
 float CProvince::GetStrategicValue(const CVQCountry* country) const {
     if (!country) return 0.0f;
-    float v = GetBuilding(kBuildingTypeIndustry).size + oil + rareMaterials * 0.5f + energy * 0.25f + metal / 3.0f +
-              (static_cast<float>(points) * 2.0f + 5.0f) + GetBuilding(kBuildingTypeLandFort).currentSize * 0.5f;
+    float v = GetBuilding(kBuildingTypeIndustry).size + oil + rareMaterials * 0.5f + energy * 0.25f +
+              metal / 3.0f + (static_cast<float>(points) * 2.0f + 5.0f) +
+              GetBuilding(kBuildingTypeLandFort).currentSize * 0.5f;
     if (port) v += 2.0f;
     if (!IsNational(country, provinceId)) v *= 0.5f;
     return std::max(1.0f, v);
@@ -264,7 +271,8 @@ int CProvince::GetRevoltPressure() {
         suppression += GarrisonSuppression(*unitList, reference) / 100.0f;
         for (int i = 0; i < neighbourCount; ++i) {
             const CProvince* next = GetProvince(neighbours[i].id);
-            if (next && next->IsLand()) suppression += GarrisonSuppression(*next->unitList, reference) / 500.0f;
+            if (next && next->IsLand())
+                suppression += GarrisonSuppression(*next->unitList, reference) / 500.0f;
         }
     }
     resistance = static_cast<int>(std::lround(std::clamp(f, 0.0f, 100.0f)));
@@ -336,7 +344,8 @@ void CProvince::AddSupplies(float amount) {
         for (int id = 1; id < g_provinceCount; ++id) {
             CProvince& p = g_provinces[id];
             if (!p.IsLand() || !p.controller) continue;
-            if (p.controller == controller || controller->IsAlliedWith(p.controller->GetIndex())) p.RecomputeLandArea();
+            if (p.controller == controller || controller->IsAlliedWith(p.controller->GetIndex()))
+                p.RecomputeLandArea();
         }
     }
 }
@@ -353,6 +362,10 @@ const CBuilding* CProvince::GetFortification() const {
     return building.type != 0 ? &building : nullptr;
 }
 
-float CProvince::GetCoastalFortSize() const { return GetBuilding(kBuildingTypeCoastalFort).currentSize; }
+float CProvince::GetCoastalFortSize() const {
+    return GetBuilding(kBuildingTypeCoastalFort).currentSize;
+}
 
-float CProvince::GetAntiAirSize() const { return owner ? GetBuilding(kBuildingTypeAntiAir).currentSize : 0.0f; }
+float CProvince::GetAntiAirSize() const {
+    return owner ? GetBuilding(kBuildingTypeAntiAir).currentSize : 0.0f;
+}

@@ -24,7 +24,8 @@ protected:
             g_countries[c] = m_countries.back().get();
         }
         m_map.SetRow(6, {kTerrainSea, 3, {}});
-        for (auto [a, b] : {std::pair{1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 5}, {1, 6}, {5, 6}}) m_map.Link(a, b);
+        for (auto [a, b] : {std::pair{1, 2}, {1, 3}, {2, 4}, {3, 4}, {4, 5}, {1, 6}, {5, 6}})
+            m_map.Link(a, b);
         const int holders[] = {0, 1, 2, 2, 3, 1};
         for (int id = 1; id <= 5; ++id) {
             CProvince& p = m_map[id];

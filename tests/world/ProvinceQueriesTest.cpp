@@ -162,12 +162,9 @@ TEST_F(ProvinceValueTest, IndustryShareFollowsOwnershipInfrastructureAndResistan
         float share;
     };
     const Case cases[] = {
-        {"national", 1, 1, true, 1.0f},
-        {"owned but not national", 1, 1, false, 0.5f},
-        {"occupied", 2, 1, false, 0.25f},
-        {"occupied national land", 2, 1, true, 1.0f},
-        {"no controller", 1, 0, true, 0.0f},
-        {"no owner", 0, 1, true, 1.0f},
+        {"national", 1, 1, true, 1.0f},      {"owned but not national", 1, 1, false, 0.5f},
+        {"occupied", 2, 1, false, 0.25f},    {"occupied national land", 2, 1, true, 1.0f},
+        {"no controller", 1, 0, true, 0.0f}, {"no owner", 0, 1, true, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -227,7 +224,8 @@ TEST_F(ProvinceValueTest, NationalAndStrategicValues) {
     // 4 + 2 + 1 + 1 + 1 + (2 + 5) + 1 = 17.
     EXPECT_FLOAT_EQ(p.GetStrategicValue(&Country(1)), 17.0f);
     EXPECT_FLOAT_EQ(p.GetStrategicValueThird(&Country(1)), 17.0f / 3.0f);
-    EXPECT_FLOAT_EQ(p.GetStrategicValue(&Country(2)), 8.5f) << "half for a country that does not hold it national";
+    EXPECT_FLOAT_EQ(p.GetStrategicValue(&Country(2)), 8.5f)
+        << "half for a country that does not hold it national";
     EXPECT_EQ(p.GetStrategicValue(nullptr), 0.0f);
     EXPECT_EQ(p.GetStrategicValueThird(nullptr), 0.0f);
     EXPECT_FLOAT_EQ(m_map[2].GetStrategicValue(&Country(2)), 2.5f);
@@ -305,7 +303,6 @@ TEST_F(ProvinceValueTest, BuildingSlots) {
     EXPECT_EQ(p.hasNavalBase, 1) << "never cleared";
 }
 
-
 class SeaPassageTest : public ProvinceValueTest {
 protected:
     SeaPassageTest() : ProvinceValueTest(2460) {}
@@ -376,7 +373,6 @@ TEST_F(ProvinceValueTest, ColonialRegions) {
         EXPECT_EQ(m_map[1].IsColonialRegion(), c.colonial) << c.continent << "/" << c.region;
     }
 }
-
 
 // A line of land 1-2-3-4-5-6: country 1 holds 1..3 with its capital at 1, country 2 holds 4 and
 // 5, nobody 6; province 7 is sea.
