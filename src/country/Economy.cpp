@@ -27,7 +27,6 @@ constexpr int kBuildingInfrastructure = 5;
 constexpr int kBuildingSyntheticOil = 11;
 constexpr int kBuildingSyntheticRares = 12;
 constexpr int kBuildingNuclearPower = 13;
-constexpr int kModForeignIc = 8;
 constexpr float kMaxProvinceStock = 9999.0f;
 constexpr float kMaxManpower = 99000.0f;
 constexpr float kIgnoredMoney = -100000.0f;
@@ -36,17 +35,6 @@ constexpr float kPuppetKeeps = 1000.0f;
 
 float Level(const CProvince& province, int type) {
     return province.GetBuilding(type).currentSize;
-}
-
-// The province's industry ceiling: its share by ownership, infrastructure, concentration and
-// resistance; 0 without owner or controller.
-float IndustryCap(const CProvince& province) {
-    if (!province.GetOwner() || !province.GetController()) return 0.0f;
-    const float infrastructure = Level(province, kBuildingInfrastructure);
-    const float industry = Level(province, kBuildingIndustry);
-    return ((infrastructure - 1.0f) * MiscEconomy(82) + 1.0f) * ProvinceOwnershipEfficiency(province) *
-           (industry * MiscEconomy(91) + 1.0f) *
-           (1.0f - static_cast<float>(province.effectiveResistance) / 100.0f);
 }
 
 // Slider positions 0..9 as -5..-1 and 1..5.
@@ -85,32 +73,7 @@ float ProvinceOutput(const CProvince& province, int resource) {
     }
 }
 
-// The head of the province's land area: its main province, or the main province of its area
-// when the two lie in different areas. 0 for none.
-int HeadOf(const CProvince& province) {
-    const CProvince* main = GetProvince(province.landAreaMainProvince);
-    if (!main) return 0;
-    if (main->areaIndex != province.areaIndex) {
-        // The first province of the area stands for the area's main province.
-        for (int id = 1; id < GetProvinceCount(); ++id) {
-            const CProvince* other = GetProvince(id);
-            if (other && other->areaIndex == province.areaIndex) return id;
-        }
-        return 0;
-    }
-    return province.landAreaMainProvince;
-}
-
 }  // namespace
-
-float ProvinceOwnershipEfficiency(const CProvince& province) {
-    const CVQCountry* controller = province.GetController();
-    if (!controller) return 0.0f;
-    const auto& national = controller->nationalprovinces;
-    if (std::find(national.begin(), national.end(), province.provinceId) != national.end()) return 1.0f;
-    const float base = province.GetOwner() == controller ? MiscEconomy(9) : MiscEconomy(10);
-    return base * (1.0f + SumCountryModifiers(controller->GetIndex(), kModForeignIc));
-}
 
 // ---- Stocks and balances
 
@@ -244,8 +207,8 @@ void CVQCountry::UpdateDailyEconomy() {
         const float level = Level(*province, kBuildingIndustry);
         const float infrastructure = Level(*province, kBuildingInfrastructure);
         const float resistance = static_cast<float>(province->effectiveResistance);
-        const float o = province->GetController() ? ProvinceOwnershipEfficiency(*province) : 0.0f;
-        const float cap = IndustryCap(*province);
+        const float o = province->GetOwnershipEfficiency();
+        const float cap = province->GetEffectiveIndustry();
         const float e = province->effectivity > cap ? cap : province->effectivity;
         const float a = level * e;
         icTotalBase += level;
@@ -417,7 +380,7 @@ float CVQCountry::GetBuildingManpower() const {
         for (int type = 1; type < kProductionBuildingTypes; ++type) {
             const CBuilding& building = p->GetBuilding(type);
             if (building.type != type) continue;
-            sum += type == kBuildingIndustry ? building.size * IndustryCap(*p)
+            sum += type == kBuildingIndustry ? building.size * p->GetEffectiveIndustry()
                                              : g_buildingManpower[type] * building.size;
         }
     }
@@ -485,7 +448,7 @@ void CVQCountry::UpdateProvinceProduction() {
                 }
                 continue;
             }
-            const int head = HeadOf(*p);
+            const int head = p->GetAreaMainProvince();
             CProvince* target = GetProvince(head);
             if (!target || head == 0) continue;
             if (target == p) {
@@ -506,7 +469,7 @@ void CVQCountry::UpdateProvinceProduction() {
         for (int id : controlledprovinces) {
             CProvince* p = GetProvince(id);
             if (!p || (p->areaIndex == capitalArea && capitalArea != kAreaNone)) continue;
-            const int head = HeadOf(*p);
+            const int head = p->GetAreaMainProvince();
             CProvince* target = GetProvince(head);
             if (!target || head == 0 || target == p) continue;
             for (int r = 0; r < 4; ++r) {

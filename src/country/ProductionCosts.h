@@ -17,6 +17,7 @@ extern int16_t g_convoyBuildTime[2];
 enum EEconomyModifierKind : int {
     kModDissent = 0,
     kModTc = 1,
+    kModForeignIc = 8,
     kModForeignMp = 9,
     kModMpGrowth = 10,
     kModColonialMp = 26,

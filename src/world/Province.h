@@ -191,6 +191,53 @@ public:
     float GetNavalDistanceTo(const CProvince& other) const;
     // The defender's factor of the terrain.
     float GetTerrainDefenceFactor() const;
+    // Both are water and each may sail to the other's sea region.
+    bool CanSailTo(int country, int other) const;
+    // The passage rule between the enclosed seas and the open sea for the country.
+    bool CanSailBetweenRegions(int country, int other) const;
+    bool IsColonialRegion() const;
+
+    // The share of the industry the controller gets; 0 without a controller.
+    float GetOwnershipEfficiency() const;
+    // The ceiling of effectivity; 0 without controller or owner.
+    float GetEffectiveIndustry() const;
+    float GetIndustryOutput() const;
+    // What the controller gets of a raw amount of a resource (0 oil .. 3 rare materials); 0 without
+    // a controller.
+    float GetResourceOutput(int resource, float amount) const;
+    float GetResourceOutput0(float amount) const { return GetResourceOutput(0, amount); }
+    float GetResourceOutput1(float amount) const { return GetResourceOutput(1, amount); }
+    float GetResourceOutput2(float amount) const { return GetResourceOutput(2, amount); }
+    float GetResourceOutput3(float amount) const { return GetResourceOutput(3, amount); }
+    // 0 for a province that is not national to its controller, and without a controller.
+    float GetNationalValue() const;
+    // The weight of the province for the country; 0 for no country, else at least 1.
+    float GetStrategicValue(const CVQCountry* country) const;
+    float GetStrategicValueThird(const CVQCountry* country) const;
+
+    // Recomputes resistance, suppression and the effective resistance, and answers the latter;
+    // 0 with nothing changed for a province without crossing flag, owner or controller.
+    int GetRevoltPressure();
+
+    // The province whose stock supplies the country's units here; -1 for none.
+    int GetSupplyDistance(const CVQCountry* country) const;
+    bool IsSuppliedFor(const CVQCountry* country) const;
+    // Finds the supplying province of the land area again through the controller.
+    void RecomputeLandArea();
+    // The head of the land area: landAreaMainProvince while it lies in this province's area (or
+    // this province has none), else the area's main province.
+    int GetAreaMainProvince() const;
+    // Adds to the supply stock within 0..9999; a stock that runs dry or fills again makes the
+    // provinces it supplies, or may supply, look for their source again.
+    void AddSupplies(float amount);
+
+    // The naval base slot; a real base also marks the province as having had one.
+    void SetNavalBase(std::unique_ptr<CBuilding> building);
+    // The building in the air base slot; null when there is none.
+    const CBuilding* GetFortification() const;
+    float GetCoastalFortSize() const;
+    // 0 without owner.
+    float GetAntiAirSize() const;
     // The country that takes control when `country` captures the province.
     static int GetCaptor(const CProvince* province, int country);
     // Carries the capture out: the captor takes control of the province.
