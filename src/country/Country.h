@@ -46,15 +46,15 @@ class CTechnologyProject;
 
 // One country's relation entry toward another.
 struct SRelationEntry {
-    uint8_t war = 0;            // at war
+    uint8_t war = 0;          // at war
     uint8_t trade = 0;          // a trade agreement holds between the two
     uint8_t nonAggression = 0;  // a non-aggression pact holds between the two
-    uint8_t warCancel = 0;      // cancels the war byte
-    uint8_t warDeclared = 0;    // set when a war declaration is passed on
-    uint8_t invited = 0;        // set when an invitation or a request to join is passed on
-    uint8_t allied = 0;         // the two share an alliance
-    uint8_t sameSide = 0;       // the two fight on the same side of a war
-    uint8_t access = 0;         // military access granted
+    uint8_t warCancel = 0;    // cancels the war byte
+    uint8_t warDeclared = 0;  // set when a war declaration is passed on
+    uint8_t invited = 0;      // set when an invitation or a request to join is passed on
+    uint8_t allied = 0;       // the two share an alliance
+    uint8_t sameSide = 0;     // the two fight on the same side of a war
+    uint8_t access = 0;       // military access granted
 };
 
 // Resource indices of every per-resource array: 0 oil, 1 energy, 2 metal, 3 rare materials,
@@ -114,8 +114,7 @@ public:
     // else an own stocked province of the area, else one found through neighbouring areas of
     // the country, its allies, vassals and access givers (`origin`, this country when null).
     // `seen` collects the areas walked. 0 when none.
-    int MarkConnectedAreas(class CProvince* province, std::vector<const CVQOwnerArea*>& seen,
-                           CVQCountry* origin = nullptr);
+    int MarkConnectedAreas(class CProvince* province, std::vector<const CVQOwnerArea*>& seen, CVQCountry* origin = nullptr);
     // True when another country holds military control over this one.
     bool GetMilitaryController() const { return m_militaryController >= 0; }
     float GetRelationModifierFactor(int category, int other) const;
@@ -332,7 +331,7 @@ public:
     CList<CVQID> deactivate;
     std::vector<CVQID> inventions;
     std::vector<std::unique_ptr<CTechnologyProject>> application;
-    CList<CTechnologyTeam*> tech_team;  // owned unless the rules database's pool holds them
+    CList<CTechnologyTeam*> tech_team;       // owned unless the rules database's pool holds them
     std::vector<CVQID> team_slots;
 
     // ---- Military factors

@@ -155,6 +155,8 @@ float CVQCountry::GetUsage(int r) const {
             return metalUsage;
         case kResourceRareMaterials:
             return rareUsage;
+        case kResourceMoney:
+            return GetMoneyExpenses();
         case kResourceSupplies:
             return supplyUsage + alliedSupplyUsage;
         default:
