@@ -203,6 +203,11 @@ TEST_F(ExpensesTest, ResourceAndDissentTexts) {
     payer->resOffshore[kResourceMetal] = 6.0f;
     payer->metalUsage = 2.0f;
     EXPECT_STREQ(payer->GetResourceTooltip(kResourceMetal), "net 4.0|offshore 6.0|use -2.0");
+    payer->resBuilding[13][kResourceMetal] = -1.5f;
+    const std::string withPlant = payer->GetResourceTooltip(kResourceMetal);
+    EXPECT_EQ(withPlant.rfind("net 2.5|offshore 6.0\n ", 0), 0u) << withPlant;
+    EXPECT_NE(withPlant.find(": -1.50|use -2.0"), std::string::npos) << withPlant;
+    payer->resBuilding[13][kResourceMetal] = 0.0f;
 
     // Money always shows the manpower income and the spending, even at 0.
     EXPECT_STREQ(payer->GetResourceTooltip(kResourceMoney), "net 0.0\nmp 0.0\nspent -0.0");
