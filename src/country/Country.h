@@ -196,7 +196,17 @@ public:
     virtual void AddManpower(float amount);
     float GetResourceIncome(int resource) const;
     float GetResourceExpense(int resource) const;
+    // The expense as trade planning sees it: what goes to the overlord lowers it, and the
+    // industry's planned need stands for its actual use.
+    float GetResourceExpenseWithTransfers(int resource) const;
     float GetOilExpense() const;
+    // Daily money spending and its parts.
+    float GetMoneyExpenses() const;
+    float GetMilitarySalaries() const;
+    float GetResearchCost() const;
+    float GetNuclearProgramCost() const;
+    // Supplies the given share of the IC would make in a day.
+    float GetSupplyOutput(float share) const;
     // Sum over the owned provinces of the building's level times the province's effectivity.
     float SumBuildingLevel(int type) const;
     float GetTcModifierFactor() const;
@@ -208,6 +218,9 @@ public:
     float GetProvinceManpowerIncome() const;
     float GetBuildingManpower() const;
     float GetProductionManpower() const;
+    // Manpower held by the divisions the country commands and those waiting for deployment.
+    float GetReinforcementManpower() const;
+    float GetManpowerDemand() const;
     void UpdateDailyEconomy();
     void UpdateTransportCapacity();
     void UpdateProvinceProduction();
@@ -218,6 +231,8 @@ public:
     // overwrites.
     const char* GetIcTooltip() const;
     const char* GetTcTooltip() const;
+    const char* GetResourceTooltip(int resource) const;
+    const char* GetDailyDissentText() const;
     // The day handler and the economy part of the game start.
     virtual void OnTimerDay();
     void OnGameStartedEconomy();
@@ -523,6 +538,8 @@ private:
     float GetFreeMarketIcFactor() const;
     void DeliverToMaster();
     void UpdateUnitUsage();
+    void MakeSuppliesFromIndustry();
+    void RunOffshoreIndustry();
     int BestModelOf(int slot) const;
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
 

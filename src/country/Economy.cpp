@@ -113,6 +113,8 @@ float CVQCountry::GetUsage(int r) const {
             return metalUsage;
         case kResourceRareMaterials:
             return rareUsage;
+        case kResourceMoney:
+            return GetMoneyExpenses();
         case kResourceSupplies:
             return supplyUsage + alliedSupplyUsage;
         default:
@@ -412,7 +414,9 @@ void CVQCountry::UpdateProvinceProduction() {
     const int capitalArea = GetCapitalArea();
     if (g_ruleProduction) {
         manpower += GetProvinceManpowerIncome();
-        manpower -= (manpower + GetBuildingManpower() + GetProductionManpower()) * MiscEconomy(45);
+        manpower -=
+            (manpower + GetReinforcementManpower() + GetBuildingManpower() + GetProductionManpower()) *
+            MiscEconomy(45);
         manpower = std::clamp(manpower, 0.0f, kMaxManpower);
 
         potentialOil = potentialEnergy = potentialMetal = potentialRare = 0.0f;
@@ -464,6 +468,7 @@ void CVQCountry::UpdateProvinceProduction() {
             target->supplyStock += p->supplyStock;
             p->supplyStock = 0.0f;
         }
+        MakeSuppliesFromIndustry();
         DeliverToMaster();
     } else {
         for (int id : controlledprovinces) {
@@ -481,6 +486,7 @@ void CVQCountry::UpdateProvinceProduction() {
         }
     }
 
+    RunOffshoreIndustry();
     UpdateUnitUsage();
     if (g_ruleProduction) {
         const float m = GetMoneyIncome(consumer);
@@ -512,6 +518,77 @@ void CVQCountry::UpdateUnitUsage() {
     else if (supplyUsage - d > 0.001f)
         supplyUsage = std::max(0.0f, d);
     supplyConsumedToday = 0.0f;
+}
+
+void CVQCountry::MakeSuppliesFromIndustry() {
+    float f = GetFreeMarketIcFactor() - 1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 1) +
+              industrial_modifier + GetDifficultyModifier(GetIndex(), 0);
+    const float peace = GetWarSummary() ? 1.0f : peacetime_ic_mod;
+    const float limit = std::max(
+        0.0f,
+        std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f, metal - resTradeShipped[kResourceMetal],
+                  (rare_materials - resTradeShipped[kResourceRareMaterials]) * 2.0f}));
+    if (limit > 0.0f && ic > 0) {
+        const float ratio = limit / static_cast<float>(ic);
+        if (ratio < 1.0f) f *= ratio;
+    } else {
+        f = 0.0f;
+    }
+    const float perIndustry = (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 2)) *
+                              (supply_modifier * 0.01f + 1.0f) * MiscEconomy(1) * f * supply * peace;
+    const int capitalArea = GetCapitalArea();
+    CProvince* capitalProvince = GetProvince(GetCapitalProvince());
+    // Each area's provinces in list order; the first one names the area's head.
+    std::vector<int> areas;
+    for (int id : controlledprovinces)
+        if (const CProvince* p = GetProvince(id))
+            if (std::find(areas.begin(), areas.end(), p->areaIndex) == areas.end())
+                areas.push_back(p->areaIndex);
+    for (int area : areas) {
+        CProvince* dest = nullptr;
+        bool home = false;
+        for (int id : controlledprovinces) {
+            CProvince* q = GetProvince(id);
+            if (!q || q->areaIndex != area) continue;
+            if (!dest && !home) {
+                home = area == capitalArea && capitalArea != kAreaNone && capitalProvince;
+                dest = home ? capitalProvince : GetProvince(q->GetAreaMainProvince());
+            }
+            const float amount = perIndustry * q->GetIndustryOutput();
+            if (home || !dest) {
+                supplies += amount;
+            } else {
+                const float put =
+                    std::max(0.0f, std::min(dest->landAreaSupplyNeed * 30.0f - dest->supplyStock, amount));
+                dest->supplyStock += put;
+                supplies += amount - put;
+            }
+            supplies = std::max(0.0f, supplies);
+            resProduction[kResourceSupplies] += amount;
+        }
+    }
+}
+
+void CVQCountry::RunOffshoreIndustry() {
+    for (int r : {kResourceOil, kResourceEnergy, kResourceMetal, kResourceRareMaterials})
+        resOffshore[r] = 0.0f;
+    for (int id : controlledprovinces) {
+        CProvince* p = GetProvince(id);
+        if (!p || !(p->metalStock > 0.0f || p->energyStock > 0.0f || p->rareMaterialsStock > 0.0f)) continue;
+        float industry = 0.0f;
+        for (int other : controlledprovinces)
+            if (const CProvince* q = GetProvince(other); q && q->areaIndex == p->areaIndex)
+                industry += q->GetIndustryOutput();
+        const float taken[] = {std::min(2.0f * industry, p->energyStock), std::min(industry, p->metalStock),
+                               std::min(0.5f * industry, p->rareMaterialsStock)};
+        const int resources[] = {kResourceEnergy, kResourceMetal, kResourceRareMaterials};
+        for (int i = 0; i < 3; ++i) {
+            const int r = resources[i];
+            AddToStockpile(taken[i], r);
+            *ProvinceStock(*p, r) = ClampStock(*ProvinceStock(*p, r) - taken[i]);
+            resOffshore[r] += taken[i];
+        }
+    }
 }
 
 void CVQCountry::DeliverToMaster() {

@@ -24,6 +24,7 @@ enum EEconomyModifierKind : int {
     kModRetoolingCost = 30,
     kModGearingSpeed = 31,
     kModGearingMax = 32,
+    kModMilitarySalaries = 33,
     kModProductionCategory = 35,
     kModDivisionType = 37,
     kModDivisionExtra = 38,
