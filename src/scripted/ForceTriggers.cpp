@@ -291,7 +291,7 @@ void CDivisionTrigger::Describe(CVQCountry* country, char* buffer, bool negated,
     }
 }
 
-void CDivisionExistsTrigger::Parse(CScriptReader& reader) { ReadID(m_division, reader); }
+void CDivisionExistsTrigger::Parse(CScriptReader& reader) { ReadTriggerID(m_division, reader); }
 
 bool CDivisionExistsTrigger::Evaluate(CVQCountry*) {
     return dynamic_cast<const CDivision*>(LookupDynamicObject(m_division)) != nullptr;

@@ -256,7 +256,7 @@ void CProvinceBuildingTrigger::Describe(CVQCountry* country, char* buffer, bool 
 void CDivisionInProvinceTrigger::Parse(CScriptReader& reader) {
     ReadTriggerBlock(reader, [&](const char* key, const CToken& value) {
         if (KeyIs(key, "id") && value.Is(kTokenOpenBrace))
-            ReadID(m_division, reader);
+            ReadTriggerID(m_division, reader);
         else if (KeyIs(key, "province"))
             m_province = ParseScriptInt(value.GetText());
         else

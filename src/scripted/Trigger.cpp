@@ -2,6 +2,7 @@
 
 #include "core/Keywords.h"
 #include "core/Random.h"
+#include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "core/TokenStream.h"
 #include "core/TextFormat.h"
@@ -61,6 +62,11 @@ void AppendTriggerLine(char* buffer, size_t size, int indent, bool holds, bool n
     AppendTriggerText(buffer, size, TriggerIndent(indent));
     AppendTriggerText(buffer, size, holds == negated ? kRedMark : kGreenMark);
     AppendTriggerText(buffer, size, g_triggerLineBuffer.c_str());
+}
+
+void ReadTriggerID(CVQID& id, CScriptReader& reader) {
+    while (ReadID(id, reader) == -2)
+        if (reader.GetValue().Is(kTokenOpenBrace)) reader.SkipBlock();
 }
 
 // ---------------------------------------------------------------------------------------------

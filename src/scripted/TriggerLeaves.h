@@ -35,6 +35,10 @@ void ReadTriggerBlock(CScriptReader& reader, F&& onPair) {
     }
 }
 
+// An identity block after its "{" up to and including its "}": "type" and "id"; other keys are
+// passed over (with their blocks).
+void ReadTriggerID(CVQID& id, CScriptReader& reader);
+
 // Why a condition failed, on the console.
 template <class... Args>
 void TriggerReason(const char* format, const Args&... args) {
