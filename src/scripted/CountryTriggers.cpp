@@ -24,50 +24,67 @@ constexpr uint16_t kIdTypeMinister = 9;
 constexpr int kIntelligenceDifficulty = 9;
 constexpr int kModifierIntelligence = 21;
 
-constexpr const char* kIdeologyWords[] = {"nazi",           "fascist",        "paternal_autocrat", "social_conservative",
-                                          "market_liberal", "social_liberal", "social_democrat",   "left_wing_radical",
-                                          "leninist",       "stalinist"};
-constexpr const char* kPolicyWords[] = {"democratic",        "political_left", "freedom",        "free_market",
-                                        "professional_army", "defense_lobby",  "interventionism"};
+constexpr const char* kIdeologyWords[] = {
+    "nazi",           "fascist",        "paternal_autocrat", "social_conservative",
+    "market_liberal", "social_liberal", "social_democrat",   "left_wing_radical",
+    "leninist",       "stalinist"};
+constexpr const char* kPolicyWords[] = {"democratic",     "political_left",    "freedom",
+                                        "free_market",    "professional_army", "defense_lobby",
+                                        "interventionism"};
 // The tags "ENG", "FRA", "GER", "ITA", "SOV", "JAP" and "USA".
 constexpr int kMajorPowers[] = {1, 2, 3, 6, 7, 11, 49};
 
-int Clamp09(int value) { return std::clamp(value, 0, 9); }
+int Clamp09(int value) {
+    return std::clamp(value, 0, 9);
+}
 
 // The ideology 0-9 the table gives for the democratic and political-left positions; -1 without
 // a policy.
 int IdeologyOf(const CVQCountry& country) {
     if (!country.policy) return -1;
-    const int entry = g_ideologyMatrix[Clamp09(country.policy->democratic)][Clamp09(country.policy->political_left)];
+    const int entry =
+        g_ideologyMatrix[Clamp09(country.policy->democratic)][Clamp09(country.policy->political_left)];
     return Clamp09(entry);
 }
 
-bool IsYes(const CToken& token) { return KeyIs(token.GetText(), "yes"); }
-bool IsNo(const CToken& token) { return KeyIs(token.GetText(), "no"); }
+bool IsYes(const CToken& token) {
+    return KeyIs(token.GetText(), "yes");
+}
+bool IsNo(const CToken& token) {
+    return KeyIs(token.GetText(), "no");
+}
 
 const CMinister* FindMinister(const CVQID& id) {
     return id.type == kIdTypeMinister ? dynamic_cast<const CMinister*>(LookupDynamicObject(id)) : nullptr;
 }
-const CMinister* FindMinister(int id) { return FindMinister(CVQID(kIdTypeMinister, id)); }
+const CMinister* FindMinister(int id) {
+    return FindMinister(CVQID(kIdTypeMinister, id));
+}
 
 bool HoldsMinister(const CVQCountry& country, int position, int ministerId) {
     const CMinister* minister = FindMinister(country.ministers[static_cast<size_t>(position)]);
     return minister && minister->GetID().id == ministerId;
 }
 
-void DescribeMinister(CTrigger& leaf, int ministerId, CVQCountry* country, char* buffer, bool negated, int indent,
-                      size_t size, const char* key, const char* notKey) {
+void DescribeMinister(CTrigger& leaf, int ministerId, CVQCountry* country, char* buffer, bool negated,
+                      int indent, size_t size, const char* key, const char* notKey) {
     if (const CMinister* minister = FindMinister(ministerId))
         DescribeLeaf(leaf, country, buffer, negated, indent, size, key, notKey, minister->GetName());
 }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+const char* OrEmpty(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 
-void CTagTrigger::SetValue(CToken token) { m_country = CountryIdFromTag(token.GetText()); }
+void CTagTrigger::SetValue(CToken token) {
+    m_country = CountryIdFromTag(token.GetText());
+}
 
-bool CIsCountryTrigger::Evaluate(CVQCountry* country) { return country && country->GetIndex() == m_country; }
+bool CIsCountryTrigger::Evaluate(CVQCountry* country) {
+    return country && country->GetIndex() == m_country;
+}
 
 void CIsCountryTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     if (!GetCountry(m_country)) return;
@@ -81,7 +98,8 @@ bool CCountryExistTrigger::Evaluate(CVQCountry*) {
     return false;
 }
 
-void CCountryExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CCountryExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                    size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_COUNTRY_EXISTS", "TCNOT_COUNTRY_EXISTS",
                  CountryNameFromId(m_country));
 }
@@ -104,7 +122,9 @@ bool CAITrigger::Evaluate(CVQCountry* country) {
     return (g_humanPlayerFlags[country->GetIndex()] == 0) == (m_flag != 0);
 }
 
-void CMajorTrigger::SetValue(CToken token) { m_flag = IsYes(token) ? 1 : 0; }
+void CMajorTrigger::SetValue(CToken token) {
+    m_flag = IsYes(token) ? 1 : 0;
+}
 
 bool CMajorTrigger::Evaluate(CVQCountry* country) {
     if (!country) return false;
@@ -136,7 +156,8 @@ bool CGovernmentTypeTrigger::Evaluate(CVQCountry* country) {
     return m_group == 2;
 }
 
-void CGovernmentTypeTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CGovernmentTypeTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                      size_t size) {
     const char* align = m_group == 0 ? "ALIGN_C" : (m_group == 2 ? "ALIGN_D" : "ALIGN_F");
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_GOV_TYPE", "TCNOT_GOV_TYPE",
                  g_text.Lookup(align));
@@ -147,7 +168,9 @@ void CIdeologyTrigger::SetValue(CToken token) {
         if (KeyIs(token.GetText(), kIdeologyWords[i])) m_ideology = i;
 }
 
-bool CIdeologyTrigger::Evaluate(CVQCountry* country) { return country && IdeologyOf(*country) == m_ideology; }
+bool CIdeologyTrigger::Evaluate(CVQCountry* country) {
+    return country && IdeologyOf(*country) == m_ideology;
+}
 
 void CIdeologyTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_IDEOLOGY", "TCNOT_IDEOLOGY",
@@ -198,7 +221,8 @@ bool CCanChangePolicyTrigger::Evaluate(CVQCountry* country) {
            country->IsPolicyValueAllowed(m_slider, static_cast<int>(target));
 }
 
-void CCanChangePolicyTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CCanChangePolicyTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                       size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_CANCHANGEPOLICY", "TCNOT_CANCHANGEPOLICY",
                  OrEmpty(PolicySliderLeftName(m_slider)), m_value);
 }
@@ -236,24 +260,31 @@ bool CCheckNationalIdeaTrigger::Evaluate(CVQCountry* country) {
     return false;
 }
 
-void CCheckNationalIdeaTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CCheckNationalIdeaTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                         size_t size) {
     const bool validId = m_country >= 0 && m_country < kCountryCount;
     const CVQCountry* examined = !validId ? nullptr : (m_country > 0 ? GetCountry(m_country) : country);
     if (!examined || !m_idea) return;
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_NATIONAL_IDEA_SET", "TCNOT_NATIONAL_IDEA_SET",
-                 examined->GetTag(), g_text.Lookup(m_idea->nameKey.c_str()));
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_NATIONAL_IDEA_SET",
+                 "TCNOT_NATIONAL_IDEA_SET", examined->GetTag(), g_text.Lookup(m_idea->nameKey.c_str()));
 }
 
-bool CHeadOfStateTrigger::Evaluate(CVQCountry* country) { return country && HoldsMinister(*country, 0, m_value); }
+bool CHeadOfStateTrigger::Evaluate(CVQCountry* country) {
+    return country && HoldsMinister(*country, 0, m_value);
+}
 
 void CHeadOfStateTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_HEAD_OF_STATE", "TCNOT_HEAD_OF_STATE");
+    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_HEAD_OF_STATE",
+                     "TCNOT_HEAD_OF_STATE");
 }
 
-bool CHeadOfGovTrigger::Evaluate(CVQCountry* country) { return country && HoldsMinister(*country, 1, m_value); }
+bool CHeadOfGovTrigger::Evaluate(CVQCountry* country) {
+    return country && HoldsMinister(*country, 1, m_value);
+}
 
 void CHeadOfGovTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_HEAD_OF_GOV", "TCNOT_HEAD_OF_GOV");
+    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_HEAD_OF_GOV",
+                     "TCNOT_HEAD_OF_GOV");
 }
 
 bool CInCabinetTrigger::Evaluate(CVQCountry* country) {
@@ -264,7 +295,8 @@ bool CInCabinetTrigger::Evaluate(CVQCountry* country) {
 }
 
 void CInCabinetTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_IN_CABINET", "TCNOT_IN_CABINET");
+    DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_IN_CABINET",
+                     "TCNOT_IN_CABINET");
 }
 
 bool CMinisterExistTrigger::Evaluate(CVQCountry* country) {
@@ -275,7 +307,8 @@ bool CMinisterExistTrigger::Evaluate(CVQCountry* country) {
     return std::find(dormant.begin(), dormant.end(), minister->GetID()) == dormant.end();
 }
 
-void CMinisterExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CMinisterExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                     size_t size) {
     DescribeMinister(*this, m_value, country, buffer, negated, indent, size, "TC_MINISTER_EXISTS",
                      "TCNOT_MINISTER_EXISTS");
 }
@@ -287,7 +320,9 @@ const CVQLeader* FindLiveLeader(int id) {
 }
 }  // namespace
 
-bool CLeaderExistTrigger::Evaluate(CVQCountry*) { return FindLiveLeader(m_value) != nullptr; }
+bool CLeaderExistTrigger::Evaluate(CVQCountry*) {
+    return FindLiveLeader(m_value) != nullptr;
+}
 
 void CLeaderExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     if (const CVQLeader* leader = FindLiveLeader(m_value))
@@ -303,7 +338,9 @@ void CDissentTrigger::Describe(CVQCountry* country, char* buffer, bool negated, 
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DISSENT", "TCNOT_DISSENT", m_value);
 }
 
-bool CDifficultyTrigger::Evaluate(CVQCountry*) { return GetDifficultyLevel() >= m_value; }
+bool CDifficultyTrigger::Evaluate(CVQCountry*) {
+    return GetDifficultyLevel() >= m_value;
+}
 
 void CDifficultyTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     // Setting 0 is named by "FE_DIFFI5", 4 by "FE_DIFFI1".
@@ -329,7 +366,9 @@ int CIntelDiffTrigger::Score(const CVQCountry& country) {
     return static_cast<int>(score);
 }
 
-bool CIntelDiffTrigger::Evaluate(CVQCountry* country) { return country && Score(*country) >= m_value; }
+bool CIntelDiffTrigger::Evaluate(CVQCountry* country) {
+    return country && Score(*country) >= m_value;
+}
 
 void CIntelDiffTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_INTEL_DIFF", "TCNOT_INTEL_DIFF", m_value);
@@ -343,10 +382,11 @@ bool CBelligerenceTrigger::Evaluate(CVQCountry* country) {
     return false;
 }
 
-void CBelligerenceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CBelligerenceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                    size_t size) {
     if (m_country != 0)
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_BELLIGERENCE_OF", "TCNOT_BELLIGERENCE_OF",
-                     CountryNameFromId(m_country), m_value);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_BELLIGERENCE_OF",
+                     "TCNOT_BELLIGERENCE_OF", CountryNameFromId(m_country), m_value);
     else
         DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_BELLIGERENCE", "TCNOT_BELLIGERENCE",
                      m_value);

@@ -26,7 +26,8 @@ bool CWarTrigger::Evaluate(CVQCountry* country) {
     CVQCountry *p = nullptr, *q = nullptr;
     if (!ResolvePair(country, p, q)) return false;
     if (p->GetRelation(q->GetIndex()).war) return true;
-    TriggerReason("%s and %s are not at war..", CountryTagFromId(p->GetIndex()), CountryTagFromId(q->GetIndex()));
+    TriggerReason("%s and %s are not at war..", CountryTagFromId(p->GetIndex()),
+                  CountryTagFromId(q->GetIndex()));
     return false;
 }
 
@@ -38,7 +39,8 @@ bool CAlliedTrigger::Evaluate(CVQCountry* country) {
     CVQCountry *p = nullptr, *q = nullptr;
     if (!ResolvePair(country, p, q)) return false;
     if (p->GetRelation(q->GetIndex()).allied) return true;
-    TriggerReason("%s and %s are not allied..", CountryTagFromId(p->GetIndex()), CountryTagFromId(q->GetIndex()));
+    TriggerReason("%s and %s are not allied..", CountryTagFromId(p->GetIndex()),
+                  CountryTagFromId(q->GetIndex()));
     return false;
 }
 
@@ -60,15 +62,16 @@ bool CNonAggressionTrigger::Evaluate(CVQCountry* country) {
     return ResolvePair(country, p, q) && q->GetRelation(p->GetIndex()).nonAggression != 0;
 }
 
-void CNonAggressionTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CNonAggressionTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                     size_t size) {
     DescribePair(country, buffer, negated, indent, size, "TC_NON_AGGRESSION", "TCNOT_NON_AGGRESSION");
 }
 
 bool CGuaranteeTrigger::Evaluate(CVQCountry* country) {
     CVQCountry *p = nullptr, *q = nullptr;
     if (!ResolvePair(country, p, q)) return false;
-    const int64_t since = static_cast<int64_t>(GetCurrentDate().GetTotalHours()) -
-                          p->GetRelation(q->GetIndex()).guaranteeHours;
+    const int64_t since =
+        static_cast<int64_t>(GetCurrentDate().GetTotalHours()) - p->GetRelation(q->GetIndex()).guaranteeHours;
     CGameDate elapsed;
     elapsed.SetFromHours(since);
     return elapsed.GetMonth() + 12 * elapsed.GetYear() < kGuaranteeMonths;
@@ -111,7 +114,8 @@ bool CMilitaryControlTrigger::Evaluate(CVQCountry* country) {
     return ResolvePair(country, p, q) && p->control[q->GetIndex()];
 }
 
-void CMilitaryControlTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CMilitaryControlTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                       size_t size) {
     DescribePair(country, buffer, negated, indent, size, "TC_MILITARY_CONTROL", "TCNOT_MILITARY_CONTROL");
 }
 
@@ -152,7 +156,8 @@ bool CAttackedByTrigger::Evaluate(CVQCountry* country) {
     if (!attacker || attacker->GetWarSummary() == 0 || !country->GetRelation(m_country).war) return false;
     for (auto it = g_global->wars.Begin(); it.IsValid();) {
         const CVQWar* war = it.Next().Get();
-        if (war && war->GetAttackers().IsMember(m_country) && war->GetDefenders().IsMember(country->GetIndex()))
+        if (war && war->GetAttackers().IsMember(m_country) &&
+            war->GetDefenders().IsMember(country->GetIndex()))
             return true;
     }
     return false;
@@ -254,10 +259,10 @@ void CBigAllianceTrigger::Describe(CVQCountry* country, char* buffer, bool negat
         return;
     }
     if (m_mode < 2 || m_mode > 4) return;
-    const CVQAlliance* alliance = !g_global ? nullptr
+    const CVQAlliance* alliance = !g_global     ? nullptr
                                   : m_mode == 2 ? g_global->allies
                                   : m_mode == 3 ? g_global->axis
                                                 : g_global->comintern;
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_SPECIFICBIGALLIANCE", "TCNOT_SPECIFICBIGALLIANCE",
-                 text, alliance ? alliance->GetName() : "");
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_SPECIFICBIGALLIANCE",
+                 "TCNOT_SPECIFICBIGALLIANCE", text, alliance ? alliance->GetName() : "");
 }

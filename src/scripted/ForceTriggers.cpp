@@ -76,10 +76,13 @@ bool CConvoyPoolTrigger::Evaluate(CVQCountry* country) {
 }
 
 void CConvoyPoolTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_CONVOY_POOL", "TCNOT_CONVOY_POOL", m_value);
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_CONVOY_POOL", "TCNOT_CONVOY_POOL",
+                 m_value);
 }
 
-bool CICTrigger::Evaluate(CVQCountry* country) { return country && country->ic >= m_value; }
+bool CICTrigger::Evaluate(CVQCountry* country) {
+    return country && country->ic >= m_value;
+}
 
 void CICTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_IC", "TCNOT_IC", m_value);
@@ -93,13 +96,17 @@ void CManpowerTrigger::Describe(CVQCountry* country, char* buffer, bool negated,
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_MANPOWER", "TCNOT_MANPOWER", m_value);
 }
 
-bool CNukeTrigger::Evaluate(CVQCountry* country) { return country && country->nuke >= m_value; }
+bool CNukeTrigger::Evaluate(CVQCountry* country) {
+    return country && country->nuke >= m_value;
+}
 
 void CNukeTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_NUKES", "TCNOT_NUKES", m_value);
 }
 
-bool CVPTrigger::Evaluate(CVQCountry* country) { return country && VictoryPointSum(*country) >= m_value; }
+bool CVPTrigger::Evaluate(CVQCountry* country) {
+    return country && VictoryPointSum(*country) >= m_value;
+}
 
 void CVPTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_VP", "TCNOT_VP", m_value);
@@ -124,7 +131,8 @@ bool CVPRangeTrigger::Evaluate(CVQCountry* country) {
 }
 
 void CVPRangeTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_VP_RANGE", "TCNOT_VP_RANGE", m_min, m_max);
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_VP_RANGE", "TCNOT_VP_RANGE", m_min,
+                 m_max);
 }
 
 bool CAllianceVPTrigger::Evaluate(CVQCountry*) {
@@ -150,7 +158,8 @@ CVQCountry* CLossTrigger::Examined(CVQCountry* country) const {
 void CLossTrigger::DescribeAs(CVQCountry* country, char* buffer, bool negated, int indent, size_t size,
                               const char* key, const char* notKey) {
     if (!GetCountry(m_country)) return;
-    DescribeLeaf(*this, country, buffer, negated, indent, size, key, notKey, m_value, CountryTagFromId(m_country));
+    DescribeLeaf(*this, country, buffer, negated, indent, size, key, notKey, m_value,
+                 CountryTagFromId(m_country));
 }
 
 bool CLostVPTrigger::Evaluate(CVQCountry* country) {
@@ -183,7 +192,8 @@ bool CLostNationalTrigger::Evaluate(CVQCountry* country) {
     return ShareAtLeast(static_cast<float>(lost), static_cast<float>(total), m_value);
 }
 
-void CLostNationalTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CLostNationalTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                    size_t size) {
     DescribeAs(country, buffer, negated, indent, size, "TC_LOST_NATIONAL", "TCNOT_LOST_NATIONAL");
 }
 
@@ -247,7 +257,8 @@ bool CStrengthRatioTrigger::Evaluate(CVQCountry* country) {
     return static_cast<float>(CountDivisionsOfKind(*country, m_kindBit)) >= m_factor * theirs;
 }
 
-void CStrengthRatioTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CStrengthRatioTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                     size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, m_key, m_notKey,
                  static_cast<double>(m_factor) * 100.0, CountryNameFromId(m_country));
 }
@@ -283,21 +294,24 @@ void CDivisionTrigger::Describe(CVQCountry* country, char* buffer, bool negated,
     if (!typeName) typeName = "";
     if (m_country != 0) {
         if (!GetCountry(m_country)) return;
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_OTHER_DIVISION", "TCNOT_OTHER_DIVISION",
-                     CountryTagFromId(m_country), m_size, typeName);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_OTHER_DIVISION",
+                     "TCNOT_OTHER_DIVISION", CountryTagFromId(m_country), m_size, typeName);
     } else {
         DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DIVISION", "TCNOT_DIVISION", m_size,
                      typeName);
     }
 }
 
-void CDivisionExistsTrigger::Parse(CScriptReader& reader) { ReadTriggerID(m_division, reader); }
+void CDivisionExistsTrigger::Parse(CScriptReader& reader) {
+    ReadTriggerID(m_division, reader);
+}
 
 bool CDivisionExistsTrigger::Evaluate(CVQCountry*) {
     return dynamic_cast<const CDivision*>(LookupDynamicObject(m_division)) != nullptr;
 }
 
-void CDivisionExistsTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CDivisionExistsTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                      size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DIVISION_EXISTS", "TCNOT_DIVISION_EXISTS",
                  static_cast<int>(m_division.type), m_division.id);
 }

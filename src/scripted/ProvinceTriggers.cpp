@@ -9,11 +9,11 @@
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "military/Unit.h"
+#include "scripted/TriggerLeaves.h"
 #include "world/AreaGraph.h"
 #include "world/Areas.h"
 #include "world/Building.h"
 #include "world/Province.h"
-#include "scripted/TriggerLeaves.h"
 
 #include <string>
 
@@ -24,7 +24,8 @@ constexpr int kSelectorAllied = -3;
 constexpr int kSelectorOwnCapital = -1;
 constexpr int kLandCombat = 1;
 
-constexpr const char* kContinentNames[] = {"-", "North America", "South America", "Europe", "Asia", "Oceania", "Africa"};
+constexpr const char* kContinentNames[] = {"-",    "North America", "South America", "Europe",
+                                           "Asia", "Oceania",       "Africa"};
 
 std::string ProvinceName(const CProvince* province) {
     if (!province) return std::string();
@@ -50,7 +51,8 @@ bool HolderPasses(const CVQCountry* holder, const CVQCountry& x, int selector) {
 bool HeldBy(const CProvinceTrigger& trigger, CVQCountry* country, bool byOwner) {
     const CProvince* province = GetProvince(trigger.m_province);
     const CVQCountry* x = SelectedCountry(trigger.m_selector, country);
-    const CVQCountry* holder = province ? (byOwner ? province->GetOwner() : province->GetController()) : nullptr;
+    const CVQCountry* holder =
+        province ? (byOwner ? province->GetOwner() : province->GetController()) : nullptr;
     if (!holder || !x) {
         TriggerReason(byOwner ? "Invalid arguments in owned." : "Invalid arguments in control.");
         return false;
@@ -58,15 +60,16 @@ bool HeldBy(const CProvinceTrigger& trigger, CVQCountry* country, bool byOwner) 
     if (HolderPasses(holder, *x, trigger.m_selector)) return true;
     const std::string name = ProvinceName(province);
     if (trigger.m_selector == kSelectorEnemy)
-        TriggerReason(byOwner ? "Province %s is not owned by the enemy" : "Province %s is not controlled by the enemy",
-                      name);
+        TriggerReason(
+            byOwner ? "Province %s is not owned by the enemy" : "Province %s is not controlled by the enemy",
+            name);
     else if (trigger.m_selector == kSelectorAllied)
         TriggerReason(byOwner ? "Province %s is not owned by allied forces"
                               : "Province %s is not controlled by allied forces",
                       name);
     else
-        TriggerReason(byOwner ? "Province %s is not owned by %s" : "Province %s is not controlled by %s", name,
-                      x->GetTag());
+        TriggerReason(byOwner ? "Province %s is not owned by %s" : "Province %s is not controlled by %s",
+                      name, x->GetTag());
     return false;
 }
 
@@ -74,20 +77,22 @@ bool HeldBy(const CProvinceTrigger& trigger, CVQCountry* country, bool byOwner) 
 bool AreaHeldBy(const CProvinceTrigger& trigger, CVQCountry* country, bool byOwner) {
     const CProvince* province = GetProvince(trigger.m_province);
     const CVQCountry* x = SelectedCountry(trigger.m_selector, country);
-    const CVQCountry* holder = province ? (byOwner ? province->GetOwner() : province->GetController()) : nullptr;
+    const CVQCountry* holder =
+        province ? (byOwner ? province->GetOwner() : province->GetController()) : nullptr;
     if (!holder || !x) {
         TriggerReason("Invalid arguments in control.");
         return false;
     }
     for (const CProvince* member : GetAreaRecord(province->GetAreaRecordIndex()).provinces) {
-        const CVQCountry* memberHolder = member ? (byOwner ? member->GetOwner() : member->GetController()) : nullptr;
+        const CVQCountry* memberHolder =
+            member ? (byOwner ? member->GetOwner() : member->GetController()) : nullptr;
         if (!HolderPasses(memberHolder, *x, trigger.m_selector)) return false;
     }
     return true;
 }
 
-void DescribeHeld(CProvinceTrigger& trigger, CVQCountry* country, char* buffer, bool negated, int indent, size_t size,
-                  const char* key, const char* notKey) {
+void DescribeHeld(CProvinceTrigger& trigger, CVQCountry* country, char* buffer, bool negated, int indent,
+                  size_t size, const char* key, const char* notKey) {
     const CProvince* province = GetProvince(trigger.m_province);
     if (!province) return;
     DescribeLeaf(trigger, country, buffer, negated, indent, size, key, notKey, ProvinceName(province),
@@ -96,25 +101,33 @@ void DescribeHeld(CProvinceTrigger& trigger, CVQCountry* country, char* buffer, 
 
 }  // namespace
 
-bool COwnedTrigger::Evaluate(CVQCountry* country) { return HeldBy(*this, country, true); }
+bool COwnedTrigger::Evaluate(CVQCountry* country) {
+    return HeldBy(*this, country, true);
+}
 
 void COwnedTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeHeld(*this, country, buffer, negated, indent, size, "TC_OWNED", "TCNOT_OWNED");
 }
 
-bool CControlTrigger::Evaluate(CVQCountry* country) { return HeldBy(*this, country, false); }
+bool CControlTrigger::Evaluate(CVQCountry* country) {
+    return HeldBy(*this, country, false);
+}
 
 void CControlTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeHeld(*this, country, buffer, negated, indent, size, "TC_CONTROLLED", "TCNOT_CONTROLLED");
 }
 
-bool CAreaOwnedTrigger::Evaluate(CVQCountry* country) { return AreaHeldBy(*this, country, true); }
+bool CAreaOwnedTrigger::Evaluate(CVQCountry* country) {
+    return AreaHeldBy(*this, country, true);
+}
 
 void CAreaOwnedTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeHeld(*this, country, buffer, negated, indent, size, "TC_OWNED", "TCNOT_OWNED");
 }
 
-bool CAreaControlTrigger::Evaluate(CVQCountry* country) { return AreaHeldBy(*this, country, false); }
+bool CAreaControlTrigger::Evaluate(CVQCountry* country) {
+    return AreaHeldBy(*this, country, false);
+}
 
 void CAreaControlTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeHeld(*this, country, buffer, negated, indent, size, "TC_CONTROLLED", "TCNOT_CONTROLLED");
@@ -134,7 +147,8 @@ bool CCapitalInProvinceTrigger::Evaluate(CVQCountry* country) {
     return false;
 }
 
-void CCapitalInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CCapitalInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                         size_t size) {
     const CProvince* province = GetProvince(m_province);
     if (!province) return;
     std::string text;
@@ -144,8 +158,8 @@ void CCapitalInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool
     } else if (m_selector > 0) {
         text = CountryNameFromId(m_selector);
     }
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_CAPITALINPROV", "TCNOT_CAPITALINPROV", text,
-                 ProvinceName(province));
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_CAPITALINPROV", "TCNOT_CAPITALINPROV",
+                 text, ProvinceName(province));
 }
 
 void CContinentTrigger::SetValue(CToken token) {
@@ -182,7 +196,8 @@ bool CCombatInProvinceTrigger::Evaluate(CVQCountry* country) {
     return false;
 }
 
-void CCombatInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CCombatInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                        size_t size) {
     const CProvince* province = GetProvince(m_value);
     if (!province) return;
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_BATTLE_IN_PROV", "TCNOT_BATTLE_IN_PROV",
@@ -246,11 +261,12 @@ bool CProvinceBuildingTrigger::Evaluate(CVQCountry* country) {
     return province->GetBuilding(m_building).currentSize >= static_cast<float>(m_size);
 }
 
-void CProvinceBuildingTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CProvinceBuildingTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                        size_t size) {
     const CProvince* province = GetProvince(m_province);
     if (!province || !country) return;
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_PROVINCE_BUILDING", "TCNOT_PROVINCE_BUILDING",
-                 ProvinceName(province), CountryNameFromId(country->GetIndex()));
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_PROVINCE_BUILDING",
+                 "TCNOT_PROVINCE_BUILDING", ProvinceName(province), CountryNameFromId(country->GetIndex()));
 }
 
 void CDivisionInProvinceTrigger::Parse(CScriptReader& reader) {
@@ -270,9 +286,11 @@ bool CDivisionInProvinceTrigger::Evaluate(CVQCountry*) {
     return division && division->m_unit && division->m_unit->GetLocation() == m_province;
 }
 
-void CDivisionInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
-    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DIVISION_IN_PROV", "TCNOT_DIVISION_IN_PROV",
-                 static_cast<int>(m_division.type), m_division.id, ProvinceName(GetProvince(m_province)));
+void CDivisionInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                          size_t size) {
+    DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DIVISION_IN_PROV",
+                 "TCNOT_DIVISION_IN_PROV", static_cast<int>(m_division.type), m_division.id,
+                 ProvinceName(GetProvince(m_province)));
 }
 
 void CGarrisonTrigger::Parse(CScriptReader& reader) {

@@ -15,7 +15,9 @@
 
 namespace {
 
-CVQID TechnologyId(int id) { return CVQID(kIdTypeTechnology, id); }
+CVQID TechnologyId(int id) {
+    return CVQID(kIdTypeTechnology, id);
+}
 
 // The technology's name; null when no technology has the id.
 const char* TechnologyName(int id) {
@@ -64,10 +66,11 @@ void CTechKnownTrigger::Describe(CVQCountry* country, char* buffer, bool negated
     if (!name) return;
     if (m_country != 0) {
         if (!GetCountry(m_country)) return;
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_OTHER_TECH_KNOWN", "TCNOT_OTHER_TECH_KNOWN",
-                     CountryTagFromId(m_country), name);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_OTHER_TECH_KNOWN",
+                     "TCNOT_OTHER_TECH_KNOWN", CountryTagFromId(m_country), name);
     } else {
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TECH_KNOWN", "TCNOT_TECH_KNOWN", name);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TECH_KNOWN", "TCNOT_TECH_KNOWN",
+                     name);
     }
 }
 
@@ -77,7 +80,8 @@ bool CTechActiveTrigger::Evaluate(CVQCountry* country) {
 
 void CTechActiveTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     if (const char* name = TechnologyName(m_value))
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TECH_ACTIVE", "TCNOT_TECH_ACTIVE", name);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TECH_ACTIVE", "TCNOT_TECH_ACTIVE",
+                     name);
 }
 
 bool CTechTeamExistTrigger::Evaluate(CVQCountry*) {
@@ -85,7 +89,8 @@ bool CTechTeamExistTrigger::Evaluate(CVQCountry*) {
     return team && TeamWorksThisYear(*team);
 }
 
-void CTechTeamExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CTechTeamExistTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                     size_t size) {
     const CTechnologyTeam* team = FindTeam(m_value);
     if (team && TeamWorksThisYear(*team))
         DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TEAM_EXISTS", "TCNOT_TEAM_EXISTS",
@@ -97,7 +102,8 @@ bool CTechTeamActiveTrigger::Evaluate(CVQCountry*) {
     return team && team->IsAvailableTo();
 }
 
-void CTechTeamActiveTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CTechTeamActiveTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                      size_t size) {
     if (const CTechnologyTeam* team = FindTeam(m_value))
         DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_TEAM_ACTIVE", "TCNOT_TEAM_ACTIVE",
                      team->GetName());
@@ -108,7 +114,9 @@ void CFlagTrigger::SetValue(CToken token) {
     if (m_name.size() > CFlag::kMaxName) m_name.resize(CFlag::kMaxName);
 }
 
-bool CFlagTrigger::Evaluate(CVQCountry*) { return g_global && g_global->flags && g_global->flags->IsSet(m_name.c_str()); }
+bool CFlagTrigger::Evaluate(CVQCountry*) {
+    return g_global && g_global->flags && g_global->flags->IsSet(m_name.c_str());
+}
 
 void CFlagTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_FLAG", "TCNOT_FLAG", m_name);
@@ -124,39 +132,51 @@ void CLocalFlagTrigger::Describe(CVQCountry* country, char* buffer, bool negated
 
 bool CEventOccurredTrigger::Evaluate(CVQCountry*) {
     // A sleeping event never counts as having happened.
-    if (g_gameEventServer && !g_gameEventServer->IsSleeping(m_value) && g_gameEventServer->HasHappened(m_value))
+    if (g_gameEventServer && !g_gameEventServer->IsSleeping(m_value) &&
+        g_gameEventServer->HasHappened(m_value))
         return true;
     TriggerReason("Event %d has not occurred.", m_value);
     return false;
 }
 
-void CEventOccurredTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
+void CEventOccurredTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent,
+                                     size_t size) {
     if (const CVQGameEvent* event = FindGameEvent(m_value))
-        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_EVENT_OCCURRED", "TCNOT_EVENT_OCCURRED",
-                     event->name);
+        DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_EVENT_OCCURRED",
+                     "TCNOT_EVENT_OCCURRED", event->name);
 }
 
-bool CYearTrigger::Evaluate(CVQCountry*) { return GetCurrentDate().GetYear() >= m_value; }
+bool CYearTrigger::Evaluate(CVQCountry*) {
+    return GetCurrentDate().GetYear() >= m_value;
+}
 
 void CYearTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_YEAR", "TCNOT_YEAR", m_value);
 }
 
-bool CMonthTrigger::Evaluate(CVQCountry*) { return GetCurrentDate().GetMonth() >= m_value; }
+bool CMonthTrigger::Evaluate(CVQCountry*) {
+    return GetCurrentDate().GetMonth() >= m_value;
+}
 
 void CMonthTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_MONTH", "TCNOT_MONTH", m_value);
 }
 
-bool CDayTrigger::Evaluate(CVQCountry*) { return GetCurrentDate().GetDay() >= m_value; }
+bool CDayTrigger::Evaluate(CVQCountry*) {
+    return GetCurrentDate().GetDay() >= m_value;
+}
 
 void CDayTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, "TC_DAY", "TCNOT_DAY", m_value);
 }
 
-bool CRandomChanceTrigger::Roll(CRandomGenerator& random) const { return random.Next() % 100 <= m_value; }
+bool CRandomChanceTrigger::Roll(CRandomGenerator& random) const {
+    return random.Next() % 100 <= m_value;
+}
 
-bool CRandomChanceTrigger::Evaluate(CVQCountry*) { return Roll(GetTriggerRandom()); }
+bool CRandomChanceTrigger::Evaluate(CVQCountry*) {
+    return Roll(GetTriggerRandom());
+}
 
 void CRandomChanceTrigger::Describe(CVQCountry*, char* buffer, bool negated, int indent, size_t size) {
     DescribeLeafAs(Roll(GetTriggerDisplayRandom()), buffer, negated, indent, size, "TC_RANDOM_CHANCE",

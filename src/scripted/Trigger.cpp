@@ -4,10 +4,10 @@
 #include "core/Random.h"
 #include "core/ScriptTree.h"
 #include "core/Text.h"
-#include "core/TokenStream.h"
 #include "core/TextFormat.h"
-#include "country/CountryTagTable.h"
+#include "core/TokenStream.h"
 #include "country/Country.h"
+#include "country/CountryTagTable.h"
 #include "persistence/ScriptReader.h"
 #include "scripted/TriggerLeaves.h"
 
@@ -30,8 +30,12 @@ void SeedTriggerRandom(uint32_t seed) {
     s_displayRandom.Seed(seed ^ 0x5A5A5A5Au);
 }
 
-CRandomGenerator& GetTriggerRandom() { return s_triggerRandom; }
-CRandomGenerator& GetTriggerDisplayRandom() { return s_displayRandom; }
+CRandomGenerator& GetTriggerRandom() {
+    return s_triggerRandom;
+}
+CRandomGenerator& GetTriggerDisplayRandom() {
+    return s_displayRandom;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text protocol
@@ -72,7 +76,9 @@ void ReadTriggerID(CVQID& id, CScriptReader& reader) {
 // ---------------------------------------------------------------------------------------------
 // The node base
 
-CTrigger::~CTrigger() { DeleteAll(); }
+CTrigger::~CTrigger() {
+    DeleteAll();
+}
 
 void CTrigger::Describe(CVQCountry*, char*, bool, int, size_t) {}
 
@@ -82,9 +88,13 @@ void CTrigger::AppendMark(CVQCountry* country, char* buffer, bool negated, size_
 
 void CTrigger::SetValue(CToken) {}
 
-void CTrigger::Parse(CScriptReader& reader) { ParseTrigger(*this, reader); }
+void CTrigger::Parse(CScriptReader& reader) {
+    ParseTrigger(*this, reader);
+}
 
-void CLevelTrigger::SetValue(CToken token) { m_value = ParseScriptInt(token.GetText()); }
+void CLevelTrigger::SetValue(CToken token) {
+    m_value = ParseScriptInt(token.GetText());
+}
 
 void CCountryValueTrigger::Parse(CScriptReader& reader) {
     ReadTriggerBlock(reader, [&](const char* key, const CToken& value) {
@@ -117,8 +127,8 @@ bool CTwoCountryTrigger::ResolvePair(CVQCountry* country, CVQCountry*& p, CVQCou
     return p && q;
 }
 
-void CTwoCountryTrigger::DescribePair(CVQCountry* country, char* buffer, bool negated, int indent, size_t size,
-                                      const char* key, const char* notKey) {
+void CTwoCountryTrigger::DescribePair(CVQCountry* country, char* buffer, bool negated, int indent,
+                                      size_t size, const char* key, const char* notKey) {
     DescribeLeaf(*this, country, buffer, negated, indent, size, key, notKey, CountryNameFromId(m_countryA),
                  CountryNameFromId(m_countryB));
 }
@@ -155,7 +165,8 @@ void CAndTrigger::Describe(CVQCountry* country, char* buffer, bool negated, int 
         AppendTriggerText(buffer, size, g_triggerLineBuffer.c_str());
         childIndent = indent + 1;
     }
-    for (auto it = Begin(); it.IsValid();) it.Next().Get()->Describe(country, buffer, negated, childIndent, size);
+    for (auto it = Begin(); it.IsValid();)
+        it.Next().Get()->Describe(country, buffer, negated, childIndent, size);
 }
 
 bool COrTrigger::Evaluate(CVQCountry* country) {

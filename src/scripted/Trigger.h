@@ -62,8 +62,8 @@ public:
     // The preamble: false when neither country was given; P is A or the country, Q is B or the
     // country, and both must exist.
     bool ResolvePair(CVQCountry* country, CVQCountry*& p, CVQCountry*& q) const;
-    void DescribePair(CVQCountry* country, char* buffer, bool negated, int indent, size_t size, const char* key,
-                      const char* notKey);
+    void DescribePair(CVQCountry* country, char* buffer, bool negated, int indent, size_t size,
+                      const char* key, const char* notKey);
     int32_t m_countryA = 0;
     int32_t m_countryB = 0;
 };

@@ -6,9 +6,9 @@
 #include "scripted/Trigger.h"
 #include "scripted/TriggerLeaves.h"
 
+#include <strings.h>
 #include <iterator>
 #include <memory>
-#include <strings.h>
 
 namespace {
 
@@ -145,7 +145,9 @@ void ReadValue(CTrigger& node, EValueForm form, CScriptReader& reader) {
 
 }  // namespace
 
-int TriggerKeywordCount() { return static_cast<int>(std::size(kTriggerKeywords)); }
+int TriggerKeywordCount() {
+    return static_cast<int>(std::size(kTriggerKeywords));
+}
 const char* TriggerKeyword(int index) {
     return index >= 0 && index < TriggerKeywordCount() ? kTriggerKeywords[index].keyword : nullptr;
 }

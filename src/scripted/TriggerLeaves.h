@@ -11,14 +11,16 @@
 #include "scripted/Trigger.h"
 #include "shell/Console.h"
 
-#include <string>
 #include <strings.h>
+#include <string>
 
 struct CMinisterPersonality;
 
 // ---- Helpers of the leaves
 
-inline bool KeyIs(const char* key, const char* name) { return strcasecmp(key, name) == 0; }
+inline bool KeyIs(const char* key, const char* name) {
+    return strcasecmp(key, name) == 0;
+}
 
 // The loop of every leaf block: each pair goes to `onPair` (key text, value token), which answers
 // whether it knew the key; an unknown key's block value is passed over whole. Ends after the
@@ -27,7 +29,8 @@ template <class F>
 void ReadTriggerBlock(CScriptReader& reader, F&& onPair) {
     for (;;) {
         if (reader.ReadAssignment() == 1) {
-            if (!onPair(reader.GetKey().GetText(), reader.GetValue()) && reader.GetValue().Is(kTokenOpenBrace))
+            if (!onPair(reader.GetKey().GetText(), reader.GetValue()) &&
+                reader.GetValue().Is(kTokenOpenBrace))
                 reader.SkipBlock();
             continue;
         }
@@ -474,7 +477,8 @@ public:
 // The victory points of every member of one grand alliance together; the asked country is not used.
 class CAllianceVPTrigger : public CLevelTrigger {
 public:
-    CAllianceVPTrigger(int which, const char* key, const char* notKey) : m_which(which), m_key(key), m_notKey(notKey) {}
+    CAllianceVPTrigger(int which, const char* key, const char* notKey)
+        : m_which(which), m_key(key), m_notKey(notKey) {}
     bool Evaluate(CVQCountry* country) override;
     void Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) override;
 

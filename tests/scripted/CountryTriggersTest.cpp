@@ -16,7 +16,9 @@ class CountryTriggersTest : public ::testing::Test {
 protected:
     void SetUp() override { m_ger = &m_world.AddCountry(3); }
 
-    bool Holds(const std::string& text, CVQCountry* country) { return CTriggerWorld::Parse(text)->Evaluate(country); }
+    bool Holds(const std::string& text, CVQCountry* country) {
+        return CTriggerWorld::Parse(text)->Evaluate(country);
+    }
 
     CTriggerWorld m_world;
     CVQCountry* m_ger = nullptr;
@@ -42,8 +44,9 @@ TEST_F(CountryTriggersTest, GovernmentAndIdeologyFollowTheTableEntry) {
         bool holds;
     };
     const Case cases[] = {
-        {"government = fascist", true},    {"government = paternal", true}, {"government = democratic", false},
-        {"government = communist", false}, {"ideology = fascist", true},    {"ideology = nazi", false},
+        {"government = fascist", true},     {"government = paternal", true},
+        {"government = democratic", false}, {"government = communist", false},
+        {"ideology = fascist", true},       {"ideology = nazi", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, m_ger), c.holds) << c.text;
     g_ideologyMatrix[9][0] = 8;
@@ -63,7 +66,7 @@ TEST_F(CountryTriggersTest, DomesticCountsTheValueFromOne) {
         EXPECT_EQ(Holds("domestic = { type = freedom value = 6 }", m_ger), position >= 5) << position;
     }
     m_world.ClearReasons();
-    m_ger->SetTag("GER");
+    m_ger->tag = "GER";
     m_ger->policy->freedom = 2;
     EXPECT_FALSE(Holds("domestic = { type = freedom value = 8 }", m_ger));
     ASSERT_EQ(m_world.Reasons().size(), 1u);
@@ -95,15 +98,16 @@ TEST_F(CountryTriggersTest, ComputerPlayByTagOrFlag) {
         bool holds;
     };
     const Case cases[] = {
-        {"ai = yes", m_ger, true}, {"ai = no", m_ger, false}, {"ai = yes", &eng, false}, {"ai = no", &eng, true},
-        {"ai = GER", &eng, true},  {"ai = ENG", m_ger, false}, {"ai = ITA", m_ger, false},
+        {"ai = yes", m_ger, true},  {"ai = no", m_ger, false}, {"ai = yes", &eng, false},
+        {"ai = no", &eng, true},    {"ai = GER", &eng, true},  {"ai = ENG", m_ger, false},
+        {"ai = ITA", m_ger, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, c.country), c.holds) << c.text;
 }
 
 TEST_F(CountryTriggersTest, ExistenceBelligerenceAndPuppetsWithTheirReasons) {
     m_ger->belligerence = 40.0f;
-    m_ger->SetTag("GER");
+    m_ger->tag = "GER";
     CVQCountry& slo = m_world.AddCountry(20);
     slo.overlord = 3;
     m_world.ClearReasons();
@@ -115,7 +119,8 @@ TEST_F(CountryTriggersTest, ExistenceBelligerenceAndPuppetsWithTheirReasons) {
     EXPECT_TRUE(Holds("ispuppet = " + std::string(CountryTagFromId(20)), m_ger));
     EXPECT_FALSE(Holds("ispuppet = ITA", m_ger));
     EXPECT_TRUE(Holds("ispuppet = ITA", &slo));
-    const std::vector<std::string> expected = {"Country ITA does not exist.", "GER has a belligerence lower than 41"};
+    const std::vector<std::string> expected = {"Country ITA does not exist.",
+                                               "GER has a belligerence lower than 41"};
     EXPECT_EQ(m_world.Reasons(), expected);
 }
 

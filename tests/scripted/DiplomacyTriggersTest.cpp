@@ -17,12 +17,14 @@ protected:
         m_eng = &m_world.AddCountry(1);
         m_fra = &m_world.AddCountry(2);
         m_ger = &m_world.AddCountry(3);
-        m_eng->SetTag("ENG");
-        m_fra->SetTag("FRA");
-        m_ger->SetTag("GER");
+        m_eng->tag = "ENG";
+        m_fra->tag = "FRA";
+        m_ger->tag = "GER";
     }
 
-    bool Holds(const std::string& text, CVQCountry* country) { return CTriggerWorld::Parse(text)->Evaluate(country); }
+    bool Holds(const std::string& text, CVQCountry* country) {
+        return CTriggerWorld::Parse(text)->Evaluate(country);
+    }
 
     CTriggerWorld m_world;
     CVQCountry* m_eng = nullptr;
@@ -44,7 +46,7 @@ TEST_F(DiplomacyTriggersTest, PreambleTakesTheAskedCountryForAMissingSide) {
         {"war = { country = FRA }", m_eng, false},
         {"war = { country = GER country = FRA }", m_eng, true},
         {"war = { country = GER country = ENG country = FRA }", m_eng, true},  // the first and the last
-        {"war = { country = GER country = ITA }", m_ger, false},                // ITA does not exist
+        {"war = { country = GER country = ITA }", m_ger, false},               // ITA does not exist
         {"war = { country = FRA }", nullptr, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, c.country), c.holds) << c.text;
@@ -67,10 +69,9 @@ TEST_F(DiplomacyTriggersTest, GuaranteeCountsSixtyMonths) {
         bool holds;
     };
     const Case cases[] = {
-        {CGameDate(0, 0, 0, 1936), true},
-        {CGameDate(0, 29, 11, 1940), true},   // 59 months and 29 days
-        {CGameDate(23, 29, 11, 1940), true},  // the last hour
-        {CGameDate(0, 0, 0, 1941), false},    // 60 months
+        {CGameDate(0, 0, 0, 1936), true},    {CGameDate(0, 29, 11, 1940), true},  // 59 months and 29 days
+        {CGameDate(23, 29, 11, 1940), true},                                      // the last hour
+        {CGameDate(0, 0, 0, 1941), false},                                        // 60 months
         {CGameDate(0, 0, 0, 1950), false},
     };
     for (const Case& c : cases) {
@@ -121,10 +122,11 @@ TEST_F(DiplomacyTriggersTest, AtWarUnderAttackAndAttackedBy) {
         bool holds;
     };
     const Case cases[] = {
-        {"atwar = yes", m_fra, true},        {"atwar = no", m_fra, false},      {"atwar = no", m_eng, true},
-        {"atwar = GER", m_eng, true},        {"atwar = ENG", m_ger, false},     {"under_attack = FRA", m_eng, true},
-        {"under_attack = GER", m_fra, false}, {"attack = GER", m_fra, true},     {"attack = FRA", m_ger, false},
-        {"attack = ITA", m_fra, false},
+        {"atwar = yes", m_fra, true},         {"atwar = no", m_fra, false},
+        {"atwar = no", m_eng, true},          {"atwar = GER", m_eng, true},
+        {"atwar = ENG", m_ger, false},        {"under_attack = FRA", m_eng, true},
+        {"under_attack = GER", m_fra, false}, {"attack = GER", m_fra, true},
+        {"attack = FRA", m_ger, false},       {"attack = ITA", m_fra, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, c.country), c.holds) << c.text;
     // "attack" without a tag never holds.
@@ -139,8 +141,11 @@ TEST_F(DiplomacyTriggersTest, RelationIsHeldWithinTwoHundred) {
         int value;
         bool holds;
     };
-    const Case cases[] = {{250.0f, 200, true}, {-250.0f, -200, true}, {-250.0f, -199, false},
-                          {199.5f, 200, false}, {10.0f, 10, true}};
+    const Case cases[] = {{250.0f, 200, true},
+                          {-250.0f, -200, true},
+                          {-250.0f, -199, false},
+                          {199.5f, 200, false},
+                          {10.0f, 10, true}};
     for (const Case& c : cases) {
         m_ger->GetRelation(2).relation = c.relation;
         EXPECT_EQ(Holds("relation = { which = FRA value = " + std::to_string(c.value) + " }", m_ger), c.holds)
@@ -173,7 +178,8 @@ TEST_F(DiplomacyTriggersTest, GrandAllianceModesAndTheirMessages) {
     for (const Case& c : cases) {
         m_world.ClearReasons();
         EXPECT_EQ(Holds(c.text, c.country), c.holds) << c.text;
-        const std::vector<std::string> expected = c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{};
+        const std::vector<std::string> expected =
+            c.reason ? std::vector<std::string>{c.reason} : std::vector<std::string>{};
         EXPECT_EQ(m_world.Reasons(), expected) << c.text;
     }
     g_global->axis = g_global->allies = g_global->comintern = nullptr;

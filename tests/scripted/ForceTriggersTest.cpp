@@ -20,7 +20,9 @@ protected:
         m_fra = &m_world.AddCountry(2);
     }
 
-    bool Holds(const std::string& text, CVQCountry* country) { return CTriggerWorld::Parse(text)->Evaluate(country); }
+    bool Holds(const std::string& text, CVQCountry* country) {
+        return CTriggerWorld::Parse(text)->Evaluate(country);
+    }
 
     // Province owned by the owner and controlled by the controller, with its points and industry.
     void Place(int id, CVQCountry* owner, CVQCountry* controller, int points, float industry = 0.0f) {
@@ -50,9 +52,10 @@ TEST_F(ForceTriggersTest, StockpilesHoldAtTheValueAndManpowerAboveIt) {
         bool holds;
     };
     const Case cases[] = {
-        {"oil = 100", true},       {"manpower = 100", false}, {"manpower = 99", true}, {"money = 100", false},
-        {"convoypool = 12", true}, {"convoypool = 13", false}, {"ic = 40", true},      {"ic = 41", false},
-        {"nuke = 2", true},        {"nuke = 3", false},       {"energy = 0", true},   {"energy = 1", false},
+        {"oil = 100", true},    {"manpower = 100", false}, {"manpower = 99", true},
+        {"money = 100", false}, {"convoypool = 12", true}, {"convoypool = 13", false},
+        {"ic = 40", true},      {"ic = 41", false},        {"nuke = 2", true},
+        {"nuke = 3", false},    {"energy = 0", true},      {"energy = 1", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, m_ger), c.holds) << c.text;
     EXPECT_FALSE(Holds("oil = 0", nullptr));
@@ -67,8 +70,10 @@ TEST_F(ForceTriggersTest, VictoryPointsOfControlledProvincesAndTheCountry) {
         bool holds;
     };
     const Case cases[] = {
-        {"vp = 10", true},  {"vp = 11", false},
-        {"range = { min = 10 max = 10 }", true}, {"range = { min = 11 max = 20 }", false},
+        {"vp = 10", true},
+        {"vp = 11", false},
+        {"range = { min = 10 max = 10 }", true},
+        {"range = { min = 11 max = 20 }", false},
         {"range = { }", false},
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, m_ger), c.holds) << c.text;
@@ -166,7 +171,8 @@ TEST_F(ForceTriggersTest, DivisionTypeCountsNumberOrBlock) {
     };
     for (const Case& c : cases) EXPECT_EQ(Holds(c.text, m_ger), c.holds) << c.text;
     // A named country that does not exist shows no line.
-    EXPECT_EQ(CTriggerWorld::Described(*CTriggerWorld::Parse("infantry = { country = ITA size = 1 }"), m_ger), "");
+    EXPECT_EQ(CTriggerWorld::Described(*CTriggerWorld::Parse("infantry = { country = ITA size = 1 }"), m_ger),
+              "");
 }
 
 }  // namespace

@@ -23,8 +23,8 @@ protected:
         m_fra = &m_world.AddCountry(2);
         m_ita = &m_world.AddCountry(6);
         m_reb = &m_world.AddCountry(kRebelCountry);
-        m_ger->SetTag("GER");
-        m_fra->SetTag("FRA");
+        m_ger->tag = "GER";
+        m_fra->tag = "FRA";
         // One map area of provinces 1-3, another of 4.
         for (int id = 1; id <= 3; ++id) m_registry.Register("Ruhr", &m_world.Province(id));
         m_registry.Register("Saar", &m_world.Province(4));
@@ -37,7 +37,9 @@ protected:
         m_world.Map().SetOwner(id, owner);
         m_world.Map().SetController(id, controller < 0 ? owner : controller);
     }
-    bool Holds(const std::string& text, CVQCountry* country) { return CTriggerWorld::Parse(text)->Evaluate(country); }
+    bool Holds(const std::string& text, CVQCountry* country) {
+        return CTriggerWorld::Parse(text)->Evaluate(country);
+    }
 
     CTriggerWorld m_world;
     CAreaRegistry m_registry;

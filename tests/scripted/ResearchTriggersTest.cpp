@@ -18,7 +18,9 @@ protected:
         m_fra = &m_world.AddCountry(2);
     }
 
-    bool Holds(const std::string& text, CVQCountry* country) { return CTriggerWorld::Parse(text)->Evaluate(country); }
+    bool Holds(const std::string& text, CVQCountry* country) {
+        return CTriggerWorld::Parse(text)->Evaluate(country);
+    }
 
     CTriggerWorld m_world;
     CVQCountry* m_ger = nullptr;

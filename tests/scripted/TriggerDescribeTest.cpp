@@ -16,8 +16,8 @@ const std::string kRed = "(\xA7R-\xA7\xA7) ";
 class TriggerDescribeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        StoreStubTriggerTexts({"TC_YEAR", "TCNOT_YEAR", "TC_FLAG", "TCNOT_FLAG", "TC_DAY", "TCNOT_DAY", "TC_AND",
-                               "TC_OR", "TC_LEADER_EXISTS", "TCNOT_LEADER_EXISTS"});
+        StoreStubTriggerTexts({"TC_YEAR", "TCNOT_YEAR", "TC_FLAG", "TCNOT_FLAG", "TC_DAY", "TCNOT_DAY",
+                               "TC_AND", "TC_OR", "TC_LEADER_EXISTS", "TCNOT_LEADER_EXISTS"});
         g_text.Store("TC_YEAR", "year %d\n");
         g_text.Store("TC_FLAG", "flag %s\n");
         g_text.Store("TCNOT_FLAG", "no flag %s\n");
@@ -39,7 +39,8 @@ TEST_F(TriggerDescribeTest, TopLevelAndShowsOnlyItsChildren) {
 TEST_F(TriggerDescribeTest, NestedAndIndentsItsChildrenBelowItsHeader) {
     auto tree = CTriggerWorld::Parse("and = { year = 1950 flag = x }");
     EXPECT_EQ(CTriggerWorld::Described(*tree->GetHead(), m_ger, false, 1),
-              "    TC_AND\n" + std::string(8, ' ') + kRed + "year 1950\n" + std::string(8, ' ') + kRed + "flag x\n");
+              "    TC_AND\n" + std::string(8, ' ') + kRed + "year 1950\n" + std::string(8, ' ') + kRed +
+                  "flag x\n");
 }
 
 TEST_F(TriggerDescribeTest, OrShowsHeaderAndChildrenAtOneIndentation) {
@@ -63,7 +64,8 @@ TEST_F(TriggerDescribeTest, MarksFollowTheLineAsShown) {
         {"not = { not = { year = 1936 } }", false, kGreen + "year 1936\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CTriggerWorld::Described(*CTriggerWorld::Parse(c.text), m_ger, c.negated), c.expected) << c.text;
+        EXPECT_EQ(CTriggerWorld::Described(*CTriggerWorld::Parse(c.text), m_ger, c.negated), c.expected)
+            << c.text;
 }
 
 TEST_F(TriggerDescribeTest, DescribingAnUnknownFlagAddsItWithZero) {
@@ -78,7 +80,8 @@ TEST_F(TriggerDescribeTest, DeadLeaderShowsNoLineAtAll) {
     leader.m_name = "Rommel";
     leader.SetID(CVQID(kIdTypeLeader, 77));
     auto tree = CTriggerWorld::Parse("leader = 77");
-    EXPECT_EQ(CTriggerWorld::Described(*tree->GetHead(), m_ger, false, 2), "        " + kGreen + "TC_LEADER_EXISTS\n");
+    EXPECT_EQ(CTriggerWorld::Described(*tree->GetHead(), m_ger, false, 2),
+              "        " + kGreen + "TC_LEADER_EXISTS\n");
     leader.m_dead = true;
     EXPECT_EQ(CTriggerWorld::Described(*tree->GetHead(), m_ger, false, 2), "");
     EXPECT_FALSE(tree->Evaluate(m_ger));
@@ -96,7 +99,8 @@ TEST_F(TriggerDescribeTest, MissingTextShowsTheMissingMarker) {
 }
 
 TEST_F(TriggerDescribeTest, AppendsStopAtTheBufferSize) {
-    auto tree = CTriggerWorld::Parse("or = { year = 1936 and = { flag = a year = 1950 } not = { flag = b } }");
+    auto tree =
+        CTriggerWorld::Parse("or = { year = 1936 and = { flag = a year = 1950 } not = { flag = b } }");
     const std::string full = CTriggerWorld::Described(*tree, m_ger, false, 3);
     ASSERT_GT(full.size(), 100u);
     for (size_t size = 1; size <= 200; ++size) {

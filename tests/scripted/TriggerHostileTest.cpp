@@ -65,8 +65,9 @@ TEST_F(TriggerHostileTest, SliderPositionsOutsideTheRangeAreHeld) {
         m_ger->policy->freedom = position;
         m_ger->policy->democratic = position;
         m_ger->policy->political_left = position;
-        auto tree = CTriggerWorld::Parse("intel_diff = -1000 government = fascist ideology = nazi "
-                                         "domestic = { type = freedom value = 1 }");
+        auto tree = CTriggerWorld::Parse(
+            "intel_diff = -1000 government = fascist ideology = nazi "
+            "domestic = { type = freedom value = 1 }");
         for (auto it = tree->Begin(); it.IsValid();) it.Next().Get()->Evaluate(m_ger);
         CTriggerWorld::Described(*tree, m_ger);
     }
@@ -78,19 +79,45 @@ TEST_F(TriggerHostileTest, SliderPositionsOutsideTheRangeAreHeld) {
 
 TEST_F(TriggerHostileTest, ANullCountryReadsNothing) {
     const char* texts[] = {
-        "country = GER",       "ai = yes",          "major = no",
-        "government = fascist", "ideology = nazi",  "domestic = { type = freedom value = 1 }",
-        "can_change_policy = { type = freedom value = 0 }", "HeadOfState = 1", "InCabinet = 1",
-        "minister = 1",        "dissent = -5",      "intel_diff = -1000",
-        "belligerence = { value = -5 }",            "ispuppet = ITA",     "war = { country = GER }",
-        "atwar = no",          "under_attack = ITA", "attack = GER",      "relation = { which = GER value = -500 }",
-        "big_alliance = { alliance = no }",         "owned = { province = 1 }", "continent = Europe",
-        "land_combat = 1",     "province_building = { province = 1 building = 1 size = 0 }",
-        "oil = -1",            "convoypool = -1",   "ic = -1",            "manpower = -1",
-        "nuke = -1",           "vp = -1",           "range = { min = -1 max = 1 }",
-        "lost_VP = { value = 0 }",                  "losses = { value = -1 }", "army = 0",
-        "land_percentage = { value = 0 }",          "infantry = 0",       "technology = 1",
-        "is_tech_active = 1",  "local_flag = x",
+        "country = GER",
+        "ai = yes",
+        "major = no",
+        "government = fascist",
+        "ideology = nazi",
+        "domestic = { type = freedom value = 1 }",
+        "can_change_policy = { type = freedom value = 0 }",
+        "HeadOfState = 1",
+        "InCabinet = 1",
+        "minister = 1",
+        "dissent = -5",
+        "intel_diff = -1000",
+        "belligerence = { value = -5 }",
+        "ispuppet = ITA",
+        "war = { country = GER }",
+        "atwar = no",
+        "under_attack = ITA",
+        "attack = GER",
+        "relation = { which = GER value = -500 }",
+        "big_alliance = { alliance = no }",
+        "owned = { province = 1 }",
+        "continent = Europe",
+        "land_combat = 1",
+        "province_building = { province = 1 building = 1 size = 0 }",
+        "oil = -1",
+        "convoypool = -1",
+        "ic = -1",
+        "manpower = -1",
+        "nuke = -1",
+        "vp = -1",
+        "range = { min = -1 max = 1 }",
+        "lost_VP = { value = 0 }",
+        "losses = { value = -1 }",
+        "army = 0",
+        "land_percentage = { value = 0 }",
+        "infantry = 0",
+        "technology = 1",
+        "is_tech_active = 1",
+        "local_flag = x",
     };
     for (const char* text : texts) {
         auto tree = CTriggerWorld::Parse(text);
@@ -109,7 +136,8 @@ TEST_F(TriggerHostileTest, UnknownIdeaIsReportedOncePerCondition) {
     auto again = CTriggerWorld::Parse("national_idea = { personality_string = no_such_idea }");
     again->Evaluate(m_ger);
     again->Evaluate(m_ger);
-    const std::vector<std::string> expected = {"Invalid Idea personality_string !", "Invalid arguments in control.",
+    const std::vector<std::string> expected = {"Invalid Idea personality_string !",
+                                               "Invalid arguments in control.",
                                                "Invalid arguments in control."};
     EXPECT_EQ(m_world.Reasons(), expected);
 }

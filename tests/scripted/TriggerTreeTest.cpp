@@ -84,8 +84,9 @@ TEST_F(TriggerTreeTest, SkippedChildrenPrintNoReason) {
 }
 
 TEST_F(TriggerTreeTest, DivisionTypeKeysMakeDivisionTriggers) {
-    auto tree = CTriggerWorld::Parse("infantry = 3 transports = 3 transport = { size = 2 } cas = { country = GER value = 4 }"
-                                     " garrison = { province = 1 }");
+    auto tree = CTriggerWorld::Parse(
+        "infantry = 3 transports = 3 transport = { size = 2 } cas = { country = GER value = 4 }"
+        " garrison = { province = 1 }");
     ASSERT_EQ(tree->GetCount(), 5);
     struct Expected {
         int type;
@@ -135,7 +136,8 @@ TEST_F(TriggerTreeTest, InputEndingInsideBlocksEndsThem) {
 TEST_F(TriggerTreeTest, NestingDeeperThanTheLimitIsRefused) {
     auto nested = [](int depth) {
         std::string text;
-        for (int i = 0; i < depth; ++i) text += (i % 3 == 0 ? "and = { " : i % 3 == 1 ? "or = { " : "not = { ");
+        for (int i = 0; i < depth; ++i)
+            text += (i % 3 == 0 ? "and = { " : i % 3 == 1 ? "or = { " : "not = { ");
         text += "year = 1";
         for (int i = 0; i < depth; ++i) text += " }";
         return text;

@@ -32,7 +32,9 @@ struct CTriggerParseFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-[[noreturn]] inline void ThrowTriggerFailure(const std::string& report) { throw CTriggerParseFailure(report); }
+[[noreturn]] inline void ThrowTriggerFailure(const std::string& report) {
+    throw CTriggerParseFailure(report);
+}
 
 class CTriggerWorld : public CCountryWorld {
 public:
