@@ -199,7 +199,7 @@ bool CDomesticTrigger::Evaluate(CVQCountry* country) {
         return false;
     }
     // Positions count from 0, the value from 1.
-    if (country->policy->GetSlider(m_slider) >= m_value - 1) return true;
+    if (country->policy->GetSlider(m_slider) >= static_cast<int64_t>(m_value) - 1) return true;
     TriggerReason("%s has not at least %d in %s", country->GetTag(), m_value,
                   OrEmpty(PolicySliderRightName(m_slider)));
     return false;

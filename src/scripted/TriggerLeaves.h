@@ -230,7 +230,7 @@ public:
     void Describe(CVQCountry* country, char* buffer, bool negated, int indent, size_t size) override;
 };
 
-// Q's record toward P: Q grants P access (Q's access through P, by the record's meaning).
+// Q's record toward P has the access flag: Q may pass through P, as the first country grants.
 class CAccessTrigger : public CTwoCountryTrigger {
 public:
     bool Evaluate(CVQCountry* country) override;

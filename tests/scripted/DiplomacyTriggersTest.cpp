@@ -53,7 +53,7 @@ TEST_F(DiplomacyTriggersTest, PreambleTakesTheAskedCountryForAMissingSide) {
 }
 
 TEST_F(DiplomacyTriggersTest, AccessAndPactsReadTheSecondCountrysRecord) {
-    m_fra->GetRelation(1).access = 1;  // France grants England access
+    m_fra->GetRelation(1).access = 1;  // France may pass through England
     m_fra->GetRelation(3).nonAggression = 1;
     EXPECT_TRUE(Holds("access = { country = ENG country = FRA }", nullptr));
     EXPECT_FALSE(Holds("access = { country = FRA country = ENG }", nullptr));

@@ -71,6 +71,12 @@ TEST_F(TriggerHostileTest, SliderPositionsOutsideTheRangeAreHeld) {
         for (auto it = tree->Begin(); it.IsValid();) it.Next().Get()->Evaluate(m_ger);
         CTriggerWorld::Described(*tree, m_ger);
     }
+    // Values at the ends of the integer range compare without overflow.
+    m_ger->policy->freedom = 0;
+    EXPECT_TRUE(CTriggerWorld::Parse("domestic = { type = freedom value = -99999999999 }")->Evaluate(m_ger));
+    EXPECT_FALSE(CTriggerWorld::Parse("domestic = { type = freedom value = 99999999999 }")->Evaluate(m_ger));
+    EXPECT_FALSE(
+        CTriggerWorld::Parse("can_change_policy = { type = freedom value = -99999999999 }")->Evaluate(m_ger));
     m_ger->policy->freedom = 15;
     m_ger->intelligence = 10.0f;
     m_ger->enemy_intelligence = 6.0f;
