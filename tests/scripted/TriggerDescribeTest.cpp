@@ -130,4 +130,57 @@ TEST_F(TriggerDescribeTest, IndentationHoldsAtSixtyThreeLevels) {
     EXPECT_EQ(std::string(TriggerIndent(1000)).size(), 252u);
 }
 
+TEST_F(TriggerDescribeTest, LeafTextsTakeTheirArgumentsInOrder) {
+    m_world.MakeProvinces(3);
+    CVQCountry& fra = m_world.AddCountry(2);
+    (void)fra;
+    m_ger->tag = "GER";
+    StoreTexts({{"GER", "Germany"},
+                {"FRA", "France"},
+                {"PROV1", "Essen"},
+                {"ALIGN_D", "democratic"},
+                {"DOMNAME_FRE_L", "Closed"},
+                {"SNAME_INFANTRY", "Inf"}});
+    struct Case {
+        const char* text;
+        bool negated;
+        const char* key;
+        const char* format;
+        const char* expected;  // the key's text after the mark
+    };
+    const Case cases[] = {
+        {"country = GER", false, "TC_IS_COUNTRY", "%s", "GER"},
+        {"exists = FRA", true, "TCNOT_COUNTRY_EXISTS", "%s", "France"},
+        {"government = democratic", false, "TC_GOV_TYPE", "%s", "democratic"},
+        {"domestic = { type = freedom value = 3 }", false, "TC_DOMESTIC", "%s %d", "Closed 3"},
+        {"belligerence = { country = FRA value = 5 }", false, "TC_BELLIGERENCE_OF", "%s %d", "France 5"},
+        {"relation = { which = FRA value = -20 }", false, "TC_RELATION", "%s %d", "France -20"},
+        {"war = { country = FRA }", false, "TC_WAR", "%s %s", "France UNKNOWN STRING WANTED\n"},
+        {"big_alliance = { country = -1 alliance = no }", false, "TCNOT_BIGALLIANCE", "%s", "GER"},
+        {"big_alliance = { country = -1 alliance = no }", true, "TC_BIGALLIANCE", "%s", "GER"},
+        {"major = no", false, "TC_NOT_MAJOR", "", ""},
+        {"major = no", true, "TC_MAJOR", "", ""},
+        {"owned = { province = 1 data = FRA }", false, "TC_OWNED", "%s %s", "Essen France"},
+        {"capital_province = { province = 1 data = -1 }", false, "TC_CAPITALINPROV", "%s %s", "GER Essen"},
+        {"province_revoltrisk = { province = 1 value = 2.5 }", false, "TC_REVOLTRISK", "%s %.1f",
+         "Essen 2.5"},
+        {"garrison = { province = 1 country = FRA size = 2 }", false, "TC_GARRISON_BY", "%s %d %s",
+         "France 2 Essen"},
+        {"garrison = { province = 1 size = 2 }", true, "TCNOT_GARRISON", "%d %s", "2 Essen"},
+        {"range = { min = 1 max = 9 }", false, "TC_VP_RANGE", "%d %d", "1 9"},
+        {"lost_IC = { country = FRA value = 30 }", false, "TC_LOST_IC", "%d %s", "30 FRA"},
+        {"land_percentage = { country = FRA value = 0.5 }", false, "TC_ARMYPER_BY", "%.0f %s", "50 France"},
+        {"infantry = { country = FRA size = 4 }", false, "TC_OTHER_DIVISION", "%s %d %s", "FRA 4 Inf"},
+        {"infantry = 4", true, "TCNOT_DIVISION", "%d %s", "4 Inf"},
+        {"random = 30", false, "TC_RANDOM_CHANCE", "%d", "30"},
+        {"flag = x", true, "TCNOT_FLAG", "%s", "x"},
+    };
+    for (const Case& c : cases) {
+        g_text.Store(c.key, (std::string(c.key) + " " + c.format + "\n").c_str());
+        const std::string line = CTriggerWorld::Described(*CTriggerWorld::Parse(c.text), m_ger, c.negated);
+        ASSERT_GE(line.size(), kGreen.size()) << c.text;
+        EXPECT_EQ(line.substr(kGreen.size()), std::string(c.key) + " " + c.expected + "\n") << c.text;
+    }
+}
+
 }  // namespace
