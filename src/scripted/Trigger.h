@@ -97,8 +97,7 @@ public:
 
 // ---- The text protocol shared by every node.
 
-// The colour escape of the text renderer.
-constexpr char kColourEscape = '\xA7';
+// The marks; the byte 0xA7 is the text renderer's colour escape.
 extern const char kGreenMark[];
 extern const char kRedMark[];
 // The line a leaf formats before it is appended; it holds one formatted line.
