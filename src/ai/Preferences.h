@@ -1,6 +1,9 @@
 // CVQPreferences: a country's AI preference record. The host's diplomacy reads its resistance
-// list: how strongly the country resists the influence of each other country.
+// list: how strongly the country resists the influence of each other country. Its local flags
+// are the country's own named flags, set by events and tested by their triggers.
 #pragma once
+
+#include "scripted/Flags.h"
 
 #include <map>
 #include <set>
@@ -18,4 +21,5 @@ public:
 
     std::map<int, float> m_resistance;
     std::set<int> m_dangerousSeaAreas;
+    CFlags localFlags;
 };

@@ -55,6 +55,8 @@ struct SRelationEntry {
     uint8_t allied = 0;       // the two share an alliance
     uint8_t sameSide = 0;     // the two fight on the same side of a war
     uint8_t access = 0;       // military access granted
+    float relation = 0.0f;    // the relation value toward the other country
+    int32_t guaranteeHours = 0;  // total hours of the date from which this country guarantees the other
 };
 
 // Resource indices of every per-resource array: 0 oil, 1 energy, 2 metal, 3 rare materials,

@@ -6,6 +6,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "rules/Global.h"
+#include "scripted/Trigger.h"
 
 #include <cmath>
 #include <cstring>
@@ -14,7 +15,10 @@ CVQGame* g_game = nullptr;
 uint8_t g_sessionReady = 0;
 
 CVQGame::CVQGame(const char* path, int seed)
-    : m_path(path ? std::string(path, strnlen(path, kMaxPathLength)) : std::string()), m_seed(seed) {}
+    : m_path(path ? std::string(path, strnlen(path, kMaxPathLength)) : std::string()), m_seed(seed) {
+    // Chance conditions roll from their own generator, the same on every load of the session.
+    SeedTriggerRandom(static_cast<uint32_t>(seed));
+}
 
 void CVQGame::ReloadThroughTempFile() {}
 

@@ -1,15 +1,30 @@
 // Scripted events: each is a registered object {7, id} that receives the events addressed to it,
-// and the scripted-event server fires one for a country with the seed its firing carries.
+// and the scripted-event server fires one for a country with the seed its firing carries. An
+// event's condition is its trigger tree; the server keeps the lists of events that happened and
+// of events put to sleep.
 #pragma once
 
 #include "core/Identity.h"
+#include "core/List.h"
+#include "core/VQID.h"
+#include "scripted/Trigger.h"
 
+#include <string>
+
+class CVQCountry;
 class CVQEvent;
 
 class CVQGameEvent : public CIdentity {
 public:
     explicit CVQGameEvent(int id) { SetID(CVQID(kIdTypeScriptedEvent, id)); }
     int HandleEvent(CVQEvent* event) override;
+
+    // The trigger tree asked for the event's current country.
+    bool EvaluateTrigger() { return trigger.Evaluate(country); }
+
+    CVQCountry* country = nullptr;  // the country the event is tested or fired for
+    std::string name;               // at most 255 characters
+    CAndTrigger trigger;            // the root of the condition; empty, it holds
 };
 
 class CVQGameEventServer {
@@ -17,7 +32,16 @@ public:
     virtual ~CVQGameEventServer() = default;
     // Fires the scripted event of an _CVQEVT_EXECUTE_EVENT_ (scripted event, country, seed).
     virtual void HandleExecuteEvent(CVQEvent* event);
+
+    bool IsSleeping(int eventId) const { return sleeping.Contains(CVQID(kIdTypeScriptedEvent, eventId)); }
+    bool HasHappened(int eventId) const { return history.Contains(CVQID(kIdTypeScriptedEvent, eventId)); }
+
+    CList<CVQID> sleeping;  // events put to sleep
+    CList<CVQID> history;   // events that happened and may not happen again
 };
 
 // Exists while a game session exists.
 extern CVQGameEventServer* g_gameEventServer;
+
+// The registered scripted event of the id; null when none.
+CVQGameEvent* FindGameEvent(int eventId);

@@ -3,9 +3,13 @@
 // draws it after the display list. The in-game shell completes the console (commands, text).
 #pragma once
 
+#include "core/TextFormat.h"
 #include "core/VQObj.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CConsole : public CDrawable {
 public:
@@ -20,10 +24,28 @@ public:
     // While the "handsoff" switch is on, message boxes do not pause the game.
     bool IsHandsOff() const { return m_handsOff != 0; }
 
+    // Formats a line with the checked formatter (formats may come from data) and keeps it among
+    // the recent lines shown in the error colour. Never a box: conditions print their reasons at
+    // every check.
+    template <class... Args>
+    void PrintError(const char* format, const Args&... args) {
+        AddErrorLine(FormatText(format, args...));
+    }
+    void AddErrorLine(std::string line);
+    // The recent error lines, oldest first (at most kErrorLineCount).
+    std::vector<std::string> GetErrorLines() const;
+    // Every error line printed since the console was made.
+    uint64_t GetErrorLineTotal() const { return m_errorTotal; }
+    void ClearErrorLines();
+
+    static constexpr size_t kErrorLineCount = 32;
+
     uint8_t m_handsOff = 0;
 
 private:
     bool m_open = false;
+    std::array<std::string, kErrorLineCount> m_errorLines;
+    uint64_t m_errorTotal = 0;
 };
 
 // Null while no console exists.

@@ -1,0 +1,3 @@
+#include "report/YearStatistics.h"
+
+float g_yearStatistics[kCountryCount][kYearStatisticsValues] = {};
