@@ -12,6 +12,7 @@
 #include <vector>
 
 class CImage;
+class CLSList;
 
 class CGameMap : public CDrawable {
 public:
@@ -71,3 +72,6 @@ bool IsProvinceOnScreen(int id);
 void RenderMapBlocks();
 // Moves the ring by one block per direction (sign only) and renders the exposed blocks.
 void ScrollViewImage(int dx, int dy);
+// The "map" block of a saved game: "no" = id for each unenterable province, or "no" = all and
+// "yes" = id for each enterable one when most are out; "top" and "bottom" = the scroll limits.
+CLSList* WriteMapBlock();
