@@ -6,6 +6,7 @@
 
 #include "core/Geometry.h"
 #include "core/VQObj.h"
+#include "engine/widgets/Button.h"
 #include "world/MapSize.h"
 
 #include <cstdint>
@@ -14,13 +15,13 @@
 class CImage;
 class CLSList;
 
-class CGameMap : public CDrawable {
+class CGameMap : public CDrawable, public CInputable {
 public:
     CGameMap();
     // Offers the event to the provinces, scrolls at the screen edges and refreshes the mode.
     int HandleEvent(CVQEvent* event) override;
     // Wheel zoom, arrow-key scrolls and the colour reload key; always 0.
-    int HandleInput(CVQEvent* event);
+    int HandleInput(CVQEvent* event) override;
     int Draw(int pass = 0) override;
 };
 

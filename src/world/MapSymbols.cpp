@@ -42,7 +42,7 @@ void LoadMapSymbols() {
     for (size_t i = 0; i < std::size(kSymbolPictures); ++i) {
         const SSymbolPicture& picture = kSymbolPictures[i];
         if (!FileExists(picture.path)) continue;
-        g_ownedSymbols[i] = std::make_unique<CSpriteWorld>(picture.path, true);
+        g_ownedSymbols[i] = std::make_unique<CSpriteWorld>(picture.path, false);
         g_ownedSymbols[i]->SetFrameCount(picture.frames);
         g_mapSymbols.*picture.slot = g_ownedSymbols[i].get();
     }
