@@ -43,9 +43,11 @@ struct MapViewWorld {
         ReadProvinceDatabase();
         SortProvincesByY();
         SetUpBorderProvinces();
+        // Seen and drawn as in a game, so that the frames draw the province symbols.
+        for (int id = 1; id < g_provinceCount; ++id) g_provinces[id].visible = g_provinces[id].drawEnabled = 1;
         SetMapMode(0, 1);
         view = new CGameMap;
-        ScrollMapTo(12000, 3000);
+        ScrollMapTo(15400, 2500);
     }
     ~MapViewWorld() {
         delete view;
@@ -71,7 +73,7 @@ void BM_FullRedraw(benchmark::State& state) {
     g_mapZoom = static_cast<int>(state.range(0));
     CSprite* tiles = g_tileSprite;
     if (state.range(1) == 0) g_tileSprite = nullptr;
-    ScrollMapTo(12000, 3000);
+    ScrollMapTo(15400, 2500);
     for (auto _ : state) {
         std::fill(g_blockDirty.begin(), g_blockDirty.end(), 1);
         RenderMapBlocks();

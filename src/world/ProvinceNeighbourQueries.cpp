@@ -123,7 +123,7 @@ bool CProvince::HasHostileNeighbour(bool withUnits) const {
     const CVQCountry* mine = controller;
     return AnyPassableNeighbour(*this, [mine, withUnits](const CProvince& next) {
         if (!next.IsLand() || !next.GetController()) return false;
-        if (!mine->IsAtWarWith(next.GetController()->GetIndex())) return false;
+        if (!next.GetController()->IsAtWarWith(mine->GetIndex())) return false;
         return !withUnits || !next.GetUnitList().IsEmpty();
     });
 }

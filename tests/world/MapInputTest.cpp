@@ -38,12 +38,15 @@ protected:
         g_backBuffer = new CImage(1024, 768, 32);
         SetupMapView();
         m_player = std::make_unique<CVQPlayer>(5);
+        m_savedPlayer = g_player;
+        m_savedScenario = g_scenarioInformation;
         g_player = m_player.get();
         ScrollMapTo(10000, 5000);
     }
     void TearDown() override {
-        g_player = nullptr;
-        g_scenarioInformation = nullptr;
+        g_player = m_savedPlayer;
+        g_scenarioInformation = m_savedScenario;
+        g_lastDrawnOrigin = CPoint();
         FreeMapView();
         delete g_backBuffer;
         g_backBuffer = nullptr;
@@ -67,6 +70,8 @@ protected:
     }
 
     std::unique_ptr<CVQPlayer> m_player;
+    CVQPlayer* m_savedPlayer = nullptr;
+    CVQScenarioInformation* m_savedScenario = nullptr;
     static inline CGameMap m_view;
 };
 

@@ -20,6 +20,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,7 @@ std::map<std::string, std::string> ReadDigests() {
 class MapScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        std::copy(g_provincesByY, g_provincesByY + kMaxProvinceCount, m_savedOrder.begin());
         const std::filesystem::path data = VQ_DATA_DIR;
         for (const char* folder : {"map", "gfx"})
             std::filesystem::copy(data / folder, m_folder.GetRoot() / folder, std::filesystem::copy_options::recursive);
@@ -73,6 +76,7 @@ protected:
         SetupMapView();
     }
     void TearDown() override {
+        std::copy(m_savedOrder.begin(), m_savedOrder.end(), g_provincesByY);
         ShutdownMap();
         delete g_backBuffer;
         g_backBuffer = nullptr;
@@ -88,6 +92,7 @@ protected:
     }
 
     CWorkFolder m_folder;
+    std::vector<int> m_savedOrder = std::vector<int>(kMaxProvinceCount);
     static inline CGameMap m_view;
 };
 

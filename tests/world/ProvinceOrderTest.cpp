@@ -10,13 +10,20 @@
 
 namespace {
 
+// Puts the drawing order back as the test found it.
+struct CSavedOrder {
+    std::vector<int> saved{g_provincesByY, g_provincesByY + kMaxProvinceCount};
+    ~CSavedOrder() { std::copy(saved.begin(), saved.end(), g_provincesByY); }
+};
+
 TEST(ProvinceOrderTest, ProvincesAreOrderedByTheirUnitPositionRow) {
+    CSavedOrder order;
     CProvinceFixture map(6);
     const int rows[] = {300, 10, 300, 5, 9999, 10};
     for (int id = 0; id < 6; ++id) map[id].unitPosition = CPoint(100 * id, rows[id]);
     SortProvincesByY();
-    const std::vector<int> order(g_provincesByY, g_provincesByY + 6);
-    EXPECT_EQ(order, (std::vector<int>{3, 1, 5, 0, 2, 4}));
+    const std::vector<int> sortedIds(g_provincesByY, g_provincesByY + 6);
+    EXPECT_EQ(sortedIds, (std::vector<int>{3, 1, 5, 0, 2, 4}));
     // Every id once, nothing written past the count.
     g_provincesByY[6] = -7;
     map[2].unitPosition.y = 0;
