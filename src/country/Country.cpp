@@ -18,6 +18,7 @@
 #include "rules/Personality.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -58,11 +59,6 @@ const CProvince* ProvinceOrNull(int id) {
     return id > 0 ? GetProvince(id) : nullptr;
 }
 
-// The province's area record; 0 when it has none. The area graph of the controllers replaces
-// the fixed area table here once it exists.
-int AreaOf(const CProvince* province) {
-    return province ? province->areaIndex : kAreaNone;
-}
 
 CDivision* FindDivision(const CVQID& id) {
     return dynamic_cast<CDivision*>(LookupDynamicObject(id));
@@ -287,13 +283,14 @@ int CVQCountry::GetCapitalProvince() const {
     return province && province->GetControllerId() == GetIndex() ? capital : capitalFallback;
 }
 
-int CVQCountry::GetCapitalArea() const {
-    return AreaOf(ProvinceOrNull(GetCapitalProvince()));
+const CVQOwnerArea* CVQCountry::GetCapitalArea() const {
+    const CProvince* province = ProvinceOrNull(GetCapitalProvince());
+    return province ? province->GetArea() : nullptr;
 }
 
 bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
-    const int area = AreaOf(province);
-    if (area == 0) return false;  // a province without an area is in no capital's area
+    const CVQOwnerArea* area = province ? province->GetArea() : nullptr;
+    if (!area) return false;  // a province without an area is in no capital's area
     if (area == GetCapitalArea()) return true;
     const int owner = province->GetOwnerId();
     const CVQCountry* other = owner == GetIndex() ? nullptr : GetCountry(owner);
@@ -347,9 +344,11 @@ bool CVQCountry::ResetCapital() {
         if (!province) continue;
         const bool national =
             std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
-        const int areaSize = static_cast<int>(province->GetAreaProvinces().size());
-        const int score =
-            std::max(1, static_cast<int>((national ? 100 : 0) + areaSize - ProvinceDistance(capital, id)));
+        const int industry = static_cast<int>(province->GetBuilding(kBuildingTypeIndustry).size / 5.0f);
+        const int areaSize = province->GetArea() ? province->GetArea()->GetProvinceCount() : 0;
+        const float raw = static_cast<float>(industry + (national ? 100 : 0) + province->GetPoints() + areaSize) -
+                          ProvinceDistance(capital, id);
+        const int score = std::max(1, static_cast<int>(raw));
         if (score > best) {
             best = score;
             capitalFallback = id;

@@ -127,11 +127,14 @@ public:
 
     // The capital while the country controls it, else the fallback.
     int GetCapitalProvince() const;
-    // The area of that province; 0 when it has none.
-    int GetCapitalArea() const;
+    // The area-graph area of that province; null when it has none.
+    const class CVQOwnerArea* GetCapitalArea() const;
     bool IsInFriendlyCapitalArea(const class CProvince* province) const;
     // The first owned province with a port that the country controls; 0 when none.
     int GetFirstPortProvince() const;
+    // The sailing distance x 100 from the nearest naval base the country may use, whose sea
+    // reaches the province's port sea; 0 when none does.
+    float GetNearestUsablePortDistance(int province) const;
     void UpdateCapitalDistances();
     float GetTransportCapacityRatio(int extra) const;
     // The whole days of a strategic move of the unit to the province.

@@ -33,6 +33,13 @@ constexpr float kIgnoredMoney = -100000.0f;
 constexpr size_t kIncomeHistoryDays = 30;
 constexpr float kPuppetKeeps = 1000.0f;
 
+// The fixed area record of the effective capital; the economy still groups provinces by it.
+int CapitalAreaIndex(const CVQCountry& country) {
+    const int id = country.GetCapitalProvince();
+    const CProvince* capital = id > 0 ? GetProvince(id) : nullptr;
+    return capital ? capital->areaIndex : kAreaNone;
+}
+
 float Level(const CProvince& province, int type) {
     return province.GetBuilding(type).currentSize;
 }
@@ -353,7 +360,7 @@ void CVQCountry::UpdateTransportCapacity() {
 float CVQCountry::GetProvinceManpowerIncome() const {
     const CProvince* capitalProvince = GetProvince(capital);
     const int capitalContinent = capitalProvince ? capitalProvince->continent : -1;
-    const int capitalArea = GetCapitalArea();
+    const int capitalArea = CapitalAreaIndex(*this);
     const float colonial = 1.0f + SumCountryModifiers(GetIndex(), kModColonialMp);
     const float foreign = 1.0f + std::max(-1.0f, SumCountryModifiers(GetIndex(), kModForeignMp));
     float sum = 0.0f;
@@ -411,7 +418,7 @@ void CVQCountry::UpdateProvinceProduction() {
     escorts += free.escort;
     transports += free.transport;
 
-    const int capitalArea = GetCapitalArea();
+    const int capitalArea = CapitalAreaIndex(*this);
     if (g_ruleProduction) {
         manpower += GetProvinceManpowerIncome();
         manpower -=
@@ -536,7 +543,7 @@ void CVQCountry::MakeSuppliesFromIndustry() {
     }
     const float perIndustry = (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 2)) *
                               (supply_modifier * 0.01f + 1.0f) * MiscEconomy(1) * f * supply * peace;
-    const int capitalArea = GetCapitalArea();
+    const int capitalArea = CapitalAreaIndex(*this);
     CProvince* capitalProvince = GetProvince(GetCapitalProvince());
     // Each area's provinces in list order; the first one names the area's head.
     std::vector<int> areas;

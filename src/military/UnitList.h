@@ -10,4 +10,6 @@ class CVQUnitList : public CList<CVQUnit*> {
 public:
     // A fleet in the list that can carry the army: its owner's, with free transport room.
     CVQUnit* FindTransportFleetFor(const CVQUnit* army) const;
+    // The divisions of the units whose owners the country is at war with; 0 without an army here.
+    int CountEnemyDivisions(const class CVQCountry* country) const;
 };

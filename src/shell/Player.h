@@ -5,16 +5,19 @@
 // when it is made.
 #pragma once
 
+#include "core/Geometry.h"
 #include "core/List.h"
 #include "country/Country.h"
 #include "shell/ButtonHandler.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CInformationWindow;
 class CInterfaceButtonTable;
 class CVQPauseHandler;
+class CVQUnit;
 
 class CVQPlayer : public CVQCountry, public CButtonHandler {
 public:
@@ -27,6 +30,12 @@ public:
     // The command of an interface or window button.
     int OnButton(int id) override;
 
+    // The player's own unit, unless it is an army carried by a fleet.
+    bool CanSelectUnit(const CVQUnit* unit) const;
+    // False while a full-screen window covers the map.
+    bool IsMapVisible() const { return m_fullScreenWindow == 0; }
+    // The screen point lies on one of the interface panels laid over the map.
+    bool IsOverInterface(int x, int y) const;
     // Recomputes the fog of war; the game frame calls it while the visibility is stale.
     void UpdateVisibility();
     // Shows the winner, loser or end page for the end of the game and turns the front end on.
@@ -51,6 +60,13 @@ public:
     std::unique_ptr<CVQPauseHandler> m_pauseHandler;
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
     int m_lastButtonPressed = 0;  // written while a tutorial runs
+    // Map input: the tutorial's lock on scrolling, a hold that stops edge scrolling, the scrolls
+    // counted for the tutorial, a full-screen window shown, and the interface panels' rectangles.
+    uint8_t m_mapLock = 0;
+    uint8_t m_scrollHold = 0;
+    int m_mapScrollCount = 0;
+    uint8_t m_fullScreenWindow = 0;
+    std::vector<CRect> m_interfacePanels;
 };
 
 extern CVQPlayer* g_player;

@@ -1,12 +1,22 @@
 #include "world/GameMap.h"
 
+#include "engine/Input.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "engine/draw/ScreenCopy.h"
+#include "engine/draw/Sprite.h"
+#include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "persistence/ScenarioInformation.h"
+#include "shell/Player.h"
+#include "world/GameMapLoad.h"
 #include "world/LightMap.h"
+#include "world/MapTables.h"
 #include "world/MapModes.h"
 #include "world/MiniMap.h"
 #include "world/Province.h"
+#include "world/ProvinceOverlay.h"
+#include "world/TileOverlay.h"
 
 #include <SDL.h>
 
@@ -95,32 +105,68 @@ void RenderBlock(int column, int row) {
     SetShadeTarget(target, pitch);
     ShadeBlockPixels(0, 0, ringColumn * kBlock, ringRow * kBlock, 5);
     SetShadeTarget(nullptr, 0);
+    DrawBlockTiles(target, pitch, x, y, g_mapZoom);
 }
 
-// Copies the ring image to the back buffer at the view's place, unrolled; both hold 32-bit
-// pixels of the same format.
-void CopyViewToBackBuffer() {
-    if (!g_mapViewImage || !g_backBuffer || !g_mapViewImage->GetSurface() || !g_backBuffer->GetSurface())
-        return;
-    SDL_Surface* from = g_mapViewImage->GetSurface();
-    SDL_Surface* to = g_backBuffer->GetSurface();
-    if (from->format->BytesPerPixel != 4 || to->format->BytesPerPixel != 4) return;
-    const int width = std::min(from->w, to->w - g_viewRect.left);
-    const int height = std::min(from->h, to->h - g_viewRect.top);
-    if (width <= 0 || height <= 0 || g_viewRect.left < 0 || g_viewRect.top < 0) return;
-    g_mapViewImage->Lock();
-    g_backBuffer->Lock();
-    const int split = std::min(width, from->w - g_ringOffset.x);
-    for (int y = 0; y < height; ++y) {
-        const auto* row =
-            static_cast<const uint8_t*>(from->pixels) + ((g_ringOffset.y + y) % from->h) * from->pitch;
-        auto* out =
-            static_cast<uint8_t*>(to->pixels) + (g_viewRect.top + y) * to->pitch + g_viewRect.left * 4;
-        std::memcpy(out, row + g_ringOffset.x * 4, static_cast<size_t>(split) * 4);
-        if (split < width) std::memcpy(out + split * 4, row, static_cast<size_t>(width - split) * 4);
+constexpr int kScrollRequest = 10000;
+constexpr int kKeyReloadColours = 82;
+
+// The edge-scroll step of one frame: one block toward the edge the mouse (pushed by a pending key
+// scroll) touches.
+int EdgeStep(int position, int size) {
+    if (position <= 0) return -(kBlock << g_mapZoom);
+    if (position >= size - 1) return kBlock << g_mapZoom;
+    return 0;
+}
+
+void CountTutorialScroll() {
+    if (g_player && GetScenarioInformationFlag()) ++g_player->m_mapScrollCount;
+}
+
+// Edge and key scrolling, once per tick: a pending key scroll pushes the mouse past an edge, so
+// that two presses within one tick move one block.
+void ScrollAtEdges() {
+    if (!g_player || g_player->m_mapLock || g_player->m_scrollHold || !g_player->IsMapVisible()) return;
+    const int width = g_backBuffer ? g_backBuffer->GetWidth() : 0;
+    const int height = g_backBuffer ? g_backBuffer->GetHeight() : 0;
+    const int dx = EdgeStep(g_mousePos.x + g_scrollRequest.x, width);
+    const int dy = EdgeStep(g_mousePos.y + g_scrollRequest.y, height);
+    ScrollMapTo(g_mapCentre.x + dx, g_mapCentre.y + dy);
+    CountTutorialScroll();
+    g_scrollRequest = CPoint(0, 0);
+}
+
+// The window numbers under which the map shows its minimap and leaves the bottom left free.
+bool IsMapWindowShown() {
+    // Side windows carry no window numbers yet, so the map is always the active view.
+    return true;
+}
+
+// Pass 3 blacks out what lies outside the view: the columns right of it and the rows below it,
+// the rows from the right of the side panel while a map window shows.
+void BlackOutsideView() {
+    if (!g_backBuffer || !g_backBuffer->GetSurface()) return;
+    const int width = g_backBuffer->GetWidth(), height = g_backBuffer->GetHeight();
+    if (ViewWidth() <= 0 || ViewHeight() <= 0) return;
+    FillScreenRectBlack(ViewWidth() - 1, 0, width - 1, height - 1);
+    FillScreenRectBlack(IsMapWindowShown() ? 255 : 0, ViewHeight() - 1, width - 1, height - 1);
+}
+
+// The provinces' symbols over the map picture, top rows first so lower ones cover them.
+void DrawOverlays() {
+    const int count = std::min(g_provinceCount, kMaxProvinceCount);
+    for (int i = 1; i < count; ++i) {
+        const int id = g_provincesByY[i];
+        if (id > 0 && id < g_provinceCount && IsProvinceOnScreen(id)) DrawProvinceOverlay(g_provinces[id], g_backBuffer);
     }
-    g_backBuffer->Unlock();
-    g_mapViewImage->Unlock();
+}
+
+void DrawProvinces(int pass) {
+    const int count = std::min(g_provinceCount, kMaxProvinceCount);
+    for (int i = 1; i < count; ++i) {
+        const int id = g_provincesByY[i];
+        if (id > 0 && id < g_provinceCount && IsProvinceOnScreen(id)) g_provinces[id].Draw(pass);
+    }
 }
 
 }  // namespace
@@ -130,13 +176,16 @@ CGameMap::CGameMap() {
 }
 
 int CGameMap::HandleEvent(CVQEvent* event) {
-    if (!event || !g_provinces || g_provinceCount < 1) return 0;
-    // Until provinces answer for themselves, province 0 takes every event.
-    if (g_provinces[0].HandleEvent(event) != 4) {
+    if (!event) return 0;
+    if (g_provinces && g_provinceCount > 0 && g_provinces[0].HandleEvent(event) != 4) {
         for (int id = 1; id < g_provinceCount; ++id)
             if (g_provinces[id].HandleEvent(event) == 3) return 3;
     }
     switch (event->GetType()) {
+        case _CVQEVT_TIMER_TICK_LOOP_:
+        case _CVQEVT_MOUSEWHEEL_:
+            ScrollAtEdges();
+            break;
         case 24:
             if (g_mapMode == 9) {
                 ReapplyMapMode();
@@ -159,11 +208,40 @@ int CGameMap::HandleEvent(CVQEvent* event) {
     return 0;
 }
 
-int CGameMap::HandleInput(CVQEvent*) {
+int CGameMap::HandleInput(CVQEvent* event) {
+    auto* input = dynamic_cast<CVQInputEvent*>(event);
+    if (!input) return 0;
+    if (input->GetType() == _CVQEVT_MOUSEWHEEL_) {
+        const int x = input->GetValue(2), y = input->GetValue(3);
+        if (g_player && g_player->IsMapVisible() && !g_player->IsOverInterface(x, y)) {
+            if (input->GetValue(1) > 0)
+                ZoomIn();
+            else
+                ZoomOut();
+        }
+    } else if (input->GetType() == _CVQEVT_KEYUP_) {
+        const int key = input->GetValue(0);
+        if (key >= kKeyUp && key <= kKeyRight) {
+            if (g_player && g_player->m_mapLock) return 0;
+            if (key == kKeyUp) g_scrollRequest.y = -kScrollRequest;
+            if (key == kKeyDown) g_scrollRequest.y = kScrollRequest;
+            if (key == kKeyLeft) g_scrollRequest.x = -kScrollRequest;
+            if (key == kKeyRight) g_scrollRequest.x = kScrollRequest;
+            CountTutorialScroll();
+        } else if (key == kKeyReloadColours) {
+            if (g_mapViewImage && g_mapViewImage->GetSurface())
+                SDL_FillRect(g_mapViewImage->GetSurface(), nullptr, 0);
+            LoadColourScales();
+            BuildMapPalette();
+            // The cleared picture is drawn again in the new colours.
+            g_mapDirty = true;
+        }
+    }
     return 0;
 }
 
 int CGameMap::Draw(int pass) {
+    if (pass == 3) BlackOutsideView();
     ScrollMapTo(g_mapCentre.x, g_mapCentre.y);
     int dx = g_viewOrigin.x - g_lastDrawnOrigin.x;
     if (dx > kHalfMapWidth) dx -= kMapWidth;
@@ -188,13 +266,18 @@ int CGameMap::Draw(int pass) {
         RenderMapBlocks();
         return 0;
     }
-    if (pass == 2) CopyViewToBackBuffer();
+    if (pass == 2) {
+        if (g_mapViewImage && g_backBuffer)
+            BlitWrappedImage(*g_mapViewImage, g_viewRect.left, g_viewRect.top, g_ringOffset.x, g_ringOffset.y,
+                             *g_backBuffer);
+        DrawOverlays();
+    }
+    if (pass == 4) DrawProvinces(pass);
     if (pass == 3) {
         g_lastDrawnOrigin = g_viewOrigin;
         g_mapDirty = false;
-        // Side windows carry no window numbers yet, so the map is always the active view.
         if (g_miniMap) {
-            g_miniMap->Show(true);
+            g_miniMap->Show(IsMapWindowShown());
             if (g_miniMap->visible) RefreshMinimap();
         }
     }
@@ -337,6 +420,8 @@ void RenderMapBlocks() {
     const int columns = BlockColumns(), rows = BlockRows();
     if (static_cast<int>(g_blockDirty.size()) != columns * rows) return;
     g_mapViewImage->Lock();
+    CImageNode* tiles = g_tileSprite ? g_tileSprite->GetImage() : nullptr;
+    if (tiles) tiles->Lock();
     g_blockCacheInvalid = true;
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
@@ -345,6 +430,7 @@ void RenderMapBlocks() {
             dirty = 0;
             RenderBlock(column, row);
         }
+    if (tiles) tiles->Unlock();
     g_mapViewImage->Unlock();
 }
 

@@ -6,20 +6,22 @@
 
 #include "core/Geometry.h"
 #include "core/VQObj.h"
+#include "engine/widgets/Button.h"
 #include "world/MapSize.h"
 
 #include <cstdint>
 #include <vector>
 
 class CImage;
+class CLSList;
 
-class CGameMap : public CDrawable {
+class CGameMap : public CDrawable, public CInputable {
 public:
     CGameMap();
     // Offers the event to the provinces, scrolls at the screen edges and refreshes the mode.
     int HandleEvent(CVQEvent* event) override;
     // Wheel zoom, arrow-key scrolls and the colour reload key; always 0.
-    int HandleInput(CVQEvent* event);
+    int HandleInput(CVQEvent* event) override;
     int Draw(int pass = 0) override;
 };
 
@@ -71,3 +73,6 @@ bool IsProvinceOnScreen(int id);
 void RenderMapBlocks();
 // Moves the ring by one block per direction (sign only) and renders the exposed blocks.
 void ScrollViewImage(int dx, int dy);
+// The "map" block of a saved game: "no" = id for each unenterable province, or "no" = all and
+// "yes" = id for each enterable one when most are out; "top" and "bottom" = the scroll limits.
+CLSList* WriteMapBlock();

@@ -8,13 +8,40 @@
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <numeric>
 
 namespace {
 
 constexpr const char* kProvinceTable = "db\\province.csv";
 
+constexpr int kBorderColourSlots[kBorderProvinceCount] = {24, 25, 24 | 32, 25 | 32};
+constexpr int kFogSlot = 32;
+
 }  // namespace
+
+int g_provincesByY[kMaxProvinceCount];
+
+void SortProvincesByY() {
+    const int count = std::clamp(g_provinceCount, 0, kMaxProvinceCount);
+    std::iota(g_provincesByY, g_provincesByY + count, 0);
+    if (!g_provinces) return;
+    // Stable, so that provinces on one row keep id order on every machine.
+    std::stable_sort(g_provincesByY, g_provincesByY + count,
+                     [](int a, int b) { return g_provinces[a].unitPosition.y < g_provinces[b].unitPosition.y; });
+}
+
+void SetUpBorderProvinces() {
+    if (!g_provinces) return;
+    CProvince& none = g_provinces[0];
+    none.drawEnabled = 0;
+    for (int k = 0; k < kBorderProvinceCount; ++k) g_provinces[g_provinceCount + k].colourSlot = kBorderColourSlots[k];
+    none.colourSlot = kFogSlot;
+    for (int k = 0; k < kBorderProvinceCount; ++k) g_provinces[g_provinceCount + k].visible = k < 2 ? 1 : 0;
+    none.visible = 0;
+    for (int k = 0; k < kBorderProvinceCount; ++k) g_provinces[g_provinceCount + k].SetProvinceId(g_provinceCount + k);
+}
 
 bool LoadProvinceDatabase() {
     std::FILE* probe = OpenDataFileModFirst(g_modFolder, kProvinceTable, "rb", nullptr);
@@ -24,6 +51,8 @@ bool LoadProvinceDatabase() {
     }
     std::fclose(probe);
     ReadProvinceDatabase();
+    SortProvincesByY();
+    SetUpBorderProvinces();
     LoadNavalDistances(GetSeaIndexCount());
     for (int id = 0; id < g_provinceCount; ++id) {
         CProvince& p = g_provinces[id];

@@ -6,6 +6,7 @@
 #include "world/GameMap.h"
 #include "world/LightMap.h"
 #include "world/MapModes.h"
+#include "world/MapSymbols.h"
 #include "world/MapTables.h"
 #include "world/MiniMap.h"
 #include "world/Province.h"
@@ -32,10 +33,12 @@ uint8_t InitMap() {
     SetMapMode(0, 1);
     BuildMapPalette();
     LoadTileOverlay();
+    LoadMapSymbols();
     return 1;
 }
 
 void ShutdownMap() {
+    FreeMapSymbols();
     FreeTileOverlay();
     FreeLightMaps();
     // The groupings point into the array.

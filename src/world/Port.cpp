@@ -19,6 +19,10 @@ int CVQPort::GetFrame() const {
     return fleets.IsEmpty() ? kFrameEmpty : kFrameOccupied;
 }
 
+void CVQPort::RefreshFrame() {
+    ShowFrame(GetSprite(), GetFrame());
+}
+
 void CVQPort::AddFleet(CVQUnit* unit) {
     if (!unit || fleets.Contains(unit)) return;
     fleets.AddTail(unit);

@@ -24,6 +24,8 @@ public:
     CVQUnitList& GetFleets() { return fleets; }
     const CVQUnitList& GetFleets() const { return fleets; }
     int GetFrame() const;
+    // Shows the frame that the fleet list calls for.
+    void RefreshFrame();
 
     CVQUnitList fleets;  // not owned
     int seaZone = 0;

@@ -26,6 +26,7 @@ class CVQCombatList;
 class CVQCountry;
 class CVQOwnerArea;
 class CVQPort;
+class CVQUnit;
 
 // The country id a province answers when it has no owner or controller.
 constexpr int kNoCountry = -1;
@@ -183,8 +184,28 @@ public:
     // True when the province lies on the night side of the map at that date; false for none.
     static bool GetNightState(const CProvince* province, const CGameDate& date);
     bool IsNightNow() const;
+    // Puts the unit into the unit list, or a fleet into the port's fleet list: at the head for the
+    // local player's units, else at the tail; once, never into province 0, never a dying unit.
+    void AddUnit(CVQUnit* unit);
+    // The neighbour questions read the leading records; "passable" is any kind but impassable.
+    bool HasPassableBorderWith(int id) const;
+    bool HasRiverOrSeaCrossingTo(int id) const;
+    // A land province without a land neighbour; never a water province.
+    bool IsIsland() const;
+    bool IsAdjacentToController(const CVQCountry* country) const;
+    bool IsAdjacentToOwnerOrController(const CVQCountry* country) const;
+    bool IsAdjacentToOwnedAndControlled(const CVQCountry* country) const;
+    // The enemy divisions of the country standing in the land neighbours.
+    int CountNeighbourUnitsOf(const CVQCountry* country) const;
+    // A passable land neighbour held by an enemy of the controller (with units there, when asked).
+    bool HasHostileNeighbour(bool withUnits) const;
+    // Some neighbour is held by an enemy of the country and none of those has infrastructure above 0.1.
+    bool EnemyNeighboursLackInfrastructure(const CVQCountry* country) const;
     // A unit that is not retreating and whose owner is at war with the country stands here.
     bool HasEnemyUnit(int country) const;
+    bool HasEnemyLandUnit(int country) const;
+    // A combat other than an artillery bombardment goes on here.
+    bool HasActiveCombat() const;
     // True when this is one of the five straits and it is closed to the country.
     bool IsStraitOpenFor(int country) const;
     // The sailing distance to the other province; 0 when either has no sea index.

@@ -130,6 +130,8 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
         if (province.energy > 0.0f)
             DrawSymbol(symbols.resourceIcons, province, target, CPoint(symbol.x, symbol.y + 16), 5);
         if (province.rareMaterials > 0.0f) DrawSymbol(symbols.resourceIcons, province, target, symbol, 2);
+        if (province.GetIndustryOutput() > 0.0f)
+            DrawSymbol(symbols.resourceIcons, province, target, province.centrePosition, 6);
     }
 
     if (flags & kShowBuildings) {

@@ -18,18 +18,6 @@
 #include <numbers>
 #include <vector>
 
-bool CProvince::HasEnemyUnit(int country) const {
-    const CVQCountry* mine = GetCountry(country);
-    for (auto* node = unitList->GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = node->value;
-        if (node->removed || !unit || unit->m_retreating) continue;
-        const CVQCountry* other = GetCountry(unit->m_owner);
-        if (other && other->IsAtWarWith(country)) return true;
-        if (!other && mine && mine->IsAtWarWith(unit->m_owner)) return true;
-    }
-    return false;
-}
-
 namespace {
 
 struct SStrait {

@@ -2,6 +2,7 @@
 
 #include "country/Diplomacy.h"
 #include "military/Unit.h"
+#include "world/AreaGraph.h"
 
 namespace {
 
@@ -135,14 +136,16 @@ TEST_F(PredicatesTest, CapitalIsTheFallbackWhileAnotherControlsIt) {
     m_world.AddCountry(2);
     country.capital = 1;
     country.capitalFallback = 3;
-    m_world.Province(1).SetGroups(7, 0, 0, 0);
-    m_world.Province(3).SetGroups(8, 0, 0, 0);
+    CVQLandArea first, second;
+    m_world.Province(1).area = &first;
+    m_world.Province(3).area = &second;
     m_world.Province(1).AssignController(&country);
     EXPECT_EQ(country.GetCapitalProvince(), 1);
-    EXPECT_EQ(country.GetCapitalArea(), 7);
+    EXPECT_EQ(country.GetCapitalArea(), &first);
     m_world.Province(1).AssignController(g_countries[2]);
     EXPECT_EQ(country.GetCapitalProvince(), 3);
-    EXPECT_EQ(country.GetCapitalArea(), 8);
+    EXPECT_EQ(country.GetCapitalArea(), &second);
+    m_world.Province(1).area = m_world.Province(3).area = nullptr;
 }
 
 TEST_F(PredicatesTest, FriendlyCapitalAreaNeedsAnAreaAndPeace) {
@@ -153,16 +156,17 @@ TEST_F(PredicatesTest, FriendlyCapitalAreaNeedsAnAreaAndPeace) {
     a.capital = 1;
     b.capital = 2;
     c.capital = 3;  // has no area
-    m_world.Province(1).SetGroups(10, 0, 0, 0);
-    m_world.Province(2).SetGroups(20, 0, 0, 0);
+    CVQLandArea areaA, areaB;
+    m_world.Province(1).area = &areaA;
+    m_world.Province(2).area = &areaB;
     for (int id : {1, 4}) m_world.Province(id).AssignController(&a);
     m_world.Province(2).AssignController(&b);
     m_world.Province(3).AssignController(&c);
-    m_world.Province(4).SetGroups(10, 0, 0, 0);
-    m_world.Province(5).SetGroups(20, 0, 0, 0);
+    m_world.Province(4).area = &areaA;
+    m_world.Province(5).area = &areaB;
     m_world.Province(5).AssignOwner(&b);
     m_world.Province(6).AssignOwner(&c);  // no area, like its owner's capital
-    m_world.Province(7).SetGroups(20, 0, 0, 0);
+    m_world.Province(7).area = &areaB;
     m_world.Province(7).AssignOwner(&c);
     EXPECT_TRUE(a.IsInFriendlyCapitalArea(&m_world.Province(4)));
     EXPECT_TRUE(a.IsInFriendlyCapitalArea(&m_world.Province(5)));
@@ -171,6 +175,7 @@ TEST_F(PredicatesTest, FriendlyCapitalAreaNeedsAnAreaAndPeace) {
     EXPECT_FALSE(a.IsInFriendlyCapitalArea(nullptr));
     a.GetRelation(2).war = 1;
     EXPECT_FALSE(a.IsInFriendlyCapitalArea(&m_world.Province(5)));
+    for (int id = 1; id <= 7; ++id) m_world.Province(id).area = nullptr;
 }
 
 TEST_F(PredicatesTest, FirstPortProvinceIsOwnedAndControlled) {

@@ -229,11 +229,12 @@ TEST_F(MapViewRenderTest, ScrolledPicturesEqualAFullRedraw) {
         EXPECT_EQ(g_ringOffset != ring, move.ringMoves) << move.dx << "," << move.dy;
         EXPECT_TRUE(scrolled == FullRedraw()) << move.dx << "," << move.dy;
     }
-    // Pass 2 shows the picture unrolled on the back buffer.
+    // Pass 2 shows the picture unrolled on the back buffer (pass 3 then blacks out its last
+    // column and row).
     Frame();
     const std::vector<uint32_t> view = ViewPixels();
     const int width = g_mapViewImage->GetWidth();
-    for (const CPoint p : {CPoint(0, 0), CPoint(255, 191), CPoint(100, 37), CPoint(31, 32)})
+    for (const CPoint p : {CPoint(0, 0), CPoint(254, 190), CPoint(100, 37), CPoint(31, 32)})
         EXPECT_EQ(g_backBuffer->GetPixel(p.x, p.y), view[static_cast<size_t>(p.y * width + p.x)])
             << p.x << "," << p.y;
 }

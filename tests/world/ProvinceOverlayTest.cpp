@@ -231,6 +231,21 @@ TEST_F(ProvinceOverlayTest, FlagsPickTheNationalMarkResourcesAndBuildings) {
     }
     EXPECT_EQ(g_drawnSymbols[5].at, CPoint(300, 400));
     EXPECT_EQ(g_drawnSymbols[5].frame, 0);
+
+    // Industry that yields something adds frame 6 at the centre, after the raw resources.
+    p.AddBuilding(kBuildingTypeIndustry, 2.0f);
+    p.effectivity = 1.0f;
+    p.SetOwner(&m_country);
+    p.SetController(&m_country);
+    ASSERT_GT(p.GetIndustryOutput(), 0.0f);
+    g_drawnSymbols.clear();
+    g_mapModeFlags = 0x800;
+    DrawProvinceOverlay(p, nullptr);
+    ASSERT_EQ(g_drawnSymbols.size(), 5u);
+    EXPECT_EQ(g_drawnSymbols[4].at, CPoint(300, 400));
+    EXPECT_EQ(g_drawnSymbols[4].frame, 6);
+    p.SetOwner(nullptr);
+    p.SetController(nullptr);
 }
 
 TEST_F(ProvinceOverlayTest, TheAirfieldShowsAnAirUnitAtHomeOnlyWhereSeen) {

@@ -1,0 +1,17 @@
+// Counts over the units standing in one place.
+#include "country/Country.h"
+#include "military/Unit.h"
+#include "military/UnitList.h"
+
+int CVQUnitList::CountEnemyDivisions(const CVQCountry* country) const {
+    if (!country) return 0;
+    bool hasArmy = false;
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit) continue;
+        hasArmy = hasArmy || unit->m_kind == kUnitLand;
+        if (country->IsAtWarWith(unit->m_owner)) count += unit->GetDivisionCount();
+    }
+    return hasArmy ? count : 0;
+}

@@ -1,0 +1,57 @@
+#include "world/MapSymbols.h"
+
+#include "core/DiskFile.h"
+#include "engine/draw/SpriteWorld.h"
+#include "world/ProvinceOverlay.h"
+
+#include <array>
+#include <memory>
+
+namespace {
+
+struct SSymbolPicture {
+    CSpriteWorld* SMapSymbolSprites::*slot;
+    const char* path;
+    int frames;
+};
+
+// The beach has 16 coast directions for each of three terrain groups; the harbour shows
+// {no base, base} x {empty, fleets}; the airfield empty and with a wing at home.
+constexpr SSymbolPicture kSymbolPictures[] = {
+    {&SMapSymbolSprites::beach, "gfx\\map\\beach.bmp", 48},
+    {&SMapSymbolSprites::nationalMark, "gfx\\interface\\map_circle.bmp", 1},
+    {&SMapSymbolSprites::city, "gfx\\map\\city.bmp", 1},
+    {&SMapSymbolSprites::victoryPoints, "gfx\\map\\victory_point.bmp", 1},
+    {&SMapSymbolSprites::harbour, "gfx\\map\\harbour.bmp", 4},
+    {&SMapSymbolSprites::coastalFort, "gfx\\map\\coastal_fortification.bmp", 1},
+    {&SMapSymbolSprites::fort, "gfx\\map\\fortification.bmp", 1},
+    {&SMapSymbolSprites::supply, "gfx\\interface\\map_supply.bmp", 1},
+    {&SMapSymbolSprites::airfield, "gfx\\map\\airfield.bmp", 2},
+    {&SMapSymbolSprites::rocket, "gfx\\map\\rocket.bmp", 1},
+    {&SMapSymbolSprites::nuke, "gfx\\map\\nuke.bmp", 1},
+    {&SMapSymbolSprites::antiAir, "gfx\\map\\antiair.bmp", 1},
+    {&SMapSymbolSprites::radar, "gfx\\map\\radar.bmp", 1},
+};
+
+std::array<std::unique_ptr<CSpriteWorld>, std::size(kSymbolPictures)> g_ownedSymbols;
+
+}  // namespace
+
+void LoadMapSymbols() {
+    FreeMapSymbols();
+    for (size_t i = 0; i < std::size(kSymbolPictures); ++i) {
+        const SSymbolPicture& picture = kSymbolPictures[i];
+        if (!FileExists(picture.path)) continue;
+        g_ownedSymbols[i] = std::make_unique<CSpriteWorld>(picture.path, false);
+        g_ownedSymbols[i]->SetFrameCount(picture.frames);
+        g_mapSymbols.*picture.slot = g_ownedSymbols[i].get();
+    }
+}
+
+void FreeMapSymbols() {
+    for (size_t i = 0; i < std::size(kSymbolPictures); ++i) {
+        if (g_mapSymbols.*kSymbolPictures[i].slot == g_ownedSymbols[i].get())
+            g_mapSymbols.*kSymbolPictures[i].slot = nullptr;
+        g_ownedSymbols[i].reset();
+    }
+}
