@@ -1,12 +1,16 @@
 // The sample world drawn by the map view at 1024 x 768 in the political, terrain and weather
-// modes at zooms 0 and 2, centred on the seam of the map and on the Alps: each frame's back buffer must match its
-// committed digest pixel for pixel. To look at the pictures, run with VQ_MAP_PICTURES=<folder>
+// modes at zooms 0 and 2, centred on the seam of the map and on the Alps, with six countries
+// controlling the land: each frame's back buffer must match its committed digest pixel for pixel,
+// and the three modes must draw the same land differently. To look at the pictures, run with VQ_MAP_PICTURES=<folder>
 // (BMP files are written there); to accept new pictures on purpose, also set
 // VQ_UPDATE_MAP_DIGESTS=1 and commit tests/world/golden/map_views.txt.
 #include "world/GameMap.h"
 
 #include "../core/WorkFolder.h"
+#include "core/Identity.h"
 #include "core/Keywords.h"
+#include "country/Country.h"
+#include "country/CountryTagTable.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "platform/DataPath.h"
@@ -27,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,9 +94,30 @@ protected:
         g_mapDirty = true;
         g_mapMode = 0;
         g_mapModeFlags = 0;
+        for (size_t i = 0; i < m_countries.size(); ++i) {
+            g_countries[i + 1] = nullptr;
+            g_countryTagTable[i + 1].colour = m_savedColours[i];
+        }
+        ResetIdentityMaps();
+    }
+
+    // Six countries of distinct map colours hold the land in turn, so the political mode has
+    // borders of colour to draw.
+    void ControlTheLand() {
+        for (int i = 0; i < 6; ++i) {
+            m_countries.push_back(std::make_unique<CVQCountry>());
+            m_countries.back()->SetID(CVQID(kIdTypeCountry, i + 1));
+            g_countries[i + 1] = m_countries.back().get();
+            m_savedColours.push_back(g_countryTagTable[i + 1].colour);
+            g_countryTagTable[i + 1].colour = 3 * i + 1;
+        }
+        for (int id = 1; id < g_provinceCount; ++id)
+            if (g_provinces[id].IsLand()) g_provinces[id].SetController(m_countries[id % 6].get());
     }
 
     CWorkFolder m_folder;
+    std::vector<std::unique_ptr<CVQCountry>> m_countries;
+    std::vector<int32_t> m_savedColours;
     std::vector<int> m_savedOrder = std::vector<int>(kMaxProvinceCount);
     static inline CGameMap m_view;
 };
@@ -108,7 +134,10 @@ TEST_F(MapScreenshotTest, SampleWorldViewsMatchTheirPictures) {
     const View views[] = {{"seam_political_z0", 0, 0, seam}, {"seam_political_z2", 0, 2, seam},
                           {"seam_terrain_z0", 1, 0, seam},   {"seam_terrain_z2", 1, 2, seam},
                           {"seam_weather_z0", 2, 0, seam},   {"seam_weather_z2", 2, 2, seam},
-                          {"alps_terrain_z0", 1, 0, alps},   {"alps_terrain_z2", 1, 2, alps}};
+                          {"alps_terrain_z0", 1, 0, alps},   {"alps_terrain_z2", 1, 2, alps},
+                          {"alps_political_z0", 0, 0, alps}, {"alps_political_z2", 0, 2, alps},
+                          {"alps_weather_z2", 2, 2, alps}};
+    ControlTheLand();
     // Everything seen and drawn, as in a game without fog of war; every third province snowed in.
     for (int id = 1; id < g_provinceCount; ++id) {
         g_provinces[id].visible = 1;
@@ -119,6 +148,7 @@ TEST_F(MapScreenshotTest, SampleWorldViewsMatchTheirPictures) {
     const bool update = std::getenv("VQ_UPDATE_MAP_DIGESTS") != nullptr;
     const std::map<std::string, std::string> expected = ReadDigests();
     std::ostringstream written;
+    std::map<std::string, std::string> drawn;
     for (const View& view : views) {
         SCOPED_TRACE(view.name);
         g_selectedProvince = 0;
@@ -132,6 +162,7 @@ TEST_F(MapScreenshotTest, SampleWorldViewsMatchTheirPictures) {
         std::snprintf(digest, sizeof digest, "%016llx",
                       static_cast<unsigned long long>(PixelDigest(g_backBuffer->GetSurface())));
         written << view.name << " " << digest << "\n";
+        drawn[view.name] = digest;
         if (pictures) {
             const std::string path = std::string(pictures) + "/" + view.name + ".bmp";
             SDL_SaveBMP(g_backBuffer->GetSurface(), path.c_str());
@@ -143,6 +174,11 @@ TEST_F(MapScreenshotTest, SampleWorldViewsMatchTheirPictures) {
         }
     }
     if (update) std::ofstream(kDigestFile) << written.str();
+    // Over land the modes must not coincide: a mode that fails to apply would still match a
+    // digest committed from its own wrong picture.
+    EXPECT_NE(drawn["alps_political_z0"], drawn["alps_terrain_z0"]);
+    EXPECT_NE(drawn["alps_political_z2"], drawn["alps_terrain_z2"]);
+    EXPECT_NE(drawn["alps_weather_z2"], drawn["alps_terrain_z2"]);
 }
 
 }  // namespace
