@@ -14,6 +14,7 @@
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
 #include "rules/Global.h"
+#include "world/AreaGraph.h"
 #include "world/Province.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@ class CCountryWorld {
 public:
     CCountryWorld() { BuildKeywordMap(); }
     ~CCountryWorld() {
+        if (m_map) DestroyAllAreas();
         for (CVQCountry*& entry : g_countries)
             if (entry && Owns(entry)) entry = nullptr;
         m_countries.clear();
@@ -69,6 +71,19 @@ public:
         for (int id = 1; id < count; ++id) m_map->SetRow(id, {kTerrainClear, kAreaNone, CPoint()});
     }
     CProvince& Province(int id) { return (*m_map)[id]; }
+    // The land areas of the area graph made afresh from the provinces' controllers and links,
+    // as the changes of hands make them.
+    void BuildLandAreas() {
+        DestroyAllAreas();
+        for (int id = 1; id < g_provinceCount; ++id) {
+            CProvince& p = (*m_map)[id];
+            CVQCountry* controller = p.GetController();
+            if (!controller) continue;
+            p.SetController(nullptr);
+            UpdateAreasOnControllerChange(&p, controller, nullptr);
+            p.SetController(controller);
+        }
+    }
     CProvinceFixture& Map() { return *m_map; }
 
     // Deletes the country now, as the end of the game does.

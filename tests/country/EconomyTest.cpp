@@ -23,7 +23,9 @@ protected:
         rules.miscEconomy[91] = 0.0f;
         m_world.MakeProvinces(8);
         // Provinces 1-3 in area 1 with the capital 1; 4 and 5 in area 2 headed by 4.
-        for (int id = 1; id <= 5; ++id) m_world.Province(id).areaIndex = id <= 3 ? 1 : 2;
+        m_world.Map().Link(1, 2);
+        m_world.Map().Link(2, 3);
+        m_world.Map().Link(4, 5);
         for (int id = 4; id <= 5; ++id) m_world.Province(id).landAreaMainProvince = 4;
         home = &m_world.AddCountry(kHome);
         home->capital = 1;
@@ -35,6 +37,7 @@ protected:
         }
         // The province lists as the changes of hands keep them.
         home->ownedprovinces = home->controlledprovinces = home->nationalprovinces;
+        m_world.BuildLandAreas();
     }
     void TearDown() override { g_ruleProduction = true; }
 
@@ -164,8 +167,8 @@ TEST_F(EconomyTest, DisconnectedAreasHandTheirStocksToTheirHead) {
     EXPECT_FLOAT_EQ(home->potentialOil, 17.0f);
 
     // Once the area joins the capital's, its head's stock comes home in one day.
-    m_world.Province(4).areaIndex = 1;
-    m_world.Province(5).areaIndex = 1;
+    m_world.Map().Link(3, 4);
+    m_world.BuildLandAreas();
     m_world.Province(4).oil = 0;
     m_world.Province(5).oil = 0;
     home->UpdateProvinceProduction();
