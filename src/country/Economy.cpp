@@ -34,6 +34,12 @@ constexpr float kIgnoredMoney = -100000.0f;
 constexpr size_t kIncomeHistoryDays = 30;
 constexpr float kPuppetKeeps = 1000.0f;
 
+// The country factors that events and files set are never below 0.01 where they are used
+// (a NaN counts as 0.01 too).
+float Hundredth(float factor) {
+    return std::max(0.01f, factor);
+}
+
 // Whether the province lies in the area (of the area graph) of the country's effective capital.
 bool InCapitalArea(const CVQCountry& country, const CProvince& p) {
     const CVQOwnerArea* home = country.GetCapitalArea();
@@ -246,7 +252,7 @@ void CVQCountry::UpdateDailyEconomy() {
     icDifficulty = GetDifficultyModifier(GetIndex(), 0) * base;
     float total = base + icMinister + icTech + icPolicy + icDifficulty;
     if (!GetWarSummary()) {
-        icPeacetime = peacetime_ic_mod * total - total;
+        icPeacetime = Hundredth(peacetime_ic_mod) * total - total;
         total += icPeacetime;
     }
     ic = static_cast<int>(std::nearbyint(std::max(0.0f, total)));
@@ -342,7 +348,7 @@ void CVQCountry::UpdateDailyEconomy() {
 void CVQCountry::UpdateTransportCapacity() {
     tcCapacity = static_cast<int>(std::nearbyint(
         (static_cast<float>(extra_tc) + std::max(10.0f, static_cast<float>(ic) * MiscEconomy(0))) *
-        GetTcModifierFactor() * tc_mod));
+        GetTcModifierFactor() * Hundredth(tc_mod)));
     tcSupply = tcOccupied = tcUndeployed = tcPartisans = tcBases = tcDevelopments = 0.0f;
     for (int id : controlledprovinces)
         if (const CProvince* province = GetProvince(id)) {
@@ -358,7 +364,7 @@ void CVQCountry::UpdateTransportCapacity() {
         else if ((type >= 1 && type <= 5) || (type >= 8 && type <= 13))
             tcDevelopments += n * MiscEconomy(18);
     }
-    tcOccupied /= std::max(0.01f, tc_occupied_mod);
+    tcOccupied /= Hundredth(tc_occupied_mod);
     tcUsed = static_cast<int>(
         std::nearbyint(tcSupply + tcOccupied + tcUndeployed + tcPartisans + tcBases + tcDevelopments));
 }
@@ -443,7 +449,7 @@ void CVQCountry::UpdateProvinceProduction() {
                 if (c) {
                     amount *= c->industrial_modifier *
                               std::max(0.01f, 1.0f + SumCountryModifiers(c->GetIndex(), kModResource, r));
-                    if (!c->GetWarSummary()) amount *= c->peacetime_ic_mod;
+                    if (!c->GetWarSummary()) amount *= Hundredth(c->peacetime_ic_mod);
                 }
                 amount *= 1.0f + GetDifficultyModifier(c ? c->GetIndex() : 0, 1);
                 amounts[r] = amount;
@@ -536,7 +542,7 @@ void CVQCountry::UpdateUnitUsage() {
 void CVQCountry::MakeSuppliesFromIndustry() {
     float f = GetFreeMarketIcFactor() - 1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 1) +
               industrial_modifier + GetDifficultyModifier(GetIndex(), 0);
-    const float peace = GetWarSummary() ? 1.0f : peacetime_ic_mod;
+    const float peace = GetWarSummary() ? 1.0f : Hundredth(peacetime_ic_mod);
     const float limit = std::max(
         0.0f,
         std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f, metal - resTradeShipped[kResourceMetal],

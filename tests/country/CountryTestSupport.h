@@ -10,6 +10,7 @@
 #include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "country/DomesticPolicy.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -22,12 +23,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// A computer-run country.
-class CTestAICountry : public CVQCountry {
-public:
-    bool IsAI() const override { return true; }
-};
 
 class CCountryWorld {
 public:
@@ -45,15 +40,17 @@ public:
         ResetIdentityMaps();
     }
 
-    template <class T = CVQCountry>
-    T& AddCountry(int id) {
-        auto country = std::make_unique<T>();
-        country->SetID(CVQID(kIdTypeCountry, id));
-        T& made = *country;
-        g_countries[id] = country.get();
-        m_countries.push_back(std::move(country));
-        return made;
+    // The country made by the factory as the controller kind asks (2, a human at another
+    // machine, makes a plain country); the world deletes it.
+    CVQCountry& AddCountry(int id, int controllerKind = 2) {
+        g_humanPlayerFlags[id] = controllerKind;
+        CVQCountry* made = CreateSpecialCountry(id);
+        EXPECT_NE(made, nullptr) << "country " << id;
+        m_countries.emplace_back(made);
+        return *made;
     }
+    // A computer-run country.
+    CVQAI& AddComputer(int id) { return static_cast<CVQAI&>(AddCountry(id, 0)); }
 
     // A rules object with the misc economy values the policy reads.
     CVQGlobal& Rules() {
