@@ -80,8 +80,8 @@ protected:
         m_map->SetPort(4, kSea);
         const char* tags[] = {"", "ENG", "FRA", "GER"};
         for (int id = 1; id <= 3; ++id) {
-            // Humans at other machines: plain countries.
-            g_humanPlayerFlags[id] = 2;
+            // Computer-run countries, as the clearing before a game leaves them.
+            g_humanPlayerFlags[id] = 0;
             m_countries.emplace_back(CreateSpecialCountry(id));
             m_countries.back()->SetName(tags[id]);
             g_countryTagTable[id].leaderNameCountry = id;
