@@ -40,12 +40,14 @@ public:
         ResetIdentityMaps();
     }
 
-    // The country made by the factory as the controller kind asks (2, a human at another
-    // machine, makes a plain country); the world deletes it.
-    CVQCountry& AddCountry(int id, int controllerKind = 2) {
-        g_humanPlayerFlags[id] = controllerKind;
+    // The country made by the factory as the controller kind asks; the world deletes it.
+    // Without a kind: a plain country whose controller kind is 0 (computer-run), which is what
+    // a network client makes of a computer-run country.
+    CVQCountry& AddCountry(int id, int controllerKind = -1) {
+        g_humanPlayerFlags[id] = controllerKind < 0 ? 2 : controllerKind;
         CVQCountry* made = CreateSpecialCountry(id);
         EXPECT_NE(made, nullptr) << "country " << id;
+        if (controllerKind < 0) g_humanPlayerFlags[id] = 0;
         m_countries.emplace_back(made);
         return *made;
     }
@@ -68,8 +70,8 @@ public:
         for (int id = 1; id < count; ++id) m_map->SetRow(id, {kTerrainClear, kAreaNone, CPoint()});
     }
     CProvince& Province(int id) { return (*m_map)[id]; }
-    // The land areas of the area graph made afresh from the provinces' controllers and links,
-    // as the changes of hands make them.
+    // The land areas of the area graph and their allied groups made afresh from the provinces'
+    // controllers and links, as the changes of hands make them.
     void BuildLandAreas() {
         DestroyAllAreas();
         for (int id = 1; id < g_provinceCount; ++id) {
@@ -80,6 +82,8 @@ public:
             UpdateAreasOnControllerChange(&p, controller, nullptr);
             p.SetController(controller);
         }
+        // The allied groups again, now that every area has its controller.
+        RebuildAreas();
     }
     CProvinceFixture& Map() { return *m_map; }
 

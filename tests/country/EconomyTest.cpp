@@ -194,6 +194,30 @@ TEST_F(EconomyTest, DisconnectedAreasHandTheirStocksToTheirHead) {
     EXPECT_EQ(m_world.Province(4).oilStock, 0.0f);
 }
 
+TEST_F(EconomyTest, LandOfAnAllyLinksAnAreaToTheCapital) {
+    // Province 6 of country 6 lies between the capital's area (1-3) and the area of 4 and 5.
+    CVQCountry& ally = m_world.AddCountry(6);
+    m_world.Map().SetOwner(6, 6);
+    m_world.Map().SetController(6, 6);
+    m_world.Map().Link(3, 6);
+    m_world.Map().Link(6, 4);
+    const struct {
+        bool allied;
+        float national, headStock;
+    } cases[] = {{true, 10.0f, 0.0f}, {false, 0.0f, 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allied);
+        home->GetRelation(6).allied = ally.GetRelation(kHome).allied = c.allied ? 1 : 0;
+        m_world.BuildLandAreas();
+        home->oil = 0.0f;
+        m_world.Province(4).oilStock = 0.0f;
+        m_world.Province(5).oil = 10.0f;
+        home->UpdateProvinceProduction();
+        EXPECT_FLOAT_EQ(home->oil, c.national);
+        EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, c.headStock);
+    }
+}
+
 TEST_F(EconomyTest, PuppetsSendWhatPassesAThousand) {
     CVQCountry& master = m_world.AddCountry(kMaster);
     home->overlord = kMaster;
