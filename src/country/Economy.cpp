@@ -500,8 +500,9 @@ void CVQCountry::UpdateProvinceProduction() {
                 *ProvinceStock(*target, r) = ClampStock(*ProvinceStock(*target, r) + *ProvinceStock(*p, r));
                 *ProvinceStock(*p, r) = 0.0f;
             }
-            target->AddSupplies(p->supplyStock);
-            p->supplyStock = 0.0f;
+            const float moved = p->supplyStock;
+            target->AddSupplies(moved);
+            p->AddSupplies(-moved);
         }
     }
 
