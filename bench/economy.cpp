@@ -1,17 +1,22 @@
-// One game day of the economy: 100 countries of 26 provinces each on a world of 2,600
-// provinces run their day handler - province production, IC and TC, dissent and a production
-// queue of ten items.
+// One game day of the economy: 100 computer-run countries of 26 provinces each (a chain of
+// land, one area per country) on a world of 2,600 provinces run their day handler - province
+// production, IC and TC, dissent and a production queue of ten items. The label gives the
+// modifier sums asked for per day.
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "country/Development.h"
+#include "country/ProductionCosts.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
+#include "world/AreaGraph.h"
 #include "world/Province.h"
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,7 +27,7 @@ constexpr int kItemsPerCountry = 10;
 
 struct SWorld {
     std::unique_ptr<CVQGlobal> global = std::make_unique<CVQGlobal>();
-    std::vector<std::unique_ptr<CVQCountry>> countries;
+    std::vector<CVQCountry*> countries;
 
     SWorld() {
         BuildKeywordMap();
@@ -35,10 +40,9 @@ struct SWorld {
         economy[3] = 0.1f, economy[4] = 0.05f, economy[45] = 0.0001f;
         MakeProvinceArray(kCountries * kProvincesPerCountry + 1);
         for (int c = 1; c <= kCountries; ++c) {
-            countries.push_back(std::make_unique<CVQCountry>());
-            CVQCountry& country = *countries.back();
-            country.SetID(CVQID(kIdTypeCountry, c));
-            g_countries[c] = &country;
+            g_humanPlayerFlags[c] = 0;
+            CVQCountry& country = *CreateSpecialCountry(c);
+            countries.push_back(&country);
             country.energy = country.metal = country.rare_materials = 1e6f;
             country.manpower = 1000.0f;
             const int first = (c - 1) * kProvincesPerCountry + 1;
@@ -46,16 +50,25 @@ struct SWorld {
             for (int id = first; id < first + kProvincesPerCountry; ++id) {
                 CProvince& province = g_provinces[id];
                 province.SetProvinceId(id);
-                province.areaIndex = c;
-                province.owner = province.controller = &country;
+                province.SetTerrain(0);
+                const int last = first + kProvincesPerCountry - 1;
+                province.MakeNeighbourRecords((id > first) + (id < last));
+                int record = 0;
+                if (id > first) province.SetNeighbourRecord(record++, {id - 1, 5, 0});
+                if (id < last) province.SetNeighbourRecord(record++, {id + 1, 5, 0});
                 province.effectivity = 1.0f;
                 province.oil = province.metal = province.energy = province.rareMaterials = 2.0f;
                 province.manpower = 1.0f;
                 province.AddBuilding(1, static_cast<float>(1 + id % 5));
                 province.AddBuilding(5, 1.0f);
-                country.ownedprovinces.push_back(id);
-                country.controlledprovinces.push_back(id);
                 country.nationalprovinces.push_back(id);
+            }
+            for (int id = first; id < first + kProvincesPerCountry; ++id) {
+                CProvince& province = g_provinces[id];
+                province.SetOwner(&country);
+                UpdateAreasOnControllerChange(&province, &country, nullptr);
+                province.AssignController(&country);
+                province.SetController(&country);
             }
             for (int i = 0; i < kItemsPerCountry; ++i) {
                 auto item = std::make_unique<CBrigadeDevelopment>();
@@ -68,8 +81,10 @@ struct SWorld {
         }
     }
     ~SWorld() {
-        for (int c = 1; c <= kCountries; ++c) g_countries[c] = nullptr;
+        DestroyAllAreas();
+        for (CVQCountry* country : countries) delete country;
         countries.clear();
+        for (int& flag : g_humanPlayerFlags) flag = 0;
         FreeProvinceArray();
         g_global = nullptr;
         CGameClock::Stop();
@@ -78,9 +93,15 @@ struct SWorld {
 
 void BM_EconomyDay(benchmark::State& state) {
     SWorld world;
-    for (auto _ : state)
-        for (auto& country : world.countries) country->OnTimerDay();
-    state.SetLabel("100 countries, 2,600 provinces, 10 items each");
+    const uint64_t before = g_countryModifierSums;
+    int64_t days = 0;
+    for (auto _ : state) {
+        for (CVQCountry* country : world.countries) country->OnTimerDay();
+        ++days;
+    }
+    const uint64_t perDay = days > 0 ? (g_countryModifierSums - before) / static_cast<uint64_t>(days) : 0;
+    state.SetLabel("100 countries, 2,600 provinces, 10 items each; " + std::to_string(perDay) +
+                   " modifier sums a day");
 }
 BENCHMARK(BM_EconomyDay)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,5 @@
 // make_widget_gfx: writes the pictures and palettes of the widget toolkit (buttons, scroll bars,
-// window tiles, button bars, panels, shields) from the description tools/gfx/widgets.txt.
+// window tiles, button bars, panels, shields, flags, model pictures) from the description tools/gfx/widgets.txt.
 //
 //     make_widget_gfx [description] [data folder]   (defaults: tools/gfx/widgets.txt and data)
 //
@@ -194,6 +194,37 @@ void DrawShield(CColourCanvas& canvas, int x0, int w, int h, const SRgb bands[3]
     }
 }
 
+// A flag of three vertical bands in 25 frames: a fold of shade runs across it from frame to
+// frame, so the map counter waves.
+CColourCanvas FlagStrip(const SRgb bands[3]) {
+    constexpr int kW = 21, kH = 14, kFrames = 25;
+    CColourCanvas canvas(kW * kFrames, kH);
+    for (int frame = 0; frame < kFrames; ++frame)
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const SRgb band = bands[std::min(2, x * 3 / kW)];
+                const int fold = (x + y / 2 + kW - frame * kW / kFrames) % kW;
+                const bool edge = y == 0 || y == kH - 1 || x == 0 || x == kW - 1;
+                canvas.Set(frame * kW + x, y, edge ? kBlack : fold < 3 ? Mix(band, kBlack, 25) : band);
+            }
+    return canvas;
+}
+
+// A plain picture of a unit model: a framed ground with a bar per model step in a colour of
+// its own per type.
+CColourCanvas ModelPicture(int type, int model, int w, int h) {
+    CColourCanvas canvas(w, h);
+    const SRgb ground{static_cast<uint8_t>(90 + (type * 37) % 120), static_cast<uint8_t>(90 + (type * 53) % 120),
+                      static_cast<uint8_t>(90 + (type * 71) % 120)};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            canvas.Set(x, y, edge ? kBlack : Mix(ground, kWhite, y * 30 / h));
+        }
+    for (int bar = 0; bar <= model; ++bar) canvas.Fill(4 + bar * 6, h - 8, 4, 4, kBlack);
+    return canvas;
+}
+
 class CGenerator {
 public:
     CGenerator(const fs::path& description, const fs::path& data) : m_data(data), m_encoder(data) {
@@ -305,6 +336,24 @@ public:
                     DrawShield(canvas, state * kW, kW, kH, look);
                 }
                 Write("gfx/map/shields/shield_" + tag + ".bmp", canvas, 8, "shield palette.bmp");
+            } else if (kind == "flag") {
+                const std::string tag = words.Text();
+                SRgb bands[3] = {words.Colour(), words.Colour(), words.Colour()};
+                Write("gfx/map/flags/flag_" + tag + ".bmp", FlagStrip(bands), 8, "flag palette.bmp");
+            } else if (kind == "models") {
+                const int types = words.Number();
+                const int models = words.Number();
+                for (int type = 0; type < types; ++type)
+                    for (int model = 0; model < models; ++model)
+                        Write("gfx/interface/models/MODEL_" + std::to_string(type) + "_" + std::to_string(model) +
+                                  ".bmp",
+                              ModelPicture(type, model, 64, 40), 8, "-");
+            } else if (kind == "illustrations") {
+                const std::string family = words.Text();
+                const int types = words.Number();
+                for (int type = 0; type < types; ++type)
+                    Write("gfx/interface/models/ill_" + family + "_" + std::to_string(type) + "_0.bmp",
+                          ModelPicture(type, family == "div" ? 0 : 1, 96, 64), 8, "-");
             } else {
                 throw std::runtime_error("unknown line: " + words.Line());
             }

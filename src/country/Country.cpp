@@ -539,7 +539,7 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             OnTimerDay();
             return kEventNotHandled;
         case _CVQEVT_GAME_STARTED_:
-            OnGameStartedEconomy();
+            OnGameStarted();
             return kEventNotHandled;
         case _CVQEVT_UNITDELETE_:
         case _CVQEVT_DISBAND_UNIT_: {

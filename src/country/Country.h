@@ -238,11 +238,18 @@ public:
     const char* GetTcTooltip() const;
     const char* GetResourceTooltip(int resource) const;
     const char* GetDailyDissentText() const;
-    // The day handler and the economy part of the game start.
+    // The day handler and the game-start handler.
     virtual void OnTimerDay();
-    void OnGameStartedEconomy();
-    // The production queue in list order with the IC given to production today.
+    void OnGameStarted();
+    // The day's dissent change within 0..100, and what the industry uses of energy, metal and
+    // rare materials at today's IC, taken from the stocks.
+    void ApplyDailyDissent();
+    void SpendIndustryUsage();
+    // The production queue in list order with the IC given to production today; finished units
+    // are delivered and finished runs closed.
     void RunProductionQueue(float icLeft);
+    // A unit of the item is complete: it goes where its kind goes.
+    void DeliverFinishedUnit(CDevelopment& item);
 
     // ---- Production costs and times: the policy factor S, the professional-army factor, the
     // gearing limit and the step of serial runs; whole days of a run of n units; IC per day.

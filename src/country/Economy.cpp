@@ -1,5 +1,5 @@
 // The daily economy of a country: stocks and balances, industrial and transport capacity,
-// province production, manpower, money and dissent, and the day handler that runs them.
+// province production, manpower, money and dissent.
 #include "country/Economy.h"
 
 #include "core/Text.h"
@@ -11,6 +11,7 @@
 #include "country/DomesticPolicy.h"
 #include "country/ProductionCosts.h"
 #include "rules/Difficulty.h"
+#include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -33,11 +34,24 @@ constexpr float kIgnoredMoney = -100000.0f;
 constexpr size_t kIncomeHistoryDays = 30;
 constexpr float kPuppetKeeps = 1000.0f;
 
-// The fixed area record of the effective capital; the economy still groups provinces by it.
-int CapitalAreaIndex(const CVQCountry& country) {
-    const int id = country.GetCapitalProvince();
-    const CProvince* capital = id > 0 ? GetProvince(id) : nullptr;
-    return capital ? capital->areaIndex : kAreaNone;
+// The country factors that events and files set are never below 0.01 where they are used
+// (a NaN counts as 0.01 too).
+float Hundredth(float factor) {
+    return std::max(0.01f, factor);
+}
+
+// Whether the province lies in the area (of the area graph) of the country's effective capital.
+bool InCapitalArea(const CVQCountry& country, const CProvince& p) {
+    const CVQOwnerArea* home = country.GetCapitalArea();
+    return home && p.GetArea() == home;
+}
+
+// Connected to the capital: in its area, or supplied from a province of that area.
+bool IsConnectedToCapital(const CVQCountry& country, const CProvince& p) {
+    if (InCapitalArea(country, p)) return true;
+    const int source = p.GetSupplyDistance(&country);
+    const CProvince* from = source > 0 ? GetProvince(source) : nullptr;
+    return from && InCapitalArea(country, *from);
 }
 
 float Level(const CProvince& province, int type) {
@@ -238,7 +252,7 @@ void CVQCountry::UpdateDailyEconomy() {
     icDifficulty = GetDifficultyModifier(GetIndex(), 0) * base;
     float total = base + icMinister + icTech + icPolicy + icDifficulty;
     if (!GetWarSummary()) {
-        icPeacetime = peacetime_ic_mod * total - total;
+        icPeacetime = Hundredth(peacetime_ic_mod) * total - total;
         total += icPeacetime;
     }
     ic = static_cast<int>(std::nearbyint(std::max(0.0f, total)));
@@ -334,7 +348,7 @@ void CVQCountry::UpdateDailyEconomy() {
 void CVQCountry::UpdateTransportCapacity() {
     tcCapacity = static_cast<int>(std::nearbyint(
         (static_cast<float>(extra_tc) + std::max(10.0f, static_cast<float>(ic) * MiscEconomy(0))) *
-        GetTcModifierFactor() * tc_mod));
+        GetTcModifierFactor() * Hundredth(tc_mod)));
     tcSupply = tcOccupied = tcUndeployed = tcPartisans = tcBases = tcDevelopments = 0.0f;
     for (int id : controlledprovinces)
         if (const CProvince* province = GetProvince(id)) {
@@ -350,7 +364,7 @@ void CVQCountry::UpdateTransportCapacity() {
         else if ((type >= 1 && type <= 5) || (type >= 8 && type <= 13))
             tcDevelopments += n * MiscEconomy(18);
     }
-    tcOccupied /= std::max(0.01f, tc_occupied_mod);
+    tcOccupied /= Hundredth(tc_occupied_mod);
     tcUsed = static_cast<int>(
         std::nearbyint(tcSupply + tcOccupied + tcUndeployed + tcPartisans + tcBases + tcDevelopments));
 }
@@ -360,14 +374,13 @@ void CVQCountry::UpdateTransportCapacity() {
 float CVQCountry::GetProvinceManpowerIncome() const {
     const CProvince* capitalProvince = GetProvince(capital);
     const int capitalContinent = capitalProvince ? capitalProvince->continent : -1;
-    const int capitalArea = CapitalAreaIndex(*this);
     const float colonial = 1.0f + SumCountryModifiers(GetIndex(), kModColonialMp);
     const float foreign = 1.0f + std::max(-1.0f, SumCountryModifiers(GetIndex(), kModForeignMp));
     float sum = 0.0f;
     for (int id : controlledprovinces) {
         const CProvince* p = GetProvince(id);
         if (!p) continue;
-        const float c = p->continent != capitalContinent && p->areaIndex != capitalArea
+        const float c = p->continent != capitalContinent && !InCapitalArea(*this, *p)
                             ? MiscEconomy(22) * colonial
                             : 1.0f;
         const bool national =
@@ -418,7 +431,6 @@ void CVQCountry::UpdateProvinceProduction() {
     escorts += free.escort;
     transports += free.transport;
 
-    const int capitalArea = CapitalAreaIndex(*this);
     if (g_ruleProduction) {
         manpower += GetProvinceManpowerIncome();
         manpower -=
@@ -437,7 +449,7 @@ void CVQCountry::UpdateProvinceProduction() {
                 if (c) {
                     amount *= c->industrial_modifier *
                               std::max(0.01f, 1.0f + SumCountryModifiers(c->GetIndex(), kModResource, r));
-                    if (!c->GetWarSummary()) amount *= c->peacetime_ic_mod;
+                    if (!c->GetWarSummary()) amount *= Hundredth(c->peacetime_ic_mod);
                 }
                 amount *= 1.0f + GetDifficultyModifier(c ? c->GetIndex() : 0, 1);
                 amounts[r] = amount;
@@ -446,7 +458,7 @@ void CVQCountry::UpdateProvinceProduction() {
             potentialEnergy += amounts[kResourceEnergy];
             potentialMetal += amounts[kResourceMetal];
             potentialRare += amounts[kResourceRareMaterials];
-            if (p->areaIndex == capitalArea && capitalArea != kAreaNone) {
+            if (IsConnectedToCapital(*this, *p)) {
                 for (int r = 0; r < 4; ++r) {
                     AddToStockpile(amounts[r], r);
                     resProduction[r] += amounts[r];
@@ -472,7 +484,7 @@ void CVQCountry::UpdateProvinceProduction() {
                     ClampStock(*ProvinceStock(*target, r) + amounts[r] + *ProvinceStock(*p, r));
                 *ProvinceStock(*p, r) = 0.0f;
             }
-            target->supplyStock += p->supplyStock;
+            target->AddSupplies(p->supplyStock);
             p->supplyStock = 0.0f;
         }
         MakeSuppliesFromIndustry();
@@ -480,7 +492,7 @@ void CVQCountry::UpdateProvinceProduction() {
     } else {
         for (int id : controlledprovinces) {
             CProvince* p = GetProvince(id);
-            if (!p || (p->areaIndex == capitalArea && capitalArea != kAreaNone)) continue;
+            if (!p || InCapitalArea(*this, *p)) continue;
             const int head = p->GetAreaMainProvince();
             CProvince* target = GetProvince(head);
             if (!target || head == 0 || target == p) continue;
@@ -488,8 +500,9 @@ void CVQCountry::UpdateProvinceProduction() {
                 *ProvinceStock(*target, r) = ClampStock(*ProvinceStock(*target, r) + *ProvinceStock(*p, r));
                 *ProvinceStock(*p, r) = 0.0f;
             }
-            target->supplyStock += p->supplyStock;
-            p->supplyStock = 0.0f;
+            const float moved = p->supplyStock;
+            target->AddSupplies(moved);
+            p->AddSupplies(-moved);
         }
     }
 
@@ -530,7 +543,7 @@ void CVQCountry::UpdateUnitUsage() {
 void CVQCountry::MakeSuppliesFromIndustry() {
     float f = GetFreeMarketIcFactor() - 1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 1) +
               industrial_modifier + GetDifficultyModifier(GetIndex(), 0);
-    const float peace = GetWarSummary() ? 1.0f : peacetime_ic_mod;
+    const float peace = GetWarSummary() ? 1.0f : Hundredth(peacetime_ic_mod);
     const float limit = std::max(
         0.0f,
         std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f, metal - resTradeShipped[kResourceMetal],
@@ -543,31 +556,25 @@ void CVQCountry::MakeSuppliesFromIndustry() {
     }
     const float perIndustry = (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 2)) *
                               (supply_modifier * 0.01f + 1.0f) * MiscEconomy(1) * f * supply * peace;
-    const int capitalArea = CapitalAreaIndex(*this);
     CProvince* capitalProvince = GetProvince(GetCapitalProvince());
-    // Each area's provinces in list order; the first one names the area's head.
-    std::vector<int> areas;
-    for (int id : controlledprovinces)
-        if (const CProvince* p = GetProvince(id))
-            if (std::find(areas.begin(), areas.end(), p->areaIndex) == areas.end())
-                areas.push_back(p->areaIndex);
-    for (int area : areas) {
-        CProvince* dest = nullptr;
-        bool home = false;
-        for (int id : controlledprovinces) {
-            CProvince* q = GetProvince(id);
-            if (!q || q->areaIndex != area) continue;
-            if (!dest && !home) {
-                home = area == capitalArea && capitalArea != kAreaNone && capitalProvince;
-                dest = home ? capitalProvince : GetProvince(q->GetAreaMainProvince());
-            }
+    const CVQOwnerArea* capitalArea = GetCapitalArea();
+    for (auto* node = landAreas.GetHeadNode(); node; node = node->next) {
+        CVQLandArea* area = node->value;
+        if (node->removed || !area || area->IsEmpty()) continue;
+        CProvince* first = area->GetFirstProvince();
+        first->RecomputeLandArea();
+        const bool home = capitalArea == area && capitalProvince;
+        CProvince* dest = home ? capitalProvince : GetProvince(first->GetAreaMainProvince());
+        for (auto* member = area->provinces.GetHeadNode(); member; member = member->next) {
+            CProvince* q = member->value;
+            if (member->removed || !q) continue;
             const float amount = perIndustry * q->GetIndustryOutput();
             if (home || !dest) {
                 supplies += amount;
             } else {
                 const float put =
                     std::max(0.0f, std::min(dest->landAreaSupplyNeed * 30.0f - dest->supplyStock, amount));
-                dest->supplyStock += put;
+                dest->AddSupplies(put);
                 supplies += amount - put;
             }
             supplies = std::max(0.0f, supplies);
@@ -583,9 +590,12 @@ void CVQCountry::RunOffshoreIndustry() {
         CProvince* p = GetProvince(id);
         if (!p || !(p->metalStock > 0.0f || p->energyStock > 0.0f || p->rareMaterialsStock > 0.0f)) continue;
         float industry = 0.0f;
-        for (int other : controlledprovinces)
-            if (const CProvince* q = GetProvince(other); q && q->areaIndex == p->areaIndex)
-                industry += q->GetIndustryOutput();
+        if (CVQOwnerArea* area = p->GetArea()) {
+            for (auto* member = area->provinces.GetHeadNode(); member; member = member->next)
+                if (!member->removed && member->value) industry += member->value->GetIndustryOutput();
+        } else {
+            industry = p->GetIndustryOutput();
+        }
         const float taken[] = {std::min(2.0f * industry, p->energyStock), std::min(industry, p->metalStock),
                                std::min(0.5f * industry, p->rareMaterialsStock)};
         const int resources[] = {kResourceEnergy, kResourceMetal, kResourceRareMaterials};
@@ -609,74 +619,6 @@ void CVQCountry::DeliverToMaster() {
         resMaster[r] -= excess;
         master->AddToStockpile(excess, r);
         master->resPuppet[r] += excess;
-    }
-}
-
-// ---- The day
-
-void CVQCountry::OnTimerDay() {
-    CountDivisionsByType();
-    UpdateProvinceProduction();
-    // The daily repair, reinforcement and upgrade of divisions comes here.
-    UpdateDailyEconomy();
-    UpdateTransportCapacity();
-    dissent = std::clamp(dissent + GetDailyDissentChange(expense_consumer_need), 0.0f, 100.0f);
-
-    // What the industry uses today, at most what is in stock.
-    const float working = static_cast<float>(ic);
-    energyUsage = std::min(energy, working * 2.0f);
-    metalUsage = std::min(metal, working);
-    rareUsage = std::min(rare_materials, working * 0.5f);
-    energy -= energyUsage;
-    metal -= metalUsage;
-    rare_materials -= rareUsage;
-
-    RunProductionQueue(working * production);
-}
-
-void CVQCountry::OnGameStartedEconomy() {
-    UpdateDailyEconomy();
-    UpdateTransportCapacity();
-}
-
-void CVQCountry::RunProductionQueue(float icLeft) {
-    for (auto it = developments.begin(); it != developments.end();) {
-        CDevelopment& item = **it;
-        item.UpdateCompletionDate();
-        if (item.halted) {
-            if (manpower >= item.manpower) {
-                manpower -= item.manpower;
-                item.halted = false;
-            } else if (!(item.retooling_time > 0.0f)) {
-                item.Advance(0.0f);
-                ++it;
-                continue;
-            }
-        }
-        const float c = item.GetDailyCost();
-        if (c > 0.0f) {
-            const float f = std::min(1.0f, std::max(0.0f, icLeft) / c);
-            const float need = item.GetResourceCost() * f;
-            if (energy >= need * 2.0f && metal >= need && rare_materials >= need * 0.5f) {
-                energy -= need * 2.0f;
-                metal -= need;
-                rare_materials -= need * 0.5f;
-                icLeft -= c * f;
-                item.Advance(f);
-            }
-        }
-        if (item.total_progress >= 1.0f && item.done < item.size) {
-            item.CompleteUnit();
-            ++item.done;
-        }
-        if (item.done >= item.size && item.close_when_finished) {
-            if (item.waitingforclosure) {
-                it = developments.erase(it);
-                continue;
-            }
-            item.waitingforclosure = true;
-        }
-        ++it;
     }
 }
 

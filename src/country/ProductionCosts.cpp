@@ -19,7 +19,10 @@ float MiscEconomy(int k) {
     return g_global && k >= 0 && k < 116 ? g_global->miscEconomy[k] : 0.0f;
 }
 
+uint64_t g_countryModifierSums = 0;
+
 float SumCountryModifiers(int countryId, int kind, int subValue) {
+    ++g_countryModifierSums;
     if (kind < 0 || kind >= kModifierKindCount) return 0.0f;
     return SumModifiers(countryId, g_modifiers.lists[kind], subValue);
 }

@@ -36,6 +36,8 @@ enum EEconomyModifierKind : int {
 float MiscEconomy(int k);
 // The modifier sum of the kind for the country (sub-value -1 for kinds without one).
 float SumCountryModifiers(int countryId, int kind, int subValue = -1);
+// How many sums SumCountryModifiers has made; the economy benchmark reports it.
+extern uint64_t g_countryModifierSums;
 
 // The whole days of a serial run of n units of one-unit time m for the given gearing floor and
 // step; every unit after the first takes max(floor, 1 - i x step) x m unless flat is set.

@@ -10,10 +10,12 @@
 #include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "country/DomesticPolicy.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
 #include "rules/Global.h"
+#include "world/AreaGraph.h"
 #include "world/Province.h"
 
 #include <gtest/gtest.h>
@@ -22,16 +24,11 @@
 #include <string>
 #include <vector>
 
-// A computer-run country.
-class CTestAICountry : public CVQCountry {
-public:
-    bool IsAI() const override { return true; }
-};
-
 class CCountryWorld {
 public:
     CCountryWorld() { BuildKeywordMap(); }
     ~CCountryWorld() {
+        if (m_map) DestroyAllAreas();
         for (CVQCountry*& entry : g_countries)
             if (entry && Owns(entry)) entry = nullptr;
         m_countries.clear();
@@ -43,15 +40,19 @@ public:
         ResetIdentityMaps();
     }
 
-    template <class T = CVQCountry>
-    T& AddCountry(int id) {
-        auto country = std::make_unique<T>();
-        country->SetID(CVQID(kIdTypeCountry, id));
-        T& made = *country;
-        g_countries[id] = country.get();
-        m_countries.push_back(std::move(country));
-        return made;
+    // The country made by the factory as the controller kind asks; the world deletes it.
+    // Without a kind: a plain country whose controller kind is 0 (computer-run), which is what
+    // a network client makes of a computer-run country.
+    CVQCountry& AddCountry(int id, int controllerKind = -1) {
+        g_humanPlayerFlags[id] = controllerKind < 0 ? 2 : controllerKind;
+        CVQCountry* made = CreateSpecialCountry(id);
+        EXPECT_NE(made, nullptr) << "country " << id;
+        if (controllerKind < 0) g_humanPlayerFlags[id] = 0;
+        m_countries.emplace_back(made);
+        return *made;
     }
+    // A computer-run country.
+    CVQAI& AddComputer(int id) { return static_cast<CVQAI&>(AddCountry(id, 0)); }
 
     // A rules object with the misc economy values the policy reads.
     CVQGlobal& Rules() {
@@ -69,6 +70,21 @@ public:
         for (int id = 1; id < count; ++id) m_map->SetRow(id, {kTerrainClear, kAreaNone, CPoint()});
     }
     CProvince& Province(int id) { return (*m_map)[id]; }
+    // The land areas of the area graph and their allied groups made afresh from the provinces'
+    // controllers and links, as the changes of hands make them.
+    void BuildLandAreas() {
+        DestroyAllAreas();
+        for (int id = 1; id < g_provinceCount; ++id) {
+            CProvince& p = (*m_map)[id];
+            CVQCountry* controller = p.GetController();
+            if (!controller) continue;
+            p.SetController(nullptr);
+            UpdateAreasOnControllerChange(&p, controller, nullptr);
+            p.SetController(controller);
+        }
+        // The allied groups again, now that every area has its controller.
+        RebuildAreas();
+    }
     CProvinceFixture& Map() { return *m_map; }
 
     // Deletes the country now, as the end of the game does.

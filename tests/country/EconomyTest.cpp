@@ -7,6 +7,8 @@
 #include "events/VQEvent.h"
 #include "world/Building.h"
 
+#include <cmath>
+
 namespace {
 
 constexpr int kHome = 4;
@@ -23,7 +25,9 @@ protected:
         rules.miscEconomy[91] = 0.0f;
         m_world.MakeProvinces(8);
         // Provinces 1-3 in area 1 with the capital 1; 4 and 5 in area 2 headed by 4.
-        for (int id = 1; id <= 5; ++id) m_world.Province(id).areaIndex = id <= 3 ? 1 : 2;
+        m_world.Map().Link(1, 2);
+        m_world.Map().Link(2, 3);
+        m_world.Map().Link(4, 5);
         for (int id = 4; id <= 5; ++id) m_world.Province(id).landAreaMainProvince = 4;
         home = &m_world.AddCountry(kHome);
         home->capital = 1;
@@ -35,6 +39,7 @@ protected:
         }
         // The province lists as the changes of hands keep them.
         home->ownedprovinces = home->controlledprovinces = home->nationalprovinces;
+        m_world.BuildLandAreas();
     }
     void TearDown() override { g_ruleProduction = true; }
 
@@ -124,7 +129,7 @@ TEST_F(EconomyTest, SyntheticPlantsOfComputerAndHuman) {
     m_world.Province(1).AddBuilding(12, 1);
     home->energy_to_oil = 0.5f;
     home->oil_to_rare_materials = 0.5f;
-    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(6);
+    CVQAI& computer = m_world.AddComputer(6);
     for (float& factor : computer.building_prod_mod) factor = 1.0f;
     computer.energy_to_oil = 0.5f;
     computer.oil_to_rare_materials = 0.5f;
@@ -153,6 +158,22 @@ TEST_F(EconomyTest, TransportCapacityHasAFloorAndNoZeroDivisor) {
     EXPECT_TRUE(std::isfinite(home->tcOccupied));
 }
 
+TEST_F(EconomyTest, CountryFactorsAreAtLeastAHundredth) {
+    Industry(1, 100);
+    home->energy = home->metal = home->rare_materials = 100000;
+    home->policy->free_market = 5;  // no policy share
+    for (float factor : {0.0f, -3.0f, std::nanf("")}) {
+        SCOPED_TRACE(factor);
+        home->peacetime_ic_mod = factor;
+        home->tc_mod = factor;
+        home->UpdateDailyEconomy();
+        home->UpdateTransportCapacity();
+        EXPECT_EQ(home->ic, 1) << "100 IC at peace x 0.01";
+        EXPECT_EQ(home->tcCapacity, 0) << "10 TC x 0.01 rounds to 0";
+        EXPECT_TRUE(std::isfinite(home->icPeacetime));
+    }
+}
+
 TEST_F(EconomyTest, DisconnectedAreasHandTheirStocksToTheirHead) {
     m_world.Province(5).oil = 10;
     m_world.Province(4).oil = 7;
@@ -164,13 +185,37 @@ TEST_F(EconomyTest, DisconnectedAreasHandTheirStocksToTheirHead) {
     EXPECT_FLOAT_EQ(home->potentialOil, 17.0f);
 
     // Once the area joins the capital's, its head's stock comes home in one day.
-    m_world.Province(4).areaIndex = 1;
-    m_world.Province(5).areaIndex = 1;
+    m_world.Map().Link(3, 4);
+    m_world.BuildLandAreas();
     m_world.Province(4).oil = 0;
     m_world.Province(5).oil = 0;
     home->UpdateProvinceProduction();
     EXPECT_FLOAT_EQ(home->oil, 9999.0f);
     EXPECT_EQ(m_world.Province(4).oilStock, 0.0f);
+}
+
+TEST_F(EconomyTest, LandOfAnAllyLinksAnAreaToTheCapital) {
+    // Province 6 of country 6 lies between the capital's area (1-3) and the area of 4 and 5.
+    CVQCountry& ally = m_world.AddCountry(6);
+    m_world.Map().SetOwner(6, 6);
+    m_world.Map().SetController(6, 6);
+    m_world.Map().Link(3, 6);
+    m_world.Map().Link(6, 4);
+    const struct {
+        bool allied;
+        float national, headStock;
+    } cases[] = {{true, 10.0f, 0.0f}, {false, 0.0f, 10.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.allied);
+        home->GetRelation(6).allied = ally.GetRelation(kHome).allied = c.allied ? 1 : 0;
+        m_world.BuildLandAreas();
+        home->oil = 0.0f;
+        m_world.Province(4).oilStock = 0.0f;
+        m_world.Province(5).oil = 10.0f;
+        home->UpdateProvinceProduction();
+        EXPECT_FLOAT_EQ(home->oil, c.national);
+        EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, c.headStock);
+    }
 }
 
 TEST_F(EconomyTest, PuppetsSendWhatPassesAThousand) {
@@ -239,6 +284,102 @@ TEST_F(EconomyTest, DissentAroundHalfTheNeed) {
     EXPECT_EQ(home->GetDailyDissentChange(0.5f), 0.0f);
     EXPECT_FLOAT_EQ(home->GetDailyDissentChange(0.25f), 0.5f);
     EXPECT_LT(home->GetDailyDissentChange(0.9f), 0.0f);
+}
+
+TEST_F(EconomyTest, FinishedUnitsGoWhereTheirKindGoes) {
+    m_world.Province(2).AddBuilding(3, 2);  // a land fort of 2
+    m_world.Province(1).AddBuilding(5, 2);  // infrastructure at its highest level
+    struct Case {
+        const char* what;
+        std::unique_ptr<CDevelopment> item;
+        float CVQCountry::*pool;  // the pool that gains a ship, or null
+        int site, building;       // the province and building type that gain a level
+        float level;
+    };
+    auto building = [](int type, int site) {
+        auto item = std::make_unique<CProvinceDevelopment>();
+        item->type = type;
+        item->location = site;
+        return item;
+    };
+    auto convoy = [](int kind) {
+        auto item = std::make_unique<CConvoyDevelopment>();
+        item->type = kind;
+        return item;
+    };
+    Case cases[] = {
+        {"a level more on a building", building(3, 2), nullptr, 2, 3, 3.0f},
+        {"never past the level its type allows", building(5, 1), nullptr, 1, 5, 2.0f},
+        {"a new building", building(4, 3), nullptr, 3, 4, 1.0f},
+        {"an escort", convoy(1), &CVQCountry::escorts, 0, 0, 0.0f},
+        {"a transport", convoy(0), &CVQCountry::transports, 0, 0, 0.0f},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.item->owner = home;
+        c.item->cost = 1.0f;
+        c.item->total_progress = 1.0f;
+        CDevelopment* item = c.item.get();
+        home->developments.push_back(std::move(c.item));
+        const float escorts = home->escorts, transports = home->transports;
+        home->RunProductionQueue(0.0f);
+        EXPECT_EQ(item->done, 1);
+        EXPECT_TRUE(item->halted) << "the next unit waits for its manpower";
+        if (c.pool) {
+            EXPECT_FLOAT_EQ(home->*c.pool, (c.pool == &CVQCountry::escorts ? escorts : transports) + 1);
+        }
+        EXPECT_FLOAT_EQ(home->escorts + home->transports, escorts + transports + (c.pool ? 1.0f : 0.0f));
+        if (c.site) {
+            const CBuilding& made = m_world.Province(c.site).GetBuilding(c.building);
+            EXPECT_EQ(made.type, c.building);
+            EXPECT_FLOAT_EQ(made.size, c.level);
+            EXPECT_FLOAT_EQ(made.currentSize, c.level);
+        }
+        home->developments.clear();
+    }
+}
+
+TEST_F(EconomyTest, TheQueuePaysOnlyTheResourcesBeyondItsIc) {
+    m_world.Rules().miscEconomy[7] = 1.0f;
+    struct Case {
+        const char* what;
+        float gearing, metal;
+        bool advances;
+        float metalLeft;
+    };
+    const Case cases[] = {
+        {"no bonus takes nothing from the stocks", 0.0f, 0.0f, true, 0.0f},
+        {"a bonus of one half doubles the resources", 0.5f, 10.0f, true, 6.0f},
+        {"stocks short of the surplus stop the item", 0.5f, 3.0f, false, 3.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = std::make_unique<CBrigadeDevelopment>();
+        item->owner = home;
+        item->cost = 4.0f;
+        item->days_for_first = 100;
+        item->gearing_bonus = c.gearing;
+        CDevelopment* queued = item.get();
+        home->developments.push_back(std::move(item));
+        home->energy = home->rare_materials = 1000.0f;
+        home->metal = c.metal;
+        home->metalUsage = 0.0f;
+        home->RunProductionQueue(4.0f);
+        EXPECT_EQ(queued->total_progress > 0.0f, c.advances);
+        EXPECT_FLOAT_EQ(home->metal, c.metalLeft);
+        EXPECT_FLOAT_EQ(home->metalUsage, c.metal - c.metalLeft);
+        home->developments.clear();
+    }
+}
+
+TEST_F(EconomyTest, TheGameStartGivesTheFirstDayItsFigures) {
+    Industry(1, 10);
+    home->energy = home->metal = home->rare_materials = 1000;
+    CVQGenericEvent start(_CVQEVT_GAME_STARTED_, CVQID(kIdTypeCountry, kHome));
+    EXPECT_EQ(home->HandleEvent(&start), kEventNotHandled) << "every country takes the start";
+    EXPECT_EQ(home->ic, 10);
+    EXPECT_EQ(home->tcCapacity, 10);
+    EXPECT_FLOAT_EQ(home->metal, 1000.0f) << "nothing is spent before the first day";
 }
 
 TEST_F(EconomyTest, TheDayRunsTheEconomyAndTheQueue) {

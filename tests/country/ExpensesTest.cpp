@@ -32,7 +32,9 @@ protected:
         rules.brigadeModels[kGunBrigade].push_back(std::make_unique<CLandDivisionTemplate>());
         rules.brigadeModels[kGunBrigade].back()->manpower = 4.0f;
         m_world.MakeProvinces(8);
-        for (int id = 1; id <= 5; ++id) m_world.Province(id).areaIndex = id <= 3 ? 1 : 2;
+        m_world.Map().Link(1, 2);
+        m_world.Map().Link(2, 3);
+        m_world.Map().Link(4, 5);
         for (int id = 4; id <= 5; ++id) m_world.Province(id).landAreaMainProvince = 4;
         payer = &m_world.AddCountry(kPayer);
         payer->capital = 1;
@@ -43,6 +45,7 @@ protected:
             m_world.Province(id).effectivity = 1.0f;
         }
         payer->ownedprovinces = payer->controlledprovinces = payer->nationalprovinces;
+        m_world.BuildLandAreas();
         // Sliders at 5: free market and freedom give 5 % and 4 %, no defence-lobby share.
         CVQDomesticPolicy& policy = *payer->policy;
         policy.free_market = policy.freedom = policy.democratic = policy.interventionism = 5;

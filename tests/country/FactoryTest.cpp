@@ -1,10 +1,15 @@
 #include "CountryTestSupport.h"
 
 #include "country/CountryKinds.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/Sprite.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Tutorial.h"
+
+#include <SDL.h>
 
 namespace {
 
@@ -183,6 +188,40 @@ TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
               std::string("gfx\\interface\\models\\MODEL_2_3.bmp"));
     ASSERT_NE(germany->counterSprite, nullptr);
     EXPECT_EQ(germany->counterSprite->GetFrameCount(), 25);
+}
+
+TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
+    m_folder.CopyData("gfx");
+    struct Case {
+        int id;
+        const char* counter;  // the counter palette's name
+    };
+    // 3 is GER; 200 has no tag record and takes MIN's pictures.
+    const int saved = g_countryTagTable[200].id;
+    g_countryTagTable[200].id = 9999;
+    const Case cases[] = {{3, "counter_GER.bmp"}, {200, "counter_MIN.bmp"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CVQCountry* country = CreateSpecialCountry(c.id);
+        ASSERT_NE(country, nullptr);
+        ASSERT_NE(country->counterPalette, nullptr);
+        EXPECT_EQ(country->counterPalette->GetName(), c.counter);
+        ASSERT_NE(country->counterSprite, nullptr);
+        CImageNode* flag = country->counterSprite->GetImage();
+        ASSERT_NE(flag, nullptr);
+        ASSERT_NE(flag->GetSurface(), nullptr);
+        EXPECT_EQ(flag->GetSurface()->w, 25 * 21) << "the flag's 25 frames, not the stand-in picture";
+        CImageNode* shield = country->shieldSprite->GetImage();
+        ASSERT_NE(shield, nullptr);
+        ASSERT_NE(shield->GetSurface(), nullptr);
+        EXPECT_EQ(shield->GetSurface()->w, 4 * 24);
+        CImageNode* model = country->modelPictures[0]->GetImage();
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(model->GetSurface(), nullptr);
+        EXPECT_EQ(model->GetSurface()->w, 64) << "the generic picture of the first model";
+        EXPECT_EQ(country->GetUnitIllustrationPath("bri", 4, 2), "gfx\\interface\\models\\ill_bri_4_0.bmp");
+    }
+    g_countryTagTable[200].id = saved;
 }
 
 }  // namespace

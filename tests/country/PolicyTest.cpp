@@ -51,7 +51,7 @@ TEST_F(PolicyTest, SliderValuesFromFilesAreHeldToTheTenPositions) {
 
 TEST_F(PolicyTest, ChangesAreLockedOnTheDayOfAChange) {
     CVQCountry& human = m_world.AddCountry(1);
-    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(2);
+    CVQAI& computer = m_world.AddComputer(2);
     struct Case {
         const char* name;
         CVQCountry* owner;
@@ -82,7 +82,7 @@ TEST_F(PolicyTest, ChangesAreLockedOnTheDayOfAChange) {
 
 TEST_F(PolicyTest, ChangeDissentFallsFromTheFirstToTheLastCost) {
     CVQCountry& human = m_world.AddCountry(1);
-    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(2);
+    CVQAI& computer = m_world.AddComputer(2);
     human.policy->date = DaysFromToday(30);
     EXPECT_FLOAT_EQ(human.policy->GetChangeDissent(), 5.0f);
     human.policy->date = DaysFromToday(29);

@@ -140,10 +140,12 @@ TEST_F(ProductionTest, NegativeModifierSums) {
 
 TEST_F(ProductionTest, OrderCostSpreadsBrigadesOnlyForHumans) {
     const CVQCountry::SBrigadeChoice brigades[4] = {{kArtilleryBrigade, 0}, {0, 0}, {0, 0}, {0, 0}};
-    EXPECT_FLOAT_EQ(country->GetDivisionOrderDailyCost(kInfantryType, 0, brigades), 5.0f);
-    g_humanPlayerFlags[kProducer] = 1;
-    // 1 IC a day for 20 days spread over the division's 10.
-    EXPECT_FLOAT_EQ(country->GetDivisionOrderDailyCost(kInfantryType, 0, brigades), 7.0f);
+    // A human's order spreads 1 IC a day for 20 days over the division's 10.
+    const std::pair<int, float> cases[] = {{0, 5.0f}, {1, 7.0f}, {2, 7.0f}};
+    for (const auto& [controller, cost] : cases) {
+        g_humanPlayerFlags[kProducer] = controller;
+        EXPECT_FLOAT_EQ(country->GetDivisionOrderDailyCost(kInfantryType, 0, brigades), cost) << controller;
+    }
 }
 
 TEST_F(ProductionTest, ManpowerAddsTheBrigade) {
@@ -175,7 +177,7 @@ struct SItemStep {
 };
 
 TEST_F(ProductionTest, ItemDaySteps) {
-    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(8);
+    CVQAI& computer = m_world.AddComputer(8);
     const SItemStep cases[] = {
         {"waiting for closure: no cost, no step",
          [](CDevelopment& d) {
@@ -246,7 +248,7 @@ TEST_F(ProductionTest, ItemDaySteps) {
 }
 
 TEST_F(ProductionTest, CompletingUnitsGrowsTheBonus) {
-    CTestAICountry& computer = m_world.AddCountry<CTestAICountry>(8);
+    CVQAI& computer = m_world.AddComputer(8);
     const float limit = country->GetGearingLimit();  // 1.02 x 0.3
     CDivisionDevelopment human;
     human.owner = country;

@@ -13,6 +13,7 @@
 #include "core/Random.h"
 #include "core/Text.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -79,10 +80,10 @@ protected:
         m_map->SetPort(4, kSea);
         const char* tags[] = {"", "ENG", "FRA", "GER"};
         for (int id = 1; id <= 3; ++id) {
-            m_countries.push_back(std::make_unique<CVQCountry>());
-            m_countries.back()->SetID(CVQID(kIdTypeCountry, id));
+            // Computer-run countries, as the clearing before a game leaves them.
+            g_humanPlayerFlags[id] = 0;
+            m_countries.emplace_back(CreateSpecialCountry(id));
             m_countries.back()->SetName(tags[id]);
-            g_countries[id] = m_countries.back().get();
             g_countryTagTable[id].leaderNameCountry = id;
         }
         for (int id = 1; id <= 4; ++id) m_map->SetOwner(id, id <= 2 ? kGermany : kFrance);

@@ -1,0 +1,123 @@
+// The country's day and game-start handlers: the order in which the daily steps run, and the
+// production queue with the delivery of finished units.
+#include "country/Country.h"
+
+#include "country/Development.h"
+#include "world/Building.h"
+#include "world/Province.h"
+
+#include <algorithm>
+
+namespace {
+
+// Energy, metal and rare materials used per point of IC.
+constexpr float kEnergyPerIc = 2.0f;
+constexpr float kMetalPerIc = 1.0f;
+constexpr float kRarePerIc = 0.5f;
+
+}  // namespace
+
+void CVQCountry::OnTimerDay() {
+    CountDivisionsByType();
+    // Revolts are rolled here.
+    UpdateProvinceProduction();
+    // The daily repair, reinforcement and upgrade of divisions runs here, with the apply flag.
+    UpdateDailyEconomy();
+    UpdateTransportCapacity();
+    ApplyDailyDissent();
+    SpendIndustryUsage();
+    RunProductionQueue(static_cast<float>(ic) * production);
+}
+
+void CVQCountry::OnGameStarted() {
+    // The first day needs figures.
+    UpdateDailyEconomy();
+    UpdateTransportCapacity();
+}
+
+void CVQCountry::ApplyDailyDissent() {
+    dissent = std::clamp(dissent + GetDailyDissentChange(expense_consumer_need), 0.0f, 100.0f);
+}
+
+void CVQCountry::SpendIndustryUsage() {
+    // The resource cut of the economy step keeps the IC within the stocks; what is missing
+    // all the same is not used.
+    const float working = static_cast<float>(ic);
+    energyUsage = std::min(energy, working * kEnergyPerIc);
+    metalUsage = std::min(metal, working * kMetalPerIc);
+    rareUsage = std::min(rare_materials, working * kRarePerIc);
+    energy -= energyUsage;
+    metal -= metalUsage;
+    rare_materials -= rareUsage;
+}
+
+void CVQCountry::RunProductionQueue(float icLeft) {
+    for (auto it = developments.begin(); it != developments.end();) {
+        CDevelopment& item = **it;
+        item.UpdateCompletionDate();
+        if (item.halted) {
+            if (manpower >= item.manpower) {
+                manpower -= item.manpower;
+                item.halted = false;
+            } else if (!(item.retooling_time > 0.0f)) {
+                item.Advance(0.0f);
+                ++it;
+                continue;
+            }
+        }
+        const float c = item.GetDailyCost();
+        if (c > 0.0f) {
+            const float f = std::min(1.0f, std::max(0.0f, icLeft) / c);
+            // The IC itself is paid by the industry's usage; a gearing bonus or retooling makes
+            // the item use more than its IC, and that surplus comes from the stocks here.
+            const float surplus = std::max(0.0f, item.GetResourceCost() - c) * f;
+            if (energy >= surplus * kEnergyPerIc && metal >= surplus * kMetalPerIc &&
+                rare_materials >= surplus * kRarePerIc) {
+                energy -= surplus * kEnergyPerIc;
+                metal -= surplus * kMetalPerIc;
+                rare_materials -= surplus * kRarePerIc;
+                energyUsage += surplus * kEnergyPerIc;
+                metalUsage += surplus * kMetalPerIc;
+                rareUsage += surplus * kRarePerIc;
+                icLeft -= c * f;
+                item.Advance(f);
+            }
+        }
+        if (item.total_progress >= 1.0f && item.done < item.size) {
+            item.CompleteUnit();
+            ++item.done;
+            DeliverFinishedUnit(item);
+        }
+        if (item.done >= item.size && item.close_when_finished) {
+            if (item.waitingforclosure) {
+                it = developments.erase(it);
+                continue;
+            }
+            item.waitingforclosure = true;
+        }
+        ++it;
+    }
+}
+
+void CVQCountry::DeliverFinishedUnit(CDevelopment& item) {
+    if (item.IsConvoyDevelopment()) {
+        float& pool = static_cast<CConvoyDevelopment&>(item).type == 1 ? escorts : transports;
+        pool += 1.0f;
+        return;
+    }
+    if (item.IsProvinceDevelopment()) {
+        CProvince* site = item.location > 0 ? GetProvince(item.location) : nullptr;
+        const int type = static_cast<CProvinceDevelopment&>(item).type;
+        if (!site || type < 1 || type >= kProvinceBuildingSlots) return;
+        CBuilding* building = site->buildings[type];
+        if (!building || building->type != type) {
+            site->AddBuilding(type, 0.0f);
+            building = site->buildings[type];
+        }
+        building->size = CBuilding::CapLevel(*building, building->size + 1.0f);
+        building->currentSize = CBuilding::CapLevel(*building, building->currentSize + 1.0f);
+        return;
+    }
+    // Divisions and brigades go to the deployment pool through the deploy event, whose
+    // handler makes the division.
+}
