@@ -1,5 +1,6 @@
 #include "scripted/CommandExecution.h"
 
+#include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/Random.h"
@@ -10,7 +11,11 @@
 #include "military/Unit.h"
 #include "ai/Preferences.h"
 #include "country/DomesticPolicy.h"
+#include "country/Diplomacy.h"
 #include "country/Minister.h"
+#include "country/Treaty.h"
+#include "events/servers/Servers.h"
+#include "rules/Personality.h"
 #include "rules/TechnologyTeam.h"
 #include "rules/Global.h"
 #include "scripted/Command.h"
@@ -20,8 +25,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -186,6 +194,19 @@ private:
     bool ExecuteLow(CVQCommand& c);
     bool ExecuteModifier(CVQCommand& c);
     void Trigger(const CVQCommand& c);
+    void Alliance(const CVQCommand& c);
+    void JoinAlliance(int addressee, const CVQID& alliance, int country);
+    void LeaveAlliance(int country, const CVQAlliance& alliance);
+    void AccessToAlliance(const CVQCommand& c);
+    void ChangeIdea(const CVQCommand& c);
+    void EndTrades(const CVQCommand& c);
+    void PostUnitEvent(uint16_t type, const CVQID& to, const CVQID& unit, uint8_t first, uint8_t second);
+    void HandOverUnits(CVQCommand& c);
+    void CreateCorps(int kind, const CVQID& id, int province, const CVQID& leader, const std::string& name, int owner);
+    void AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division);
+    void AddDivision(const CVQCommand& c);
+    void AddCorps(const CVQCommand& c);
+    void ActivateDivision(CVQCommand& c);
     void SetFlag(CFlags* flags, const CVQCommand& c);
     void LockDivision(const CVQCommand& c);
     void RemoveDivision(const CVQCommand& c);
@@ -195,7 +216,8 @@ private:
     CVQCountry& m_country;
     CVQGameEvent* m_event;
     CVQCountry* m_controller;
-    std::map<std::pair<uint16_t, int32_t>, bool> m_lockPosts;  // lock state each division will have after this walk's posts
+    std::map<std::pair<uint16_t, int32_t>, bool> m_lockPosts;
+    CVQID m_lastCorps = g_nullID;  // the corps the walk made last; divisions go into it  // lock state each division will have after this walk's posts
 };
 
 // ---- Types 0 to 99 ---------------------------------------------------------------------------------
@@ -246,6 +268,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             }
             return true;
         }
+        case 2: Alliance(c); return true;
         case 6: PostCountryEvent(_CVQEVT_CHANGE_TAG_, Self(), c.which); return true;
         case 7: PostRelation(c.which, c.value); return true;
         case 8: {
@@ -311,6 +334,11 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             Post(Posting::kLocalAtOnce, std::move(event));
             return true;
         }
+        case 30:
+            if (GetCountry(c.which)) BringIntoAlliesWars(Index(), c.which, false);
+            return true;
+        case 48: ChangeIdea(c); return true;
+        case 49: AccessToAlliance(c); return true;
         case 32: {
             auto event = Make(_CVQEVT_CHANGE_SONGS_, Self());
             event->SetID(Rec::kRenameObject, Self()).SetText(Rec::kRenameText, Rec::kRenameTextField, c.text);
@@ -421,6 +449,94 @@ void CWalk::Trigger(const CVQCommand& c) {
     } else {
         Post(Posting::kRequestAtOnce, std::move(event));
     }
+}
+
+// A country's alliance as its diplomacy gives it: null when it has none.
+CVQAlliance* AllianceOf(const CVQCountry& country) { return country.alliance; }
+
+void CWalk::JoinAlliance(int addressee, const CVQID& alliance, int country) {
+    auto event = Make(_CVQEVT_EXEC_JOIN_ALLIANCE_, CountryID(addressee));
+    event->SetID(Rec::kAllianceID, alliance).SetI32(Rec::kAllianceSecond, country).SetU8(Rec::kAllianceFlag, 0);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+void CWalk::LeaveAlliance(int country, const CVQAlliance& alliance) {
+    auto event = Make(_CVQEVT_EXEC_LEAVE_ALLIANCE_, CountryID(country));
+    event->SetID(Rec::kAllianceID, alliance.GetID()).SetI32(Rec::kAllianceSecond, alliance.GetLeader());
+    event->SetU8(Rec::kAllianceFlag, 0);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+// The executing country A and country which B end up in one alliance. Each event runs at once,
+// so every step sees the one before.
+void CWalk::Alliance(const CVQCommand& c) {
+    CVQCountry* other = GetCountry(c.which);
+    if (!other) return;
+    const int a = Index();
+    const int b = c.which;
+    CVQAlliance* ours = AllianceOf(m_country);
+    CVQAlliance* theirs = AllianceOf(*other);
+    if (ours && theirs) {
+        if (ours == theirs || theirs->GetMemberCount() == 1) return;
+        const bool bLeads = theirs->GetLeader() == b && g_global &&
+                            (theirs == g_global->axis || theirs == g_global->allies);
+        if (bLeads) {
+            LeaveAlliance(a, *ours);
+            JoinAlliance(b, theirs->GetID(), a);
+            BringIntoAlliesWars(a, b, true);
+        } else {
+            LeaveAlliance(b, *theirs);
+            JoinAlliance(a, ours->GetID(), b);
+            BringIntoAlliesWars(b, a, true);
+        }
+    } else if (ours) {
+        JoinAlliance(a, ours->GetID(), b);
+        BringIntoAlliesWars(b, a, true);
+    } else if (theirs) {
+        JoinAlliance(b, theirs->GetID(), a);
+        BringIntoAlliesWars(a, b, true);
+    } else {
+        const CVQID founded = NewDynamicId();
+        auto event = Make(_CVQEVT_CREATE_ALLIANCE_, Self());
+        event->SetID(kAt30, founded).SetI32(kAt38, a).SetU8(kAt42, 0).SetDate(43, Today()).SetU8(59, 0).SetI32(60, 0);
+        Post(Posting::kAtOnce, std::move(event));
+        JoinAlliance(a, founded, b);
+        BringIntoAlliesWars(b, a, true);
+    }
+}
+
+void CWalk::AccessToAlliance(const CVQCommand& c) {
+    if (!g_global) return;
+    // The names compare exactly: "Allies" names no alliance.
+    const CVQAlliance* alliance = c.text == "allies"      ? g_global->allies
+                                  : c.text == "axis"      ? g_global->axis
+                                  : c.text == "comintern" ? g_global->comintern
+                                                          : nullptr;
+    if (!alliance) return;
+    for (int i = 0; i < kCountryCount; ++i)
+        if (g_countries[i] && alliance->IsMember(i)) PostInt(Posting::kQueued, _CVQEVT_ACCESS_, Self(), i);
+}
+
+void CWalk::ChangeIdea(const CVQCommand& c) {
+    const CMinisterPersonality* idea = FindPersonalityByName(g_ideas, c.text.c_str());
+    if (!idea) return;
+    const int target = Truncate(c.value) < 0 ? Index() : Truncate(c.value);
+    if (!GetCountry(target)) return;
+    auto event = Make(_CVQEVT_CHANGE_IDEA_, CountryID(target));
+    event->SetText(kAt26, 128, idea->personalityString).SetI32(154, idea->position).SetU8(158, 0);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+void CWalk::EndTrades(const CVQCommand& c) {
+    if (!GetCountry(c.which) || !GetCountry(c.where) || !g_global) return;
+    std::vector<CVQID> ended;
+    g_global->treaties.ForEachDo([&](const CVQTreaty* treaty) {
+        if (!treaty || treaty->m_type != CVQTreaty::kTrade) return;
+        if ((treaty->m_country1 == c.which && treaty->m_country2 == c.where) ||
+            (treaty->m_country1 == c.where && treaty->m_country2 == c.which))
+            ended.push_back(treaty->GetID());
+    });
+    for (const CVQID& treaty : ended) PostDiplomatic(CountryID(c.where), 22, c.which, c.where, 0, treaty);
 }
 
 // ---- Types 100 to 298 ------------------------------------------------------------------------------
@@ -534,6 +650,9 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             if (m_walk == EWalk::kLocal && IsNetworkClient()) return true;
             RequestChangePolicy(c.which, Truncate(static_cast<float>(PolicySlider(m_country, c.which)) + c.value));
             return true;
+        case 244:
+            if (m_country.alliance) LeaveAlliance(Index(), *m_country.alliance);
+            return true;
         case 245: PostCountryEvent(_CVQEVT_END_PUPPET_, Self(), 0); return true;
         case 246: PostCountryEvent(_CVQEVT_END_MASTERY_, Self(), c.which); return true;
         case 248: {
@@ -562,6 +681,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             PostDiplomatic(CountryID(c.where), type == 254 ? 19 : 20, c.which, c.where, 0,
                            type == 254 ? NewDynamicId() : g_nullID);
             return true;
+        case 256: EndTrades(c); return true;
         case 260: PostInt(Posting::kAtOnce, _CVQEVT_EXTRA_TC_, Self(), Truncate(Signed(c.value))); return true;
         case 261: case 262: case 263: case 264: case 265: case 266: case 267:
         case 269: case 275: {
@@ -608,6 +728,136 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             return true;
         default: return false;
     }
+}
+
+// ---- Units and divisions ---------------------------------------------------------------------------
+
+CDivision* FindDivisionObject(const CVQID& id) { return dynamic_cast<CDivision*>(LookupDynamicObject(id)); }
+
+// Kinds by the share forms' which: -1 land, -2 naval, -3 air.
+int KindOfShareWhich(int which) {
+    return which == -1 ? kUnitLand : which == -2 ? kUnitNaval : which == -3 ? kUnitAir : 0;
+}
+
+void CWalk::PostUnitEvent(uint16_t type, const CVQID& to, const CVQID& unit, uint8_t first, uint8_t second) {
+    auto event = Make(type, to);
+    event->SetID(Rec::kUnitObject, unit).SetU8(Rec::kUnitFirst, first).SetU8(Rec::kUnitSecond, second);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+// switch_allegiance (107) and delete_unit (108).
+void CWalk::HandOverUnits(CVQCommand& c) {
+    const bool deleting = c.type == 108;
+    if (c.when <= 0) {
+        if (c.which == -4) return;
+        CVQUnit* unit = CVQUnit::Find({static_cast<uint16_t>(c.which), Truncate(c.value)});
+        if (!unit || (!Removing() && unit->m_deleted)) return;
+        if (deleting) {
+            PostUnitEvent(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner), unit->GetID(), 1, 0);
+        } else if (GetCountry(c.where)) {
+            PostUnitEvent(_CVQEVT_SWITCH_ALLEGIANCE_, CountryID(c.where), unit->GetID(), 0, 1);
+        }
+        return;
+    }
+    c.which = c.parsedWhich;
+    if (!deleting && !GetCountry(c.where)) {
+        if (!Removing()) ShowCriticalError("Invalid country");
+        return;
+    }
+    const int share = deleting ? c.when : std::min(c.when, 100);
+    const int kind = KindOfShareWhich(c.which);
+    if (kind == 0) return;
+    std::vector<CVQUnit*> units;
+    m_country.GetUnitList().ForEachDo([&](CVQUnit* unit) {
+        if (unit && unit->m_kind == kind && unit->GetControllingCountryId() == Index()) units.push_back(unit);
+    });
+    int count = static_cast<int>(static_cast<float>(share) / 100.0f * static_cast<float>(units.size()));
+    while (count > 0 && !units.empty()) {
+        const size_t drawn = static_cast<size_t>(VQRand()) % units.size();
+        CVQUnit* unit = units[drawn];
+        if (deleting)
+            PostUnitEvent(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner), unit->GetID(), 1, 0);
+        else
+            PostUnitEvent(_CVQEVT_SWITCH_ALLEGIANCE_, CountryID(c.where), unit->GetID(), 0, 1);
+        units.erase(units.begin() + static_cast<std::ptrdiff_t>(drawn));
+        --count;
+    }
+}
+
+void CWalk::CreateCorps(int kind, const CVQID& id, int province, const CVQID& leader, const std::string& name,
+                        int owner) {
+    const uint16_t type = kind == kUnitLand ? _CVQEVT_CREATE_ARMY_ : kind == kUnitNaval ? _CVQEVT_CREATE_FLEET_ : _CVQEVT_CREATE_AIR_;
+    auto event = Make(type, CountryID(owner));
+    event->SetID(Rec::kBuildUnit, id).SetI32(Rec::kBuildProvince, province).SetID(Rec::kBuildLeader, leader);
+    event->SetText(Rec::kBuildName, Rec::kBuildNameField, name);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+void CWalk::AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division) {
+    auto event = Make(_CVQEVT_ADD_DIVISION_, CountryID(owner));
+    event->SetID(Rec::kAddDivisionUnit, unit).SetID(Rec::kAddDivisionDivision, division);
+    Post(Posting::kAtOnce, std::move(event));
+}
+
+// A division fits a unit of its own kind; a division of no kind fits any.
+bool Fits(const CDivision& division, const CVQUnit& unit) {
+    const int kind = division.GetKind();
+    return kind == 0 || kind == unit.m_kind;
+}
+
+void CWalk::AddDivision(const CVQCommand& c) {
+    CVQUnit* unit = m_lastCorps == g_nullID ? nullptr : CVQUnit::Find(m_lastCorps);
+    const CVQID id = NewDynamicId();
+    const int type = Truncate(c.value);
+    const int brigade = c.where > 0 ? c.where : 0;
+    const int model = c.when >= 0 ? c.when : m_country.GetBestDivisionModel(type);
+    auto event = Make(_CVQEVT_CREATE_DIVISION_, Self());
+    event->SetID(kAt26, id).SetU8(kAt34, static_cast<uint8_t>(type)).SetU8(35, static_cast<uint8_t>(brigade));
+    event->SetU8(36, static_cast<uint8_t>(model)).SetText(37, 65, c.text);
+    Post(Posting::kAtOnce, std::move(event));
+    const CDivision* division = FindDivisionObject(id);
+    if (division && unit && Fits(*division, *unit)) AddDivisionToUnit(Index(), unit->GetID(), id);
+}
+
+void CWalk::AddCorps(const CVQCommand& c) {
+    m_lastCorps = NewDynamicId();
+    const CVQID leader = c.when > 0 ? CVQID(kIdTypeLeader, c.when) : g_nullID;
+    const int kind = c.value == 0.0f ? kUnitLand : c.value == 1.0f ? kUnitNaval : kUnitAir;
+    CreateCorps(kind, m_lastCorps, c.where, leader, c.text, Index());
+}
+
+void CWalk::ActivateDivision(CVQCommand& c) {
+    const CVQID id{static_cast<uint16_t>(c.which), Truncate(c.value)};
+    CDivision* division = FindDivisionObject(id);
+    const CVQCountry* owner = division ? GetCountry(division->m_country) : nullptr;
+    if (!owner) return;
+    if (IsProvinceIndex(c.where) && c.when < 1) {
+        const int provinceOwner = g_provinces[c.where].GetOwnerId();
+        if (GetCountry(provinceOwner) && owner->IsAtWarWith(provinceOwner)) c.where = 0;
+    }
+    CVQUnit* unit = m_lastCorps == g_nullID ? nullptr : CVQUnit::Find(m_lastCorps);
+    // Without a province, a corps is made only into a known last corps; province 0 or less never
+    // gets a new one.
+    if (c.where > 0 || unit) {
+        const int kind = division->GetKind();
+        const bool needed = !unit || (c.where > 0 && unit->GetLocation() != c.where) ||
+                            unit->m_kind != kind ||
+                            (unit->m_kind == kUnitAir && g_global &&
+                             unit->GetDivisionCount() >= g_global->maxAirGroupDivisions);
+        if (needed && c.where > 0) {
+            m_lastCorps = NewDynamicId();
+            CreateCorps(kind == kUnitNaval ? kUnitNaval : kind == kUnitLand ? kUnitLand : kUnitAir, m_lastCorps, c.where,
+                        g_nullID, "", division->m_country);
+        }
+        if (!needed || c.where > 0) {
+            const CVQUnit* corps = CVQUnit::Find(m_lastCorps);
+            if (corps && !Fits(*division, *corps)) return;
+            AddDivisionToUnit(division->m_country, m_lastCorps, id);
+        }
+    }
+    auto event = Make(_CVQEVT_ACTIVATE_DIVISION_, id);
+    event->SetI32(kAt26, c.where);
+    Post(Posting::kAtOnce, std::move(event));
 }
 
 // ---- Divisions and direct changes --------------------------------------------------------------------
@@ -685,6 +935,10 @@ void CWalk::Execute(CVQCommand& c) {
             Post(Posting::kAtOnce, std::move(event));
             return;
         }
+        case 107: case 108: HandOverUnits(c); return;
+        case 225: AddDivision(c); return;
+        case 226: AddCorps(c); return;
+        case 229: ActivateDivision(c); return;
         case 228: RemoveDivision(c); return;
         case 283: case 284: LockDivision(c); return;
         case 287:
@@ -693,6 +947,15 @@ void CWalk::Execute(CVQCommand& c) {
             if (!leader) return;
             const int amount = Truncate(c.value);
             leader->m_experience = c.type == 287 ? std::max(0, leader->m_experience + amount) : std::max(0, amount);
+            return;
+        }
+        case 289:
+        case 290: {
+            if (!g_global) return;
+            const int amount = Truncate(c.value);
+            // The removal walk adds in both forms.
+            const bool adds = c.type == 289 || Removing();
+            g_global->retoolTime = static_cast<float>(std::max(0, adds ? Truncate(g_global->retoolTime) + amount : amount));
             return;
         }
         case 291: case 293: case 292: SetFlag(g_global ? g_global->flags.get() : nullptr, c); return;
