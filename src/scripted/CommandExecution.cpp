@@ -16,6 +16,8 @@
 #include "country/Treaty.h"
 #include "events/servers/Servers.h"
 #include "rules/Personality.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "rules/Global.h"
 #include "scripted/Command.h"
@@ -177,6 +179,12 @@ private:
         Post(how, std::move(event));
     }
 
+    // A request of the country's, under the host rule, at once.
+    void PostRequestNow(std::unique_ptr<CVQEvent> event) {
+        (g_poster ? g_poster : &g_defaultPoster)->Post(Posting::kRequestAtOnce, std::move(event), nullptr);
+    }
+    void Research(const CVQCommand& c);
+
     // The country's request of a slider move, under the host rule.
     void RequestChangePolicy(int slider, int position) {
         auto event = Make(_CVQEVT_REQ_CHANGE_POLICY_, Self());
@@ -332,6 +340,13 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             event->SetID(Rec::kWarFirst, g_nullID).SetID(Rec::kWarSecond, g_nullID).SetID(Rec::kWarThird, g_nullID);
             event->SetI32(Rec::kWarAttacker, Index()).SetI32(Rec::kWarDefender, c.which).SetU8(Rec::kWarFlag, 1);
             Post(Posting::kLocalAtOnce, std::move(event));
+            return true;
+        }
+        case 29: {
+            auto event = Make(_CVQEVT_LIBERATE_VASSAL_, kDiplomacyServer);
+            event->SetI32(Rec::kFirstCountry, c.which).SetI32(Rec::kSecondCountry, Index());
+            event->SetU8(34, c.value <= 0.0f ? 1 : 0).SetU8(35, 1).SetU8(36, c.when > 0 ? 1 : 0);
+            PostRequestNow(std::move(event));
             return true;
         }
         case 30:
@@ -655,6 +670,14 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             return true;
         case 245: PostCountryEvent(_CVQEVT_END_PUPPET_, Self(), 0); return true;
         case 246: PostCountryEvent(_CVQEVT_END_MASTERY_, Self(), c.which); return true;
+        case 247: {
+            auto event = Make(_CVQEVT_REQ_REVOKE_MILITARY_ACCESS_, kDiplomacyServer);
+            event->SetI32(Rec::kFirstCountry, Index()).SetI32(Rec::kSecondCountry, c.which);
+            PostRequestNow(std::move(event));
+            return true;
+        }
+        case 242:
+        case 243: Research(c); return true;
         case 248: {
             if (!GetCountry(c.which) || !GetCountry(c.where)) return true;
             auto event = Make(_CVQEVT_EXEC_GUARANTEE_, CountryID(c.where));
@@ -682,6 +705,14 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
                            type == 254 ? NewDynamicId() : g_nullID);
             return true;
         case 256: EndTrades(c); return true;
+        case 259: {
+            // A share of a day's production of oil, energy, metal or rare materials.
+            static constexpr uint16_t kResourceEvent[] = {_CVQEVT_OIL_, _CVQEVT_ENERGY_, _CVQEVT_METAL_, _CVQEVT_RARE_MATERIALS_};
+            if (c.which < 0 || c.which > 3) return true;
+            const float amount = c.value / 100.0f * m_country.resProduction[c.which];
+            PostFloatInt(Posting::kQueued, kResourceEvent[c.which], Self(), amount, -1);
+            return true;
+        }
         case 260: PostInt(Posting::kAtOnce, _CVQEVT_EXTRA_TC_, Self(), Truncate(Signed(c.value))); return true;
         case 261: case 262: case 263: case 264: case 265: case 266: case 267:
         case 269: case 275: {
@@ -727,6 +758,28 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
                              static_cast<float>(Truncate(c.value)));
             return true;
         default: return false;
+    }
+}
+
+// 242 starts research of a technology; 243 puts the country's project of it first.
+void CWalk::Research(const CVQCommand& c) {
+    const CIdentity* found = LookupIdentity({kIdTypeTechnology, c.which});
+    if (!found) return;
+    const auto* component = dynamic_cast<const CTechnologyComponent*>(found);
+    const CVQID application = component ? component->application : found->GetID();
+    if (c.type == 242) {
+        auto event = Make(_CVQEVT_START_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
+        event->SetID(Rec::kProjectCountry, Self()).SetID(Rec::kProjectApplication, application);
+        event->SetID(Rec::kProjectTeam, g_nullID);
+        PostRequestNow(std::move(event));
+        return;
+    }
+    for (const auto& project : m_country.application) {
+        if (!project || !project->application || project->application->GetID() != application) continue;
+        auto event = Make(_CVQEVT_PRIO_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
+        event->SetID(kAt26, Self()).SetID(kAt34, project->GetID());
+        PostRequestNow(std::move(event));
+        return;
     }
 }
 

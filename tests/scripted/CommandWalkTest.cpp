@@ -3,6 +3,9 @@
 #include "TriggerWorld.h"
 
 #include "ai/Preferences.h"
+#include "country/Diplomacy.h"
+#include "country/Treaty.h"
+#include "rules/Personality.h"
 #include "core/Identity.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -454,6 +457,182 @@ TEST_F(CommandWalkTest, LeaderExperience) {
     EXPECT_EQ(leader.m_experience, 0);
     Run("type = set_leader_xp which = 15 value = 40.9");
     EXPECT_EQ(leader.m_experience, 40);
+}
+
+// Alliances with fixed identities; the first member leads.
+class CAllianceWalkTest : public CommandWalkTest {
+protected:
+    CVQAlliance& MakeAlliance(int id, std::initializer_list<int> members) {
+        auto alliance = std::make_unique<CVQAlliance>();
+        alliance->SetID(CVQID(kIdTypeFirstDynamic, id));
+        for (int member : members) {
+            alliance->GetMembers().AddTail(member);
+            if (CVQCountry* country = GetCountry(member)) country->alliance = alliance.get();
+        }
+        m_alliances.push_back(std::move(alliance));
+        return *m_alliances.back();
+    }
+    ~CAllianceWalkTest() override {
+        for (CVQCountry* country : {m_country, m_other, m_third}) country->alliance = nullptr;
+        g_global->axis = g_global->allies = g_global->comintern = nullptr;
+    }
+    CVQCountry* m_third = &m_world.AddCountry(kThird);
+    std::vector<std::unique_ptr<CVQAlliance>> m_alliances;
+    static constexpr int kThird = 2;  // FRA
+};
+
+TEST_F(CAllianceWalkTest, TheFourAllianceCases) {
+    g_nextDynamicId = CVQID(kIdTypeFirstDynamic, 500);
+    // Neither in an alliance: a new one, founded by the country, which the other joins.
+    const auto& founded = Run("type = alliance which = ENG");
+    ASSERT_EQ(founded.size(), 2u);
+    EXPECT_EQ(founded[0].type, 201);
+    EXPECT_EQ(founded[0].ID(30), CVQID(kIdTypeFirstDynamic, 501));
+    EXPECT_EQ(founded[0].I32(38), kSelf);
+    EXPECT_EQ(founded[1].type, 231);
+    EXPECT_EQ(founded[1].addressee, kSelfID);
+    EXPECT_EQ(founded[1].ID(30), CVQID(kIdTypeFirstDynamic, 501));
+    EXPECT_EQ(founded[1].I32(38), kOther);
+    EXPECT_EQ(g_nextDynamicId.id, 501);
+
+    // Only the country in one: the other joins it.
+    CVQAlliance& ours = MakeAlliance(10, {kSelf, kThird});
+    const auto& joined = Run("type = alliance which = ENG");
+    ASSERT_EQ(joined.size(), 1u);
+    EXPECT_EQ(joined[0].ID(30), ours.GetID());
+    EXPECT_EQ(joined[0].I32(38), kOther);
+
+    // Both in the same one: nothing.
+    ours.GetMembers().AddTail(kOther);
+    m_other->alliance = &ours;
+    EXPECT_TRUE(Run("type = alliance which = ENG").empty());
+
+    // The other leads a fixed alliance: the country leaves its own and joins that one.
+    CVQAlliance& allies = MakeAlliance(20, {kOther, 5});
+    g_global->allies = &allies;
+    const auto& switched = Run("type = alliance which = ENG");
+    ASSERT_EQ(switched.size(), 2u);
+    EXPECT_EQ(switched[0].type, 232);
+    EXPECT_EQ(switched[0].addressee, kSelfID);
+    EXPECT_EQ(switched[0].I32(38), kSelf);  // the leader of the alliance left
+    EXPECT_EQ(switched[1].type, 231);
+    EXPECT_EQ(switched[1].addressee, CVQID(kIdTypeCountry, kOther));
+    EXPECT_EQ(switched[1].I32(38), kSelf);
+
+    // Otherwise the other leaves its alliance and joins the country's.
+    g_global->allies = nullptr;
+    const auto& pulled = Run("type = alliance which = ENG");
+    ASSERT_EQ(pulled.size(), 2u);
+    EXPECT_EQ(pulled[0].addressee, CVQID(kIdTypeCountry, kOther));
+    EXPECT_EQ(pulled[1].addressee, kSelfID);
+    EXPECT_EQ(pulled[1].I32(38), kOther);
+}
+
+TEST_F(CAllianceWalkTest, AccessToAnAllianceByItsExactName) {
+    CVQAlliance& allies = MakeAlliance(30, {kOther, kThird, 300});
+    g_global->allies = &allies;
+    EXPECT_TRUE(Run("type = access_to_alliance which = Allies").empty());
+    const auto& posted = Run("type = access_to_alliance which = allies");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].I32(26), kOther);
+    EXPECT_EQ(posted[1].I32(26), kThird);
+    EXPECT_EQ(posted[0].type, 380);
+    EXPECT_TRUE(Run("type = leave_alliance").empty());
+    m_country->alliance = &allies;
+    const auto& left = Run("type = leave_alliance");
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].type, 232);
+    EXPECT_EQ(left[0].I32(38), kOther);
+}
+
+TEST_F(CommandWalkTest, EndTradesPerAgreement) {
+    std::vector<std::unique_ptr<CVQTreaty>> treaties;
+    auto add = [&](int type, int first, int second, int id) {
+        treaties.push_back(std::make_unique<CVQTreaty>());
+        treaties.back()->m_type = type;
+        treaties.back()->m_country1 = first;
+        treaties.back()->m_country2 = second;
+        treaties.back()->SetID(CVQID(kIdTypeFirstDynamic, id));
+        g_global->treaties.AddTail(treaties.back().get());
+    };
+    EXPECT_TRUE(Run("type = end_trades which = ENG where = GER").empty());
+    add(CVQTreaty::kTrade, kSelf, kOther, 60);
+    add(CVQTreaty::kNonAggression, kSelf, kOther, 61);
+    add(CVQTreaty::kTrade, kOther, kSelf, 62);
+    const auto& posted = Run("type = end_trades which = ENG where = GER");
+    ASSERT_EQ(posted.size(), 2u);
+    EXPECT_EQ(posted[0].I32(26), 22);
+    EXPECT_EQ(posted[0].ID(46).id, 60);
+    EXPECT_EQ(posted[1].ID(46).id, 62);
+    g_global->treaties.RemoveAll();
+}
+
+TEST_F(CommandWalkTest, IdeasByName) {
+    const auto saved = g_ideas;
+    g_ideas.clear();
+    CMinisterPersonality idea;
+    idea.isIdea = true;
+    idea.position = 1;
+    idea.personalityString = "Militarism";
+    g_ideas.push_back(idea);
+    EXPECT_TRUE(Run("type = change_idea which = Pacifism value = -1").empty());
+    const auto& own = Run("type = change_idea which = militarism value = -1", 1);
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own[0].addressee, kSelfID);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(own[0].bytes.data() + 26)), "Militarism");
+    EXPECT_EQ(own[0].I32(154), 1);
+    EXPECT_EQ(Run("type = change_idea which = Militarism value = 1").at(0).addressee, CVQID(kIdTypeCountry, kOther));
+    EXPECT_TRUE(Run("type = change_idea which = Militarism value = 9").empty());
+    g_ideas = saved;
+}
+
+TEST_F(CommandWalkTest, RequestsOfTheCountry) {
+    const auto& freed = Run("type = independence which = ENG value = 0 when = 1");
+    ASSERT_EQ(freed.size(), 1u);
+    EXPECT_EQ(freed[0].how, P::kRequestAtOnce);
+    EXPECT_EQ(freed[0].addressee, CVQID(2, 7));
+    EXPECT_EQ(freed[0].I32(26), kOther);
+    EXPECT_EQ(freed[0].I32(30), kSelf);
+    EXPECT_EQ(freed[0].U8(34), 1);
+    EXPECT_EQ(freed[0].U8(35), 1);
+    EXPECT_EQ(freed[0].U8(36), 1);
+    const auto& revoked = Run("type = end_access which = ENG");
+    ASSERT_EQ(revoked.size(), 1u);
+    EXPECT_EQ(revoked[0].type, 271);
+    EXPECT_EQ(revoked[0].I32(26), kSelf);
+    EXPECT_EQ(revoked[0].I32(30), kOther);
+}
+
+TEST_F(CommandWalkTest, ResourceShareOfTheDaysProduction) {
+    m_country->resProduction[0] = 30.0f;
+    const auto& oil = Run("type = resource which = oil value = 50");
+    ASSERT_EQ(oil.size(), 1u);
+    EXPECT_EQ(oil[0].type, 372);
+    EXPECT_FLOAT_EQ(oil[0].F32(26), 15.0f);
+    EXPECT_EQ(oil[0].I32(30), -1);
+    EXPECT_TRUE(Run("type = resource which = 7 value = 50").empty());
+}
+
+TEST_F(CommandWalkTest, RetoolTime) {
+    struct SCase {
+        float before;
+        const char* body;
+        int walk;
+        float after;
+    };
+    const SCase cases[] = {
+        {30.0f, "type = change_retool_time value = -100", 0, 0.0f},
+        {30.5f, "type = change_retool_time value = 5", 0, 35.0f},
+        {30.0f, "type = set_retool_time value = 12", 0, 12.0f},
+        {30.0f, "type = set_retool_time value = -12", 0, 0.0f},
+        {30.0f, "type = set_retool_time value = 12", 1, 42.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        g_global->retoolTime = c.before;
+        Run(c.body, c.walk);
+        EXPECT_FLOAT_EQ(g_global->retoolTime, c.after);
+    }
 }
 
 }  // namespace
