@@ -1089,6 +1089,8 @@ void DivisionUpdates(CVQCountry* country, const CVQCommand& command, int statist
         event->SetI32(kAt38, statistic).SetU8(kAt42, command.where != 0 ? 1 : 0);
         (g_poster ? g_poster : &g_defaultPoster)->Post(how, std::move(event), nullptr);
     };
+    // A unit type outside its table gets no update.
+    if (!command.category && (command.which < 0 || command.which > (command.brigade ? 50 : 30))) return;
     if (command.brigade) {
         post(_CVQEVT_UPDATE_EXTRA_VALUE_, command.which);
     } else if (command.category) {

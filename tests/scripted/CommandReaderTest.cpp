@@ -1,5 +1,6 @@
 // The command block reader: the type keyword table, the word rules in their order, the action
 // list's own keys and the reader's failures.
+#include "CommandSupport.h"
 #include "TriggerWorld.h"
 
 #include "core/Keywords.h"
@@ -16,22 +17,8 @@ namespace {
 
 class CommandReaderTest : public ::testing::Test {
 protected:
-    // The commands of an action body (the closing brace is added).
-    static CVQCommandList ReadList(const std::string& body) {
-        CVQCommandList list;
-        CScriptReader reader;
-        reader.OpenText(body + " }", "events.txt");
-        list.Parse(reader);
-        return list;
-    }
-    // The one command of a command block's body.
-    static CVQCommand ReadOne(const std::string& body) {
-        CVQCommand command;
-        CScriptReader reader;
-        reader.OpenText(body + " }", "events.txt");
-        command.Parse(reader);
-        return command;
-    }
+    static CVQCommandList ReadList(const std::string& body) { return ReadCommandText<CVQCommandList>(body); }
+    static CVQCommand ReadOne(const std::string& body) { return ReadCommandText<CVQCommand>(body); }
     static std::string FailureOf(const std::string& body) {
         try {
             ReadOne(body);

@@ -2,6 +2,7 @@
 // commands after them, divisions deployed, removed and their units deleted. Events addressed to
 // countries run for real; the division creation (whose receiver lives with the country's
 // production) is stood in for by the test.
+#include "CommandSupport.h"
 #include "TriggerWorld.h"
 
 #include "core/Identity.h"
@@ -74,10 +75,7 @@ protected:
 
     void Run(const std::string& body, int walk = 0) {
         m_poster.posted.clear();
-        CVQCommandList list;
-        CScriptReader reader;
-        reader.OpenText(body + " }", "events.txt");
-        list.Parse(reader);
+        const auto list = ReadCommandText<CVQCommandList>(body);
         if (walk == 0) ExecuteCommands(list, m_country, nullptr, nullptr);
         if (walk == 2) ApplyCommandsLocally(list, m_country);
     }

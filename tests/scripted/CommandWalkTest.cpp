@@ -1,5 +1,6 @@
 // The walks over command lists: what each command type posts (class bytes, type, addressee, how),
 // how the removal walk differs, the direct changes, and what the local walk applies.
+#include "CommandSupport.h"
 #include "TriggerWorld.h"
 
 #include "ai/Preferences.h"
@@ -59,12 +60,8 @@ protected:
 
     // An action body; a body that is one command's fields is that command's list.
     static CVQCommandList Read(const std::string& body) {
-        CVQCommandList list;
-        CScriptReader reader;
         const bool single = !body.empty() && body.rfind("command", 0) != 0;
-        reader.OpenText((single ? "command = { " + body + " }" : body) + " }", "events.txt");
-        list.Parse(reader);
-        return list;
+        return ReadCommandText<CVQCommandList>(single ? "command = { " + body + " }" : body);
     }
     const std::vector<SPosted>& Run(const std::string& body, int walk = 0) {
         m_poster.posted.clear();
@@ -73,6 +70,14 @@ protected:
         if (walk == 1) ExecuteCountryCommands(list, m_country);
         if (walk == 2) ApplyCommandsLocally(list, m_country);
         return m_poster.posted;
+    }
+
+    // The two walks post the same records, in the same order.
+    void ExpectSameBytes(const std::string& body, int first, int second) {
+        const auto one = Run(body, first);
+        const auto& other = Run(body, second);
+        ASSERT_EQ(one.size(), other.size());
+        for (size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i].bytes, other[i].bytes) << i;
     }
 
     static constexpr int kSelf = 3;   // GER
@@ -250,10 +255,7 @@ TEST_F(CommandWalkTest, TypesZeroToNinetyNineAreTheSameInBothWalks) {
     const std::string body =
         "command = { type = relation which = ENG value = 10 } command = { type = dissent value = 3 }"
         "command = { type = free_oil value = 3 } command = { type = vp value = 2 }";
-    const auto gained = Run(body, 0);
-    const auto& lost = Run(body, 1);
-    ASSERT_EQ(gained.size(), lost.size());
-    for (size_t i = 0; i < gained.size(); ++i) EXPECT_EQ(gained[i].bytes, lost[i].bytes) << i;
+    ExpectSameBytes(body, 0, 1);
 }
 
 TEST_F(CommandWalkTest, ConvoyTogglesInOrder) {
@@ -300,6 +302,8 @@ TEST_F(CommandWalkTest, UnitModifiersOutsideTheTableSendNothing) {
     EXPECT_TRUE(Run("type = add_prov_resource which = 0 where = 1 value = 2").empty());
     EXPECT_TRUE(Run("type = add_prov_resource which = 99 where = 1 value = 2").empty());
     EXPECT_TRUE(Run("type = set_ground which = 99 value = 2").empty());
+    EXPECT_TRUE(Run("type = soft_attack which = 31 value = 2").empty());
+    EXPECT_EQ(Run("type = soft_attack which = 30 value = 2").size(), 1u);
 }
 
 TEST_F(CommandWalkTest, DeactivateAndItsRemoval) {
@@ -431,10 +435,7 @@ TEST_F(CommandWalkTest, LocalWalkBytesMatchTheExecutedOnes) {
         "command = { type = new_model which = infantry value = 3 } command = { type = snow_move which = armor value = 4 }"
         "command = { type = breakthrough value = 0.2 } command = { type = transport_pool which = ENG value = 4 }"
         "command = { type = tc_mod value = 3 } command = { type = set_ground which = 2 value = 1 }";
-    const auto executed = Run(body, 0);
-    const auto& local = Run(body, 2);
-    ASSERT_EQ(executed.size(), local.size());
-    for (size_t i = 0; i < local.size(); ++i) EXPECT_EQ(executed[i].bytes, local[i].bytes) << i;
+    ExpectSameBytes(body, 0, 2);
 }
 
 TEST_F(CommandWalkTest, LockDivisionCountsItsOwnPosts) {
