@@ -2,6 +2,7 @@
 // how the removal walk differs, the direct changes, and what the local walk applies.
 #include "CommandSupport.h"
 #include "TriggerWorld.h"
+#include "../events/NetworkRole.h"
 
 #include "ai/Preferences.h"
 #include "country/Diplomacy.h"
@@ -634,6 +635,35 @@ TEST_F(CommandWalkTest, RetoolTime) {
         Run(c.body, c.walk);
         EXPECT_FLOAT_EQ(g_global->retoolTime, c.after);
     }
+}
+
+TEST_F(CommandWalkTest, NetworkClientRunsNoList) {
+    m_country->policy = std::make_unique<CVQDomesticPolicy>();
+    CNetwork network;
+    CPeer2Peer peer;
+    const std::string body = "command = { type = vp value = 1 } command = { type = change_policy which = freedom value = 1 }"
+                             "command = { type = land_fort_eff value = 10 }";
+    struct SCase {
+        ERole role;
+        int walk;
+        std::vector<uint16_t> types;
+    };
+    const SCase cases[] = {
+        {ERole::kClient, 0, {}},
+        {ERole::kClient, 1, {}},
+        // The host's load asked for the policy already: a client's own load applies the rest.
+        {ERole::kClient, 2, {407}},
+        {ERole::kHost, 2, {103, 407}},
+        {ERole::kHost, 0, {324, 103, 407}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(RoleName(c.role)) + " walk " + std::to_string(c.walk));
+        SetNetworkRole(c.role, network, peer);
+        std::vector<uint16_t> types;
+        for (const auto& one : Run(body, c.walk)) types.push_back(one.type);
+        EXPECT_EQ(types, c.types);
+    }
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
 }
 
 }  // namespace
