@@ -666,4 +666,40 @@ TEST_F(CommandWalkTest, NetworkClientRunsNoList) {
     SetNetworkRole(ERole::kSinglePlayer, network, peer);
 }
 
+// The effect records' sizes as the catalogue gives them to senders, the factory and the checks
+// of received packets.
+TEST(EffectEventSizes, CatalogueAgreesWithTheRecords) {
+    struct SSize {
+        std::initializer_list<int> types;
+        int size;
+    };
+    const SSize sizes[] = {
+        {{436, 437, 438, 439, 440, 446, 447, 448, 449, 467}, 34},
+        {{305}, 42},
+        {{293, 453}, 38},
+        {{464, 465, 466}, 42},
+        {{384, 385}, 43},
+        {{416}, 38},
+        {{407, 392, 393, 394, 400, 401, 367, 343, 324}, 34},
+        {{404, 402, 389, 390, 391, 395, 346, 360}, 30},
+        {{386}, 35},
+        {{387}, 32},
+        {{366, 417}, 26},
+        {{380}, 31},
+        {{347, 348, 349, 350, 357, 352, 353, 354, 355, 356, 358, 368, 369}, 38},
+        {{351}, 58},
+        {{147}, 46},
+    };
+    for (const auto& row : sizes) {
+        for (int type : row.types) {
+            SCOPED_TRACE(type);
+            const SEventTypeInfo* info = FindEventType(type);
+            ASSERT_NE(info, nullptr);
+            EXPECT_EQ(info->dataLength, row.size);
+            EXPECT_EQ(info->bytesPerCount, 0);
+            EXPECT_TRUE(HasNetworkForm(type));
+        }
+    }
+}
+
 }  // namespace
