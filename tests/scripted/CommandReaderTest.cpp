@@ -98,6 +98,7 @@ TEST_F(CommandReaderTest, WordRulesInOrder) {
         {"type = convoy_prod_mod which = escorts", 1, 0.0f, 0, 0, 0, 0, ""},
         {"type = convoy_prod_mod which = transports", 0, 0.0f, 0, 0, 0, 0, ""},
         {"type = convoy_prod_mod which = anything", 2, 0.0f, 0, 0, 0, 0, ""},
+        {"type = convoy_prod_mod which = 1", 1, 0.0f, 0, 0, 0, 0, ""},
         {"type = enable_task which = naval_strike", 17, 0.0f, 0, 0, 0, 0, ""},
         {"type = domestic which = free_market value = -1", 3, -1.0f, 0, 0, 0, 0, ""},
         {"type = add_leader_trait which = 7 value = panzer_leader", 7, 7.0f, 0, 0, 0, 0, ""},
