@@ -151,6 +151,10 @@ public:
     float miscEconomy[116] = {};
     float miscCombat[164] = {};
     float miscResearch[11] = {};
+    // One retool time for every country, changed in place by scripted commands.
+    float retoolTime = 0.0f;
+    // The most divisions an air group holds.
+    int maxAirGroupDivisions = 4;
     std::vector<CStrengthHistory> strengthHistories;
 
 private:

@@ -23,6 +23,8 @@ public:
     bool EvaluateTrigger() { return trigger.Evaluate(country); }
 
     CVQCountry* country = nullptr;  // the country the event is tested or fired for
+    int ownerCountry = 0;           // the "country" key: 0 when the event has no fixed country
+    bool sleeping = false;
     std::string name;               // at most 255 characters
     CAndTrigger trigger;            // the root of the condition; empty, it holds
 };
@@ -34,6 +36,8 @@ public:
     virtual void HandleExecuteEvent(CVQEvent* event);
 
     bool IsSleeping(int eventId) const { return sleeping.Contains(CVQID(kIdTypeScriptedEvent, eventId)); }
+    // Puts the event to sleep: on the sleeping list and the history list.
+    void MarkEventDone(CVQGameEvent& event);
     bool HasHappened(int eventId) const { return history.Contains(CVQID(kIdTypeScriptedEvent, eventId)); }
 
     CList<CVQID> sleeping;  // events put to sleep
