@@ -90,7 +90,8 @@ float FuelDays(int kind) { return kind == kUnitNaval ? 30.0f : kind == kUnitAir 
 
 void MoveStock(float& consumption, float& stock, float x, float days) {
     x = std::max(0.0f, x);
-    stock += (x - consumption) * days;
+    // A stock below 0 is not computed yet (-1): it starts from the new consumption.
+    stock = stock < 0.0f ? x * days : stock + (x - consumption) * days;
     if (stock < 0.0f) stock = x * days;
     consumption = x;
 }

@@ -121,9 +121,7 @@ float CDivision::GetSupplyEfficiency(bool withHQ) const {
     float r = DailySupplyRatio(owner);
     if (GetCurrentDate().GetTotalHours() < m_offensiveUntil.GetTotalHours()) r += 0.5f;
     if (withHQ && GetClassKind() == kUnitLand && m_unit && owner) {
-        // The reach of an HQ comes with the unit's movement rules; until then only the unit's own
-        // commanding HQ counts.
-        if (m_unit->HasCommandingHQ()) r += owner->hq_supply_eff;
+        if (m_unit->IsInHQRange()) r += owner->hq_supply_eff;
         r *= std::max(0.1f, ProvinceSupplyPercent(owner, m_unit->GetProvince()) / 100.0f);
     }
     return r;

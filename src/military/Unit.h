@@ -511,6 +511,16 @@ public:
     // An HQ division under a commander of rank 0 or 1.
     bool HasCommandingHQ() const { return HasHQDivision() && GetCommander().m_rank <= 1 && GetCommander().m_rank >= 0; }
     bool CanBombardWithArtillery() const;
+    // A senior HQ of the owner commands here: in the unit itself, its province or a neighbour.
+    bool IsInHQRange() const;
+    // How well the divisions are supplied: the owners' transport capacity, offensive bonuses,
+    // the HQ bonus and, for an army, the province's supply efficiency.
+    float GetSupplyEfficiency() const;
+    // The tooltip of that figure; empty without divisions or for a unit at sea based at sea.
+    std::string GetSupplyEfficiencyText() const;
+    // The fighting power of the divisions (attacking unless defending), raised by the
+    // commander's skill within its command limit and by the owner's combat difficulty.
+    float GetAttackValue(bool organisationPenalty, bool defending, int province, bool penaltyKind14) const;
 
     // The combined record of the divisions, rebuilt at most once per game hour.
     const CCombatValues& GetCombatValues();
