@@ -84,18 +84,6 @@ float ValueOr0(const CDivisionTemplate* record, int index) { return record ? rec
 constexpr int kMaxOrganisation = 0, kMorale = 1, kMaxSpeed = 4, kSupplyConsumption = 5, kFuelConsumption = 6,
               kSoftness = 7, kRange = 12;
 
-// Days of stock per unit of daily consumption.
-float SupplyDays(int kind) { return kind == kUnitNaval ? 90.0f : 14.0f; }
-float FuelDays(int kind) { return kind == kUnitNaval ? 30.0f : kind == kUnitAir ? 14.0f : 7.0f; }
-
-void MoveStock(float& consumption, float& stock, float x, float days) {
-    x = std::max(0.0f, x);
-    // A stock below 0 is not computed yet (-1): it starts from the new consumption.
-    stock = stock < 0.0f ? x * days : stock + (x - consumption) * days;
-    if (stock < 0.0f) stock = x * days;
-    consumption = x;
-}
-
 // Adds the change and keeps the value at 0 or above; a removal also drops what is left below
 // 0.0001, so adding and removing a record leaves no dust.
 void AddClamped(float& value, float change, bool removing) {
@@ -382,11 +370,11 @@ float CLandDivision::GetMaxSpeed() const {
 }
 
 void CDivision::SetSupplyConsumption(float x) {
-    MoveStock(m_supplyConsumption, m_maxSupplyStock, x, SupplyDays(GetClassKind()));
+    MoveConsumptionStock(m_supplyConsumption, m_maxSupplyStock, x, ConsumptionStockDays(GetClassKind(), false));
 }
 
 void CDivision::SetFuelConsumption(float x) {
-    MoveStock(m_fuelConsumption, m_maxOilStock, x, FuelDays(GetClassKind()));
+    MoveConsumptionStock(m_fuelConsumption, m_maxOilStock, x, ConsumptionStockDays(GetClassKind(), true));
 }
 
 int CDivision::GetShipSizeClass() const {

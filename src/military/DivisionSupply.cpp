@@ -276,3 +276,89 @@ float CDivision::ConsumeHourlySupplies(bool apply) {
     if (bombarding) return (h - MiscCombat(116)) * 0.1f;
     return h * 0.1f;
 }
+
+namespace {
+
+// At war with a country that exists; the rebels' standing war with everyone does not count.
+bool IsAtWarWithAnyone(const CVQCountry& country) {
+    for (int other = 0; other < kCountryCount; ++other)
+        if (other != kRebelCountry && GetCountry(other) && country.IsAtWarWith(other)) return true;
+    return false;
+}
+
+// Asks the owner for an amount of its stockpile (5 supplies, 0 oil) for a division; granted and
+// taken when the stockpile holds it. The countries' per-province supply bookkeeping is not kept
+// yet, so the stockpile answers alone.
+bool RequestFromOwner(CVQCountry& owner, int resource, float amount) {
+    if (!(amount > 0.0f)) return true;
+    if (owner.GetStock(resource) < amount) return false;
+    owner.AddToStockpile(-amount, resource);
+    return true;
+}
+
+
+// Gives the army aboard the fleet `amount` from the fleet's stock of one kind when the fleet is
+// more than half full and holds more than that; the fleet's ships share what is left in
+// proportion to their capacity.
+float TakeFromCarrier(CVQUnit& fleet, float amount, float CDivision::*stock, float CDivision::*capacity) {
+    float held = 0.0f, room = 0.0f;
+    for (const auto& ship : fleet.m_divisions) {
+        held += (*ship).*stock;
+        room += std::max(0.0f, (*ship).*capacity);
+    }
+    if (!(amount > 0.0f) || room <= 0.001f || held / room <= 0.5f || held <= amount) return 0.0f;
+    const float left = held - amount;
+    for (const auto& ship : fleet.m_divisions) (*ship).*stock = left * std::max(0.0f, (*ship).*capacity) / room;
+    return amount;
+}
+
+}  // namespace
+
+void CDivision::Resupply() {
+    const int kind = GetClassKind();
+    m_fuelUsed += 0.01f;
+    float f = std::max(0.0f, std::min(m_maxOilStock - m_oil, m_fuelUsed));
+    if (kind == kUnitLand) m_supplyUsed *= MiscEconomy(56) * MiscEconomy(61);
+    if (kind == kUnitAir) m_supplyUsed *= MiscEconomy(52) * MiscEconomy(62);
+    if (kind == kUnitNaval) {
+        m_supplyUsed *= MiscEconomy(49) * MiscEconomy(63);
+        f *= MiscEconomy(63);
+    }
+    m_supplyUsed += 0.01f;
+    float t = std::max(0.0f, std::min(m_maxSupplyStock - m_supplies, m_supplyUsed));
+    float h = 2.0f * f;
+    const auto finish = [this] { m_supplyUsed = m_fuelUsed = 0.0f; };
+    CVQCountry* owner = GetOwner();
+    if (!m_unit || !owner) return finish();
+    CVQUnit& unit = *m_unit;
+    const CProvince* here = UpkeepProvince(unit);
+    const int ownerId = OwnerId(owner);
+    const bool human = ownerId >= 0 && ownerId < kCountryCount && g_humanPlayerFlags[ownerId] != 0;
+    if (unit.IsFleet() && human && (BaseLevel(here, kBuildingTypeNavalBase) <= 0.0f || unit.IsStepDue())) t = h = 0.0f;
+
+    int source = here ? here->GetSupplyDistance(owner) : -1;
+    if (source <= 0 && unit.IsFleet() && !human && !IsAtWarWithAnyone(*owner)) source = unit.m_base;
+    CProvince* sourceProvince = source > 0 ? CVQUnit::GetProvince(source) : nullptr;
+
+    if (sourceProvince && sourceProvince->GetOwner()) {
+        float D = std::max(0.01f, GetSupplyEfficiency(true));
+        float oilWanted = kind == kUnitLand ? 2.0f * h : h;
+        if (unit.IsFleet()) {
+            if (owner->supplies < 300.0f * t) D *= 0.5f;
+            if (owner->supplies < 120.0f * t) D *= 0.5f;
+            if (owner->oil < 300.0f * oilWanted) oilWanted *= 0.5f;
+            if (owner->oil < 120.0f * oilWanted) oilWanted *= 0.5f;
+        }
+        const float supplies = D * std::min(t, (m_maxSupplyStock - m_supplies) / D);
+        const float oil = D * std::min(oilWanted, (m_maxOilStock - m_oil) / D);
+        sourceProvince->supplyStock = std::max(0.0f, sourceProvince->supplyStock);
+        m_supplies += RequestFromOwner(*owner, kResourceSupplies, supplies) ? supplies : sourceProvince->supplyStock;
+        m_oil += RequestFromOwner(*owner, kResourceOil, oil) ? oil : sourceProvince->oilStock;
+    } else if (unit.IsFleet()) {
+        owner->AddSupplyNeed(unit.m_base, t + h);
+    } else if (unit.IsArmy() && unit.m_carrier) {
+        m_supplies += TakeFromCarrier(*unit.m_carrier, t, &CDivision::m_supplies, &CDivision::m_maxSupplyStock);
+        m_oil += TakeFromCarrier(*unit.m_carrier, h, &CDivision::m_oil, &CDivision::m_maxOilStock);
+    }
+    finish();
+}

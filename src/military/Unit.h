@@ -130,6 +130,8 @@ public:
     float GetSupplyFillFactor() const;
     // The hourly organisation change; with apply the hour's supplies and oil are drawn.
     float ConsumeHourlySupplies(bool apply);
+    // Refills the stocks for the hour's use from the supply source (host side, after the upkeep).
+    void Resupply();
     // Stock over capacity; 1 when the capacity is not above 0.001.
     float GetSupplyFillRatio() const;
     float GetOilFillRatio() const;

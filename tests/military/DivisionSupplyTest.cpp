@@ -179,3 +179,70 @@ TEST_F(DivisionSupplyTest, EffectiveMaximumOrganisationFollowsTheOwner) {
     loose.m_maxOrganisation = 7.0f;
     EXPECT_FLOAT_EQ(loose.GetEffectiveMaxOrganisation(), 7.0f);
 }
+
+TEST_F(DivisionSupplyTest, FleetsAskTheirSourceUnlessAHumanFleetIsAtSea) {
+    g_global->miscEconomy[49] = 1.0f;
+    g_global->miscEconomy[63] = 1.0f;
+    Province(5).SetTerrain(kTerrainSea);
+    Province(3).SetOwner(&Country(kFirst));
+    Province(3).supplyStock = 7.0f;
+    enum EOwner { kComputer, kHuman, kComputerAtWar, kComputerPoor };
+    struct Case {
+        const char* name;
+        EOwner owner;
+        float supplies;   // the ship's stock after the hour
+        float stockpile;  // the owner's supplies after the hour
+        float demand;     // supply demand added to the base province
+    };
+    const Case kCases[] = {
+        {"computer fleet at peace asks its base", kComputer, 52.01f, 1000.0f - 2.01f, 0.0f},
+        {"human fleet at sea gets nothing", kHuman, 50.0f, 1000.0f, 0.0f},
+        {"computer fleet at war has no source", kComputerAtWar, 50.0f, 1000.0f, 2.01f},
+        {"a refused request takes the source's own stock", kComputerPoor, 57.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        Country(kFirst).supplies = c.owner == kComputerPoor ? 0.0f : 1000.0f;
+        Country(kFirst).supplyNeed[3] = 0.0f;
+        g_humanPlayerFlags[kFirst] = c.owner == kHuman ? 1 : 0;
+        Country(kFirst).GetRelation(kSecond).war = c.owner == kComputerAtWar ? 1 : 0;
+        CDivision& ship = Add(kUnitNaval, 21, 5);
+        ship.m_unit->m_base = 3;
+        ship.m_maxSupplyStock = 100.0f;
+        ship.m_supplies = 50.0f;
+        ship.m_supplyUsed = 2.0f;
+        ship.Resupply();
+        EXPECT_NEAR(ship.m_supplies, c.supplies, 1e-4f) << c.name;
+        EXPECT_NEAR(Country(kFirst).supplies, c.stockpile, 1e-3f) << c.name;
+        EXPECT_NEAR(Country(kFirst).supplyNeed[3], c.demand, 1e-4f) << c.name;
+        EXPECT_EQ(ship.m_supplyUsed, 0.0f) << c.name;
+        EXPECT_EQ(ship.m_fuelUsed, 0.0f) << c.name;
+    }
+    g_humanPlayerFlags[kFirst] = 0;
+}
+
+TEST_F(DivisionSupplyTest, AnArmyAboardTakesFromAFleetMoreThanHalfFull) {
+    g_global->miscEconomy[56] = 1.0f;
+    g_global->miscEconomy[61] = 1.0f;
+    struct Case {
+        float first, second;  // the two ships' supplies, of 100 each
+        float taken;
+    };
+    for (const Case& c : {Case{80.0f, 40.0f, 1.01f}, Case{30.0f, 20.0f, 0.0f}, Case{0.5f, 0.3f, 0.0f}}) {
+        CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 0);
+        for (float stock : {c.first, c.second}) {
+            CDivision& ship = AddDivision(fleet, 25);
+            ship.m_maxSupplyStock = 100.0f;
+            ship.m_supplies = stock;
+        }
+        CDivision& infantry = Add(kUnitLand, 0, 4);
+        infantry.m_unit->m_carrier = &fleet;
+        fleet.m_carried.push_back(infantry.m_unit);
+        infantry.m_maxSupplyStock = 10.0f;
+        infantry.m_supplyUsed = 1.0f;
+        infantry.Resupply();
+        EXPECT_FLOAT_EQ(infantry.m_supplies, c.taken) << c.first;
+        const float left = c.first + c.second - c.taken;
+        EXPECT_FLOAT_EQ(fleet.m_divisions[0]->m_supplies, c.taken > 0.0f ? left / 2 : c.first) << c.first;
+        EXPECT_FLOAT_EQ(fleet.m_divisions[1]->m_supplies, c.taken > 0.0f ? left / 2 : c.second) << c.first;
+    }
+}
