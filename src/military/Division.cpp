@@ -110,8 +110,9 @@ std::unique_ptr<CDivision> MakeDivision(int type, const char* name) {
 }
 
 CVQCountry* CDivision::GetOwner() const {
-    if (m_owner) return m_owner;
-    return m_unit ? GetCountry(m_unit->m_owner) : nullptr;
+    // A division in a unit belongs to the unit's owner; one waiting outside keeps its own.
+    if (m_unit) return GetCountry(m_unit->m_owner);
+    return m_owner;
 }
 
 const CDivisionTemplate* CDivision::GetDivisionBonus(int type) const {

@@ -187,7 +187,7 @@ float CDivision::ConsumeHourlySupplies(bool apply) {
     const CVQUnit& unit = *m_unit;
     const CProvince* province = UpkeepProvince(unit);
     const int kind = GetClassKind();
-    float e = (0.5f + 0.5f * GetSupplyEfficiency(true)) * (1.0f + (m_morale - 30.0f) / 100.0f) *
+    float e = (0.5f + 0.5f * unit.GetSupplyEfficiency()) * (1.0f + (m_morale - 30.0f) / 100.0f) *
               (owner ? owner->organisationFactor : 1.0f);
 
     // One hour of consumption, and the stocks that would be left.

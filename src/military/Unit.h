@@ -88,7 +88,7 @@ public:
     const class CDivisionTemplate* GetModel() const;
     // 1 air, 2 land, 4 naval by the type; 0 for no type.
     int GetKind() const;
-    // The owning country: the one set on the division, else its unit's owner; null when none.
+    // The owning country: its unit's owner, or for a division outside a unit the one set on it.
     CVQCountry* GetOwner() const;
 
     // ---- Models and brigades.
@@ -169,7 +169,7 @@ public:
     int m_brigadeModel = 0;
     int m_location = 0;         // cleared when the division leaves its unit
     int m_country = 0;
-    CVQCountry* m_owner = nullptr;  // when null, the unit's owner
+    CVQCountry* m_owner = nullptr;  // the owner while the division is in no unit
     bool m_locked = false;
     bool m_dormant = false;
     int m_redeployTarget = 0;

@@ -12,6 +12,7 @@ protected:
         // Economy 47..57: distinct factors so a branch taking the wrong one shows.
         for (int n = 47; n <= 57; ++n) g_global->miscEconomy[n] = static_cast<float>(n - 45);
         g_global->miscCombat[30] = 20.0f;  // a land leader of rank 0 commands 20 divisions
+        Country(kFirst).tcCapacity = 100;     // transport for every load
     }
 
     CDivision& Add(int kind, int type, int province = 2) {
@@ -245,4 +246,16 @@ TEST_F(DivisionSupplyTest, AnArmyAboardTakesFromAFleetMoreThanHalfFull) {
         EXPECT_FLOAT_EQ(fleet.m_divisions[0]->m_supplies, c.taken > 0.0f ? left / 2 : c.first) << c.first;
         EXPECT_FLOAT_EQ(fleet.m_divisions[1]->m_supplies, c.taken > 0.0f ? left / 2 : c.second) << c.first;
     }
+}
+
+TEST_F(DivisionSupplyTest, ShortTransportSlowsTheHourlyRegain) {
+    g_global->miscCombat[100] = 1.0f;
+    Province(4).AddBuilding(kBuildingTypeInfrastructure, 1.0f);
+    CDivision& infantry = Add(kUnitLand, 0, 4);
+    infantry.m_maxSupplyStock = infantry.m_supplies = 100.0f;
+    const float full = infantry.ConsumeHourlySupplies(false);
+    Country(kFirst).tcCapacity = 0;  // nothing carries the supplies: the unit's efficiency is 0
+    EXPECT_NEAR(infantry.ConsumeHourlySupplies(false), full * 0.5f, 1e-6f);
+    infantry.m_morale = 50.0f;
+    EXPECT_NEAR(infantry.ConsumeHourlySupplies(false), full * 0.5f * 1.2f, 1e-6f);
 }
