@@ -30,6 +30,8 @@ int RoundStochastically(float x, CRandomGenerator& random) {
 // a / b, or 0 where data made b 0.
 float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
+constexpr int kTraitTricks = 4;
+
 int RandomPercent(CRandomGenerator& random) { return random.Next() % 100; }
 
 // Appends the firer to the target's reference list: the first entry is credited with the losses.
@@ -148,6 +150,8 @@ void CAirDivision::FireAt(float a, float b, CDivision& target, bool targetDefend
     } else if (targetKind == kUnitLand) {
         const float s = target.m_softness;
         e = (100.0f - s) * m_hardAttack / 100.0f + m_softAttack * s / 100.0f;
+        // A commander with the tricks trait hides its army from the bombers.
+        if (target.m_unit && target.m_unit->CommanderAppliesTrait(kTraitTricks)) e *= 0.5f;
     } else if (targetKind == kUnitNaval) {
         e = m_navalAttack;
     }

@@ -100,6 +100,29 @@ TEST_F(DivisionKindFireTest, AircraftOnAnArmyTakeItsStocksByTheirOwnFill) {
     }
 }
 
+TEST_F(DivisionKindFireTest, ATricksterCommanderHalvesTheBombersShotsWithinItsLimit) {
+    CDivision& bomber = Add(kUnitAir, kFirst, 15);
+    bomber.m_softAttack = 2.0f;  // two shots at a soft target, one under the trickster
+    CDivision& infantry = Add(kUnitLand, kSecond, 0);
+    infantry.m_softness = 100.0f;
+    struct Case {
+        int traits;
+        float limit;
+        int draws;  // the shot count's draw, then five per shot: the defence roll's two and the damage's three
+    };
+    infantry.m_unit->GetDefaultLeader().m_rank = 0;
+    for (const Case& c : {Case{0, 5.0f, 1 + 2 * 5}, Case{1 << 4, 5.0f, 1 + 5}, Case{1 << 4, 0.0f, 1 + 2 * 5}}) {
+        infantry.m_unit->GetDefaultLeader().m_traits = c.traits;
+        g_global->miscCombat[30] = c.limit;
+        CVQCombat battle(kBattleTactical, CVQID(), 2);
+        battle.m_random.Seed(11);
+        bomber.FireAt(1.0f, 1.0f, infantry, true, battle);
+        CRandomGenerator mirror(11);
+        for (int i = 0; i < c.draws; ++i) mirror.Next();
+        EXPECT_EQ(battle.m_random.Next(), mirror.Next()) << c.traits << " " << c.limit;
+    }
+}
+
 TEST_F(DivisionKindFireTest, ACarrierStrikingADefenderPaysOrganisationOnceAndHitsTwiceAsHard) {
     struct Case {
         int battleType;
