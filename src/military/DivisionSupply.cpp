@@ -5,6 +5,7 @@
 #include "country/DomesticPolicy.h"
 #include "core/GameClock.h"
 #include "military/MiscValues.h"
+#include "military/SupplyStandIns.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/ModifierItem.h"
@@ -23,14 +24,6 @@ constexpr int kDifficultyOrganisation = 4;
 constexpr int kClimateMediterranean = 5, kClimateSubtropical = 6, kClimateTropical = 7;
 
 int OwnerId(const CVQCountry* owner) { return owner ? owner->GetID().id : -1; }
-
-// The owner's supply efficiency in the province, in percent. The per-province supply map of the
-// countries is not kept yet, so every province counts as fully supplied.
-float ProvinceSupplyPercent(const CVQCountry*, const CProvince*) { return 100.0f; }
-
-// The owner's supplies available over supplies needed today, at most 1. The daily supply figures
-// are not kept yet, so the owner counts as meeting its need.
-float DailySupplyRatio(const CVQCountry*) { return 1.0f; }
 
 float BaseLevel(const CProvince* province, int type) {
     return province ? province->GetBuilding(type).currentSize : 0.0f;

@@ -4,6 +4,7 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "military/MiscValues.h"
+#include "military/SupplyStandIns.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
 #include "rules/Difficulty.h"
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int kDifficultyCombat = 5;
-
-// The owner's supply efficiency in the province, in percent. The countries' per-province supply
-// map is not kept yet, so every province counts as fully supplied.
-float ProvinceSupplyFactor(const CVQCountry*, const CProvince*) { return 1.0f; }
 
 }  // namespace
 
@@ -53,7 +50,7 @@ SSupplyParts SupplyParts(const CVQUnit& unit) {
     parts.average /= static_cast<float>(unit.m_divisions.size());
     const CVQCountry* owner = GetCountry(unit.m_owner);
     if (owner && unit.IsInHQRange()) parts.hq = owner->hq_supply_eff;
-    if (unit.IsArmy()) parts.province = std::max(0.1f, ProvinceSupplyFactor(owner, unit.GetProvince()));
+    if (unit.IsArmy()) parts.province = std::max(0.1f, ProvinceSupplyPercent(owner, unit.GetProvince()) / 100.0f);
     return parts;
 }
 
