@@ -1,4 +1,4 @@
-// Units and divisions: a land round of 20 divisions firing at 20, the combined combat values of
+// Units and divisions: a land, air and naval round of 20 divisions firing at 20, the combined combat values of
 // 600 units (cached within the hour and rebuilt), and deleting a unit on a 10,000-province map
 // holding 200 battles.
 #include "combat/Combat.h"
@@ -17,28 +17,30 @@ namespace {
 
 std::unique_ptr<CVQGlobal> MakeRules() {
     auto global = std::make_unique<CVQGlobal>();
-    for (int n : {60, 61, 76, 77, 78, 79}) global->miscCombat[n] = 0.5f;
+    for (int n : {60, 61, 76, 77, 78, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89}) global->miscCombat[n] = 0.5f;
     global->miscCombat[62] = 0.3f;
     for (int n = 124; n <= 163; ++n) global->miscCombat[n] = 1.0f;
     return global;
 }
 
-void LandRound(benchmark::State& state) {
+// One round of 20 divisions of the kind firing at 20 (types first .. first + 5), with the
+// pending losses cleared after each round.
+void Round(benchmark::State& state, int firstType, int battleType) {
     auto global = MakeRules();
     g_global = global.get();
-    std::vector<std::unique_ptr<CLandDivision>> sides[2];
+    std::vector<std::unique_ptr<CDivision>> sides[2];
     for (auto& side : sides)
         for (int i = 0; i < 20; ++i) {
-            auto division = std::make_unique<CLandDivision>(i % 6, "Land");
-            division->m_softAttack = 4.0f;
-            division->m_hardAttack = 2.0f;
+            std::unique_ptr<CDivision> division = MakeDivision(firstType + i % 6, "Division");
+            division->m_softAttack = division->m_seaAttack = division->m_airAttack = 4.0f;
+            division->m_hardAttack = division->m_navalAttack = 2.0f;
             division->m_softness = 60.0f + static_cast<float>(i);
-            division->m_defensiveness = 5.0f;
-            division->m_toughness = 4.0f;
+            division->m_defensiveness = division->m_seaDefence = division->m_airDefence = 5.0f;
+            division->m_toughness = division->m_surfaceDefence = 4.0f;
             division->m_organisation = division->m_maxOrganisation = 30.0f;
             side.push_back(std::move(division));
         }
-    CVQCombat battle(kBattleLand, CVQID(), 1);
+    CVQCombat battle(battleType, CVQID(), 1);
     battle.m_random.Seed(7);
     for (auto _ : state) {
         for (int s = 0; s < 2; ++s)
@@ -49,12 +51,19 @@ void LandRound(benchmark::State& state) {
         for (auto& side : sides)
             for (auto& division : side) {
                 division->m_pendingStrengthLoss = division->m_pendingOrganisationLoss = 0.0f;
+                division->m_pendingSuppliesLoss = division->m_pendingOilLoss = 0.0f;
                 division->m_references.clear();
             }
     }
     g_global = nullptr;
 }
+
+void LandRound(benchmark::State& state) { Round(state, 0, kBattleLand); }
+void AirRound(benchmark::State& state) { Round(state, 12, kBattleAir); }
+void NavalRound(benchmark::State& state) { Round(state, 21, kBattleNaval); }
 BENCHMARK(LandRound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AirRound)->Unit(benchmark::kMicrosecond);
+BENCHMARK(NavalRound)->Unit(benchmark::kMicrosecond);
 
 void CombatValues(benchmark::State& state) {
     std::vector<std::unique_ptr<CVQUnit>> units;

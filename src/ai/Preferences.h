@@ -19,6 +19,12 @@ public:
     // Area records (by index) whose sea the country's fleets avoid.
     bool IsDangerousSeaArea(int areaIndex) const { return m_dangerousSeaAreas.count(areaIndex) != 0; }
 
+    // Target values of the air marshal: the weight of IC-days, of manpower, and the strength
+    // below which a division is valued by its cost rather than its full price.
+    float icDaysCostFactor = 10.0f;
+    float manpowerCostFactor = 100.0f;
+    float destructionRiskThreshold = 0.2f;
+
     std::map<int, float> m_resistance;
     std::set<int> m_dangerousSeaAreas;
     CFlags localFlags;

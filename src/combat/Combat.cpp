@@ -103,6 +103,12 @@ void CVQCombat::RemoveUnit(CVQUnit* unit) {
     ListOf(unit, this).Remove(this);
 }
 
+void CVQCombat::RemoveUnit(CVQUnit* unit, bool attacker) {
+    if (!unit) return;
+    (attacker ? m_attackers : m_defenders).GetUnits().Remove(unit);
+    if (!m_attackers.Holds(unit) && !m_defenders.Holds(unit)) ListOf(unit, this).Remove(this);
+}
+
 void CVQCombat::ForgetUnit(CVQUnit* unit) {
     // A side under a walk keeps its node marked; emptied, so the walk never reaches the unit.
     for (CVQCombatant* side : {&m_attackers, &m_defenders}) {

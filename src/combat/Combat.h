@@ -82,6 +82,10 @@ public:
     void DecideWinner();
     // The unit is being deleted: the battle drops it without events.
     void ForgetUnit(CVQUnit* unit);
+    // Takes the unit off the side (attackers when the flag is set) without events, as a fleet
+    // changing province or an army going aboard does; the unit's own list forgets the battle
+    // once it is on neither side.
+    void RemoveUnit(CVQUnit* unit, bool attacker);
 
     static CVQCombat* Find(const CVQID& id);
 

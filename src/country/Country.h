@@ -466,6 +466,11 @@ public:
     float coast_fort_eff = 1.0f;
     float convoy_def_eff = 0.0f;
     float ground_def_eff = 0.8f;
+    // Divisions' organisation (upkeep and maximum), the share of lost manpower that comes back,
+    // and the speed of building (divides the build days).
+    float organisationFactor = 1.0f;
+    float manpowerReturnFactor = 1.0f;
+    float buildSpeedFactor = 1.0f;
     int carrier_level = 0;
     bool allow_dig_in = false;
     bool allow_convoy_escorts = false;

@@ -8,9 +8,6 @@
 
 class CVQEvent;
 
-// The owner's share of lost manpower that comes back, until countries keep their own factor.
-constexpr float kManpowerReturnFactor = 1.0f;
-
 struct SStockLosses {
     float supplies = 0.0f;
     float oil = 0.0f;

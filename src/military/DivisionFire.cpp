@@ -4,7 +4,9 @@
 #include "combat/Combat.h"
 #include "core/Random.h"
 #include "country/Country.h"
+#include "military/MiscValues.h"
 #include "military/Unit.h"
+#include "world/Province.h"
 #include "rules/Global.h"
 
 #include <algorithm>
@@ -12,7 +14,7 @@
 
 namespace {
 
-float C(int n) { return g_global ? g_global->miscCombat[n] : 0.0f; }
+float C(int n) { return MiscCombat(n); }
 
 float Uniform(CRandomGenerator& random) {
     return static_cast<float>(random.Next()) / static_cast<float>(kVQRandMax);
@@ -27,6 +29,13 @@ int RoundStochastically(float x, CRandomGenerator& random) {
 
 // a / b, or 0 where data made b 0.
 float Ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+constexpr int kTraitTricks = 4;
+
+int RandomPercent(CRandomGenerator& random) { return random.Next() % 100; }
+
+// Appends the firer to the target's reference list: the first entry is credited with the losses.
+void CreditHit(const CDivision& firer, CDivision& target) { target.m_references.push_back(firer.GetID()); }
 
 float GroundDefenceEfficiency(const CDivision& target) {
     const CVQCountry* country = target.m_unit ? target.m_unit->GetControllingCountry() : nullptr;
@@ -126,6 +135,121 @@ void CLandDivision::FireAt(float a, float b, CDivision& target, bool targetDefen
             target.m_pendingOrganisationLoss += C(79) * F;
             target.m_pendingStrengthLoss += C(78) * G;
         }
-        target.m_references.push_back(GetID());
+        CreditHit(*this, target);
+    }
+}
+
+void CAirDivision::FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) {
+    CRandomGenerator& random = battle.m_random;
+    const int targetKind = target.GetKind();
+    const bool bombing = IsBombardmentGroup(battle.GetType()) && targetDefends;
+    float e = 0.0f;
+    if (targetKind == kUnitAir) {
+        e = bombing ? std::max({m_softAttack / 1.5f, m_hardAttack, m_airAttack * 0.5f, m_strategicAttack / 3.0f})
+                    : m_airAttack;
+    } else if (targetKind == kUnitLand) {
+        const float s = target.m_softness;
+        e = (100.0f - s) * m_hardAttack / 100.0f + m_softAttack * s / 100.0f;
+        // A commander with the tricks trait hides its army from the bombers.
+        if (target.m_unit && target.m_unit->CommanderAppliesTrait(kTraitTricks)) e *= 0.5f;
+    } else if (targetKind == kUnitNaval) {
+        e = m_navalAttack;
+    }
+    const bool groundAttack = m_unit && m_unit->m_mission && m_unit->m_mission->m_type == 10;
+    const int shots = CountShots(e * a, random);
+    for (int shot = 0; shot < shots && !IsSpent(target); ++shot) {
+        if (target.IsSubmarine()) {
+            const int chance = std::max(2, static_cast<int>(std::lround(target.m_visibility * 3.0f)));
+            if (chance < RandomPercent(random)) continue;
+        }
+        if (!RollHit(target, target.m_airDefence * b, random)) continue;
+        float w = static_cast<float>(random.Next() % 6 + 2);
+        float v = static_cast<float>(random.Next() % 3 + 1);
+        float stock = static_cast<float>(2 + (random.Next() % 20) / 10);
+        const float remaining = std::max(0.0f, target.m_strength - target.m_pendingStrengthLoss) / 100.0f;
+        if (targetKind == kUnitNaval) {
+            v *= RandomPercent(random) <= 9 ? 15.0f : 1.5f;
+            w *= 1.5f;
+            stock = 0.0f;
+        } else if (targetKind == kUnitLand) {
+            const float p = groundAttack ? 0.3f : 0.1f, q = groundAttack ? 0.7f : 0.5f, r = groundAttack ? 0.1f : 0.4f;
+            v = remaining * v * p;
+            w *= q;
+            stock *= r;
+        } else if (targetKind == kUnitAir && bombing) {
+            v = remaining * v;
+            stock = 0.0f;
+        }
+        float strengthBase = v;
+        float organisationBase = w;
+        if (target.IsSubmarine()) {
+            strengthBase = (RandomPercent(random) <= 4 ? 30.0f : 3.0f) * v;
+            organisationBase = 3.0f * w;
+        }
+        strengthBase *= GetStrengthFactor();
+        organisationBase *= GetStrengthFactor();
+        if (targetKind == kUnitAir) {
+            target.m_pendingOrganisationLoss += C(85) * organisationBase;
+            target.m_pendingStrengthLoss += C(84) * strengthBase;
+        } else if (targetKind == kUnitLand) {
+            // The target army's dig-in shelters it; it comes with the land unit's rules.
+            const float E = 0.0f;
+            target.m_pendingOrganisationLoss += C(81) * (E >= 1.0f ? organisationBase / (E * 0.5f) : organisationBase);
+            target.m_pendingStrengthLoss += C(80) * (E >= 1.0f ? strengthBase / E : strengthBase);
+            target.m_pendingSuppliesLoss += C(107) * stock * GetSupplyFillRatio();
+            target.m_pendingOilLoss += C(107) * stock * GetOilFillRatio();
+        } else {
+            target.m_pendingOrganisationLoss += C(83) * organisationBase;
+            target.m_pendingStrengthLoss += C(82) * strengthBase;
+        }
+        CreditHit(*this, target);
+    }
+}
+
+void CNavalDivision::FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) {
+    CRandomGenerator& random = battle.m_random;
+    const int targetKind = target.GetKind();
+    const bool baseStrike = battle.GetType() == kBattlePortStrike || battle.GetType() == kBattleAirBaseStrike;
+    float o = 0.0f;
+    if (battle.m_convoyBattle)
+        o = m_convoyAttack;
+    else if (targetKind == kUnitAir)
+        o = m_airAttack;
+    else if (targetKind == kUnitLand)
+        o = m_shoreBombardment;
+    else if (target.IsSubmarine())
+        o = m_subAttack;
+    else if (targetKind == kUnitNaval)
+        o = baseStrike && target.IsCarrier() && !targetDefends ? m_airAttack : m_seaAttack;
+    const int shots = CountShots(o * a, random);
+    const bool carrierStrike = IsCarrier() && baseStrike && targetDefends;
+    if (shots > 0 && carrierStrike) m_pendingOrganisationLoss += 5.0f;
+    const float m = targetKind == kUnitAir    ? target.m_surfaceDefence
+                    : targetKind == kUnitLand ? target.m_defensiveness
+                    : IsCarrier()             ? target.m_airDefence
+                                              : target.m_seaDefence;
+    for (int shot = 0; shot < shots && !IsSpent(target); ++shot) {
+        if (!RollHit(target, m * b, random)) continue;
+        float F = static_cast<float>(random.Next() % 7 + 3);
+        float I = static_cast<float>(random.Next() % 3 + 1);
+        if (o < m - 4.0f) {
+            F *= o / (m - 4.0f);
+            I *= o / (m - 4.0f);
+        }
+        if (target.IsSubmarine()) {
+            F *= 3.0f;
+            I *= 3.0f;
+        }
+        if (targetKind == kUnitNaval && C(128) > static_cast<float>(RandomPercent(random))) I *= C(129);
+        if (baseStrike && !targetDefends) I = 0.0f;
+        if (carrierStrike) I *= 2.0f;
+        if (targetKind == kUnitAir) {
+            target.m_pendingOrganisationLoss += C(89) * F;
+            target.m_pendingStrengthLoss += C(88) * I;
+        } else {
+            target.m_pendingOrganisationLoss += C(87) * F;
+            target.m_pendingStrengthLoss += C(86) * I;
+        }
+        CreditHit(*this, target);
     }
 }

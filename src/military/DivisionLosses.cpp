@@ -9,6 +9,7 @@
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionEvents.h"
 #include "military/DivisionTemplate.h"
+#include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -23,7 +24,9 @@ namespace {
 // The losses record's fields: side category, enemy country, strength and organisation lost.
 constexpr size_t kLossCategory = 26, kLossEnemy = 30, kLossStrength = 34, kLossOrganisation = 38;
 
-float EconomyValue(int n) { return g_global ? g_global->miscEconomy[n] : 0.0f; }
+float EconomyValue(int n) { return MiscEconomy(n); }
+
+float ManpowerReturnFactor(const CVQCountry* owner) { return owner ? owner->manpowerReturnFactor : 1.0f; }
 
 // Ten weights from the hour, the battle and the division: every peer gets the same.
 int BattleWeight(int32_t hour, const CVQID& battle, const CVQID& division) {
@@ -65,7 +68,7 @@ float CDivision::GetManpowerReturn(float strengthLost) const {
     const float lost = strengthLost * 0.01f * model->manpower;
     if (m_unit->IsAir()) return lost * EconomyValue(114);
     if (m_unit->IsFleet()) return lost * EconomyValue(115);
-    return lost * EconomyValue(24) * kManpowerReturnFactor;
+    return lost * EconomyValue(24) * ManpowerReturnFactor(GetOwner());
 }
 
 int CDivision::HandleEvent(CVQEvent* event) {
@@ -94,8 +97,10 @@ int CDivision::HandleEvent(CVQEvent* event) {
             }
             return kEventConsumed;
         }
-        default:
-            return kEventNotHandled;
+        default: {
+            const int answer = HandleDivisionStateEvent(*this, *event);
+            return answer < 0 ? kEventNotHandled : answer;
+        }
     }
 }
 
@@ -153,7 +158,7 @@ void CDivision::RecordLosses(float strengthLost, int category, int enemy, bool d
     const CDivisionTemplate* model = GetModel();
     const float manpower = model ? c * model->manpower : 0.0f;
     if (m_unit && m_unit->m_inSupply) {
-        float returned = GetKind() == kUnitLand ? manpower * EconomyValue(24) * kManpowerReturnFactor : manpower;
+        float returned = GetKind() == kUnitLand ? manpower * EconomyValue(24) * ManpowerReturnFactor(GetOwner()) : manpower;
         if (m_unit->IsAir()) returned *= EconomyValue(114);
         if (m_unit->IsFleet()) returned *= EconomyValue(115);
         record[0] = manpower - returned;

@@ -513,25 +513,27 @@ std::string DivisionTypeTextKey(const char* prefix, int type) {
     return std::string(prefix) + kDivisionStems[type];
 }
 
-namespace {
-// Days of stock per unit of consumption: supplies, then fuel, by template kind.
-float StockDays(int kind, bool fuel) {
+float ConsumptionStockDays(int kind, bool fuel) {
     if (kind == 4) return fuel ? 30.0f : 90.0f;
     if (kind == 1) return 14.0f;
     return fuel ? 7.0f : 14.0f;
 }
 
-void MoveStock(float& consumption, float& stock, float x, float days) {
+void MoveConsumptionStock(float& consumption, float& stock, float x, float days) {
     x = std::max(0.0f, x);
-    stock += (x - consumption) * days;
+    // A stock below 0 is not computed yet (-1): it starts from the new consumption.
+    stock = stock < 0.0f ? x * days : stock + (x - consumption) * days;
     if (stock < 0.0f) stock = x * days;
     consumption = x;
 }
-}  // namespace
 
-void CDivisionTemplate::SetSupplyConsumption(float x) { MoveStock(values[5], maxSupplyStock, x, StockDays(kind, false)); }
+void CDivisionTemplate::SetSupplyConsumption(float x) {
+    MoveConsumptionStock(values[5], maxSupplyStock, x, ConsumptionStockDays(kind, false));
+}
 
-void CDivisionTemplate::SetFuelConsumption(float x) { MoveStock(values[6], maxOilStock, x, StockDays(kind, true)); }
+void CDivisionTemplate::SetFuelConsumption(float x) {
+    MoveConsumptionStock(values[6], maxOilStock, x, ConsumptionStockDays(kind, true));
+}
 
 std::string BrigadeTypeTextKey(const char* prefix, int type) {
     if (type < 1 || type >= kBrigadeTypeCount) return {};

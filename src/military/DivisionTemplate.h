@@ -87,6 +87,13 @@ protected:
     bool ReadKey(const char* key, const char* value) override;
 };
 
+// Days of stock per unit of daily consumption of the kind (1 air, 2 land, 4 naval): supplies 14
+// (ships 90), fuel land 7, air 14, ships 30.
+float ConsumptionStockDays(int kind, bool fuel);
+// Sets the consumption to x (at least 0) and moves the stock by the change times the days; a
+// stock not computed yet (below 0), or one the change would take below 0, becomes x times the days.
+void MoveConsumptionStock(float& consumption, float& stock, float x, float days);
+
 // A new template of the unit kind (1 air, 2 land, 4 naval); null for any other kind.
 CDivisionTemplate* MakeDivisionTemplate(int kind);
 

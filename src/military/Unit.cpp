@@ -6,6 +6,7 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/MiscValues.h"
 #include "combat/CombatList.h"
 #include "persistence/Game.h"
 #include "world/Province.h"
@@ -145,7 +146,7 @@ void CVQUnit::SetLocation(int province) {
 }
 
 CDivision* CVQUnit::AddDivision(int type, const char* name) {
-    auto division = std::make_unique<CDivision>(type, name);
+    auto division = MakeDivision(type, name);
     division->AssignNewID();
     division->m_location = m_location;
     return AddDivision(std::move(division));
@@ -170,7 +171,7 @@ std::unique_ptr<CDivision> CVQUnit::TakeDivision(const CDivision* division) {
 
 bool CVQUnit::AllDivisionsAreMissiles() const {
     // A unit without divisions counts as all missiles: it has nothing to fight with.
-    return std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->m_missile; });
+    return std::all_of(m_divisions.begin(), m_divisions.end(), [](const auto& d) { return d->IsMissile(); });
 }
 
 bool CVQUnit::IsAttackerInCombat() const { return GetFirstAttackingCombat() != nullptr; }
@@ -367,4 +368,22 @@ int CConvoy::GetLastDetectedDay(int country) const {
 int CVQLeader::ExperienceThreshold(int skill) {
     static constexpr int kThresholds[] = {0, 10, 20, 40, 80, 120, 180, 250, 330, 430, 600};
     return kThresholds[skill < 0 ? 0 : skill > 10 ? 10 : skill];
+}
+
+int CVQLeader::GetCommandLimit() const {
+    // Combat values 30-33 land, 34-37 air, 38-41 naval, by rank.
+    int first;
+    switch (m_kind) {
+        case 0: first = 30; break;
+        case 2: first = 34; break;
+        case 1: first = 38; break;
+        default: return 1;
+    }
+    const int rank = m_rank >= 0 && m_rank <= 3 ? m_rank : 3;
+    return static_cast<int>(MiscCombat(first + rank));
+}
+
+bool CVQUnit::CommanderAppliesTrait(int trait) const {
+    const CVQLeader& commander = GetCommander();
+    return commander.HasTrait(trait) && commander.GetCommandLimit() >= GetDivisionCount();
 }

@@ -11,6 +11,8 @@
 
 #include "military/CombatValues.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <array>
 #include <map>
 #include <memory>
@@ -66,7 +68,8 @@ enum EMissionType : int {
 class CDivision : public CVQObj, public CVQDynamicObject {
 public:
     CDivision(int type, const char* name) : CVQObj(name), m_type(type) {}
-    // 331 losses (strength, organisation) and 332 stock losses; 3 for those, 0 otherwise.
+    // 64 rename, 75 activate, 263/264 load and unload a bomb, 331 losses, 332 stock losses,
+    // 462 lock toggle, 476 last target; 3 for 331 and 332, 0 otherwise.
     int HandleEvent(CVQEvent* event) override;
 
     // On the host: sends the pending losses to every peer (331, 332) and clears them. With the
@@ -85,6 +88,59 @@ public:
     const class CDivisionTemplate* GetModel() const;
     // 1 air, 2 land, 4 naval by the type; 0 for no type.
     int GetKind() const;
+    // The owning country: its unit's owner, or for a division outside a unit the one set on it.
+    CVQCountry* GetOwner() const;
+
+    // ---- Models and brigades.
+    // Takes the model's values plus the owner's bonus record of the division's type.
+    virtual void ApplyModel(const class CDivisionTemplate& model);
+    // The model and its brigade; with the detached flag the division is the brigade alone (type 31).
+    virtual void ApplyModelAndBrigade(const class CDivisionTemplate& model, int brigadeType, int brigadeModel,
+                                      bool detached);
+    // Adds the brigade's model and the owner's brigade bonus, then records it; false when refused.
+    virtual bool SetBrigade(int type, int model);
+    // Takes the brigade's values off again and records no brigade.
+    virtual void RemoveBrigade();
+    virtual bool SetBrigadeFields(int type, int model);
+    virtual bool HasNoBrigade() const { return m_brigadeType == 0; }
+    virtual bool HasUnlockedBrigade() const;
+    virtual int GetAttachmentLimit() const { return 1; }
+    virtual int GetBrigadeType(int /*index*/) const { return m_brigadeType; }
+    // The attached brigade's type; 0 when none.
+    int GetBrigadeType() const { return GetBrigadeType(0); }
+    virtual int GetBrigadeModel(int /*index*/) const { return m_brigadeModel; }
+    virtual int GetBrigadeCount() const { return m_brigadeType != 0 ? 1 : 0; }
+    virtual bool HasBrigadeOfType(int type) const { return type != 0 && m_brigadeType == type; }
+    bool HasBrigade() const { return GetBrigadeType(0) != 0; }
+    virtual void RemoveAttachmentValues(int /*type*/, int /*model*/) {}
+
+    // ---- Speeds, consumption and supply.
+    // The max speed, limited by the caps of an artillery, engineer, anti-tank or anti-air brigade.
+    virtual float GetMaxSpeed() const { return m_maxSpeed; }
+    // Consumptions clamped to 0; the stock capacity moves with the change (supplies 14 days,
+    // ships 90; fuel land 7, air 14, ships 30).
+    void SetSupplyConsumption(float x);
+    void SetFuelConsumption(float x);
+    void SetStrengthCapped(float value) { m_strength = std::min(value, m_maxStrength); }
+    void ClampExperience() { m_experience = std::min(m_experience, 100.0f); }
+    float GetEffectiveMaxOrganisation() const;
+    float GetSupplyEfficiency(bool withHQ) const;
+    float GetDailyFuelNeed() const;
+    float GetDailySupplyNeed() const;
+    float GetSupplyFillFactor() const;
+    // The hourly organisation change; with apply the hour's supplies and oil are drawn.
+    float ConsumeHourlySupplies(bool apply);
+    // Refills the stocks for the hour's use from the supply source (host side, after the upkeep).
+    void Resupply();
+    // Stock over capacity; 1 when the capacity is not above 0.001.
+    float GetSupplyFillRatio() const;
+    float GetOilFillRatio() const;
+    // The cached production figures of one division like this one; rebuilt when dirty.
+    void RefreshStats() const;
+    int AddBattleModifier(float factor, int kind);
+    int GetShipSizeClass() const;
+    int GetEscortClass() const;
+    void SetLocation(int province) { m_location = province; }
 
     // One round's fire at the target: shots from the attack value and the multiplier a, each
     // rolled against the target's defence times b; the damage goes to the target's pending
@@ -92,29 +148,46 @@ public:
     virtual void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle);
     // Whether a shot against the defence x gets through.
     bool RollHit(const CDivision& target, float x, class CRandomGenerator& random) const;
-    // int(strength / 10) x 0.1, at least 0.1.
+    // int(strength / 10) x 0.1, at least 0.1; ships 1.
     float GetStrengthFactor() const;
     // A land division with artillery bombardment.
     bool CanBombard() const { return GetKind() == kUnitLand && m_artilleryBombardment > 0.0f; }
-
-    // The attached brigade's type; 51 when none.
-    int GetBrigadeType() const { return m_brigadeType; }
-
+    // A fighting-power figure; the base has none.
+    virtual float GetAttackValue(bool /*attacking*/, bool /*organisationPenalty*/, int /*province*/,
+                                 bool /*penaltyKind14*/) const {
+        return 0.0f;
+    }
     // The combat-value record of the division's kind; the base has no values.
     virtual CCombatValues GetCombatValues() const { return CCombatValues(); }
-    bool IsMissile() const { return m_missile; }
+    bool IsMissile() const { return m_missile || m_type == 19 || m_type == 20; }
+    bool IsCarrier() const { return m_type == 26 || m_type == 27; }
+    bool IsSubmarine() const { return m_type == 28 || m_type == 29; }
+    bool HasNuke() const { return m_nuke; }
 
     int m_type = 0;
-    int m_brigadeType = 51;
+    int m_brigadeType = 0;
+    int m_brigadeModel = 0;
     int m_location = 0;         // cleared when the division leaves its unit
     int m_country = 0;
+    CVQCountry* m_owner = nullptr;  // the owner while the division is in no unit
     bool m_locked = false;
+    bool m_dormant = false;
+    int m_redeployTarget = 0;
+    int m_reinforcing = 0;
+    CVQID m_target;              // the last target fired at
+    CGameDate m_date;
     CGameDate m_offensiveUntil;  // end of an offensive supply bonus
     float m_strength = 100.0f;
     float m_maxStrength = 100.0f;
     float m_organisation = 0.0f;
     float m_maxOrganisation = 0.0f;  // the organisation the division regains to
+    float m_morale = 30.0f;
+    float m_experience = 0.0f;
     float m_maxSpeed = 0.0f;
+    float m_supplyConsumption = 0.0f;  // daily, per 100 strength
+    float m_fuelConsumption = 0.0f;
+    float m_supplyUsed = 0.0f;  // since the last resupply
+    float m_fuelUsed = 0.0f;
     float m_maxSupplyStock = -1.0f;
     float m_maxOilStock = -1.0f;
     float m_supplies = 0.0f;
@@ -123,31 +196,135 @@ public:
     CVQUnit* m_unit = nullptr;  // the unit holding it
     CVQID m_sunkBy;
     std::vector<CVQID> m_references;  // credited with the division's losses; the first wins
+    std::vector<std::pair<int, float>> m_battleModifiers;  // {modifier kind, factor}
+    float m_roundAttack = 1.0f;   // shot multiplier as firer, set by the battle each round
+    float m_roundDefence = 1.0f;  // defence multiplier as target
     float m_pendingStrengthLoss = 0.0f;
     float m_pendingOrganisationLoss = 0.0f;
     float m_pendingOilLoss = 0.0f;
     float m_pendingSuppliesLoss = 0.0f;
+    // Cached by RefreshStats: daily IC cost, build days, manpower; IC x economy 26, build factor.
+    // A cache of figures derived from the model, brigade and owner; set dirty when they change.
+    mutable float m_dailyCost = 0.0f, m_buildDays = 0.0f, m_statsManpower = 0.0f, m_scaledCost = 0.0f,
+                  m_buildFactor = 0.0f;
+    mutable bool m_statsDirty = true;
+    // Values every kind may carry.
     float m_airAttack = 0.0f;
     float m_airDefence = 0.0f;
     float m_softAttack = 0.0f;
     float m_hardAttack = 0.0f;
+    // Land.
     float m_softness = 100.0f;
     float m_toughness = 0.0f;
     float m_defensiveness = 0.0f;
+    float m_suppression = 0.0f;
+    float m_transportWeight = 0.0f;
+    float m_speedCapArt = 0.0f, m_speedCapEng = 0.0f, m_speedCapAa = 0.0f, m_speedCapAt = 0.0f;
     float m_artilleryBombardment = 0.0f;
+    // Air.
+    float m_brigadeRange = 0.0f;
+    float m_surfaceDetection = 0.0f;
+    float m_airDetection = 0.0f;
     float m_surfaceDefence = 0.0f;
+    float m_strategicAttack = 0.0f;
+    float m_navalAttack = 0.0f;
+    float m_transportCapability = 0.0f;
+    float m_range = 0.0f;
+    float m_maxRange = 0.0f;  // model plus bonus range, unclamped
+    bool m_nuke = false;
+    // Naval.
+    float m_subDetection = 0.0f;
+    float m_distance = 0.0f;
+    float m_visibility = 0.0f;
+    float m_seaDefence = 0.0f;
+    float m_seaAttack = 0.0f;
+    float m_subAttack = 0.0f;
+    float m_convoyAttack = 0.0f;
+    float m_shoreBombardment = 0.0f;
+    float m_travelled = 0.0f;
+
     float m_navalSearch = 0.0f;  // an air division's naval-search value
     float m_sighting = 0.0f;     // a ship division's sighting value
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+
+    // The kind of the class: 2 land, 1 air, 4 naval; a plain division goes by its type.
+    virtual int GetClassKind() const { return GetKind(); }
+
+protected:
+    // The kind's values: each the model's plus the bonus record's, at least 0.
+    void ApplyKindValues(const class CDivisionTemplate& model, const class CDivisionTemplate* bonus);
+    // Adds (sign 1) or takes off (sign -1) one record's values: the kind's combat values,
+    // organisation, morale, consumptions, speed and stocks. Taking off zeroes what falls below
+    // 0.0001.
+    void AddRecord(const class CDivisionTemplate& record, float sign, bool isBrigadeModel);
+    // The model steps after the kind values: organisation, consumptions, speed, stocks.
+    void ApplyCommonValues(const class CDivisionTemplate& model, const class CDivisionTemplate* bonus,
+                           bool withMorale);
+    // The owner's bonus record of a division type or brigade type; null without an owner.
+    const class CDivisionTemplate* GetDivisionBonus(int type) const;
+    const class CDivisionTemplate* GetBrigadeBonus(int type) const;
 };
 
 class CLandDivision : public CDivision {
 public:
     using CDivision::CDivision;
+    int GetClassKind() const override { return kUnitLand; }
     void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) override;
+    float GetMaxSpeed() const override;
+    float GetAttackValue(bool attacking, bool organisationPenalty, int province, bool penaltyKind14) const override;
+    CCombatValues GetCombatValues() const override;
 };
+
+class CAirDivision : public CDivision {
+public:
+    using CDivision::CDivision;
+    int GetClassKind() const override { return kUnitAir; }
+    void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) override;
+    float GetAttackValue(bool attacking, bool organisationPenalty, int province, bool penaltyKind14) const override;
+    CCombatValues GetCombatValues() const override;
+};
+
+class CNavalDivision : public CDivision {
+public:
+    static constexpr int kAttachmentSlots = 5;
+
+    using CDivision::CDivision;
+    int GetClassKind() const override { return kUnitNaval; }
+    void FireAt(float a, float b, CDivision& target, bool targetDefends, CVQCombat& battle) override;
+    float GetAttackValue(bool attacking, bool organisationPenalty, int province, bool penaltyKind14) const override;
+    CCombatValues GetCombatValues() const override;
+    void ApplyModelAndBrigade(const class CDivisionTemplate& model, int brigadeType, int brigadeModel,
+                              bool detached) override;
+    // Adds an attachment while a slot is free; an attachment of a type already there takes the
+    // new model in place of the old one.
+    bool SetBrigade(int type, int model) override;
+    // Removes the last attachment whose type is not locked; the others keep their order.
+    void RemoveBrigade() override;
+    bool SetBrigadeFields(int type, int model) override;
+    bool HasNoBrigade() const override { return m_attachmentCount < GetAttachmentLimit(); }
+    bool HasUnlockedBrigade() const override;
+    // From the economy list by ship type, never above the table's five slots.
+    int GetAttachmentLimit() const override;
+    int GetBrigadeType(int index) const override;
+    int GetBrigadeModel(int index) const override;
+    int GetBrigadeCount() const override { return m_attachmentCount; }
+    bool HasBrigadeOfType(int type) const override;
+    void RemoveAttachmentValues(int type, int model) override;
+
+    int m_attachmentTypes[kAttachmentSlots] = {};
+    int m_attachmentModels[kAttachmentSlots] = {};
+    int m_attachmentCount = 0;
+};
+
+// A division of the kind its type names (land, air, naval); a plain division for no type.
+std::unique_ptr<CDivision> MakeDivision(int type, const char* name);
+// Moves the division to the end of the unit's divisions when their kinds match (air with an air
+// group, land with an army, naval with a fleet) and answers it; otherwise leaves it and answers null.
+CDivision* AttachToUnit(std::unique_ptr<CDivision>& division, CVQUnit& unit);
+// The division's handling of 64, 75, 263, 264, 462 and 476 (answer 0); -1 for any other event.
+int HandleDivisionStateEvent(CDivision& division, CVQEvent& event);
 
 // The shots of an attack value e times the multiplier: int(s), plus one in frac(s) x 100 draws.
 int CountShots(float s, class CRandomGenerator& random);
@@ -224,6 +401,10 @@ public:
 
     // The experience a leader of the skill has at least.
     static int ExperienceThreshold(int skill);
+    // Divisions the leader commands at full effect: the rules value of its kind and rank (ranks
+    // past 3 take rank 3's); 1 for an unknown kind.
+    int GetCommandLimit() const;
+    bool HasTrait(int trait) const { return trait >= 0 && ((static_cast<uint32_t>(m_traits) >> (trait % 32)) & 1u) != 0; }
 };
 
 class CVQUnit : public CVQObj, public CVQDynamicObject {
@@ -332,6 +513,16 @@ public:
     // An HQ division under a commander of rank 0 or 1.
     bool HasCommandingHQ() const { return HasHQDivision() && GetCommander().m_rank <= 1 && GetCommander().m_rank >= 0; }
     bool CanBombardWithArtillery() const;
+    // A senior HQ of the owner commands here: in the unit itself, its province or a neighbour.
+    bool IsInHQRange() const;
+    // How well the divisions are supplied: the owners' transport capacity, offensive bonuses,
+    // the HQ bonus and, for an army, the province's supply efficiency.
+    float GetSupplyEfficiency() const;
+    // The tooltip of that figure; empty without divisions or for a unit at sea based at sea.
+    std::string GetSupplyEfficiencyText() const;
+    // The fighting power of the divisions (attacking unless defending), raised by the
+    // commander's skill within its command limit and by the owner's combat difficulty.
+    float GetAttackValue(bool organisationPenalty, bool defending, int province, bool penaltyKind14) const;
 
     // The combined record of the divisions, rebuilt at most once per game hour.
     const CCombatValues& GetCombatValues();
@@ -365,6 +556,8 @@ public:
     void ClearLeader();
     // The commander: the assigned leader once it has arrived, else the default one.
     const CVQLeader& GetCommander() const;
+    // The commander has the trait and the unit is within its command limit.
+    bool CommanderAppliesTrait(int trait) const;
     CVQLeader& GetDefaultLeader() { return m_defaultLeader; }
     void UpdateHomeProvince();
     void FinishDevelopment() { m_development = false; }

@@ -12,4 +12,6 @@ public:
     CVQUnit* FindTransportFleetFor(const CVQUnit* army) const;
     // The divisions of the units whose owners the country is at war with; 0 without an army here.
     int CountEnemyDivisions(const class CVQCountry* country) const;
+    // A unit of the country here holds an HQ under a senior commander.
+    bool HasSeniorHQ(int country) const;
 };

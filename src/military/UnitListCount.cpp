@@ -15,3 +15,11 @@ int CVQUnitList::CountEnemyDivisions(const CVQCountry* country) const {
     }
     return hasArmy ? count : 0;
 }
+
+bool CVQUnitList::HasSeniorHQ(int country) const {
+    for (auto* node = GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (unit && unit->m_owner == country && unit->HasCommandingHQ()) return true;
+    }
+    return false;
+}

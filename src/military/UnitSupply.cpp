@@ -1,0 +1,92 @@
+// A unit's supply figures as its window shows them, its HQ reach and its fighting power.
+#include "core/GameClock.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "country/Country.h"
+#include "military/MiscValues.h"
+#include "military/SupplyStandIns.h"
+#include "military/Unit.h"
+#include "military/UnitList.h"
+#include "rules/Difficulty.h"
+#include "world/Province.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kDifficultyCombat = 5;
+
+}  // namespace
+
+bool CVQUnit::IsInHQRange() const {
+    if (HasCommandingHQ()) return true;
+    const CProvince* here = GetProvince();
+    if (!here) return false;
+    if (here->GetUnitList().HasSeniorHQ(m_owner)) return true;
+    for (int i = 0; i < here->GetNeighbourCount(); ++i)
+        if (CProvince* next = GetProvince(here->GetNeighbourId(i)); next && next->GetUnitList().HasSeniorHQ(m_owner))
+            return true;
+    return false;
+}
+
+namespace {
+
+struct SSupplyParts {
+    float average = 0.0f;
+    float hq = 0.0f;
+    float province = 1.0f;
+};
+
+SSupplyParts SupplyParts(const CVQUnit& unit) {
+    SSupplyParts parts;
+    if (unit.m_divisions.empty()) return parts;
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    for (const auto& division : unit.m_divisions) {
+        const CVQCountry* country = division->GetOwner();
+        float ratio = country ? country->GetTransportCapacityRatio(0) : 1.0f;
+        if (now < division->m_offensiveUntil.GetTotalHours()) ratio += 0.5f;
+        parts.average += ratio;
+    }
+    parts.average /= static_cast<float>(unit.m_divisions.size());
+    const CVQCountry* owner = GetCountry(unit.m_owner);
+    if (owner && unit.IsInHQRange()) parts.hq = owner->hq_supply_eff;
+    if (unit.IsArmy()) parts.province = std::max(0.1f, ProvinceSupplyPercent(owner, unit.GetProvince()) / 100.0f);
+    return parts;
+}
+
+const char* TextOf(const char* key) {
+    const char* text = g_text.Lookup(key);
+    return text ? text : "";
+}
+
+}  // namespace
+
+float CVQUnit::GetSupplyEfficiency() const {
+    const SSupplyParts parts = SupplyParts(*this);
+    const float sum = parts.average + parts.hq;
+    return IsArmy() ? sum * parts.province : sum;
+}
+
+std::string CVQUnit::GetSupplyEfficiencyText() const {
+    if (m_divisions.empty()) return {};
+    const CProvince* here = GetProvince();
+    const CProvince* base = GetProvince(m_base);
+    if (here && here->IsSea() && base && base->IsSea()) return {};
+    const SSupplyParts parts = SupplyParts(*this);
+    std::string text = FormatText(TextOf("ESE_AVERAGE"), parts.average * 100.0f);
+    text += FormatText(TextOf("ESE_HQ"), parts.hq * 100.0f);
+    if (IsArmy()) text += FormatText(TextOf("ESE_PROV"), parts.province * 100.0f);
+    return text;
+}
+
+float CVQUnit::GetAttackValue(bool organisationPenalty, bool defending, int province, bool penaltyKind14) const {
+    float sum = 0.0f;
+    for (const auto& division : m_divisions)
+        sum += division->GetAttackValue(!defending, organisationPenalty, province, penaltyKind14);
+    const CVQLeader& commander = GetCommander();
+    if (commander.GetCommandLimit() >= GetDivisionCount()) {
+        const int skill = m_leader ? m_leader->m_skill : m_defaultLeader.m_skill;
+        sum *= 1.0f + 0.05f * static_cast<float>(skill);
+    }
+    return sum * (1.0f + GetDifficultyModifier(m_owner, kDifficultyCombat));
+}
