@@ -20,7 +20,6 @@ CScriptReader::FailHandler g_failHandler = nullptr;
 
 bool CScriptReader::Open(const char* path, const char* mode) {
     m_currentCountry = nullptr;
-    m_country = -1;
     m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
@@ -30,7 +29,6 @@ bool CScriptReader::Open(const char* path, const char* mode) {
 
 void CScriptReader::OpenText(std::string text, const char* name) {
     m_currentCountry = nullptr;
-    m_country = -1;
     m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");

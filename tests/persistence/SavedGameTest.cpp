@@ -397,6 +397,80 @@ TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {
     EXPECT_EQ(g_scenarioInformation->playerNations.size(), static_cast<size_t>(g_scenarioInformation->GetNationCount()));
 }
 
+// The sample world's scenario, with its include, loads and survives a save and a reload byte for
+// byte.
+TEST(SampleScenario, LoadsAndRoundTrips) {
+    BuildKeywordMap();
+    const fs::path root = fs::temp_directory_path() / "vq_savedgame_sample";
+    fs::remove_all(root);
+    fs::create_directories(root / "scenarios" / "save games");
+    fs::copy(fs::path(VQ_DATA_DIR) / "scenarios", root / "scenarios", fs::copy_options::recursive |
+                                                                       fs::copy_options::overwrite_existing);
+    SetDataRoot(root);
+    InvalidateDataPathCache();
+    int provinces = 0;
+    {
+        std::ifstream csv(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
+        std::string line;
+        while (std::getline(csv, line)) provinces += line.empty() ? 0 : 1;
+    }
+    MakeProvinceArray(provinces - 1);
+    for (int id = 0; id < provinces - 1; ++id) g_provinces[id].SetProvinceId(id);
+    g_global = new CVQGlobal;
+    g_countryObjects = new CVQObjectList;
+    CScriptReader::SetFailHandler(ThrowSavedGameFailure);
+    auto load = [](const char* path) {
+        CScriptReader reader;
+        ASSERT_TRUE(reader.Open(path, "r"));
+        reader.ReadFile();
+    };
+    auto reset = [] {
+        delete g_countryObjects;
+        g_countryObjects = new CVQObjectList;
+        std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
+        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].owner = g_provinces[id].controller = nullptr;
+        DeleteScenarioInformation();
+    };
+    auto bytes = [&](const char* relative) {
+        std::ifstream in(root / relative, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_NO_THROW(load("scenarios\\1936.vqg"));
+    const CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));  // from the included file
+    ASSERT_NE(poland, nullptr);
+    EXPECT_FALSE(poland->ownedprovinces.empty());
+    EXPECT_NE(GetCountry(CountryIdFromTag("GER")), nullptr);
+    EXPECT_EQ(g_global->scenarioName, "Europe 1936");
+    {
+        CScriptWriter writer;
+        ASSERT_TRUE(writer.Open("scenarios\\save games\\sample.vqg"));
+        EXPECT_EQ(writer.WriteSavedGame(), 0);
+        ASSERT_TRUE(writer.Close());
+    }
+    const std::string first = bytes("scenarios/save games/sample.vqg");
+    reset();
+    EXPECT_NO_THROW(load("scenarios\\save games\\sample.vqg"));
+    {
+        CScriptWriter writer;
+        ASSERT_TRUE(writer.Open("scenarios\\save games\\sample.vqg"));
+        EXPECT_EQ(writer.WriteSavedGame(), 0);
+        ASSERT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(bytes("scenarios/save games/sample.vqg"), first);
+    CScriptReader::SetFailHandler(nullptr);
+    reset();
+    delete g_countryObjects;
+    g_countryObjects = nullptr;
+    delete g_global;
+    g_global = nullptr;
+    FreeProvinceArray();
+    ResetIdentityMaps();
+    SetDataRoot({});
+    fs::remove_all(root);
+}
+
 TEST_F(SavedGameTest, EndYearOfTheEndDateOption) {
     const struct Case {
         int option;
