@@ -66,6 +66,8 @@ protected:
     void TearDown() override {
         CScriptReader::SetFailHandler(nullptr);
         ClearWorld();
+        delete g_countryObjects;
+        g_countryObjects = nullptr;
         DeleteScenarioInformation();
         delete g_gameEventServer;
         g_gameEventServer = nullptr;
