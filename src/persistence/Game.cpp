@@ -8,6 +8,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "events/Scheduler.h"
+#include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
@@ -49,30 +50,6 @@ std::string WithoutWildcards(const char* text) {
     for (const char* c = text ? text : ""; *c && path.size() < CVQGame::kMaxPathLength; ++c)
         if (*c != '*' && *c != '+' && *c != '?') path += *c;
     return path;
-}
-
-// "db\misc.txt": the research, economy and combat values by position.
-void ReadMiscFile() {
-    if (!g_global) return;
-    CScriptReader reader;
-    if (!reader.Open("db\\misc.txt", "r")) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsTopLevel()) break;
-            continue;
-        }
-        const char* key = reader.GetKey().GetText();
-        const bool block = reader.GetValue().Is(kTokenOpenBrace);
-        if (EqualNoCase(key, "research") && block)
-            reader.ReadFloatArray(g_global->miscResearch, std::size(g_global->miscResearch));
-        else if (EqualNoCase(key, "economy") && block)
-            reader.ReadFloatArray(g_global->miscEconomy, std::size(g_global->miscEconomy));
-        else if (EqualNoCase(key, "combat") && block)
-            reader.ReadFloatArray(g_global->miscCombat, std::size(g_global->miscCombat));
-        else
-            reader.Fail("Unknown Type 'misc.txt'");
-    }
-    reader.Close();
 }
 
 // Reads a game file with the scenario reader; false when it does not open.
@@ -169,13 +146,10 @@ bool CVQGame::Init() {
 }
 
 bool CVQGame::LoadScenario(const char* path) {
-    if (g_global) {
-        g_global->ResetRuleSwitches();
-        g_global->LoadResourceValues();
-    }
+    if (g_global) g_global->ResetRuleSwitches();
     g_scrollLimits = CRect{-1, -1, -1, -1};
     LoadDifficultyTable();
-    ReadMiscFile();
+    LoadGameRuleFiles();
     ResetSavedGameState();
     if (!ReadGameFile(path)) return false;
     if (m_carryOver) {

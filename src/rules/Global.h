@@ -151,6 +151,9 @@ public:
     float miscEconomy[116] = {};
     float miscCombat[164] = {};
     float miscResearch[11] = {};
+    // The costs of "db\diplo_costs.txt" and "db\spy_costs.txt", read with every game.
+    std::vector<float> diplomacyCosts;
+    std::vector<float> espionageCosts;
     std::vector<CStrengthHistory> strengthHistories;
 
 private:

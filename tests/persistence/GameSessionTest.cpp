@@ -1,8 +1,11 @@
 // The game session over the sample world's files: set-up, rule switches per game, save with its
 // option file, and a missing game file.
+#include "country/BuildingTypes.h"
 #include "country/Country.h"
 #include "events/Scheduler.h"
+#include "country/ProductionCosts.h"
 #include "persistence/Game.h"
+#include "persistence/RuleFiles.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
@@ -15,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
+#include <vector>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -114,6 +119,48 @@ TEST_F(GameSessionTest, PathsDropWildcardsAndSwitchesStayInTheScenarioFolder) {
     EXPECT_EQ(game.GetPath(), "abc.vqg");
     game.RequestScenarioSwitch("next*.vqg", 1, false);
     EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg");
+}
+
+TEST_F(GameSessionTest, RuleFilesFillTheCostTables) {
+    Write("db/building_costs.txt", "land_fort = { buildtime = 77 cost = 2.5 manpower = 0.5 size = 1 }\n");
+    Write("db/convoy_costs.txt", "escorts = { buildtime = 33 cost = 1 }\nother = { buildtime = 5 }\n");
+    Write("db/diplo_costs.txt", "diplomacy = { 5 6.5 }\n");
+    Write("db/misc.txt", "research = { 1 2 3 4 5 6 7 8 9 10 0.25 99 }\n");
+    LoadGameRuleFiles();
+    const int fort = DevelopmentBuildingTypeFromKeyword("land_fort");
+    EXPECT_EQ(g_buildingBuildTime[fort], 77);
+    EXPECT_FLOAT_EQ(g_buildingCost[fort], 2.5f);
+    EXPECT_EQ(g_convoyBuildTime[1], 33);
+    EXPECT_EQ(g_global->diplomacyCosts, (std::vector<float>{5.0f, 6.5f}));
+    EXPECT_FLOAT_EQ(g_global->miscResearch[10], 0.25f);  // the twelfth value is dropped
+
+    const struct Case {
+        const char* file;
+        const char* text;
+        const char* failure;
+    } kCases[] = {
+        {"db/building_costs.txt", "castle = { buildtime = 1 }", "Unknown Type in building_costs.txt"},
+        {"db/building_costs.txt", "ic = { colour = red }", "Unknown Type in building_costs.txt"},
+        {"db/convoy_costs.txt", "transports = { speed = 3 }", "Unknown Type in convoy_costs.txt"},
+        {"db/spy_costs.txt", "spies = { 1 }", "Unknown Type in 'spy_costs.txt'"},
+        {"db/misc.txt", "weather = { 1 }", "Unknown Type 'misc.txt'"},
+    };
+    CScriptReader::SetFailHandler([](const std::string& report) { throw std::runtime_error(report); });
+    for (const Case& c : kCases) {
+        Write("db/building_costs.txt", "");
+        Write("db/convoy_costs.txt", "");
+        Write("db/spy_costs.txt", "");
+        Write("db/misc.txt", "");
+        Write(c.file, c.text);
+        std::string failure;
+        try {
+            LoadGameRuleFiles();
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
+        }
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.text << ": " << failure;
+    }
+    CScriptReader::SetFailHandler(nullptr);
 }
 
 }  // namespace
