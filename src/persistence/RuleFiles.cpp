@@ -79,17 +79,10 @@ void ReadConvoyCosts() {
 
 void ReadCostList(const char* path, const char* unknownMessage, std::vector<float>& costs) {
     costs.clear();
-    CScriptReader reader;
-    if (!reader.Open(path, "r")) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsTopLevel()) break;
-            continue;
-        }
+    ReadTopLevelBlocks(path, [&](CScriptReader& reader) {
         if (!EqualNoCase(reader.GetKey().GetText(), "diplomacy")) reader.Fail(unknownMessage);
         if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadFloatList(costs);
-    }
-    reader.Close();
+    });
 }
 
 void ReadMiscFile() {

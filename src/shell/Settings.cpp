@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/VersionRecord.h"
 #include "platform/DataPath.h"
 
 #include <unistd.h>
@@ -41,18 +42,6 @@ std::string SettingsPath(const char* path, bool forWriting) {
         if (forWriting ? DataFolderExists(g_modFolder) : DataFileExists(inMod)) return inMod;
     }
     return path;
-}
-
-uint32_t SumFileBytesOf(const char* path) {
-    std::FILE* file = OpenDataFile(SettingsPath(path, false), "rb");
-    if (!file) return 0;
-    uint32_t sum = 0;
-    unsigned char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-        for (size_t i = 0; i < n; ++i) sum += buffer[i];
-    std::fclose(file);
-    return sum;
 }
 
 }  // namespace
@@ -111,7 +100,7 @@ void CSettings::MakeDefaults() {
     if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "Player");
     std::memcpy(m_record.data() + kSettingsPlayerName, host, std::strlen(host));
     WriteGameOptionDefaults();
-    SetRecordInt(kSettingsProgramSum, static_cast<int32_t>(SumFileBytesOf(kProgramFile)));
+    SetRecordInt(kSettingsProgramSum, static_cast<int32_t>(SumFileBytes(kProgramFile)));
     SaveRecord(kConfigFile);
 }
 
