@@ -23,6 +23,7 @@
 #include <vector>
 
 class CAirBase;
+class CLSList;
 class CAlliedArea;
 class CConvoy;
 class CDivision;
@@ -91,6 +92,11 @@ public:
     // The results the servers publish (59, 71, 91, 92, 108, 109, 111, 113 to 115, 148, 149, 152,
     // 186, 187, 324, 490 ...); everything else is left to the country rules.
     int HandleEvent(CVQEvent* event) override;
+
+    // The country block of scenarios and saved games: Read takes it after its "tag" up to and
+    // including its "}" and answers 0; ToScript builds it for the saved-game writer.
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript();
 
     // The country id, 0 to 443.
     int GetIndex() const { return GetID().id; }
@@ -515,6 +521,7 @@ public:
     CList<CVQLeader*> dormant_leaders;  // the session's leader list owns the leaders
     CList<CVQLeader*> leadertable;
     float victoryPoints = 0.0f;
+    float score = 0.0f;  // the victory score a scenario starts the country with
     CVQBaseVP vp{this};
     bool startingGame = false;
     float tradeFactors[3] = {0.1f, 0.1f, 0.1f};

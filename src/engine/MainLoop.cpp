@@ -370,6 +370,8 @@ bool StartGame() {
     g_battleHistory = new CBattleHistory;
     g_game = new CVQGame(gameFile.c_str(), g_frontEnd ? g_frontEnd->GetSeed() : 0);
     g_game->m_endState = 0;
+    // A game file that cannot be read leaves the session without a world.
+    if (!g_game->Init()) LogError("The game %s could not be loaded", gameFile.c_str());
     if (IsMultiplayerSession())
         SeedRandom(g_game->GetSeed());
     else

@@ -1,5 +1,8 @@
 #include "frontend/FrontEnd.h"
 
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "frontend/FrontEndPage.h"
@@ -14,7 +17,15 @@ CNewFrontEnd::CNewFrontEnd() = default;
 
 CNewFrontEnd::~CNewFrontEnd() = default;
 
-int CNewFrontEnd::HandleEvent(CVQEvent* event) { return m_page ? m_page->HandleEvent(event) : kEventNotHandled; }
+int CNewFrontEnd::HandleEvent(CVQEvent* event) {
+    if (m_page) return m_page->HandleEvent(event);
+    // The stand-in main page: a click starts the game it names.
+    if (event && m_active && m_pageId == kMainMenuPage && event->GetType() == _CVQEVT_MOUSELBUP_) {
+        Close();
+        return kEventConsumed;
+    }
+    return kEventNotHandled;
+}
 
 std::unique_ptr<CFrontEndPageBase> CNewFrontEnd::SetCurrentPage(std::unique_ptr<CFrontEndPageBase> page) {
     m_pageId = page ? page->GetPageId() : kNoPage;

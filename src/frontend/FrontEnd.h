@@ -53,7 +53,7 @@ public:
 private:
     uint8_t m_active = 0;
     int m_pageId = kNoPage;
-    std::string m_gameName;
+    std::string m_gameName = "scenarios\\1936";  // the sample scenario until the game list chooses
     int m_seed = 0;
     // The stand-in main page's own copy of the loading picture.
     std::unique_ptr<CImage> m_pagePicture;

@@ -1,6 +1,25 @@
 #include "persistence/Game.h"
 
+#include "core/Diagnostics.h"
+#include "core/GameClock.h"
+#include "core/Identity.h"
 #include "core/NormalRandom.h"
+#include "core/Utilities.h"
+#include "country/Country.h"
+#include "country/CountryKinds.h"
+#include "events/Scheduler.h"
+#include "persistence/RuleFiles.h"
+#include "persistence/SavedGame.h"
+#include "persistence/ScenarioInformation.h"
+#include "persistence/ScriptReader.h"
+#include "persistence/ScriptWriter.h"
+#include "platform/DataPath.h"
+#include "rules/Difficulty.h"
+#include "scripted/Flags.h"
+#include "scripted/GameEvent.h"
+#include "shell/Settings.h"
+#include "world/GameMap.h"
+#include "world/Province.h"
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
@@ -8,6 +27,7 @@
 #include "rules/Global.h"
 #include "scripted/Trigger.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,7 +40,190 @@ CVQGame::CVQGame(const char* path, int seed)
     SeedTriggerRandom(static_cast<uint32_t>(seed));
 }
 
-void CVQGame::ReloadThroughTempFile() {}
+namespace {
+
+constexpr const char* kTempFile = "temp.vqg";
+constexpr const char* kSaveFolder = "scenarios\\save games";
+
+std::string WithoutWildcards(const char* text) {
+    std::string path;
+    for (const char* c = text ? text : ""; *c && path.size() < CVQGame::kMaxPathLength; ++c)
+        if (*c != '*' && *c != '+' && *c != '?') path += *c;
+    return path;
+}
+
+// Reads a game file with the scenario reader; false when it does not open.
+bool ReadGameFile(const char* path) {
+    if (!path || !*path || !DataFileExists(path)) {
+        ShowCriticalError("Couldn't open file:%s\n", path ? path : "");
+        return false;
+    }
+    CScriptReader reader;
+    if (!reader.Open(path, "r")) return false;
+    reader.ReadFile();
+    reader.Close();
+    return true;
+}
+
+// Land provinces that take part need an owner and a controller, and only land has one.
+void CheckProvinceOwnership() {
+    for (int id = 1; id < g_provinceCount; ++id) {
+        const CProvince& province = g_provinces[id];
+        const bool error = (province.controller && !province.owner) || (province.IsWater() && province.controller) ||
+                           (province.owner && !province.controller) ||
+                           (province.IsLand() && !province.unenterable && !province.controller);
+        if (error) {
+            ShowCriticalError("Scenario files had errors");
+            return;
+        }
+    }
+}
+
+void DeleteCountries() {
+    if (g_countryObjects) {
+        delete g_countryObjects;
+        g_countryObjects = nullptr;
+    }
+    std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
+}
+
+}  // namespace
+
+int CVQGame::EndYearForOption(int option, int rulesYear) {
+    if (option == 5) return rulesYear;
+    return option >= 0 && option < 5 ? EndYearFromValue(option) : 1964;
+}
+
+CVQGame::~CVQGame() {
+    if (m_initialised) Shutdown();
+}
+
+void CVQGame::SetPath(const char* path) { m_path = WithoutWildcards(path); }
+
+void CVQGame::RequestScenarioSwitch(const char* file, int countryId, bool carryOver) {
+    // The name comes from an event file: it may not leave the scenarios folder.
+    const std::string name = file ? file : "";
+    if (name.empty() || !IsSafeDataPath(name) || name.find_first_of("\\/") != std::string::npos) {
+        LogError("A switch to the scenario \"%s\" is refused", name.c_str());
+        return;
+    }
+    SetPath(("scenarios\\" + name).c_str());
+    m_switchCountry = countryId;
+    m_carryOver = carryOver ? 1 : 0;
+    m_switchPending = 1;
+    m_countrySwitch = 1;
+}
+
+bool CVQGame::Init() {
+    if (g_global && !g_global->flags) g_global->flags = std::make_unique<CFlags>();
+    SetIDGenerator(CVQID(), 0);
+    m_initialised = true;
+    m_started = 0;
+    m_ended = 0;
+    DeleteCountries();
+    g_countryObjects = new CVQObjectList;
+    g_aiAlwaysAccepts = false;
+    if (!g_gameEventServer) g_gameEventServer = new CVQGameEventServer;
+    // Province state of an earlier game is cleared before this game's rows are read.
+    for (int id = 0; id < g_provinceCount; ++id) {
+        g_provinces[id].owner = nullptr;
+        g_provinces[id].controller = nullptr;
+        g_provinces[id].unenterable = 0;
+    }
+    CreateDataFolder(kSaveFolder);
+    if (!LoadScenario(m_path.c_str())) return false;
+    if (g_global && g_settings) {
+        CGameDate& end = g_global->endDate;
+        const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
+        CGameDate changed;
+        changed.SetFromHours(static_cast<int64_t>(year) * 8640 + end.GetMonth() * 720 + end.GetDay() * 24 +
+                             end.GetHour());
+        end = changed;
+    }
+    if (!g_countries[kRebelCountry]) CreateSpecialCountry(kRebelCountry);
+    g_sessionReady = 1;
+    return true;
+}
+
+bool CVQGame::LoadScenario(const char* path) {
+    if (g_global) g_global->ResetRuleSwitches();
+    g_scrollLimits = CRect{-1, -1, -1, -1};
+    LoadDifficultyTable();
+    LoadGameRuleFiles();
+    ResetSavedGameState();
+    if (!ReadGameFile(path)) return false;
+    if (m_carryOver) {
+        ReadGameFile(kTempFile);
+        RemoveDataFile(kTempFile);
+        m_carryOver = 0;
+    }
+    if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
+    ResetRandomNormal();
+    return true;
+}
+
+bool CVQGame::Save(const char* path) {
+    SetPath(path);
+    CScriptWriter writer;
+    bool saved = writer.Open(m_path.c_str());
+    if (saved) {
+        const int written = writer.WriteSavedGame();
+        saved = writer.Close() && written == 0;
+    }
+    if (!saved) {
+        ShowCriticalError("The game could not be saved to %s", m_path.c_str());
+        return false;
+    }
+    // The settings go with the game, in its option file.
+    if (g_settings && !g_settings->SaveRecord((m_path + ".cfg").c_str())) {
+        ShowCriticalError("The settings could not be saved to %s.cfg", m_path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CVQGame::Shutdown() {
+    m_initialised = false;
+    g_sessionReady = 0;
+    if (g_gameClock) g_gameClock->Hold();
+    DeleteCountries();
+    g_scheduler.RemoveAll();
+    DeleteScenarioInformation();
+    delete g_gameEventServer;
+    g_gameEventServer = nullptr;
+    for (int id = 0; id < g_provinceCount; ++id) {
+        g_provinces[id].owner = nullptr;
+        g_provinces[id].controller = nullptr;
+    }
+    ResetSavedGameState();
+    ResetIdentityMaps();
+}
+
+void CVQGame::ReloadThroughTempFile() {
+    if (!m_savePending && !m_switchPending) return;
+    g_scheduler.RunAllDue();
+    if (m_savePending) Save(m_path.c_str());
+    if (m_switchPending) {
+        bool carry = m_carryOver != 0;
+        if (m_countrySwitch && carry) {
+            CScriptWriter writer;
+            const bool written = writer.Open(kTempFile) && writer.WriteTempFile() == 0 && writer.Close();
+            if (!written) {
+                // A carry-over that could not be written is skipped, not read half-made.
+                ShowCriticalError("The carry-over of the scenario switch could not be written");
+                carry = false;
+            }
+        }
+        const std::string path = m_path;
+        Shutdown();
+        SetPath(path.c_str());
+        m_carryOver = carry ? 1 : 0;
+        Init();
+    }
+    m_switchPending = 0;
+    m_savePending = 0;
+    m_countrySwitch = 0;
+}
 
 int CVQGame::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;

@@ -17,8 +17,27 @@ public:
     // winner).
     CVQGame(const char* path, int seed);
 
-    // Carries out a pending scenario switch or reload; the main loop calls it after every game
-    // frame. Nothing is ever pending until saved games exist.
+    ~CVQGame() override;
+
+    // Sets up the world of the session and reads its scenario or saved game; false when the
+    // game file cannot be opened (the world is then empty).
+    bool Init();
+    // The rule files of a game, then the scenario or saved game itself; false when the file
+    // does not open.
+    bool LoadScenario(const char* path);
+    // Writes the whole game to the path (which becomes the session's); false, reported, when
+    // the file could not be written: the previous file of that name stays.
+    bool Save(const char* path);
+    // Ends the world of the session.
+    void Shutdown();
+    // The path without its '*', '+' and '?'; empty clears it.
+    void SetPath(const char* path);
+    // A scripted switch to "scenarios\<file>", carried out at the next game frame.
+    void RequestScenarioSwitch(const char* file, int countryId, bool carryOver);
+    void RequestSave() { m_savePending = 1; }
+
+    // Carries out a pending save or scenario switch; the main loop calls it after every game
+    // frame.
     void ReloadThroughTempFile();
 
     // 83 sets the started flag, 84 the ended flag; the event processor does not use the answer.
@@ -35,9 +54,19 @@ public:
     uint8_t m_winnerSet = 0;
     uint32_t m_checkValue = 0;   // reported by each player when ready
 
+    // The end year that the end-date option gives: 0 to 4 the years 1940 to 1964, 5 the rules'
+    // own end year, anything else 1964.
+    static int EndYearForOption(int option, int rulesYear);
+
 private:
     std::string m_path;
     int m_seed = 0;
+    uint8_t m_countrySwitch = 0;
+    int m_switchCountry = 0;
+    uint8_t m_carryOver = 0;
+    uint8_t m_switchPending = 0;
+    uint8_t m_savePending = 0;
+    bool m_initialised = false;  // Init ran: the destructor ends the world
 };
 
 // Exists while a game exists.

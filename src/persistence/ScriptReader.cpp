@@ -1,6 +1,7 @@
 #include "persistence/ScriptReader.h"
 
 #include "core/Diagnostics.h"
+#include "core/GameDate.h"
 #include "country/Country.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace {
 
@@ -18,6 +20,7 @@ CScriptReader::FailHandler g_failHandler = nullptr;
 
 bool CScriptReader::Open(const char* path, const char* mode) {
     m_currentCountry = nullptr;
+    m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
     m_value.Set(kTokenNone, "");
@@ -26,6 +29,7 @@ bool CScriptReader::Open(const char* path, const char* mode) {
 
 void CScriptReader::OpenText(std::string text, const char* name) {
     m_currentCountry = nullptr;
+    m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
     m_value.Set(kTokenNone, "");
@@ -114,10 +118,59 @@ int CScriptReader::ReadIdList(uint16_t type, std::vector<CVQID>& list) {
         const CToken& token = m_stream.GetCurrent();
         if (token.Is(kTokenCloseBrace)) return 0;
         if (token.Is(kTokenComma)) continue;
-        if (!token.Is(kTokenNumber)) return -2;
-        const int32_t id = ParseScriptInt(token.GetText());
-        if (id < 0) return -2;
+        const int32_t id = token.Is(kTokenNumber) ? ParseScriptInt(token.GetText()) : -1;
+        if (id < 0) {
+            SkipBlock();
+            return -2;
+        }
         list.push_back(CVQID(type, id));
+    }
+}
+
+int CScriptReader::ReadSortedIntVector(std::vector<int>& list) {
+    std::set<int> values;
+    ReadNumbers(m_stream, [&](const char* text) { values.insert(ParseScriptInt(text)); });
+    list.insert(list.end(), values.begin(), values.end());
+    return 0;
+}
+
+int CScriptReader::ReadShortList(std::vector<int16_t>& list) {
+    return ReadNumbers(m_stream, [&](const char* text) {
+        const auto value = static_cast<int16_t>(ParseScriptInt(text));
+        if (value != 0 || std::find(list.begin(), list.end(), 0) == list.end()) list.push_back(value);
+    });
+}
+
+int CScriptReader::ReadFloatList(std::vector<float>& list) {
+    return ReadNumbers(m_stream, [&](const char* text) { list.push_back(ParseScriptFloat(text)); });
+}
+
+int CScriptReader::ReadCountryTagList(std::vector<int>& list) {
+    for (;;) {
+        if (m_stream.Peek().Is(kTokenEnd)) return 0;
+        m_stream.Next();
+        const CToken& token = m_stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) return 0;
+        if (token.Is(kTokenOpenBrace)) SkipBlock();
+        if (token.Is(kTokenWord)) list.push_back(CountryIdFromTag(token.GetText()));
+    }
+}
+
+int CScriptReader::ReadDateArray(CGameDate* array, size_t capacity) {
+    size_t count = 0;
+    for (;;) {
+        if (m_stream.Peek().Is(kTokenEnd)) return 0;
+        m_stream.Next();
+        const CToken& token = m_stream.GetCurrent();
+        if (token.Is(kTokenCloseBrace)) return 0;
+        if (!token.Is(kTokenOpenBrace)) continue;
+        if (count < capacity) {
+            array[count].Read(*this);
+        } else {
+            CGameDate dropped;
+            dropped.Read(*this);
+        }
+        ++count;
     }
 }
 

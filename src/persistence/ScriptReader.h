@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+class CGameDate;
 class CVQCountry;
 
 class CScriptReader {
@@ -58,10 +59,33 @@ public:
     // read and dropped.
     int ReadFloatArray(float* array, size_t capacity);
     // Appends each number as the identity {type, number}. A token that is no number, or a
-    // negative number, ends the list there with -2 (the rest of the list stays unread).
+    // negative number, ends the list with -2; the rest of the list is passed over, so that its
+    // numbers are never taken for keys.
     int ReadIdList(uint16_t type, std::vector<CVQID>& list);
+    // Collects the numbers, drops repeats and appends them in ascending order at the end.
+    int ReadSortedIntVector(std::vector<int>& list);
+    // Appends each number as 16 bits; a value whose low 16 bits are 0 only while none is held.
+    int ReadShortList(std::vector<int16_t>& list);
+    int ReadFloatList(std::vector<float>& list);
+    // The country id of each word (0 for an unknown tag); other tokens are passed over.
+    int ReadCountryTagList(std::vector<int>& list);
+    // One date per "{" block into consecutive elements; blocks past the capacity are read and
+    // dropped. Each block is read over the element's previous value.
+    int ReadDateArray(CGameDate* array, size_t capacity);
     // Passes over a block after its "{", nested blocks included.
     void SkipBlock();
+
+    // Reads top-level objects until the file ends or one of them is no assignment (-2), which
+    // stops the file there; that stop is reported with the file and line. Answers 0.
+    int ReadFile();
+    // One top-level object of a scenario or saved game, handed to its owner: 0, or -1 at the
+    // end of the file, -2 when the file cannot be read on.
+    int ReadTopLevelObject();
+    // The "interface" and "eyr" blocks after their "{"; passed over where no player plays here.
+    int ReadInterfaceBlock();
+    int ReadEyrBlock();
+    // The text of the last "name" object read.
+    const std::string& GetScenarioName() const { return m_scenarioName; }
 
     // The reader's fatal error: reports "ERROR : (message) 'key = value' Line = n file = path"
     // through the critical-error report and ends the program with a failure status.
@@ -91,8 +115,14 @@ private:
     CToken m_key;
     CToken m_equals;
     CToken m_value;
+    int ReadCountryObject();
+    int ReadProvinceObject();
+    int ReadIncludeObject();
+    void ReadMapBlock();
+
     CVQCountry* m_currentCountry = nullptr;
     int m_country = -1;
+    std::string m_scenarioName;  // at most 511 characters
 };
 
 // The decimal conversions readers apply to a value token's text: the leading number of the

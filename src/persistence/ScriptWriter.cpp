@@ -102,3 +102,11 @@ int CScriptWriter::WriteTopLevelObject(int32_t keywordId, CLScript* tree) {
     CLScript::Release(object);
     return result;
 }
+
+int CScriptWriter::WriteTopLevelObject(const char* key, CLScript* tree) {
+    CLSymbol* object = new CLSymbol(new CLIdentifier(key), tree);
+    CLScript::AddRef(object);
+    const int result = object->Write(*this, 0);
+    CLScript::Release(object);
+    return result;
+}

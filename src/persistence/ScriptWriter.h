@@ -34,6 +34,17 @@ public:
     int WriteTokenRepeated(int32_t id, int count);
     // Prints "key = tree" at depth 0 and releases the tree (deleting it unless held elsewhere).
     int WriteTopLevelObject(int32_t keywordId, CLScript* tree);
+    int WriteTopLevelObject(const char* key, CLScript* tree);
+    // Prints the text as it stands (its line ends as CR LF); 0, or -2.
+    int WriteLiteral(const char* text) { return WriteText(text); }
+
+    // The whole game in the order the reader and the front end expect: name, saved and header
+    // first, then the world. 0, or -2 from the first object from the header on that failed
+    // (the writing stops there).
+    int WriteSavedGame();
+    // The carry-over of a scenario switch: the global flags, the player's AI flags and units.
+    // 0, or -2 when a write failed.
+    int WriteTempFile();
 
 private:
     int WriteText(const char* text);

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 constexpr uint32_t kBuildNumber = 60405;
 
@@ -24,6 +26,13 @@ struct SVersionRecord {
     friend bool operator==(const SVersionRecord&, const SVersionRecord&) = default;
 };
 
+// The byte sum of the file (under the mod folder when it is there, else the plain one); 0 when
+// it opens nowhere.
+uint32_t SumFileBytes(const char* path);
+// The 109 rule and map files of the checksum.
+std::vector<std::string> GetSummedDataFiles();
+// The four letters of the checksum.
+std::string VersionTag(uint32_t checksum);
 // Computes the record once at start-up.
 void ComputeDataVersion();
 // A copy of the record (computed first when start-up has not done it).

@@ -155,6 +155,9 @@ public:
     float retoolTime = 0.0f;
     // The most divisions an air group holds.
     int maxAirGroupDivisions = 4;
+    // The costs of "db\diplo_costs.txt" and "db\spy_costs.txt", read with every game.
+    std::vector<float> diplomacyCosts;
+    std::vector<float> espionageCosts;
     std::vector<CStrengthHistory> strengthHistories;
 
 private:

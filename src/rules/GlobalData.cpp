@@ -200,7 +200,7 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 reader->Fail("Globals : Unexpected field");
         }
     }
-    const bool savedGame = scenarioInformation && scenarioInformation->m_saved;
+    const bool savedGame = scenarioInformation && scenarioInformation->saved;
     if (!savedGame) {
         if (ministerPool.IsEmpty()) LoadAllMinisters();
         if (leaderPool.IsEmpty()) LoadAllLeaders();

@@ -323,7 +323,7 @@ protected:
 
 TEST_F(ProductionBlockTest, EachKindWritesWhatItReads) {
     CVQScenarioInformation saved;
-    saved.m_saved = 1;
+    saved.saved = 1;
     g_scenarioInformation = &saved;
     m_world.MakeProvinces(5);
     struct Case {
@@ -377,7 +377,7 @@ TEST_F(ProductionBlockTest, ScenarioItemsRecomputeTheirFirstUnit) {
     EXPECT_EQ(item->GetID().type, kDevelopmentIdType) << "a block without identity gets a new one";
 
     CVQScenarioInformation saved;
-    saved.m_saved = 1;
+    saved.saved = 1;
     g_scenarioInformation = &saved;
     item = Read("province_development", "{ type = land_fort days_for_first = 60 total_progress = 30 }");
     ASSERT_NE(item, nullptr);
@@ -386,7 +386,7 @@ TEST_F(ProductionBlockTest, ScenarioItemsRecomputeTheirFirstUnit) {
 
 TEST_F(ProductionBlockTest, OutsideValuesAreHeldOrRefused) {
     CVQScenarioInformation saved;
-    saved.m_saved = 1;
+    saved.saved = 1;
     g_scenarioInformation = &saved;
     m_world.MakeProvinces(5);
     EXPECT_EQ(Read("division_development", "{ type = flying_saucer }"), nullptr);

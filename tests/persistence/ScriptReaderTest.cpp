@@ -220,8 +220,9 @@ TEST_F(ScriptReaderTest, IdListsEndAtAWordOrANegativeNumber) {
     const Case cases[] = {
         {"101, 102 } x = 1", 0, {{17, 101}, {17, 102}}, "x"},
         {"} x = 1", 0, {}, "x"},
-        {"101 word 102 } x = 1", -2, {{17, 101}}, "102"},
-        {"101 -5 } x = 1", -2, {{17, 101}}, "}"},
+        // The rest of a broken list is passed over: its numbers are never taken for keys.
+        {"101 word 102 } x = 1", -2, {{17, 101}}, "x"},
+        {"101 -5 { 3 } 4 } x = 1", -2, {{17, 101}}, "x"},
         {"7", 0, {{17, 7}}, nullptr},
     };
     for (const Case& c : cases) {

@@ -265,7 +265,7 @@ TEST_F(GlobalDataTest, ScenarioFillsEmptyPoolsFromTablesAndSavedGameDoesNot) {
     m_folder.Write("db/tech/teams/ger.csv", "GER;header\n9003;Team;pic;5;36;45;artillery\n");
     for (bool saved : {false, true}) {
         m_global = MakeGlobal();
-        m_global->scenarioInformation->m_saved = saved;
+        m_global->scenarioInformation->saved = saved;
         ReadText(*m_global, "globaldata = { }");
         EXPECT_EQ(m_global->leaderPool.GetCount(), saved ? 0 : 1);
         EXPECT_EQ(m_global->ministerPool.GetCount(), saved ? 0 : 1);

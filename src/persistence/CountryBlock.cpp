@@ -1,0 +1,687 @@
+// The "country" block of scenarios and saved games: CVQCountry::ToScript writes it, and
+// CVQCountry::Read takes it back after its "tag" and brings the country to a consistent state.
+#include "ai/Preferences.h"
+#include "core/Diagnostics.h"
+#include "core/Identity.h"
+#include "core/Keywords.h"
+#include "core/ScriptTree.h"
+#include "core/Utilities.h"
+#include "country/BlockEnd.h"
+#include "country/Country.h"
+#include "country/Development.h"
+#include "country/DomesticPolicy.h"
+#include "persistence/ScenarioInformation.h"
+#include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+#include "rules/Personality.h"
+#include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
+#include "scripted/Command.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using FloatField = float CVQCountry::*;
+using IntField = int CVQCountry::*;
+using BoolField = bool CVQCountry::*;
+
+// Numbers written for every country, in this order. A number-only row changes nothing when the
+// value is no number.
+struct SFloatRow {
+    const char* key;
+    FloatField field;
+    bool numberOnly;
+};
+constexpr SFloatRow kLeadingFloats[] = {
+    {"belligerence", &CVQCountry::belligerence, true},
+};
+constexpr SFloatRow kMiddleFloats[] = {
+    {"land_fort_eff", &CVQCountry::land_fort_eff, false},
+    {"coast_fort_eff", &CVQCountry::coast_fort_eff, false},
+    {"ground_def_eff", &CVQCountry::ground_def_eff, false},
+    {"convoy_def_eff", &CVQCountry::convoy_def_eff, false},
+    {"energy_to_oil", &CVQCountry::energy_to_oil, false},
+    {"oil_to_rare_materials", &CVQCountry::oil_to_rare_materials, false},
+    {"industrial_modifier", &CVQCountry::industrial_modifier, false},
+    {"supply_modifier", &CVQCountry::supply_modifier, false},
+    {"gearing_limit", &CVQCountry::gearing_limit, false},
+    {"gearing_efficiency", &CVQCountry::gearing_efficiency, false},
+};
+constexpr SFloatRow kIntelligenceFloats[] = {
+    {"intelligence", &CVQCountry::intelligence, false},
+    {"enemy_intelligence", &CVQCountry::enemy_intelligence, false},
+    {"army_detection", &CVQCountry::army_detection, false},
+    {"enemy_army_detection", &CVQCountry::enemy_army_detection, false},
+    {"land_surprise", &CVQCountry::land_surprise, false},
+    {"naval_surprise", &CVQCountry::naval_surprise, false},
+    {"air_surprise", &CVQCountry::air_surprise, false},
+    {"hq_supply_eff", &CVQCountry::hq_supply_eff, false},
+    {"sce_frequency", &CVQCountry::sce_frequency, false},
+    {"ambush", &CVQCountry::ambush, false},
+    {"assault", &CVQCountry::assault, false},
+    {"breakthrough", &CVQCountry::breakthrough, false},
+    {"counterattack", &CVQCountry::counterattack, false},
+    {"delay", &CVQCountry::delay, false},
+    {"encirclement", &CVQCountry::encirclement, false},
+    {"tactical_withdrawal", &CVQCountry::tactical_withdrawal, false},
+};
+constexpr SFloatRow kShareFloats[] = {
+    {"consumer", &CVQCountry::consumer, false},
+    {"supply", &CVQCountry::supply, false},
+    {"production", &CVQCountry::production, false},
+    {"reinforcement", &CVQCountry::reinforcement, false},
+    {"upgrading", &CVQCountry::upgrading, false},
+    {"expense_consumer_need", &CVQCountry::expense_consumer_need, false},
+    {"expense_military", &CVQCountry::expense_military, false},
+    {"expense_intelligence", &CVQCountry::expense_intelligence, false},
+    {"expense_research", &CVQCountry::expense_research, false},
+    {"expense_nuclear", &CVQCountry::expense_nuclear, false},
+    {"expense_nuclear_power", &CVQCountry::expense_nuclear_power, false},
+    {"expense_synthetic", &CVQCountry::expense_synthetic, false},
+    {"expense_synthetic_rares", &CVQCountry::expense_synthetic_rares, false},
+    {"transports", &CVQCountry::transports, true},
+    {"escorts", &CVQCountry::escorts, true},
+    {"relative_manpower", &CVQCountry::relative_manpower, false},
+};
+// The stocks, each with its previous-day copy (index into previousStocks).
+struct SStockRow {
+    const char* key;
+    FloatField field;
+    int previous;
+};
+constexpr SStockRow kStocks[] = {
+    {"oil", &CVQCountry::oil, 0},           {"supplies", &CVQCountry::supplies, 4}, {"rare_materials", &CVQCountry::rare_materials, 3},
+    {"metal", &CVQCountry::metal, 1},       {"energy", &CVQCountry::energy, 2},     {"money", &CVQCountry::money, 5},
+};
+constexpr int kPreviousManpower = 6;
+// Numbers written only when they differ from their default.
+struct SModRow {
+    const char* key;
+    FloatField field;
+    float normal;
+};
+constexpr SModRow kMods[] = {
+    {"tc_mod", &CVQCountry::tc_mod, 1.0f},
+    {"tc_occupied_mod", &CVQCountry::tc_occupied_mod, 1.0f},
+    {"attrition_mod", &CVQCountry::attrition_mod, 1.0f},
+    {"trickleback_mod", &CVQCountry::trickleback_mod, 1.0f},
+};
+constexpr SModRow kLaterMods[] = {
+    {"supply_dist_mod", &CVQCountry::supply_dist_mod, 1.0f},
+    {"repair_mod", &CVQCountry::repair_mod, 1.0f},
+    {"research_mod", &CVQCountry::research_mod, 1.0f},
+    {"radar_eff", &CVQCountry::radar_eff, 1.0f},
+    {"peacetime_ic_mod", &CVQCountry::peacetime_ic_mod, 1.0f},
+};
+struct SFlagRow {
+    const char* key;
+    BoolField field;
+    bool always;  // written as yes or no; else only yes
+};
+constexpr SFlagRow kFlags[] = {
+    {"allow_convoy_escorts", &CVQCountry::allow_convoy_escorts, false},
+    {"allow_dig_in", &CVQCountry::allow_dig_in, false},
+    {"abomb_production", &CVQCountry::abomb_production, false},
+};
+constexpr SFlagRow kCarrierFlags[] = {
+    {"missile_carrier", &CVQCountry::missile_carrier, true},
+    {"nuclear_carrier", &CVQCountry::nuclear_carrier, true},
+};
+constexpr SFlagRow kGasFlags[] = {
+    {"gas_attack", &CVQCountry::gas_attack, false},
+    {"gas_protection", &CVQCountry::gas_protection, false},
+};
+
+constexpr const char* kMissionKeys[32] = {
+    nullptr,          "attack",          "rebase",        "strat_redeploy",     "support_attack",
+    "support_defense", "reserves",       "anti_partisan_duty", "artillery_bombardment", "air_superiority",
+    "ground_attack",  "interdiction",    "strategic_bombardment", "industrial_bombardment", "logistical_strike",
+    "runway_cratering", "installation_strike", "naval_strike", "port_strike",  "convoy_air_raiding",
+    "air_supply",     "airborne_assault", "nuke",         "convoy_raiding",     "asw",
+    "naval_interdiction", "shore_bombardment", "amphibious_assault", "sea_transport", "naval_combat_patrol",
+    "naval_port_strike", "naval_airbase_strike",
+};
+
+constexpr const char* kGovernmentTypes[10] = {"nazi",           "fascist",       "paternal_autocrat",
+                                              "social_conservative", "market_liberal", "social_liberal",
+                                              "social_democrat", "left_wing_radical", "leninist",
+                                              "stalinist"};
+constexpr int kDefaultGovernment = 4;
+
+constexpr const char* kPositionKeys[kMinisterPositions] = {
+    "HeadOfState",      "HeadOfGovernment",      "ForeignMinister", "ArmamentMinister", "MinisterOfSecurity",
+    "MinisterOfIntelligence", "ChiefOfStaff", "ChiefOfArmy",     "ChiefOfNavy",      "ChiefOfAir"};
+constexpr const char* kIdeaKeys[kIdeaSlots] = {"nationalidentity", "socialpolicy", "nationalculture"};
+
+constexpr int kResearchSlotsValue = 8;  // the research value that counts the research slots
+constexpr uint16_t kIdTypeMinister = 9;
+constexpr uint16_t kIdTypeTeam = 10;  // index of the research-slot count among the research values
+
+// Keys read and dropped.
+constexpr const char* kIgnoredKeys[] = {"attritionlosses", "disbandlosses", "civil_war", "dormant_teams"};
+// Blocks of other subsystems: units, leaders, convoys, divisions, rule tables, diplomacy and AI
+// preferences. Until their readers exist here they are passed over.
+constexpr const char* kForeignBlocks[] = {
+    "leader",          "airunit",         "navalunit",        "landunit",          "convoy",
+    "landdivision",    "navaldivision",   "airdivision",      "upgrade",           "models",
+    "obsolete_models", "allowed_divisions", "allowed_brigades", "allowed_buildings", "building_prod_mod",
+    "building_eff_mod", "convoy_prod_mod", "mission_efficiency", "max_positioning", "min_positioning",
+    "modifiers",       "diplomacy",       "leadertable",      "minister"};
+
+CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
+CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
+CLID* Tag(int countryId) { return new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(countryId))); }
+
+CLSList* FloatList(const float* values, int count) {
+    auto* list = new CLSList;
+    for (int i = 0; i < count; ++i) list->Add(new CLFloat(values[i]));
+    return list;
+}
+
+CLSList* IntList(const std::vector<int>& values) {
+    auto* list = new CLSList;
+    for (int value : values) list->Add(new CLInteger(value));
+    return list;
+}
+
+template <class Ids>
+CLSList* IdNumbers(const Ids& ids) {
+    auto* list = new CLSList;
+    for (const CVQID& id : ids) list->Add(new CLInteger(id.id));
+    return list;
+}
+
+CLSList* IdNumbers(const CList<CVQID>& ids) {
+    auto* list = new CLSList;
+    for (auto it = ids.Begin(); it.IsValid();) list->Add(new CLInteger(it.Next().Get().id));
+    return list;
+}
+
+CLSList* DateList(const CGameDate* dates, int count) {
+    auto* list = new CLSList;
+    for (int i = 0; i < count; ++i) list->Add(dates[i].ToScript());
+    return list;
+}
+
+// The per-country date tables: one tag = date pair per existing country whose date is set.
+CLSList* CountryDates(const CGameDate* dates) {
+    auto* list = new CLSList;
+    for (int id = 1; id < kCountryCount; ++id)
+        if (g_countries[id] && dates[id].GetYear() > 0)
+            list->Add(new CLSymbol(new CLIdentifier(CountryTagFromId(id)), dates[id].ToScript()));
+    return list;
+}
+
+bool IsNumber(const CToken& value) { return value.Is(kTokenNumber); }
+bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
+float FloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
+int IntOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
+
+int IndexOf(const char* const* keys, int count, const char* key) {
+    for (int i = 0; i < count; ++i)
+        if (keys[i] && EqualNoCase(keys[i], key)) return i;
+    return -1;
+}
+
+void RequireBlock(CScriptReader& reader, const char* message) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail(message);
+}
+
+template <size_t N>
+const SFloatRow* FindFloat(const SFloatRow (&rows)[N], const char* key) {
+    for (const SFloatRow& row : rows)
+        if (EqualNoCase(row.key, key)) return &row;
+    return nullptr;
+}
+
+// A date block or a date value that is no block (left as it is).
+void ReadDate(CScriptReader& reader, CGameDate& date) {
+    if (reader.GetValue().Is(kTokenOpenBrace)) date.Read(reader);
+}
+
+void ReadCountryDates(CScriptReader& reader, CGameDate* dates) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) return;
+            continue;
+        }
+        const int id = CountryIdFromTag(reader.GetKey().GetText());
+        CGameDate& date = dates[id];
+        ReadDate(reader, date);
+    }
+}
+
+// Six 0/1 values of an autotrade list.
+void ReadBlockedList(CScriptReader& reader, float* values) {
+    std::vector<int> read;
+    if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadIntListPlain(read);
+    if (read.size() > static_cast<size_t>(kResourceCount)) reader.Fail("Illegal autotrade export blocked value");
+    for (size_t i = 0; i < read.size(); ++i) {
+        if (read[i] != 0 && read[i] != 1) reader.Fail("Illegal autotrade export blocked value");
+        values[i] = static_cast<float>(read[i]);
+    }
+}
+
+void ReadSpyRecord(CScriptReader& reader, CVQCountry& country) {
+    int target = 0, spies = 0, priority = 0, mission = 0, missionTarget = 0;
+    bool friendly = false;
+    CGameDate date;
+    if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) break;
+            continue;
+        }
+        const char* key = reader.GetKey().GetText();
+        const CToken& value = reader.GetValue();
+        if (EqualNoCase(key, "country"))
+            target = CountryIdFromTag(value.GetText());
+        else if (EqualNoCase(key, "NumberOfSpies"))
+            spies = IntOf(value);
+        else if (EqualNoCase(key, "spyFriendly"))
+            friendly = IsYes(value);
+        else if (EqualNoCase(key, "date"))
+            ReadDate(reader, date);
+        else if (EqualNoCase(key, "spy_priority"))
+            priority = IntOf(value);
+        else if (EqualNoCase(key, "spy_mission"))
+            mission = IntOf(value);
+        else if (EqualNoCase(key, "spy_mission_target"))
+            missionTarget = IntOf(value);
+        else if (value.Is(kTokenOpenBrace))
+            reader.SkipBlock();
+    }
+    if (target <= 0 || target >= kCountryCount) return;
+    country.NumberOfSpies[target] = spies;
+    country.spyFriendly[target] = friendly;
+    country.spyDates[target] = date;
+    country.spy_priority[target] = priority;
+    country.spy_mission[target] = mission;
+    country.spy_mission_target[target] = missionTarget;
+}
+
+// The owned, controlled or national province list: read, then every id of the whole list checked
+// and, for the first two, the provinces handed over.
+void ReadProvinceList(CScriptReader& reader, CVQCountry& country, std::vector<int>& list, int kind) {
+    std::vector<int> read;
+    if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadIntList(read);
+    for (int id : read)
+        if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
+    const std::vector<int> ids = list;
+    for (int id : ids) {
+        if (id < 1 || id >= g_provinceCount) {
+            char message[64];
+            std::snprintf(message, sizeof message, "Illegal province ID  %d", id);
+            reader.Fail(message);
+        }
+        CProvince& province = g_provinces[id];
+        if (kind == 0) {
+            // Only a province that another country holds is a conflict.
+            if (province.owner && province.owner != &country)
+                ShowCriticalError("%s (%d) is already owned by %s when %s wants it.", province.GetName(), id,
+                                  province.owner->GetName(), country.GetName());
+            province.AssignOwner(&country);
+        } else if (kind == 1) {
+            if (province.controller && province.controller != &country)
+                ShowCriticalError("%s (%d) is already controlled by %s when %s wants it.", province.GetName(), id,
+                                  province.controller->GetName(), country.GetName());
+            province.AssignController(&country);
+        }
+    }
+}
+
+int ResearchSlotCount() {
+    return g_global ? static_cast<int>(std::lround(g_global->miscResearch[kResearchSlotsValue])) : 0;
+}
+
+}  // namespace
+
+CLSList* CVQCountry::ToScript() {
+    auto* list = new CLSList;
+    list->Add(Pair("tag", Tag(GetIndex())));
+    auto* preferences = new CLSList;
+    if (ai) preferences->Add(new CLSymbol(kKeywordFlags, ai->localFlags.BuildScript()));
+    list->Add(Pair("ai", preferences));
+    list->Add(Pair("capital", new CLInteger(capital)));
+    if (regular_id != 0) list->Add(Pair("regular_id", new CLString(CountryTagFromId(regular_id))));
+    if (intrinsic_gov_type != kDefaultGovernment && intrinsic_gov_type >= 0 && intrinsic_gov_type < 10)
+        list->Add(Pair("intrinsic_gov_type", new CLIdentifier(kGovernmentTypes[intrinsic_gov_type])));
+    if (policy) list->Add(Pair("policy", policy->ToScript()));
+    for (const SFloatRow& row : kLeadingFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    list->Add(Pair("dissent", new CLFloat(dissent)));
+    list->Add(Pair("war", war.ToScript()));
+    list->Add(Pair("lastpeace", lastpeace.ToScript()));
+    list->Add(Pair("revolt", new CLFloat(revolt)));
+    list->Add(Pair("revoltrisk", new CLInteger(static_cast<int>(revoltrisk))));
+    list->Add(Pair("revoltriskdate", revoltriskdate.ToScript()));
+    for (const SFloatRow& row : kMiddleFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    list->Add(Pair("minisub_bonus", new CLInteger(minisub_bonus)));
+    list->Add(Pair("AA_efficiency", new CLFloat(AA_efficiency)));
+    list->Add(Pair("nuke", new CLInteger(nuke)));
+    list->Add(Pair("nukedate", nukedate.ToScript()));
+    list->Add(Pair("carrier_level", new CLInteger(carrier_level)));
+    for (const SFloatRow& row : kIntelligenceFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    if (overlord != 0) list->Add(Pair("puppet", new CLString(CountryTagFromId(overlord))));
+    if (double_nuke_prod) list->Add(Pair("double_nuke_prod", YesNo(true)));
+    for (int id = 1; id < kCountryCount; ++id)
+        if (g_countries[id] && control[id]) list->Add(Pair("control", new CLString(CountryTagFromId(id))));
+    for (int position = 0; position < kMinisterPositions; ++position)
+        if (!ministers[static_cast<size_t>(position)].IsNull())
+            list->Add(Pair(kPositionKeys[position], ministers[static_cast<size_t>(position)].ToScriptNode()));
+    for (int slot = 0; slot < kIdeaSlots; ++slot)
+        if (!ministers[static_cast<size_t>(slot)].IsNull() && nationalIdeas[static_cast<size_t>(slot)])
+            list->Add(Pair(kIdeaKeys[slot],
+                           new CLString(nationalIdeas[static_cast<size_t>(slot)]->personalityString.c_str())));
+    list->Add(Pair("minister_changed", DateList(minister_changed.data(), kMinisterPositions)));
+    list->Add(Pair("idea_changed", DateList(idea_changed.data(), kIdeaSlots)));
+    for (auto it = tech_team.Begin(); it.IsValid();)
+        if (CTechnologyTeam* team = it.Next().Get()) list->Add(Pair("tech_team", team->ToScript()));
+    auto* slots = new CLSList;
+    for (int i = 0; i < ResearchSlotCount(); ++i)
+        slots->Add(new CLInteger(static_cast<size_t>(i) < team_slots.size() ? team_slots[static_cast<size_t>(i)].id : 0));
+    list->Add(Pair("team_slots", slots));
+    list->Add(Pair("manpower", new CLFloat(manpower)));
+    list->Add(Pair("free", free.ToScript()));
+    for (const SStockRow& row : kStocks) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    for (const SFloatRow& row : kShareFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    auto blocked = [](const float* values) {
+        auto* blockedList = new CLSList;
+        for (int i = 0; i < kResourceCount; ++i) blockedList->Add(new CLInteger(values[i] != 0.0f ? 1 : 0));
+        return blockedList;
+    };
+    list->Add(Pair("blocked_export", blocked(blocked_export)));
+    list->Add(Pair("FocusImportValue", FloatList(FocusImportValue, kResourceCount)));
+    list->Add(Pair("autoslider_advanced_max", FloatList(autoslider_advanced_max, kResourceCount)));
+    list->Add(Pair("autoslider_advanced_min", FloatList(autoslider_advanced_min, kResourceCount)));
+    list->Add(Pair("blocked_import", blocked(blocked_import)));
+    for (const SFlagRow& row : kFlags)
+        if (this->*row.field) list->Add(Pair(row.key, YesNo(true)));
+    if (max_reactor_size > 1) list->Add(Pair("max_reactor_size", new CLInteger(max_reactor_size)));
+    if (nuke_damage > 1.0f) list->Add(Pair("nuke_damage", new CLFloat(nuke_damage)));
+    for (const SFlagRow& row : kCarrierFlags) list->Add(Pair(row.key, YesNo(this->*row.field)));
+    if (victoryPoints != 0.0f) list->Add(Pair("vp", new CLFloat(victoryPoints)));
+    // The accumulators that make up the victory points; without them a reload loses them.
+    list->Add(Pair("basevp", vp.ToScript()));
+    if (extra_tc != 0) list->Add(Pair("extra_tc", new CLInteger(extra_tc)));
+    for (const SModRow& row : kMods)
+        if (this->*row.field != row.normal) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    if (max_amphib_mod != 3) list->Add(Pair("max_amphib_mod", new CLFloat(static_cast<float>(max_amphib_mod))));
+    for (const SModRow& row : kLaterMods)
+        if (this->*row.field != row.normal) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    for (const SFlagRow& row : kGasFlags)
+        if (this->*row.field) list->Add(Pair(row.key, YesNo(true)));
+    for (int mission = 3; mission < kCountryMissionTypes; ++mission)
+        if (allowedMissions[mission]) list->Add(Pair(kMissionKeys[mission], YesNo(true)));
+    list->Add(Pair("ownedprovinces", IntList(ownedprovinces)));
+    list->Add(Pair("controlledprovinces", IntList(controlledprovinces)));
+    list->Add(Pair("nationalprovinces", IntList(nationalprovinces)));
+    list->Add(Pair("techapps", IdNumbers(techapps)));
+    list->Add(Pair("inventions", IdNumbers(inventions)));
+    list->Add(Pair("blueprints", IdNumbers(blueprints)));
+    list->Add(Pair("deactivate", IdNumbers(deactivate)));
+    list->Add(Pair("dormant_ministers", IdNumbers(dormant_ministers)));
+    list->Add(Pair("dormant_leaders", new CLSList));
+    for (const auto& project : application)
+        if (project) list->Add(Pair("application", project->ToScript()));
+    for (const auto& item : developments) {
+        if (!item) continue;
+        const char* key = item->IsProvinceDevelopment()  ? "province_development"
+                          : item->IsBrigadeDevelopment() ? "brigade_development"
+                          : item->IsConvoyDevelopment()  ? "convoy_development"
+                                                         : "division_development";
+        list->Add(Pair(key, item->ToScript()));
+    }
+    list->Add(Pair("diplomaticdates", CountryDates(diplomaticdates)));
+    list->Add(Pair("wardates", CountryDates(wardates)));
+    const CGameDate now = GetCurrentDate();
+    for (int id = 1; id < kCountryCount; ++id) {
+        if (!g_countries[id]) continue;
+        if (NumberOfSpies[id] <= 0 && spyDates[id].GetTotalHours() <= now.GetTotalHours() && spy_priority[id] <= 0)
+            continue;
+        auto* spy = new CLSList;
+        spy->Add(Pair("country", Tag(id)));
+        spy->Add(Pair("NumberOfSpies", new CLInteger(NumberOfSpies[id])));
+        spy->Add(Pair("spyFriendly", YesNo(spyFriendly[id])));
+        spy->Add(Pair("date", spyDates[id].ToScript()));
+        spy->Add(Pair("spy_priority", new CLInteger(spy_priority[id])));
+        spy->Add(Pair("spy_mission", new CLInteger(spy_mission[id])));
+        spy->Add(Pair("spy_mission_target", new CLInteger(spy_mission_target[id])));
+        list->Add(Pair("SpyInfo", spy));
+    }
+    return list;
+}
+
+int CVQCountry::Read(CScriptReader* readerPointer) {
+    CScriptReader& reader = *readerPointer;
+    bool aiGiven = false;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (EndsCountryBlock(reader, nullptr)) break;
+            continue;
+        }
+        const char* key = reader.GetKey().GetText();
+        const CToken& value = reader.GetValue();
+        const bool block = value.Is(kTokenOpenBrace);
+
+        const int mission = IndexOf(kMissionKeys, kCountryMissionTypes, key);
+        if (mission > 0 && (value.Is(kKeywordYes) || value.Is(kKeywordNo))) {
+            allowedMissions[mission] = IsYes(value);
+            continue;
+        }
+        if (mission > 0 && !EqualNoCase(key, "nuke")) reader.Fail("Country : Unexpected field");
+
+        if (const SFloatRow* row = FindFloat(kLeadingFloats, key)) {
+            if (!row->numberOnly || IsNumber(value)) this->*row->field = FloatOf(value);
+        } else if (const SFloatRow* middle = FindFloat(kMiddleFloats, key)) {
+            this->*middle->field = FloatOf(value);
+        } else if (const SFloatRow* intelligenceRow = FindFloat(kIntelligenceFloats, key)) {
+            this->*intelligenceRow->field = FloatOf(value);
+        } else if (const SFloatRow* share = FindFloat(kShareFloats, key)) {
+            if (!share->numberOnly || IsNumber(value)) this->*share->field = FloatOf(value);
+        } else if (EqualNoCase(key, "ai")) {
+            aiGiven = true;
+            if (block) {
+                aiFile.clear();
+                // The inline preferences: their named flags; the rest is the AI's to read.
+                for (;;) {
+                    if (reader.ReadAssignment() != 1) {
+                        if (reader.EndsBlock()) break;
+                        continue;
+                    }
+                    if (reader.GetKey().Is(kKeywordFlags) && reader.GetValue().Is(kTokenOpenBrace) && ai)
+                        ai->localFlags.Parse(reader);
+                    else if (reader.GetValue().Is(kTokenOpenBrace))
+                        reader.SkipBlock();
+                }
+            } else if (value.Is(kTokenWord)) {
+                aiFile = BoundedText(value.GetText(), 255);
+            } else {
+                reader.Fail("No filename");
+            }
+        } else if (EqualNoCase(key, "capital")) {
+            if (IsNumber(value)) capital = capitalFallback = IntOf(value);
+        } else if (EqualNoCase(key, "regular_id")) {
+            regular_id = CountryIdFromTag(value.GetText());
+        } else if (EqualNoCase(key, "intrinsic_gov_type")) {
+            const int type = IndexOf(kGovernmentTypes, 10, value.GetText());
+            intrinsic_gov_type = type >= 0 ? type : kDefaultGovernment;
+        } else if (EqualNoCase(key, "policy")) {
+            RequireBlock(reader, "No Left curly");
+            if (!policy) policy = std::make_unique<CVQDomesticPolicy>(this);
+            policy->Read(&reader);
+        } else if (EqualNoCase(key, "dissent")) {
+            dissent = std::clamp(FloatOf(value), 0.0f, 100.0f);
+        } else if (EqualNoCase(key, "war")) {
+            ReadDate(reader, war);
+        } else if (EqualNoCase(key, "lastpeace") || EqualNoCase(key, "revoltriskdate")) {
+            RequireBlock(reader, "No Left curly");
+            (EqualNoCase(key, "lastpeace") ? lastpeace : revoltriskdate).Read(reader);
+        } else if (EqualNoCase(key, "revolt")) {
+            if (IsNumber(value)) revolt = FloatOf(value);
+        } else if (EqualNoCase(key, "revoltrisk")) {
+            if (IsNumber(value)) revoltrisk = static_cast<float>(IntOf(value));
+        } else if (EqualNoCase(key, "minisub_bonus")) {
+            minisub_bonus = IntOf(value);
+        } else if (EqualNoCase(key, "AA_efficiency")) {
+            AA_efficiency = FloatOf(value);
+        } else if (EqualNoCase(key, "nuke")) {
+            if (value.Is(kKeywordYes) || value.Is(kKeywordNo))
+                allowedMissions[22] = IsYes(value);
+            else
+                nuke = IntOf(value);
+        } else if (EqualNoCase(key, "nukedate")) {
+            ReadDate(reader, nukedate);
+        } else if (EqualNoCase(key, "carrier_level")) {
+            carrier_level = IntOf(value);
+        } else if (EqualNoCase(key, "puppet")) {
+            overlord = CountryIdFromTag(value.GetText());
+        } else if (EqualNoCase(key, "double_nuke_prod")) {
+            double_nuke_prod = IsYes(value);
+        } else if (EqualNoCase(key, "control")) {
+            control[CountryIdFromTag(value.GetText())] = true;
+        } else if (const int position = IndexOf(kPositionKeys, kMinisterPositions, key); position >= 0) {
+            CVQID id;
+            if (block) ReadID(id, reader);
+            ministers[static_cast<size_t>(position)] = id;
+        } else if (const int slot = IndexOf(kIdeaKeys, kIdeaSlots, key); slot >= 0) {
+            if (!value.Is(kTokenWord)) reader.Fail("Country : Unexpected field");
+            const CMinisterPersonality* idea = FindPersonalityByName(g_ideas, value.GetText());
+            if (!idea) idea = FindPersonalityByName(g_personalities, value.GetText());
+            if (!idea) reader.Fail("Country : Unknown idea found");
+            nationalIdeas[static_cast<size_t>(slot)] = idea;
+        } else if (EqualNoCase(key, "minister_changed")) {
+            if (block) reader.ReadDateArray(minister_changed.data(), kMinisterPositions);
+        } else if (EqualNoCase(key, "idea_changed")) {
+            if (block) reader.ReadDateArray(idea_changed.data(), kIdeaSlots);
+        } else if (EqualNoCase(key, "tech_team")) {
+            if (!block) continue;
+            auto* team = new CTechnologyTeam;
+            team->Read(&reader);
+            team->m_country = GetIndex();
+            tech_team.AddTail(team);
+        } else if (EqualNoCase(key, "team_slots")) {
+            std::vector<CVQID> ids;
+            if (block) reader.ReadIdList(kIdTypeTeam, ids);
+            const size_t count = static_cast<size_t>(std::max(0, ResearchSlotCount()));
+            team_slots.resize(std::max(team_slots.size(), std::min(ids.size(), count)));
+            for (size_t i = 0; i < ids.size() && i < count; ++i)
+                team_slots[i] = ids[i].id == 0 ? CVQID() : ids[i];
+        } else if (EqualNoCase(key, "manpower")) {
+            if (IsNumber(value)) manpower = FloatOf(value);
+            previousStocks[kPreviousManpower] = manpower;
+        } else if (EqualNoCase(key, "free")) {
+            if (block) free.Read(&reader);
+        } else if (const int stock = [&] {
+                       for (int i = 0; i < static_cast<int>(std::size(kStocks)); ++i)
+                           if (EqualNoCase(kStocks[i].key, key)) return i;
+                       return -1;
+                   }();
+                   stock >= 0) {
+            this->*kStocks[stock].field = FloatOf(value);
+            previousStocks[kStocks[stock].previous] = FloatOf(value);
+        } else if (EqualNoCase(key, "blocked_export")) {
+            ReadBlockedList(reader, blocked_export);
+        } else if (EqualNoCase(key, "blocked_import")) {
+            ReadBlockedList(reader, blocked_import);
+        } else if (EqualNoCase(key, "FocusImportValue")) {
+            if (block) reader.ReadFloatArray(FocusImportValue, kResourceCount);
+        } else if (EqualNoCase(key, "autoslider_advanced_max")) {
+            if (block) reader.ReadFloatArray(autoslider_advanced_max, kResourceCount);
+        } else if (EqualNoCase(key, "autoslider_advanced_min")) {
+            if (block) reader.ReadFloatArray(autoslider_advanced_min, kResourceCount);
+        } else if (EqualNoCase(key, "max_reactor_size")) {
+            max_reactor_size = IntOf(value);
+        } else if (EqualNoCase(key, "nuke_damage")) {
+            nuke_damage = FloatOf(value);
+        } else if (EqualNoCase(key, "vp")) {
+            if (IsNumber(value)) {
+                const float points = FloatOf(value);
+                score = points;
+                victoryPoints += points;
+                score += points;
+            }
+        } else if (EqualNoCase(key, "basevp")) {
+            if (block) vp.Read(&reader);
+        } else if (EqualNoCase(key, "extra_tc")) {
+            extra_tc = IntOf(value);
+        } else if (EqualNoCase(key, "max_amphib_mod")) {
+            max_amphib_mod = static_cast<int>(FloatOf(value));
+        } else if (EqualNoCase(key, "ownedprovinces")) {
+            ReadProvinceList(reader, *this, ownedprovinces, 0);
+        } else if (EqualNoCase(key, "controlledprovinces")) {
+            ReadProvinceList(reader, *this, controlledprovinces, 1);
+        } else if (EqualNoCase(key, "nationalprovinces")) {
+            ReadProvinceList(reader, *this, nationalprovinces, 2);
+        } else if (EqualNoCase(key, "techapps") || EqualNoCase(key, "blueprints") || EqualNoCase(key, "deactivate")) {
+            std::vector<CVQID> ids;
+            if (block) reader.ReadIdList(kIdTypeTechnology, ids);
+            CList<CVQID>& target = EqualNoCase(key, "techapps") ? techapps : EqualNoCase(key, "blueprints") ? blueprints : deactivate;
+            for (const CVQID& id : ids) target.AddTail(id);
+            // In a scenario an unknown technology is dropped; its effects are applied by the
+            // technology subsystem when it takes the list.
+            if (EqualNoCase(key, "techapps") && !GetScenarioSavedFlag())
+                for (const CVQID& id : ids)
+                    if (!LookupIdentity(id)) techapps.Remove(id);
+        } else if (EqualNoCase(key, "inventions")) {
+            if (block) reader.ReadIdList(kIdTypeScriptedEvent, inventions);
+        } else if (EqualNoCase(key, "dormant_ministers")) {
+            if (block) reader.ReadIdList(kIdTypeMinister, dormant_ministers);
+        } else if (EqualNoCase(key, "dormant_leaders") || EqualNoCase(key, "techlevels")) {
+            std::vector<CVQID> dropped;
+            if (block) reader.ReadIdList(kIdTypeLeader, dropped);
+        } else if (EqualNoCase(key, "application")) {
+            if (!block) continue;
+            auto project = std::make_unique<CTechnologyProject>();
+            project->Read(&reader);
+            application.push_back(std::move(project));
+        } else if (EqualNoCase(key, "province_development") || EqualNoCase(key, "brigade_development") ||
+                   EqualNoCase(key, "convoy_development") || EqualNoCase(key, "division_development")) {
+            if (block) ReadDevelopmentBlock(*this, key, reader);
+        } else if (EqualNoCase(key, "diplomaticdates")) {
+            ReadCountryDates(reader, diplomaticdates);
+        } else if (EqualNoCase(key, "wardates")) {
+            ReadCountryDates(reader, wardates);
+        } else if (EqualNoCase(key, "SpyInfo")) {
+            ReadSpyRecord(reader, *this);
+        } else if (EqualNoCase(key, "steal_leader")) {
+            // Leaders change hands through the leader subsystem; the value is taken and dropped.
+        } else if (const SFlagRow* flag = [&]() -> const SFlagRow* {
+                       for (const SFlagRow& r : kFlags)
+                           if (EqualNoCase(r.key, key)) return &r;
+                       for (const SFlagRow& r : kCarrierFlags)
+                           if (EqualNoCase(r.key, key)) return &r;
+                       for (const SFlagRow& r : kGasFlags)
+                           if (EqualNoCase(r.key, key)) return &r;
+                       return nullptr;
+                   }()) {
+            this->*flag->field = IsYes(value);
+        } else if (const SModRow* mod = [&]() -> const SModRow* {
+                       for (const SModRow& r : kMods)
+                           if (EqualNoCase(r.key, key)) return &r;
+                       for (const SModRow& r : kLaterMods)
+                           if (EqualNoCase(r.key, key)) return &r;
+                       return nullptr;
+                   }()) {
+            this->*mod->field = FloatOf(value);
+        } else if (IndexOf(kIgnoredKeys, static_cast<int>(std::size(kIgnoredKeys)), key) >= 0) {
+            if (block) reader.SkipBlock();
+        } else if (IndexOf(kForeignBlocks, static_cast<int>(std::size(kForeignBlocks)), key) >= 0) {
+            if (block) reader.SkipBlock();
+        } else {
+            reader.Fail("Country : Unexpected field");
+        }
+    }
+    (void)aiGiven;
+    // The committed expense shares start as the live ones.
+    const float shares[8] = {expense_consumer_need, expense_military, expense_intelligence, expense_research,
+                             expense_nuclear,       expense_nuclear_power, expense_synthetic, expense_synthetic_rares};
+    std::copy(std::begin(shares), std::end(shares), expenseCopy);
+    UpdateCapitalFallback();
+    return 0;
+}

@@ -1,0 +1,116 @@
+// The rule files every game reads before its scenario: the ideology matrix, building and convoy
+// costs, diplomacy and espionage costs and the values of "db\misc.txt".
+#include "persistence/RuleFiles.h"
+
+#include "core/Keywords.h"
+#include "core/Utilities.h"
+#include "country/BuildingTypes.h"
+#include "country/DomesticPolicy.h"
+#include "country/ProductionCosts.h"
+#include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+
+#include <iterator>
+
+namespace {
+
+// Reads each top-level "key = { ... }" of the file through the block reader.
+template <class ReadBlock>
+void ReadTopLevelBlocks(const char* path, ReadBlock readBlock) {
+    CScriptReader reader;
+    if (!reader.Open(path, "r")) return;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsTopLevel()) break;
+            continue;
+        }
+        readBlock(reader);
+    }
+    reader.Close();
+}
+
+// The pairs of one cost block; unknownMessage ends the program at any other key.
+template <class TakePair>
+void ReadCostBlock(CScriptReader& reader, const char* unknownMessage, TakePair takePair) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) return;
+            continue;
+        }
+        if (!takePair(reader.GetKey().GetText(), reader.GetValue())) reader.Fail(unknownMessage);
+    }
+}
+
+void ReadBuildingCosts() {
+    static constexpr const char* kMessage = "Unknown Type in building_costs.txt";
+    ReadTopLevelBlocks("db\\building_costs.txt", [](CScriptReader& reader) {
+        const int type = DevelopmentBuildingTypeFromKeyword(reader.GetKey().GetText());
+        if (type <= 0 || type >= kProductionBuildingTypes) reader.Fail(kMessage);
+        ReadCostBlock(reader, kMessage, [type](const char* key, const CToken& value) {
+            if (EqualNoCase(key, "buildtime"))
+                g_buildingBuildTime[type] = static_cast<int16_t>(ParseScriptInt(value.GetText()));
+            else if (EqualNoCase(key, "cost"))
+                g_buildingCost[type] = ParseScriptFloat(value.GetText());
+            else if (EqualNoCase(key, "manpower"))
+                g_buildingManpower[type] = ParseScriptFloat(value.GetText());
+            else if (!EqualNoCase(key, "size") && !EqualNoCase(key, "buildable_in_allied_provinces") &&
+                     !EqualNoCase(key, "only_buildable_in_provinces"))
+                return false;
+            return true;
+        });
+    });
+}
+
+void ReadConvoyCosts() {
+    static constexpr const char* kMessage = "Unknown Type in convoy_costs.txt";
+    ReadTopLevelBlocks("db\\convoy_costs.txt", [](CScriptReader& reader) {
+        const char* kind = reader.GetKey().GetText();
+        const int index = EqualNoCase(kind, "transports") ? 0 : EqualNoCase(kind, "escorts") ? 1 : 2;
+        ReadCostBlock(reader, kMessage, [index](const char* key, const CToken& value) {
+            if (EqualNoCase(key, "buildtime")) {
+                if (index < 2) g_convoyBuildTime[index] = static_cast<int16_t>(ParseScriptInt(value.GetText()));
+                return true;
+            }
+            return EqualNoCase(key, "cost") || EqualNoCase(key, "manpower") || EqualNoCase(key, "size");
+        });
+    });
+}
+
+void ReadCostList(const char* path, const char* unknownMessage, std::vector<float>& costs) {
+    costs.clear();
+    ReadTopLevelBlocks(path, [&](CScriptReader& reader) {
+        if (!EqualNoCase(reader.GetKey().GetText(), "diplomacy")) reader.Fail(unknownMessage);
+        if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadFloatList(costs);
+    });
+}
+
+void ReadMiscFile() {
+    if (!g_global) return;
+    ReadTopLevelBlocks("db\\misc.txt", [](CScriptReader& reader) {
+        const char* key = reader.GetKey().GetText();
+        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+        if (EqualNoCase(key, "research") && block)
+            reader.ReadFloatArray(g_global->miscResearch, std::size(g_global->miscResearch));
+        else if (EqualNoCase(key, "economy") && block)
+            reader.ReadFloatArray(g_global->miscEconomy, std::size(g_global->miscEconomy));
+        else if (EqualNoCase(key, "combat") && block)
+            reader.ReadFloatArray(g_global->miscCombat, std::size(g_global->miscCombat));
+        else
+            reader.Fail("Unknown Type 'misc.txt'");
+    });
+}
+
+}  // namespace
+
+void LoadGameRuleFiles() {
+    LoadIdeologyMatrix();
+    ReadBuildingCosts();
+    ReadConvoyCosts();
+    if (g_global) {
+        ReadCostList("db\\diplo_costs.txt", "Unknown Type in 'diplo_costs.txt'", g_global->diplomacyCosts);
+        ReadCostList("db\\spy_costs.txt", "Unknown Type in 'spy_costs.txt'", g_global->espionageCosts);
+        g_global->LoadResourceValues();
+    }
+    ReadMiscFile();
+}

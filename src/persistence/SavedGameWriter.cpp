@@ -1,0 +1,121 @@
+// The saved-game writer: the top-level objects in the order that the reader and the front end's
+// listing expect, and the small carry-over file of a scenario switch.
+#include "ai/Preferences.h"
+#include "core/Identity.h"
+#include "core/Keywords.h"
+#include "core/ScriptTree.h"
+#include "country/Country.h"
+#include "events/Scheduler.h"
+#include "persistence/Game.h"
+#include "persistence/SavedGame.h"
+#include "persistence/ScenarioInformation.h"
+#include "persistence/ScriptWriter.h"
+#include "rules/Global.h"
+#include "scripted/Flags.h"
+#include "scripted/GameEvent.h"
+#include "shell/Player.h"
+#include "world/GameMap.h"
+#include "world/Province.h"
+
+#include <string>
+
+namespace {
+
+CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
+
+CLSList* IdNumbers(const CList<CVQID>& ids) {
+    auto* list = new CLSList;
+    for (auto it = ids.Begin(); it.IsValid();) list->Add(new CLInteger(it.Next().Get().id));
+    return list;
+}
+
+int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_global->savedCountry : 0); }
+
+}  // namespace
+
+void ResetSavedGameState() {
+    g_eventFileNames.clear();
+    g_savedInterface = SSavedInterface();
+}
+
+CLSList* BuildInterfaceBlock() {
+    const SSavedInterface& state = g_savedInterface;
+    auto* list = new CLSList;
+    list->Add(Pair("mouse", state.mouse.ToScript()));
+    list->Add(Pair("map", state.map.ToScript()));
+    list->Add(Pair("mapmode", new CLInteger(state.mapMode)));
+    list->Add(Pair("zoom", new CLInteger(state.zoom)));
+    if (GetScenarioInformationFlag()) list->Add(Pair("tutorial", new CLInteger(state.tutorial)));
+    static constexpr const char* kGroupKeys[kUnitGroupCount] = {"group1", "group2", "group3", "group4", "group5",
+                                                                "group6", "group7", "group8", "group9", "group0"};
+    for (int slot = 0; slot < kUnitGroupCount; ++slot) {
+        auto* group = new CLSList;
+        for (const CVQID& id : state.groups[static_cast<size_t>(slot)]) {
+            auto* entry = new CLSList;
+            entry->Add(new CLSymbol(kKeywordType, new CLInteger(id.type)));
+            entry->Add(new CLSymbol(kKeywordId, new CLInteger(id.id)));
+            group->Add(new CLSymbol(kKeywordId, entry));
+        }
+        list->Add(Pair(kGroupKeys[slot], group));
+    }
+    return list;
+}
+
+int CScriptWriter::WriteSavedGame() {
+    const bool network = IsMultiplayerSession();
+    CVQScenarioInformation fallback;
+    CVQScenarioInformation& header = g_scenarioInformation ? *g_scenarioInformation : fallback;
+    if (g_global) header.name = g_global->scenarioName;
+
+    WriteTopLevelObject("name", new CLString(g_global ? g_global->scenarioName.c_str() : ""));
+    WriteTopLevelObject("saved", new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(network ? 0 : PlayerCountryId()))));
+
+    // From the header on, the first failure ends the file.
+    auto write = [&](int breaks, const char* key, CLScript* tree) {
+        if (breaks > 0 && WriteTokenRepeated(kTokenLineEnd, breaks) != 0) {
+            CLScript::Release(CLScript::AddRef(tree));
+            return -2;
+        }
+        return WriteTopLevelObject(key, tree);
+    };
+    if (write(0, "header", header.ToScript()) != 0) return -2;
+    if (g_global && write(2, "globaldata", g_global->ToScript()) != 0) return -2;
+    // Provinces are written by their own block writer; none is written until the world has it.
+    if (WriteTokenRepeated(kTokenLineEnd, 1) != 0) return -2;
+    for (int id = 0; id < kCountryCount; ++id)
+        if (g_countries[id] && write(2, "country", g_countries[id]->ToScript()) != 0) return -2;
+    auto* eyr = new CLSList;
+    eyr->Add(Pair("history", new CLSList));
+    if (write(2, "eyr", eyr) != 0) return -2;
+    if (write(2, "map", WriteMapBlock()) != 0) return -2;
+    static const CList<CVQID> kNoEvents;
+    const CList<CVQID>& history = g_gameEventServer ? g_gameEventServer->history : kNoEvents;
+    const CList<CVQID>& sleeping = g_gameEventServer ? g_gameEventServer->sleeping : kNoEvents;
+    if (write(2, "history", IdNumbers(history)) != 0) return -2;
+    if (write(2, "delayed_events", g_scheduler.WriteDelayedEvents()) != 0) return -2;
+    if (write(2, "sleepevent", IdNumbers(sleeping)) != 0) return -2;
+    for (const std::string& file : g_eventFileNames)
+        if (write(0, "event", new CLString(file.c_str())) != 0) return -2;
+    if (!network && write(2, "interface", BuildInterfaceBlock()) != 0) return -2;
+    // Battles and the battle history are written by the combat subsystem once it keeps them.
+    return 0;
+}
+
+int CScriptWriter::WriteTempFile() {
+    if (WriteLiteral("globaldata = {\n") != 0) return -2;
+    CFlags noFlags;
+    CFlags& flags = g_global && g_global->flags ? *g_global->flags : noFlags;
+    if (WriteTopLevelObject(kKeywordFlags, flags.BuildScript()) != 0 || WriteTokenRepeated(kTokenLineEnd, 1) != 0)
+        return -2;
+    if (WriteLiteral("}\n\n") != 0 || WriteLiteral("country = {\n") != 0) return -2;
+    const int player = PlayerCountryId();
+    const std::string tagLine = std::string("   tag = ") + CountryTagFromId(player) + "\n";
+    if (WriteLiteral(tagLine.c_str()) != 0 || WriteLiteral("   ai = {\n") != 0) return -2;
+    CVQCountry* country = GetCountry(player);
+    CFlags& aiFlags = country && country->ai ? country->ai->localFlags : noFlags;
+    if (WriteTopLevelObject(kKeywordFlags, aiFlags.BuildScript()) != 0 || WriteTokenRepeated(kTokenLineEnd, 1) != 0)
+        return -2;
+    // The player's units are written by the unit blocks once they exist.
+    if (WriteLiteral("}\n") != 0 || WriteLiteral("}\n") != 0) return -2;
+    return 0;
+}

@@ -1,0 +1,300 @@
+// The top level of scenarios and saved games: each object handed to its owner, and the map,
+// interface and end-of-year blocks that have no owner object.
+#include "core/Diagnostics.h"
+#include "core/Identity.h"
+#include "core/Text.h"
+#include "core/Utilities.h"
+#include "country/CountryKinds.h"
+#include "events/Scheduler.h"
+#include "persistence/SavedGame.h"
+#include "persistence/ScenarioInformation.h"
+#include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+#include "scripted/GameEvent.h"
+#include "shell/Player.h"
+#include "world/GameMap.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+std::vector<std::string> g_eventFileNames;
+SSavedInterface g_savedInterface;
+
+namespace {
+
+// Files being read through "include", innermost last: a file that is already open is not read
+// again, so a file including itself (or a ring of files) ends.
+std::vector<std::string> g_includeStack;
+constexpr size_t kMaxIncludeDepth = 16;
+
+std::string LowerPath(std::string path) {
+    for (char& c : path) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c == '/') c = '\\';
+    }
+    return path;
+}
+
+bool KeyIs(const CScriptReader& reader, const char* name) { return EqualNoCase(reader.GetKey().GetText(), name); }
+
+bool ValueIsBlock(const CScriptReader& reader) { return reader.GetValue().Is(kTokenOpenBrace); }
+
+bool ValueIsText(const CToken& value) { return value.Is(kTokenWord) || value.Is(kTokenNumber); }
+
+void RequireBlock(CScriptReader& reader) {
+    if (!ValueIsBlock(reader)) reader.Fail("No left curly");
+}
+
+// A province number of the map block: "all" or a number (a word reads as province 0).
+void SetUnenterable(const CToken& value, uint8_t flag) {
+    if (EqualNoCase(value.GetText(), "all")) {
+        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].unenterable = flag;
+        return;
+    }
+    const int id = ParseScriptInt(value.GetText());
+    if (id >= 0 && id < g_provinceCount) g_provinces[id].unenterable = flag;
+}
+
+}  // namespace
+
+int CScriptReader::ReadFile() {
+    for (;;) {
+        const int result = ReadTopLevelObject();
+        if (result == -1) break;
+        if (result == -2) {
+            // The rest of the file is left unread; what was read stays in the game.
+            ReportParsingErrorAt("The file cannot be read on from here", m_key.GetText(), m_stream);
+            break;
+        }
+    }
+    return 0;
+}
+
+int CScriptReader::ReadTopLevelObject() {
+    SetCurrentCountry(nullptr);
+    const int result = ReadAssignment();
+    if (result == 0) {
+        // A "}" where an object should begin: consumed and reported, and reading goes on.
+        m_stream.Next();
+        ReportParsingErrorAt("A closing brace stands where an object should begin", "}", m_stream);
+        return 0;
+    }
+    if (result != 1) return result;
+
+    if (KeyIs(*this, "country")) return ReadCountryObject();
+    if (KeyIs(*this, "province")) return ReadProvinceObject();
+    if (KeyIs(*this, "globaldata")) {
+        if (!ValueIsBlock(*this)) Fail("No left curly");
+        if (g_global)
+            g_global->Read(this);
+        else
+            SkipBlock();
+        return 0;
+    }
+    if (KeyIs(*this, "eyr")) {
+        RequireBlock(*this);
+        return ReadEyrBlock();
+    }
+    if (KeyIs(*this, "name")) {
+        const char* key = m_value.GetText();
+        const char* text = g_text.IsMissing(key) ? key : g_text.Lookup(key);
+        m_scenarioName.assign(text, strnlen(text, CToken::kTextSize - 1));
+        if (g_global) {
+            g_global->scenarioName = m_scenarioName;
+            g_global->panel.clear();
+            g_global->savedCountry = 0;
+        }
+        return 0;
+    }
+    if (KeyIs(*this, "panel")) {
+        if (g_global) g_global->panel = m_value.GetText();
+        return 0;
+    }
+    if (KeyIs(*this, "saved")) {
+        if (g_global) g_global->savedCountry = CountryIdFromTag(m_value.GetText());
+        return 0;
+    }
+    if (KeyIs(*this, "map")) {
+        RequireBlock(*this);
+        ReadMapBlock();
+        return 0;
+    }
+    if (KeyIs(*this, "interface")) {
+        RequireBlock(*this);
+        return ReadInterfaceBlock();
+    }
+    if (KeyIs(*this, "header")) {
+        RequireBlock(*this);
+        auto information = std::make_unique<CVQScenarioInformation>();
+        CVQScenarioInformation* read = information.get();
+        ReplaceScenarioInformation(std::move(information));
+        read->Read(*this);
+        return 0;
+    }
+    if (KeyIs(*this, "combat") || KeyIs(*this, "battlehistory")) {
+        // Battles and their history are rebuilt by the combat subsystem; until it reads them
+        // their blocks are passed over.
+        if (ValueIsBlock(*this)) SkipBlock();
+        return 0;
+    }
+    if (KeyIs(*this, "include")) return ReadIncludeObject();
+    if (KeyIs(*this, "event")) {
+        if (ValueIsText(m_value)) g_eventFileNames.emplace_back(m_value.GetText());
+        return 0;
+    }
+    if (KeyIs(*this, "history") || KeyIs(*this, "sleepevent")) {
+        if (!ValueIsBlock(*this)) return 0;
+        std::vector<CVQID> ids;
+        ReadIdList(kIdTypeScriptedEvent, ids);
+        if (g_gameEventServer) {
+            CList<CVQID>& list = KeyIs(*this, "history") ? g_gameEventServer->history : g_gameEventServer->sleeping;
+            for (const CVQID& id : ids) list.AddTail(id);
+        }
+        return 0;
+    }
+    if (KeyIs(*this, "delayed_events")) {
+        if (ValueIsBlock(*this)) ReadDelayedEvents(*this);
+        return 0;
+    }
+    Fail("Illegal top level object");
+}
+
+int CScriptReader::ReadCountryObject() {
+    if (!ValueIsBlock(*this)) return 0;
+    if (m_stream.Peek().Is(kTokenCloseBrace)) {
+        m_stream.Next();
+        return 0;
+    }
+    int result = ReadAssignment();
+    if (result == 1 && KeyIs(*this, "tag") && !m_value.Is(kTokenWord)) result = ReadAssignment();
+    if (result != 1 || !KeyIs(*this, "tag")) Fail("tag HAS to be first in country");
+    const int id = CountryIdFromTag(m_value.GetText());
+    if (id <= 0) Fail("unknown tag");
+    if (!g_countries[id]) CreateSpecialCountry(id);
+    CVQCountry* country = g_countries[id];
+    if (!country) {
+        SkipBlock();
+        return 0;
+    }
+    SetCurrentCountry(country);
+    country->Read(this);
+    SetCurrentCountry(nullptr);
+    return 0;
+}
+
+int CScriptReader::ReadProvinceObject() {
+    if (!ValueIsBlock(*this)) return 0;
+    if (m_stream.Peek().Is(kTokenCloseBrace)) {
+        m_stream.Next();
+        return 0;
+    }
+    if (ReadAssignment() != 1 || !KeyIs(*this, "id")) Fail("id HAS to be first in province");
+    // A word for the id would leave the block's keys to be read as top-level objects.
+    if (!m_value.Is(kTokenNumber)) Fail("illegal province id");
+    const int id = ParseScriptInt(m_value.GetText());
+    if (id < 0 || id >= g_provinceCount) Fail("illegal province id");
+    // The province's own block is the world's to read; until it is, the rest is passed over.
+    SkipBlock();
+    return 0;
+}
+
+int CScriptReader::ReadIncludeObject() {
+    if (!ValueIsText(m_value)) return 0;
+    const std::string path = m_value.GetText();
+    const std::string lowered = LowerPath(path);
+    const std::string self = LowerPath(m_stream.GetPath());
+    const bool open = std::find(g_includeStack.begin(), g_includeStack.end(), lowered) != g_includeStack.end() ||
+                      self == lowered;
+    if (open || g_includeStack.size() >= kMaxIncludeDepth) {
+        ReportParsingErrorAt("The file includes itself; the include is not read", path.c_str(), m_stream);
+        return 0;
+    }
+    g_includeStack.push_back(lowered);
+    if (g_includeStack.size() == 1) g_includeStack.insert(g_includeStack.begin(), self);
+    CScriptReader included;
+    if (included.Open(path.c_str(), "r")) included.ReadFile();
+    included.Close();
+    g_includeStack.pop_back();
+    if (g_includeStack.size() == 1) g_includeStack.clear();
+    return 0;
+}
+
+void CScriptReader::ReadMapBlock() {
+    for (;;) {
+        if (ReadAssignment() != 1) {
+            if (EndsBlock()) return;
+            continue;
+        }
+        if (KeyIs(*this, "yes")) {
+            SetUnenterable(m_value, 0);
+        } else if (KeyIs(*this, "no")) {
+            SetUnenterable(m_value, 1);
+        } else if (KeyIs(*this, "top") || KeyIs(*this, "bottom")) {
+            const bool top = KeyIs(*this, "top");
+            CPoint point;
+            if (ValueIsBlock(*this)) point.Read(*this);
+            if (top) {
+                g_scrollLimits.left = point.x;
+                g_scrollLimits.top = point.y;
+            } else {
+                g_scrollLimits.right = point.x;
+                g_scrollLimits.bottom = point.y;
+            }
+        } else {
+            Fail("unknown Map Definition");
+        }
+    }
+}
+
+int CScriptReader::ReadInterfaceBlock() {
+    if (!g_player) {
+        SkipBlock();
+        return 0;
+    }
+    SSavedInterface& state = g_savedInterface;
+    for (;;) {
+        if (ReadAssignment() != 1) {
+            if (EndsBlock()) return 0;
+            continue;
+        }
+        const char* key = m_key.GetText();
+        if (EqualNoCase(key, "tutorial")) {
+            state.tutorial = std::max(0, ParseScriptInt(m_value.GetText()));
+        } else if (EqualNoCase(key, "mouse") || EqualNoCase(key, "map")) {
+            CPoint& point = EqualNoCase(key, "mouse") ? state.mouse : state.map;
+            if (ValueIsBlock(*this)) point.Read(*this);
+        } else if (EqualNoCase(key, "mapmode")) {
+            const int mode = ParseScriptInt(m_value.GetText());
+            // 13 is the old number of mode 0; other modes outside the table are not used.
+            state.mapMode = mode >= 0 && mode < kMapModeCount ? mode : 0;
+        } else if (EqualNoCase(key, "zoom")) {
+            const int zoom = ParseScriptInt(m_value.GetText());
+            if (zoom >= 0 && zoom < kZoomSteps) state.zoom = zoom;
+        } else if (std::strlen(key) == 6 && EqualNoCase(std::string(key, 5).c_str(), "group") && key[5] >= '0' &&
+                   key[5] <= '9') {
+            const int slot = key[5] == '0' ? 9 : key[5] - '1';
+            if (!ValueIsBlock(*this)) continue;
+            for (;;) {
+                if (ReadAssignment() != 1) {
+                    if (EndsBlock()) break;
+                    continue;
+                }
+                if (!KeyIs(*this, "id")) Fail("not id field in unitlist");
+                CVQID id;
+                if (ValueIsBlock(*this)) ReadID(id, *this);
+                if (!id.IsNull() && LookupIdentity(id)) state.groups[static_cast<size_t>(slot)].push_back(id);
+            }
+        } else {
+            Fail("unknown interface data");
+        }
+    }
+}
+
+int CScriptReader::ReadEyrBlock() {
+    // The year report's pages are the report's to rebuild; the block is passed over until then.
+    SkipBlock();
+    return 0;
+}

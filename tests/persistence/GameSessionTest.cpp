@@ -1,0 +1,166 @@
+// The game session over the sample world's files: set-up, rule switches per game, save with its
+// option file, and a missing game file.
+#include "country/BuildingTypes.h"
+#include "country/Country.h"
+#include "events/Scheduler.h"
+#include "country/ProductionCosts.h"
+#include "persistence/Game.h"
+#include "persistence/RuleFiles.h"
+#include "persistence/ScenarioInformation.h"
+#include "persistence/ScriptReader.h"
+#include "platform/DataPath.h"
+#include "rules/Global.h"
+#include "shell/Settings.h"
+#include "world/Province.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class GameSessionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildKeywordMap();
+        m_root = fs::temp_directory_path() / "vq_game_session";
+        fs::remove_all(m_root);
+        fs::create_directories(m_root);
+        for (const char* folder : {"db", "scenarios", "gfx"})
+            fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
+        SetDataRoot(m_root);
+        InvalidateDataPathCache();
+        int lines = 0;
+        std::ifstream csv(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
+        for (std::string line; std::getline(csv, line);) lines += line.empty() ? 0 : 1;
+        MakeProvinceArray(lines - 1);
+        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
+        g_global = new CVQGlobal;
+        g_settings = new CSettings;
+    }
+    void TearDown() override {
+        delete g_settings;
+        g_settings = nullptr;
+        delete g_global;
+        g_global = nullptr;
+        FreeProvinceArray();
+        SetDataRoot({});
+        fs::remove_all(m_root);
+    }
+    void Write(const char* relative, const std::string& text) { std::ofstream(m_root / relative) << text; }
+    bool Exists(const char* relative) const { return fs::exists(m_root / relative); }
+    std::string ReadText(const char* relative) const {
+        std::ifstream in(m_root / relative);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    fs::path m_root;
+};
+
+TEST_F(GameSessionTest, SampleScenarioSetsUpSavesAndShutsDown) {
+    {
+        CVQGame game("scenarios\\1936.vqg", 3);
+        g_game = &game;
+        ASSERT_TRUE(game.Init());
+        EXPECT_EQ(g_sessionReady, 1);
+        ASSERT_NE(GetCountry(CountryIdFromTag("GER")), nullptr);
+        EXPECT_NE(GetCountry(kRebelCountry), nullptr);
+        ASSERT_NE(g_scenarioInformation, nullptr);
+        EXPECT_EQ(g_global->endDate.GetYear(), 1948);  // option 5: the scenario's own end year
+        // Every province that takes part has its owner and controller.
+        EXPECT_EQ(ReadText("Error.txt").find("Scenario files had errors"), std::string::npos);
+        EXPECT_TRUE(game.Save("scenarios\\save games\\first.vqg"));
+        EXPECT_TRUE(Exists("scenarios/save games/first.vqg"));
+        EXPECT_EQ(fs::file_size(m_root / "scenarios/save games/first.vqg.cfg"), 1060u);
+        EXPECT_EQ(g_scenarioInformation->optionfile, "scenarios\\save games\\first.vqg.cfg");
+        g_game = nullptr;
+    }
+    EXPECT_EQ(g_sessionReady, 0);
+    EXPECT_EQ(GetCountry(CountryIdFromTag("GER")), nullptr);
+    // The saved game starts a session of its own.
+    CVQGame again("scenarios\\save games\\first.vqg", 3);
+    ASSERT_TRUE(again.Init());
+    EXPECT_EQ(GetScenarioSavedFlag(), 1);
+    EXPECT_FALSE(GetCountry(CountryIdFromTag("GER"))->ownedprovinces.empty());
+}
+
+TEST_F(GameSessionTest, RuleSwitchesDoNotLeakIntoTheNextGame) {
+    Write("scenarios/noconvoy.vqg", "globaldata = { rules = { convoy = no } }\nmap = { no = all }\n");
+    Write("scenarios/plain.vqg", "globaldata = { }\nmap = { no = all }\n");
+    {
+        CVQGame game("scenarios\\noconvoy.vqg", 0);
+        ASSERT_TRUE(game.Init());
+        EXPECT_FALSE(g_global->ruleConvoy);
+    }
+    CVQGame game("scenarios\\plain.vqg", 0);
+    ASSERT_TRUE(game.Init());
+    EXPECT_TRUE(g_global->ruleConvoy);
+}
+
+TEST_F(GameSessionTest, MissingGameFileFailsTheSetUp) {
+    CVQGame game("scenarios\\nothing.vqg", 0);
+    EXPECT_FALSE(game.Init());
+    EXPECT_EQ(g_sessionReady, 0);
+}
+
+TEST_F(GameSessionTest, PathsDropWildcardsAndSwitchesStayInTheScenarioFolder) {
+    CVQGame game("", 0);
+    game.SetPath("a*b+c?.vqg");
+    EXPECT_EQ(game.GetPath(), "abc.vqg");
+    game.RequestScenarioSwitch("..\\..\\etc\\passwd", 1, false);
+    EXPECT_EQ(game.GetPath(), "abc.vqg");
+    game.RequestScenarioSwitch("next*.vqg", 1, false);
+    EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg");
+}
+
+TEST_F(GameSessionTest, RuleFilesFillTheCostTables) {
+    Write("db/building_costs.txt", "land_fort = { buildtime = 77 cost = 2.5 manpower = 0.5 size = 1 }\n");
+    Write("db/convoy_costs.txt", "escorts = { buildtime = 33 cost = 1 }\nother = { buildtime = 5 }\n");
+    Write("db/diplo_costs.txt", "diplomacy = { 5 6.5 }\n");
+    Write("db/misc.txt", "research = { 1 2 3 4 5 6 7 8 9 10 0.25 99 }\n");
+    LoadGameRuleFiles();
+    const int fort = DevelopmentBuildingTypeFromKeyword("land_fort");
+    EXPECT_EQ(g_buildingBuildTime[fort], 77);
+    EXPECT_FLOAT_EQ(g_buildingCost[fort], 2.5f);
+    EXPECT_EQ(g_convoyBuildTime[1], 33);
+    EXPECT_EQ(g_global->diplomacyCosts, (std::vector<float>{5.0f, 6.5f}));
+    EXPECT_FLOAT_EQ(g_global->miscResearch[10], 0.25f);  // the twelfth value is dropped
+
+    const struct Case {
+        const char* file;
+        const char* text;
+        const char* failure;
+    } kCases[] = {
+        {"db/building_costs.txt", "castle = { buildtime = 1 }", "Unknown Type in building_costs.txt"},
+        {"db/building_costs.txt", "ic = { colour = red }", "Unknown Type in building_costs.txt"},
+        {"db/convoy_costs.txt", "transports = { speed = 3 }", "Unknown Type in convoy_costs.txt"},
+        {"db/spy_costs.txt", "spies = { 1 }", "Unknown Type in 'spy_costs.txt'"},
+        {"db/misc.txt", "weather = { 1 }", "Unknown Type 'misc.txt'"},
+    };
+    CScriptReader::SetFailHandler([](const std::string& report) { throw std::runtime_error(report); });
+    for (const Case& c : kCases) {
+        Write("db/building_costs.txt", "");
+        Write("db/convoy_costs.txt", "");
+        Write("db/spy_costs.txt", "");
+        Write("db/misc.txt", "");
+        Write(c.file, c.text);
+        std::string failure;
+        try {
+            LoadGameRuleFiles();
+        } catch (const std::runtime_error& error) {
+            failure = error.what();
+        }
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.text << ": " << failure;
+    }
+    CScriptReader::SetFailHandler(nullptr);
+}
+
+}  // namespace
