@@ -617,7 +617,7 @@ void CVQCountry::DeliverToMaster() {
 void CVQCountry::OnTimerDay() {
     CountDivisionsByType();
     UpdateProvinceProduction();
-    // The daily repair, reinforcement and upgrade of divisions comes here.
+    UpgradeDivisions(true);
     UpdateDailyEconomy();
     UpdateTransportCapacity();
     dissent = std::clamp(dissent + GetDailyDissentChange(expense_consumer_need), 0.0f, 100.0f);
@@ -632,6 +632,7 @@ void CVQCountry::OnTimerDay() {
     rare_materials -= rareUsage;
 
     RunProductionQueue(working * production);
+    OnTimerDayUpkeep();
 }
 
 void CVQCountry::OnGameStartedEconomy() {

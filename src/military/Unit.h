@@ -141,6 +141,9 @@ public:
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+    float m_experience = 0.0f;
+    float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
+    bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
 };
 
 class CLandDivision : public CDivision {
@@ -437,6 +440,7 @@ public:
     bool m_canUpgrade = true;
     bool m_canReinforce = true;
     CGameDate m_date;
+    CGameDate m_changeDate;  // when the unit last left play or changed hands
     bool m_development = true;
     int m_pendingOwner = 0;
     std::unique_ptr<CMission> m_mission;

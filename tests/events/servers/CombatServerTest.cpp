@@ -118,15 +118,16 @@ TEST_F(CombatServerTest, ArrivalChecks) {
     };
     const Case cases[] = {
         {"empty enemy province is captured", 3, false, false, false, false, kGermany},
-        {"an enemy army gives a battle, no capture", 3, true, false, false, true, kNoCountry},
-        {"fought this hour: not checked again", 3, true, true, false, false, kNoCountry},
-        {"rebase mission never fights", 3, true, false, true, false, kNoCountry},
+        {"an enemy army gives a battle, no capture", 3, true, false, false, true, kFrance},
+        {"fought this hour: not checked again", 3, true, true, false, false, kFrance},
+        {"rebase mission never fights", 3, true, false, true, false, kFrance},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetWar(kGermany, kFrance);
         CProvince& province = (*m_map)[c.province];
-        province.SetController(nullptr);
+        province.SetOwner(&Country(kFrance));
+        province.SetController(&Country(kFrance));
         CVQUnit* army = AddUnit(kUnitLand, kGermany, c.province, 2);
         CVQUnit* enemy = c.enemyThere ? AddUnit(kUnitLand, kFrance, c.province, 1) : nullptr;
         if (c.foughtThisHour) army->m_lastBattle = GetCurrentDate();
