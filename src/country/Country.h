@@ -314,6 +314,8 @@ public:
     int GetRocketTestSize() const;
     // The zero date while the country cannot make a bomb.
     CGameDate GetNextNukeDate() const;
+    // Percent, not clamped: the mission's base chance, more with the spies in the target.
+    int GetSpyMissionChance(int mission, int target) const;
 
     // ---- Set-up and upkeep of the country's tables.
     int GetGovernmentType() const;
@@ -636,6 +638,8 @@ extern bool g_aiAlwaysAccepts;
 
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);
+// The espionage list: base costs of missions 0-16, then their base chances (17-33).
+extern std::vector<float> g_spyMissionCosts;
 // A game-wide rebuild of the area graph waits for the next country hour.
 extern bool g_areasRebuildRequested;
 // The annexation under way: the two identities and the guard against a nested one.

@@ -3,18 +3,30 @@
 #include "country/Country.h"
 
 #include "core/GameClock.h"
+#include "core/Utilities.h"
 #include "country/ProductionCosts.h"
 #include "persistence/Game.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
+#include "rules/Global.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <cmath>
 
+std::vector<float> g_spyMissionCosts;
+
 namespace {
 
 constexpr int kModEse = 23;
+constexpr int kModIntelligence = 41;
+constexpr int kSpyChanceBase = 17;
+constexpr int kSpyChancePerLevel = 31;
+constexpr int kSpyDissentMission = 5;
+
+float SpyListEntry(int k) {
+    return k >= 0 && k < static_cast<int>(g_spyMissionCosts.size()) ? g_spyMissionCosts[static_cast<size_t>(k)] : 0.0f;
+}
 constexpr int kBuildingNuclearReactor = 9;
 constexpr int kBuildingRocketTest = 10;
 // A bomb whose programme gets no money never comes: the delay stops at this many days.
@@ -195,4 +207,17 @@ int CombatModifierKind(bool side, int weather) {
     static constexpr int kSet[6] = {2, 3, 1, 4, 0, 5};
     if (weather < 0 || weather >= 6) return -1;
     return side ? kSet[weather] : kClear[weather];
+}
+
+int CVQCountry::GetSpyMissionChance(int mission, int target) const {
+    if (g_aiAlwaysAccepts) return 100;
+    const float c = SpyListEntry(kSpyChancePerLevel);
+    const float d = SpyListEntry(kSpyChanceBase + mission);
+    const float spies = target >= 0 && target < kCountryCount ? static_cast<float>(NumberOfSpies[target]) : 0.0f;
+    float f = SolveTriangular(spies, 1.0f) * c + d;
+    if (mission == kSpyDissentMission) {
+        const CVQCountry* other = GetCountry(target);
+        f *= 1.0f + (other ? other->dissent : 0.0f) * (g_global ? g_global->miscEconomy[81] : 0.0f);
+    }
+    return static_cast<int>((1.0f + SumCountryModifiers(GetIndex(), kModIntelligence, mission)) * f);
 }

@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -104,7 +105,10 @@ void CVQCountry::ReleaseUnitFromCombats(CVQUnit* unit) {
         std::vector<CVQCombat*> combats;
         for (auto* node = list->GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value) combats.push_back(node->value);
-        for (CVQCombat* combat : combats) combat->RemoveUnit(unit);
+        for (CVQCombat* combat : combats) {
+            combat->ForgetUnit(unit);
+            list->Remove(combat);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "country/Country.h"
 
 #include "core/GameClock.h"
+#include "core/Utilities.h"
 #include "country/Diplomacy.h"
 #include "country/Minister.h"
 #include "country/MinisterReplacement.h"
@@ -340,11 +341,12 @@ void CVQCountry::AddWarBelligerence(int enemyId) {
 
 void CVQCountry::CheckUnits() {
     if (g_combatServer) g_combatServer->RemoveInvalidCombats(this);
-    std::vector<CVQUnit*> walk;
+    std::vector<CVQID> walk;
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) walk.push_back(node->value);
-    for (CVQUnit* unit : walk) {
-        if (!CVQUnit::Find(unit->GetID()) || unit->m_deleted) continue;  // gone with an earlier one
+        if (!node->removed && node->value) walk.push_back(node->value->GetID());
+    for (const CVQID& id : walk) {
+        CVQUnit* unit = CVQUnit::Find(id);
+        if (!unit || unit->m_deleted) continue;  // gone with an earlier one
         const bool idle = !unit->IsInBombardment() && !unit->IsInCombat();
         if (unit->m_exiled && idle && !unit->m_retreating) {
             // Units left in exile are disbanded on every peer by the host's events.

@@ -100,8 +100,9 @@ public:
     // The id of the owner or controller; kNoCountry when there is none.
     int GetOwnerId() const;
     int GetControllerId() const;
-    // Store the new owner (controller) and the date of the change. The bookkeeping of a full
-    // change of hands (the countries' province lists, areas, units) is not done here yet.
+    // Store the new owner (controller) and the date of the change, nothing else: the game
+    // start and the readers fill the fields this way. A change of hands in play goes through
+    // the two-argument forms below.
     void SetOwner(CVQCountry* newOwner);
     void SetController(CVQCountry* newController);
     // Full changes of hands. A new owner takes the old owner's own units here away (unless

@@ -1,14 +1,15 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
+#include "country/Diplomacy.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 
 namespace {
 
-constexpr int kSupplied = 4;
-constexpr int kFriend = 5;
+constexpr int kCsSupplied = 4;
+constexpr int kCsFriend = 5;
 
 // Land 1-2 (the capital area, capital 1), a foreign province 3 between them and land 4-5 of the
 // same country, an island 6 that is the friend's capital, and sea 7.
@@ -21,11 +22,11 @@ protected:
         m_world.MakeProvinces(8);
         m_world.Map().SetRow(7, {kTerrainSea, 3, {}});
         for (auto [a, b] : {std::pair{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 7}}) m_world.Map().Link(a, b);
-        country = &m_world.AddCountry(kSupplied);
-        ally = &m_world.AddCountry(kFriend);
+        country = &m_world.AddCountry(kCsSupplied);
+        ally = &m_world.AddCountry(kCsFriend);
         country->capital = 1;
         ally->capital = 6;
-        const int holders[] = {0, kSupplied, kSupplied, kFriend, kSupplied, kSupplied, kFriend};
+        const int holders[] = {0, kCsSupplied, kCsSupplied, kCsFriend, kCsSupplied, kCsSupplied, kCsFriend};
         for (int id = 1; id <= 6; ++id) {
             CProvince& p = m_world.Province(id);
             CVQCountry* holder = GetCountry(holders[id]);
@@ -117,7 +118,8 @@ TEST_F(CountrySupplyTest, NeedIsRecordedAtHourZeroOnly) {
     country->DrawSupplies(&m_world.Province(5), 2.0f);
     country->DrawSupplies(&m_world.Province(2), 2.0f);
     country->DrawOil(&m_world.Province(2), 1.0f, 3.0f);
-    EXPECT_FLOAT_EQ(m_world.Province(4).landAreaSupplyNeed, 48.0f);
+    // Province 4 is both the source and the head of the drawing province's area: both shares.
+    EXPECT_FLOAT_EQ(m_world.Province(4).landAreaSupplyNeed, 96.0f);
     EXPECT_FLOAT_EQ(m_world.Province(1).landAreaSupplyNeed, 48.0f);
     EXPECT_FLOAT_EQ(m_world.Province(1).landAreaOilNeed, 72.0f) << "the hourly need when larger";
 }
@@ -173,6 +175,36 @@ TEST_F(CountrySupplyTest, NextBombDate) {
             EXPECT_EQ(next.GetTotalHours() - stored.GetTotalHours(), c.days * 24);
         }
     }
+}
+
+TEST_F(CountrySupplyTest, SpyMissionChance) {
+    g_spyMissionCosts.assign(34, 0.0f);
+    g_spyMissionCosts[17 + 2] = 20.0f;
+    g_spyMissionCosts[17 + 5] = 10.0f;
+    g_spyMissionCosts[31] = 4.0f;
+    m_world.Rules().miscEconomy[81] = 0.01f;
+    ally->dissent = 50.0f;
+    struct Case {
+        const char* name;
+        int mission, spies;
+        int chance;
+    };
+    const Case cases[] = {
+        {"no spies: the base chance", 2, 0, 20},
+        {"three spies are two levels", 2, 3, 28},
+        {"dissent helps mission 5", 5, 0, 15},
+        {"a mission beyond the list", 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        country->NumberOfSpies[kCsFriend] = c.spies;
+        EXPECT_EQ(country->GetSpyMissionChance(c.mission, kCsFriend), c.chance);
+    }
+    g_aiAlwaysAccepts = true;
+    EXPECT_EQ(country->GetSpyMissionChance(2, kCsFriend), 100);
+    g_aiAlwaysAccepts = false;
+    g_spyMissionCosts.clear();
+    EXPECT_EQ(country->GetSpyMissionChance(2, kCsFriend), 0) << "no list";
 }
 
 TEST(CombatModifierKindTest, ColumnsByWeatherAndSide) {

@@ -8,15 +8,16 @@
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+#include "world/AreaGraph.h"
 
 namespace {
 
-constexpr int kAnnexer = 4;
-constexpr int kAnnexed = 5;
-constexpr int kThirdParty = 6;
-constexpr int kVichy = 47;
+constexpr int kCnAnnexer = 4;
+constexpr int kCnAnnexed = 5;
+constexpr int kCnThirdParty = 6;
+constexpr int kCnVichy = 47;
 
-int CountQueued(uint16_t type) {
+int CountQueuedOfType(uint16_t type) {
     int count = 0;
     g_scheduler.ForEach([&](CVQEvent* event) { count += event && event->GetType() == type ? 1 : 0; });
     return count;
@@ -26,17 +27,19 @@ class CountryUnitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         g_gameClock->SetDate(CGameDate(6, 10, 3, 1941));
         m_world.MakeProvinces(8);
         m_world.Map().SetRow(7, {kTerrainSea, 3, {}});
-        annexer = &m_world.AddCountry(kAnnexer);
+        annexer = &m_world.AddCountry(kCnAnnexer);
         g_scheduler.RemoveAll();
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
         g_annexing = false;
         g_annexedIdentity = g_annexerIdentity = CVQID();
+        DestroyAllAreas();
         CGameClock::Stop();
     }
 
@@ -61,8 +64,8 @@ TEST_F(CountryUnitsTest, NewUnitsAreDatedPlacedAndGiveMorale) {
         int kind;
         float morale;
     };
-    const Case cases[] = {{kAnnexer, kUnitLand, 0.5f}, {kRebelCountry, kUnitLand, 1.0f}, {163, kUnitAir, 1.0f},
-                          {kAnnexer, kUnitNaval, 0.5f}};
+    const Case cases[] = {{kCnAnnexer, kUnitLand, 0.5f}, {kRebelCountry, kUnitLand, 1.0f}, {163, kUnitAir, 1.0f},
+                          {kCnAnnexer, kUnitNaval, 0.5f}};
     m_world.AddCountry(kRebelCountry);
     m_world.AddCountry(163);
     const CGameDate date(2, 3, 4, 1940);
@@ -113,7 +116,7 @@ TEST_F(CountryUnitsTest, RemovingAFleetRemovesWhatItCarriesFirst) {
     }
     const CVQID ids[3] = {armies[0]->GetID(), armies[1]->GetID(), fleet->GetID()};
     EXPECT_EQ(annexer->RemoveUnit(fleet->GetID()), 0);
-    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 3);
+    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 3);
     std::vector<CVQID> order;
     g_scheduler.ForEach([&](CVQEvent* event) { order.push_back(event->GetAddressee()); });
     EXPECT_EQ(order, (std::vector<CVQID>{ids[0], ids[1], ids[2]}));
@@ -121,7 +124,7 @@ TEST_F(CountryUnitsTest, RemovingAFleetRemovesWhatItCarriesFirst) {
     EXPECT_TRUE(fleet->m_deleted);
 
     annexer->RemoveUnit(fleet->GetID());
-    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 3) << "a second removal queues nothing";
+    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 3) << "a second removal queues nothing";
     g_scheduler.RunAllDue();
     for (const CVQID& id : ids) EXPECT_EQ(CVQUnit::Find(id), nullptr);
 }
@@ -133,7 +136,7 @@ TEST_F(CountryUnitsTest, RemovalActsOnlyOnUnits) {
     const CVQID division = army->m_divisions.front()->GetID();
     for (const CVQID& id : {battle.GetID(), division, CVQID(kIdTypeFirstDynamic, 123456), CVQID()})
         EXPECT_EQ(annexer->RemoveUnit(id), 0);
-    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 0);
+    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 0);
     EXPECT_TRUE(annexer->GetUnits().Contains(army));
 }
 
@@ -162,36 +165,36 @@ TEST_F(CountryUnitsTest, AnnexationTakesStocksButNotADeepDebt) {
     const Case cases[] = {{-200000.0f, 1000.0f}, {-50000.0f, -49000.0f}, {500.0f, 1500.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.money);
-        CVQCountry& annexed = m_world.AddCountry(kAnnexed);
+        CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
         annexed.money = c.money;
         annexed.oil = 30.0f;
         annexer->oil = 5.0f;
         annexer->money = 1000.0f;
-        annexer->AnnexCountry(kAnnexed, false, false);
+        annexer->AnnexCountry(kCnAnnexed, false, false);
         EXPECT_FLOAT_EQ(annexer->money, c.after);
         EXPECT_FLOAT_EQ(annexer->oil, 35.0f);
-        EXPECT_EQ(GetCountry(kAnnexed), nullptr);
+        EXPECT_EQ(GetCountry(kCnAnnexed), nullptr);
         EXPECT_TRUE(annexed.annexed);
     }
 }
 
 TEST_F(CountryUnitsTest, AnnexationIgnoresBadIdsAndNestedCalls) {
-    CVQCountry& annexed = m_world.AddCountry(kAnnexed);
-    for (int id : {-1, kCountryCount, 5000, kAnnexer, kRebelCountry}) annexer->AnnexCountry(id, false, false);
-    EXPECT_EQ(GetCountry(kAnnexer), annexer);
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    for (int id : {-1, kCountryCount, 5000, kCnAnnexer, kRebelCountry}) annexer->AnnexCountry(id, false, false);
+    EXPECT_EQ(GetCountry(kCnAnnexer), annexer);
     g_annexing = true;
-    annexer->AnnexCountry(kAnnexed, false, false);
-    EXPECT_EQ(GetCountry(kAnnexed), &annexed);
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    EXPECT_EQ(GetCountry(kCnAnnexed), &annexed);
     g_annexing = false;
 }
 
 TEST_F(CountryUnitsTest, ProvincesGoToTheAnnexerBackdated) {
-    CVQCountry& annexed = m_world.AddCountry(kAnnexed);
-    CVQCountry& third = m_world.AddCountry(kThirdParty);
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    CVQCountry& third = m_world.AddCountry(kCnThirdParty);
     Hold(1, &annexed, &annexed);
     Hold(2, &annexed, &annexed);
     Hold(3, &third, &annexed);
-    annexer->AnnexCountry(kAnnexed, true, false);
+    annexer->AnnexCountry(kCnAnnexed, true, false);
     for (int id : {1, 2}) {
         EXPECT_EQ(m_world.Province(id).GetOwner(), annexer);
         EXPECT_EQ(m_world.Province(id).GetController(), annexer);
@@ -206,17 +209,17 @@ TEST_F(CountryUnitsTest, ForeignHeldProvinceOfAnAlliesNation) {
     CVQAlliance theirs;
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
-        CVQCountry& annexed = m_world.AddCountry(kAnnexed);
-        CVQCountry& member = m_world.AddCountry(kThirdParty);
+        CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+        CVQCountry& member = m_world.AddCountry(kCnThirdParty);
         CVQCountry& holder = m_world.AddCountry(7);
         ours.GetMembers().RemoveAll();
-        ours.GetMembers().AddTail(kAnnexer);
-        ours.GetMembers().AddTail(kThirdParty);
+        ours.GetMembers().AddTail(kCnAnnexer);
+        ours.GetMembers().AddTail(kCnThirdParty);
         annexer->alliance = member.alliance = &ours;
         holder.alliance = &theirs;
         member.nationalprovinces = {4};
         Hold(4, &annexed, &holder);
-        annexer->AnnexCountry(kAnnexed, false, keep);
+        annexer->AnnexCountry(kCnAnnexed, false, keep);
         EXPECT_EQ(m_world.Province(4).GetOwner(), keep ? &member : &holder);
         EXPECT_EQ(m_world.Province(4).GetController(), &holder);
         Hold(4, nullptr, nullptr);
@@ -225,15 +228,15 @@ TEST_F(CountryUnitsTest, ForeignHeldProvinceOfAnAlliesNation) {
 }
 
 TEST_F(CountryUnitsTest, StandInOfVichyTakesNoUnits) {
-    for (int annexedId : {kVichy, kAnnexed}) {
+    for (int annexedId : {kCnVichy, kCnAnnexed}) {
         SCOPED_TRACE(annexedId);
         CVQCountry& annexed = m_world.AddCountry(annexedId);
         annexer->regular_id = annexedId;
         CVQUnit* army = Make(annexed, kUnitLand, 2);
         army->AddDivision(0, "division");
         annexer->AnnexCountry(annexedId, false, false);
-        EXPECT_EQ(annexer->GetUnits().Contains(army), annexedId != kVichy);
-        if (annexedId == kVichy) {
+        EXPECT_EQ(annexer->GetUnits().Contains(army), annexedId != kCnVichy);
+        if (annexedId == kCnVichy) {
             EXPECT_EQ(army->GetLocation(), 0);
             EXPECT_EQ(army->m_owner, -1);
         }
@@ -241,25 +244,27 @@ TEST_F(CountryUnitsTest, StandInOfVichyTakesNoUnits) {
 }
 
 TEST_F(CountryUnitsTest, AnnexationEndsTiesAndQueuedEvents) {
-    CVQCountry& annexed = m_world.AddCountry(kAnnexed);
-    CVQCountry& third = m_world.AddCountry(kThirdParty);
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    CVQCountry& third = m_world.AddCountry(kCnThirdParty);
     CVQGlobal& rules = m_world.Rules();
     auto* treaty = new CVQTreaty();
     treaty->m_type = CVQTreaty::kTrade;
-    treaty->m_country1 = kThirdParty;
-    treaty->m_country2 = kAnnexed;
+    treaty->m_country1 = kCnThirdParty;
+    treaty->m_country2 = kCnAnnexed;
     rules.treaties.AddTail(treaty);
-    third.GetRelation(kAnnexed).trade = annexed.GetRelation(kThirdParty).trade = 1;
-    auto* alliance = new CVQAlliance();
-    alliance->GetMembers().AddTail(kAnnexed);
-    alliance->GetMembers().AddTail(kThirdParty);
+    third.GetRelation(kCnAnnexed).trade = annexed.GetRelation(kCnThirdParty).trade = 1;
+    CVQAlliance pact;
+    CVQAlliance* alliance = &pact;
+    alliance->GetMembers().AddTail(kCnAnnexed);
+    alliance->GetMembers().AddTail(kCnThirdParty);
     rules.alliances.AddTail(alliance);
     auto* war = new CVQWar();
-    war->GetAttackers().GetMembers().AddTail(kAnnexed);
-    war->GetDefenders().GetMembers().AddTail(kAnnexer);
+    war->GetAttackers().GetMembers().AddTail(kCnAnnexed);
+    war->GetAttackers().m_active = true;
+    war->GetDefenders().GetMembers().AddTail(kCnAnnexer);
     rules.wars.AddTail(war);
-    annexer->GetRelation(kAnnexed).war = 1;
-    third.overlord = kAnnexed;
+    annexer->GetRelation(kCnAnnexed).war = 1;
+    third.overlord = kCnAnnexed;
 
     auto queued = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_VP_, annexed.GetID());
     queued->StampDate(CGameDate(0, 0, 0, 1942));
@@ -268,18 +273,19 @@ TEST_F(CountryUnitsTest, AnnexationEndsTiesAndQueuedEvents) {
     other->StampDate(CGameDate(0, 0, 0, 1942));
     g_scheduler.Push(std::move(other), false);
 
-    annexer->AnnexCountry(kAnnexed, false, false);
+    annexer->AnnexCountry(kCnAnnexed, false, false);
     EXPECT_TRUE(rules.treaties.IsEmpty());
-    EXPECT_EQ(third.GetRelation(kAnnexed).trade, 0);
-    EXPECT_FALSE(alliance->Holds(kAnnexed));
+    EXPECT_EQ(third.GetRelation(kCnAnnexed).trade, 0);
+    EXPECT_FALSE(alliance->Holds(kCnAnnexed));
     EXPECT_TRUE(rules.wars.IsEmpty());
-    EXPECT_EQ(annexer->GetRelation(kAnnexed).war, 0);
+    EXPECT_EQ(annexer->GetRelation(kCnAnnexed).war, 0);
     EXPECT_EQ(third.overlord, 0);
     std::vector<CVQID> addressees;
     g_scheduler.ForEach([&](CVQEvent* event) { addressees.push_back(event->GetAddressee()); });
     EXPECT_EQ(addressees.size(), 2u);
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), CVQID()), 1);
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), third.GetID()), 1);
+    rules.alliances.RemoveAll();
 }
 
 }  // namespace

@@ -12,11 +12,11 @@
 
 namespace {
 
-constexpr int kFirst = 4;
-constexpr int kSecond = 5;
-constexpr int kThird = 6;
+constexpr int kCuFirst = 4;
+constexpr int kCuSecond = 5;
+constexpr int kCuThird = 6;
 
-void Govern(CVQCountry& country, int government) {
+void SetGovernmentOf(CVQCountry& country, int government) {
     g_ideologyMatrix[government][0] = government;
     country.policy->democratic = government;
     country.policy->political_left = 0;
@@ -28,13 +28,13 @@ protected:
         m_world.Rules();
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         g_gameClock->SetDate(CGameDate(3, 4, 5, 1939));
-        first = &m_world.AddCountry(kFirst);
-        second = &m_world.AddCountry(kSecond);
+        first = &m_world.AddCountry(kCuFirst);
+        second = &m_world.AddCountry(kCuSecond);
     }
     void TearDown() override {
         CGameClock::Stop();
         g_ideas.clear();
-        g_humanPlayerFlags[kFirst] = g_humanPlayerFlags[kSecond] = 0;
+        g_humanPlayerFlags[kCuFirst] = g_humanPlayerFlags[kCuSecond] = 0;
     }
 
     CCountryWorld m_world;
@@ -64,14 +64,14 @@ TEST_F(CountryUpkeepTest, StartingRelationsByGovernments) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Govern(*first, c.g1);
-        Govern(*second, c.g2);
-        first->GetRelation(kSecond) = second->GetRelation(kFirst) = SRelationEntry();
-        first->GetRelation(kSecond).relation = second->GetRelation(kFirst).relation = c.before;
-        first->GetRelation(kSecond).war = c.atWar;
+        SetGovernmentOf(*first, c.g1);
+        SetGovernmentOf(*second, c.g2);
+        first->GetRelation(kCuSecond) = second->GetRelation(kCuFirst) = SRelationEntry();
+        first->GetRelation(kCuSecond).relation = second->GetRelation(kCuFirst).relation = c.before;
+        first->GetRelation(kCuSecond).war = c.atWar;
         first->InitRelations();
-        EXPECT_FLOAT_EQ(first->GetRelation(kSecond).relation, c.after);
-        EXPECT_FLOAT_EQ(second->GetRelation(kFirst).relation, c.after);
+        EXPECT_FLOAT_EQ(first->GetRelation(kCuSecond).relation, c.after);
+        EXPECT_FLOAT_EQ(second->GetRelation(kCuFirst).relation, c.after);
     }
 }
 
@@ -91,11 +91,11 @@ TEST_F(CountryUpkeepTest, NationalIdeasAreChosenByCountryId) {
         int slot0;  // chosen among 1, 2, 5 for slot 0
     };
     const Case cases[] = {{7, 5}, {8, 1}, {6, 2}};
-    Govern(*first, 4);
+    SetGovernmentOf(*first, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        CVQCountry& country = m_world.AddCountry(c.id == kFirst ? 40 : c.id);
-        Govern(country, 4);
+        CVQCountry& country = m_world.AddCountry(c.id == kCuFirst ? 40 : c.id);
+        SetGovernmentOf(country, 4);
         country.nationalIdeas.fill(&g_ideas[0]);
         country.nationalIdeas[2] = &g_ideas[3];  // a real idea stays
         country.PickNationalIdeas();
@@ -127,7 +127,7 @@ protected:
 };
 
 TEST_F(MinisterPostsTest, AnEmptyPostTakesTheBestAvailableMinister) {
-    Govern(*first, 4);
+    SetGovernmentOf(*first, 4);
     first->dissent = 40.0f;
     CMinister* future = Make(1, 4, 1945, true);
     CMinister* far = Make(1, 8, 1930, false);
@@ -144,10 +144,10 @@ TEST_F(MinisterPostsTest, AnEmptyPostTakesTheBestAvailableMinister) {
 
 TEST_F(MinisterPostsTest, ThePostsDoNotDependOnWhichCountryIsLocal) {
     for (int local = 0; local < 2; ++local) {
-        g_humanPlayerFlags[kFirst] = local == 0 ? 1 : 0;
-        g_humanPlayerFlags[kSecond] = local == 1 ? 1 : 0;
+        g_humanPlayerFlags[kCuFirst] = local == 0 ? 1 : 0;
+        g_humanPlayerFlags[kCuSecond] = local == 1 ? 1 : 0;
         CVQCountry& country = m_world.AddCountry(10 + local);
-        Govern(country, 4);
+        SetGovernmentOf(country, 4);
         CMinister* sitting = Make(2, 4, 1930, false);
         CMinister* waiting = Make(2, 5, 1930, true);
         country.ministers[2] = sitting->GetID();
@@ -156,11 +156,11 @@ TEST_F(MinisterPostsTest, ThePostsDoNotDependOnWhichCountryIsLocal) {
         country.FillMinisterPositions(0.0f);
         EXPECT_EQ(country.ministers[2], sitting->GetID()) << "listed and fit: the holder stays";
     }
-    g_humanPlayerFlags[kFirst] = g_humanPlayerFlags[kSecond] = 0;
+    g_humanPlayerFlags[kCuFirst] = g_humanPlayerFlags[kCuSecond] = 0;
 }
 
 TEST_F(MinisterPostsTest, AReplacedHolderJoinsTheWaitingList) {
-    Govern(*first, 4);
+    SetGovernmentOf(*first, 4);
     CMinister* sitting = Make(3, 9, 1930, false);
     CMinister* better = Make(3, 4, 1930, false);
     first->ministers[3] = sitting->GetID();
@@ -182,32 +182,32 @@ TEST_F(MinisterPostsTest, HeadOfStateFitsTheGovernment) {
                           {2, 3, true}, {1, 3, false}, {5, 2, true}, {5, 1, false}, {3, 6, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.category << " under " << c.government);
-        Govern(*first, c.government);
+        SetGovernmentOf(*first, c.government);
         EXPECT_EQ(first->CanReplaceMinister(Make(0, c.category, 1930, false), 0), c.fits);
     }
 }
 
 TEST_F(CountryUpkeepTest, BorderTables) {
     m_world.MakeProvinces(9);
-    CVQCountry& third = m_world.AddCountry(kThird);
+    CVQCountry& third = m_world.AddCountry(kCuThird);
     // First owns 1 and 2; 1 borders 3 and 4 (second), 2 borders 5 (second) and 6 (third).
     for (auto [a, b] : {std::pair{1, 3}, {1, 4}, {2, 5}, {2, 6}, {1, 2}}) m_world.Map().Link(a, b);
-    const int owners[] = {0, kFirst, kFirst, kSecond, kSecond, kSecond, kThird, kThird, 0};
+    const int owners[] = {0, kCuFirst, kCuFirst, kCuSecond, kCuSecond, kCuSecond, kCuThird, kCuThird, 0};
     for (int id = 1; id <= 7; ++id) m_world.Province(id).AssignOwner(GetCountry(owners[id]));
     first->nationalprovinces = {1, 7};
     m_world.Province(2).AddBuilding(kBuildingTypeAirBase, 1.0f);
     m_world.Province(1).hasNavalBase = 1;
     first->UpdateNeighborCountries();
-    EXPECT_FLOAT_EQ(first->borderShare[kSecond], 0.75f);
-    EXPECT_FLOAT_EQ(first->borderShare[kThird], 0.25f);
-    EXPECT_TRUE(first->neighbours[kSecond]);
-    EXPECT_TRUE(first->neighbours[kThird]);
-    EXPECT_FALSE(first->neighbours[kFirst]);
-    EXPECT_TRUE(first->holdsNationalProvince[kThird]);
-    EXPECT_FALSE(first->holdsNationalProvince[kSecond]);
+    EXPECT_FLOAT_EQ(first->borderShare[kCuSecond], 0.75f);
+    EXPECT_FLOAT_EQ(first->borderShare[kCuThird], 0.25f);
+    EXPECT_TRUE(first->neighbours[kCuSecond]);
+    EXPECT_TRUE(first->neighbours[kCuThird]);
+    EXPECT_FALSE(first->neighbours[kCuFirst]);
+    EXPECT_TRUE(first->holdsNationalProvince[kCuThird]);
+    EXPECT_FALSE(first->holdsNationalProvince[kCuSecond]);
     EXPECT_EQ(first->airBaseCount, 1);
     EXPECT_EQ(first->navalBaseCount, 1);
-    EXPECT_FLOAT_EQ(third.borderShare[kFirst], 0.0f) << "not computed for it";
+    EXPECT_FLOAT_EQ(third.borderShare[kCuFirst], 0.0f) << "not computed for it";
 }
 
 TEST_F(CountryUpkeepTest, RelationsDriftThroughTrade) {
@@ -225,21 +225,21 @@ TEST_F(CountryUpkeepTest, RelationsDriftThroughTrade) {
         {"without agreement nothing moves", 3, 0, 10.0f, false, 10.0f},
     };
     CVQTreaty deal;
-    deal.m_country1 = kFirst;
-    deal.m_country2 = kSecond;
+    deal.m_country1 = kCuFirst;
+    deal.m_country2 = kCuSecond;
     deal.m_amounts[0] = -3.0f;
     deal.m_amounts[4] = 1.0f;
     first->treaties.AddTail(&deal);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Govern(*first, c.g1);
-        Govern(*second, c.g2);
-        first->GetRelation(kSecond).relation = c.before;
-        second->GetRelation(kFirst).relation = -30.0f;
-        first->GetRelation(kSecond).trade = c.trade;
+        SetGovernmentOf(*first, c.g1);
+        SetGovernmentOf(*second, c.g2);
+        first->GetRelation(kCuSecond).relation = c.before;
+        second->GetRelation(kCuFirst).relation = -30.0f;
+        first->GetRelation(kCuSecond).trade = c.trade;
         first->UpdateTradeRelations();
-        EXPECT_NEAR(first->GetRelation(kSecond).relation, c.after, 1e-4);
-        EXPECT_NEAR(second->GetRelation(kFirst).relation, c.after, 1e-4) << "both directions made equal";
+        EXPECT_NEAR(first->GetRelation(kCuSecond).relation, c.after, 1e-4);
+        EXPECT_NEAR(second->GetRelation(kCuFirst).relation, c.after, 1e-4) << "both directions made equal";
     }
     first->treaties.RemoveAll();
 }
@@ -256,15 +256,15 @@ TEST_F(CountryUpkeepTest, WarBelligerence) {
     };
     const Case cases[] = {
         {"a fixed nation", 7, 0, 0.0f, 0, false, 25.0f},
-        {"any other", kSecond, 0, 0.0f, 0, false, 10.0f},
-        {"a democracy against a belligerent enemy", kSecond, 4, 6.0f, 0, false, 4.0f},
-        {"after a peace treaty", kSecond, 0, 0.0f, 0, true, 20.0f},
-        {"the same country under another tag", kSecond, 0, 0.0f, kFirst, false, 0.0f},
+        {"any other", kCuSecond, 0, 0.0f, 0, false, 10.0f},
+        {"a democracy against a belligerent enemy", kCuSecond, 4, 6.0f, 0, false, 4.0f},
+        {"after a peace treaty", kCuSecond, 0, 0.0f, 0, true, 20.0f},
+        {"the same country under another tag", kCuSecond, 0, 0.0f, kCuFirst, false, 0.0f},
     };
     m_world.AddCountry(7);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Govern(*first, c.government);
+        SetGovernmentOf(*first, c.government);
         CVQCountry& enemy = *GetCountry(c.enemy);
         enemy.belligerence = c.enemyBelligerence;
         enemy.regular_id = c.regular;
@@ -273,7 +273,7 @@ TEST_F(CountryUpkeepTest, WarBelligerence) {
             auto* treaty = new CVQTreaty();
             treaty->m_type = CVQTreaty::kOther;
             treaty->m_country1 = c.enemy;
-            treaty->m_country2 = kFirst;
+            treaty->m_country2 = kCuFirst;
             m_world.Rules().treaties.AddTail(treaty);
         }
         first->belligerence = 1.0f;
@@ -284,18 +284,18 @@ TEST_F(CountryUpkeepTest, WarBelligerence) {
 }
 
 TEST_F(CountryUpkeepTest, SameRegularCountry) {
-    CVQCountry& version = m_world.AddCountry(kThird);
+    CVQCountry& version = m_world.AddCountry(kCuThird);
     struct Case {
         const char* name;
         int ownRegular, otherRegular, asked;
         bool same;
     };
     const Case cases[] = {
-        {"itself, even when it names itself", kFirst, 0, kFirst, false},
-        {"the other stands for it", 0, kFirst, kThird, true},
-        {"both stand for a third", 9, 9, kThird, true},
-        {"it stands for the other", kThird, 0, kThird, true},
-        {"unrelated", 0, 0, kThird, false},
+        {"itself, even when it names itself", kCuFirst, 0, kCuFirst, false},
+        {"the other stands for it", 0, kCuFirst, kCuThird, true},
+        {"both stand for a third", 9, 9, kCuThird, true},
+        {"it stands for the other", kCuThird, 0, kCuThird, true},
+        {"unrelated", 0, 0, kCuThird, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

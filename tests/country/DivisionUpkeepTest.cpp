@@ -8,22 +8,23 @@
 
 namespace {
 
-constexpr int kKeeper = 4;
-constexpr int kInfantry = 0;
-constexpr int kDestroyer = 22;
-constexpr int kWithoutModels = 7;
+constexpr int kDuKeeper = 4;
+constexpr int kDuInfantry = 0;
+constexpr int kDuDestroyer = 22;
+constexpr int kDuWithoutModels = 7;
 
 // Province 3 is a naval base on land, 7 the sea; the country's supply reaches both fully.
 class DivisionUpkeepTest : public ::testing::Test {
 protected:
     void SetUp() override {
         CVQGlobal& rules = m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
         for (int k : {25, 26, 27, 28, 29, 36, 37}) rules.miscEconomy[k] = 1.0f;
         rules.miscEconomy[87] = 0.0f;
-        for (int type : {kInfantry, kDestroyer})
+        for (int type : {kDuInfantry, kDuDestroyer})
             for (int model = 0; model < 3; ++model) {
                 std::unique_ptr<CDivisionTemplate> record;
-                if (type == kInfantry)
+                if (type == kDuInfantry)
                     record = std::make_unique<CLandDivisionTemplate>();
                 else
                     record = std::make_unique<CNavalDivisionTemplate>();
@@ -36,7 +37,7 @@ protected:
         m_world.MakeProvinces(8);
         m_world.Map().SetRow(7, {kTerrainSea, 3, {}});
         m_world.Province(3).hasNavalBase = 1;
-        country = &m_world.AddCountry(kKeeper);
+        country = &m_world.AddCountry(kDuKeeper);
         country->ic = 100;
         country->reinforcement = 1.0f;
         country->manpower = 1000.0f;
@@ -53,7 +54,7 @@ protected:
     }
 
     CDivision* Unit(int kind, int province, int type) {
-        CVQUnit* unit = country->AdoptUnit(MakeUnit(kind, kKeeper));
+        CVQUnit* unit = country->AdoptUnit(MakeUnit(kind, kDuKeeper));
         unit->AssignNewID();
         unit->SetLocation(province);
         unit->m_base = province;
@@ -64,7 +65,7 @@ protected:
     CDivision* Reserve(int type, int model) {
         auto division = std::make_unique<CDivision>(type, "reserve");
         division->m_model = model;
-        division->m_country = kKeeper;
+        division->m_country = kDuKeeper;
         country->divisions.push_back(std::move(division));
         return country->divisions.back().get();
     }
@@ -84,12 +85,12 @@ TEST_F(DivisionUpkeepTest, ReinforcementByPlaceAndFlag) {
         float strength;  // after one day, from 50
     };
     const Case cases[] = {
-        {"an army regains a tenth of its build", kUnitLand, 3, kInfantry, true, 1.0f, 60.0f},
-        {"a fleet in port", kUnitNaval, 3, kDestroyer, true, 1.0f, 60.0f},
-        {"a fleet at sea", kUnitNaval, 7, kDestroyer, true, 1.0f, 50.0f},
-        {"without the apply flag nothing changes", kUnitLand, 3, kInfantry, false, 1.0f, 50.0f},
-        {"a type without models", kUnitLand, 3, kWithoutModels, true, 1.0f, 50.0f},
-        {"no repair factor reinforces nothing", kUnitLand, 3, kInfantry, true, 0.0f, 50.0f},
+        {"an army regains a tenth of its build", kUnitLand, 3, kDuInfantry, true, 1.0f, 60.0f},
+        {"a fleet in port", kUnitNaval, 3, kDuDestroyer, true, 1.0f, 60.0f},
+        {"a fleet at sea", kUnitNaval, 7, kDuDestroyer, true, 1.0f, 50.0f},
+        {"without the apply flag nothing changes", kUnitLand, 3, kDuInfantry, false, 1.0f, 50.0f},
+        {"a type without models", kUnitLand, 3, kDuWithoutModels, true, 1.0f, 50.0f},
+        {"no repair factor reinforces nothing", kUnitLand, 3, kDuInfantry, true, 0.0f, 50.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +112,8 @@ TEST_F(DivisionUpkeepTest, TwoModelsBehindUpgradeInAQuarterOfTheTime) {
     country->upgrading = 1.0f;
     float progress[2] = {};
     for (int behind = 1; behind <= 2; ++behind) {
-        country->models[kInfantry] = behind == 1 ? std::vector<short>{0, 1} : std::vector<short>{0, 1, 2};
-        CDivision* division = Reserve(kInfantry, 0);
+        country->models[kDuInfantry] = behind == 1 ? std::vector<short>{0, 1} : std::vector<short>{0, 1, 2};
+        CDivision* division = Reserve(kDuInfantry, 0);
         country->UpgradeDivisions(true);
         progress[behind - 1] = division->m_upgradeProgress;
         EXPECT_EQ(division->m_model, 0) << "not finished in a day";
@@ -121,8 +122,8 @@ TEST_F(DivisionUpkeepTest, TwoModelsBehindUpgradeInAQuarterOfTheTime) {
     ASSERT_GT(progress[0], 0.0f);
     EXPECT_NEAR(progress[1] / progress[0], 4.0f, 1e-3);
 
-    country->models[kInfantry] = {0, 1};
-    CDivision* division = Reserve(kInfantry, 0);
+    country->models[kDuInfantry] = {0, 1};
+    CDivision* division = Reserve(kDuInfantry, 0);
     country->UpgradeDivisions(false);
     EXPECT_FLOAT_EQ(division->m_upgradeProgress, 0.0f) << "the set-up call only counts";
     EXPECT_EQ(country->upgradingDivisions, 1);
@@ -188,8 +189,8 @@ TEST_F(DivisionUpkeepTest, UnusedIcNeverCountsAnOverspentSlider) {
 TEST_F(DivisionUpkeepTest, PriorityOrder) {
     CDivision* garrison = Reserve(kDivisionGarrison, 0);
     CDivision* armour = Reserve(5, 1);
-    CDivision* infantry = Reserve(kInfantry, 0);
-    CDivision* veteran = Reserve(kInfantry, 0);
+    CDivision* infantry = Reserve(kDuInfantry, 0);
+    CDivision* veteran = Reserve(kDuInfantry, 0);
     veteran->m_experience = 30.0f;
     std::vector<CDivision*> list;
     for (CDivision* division : {garrison, armour, infantry, veteran}) country->InsertDivisionByPriority(list, division, false);

@@ -14,21 +14,22 @@
 
 namespace {
 
-constexpr int kNew = 4;
-constexpr int kOld = 5;
-constexpr int kLender = 6;
+constexpr int kPcNew = 4;
+constexpr int kPcOld = 5;
+constexpr int kPcLender = 6;
 
 // Province 2 held by the old controller; the new one takes it.
 class ProvinceControlTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         CVQGlobal& rules = m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
         rules.miscEconomy[30] = 2.0f;
         rules.miscEconomy[31] = 0.5f;
         m_world.MakeProvinces(6);
-        newcomer = &m_world.AddCountry(kNew);
-        old = &m_world.AddCountry(kOld);
-        m_world.AddCountry(kLender);
+        newcomer = &m_world.AddCountry(kPcNew);
+        old = &m_world.AddCountry(kPcOld);
+        m_world.AddCountry(kPcLender);
         Hold(2, old);
         Hold(3, old);
         old->capital = 3;
@@ -38,9 +39,12 @@ protected:
         DestroyAllAreas();
     }
 
+    // Owner and controller, the areas following the controller as in play.
     void Hold(int id, CVQCountry* country) {
         CProvince& p = m_world.Province(id);
         p.AssignOwner(country);
+        if (p.GetController() == country) return;
+        UpdateAreasOnControllerChange(&p, country, p.GetController());
         p.AssignController(country);
     }
 
@@ -87,7 +91,7 @@ TEST_F(ProvinceControlTest, ChangeOfControlResetsTheProvince) {
         p.oil = p.metal = 5.0f;
         newcomer->nationalprovinces.clear();
         if (c.national) newcomer->nationalprovinces.push_back(2);
-        newcomer->GetRelation(kOld).war = old->GetRelation(kNew).war = c.atWar;
+        newcomer->GetRelation(kPcOld).war = old->GetRelation(kPcNew).war = c.atWar;
         newcomer->belligerence = old->belligerence = 1.0f;
         p.SetController(newcomer, c.byTreaty);
         EXPECT_EQ(p.GetController(), newcomer);
@@ -98,7 +102,6 @@ TEST_F(ProvinceControlTest, ChangeOfControlResetsTheProvince) {
         EXPECT_FLOAT_EQ(p.oil + p.metal, 0.0f);
         EXPECT_EQ(newcomer->controlledprovinces, std::vector<int>{2});
         EXPECT_EQ(old->controlledprovinces, std::vector<int>{3});
-        newcomer->controlledprovinces.clear();
     }
 }
 
@@ -116,7 +119,8 @@ TEST_F(ProvinceControlTest, BuildingsAreDamagedAndReactorsDismantled) {
     EXPECT_FLOAT_EQ(p.GetBuilding(kBuildingTypeInfrastructure).currentSize, 0.75f);
     EXPECT_EQ(p.GetBuilding(9).type, 0);
     EXPECT_EQ(p.GetBuilding(10).type, 0);
-    EXPECT_FLOAT_EQ(newcomer->supplies, 10.0f + 2.0f * 2000.0f + 1000.0f);
+    // Dismantled after the damage: a tenth of each is left to salvage.
+    EXPECT_FLOAT_EQ(newcomer->supplies, 10.0f + 0.2f * 2000.0f + 0.1f * 1000.0f);
 }
 
 TEST_F(ProvinceControlTest, CapturedCapitalLosesAQuarterOfItsStocksButNoMoney) {
@@ -162,15 +166,15 @@ TEST_F(ProvinceControlTest, WorksOfTheOldControllerAreCancelled) {
 }
 
 TEST_F(ProvinceControlTest, NewOwnerTakesTheOldOwnersOwnUnitsButSparesLentOnes) {
-    CVQUnit* own = old->AdoptUnit(MakeUnit(kUnitLand, kOld));
+    CVQUnit* own = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     own->AssignNewID();
     own->SetLocation(2);
     own->AddDivision(0, "own");
-    CVQUnit* lent = old->AdoptUnit(MakeUnit(kUnitLand, kOld));
+    CVQUnit* lent = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     lent->AssignNewID();
-    lent->m_home = kLender;
+    lent->m_home = kPcLender;
     lent->SetLocation(2);
-    CVQUnit* away = old->AdoptUnit(MakeUnit(kUnitLand, kOld));
+    CVQUnit* away = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     away->AssignNewID();
     away->SetLocation(3);
     const CVQID ownId = own->GetID();
@@ -201,7 +205,7 @@ TEST_F(ProvinceControlTest, ChangeOfControlEventNamesAProvinceOfTheMap) {
 
 // The capture line 1-2-3-4-5: province 3 is the one captured.
 class CaptorTest : public ::testing::Test {
-protected:
+public:
     static constexpr int kOwner = 4, kHolder = 5, kCapturer = 6, kOther = 7;
     void SetUp() override {
         m_world.MakeProvinces(6);
