@@ -350,6 +350,28 @@ public:
     void OnTimerDayUpkeep();
     void OnTimerHourUpkeep();
 
+    // ---- Queries for the windows and the AI; false, 0 or empty where inputs are missing.
+    // A province with a port held by the country, an ally or a vassal (resp. the country or a vassal).
+    bool IsProvinceFriendly(int province) const;
+    bool IsOwnOrMasterCapital(int province) const;
+    // The usable air base nearest the province among those the country controls; 0 when none.
+    int FindNearestAirBase(int province) const;
+    // The same, passing over bases beside enemy units.
+    int FindNearestFreeAirBase(int province) const;
+    bool HasMilitaryAccessPath(int a, int b) const;
+    bool IsDivisionModelBuildable(int type, int model) const;
+    bool HasUnitsToDeploy() const;
+    // 90 % of a surplus, a shortfall in full; 0 while blocked.
+    float GetTradeableAmount(int resource) const;
+    bool IsUnitReady(const CVQUnit* unit) const;
+    bool CanAttackProvince(const CVQUnit* unit, int province) const;
+    // Appends the ids of absorbed countries this country could release.
+    void CollectLiberatableCountries(std::vector<int>& list) const;
+    // The provinces a peace would return to the country, in the shared tooltip buffer.
+    const char* GetPeaceProvincesText(int countryId) const;
+    // The dissent the target gains when this country declares war on it.
+    float GetWarDeclarationDissent(int target) const;
+
     // ---- Pictures
     std::string tag;
     CPalette* counterPalette = nullptr;  // the palette cache's
@@ -616,6 +638,7 @@ private:
     CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const CGameDate& date, const CVQID& leader,
                         const CVQID& agent, const char* name);
     void AbsorbCountry(CVQCountry& annexed, bool backdate, bool keepForeignControl);
+    int NearestAirBase(int province, bool avoidThreatened) const;
     void RepairBuildings();
     void CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std::vector<CDivision*>& upgrade) const;
     void ReinforceDivisions(const std::vector<CDivision*>& list, bool apply);
@@ -648,6 +671,10 @@ extern CVQID g_annexerIdentity;
 extern bool g_annexing;
 // Readdresses a queued event for the annexed country to the null identity.
 void CancelEventsOfAnnexed(class CVQEvent* event);
+// Whether a division of the type may carry a brigade of the type (kinds must match).
+bool CanAttachBrigade(int brigadeType, int divisionType);
+// The brigades a division of the type may carry.
+int GetBrigadeSlotCount(int type);
 // The column of a division model's combat modifiers for the side flag and weather code - 1
 // (0..5); -1 outside them.
 int CombatModifierKind(bool side, int weather);
