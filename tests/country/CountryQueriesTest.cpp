@@ -3,6 +3,7 @@
 #include "core/GameClock.h"
 #include "platform/Timer.h"
 #include "rules/CountryCreation.h"
+#include "military/DivisionTemplate.h"
 #include "world/Building.h"
 
 namespace {
@@ -90,6 +91,20 @@ TEST_F(CountryQueriesTest, BrigadeSlotsAndBuildableModels) {
     for (auto [model, ok] : buildable) EXPECT_EQ(asker->IsDivisionModelBuildable(3, model), ok) << model;
     EXPECT_FALSE(asker->IsDivisionModelBuildable(31, 0));
     EXPECT_FALSE(asker->IsDivisionModelBuildable(-1, 0));
+}
+
+TEST_F(CountryQueriesTest, BrigadesAttachToDivisionsOfTheirKind) {
+    CVQGlobal& rules = m_world.Rules();
+    rules.divisionModels[0].push_back(std::make_unique<CLandDivisionTemplate>());
+    rules.brigadeModels[1].push_back(std::make_unique<CLandDivisionTemplate>());
+    rules.brigadeModels[2].push_back(std::make_unique<CAirDivisionTemplate>());
+    rules.allowedBrigades[0][1] = rules.allowedBrigades[0][2] = true;
+    EXPECT_TRUE(CanAttachBrigade(1, 0));
+    EXPECT_FALSE(CanAttachBrigade(2, 0)) << "an air brigade on a land division";
+    rules.allowedBrigades[0][1] = false;
+    EXPECT_FALSE(CanAttachBrigade(1, 0)) << "not allowed by the rules";
+    EXPECT_FALSE(CanAttachBrigade(51, 0));
+    EXPECT_FALSE(CanAttachBrigade(1, 31));
 }
 
 TEST_F(CountryQueriesTest, PeaceProvincesText) {
