@@ -529,11 +529,9 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_DISBAND_UNIT_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
             if (!unit) return kEventConsumed;
-            // A unit whose divisions are all gone leaves without a word.
-            if (unit->m_divisions.empty()) unit->m_emptied = true;
             CVQCountry* owner = GetCountry(unit->m_owner);
             if (owner)
-                owner->RemoveUnit(unit->GetID());
+                owner->DeleteUnit(unit);
             else
                 delete unit;
             return kEventConsumed;

@@ -5,7 +5,9 @@
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "country/Development.h"
+#include "core/Random.h"
 #include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -79,6 +81,44 @@ void RemoveDivisionsOf(CVQUnit* unit) {
         event->SetID(Rec::kAddDivisionDivision, division->GetID());
         CVQEvent::ProcessNow(std::move(event));
     }
+}
+
+// An air unit whose base fell: its disorganised divisions are lost; the rest flee, with losses,
+// to the nearest (preferably unthreatened) base of its country, or are lost without one.
+void RebaseAfterCapture(CVQUnit& unit, CVQCountry& captor) {
+    CVQCountry* owner = GetCountry(unit.m_owner);
+    if (!owner) return;
+    auto kill = [&](bool all) {
+        std::vector<CDivision*> doomed;
+        for (const auto& division : unit.m_divisions)
+            if (all || division->m_organisation < 0.0f) doomed.push_back(division.get());
+        for (CDivision* division : doomed) owner->PostKillDivision(division, captor.GetIndex());
+    };
+    auto remove = [&] {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, owner->GetID());
+        event->SetID(Rec::kUnitObject, unit.GetID());
+        CVQEvent::ProcessBroadcastNow(std::move(event));
+    };
+    kill(false);
+    if (unit.m_divisions.empty()) return remove();
+    int base = owner->FindNearestFreeAirBase(unit.GetLocation());
+    if (base == 0) base = owner->FindNearestAirBase(unit.GetLocation());
+    if (base == 0) {
+        kill(true);
+        return remove();
+    }
+    for (const auto& division : unit.m_divisions) {
+        const float s = division->m_strength - division->m_pendingStrengthLoss;
+        const float strengthLoss =
+            s * 0.25f + (s * 0.9f - s * 0.25f) * static_cast<float>(VQRand()) / 32767.0f;
+        const float organisationLoss = division->m_organisation - division->m_pendingOrganisationLoss;
+        CVQEvent::ProcessNow(std::make_unique<CVQDivisionLossesEvent>(division->GetID(), captor.GetIndex(),
+                                                                      strengthLoss, organisationLoss));
+    }
+    unit.SetBase(base);
+    CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(unit.GetID(), static_cast<uint16_t>(base), 1,
+                                                                   CGameDate()));
+    unit.m_retreating = true;
 }
 
 }  // namespace
@@ -251,7 +291,21 @@ void CProvince::ResolveCapture(CVQCountry* captor) {
     change->SetI32(kProvEventProvince, GetIndex());
     CVQEvent::ProcessBroadcastNow(std::move(change));
     ++m_captures;
+
+    // Enemy air units based here flee to another base, or are lost without one.
+    std::vector<CVQID> based;
+    for (auto* node = unitList->GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->value;
+        if (node->removed || !unit || !unit->IsAir() || unit->m_base != GetIndex() || unit->IsInCombat() ||
+            unit->IsInBombardment() || unit->IsMoving())
+            continue;
+        const CVQCountry* owner = GetCountry(unit->m_owner);
+        if (owner && owner->IsAtWarWith(captor->GetIndex())) based.push_back(unit->GetID());
+    }
+    for (const CVQID& id : based)
+        if (CVQUnit* unit = CVQUnit::Find(id)) RebaseAfterCapture(*unit, *captor);
 }
+
 
 void ChangeProvinceControl(CVQCountry* country, const CVQEvent& event) {
     // The province id comes from the wire: only a province of the map changes hands.

@@ -203,6 +203,62 @@ TEST_F(ProvinceControlTest, ChangeOfControlEventNamesAProvinceOfTheMap) {
     EXPECT_EQ(m_world.Province(2).GetController(), newcomer);
 }
 
+TEST_F(ProvinceControlTest, CapturedAirBaseSendsItsPlanesAway) {
+    struct Case {
+        const char* name;
+        bool otherBase;
+        bool inCombat;
+        int base;           // after; 0 when the unit is lost
+        int divisionsLeft;
+    };
+    const Case cases[] = {
+        {"lost without another base", false, false, 0, 0},
+        {"flees to the other base, the disorganised division lost", true, false, 3, 1},
+        {"left alone while it fights", true, true, 2, 2},
+    };
+    uint32_t next = 800;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(2, old);
+        Hold(3, old);
+        old->GetRelation(kPcNew).war = newcomer->GetRelation(kPcOld).war = 1;
+        if (c.otherBase) m_world.Province(3).AddBuilding(kBuildingTypeAirBase, 1.0f);
+        CVQUnit* wing = old->AdoptUnit(MakeUnit(kUnitAir, kPcOld));
+        wing->AssignNewID();
+        wing->SetLocation(2);
+        wing->m_base = 2;
+        CDivision* broken = wing->AddDivision(12, "broken");
+        broken->m_organisation = -1.0f;
+        CDivision* sound = wing->AddDivision(12, "sound");
+        sound->m_maxOrganisation = sound->m_organisation = 50.0f;
+        CVQCombat battle(3, CVQID(kIdTypeFirstDynamic, ++next), 2);
+        if (c.inCombat) wing->m_battles.AddTail(&battle);
+        const CVQID id = wing->GetID();
+        m_world.Province(2).ResolveCapture(newcomer);
+        EXPECT_EQ(m_world.Province(2).GetController(), newcomer);
+        g_scheduler.RunAllDue();
+        CVQUnit* left = CVQUnit::Find(id);
+        if (c.base == 0) {
+            EXPECT_EQ(left, nullptr);
+            continue;
+        }
+        ASSERT_NE(left, nullptr);
+        EXPECT_EQ(left->m_base, c.base);
+        EXPECT_EQ(left->GetDivisionCount(), c.divisionsLeft);
+        if (!c.inCombat) {
+            EXPECT_TRUE(left->m_retreating);
+            EXPECT_LT(sound->m_strength, 100.0f * 0.75f + 0.01f) << "at least a quarter lost";
+            EXPECT_FLOAT_EQ(sound->m_organisation, 0.0f);
+        }
+        left->m_battles.RemoveAll();
+        old->DeleteUnit(left);
+    }
+    Hold(2, old);
+    m_world.Province(2).AssignOwner(nullptr);
+    m_world.Province(2).ResolveCapture(newcomer);
+    EXPECT_EQ(m_world.Province(2).GetController(), old) << "nothing for a province nobody owns";
+}
+
 // The capture line 1-2-3-4-5: province 3 is the one captured.
 class CaptorTest : public ::testing::Test {
 public:

@@ -1,5 +1,6 @@
 // The combat server: arrival checks, battle creation, bombardments, invalid battles, allies' wars.
 #include "ServerWorld.h"
+#include "world/AreaGraph.h"
 
 namespace {
 
@@ -126,8 +127,10 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         SCOPED_TRACE(c.name);
         SetWar(kGermany, kFrance);
         CProvince& province = (*m_map)[c.province];
-        province.SetOwner(&Country(kFrance));
-        province.SetController(&Country(kFrance));
+        // Held by France, the areas following the controller as in play.
+        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+        province.AssignController(&Country(kFrance));
+        province.AssignOwner(&Country(kFrance));
         CVQUnit* army = AddUnit(kUnitLand, kGermany, c.province, 2);
         CVQUnit* enemy = c.enemyThere ? AddUnit(kUnitLand, kFrance, c.province, 1) : nullptr;
         if (c.foughtThisHour) army->m_lastBattle = GetCurrentDate();
@@ -142,6 +145,7 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         }
         Country(kGermany).DeleteUnit(army);
         if (enemy) Country(kFrance).DeleteUnit(enemy);
+        DestroyAllAreas();
     }
 }
 
