@@ -93,15 +93,19 @@ struct SWorld {
     }
 };
 
-void BM_UpkeepDay(benchmark::State& state) {
+void BM_TradeReachDay(benchmark::State& state) {
     SWorld world;
     for (auto _ : state)
-        for (auto& country : world.countries) {
-            country->UpdateAreaEffectivity();
-            country->UpgradeDivisions(true);
-        }
+        for (auto& country : world.countries) country->UpdateAreaEffectivity();
 }
-BENCHMARK(BM_UpkeepDay)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TradeReachDay)->Unit(benchmark::kMillisecond);
+
+void BM_RepairReinforceUpgradeDay(benchmark::State& state) {
+    SWorld world;
+    for (auto _ : state)
+        for (auto& country : world.countries) country->UpgradeDivisions(true);
+}
+BENCHMARK(BM_RepairReinforceUpgradeDay)->Unit(benchmark::kMillisecond);
 
 void BM_UpkeepHour(benchmark::State& state) {
     SWorld world;

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 bool g_areasRebuildRequested = false;
 
@@ -73,6 +74,31 @@ CMinister* FindMinister(const CVQID& id) {
     return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
 }
 
+
+// The land areas a land path search from `start` for the country's trade reach would find: the
+// areas it may pass (first ring included) and every land neighbour of those, which a search may
+// enter as its goal. The start itself is always there. One walk serves every other country.
+std::set<const CVQOwnerArea*> TradeReachFrom(CVQOwnerArea* start, const CVQCountry& country) {
+    std::set<const CVQOwnerArea*> reach{start};
+    std::set<const CVQOwnerArea*> passed{start};
+    std::vector<CVQOwnerArea*> open{start};
+    CTAEffectivityCallback callback(&country);
+    while (!open.empty()) {
+        CVQOwnerArea* area = open.back();
+        open.pop_back();
+        for (auto* entry = area->neighbours.GetHeadNode(); entry; entry = entry->next) {
+            CVQOwnerArea* next = entry->removed || !entry->value ? nullptr : entry->value->area;
+            if (!next || next->kind != kOwnerAreaLand) continue;
+            // Beyond the first ring any land neighbour can end a path.
+            if (area != start) reach.insert(next);
+            if (passed.count(next) || callback.GetCost(next) < 0.0f) continue;
+            passed.insert(next);
+            reach.insert(next);
+            open.push_back(next);
+        }
+    }
+    return reach;
+}
 
 }  // namespace
 
@@ -269,6 +295,7 @@ void CVQCountry::UpdateAreaEffectivity() {
     if (!a) return;
     const CProvince* main = ::GetProvince(a->GetMainProvince());
     const int h = main && main->HasPort() ? main->GetIndex() : 0;
+    std::set<const CVQOwnerArea*> reach;
     for (int j = 1; j < kCountryCount; ++j) {
         CVQCountry* other = g_countries[j];
         if (!other || j == kAliensCountry || j == kRebelCountry || GetRelation(j).war) continue;
@@ -278,9 +305,8 @@ void CVQCountry::UpdateAreaEffectivity() {
             pairFactor[j] = 1.0f;
             continue;
         }
-        CTAEffectivityCallback callback(this);
-        CList<CVQOwnerArea*> path;
-        if (a->IsNeighbor(b) || FindAreaPath(a, b, callback, path)) {
+        if (reach.empty()) reach = TradeReachFrom(a, *this);
+        if (b == a || a->IsNeighbor(b) || reach.count(b)) {
             pairFactor[j] = 1.0f;
             continue;
         }

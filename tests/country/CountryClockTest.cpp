@@ -1,6 +1,7 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
+#include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"
@@ -57,6 +58,38 @@ TEST_F(CountryClockTest, GameStartSetsUpRelationsAndBorders) {
     EXPECT_TRUE(west->neighbours[kCcEast]);
     EXPECT_FLOAT_EQ(west->borderShare[kCcEast], 1.0f);
     EXPECT_FLOAT_EQ(west->pairFactor[kCcEast], 1.0f) << "neither at war";
+}
+
+TEST_F(CountryClockTest, TradeReachOverLandInWartime) {
+    // A third country beyond the east, on province 5.
+    CVQCountry& far = m_world.AddCountry(6);
+    far.capital = 5;
+    m_world.Map().Link(4, 5);
+    CProvince& p = m_world.Province(5);
+    UpdateAreasOnControllerChange(&p, &far, nullptr);
+    p.AssignOwner(&far);
+    p.AssignController(&far);
+    RebuildAreas();
+    west->SetWarSummary(1);
+    CVQAlliance other;
+    struct Case {
+        const char* name;
+        CVQAlliance* eastAlliance;
+        float reach;
+    };
+    const Case cases[] = {{"through the east, alike outside alliances", nullptr, 1.0f},
+                          {"the east in another alliance bars the way; no port", &other, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        east->alliance = c.eastAlliance;
+        west->UpdateAreaEffectivity();
+        EXPECT_FLOAT_EQ(west->pairFactor[6], c.reach);
+        EXPECT_FLOAT_EQ(west->pairFactor[kCcEast], 1.0f) << "a neighbour area";
+    }
+    east->alliance = nullptr;
+    west->GetRelation(6).war = 1;
+    west->UpdateAreaEffectivity();
+    EXPECT_FLOAT_EQ(west->pairFactor[6], 0.0f) << "never toward an enemy";
 }
 
 TEST_F(CountryClockTest, HourDrawsTheReserveSuppliesAtTheCapital) {
