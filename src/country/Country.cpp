@@ -507,29 +507,6 @@ void CVQCountry::DeleteUnit(CVQUnit* unit) {
         delete unit;
 }
 
-CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const char* name) {
-    if (!id.IsNull() && LookupDynamicObject(id)) return nullptr;
-    std::unique_ptr<CVQUnit> made = MakeUnit(kind, GetIndex());
-    if (!id.IsNull()) made->SetID(id);
-    made->SetName(name);
-    made->SetLocation(province);
-    CVQUnit* unit = AdoptUnit(std::move(made));
-    CVQUnitServer::NameUnit(unit);
-    return unit;
-}
-
-CVQUnit* CVQCountry::CreateLandUnit(int province, const CVQID& id, const char* name) {
-    return CreateUnit(kUnitLand, province, id, name);
-}
-
-CVQUnit* CVQCountry::CreateNavalUnit(int province, const CVQID& id, const char* name) {
-    return CreateUnit(kUnitNaval, province, id, name);
-}
-
-CVQUnit* CVQCountry::CreateAirUnit(int province, const CVQID& id, const char* name) {
-    return CreateUnit(kUnitAir, province, id, name);
-}
-
 int CVQCountry::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     const uint16_t type = event->GetType();
@@ -541,6 +518,12 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_GAME_STARTED_:
             OnGameStarted();
             return kEventNotHandled;
+        case _CVQEVT_TIMER_HOUR_:
+            OnTimerHourUpkeep();
+            return kEventNotHandled;
+        case _CVQEVT_PROVCHANGECONTROL_:
+            ChangeProvinceControl(this, *event);
+            return kEventConsumed;
         case _CVQEVT_UNITDELETE_:
         case _CVQEVT_DISBAND_UNIT_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
@@ -576,10 +559,9 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
                              : type == _CVQEVT_CREATE_AIR_ ? kUnitAir
                                                            : kUnitNaval;
             const std::string name = FieldText(*event, Rec::kBuildName, Rec::kBuildNameField);
-            CVQUnit* unit = CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince),
-                                       FieldID(*event, Rec::kBuildUnit), name.c_str());
-            if (unit)
-                unit->m_leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kBuildLeader)));
+            CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince), FieldID(*event, Rec::kBuildUnit),
+                       event->GetDate(), FieldID(*event, Rec::kBuildLeader), FieldID(*event, Rec::kBuildAgent),
+                       name.c_str());
             return kEventConsumed;
         }
         case _CVQEVT_ADD_DIVISION_: {

@@ -182,10 +182,28 @@ public:
     static void PostDisbandUnit(CVQCountry* country, CVQUnit* unit);
     static void RequestMergeUnits(CVQCountry* country, CVQSelectedUnitList& selection);
 
-    // New units of the country, named on every peer.
-    CVQUnit* CreateLandUnit(int province, const CVQID& id, const char* name);
-    CVQUnit* CreateNavalUnit(int province, const CVQID& id, const char* name);
-    CVQUnit* CreateAirUnit(int province, const CVQID& id, const char* name);
+    // New units of the country, made alike on every peer: dated, with an optional leader and AI
+    // agent (null identities for none) and a generated name when none is given. Null for a
+    // province off the map or an identity already taken.
+    CVQUnit* CreateLandUnit(int province, const CVQID& id, const CGameDate& date, const CVQID& leader,
+                            const CVQID& agent, const char* name);
+    CVQUnit* CreateNavalUnit(int province, const CVQID& id, const CGameDate& date, const CVQID& leader,
+                             const CVQID& agent, const char* name);
+    CVQUnit* CreateAirUnit(int province, const CVQID& id, const CGameDate& date, const CVQID& leader,
+                           const CVQID& agent, const char* name);
+    // Takes the unit (and what it carries) out of play: out of every list and battle, its
+    // commander to the dormant leaders, then marked and deleted by a queued kill event. A second
+    // removal queues nothing; an identity that names no unit does nothing. Answers 0.
+    virtual int RemoveUnit(const CVQID& id);
+    void ReleaseUnitFromCombats(CVQUnit* unit);
+    // Only the player at this machine has a selection to change.
+    void DeselectUnit(CVQUnit* unit);
+    // Takes the other country over: its provinces, stocks and (when it is the same country under
+    // another tag) its units, divisions and production; ends its treaties, alliances and wars
+    // and cancels the events queued for it.
+    void AnnexCountry(int annexedId, bool backdate, bool keepForeignControl);
+    // Stamps the war date toward the country and clears the war byte.
+    void EndWarWith(int countryId);
     // Takes the unit over (the country owns its units).
     CVQUnit* AdoptUnit(std::unique_ptr<CVQUnit> unit);
     // Deletes the unit and takes it out of every list.
@@ -297,6 +315,75 @@ public:
     // The first unit illustration that exists: the tag's of the model or an older one, the
     // generic of the model, else the generic of model 0 untested. Family "div" or "bri".
     std::string GetUnitIllustrationPath(const char* family, int type, int model) const;
+
+    // ---- Supply draws (one hour's amount): from the national stockpile near the capital, else
+    // from the supplying province's stock or a friendly capital's stockpile; true when the goods
+    // were there. The day's need is recorded at hour 0 and while the game is being set up.
+    bool DrawSupplies(class CProvince* province, float amount);
+    bool DrawOil(class CProvince* province, float amount, float hourlyNeed);
+    float GetSupplyEfficiency(int province) const;
+    int CountNuclearReactors() const;
+    float SumNuclearReactorLevels() const;
+    int GetRocketTestSize() const;
+    // The zero date while the country cannot make a bomb.
+    CGameDate GetNextNukeDate() const;
+    // Percent, not clamped: the mission's base chance, more with the spies in the target.
+    int GetSpyMissionChance(int mission, int target) const;
+
+    // ---- Set-up and upkeep of the country's tables.
+    int GetGovernmentType() const;
+    static bool IsInFixedNationSet(int countryId);
+    // The other country stands for this one under another tag (never this country itself).
+    bool IsSameRegularCountry(int other) const;
+    // Relations still at 0 start from the pair of governments.
+    void InitRelations();
+    // Every idea slot still holding "none" takes a fitting idea chosen by the country id.
+    void PickNationalIdeas();
+    bool CanReplaceMinister(const class CMinister* minister, int position) const;
+    // A matching entry of the country's own waiting ministers that passes the rules.
+    bool CanAppointReplacement(const CVQID& minister, int position) const;
+    void FillMinisterPositions(float threshold);
+    void UpdateNeighborCountries();
+    void UpdateTradeRelations();
+    void UpdateAreaEffectivity();
+    void AddWarBelligerence(int enemyId);
+    // Disbands idle units left in exile and checks the others where they stand (host only).
+    void CheckUnits();
+    // The daily repair, reinforcement and upgrade; without `apply` only the needs and the
+    // building repairs change.
+    void UpgradeDivisions(bool apply);
+    int GetUnusedIC() const;
+    bool CanReinforce(const CDivision& division) const;
+    bool CanUpgrade(const CDivision& division) const;
+    // Inserts the division before the first one of lower priority for reinforcement (or upgrade).
+    void InsertDivisionByPriority(std::vector<CDivision*>& list, CDivision* division, bool forUpgrade) const;
+    int GetDivisionPriority(const CDivision& division, bool forUpgrade) const;
+    // The steps of the game start, the day and the hour that keep these tables.
+    void OnGameStartedUpkeep();
+    void OnTimerDayUpkeep();
+    void OnTimerHourUpkeep();
+
+    // ---- Queries for the windows and the AI; false, 0 or empty where inputs are missing.
+    // A province with a port held by the country, an ally or a vassal (resp. the country or a vassal).
+    bool IsProvinceFriendly(int province) const;
+    bool IsOwnOrMasterCapital(int province) const;
+    // The usable air base nearest the province among those the country controls; 0 when none.
+    int FindNearestAirBase(int province) const;
+    // The same, passing over bases beside enemy units.
+    int FindNearestFreeAirBase(int province) const;
+    bool HasMilitaryAccessPath(int a, int b) const;
+    bool IsDivisionModelBuildable(int type, int model) const;
+    bool HasUnitsToDeploy() const;
+    // 90 % of a surplus, a shortfall in full; 0 while blocked.
+    float GetTradeableAmount(int resource) const;
+    bool IsUnitReady(const CVQUnit* unit) const;
+    bool CanAttackProvince(const CVQUnit* unit, int province) const;
+    // Appends the ids of absorbed countries this country could release.
+    void CollectLiberatableCountries(std::vector<int>& list) const;
+    // The provinces a peace would return to the country, in the shared tooltip buffer.
+    const char* GetPeaceProvincesText(int countryId) const;
+    // The dissent the target gains when this country declares war on it.
+    float GetWarDeclarationDissent(int target) const;
 
     // ---- Pictures
     std::string tag;
@@ -508,6 +595,8 @@ public:
     float borderShare[kCountryCount] = {};
     float capitalDistances[kCountryCount] = {};
     float pairFactor[kCountryCount];
+    // The cached sea route (province ids) toward each country's capital area.
+    std::vector<int> convoyPaths[kCountryCount];
     int supplyReach[kCountryProvinceSlots];
     std::vector<int> needProvinces;
     float oilNeed[kCountryProvinceSlots] = {};
@@ -565,7 +654,16 @@ private:
     void MakeSuppliesFromIndustry();
     void RunOffshoreIndustry();
     int BestModelOf(int slot) const;
-    CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const char* name);
+    CVQUnit* CreateUnit(int kind, int province, const CVQID& id, const CGameDate& date, const CVQID& leader,
+                        const CVQID& agent, const char* name);
+    void AbsorbCountry(CVQCountry& annexed, bool backdate, bool keepForeignControl);
+    int NearestAirBase(int province, bool avoidThreatened) const;
+    void RepairBuildings();
+    void CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std::vector<CDivision*>& upgrade) const;
+    void ReinforceDivisions(const std::vector<CDivision*>& list, bool apply);
+    void UpgradeDivisionModels(const std::vector<CDivision*>& list, bool apply);
+    static void SwitchAllegiance(CVQUnit& unit, CVQCountry& to);
+    static void EndTiesOf(CVQCountry& annexed);
 
     CList<CVQUnit*> m_units;
     SRelationEntry m_relations[kCountryCount];
@@ -582,3 +680,20 @@ extern bool g_aiAlwaysAccepts;
 
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);
+// The espionage list: base costs of missions 0-16, then their base chances (17-33).
+extern std::vector<float> g_spyMissionCosts;
+// A game-wide rebuild of the area graph waits for the next country hour.
+extern bool g_areasRebuildRequested;
+// The annexation under way: the two identities and the guard against a nested one.
+extern CVQID g_annexedIdentity;
+extern CVQID g_annexerIdentity;
+extern bool g_annexing;
+// Readdresses a queued event for the annexed country to the null identity.
+void CancelEventsOfAnnexed(class CVQEvent* event);
+// Whether a division of the type may carry a brigade of the type (kinds must match).
+bool CanAttachBrigade(int brigadeType, int divisionType);
+// The brigades a division of the type may carry.
+int GetBrigadeSlotCount(int type);
+// The column of a division model's combat modifiers for the side flag and weather code - 1
+// (0..5); -1 outside them.
+int CombatModifierKind(bool side, int weather);

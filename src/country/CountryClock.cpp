@@ -21,18 +21,20 @@ void CVQCountry::OnTimerDay() {
     CountDivisionsByType();
     // Revolts are rolled here.
     UpdateProvinceProduction();
-    // The daily repair, reinforcement and upgrade of divisions runs here, with the apply flag.
+    UpgradeDivisions(true);
     UpdateDailyEconomy();
     UpdateTransportCapacity();
     ApplyDailyDissent();
     SpendIndustryUsage();
     RunProductionQueue(static_cast<float>(ic) * production);
+    OnTimerDayUpkeep();
 }
 
 void CVQCountry::OnGameStarted() {
     // The first day needs figures.
     UpdateDailyEconomy();
     UpdateTransportCapacity();
+    OnGameStartedUpkeep();
 }
 
 void CVQCountry::ApplyDailyDissent() {

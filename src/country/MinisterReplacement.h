@@ -1,7 +1,14 @@
-// A pending change of a minister of a country; the minister handlers complete it.
+// A minister waiting to return to a government post of a country.
 #pragma once
+
+#include "core/Identity.h"
 
 class CMinisterReplacement {
 public:
+    CMinisterReplacement() = default;
+    CMinisterReplacement(const CVQID& who, int post) : minister(who), position(post) {}
     virtual ~CMinisterReplacement() = default;
+
+    CVQID minister;
+    int position = 0;
 };

@@ -249,6 +249,8 @@ public:
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+    float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
+    bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
 
     // The kind of the class: 2 land, 1 air, 4 naval; a plain division goes by its type.
     virtual int GetClassKind() const { return GetKind(); }
@@ -631,6 +633,7 @@ public:
     bool m_canUpgrade = true;
     bool m_canReinforce = true;
     CGameDate m_date;
+    CGameDate m_changeDate;  // when the unit last left play or changed hands
     bool m_development = true;
     int m_pendingOwner = 0;
     std::unique_ptr<CMission> m_mission;

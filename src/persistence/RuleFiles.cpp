@@ -5,6 +5,7 @@
 #include "core/Keywords.h"
 #include "core/Utilities.h"
 #include "country/BuildingTypes.h"
+#include "country/Country.h"
 #include "country/DomesticPolicy.h"
 #include "country/ProductionCosts.h"
 #include "persistence/ScriptReader.h"
@@ -109,8 +110,8 @@ void LoadGameRuleFiles() {
     ReadConvoyCosts();
     if (g_global) {
         ReadCostList("db\\diplo_costs.txt", "Unknown Type in 'diplo_costs.txt'", g_global->diplomacyCosts);
-        ReadCostList("db\\spy_costs.txt", "Unknown Type in 'spy_costs.txt'", g_global->espionageCosts);
         g_global->LoadResourceValues();
     }
+    ReadCostList("db\\spy_costs.txt", "Unknown Type in 'spy_costs.txt'", g_spyMissionCosts);
     ReadMiscFile();
 }

@@ -40,3 +40,14 @@ private:
 // untouched. No path: false, path untouched.
 bool FindAreaPath(CVQOwnerArea* start, CVQOwnerArea* goal, CAreaCostCallback& callback,
                   CList<CVQOwnerArea*>& path);
+
+// Trade reach: 1 for an area whose first province is held by a country of the same alliance as
+// the given one (two countries outside any alliance count as alike), else barred.
+class CTAEffectivityCallback : public CAreaCostCallback {
+public:
+    explicit CTAEffectivityCallback(const CVQCountry* country) : m_country(country) {}
+    float GetCost(CVQOwnerArea* area) override;
+
+private:
+    const CVQCountry* m_country;
+};

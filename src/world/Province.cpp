@@ -324,16 +324,6 @@ std::vector<CProvince*> CProvince::GetAreaProvinces() const {
 }
 
 
-int CProvince::GetCaptor(const CProvince*, int country) {
-    return country;
-}
-
-void CProvince::ResolveCapture(CProvince* province, int captor) {
-    if (!province) return;
-    province->SetController(GetCountry(captor));
-    ++province->m_captures;
-}
-
 void MakeProvinceArray(int count) {
     FreeProvinceArray();
     count = std::clamp(count, 0, kMaxProvinceCount);

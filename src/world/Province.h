@@ -100,10 +100,17 @@ public:
     // The id of the owner or controller; kNoCountry when there is none.
     int GetOwnerId() const;
     int GetControllerId() const;
-    // Store the new owner (controller) and the date of the change. The bookkeeping of a full
-    // change of hands (the countries' province lists, areas, units) is not done here yet.
+    // Store the new owner (controller) and the date of the change, nothing else: the game
+    // start and the readers fill the fields this way. A change of hands in play goes through
+    // the two-argument forms below.
     void SetOwner(CVQCountry* newOwner);
     void SetController(CVQCountry* newController);
+    // Full changes of hands. A new owner takes the old owner's own units here away (unless
+    // keepUnits) and takes control too when the old owner held it. A new controller resets the
+    // effectivity and revolt risk, damages the buildings, dismantles reactors and rocket sites,
+    // loots a captured capital and redoes the areas; treaty transfers move belligerence.
+    void SetOwner(CVQCountry* newOwner, bool keepUnits);
+    void SetController(CVQCountry* newController, bool byTreaty);
     // The list bookkeeping of a change of owner (controller): the province leaves the old
     // owner's owned (controlled) list and joins the new one's, once; null for none.
     void AssignOwner(CVQCountry* country);
@@ -259,10 +266,11 @@ public:
     float GetCoastalFortSize() const;
     // 0 without owner.
     float GetAntiAirSize() const;
-    // The country that takes control when `country` captures the province.
-    static int GetCaptor(const CProvince* province, int country);
-    // Carries the capture out: the captor takes control of the province.
-    static void ResolveCapture(CProvince* province, int captor);
+    // The country that takes control when `capturer` captures the province; null without owner.
+    CVQCountry* GetCaptor(CVQCountry* capturer) const;
+    // Hands the province to the captor through a change-of-control event run for everyone;
+    // nothing for water, a province nobody holds, or a captor that holds it already.
+    void ResolveCapture(CVQCountry* captor);
 
     CList<CProvinceDevelopment*> developments;  // not owned
     CVQConstructionList constructions;          // owned
@@ -393,3 +401,9 @@ int GetProvinceCount();
 float ProvinceDistance(int from, int to);
 // The province of that id; null outside the array (ids arrive from saved games and peers).
 CProvince* GetProvince(int id);
+
+// Changes of control since the program started; the map redraws after each.
+extern int g_controlChangeCount;
+// The change-of-control record (130) for its addressee: the country takes control of the
+// province named in it; nothing for a province off the map.
+void ChangeProvinceControl(CVQCountry* country, const class CVQEvent& event);

@@ -124,7 +124,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
     // Capture: an army with divisions that fights nobody here takes the province.
     if (!unit->m_exiled && atLocation && unit->IsArmy() && !unit->m_retreating && !unit->HasBattleIn(provinceId) &&
         unit->GetDivisionCount() > 0)
-        CProvince::ResolveCapture(province, CProvince::GetCaptor(province, unit->m_owner));
+        province->ResolveCapture(province->GetCaptor(GetCountry(unit->m_owner)));
 
     if (!unit->m_exiled && atLocation && unit->IsBombingProvince(provinceId) && !unit->IsMoving()) {
         JoinBombardment(province, unit);

@@ -100,8 +100,10 @@ constexpr size_t kLeaderEventLeader = 26;
 constexpr size_t kReplaceCountry = 26, kReplaceIdentity = 30, kReplaceLeader = 38;
 // CVQRequestLeaderEvent (151, 38 bytes): country, unit.
 constexpr size_t kRequestCountry = 26, kRequestUnit = 30;
-// CVQBuildArmyEvent, CVQBuildFleetEvent (108, 109, 111; 118 bytes): unit, province, leader, name.
-constexpr size_t kBuildUnit = 26, kBuildProvince = 34, kBuildLeader = 38, kBuildName = 46, kBuildNameField = 72;
+// CVQBuildArmyEvent, CVQBuildAirEvent, CVQBuildFleetEvent (108, 109, 111; 118 bytes): province,
+// AI agent (null for none), new unit, leader (null for none), name (empty: a generated one).
+constexpr size_t kBuildProvince = 26, kBuildAgent = 30, kBuildUnit = 38, kBuildLeader = 46, kBuildName = 54,
+                 kBuildNameField = 64;
 // Two-country records: CVQTwoCountryEvent (37), CVQFoundPartisansEvent (41), CVQAssassinMinisterEvent (40),
 // CVQAnnexationEvent (36).
 constexpr size_t kFirstCountry = 26, kSecondCountry = 30, kTwoCountryBytes = 34;

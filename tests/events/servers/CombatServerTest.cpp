@@ -1,5 +1,6 @@
 // The combat server: arrival checks, battle creation, bombardments, invalid battles, allies' wars.
 #include "ServerWorld.h"
+#include "world/AreaGraph.h"
 
 namespace {
 
@@ -118,15 +119,18 @@ TEST_F(CombatServerTest, ArrivalChecks) {
     };
     const Case cases[] = {
         {"empty enemy province is captured", 3, false, false, false, false, kGermany},
-        {"an enemy army gives a battle, no capture", 3, true, false, false, true, kNoCountry},
-        {"fought this hour: not checked again", 3, true, true, false, false, kNoCountry},
-        {"rebase mission never fights", 3, true, false, true, false, kNoCountry},
+        {"an enemy army gives a battle, no capture", 3, true, false, false, true, kFrance},
+        {"fought this hour: not checked again", 3, true, true, false, false, kFrance},
+        {"rebase mission never fights", 3, true, false, true, false, kFrance},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetWar(kGermany, kFrance);
         CProvince& province = (*m_map)[c.province];
-        province.SetController(nullptr);
+        // Held by France, the areas following the controller as in play.
+        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+        province.AssignController(&Country(kFrance));
+        province.AssignOwner(&Country(kFrance));
         CVQUnit* army = AddUnit(kUnitLand, kGermany, c.province, 2);
         CVQUnit* enemy = c.enemyThere ? AddUnit(kUnitLand, kFrance, c.province, 1) : nullptr;
         if (c.foughtThisHour) army->m_lastBattle = GetCurrentDate();
@@ -141,6 +145,7 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         }
         Country(kGermany).DeleteUnit(army);
         if (enemy) Country(kFrance).DeleteUnit(enemy);
+        DestroyAllAreas();
     }
 }
 

@@ -1,0 +1,117 @@
+#include "CountryTestSupport.h"
+
+#include "core/GameClock.h"
+#include "country/Diplomacy.h"
+#include "events/EventCatalogue.h"
+#include "events/servers/ServerEvents.h"
+#include "military/DivisionTemplate.h"
+#include "platform/Timer.h"
+#include "world/AreaGraph.h"
+
+namespace {
+
+constexpr int kCcWest = 4;
+constexpr int kCcEast = 5;
+
+// Two countries of one government on the line 1-2-3-4: the west holds 1 and 2, the east 3 and 4.
+class CountryClockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(7, 2, 1, 1939));
+        m_world.MakeProvinces(6);
+        for (int id = 1; id < 4; ++id) m_world.Map().Link(id, id + 1);
+        west = &m_world.AddCountry(kCcWest);
+        east = &m_world.AddCountry(kCcEast);
+        west->capital = 1;
+        east->capital = 4;
+        for (int id = 1; id <= 4; ++id) {
+            CVQCountry* holder = id <= 2 ? west : east;
+            CProvince& p = m_world.Province(id);
+            UpdateAreasOnControllerChange(&p, holder, nullptr);
+            p.AssignOwner(holder);
+            p.AssignController(holder);
+        }
+        BuildSeaAndLakeAreas();
+        RebuildAreas();
+    }
+    void TearDown() override {
+        DestroyAllAreas();
+        CGameClock::Stop();
+    }
+    static void Send(CVQCountry& country, uint16_t type) {
+        CVQRecordEvent event(type, country.GetID());
+        country.HandleEvent(&event);
+    }
+
+    CCountryWorld m_world;
+    CVQCountry* west = nullptr;
+    CVQCountry* east = nullptr;
+};
+
+TEST_F(CountryClockTest, GameStartSetsUpRelationsAndBorders) {
+    Send(*west, _CVQEVT_GAME_STARTED_);
+    EXPECT_FLOAT_EQ(west->GetRelation(kCcEast).relation, 25.0f) << "alike governments";
+    EXPECT_FLOAT_EQ(east->GetRelation(kCcWest).relation, 25.0f);
+    EXPECT_TRUE(west->neighbours[kCcEast]);
+    EXPECT_FLOAT_EQ(west->borderShare[kCcEast], 1.0f);
+    EXPECT_FLOAT_EQ(west->pairFactor[kCcEast], 1.0f) << "neither at war";
+}
+
+TEST_F(CountryClockTest, TradeReachOverLandInWartime) {
+    // A third country beyond the east, on province 5.
+    CVQCountry& far = m_world.AddCountry(6);
+    far.capital = 5;
+    m_world.Map().Link(4, 5);
+    CProvince& p = m_world.Province(5);
+    UpdateAreasOnControllerChange(&p, &far, nullptr);
+    p.AssignOwner(&far);
+    p.AssignController(&far);
+    RebuildAreas();
+    west->SetWarSummary(1);
+    CVQAlliance other;
+    struct Case {
+        const char* name;
+        CVQAlliance* eastAlliance;
+        float reach;
+    };
+    const Case cases[] = {{"through the east, alike outside alliances", nullptr, 1.0f},
+                          {"the east in another alliance bars the way; no port", &other, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        east->alliance = c.eastAlliance;
+        west->UpdateAreaEffectivity();
+        EXPECT_FLOAT_EQ(west->pairFactor[6], c.reach);
+        EXPECT_FLOAT_EQ(west->pairFactor[kCcEast], 1.0f) << "a neighbour area";
+    }
+    east->alliance = nullptr;
+    west->GetRelation(6).war = 1;
+    west->UpdateAreaEffectivity();
+    EXPECT_FLOAT_EQ(west->pairFactor[6], 0.0f) << "never toward an enemy";
+}
+
+TEST_F(CountryClockTest, HourDrawsTheReserveSuppliesAtTheCapital) {
+    auto model = std::make_unique<CLandDivisionTemplate>();
+    model->values[5] = 48.0f;  // supplies a day
+    m_world.Rules().divisionModels[0].push_back(std::move(model));
+    west->divisions.push_back(std::make_unique<CDivision>(0, "reserve"));
+    west->supplies = 10.0f;
+    Send(*west, _CVQEVT_TIMER_HOUR_);
+    EXPECT_FLOAT_EQ(west->supplies, 8.0f);
+    EXPECT_FLOAT_EQ(west->supplyConsumedToday, 2.0f);
+}
+
+TEST_F(CountryClockTest, ChangeOfControlEventMovesTheProvince) {
+    CVQRecordEvent event(_CVQEVT_PROVCHANGECONTROL_, east->GetID());
+    event.SetI32(26, 2);
+    EXPECT_EQ(east->HandleEvent(&event), kEventConsumed);
+    EXPECT_EQ(m_world.Province(2).GetController(), east);
+    EXPECT_EQ(west->controlledprovinces, std::vector<int>{1});
+    EXPECT_EQ(m_world.Province(2).GetArea(), m_world.Province(3).GetArea()) << "the areas follow";
+    Send(*west, _CVQEVT_TIMER_HOUR_);
+    EXPECT_FLOAT_EQ(west->borderShare[kCcEast], 1.0f) << "still owned by the west";
+}
+
+}  // namespace
