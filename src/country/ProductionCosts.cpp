@@ -14,6 +14,9 @@ int16_t g_buildingBuildTime[kProductionBuildingTypes] = {};
 float g_buildingCost[kProductionBuildingTypes] = {};
 float g_buildingManpower[kProductionBuildingTypes] = {};
 int16_t g_convoyBuildTime[2] = {};
+float g_buildingSize[kProductionBuildingTypes] = {};
+bool g_buildingOnlyInProvinces[kProductionBuildingTypes] = {};
+bool g_buildingInAlliedProvinces[kProductionBuildingTypes] = {};
 
 float MiscEconomy(int k) {
     return g_global && k >= 0 && k < 116 ? g_global->miscEconomy[k] : 0.0f;

@@ -12,6 +12,10 @@ extern int16_t g_buildingBuildTime[kProductionBuildingTypes];
 extern float g_buildingCost[kProductionBuildingTypes];
 extern float g_buildingManpower[kProductionBuildingTypes];
 extern int16_t g_convoyBuildTime[2];
+// The level one production run adds per building type, and where the type may be built.
+extern float g_buildingSize[kProductionBuildingTypes];
+extern bool g_buildingOnlyInProvinces[kProductionBuildingTypes];
+extern bool g_buildingInAlliedProvinces[kProductionBuildingTypes];
 
 // Modifier kinds by their position in the modifier database.
 enum EEconomyModifierKind : int {

@@ -55,8 +55,13 @@ void ReadBuildingCosts() {
                 g_buildingCost[type] = ParseScriptFloat(value.GetText());
             else if (EqualNoCase(key, "manpower"))
                 g_buildingManpower[type] = ParseScriptFloat(value.GetText());
-            else if (!EqualNoCase(key, "size") && !EqualNoCase(key, "buildable_in_allied_provinces") &&
-                     !EqualNoCase(key, "only_buildable_in_provinces"))
+            else if (EqualNoCase(key, "size"))
+                g_buildingSize[type] = ParseScriptFloat(value.GetText());
+            else if (EqualNoCase(key, "only_buildable_in_provinces"))
+                g_buildingOnlyInProvinces[type] = EqualNoCase(value.GetText(), "yes");
+            else if (EqualNoCase(key, "buildable_in_allied_provinces"))
+                g_buildingInAlliedProvinces[type] = EqualNoCase(value.GetText(), "yes");
+            else
                 return false;
             return true;
         });

@@ -122,14 +122,20 @@ TEST_F(GameSessionTest, PathsDropWildcardsAndSwitchesStayInTheScenarioFolder) {
 }
 
 TEST_F(GameSessionTest, RuleFilesFillTheCostTables) {
-    Write("db/building_costs.txt", "land_fort = { buildtime = 77 cost = 2.5 manpower = 0.5 size = 1 }\n");
+    Write("db/building_costs.txt",
+          "land_fort = { buildtime = 77 cost = 2.5 manpower = 0.5 size = 1.5 buildable_in_allied_provinces = yes }\n");
     Write("db/convoy_costs.txt", "escorts = { buildtime = 33 cost = 1 }\nother = { buildtime = 5 }\n");
     Write("db/diplo_costs.txt", "diplomacy = { 5 6.5 }\n");
+    Write("db/spy_costs.txt", "diplomacy = { 100 200 }\n");
     Write("db/misc.txt", "research = { 1 2 3 4 5 6 7 8 9 10 0.25 99 }\n");
     LoadGameRuleFiles();
     const int fort = DevelopmentBuildingTypeFromKeyword("land_fort");
     EXPECT_EQ(g_buildingBuildTime[fort], 77);
     EXPECT_FLOAT_EQ(g_buildingCost[fort], 2.5f);
+    EXPECT_FLOAT_EQ(g_buildingSize[fort], 1.5f);
+    EXPECT_TRUE(g_buildingInAlliedProvinces[fort]);
+    EXPECT_FALSE(g_buildingOnlyInProvinces[fort]);
+    EXPECT_EQ(g_spyMissionCosts, (std::vector<float>{100.0f, 200.0f}));
     EXPECT_EQ(g_convoyBuildTime[1], 33);
     EXPECT_EQ(g_global->diplomacyCosts, (std::vector<float>{5.0f, 6.5f}));
     EXPECT_FLOAT_EQ(g_global->miscResearch[10], 0.25f);  // the twelfth value is dropped
