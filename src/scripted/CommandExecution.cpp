@@ -984,7 +984,7 @@ void CWalk::Execute(CVQCommand& c) {
             const float share = static_cast<float>(c.where) / 100.0f;
             auto event = Make(_CVQEVT_DIVISION_LOSSES_, id);
             event->SetF32(kAt34, c.type == 227 ? share * division->m_strength : 0.0f);
-            event->SetF32(kAt38, c.type == 230 ? share * division->m_maxOrganisation : 0.0f);
+            event->SetF32(kAt38, c.type == 230 ? share * division->GetEffectiveMaxOrganisation() : 0.0f);
             Post(Posting::kAtOnce, std::move(event));
             return;
         }
@@ -994,6 +994,22 @@ void CWalk::Execute(CVQCommand& c) {
         case 229: ActivateDivision(c); return;
         case 228: RemoveDivision(c); return;
         case 283: case 284: LockDivision(c); return;
+        case 285:
+        case 286: {
+            // Divisions are matched by their exact name; set values and additions alike stay
+            // within the experience cap.
+            const float amount = static_cast<float>(Truncate(c.value));
+            m_country.GetUnitList().ForEachDo([&](CVQUnit* unit) {
+                if (!unit) return;
+                for (const auto& division : unit->m_divisions) {
+                    if (!division || c.text != division->GetName()) continue;
+                    const float xp = c.type == 285 ? division->m_experience + amount : amount;
+                    division->m_experience = std::max(0.0f, xp);
+                    division->ClampExperience();
+                }
+            });
+            return;
+        }
         case 287:
         case 288: {
             auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity({kIdTypeLeader, c.which}));

@@ -229,4 +229,31 @@ TEST_F(CommandUnitsTest, RemovedLastDivisionDeletesItsUnit) {
     EXPECT_EQ(emptying.types, (std::vector<uint16_t>{_CVQEVT_KILL_DIVISION_}));
 }
 
+TEST_F(CommandUnitsTest, DivisionExperienceByExactName) {
+    CVQUnit* army = Unit(kUnitLand, 1, 60);
+    CDivision* held = UnitDivision(*army, 0, 61);
+    CDivision* other = UnitDivision(*army, 0, 62);
+    other->SetName("Held");
+    const struct {
+        const char* command;
+        float before;
+        float after;
+    } cases[] = {
+        {"type = change_unit_xp which = held value = 30", 10.0f, 40.0f},
+        {"type = change_unit_xp which = held value = 95", 10.0f, 100.0f},
+        {"type = change_unit_xp which = held value = -30", 10.0f, 0.0f},
+        {"type = set_unit_xp which = held value = 250", 10.0f, 100.0f},
+        {"type = set_unit_xp which = held value = -5", 10.0f, 0.0f},
+        {"type = set_unit_xp which = held value = 42.9", 10.0f, 42.0f},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.command);
+        held->m_experience = entry.before;
+        other->m_experience = entry.before;
+        Run(std::string("command = { ") + entry.command + " }");
+        EXPECT_FLOAT_EQ(held->m_experience, entry.after);
+        EXPECT_FLOAT_EQ(other->m_experience, entry.before);  // a name in another case is not matched
+    }
+}
+
 }  // namespace
