@@ -349,6 +349,19 @@ bool CVQUnit::IsStepDue() const {
     return IsMoving() && GetCurrentDate().GetTotalHours() >= m_stepStart.GetTotalHours();
 }
 
+float CVQUnit::GetSupplyEfficiency() const {
+    if (m_divisions.empty()) return 1.0f;
+    float sum = 0.0f;
+    for (const auto& division : m_divisions)
+        sum += division->m_maxSupplyStock > 0.0f ? std::min(1.0f, division->m_supplies / division->m_maxSupplyStock)
+                                                 : 1.0f;
+    return sum / static_cast<float>(m_divisions.size());
+}
+
+bool CVQUnit::IsFullyLoaded() const {
+    return GetCommander().m_commandLimit >= GetDivisionCount();
+}
+
 bool CConvoy::IsOperational() const { return m_path.size() >= 2 && m_transports > 0; }
 
 bool CConvoy::ShipsFromHome() const {

@@ -141,6 +141,11 @@ public:
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+    float m_fuelConsumption = 0.0f;  // the model's fuel use per strength point
+    // Anti-air fire: the hits taken, and how many of them the division may try to evade (air and
+    // naval divisions).
+    int m_antiAirHits = 0;
+    float m_antiAirEvasion = 0.0f;
 };
 
 class CLandDivision : public CDivision {
@@ -221,6 +226,8 @@ public:
     std::string m_picture;
     int m_startYear = 0;
     int m_endYear = 0;
+    // The divisions the leader may command; the leader rules set it by kind and rank.
+    int m_commandLimit = 0;
 
     // The experience a leader of the skill has at least.
     static int ExperienceThreshold(int skill);
@@ -284,6 +291,10 @@ public:
     bool IsMoving() const { return !m_path.empty(); }
     // The unit has a path and the current game hour has reached the start of its next step.
     bool IsStepDue() const;
+    // 0 to 1: the mean over the divisions of min(1, supplies / supply stock); 1 without divisions.
+    float GetSupplyEfficiency() const;
+    // The commander can command all the unit's divisions.
+    bool IsFullyLoaded() const;
     int GetNextPathProvince() const { return m_path.empty() ? 0 : m_path.front(); }
     int GetDestination() const { return m_path.empty() ? m_location : m_path.back(); }
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }
