@@ -240,6 +240,14 @@ public:
     const char* GetDailyDissentText() const;
     // The day handler and the economy part of the game start.
     virtual void OnTimerDay();
+
+    // ---- Revolts: on its revolt days (host or single player), a revolt roll in each province
+    // held for 15 days or more, then the breakaway check, which releases at most one absorbed
+    // country from the rebels' hands (true when it did).
+    void RollRevolts();
+    bool CheckBreakaway();
+    // Sends the war set-up request of the attacker against the defender to the diplomacy server.
+    static void RequestDeclareWar(int attacker, int defender);
     void OnGameStartedEconomy();
     // The production queue in list order with the IC given to production today.
     void RunProductionQueue(float icLeft);
@@ -537,6 +545,7 @@ public:
     float m_nuclearReactorTotal = 0.0f;
 
 private:
+    void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;
     static std::string& TooltipBuffer();
@@ -563,3 +572,8 @@ extern bool g_aiAlwaysAccepts;
 
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);
+
+// Whether the day of the month (0..29) is a revolt day of the country.
+bool IsRevoltDay(int day, int countryId);
+// Raises one rebel army (a militia division) in the province, unless "norevolts" is on.
+void StartRevolt(int provinceId);

@@ -2,6 +2,7 @@
 // province production, manpower, money and dissent, and the day handler that runs them.
 #include "country/Economy.h"
 
+#include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "core/Utilities.h"
@@ -10,6 +11,7 @@
 #include "country/Diplomacy.h"
 #include "country/DomesticPolicy.h"
 #include "country/ProductionCosts.h"
+#include "events/net/Network.h"
 #include "rules/Difficulty.h"
 #include "world/Building.h"
 #include "world/Province.h"
@@ -616,6 +618,8 @@ void CVQCountry::DeliverToMaster() {
 
 void CVQCountry::OnTimerDay() {
     CountDivisionsByType();
+    // Only the host (or a single player) rolls; the outcome reaches the others as events.
+    if (IsRevoltDay(GetCurrentDate().GetDay(), GetIndex()) && !IsNetworkClient()) RollRevolts();
     UpdateProvinceProduction();
     // The daily repair, reinforcement and upgrade of divisions comes here.
     UpdateDailyEconomy();
