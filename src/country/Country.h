@@ -23,6 +23,9 @@
 #include <vector>
 
 class CAirBase;
+class CCombatValues;
+class CProvince;
+using CUnitStrength = CCombatValues;
 class CAlliedArea;
 class CConvoy;
 class CDivision;
@@ -240,6 +243,26 @@ public:
     const char* GetDailyDissentText() const;
     // The day handler and the economy part of the game start.
     virtual void OnTimerDay();
+
+    // ---- Air target scores, one per mission kind, in slot order: how good a target the
+    // province is for air units of strength `own` against the defence `target` (higher is
+    // better). The naval and port strikes add the enemy fleets there into `target`.
+    virtual float ScoreAirSuperiorityTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreGroundAttackTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreInterdictionTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreLogisticalStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreRunwayCrateringTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreStrategicStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreNukeStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreInstallationStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScorePortStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreConvoyBombingTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreAirSupplyTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    // The air bases of the controlled provinces, rebuilt at most once per game hour.
+    CList<CAirBase*>& UpdateAirBaseList();
+    // How many times the list was rebuilt.
+    int m_airBaseListRebuilds = 0;
 
     // ---- Revolts: on its revolt days (host or single player), a revolt roll in each province
     // held for 15 days or more, then the breakaway check, which releases at most one absorbed

@@ -12,4 +12,7 @@ public:
     CVQUnit* FindTransportFleetFor(const CVQUnit* army) const;
     // The divisions of the units whose owners the country is at war with; 0 without an army here.
     int CountEnemyDivisions(const class CVQCountry* country) const;
+    // The divisions of the air units; the divisions of every unit.
+    int CountAirDivisions() const;
+    int CountDivisions() const;
 };

@@ -15,3 +15,17 @@ int CVQUnitList::CountEnemyDivisions(const CVQCountry* country) const {
     }
     return hasArmy ? count : 0;
 }
+
+int CVQUnitList::CountAirDivisions() const {
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->m_kind == kUnitAir) count += node->value->GetDivisionCount();
+    return count;
+}
+
+int CVQUnitList::CountDivisions() const {
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) count += node->value->GetDivisionCount();
+    return count;
+}
