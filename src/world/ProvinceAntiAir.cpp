@@ -51,8 +51,9 @@ void CProvince::FireAntiAir(const std::vector<CDivision*>& divisions, bool noStr
     if (!std::isfinite(shots) || shots <= 0.0f) return;
     shots = std::min(shots, static_cast<float>(kMaxTargets) * 16.0f);  // bounded by data, never endless
 
-    const float fraction = (shots - std::trunc(shots)) * 100.0f;
-    if (fraction >= static_cast<float>(random.Next() % 100)) shots += 1.0f;
+    // The fraction in whole percent: 2.3 shots hold 30, not the 29.99... of its float.
+    const long fraction = std::lround((shots - std::trunc(shots)) * 100.0f);
+    if (fraction >= random.Next() % 100) shots += 1.0f;
 
     const int targetCount = static_cast<int>(count);
     for (int fired = 0; static_cast<float>(fired) < shots; ++fired) {
