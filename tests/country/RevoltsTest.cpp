@@ -13,6 +13,7 @@
 #include "military/Unit.h"
 #include "platform/Timer.h"
 #include "shell/Console.h"
+#include "world/Weather.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override {
         g_console = nullptr;
+        g_weatherPatterns.clear();  // the month's weather steps made them
         g_scheduler.RemoveAll();
         CGameClock::Stop();
     }

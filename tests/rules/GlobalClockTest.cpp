@@ -14,6 +14,7 @@
 #include "rules/TechnologyTeam.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
+#include "world/Weather.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ protected:
         m_countries.clear();
         g_mapMode = m_savedMode;
         g_scenarioInformation = nullptr;
+        g_weatherPatterns.clear();  // the weather steps made them
         CGameClock::Stop();
         g_global = nullptr;
     }

@@ -65,6 +65,16 @@ protected:
         m_map.SetOwner(province, owner);
         m_map.SetController(province, controller);
     }
+    static void HoldIn(CProvinceFixture& map, int province, int country) {
+        map.SetOwner(province, country);
+        map.SetController(province, country);
+    }
+    // Province 1 of the owner borders province 2 of its enemy.
+    static void FacingTheEnemy(CProvinceFixture& map) {
+        HoldIn(map, 1, kOwnerCountry);
+        map.Link(1, 2);
+        HoldIn(map, 2, kEnemyCountry);
+    }
     int Handle(int province, CVQEvent& event) { return m_map[province].HandleEvent(&event); }
     int Handle(int province, uint16_t type) {
         CVQRecordEvent event(type, m_map[province].GetID());
@@ -142,16 +152,11 @@ TEST_F(ProvinceEventsTest, AnIsolatedProvinceFallsToItsHostileNeighbour) {
     };
     for (const Case& c : cases) {
         CProvinceFixture map(5);
-        map.SetOwner(1, kOwnerCountry);
-        map.SetController(1, kOwnerCountry);
-        map.Link(1, 2);
-        map.SetOwner(2, kEnemyCountry);
-        map.SetController(2, kEnemyCountry);
+        FacingTheEnemy(map);
         map[2].AddBuilding(kBuildingTypeInfrastructure, c.enemyInfrastructure);
         if (c.friendlyNeighbour) {
             map.Link(1, 3);
-            map.SetOwner(3, kAllyCountry);
-            map.SetController(3, kAllyCountry);
+            HoldIn(map, 3, kAllyCountry);
             map[3].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
         }
         CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, map[1].GetID());
@@ -199,15 +204,10 @@ TEST_F(ProvinceEventsTest, EffectivityMovesTowardItsCeilingAndAZeroDivisorReache
 TEST_F(ProvinceEventsTest, AnUndefendedProvinceFallsToTheFirstEnemyNeighbour) {
     for (bool friendly : {false, true}) {
         CProvinceFixture map(5);
-        map.SetOwner(1, kOwnerCountry);
-        map.SetController(1, kOwnerCountry);
-        map.Link(1, 2);
-        map.SetOwner(2, kEnemyCountry);
-        map.SetController(2, kEnemyCountry);
+        FacingTheEnemy(map);
         if (friendly) {
             map.Link(1, 3);
-            map.SetOwner(3, kOwnerCountry);
-            map.SetController(3, kOwnerCountry);
+            HoldIn(map, 3, kOwnerCountry);
         }
         CVQRecordEvent day(_CVQEVT_TIMER_DAY_, map[1].GetID());
         map[1].HandleEvent(&day);
