@@ -3,6 +3,7 @@
 // the rules object), one game day (provinces, rules object and the countries' day), the animation
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
 // seconds per year.
+#include "ai/StrengthHistory.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Random.h"

@@ -4,8 +4,6 @@
 #include "country/Country.h"
 #include "military/Unit.h"
 
-#include <algorithm>
-
 namespace {
 constexpr int32_t kHistoryHours = 100;
 }
@@ -14,9 +12,7 @@ void PruneStrengthHistories(std::vector<CStrengthHistory>& histories) {
     const int32_t oldest = GetCurrentDate().GetTotalHours() - kHistoryHours;
     for (CStrengthHistory& history : histories) {
         auto& queue = history.m_queue;
-        queue.erase(std::remove_if(queue.begin(), queue.end(),
-                                   [oldest](const CStrengthHistory::SRecord& r) { return r.hours < oldest; }),
-                    queue.end());
+        while (!queue.empty() && queue.front().hours < oldest) queue.pop_front();
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 class CStrengthHistory {
@@ -16,7 +17,7 @@ public:
         int32_t hours = 0;  // total hours of the date it was taken
     };
 
-    std::vector<SRecord> m_queue;  // oldest first
+    std::deque<SRecord> m_queue;  // oldest first: the hourly prune takes from the front
     SRecord m_current;
 };
 

@@ -70,7 +70,7 @@ const char* Text(const char* key) {
 
 // The number and sign of one item: the percentage away from the neutral value of its kind.
 struct SAmount {
-    std::string sign;
+    const char* sign = "";
     int percent = 0;
 };
 
