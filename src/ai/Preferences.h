@@ -8,6 +8,32 @@
 #include <map>
 #include <set>
 
+// The air marshal block of the ".ai" file: the cost factors, the risk threshold, the least
+// strength a mission needs, and per mission kind its desirability, loss tolerance and (for the
+// strikes) efficiency. The keys keep the spellings the files use.
+struct CVQAirMarshalPrefs {
+    float icxdayscostfactor = 0.0f;
+    float manpowercostfactor = 0.0f;
+    float destructionriskthreashold = 0.0f;
+    float min_mission_strength_org = 0.0f;
+    float airsuperioritydesirability = 0.0f, airsuperioritylosstolerance = 0.0f;
+    float groundattackdesirability = 0.0f, groundattacklosstolerance = 0.0f;
+    float inderdictiondesirability = 0.0f, interdictionlosstolerance = 0.0f;
+    float logisticalstrikedesirability = 0.0f, logisticalstrikelosstolerance = 0.0f,
+          logisticalstrikeefficency = 0.0f;
+    float runwaycrateringdesirability = 0.0f, runwaycrateringlosstolerance = 0.0f, runwaycrateringefficency = 0.0f;
+    float strategicstrikedesirability = 0.0f, strategicstriketolerance = 0.0f, strategicstrikeefficency = 0.0f;
+    float nukestrikedesirability = 0.0f, nukestriketolerance = 0.0f;
+    float installationstrikedesirability = 0.0f, installationstriketolerance = 0.0f,
+          installationstrikeefficency = 0.0f;
+    float navalstrikedesirability = 0.0f, navalstriketolerance = 0.0f;
+    float portstrikedesirability = 0.0f, portstriketolerance = 0.0f;
+    float convoyraiddesirability = 0.0f, convoyraidtolerance = 0.0f;
+
+    // Stores the value under its key (letter case ignored); false for a key of no air marshal value.
+    bool Set(const char* key, float value);
+};
+
 class CVQPreferences {
 public:
     // The value of the "resistance" list for the country; 0 when it is not listed.
@@ -28,4 +54,5 @@ public:
     std::map<int, float> m_resistance;
     std::set<int> m_dangerousSeaAreas;
     CFlags localFlags;
+    CVQAirMarshalPrefs airMarshal;
 };

@@ -2,6 +2,8 @@
 // province id, held by the rules database. The AI rules complete it.
 #pragma once
 
+#include <cstdint>
+#include <deque>
 #include <vector>
 
 class CStrengthHistory {
@@ -12,8 +14,14 @@ public:
     struct SRecord {
         int country = kNoCountry;
         float strength = 0.0f;
+        int32_t hours = 0;  // total hours of the date it was taken
     };
 
-    std::vector<SRecord> m_queue;  // oldest first
+    std::deque<SRecord> m_queue;  // oldest first: the hourly prune takes from the front
     SRecord m_current;
 };
+
+// Drops from every history the records older than 100 game hours.
+void PruneStrengthHistories(std::vector<CStrengthHistory>& histories);
+// Records the strength of every country's units into the history of the province each stands in.
+void RecordUnitStrengths(std::vector<CStrengthHistory>& histories);

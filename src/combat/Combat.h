@@ -92,6 +92,8 @@ public:
     int m_round = 0;
     int m_minRoundForLeaving = 0;
     int m_combatEvent = -1;  // the round's combat event, 0-6; -1 none
+    CGameDate m_combatEventUntil;
+    CGameDate m_startDate;  // the combat event holds up to and including this hour
     CRandomGenerator m_random;  // the battle's own draws; the battle engine seeds it
     bool m_convoyBattle = false;
     bool m_started = false;

@@ -29,3 +29,5 @@ private:
 // rand() and srand() of the game, on the main thread's generator.
 int VQRand();
 void VQSrand(uint32_t seed);
+// The main thread's generator itself, for code that takes a generator to draw from.
+CRandomGenerator& GetSharedRandom();

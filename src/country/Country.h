@@ -24,6 +24,9 @@
 
 class CAirBase;
 class CLSList;
+class CCombatValues;
+class CProvince;
+using CUnitStrength = CCombatValues;
 class CAlliedArea;
 class CConvoy;
 class CDivision;
@@ -269,6 +272,34 @@ public:
     // rare materials at today's IC, taken from the stocks.
     void ApplyDailyDissent();
     void SpendIndustryUsage();
+
+    // ---- Air target scores, one per mission kind, in slot order: how good a target the
+    // province is for air units of strength `own` against the defence `target` (higher is
+    // better). The naval and port strikes add the enemy fleets there into `target`.
+    virtual float ScoreAirSuperiorityTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreGroundAttackTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreInterdictionTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreLogisticalStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreRunwayCrateringTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreStrategicStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreNukeStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreInstallationStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScorePortStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreConvoyBombingTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    virtual float ScoreAirSupplyTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
+    // The air bases of the controlled provinces, rebuilt at most once per game hour.
+    CList<CAirBase*>& UpdateAirBaseList();
+    // How many times the list was rebuilt.
+    int m_airBaseListRebuilds = 0;
+
+    // ---- Revolts: on its revolt days (host or single player), a revolt roll in each province
+    // held for 15 days or more, then the breakaway check, which releases at most one absorbed
+    // country from the rebels' hands (true when it did).
+    void RollRevolts();
+    bool CheckBreakaway();
+    // Sends the war set-up request of the attacker against the defender to the diplomacy server.
+    static void RequestDeclareWar(int attacker, int defender);
     // The production queue in list order with the IC given to production today; finished units
     // are delivered and finished runs closed.
     void RunProductionQueue(float icLeft);
@@ -645,6 +676,7 @@ public:
     float m_nuclearReactorTotal = 0.0f;
 
 private:
+    void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;
     static std::string& TooltipBuffer();
@@ -697,3 +729,8 @@ int GetBrigadeSlotCount(int type);
 // The column of a division model's combat modifiers for the side flag and weather code - 1
 // (0..5); -1 outside them.
 int CombatModifierKind(bool side, int weather);
+
+// Whether the day of the month (0..29) is a revolt day of the country.
+bool IsRevoltDay(int day, int countryId);
+// Raises one rebel army (a militia division) in the province, unless "norevolts" is on.
+void StartRevolt(int provinceId);

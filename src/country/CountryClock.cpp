@@ -2,7 +2,9 @@
 // production queue with the delivery of finished units.
 #include "country/Country.h"
 
+#include "core/GameDate.h"
 #include "country/Development.h"
+#include "events/net/Network.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -19,7 +21,8 @@ constexpr float kRarePerIc = 0.5f;
 
 void CVQCountry::OnTimerDay() {
     CountDivisionsByType();
-    // Revolts are rolled here.
+    // Only the host (or a single player) rolls; the outcome reaches the others as events.
+    if (IsRevoltDay(GetCurrentDate().GetDay(), GetIndex()) && !IsNetworkClient()) RollRevolts();
     UpdateProvinceProduction();
     UpgradeDivisions(true);
     UpdateDailyEconomy();

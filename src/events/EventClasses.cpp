@@ -710,7 +710,7 @@ constexpr SCountRow kCounts[] = {
     {CVQBattleWonEvent, {41, 43, 7}},  // the first-country flag right after the list, then 6 zero bytes
     {CVQUnitMovePathEvent, {36, 38}},
     {CVQConvoyPathEvent, {36, 38}},
-    {CVQCreateCountryEvent, {38, 0}},
+    {CVQCreateCountryEvent, {38, 40, 6}},  // the owner's identity after the provinces
     {CVQCreatePeaceOfferEvent, {81, 83}},
     {CVQOptionsEvent, {26, 28}},
 };

@@ -285,6 +285,51 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQIntFloatEventData& record) 
     return true;
 }
 
+EventBlock EncodeRecord(const CVQWeatherPatternEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteIdentity(block, 26, record.pattern);
+    WriteI32(block, 34, record.province);
+    WriteI32(block, 38, record.weather);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQWeatherPatternEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.pattern = ReadIdentity(block, 26);
+    record.province = ReadI32(block, 34);
+    record.weather = ReadI32(block, 38);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQCreateCountryEventData& record) {
+    const size_t count = std::min<size_t>(record.provinces.size(), 0xFFFF);
+    EventBlock block = NewBlock(record.kBaseLength + 4 * count, record.header);
+    WriteI32(block, 26, record.newCountry);
+    WriteI32(block, 30, record.owner);
+    for (size_t i = 0; i < 4; ++i) WriteU8(block, 34 + i, record.settings[i]);
+    WriteU16(block, record.kCountOffset, static_cast<uint16_t>(count));
+    for (size_t i = 0; i < count; ++i) WriteI32(block, record.kFirstProvince + 4 * i, record.provinces[i]);
+    const size_t after = record.kFirstProvince + 4 * count;
+    WriteU16(block, after, record.ownerType);
+    WriteI32(block, after + 2, record.ownerId);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQCreateCountryEventData& record) {
+    if (!ReadEventHeader(block, record.header) || block.size() < record.kCountOffset + 2) return false;
+    const size_t count = ReadU16(block, record.kCountOffset);
+    const size_t after = record.kFirstProvince + 4 * count;
+    if (after + 6 > block.size()) return false;
+    record.newCountry = ReadI32(block, 26);
+    record.owner = ReadI32(block, 30);
+    for (size_t i = 0; i < 4; ++i) record.settings[i] = ReadU8(block, 34 + i);
+    record.provinces.resize(count);
+    for (size_t i = 0; i < count; ++i) record.provinces[i] = ReadI32(block, record.kFirstProvince + 4 * i);
+    record.ownerType = ReadU16(block, after);
+    record.ownerId = ReadI32(block, after + 2);
+    return true;
+}
+
 EventBlock EncodeRecord(const CVQIdentityEventData& record) {
     EventBlock block = NewBlock(record.kDataLength, record.header);
     WriteIdentity(block, 26, record.object);

@@ -555,6 +555,33 @@ struct CVQNavalCombatStatEventData {
     friend bool operator==(const CVQNavalCombatStatEventData&, const CVQNavalCombatStatEventData&) = default;
 };
 
+// A weather pattern and a province (42): CVQWeatherPatternEvent (464 start, 465 add), addressed to
+// a province.
+struct CVQWeatherPatternEventData {
+    static constexpr size_t kDataLength = 42;
+    SEventHeader header;
+    CVQID pattern;         // 26
+    int32_t province = 0;  // 34: the province the pattern covers
+    int32_t weather = 0;   // 38: its new weather code
+    friend bool operator==(const CVQWeatherPatternEventData&, const CVQWeatherPatternEventData&) = default;
+};
+
+// A country to create or release (46 + 4n): CVQCreateCountryEvent (180). The provinces follow the
+// count; the owner's identity (16-bit type, 32-bit id) takes the six bytes after them.
+struct CVQCreateCountryEventData {
+    static constexpr size_t kBaseLength = 46;
+    static constexpr size_t kCountOffset = 38;
+    static constexpr size_t kFirstProvince = 40;
+    SEventHeader header;
+    int32_t newCountry = 0;         // 26
+    int32_t owner = 0;              // 30
+    uint8_t settings[4] = {};       // 34 .. 37
+    std::vector<int32_t> provinces;  // count at 38, ids from 40
+    uint16_t ownerType = 0;         // 40 + 4n
+    int32_t ownerId = 0;            // 42 + 4n
+    friend bool operator==(const CVQCreateCountryEventData&, const CVQCreateCountryEventData&) = default;
+};
+
 EventBlock EncodeRecord(const CVQCombatEventData& record);
 EventBlock EncodeRecord(const CVQCombatIntEventData& record);
 EventBlock EncodeRecord(const CVQRetreatEventData& record);
@@ -576,6 +603,8 @@ EventBlock EncodeRecord(const CVQEventData& record);
 EventBlock EncodeRecord(const CVQIntData& record);
 EventBlock EncodeRecord(const CVQFloatEventData& record);
 EventBlock EncodeRecord(const CVQIntFloatEventData& record);
+EventBlock EncodeRecord(const CVQWeatherPatternEventData& record);
+EventBlock EncodeRecord(const CVQCreateCountryEventData& record);
 EventBlock EncodeRecord(const CVQIdentityEventData& record);
 EventBlock EncodeRecord(const CVQConstructionSpriteEventData& record);
 EventBlock EncodeRecord(const CVQVpEventData& record);
@@ -605,6 +634,9 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIntData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQFloatEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIntFloatEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQWeatherPatternEventData& record);
+// Refuses a block whose provinces and trailing identity do not fit its length.
+bool DecodeRecord(std::span<const uint8_t> block, CVQCreateCountryEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQIdentityEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQConstructionSpriteEventData& record);
 bool DecodeRecord(std::span<const uint8_t> block, CVQVpEventData& record);

@@ -350,6 +350,10 @@ bool CVQUnit::IsStepDue() const {
     return IsMoving() && GetCurrentDate().GetTotalHours() >= m_stepStart.GetTotalHours();
 }
 
+bool CVQUnit::IsFullyLoaded() const {
+    return GetCommander().GetCommandLimit() >= GetDivisionCount();
+}
+
 bool CConvoy::IsOperational() const { return m_path.size() >= 2 && m_transports > 0; }
 
 bool CConvoy::ShipsFromHome() const {

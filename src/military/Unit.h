@@ -249,6 +249,10 @@ public:
     bool m_missile = false;
     bool m_outOfStock = false;  // short of supplies or fuel
     bool m_outOfFuel = false;
+    // Anti-air fire: the hits taken, and how many of them the division may try to evade (air and
+    // naval divisions).
+    int m_antiAirHits = 0;
+    float m_antiAirEvasion = 0.0f;
     float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
     bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
 
@@ -468,6 +472,8 @@ public:
     bool IsMoving() const { return !m_path.empty(); }
     // The unit has a path and the current game hour has reached the start of its next step.
     bool IsStepDue() const;
+    // The commander can command all the unit's divisions.
+    bool IsFullyLoaded() const;
     int GetNextPathProvince() const { return m_path.empty() ? 0 : m_path.front(); }
     int GetDestination() const { return m_path.empty() ? m_location : m_path.back(); }
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }

@@ -14,4 +14,7 @@ public:
     int CountEnemyDivisions(const class CVQCountry* country) const;
     // A unit of the country here holds an HQ under a senior commander.
     bool HasSeniorHQ(int country) const;
+    // The divisions of the air units; the divisions of every unit.
+    int CountAirDivisions() const;
+    int CountDivisions() const;
 };

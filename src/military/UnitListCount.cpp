@@ -23,3 +23,17 @@ bool CVQUnitList::HasSeniorHQ(int country) const {
     }
     return false;
 }
+
+int CVQUnitList::CountAirDivisions() const {
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->m_kind == kUnitAir) count += node->value->GetDivisionCount();
+    return count;
+}
+
+int CVQUnitList::CountDivisions() const {
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) count += node->value->GetDivisionCount();
+    return count;
+}

@@ -287,7 +287,3 @@ void ClearHumanPlayerFlags() {
     g_humanPlayerFlags[kRebelCountry] = 4;
     g_humanPlayerFlags[kCountryAliens] = 5;
 }
-
-int CVQGlobal::HandleEvent(CVQEvent*) {
-    return kEventNotHandled;
-}

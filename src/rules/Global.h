@@ -160,6 +160,20 @@ public:
     std::vector<float> diplomacyCosts;
     std::vector<CStrengthHistory> strengthHistories;
 
+    // The clock work of HandleEvent: every game hour (with the hour event's seed), every day and
+    // once at game start.
+    void OnTimerHour(int seed);
+    void OnTimerDay();
+    void OnGameStarted();
+    // Clears every combat's combat event once its hour has passed.
+    void ExpireCombatEvents();
+    // Gives every pooled tech team to its country (deleting those of missing countries) and
+    // empties the pool.
+    void HandOutTechTeamPool();
+    // Each country's relation value toward another becomes the other's toward it, within
+    // -200..200 (the rebels take no part).
+    void MakeRelationsSymmetric();
+
 private:
     void ReadUnitModifiers();
     void ReadRevoltFile();

@@ -41,6 +41,8 @@ public:
     static constexpr size_t kErrorLineCount = 32;
 
     uint8_t m_handsOff = 0;
+    // While the "norevolts" switch is on, no rebel army rises.
+    uint8_t m_noRevolts = 0;
 
 private:
     bool m_open = false;

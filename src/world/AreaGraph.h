@@ -56,6 +56,8 @@ public:
     CProvince* GetFirstProvince() const;
     int GetProvinceCount() const { return provinces.GetCount(); }
     int GetMainProvince() const { return mainProvince; }
+    // The divisions of the units standing in the area's provinces.
+    int CountDivisions() const;
     bool IsNeighbor(const CVQOwnerArea* area) const;
     // The border count toward the area; 0 when it is no neighbour.
     int GetBorderCount(const CVQOwnerArea* area) const;

@@ -110,31 +110,6 @@ int CProvince::ClearDynamicState() {
     return 0;
 }
 
-int CProvince::HandleEvent(CVQEvent* event) {
-    if (!event) return kEventNotHandled;
-    const uint16_t type = event->GetType();
-    if (type == _CVQEVT_COMBAT_CREATE_) {
-        const auto record = DecodeEvent<CVQCombatEventData>(*event);
-        const CVQID id = record.battle;
-        if (LookupDynamicObject(id)) return kEventConsumed;
-        auto* battle = new CVQCombat(record.combatType, id, GetIndex());
-        MakeCombatList().AddTail(battle);
-        return kEventConsumed;
-    }
-    if (type == _CVQEVT_COMBAT_DELETE_) {
-        const CVQID id = DecodeEvent<CVQCombatEventData>(*event).battle;
-        if (!combatList) return kEventConsumed;
-        for (auto* node = combatList->GetHeadNode(); node; node = node->next) {
-            if (node->removed || !node->value || node->value->GetID() != id) continue;
-            CVQCombat* battle = node->value;
-            combatList->RemoveAndDelete(battle);
-            break;
-        }
-        return kEventConsumed;
-    }
-    return kEventNotHandled;
-}
-
 void CProvince::SetProvinceId(int id) {
     provinceId = id;
     SetId(kIdTypeProvince, id);

@@ -17,10 +17,15 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CBuilding;
 class CConvoy;
+class CDivision;
+class CVQCombat;
+struct CVQBombardData;
+struct CVQWeatherPatternEventData;
 class CProvinceDevelopment;
 class CVQCombatList;
 class CVQCountry;
@@ -30,6 +35,9 @@ class CVQUnit;
 
 // The country id a province answers when it has no owner or controller.
 constexpr int kNoCountry = -1;
+// A province's answer to an event type it does not handle; the map view offers the game-wide
+// events to every province only when the first one answers otherwise.
+constexpr int kEventNotForProvince = 4;
 
 // Slots of the province array: the map's provinces and the four border pseudo-provinces after them.
 constexpr int kMaxProvinceCount = 10000;
@@ -83,8 +91,30 @@ public:
     CProvince();
     ~CProvince() override;
 
-    // The event handler: 30 creates a combat in the province, 33 deletes one.
+    // The clock, the game start, animation ticks, combats, damage, bombing, manpower, revolt risk,
+    // capital and weather events; kEventNotForProvince for every other type.
     int HandleEvent(CVQEvent* event) override;
+    // A combat of the type (1 to 11) at the head of the combat list, which is made when missing;
+    // null for another type.
+    CVQCombat* StartCombat(const CGameDate& date, int type, const CVQID& id);
+    void UpdateBorderValue();
+    // The bombing report of the damage: each non-zero damage's text, or "NODAMAGE"; at most
+    // 2,047 characters.
+    static std::string DescribeBombing(const CVQBombardData& record);
+
+    // Anti-air fire at up to the first 1,024 divisions (of the list, of the air unit); the damage
+    // is added to the divisions' pending losses. Every draw comes from `random`: the shared
+    // generator on the host, a battle's own inside a battle round.
+    void FireAntiAir(const std::vector<CDivision*>& divisions, bool noStrengthDamage, class CRandomGenerator& random);
+    void FireAntiAirAtUnit(CVQUnit* unit, class CRandomGenerator& random);
+    void HitDivisionByAntiAir(CDivision& division, bool noStrengthDamage, class CRandomGenerator& random);
+
+    // The attrition factor of a division standing here; 0 where it does not apply.
+    float GetDivisionModifier(const CDivision& division) const;
+    // The mean factor over the unit's divisions; 0 for a null unit or one without divisions.
+    float GetAverageDivisionModifier(const CVQUnit* unit) const;
+    // The lines that explain the factor (at most 2,047 characters); empty where no text applies.
+    std::string DescribeDivisionModifiers(const CDivision& division) const;
     // Forgets the game state of the previous game; 0.
     virtual int ClearDynamicState();
     // Clears what the province row and the game fill, ahead of the row.
@@ -376,6 +406,21 @@ public:
     int m_captures = 0;     // captures resolved here
 
 private:
+    void OnTimerHour();
+    void CheckIsolation();
+    void OnTimerDay();
+    void MoveEffectivity();
+    void CheckUndefendedFall();
+    void OnAnimationTick(CVQEvent& event);
+    void OnGameStarted();
+    void DamageBuilding(int type, float damage);
+    void DeleteCombat(const CVQID& id);
+    bool ExpireConstruction(const CVQID& id);
+    void ApplyBombing(const CVQBombardData& record);
+    void ReportBombing(const CVQBombardData& record);
+    void StartWeatherPattern(const CVQWeatherPatternEventData& record);
+    void AddToWeatherPattern(const CVQWeatherPatternEventData& record);
+
     using CRaidTable = std::array<int32_t, kRaidCountries>;  // total hours of the dates
     static CGameDate DateOf(const CRaidTable& table, int country);
 

@@ -119,7 +119,7 @@ TEST_F(DeliveryTest, EachAddresseeReachesItsReceiver) {
         {CVQID(3, 6), {}, 0},    // an empty country slot
         {CVQID(3, 444), {}, 0},  // beyond the country table
         {CVQID(3, -1), {}, 0},
-        {CVQID(4, 1), {}, 0},  // a province handles no such event
+        {CVQID(4, 1), {}, kEventNotForProvince},  // a province handles no such event
         {CVQID(4, 3), {}, 0},  // beyond the province array
         {CVQID(4, -2), {}, 0},
         {CVQID(7, 42), {"scripted42:100"}, 0},

@@ -87,7 +87,7 @@ TEST(EventClassesTest, VariableRecordsKnowWhereTheirCountIs) {
         {EEventClass::CVQBattleWonEvent, 41, 43, 7},
         {EEventClass::CVQUnitMovePathEvent, 36, 38},
         {EEventClass::CVQConvoyPathEvent, 36, 38},
-        {EEventClass::CVQCreateCountryEvent, 38, 0},
+        {EEventClass::CVQCreateCountryEvent, 38, 40, 6},
         {EEventClass::CVQCreatePeaceOfferEvent, 81, 83},
         {EEventClass::CVQOptionsEvent, 26, 28},
     };

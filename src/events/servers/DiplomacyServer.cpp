@@ -335,8 +335,8 @@ void OnLiberation(const CVQEvent& request) {
             .SetU8(Rec::kCreateSwitch36, passedOn)
             .SetU8(Rec::kCreateSwitch35, noPuppet)
             .SetU16(Rec::kCreateCount, static_cast<uint16_t>(provinces.size()))
-            .SetU16(Rec::kCreateOwnerType, owner->GetID().type)
-            .SetI32(Rec::kCreateOwnerId, o);
+            .SetU16(Rec::CreateOwnerTypeAt(provinces.size()), owner->GetID().type)
+            .SetI32(Rec::CreateOwnerIdAt(provinces.size()), o);
         for (size_t i = 0; i < provinces.size(); ++i) create->SetI32(Rec::kCreateFirstProvince + 4 * i, provinces[i]);
         Publish(std::move(create));
         for (int id : provinces) {

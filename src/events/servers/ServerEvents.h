@@ -122,11 +122,12 @@ constexpr size_t kTechID = 26, kTechGiver = 34, kTechReceiver = 38;
 constexpr size_t kPolicySlider = 26, kPolicyValue = 30, kPolicyCountry = 34, kPolicyForced = 38;
 // CVQStartProjectEvent (414, 58 bytes): country identity, application, two values, research team.
 constexpr size_t kProjectCountry = 26, kProjectApplication = 34, kProjectTeam = 50;
-// CVQCreateCountryEvent (180, 46 + 4n): new country, owner, flags, count and provinces, owner identity.
+// CVQCreateCountryEvent (180, 46 + 4n): new country, owner, flags, count and provinces, then the
+// owner's identity without its padding (16-bit type, 32-bit id) after the n provinces.
 constexpr size_t kCreateNew = 26, kCreateOwner = 30, kCreateFlag = 34, kCreateSecondFlag = 35,
-                 kCreateSwitch36 = 36, kCreateSwitch35 = 37, kCreateCount = 38,
-                 // the owner's identity without its padding: 16-bit type, 32-bit id
-                 kCreateOwnerType = 40, kCreateOwnerId = 42, kCreateFirstProvince = 46;
+                 kCreateSwitch36 = 36, kCreateSwitch35 = 37, kCreateCount = 38, kCreateFirstProvince = 40;
+constexpr size_t CreateOwnerTypeAt(size_t n) { return kCreateFirstProvince + 4 * n; }
+constexpr size_t CreateOwnerIdAt(size_t n) { return kCreateFirstProvince + 4 * n + 2; }
 // CVQProvEvent (130, 31 bytes): province, byte.
 constexpr size_t kProvEventProvince = 26, kProvEventByte = 30;
 }  // namespace Rec

@@ -444,6 +444,8 @@ TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     const SPublished created = PublishedOf(_CVQEVT_CREATE_COUNTRY_)[0];
     EXPECT_EQ(created.U16(Rec::kCreateCount), 1) << "the capital stays";
     EXPECT_EQ(created.I32(Rec::kCreateFirstProvince), 3);
+    EXPECT_EQ(created.U16(Rec::CreateOwnerTypeAt(1)), 3) << "the owner's identity follows the provinces";
+    EXPECT_EQ(created.I32(Rec::CreateOwnerIdAt(1)), kFrance);
     EXPECT_EQ(PublishedOf(_CVQEVT_SWITCH_ALLEGIANCE_)[0].ID(Rec::kUnitObject), garrison->GetID());
     const SPublished puppet = PublishedOf(_CVQEVT_DIPLOMATIC_EVENT_)[0];
     EXPECT_EQ(puppet.I32(26), 16);

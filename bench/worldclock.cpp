@@ -1,0 +1,147 @@
+// The clock-driven world on a full-size map: 2,600 provinces in chains of neighbours, 100
+// countries of 26 provinces, 3,000 divisions in 1,000 armies. One game hour (every province and
+// the rules object), one game day (provinces, rules object and the countries' day), the animation
+// tick to every province, and a headless game year of 8,640 hours of all of these, reported as
+// seconds per year.
+#include "ai/StrengthHistory.h"
+#include "core/GameClock.h"
+#include "core/Keywords.h"
+#include "core/Random.h"
+#include "country/Country.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "military/Unit.h"
+#include "platform/Timer.h"
+#include "rules/Global.h"
+#include "world/Province.h"
+#include "world/Weather.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kCountries = 100;
+constexpr int kProvincesPerCountry = 26;
+constexpr int kArmiesPerCountry = 10;
+constexpr int kDivisionsPerArmy = 3;
+
+struct SWorld {
+    std::unique_ptr<CVQGlobal> global = std::make_unique<CVQGlobal>();
+    std::vector<std::unique_ptr<CVQCountry>> countries;
+    std::vector<std::unique_ptr<CVQUnit>> units;
+    CGameDate date{0, 0, 0, 1939};
+
+    SWorld() {
+        BuildKeywordMap();
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(date);
+        g_global = global.get();
+        global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
+        float* economy = g_global->miscEconomy;
+        economy[9] = 1.0f, economy[10] = 0.5f, economy[32] = 0.5f, economy[38] = 20.0f, economy[39] = 10.0f;
+        economy[82] = 0.05f, economy[91] = 0.02f, economy[101] = 10.0f, economy[102] = 0.5f;
+        const int count = kCountries * kProvincesPerCountry + 1;
+        MakeProvinceArray(count);
+        for (int id = 0; id < count; ++id) g_provinces[id].SetProvinceId(id);
+        g_provinces[0].SetTerrain(kTerrainSea);
+        for (int id = 1; id < count; ++id) {
+            g_provinces[id].SetTerrain(kTerrainClear);
+            if (id + 1 < count) {
+                g_provinces[id].AddNeighbour({id + 1, kAdjacencyPlain, 0});
+                g_provinces[id + 1].AddNeighbour({id, kAdjacencyPlain, 0});
+            }
+        }
+        for (int c = 1; c <= kCountries; ++c) {
+            countries.push_back(std::make_unique<CVQCountry>());
+            CVQCountry& country = *countries.back();
+            country.SetID(CVQID(kIdTypeCountry, c));
+            g_countries[c] = &country;
+            const int first = (c - 1) * kProvincesPerCountry + 1;
+            country.capital = first;
+            for (int id = first; id < first + kProvincesPerCountry; ++id) {
+                CProvince& province = g_provinces[id];
+                province.owner = province.controller = &country;
+                province.effectivity = 1.0f;
+                province.maxOil = province.maxMetal = province.maxEnergy = province.maxRareMaterials = 5.0f;
+                province.effectiveResistance = id % 20;
+                province.controlDate = CGameDate(0, 0, 0, 1938);
+                province.AddBuilding(1, static_cast<float>(1 + id % 5));
+                province.AddBuilding(5, 1.0f);
+                country.ownedprovinces.push_back(id);
+                country.controlledprovinces.push_back(id);
+                country.nationalprovinces.push_back(id);
+            }
+            for (int a = 0; a < kArmiesPerCountry; ++a) {
+                units.push_back(std::make_unique<CVQUnit>(kUnitLand, c));
+                CVQUnit& army = *units.back();
+                army.SetLocation(first + a);
+                for (int d = 0; d < kDivisionsPerArmy; ++d) army.AddDivision(0, "d");
+                country.GetUnitList().AddTail(&army);
+            }
+        }
+    }
+    ~SWorld() {
+        for (auto& country : countries) country->GetUnitList().RemoveAll();
+        units.clear();
+        for (int c = 1; c <= kCountries; ++c) g_countries[c] = nullptr;
+        countries.clear();
+        g_weatherPatterns.clear();
+        FreeProvinceArray();
+        g_global = nullptr;
+        CGameClock::Stop();
+    }
+
+    void Offer(CVQEvent& event) {
+        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].HandleEvent(&event);
+        g_global->HandleEvent(&event);
+    }
+    void Hour() {
+        date.AddHours(1);
+        g_gameClock->SetDate(date);
+        CVQTimeEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID, 1, VQRand());
+        Offer(hour);
+        if (date.GetHour() == 0) Day();
+    }
+    void Day() {
+        CVQTimerEvent day(_CVQEVT_TIMER_DAY_, date);
+        Offer(day);
+        for (auto& country : countries) country->HandleEvent(&day);
+    }
+};
+
+void BM_WorldHour(benchmark::State& state) {
+    SWorld world;
+    for (auto _ : state) world.Hour();
+}
+BENCHMARK(BM_WorldHour)->Unit(benchmark::kMillisecond);
+
+void BM_WorldDay(benchmark::State& state) {
+    SWorld world;
+    for (auto _ : state) world.Day();
+}
+BENCHMARK(BM_WorldDay)->Unit(benchmark::kMillisecond);
+
+void BM_AnimationTick(benchmark::State& state) {
+    SWorld world;
+    CVQGenericEvent tick(_CVQEVT_TICK_ANIMATIONS_, g_everyoneID);
+    for (auto _ : state)
+        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].HandleEvent(&tick);
+}
+BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
+
+void BM_GameYear(benchmark::State& state) {
+    for (auto _ : state) {
+        SWorld world;
+        const auto start = std::chrono::steady_clock::now();
+        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        state.counters["seconds_per_year"] = seconds.count();
+    }
+}
+BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

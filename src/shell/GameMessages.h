@@ -1,0 +1,25 @@
+// The posters of game messages: a kind, the country the message is about, its argument texts and
+// the map target (a province id or position) that the message's go-to button shows. Until the
+// message log and boxes take them, the posted messages are kept in order for whoever reads them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct SPostedMessage {
+    int kind = 0;
+    int subject = 0;  // country id
+    std::vector<std::string> args;
+    int target = 0;
+};
+
+void PostMessageWithSubjectAnd1ArgAt(int kind, int subject, const std::string& text, const std::string& arg,
+                                     int target);
+void PostMessageWithSubjectAnd2ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
+                                      int target);
+void PostMessageWithSubjectAnd3ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
+                                      const std::string& third, int target);
+
+// The messages posted since the last clear, oldest first.
+const std::vector<SPostedMessage>& GetPostedMessages();
+void ClearPostedMessages();

@@ -1,0 +1,379 @@
+// What a province does with the events that reach it: the clock (hour, day, month), the game
+// start, animation ticks, combats starting and ending in it, fortress and bombing damage, manpower
+// and revolt-risk changes, a new capital and the weather-pattern events.
+#include "world/Province.h"
+
+#include "combat/Combat.h"
+#include "combat/CombatKinds.h"
+#include "combat/CombatList.h"
+#include "core/GameDate.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "country/Country.h"
+#include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/VQEvent.h"
+#include "rules/Global.h"
+#include "shell/GameMessages.h"
+#include "world/AreaGraph.h"
+#include "world/Building.h"
+#include "world/Construction.h"
+#include "world/Weather.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace {
+
+constexpr int kCoastalFortSlot = 2;
+constexpr int kLandFortSlot = 3;
+constexpr int kBombedBuildingTypes = 37;
+constexpr size_t kBombingReportSize = 2048;
+
+constexpr const char* kBombingKeys[kBombedBuildingTypes] = {
+    "BOMB_NONE", "BOMB_IC",  "BOMB_COAST", "BOMB_LAND", "BOMB_AA",  "BOMB_INFRA", "BOMB_AIRB", "BOMB_NAVB",
+    "BOMB_RAD",  "BOMB_NUC", "BOMB_ROC",   "BOMB_SYN",  "BOMB_D01", "BOMB_D02",   "BOMB_D03",  "BOMB_D04",
+    "BOMB_D05",  "BOMB_D06", "BOMB_D07",   "BOMB_D08",  "BOMB_D09", "BOMB_D10",   "BOMB_D11",  "BOMB_D12",
+    "BOMB_D13",  "BOMB_D14", "BOMB_D15",   "BOMB_D16",  "BOMB_D17", "BOMB_D18",   "BOMB_D19",  "BOMB_D20",
+    "BOMB_D21",  "BOMB_D22", "BOMB_D23",   "BOMB_D24",  "BOMB_D25",
+};
+
+// Message kinds of the bombing report: to the attacker, to the bombed controller, to onlookers.
+constexpr int kMessageBombedByUs = 146;
+constexpr int kMessageBombed = 147;
+constexpr int kMessageBombedUs = 148;
+
+bool IsRealBuilding(const CBuilding& building) {
+    return &building != &GetEmptyBuilding() && building.type != 0;
+}
+
+float MiscEconomyValue(int k) {
+    return g_global ? g_global->miscEconomy[k] : 0.0f;
+}
+
+bool IsWeatherCode(int code) {
+    return code >= kWeatherClear && code <= kWeatherMuddy;
+}
+
+// A province an event may name: the map's provinces from 1, never the pseudo-provinces.
+CProvince* EventProvince(int id) {
+    return id >= 1 && id < g_provinceCount ? &g_provinces[id] : nullptr;
+}
+
+bool IsHumanPlayed(int country) {
+    return country >= 0 && country < kCountryCount &&
+           (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);
+}
+
+bool Holds(const std::vector<int>& list, int id) {
+    return std::find(list.begin(), list.end(), id) != list.end();
+}
+
+}  // namespace
+
+int CProvince::HandleEvent(CVQEvent* event) {
+    if (!event) return kEventNotHandled;
+    switch (event->GetType()) {
+        case _CVQEVT_TIMER_HOUR_:
+            OnTimerHour();
+            return kEventNotHandled;
+        case _CVQEVT_TIMER_DAY_:
+            OnTimerDay();
+            return kEventNotHandled;
+        case _CVQEVT_TIMER_MONTH_:
+            revoltRisk = std::max(0.0f, revoltRisk - MiscEconomyValue(32));
+            UpdateBorderValue();
+            return kEventNotHandled;
+        case _CVQEVT_TICK_ANIMATIONS_:
+            OnAnimationTick(*event);
+            return kEventNotHandled;
+        case _CVQEVT_COMBAT_CREATE_: {
+            const auto record = DecodeEvent<CVQCombatEventData>(*event);
+            // A combat that exists already is not made twice.
+            if (!LookupDynamicObject(record.battle))
+                StartCombat(CGameDate::FromStamp(record.date), record.combatType, record.battle);
+            return kEventNotHandled;
+        }
+        case _CVQEVT_COMBAT_DELETE_:
+            DeleteCombat(DecodeEvent<CVQCombatEventData>(*event).battle);
+            return kEventNotHandled;
+        case _CVQEVT_FORTRESS_DAMAGE_: {
+            const auto record = DecodeEvent<CVQFortressEventData>(*event);
+            DamageBuilding(kLandFortSlot, record.landDamage);
+            DamageBuilding(kCoastalFortSlot, record.coastalDamage);
+            return kEventNotHandled;
+        }
+        case _CVQEVT_GAME_STARTED_:
+            OnGameStarted();
+            return kEventNotHandled;
+        case _CVQEVT_EXPIRE_CONSTRUCTION_:
+            return ExpireConstruction(DecodeEvent<CVQIdentityEventData>(*event).object) ? kEventConsumed
+                                                                                         : kEventNotHandled;
+        case _CVQEVT_BOMBARD_DAMAGE_: {
+            const auto record = DecodeEvent<CVQBombardData>(*event);
+            if (record.reportOnly)
+                ReportBombing(record);
+            else
+                ApplyBombing(record);
+            return kEventNotHandled;
+        }
+        case _CVQEVT_CHANGE_MANPOWER_PROVINCE_: {
+            const float change = DecodeEvent<CVQProvinceIncomeData>(*event).change;
+            if (std::isfinite(change)) {
+                manpower = std::max(0.0f, manpower + change);
+                maxManpower = std::max(0.0f, maxManpower + change);
+            }
+            return kEventConsumed;
+        }
+        case _CVQEVT_CHANGE_PROVINCE_RRISK_: {
+            const float change = DecodeEvent<CVQProvinceIncomeData>(*event).change;
+            if (std::isfinite(change)) revoltRisk = std::max(0.0f, revoltRisk + change);
+            return kEventConsumed;
+        }
+        case _CVQEVT_SET_CAPITAL_:
+            if (owner) owner->capital = owner->capitalFallback = GetIndex();
+            return kEventConsumed;
+        case _CVQEVT_START_PATTERN_:
+            StartWeatherPattern(DecodeEvent<CVQWeatherPatternEventData>(*event));
+            return kEventConsumed;
+        case _CVQEVT_ADD_TO_PATTERN_:
+            AddToWeatherPattern(DecodeEvent<CVQWeatherPatternEventData>(*event));
+            return kEventConsumed;
+        case _CVQEVT_END_PATTERN_:
+            return kEventConsumed;
+        case _CVQEVT_SET_GROUND_: {
+            const float value = DecodeEvent<CVQIntFloatEventData>(*event).factor;
+            if (std::isfinite(value) && IsWeatherCode(static_cast<int>(std::clamp(value, -1.0f, 7.0f))))
+                weather = static_cast<int>(value);
+            return kEventConsumed;
+        }
+        default:
+            return kEventNotForProvince;
+    }
+}
+
+void CProvince::OnTimerHour() {
+    if (GetCurrentDate().GetHour() == 0) landAreaSupplyNeed = landAreaOilNeed = 0.0f;
+    if (!owner) return;
+    // Both steps compare the two countries; an owned province without controller skips them.
+    if (controller) {
+        if (owner != controller && !controller->IsAtWarWith(owner->GetIndex()) &&
+            GetCaptor(this, controller->GetIndex()) == owner->GetIndex())
+            SetController(owner);
+        CheckIsolation();
+    }
+    if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
+        static_cast<CAirBase*>(base)->UpdateEfficiency();
+    for (float& load : airMissionLoad) load *= 0.8f;
+}
+
+void CProvince::CheckIsolation() {
+    const bool hasUnits = !unitList->IsEmpty();
+    const float infrastructure = GetBuilding(kBuildingTypeInfrastructure).currentSize;
+    if (hasCrossing && (infrastructure >= 0.01f || hasUnits)) return;
+    const int held = controller->GetIndex();
+    bool friendly = false;
+    CVQCountry* hostile = nullptr;
+    for (int i = 0; i < neighbourCount; ++i) {
+        const CProvince* neighbour = GetProvince(neighbours[i].id);
+        if (!neighbour || !neighbour->controller) continue;
+        if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).currentSize <= 0.01f) continue;
+        if (neighbour->controller->MayEnterTerritoryOf(held)) friendly = true;
+        if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
+    }
+    if (!friendly && hostile) SetController(hostile);
+}
+
+void CProvince::OnTimerDay() {
+    if (!IsLand()) return;
+    const double infrastructure = GetBuilding(kBuildingTypeInfrastructure).currentSize;
+    const float recovery = static_cast<float>((infrastructure * 0.9 + 0.25) * 0.33);
+    oil = std::min(oil + recovery, maxOil);
+    rareMaterials = std::min(rareMaterials + recovery, maxRareMaterials);
+    energy = std::min(energy + recovery, maxEnergy);
+    metal = std::min(metal + recovery, maxMetal);
+
+    if (GetCurrentDate().GetDay() % 7 == 0) RecomputeLandArea();
+    GetRevoltPressure();
+    if (owner && controller) MoveEffectivity();
+    CheckUndefendedFall();
+}
+
+void CProvince::MoveEffectivity() {
+    const float target = GetEffectiveIndustry();
+    const bool national = Holds(controller->nationalprovinces, GetIndex());
+    const float k = MiscEconomyValue(national ? 39 : 38);
+    // A missing divisor from the data gives the target at once rather than an infinite step.
+    if (k == 0.0f || !std::isfinite(k)) {
+        effectivity = target;
+        return;
+    }
+    const float step = target / k;
+    if (target >= effectivity)
+        effectivity = std::min(effectivity + step, target);
+    else
+        effectivity -= step;
+}
+
+void CProvince::CheckUndefendedFall() {
+    if (GetBuilding(kBuildingTypeInfrastructure).currentSize != 0.0f || !unitList->IsEmpty() || !controller)
+        return;
+    const int held = controller->GetIndex();
+    for (int i = 0; i < neighbourCount; ++i) {
+        const CProvince* neighbour = GetProvince(neighbours[i].id);
+        if (neighbour && neighbour->controller && neighbour->controller->MayEnterTerritoryOf(held)) return;
+    }
+    for (int i = 0; i < neighbourCount; ++i) {
+        const CProvince* neighbour = GetProvince(neighbours[i].id);
+        if (!neighbour || !neighbour->controller || !neighbour->controller->IsAtWarWith(held)) continue;
+        if (CVQCountry* captor = GetCountry(GetCaptor(this, neighbour->controller->GetIndex()))) SetOwner(captor);
+        return;
+    }
+}
+
+void CProvince::OnAnimationTick(CVQEvent& event) {
+    if (controlDate.GetTotalHours() > GetCurrentDate().GetTotalHours()) controlDate = GetCurrentDate();
+    for (auto* node = constructions.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) node->value->HandleEvent(&event);
+}
+
+void CProvince::OnGameStarted() {
+    if (!controller && owner)
+        controller = owner;
+    else if (!owner && controller)
+        owner = controller;
+    UpdateBorderValue();
+    if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
+        static_cast<CAirBase*>(base)->UpdateEfficiency();
+    if (effectivity < 0.0f) effectivity = GetEffectiveIndustry();
+}
+
+void CProvince::DamageBuilding(int type, float damage) {
+    CBuilding* building = buildings[type];
+    if (IsRealBuilding(*building) && std::isfinite(damage)) building->SetLevel(building->currentSize - damage);
+}
+
+void CProvince::DeleteCombat(const CVQID& id) {
+    if (!combatList) return;
+    for (auto* node = combatList->GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value || node->value->GetID() != id) continue;
+        combatList->RemoveAndDelete(node->value);
+        break;
+    }
+    if (combatList->IsEmpty()) combatList.reset();
+}
+
+bool CProvince::ExpireConstruction(const CVQID& id) {
+    for (auto* node = constructions.GetHeadNode(); node; node = node->next) {
+        CVQConstruction* construction = node->value;
+        if (node->removed || !construction || construction->GetID() != id) continue;
+        constructions.Remove(construction);
+        delete construction;
+        return true;
+    }
+    return false;
+}
+
+CVQCombat* CProvince::StartCombat(const CGameDate& date, int type, const CVQID& id) {
+    std::unique_ptr<CVQCombat> battle = MakeCombat(type, id, GetIndex());
+    if (!battle) return nullptr;
+    battle->m_startDate = date;
+    CVQCombat* made = battle.release();
+    MakeCombatList().AddHead(made);
+    return made;
+}
+
+void CProvince::UpdateBorderValue() {
+    if (!IsLand() || !owner) {
+        borderValue = 0;
+        return;
+    }
+    borderValue = neighbourCount / 2;
+    if (area && area->GetProvinceCount() < 2) {
+        if (neighbourCount == 0) {
+            borderValue += 1;
+            return;
+        }
+        borderValue += 2;
+    }
+    for (int i = 0; i < neighbourCount; ++i) {
+        const CProvince* neighbour = GetProvince(neighbours[i].id);
+        if (!neighbour || !neighbour->controller || neighbour->controller == controller) continue;
+        borderValue =
+            static_cast<int>(neighbour->GetBuilding(kLandFortSlot).currentSize * 0.02f + 1.0f + borderValue);
+    }
+}
+
+void CProvince::ApplyBombing(const CVQBombardData& record) {
+    auto lower = [](float& value, float damage) {
+        if (std::isfinite(damage)) value = std::max(0.0f, value - damage);
+    };
+    lower(rareMaterials, record.rareMaterials);
+    lower(oil, record.oil);
+    lower(metal, record.metal);
+    lower(energy, record.energy);
+    for (int type = 1; type < kBombedBuildingTypes; ++type) {
+        CBuilding* building = buildings[type];
+        const float damage = record.buildings[type];
+        if (!IsRealBuilding(*building) || !std::isfinite(damage)) continue;
+        building->SetLevel(std::max(0.0f, building->currentSize - damage));
+    }
+}
+
+std::string CProvince::DescribeBombing(const CVQBombardData& record) {
+    std::string text;
+    auto append = [&text](const char* key, float value) {
+        if (value == 0.0f) return;
+        if (!text.empty()) text += ", ";
+        text += FormatText(g_text.Lookup(key), static_cast<double>(value));
+    };
+    for (int type = 0; type < kBombedBuildingTypes; ++type)
+        append(kBombingKeys[type], record.buildings[type] * (type == kBuildingTypeInfrastructure ? 100.0f : 1.0f));
+    append("BOMB_OIL", record.oil);
+    append("BOMB_RARE_MATERIALS", record.rareMaterials);
+    append("BOMB_METAL", record.metal);
+    append("BOMB_ENERGY", record.energy);
+    if (text.empty()) text = g_text.Lookup("NODAMAGE");
+    if (text.size() >= kBombingReportSize) text.resize(kBombingReportSize - 1);
+    return text;
+}
+
+void CProvince::ReportBombing(const CVQBombardData& record) {
+    if (!controller) return;
+    const std::string text = DescribeBombing(record);
+    const CVQCountry* attacker = GetCountry(record.attacker);
+    const std::string attackerName = attacker ? attacker->GetName() : "";
+    if (attacker && IsHumanPlayed(record.attacker))
+        PostMessageWithSubjectAnd2ArgsAt(kMessageBombedByUs, record.attacker, GetName(), text, GetIndex());
+    else if (IsHumanPlayed(controller->GetIndex()))
+        PostMessageWithSubjectAnd3ArgsAt(kMessageBombedUs, controller->GetIndex(), GetName(), attackerName, text,
+                                         GetIndex());
+    else if (visible)
+        PostMessageWithSubjectAnd3ArgsAt(kMessageBombed, controller->GetIndex(), GetName(), attackerName, text,
+                                         GetIndex());
+}
+
+void CProvince::StartWeatherPattern(const CVQWeatherPatternEventData& record) {
+    CProvince* p = EventProvince(record.province);
+    if (!p || !IsWeatherCode(record.weather) || record.pattern.IsNull()) return;
+    if (p->weather >= kWeatherRaining && p->weather <= kWeatherBlizzard) return;
+    if (p->terrain == kTerrainInlandWater || LookupDynamicObject(record.pattern)) return;
+    auto pattern = std::make_unique<CWeatherPattern>();
+    if (!pattern->SetID(record.pattern)) return;
+    pattern->centre = record.province;
+    pattern->provinces.push_back(record.province);
+    pattern->speed = 1000000;
+    pattern->special = true;
+    g_weatherPatterns.push_back(std::move(pattern));
+    p->weather = record.weather;
+}
+
+void CProvince::AddToWeatherPattern(const CVQWeatherPatternEventData& record) {
+    CProvince* p = EventProvince(record.province);
+    if (!p || !IsWeatherCode(record.weather) || p->terrain == kTerrainInlandWater) return;
+    auto* pattern = dynamic_cast<CWeatherPattern*>(LookupDynamicObject(record.pattern));
+    if (!pattern) return;
+    if (!Holds(pattern->provinces, record.province)) pattern->provinces.push_back(record.province);
+    p->weather = record.weather;
+}
