@@ -11,6 +11,7 @@
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -45,6 +46,11 @@ void ReadCostBlock(CScriptReader& reader, const char* unknownMessage, TakePair t
 
 void ReadBuildingCosts() {
     static constexpr const char* kMessage = "Unknown Type in building_costs.txt";
+    // Sizes and placement flags belong to the game being loaded: a type whose block leaves
+    // them out has none.
+    std::fill(std::begin(g_buildingSize), std::end(g_buildingSize), 0.0f);
+    std::fill(std::begin(g_buildingOnlyInProvinces), std::end(g_buildingOnlyInProvinces), false);
+    std::fill(std::begin(g_buildingInAlliedProvinces), std::end(g_buildingInAlliedProvinces), false);
     ReadTopLevelBlocks("db\\building_costs.txt", [](CScriptReader& reader) {
         const int type = DevelopmentBuildingTypeFromKeyword(reader.GetKey().GetText());
         if (type <= 0 || type >= kProductionBuildingTypes) reader.Fail(kMessage);

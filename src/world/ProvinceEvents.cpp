@@ -159,8 +159,8 @@ void CProvince::OnTimerHour() {
     // Both steps compare the two countries; an owned province without controller skips them.
     if (controller) {
         if (owner != controller && !controller->IsAtWarWith(owner->GetIndex()) &&
-            GetCaptor(this, controller->GetIndex()) == owner->GetIndex())
-            SetController(owner);
+            GetCaptor(controller) == owner)
+            SetController(owner, false);
         CheckIsolation();
     }
     if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
@@ -182,7 +182,7 @@ void CProvince::CheckIsolation() {
         if (neighbour->controller->MayEnterTerritoryOf(held)) friendly = true;
         if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
     }
-    if (!friendly && hostile) SetController(hostile);
+    if (!friendly && hostile) SetController(hostile, false);
 }
 
 void CProvince::OnTimerDay() {
@@ -227,7 +227,7 @@ void CProvince::CheckUndefendedFall() {
     for (int i = 0; i < neighbourCount; ++i) {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller || !neighbour->controller->IsAtWarWith(held)) continue;
-        if (CVQCountry* captor = GetCountry(GetCaptor(this, neighbour->controller->GetIndex()))) SetOwner(captor);
+        if (CVQCountry* captor = GetCaptor(neighbour->controller)) SetOwner(captor, false);
         return;
     }
 }

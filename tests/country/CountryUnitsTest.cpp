@@ -207,11 +207,11 @@ TEST_F(CountryUnitsTest, ProvincesGoToTheAnnexerBackdated) {
 TEST_F(CountryUnitsTest, ForeignHeldProvinceOfAnAlliesNation) {
     CVQAlliance ours;
     CVQAlliance theirs;
+    CVQCountry& member = m_world.AddCountry(kCnThirdParty);
+    CVQCountry& holder = m_world.AddCountry(7);
     for (bool keep : {false, true}) {
         SCOPED_TRACE(keep);
         CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
-        CVQCountry& member = m_world.AddCountry(kCnThirdParty);
-        CVQCountry& holder = m_world.AddCountry(7);
         ours.GetMembers().RemoveAll();
         ours.GetMembers().AddTail(kCnAnnexer);
         ours.GetMembers().AddTail(kCnThirdParty);

@@ -208,7 +208,7 @@ TEST_F(RevoltsTest, ABreakawayWaitsNinetyDaysAndReleasesOneCountry) {
 
 TEST_F(RevoltsTest, TheReleaseSendsItsEventsAtTheirOffsets) {
     PrepareBreakaway(3000);
-    CVQUnit* rebels = g_countries[kRebelCountry]->CreateLandUnit(2, CVQID(4712, 900), "rebels");
+    CVQUnit* rebels = g_countries[kRebelCountry]->CreateLandUnit(2, CVQID(4712, 900), GetCurrentDate(), CVQID(), CVQID(), "rebels");
     ASSERT_NE(rebels, nullptr);
     SeedFor([](int draw) { return draw % 100 < 34; });
     // A single controlled province: the revolt rolls pass, the breakaway check still runs.

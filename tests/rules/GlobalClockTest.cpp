@@ -116,7 +116,7 @@ TEST_F(GlobalClockTest, GameStartMakesRelationsSymmetricFromTheHigherId) {
 TEST_F(GlobalClockTest, GameStartHandsOutThePooledTechTeamsUnlessTheGameIsSaved) {
     for (bool saved : {true, false}) {
         CVQScenarioInformation header;
-        header.m_saved = saved ? 1 : 0;
+        header.saved = saved ? 1 : 0;
         g_scenarioInformation = &header;
         auto* listed = new CTechnologyTeam;
         listed->m_country = 3;

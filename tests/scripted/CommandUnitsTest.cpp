@@ -81,9 +81,9 @@ protected:
     }
     CVQUnit* Unit(int kind, int province, int id) {
         const CVQID made(kIdTypeFirstDynamic, id);
-        if (kind == kUnitLand) return m_country->CreateLandUnit(province, made, "unit");
-        if (kind == kUnitNaval) return m_country->CreateNavalUnit(province, made, "unit");
-        return m_country->CreateAirUnit(province, made, "unit");
+        if (kind == kUnitLand) return m_country->CreateLandUnit(province, made, GetCurrentDate(), CVQID(), CVQID(), "unit");
+        if (kind == kUnitNaval) return m_country->CreateNavalUnit(province, made, GetCurrentDate(), CVQID(), CVQID(), "unit");
+        return m_country->CreateAirUnit(province, made, GetCurrentDate(), CVQID(), CVQID(), "unit");
     }
     CDivision* PoolDivision(int type, int id) {
         auto division = std::make_unique<CDivision>(type, "pooled");

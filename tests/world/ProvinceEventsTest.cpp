@@ -15,6 +15,7 @@
 #include "platform/Timer.h"
 #include "rules/Global.h"
 #include "shell/GameMessages.h"
+#include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Weather.h"
 
@@ -49,6 +50,8 @@ protected:
         ClearPostedMessages();
     }
     void TearDown() override {
+        // Changes of hands grow the area graph as they go.
+        DestroyAllAreas();
         CProvinceFixture::DeleteCombats();
         for (auto& unit : m_units) unit.reset();
         for (int id : {kOwnerCountry, kAllyCountry, kEnemyCountry, kRebelCountry}) g_countries[id] = nullptr;
@@ -162,6 +165,7 @@ TEST_F(ProvinceEventsTest, AnIsolatedProvinceFallsToItsHostileNeighbour) {
         CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, map[1].GetID());
         map[1].HandleEvent(&hour);
         EXPECT_EQ(map[1].GetControllerId(), c.controller) << c.name;
+        DestroyAllAreas();  // before this map's provinces go
     }
 }
 
@@ -212,6 +216,7 @@ TEST_F(ProvinceEventsTest, AnUndefendedProvinceFallsToTheFirstEnemyNeighbour) {
         CVQRecordEvent day(_CVQEVT_TIMER_DAY_, map[1].GetID());
         map[1].HandleEvent(&day);
         EXPECT_EQ(map[1].GetOwnerId(), friendly ? kOwnerCountry : kEnemyCountry) << friendly;
+        DestroyAllAreas();  // before this map's provinces go
     }
 }
 
