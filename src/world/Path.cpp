@@ -8,6 +8,7 @@
 #include "world/Building.h"
 #include "world/Province.h"
 #include "world/TerrainTypes.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,6 @@ bool MayUse(const CVQCountry* country, const CProvince& p) { return country && c
 bool MayEnter(const CVQUnit* unit, const CProvince& p) { return unit && unit->MayEnterProvince(p.provinceId); }
 
 int DaysSince(const CGameDate& date) { return GetCurrentDate().GetTotalDays() - date.GetTotalDays(); }
-
-float MiscEconomy(int index) { return g_global ? g_global->miscEconomy[index] : 0.0f; }
 
 bool IsHuman(int country) {
     return country >= 0 && country < kCountryCount && (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);

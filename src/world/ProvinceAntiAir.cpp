@@ -8,6 +8,7 @@
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "world/Building.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <array>
@@ -17,10 +18,6 @@ namespace {
 
 constexpr size_t kMaxTargets = 1024;
 constexpr int kEvasionChance = 75;
-
-float MiscCombatValue(int k) {
-    return g_global ? g_global->miscCombat[k] : 0.0f;
-}
 
 bool HasStrengthLeft(const CDivision& division) {
     return division.m_strength - division.m_pendingStrengthLoss > 0.0f ||
@@ -45,9 +42,9 @@ void CProvince::FireAntiAir(const std::vector<CDivision*>& divisions, bool noStr
     const float radarEfficiency = shooter ? shooter->radar_eff : 0.0f;
     float shots = owner && shooter ? shooter->AA_efficiency * antiAir : 0.0f;
     if (GetNightState(this, GetCurrentDate())) {
-        shots *= radar > 0.0f ? std::min(1.0f, (radarEfficiency * radar * MiscCombatValue(25) + 1.0f) * 0.5f) : 0.5f;
+        shots *= radar > 0.0f ? std::min(1.0f, (radarEfficiency * radar * MiscCombat(25) + 1.0f) * 0.5f) : 0.5f;
     }
-    if (radar > 0.0f) shots *= radarEfficiency * radar * MiscCombatValue(26) + 1.0f;
+    if (radar > 0.0f) shots *= radarEfficiency * radar * MiscCombat(26) + 1.0f;
     if (!std::isfinite(shots) || shots <= 0.0f) return;
     shots = std::min(shots, static_cast<float>(kMaxTargets) * 16.0f);  // bounded by data, never endless
 
@@ -94,12 +91,12 @@ void CProvince::HitDivisionByAntiAir(CDivision& division, bool noStrengthDamage,
         organisationTerm = static_cast<float>(random.Next() % 2 + 2) * 0.15f;
         strengthTerm = division.m_strength < 50.0f ? 0.0f : static_cast<float>(a);
     } else {
-        strengthTerm = MiscCombatValue(120) * static_cast<float>(a);
+        strengthTerm = MiscCombat(120) * static_cast<float>(a);
     }
     if (noStrengthDamage) strengthTerm = 0.0f;
 
     const CVQUnit* unit = division.m_unit;
-    const float k = unit && !unit->IsBombingProvince(GetIndex()) ? MiscCombatValue(122) : MiscCombatValue(123);
+    const float k = unit && !unit->IsBombingProvince(GetIndex()) ? MiscCombat(122) : MiscCombat(123);
     float strengthDamage = k * strengthTerm;
     if (air) strengthDamage *= (division.m_strength - division.m_pendingStrengthLoss) / 100.0f;
     division.m_pendingStrengthLoss += strengthDamage;

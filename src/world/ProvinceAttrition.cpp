@@ -9,6 +9,7 @@
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "world/Building.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,6 @@ namespace {
 constexpr int kTraitLogistics = 1;
 constexpr int kTraitWinter = 8;
 constexpr size_t kAttritionTextSize = 2048;
-
-float MiscCombatValue(int k) {
-    return g_global ? g_global->miscCombat[k] : 0.0f;
-}
 
 bool IsWaterTerrain(int terrain) {
     return terrain == kTerrainSea || terrain == kTerrainInlandWater;
@@ -168,9 +165,9 @@ float CProvince::GetDivisionModifier(const CDivision& division) const {
 
     const float e = division.m_maxSupplyStock > 0.0f ? division.m_supplies / division.m_maxSupplyStock * 0.8f + 0.2f : 1.0f;
     const float expense = this->owner->expenseCopy[1];
-    float factor = ((1.0f - e) * MiscCombatValue(6) + 1.0f) *
-                   (total / AttritionModOf(*owner) * MiscCombatValue(5) * ((1.0f - expense) * MiscCombatValue(90) + 1.0f));
-    if (division.m_supplies < 0.01f) factor = std::max(factor, MiscCombatValue(7));
+    float factor = ((1.0f - e) * MiscCombat(6) + 1.0f) *
+                   (total / AttritionModOf(*owner) * MiscCombat(5) * ((1.0f - expense) * MiscCombat(90) + 1.0f));
+    if (division.m_supplies < 0.01f) factor = std::max(factor, MiscCombat(7));
     return std::max(0.0f, factor);
 }
 
@@ -233,10 +230,10 @@ std::string CProvince::DescribeDivisionModifiers(const CDivision& division) cons
     if (look.enemyNear && !look.retreating) line("ATTR_HOSTILE", 0.25);
     if (!look.friendly && look.retreating) line("ATTR_HOSTILE_RETREAT_IN_PROVINCE", 2.0);
     if (look.friendly && look.enemyNear && look.retreating) line("ATTR_HOSTILE_RETREAT", 0.75);
-    if (division.m_supplies < 0.01f) line("UIW_OUTOFSUPPLY", static_cast<double>(MiscCombatValue(7)));
+    if (division.m_supplies < 0.01f) line("UIW_OUTOFSUPPLY", static_cast<double>(MiscCombat(7)));
     if (owner->attrition_mod != 1.0f) line("ATTR_TECH", static_cast<double>(owner->attrition_mod));
-    if (MiscCombatValue(5) != 0.0f) line("ATTR_MOD", static_cast<double>(MiscCombatValue(5)));
-    const float c90 = MiscCombatValue(90);
+    if (MiscCombat(5) != 0.0f) line("ATTR_MOD", static_cast<double>(MiscCombat(5)));
+    const float c90 = MiscCombat(90);
     if (c90 != 1.0f && this->owner)
         line("EXPENSE_MILITARY_ATTR_MOD", static_cast<double>((1.0f - this->owner->expense_military) * c90));
     if (text.size() >= kAttritionTextSize) text.resize(kAttritionTextSize - 1);

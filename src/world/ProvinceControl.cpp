@@ -17,6 +17,7 @@
 #include "world/AreaPath.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <vector>
@@ -31,10 +32,6 @@ constexpr int kBuildingNuclearReactor = 9;
 constexpr int kBuildingRocketTest = 10;
 // Offset of the province id in a change-of-control record.
 constexpr size_t kProvEventProvince = 26;
-
-float Misc(int k) {
-    return g_global ? g_global->miscEconomy[k] : 0.0f;
-}
 
 bool IsNationalOf(const CVQCountry* country, int province) {
     return country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), province) !=
@@ -144,7 +141,7 @@ void CProvince::SetOwner(CVQCountry* newOwner, bool keepUnits) {
         }
     }
     if (oldOwner && !IsNationalOf(newOwner, id))
-        revoltRisk = manpower * Misc(kMiscRevoltPerManpower) + Misc(kMiscRevoltBase);
+        revoltRisk = manpower * MiscEconomy(kMiscRevoltPerManpower) + MiscEconomy(kMiscRevoltBase);
     else if (IsNationalOf(newOwner, id))
         revoltRisk = 0.0f;
     AssignOwner(newOwner);
@@ -171,7 +168,7 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
     if (IsNationalOf(newController, id))
         revoltRisk = 0.0f;
     else if (newId != 0 && newId != kPseudoCountry && newId != kRebelCountry)
-        revoltRisk = Misc(kMiscRevoltPerManpower) * manpower + Misc(kMiscRevoltBase);
+        revoltRisk = MiscEconomy(kMiscRevoltPerManpower) * manpower + MiscEconomy(kMiscRevoltBase);
     else
         revoltRisk *= 0.5f;
 

@@ -19,6 +19,7 @@
 #include "world/Building.h"
 #include "world/Construction.h"
 #include "world/Weather.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,10 +47,6 @@ constexpr int kMessageBombedUs = 148;
 
 bool IsRealBuilding(const CBuilding& building) {
     return &building != &GetEmptyBuilding() && building.type != 0;
-}
-
-float MiscEconomyValue(int k) {
-    return g_global ? g_global->miscEconomy[k] : 0.0f;
 }
 
 bool IsWeatherCode(int code) {
@@ -82,7 +79,7 @@ int CProvince::HandleEvent(CVQEvent* event) {
             OnTimerDay();
             return kEventNotHandled;
         case _CVQEVT_TIMER_MONTH_:
-            revoltRisk = std::max(0.0f, revoltRisk - MiscEconomyValue(32));
+            revoltRisk = std::max(0.0f, revoltRisk - MiscEconomy(32));
             UpdateBorderValue();
             return kEventNotHandled;
         case _CVQEVT_TICK_ANIMATIONS_:
@@ -203,7 +200,7 @@ void CProvince::OnTimerDay() {
 void CProvince::MoveEffectivity() {
     const float target = GetEffectiveIndustry();
     const bool national = Holds(controller->nationalprovinces, GetIndex());
-    const float k = MiscEconomyValue(national ? 39 : 38);
+    const float k = MiscEconomy(national ? 39 : 38);
     // A missing divisor from the data gives the target at once rather than an infinite step.
     if (k == 0.0f || !std::isfinite(k)) {
         effectivity = target;

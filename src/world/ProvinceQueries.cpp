@@ -12,6 +12,7 @@
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
+#include "military/MiscValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,10 +128,6 @@ bool IsNational(const CVQCountry* country, int provinceId) {
     return std::find(national.begin(), national.end(), provinceId) != national.end();
 }
 
-float MiscCombatValue(int k) {
-    return g_global ? g_global->miscCombat[k] : 0.0f;
-}
-
 // The ties under which the country's units draw on another country's supply: the same country,
 // a shared alliance, access, or overlord either way.
 bool SharesSupplyWith(const CVQCountry* country, const CVQCountry* other) {
@@ -209,8 +206,8 @@ float CProvince::GetResourceOutput(int resource, float amount) const {
 
 float CProvince::GetNationalValue() const {
     if (!IsNational(controller, provinceId)) return 0.0f;
-    return (GetIndustryOutput() * MiscCombatValue(104) + manpower * MiscCombatValue(103)) *
-           MiscCombatValue(105);
+    return (GetIndustryOutput() * MiscCombat(104) + manpower * MiscCombat(103)) *
+           MiscCombat(105);
 }
 
 float CProvince::GetStrategicValue(const CVQCountry* country) const {
