@@ -14,9 +14,11 @@
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "scripted/Command.h"
+#include "scripted/CommandExecution.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -623,11 +625,18 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             if (block) reader.ReadIdList(kIdTypeTechnology, ids);
             CList<CVQID>& target = EqualNoCase(key, "techapps") ? techapps : EqualNoCase(key, "blueprints") ? blueprints : deactivate;
             for (const CVQID& id : ids) target.AddTail(id);
-            // In a scenario an unknown technology is dropped; its effects are applied by the
-            // technology subsystem when it takes the list.
+            // A scenario's starting technologies take effect on this machine at once (a saved
+            // game already holds their effects); an unknown technology is dropped.
             if (EqualNoCase(key, "techapps") && !GetScenarioSavedFlag())
-                for (const CVQID& id : ids)
-                    if (!LookupIdentity(id)) techapps.Remove(id);
+                for (const CVQID& id : ids) {
+                    CIdentity* found = LookupIdentity(id);
+                    if (!found) {
+                        techapps.Remove(id);
+                        continue;
+                    }
+                    if (auto* app = dynamic_cast<CTechnologyApp*>(found); app && app->effects)
+                        ApplyCommandsLocally(*app->effects, this);
+                }
         } else if (EqualNoCase(key, "inventions")) {
             if (block) reader.ReadIdList(kIdTypeScriptedEvent, inventions);
         } else if (EqualNoCase(key, "dormant_ministers")) {

@@ -11,6 +11,9 @@
 #include "persistence/ScriptWriter.h"
 #include "platform/DataPath.h"
 #include "rules/Global.h"
+#include "rules/TechnologyApp.h"
+#include "scripted/Command.h"
+#include "scripted/CommandExecution.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
 #include "shell/Settings.h"
@@ -24,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -174,6 +178,37 @@ history = { 12 13 }
 sleepevent = { 14 }
 event = "db\events\test.txt"
 )";
+
+TEST_F(SavedGameTest, StartingTechnologiesTakeEffectOnlyInAScenario) {
+    // A known application with one effect, and one identity that names nothing.
+    CTechnologyApp application;
+    application.SetID(CVQID(kIdTypeTechnology, 1001));
+    application.effects = std::make_unique<CVQCommandList>();
+    CScriptReader commands;
+    commands.OpenText("command = { type = tc_mod value = 0.5 } }", "tech.txt");
+    application.effects->Parse(commands);
+    ASSERT_EQ(application.effects->commands.size(), 1u);
+    struct CCounting : CCommandPoster {
+        int posted = 0;
+        void Post(ECommandPosting, std::unique_ptr<CVQEvent>, const CGameDate*) override { ++posted; }
+    } counting;
+    CCommandPoster* previous = SetCommandPoster(&counting);
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        counting.posted = 0;
+        const CVQCountry* before = GetCountry(CountryIdFromTag("GER"));
+        const int listed = before ? before->techapps.GetCount() : 0;
+        ReadText(std::string("name = \"Starting technologies\"\n") + "header = { name = \"Starting technologies\" " +
+                 (saved ? "saved = yes " : "") + "selectable = { GER } GER = { } }\n" +
+                 "country = { tag = GER techapps = { 1001 1002 } }\n");
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        EXPECT_EQ(counting.posted, saved ? 0 : 1);
+        // An unknown technology is dropped from a scenario and kept in a saved game.
+        EXPECT_EQ(germany->techapps.GetCount() - listed, saved ? 2 : 1);
+    }
+    SetCommandPoster(previous);
+}
 
 TEST_F(SavedGameTest, CountryWithEveryKeyOffItsDefaultReadsBack) {
     ReadText(kFullCountry);
