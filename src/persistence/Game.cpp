@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
+#include "country/Diplomacy.h"
 #include "events/Scheduler.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
@@ -15,10 +16,13 @@
 #include "persistence/ScriptWriter.h"
 #include "platform/DataPath.h"
 #include "rules/Difficulty.h"
+#include "rules/Technology.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
 #include "shell/Settings.h"
+#include "world/AreaGraph.h"
 #include "world/GameMap.h"
+#include "world/GameMapLoad.h"
 #include "world/Province.h"
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
@@ -117,6 +121,7 @@ void CVQGame::RequestScenarioSwitch(const char* file, int countryId, bool carryO
 bool CVQGame::Init() {
     if (g_global && !g_global->flags) g_global->flags = std::make_unique<CFlags>();
     SetIDGenerator(CVQID(), 0);
+    LoadTechnologies();
     m_initialised = true;
     m_started = 0;
     m_ended = 0;
@@ -124,14 +129,18 @@ bool CVQGame::Init() {
     g_countryObjects = new CVQObjectList;
     g_aiAlwaysAccepts = false;
     if (!g_gameEventServer) g_gameEventServer = new CVQGameEventServer;
-    // Province state of an earlier game is cleared before this game's rows are read.
+    // Province state of an earlier game is cleared before this game's rows are read: clearing
+    // after the rows would delete the ports they made.
+    EndGameMap();
     for (int id = 0; id < g_provinceCount; ++id) {
         g_provinces[id].owner = nullptr;
         g_provinces[id].controller = nullptr;
         g_provinces[id].unenterable = 0;
     }
+    if (g_provinces && !LoadProvinceDatabase()) return false;
     CreateDataFolder(kSaveFolder);
     if (!LoadScenario(m_path.c_str())) return false;
+    RecomputeRelationFlags();
     if (g_global && g_settings) {
         CGameDate& end = g_global->endDate;
         const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
@@ -141,6 +150,16 @@ bool CVQGame::Init() {
         end = changed;
     }
     if (!g_countries[kRebelCountry]) CreateSpecialCountry(kRebelCountry);
+    if (g_provinces) {
+        BuildSeaAndLakeAreas();
+        RebuildAreas();
+    }
+    // Every receiver starts the game; in a network game the peers start it together.
+    if (!IsMultiplayerSession()) {
+        auto started = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_STARTED_, g_everyoneID);
+        started->SetRunLocally(true);
+        g_scheduler.Push(std::move(started), true);
+    }
     g_sessionReady = 1;
     return true;
 }
@@ -189,6 +208,8 @@ void CVQGame::Shutdown() {
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();
+    EndGameMap();
+    UnloadTechnologies();
     delete g_gameEventServer;
     g_gameEventServer = nullptr;
     for (int id = 0; id < g_provinceCount; ++id) {

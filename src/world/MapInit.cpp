@@ -11,6 +11,7 @@
 #include "world/MiniMap.h"
 #include "world/Province.h"
 
+#include <algorithm>
 #include <vector>
 
 void BuildMinimap() {
@@ -77,7 +78,8 @@ void BuildBoundingBoxTable() {
 
 bool LoadAdjacencyTable() {
     const SAdjacencyTable table = ReadAdjacencyFile();
-    g_provinceCount = table.count;
+    // A table for more provinces than the array holds is read only as far as the array goes.
+    g_provinceCount = std::min(table.count, GetProvinceArraySize());
     if (g_provinceCount > 0) {
         g_provinces[0].neighbourCount = 0;
         g_provinces[0].neighbourRecordCount = 0;
@@ -92,7 +94,8 @@ bool LoadAdjacencyTable() {
         int leading = count;
         for (int k = 0; k < count; ++k) {
             const SAdjacencyRecord& record = table.records[static_cast<size_t>(first + k)];
-            if (leading == count && g_provinces[record.id].terrain == kTerrainInlandWater) leading = k;
+            const CProvince* other = GetProvince(record.id);
+            if (leading == count && other && other->terrain == kTerrainInlandWater) leading = k;
             province.SetNeighbourRecord(k, SNeighbour{record.id, record.kind, record.extra});
         }
         province.neighbourCount = leading;

@@ -299,17 +299,27 @@ std::vector<CProvince*> CProvince::GetAreaProvinces() const {
 }
 
 
+namespace {
+int s_provinceArraySize = 0;
+}
+
 void MakeProvinceArray(int count) {
     FreeProvinceArray();
     count = std::clamp(count, 0, kMaxProvinceCount);
     g_provinces = new CProvince[static_cast<size_t>(count + kBorderProvinceCount)];
     g_provinceCount = count;
+    s_provinceArraySize = count;
 }
 
 void FreeProvinceArray() {
     delete[] g_provinces;
     g_provinces = nullptr;
     g_provinceCount = 0;
+    s_provinceArraySize = 0;
+}
+
+int GetProvinceArraySize() {
+    return s_provinceArraySize;
 }
 
 int GetProvinceCount() {

@@ -437,6 +437,9 @@ extern int g_provinceCount;
 
 // Makes the array of count + 4 fresh provinces (any earlier array is destroyed).
 void MakeProvinceArray(int count);
+// The provinces the array was made for (the border pseudo-provinces not counted); tables read
+// later never count more.
+int GetProvinceArraySize();
 // Destroys the array; afterwards there are no provinces.
 void FreeProvinceArray();
 

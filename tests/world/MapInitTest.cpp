@@ -128,6 +128,19 @@ TEST_F(MapInitTest, LeadingRecordsEndAtTheFirstInlandWaterNeighbour) {
     EXPECT_EQ(g_provinces[1].neighbours[2].id, 3);
 }
 
+// A table read again for more provinces than the array was made for stops at the array's end.
+TEST_F(MapInitTest, ALargerTableReadLaterStaysWithinTheArray) {
+    m_folder.Write(
+        "map/adjacent.tbl",
+        map_bytes::AdjacencyTable({0, 0, 3, 4, 5, 6},
+                                  {{4, 5, 0}, {2, 5, 0}, {3, 5, 0}, {1, 5, 0}, {1, 5, 0}, {1, 5, 0}}));
+    MakeProvinceArray(3);
+    LoadAdjacencyTable();
+    EXPECT_EQ(g_provinceCount, 3);
+    EXPECT_EQ(g_provinces[1].neighbourRecordCount, 3);
+    EXPECT_EQ(g_provinces[2].neighbourRecordCount, 1);
+}
+
 // Without any table the map starts empty: 10,000 provinces, none with neighbours.
 TEST_F(MapInitTest, MissingTablesLeaveAnEmptyMap) {
     EXPECT_EQ(InitMap(), 1);
