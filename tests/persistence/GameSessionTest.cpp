@@ -1,22 +1,34 @@
 // The game session over the sample world's files: set-up, rule switches per game, save with its
 // option file, and a missing game file.
 #include "country/BuildingTypes.h"
+#include "core/GameClock.h"
+#include "core/Identity.h"
 #include "country/Country.h"
+#include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
+#include "events/VQEvent.h"
 #include "country/ProductionCosts.h"
 #include "persistence/Game.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
+#include "platform/Timer.h"
 #include "rules/Global.h"
 #include "shell/Settings.h"
+#include "world/GameMap.h"
+#include "world/MapInit.h"
+#include "world/NavalDistance.h"
+#include "world/ProvinceDatabase.h"
 #include "world/Province.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -90,6 +102,59 @@ TEST_F(GameSessionTest, SampleScenarioSetsUpSavesAndShutsDown) {
     ASSERT_TRUE(again.Init());
     EXPECT_EQ(GetScenarioSavedFlag(), 1);
     EXPECT_FALSE(GetCountry(CountryIdFromTag("GER"))->ownedprovinces.empty());
+}
+
+// The sample world with its map, set up as the program sets up a game and then run for a week
+// of clock events through the game's own dispatch: every day's and hour's work of the provinces,
+// the rules object and the countries runs on real data.
+TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
+    fs::copy(fs::path(VQ_DATA_DIR) / "map", m_root / "map", fs::copy_options::recursive);
+    InvalidateDataPathCache();
+    ASSERT_EQ(InitMap(), 1);
+    // The naval distance table takes long to build in a checked build: a table of the right
+    // stamp stands in (distances are not what this test looks at).
+    ReadProvinceDatabase();
+    int32_t seaIndices = 0;
+    for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
+    {
+        std::ofstream table(m_root / "map" / "navaldist.tbl", std::ios::binary);
+        table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
+        const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
+        table.write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size() * sizeof(float)));
+    }
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+    {
+        CGameMap view;
+        g_gameMap = &view;
+        CVQGame game("scenarios\\1936.vqg", 7);
+        g_game = &game;
+        ASSERT_TRUE(game.Init());
+        g_gameClock->SetDate(g_global->GetStartDate());
+        g_scheduler.RunAllDue();
+        EXPECT_TRUE(game.HasStarted());
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        ASSERT_FALSE(germany->controlledprovinces.empty());
+        EXPECT_NE(germany->GetCapitalArea(), nullptr);  // the areas were built for the game
+
+        CGameDate date = g_global->GetStartDate();
+        for (int hour = 0; hour < 7 * 24; ++hour) {
+            date.AddHours(1);
+            g_gameClock->SetDate(date);
+            CVQEvent::ProcessNow(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, g_everyoneID, 1, hour));
+            if (date.GetHour() == 0) CVQEvent::ProcessNow(std::make_unique<CVQTimerEvent>(_CVQEVT_TIMER_DAY_, date));
+            g_scheduler.RunAllDue();
+        }
+        // The days' economy ran on the sample data: industry and a balance of a real country.
+        EXPECT_GT(germany->ic, 0);
+        for (float stock : {germany->energy, germany->metal, germany->rare_materials, germany->money})
+            EXPECT_TRUE(std::isfinite(stock));
+        game.Shutdown();
+        g_game = nullptr;
+        g_gameMap = nullptr;
+    }
+    CGameClock::Stop();
+    ShutdownMap();
 }
 
 TEST_F(GameSessionTest, RuleSwitchesDoNotLeakIntoTheNextGame) {
