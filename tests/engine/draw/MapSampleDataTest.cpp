@@ -129,7 +129,9 @@ TEST_F(MapSampleDataTest, TheUnitCounterPicturesLoadWithTheirFrameCounts) {
         EXPECT_EQ(sprite.GetFrameCount(), c.frames);
         ASSERT_GT(sprite.GetFrameWidth(), 0);
         EXPECT_EQ(sprite.GetFrameWidth() * c.frames, width);
-        if (c.maxHeight > 0) EXPECT_LE(height, c.maxHeight);
+        if (c.maxHeight > 0) {
+            EXPECT_LE(height, c.maxHeight);
+        }
         // Read the indices again from a picture of our own: no frame is empty, and where each
         // frame stands for something else no two are alike (a strip cut at the wrong count).
         CImage picture(c.path, kLoadNormal, 0, false);
@@ -146,7 +148,9 @@ TEST_F(MapSampleDataTest, TheUnitCounterPicturesLoadWithTheirFrameCounts) {
             EXPECT_GT(drawn, 0) << "frame " << frame;
             distinct.insert(pixels);
         }
-        if (c.framesDiffer) EXPECT_EQ(distinct.size(), static_cast<size_t>(c.frames));
+        if (c.framesDiffer) {
+            EXPECT_EQ(distinct.size(), static_cast<size_t>(c.frames));
+        }
     }
 }
 
