@@ -1,11 +1,12 @@
 // make_map_gfx: writes the pictures of the map and of the button area from the description
-// tools/gfx/map.txt: the unit sprites' pictures, the arrow picture and the arrow palettes, the
-// battle progress bar, and the backgrounds and icons of the interface buttons.
+// tools/gfx/map.txt: the unit sprites' pictures, the unit counter's pictures, the arrow picture
+// and the arrow palettes, the battle progress bar, and the backgrounds and icons of the
+// interface buttons.
 //
 //     make_map_gfx [description] [data folder]   (defaults: tools/gfx/map.txt and data)
 //
-// 8-bit pictures take the nearest colours of a palette that make_gfx wrote, so that tool runs
-// first. The output depends on the description and those palettes only: running it again gives
+// 8-bit pictures take the nearest colours of a palette that make_gfx wrote (the counter's
+// pictures of the counter palette that make_widget_gfx wrote), so those tools run first. The output depends on the description and those palettes only: running it again gives
 // the same bytes.
 #include "PictureTools.h"
 
@@ -151,6 +152,10 @@ public:
                 Icon(words);
             } else if (kind == "unit") {
                 Unit(words);
+            } else if (kind == "counter") {
+                Counter(words);
+            } else if (kind == "pointer") {
+                Pointer(words);
             } else {
                 throw std::runtime_error("unknown line: " + line);
             }
@@ -283,11 +288,49 @@ private:
         std::map<char, SRgb> colours = m_colours;
         colours['u'] = uniform;
         colours['h'] = Mix(uniform, kBlack, 30);
+        WriteFile(m_data / file, Encode(Frames(words, w, h, colours), &m_standard));
+    }
+
+    // counter <file> <palette> <frame width> <height> <shapes...>: one frame per shape over the
+    // colour table of that picture of gfx/palette. The counters' pictures are drawn through the
+    // owner's counter palette, a ramp from dark to the country's colour, so their shapes keep
+    // to greys.
+    void Counter(CWords& words) {
+        const std::string file = words.Text();
+        const CColourTable table = ReadPalette(m_data / "gfx" / "palette" / words.Text());
+        const int w = words.Number();
+        const int h = words.Number();
+        WriteFile(m_data / file, EncodeNearest8(Frames(words, w, h, m_colours), table));
+    }
+
+    // The remaining words name one shape per frame, side by side.
+    CColourCanvas Frames(CWords& words, int w, int h, const std::map<char, SRgb>& colours) const {
         std::vector<std::string> shapes;
         while (!words.Done()) shapes.push_back(words.Text());
         CColourCanvas canvas(w * static_cast<int>(shapes.size()), h);
         for (size_t i = 0; i < shapes.size(); ++i)
             DrawShape(canvas, static_cast<int>(i) * w, 0, w, h, Shape(shapes[i]), colours, 1);
+        return canvas;
+    }
+
+    // pointer <file> <frame size> <first direction> <fill colour> <edge colour>: eight arrows,
+    // frame i pointing (first + i) eighths clockwise from north, over palette.act.
+    void Pointer(CWords& words) {
+        const std::string file = words.Text();
+        const int size = words.Number();
+        const int first = words.Number();
+        const SRgb fill = words.Colour();
+        const SRgb edge = words.Colour();
+        CColourCanvas canvas(8 * size, size);
+        for (int frame = 0; frame < 8; ++frame) {
+            const std::vector<uint8_t> pixels =
+                ArrowFrame(size, (first + frame) % 8 * 3.14159265358979 / 4.0, 1, 2);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const uint8_t p = pixels[static_cast<size_t>(y * size + x)];
+                    if (p != 0) canvas.Set(frame * size + x, y, p == 1 ? fill : edge);
+                }
+        }
         WriteFile(m_data / file, Encode(canvas, &m_standard));
     }
 

@@ -1,5 +1,5 @@
-// The sample world's interface buttons, unit sprites, arrow graphics and battle progress pictures
-// load as the game loads them, without a report. The data folders are seen read-only from a
+// The sample world's interface buttons, unit sprites, unit counter pictures, arrow graphics and
+// battle progress pictures load as the game loads them, without a report. The data folders are seen read-only from a
 // temporary working folder, where any report would be written.
 #include "WidgetTestSupport.h"
 #include "engine/draw/Arrow.h"
@@ -11,8 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -93,6 +95,63 @@ TEST_F(MapSampleDataTest, TheUnitSpriteDefinitionsLoad) {
     // Infantry walking has four frames.
     unit.SetKey(0, 0, 1, 10, 1);
     EXPECT_EQ(unit.GetSprite().GetFrameCount(), 4);
+}
+
+TEST_F(MapSampleDataTest, TheUnitCounterPicturesLoadWithTheirFrameCounts) {
+    struct SCounterPictureCase {
+        const char* path;
+        int frames;
+        bool framesDiffer;  // every frame a picture of its own
+        int maxHeight;      // 0: any
+    };
+    const SCounterPictureCase cases[] = {
+        // Drawn on the counter's 7-pixel status bar.
+        {"gfx\\interface\\hq.bmp", 1, true, 7},
+        {"gfx\\interface\\profsmall.bmp", 3, true, 7},
+        // Flags wave through the same frames as the countries' flags.
+        {"gfx\\map\\flags\\flag_retreat.bmp", 25, false, 0},
+        {"gfx\\map\\flags\\flag_exiled.bmp", 25, false, 0},
+        // One frame per division type; types of one family share a picture.
+        {"gfx\\map\\qav_counter_strip.bmp", 31, false, 0},
+        {"gfx\\map\\direction_counter_battle.bmp", 8, true, 0},
+        {"gfx\\map\\direction_counter.bmp", 8, true, 0},
+        {"gfx\\map\\defense.bmp", 1, true, 0},
+        {"gfx\\map\\qav_counter_size.bmp", 4, true, 0},
+    };
+    for (const SCounterPictureCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        CSpriteWorld sprite(c.path, false);
+        sprite.SetFrameCount(c.frames);
+        ASSERT_NE(sprite.GetImage(), nullptr);
+        EXPECT_NE(sprite.GetImage()->GetPath(), kDummyPicturePath);
+        const int width = sprite.GetImage()->GetWidth();
+        const int height = sprite.GetImage()->GetHeight();
+        EXPECT_EQ(sprite.GetFrameCount(), c.frames);
+        ASSERT_GT(sprite.GetFrameWidth(), 0);
+        EXPECT_EQ(sprite.GetFrameWidth() * c.frames, width);
+        if (c.maxHeight > 0) {
+            EXPECT_LE(height, c.maxHeight);
+        }
+        // Read the indices again from a picture of our own: no frame is empty, and where each
+        // frame stands for something else no two are alike (a strip cut at the wrong count).
+        CImage picture(c.path, kLoadNormal, 0, false);
+        ASSERT_EQ(picture.GetWidth(), width);
+        std::set<std::vector<uint32_t>> distinct;
+        for (int frame = 0; frame < c.frames; ++frame) {
+            std::vector<uint32_t> pixels;
+            int drawn = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = frame * sprite.GetFrameWidth(); x < (frame + 1) * sprite.GetFrameWidth(); ++x) {
+                    pixels.push_back(picture.GetPixel(x, y));
+                    drawn += pixels.back() != 0;
+                }
+            EXPECT_GT(drawn, 0) << "frame " << frame;
+            distinct.insert(pixels);
+        }
+        if (c.framesDiffer) {
+            EXPECT_EQ(distinct.size(), static_cast<size_t>(c.frames));
+        }
+    }
 }
 
 TEST_F(MapSampleDataTest, TheArrowGraphicsAndBattleProgressPicturesLoad) {
