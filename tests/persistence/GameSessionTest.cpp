@@ -20,6 +20,7 @@
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
 #include "world/ProvinceDatabase.h"
+#include "world/Weather.h"
 #include "world/Province.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,7 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         g_game = nullptr;
         g_gameMap = nullptr;
     }
+    g_weatherPatterns.clear();  // the week's weather steps made them
     CGameClock::Stop();
     ShutdownMap();
 }
