@@ -1,6 +1,8 @@
 #include "persistence/Game.h"
 
 #include "core/Diagnostics.h"
+#include "engine/draw/Arrow.h"
+#include "engine/draw/DisplayList.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/NormalRandom.h"
@@ -34,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 CVQGame* g_game = nullptr;
 uint8_t g_sessionReady = 0;
@@ -45,6 +48,9 @@ CVQGame::CVQGame(const char* path, int seed)
 }
 
 namespace {
+
+// Depth and drawing pass of each display-list entry of the map view.
+constexpr std::pair<int, int> kMapViewEntries[] = {{100, 0}, {250, 2}, {500, 4}, {2149, 3}};
 
 constexpr const char* kTempFile = "temp.vqg";
 constexpr const char* kSaveFolder = "scenarios\\save games";
@@ -149,6 +155,12 @@ bool CVQGame::Init() {
                              end.GetHour());
         end = changed;
     }
+    // The map view draws in four passes at their depths; a second game does not add it again.
+    if (g_displayList && g_gameMap) {
+        g_displayList->RemoveDrawable(g_gameMap);
+        for (const auto& [depth, layer] : kMapViewEntries) g_displayList->Add(g_gameMap, depth, layer);
+    }
+    LoadMapArrowGraphics();
     if (!g_countries[kRebelCountry]) CreateSpecialCountry(kRebelCountry);
     if (g_provinces) {
         BuildSeaAndLakeAreas();
@@ -209,6 +221,8 @@ void CVQGame::Shutdown() {
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();
     EndGameMap();
+    FreeMapArrowGraphics();
+    if (g_displayList && g_gameMap) g_displayList->RemoveDrawable(g_gameMap);
     UnloadTechnologies();
     delete g_gameEventServer;
     g_gameEventServer = nullptr;

@@ -3,6 +3,7 @@
 #include "country/BuildingTypes.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
+#include "engine/draw/DisplayList.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -32,6 +33,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 #include <string>
 
@@ -127,9 +129,19 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
     {
         CGameMap view;
         g_gameMap = &view;
+        CDisplayList displays;
+        g_displayList = &displays;
+        const auto mapEntries = [&] {
+            std::vector<std::pair<int, int>> entries;
+            for (auto* node = displays.GetHeadNode(); node; node = node->next)
+                if (node->value && node->value->drawable == &view) entries.emplace_back(node->value->depth, node->value->layer);
+            return entries;
+        };
         CVQGame game("scenarios\\1936.vqg", 7);
         g_game = &game;
         ASSERT_TRUE(game.Init());
+        // The map view draws in its four passes, each at its depth.
+        EXPECT_EQ(mapEntries(), (std::vector<std::pair<int, int>>{{100, 0}, {250, 2}, {500, 4}, {2149, 3}}));
         g_gameClock->SetDate(g_global->GetStartDate());
         g_scheduler.RunAllDue();
         EXPECT_TRUE(game.HasStarted());
@@ -151,6 +163,8 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         for (float stock : {germany->energy, germany->metal, germany->rare_materials, germany->money})
             EXPECT_TRUE(std::isfinite(stock));
         game.Shutdown();
+        EXPECT_TRUE(mapEntries().empty());
+        g_displayList = nullptr;
         g_game = nullptr;
         g_gameMap = nullptr;
     }
