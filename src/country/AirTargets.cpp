@@ -21,8 +21,6 @@
 namespace {
 
 constexpr float kNoGroundTarget = -1000000.0f;
-constexpr int kNuclearReactorType = 9;
-constexpr int kRocketTestType = 10;
 
 const CVQAirMarshalPrefs& Prefs(const CVQCountry& country) {
     static const CVQAirMarshalPrefs kNone;
@@ -144,8 +142,8 @@ float CVQCountry::ScoreInstallationStrikeTarget(const CUnitStrength& own, CUnitS
     float s = Exchange(own, target, prefs.installationstriketolerance);
     if (HostileController(p, *this)) {
         const float b = prefs.installationstrikeefficency * own.values[3];
-        s += std::min(AntiAir(p), b) + 32.0f * std::min(p.GetBuilding(kNuclearReactorType).currentSize, b) +
-             std::min(p.GetBuilding(kRocketTestType).currentSize, b) +
+        s += std::min(AntiAir(p), b) + 32.0f * std::min(p.GetBuilding(kBuildingTypeNuclearReactor).currentSize, b) +
+             std::min(p.GetBuilding(kBuildingTypeRocketTest).currentSize, b) +
              std::min(p.GetBuilding(kBuildingTypeRadar).currentSize, b);
     }
     return s * prefs.installationstrikedesirability;

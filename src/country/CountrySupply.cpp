@@ -27,8 +27,6 @@ constexpr int kSpyDissentMission = 5;
 float SpyListEntry(int k) {
     return k >= 0 && k < static_cast<int>(g_spyMissionCosts.size()) ? g_spyMissionCosts[static_cast<size_t>(k)] : 0.0f;
 }
-constexpr int kBuildingNuclearReactor = 9;
-constexpr int kBuildingRocketTest = 10;
 // A bomb whose programme gets no money never comes: the delay stops at this many days.
 constexpr int kNoNukeDays = 99999;
 
@@ -160,7 +158,7 @@ int CVQCountry::CountNuclearReactors() const {
     int total = 0;
     for (int id : ownedprovinces)
         if (const CProvince* province = GetProvince(id)) {
-            const float size = province->GetBuilding(kBuildingNuclearReactor).size;
+            const float size = province->GetBuilding(kBuildingTypeNuclearReactor).size;
             if (size > 0.0f) total += static_cast<int>(size);
         }
     return total;
@@ -170,7 +168,7 @@ float CVQCountry::SumNuclearReactorLevels() const {
     float total = 0.0f;
     for (int id : ownedprovinces)
         if (const CProvince* province = GetProvince(id)) {
-            const float level = province->GetBuilding(kBuildingNuclearReactor).currentSize;
+            const float level = province->GetBuilding(kBuildingTypeNuclearReactor).currentSize;
             if (level > 0.0f) total += level;
         }
     return total;
@@ -179,7 +177,7 @@ float CVQCountry::SumNuclearReactorLevels() const {
 int CVQCountry::GetRocketTestSize() const {
     for (int id : ownedprovinces)
         if (const CProvince* province = GetProvince(id)) {
-            const float size = province->GetBuilding(kBuildingRocketTest).size;
+            const float size = province->GetBuilding(kBuildingTypeRocketTest).size;
             if (size > 0.0f) return static_cast<int>(size);
         }
     return 0;

@@ -23,11 +23,6 @@ bool g_ruleProduction = true;
 
 namespace {
 
-constexpr int kBuildingIndustry = 1;
-constexpr int kBuildingInfrastructure = 5;
-constexpr int kBuildingSyntheticOil = 11;
-constexpr int kBuildingSyntheticRares = 12;
-constexpr int kBuildingNuclearPower = 13;
 constexpr float kMaxProvinceStock = 9999.0f;
 constexpr float kMaxManpower = 99000.0f;
 constexpr float kIgnoredMoney = -100000.0f;
@@ -227,8 +222,8 @@ void CVQCountry::UpdateDailyEconomy() {
     for (int id : controlledprovinces) {
         const CProvince* province = GetProvince(id);
         if (!province) continue;
-        const float level = Level(*province, kBuildingIndustry);
-        const float infrastructure = Level(*province, kBuildingInfrastructure);
+        const float level = Level(*province, kBuildingTypeIndustry);
+        const float infrastructure = Level(*province, kBuildingTypeInfrastructure);
         const float resistance = static_cast<float>(province->effectiveResistance);
         const float o = province->GetOwnershipEfficiency();
         const float cap = province->GetEffectiveIndustry();
@@ -257,11 +252,11 @@ void CVQCountry::UpdateDailyEconomy() {
     }
     ic = static_cast<int>(std::nearbyint(std::max(0.0f, total)));
 
-    const float nuclear = SumBuildingLevel(kBuildingNuclearPower) * expense_nuclear_power * MiscEconomy(86) *
-                          building_prod_mod[kBuildingNuclearPower];
+    const float nuclear = SumBuildingLevel(kBuildingTypeNuclearPower) * expense_nuclear_power * MiscEconomy(86) *
+                          building_prod_mod[kBuildingTypeNuclearPower];
     if (nuclear > 0.0f) {
         energy = std::max(0.0f, energy + nuclear);
-        resBuilding[kBuildingNuclearPower][kResourceEnergy] += nuclear;
+        resBuilding[kBuildingTypeNuclearPower][kResourceEnergy] += nuclear;
     }
 
     const float oilNow = oil;
@@ -273,8 +268,8 @@ void CVQCountry::UpdateDailyEconomy() {
     // Synthetic rare materials from oil and metal.
     [&] {
         const float x = oil_to_rare_materials;
-        float c = SumBuildingLevel(kBuildingSyntheticRares) * expense_synthetic_rares * MiscEconomy(65) *
-                  building_prod_mod[kBuildingSyntheticRares];
+        float c = SumBuildingLevel(kBuildingTypeSyntheticRares) * expense_synthetic_rares * MiscEconomy(65) *
+                  building_prod_mod[kBuildingTypeSyntheticRares];
         float d = std::max(0.0f, oilNow * 0.5f - rareNow);
         if (IsAI()) c = std::min(c, d);
         if (x < 0.01f || (IsAI() && oilNow < 1000.0f)) c = d = 0.0f;
@@ -290,16 +285,16 @@ void CVQCountry::UpdateDailyEconomy() {
         rare_materials = std::max(0.0f, rare_materials + g * x);
         oil = std::max(0.0f, oil - 0.75f * g);
         metal = std::max(0.0f, metal - 0.25f * g);
-        resBuilding[kBuildingSyntheticRares][kResourceOil] -= 0.75f * g;
-        resBuilding[kBuildingSyntheticRares][kResourceMetal] -= 0.25f * g;
-        resBuilding[kBuildingSyntheticRares][kResourceRareMaterials] += g * x;
+        resBuilding[kBuildingTypeSyntheticRares][kResourceOil] -= 0.75f * g;
+        resBuilding[kBuildingTypeSyntheticRares][kResourceMetal] -= 0.25f * g;
+        resBuilding[kBuildingTypeSyntheticRares][kResourceRareMaterials] += g * x;
     }();
 
     // Synthetic oil from energy.
     [&] {
         const float y = energy_to_oil;
-        float p = SumBuildingLevel(kBuildingSyntheticOil) * expense_synthetic * MiscEconomy(64) *
-                  building_prod_mod[kBuildingSyntheticOil];
+        float p = SumBuildingLevel(kBuildingTypeSyntheticOil) * expense_synthetic * MiscEconomy(64) *
+                  building_prod_mod[kBuildingTypeSyntheticOil];
         float q = p;
         if (IsAI()) {
             if (reserve < 5000.0f) return;
@@ -311,8 +306,8 @@ void CVQCountry::UpdateDailyEconomy() {
         if (!(j > 0.0f)) return;
         oil = std::max(0.0f, oil + y * j);
         energy = std::max(0.0f, energy - j);
-        resBuilding[kBuildingSyntheticOil][kResourceEnergy] -= j;
-        resBuilding[kBuildingSyntheticOil][kResourceOil] += y * j;
+        resBuilding[kBuildingTypeSyntheticOil][kResourceEnergy] -= j;
+        resBuilding[kBuildingTypeSyntheticOil][kResourceOil] += y * j;
     }();
 
     float extra = 0.0f;
@@ -402,7 +397,7 @@ float CVQCountry::GetBuildingManpower() const {
         for (int type = 1; type < kProductionBuildingTypes; ++type) {
             const CBuilding& building = p->GetBuilding(type);
             if (building.type != type) continue;
-            sum += type == kBuildingIndustry ? building.size * p->GetEffectiveIndustry()
+            sum += type == kBuildingTypeIndustry ? building.size * p->GetEffectiveIndustry()
                                              : g_buildingManpower[type] * building.size;
         }
     }

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr int kBuildingNuclearReactor = 9;
-constexpr int kBuildingSyntheticOil = 11;
-constexpr int kBuildingSyntheticRares = 12;
-constexpr int kBuildingNuclearPower = 13;
 constexpr int kWaitingBrigadeType = 31;
 constexpr int kComputerRun = 0;
 
@@ -108,7 +104,7 @@ float CVQCountry::GetResearchCost() const {
 
 float CVQCountry::GetNuclearProgramCost() const {
     if (!abomb_production) return 0.0f;
-    return MiscEconomy(71) * SumBuildingLevel(kBuildingNuclearReactor) * GetMoneyPerIc();
+    return MiscEconomy(71) * SumBuildingLevel(kBuildingTypeNuclearReactor) * GetMoneyPerIc();
 }
 
 float CVQCountry::GetMoneyExpenses() const {
@@ -135,11 +131,11 @@ float CVQCountry::GetMoneyExpenses() const {
     const float research = computerRun ? 0.0f : GetResearchCost() * expense_research;
     const float perIc = GetMoneyPerIc();
     return consumerGoods + research +
-           SumBuildingLevel(kBuildingNuclearPower) * perIc * MiscEconomy(72) * expense_nuclear_power +
+           SumBuildingLevel(kBuildingTypeNuclearPower) * perIc * MiscEconomy(72) * expense_nuclear_power +
            GetMilitarySalaries() * expense_military + income * MiscEconomy(67) * expense_intelligence +
            GetNuclearProgramCost() * expense_nuclear +
-           SumBuildingLevel(kBuildingSyntheticOil) * perIc * MiscEconomy(73) * expense_synthetic +
-           SumBuildingLevel(kBuildingSyntheticRares) * perIc * MiscEconomy(74) * expense_synthetic_rares;
+           SumBuildingLevel(kBuildingTypeSyntheticOil) * perIc * MiscEconomy(73) * expense_synthetic +
+           SumBuildingLevel(kBuildingTypeSyntheticRares) * perIc * MiscEconomy(74) * expense_synthetic_rares;
 }
 
 // ---- Manpower

@@ -6,6 +6,7 @@
 #include "military/DivisionTemplate.h"
 #include "rules/Global.h"
 #include "rules/Modifiers.h"
+#include "world/Building.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,6 @@ int SerialRunDays(float m, int n, float floor, float step, bool flat) {
 }
 
 namespace {
-
-constexpr int kBuildingIc = 1;
 
 const CDivisionTemplate* Template(const std::unique_ptr<CDivisionTemplate>* table, int count, int type) {
     return type >= 0 && type < count ? table[type].get() : nullptr;
@@ -100,7 +99,7 @@ int CVQCountry::GetBuildingBuildTime(int type, int n) const {
     const float m = (1.0f + SumCountryModifiers(GetIndex(), kModProvinceProject, type)) *
                     GetPolicyCostFactor() *
                     (static_cast<float>(g_buildingBuildTime[type]) * building_eff_mod[type]);
-    return RunDays(m, n, type == kBuildingIc);
+    return RunDays(m, n, type == kBuildingTypeIndustry);
 }
 
 int CVQCountry::GetConvoyBuildTime(int kind, int n) const {

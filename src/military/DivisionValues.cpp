@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kBuildingTypeLandFort = 3;
 constexpr int kTraitEngineer = 5;
 constexpr int kBrigadeEngineer = 13;
 

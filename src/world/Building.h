@@ -13,11 +13,18 @@
 class CAIAirPlan;
 
 constexpr int kBuildingTypeIndustry = 1;
+constexpr int kBuildingTypeCoastalFort = 2;
+constexpr int kBuildingTypeLandFort = 3;
 constexpr int kBuildingTypeAntiAir = 4;
 constexpr int kBuildingTypeInfrastructure = 5;
 constexpr int kBuildingTypeAirBase = 6;
 constexpr int kBuildingTypeNavalBase = 7;
 constexpr int kBuildingTypeRadar = 8;
+constexpr int kBuildingTypeNuclearReactor = 9;
+constexpr int kBuildingTypeRocketTest = 10;
+constexpr int kBuildingTypeSyntheticOil = 11;
+constexpr int kBuildingTypeSyntheticRares = 12;
+constexpr int kBuildingTypeNuclearPower = 13;
 
 class CBuilding : public CVQObj, public CLScripter {
 public:

@@ -28,10 +28,6 @@ namespace {
 
 constexpr int kMiscRevoltBase = 30;
 constexpr int kMiscRevoltPerManpower = 31;
-constexpr int kBuildingNuclearReactor = 9;
-constexpr int kBuildingRocketTest = 10;
-// Offset of the province id in a change-of-control record.
-constexpr size_t kProvEventProvince = 26;
 
 bool IsNationalOf(const CVQCountry* country, int province) {
     return country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), province) !=
@@ -199,7 +195,7 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
     }
 
     // Reactors and rocket sites are dismantled; their material turns into supplies.
-    const std::pair<int, float> salvage[] = {{kBuildingNuclearReactor, 2000.0f}, {kBuildingRocketTest, 1000.0f}};
+    const std::pair<int, float> salvage[] = {{kBuildingTypeNuclearReactor, 2000.0f}, {kBuildingTypeRocketTest, 1000.0f}};
     for (const auto& [type, factor] : salvage) {
         CBuilding*& slot = buildings[type];
         if (slot == &GetEmptyBuilding()) continue;
@@ -285,7 +281,7 @@ CVQCountry* CProvince::GetCaptor(CVQCountry* x) const {
 void CProvince::ResolveCapture(CVQCountry* captor) {
     if (IsWater() || !controller || !owner || !captor || captor == controller) return;
     auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, captor->GetID());
-    change->SetI32(kProvEventProvince, GetIndex());
+    change->SetI32(Rec::kProvEventProvince, GetIndex());
     CVQEvent::ProcessBroadcastNow(std::move(change));
     ++m_captures;
 
@@ -306,7 +302,7 @@ void CProvince::ResolveCapture(CVQCountry* captor) {
 
 void ChangeProvinceControl(CVQCountry* country, const CVQEvent& event) {
     // The province id comes from the wire: only a province of the map changes hands.
-    CProvince* province = GetProvince(FieldI32(event, kProvEventProvince));
+    CProvince* province = GetProvince(FieldI32(event, Rec::kProvEventProvince));
     if (!country || !province || province->GetIndex() == 0) return;
     province->SetController(country, false);
 }

@@ -27,9 +27,7 @@
 
 namespace {
 
-constexpr int kCoastalFortSlot = 2;
-constexpr int kLandFortSlot = 3;
-constexpr int kBombedBuildingTypes = 37;
+constexpr int kBombedBuildingTypes = static_cast<int>(CVQBombardData::kBuildingTypes);
 constexpr size_t kBombingReportSize = 2048;
 
 constexpr const char* kBombingKeys[kBombedBuildingTypes] = {
@@ -97,8 +95,8 @@ int CProvince::HandleEvent(CVQEvent* event) {
             return kEventNotHandled;
         case _CVQEVT_FORTRESS_DAMAGE_: {
             const auto record = DecodeEvent<CVQFortressEventData>(*event);
-            DamageBuilding(kLandFortSlot, record.landDamage);
-            DamageBuilding(kCoastalFortSlot, record.coastalDamage);
+            DamageBuilding(kBuildingTypeLandFort, record.landDamage);
+            DamageBuilding(kBuildingTypeCoastalFort, record.coastalDamage);
             return kEventNotHandled;
         }
         case _CVQEVT_GAME_STARTED_:
@@ -298,7 +296,7 @@ void CProvince::UpdateBorderValue() {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller || neighbour->controller == controller) continue;
         borderValue =
-            static_cast<int>(neighbour->GetBuilding(kLandFortSlot).currentSize * 0.02f + 1.0f + borderValue);
+            static_cast<int>(neighbour->GetBuilding(kBuildingTypeLandFort).currentSize * 0.02f + 1.0f + borderValue);
     }
 }
 

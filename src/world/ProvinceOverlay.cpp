@@ -22,10 +22,6 @@ constexpr uint32_t kShowResources = 0x800;
 constexpr uint32_t kShowNationalProvinces = 0x1000;
 constexpr int kVictoryPointsMode = 10;
 
-constexpr int kBuildingCoastalFort = 2;
-constexpr int kBuildingLandFort = 3;
-constexpr int kBuildingNuclearReactor = 9;
-constexpr int kBuildingRocketTest = 10;
 
 void DrawSymbol(CSpriteWorld* sprite, const CProvince& province, CImage* target, const CPoint& at,
                 int frame = 0) {
@@ -113,9 +109,9 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
         DrawSymbol(symbols.harbour, province, target, province.portPosition, frame);
     }
 
-    if (province.GetBuilding(kBuildingCoastalFort).currentSize > 0.0f)
+    if (province.GetBuilding(kBuildingTypeCoastalFort).currentSize > 0.0f)
         DrawSymbol(symbols.coastalFort, province, target, province.cityPosition);
-    else if (province.GetBuilding(kBuildingLandFort).currentSize > 0.0f)
+    else if (province.GetBuilding(kBuildingTypeLandFort).currentSize > 0.0f)
         DrawSymbol(symbols.fort, province, target, province.cityPosition);
 
     if ((flags & kShowSupply) && province.supplyStock > 0.0f && g_player && controller == g_player)
@@ -139,9 +135,9 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
         if (HasRealBuilding(province, kBuildingTypeAirBase))
             DrawSymbol(symbols.airfield, province, target, centre,
                        province.visible && HasResidentAirUnit(province) ? 1 : 0);
-        if (province.visible && HasRealBuilding(province, kBuildingRocketTest))
+        if (province.visible && HasRealBuilding(province, kBuildingTypeRocketTest))
             DrawSymbol(symbols.rocket, province, target, CPoint(centre.x + 16, centre.y));
-        if (province.visible && HasRealBuilding(province, kBuildingNuclearReactor))
+        if (province.visible && HasRealBuilding(province, kBuildingTypeNuclearReactor))
             DrawSymbol(symbols.nuke, province, target, centre);
         if (HasRealBuilding(province, kBuildingTypeAntiAir))
             DrawSymbol(symbols.antiAir, province, target, province.symbolPosition);

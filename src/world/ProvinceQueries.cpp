@@ -80,8 +80,6 @@ bool CProvince::IsNightNow() const { return GetNightState(this, GetCurrentDate()
 
 namespace {
 
-constexpr int kBuildingTypeCoastalFort = 2;
-constexpr int kBuildingTypeLandFort = 3;
 constexpr int kRegionBlackSea = 95;
 constexpr int kRegionBaltic = 96;
 constexpr int kRegionWestMediterranean = 97;
@@ -90,7 +88,6 @@ constexpr int kContinentAfrica = 6;
 constexpr int kColonialRegions[] = {1, 5, 8, 15, 22, 26, 41, 42, 43, 58, 59, 66, 67, 76};
 constexpr int kDifficultyResources = 1;
 constexpr float kMaxSupplyStock = 9999.0f;
-constexpr int kRebelCountryId = 443;
 constexpr int kMissionAntiPartisan = 7;
 constexpr int kModelSuppression = 13;  // the model value read from the "suppression" key
 
@@ -227,7 +224,7 @@ float CProvince::GetStrategicValueThird(const CVQCountry* country) const {
 
 int CProvince::GetRevoltPressure() {
     if (!hasCrossing || !owner || !controller) return 0;
-    const CVQCountry* reference = controller->GetIndex() == kRebelCountryId ? owner : controller;
+    const CVQCountry* reference = controller->GetIndex() == kRebelCountry ? owner : controller;
     const CVQDomesticPolicy& policy = *reference->policy;
     const float a = reference->dissent + revoltRisk;
     const float freedom = static_cast<float>(policy.freedom - 5) * 10.0f / 100.0f;
