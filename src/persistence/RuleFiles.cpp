@@ -10,6 +10,7 @@
 #include "country/ProductionCosts.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
+#include "rules/ModifierDescriptions.h"
 
 #include <algorithm>
 #include <iterator>
@@ -119,10 +120,8 @@ void LoadGameRuleFiles() {
     LoadIdeologyMatrix();
     ReadBuildingCosts();
     ReadConvoyCosts();
-    if (g_global) {
-        ReadCostList("db\\diplo_costs.txt", "Unknown Type in 'diplo_costs.txt'", g_global->diplomacyCosts);
-        g_global->LoadResourceValues();
-    }
+    ReadCostList("db\\diplo_costs.txt", "Unknown Type in 'diplo_costs.txt'", g_diplomaticActionCosts);
+    if (g_global) g_global->LoadResourceValues();
     ReadCostList("db\\spy_costs.txt", "Unknown Type in 'spy_costs.txt'", g_spyMissionCosts);
     ReadMiscFile();
 }

@@ -155,9 +155,6 @@ public:
     float retoolTime = 0.0f;
     // The most divisions an air group holds.
     int maxAirGroupDivisions = 4;
-    // The costs of "db\diplo_costs.txt", read with every game (the espionage list of
-    // "db\spy_costs.txt" is g_spyMissionCosts).
-    std::vector<float> diplomacyCosts;
     std::vector<CStrengthHistory> strengthHistories;
 
     // The clock work of HandleEvent: every game hour (with the hour event's seed), every day and

@@ -11,6 +11,7 @@
 #include "country/ProductionCosts.h"
 #include "persistence/Game.h"
 #include "persistence/RuleFiles.h"
+#include "rules/ModifierDescriptions.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
@@ -218,7 +219,7 @@ TEST_F(GameSessionTest, RuleFilesFillTheCostTables) {
     EXPECT_FALSE(g_buildingOnlyInProvinces[fort]);
     EXPECT_EQ(g_spyMissionCosts, (std::vector<float>{100.0f, 200.0f}));
     EXPECT_EQ(g_convoyBuildTime[1], 33);
-    EXPECT_EQ(g_global->diplomacyCosts, (std::vector<float>{5.0f, 6.5f}));
+    EXPECT_EQ(g_diplomaticActionCosts, (std::vector<float>{5.0f, 6.5f}));
     EXPECT_FLOAT_EQ(g_global->miscResearch[10], 0.25f);  // the twelfth value is dropped
 
     const struct Case {
