@@ -33,6 +33,11 @@ enum EPolicySlider : int {
     kPolicySliderCount,
 };
 
+// A slider position 0..9 as a step from the middle: -5..-1 and 1..5.
+inline int PolicySliderStep(int slider) {
+    return slider < 5 ? slider - 5 : slider - 4;
+}
+
 class CVQDomesticPolicy : public CBoostable {
 public:
     explicit CVQDomesticPolicy(CVQCountry* owner = nullptr) : m_owner(owner) {}

@@ -53,11 +53,6 @@ float Level(const CProvince& province, int type) {
     return province.GetBuilding(type).currentSize;
 }
 
-// Slider positions 0..9 as -5..-1 and 1..5.
-int Step(int slider) {
-    return slider < 5 ? slider - 5 : slider - 4;
-}
-
 float ClampStock(float value) {
     return std::clamp(value, 0.0f, kMaxProvinceStock);
 }
@@ -180,7 +175,7 @@ float CVQCountry::GetFreeMarketIcFactor() const {
 float CVQCountry::GetMoneyPerIc() const {
     const int f = policy ? policy->free_market : 4;
     const int d = policy ? policy->defense_lobby : 4;
-    const float g = (1.0f + static_cast<float>(Step(f)) * 4.0f / 100.0f) +
+    const float g = (1.0f + static_cast<float>(PolicySliderStep(f)) * 4.0f / 100.0f) +
                     (d < 5 ? static_cast<float>(5 - d) * 0.1f : 0.0f);
     const float r = std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModResource, kResourceMoney));
     return MiscEconomy(3) * r * g;
@@ -201,8 +196,8 @@ float CVQCountry::GetDailyDissentChange(float consumerRatio) const {
     const float a = consumerRatio - 0.5f;
     const int freedom = policy ? policy->freedom : 4;
     const int d = policy ? policy->defense_lobby : 4;
-    const float k = 1.0f + static_cast<float>(Step(freedom)) * 2.0f / 100.0f -
-                    static_cast<float>(Step(d)) * 2.0f / 100.0f;
+    const float k = 1.0f + static_cast<float>(PolicySliderStep(freedom)) * 2.0f / 100.0f -
+                    static_cast<float>(PolicySliderStep(d)) * 2.0f / 100.0f;
     const float e = MiscEconomy(4);
     const float factor = GetDissentModifierFactor();
     if (a < 0.0f) return -factor * k * e * a;
@@ -384,7 +379,7 @@ float CVQCountry::GetProvinceManpowerIncome() const {
     }
     const int d = policy ? policy->defense_lobby : 4;
     return (1.0f + GetDifficultyModifier(GetIndex(), 2)) *
-               (1.0f + static_cast<float>(Step(d)) * 2.0f / 100.0f) *
+               (1.0f + static_cast<float>(PolicySliderStep(d)) * 2.0f / 100.0f) *
                (1.0f + SumCountryModifiers(GetIndex(), kModMpGrowth)) * relative_manpower * sum +
            free.manpower;
 }

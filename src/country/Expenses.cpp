@@ -21,11 +21,6 @@ namespace {
 constexpr int kWaitingBrigadeType = 31;
 constexpr int kComputerRun = 0;
 
-// Slider positions 0..9 as -5..-1 and 1..5.
-int SliderStep(int slider) {
-    return slider < 5 ? slider - 5 : slider - 4;
-}
-
 float Percent(int step, float perStep) {
     return static_cast<float>(step) * perStep / 100.0f;
 }
@@ -34,7 +29,7 @@ float Percent(int step, float perStep) {
 float MarketFreedomFactor(const CVQDomesticPolicy* policy) {
     const int market = policy ? policy->free_market : 4;
     const int freedom = policy ? policy->freedom : 4;
-    return 1.0f + Percent(SliderStep(market), 5.0f) + Percent(SliderStep(freedom), 4.0f);
+    return 1.0f + Percent(PolicySliderStep(market), 5.0f) + Percent(PolicySliderStep(freedom), 4.0f);
 }
 
 float DivisionManpower(const CDivision& division) {
@@ -111,7 +106,7 @@ float CVQCountry::GetMoneyExpenses() const {
     const int market = policy ? policy->free_market : 4;
     const int democratic = policy ? policy->democratic : 4;
     const int interventionism = policy ? policy->interventionism : 4;
-    const float c = 1.0f + Percent(SliderStep(market), 4.0f) + Percent(SliderStep(democratic), 4.0f) +
+    const float c = 1.0f + Percent(PolicySliderStep(market), 4.0f) + Percent(PolicySliderStep(democratic), 4.0f) +
                     static_cast<float>(10 - interventionism) * 10.0f / 100.0f;
     const float w = GetWarSummary() ? 0.1f : 0.2f;
     const float d = GetDifficultyModifier(GetIndex(), 7);

@@ -123,8 +123,8 @@ float TargetValue(const CDivision& division) {
     division.RefreshStats();
     const CVQCountry* owner = division.GetOwner();
     const CVQPreferences* prefs = owner ? owner->ai.get() : nullptr;
-    const CVQPreferences defaults;
-    const CVQPreferences& p = prefs ? *prefs : defaults;
+    static const CVQPreferences kDefaults;
+    const CVQPreferences& p = prefs ? *prefs : kDefaults;
     const bool weak = division.m_strength < p.destructionRiskThreshold;
     const float x = weak ? division.m_dailyCost : division.m_scaledCost;
     const float y = weak ? division.m_buildDays : division.m_buildFactor;

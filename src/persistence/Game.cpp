@@ -150,10 +150,7 @@ bool CVQGame::Init() {
     if (g_global && g_settings) {
         CGameDate& end = g_global->endDate;
         const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
-        CGameDate changed;
-        changed.SetFromHours(static_cast<int64_t>(year) * 8640 + end.GetMonth() * 720 + end.GetDay() * 24 +
-                             end.GetHour());
-        end = changed;
+        end = CGameDate(end.GetHour(), end.GetDay(), end.GetMonth(), year);
     }
     // The map view draws in four passes at their depths; a second game does not add it again.
     if (g_displayList && g_gameMap) {

@@ -32,8 +32,6 @@ constexpr const char* kPolicyWords[] = {"democratic",     "political_left",    "
                                         "free_market",    "professional_army", "defense_lobby",
                                         "interventionism"};
 // The tags "ENG", "FRA", "GER", "ITA", "SOV", "JAP" and "USA".
-constexpr int kMajorPowers[] = {1, 2, 3, 6, 7, 11, 49};
-
 int Clamp09(int value) {
     return std::clamp(value, 0, 9);
 }
@@ -128,8 +126,7 @@ void CMajorTrigger::SetValue(CToken token) {
 
 bool CMajorTrigger::Evaluate(CVQCountry* country) {
     if (!country) return false;
-    const bool major = std::find(std::begin(kMajorPowers), std::end(kMajorPowers), country->GetIndex()) !=
-                       std::end(kMajorPowers);
+    const bool major = CVQCountry::IsInFixedNationSet(country->GetIndex());
     return major == (m_flag != 0);
 }
 

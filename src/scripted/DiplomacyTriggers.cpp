@@ -16,8 +16,7 @@ namespace {
 constexpr int kGuaranteeMonths = 60;
 
 bool IsGrandAlliance(const CVQAlliance* alliance) {
-    return alliance && g_global &&
-           (alliance == g_global->axis || alliance == g_global->allies || alliance == g_global->comintern);
+    return alliance && alliance->IsFixedAlliance();
 }
 
 }  // namespace

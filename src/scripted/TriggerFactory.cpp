@@ -6,7 +6,6 @@
 #include "scripted/Trigger.h"
 #include "scripted/TriggerLeaves.h"
 
-#include <strings.h>
 #include <iterator>
 #include <memory>
 
@@ -117,7 +116,7 @@ constexpr STriggerKeyword kTriggerKeywords[] = {
 
 const STriggerKeyword* FindTriggerKeyword(const char* key) {
     for (const STriggerKeyword& row : kTriggerKeywords)
-        if (strcasecmp(row.keyword, key) == 0) return &row;
+        if (EqualNoCase(row.keyword, key)) return &row;
     return nullptr;
 }
 

@@ -6,12 +6,12 @@
 
 #include "core/TextFormat.h"
 #include "core/TokenStream.h"
+#include "core/Utilities.h"
 #include "core/VQID.h"
 #include "persistence/ScriptReader.h"
 #include "scripted/Trigger.h"
 #include "shell/Console.h"
 
-#include <strings.h>
 #include <string>
 
 struct CMinisterPersonality;
@@ -19,7 +19,7 @@ struct CMinisterPersonality;
 // ---- Helpers of the leaves
 
 inline bool KeyIs(const char* key, const char* name) {
-    return strcasecmp(key, name) == 0;
+    return EqualNoCase(key, name);
 }
 
 // The loop of every leaf block: each pair goes to `onPair` (key text, value token), which answers

@@ -435,7 +435,6 @@ bool CAlliedArea::HasAreaControlledBy(const CVQCountry* country) const {
 }
 
 int CAlliedArea::ChooseAreaByValue(const CVQCountry* country) const {
-    static constexpr int kFixedNations[] = {1, 2, 3, 6, 7, 11, 49};
     int best = 0;
     int answer = country ? country->GetIndex() : 0;
     ForEachLive(*this, [&](CVQLandArea* area) {
@@ -447,8 +446,7 @@ int CAlliedArea::ChooseAreaByValue(const CVQCountry* country) const {
         int score = area->GetProvinceCount();
         if (area->IsOwnersCapitalArea()) score += 5;
         if (area->BordersEnemy()) score += 7;
-        for (int id : kFixedNations)
-            if (controller->GetIndex() == id) score += 5;
+        if (CVQCountry::IsInFixedNationSet(controller->GetIndex())) score += 5;
         if (score < best) return;
         if (score == best && controller->GetIndex() <= answer) return;
         best = score;
