@@ -61,8 +61,8 @@ bool HasSeenFleetInPort(const CProvince& province) {
     if (fleets.GetCount() == 0) return false;
     if (province.visible) return true;
     if (!g_player) return false;
-    for (int i = 0; i < fleets.GetCount(); ++i) {
-        const CVQUnit* fleet = fleets.GetAtIndex(i);
+    for (auto* node = fleets.GetHeadNode(); node; node = node->next) {
+        const CVQUnit* fleet = node->removed ? nullptr : node->value;
         if (fleet && fleet->IsVisibleTo(g_player->GetIndex())) return true;
     }
     return false;
@@ -73,12 +73,11 @@ bool HasResidentAirUnit(const CProvince& province) {
     const auto* base = dynamic_cast<const CAirBase*>(&province.GetBuilding(kBuildingTypeAirBase));
     if (!base) return false;
     const CVQUnitList& units = province.GetUnitList();
-    for (int i = 0; i < units.GetCount(); ++i) {
-        const CVQUnit* unit = units.GetAtIndex(i);
+    for (auto* node = units.GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !unit->IsAir() || unit->IsMoving() || unit->GetLocation() != province.provinceId)
             continue;
-        for (int k = 0; k < base->basedUnits.GetCount(); ++k)
-            if (base->basedUnits.GetAtIndex(k) == unit->GetID()) return true;
+        if (base->basedUnits.Contains(unit->GetID())) return true;
     }
     return false;
 }
