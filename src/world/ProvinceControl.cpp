@@ -45,14 +45,7 @@ bool SameAlliance(const CVQCountry* a, const CVQCountry* b) {
 
 // The country's capital (or fallback) area reaches the province's area over areas it may enter.
 bool CapitalReaches(const CVQCountry* country, const CProvince& province) {
-    const CProvince* home = GetProvince(country ? country->GetCapitalProvince() : 0);
-    CVQOwnerArea* from = home ? home->GetArea() : nullptr;
-    CVQOwnerArea* to = province.GetArea();
-    if (!from || !to) return false;
-    if (from == to) return true;
-    CAccessAreaCostCallback callback(country);
-    CList<CVQOwnerArea*> path;
-    return FindAreaPath(from, to, callback, path);
+    return country && country->HasMilitaryAccessPath(country->GetCapitalProvince(), province.GetIndex());
 }
 
 bool HasLeadingNeighbourControlledBy(const CProvince& province, const CVQCountry* country) {
