@@ -29,6 +29,20 @@ void DeleteArea(CVQOwnerArea* area) {
     delete area;
 }
 
+// The country whose list holds the land area: usually the hint, but a province handed over
+// without the graph (a loaded game, a test) leaves its area listed under the earlier controller.
+CVQCountry* ListingCountry(CVQLandArea* area, CVQCountry* hint) {
+    if (hint && hint->landAreas.Contains(area)) return hint;
+    for (int c = 0; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]; country && country->landAreas.Contains(area)) return country;
+    return nullptr;
+}
+
+// Takes the land area out of the list that holds it, so no country keeps a freed area.
+void UnlistLandArea(CVQLandArea* area, CVQCountry* hint) {
+    if (CVQCountry* holder = ListingCountry(area, hint)) holder->RemoveLandArea(area);
+}
+
 // Removes every neighbour entry naming the area, everywhere in the graph.
 void ForgetArea(CVQOwnerArea* gone) {
     std::vector<CVQOwnerArea*> others;
@@ -353,7 +367,7 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
         p->area = nullptr;
         if (old->IsEmpty()) {
             ForgetArea(old);
-            oldController->RemoveLandArea(old);
+            UnlistLandArea(old, oldController);
             DeleteArea(old);
         } else if (old->GetProvinceCount() > 1) {
             SplitArea(old, oldController, p);
@@ -378,7 +392,7 @@ void UpdateAreasOnControllerChange(CProvince* p, CVQCountry* newController, CVQC
             CVQLandArea* keep = offered->GetProvinceCount() > target->GetProvinceCount() ? offered : target;
             CVQLandArea* merged = keep == offered ? target : offered;
             MergeArea(keep, merged);
-            newController->RemoveLandArea(merged);
+            UnlistLandArea(merged, newController);
             DeleteArea(merged);
             target = keep;
         }

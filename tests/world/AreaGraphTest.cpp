@@ -202,4 +202,30 @@ TEST_F(AreaGraphTest, SupplySourceOfAnAreaThroughFriendlyNeighbours) {
     EXPECT_EQ(Country(1).MarkConnectedAreas(&m_map[Id(0, 2)], seen), 0) << "an area already walked";
 }
 
+// Provinces handed over without the graph keep their area listed by the earlier controller; a
+// later capture must take a deleted area out of that list, not only out of the new holder's.
+TEST_F(AreaGraphTest, DeletedAreasLeaveTheListThatHeldThem) {
+    // An emptied area: column 0 was country 1's, then quietly country 2's, then captured by 3.
+    Hold(Id(0, 0), 1);
+    BuildSeaAndLakeAreas();
+    ASSERT_EQ(Country(1).landAreas.GetCount(), 1);
+    Hold(Id(0, 0), 2);
+    Capture(Id(0, 0), 3);
+    EXPECT_TRUE(Country(1).landAreas.IsEmpty());
+    EXPECT_EQ(Country(3).landAreas.GetCount(), 1);
+    DestroyAllAreas();
+
+    // A merged-away area: columns 2 and 4 of row 2 began as countries 1 and 4, both now quietly
+    // country 2's; its capture of column 3 joins them.
+    Hold(Id(2, 2), 1);
+    Hold(Id(2, 4), 4);
+    BuildSeaAndLakeAreas();
+    Hold(Id(2, 2), 2);
+    Hold(Id(2, 4), 2);
+    Capture(Id(2, 3), 2);
+    EXPECT_EQ(m_map[Id(2, 2)].area, m_map[Id(2, 4)].area);
+    EXPECT_EQ(Country(1).landAreas.GetCount() + Country(4).landAreas.GetCount(), 1);
+    RebuildAreas();
+}
+
 }  // namespace
