@@ -11,6 +11,7 @@
 #include "country/CountryKinds.h"
 #include "country/Diplomacy.h"
 #include "events/Scheduler.h"
+#include "events/servers/Servers.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
@@ -21,6 +22,7 @@
 #include "rules/Technology.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
+#include "shell/Console.h"
 #include "shell/Settings.h"
 #include "world/AreaGraph.h"
 #include "world/GameMap.h"
@@ -134,7 +136,10 @@ bool CVQGame::Init() {
     DeleteCountries();
     g_countryObjects = new CVQObjectList;
     g_aiAlwaysAccepts = false;
+    // The host-side servers answer requests from this machine and, on the host, from the peers.
+    CreateSessionServers();
     if (!g_gameEventServer) g_gameEventServer = new CVQGameEventServer;
+    if (!g_console) g_console = new CConsole;
     // Province state of an earlier game is cleared before this game's rows are read: clearing
     // after the rows would delete the ports they made.
     EndGameMap();
@@ -152,6 +157,13 @@ bool CVQGame::Init() {
         const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
         end = CGameDate(end.GetHour(), end.GetDay(), end.GetMonth(), year);
     }
+    // The end of the game waits in the schedule for its date; peers get it from the host.
+    if (g_global && IsAuthoritative()) {
+        auto ending = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_END_, g_everyoneID);
+        ending->SetRunLocally(true);
+        ending->StampDate(g_global->endDate);
+        g_scheduler.Push(std::move(ending), false);
+    }
     // The map view draws in four passes at their depths; a second game does not add it again.
     if (g_displayList && g_gameMap) {
         g_displayList->RemoveDrawable(g_gameMap);
@@ -159,15 +171,29 @@ bool CVQGame::Init() {
     }
     LoadMapArrowGraphics();
     if (!g_countries[kRebelCountry]) CreateSpecialCountry(kRebelCountry);
-    if (g_provinces) {
-        BuildSeaAndLakeAreas();
-        RebuildAreas();
-    }
+    if (g_provinces) BuildSeaAndLakeAreas();
     // Every receiver starts the game; in a network game the peers start it together.
     if (!IsMultiplayerSession()) {
         auto started = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_STARTED_, g_everyoneID);
         started->SetRunLocally(true);
         g_scheduler.Push(std::move(started), true);
+    }
+    if (g_provinces) {
+        RebuildAreas();
+        for (int id = 1; id < g_provinceCount; ++id) {
+            CProvince& province = g_provinces[id];
+            if (!province.IsLand()) continue;
+            province.RecomputeLandArea();
+            province.GetRevoltPressure();
+        }
+    }
+    // A tutorial starts its clock at once. Other games would wait for the start box's button;
+    // until that box exists they start the same way, or the clock would never run. Peers of a
+    // network game start theirs when the host has heard from every player.
+    if (!IsMultiplayerSession()) {
+        auto timer = std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID);
+        timer->SetRunLocally(true);
+        g_scheduler.Push(std::move(timer), true);
     }
     g_sessionReady = 1;
     return true;
@@ -214,6 +240,7 @@ void CVQGame::Shutdown() {
     m_initialised = false;
     g_sessionReady = 0;
     if (g_gameClock) g_gameClock->Hold();
+    DeleteSessionServers();
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();

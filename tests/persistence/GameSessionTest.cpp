@@ -8,6 +8,8 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/servers/Servers.h"
+#include "shell/Console.h"
 #include "country/ProductionCosts.h"
 #include "persistence/Game.h"
 #include "persistence/RuleFiles.h"
@@ -143,13 +145,27 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         ASSERT_TRUE(game.Init());
         // The map view draws in its four passes, each at its depth.
         EXPECT_EQ(mapEntries(), (std::vector<std::pair<int, int>>{{100, 0}, {250, 2}, {500, 4}, {2149, 3}}));
+        // The servers answer this game's requests; its end waits in the schedule for its date.
+        EXPECT_NE(g_server, nullptr);
+        EXPECT_NE(g_combatServer, nullptr);
+        EXPECT_NE(g_diplomacyServer, nullptr);
+        EXPECT_NE(g_console, nullptr);
+        std::vector<CGameDate> endings;
+        g_scheduler.ForEach([&](CVQEvent* event) {
+            if (event->GetType() == _CVQEVT_GAME_END_) endings.push_back(event->GetDate());
+        });
+        ASSERT_EQ(endings.size(), 1u);
+        EXPECT_EQ(endings[0].GetTotalHours(), g_global->endDate.GetTotalHours());
         g_gameClock->SetDate(g_global->GetStartDate());
         g_scheduler.RunAllDue();
         EXPECT_TRUE(game.HasStarted());
+        EXPECT_EQ(game.m_ended, 0);
         CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
         ASSERT_NE(germany, nullptr);
         ASSERT_FALSE(germany->controlledprovinces.empty());
         EXPECT_NE(germany->GetCapitalArea(), nullptr);  // the areas were built for the game
+        // Each land province knows the supply source of its area: the capital's area answers it.
+        EXPECT_EQ(GetProvince(germany->GetCapitalProvince())->landAreaMainProvince, germany->GetCapitalProvince());
 
         CGameDate date = g_global->GetStartDate();
         for (int hour = 0; hour < 7 * 24; ++hour) {
@@ -165,6 +181,7 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
             EXPECT_TRUE(std::isfinite(stock));
         game.Shutdown();
         EXPECT_TRUE(mapEntries().empty());
+        EXPECT_EQ(g_server, nullptr);
         g_displayList = nullptr;
         g_game = nullptr;
         g_gameMap = nullptr;
