@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/Palette.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/NormalRandom.h"
@@ -133,6 +134,7 @@ bool CVQGame::Init() {
     m_initialised = true;
     m_started = 0;
     m_ended = 0;
+    if (CPalette* palette = GetPalette("palette.act")) g_defaultPalette = palette;
     DeleteCountries();
     g_countryObjects = new CVQObjectList;
     g_aiAlwaysAccepts = false;
