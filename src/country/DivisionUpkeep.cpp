@@ -5,11 +5,15 @@
 
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
 #include "country/Economy.h"
 #include "country/ProductionCosts.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "engine/sound/Sound.h"
 #include "rules/Global.h"
+#include "shell/GameMessages.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -27,6 +31,8 @@ constexpr int kMilitia = 11;
 constexpr int kRepairCategory = 5;
 constexpr int kReinforceCategory = 3;
 constexpr int kUpgradeCategory = 4;
+constexpr int kMessageUpgradeFinished = 7;
+constexpr int kSoundUpgradeFinished = 33;
 
 bool Holds(const std::vector<short>& list, int model) {
     return std::find(list.begin(), list.end(), static_cast<short>(model)) != list.end();
@@ -138,11 +144,26 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
         if (division.GetKind() == kUnitNaval && (!where || where->IsWater())) return false;
         if (GetSupplyEfficiency(unit->GetLocation()) <= 0.0f) return false;
     }
-    if (IsAI() && !allowed_divisions[division.m_type]) return false;
-    // Ships upgrade only through their brigades.
-    if (division.GetKind() == kUnitNaval) return false;
+    if (IsAI()) {
+        const int brigade = division.GetBrigadeType(0);
+        if (brigade != 0 ? !(brigade > 0 && brigade < kCountryBrigadeTypes && allowed_brigades[brigade])
+                         : !allowed_divisions[division.m_type])
+            return false;
+    }
+    const auto brigadeHasNewer = [&](int slot) {
+        const int type = division.GetBrigadeType(slot);
+        return type > 0 && type < kCountryBrigadeTypes &&
+               Holds(models[kCountryDivisionTypes + type], division.GetBrigadeModel(slot) + 1);
+    };
+    // Ships upgrade only through their attachments.
+    if (division.GetKind() == kUnitNaval) {
+        for (int slot = 0; slot < division.GetBrigadeCount() && slot < CNavalDivision::kAttachmentSlots; ++slot)
+            if (brigadeHasNewer(slot)) return true;
+        return false;
+    }
     if (Holds(models[division.m_type], division.m_model + 1)) return true;
-    return division.m_type == kLightArmour && division.m_model == 2 && Holds(models[kArmour], 2);
+    if (division.m_type == kLightArmour && division.m_model == 2 && Holds(models[kArmour], 2)) return true;
+    return division.HasBrigade() && brigadeHasNewer(0);
 }
 
 void CVQCountry::RepairBuildings() {
@@ -286,54 +307,101 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
     const float s = GetPolicyCostFactor();
     const float categoryFactor = 1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, kUpgradeCategory);
     const float transport = std::min(1.0f, static_cast<float>(tcCapacity) / std::max(static_cast<float>(tcUsed), 0.001f));
+    const bool local = IsLocalHuman();
+    // Spends the day's share of one upgrade and advances its progress; true when it finished.
+    const auto advance = [&](float& progress, float icCost, float days, float z) {
+        upgradeNeed += z * icCost;
+        const float r = std::max(0.0f, std::min(budget / icCost, z));
+        bool finished = false;
+        if (apply) {
+            SpendResources(*this, r * icCost);
+            progress += r / days;
+            finished = progress >= 1.0f;
+        }
+        budget -= r * icCost;
+        return finished;
+    };
+    const auto announce = [&](const CDivision& v, const std::string& first, const std::string& second, float need) {
+        if (!local) return;
+        PostMessageWithSubjectAnd2ArgsAt(kMessageUpgradeFinished, GetIndex(), first, second,
+                                         v.m_unit ? v.m_unit->GetLocation() : 0);
+        if (g_sound) g_sound->PlayDefault(kSoundUpgradeFinished);
+        upgradeNeed -= need;
+    };
     for (CDivision* v : list) {
         const int type = v->m_type;
-        if (type < 0 || type >= kCountryDivisionTypes || v->GetKind() == kUnitNaval) continue;
-        const CVQCountry* recorded = GetCountry(v->m_country);
-        const bool newer = Holds(models[type], v->m_model + 1) &&
-                           (!recorded || Holds(recorded->models[type], v->m_model + 1));
-        const bool toArmour = !newer && type == kLightArmour && v->m_model == 2 && Holds(models[kArmour], 2);
-        if (!newer && !toArmour) continue;
-        const int targetType = toArmour ? kArmour : type;
-        const int targetModel = toArmour ? (g_global->divisionModels[kArmour].size() <= 2 ? 0 : 2) : v->m_model + 1;
-        const CDivisionTemplate* target = g_global->GetDivisionModel(targetType, targetModel);
-        const CDivisionTemplate* added = divisionTemplates[targetType].get();
-        // A type without the model has nothing to upgrade to.
-        if (!target || !added) continue;
-        ++upgradingDivisions;
-        const float k = std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModDivisionType, type));
-        float icCost = std::max(1.0f, y * k * (target->cost + added->cost) * s * (v->m_maxStrength / 100.0f) *
-                                          target->upgradeCostFactor * MiscEconomy(28) * categoryFactor);
-        float x = y * s * k * static_cast<float>(target->buildTime + added->buildTime) * target->upgradeTimeFactor;
-        const int behind = GetBestDivisionModel(type) - v->m_model;
-        if (behind > 1) x /= static_cast<float>(behind * behind);
-        float days = MiscEconomy(29) * x;
+        if (type < 0 || type >= kCountryDivisionTypes) continue;
+        float supply = 1.0f;
         float z = transport;
         if (const CVQUnit* unit = v->m_unit) {
-            const float supply = GetSupplyEfficiency(unit->GetLocation()) / 100.0f;
+            supply = GetSupplyEfficiency(unit->GetLocation()) / 100.0f;
             if (!(supply > 0.0f)) continue;
-            days /= supply;
-            icCost *= supply;
             if (unit->IsArmy())
                 if (const CVQCountry* owner = GetCountry(unit->m_owner))
                     z *= std::max(0.1f, owner->GetSupplyEfficiency(unit->GetLocation()) / 100.0f);
         }
-        days = std::max(1.0f, days);
-        upgradeNeed += z * icCost;
-        const float r = std::max(0.0f, std::min(budget / icCost, z));
-        if (apply) {
-            SpendResources(*this, r * icCost);
-            v->m_upgradeProgress += r / days;
-            if (v->m_upgradeProgress >= 1.0f) {
+
+        // The division's own model; ships only upgrade their attachments.
+        const CVQCountry* recorded = GetCountry(v->m_country);
+        const bool naval = v->GetKind() == kUnitNaval;
+        const bool newer = !naval && Holds(models[type], v->m_model + 1) &&
+                           (!recorded || Holds(recorded->models[type], v->m_model + 1));
+        const bool toArmour = !naval && !newer && type == kLightArmour && v->m_model == 2 && Holds(models[kArmour], 2);
+        const int targetType = toArmour ? kArmour : type;
+        const int targetModel = toArmour ? (g_global->divisionModels[kArmour].size() <= 2 ? 0 : 2) : v->m_model + 1;
+        const CDivisionTemplate* target = newer || toArmour ? g_global->GetDivisionModel(targetType, targetModel) : nullptr;
+        const CDivisionTemplate* added = divisionTemplates[targetType].get();
+        // A type without the model has nothing to upgrade to.
+        if (target && added) {
+            ++upgradingDivisions;
+            const float k = std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModDivisionType, type));
+            float icCost = std::max(1.0f, y * k * (target->cost + added->cost) * s * (v->m_maxStrength / 100.0f) *
+                                              target->upgradeCostFactor * MiscEconomy(28) * categoryFactor);
+            float x = y * s * k * static_cast<float>(target->buildTime + added->buildTime) * target->upgradeTimeFactor;
+            const int behind = GetBestDivisionModel(type) - v->m_model;
+            if (behind > 1) x /= static_cast<float>(behind * behind);
+            float days = MiscEconomy(29) * x / supply;
+            icCost *= supply;
+            days = std::max(1.0f, days);
+            if (advance(v->m_upgradeProgress, icCost, days, z)) {
+                const float strength = v->m_strength;
+                const float organisation = v->m_organisation;
                 v->m_type = targetType;
                 v->m_model = targetModel;
-                v->m_strength = std::min(v->m_maxStrength, v->m_strength);
-                v->m_organisation = std::max(0.0f, v->m_organisation);
+                v->ApplyModelAndBrigade(*target, v->GetBrigadeType(0), v->GetBrigadeModel(0), false);
+                v->m_strength = std::min(v->m_maxStrength, strength);
+                v->m_organisation = std::max(0.0f, organisation);
                 v->m_upgradeProgress = 0.0f;
-                if (IsLocalHuman()) upgradeNeed -= z * icCost;
+                announce(*v, v->GetName(), GetDivisionModelName(targetType, targetModel), z * icCost);
             }
         }
-        budget -= r * icCost;
+
+        // The attachments, each on its own progress.
+        for (int j = 0; j < v->GetBrigadeCount() && j < CNavalDivision::kAttachmentSlots; ++j) {
+            const int bt = v->GetBrigadeType(j);
+            const int model = v->GetBrigadeModel(j);
+            if (bt <= 0 || bt >= kCountryBrigadeTypes || !Holds(models[kCountryDivisionTypes + bt], model + 1)) continue;
+            const CDivisionTemplate* record = g_global->GetBrigadeModel(bt, model);
+            const CDivisionTemplate* extra = brigadeTemplates[bt].get();
+            if (!record || !extra) continue;
+            ++upgradingBrigades;
+            const float k = 1.0f + SumCountryModifiers(GetIndex(), kModDivisionExtra, bt);
+            float icCost = categoryFactor * s * y * k * (record->cost + extra->cost) * record->upgradeCostFactor *
+                           MiscEconomy(28);
+            float x = s * y * k * static_cast<float>(record->buildTime + extra->buildTime) * record->upgradeTimeFactor;
+            const int behind = GetBestBrigadeModel(bt) - model;
+            if (behind > 1) x /= static_cast<float>(behind * behind);
+            float days = MiscEconomy(29) * x / supply;
+            icCost = std::max(1.0f, icCost * supply);
+            days = std::max(1.0f, days);
+            if (!advance(v->m_brigadeUpgradeProgress[j], icCost, days, z)) continue;
+            // A ship swaps the model of that attachment in place; others take the brigade off first.
+            if (!naval) v->RemoveBrigade();
+            v->SetBrigade(bt, model + 1);
+            v->m_brigadeUpgradeProgress[j] = 0.0f;
+            announce(*v, FormatText("%s %s", g_text.Lookup("UFIN_BRIG_STRING"), v->GetName()),
+                     GetBrigadeModelName(bt, model + 1), z * icCost);
+        }
     }
 }
 

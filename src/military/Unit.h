@@ -254,6 +254,7 @@ public:
     int m_antiAirHits = 0;
     float m_antiAirEvasion = 0.0f;
     float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
+    float m_brigadeUpgradeProgress[5] = {};  // the same for each attachment slot
     bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
 
     // The kind of the class: 2 land, 1 air, 4 naval; a plain division goes by its type.

@@ -4,6 +4,7 @@
 #include "country/ProductionCosts.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "shell/GameMessages.h"
 #include "world/Building.h"
 
 namespace {
@@ -128,6 +129,74 @@ TEST_F(DivisionUpkeepTest, TwoModelsBehindUpgradeInAQuarterOfTheTime) {
     EXPECT_FLOAT_EQ(division->m_upgradeProgress, 0.0f) << "the set-up call only counts";
     EXPECT_EQ(country->upgradingDivisions, 1);
     EXPECT_GT(country->upgradeNeed, 0.0f);
+}
+
+// A finished upgrade takes the new model or attachment at once and keeps the strength; only the
+// player of this machine hears of it. A ship never takes a newer model of its own, only its
+// attachments do.
+TEST_F(DivisionUpkeepTest, FinishedUpgradesTakeTheNewModelAndTellOnlyTheLocalPlayer) {
+    constexpr int kDuArtillery = 1;
+    constexpr int kDuShipGuns = 20;
+    CVQGlobal& rules = m_world.Rules();
+    for (int brigade : {kDuArtillery, kDuShipGuns})
+        for (int model = 0; model < 2; ++model) {
+            std::unique_ptr<CDivisionTemplate> record;
+            if (brigade == kDuArtillery)
+                record = std::make_unique<CLandDivisionTemplate>();
+            else
+                record = std::make_unique<CNavalDivisionTemplate>();
+            record->cost = 10.0f;
+            record->buildTime = 10;
+            record->modelIndex = model;
+            record->upgradeCostFactor = record->upgradeTimeFactor = 1.0f;
+            rules.brigadeModels[brigade].push_back(std::move(record));
+        }
+    for (int model = 0; model < 3; ++model) rules.divisionModels[kDuInfantry][model]->modelIndex = model;
+    g_text.Store("UFIN_BRIG_STRING", "Refitted brigade of");
+    rules.miscEconomy[107] = 2.0f;  // a destroyer's attachment slots
+    country->upgrading = 1.0f;
+    country->reinforcement = 0.0f;
+    country->ic = 1000;
+    country->models[kDuInfantry] = {0, 1};
+    country->models[kDuDestroyer] = {0, 1};
+    country->models[kCountryDivisionTypes + kDuArtillery] = {0, 1};
+    country->models[kCountryDivisionTypes + kDuShipGuns] = {0, 1};
+    for (int local : {1, 0}) {
+        SCOPED_TRACE(local ? "played here" : "played elsewhere");
+        g_humanPlayerFlags[kDuKeeper] = local;
+        ClearPostedMessages();
+        CDivision* army = Unit(kUnitLand, 3, kDuInfantry);
+        ASSERT_TRUE(army->SetBrigade(kDuArtillery, 0));
+        army->m_upgradeProgress = army->m_brigadeUpgradeProgress[0] = 0.9999f;
+        CDivision* ship = Unit(kUnitNaval, 3, kDuDestroyer);
+        ASSERT_TRUE(ship->SetBrigade(kDuShipGuns, 0));
+        ship->m_upgradeProgress = 0.9999f;
+        ship->m_brigadeUpgradeProgress[0] = 0.9999f;
+
+        country->UpgradeDivisions(true);
+        EXPECT_EQ(army->m_model, 1);
+        EXPECT_EQ(army->GetBrigadeType(0), kDuArtillery);
+        EXPECT_EQ(army->GetBrigadeModel(0), 1);
+        EXPECT_FLOAT_EQ(army->m_strength, 50.0f);
+        EXPECT_FLOAT_EQ(army->m_upgradeProgress, 0.0f);
+        EXPECT_FLOAT_EQ(army->m_brigadeUpgradeProgress[0], 0.0f);
+        EXPECT_EQ(ship->m_model, 0) << "no newer model of its own";
+        EXPECT_EQ(ship->GetBrigadeCount(), 1) << "the attachment is swapped, not added";
+        EXPECT_EQ(ship->GetBrigadeModel(0), 1);
+
+        std::vector<std::string> firsts;
+        for (const SPostedMessage& message : GetPostedMessages()) {
+            EXPECT_EQ(message.kind, 7);
+            if (!message.args.empty()) firsts.push_back(message.args[0]);
+        }
+        if (local)
+            EXPECT_EQ(firsts, (std::vector<std::string>{"division", "Refitted brigade of division",
+                                                        "Refitted brigade of division"}));
+        else
+            EXPECT_TRUE(firsts.empty());
+        while (!country->GetUnits().IsEmpty()) country->DeleteUnit(country->GetUnits().GetHead());
+    }
+    g_humanPlayerFlags[kDuKeeper] = 0;
 }
 
 TEST_F(DivisionUpkeepTest, RepairByTheCombatsOfTheProvince) {
