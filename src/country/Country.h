@@ -409,6 +409,23 @@ public:
     float GetTradeableAmount(int resource) const;
     bool IsUnitReady(const CVQUnit* unit) const;
     bool CanAttackProvince(const CVQUnit* unit, int province) const;
+    // Placement and supply questions of the production and deployment windows. A building type
+    // in a province (0: anywhere) - asked of the player's country; a production item or a
+    // reserve division placed in a province, optionally for a unit there; a reserve brigade for a
+    // division in a unit. The deployment tests forget a reserve division's deployment province
+    // that this country may no longer use.
+    bool CanBuildInProvince(int type, int province) const;
+    bool CanDeployAt(const class CDevelopment& item, int province, const CVQUnit* unit) const;
+    bool CanDeployUnitAt(CDivision& division, int province, const CVQUnit* unit) const;
+    bool CanAttachBrigadeTo(const CDivision& division, const CDivision& brigade) const;
+    bool CanResearchApplication(const class CTechnologyApp& application) const;
+    // The share of the IC that the daily money deficit needs (0 without a deficit), and the
+    // consumer-goods share of the money expenses (0.01 to 0.9).
+    float GetFreeIc() const;
+    float GetConsumerGoodsShare() const;
+    // Whether the country has the supplies and fuel to launch the units (its own supplied land
+    // units, none retreating or holding a division still new).
+    bool HasSuppliesForUnits(const std::vector<CVQUnit*>& units) const;
     // Appends the ids of absorbed countries this country could release.
     void CollectLiberatableCountries(std::vector<int>& list) const;
     // The provinces a peace would return to the country, in the shared tooltip buffer.
@@ -726,6 +743,16 @@ void CancelEventsOfAnnexed(class CVQEvent* event);
 bool CanAttachBrigade(int brigadeType, int divisionType);
 // The brigades a division of the type may carry.
 int GetBrigadeSlotCount(int type);
+// For the local player: a reserve division may be placed in the province (0: the capital).
+bool CanPlayerDeployDivisionAt(CDivision& division, int province);
+// The division may drop a nuclear bomb: a strategic bomber, or a flying bomb or rocket when the
+// player's country may carry bombs on them; never while its unit moves, retreats or fights.
+bool CanDeliverNuke(const CDivision& division);
+// Supplies and fuel the units need for 60 days.
+float UnitListSupplyNeed(const std::vector<CVQUnit*>& units);
+float UnitListFuelNeed(const std::vector<CVQUnit*>& units);
+// The settings value that a scenario header saves as "democracy_war".
+int GetDemocraticWarSetting();
 // The column of a division model's combat modifiers for the side flag and weather code - 1
 // (0..5); -1 outside them.
 int CombatModifierKind(bool side, int weather);

@@ -102,7 +102,7 @@ float CVQCountry::GetNuclearProgramCost() const {
     return MiscEconomy(71) * SumBuildingLevel(kBuildingTypeNuclearReactor) * GetMoneyPerIc();
 }
 
-float CVQCountry::GetMoneyExpenses() const {
+float CVQCountry::GetConsumerGoodsShare() const {
     const int market = policy ? policy->free_market : 4;
     const int democratic = policy ? policy->democratic : 4;
     const int interventionism = policy ? policy->interventionism : 4;
@@ -115,7 +115,11 @@ float CVQCountry::GetMoneyExpenses() const {
     if (divisor != 0.0f)
         frac = std::min(0.9f, (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 0)) * c * w *
                                   (1.0f - d) / divisor);
-    frac = std::max(0.01f, frac);
+    return std::max(0.01f, frac);
+}
+
+float CVQCountry::GetMoneyExpenses() const {
+    const float frac = GetConsumerGoodsShare();
     const float income = GetMoneyIncome(1.0f);
     const float consumerGoods = dissent == 0.0f && expense_consumer_need > 0.5f
                                     ? income * frac

@@ -51,12 +51,7 @@ int DivisionsOf(const CList<CVQUnit*>& units) {
 
 }  // namespace
 
-int CDivision::GetKind() const {
-    if (m_type >= 0 && m_type <= 11) return kUnitLand;
-    if (m_type >= 12 && m_type <= 20) return kUnitAir;
-    if (m_type >= 21 && m_type <= 30) return kUnitNaval;
-    return 0;
-}
+int CDivision::GetKind() const { return DivisionTypeKind(m_type); }
 
 const CDivisionTemplate* CDivision::GetModel() const {
     return g_global ? g_global->GetDivisionModel(m_type, m_model) : nullptr;

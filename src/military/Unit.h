@@ -10,6 +10,7 @@
 #include "core/VQObj.h"
 
 #include "military/CombatValues.h"
+#include "military/UnitTypes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -256,6 +257,8 @@ public:
     float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
     float m_brigadeUpgradeProgress[5] = {};  // the same for each attachment slot
     bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
+    int m_deploymentProvince = 0;    // where a reserve division is to be placed; 0 none
+    int32_t m_newUntilHour = 0;      // game hour (total hours) until which the division counts as new
 
     // The kind of the class: 2 land, 1 air, 4 naval; a plain division goes by its type.
     virtual int GetClassKind() const { return GetKind(); }

@@ -95,6 +95,12 @@ CProvince* CVQOwnerArea::GetFirstProvince() const {
     return nullptr;
 }
 
+float CVQOwnerArea::GetTotalIndustry() const {
+    float total = 0.0f;
+    ForEachLive(provinces, [&](CProvince* p) { total += p->GetIndustryOutput(); });
+    return total;
+}
+
 bool CVQOwnerArea::IsNeighbor(const CVQOwnerArea* area) const { return GetBorderCount(area) > 0; }
 
 int CVQOwnerArea::GetBorderCount(const CVQOwnerArea* area) const {

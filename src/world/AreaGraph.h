@@ -58,6 +58,8 @@ public:
     int GetMainProvince() const { return mainProvince; }
     // The divisions of the units standing in the area's provinces.
     int CountDivisions() const;
+    // The industry output of its provinces together.
+    float GetTotalIndustry() const;
     bool IsNeighbor(const CVQOwnerArea* area) const;
     // The border count toward the area; 0 when it is no neighbour.
     int GetBorderCount(const CVQOwnerArea* area) const;
