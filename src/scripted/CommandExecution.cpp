@@ -214,7 +214,7 @@ private:
     void AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division);
     void AddDivision(const CVQCommand& c);
     void AddCorps(const CVQCommand& c);
-    void ActivateDivision(CVQCommand& c);
+    void ActivateDivision(const CVQCommand& c);
     void SetFlag(CFlags* flags, const CVQCommand& c);
     void LockDivision(const CVQCommand& c);
     void RemoveDivision(const CVQCommand& c);
@@ -879,37 +879,40 @@ void CWalk::AddCorps(const CVQCommand& c) {
     CreateCorps(kind, m_lastCorps, c.where, leader, c.text, Index());
 }
 
-void CWalk::ActivateDivision(CVQCommand& c) {
+void CWalk::ActivateDivision(const CVQCommand& c) {
     const CVQID id{static_cast<uint16_t>(c.which), Truncate(c.value)};
     CDivision* division = FindDivisionObject(id);
     const CVQCountry* owner = division ? GetCountry(division->m_country) : nullptr;
     if (!owner) return;
-    if (IsProvinceIndex(c.where) && c.when < 1) {
-        const int provinceOwner = g_provinces[c.where].GetOwnerId();
-        if (GetCountry(provinceOwner) && owner->IsAtWarWith(provinceOwner)) c.where = 0;
+    // A province held by an enemy is dropped for this run only: the list may belong to a
+    // technology and run again later.
+    int where = c.where;
+    if (IsProvinceIndex(where) && c.when < 1) {
+        const int provinceOwner = g_provinces[where].GetOwnerId();
+        if (GetCountry(provinceOwner) && owner->IsAtWarWith(provinceOwner)) where = 0;
     }
     CVQUnit* unit = m_lastCorps == g_nullID ? nullptr : CVQUnit::Find(m_lastCorps);
     // Without a province, a corps is made only into a known last corps; province 0 or less never
     // gets a new one.
-    if (c.where > 0 || unit) {
+    if (where > 0 || unit) {
         const int kind = division->GetKind();
-        const bool needed = !unit || (c.where > 0 && unit->GetLocation() != c.where) ||
+        const bool needed = !unit || (where > 0 && unit->GetLocation() != where) ||
                             unit->m_kind != kind ||
                             (unit->m_kind == kUnitAir && g_global &&
                              unit->GetDivisionCount() >= g_global->maxAirGroupDivisions);
-        if (needed && c.where > 0) {
+        if (needed && where > 0) {
             m_lastCorps = NewDynamicId();
-            CreateCorps(kind == kUnitNaval ? kUnitNaval : kind == kUnitLand ? kUnitLand : kUnitAir, m_lastCorps, c.where,
+            CreateCorps(kind == kUnitNaval ? kUnitNaval : kind == kUnitLand ? kUnitLand : kUnitAir, m_lastCorps, where,
                         g_nullID, "", division->m_country);
         }
-        if (!needed || c.where > 0) {
+        if (!needed || where > 0) {
             const CVQUnit* corps = CVQUnit::Find(m_lastCorps);
             if (corps && !Fits(*division, *corps)) return;
             AddDivisionToUnit(division->m_country, m_lastCorps, id);
         }
     }
     auto event = Make(_CVQEVT_ACTIVATE_DIVISION_, id);
-    event->SetI32(kAt26, c.where);
+    event->SetI32(kAt26, where);
     Post(Posting::kAtOnce, std::move(event));
 }
 

@@ -203,6 +203,20 @@ TEST_F(CommandUnitsTest, ActivatedDivisions) {
     EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetLocation(), 5);
     EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetDivisionCount(), 1);
     EXPECT_EQ(m_poster.posted.back().value, 5);
+
+    // The list keeps its province for the next run (a technology's list runs again): once the
+    // war is over the same list places the division there.
+    PoolDivision(0, 43);
+    const auto kept = ReadCommandText<CVQCommandList>("command = { type = activate_division which = 4712 value = 43 where = 5 }");
+    m_poster.posted.clear();
+    ExecuteCommands(kept, m_country, nullptr, nullptr);
+    ASSERT_FALSE(m_poster.posted.empty());
+    EXPECT_EQ(m_poster.posted.back().value, 0);
+    m_country->GetRelation(kOther).war = 0;
+    m_poster.posted.clear();
+    ExecuteCommands(kept, m_country, nullptr, nullptr);
+    ASSERT_FALSE(m_poster.posted.empty());
+    EXPECT_EQ(m_poster.posted.back().value, 5);
 }
 
 TEST_F(CommandUnitsTest, RemovedLastDivisionDeletesItsUnit) {
