@@ -244,6 +244,8 @@ public:
     float GetTcModifierFactor() const;
     float GetDissentModifierFactor() const;
     float GetMoneyPerIc() const;
+    // The domestic policy's factor on money made from industry (free market, defence lobby).
+    float GetPolicyMoneyFactor() const;
     float GetMoneyFromManpower() const;
     float GetMoneyIncome(float share) const;
     float GetDailyDissentChange(float consumerRatio) const;

@@ -172,13 +172,16 @@ float CVQCountry::GetFreeMarketIcFactor() const {
 
 // ---- Money
 
-float CVQCountry::GetMoneyPerIc() const {
+float CVQCountry::GetPolicyMoneyFactor() const {
     const int f = policy ? policy->free_market : 4;
     const int d = policy ? policy->defense_lobby : 4;
-    const float g = (1.0f + static_cast<float>(PolicySliderStep(f)) * 4.0f / 100.0f) +
-                    (d < 5 ? static_cast<float>(5 - d) * 0.1f : 0.0f);
+    return (1.0f + static_cast<float>(PolicySliderStep(f)) * 4.0f / 100.0f) +
+           (d < 5 ? static_cast<float>(5 - d) * 0.1f : 0.0f);
+}
+
+float CVQCountry::GetMoneyPerIc() const {
     const float r = std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModResource, kResourceMoney));
-    return MiscEconomy(3) * r * g;
+    return MiscEconomy(3) * r * GetPolicyMoneyFactor();
 }
 
 float CVQCountry::GetMoneyFromManpower() const {

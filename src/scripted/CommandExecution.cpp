@@ -13,6 +13,7 @@
 #include "country/DomesticPolicy.h"
 #include "country/Diplomacy.h"
 #include "country/Minister.h"
+#include "country/ProductionCosts.h"
 #include "country/Treaty.h"
 #include "events/servers/Servers.h"
 #include "rules/Personality.h"
@@ -20,6 +21,7 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "rules/Global.h"
+#include "persistence/Game.h"
 #include "scripted/Command.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
@@ -53,14 +55,6 @@ CVQID CountryID(int index) { return {kIdTypeCountry, index}; }
 CVQID ProvinceID(int index) { return {kIdTypeProvince, index}; }
 bool IsProvinceIndex(int index) { return g_provinces && index >= 0 && index < g_provinceCount; }
 int Truncate(float value) { return static_cast<int>(value); }
-
-// Unit kind of a division type: 2 land, 1 air, 4 naval.
-int KindOfDivisionType(int type) {
-    if (type >= 0 && type <= 11) return kUnitLand;
-    if (type >= 12 && type <= 20) return kUnitAir;
-    if (type >= 21 && type <= 30) return kUnitNaval;
-    return 0;
-}
 
 // Types 172 to 220 but 188: the row of the country's unit modifier table.
 int UnitModifierIndex(int type) {
@@ -233,6 +227,12 @@ private:
 // Answers false for a type this part does not handle.
 bool CWalk::ExecuteLow(CVQCommand& c) {
     switch (c.type) {
+        case 0:
+            if (IsProvinceIndex(c.which)) StartRevolt(c.which);
+            return true;
+        case 31:
+            if (g_game) g_game->RequestScenarioSwitch(c.text.c_str(), c.when, c.value > 0.0f);
+            return true;
         case 1: {
             const int hours = c.which >= 1 ? c.which * 720 : 8640;
             CGameDate duration;
@@ -706,11 +706,21 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             return true;
         case 256: EndTrades(c); return true;
         case 259: {
-            // A share of a day's production of oil, energy, metal or rare materials.
+            // A share of a day's production of oil, energy, metal or rare materials, or of what
+            // the industry would make of money or supplies.
             static constexpr uint16_t kResourceEvent[] = {_CVQEVT_OIL_, _CVQEVT_ENERGY_, _CVQEVT_METAL_, _CVQEVT_RARE_MATERIALS_};
-            if (c.which < 0 || c.which > 3) return true;
-            const float amount = c.value / 100.0f * m_country.resProduction[c.which];
-            PostFloatInt(Posting::kQueued, kResourceEvent[c.which], Self(), amount, -1);
+            const float share = c.value / 100.0f;
+            const float industry = static_cast<float>(m_country.ic);
+            if (c.which >= 0 && c.which <= 3) {
+                PostFloatInt(Posting::kQueued, kResourceEvent[c.which], Self(), share * m_country.resProduction[c.which], -1);
+            } else if (c.which == 4) {
+                const float amount = industry * share * MiscEconomy(3) * m_country.GetPolicyMoneyFactor();
+                PostFloatInt(Posting::kQueued, _CVQEVT_MONEY_, Self(), amount, -1);
+            } else if (c.which == 5) {
+                const float factor = 1.0f + SumCountryModifiers(Index(), kModProductionCategory, 2);
+                const float amount = factor * industry * share * MiscEconomy(1) * (1.0f + m_country.supply_modifier * 0.01f);
+                PostFloatInt(Posting::kQueued, _CVQEVT_SUPPLIES_, Self(), amount, -1);
+            }
             return true;
         }
         case 260: PostInt(Posting::kAtOnce, _CVQEVT_EXTRA_TC_, Self(), Truncate(Signed(c.value))); return true;
@@ -1115,7 +1125,7 @@ void DivisionUpdates(CVQCountry* country, const CVQCommand& command, int statist
     } else if (command.category) {
         const int kind = command.which == 0 ? kUnitLand : command.which == 1 ? kUnitNaval : command.which == 2 ? kUnitAir : -1;
         for (int type = 0; type < 31; ++type)
-            if (KindOfDivisionType(type) == kind) post(_CVQEVT_UPDATE_DIVISION_VALUE_, type);
+            if (DivisionTypeKind(type) == kind) post(_CVQEVT_UPDATE_DIVISION_VALUE_, type);
     } else {
         post(_CVQEVT_UPDATE_DIVISION_VALUE_, command.which);
     }

@@ -16,6 +16,8 @@
 #include "scripted/Command.h"
 #include "scripted/CommandExecution.h"
 
+#include "persistence/Game.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -613,6 +615,31 @@ TEST_F(CommandWalkTest, ResourceShareOfTheDaysProduction) {
     EXPECT_FLOAT_EQ(oil[0].F32(26), 15.0f);
     EXPECT_EQ(oil[0].I32(30), -1);
     EXPECT_TRUE(Run("type = resource which = 7 value = 50").empty());
+
+    // Money and supplies come from what the industry would make of them.
+    m_country->ic = 100;
+    m_country->supply_modifier = 10.0f;
+    m_world.Rules().miscEconomy[1] = 0.5f;
+    m_world.Rules().miscEconomy[3] = 2.0f;
+    const auto& money = Run("type = resource which = money value = 50");
+    ASSERT_EQ(money.size(), 1u);
+    EXPECT_EQ(money[0].type, 378);
+    EXPECT_FLOAT_EQ(money[0].F32(26), 100.0f * 0.5f * 2.0f * m_country->GetPolicyMoneyFactor());
+    const auto& supplies = Run("type = resource which = supplies value = 50");
+    ASSERT_EQ(supplies.size(), 1u);
+    EXPECT_EQ(supplies[0].type, 371);
+    EXPECT_FLOAT_EQ(supplies[0].F32(26), 100.0f * 0.5f * 0.5f * 1.1f);
+    EXPECT_EQ(supplies[0].I32(30), -1);
+}
+
+TEST_F(CommandWalkTest, SwitchAsksTheGameForTheNextScenario) {
+    CVQGame game("scenarios\\1936.vqg", 0);
+    g_game = &game;
+    Run("type = switch which = next.vqg when = 7 value = 1");
+    EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg");
+    Run("type = switch which = ..\\escape.vqg");
+    EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg") << "a name leaving the folder is refused";
+    g_game = nullptr;
 }
 
 TEST_F(CommandWalkTest, RetoolTime) {
