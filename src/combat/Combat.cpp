@@ -263,7 +263,8 @@ bool EverySideUnitEngages(const CVQCombatant& side, const CVQUnit* unit) {
     bool any = false;
     for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value) continue;
-        if (!node->value->CanEngage(unit)) return false;
+        // Hostility decides; which kinds meet in which battle is the combat server's offer.
+        if (node->value == unit || !node->value->IsHostileTo(unit)) return false;
         any = true;
     }
     return any;

@@ -45,6 +45,7 @@ bool IsAlive(const CDivision& d) {
 bool CanMoveToInBattleProvince(const CVQUnit& unit, int province) {
     const CProvince* here = unit.GetProvince();
     if (!here || province <= 0 || province >= GetProvinceCount()) return false;
+    if (province == unit.GetLocation()) return true;  // staying where it stands
     bool neighbour = false;
     for (int i = 0; i < here->GetNeighbourCount(); ++i)
         if (here->GetNeighbourId(i) == province) neighbour = true;

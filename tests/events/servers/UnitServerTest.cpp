@@ -153,7 +153,7 @@ TEST_F(UnitServerTest, OrderWhileABattleIsBelowItsLeavingRoundIsIgnored) {
     AddUnit(kUnitLand, kFrance, 3, 1);
     g_combatServer->CheckUnitArrival(army, 3);
     ASSERT_TRUE(army->IsInCombat());
-    army->m_battles.GetHead()->m_minRoundForLeaving = 3;
+    g_global->miscCombat[92] = 3;  // a land battle's first round for leaving
     ClearPublished();
     EXPECT_EQ(Order(army, 1, true), 0);
     EXPECT_TRUE(Published().empty());
