@@ -9,6 +9,7 @@
 #include "combat/BattleHistory.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
+#include "engine/sound/PatternList.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -108,6 +109,7 @@ CVQCombat::CVQCombat(int type, const CVQID& id, int province, std::unique_ptr<CV
 }
 
 CVQCombat::~CVQCombat() {
+    DeleteBattlePattern(std::move(m_animation));
     for (CVQCombatant* side : {m_attackers.get(), m_defenders.get()}) {
         for (auto* node = side->GetUnits().GetHeadNode(); node; node = node->next)
             if (node->value) ListOf(node->value, this).Remove(this);
@@ -158,14 +160,14 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
         case _CVQEVT_COMBAT_SURPRISE_END_: {
             const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
             if (record.side <= 1) GetSide(record.side == 1).m_surprised = type == _CVQEVT_COMBAT_SURPRISE_;
-            return 0;
+            return kEventConsumed;
         }
         case _CVQEVT_COMBAT_ADD_UNIT_:
         case _CVQEVT_COMBAT_DELETE_UNIT_:
         case _CVQEVT_COMBAT_REMOVE_UNIT_: {
             const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
             CVQUnit* unit = CVQUnit::Find(record.unit);
-            if (!unit || unit->m_deleted || record.side > 1) return 0;
+            if (!unit || unit->m_deleted || record.side > 1) return kEventConsumed;
             const bool attacker = record.side == 1;
             if (type == _CVQEVT_COMBAT_ADD_UNIT_)
                 AddUnit(unit, attacker);
@@ -173,16 +175,16 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
                 GetSide(attacker).DestroyUnit(unit);
             else
                 RemoveUnit(unit, attacker);
-            return 0;
+            return kEventConsumed;
         }
         case _CVQEVT_COMBAT_DETECT_DIVISION_:
         case _CVQEVT_COMBAT_UNDETECT_DIVISION_:
         case _CVQEVT_NAVAL_COMBAT_STAT_:
-            return 0;  // the naval kind's
+            return kEventConsumed;  // the naval kind's
         case _CVQEVT_SET_COMBAT_PHASE_: {
             const auto record = DecodeEvent<CVQCombatIntEventData>(*event);
             if (record.round >= 0) m_round = record.round;
-            return 0;
+            return kEventConsumed;
         }
         case _CVQEVT_COMBAT_PHASE_:
             if (!m_ended) {
@@ -190,7 +192,7 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
                 Step();
                 m_inRound = false;
             }
-            return 0;
+            return kEventConsumed;
         case _CVQEVT_COMBAT_STARTED_:
             SetName((std::string(GetTypeName()) + " " + std::to_string(GetID().id) + " in Prov" +
                      std::to_string(m_province))
@@ -198,35 +200,35 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
             m_inRound = true;
             StartCombat();
             m_inRound = false;
-            return 0;
+            return kEventConsumed;
         case _CVQEVT_COMBAT_ENDED_:
             EndCombat();
-            return 0;
+            return kEventConsumed;
         case _CVQEVT_COMBAT_RETREAT_: {
             const auto record = DecodeEvent<CVQRetreatEventData>(*event);
-            if (record.side > 1) return 0;
+            if (record.side > 1) return kEventConsumed;
             // A province outside the map counts as none.
             const int province = record.province >= 1 && record.province < GetProvinceCount() ? record.province : 0;
             RetreatUnit(CVQUnit::Find(record.unit), province, record.side == 1);
-            return 0;
+            return kEventConsumed;
         }
         case _CVQEVT_SET_COMBAT_EVENT_: {
             const int kind = DecodeEvent<CVQIntData>(*event).value;
-            if (kind < 0 || kind > 6) return 0;
+            if (kind < 0 || kind > 6) return kEventConsumed;
             m_combatEvent = kind;
             // The end counts from the date the roll was made, so every machine agrees on it.
             m_combatEventUntil = event->GetDate();
             m_combatEventUntil.AddHours(12);
-            return 0;
+            return kEventConsumed;
         }
         case _CVQEVT_KILL_LEADER_: {
             const CVQID leaderId = FieldID(*event, 26);
             auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(leaderId));
-            if (!leader) return 0;
+            if (!leader) return kEventConsumed;
             if (CVQCountry* country = ::GetCountry(leader->m_countryId)) country->victoryPoints += 25.0f + leader->m_rank;
             m_attackers->RequestReplacementLeader(leader);
             m_defenders->RequestReplacementLeader(leader);
-            return 0;
+            return kEventConsumed;
         }
         default:
             return kEventNotHandled;
@@ -374,12 +376,12 @@ void CVQCombat::StartCombat() {
     PrepareRound();
     SendRoundNumber();
     if (g_battleHistory) g_battleHistory->ReopenBattle(*this);
-    if (IsCombatAuthority()) {
-        if (CheckSides() || IsDefenderGone())
-            DecideWinner();
-        else
-            ScheduleNextRound();
-    }
+    // Every machine runs the rounds, so every machine schedules the first one; the sides are
+    // replicated, so every machine finds the same.
+    if (CheckSides() || IsDefenderGone())
+        DecideWinner();
+    else
+        ScheduleNextRound();
     PostStartMessages();
 }
 

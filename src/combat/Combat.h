@@ -16,6 +16,7 @@
 #include <vector>
 
 class CDivision;
+class CPattern;
 class CVQLeader;
 class CVQUnit;
 class CVQCombat;
@@ -128,7 +129,7 @@ public:
     CVQCombat(int type, const CVQID& id, int province);
     ~CVQCombat() override;
 
-    // 31, 32, 34 to 43, 128, 152 and 477; answers 0 for those, not handled for others.
+    // 31, 32, 34 to 43, 128, 152 and 477 (consumed); any other type is not handled.
     int HandleEvent(CVQEvent* event) override;
 
     virtual const char* GetTypeName() const { return "Combat"; }
@@ -200,6 +201,9 @@ public:
     bool m_winnerDecided = false;
     uint8_t m_roundModifierSeen[kBattleModifierKinds] = {};
     std::vector<CVQID> m_sunk;
+    // The battle's sound program, heard near the battle's place on the map; null for none. The
+    // timer thread plays it, so it leaves the player's list under the player's mutex.
+    std::unique_ptr<CPattern> m_animation;
 
 protected:
     // The kinds give their own sides.

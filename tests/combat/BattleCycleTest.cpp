@@ -1,6 +1,7 @@
 // The battle's life: joins, start, rounds an hour apart, the end and the deletion; the air
 // battle's length; surprise flags; the results sent to the countries and told to the AI.
 #include "CombatWorld.h"
+#include "world/AreaGraph.h"
 
 #include <algorithm>
 
@@ -15,7 +16,7 @@ protected:
 
 TEST_F(BattleCycleTest, LandBattleRunsFromJoinsToDeletionInOrder) {
     SetWar(kGermany, kFrance);
-    std::vector<int> log;
+    std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     CVQUnit* attacker = Army(kGermany, 2, 2, 30.0f, 8.0f);
     CVQUnit* defender = Army(kFrance, 3, 1, 30.0f, 1.0f);
@@ -39,7 +40,7 @@ TEST_F(BattleCycleTest, LandBattleRunsFromJoinsToDeletionInOrder) {
 
 TEST_F(BattleCycleTest, AirBattleFightsFiveRoundsAndIsDecidedAtTheSixthAsADraw) {
     SetWar(kGermany, kFrance);
-    std::vector<int> log;
+    std::vector<int>& log = m_battleLog;
     CVQAirCombat* battle = PlaceBattle<CVQAirCombat>(3, log);
     // Strong enough that nobody leaves the field in five rounds.
     CVQUnit* attacker = AirGroup(kGermany, 3, 3);
@@ -62,7 +63,7 @@ TEST_F(BattleCycleTest, AirBattleFightsFiveRoundsAndIsDecidedAtTheSixthAsADraw) 
 
 TEST_F(BattleCycleTest, RoundEventAfterTheEndChangesNothing) {
     SetWar(kGermany, kFrance);
-    std::vector<int> log;
+    std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     Join(*battle, Army(kGermany, 3, 1), true);
     Join(*battle, Army(kFrance, 3, 1), false);
@@ -77,7 +78,7 @@ TEST_F(BattleCycleTest, RoundEventAfterTheEndChangesNothing) {
 
 TEST_F(BattleCycleTest, SurpriseLastsUntilAfterTheEighthRound) {
     SetWar(kGermany, kFrance);
-    std::vector<int> log;
+    std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     CVQUnit* attacker = Army(kGermany, 3, 2, 90.0f, 0.0f);
     CVQUnit* defender = Army(kFrance, 3, 2, 90.0f, 0.0f);
@@ -95,13 +96,14 @@ TEST_F(BattleCycleTest, SurpriseLastsUntilAfterTheEighthRound) {
 TEST_F(BattleCycleTest, WinSendsWonToEveryWinnerAndLostToEveryLoser) {
     SetWar(kGermany, kFrance);
     SetWar(kEngland, kFrance);
-    std::vector<int> log;
+    std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     Join(*battle, Army(kGermany, 3, 1), true);
     Join(*battle, Army(kEngland, 3, 1), true);
     battle->GetDefenders().m_leftField = true;  // nobody defended: the owner loses
     ClearPublished();
     battle->SendBattleResults();
+    RunQueued();
     const std::vector<SPublished> won = PublishedOf(_CVQEVT_PROVBATTLEWON_);
     ASSERT_EQ(won.size(), 2u);
     const size_t flag = CVQBattleWonEventData::FlagOffset(1);
@@ -128,8 +130,12 @@ TEST_F(BattleCycleTest, LandWinHandsTheProvinceToTheLeadersCountryWhenItsUnitSta
                           {"only an ally stands there", false, kEngland}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        m_map->SetController(3, kFrance);
-        std::vector<int> log;
+        CProvince& province = (*m_map)[3];
+        // Held by France, the areas following the controller as in play.
+        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+        province.AssignController(&Country(kFrance));
+        province.AssignOwner(&Country(kFrance));
+        std::vector<int>& log = m_battleLog;
         CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
         Join(*battle, Army(kEngland, 3, 1), true);
         CVQUnit* german = Army(kGermany, c.leaderCountryThere ? 3 : 2, 1);
@@ -139,8 +145,9 @@ TEST_F(BattleCycleTest, LandWinHandsTheProvinceToTheLeadersCountryWhenItsUnitSta
         battle->GetDefenders().m_leftField = true;
         battle->SendBattleResults();
         RunQueued();
-        EXPECT_EQ((*m_map)[3].GetControllerId(), c.controller);
+        EXPECT_EQ(province.GetControllerId(), c.controller);
         CProvinceFixture::DeleteCombats();
+        DestroyAllAreas();
     }
 }
 

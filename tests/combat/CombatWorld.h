@@ -48,6 +48,8 @@ protected:
         cv[62] = 0.5f;
         cv[78] = 0.5f;
         cv[79] = 1.0f;
+        cv[84] = 1.0f;  // air fire
+        cv[85] = 1.0f;
         for (int i = 136; i < 164; ++i) cv[i] = 1.0f;
         g_aiSubscribers[AIN_BATTLE_RESULT].AddTail(&m_listener);
         // Day over the whole line of provinces, so that no night row applies.
@@ -110,4 +112,5 @@ protected:
 
     CBattleHistory m_history;
     CResultListener m_listener;
+    std::vector<int> m_battleLog;  // outlives the battles, which TearDown deletes
 };

@@ -42,7 +42,11 @@ protected:
         std::unique_ptr<CVQCombat> made = MakeCombat(type, CVQID(kIdTypeFirstDynamic, 9000), 3);
         CVQCombat* battle = made.get();
         province.MakeCombatList().AddHead(made.release());
-        for (CVQUnit* unit : units) Join(*battle, unit, unit->m_owner == kGermany);
+        std::vector<CVQID> ids;
+        for (CVQUnit* unit : units) {
+            ids.push_back(unit->GetID());
+            Join(*battle, unit, unit->m_owner == kGermany);
+        }
         Start(*battle);
         ClearPublished();
         SState state;
@@ -52,23 +56,30 @@ protected:
             for (const SPublished& p : Published()) state.published.push_back(p.type);
             ClearPublished();
             AdvanceHours(1);
-            if (CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) != battle) {
+            // The host deletes an ended battle at once; the client waits for the host's word.
+            if (CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) != battle || battle->IsEnded()) {
                 state.ended = true;
                 break;
             }
             state.rounds = battle->GetRound();
-            for (CVQUnit* unit : units)
+            for (const CVQID& id : ids) {
+                const CVQUnit* unit = CVQUnit::Find(id);
+                if (!unit || unit->m_deleted) {
+                    state.values.push_back(-1.0f);  // destroyed
+                    continue;
+                }
                 for (const auto& d : unit->m_divisions) {
                     state.values.push_back(d->m_strength);
                     state.leastStrength = std::min(state.leastStrength, d->m_strength);
                     state.values.push_back(d->m_organisation);
                 }
+            }
             state.values.push_back(province.GetBuilding(kBuildingTypeLandFort).currentSize);
             state.values.push_back(Country(kFrance).dissent);
         }
         for (const SPublished& p : Published()) state.published.push_back(p.type);
-        for (CVQUnit* unit : units)
-            if (CVQUnit::Find(unit->GetID())) Country(unit->m_owner).DeleteUnit(unit);
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
         CProvinceFixture::DeleteCombats();
         ClearPublished();
         g_scheduler.RemoveAll();

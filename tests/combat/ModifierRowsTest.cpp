@@ -119,7 +119,9 @@ TEST_F(ModifierRowsTest, FortRowIsHeldAtMinusPointNinetyNineAndNeverPositive) {
         const CDivision& d = *attacker->m_divisions[0];
         const auto* row = Row(d, 10);
         EXPECT_EQ(row != nullptr, c.listed);
-        if (row) EXPECT_NEAR(row->second, c.value, 1e-5f);
+        if (row) {
+            EXPECT_NEAR(row->second, c.value, 1e-5f);
+        }
         EXPECT_NEAR(d.m_roundDefence, 1.0f + c.value, 1e-5f);
         CProvinceFixture::DeleteCombats();
     }
@@ -225,7 +227,7 @@ TEST_F(ModifierRowsTest, CombatEventRollNeedsASkilledLeaderAndNoRunningEvent) {
         attacker->GetDefaultLeader().m_skill = c.skill;
         attacker->GetDefaultLeader().m_countryId = kGermany;
         Country(kGermany).ambush = 1.0f;  // the first kind always fires once rolled
-        battle->GetAttackers().PickLeader();
+        battle->GetAttackers().SetLeader(&attacker->GetCommander());
         int fired = 0;
         for (uint32_t seed = 1; seed <= 1000; ++seed) {
             battle->m_combatEvent = c.running;

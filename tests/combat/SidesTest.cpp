@@ -98,7 +98,8 @@ TEST_F(SidesTest, LossesDestroyBelowATenthAndHoldingGroundDoublesTheDefendersLos
         {"losses as fired", true, false, 100.0f, 30.0f, 1.0f, 4.0f, false, 99.0f, 26.0f},
         {"a defender standing its ground", true, true, 100.0f, 30.0f, 1.0f, 4.0f, false, 97.0f, 28.8f},
         {"an attacker standing its ground", false, true, 100.0f, 30.0f, 1.0f, 4.0f, false, 99.0f, 26.0f},
-        {"no default organisation: never doubled", true, true, 100.0f, 0.0f, 1.0f, 4.0f, false, 99.0f, 26.0f},
+        // (The division itself keeps organisation within 0 .. its default.)
+        {"no default organisation: never doubled", true, true, 100.0f, 0.0f, 1.0f, 4.0f, false, 99.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
