@@ -68,16 +68,23 @@ void SkipValue(CScriptReader& reader) {
     if (reader.GetValue().Is(kTokenOpenBrace)) reader.SkipBlock();
 }
 
-void ReadSide(CScriptReader& reader, CRecordedBattleSide& side) {
-    const SHistoryKeys& k = Keys();
+// Reads a block's pairs to its end: each goes to `take` (key id, value, whether a block follows),
+// and one it does not take is passed over with its value.
+template <class Take>
+void ReadPairs(CScriptReader& reader, Take&& take) {
     for (;;) {
         if (reader.ReadAssignment() != 1) {
             if (reader.EndsBlock()) return;
             continue;
         }
-        const int32_t key = reader.GetKey().GetId();
         const CToken& value = reader.GetValue();
-        const bool block = value.Is(kTokenOpenBrace);
+        if (!take(reader.GetKey().GetId(), value, value.Is(kTokenOpenBrace))) SkipValue(reader);
+    }
+}
+
+void ReadSide(CScriptReader& reader, CRecordedBattleSide& side) {
+    const SHistoryKeys& k = Keys();
+    ReadPairs(reader, [&](int32_t key, const CToken& value, bool block) {
         if (key == k.maxDivisions)
             side.maxDivisions = NumberOf(value);
         else if (key == k.winner)
@@ -88,20 +95,14 @@ void ReadSide(CScriptReader& reader, CRecordedBattleSide& side) {
             (key == k.leader ? side.leaders : key == k.unitLeader ? side.unitLeaders : side.sunk)
                 .push_back(ReadIdentity(reader));
         else
-            SkipValue(reader);
-    }
+            return false;
+        return true;
+    });
 }
 
 void ReadBattle(CScriptReader& reader, CRecordedBattle& battle) {
     const SHistoryKeys& k = Keys();
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
-        const int32_t key = reader.GetKey().GetId();
-        const CToken& value = reader.GetValue();
-        const bool block = value.Is(kTokenOpenBrace);
+    ReadPairs(reader, [&](int32_t key, const CToken& value, bool block) {
         if (block && key == kKeywordStartDate)
             battle.startDate.Read(reader);
         else if (block && key == kKeywordEndDate)
@@ -121,20 +122,14 @@ void ReadBattle(CScriptReader& reader, CRecordedBattle& battle) {
         else if (block && key == kKeywordId)
             battle.battle = ReadIdentity(reader);
         else
-            SkipValue(reader);
-    }
+            return false;
+        return true;
+    });
 }
 
 void ReadLeaderEvent(CScriptReader& reader, CRecordedLeaderEvent& event) {
     const SHistoryKeys& k = Keys();
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
-        const int32_t key = reader.GetKey().GetId();
-        const CToken& value = reader.GetValue();
-        const bool block = value.Is(kTokenOpenBrace);
+    ReadPairs(reader, [&](int32_t key, const CToken& value, bool block) {
         if (block && key == k.date)
             event.date.Read(reader);
         else if (block && key == k.leader)
@@ -148,8 +143,9 @@ void ReadLeaderEvent(CScriptReader& reader, CRecordedLeaderEvent& event) {
         else if (key == k.rank)
             event.rank = NumberOf(value);
         else
-            SkipValue(reader);
-    }
+            return false;
+        return true;
+    });
 }
 
 CLSList* SideToScript(const CRecordedBattleSide& side) {
@@ -393,13 +389,8 @@ int CBattleHistory::ReadFromScript(CScriptReader& reader) {
     m_records.clear();
     m_byBattle.clear();
     const SHistoryKeys& k = Keys();
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
-        const int32_t key = reader.GetKey().GetId();
-        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+    // An unknown entry is passed over; the records after it are still read.
+    ReadPairs(reader, [&](int32_t key, const CToken&, bool block) {
         auto record = std::make_unique<CRecordedEvent>();
         if (block && key == k.recordedBattle) {
             record->battle = std::make_unique<CRecordedBattle>();
@@ -409,12 +400,12 @@ int CBattleHistory::ReadFromScript(CScriptReader& reader) {
             record->leaderEvent = std::make_unique<CRecordedLeaderEvent>();
             ReadLeaderEvent(reader, *record->leaderEvent);
         } else {
-            // An unknown entry is passed over; the records after it are still read.
-            SkipValue(reader);
-            continue;
+            return false;
         }
         m_records.push_back(std::move(record));
-    }
+        return true;
+    });
+    return 0;
 }
 
 CLSList* CBattleHistory::WriteToScript() const {

@@ -339,6 +339,8 @@ void CVQCombat::ForgetUnit(CVQUnit* unit) {
             if (node->value == unit) {
                 node->value = nullptr;
                 units.RemoveAt(node);
+                // The side's last unit is gone: it has left the field.
+                if (side->IsEmpty()) side->m_leftField = true;
             }
             node = next;
         }
@@ -531,9 +533,13 @@ void CVQCombat::DecideWinner() {
         won.CollectCountries();
         CheckDecisiveResult(won, GetSide(winner != 1));
     }
-    // Every machine reaches the end by itself: the round that ends the battle runs everywhere.
-    CVQEvent::ProcessNow(
-        std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, GetID(), m_type, GetID(), GetCurrentDate()));
+    // Every machine reaches the end by itself (the round that ends the battle runs everywhere),
+    // so the end is queued here and sent to nobody. It runs after the results, which still
+    // read the winners' units.
+    auto ended = std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, GetID(), m_type, GetID(), GetCurrentDate());
+    ended->SetSend(false);
+    ended->SetRunLocally(true);
+    g_scheduler.Push(std::move(ended), true);
     if (!IsCombatAuthority()) return;
     SendBattleResults();
     auto toServer =

@@ -110,7 +110,7 @@ public:
     float m_losses[32] = {};  // the side's loss record
     // Scales the side's attack factors; a convoy raid sets it.
     float m_fireFactor = 1.0f;
-    int m_retreatRequests = 0;  // accepted retreat requests
+    int m_retreatRequests = 0;  // retreat requests made on this machine, refused ones included
 
 protected:
     // Applies one unit's losses; true when the side was found cut off at this unit.

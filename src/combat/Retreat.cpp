@@ -35,8 +35,8 @@ void AbortMissionInPlace(CVQUnit& unit) {
 
 void CVQCombatant::RequestRetreat(CVQUnit* unit, int province) {
     if (!m_battle || !IsCombatAuthority()) return;
-    if (m_battle->GetRound() < m_battle->GetRulesValue()) return;
     ++m_retreatRequests;
+    if (m_battle->GetRound() < m_battle->GetRulesValue()) return;
     const CVQID id = unit && !unit->m_deleted ? unit->GetID() : CVQID();
     CVQEvent::ProcessBroadcastNow(
         std::make_unique<CVQRetreatEvent>(m_battle->GetID(), id, province, m_attacking ? 1 : 0));
