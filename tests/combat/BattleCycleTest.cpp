@@ -151,4 +151,25 @@ TEST_F(BattleCycleTest, LandWinHandsTheProvinceToTheLeadersCountryWhenItsUnitSta
     }
 }
 
+TEST_F(BattleCycleTest, AttackerThatWinsInTheProvinceTakesItWhenTheBattleEnds) {
+    SetWar(kGermany, kFrance);
+    CProvince& province = (*m_map)[3];
+    UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
+    province.AssignController(&Country(kFrance));
+    province.AssignOwner(&Country(kFrance));
+    std::vector<int>& log = m_battleLog;
+    CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
+    CVQUnit* attacker = Army(kGermany, 3, 2);
+    attacker->GetDefaultLeader().m_countryId = kGermany;
+    CVQUnit* defender = Army(kFrance, 3, 1);
+    battle->JoinAsAttacker(attacker);
+    battle->JoinAsDefender(defender);
+    Start(*battle);
+    Country(kFrance).DeleteUnit(defender);
+    AdvanceHours(1);
+    EXPECT_EQ(province.GetControllerId(), kGermany) << "the results read the winners before the end clears them";
+    EXPECT_EQ(CProvinceFixture::CombatCount(province), 0);
+    DestroyAllAreas();
+}
+
 }  // namespace
