@@ -9,6 +9,14 @@ namespace {
 
 class BattleCycleTest : public CCombatWorldTest {
 protected:
+    // Owned and held by the country, the areas following the controller as in play.
+    CProvince& HeldBy(int id, int country) {
+        CProvince& province = (*m_map)[id];
+        UpdateAreasOnControllerChange(&province, &Country(country), province.GetController());
+        province.AssignController(&Country(country));
+        province.AssignOwner(&Country(country));
+        return province;
+    }
     static int Count(const std::vector<int>& log, int type) {
         return static_cast<int>(std::count(log.begin(), log.end(), type));
     }
@@ -130,11 +138,7 @@ TEST_F(BattleCycleTest, LandWinHandsTheProvinceToTheLeadersCountryWhenItsUnitSta
                           {"only an ally stands there", false, kEngland}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CProvince& province = (*m_map)[3];
-        // Held by France, the areas following the controller as in play.
-        UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
-        province.AssignController(&Country(kFrance));
-        province.AssignOwner(&Country(kFrance));
+        CProvince& province = HeldBy(3, kFrance);
         std::vector<int>& log = m_battleLog;
         CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
         Join(*battle, Army(kEngland, 3, 1), true);
@@ -153,10 +157,7 @@ TEST_F(BattleCycleTest, LandWinHandsTheProvinceToTheLeadersCountryWhenItsUnitSta
 
 TEST_F(BattleCycleTest, AttackerThatWinsInTheProvinceTakesItWhenTheBattleEnds) {
     SetWar(kGermany, kFrance);
-    CProvince& province = (*m_map)[3];
-    UpdateAreasOnControllerChange(&province, &Country(kFrance), province.GetController());
-    province.AssignController(&Country(kFrance));
-    province.AssignOwner(&Country(kFrance));
+    CProvince& province = HeldBy(3, kFrance);
     std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     CVQUnit* attacker = Army(kGermany, 3, 2);
