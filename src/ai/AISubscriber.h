@@ -9,12 +9,15 @@ class CVQCountry;
 
 constexpr int kAINotificationCount = 37;
 constexpr int AIN_WAR = 23;
+constexpr int AIN_BATTLE_RESULT = 4;
 
 class CAISubscriber {
 public:
     virtual ~CAISubscriber() = default;
     // Two countries are at war with each other.
     virtual void OnWar(CVQCountry* country, CVQCountry* other);
+    // A battle ended for the country: 0 won, 1 lost, 2 neither.
+    virtual void OnBattleResult(CVQCountry* country, int result);
 };
 
 using AICallback2 = void (CAISubscriber::*)(CVQCountry*, CVQCountry*);
@@ -24,3 +27,7 @@ extern CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
 
 // Calls the callback with the two countries on every subscriber of the type, head to tail.
 void NotifyAISubscribers2(int type, AICallback2 callback, CVQCountry* first, CVQCountry* second);
+
+// Tells every battle-result subscriber the country's result (0 won, 1 lost, 2 neither), on the
+// deciding machine only.
+void NotifyAIBattleResult(CVQCountry* country, int result);

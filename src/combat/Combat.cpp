@@ -1,25 +1,94 @@
+// The battle object and its round cycle. Every machine runs the rounds (surprise, combat events,
+// fire, fort damage, losses) and draws only from the battle's generator, seeded per round alike on
+// every machine; what a round computes is applied where it is computed and sent to nobody. What
+// must happen once (joins, retreats, results, the round number, leader requests) runs on the
+// authoritative machine and reaches the others as events.
 #include "combat/Combat.h"
 
+#include "ai/AISubscriber.h"
+#include "combat/BattleHistory.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
+#include "engine/sound/PatternList.h"
+#include "events/Client.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
+#include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
+#include "military/MiscValues.h"
 #include "military/Unit.h"
+#include "persistence/Game.h"
+#include "shell/GameMessages.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+#include "world/Building.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace {
-
-template <class F>
-bool AnyUnit(const CList<CVQUnit*>& units, F&& test) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && test(node->value)) return true;
-    return false;
-}
 
 CList<CVQCombat*>& ListOf(CVQUnit* unit, const CVQCombat* battle) {
     return battle->IsBombardment() ? unit->m_bombardments : unit->m_battles;
 }
 
+constexpr int kTraitTricks = 4;
+constexpr int kTraitSpotter = 13;
+constexpr int kMessageEventOther = 1;
+
+bool IsLandTerrainProvince(const CProvince* province) { return province && province->IsLand(); }
+
+// The leader the surprise roll looks at: the lowest rank x 10, less the trait and skill bonuses.
+const CVQLeader* SurpriseLeader(const CVQCombatant& side) {
+    const CVQLeader* best = nullptr;
+    float bestValue = 0.0f;
+    for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        const CVQLeader& leader = node->value->GetCommander();
+        float value = static_cast<float>(leader.m_rank * 10);
+        if (leader.HasTrait(kTraitTricks)) value -= 2.0f;
+        if (leader.HasTrait(kTraitSpotter)) value -= 1.0f;
+        value -= static_cast<float>(leader.m_skill) / 10.0f;
+        if (!best || value < bestValue) {
+            best = &leader;
+            bestValue = value;
+        }
+    }
+    return best;
+}
+
+float SurpriseFactor(const CVQCountry* country, int type) {
+    if (!country) return 1.0f;
+    if (type == kBattleLand) return country->land_surprise;
+    if (type == kBattleAir) return country->air_surprise;
+    return country->naval_surprise;
+}
+
+// Start-message stems by battle type: {the player defends, the player attacks}.
+struct SStartMessage {
+    int type;
+    const char* defending;
+    const char* attacking;
+};
+constexpr SStartMessage kStartMessages[] = {
+    {kBattleLand, "THEYSLCOM", "WESLCOM"},        {kBattleNaval, "THEYSNCOM", "WESNCOM"},
+    {kBattlePortStrike, "THEYSNCOM", "WESNCOM"},  {kBattleAirBaseStrike, "THEYSNCOM", "WESNCOM"},
+    {kBattleAir, "THEYSACOM", "WESACOM"},         {kBattleTactical, "WTACBOMBUS", "WTACBOMB"},
+    {kBattleSea, "WNAVBOMBUS", "WNAVBOMB"},
+};
+
+bool SideHoldsUnitOf(const CVQCombatant& side, int country) { return side.HoldsCountry(country); }
+
+bool ListsCountry(const CVQCombatant& side, int country) {
+    return std::find(side.m_countries.begin(), side.m_countries.end(), country) != side.m_countries.end();
+}
+
 }  // namespace
+
+bool IsCombatAuthority() { return IsAuthoritative(); }
 
 CVQCombatList::~CVQCombatList() {
     if (!m_owning) return;
@@ -27,40 +96,21 @@ CVQCombatList::~CVQCombatList() {
     RemoveAll();
 }
 
-bool CVQCombatant::Holds(const CVQUnit* unit) const {
-    return AnyUnit(m_units, [&](const CVQUnit* held) { return held == unit; });
-}
+CVQCombat::CVQCombat(int type, const CVQID& id, int province)
+    : CVQCombat(type, id, province, nullptr, nullptr) {}
 
-bool CVQCombatant::HoldsCountry(int country) const {
-    return AnyUnit(m_units, [&](const CVQUnit* held) { return held->m_owner == country; });
-}
-
-bool CVQCombatant::IsEmpty() const {
-    return !AnyUnit(m_units, [](const CVQUnit*) { return true; });
-}
-
-int CVQCombatant::GetCountry() const {
-    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) return node->value->m_owner;
-    return -1;
-}
-
-void CVQCombatant::RequestRetreat(CVQUnit* unit, int province) {
-    if (!unit || !m_battle || !m_battle->MayLeave()) return;
-    ++m_retreatRequests;
-    CVQEvent::PostBroadcast(
-        std::make_unique<CVQRetreatEvent>(m_battle->GetID(), unit->GetID(), province, m_attacking ? 1 : 0));
-}
-
-CVQCombat::CVQCombat(int type, const CVQID& id, int province) : m_type(type), m_province(province) {
+CVQCombat::CVQCombat(int type, const CVQID& id, int province, std::unique_ptr<CVQCombatant> attackers,
+                     std::unique_ptr<CVQCombatant> defenders)
+    : m_type(type), m_province(province), m_attackers(std::move(attackers)), m_defenders(std::move(defenders)) {
     if (!id.IsNull()) SetID(id);
-    m_attackers.m_battle = this;
-    m_attackers.m_attacking = true;
-    m_defenders.m_battle = this;
+    if (!m_attackers) m_attackers = std::make_unique<CVQCombatant>(this, true);
+    if (!m_defenders) m_defenders = std::make_unique<CVQCombatant>(this, false);
+    SetName(("Combat " + std::to_string(id.id) + " in Prov" + std::to_string(province)).c_str());
 }
 
 CVQCombat::~CVQCombat() {
-    for (CVQCombatant* side : {&m_attackers, &m_defenders}) {
+    DeleteBattlePattern(std::move(m_animation));
+    for (CVQCombatant* side : {m_attackers.get(), m_defenders.get()}) {
         for (auto* node = side->GetUnits().GetHeadNode(); node; node = node->next)
             if (node->value) ListOf(node->value, this).Remove(this);
         side->GetUnits().RemoveAll();
@@ -69,88 +119,188 @@ CVQCombat::~CVQCombat() {
 
 CVQCombat* CVQCombat::Find(const CVQID& id) { return dynamic_cast<CVQCombat*>(LookupDynamicObject(id)); }
 
+bool CVQCombat::IsActive() const {
+    const bool attackers = m_attackers->GetLeader() && !m_attackers->m_countries.empty();
+    if (m_type == kBattleStrategic) return attackers;
+    return attackers && m_defenders->GetLeader() && !m_defenders->m_countries.empty();
+}
+
+int CVQCombat::GetWinner() const {
+    const bool a = m_attackers->m_leftField, d = m_defenders->m_leftField;
+    if (!a && d) return 1;
+    if (a && !d) return 0;
+    return -1;
+}
+
+void CVQCombat::MarkModifier(int kind) {
+    if (kind >= 0 && kind < kBattleModifierKinds) m_roundModifierSeen[kind] = 1;
+}
+
+void CVQCombat::SeedRound() {
+    // FNV-1a over the hour's random value, the identity and the round.
+    uint32_t h = 2166136261u;
+    const int hourValue = g_client ? g_client->GetLastRandomValue() : 0;
+    for (uint32_t part : {static_cast<uint32_t>(hourValue), static_cast<uint32_t>(GetID().type),
+                          static_cast<uint32_t>(GetID().id), static_cast<uint32_t>(m_round)}) {
+        for (int byte = 0; byte < 4; ++byte) {
+            h ^= (part >> (8 * byte)) & 0xffu;
+            h *= 16777619u;
+        }
+    }
+    m_random.Seed(h);
+}
+
+// ---- Events --------------------------------------------------------------------------------
+
 int CVQCombat::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    switch (event->GetType()) {
-        case _CVQEVT_COMBAT_ADD_UNIT_: {
+    const int type = event->GetType();
+    switch (type) {
+        case _CVQEVT_COMBAT_SURPRISE_:
+        case _CVQEVT_COMBAT_SURPRISE_END_: {
             const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
-            if (CVQUnit* unit = CVQUnit::Find(record.unit)) AddUnit(unit, record.side != 0);
+            if (record.side <= 1) GetSide(record.side == 1).m_surprised = type == _CVQEVT_COMBAT_SURPRISE_;
             return kEventConsumed;
         }
+        case _CVQEVT_COMBAT_ADD_UNIT_:
+        case _CVQEVT_COMBAT_DELETE_UNIT_:
         case _CVQEVT_COMBAT_REMOVE_UNIT_: {
             const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
-            if (CVQUnit* unit = CVQUnit::Find(record.unit); unit && !m_deferRemovals) RemoveUnit(unit);
+            CVQUnit* unit = CVQUnit::Find(record.unit);
+            if (!unit || unit->m_deleted || record.side > 1) return kEventConsumed;
+            const bool attacker = record.side == 1;
+            if (type == _CVQEVT_COMBAT_ADD_UNIT_)
+                AddUnit(unit, attacker);
+            else if (type == _CVQEVT_COMBAT_DELETE_UNIT_)
+                GetSide(attacker).DestroyUnit(unit);
+            else
+                RemoveUnit(unit, attacker);
             return kEventConsumed;
         }
-        case _CVQEVT_COMBAT_STARTED_:
-            m_started = true;
+        case _CVQEVT_COMBAT_DETECT_DIVISION_:
+        case _CVQEVT_COMBAT_UNDETECT_DIVISION_:
+        case _CVQEVT_NAVAL_COMBAT_STAT_:
+            return kEventConsumed;  // the naval kind's
+        case _CVQEVT_SET_COMBAT_PHASE_: {
+            const auto record = DecodeEvent<CVQCombatIntEventData>(*event);
+            if (record.round >= 0) m_round = record.round;
             return kEventConsumed;
+        }
+        case _CVQEVT_COMBAT_PHASE_:
+            if (!m_ended) {
+                m_inRound = true;
+                Step();
+                m_inRound = false;
+            }
+            return kEventConsumed;
+        case _CVQEVT_COMBAT_STARTED_:
+            SetName((std::string(GetTypeName()) + " " + std::to_string(GetID().id) + " in Prov" +
+                     std::to_string(m_province))
+                        .c_str());
+            m_inRound = true;
+            StartCombat();
+            m_inRound = false;
+            return kEventConsumed;
+        case _CVQEVT_COMBAT_ENDED_:
+            EndCombat();
+            return kEventConsumed;
+        case _CVQEVT_COMBAT_RETREAT_: {
+            const auto record = DecodeEvent<CVQRetreatEventData>(*event);
+            if (record.side > 1) return kEventConsumed;
+            // A province outside the map counts as none.
+            const int province = record.province >= 1 && record.province < GetProvinceCount() ? record.province : 0;
+            RetreatUnit(CVQUnit::Find(record.unit), province, record.side == 1);
+            return kEventConsumed;
+        }
+        case _CVQEVT_SET_COMBAT_EVENT_: {
+            const int kind = DecodeEvent<CVQIntData>(*event).value;
+            if (kind < 0 || kind > 6) return kEventConsumed;
+            m_combatEvent = kind;
+            // The end counts from the date the roll was made, so every machine agrees on it.
+            m_combatEventUntil = event->GetDate();
+            m_combatEventUntil.AddHours(12);
+            return kEventConsumed;
+        }
+        case _CVQEVT_KILL_LEADER_: {
+            const CVQID leaderId = FieldID(*event, 26);
+            auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(leaderId));
+            if (!leader) return kEventConsumed;
+            if (CVQCountry* country = ::GetCountry(leader->m_countryId)) country->victoryPoints += 25.0f + leader->m_rank;
+            m_attackers->RequestReplacementLeader(leader);
+            m_defenders->RequestReplacementLeader(leader);
+            return kEventConsumed;
+        }
         default:
             return kEventNotHandled;
     }
 }
 
+// ---- Joins and removals --------------------------------------------------------------------
+
 void CVQCombat::AddUnit(CVQUnit* unit, bool attacker) {
-    if (m_attackers.Holds(unit) || m_defenders.Holds(unit)) return;
-    (attacker ? m_attackers : m_defenders).GetUnits().AddTail(unit);
+    if (!unit || unit->m_deleted) return;
+    if (m_attackers->Holds(unit) || m_defenders->Holds(unit)) return;
+    m_attackers->JoinUnit(unit, attacker);
+    m_defenders->JoinUnit(unit, attacker);
     CList<CVQCombat*>& list = ListOf(unit, this);
     if (!list.Contains(this)) list.AddTail(this);
-}
-
-void CVQCombat::RemoveUnit(CVQUnit* unit) {
-    m_attackers.GetUnits().Remove(unit);
-    m_defenders.GetUnits().Remove(unit);
-    ListOf(unit, this).Remove(this);
-}
-
-void CVQCombat::RemoveUnit(CVQUnit* unit, bool attacker) {
-    if (!unit) return;
-    (attacker ? m_attackers : m_defenders).GetUnits().Remove(unit);
-    if (!m_attackers.Holds(unit) && !m_defenders.Holds(unit)) ListOf(unit, this).Remove(this);
-}
-
-void CVQCombat::ForgetUnit(CVQUnit* unit) {
-    // A side under a walk keeps its node marked; emptied, so the walk never reaches the unit.
-    for (CVQCombatant* side : {&m_attackers, &m_defenders}) {
-        CList<CVQUnit*>& units = side->GetUnits();
-        for (auto* node = units.GetHeadNode(); node;) {
-            auto* next = node->next;
-            if (node->value == unit) {
-                node->value = nullptr;
-                units.RemoveAt(node);
-            }
-            node = next;
-        }
-    }
+    if (g_battleHistory) g_battleHistory->RecordUnit(*this, *unit, attacker);
 }
 
 void CVQCombat::JoinAsAttacker(CVQUnit* unit) {
-    if (!unit) return;
+    if (!unit || unit->m_deleted || !IsCombatAuthority()) return;
     CVQEvent::ProcessBroadcastNow(
         std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID(), GetID(), unit->GetID(), 1));
 }
 
 void CVQCombat::JoinAsDefender(CVQUnit* unit) {
-    if (!unit) return;
+    if (!unit || unit->m_deleted || !IsCombatAuthority()) return;
     CVQEvent::ProcessBroadcastNow(
         std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_ADD_UNIT_, GetID(), GetID(), unit->GetID(), 0));
 }
 
-// A unit joins the side whose country its owner shares or is allied with against the other;
-// least form: the side it is not at war with, when it is at war with the other side.
+namespace {
+
+bool EverySideUnitEngages(const CVQCombatant& side, const CVQUnit* unit) {
+    bool any = false;
+    for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        // Hostility decides; which kinds meet in which battle is the combat server's offer.
+        if (node->value == unit || !node->value->IsHostileTo(unit)) return false;
+        any = true;
+    }
+    return any;
+}
+
+bool MissionBombs(const CVQUnit* unit, int province) {
+    return unit->m_mission && unit->m_mission->m_type != kMissionNone && unit->m_mission->m_target == province;
+}
+
+}  // namespace
+
 bool CVQCombat::CanUnitJoin(CVQUnit* unit) {
-    if (!unit || m_attackers.Holds(unit) || m_defenders.Holds(unit)) return false;
-    const CVQCountry* owner = GetCountry(unit->m_owner);
-    if (!owner) return false;
-    const int attacker = m_attackers.GetCountry();
-    const int defender = m_defenders.GetCountry();
-    const bool fightsDefender = defender >= 0 && owner->IsAtWarWith(defender);
-    const bool fightsAttacker = attacker >= 0 && owner->IsAtWarWith(attacker);
-    if (fightsDefender && !fightsAttacker) {
+    if (!unit || !IsCombatAuthority()) return false;
+    if (m_attackers->Holds(unit) || m_defenders->Holds(unit)) return false;
+    if (m_type == kBattleArtillery && !unit->IsArmy()) return false;
+    const bool a = EverySideUnitEngages(*m_attackers, unit);
+    const bool d = EverySideUnitEngages(*m_defenders, unit);
+    if (d) {
+        if (a) return false;
+        if (IsAirAttack()) {
+            const bool airOverOwn = unit->IsAir() && MissionBombs(unit, unit->GetLocation());
+            const bool artillery = m_type == kBattleArtillery && MissionBombs(unit, m_province) &&
+                                   !unit->HasDivisionOutOfStock();
+            if (!airOverOwn && !artillery) return false;
+        }
         JoinAsAttacker(unit);
         return true;
     }
-    if (fightsAttacker && !fightsDefender) {
+    if (a) {
+        if (m_type == kBattleStrategic) return true;
+        if (IsAirAttack()) {
+            if (unit->IsAir()) return true;
+            if (unit->GetLocation() != m_province && !MissionBombs(unit, m_province)) return true;
+        }
         JoinAsDefender(unit);
         return true;
     }
@@ -158,15 +308,316 @@ bool CVQCombat::CanUnitJoin(CVQUnit* unit) {
 }
 
 bool CVQCombat::HasBothSides() const {
-    if (m_attackers.IsEmpty()) return false;
-    // A bombardment of a province itself has no defending unit.
-    return !m_defenders.IsEmpty() || m_type == kBattleStrategic || m_type == kBattlePortStrike ||
-           m_type == kBattleAirBaseStrike;
+    if (m_attackers->IsEmpty()) return false;
+    // A strike on a province itself has no defending unit.
+    if (m_defenders->IsEmpty())
+        return m_type == kBattleStrategic || m_type == kBattlePortStrike || m_type == kBattleAirBaseStrike;
+    for (auto* node = m_attackers->GetUnits().GetHeadNode(); node; node = node->next)
+        if (!node->removed && m_defenders->Holds(node->value)) return false;
+    return true;
+}
+
+bool CVQCombat::RemoveUnit(CVQUnit* unit, bool attacker) {
+    if (!unit) return false;
+    // A fleet still in the sea zone keeps fighting: a move order does not take it out.
+    if (m_type == kBattleNaval && !unit->m_deleted && unit->GetDivisionCount() > 0 &&
+        unit->GetLocation() == m_province)
+        return false;
+    const bool removed = GetSide(attacker).RemoveUnit(unit) || GetSide(!attacker).RemoveUnit(unit);
+    if (!removed) return false;
+    if (!m_attackers->Holds(unit) && !m_defenders->Holds(unit)) ListOf(unit, this).Remove(this);
+    if (IsCombatAuthority() && !m_inRound && !m_ended && m_started && CheckSides()) DecideWinner();
+    return true;
+}
+
+void CVQCombat::ForgetUnit(CVQUnit* unit) {
+    // A side under a walk keeps its node marked; emptied, so the walk never reaches the unit.
+    for (CVQCombatant* side : {m_attackers.get(), m_defenders.get()}) {
+        CList<CVQUnit*>& units = side->GetUnits();
+        for (auto* node = units.GetHeadNode(); node;) {
+            auto* next = node->next;
+            if (node->value == unit) {
+                node->value = nullptr;
+                units.RemoveAt(node);
+                // The side's last unit is gone: it has left the field.
+                if (side->IsEmpty()) side->m_leftField = true;
+            }
+            node = next;
+        }
+    }
+}
+
+void CVQCombat::HandleLeaderKilled(const CVQLeader* leader) {
+    m_attackers->CheckLeaderKilled(leader);
+    m_defenders->CheckLeaderKilled(leader);
+}
+
+// ---- Start, rounds and end -----------------------------------------------------------------
+
+void CVQCombat::PrepareRound() {
+    std::fill(std::begin(m_roundModifierSeen), std::end(m_roundModifierSeen), uint8_t{0});
+    m_attackers->PrepareRound(*m_defenders);
+    m_defenders->PrepareRound(*m_attackers);
+}
+
+void CVQCombat::SendRoundNumber() {
+    if (!IsCombatAuthority()) return;
+    CVQEvent::PostBroadcast(std::make_unique<CVQCombatIntEvent>(GetID(), m_type, GetID(), m_round));
+}
+
+void CVQCombat::ScheduleNextRound() {
+    CGameDate due = GetCurrentDate();
+    due.AddHours(1);
+    CVQEvent::PostLocalAt(std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_PHASE_, GetID(), m_type, GetID(),
+                                                           GetCurrentDate()),
+                          due);
+}
+
+void CVQCombat::StartCombat() {
+    m_started = true;
+    PrepareRound();
+    SendRoundNumber();
+    if (g_battleHistory) g_battleHistory->ReopenBattle(*this);
+    // Every machine runs the rounds, so every machine schedules the first one; the sides are
+    // replicated, so every machine finds the same.
+    if (CheckSides() || IsDefenderGone())
+        DecideWinner();
+    else
+        ScheduleNextRound();
+    PostStartMessages();
+}
+
+void CVQCombat::PostStartMessages() {
+    if (!g_player || !g_interface) return;
+    const int player = g_player->GetIndex();
+    const SStartMessage* message = nullptr;
+    for (const SStartMessage& row : kStartMessages)
+        if (row.type == m_type) message = &row;
+    if (!message) return;
+    const CProvince* province = ::GetProvince(m_province);
+    const std::string place = province ? province->GetName() : std::string();
+    const int enemy = m_attackers->GetLeaderCountry();
+    if (ListsCountry(*m_defenders, player) && !SideHoldsUnitOf(*m_attackers, player))
+        PostMessageWithSubjectAnd2ArgsAt(kMessageEventOther, enemy, message->defending, place, m_province);
+    else if (ListsCountry(*m_attackers, player) && !SideHoldsUnitOf(*m_defenders, player))
+        PostMessageWithSubjectAnd2ArgsAt(kMessageEventOther, m_defenders->GetLeaderCountry(), message->attacking,
+                                         place, m_province);
+}
+
+void CVQCombat::Step() {
+    SeedRound();
+    if (m_firstRound) {
+        const int side = RollSurprise();
+        if (side >= 0) {
+            CVQCombatant& surprised = GetSide(side == 1);
+            if (!surprised.GetUnits().IsEmpty() && surprised.GetUnits().GetHead())
+                CVQEvent::ProcessNow(std::make_unique<CVQCombatUnitEvent>(
+                    _CVQEVT_COMBAT_SURPRISE_, GetID(), GetID(), surprised.GetUnits().GetHead()->GetID(),
+                    static_cast<uint8_t>(side)));
+        }
+    }
+    if (m_type == kBattleLand) {
+        m_attackers->RollCombatEvents();
+        m_defenders->RollCombatEvents();
+    }
+    if (m_type == kBattleAir && m_round > 4) {
+        DecideWinner();
+        return;
+    }
+    m_attackers->PickLeader();
+    m_defenders->PickLeader();
+    PrepareRound();
+    ++m_round;
+    if (m_round > 0) {
+        SendRoundNumber();
+        m_firstRound = false;
+    }
+    if (m_round > 8) {
+        for (bool attacker : {true, false}) {
+            CVQCombatant& side = GetSide(attacker);
+            if (!side.m_surprised || side.GetUnits().IsEmpty() || !side.GetUnits().GetHead()) continue;
+            CVQEvent::ProcessNow(std::make_unique<CVQCombatUnitEvent>(
+                _CVQEVT_COMBAT_SURPRISE_END_, GetID(), GetID(), side.GetUnits().GetHead()->GetID(), attacker ? 1 : 0));
+        }
+    }
+    m_attackers->Fire(*m_defenders);
+    m_defenders->Fire(*m_attackers);
+    ApplyFortressDamage();
+    m_attackers->ApplyLosses();
+    m_defenders->ApplyLosses();
+    if (m_type == kBattleNaval && m_round == 1) {
+        m_attackers->FinishCrippledShips();
+        m_defenders->FinishCrippledShips();
+    }
+    if (IsCombatAuthority() && !m_attackers->m_leftField && !m_defenders->m_leftField) {
+        bool attackerQuits = false;
+        for (auto* node = m_attackers->GetUnits().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->GetLocation() == 0 && !node->value->IsMoving())
+                attackerQuits = true;
+        if (attackerQuits) m_attackers->RequestRetreat(nullptr, m_province);
+    }
+    AfterRound();
+}
+
+void CVQCombat::AfterRound() {
+    if (m_ended) return;
+    // Every machine fights the same rounds, so every machine ends the battle at the same round.
+    if (CheckSides())
+        DecideWinner();
+    else
+        ScheduleNextRound();
+}
+
+bool CVQCombat::CheckSides() {
+    if (m_type >= kBattleLand && m_type <= kBattleAir)
+        for (CVQCombatant* side : {m_attackers.get(), m_defenders.get()})
+            if (side->CountUnits() == 0) side->m_leftField = true;
+    return m_attackers->m_leftField || m_defenders->m_leftField;
+}
+
+int CVQCombat::RollSurprise() {
+    const CVQLeader* attackLeader = SurpriseLeader(*m_attackers);
+    const CVQLeader* defendLeader = SurpriseLeader(*m_defenders);
+    const float sa = SurpriseFactor(::GetCountry(m_attackers->GetLeaderCountry()), m_type);
+    const float sd = SurpriseFactor(::GetCountry(m_defenders->GetLeaderCountry()), m_type);
+    float c = (sa - 1.0f) * 100.0f - (sd - 1.0f) * 100.0f;
+    if (attackLeader) c += static_cast<float>(attackLeader->m_skill) + (attackLeader->HasTrait(kTraitTricks) ? 33.0f : 0.0f);
+    if (defendLeader) c -= static_cast<float>(defendLeader->m_skill) + (defendLeader->HasTrait(kTraitTricks) ? 33.0f : 0.0f);
+    if (c < 0.0f) {
+        if (attackLeader && attackLeader->HasTrait(kTraitSpotter)) c += 33.0f;
+        if (m_random.Next() % 1000 < std::lround(-c)) return 1;
+    } else if (c > 0.0f) {
+        if (defendLeader && defendLeader->HasTrait(kTraitSpotter)) c -= 33.0f;
+        if (m_random.Next() % 1000 < std::lround(c)) return 0;
+    }
+    return -1;
+}
+
+void CVQCombat::ApplyFortressDamage() {
+    float pending = 0.0f;
+    for (auto* node = m_defenders->GetUnits().GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        for (const auto& division : node->value->m_divisions)
+            if (division->GetKind() == kUnitLand) pending += division->m_pendingStrengthLoss;
+    }
+    float d = std::max(MiscCombat(130) * pending, 0.00025f);
+    if (m_type == kBattleArtillery) {
+        float artillery = 0.0f;
+        for (auto* node = m_attackers->GetUnits().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value)
+                for (const auto& division : node->value->m_divisions) artillery += division->m_artilleryBombardment;
+        d = std::max(d, MiscCombat(115) * artillery);
+    }
+    CProvince* province = ::GetProvince(m_province);
+    if (!province) return;
+    const auto damageOf = [&](int type) {
+        const CBuilding& fort = province->GetBuilding(type);
+        const float level = fort.currentSize;
+        float damage = std::min(level, std::min(1.0f, d * 0.1f));
+        const float maximum = GetBuildingMaxLevel(type);
+        if (damage > 0.0f && maximum > 0.0f) damage *= (level / maximum) * 0.8f + 0.2f;
+        return damage;
+    };
+    const float land = damageOf(kBuildingTypeLandFort);
+    const float coastal = damageOf(kBuildingTypeCoastalFort);
+    if (land > 0.0f || coastal > 0.0f)
+        CVQEvent::ProcessNow(std::make_unique<CVQFortressEvent>(province->GetID(), land, coastal));
 }
 
 void CVQCombat::DecideWinner() {
     if (m_winnerDecided) return;
     m_winnerDecided = true;
-    CVQEvent::PostRequest(std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, 2),
-                                                           m_type, GetID(), GetCurrentDate()));
+    const int winner = GetWinner();
+    if (winner >= 0) {
+        CVQCombatant& won = GetSide(winner == 1);
+        won.CollectCountries();
+        CheckDecisiveResult(won, GetSide(winner != 1));
+    }
+    // Every machine reaches the end by itself (the round that ends the battle runs everywhere),
+    // so the end is queued here and sent to nobody. It runs after the results, which still
+    // read the winners' units.
+    auto ended = std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, GetID(), m_type, GetID(), GetCurrentDate());
+    ended->SetSend(false);
+    ended->SetRunLocally(true);
+    g_scheduler.Push(std::move(ended), true);
+    if (!IsCombatAuthority()) return;
+    SendBattleResults();
+    auto toServer =
+        std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, 2), m_type, GetID(), GetCurrentDate());
+    toServer->SetSend(false);
+    toServer->SetRunLocally(true);
+    g_scheduler.Push(std::move(toServer), true);
+}
+
+bool CVQCombat::CheckDecisiveResult(CVQCombatant& winner, CVQCombatant& loser) {
+    const int wd = winner.CountDivisions(), ld = loser.CountDivisions();
+    const int wt = winner.m_divisionsJoined, lt = loser.m_divisionsJoined;
+    m_decisive = wt >= 10000 && lt >= 10000 && wt - wd < static_cast<int>((lt - ld) * 0.5f) &&
+                 lt - ld >= static_cast<int>(lt * 0.666f);
+    return m_decisive;
+}
+
+void CVQCombat::SendBattleResults() {
+    if (!IsCombatAuthority() || m_type == kBattleStrategic) return;
+    if (m_type == kBattlePortStrike || m_type == kBattleAirBaseStrike || m_type == 10 || m_type == kBattleRunway) {
+        m_attackers->CollectCountries();
+        m_defenders->m_leftField = true;
+    }
+    const bool attackerWon = !m_attackers->m_leftField && m_defenders->m_leftField;
+    CVQCombatant& won = attackerWon ? *m_attackers : *m_defenders;
+    CVQCombatant& lost = attackerWon ? *m_defenders : *m_attackers;
+    const bool send = m_attackers->m_leftField != m_defenders->m_leftField;
+    CProvince* province = ::GetProvince(m_province);
+    if (lost.m_countries.empty() && province && province->GetOwnerId() >= 0)
+        lost.m_countries.push_back(province->GetOwnerId());
+
+    if (send && m_type == kBattleLand && IsLandTerrainProvince(province) && ::GetCountry(won.GetLeaderCountry())) {
+        int candidate = -1;
+        for (auto* node = won.GetUnits().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value || node->value->GetLocation() != m_province) continue;
+            if (candidate < 0 || candidate != won.GetLeaderCountry()) candidate = node->value->m_owner;
+        }
+        if (CVQCountry* captor = ::GetCountry(candidate)) province->ResolveCapture(province->GetCaptor(captor));
+    }
+
+    const std::vector<int32_t> losers(lost.m_countries.begin(), lost.m_countries.end());
+    bool first = true;
+    for (int country : won.m_countries) {
+        if (send)
+            CVQEvent::PostBroadcast(std::make_unique<CVQBattleWonEvent>(CVQID(kIdTypeCountry, country), m_province,
+                                                                        m_type == kBattleAir ? 1 : 0, GetID(),
+                                                                        losers, first));
+        first = false;
+        NotifyAIBattleResult(::GetCountry(country), send ? 0 : 2);
+    }
+    for (int country : lost.m_countries) {
+        if (send)
+            CVQEvent::PostBroadcast(std::make_unique<CVQBattleLostEvent>(CVQID(kIdTypeCountry, country), m_province,
+                                                                         m_decisive ? 1 : 0, GetID()));
+        NotifyAIBattleResult(::GetCountry(country), send ? 1 : 2);
+    }
+}
+
+void CVQCombat::EndCombat() {
+    if (m_ended) return;
+    m_ended = true;
+    m_attackers->FinishCombat();
+    m_defenders->FinishCombat();
+    if (g_battleHistory) g_battleHistory->RecordBattleEnd(*this);
+}
+
+float CVQCombat::GetStrengthRatio() const {
+    const auto weight = [](const CVQCombatant& side) {
+        float strength = 0.0f, organisation = 0.0f;
+        int units = 0;
+        for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value) continue;
+            strength += node->value->GetTotalStrength();
+            organisation += node->value->GetAverageOrganisation();
+            ++units;
+        }
+        return std::max(0.001f, strength * (units ? organisation / static_cast<float>(units) : 0.0f));
+    };
+    const float a = weight(*m_attackers), d = weight(*m_defenders);
+    return a / (a + d);
 }

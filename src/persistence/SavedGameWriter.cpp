@@ -1,5 +1,6 @@
 // The saved-game writer: the top-level objects in the order that the reader and the front end's
 // listing expect, and the small carry-over file of a scenario switch.
+#include "combat/BattleHistory.h"
 #include "ai/Preferences.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
@@ -97,7 +98,8 @@ int CScriptWriter::WriteSavedGame() {
     for (const std::string& file : g_eventFileNames)
         if (write(0, "event", new CLString(file.c_str())) != 0) return -2;
     if (!network && write(2, "interface", BuildInterfaceBlock()) != 0) return -2;
-    // Battles and the battle history are written by the combat subsystem once it keeps them.
+    if (g_battleHistory && write(2, "battlehistory", g_battleHistory->WriteToScript()) != 0) return -2;
+    // Running battles are written by the combat subsystem once it keeps them.
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // The top level of scenarios and saved games: each object handed to its owner, and the map,
 // interface and end-of-year blocks that have no owner object.
+#include "combat/BattleHistory.h"
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "core/Text.h"
@@ -134,9 +135,17 @@ int CScriptReader::ReadTopLevelObject() {
         read->Read(*this);
         return 0;
     }
-    if (KeyIs(*this, "combat") || KeyIs(*this, "battlehistory")) {
-        // Battles and their history are rebuilt by the combat subsystem; until it reads them
-        // their blocks are passed over.
+    if (KeyIs(*this, "battlehistory")) {
+        if (!ValueIsBlock(*this)) return 0;
+        if (g_battleHistory)
+            g_battleHistory->ReadFromScript(*this);
+        else
+            SkipBlock();
+        return 0;
+    }
+    if (KeyIs(*this, "combat")) {
+        // Running battles are rebuilt by the combat subsystem; until it reads them their blocks
+        // are passed over.
         if (ValueIsBlock(*this)) SkipBlock();
         return 0;
     }

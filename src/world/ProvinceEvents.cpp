@@ -5,6 +5,7 @@
 
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
+#include "engine/sound/PatternList.h"
 #include "combat/CombatList.h"
 #include "core/GameDate.h"
 #include "core/Text.h"
@@ -274,6 +275,7 @@ CVQCombat* CProvince::StartCombat(const CGameDate& date, int type, const CVQID& 
     std::unique_ptr<CVQCombat> battle = MakeCombat(type, id, GetIndex());
     if (!battle) return nullptr;
     battle->m_startDate = date;
+    battle->m_animation = CreateBattlePattern(type, unitPosition.x, unitPosition.y);
     CVQCombat* made = battle.release();
     MakeCombatList().AddHead(made);
     return made;

@@ -188,7 +188,7 @@ int CVQUnitServer::AddDestination(CVQUnit* unit, int destination, bool replace, 
         const int retreat = unit->GetRetreatProvince();
         bool leftOwnBattle = false;
         const bool mayLeave = RestartingWalk(unit->m_battles, 2, [&](CVQCombat* battle) {
-            if (!battle->MayLeave()) return EWalk::kAbort;
+            if (battle->GetRound() < battle->GetRulesValue()) return EWalk::kAbort;
             if (battle->GetProvince() != location) {
                 CVQCombatServer::ReleaseUnitFromCombat(battle, unit);
                 return EWalk::kActed;

@@ -186,19 +186,21 @@ TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
 
 TEST_F(CombatServerTest, RemovingAUnitFromItsBattlesIsBoundedWhenABattleKeepsIt) {
     SetWar(kGermany, kFrance);
-    CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
-    AddUnit(kUnitLand, kFrance, 3, 1);
-    g_combatServer->CheckUnitArrival(army, 3);
-    ASSERT_TRUE(army->IsInCombat());
+    // A fleet still in the sea zone with ships stays in its naval battle.
+    CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 1, 21);
+    CVQUnit* enemy = AddUnit(kUnitNaval, kFrance, kSea, 1, 21);
+    ++g_nextDynamicId.id;
+    g_combatServer->CreateBattle(&(*m_map)[kSea], kBattleNaval, g_nextDynamicId, fleet, enemy);
+    ASSERT_TRUE(fleet->IsInCombat());
     ClearPublished();
-    army->m_battles.GetHead()->m_deferRemovals = true;
-    RemoveUnitFromCombats(army);
+    RemoveUnitFromCombats(fleet);
     EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_).size(), 2u) << "one battle: count + 1 attempts";
-    army->m_battles.GetHead()->m_deferRemovals = false;
+    ASSERT_TRUE(fleet->IsInCombat());
+    fleet->SetLocation(4);  // in port: the battle lets it go
     ClearPublished();
-    RemoveUnitFromCombats(army);
+    RemoveUnitFromCombats(fleet);
     EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_).size(), 1u);
-    EXPECT_FALSE(army->IsInCombat());
+    EXPECT_FALSE(fleet->IsInCombat());
 }
 
 TEST_F(CombatServerTest, FleetStrikesAPortAtMostOnceADay) {

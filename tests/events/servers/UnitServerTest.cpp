@@ -121,13 +121,14 @@ TEST_F(UnitServerTest, ArmyAttackingInABattleKeepsItsOrderOnAStop) {
     g_combatServer->CheckUnitArrival(army, 3);  // the attack on the province ahead
     ASSERT_TRUE(army->IsAttackerInCombat());
     CVQCombat* battle = army->m_battles.GetHead();
+    g_global->miscCombat[92] = 5.0f;  // too early in the battle to leave it
     ClearPublished();
 
     EXPECT_EQ(Order(army, 2, true), 0);
     EXPECT_TRUE(army->IsMoving());
     EXPECT_TRUE(PublishedOf(_CVQEVT_UNITMOVECANCEL_).empty());
-    // The retreat request does not take the unit out at once, so the walk stops at its bound:
-    // one battle, entries + 1 requests.
+    // The battle refuses the retreat this early, so the walk stops at its bound: one battle,
+    // entries + 1 requests.
     EXPECT_EQ(battle->GetAttackers().m_retreatRequests, 2);
 }
 
@@ -141,10 +142,12 @@ TEST_F(UnitServerTest, ArmyAttackingInABombardmentIsPulledOutAndTheOrderDropped)
     CVQCombat* bombardment = army->m_bombardments.GetHead();
     ClearPublished();
     EXPECT_EQ(Order(army, 1, true), 0);
-    EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_UNITMOVECANCEL_}));
+    // The bombardment lets the army go at once: the retreat, its removal, then the cancelled order.
+    EXPECT_EQ(PublishedTypes(),
+              (std::vector<int>{_CVQEVT_COMBAT_RETREAT_, _CVQEVT_COMBAT_REMOVE_UNIT_, _CVQEVT_UNITMOVECANCEL_}));
     EXPECT_FALSE(army->IsMoving());
-    // The retreat stays pending in the battle engine: the walk ends after entries + 2 requests.
-    EXPECT_EQ(bombardment->GetAttackers().m_retreatRequests, 3);
+    EXPECT_FALSE(army->IsAttackerInBombardment());
+    EXPECT_EQ(bombardment->GetAttackers().m_retreatRequests, 1);
 }
 
 TEST_F(UnitServerTest, OrderWhileABattleIsBelowItsLeavingRoundIsIgnored) {
@@ -153,7 +156,7 @@ TEST_F(UnitServerTest, OrderWhileABattleIsBelowItsLeavingRoundIsIgnored) {
     AddUnit(kUnitLand, kFrance, 3, 1);
     g_combatServer->CheckUnitArrival(army, 3);
     ASSERT_TRUE(army->IsInCombat());
-    army->m_battles.GetHead()->m_minRoundForLeaving = 3;
+    g_global->miscCombat[92] = 3;  // a land battle's first round for leaving
     ClearPublished();
     EXPECT_EQ(Order(army, 1, true), 0);
     EXPECT_TRUE(Published().empty());
