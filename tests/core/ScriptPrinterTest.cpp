@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_printer_") + info->name());
+        m_root = fs::temp_directory_path() / (std::string("vq_printer_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         SetDataRoot(m_root);

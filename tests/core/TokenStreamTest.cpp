@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -224,7 +225,7 @@ protected:
     void SetUp() override {
         TokenStreamTest::SetUp();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_tokens_") + info->test_suite_name() + "_" + info->name());
+        m_root = fs::temp_directory_path() / (std::string("vq_tokens_") + info->test_suite_name() + "_" + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "db");
         SetDataRoot(m_root);

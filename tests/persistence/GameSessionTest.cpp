@@ -39,6 +39,7 @@
 #include <utility>
 #include <vector>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildKeywordMap();
-        m_root = fs::temp_directory_path() / "vq_game_session";
+        m_root = fs::temp_directory_path() / ("vq_game_session_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         for (const char* folder : {"db", "scenarios", "gfx"})

@@ -50,7 +50,7 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_savedgame_") + info->name());
+        m_root = fs::temp_directory_path() / (std::string("vq_savedgame_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "scenarios" / "save games");
         SetDataRoot(m_root);
@@ -438,7 +438,7 @@ TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {
 // byte.
 TEST(SampleScenario, LoadsAndRoundTrips) {
     BuildKeywordMap();
-    const fs::path root = fs::temp_directory_path() / "vq_savedgame_sample";
+    const fs::path root = fs::temp_directory_path() / ("vq_savedgame_sample_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "scenarios" / "save games");
     fs::copy(fs::path(VQ_DATA_DIR) / "scenarios", root / "scenarios", fs::copy_options::recursive |

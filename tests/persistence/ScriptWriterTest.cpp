@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_writer_") + info->name());
+        m_root = fs::temp_directory_path() / (std::string("vq_writer_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "scenarios" / "save games");
         SetDataRoot(m_root);
