@@ -58,11 +58,6 @@ const CProvince* ProvinceOrNull(int id) {
     return id > 0 ? GetProvince(id) : nullptr;
 }
 
-
-CDivision* FindDivision(const CVQID& id) {
-    return dynamic_cast<CDivision*>(LookupDynamicObject(id));
-}
-
 }  // namespace
 
 CVQCountry::CVQCountry() {

@@ -411,7 +411,7 @@ public:
     float offMapProduction[10] = {};
 
     bool CanAnnex(int countryId) const;
-    bool CanBanFromAlliance(const CVQID& alliance, int countryId) const;
+    bool CanBanFromAlliance(const CVQAlliance* alliance, int countryId) const;
     virtual bool CanDeclareWarOn(int countryId, bool skipNonAggression) const;
     bool CanJoinAlliance(const CVQAlliance* alliance) const;
     bool CanLeaveAlliance(const CVQAlliance* alliance) const;

@@ -99,7 +99,10 @@ void CVQCountry::PostCommand(std::unique_ptr<CVQEvent> event, EPosting mode) {
     }
 }
 
-CVQID CVQCountry::DrawIdentity() { return NextIdentity(); }
+CVQID CVQCountry::DrawIdentity() {
+    ++g_nextDynamicId.id;
+    return g_nextDynamicId;
+}
 
 // ---- Production and research -----------------------------------------------------------------------
 
