@@ -768,6 +768,17 @@ public:
     // The dissent the target gains when this country declares war on it.
     float GetWarDeclarationDissent(int target) const;
 
+    // ---- What the country rules ask of every country around a war.
+    // Belligerence gained toward a target: 25 toward a country of the fixed nation set, else 10
+    // (none toward the same country under another tag), less the target's own under governments
+    // 3 to 6, 10 more when a peace treaty binds the two; never below 0.
+    void RaiseBelligerence(int target);
+    // After a change of war state toward the country: the units standing where they may no
+    // longer stay are checked again.
+    void RecheckUnitsAbroad(int country);
+    // The base of the military expenses: the day's salaries.
+    float GetMilitaryExpenseBase() const;
+
     // ---- Pictures
     std::string tag;
     CPalette* counterPalette = nullptr;  // the palette cache's

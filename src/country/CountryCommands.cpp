@@ -52,10 +52,10 @@ std::unique_ptr<Event> Make(Record record, uint16_t code, const CVQID& addressee
 
 uint8_t Byte(int value) { return static_cast<uint8_t>(value); }
 
+// A division, unit or other run-time object names itself; a country its own identity.
 CVQID KillerIdentity(const CVQObj* killer, bool full) {
     if (const auto* dynamic = dynamic_cast<const CVQDynamicObject*>(killer)) return dynamic->GetID();
     if (const auto* country = dynamic_cast<const CVQCountry*>(killer)) return CVQID(kCountryType, country->GetIndex());
-    if (const auto* unit = dynamic_cast<const CVQUnit*>(killer)) return CVQID(kCountryType, unit->m_owner);
     // No killer: a partial refund names an identity that is neither a division nor a country.
     return full ? CVQID() : CVQID(0, 3);
 }
