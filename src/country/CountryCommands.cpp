@@ -74,21 +74,23 @@ int FreeAirCapacity(const CVQUnit& air) {
 
 }  // namespace
 
-float UnitListSupplyNeed(const std::vector<CVQUnit*>& units) {
-    float need = 0.0f;
+namespace {
+
+float SumOverDivisions(const std::vector<CVQUnit*>& units, float CDivision::*value) {
+    float sum = 0.0f;
     for (const CVQUnit* unit : units)
         if (unit)
-            for (const auto& division : unit->m_divisions) need += division->m_supplyConsumption;
-    return need;
+            for (const auto& division : unit->m_divisions) sum += (*division).*value;
+    return sum;
 }
 
-float UnitListFuelNeed(const std::vector<CVQUnit*>& units) {
-    float need = 0.0f;
-    for (const CVQUnit* unit : units)
-        if (unit)
-            for (const auto& division : unit->m_divisions) need += division->m_fuelConsumption;
-    return need;
+}  // namespace
+
+float UnitListSupplyNeed(const std::vector<CVQUnit*>& units) {
+    return SumOverDivisions(units, &CDivision::m_supplyConsumption);
 }
+
+float UnitListFuelNeed(const std::vector<CVQUnit*>& units) { return SumOverDivisions(units, &CDivision::m_fuelConsumption); }
 
 void CVQCountry::PostCommand(std::unique_ptr<CVQEvent> event, EPosting mode) {
     switch (mode) {

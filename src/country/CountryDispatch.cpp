@@ -307,6 +307,14 @@ Handler CountryHandlerOf(int code) {
     return kHandlers[static_cast<size_t>(code - kFirstHandledCode)];
 }
 
+// A send-date record's date, stored toward its target.
+int StoreDateToward(CGameDate (&dates)[kCountryCount], const CVQEvent& event) {
+    const CVQSetAllowedToSendDateEventData record = DecodeEvent<CVQSetAllowedToSendDateEventData>(event);
+    // The target arrives from the network: only a country id names a slot.
+    if (record.target >= 0 && record.target < kCountryCount) dates[record.target] = CGameDate::FromStamp(record.date);
+    return kEventConsumed;
+}
+
 }  // namespace
 
 int CVQCountry::HandleEvent(CVQEvent* event) {
@@ -557,21 +565,10 @@ int CVQCountry::OnKillLeader(CVQEvent* event, int) {
     return kEventConsumed;
 }
 
-int CVQCountry::OnSetSendDate(CVQEvent* event) {
-    const CVQSetAllowedToSendDateEventData record = DecodeEvent<CVQSetAllowedToSendDateEventData>(*event);
-    // The target arrives from the network: only a country id names a slot.
-    if (record.target < 0 || record.target >= kCountryCount) return kEventConsumed;
-    diplomaticdates[record.target] = CGameDate::FromStamp(record.date);
-    return kEventConsumed;
-}
+int CVQCountry::OnSetSendDate(CVQEvent* event) { return StoreDateToward(diplomaticdates, *event); }
 
 // The espionage server's date toward a target travels as a send-date record.
-int CVQCountry::OnSpyReport(CVQEvent* event) {
-    const CVQSetAllowedToSendDateEventData record = DecodeEvent<CVQSetAllowedToSendDateEventData>(*event);
-    if (record.target < 0 || record.target >= kCountryCount) return kEventConsumed;
-    spyDates[record.target] = CGameDate::FromStamp(record.date);
-    return kEventConsumed;
-}
+int CVQCountry::OnSpyReport(CVQEvent* event) { return StoreDateToward(spyDates, *event); }
 
 int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
     CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));

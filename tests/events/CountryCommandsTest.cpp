@@ -312,7 +312,9 @@ TEST_F(CountryCommandsTest, UnitControlIsNotAskedForTheRebelsNorAcrossAWarWithou
         m_country.RequestUnitControl(&unit, c.country);
         const SPosted posted = Collect();
         ASSERT_EQ(posted.queued.size(), c.sent ? 1u : 0u);
-        if (c.sent) EXPECT_EQ(EventBytes::ReadI32(posted.queued[0].data, 34), c.country);
+        if (c.sent) {
+            EXPECT_EQ(EventBytes::ReadI32(posted.queued[0].data, 34), c.country);
+        }
     }
 }
 
@@ -369,9 +371,13 @@ TEST_F(CountryCommandsTest, DiplomaticActionsTakeTheirOwnEvents) {
         for (const auto& list : {posted.ran, posted.queued})
             for (const SSeenEvent& event : list) types.push_back(event.type);
         EXPECT_EQ(types, c.types);
-        if (c.type == 6) EXPECT_EQ(ReadIdentity(posted.queued.at(0).data, 46), kCommandItemID);
+        if (c.type == 6) {
+            EXPECT_EQ(ReadIdentity(posted.queued.at(0).data, 46), kCommandItemID);
+        }
         // A pact's treaty takes a new identity, drawn before the proposal goes out.
-        if (c.type == 19) EXPECT_EQ(ReadIdentity(posted.queued.at(0).data, 46).type, kIdTypeFirstDynamic);
+        if (c.type == 19) {
+            EXPECT_EQ(ReadIdentity(posted.queued.at(0).data, 46).type, kIdTypeFirstDynamic);
+        }
     }
 }
 
