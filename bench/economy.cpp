@@ -96,7 +96,7 @@ void BM_EconomyDay(benchmark::State& state) {
     const uint64_t before = g_countryModifierSums;
     int64_t days = 0;
     for (auto _ : state) {
-        for (CVQCountry* country : world.countries) country->OnTimerDay();
+        for (CVQCountry* country : world.countries) country->OnTimerDay(nullptr);
         ++days;
     }
     const uint64_t perDay = days > 0 ? (g_countryModifierSums - before) / static_cast<uint64_t>(days) : 0;

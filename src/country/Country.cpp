@@ -32,7 +32,6 @@ bool g_aiAlwaysAccepts = false;
 
 namespace {
 
-constexpr int kCooldownHours = 168;
 constexpr int kFallbackCapital = 399;
 constexpr int kStrategicMission = 3;
 constexpr int kBrigadeDivisionType = 31;
@@ -57,11 +56,6 @@ void PassLeader(CVQLeader* leader, const CVQCountry* dying, CVQCountry* heir) {
 
 const CProvince* ProvinceOrNull(int id) {
     return id > 0 ? GetProvince(id) : nullptr;
-}
-
-
-CDivision* FindDivision(const CVQID& id) {
-    return dynamic_cast<CDivision*>(LookupDynamicObject(id));
 }
 
 }  // namespace
@@ -446,51 +440,6 @@ bool CVQCountry::IsPolicyValueAllowed(int slider, int value) const {
     return policy && policy->IsChangeAllowed();
 }
 
-void CVQCountry::SetDiplomacyCooldown(std::unique_ptr<CVQEvent> event, int target) {
-    CGameDate date = GetCurrentDate();
-    date.AddHours(kCooldownHours);
-    auto cooldown = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_SEND_DATE_, GetID());
-    cooldown->SetI32(Rec::kSendDateTarget, target).SetDate(Rec::kSendDateDate, date);
-    CVQEvent::ProcessBroadcastNow(std::move(cooldown));
-    CVQEvent::ProcessBroadcastNow(std::move(event));
-}
-
-void CVQCountry::PostAddDivisionToUnit(CVQUnit* unit, CDivision* division) {
-    if (!unit || !division) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_DIVISION_, GetID());
-    event->SetID(Rec::kAddDivisionUnit, unit->GetID()).SetID(Rec::kAddDivisionDivision, division->GetID());
-    CVQEvent::ProcessBroadcastNow(std::move(event));
-}
-
-void CVQCountry::PostRemoveDivision(CDivision* division, int value) {
-    if (!division) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_REMOVE_DIVISION_, GetID());
-    event->SetID(Rec::kAddDivisionDivision, division->GetID()).SetI32(Rec::kAddDivisionValue, value);
-    CVQEvent::ProcessBroadcastNow(std::move(event));
-}
-
-void CVQCountry::PostKillDivision(CDivision* division, int value) {
-    if (!division) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_DIVISION_, GetID());
-    event->SetID(Rec::kKillDivision, division->GetID()).SetI32(Rec::kKillCredited, value);
-    CVQEvent::ProcessBroadcastNow(std::move(event));
-}
-
-void CVQCountry::PostDisbandUnit(CVQCountry* country, CVQUnit* unit) {
-    if (!country || !unit) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_REQUEST_DISBAND_UNIT_, CVQID(kIdTypeServer, 1));
-    event->SetID(Rec::kUnitObject, unit->GetID());
-    CVQEvent::PostRequest(std::move(event));
-}
-
-void CVQCountry::RequestMergeUnits(CVQCountry* country, CVQSelectedUnitList& selection) {
-    if (!country || selection.GetCount() < 2) return;
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_REQUEST_MERGE_, CVQID(kIdTypeServer, 1));
-    event->SetID(Rec::kMergeKeep, selection.GetAtIndex(0)->GetID())
-        .SetID(Rec::kMergeMerged, selection.GetAtIndex(1)->GetID());
-    CVQEvent::PostRequest(std::move(event));
-}
-
 CVQUnit* CVQCountry::AdoptUnit(std::unique_ptr<CVQUnit> unit) {
     if (!unit) return nullptr;
     unit->m_owner = GetIndex();
@@ -505,162 +454,6 @@ void CVQCountry::DeleteUnit(CVQUnit* unit) {
         m_units.RemoveAndDelete(unit);
     else
         delete unit;
-}
-
-int CVQCountry::HandleEvent(CVQEvent* event) {
-    if (!event) return kEventNotHandled;
-    const uint16_t type = event->GetType();
-    switch (type) {
-        // Every country takes the day and the start of the game: neither is consumed.
-        case _CVQEVT_TIMER_DAY_:
-            OnTimerDay();
-            return kEventNotHandled;
-        case _CVQEVT_GAME_STARTED_:
-            OnGameStarted();
-            return kEventNotHandled;
-        case _CVQEVT_TIMER_HOUR_:
-            OnTimerHourUpkeep();
-            return kEventNotHandled;
-        case _CVQEVT_PROVCHANGECONTROL_:
-            ChangeProvinceControl(this, *event);
-            return kEventConsumed;
-        case _CVQEVT_UNITDELETE_:
-        case _CVQEVT_DISBAND_UNIT_: {
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
-            if (!unit) return kEventConsumed;
-            CVQCountry* owner = GetCountry(unit->m_owner);
-            if (owner)
-                owner->DeleteUnit(unit);
-            else
-                delete unit;
-            return kEventConsumed;
-        }
-        case _CVQEVT_TRANSFER_ALL_LEADERS_: {
-            CVQUnit* source = CVQUnit::Find(FieldID(*event, Rec::kTransferSource));
-            CVQUnit* target = CVQUnit::Find(FieldID(*event, Rec::kTransferTarget));
-            if (source && target && !target->m_leader) std::swap(source->m_leader, target->m_leader);
-            return kEventConsumed;
-        }
-        case _CVQEVT_TRANSFER_ALL_ARMIES_: {
-            CVQUnit* source = CVQUnit::Find(FieldID(*event, Rec::kTransferSource));
-            CVQUnit* target = CVQUnit::Find(FieldID(*event, Rec::kTransferTarget));
-            if (!source || !target || source == target) return kEventConsumed;
-            for (CVQUnit* carried : source->m_carried) {
-                carried->m_carrier = target;
-                target->m_carried.push_back(carried);
-            }
-            source->m_carried.clear();
-            return kEventConsumed;
-        }
-        case _CVQEVT_CREATE_ARMY_:
-        case _CVQEVT_CREATE_AIR_:
-        case _CVQEVT_CREATE_FLEET_: {
-            const int kind = type == _CVQEVT_CREATE_ARMY_  ? kUnitLand
-                             : type == _CVQEVT_CREATE_AIR_ ? kUnitAir
-                                                           : kUnitNaval;
-            const std::string name = FieldText(*event, Rec::kBuildName, Rec::kBuildNameField);
-            CreateUnit(kind, FieldI32(*event, Rec::kBuildProvince), FieldID(*event, Rec::kBuildUnit),
-                       event->GetDate(), FieldID(*event, Rec::kBuildLeader), FieldID(*event, Rec::kBuildAgent),
-                       name.c_str());
-            return kEventConsumed;
-        }
-        case _CVQEVT_ADD_DIVISION_: {
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kAddDivisionUnit));
-            CDivision* division = FindDivision(FieldID(*event, Rec::kAddDivisionDivision));
-            if (!unit || !division) return kEventConsumed;
-            for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
-                if (!node->value || node->value == unit) continue;
-                if (std::unique_ptr<CDivision> taken = node->value->TakeDivision(division)) {
-                    unit->m_divisions.push_back(std::move(taken));
-                    return kEventConsumed;
-                }
-            }
-            auto loose = std::find_if(divisions.begin(), divisions.end(),
-                                      [&](const auto& held) { return held.get() == division; });
-            if (loose != divisions.end()) {
-                unit->m_divisions.push_back(std::move(*loose));
-                divisions.erase(loose);
-            }
-            return kEventConsumed;
-        }
-        case _CVQEVT_REMOVE_DIVISION_:
-        case _CVQEVT_KILL_DIVISION_: {
-            const size_t at = type == _CVQEVT_KILL_DIVISION_ ? Rec::kKillDivision : Rec::kAddDivisionDivision;
-            CDivision* division = FindDivision(FieldID(*event, at));
-            if (!division) return kEventConsumed;
-            for (CVQCountry* country : g_countries) {
-                if (!country) continue;
-                for (auto* node = country->m_units.GetHeadNode(); node; node = node->next) {
-                    if (!node->value) continue;
-                    if (std::unique_ptr<CDivision> taken = node->value->TakeDivision(division)) {
-                        taken->m_location = 0;
-                        if (type == _CVQEVT_REMOVE_DIVISION_) divisions.push_back(std::move(taken));
-                        return kEventConsumed;
-                    }
-                }
-            }
-            return kEventConsumed;
-        }
-        case _CVQEVT_CREATE_LEADER_: {
-            const CVQID id = FieldID(*event, Rec::kLeaderID);
-            if (LookupIdentity(id)) return kEventConsumed;  // the host made it already
-            auto* leader = new CVQLeader();
-            leader->SetID(id);
-            leader->m_rank = FieldI32(*event, Rec::kLeaderRank);
-            leader->m_kind = FieldI32(*event, Rec::kLeaderKind);
-            leader->m_name = FieldText(*event, Rec::kLeaderName, Rec::kLeaderNameField);
-            leader->m_countryId = GetIndex();
-            leader->m_country = this;
-            leader->m_changed = true;
-            g_leaders.emplace_back(leader);
-            return kEventConsumed;
-        }
-        case _CVQEVT_ACTIVATE_LEADER_: {
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kActivateUnit));
-            auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kActivateLeader)));
-            if (!unit || !leader) return kEventConsumed;
-            unit->m_leader = leader;
-            if (!leadertable.Contains(leader)) leadertable.AddTail(leader);
-            return kEventConsumed;
-        }
-        case _CVQEVT_KILL_LEADER_: {
-            auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kLeaderEventLeader)));
-            if (leader) leader->m_dead = true;
-            return kEventConsumed;
-        }
-        case _CVQEVT_SET_SEND_DATE_:
-        case 490: {
-            // The target arrives from the network: only a country id names a slot.
-            const int target = FieldI32(*event, Rec::kSendDateTarget);
-            if (target < 0 || target >= kCountryCount) return kEventConsumed;
-            (type == 490 ? spyDates : diplomaticdates)[target] = FieldDate(*event, Rec::kSendDateDate);
-            return kEventConsumed;
-        }
-        case _CVQEVT_ADD_VP_:
-            vp.Add(FieldI32(*event, 30), FieldF32(*event, 26));
-            return kEventConsumed;
-        case _CVQEVT_SWITCH_ALLEGIANCE_: {
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
-            if (!unit || unit->m_owner == GetIndex()) return kEventConsumed;
-            CVQCountry* previous = GetCountry(unit->m_owner);
-            if (previous && previous->m_units.Contains(unit)) {
-                if (previous->m_units.IsLocked()) return kEventConsumed;
-                previous->m_units.Remove(unit);
-            }
-            m_units.AddTail(unit);
-            unit->m_owner = GetIndex();
-            if (IsAuthoritative() && g_combatServer && !unit->IsInCombat() && unit->m_bombardments.IsEmpty())
-                g_combatServer->CheckUnitArrival(unit, unit->GetLocation());
-            return kEventConsumed;
-        }
-        case _CVQEVT_RENAME_OBJECT_: {
-            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kRenameObject));
-            if (unit) unit->SetName(FieldText(*event, Rec::kRenameText, Rec::kRenameTextField).c_str());
-            return kEventConsumed;
-        }
-        default:
-            return kEventNotHandled;
-    }
 }
 
 

@@ -92,9 +92,16 @@ public:
     CVQCountry();
     ~CVQCountry() override;
 
-    // The results the servers publish (59, 71, 91, 92, 108, 109, 111, 113 to 115, 148, 149, 152,
-    // 186, 187, 324, 490 ...); everything else is left to the country rules.
+    // Hands the event to the handler of its code; a code without one takes the default path
+    // (ForwardUnhandledEvent). Answers the handler's answer.
     int HandleEvent(CVQEvent* event) override;
+    // The default path: the month, year and game start reach the diplomatic record only; the
+    // refresh reaches nobody; any other event goes to the units in list order until one answers
+    // non-zero, then to the diplomatic record whatever they answered.
+    void ForwardUnhandledEvent(CVQEvent* event);
+    // The country's diplomatic record, last on the default path. Answers its answer; 0 while
+    // the record handles no event of its own.
+    virtual int HandDiplomaticRecord(CVQEvent* event);
 
     // The country block of scenarios and saved games: Read takes it after its "tag" up to and
     // including its "}" and answers 0; ToScript builds it for the saved-game writer.
@@ -167,6 +174,242 @@ public:
     virtual void AddAlliedArea(CAlliedArea* area);
     virtual bool RemoveAlliedArea(CAlliedArea* area);
 
+    // ---- Event handlers, one per event code (HandleEvent picks them). Each answers 3 when it
+    // consumed the event and 0 when not; a handler whose object no longer exists answers 3.
+    // OnSetGodMode takes the new flag, OnKillLeader a flag (1 for 153), and DailyEspionage the
+    // money paid for intelligence today.
+    virtual int OnTickProgress(CVQEvent* event);
+    virtual void DailyEspionage(float money);
+    virtual int OnSetGodMode(bool enable);
+    virtual int OnCountryBroken(CVQEvent* event);
+    virtual int OnScorchUnit(CVQEvent* event);
+    virtual int OnStandUnit(CVQEvent* event);
+    virtual int OnPrioUnit(CVQEvent* event);
+    virtual int OnPrioProvince(CVQEvent* event);
+    virtual int OnCanReinforceUnit(CVQEvent* event);
+    virtual int OnCanUpgradeUnit(CVQEvent* event);
+    virtual int OnCanUpgradeUnitType(CVQEvent* event);
+    virtual int OnCanUpgradeBrigadeType(CVQEvent* event);
+    virtual int OnStartDevelopment(CVQEvent* event);
+    virtual int OnDeployDevelopment(CVQEvent* event);
+    virtual int OnDeployToPool(CVQEvent* event);
+    virtual int OnSendToConvoys(CVQEvent* event);
+    virtual int OnConvoyCancel(CVQEvent* event);
+    virtual int OnDeployToConvoys(CVQEvent* event);
+    virtual int OnRedeployUnit(CVQEvent* event);
+    virtual int OnGetTech(CVQEvent* event);
+    virtual int OnBreakGuarantee(CVQEvent* event);
+    virtual int OnDiplomaticEvent(CVQEvent* event);
+    virtual int OnChangeTag(CVQEvent* event);
+    virtual int OnEndPuppet(CVQEvent* event);
+    virtual int OnEndMastery(CVQEvent* event);
+    virtual int OnExecuteEvent(CVQEvent* event);
+    virtual int OnGameStarted(CVQEvent* event);
+    virtual int OnExecChangePolicy(CVQEvent* event);
+    virtual int OnCreateConvoy(CVQEvent* event);
+    virtual int OnCreateTradeConvoy(CVQEvent* event);
+    virtual int OnInitMinister(CVQEvent* event);
+    virtual int OnChangeMinister(CVQEvent* event);
+    virtual int OnChangeIdea(CVQEvent* event);
+    virtual int OnAddMinister(CVQEvent* event);
+    virtual int OnShadowMinister(CVQEvent* event);
+    virtual int OnOfferMilitaryAccess(CVQEvent* event);
+    virtual int OnExecAcceptMilitaryAccess(CVQEvent* event);
+    virtual int OnExecDeclineMilitaryAccess(CVQEvent* event);
+    virtual int OnExecCancelMilitaryAccess(CVQEvent* event);
+    virtual int OnExecRevokeMilitaryAccess(CVQEvent* event);
+    virtual int OnExecGuarantee(CVQEvent* event);
+    virtual int OnOfferAnnexation(CVQEvent* event);
+    virtual int OnExecSetAnnexation(CVQEvent* event);
+    virtual int OnExecDeclineAnnexation(CVQEvent* event);
+    virtual int OnOfferPeace(CVQEvent* event);
+    virtual int OnExecAcceptPeace(CVQEvent* event);
+    virtual int OnExecDeclinePeace(CVQEvent* event);
+    virtual int OnExecCreatePeaceOffer(CVQEvent* event);
+    virtual int OnExecDestroyAlliance(CVQEvent* event);
+    virtual int OnExecJoinAlliance(CVQEvent* event);
+    virtual int OnExecLeaveAlliance(CVQEvent* event);
+    virtual int OnExecInviteAlliance(CVQEvent* event);
+    virtual int OnExecAskJoinAlliance(CVQEvent* event);
+    virtual int OnExecDeclineAllianceOffer(CVQEvent* event);
+    virtual int OnExecBannedFromAlliance(CVQEvent* event);
+    virtual int OnExecDeclineAllianceJoin(CVQEvent* event);
+    virtual int OnAllianceAddOffer(CVQEvent* event);
+    virtual int OnAllianceSubOffer(CVQEvent* event);
+    virtual int OnCreateAlliance(CVQEvent* event);
+    virtual int OnExecSetupWar(CVQEvent* event);
+    virtual int OnWeDeclareWar(CVQEvent* event);
+    virtual int OnTheyDeclareWar(CVQEvent* event);
+    virtual int OnJoinWar(CVQEvent* event);
+    virtual int OnSplitWar(CVQEvent* event);
+    virtual int OnLeaveWar(CVQEvent* event);
+    virtual int OnWhitePeace(CVQEvent* event);
+    virtual int OnUpgradeDevelopment(CVQEvent* event);
+    virtual int OnProvChangeControl(CVQEvent* event);
+    virtual int OnProvChangeOwner(CVQEvent* event);
+    virtual int OnProvGiven(CVQEvent* event);
+    virtual int OnProvBattleWon(CVQEvent* event);
+    virtual int OnProvSiegeWon(CVQEvent* event);
+    virtual int OnProvBattleLost(CVQEvent* event);
+    virtual int OnProvSiegeLost(CVQEvent* event);
+    virtual int OnInvestmentChange(CVQEvent* event);
+    virtual int OnExpenseChange(CVQEvent* event);
+    virtual int OnAutoMinChange(CVQEvent* event);
+    virtual int OnAutoMaxChange(CVQEvent* event);
+    virtual int OnResourceImportBlockChange(CVQEvent* event);
+    virtual int OnResourceExportBlockChange(CVQEvent* event);
+    virtual int OnPromoteLeader(CVQEvent* event);
+    virtual int OnUnitDelete(CVQEvent* event);
+    virtual int OnDisbandUnit(CVQEvent* event);
+    virtual int OnKillLeader(CVQEvent* event, int flag);
+    virtual int OnGiveLeader(CVQEvent* event);
+    virtual int OnKillMinister(CVQEvent* event);
+    virtual int OnSleepTeam(CVQEvent* event);
+    virtual int OnWakeTeam(CVQEvent* event);
+    virtual int OnGiveTeam(CVQEvent* event);
+    virtual int OnRenameObject(CVQEvent* event);
+    virtual int OnChangeModifier(CVQEvent* event);
+    virtual int OnActivateLeader(CVQEvent* event);
+    virtual int OnTransferAllArmies(CVQEvent* event);
+    virtual int OnTransferAllLeaders(CVQEvent* event);
+    virtual int OnTransferOneLeader(CVQEvent* event);
+    virtual int OnTimerTickLoop(CVQEvent* event);
+    virtual int OnTimerYear(CVQEvent* event);
+    virtual int OnTimerMonth(CVQEvent* event);
+    virtual int OnTimerDay(CVQEvent* event);
+    virtual int OnTimerHour(CVQEvent* event);
+    virtual int OnCreateLeader(CVQEvent* event);
+    virtual int OnReplaceLeader(CVQEvent* event);
+    virtual int OnActivateTeam(CVQEvent* event);
+    virtual int OnCreateArmy(CVQEvent* event);
+    virtual int OnCreateAir(CVQEvent* event);
+    virtual int OnCreateFleet(CVQEvent* event);
+    virtual int OnCreateArmyOnFleet(CVQEvent* event);
+    virtual int OnCreateDivision(CVQEvent* event);
+    virtual int OnAddDivision(CVQEvent* event);
+    virtual int OnRemoveDivision(CVQEvent* event);
+    virtual int OnKillDivision(CVQEvent* event);
+    virtual int OnAddBrigade(CVQEvent* event);
+    virtual int OnRemoveBrigade(CVQEvent* event);
+    virtual int OnStartProject(CVQEvent* event);
+    virtual int OnPrioProject(CVQEvent* event);
+    virtual int OnPrioDevelopment(CVQEvent* event);
+    virtual int OnChangeDevelopmentLength(CVQEvent* event);
+    virtual int OnChangeDevelopmentCloseWhenDone(CVQEvent* event);
+    virtual int OnChangeDevelopmentSpeedstep(CVQEvent* event);
+    virtual int OnCancelDevelopment(CVQEvent* event);
+    virtual int OnCancelProject(CVQEvent* event);
+    virtual int OnCreateCountry(CVQEvent* event);
+    virtual int OnSetSendDate(CVQEvent* event);
+    virtual int OnSwitchAllegiance(CVQEvent* event);
+    virtual int OnCancelConstruction(CVQEvent* event);
+    virtual int OnAddCore(CVQEvent* event);
+    virtual int OnRemoveCore(CVQEvent* event);
+    virtual int OnCheckEcoData(CVQEvent* event);
+    virtual int OnExecRelation(CVQEvent* event);
+    virtual int OnGainManpower(CVQEvent* event);
+    virtual int OnPastElection(CVQEvent* event);
+    virtual int OnUpdateDivisionValue(CVQEvent* event);
+    virtual int OnUpdateExtraValue(CVQEvent* event);
+    virtual int OnNewUnitModel(CVQEvent* event);
+    virtual int OnActivateUnitType(CVQEvent* event);
+    virtual int OnEnableTask(CVQEvent* event);
+    virtual int OnAllowDigIn(CVQEvent* event);
+    virtual int OnNuclearCarrier(CVQEvent* event);
+    virtual int OnMissileCarrier(CVQEvent* event);
+    virtual int OnMaxReactorSize(CVQEvent* event);
+    virtual int OnNukeDamage(CVQEvent* event);
+    virtual int OnABombAllowed(CVQEvent* event);
+    virtual int OnMiniSubBonus(CVQEvent* event);
+    virtual int OnSurprise(CVQEvent* event);
+    virtual int OnArmyDetection(CVQEvent* event);
+    virtual int OnIntelligence(CVQEvent* event);
+    virtual int OnAaBatteries(CVQEvent* event);
+    virtual int OnIndustrialMultiplier(CVQEvent* event);
+    virtual int OnIndustrialModifier(CVQEvent* event);
+    virtual int OnUnitModifier(CVQEvent* event);
+    virtual int OnEfficiencyModifier(CVQEvent* event);
+    virtual int OnDeactivateTech(CVQEvent* event);
+    virtual int OnDeDeactivateTech(CVQEvent* event);
+    virtual int OnCarrierLevel(CVQEvent* event);
+    virtual int OnResearchSabotaged(CVQEvent* event);
+    virtual int OnSpyStealTech(CVQEvent* event);
+    virtual int OnStealTech(CVQEvent* event);
+    virtual int OnRemoveTech(CVQEvent* event);
+    virtual int OnMergeTrade(CVQEvent* event);
+    virtual int OnGainTech(CVQEvent* event);
+    virtual int OnDetectUnits(CVQEvent* event);
+    virtual int OnPurge(CVQEvent* event);
+    virtual int OnRegimeFalls(CVQEvent* event);
+    virtual int OnSetLeaderSkill(CVQEvent* event);
+    virtual int OnAddLeaderSkill(CVQEvent* event);
+    virtual int OnAddLeaderTrait(CVQEvent* event);
+    virtual int OnRemoveLeaderTrait(CVQEvent* event);
+    virtual int OnSetTeamSkill(CVQEvent* event);
+    virtual int OnAddTeamSkill(CVQEvent* event);
+    virtual int OnAddTeamResearchType(CVQEvent* event);
+    virtual int OnRemoveTeamResearchType(CVQEvent* event);
+    virtual int OnSetMinisterSkill(CVQEvent* event);
+    virtual int OnSetLeaderLoyalty(CVQEvent* event);
+    virtual int OnSetMinisterLoyalty(CVQEvent* event);
+    virtual int OnDissent(CVQEvent* event);
+    virtual int OnNukeDissent(CVQEvent* event);
+    virtual int OnRevealLeaderLoyalty(CVQEvent* event);
+    virtual int OnRevealMinisterLoyalty(CVQEvent* event);
+    virtual int OnHoldElection(CVQEvent* event);
+    virtual int OnCivilWar(CVQEvent* event);
+    virtual int OnCivilWarSplit(CVQEvent* event);
+    virtual int OnDoubleNukeProd(CVQEvent* event);
+    virtual int OnTransferDivision(CVQEvent* event);
+    virtual int OnPortTakeover(CVQEvent* event);
+    virtual int OnAddBuilding(CVQEvent* event);
+    virtual int OnGainResource(CVQEvent* event);
+    virtual int OnProvinceKeyPoints(CVQEvent* event);
+    virtual int OnPeace(CVQEvent* event);
+    virtual int OnAccess(CVQEvent* event);
+    virtual int OnConvoyPool(CVQEvent* event);
+    virtual int OnCombatEventChance(CVQEvent* event);
+    virtual int OnExtraTc(CVQEvent* event);
+    virtual int OnEvent443(CVQEvent* event);
+    virtual int OnEvent444(CVQEvent* event);
+    virtual int OnEvent442(CVQEvent* event);
+    virtual int OnCountryModifier(CVQEvent* event);
+    virtual int OnBelligerence(CVQEvent* event);
+    virtual int OnTaskEfficiency(CVQEvent* event);
+    virtual int OnMaxPositioning(CVQEvent* event);
+    virtual int OnMinPositioning(CVQEvent* event);
+    virtual int OnScrapBrigadeModel(CVQEvent* event);
+    virtual int OnScrapDivisionModel(CVQEvent* event);
+    virtual int OnAllowBuilding(CVQEvent* event);
+    virtual int OnBuildingEffMod(CVQEvent* event);
+    virtual int OnBuildingProdMod(CVQEvent* event);
+    virtual int OnConvoyProdMod(CVQEvent* event);
+    virtual int OnManpowerMod(CVQEvent* event);
+    virtual int OnActivateTech(CVQEvent* event);
+    virtual int OnGasAttack(CVQEvent* event);
+    virtual int OnGasProtection(CVQEvent* event);
+    virtual int OnAddProvResource(CVQEvent* event);
+    virtual int OnStartOffensive(CVQEvent* event);
+    virtual int OnSpyGatherIntelligence(CVQEvent* event);
+    virtual int OnChangeSpyPriority(CVQEvent* event);
+    virtual int OnChangeSpyMission(CVQEvent* event);
+    virtual int OnSpySmearCampaign(CVQEvent* event);
+    virtual int OnSpySabotageIndustry(CVQEvent* event);
+    virtual int OnSpyMassMedia(CVQEvent* event);
+    virtual int OnSpyDisruptTechTeam(CVQEvent* event);
+    virtual int OnSpyFoundPartisans(CVQEvent* event);
+    virtual int OnSpyCost493(CVQEvent* event);
+    virtual int OnSpyNuclearSabotage(CVQEvent* event);
+    virtual int OnSpyCounterEspionage(CVQEvent* event);
+    virtual int OnSpyChangeMode(CVQEvent* event);
+    virtual int OnSpyReport(CVQEvent* event);
+    virtual int OnSpyCoup(CVQEvent* event);
+    virtual int OnSpyAssassinateMinister(CVQEvent* event);
+
+    // The ten off-map production values, by selector + 4: -4 manpower, -3 industrial capacity,
+    // -2 and -1 two daily extras, 0..5 the resources by index.
+    float offMapProduction[10] = {};
+
     bool CanAnnex(int countryId) const;
     bool CanBanFromAlliance(const CVQAlliance* alliance, int countryId) const;
     virtual bool CanDeclareWarOn(int countryId, bool skipNonAggression) const;
@@ -179,11 +422,123 @@ public:
     // once with both flags.
     virtual void SetDiplomacyCooldown(std::unique_ptr<class CVQEvent> event, int target);
 
+    // ---- Command methods: each builds one command event, chooses its flags and posts it; the
+    // world changes only when the event is handled. Requests go to a host server, which checks
+    // them and re-posts the result to every machine; broadcasts go to the country's own handler
+    // on every machine. Object identities are drawn here and travel in the event.
+    enum class EPosting : uint8_t { kRequestNow, kRequestQueued, kBroadcastNow, kBroadcastQueued };
+    // Request now: a client that is not the host only sends; the host or a single player only
+    // runs it here. Request queued: the same flags, through the scheduler's immediate queue.
+    // Broadcast now / queued: sent and run here.
+    static void PostCommand(std::unique_ptr<class CVQEvent> event, EPosting mode);
+    // A new identity from the game-wide counter.
+    static CVQID DrawIdentity();
+
+    // Production and research (to the production and research server).
+    void StartScriptedDevelopment(int type, int brigade, int province, const char* name, int model,
+                                  int brigadeModel, int days, float cost, float manpower, const CVQID& item);
+    void RequestStartDevelopmentDetailed(const struct CVQDevelopmentEventData& record);
+    void RequestStartBrigadeDevelopment(const CVQID& item, int brigadeType, int province, const char* name,
+                                        int brigadeModel, int count, int days, float cost, float manpower);
+    void RequestStartProvinceBuilding(int type, int province, int count, int days, float cost, float manpower,
+                                      const CVQID& item);
+    void RequestStartConvoyDevelopment(int kind, int count, int days, float cost, float manpower,
+                                       const CVQID& item);
+    // A null division identity and a null unit each take a new identity, the division's first.
+    void RequestDeployDevelopment(const CVQID& item, int province, const CVQUnit* unit, const CVQID& division);
+    void RequestPrioDevelopment(int move, const CVQID& item);
+    void RequestChangeDevelopmentLength(int change, const CVQID& item);
+    void RequestUpgradeDevelopment(const CVQID& item);
+    void RequestCancelDevelopment(const CVQID& item);
+    void RequestStartProject(const CVQID& technology, const CVQID& team);
+    void RequestPrioProject(const CVQID& project);
+    void RequestCancelProject(const CVQID& project);
+    void PostActivateTeam(const CVQID& team, int picture);
+
+    // Economy and policy.
+    void RequestChangePolicy(int slider, int value);
+    void RequestInvestmentChange(const float (&values)[6]);
+    // Stores the block flag of the resource first, then sends all six.
+    void RequestExportBlock(int resource, int flag);
+    void RequestImportBlock(int resource, int flag);
+    void RequestExpenseChange(const float (&values)[8]);
+    void RequestAutoMinChange(const float (&values)[6]);
+    void RequestAutoMaxChange(const float (&values)[6]);
+    // The convoy is made on every machine (141 broadcast queued), then all servers are asked for
+    // its path (259, value 1).
+    void RequestCreateConvoy(const CVQID& convoy, int startPort, int endPort, uint8_t flag);
+    void RequestCreateTradeConvoy(const CVQID& convoy, int startPort, int endPort, const CVQID& treaty);
+    // Takes the supplies and oil the offensive needs from the stockpiles, then starts it per unit.
+    void StartOffensive(const std::vector<CVQUnit*>& units);
+
+    // Units and divisions.
+    void PostCreateDivision(const CVQID& id, int type, int brigade, int model, const char* name);
     void PostAddDivisionToUnit(CVQUnit* unit, CDivision* division);
-    void PostRemoveDivision(CDivision* division, int value);
-    void PostKillDivision(CDivision* division, int value);
-    static void PostDisbandUnit(CVQCountry* country, CVQUnit* unit);
-    static void RequestMergeUnits(CVQCountry* country, CVQSelectedUnitList& selection);
+    void PostAddDivision(CDivision* division, const CVQID& unit);
+    void PostRemoveDivision(CDivision* division, int province);
+    void PostAddBrigade(const CVQID& division, const CVQID& brigadeDivision);
+    // The killer country takes the credit ({3, killer}).
+    void PostKillDivision(CDivision* division, int killer);
+    // Returns the division's supplies and oil (all of them when `full`, half of a land
+    // division's otherwise), then removes it with the killer's identity.
+    void DisbandDivisionRefund(CDivision* division, CVQObj* killer, bool full);
+    // False (nothing sent) for a unit that is not ready.
+    bool PostRedeployUnit(CVQUnit* unit, int province);
+    void PostDisbandUnit(CVQUnit* unit);
+    // One merge per unit after the first; stops at a unit the country does not hold.
+    void RequestMergeUnits(const CList<CVQUnit*>& units);
+    void PostCreateArmy(int province, const CVQID& unit, const CVQID& leader, const char* name);
+    void PostCreateAir(int province, const CVQID& unit, const CVQID& leader, const char* name);
+    void PostCreateFleet(int province, const CVQID& unit, const CVQID& leader, const char* name);
+    // The first air unit in the land unit's province with room for it, no path left and no
+    // battle; null (and "NOTENOUGHROOM" for the player at this machine) when none fits.
+    CVQUnit* RequestLoadParatroopers(CVQUnit* landUnit);
+    void PostLoadParatroopers(CVQUnit* airUnit, CVQUnit* landUnit);
+    void RequestUnloadParatroopers(CVQUnit* airUnit);
+    void RequestLoadNuke(CVQUnit* unit);
+    void RequestUnloadNuke(CVQUnit* unit);
+    void RequestStandUnit(CVQUnit* unit);
+    void RequestScorchUnit(CVQUnit* unit);
+    // Nothing is sent toward or from the rebels, nor to a country this one is at war with unless
+    // the entry's access flag allows it.
+    void RequestUnitControl(CVQUnit* unit, int country);
+    void RequestCancelConstruction(const CVQID& construction);
+
+    // Ministers, ideas and leaders.
+    void RequestChangeMinister(int position, uint8_t flag, const CVQID& minister);
+    void PostAddMinister(int position, const CVQID& minister);
+    void RequestChangeIdea(int slot, const char* name, uint8_t flag);
+    void RequestPromoteLeader(const CVQID& leader);
+    void PostReplaceLeader(const CVQID& unit, const CVQID& leader);
+    // Set while the player assigns leaders by hand: a replacement then keeps the player's choice.
+    uint8_t leaderAssignment = 0;
+
+    // Diplomacy (to the diplomacy server).
+    // Type 0 declares war, 1 offers an alliance (not to a partner), 2 invites into the own
+    // alliance, 3 asks to join the target's, 4 leaves, 5 bans, 8 asks for access; 19 draws the
+    // identity of the pact it may create; every other type is a proposal to the target.
+    void PerformDiplomaticAction(int type, int status, int target, int value, const CVQID& object = CVQID());
+    void AcceptNonAggressionPact(int proposer);
+    void DeclineNonAggressionPact(int proposer);
+    void AcceptMilitaryControl(int proposer);
+    void AcceptTerritoryDemand(int proposer);
+    void DeclineTerritoryDemand(int proposer);
+    void RequestOfferAlliance(int target, int value);
+    void RequestInviteToAlliance(const CVQID& alliance, int target);
+    void RequestAskJoinAlliance(const CVQID& alliance);
+    void AcceptAllianceInvitation(const CVQID& alliance, int inviter);
+    void DeclineAllianceInvitation(const CVQID& alliance, int inviter);
+    void AcceptJoinRequest(const CVQID& alliance, int asking);
+    void DeclineJoinRequest(const CVQID& alliance, int asking);
+    void RequestDeclareWar(int target);
+    void RequestGuarantee(int target);
+    void RequestMilitaryAccess(int target);
+    void AcceptMilitaryAccess(int requester);
+    void DeclineMilitaryAccess(int requester);
+    void RevokeMilitaryAccess(int target);
+    void RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third);
+    void AcceptPeace(int other, const CVQID& offer);
+    void DeclinePeace(int other, const CVQID& offer);
 
     // New units of the country, made alike on every peer: dated, with an optional leader and AI
     // agent (null identities for none) and a generated name when none is given. Null for a
@@ -267,9 +622,6 @@ public:
     const char* GetTcTooltip() const;
     const char* GetResourceTooltip(int resource) const;
     const char* GetDailyDissentText() const;
-    // The day handler and the game-start handler.
-    virtual void OnTimerDay();
-    void OnGameStarted();
     // The day's dissent change within 0..100, and what the industry uses of energy, metal and
     // rare materials at today's IC, taken from the stocks.
     void ApplyDailyDissent();
@@ -434,6 +786,17 @@ public:
     const char* GetPeaceProvincesText(int countryId) const;
     // The dissent the target gains when this country declares war on it.
     float GetWarDeclarationDissent(int target) const;
+
+    // ---- What the country rules ask of every country around a war.
+    // Belligerence gained toward a target: 25 toward a country of the fixed nation set, else 10
+    // (none toward the same country under another tag), less the target's own under governments
+    // 3 to 6, 10 more when a peace treaty binds the two; never below 0.
+    void RaiseBelligerence(int target);
+    // After a change of war state toward the country: the units standing where they may no
+    // longer stay are checked again.
+    void RecheckUnitsAbroad(int country);
+    // The base of the military expenses: the day's salaries.
+    float GetMilitaryExpenseBase() const;
 
     // ---- Pictures
     std::string tag;
@@ -695,6 +1058,27 @@ public:
     float m_nuclearReactorTotal = 0.0f;
 
 private:
+    // Codes the dispatch handles itself: 65 (only for the player at this machine), 293, 324, 351.
+    void ChangeSongsFromEvent(const CVQEvent& event);
+    void AddOffMapProduction(const CVQEvent& event);
+    void AddVictoryPointsFromEvent(const CVQEvent& event);
+    void ChangeTeamPictureFromEvent(const CVQEvent& event);
+    // Shared steps of the command methods.
+    void RequestBlockChange(float (&flags)[kResourceCount], int resource, int flag, uint16_t code);
+    void RequestAllocationChange(const float (&values)[6], uint16_t code);
+    void RequestConvoyPath(const CVQID& convoy);
+    void PostDivisionPair(uint16_t code, const CVQID& first, const CVQID& second, int province);
+    void PostKillDivisionWith(CDivision* division, const CVQID& killer, bool disband);
+    void PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name);
+    void PostUnitOrder(uint16_t code, const CVQUnit* unit);
+    void PostProposal(int action, int status, int actor, int other, const CVQID& object, EPosting mode);
+    // The countries at 26 and 38 of an alliance request, in the order its authority row reads them.
+    void PostAllianceRequest(uint16_t code, const CVQID& alliance, int first, int second);
+    void PostTwoCountryRequest(uint16_t code, int target, uint8_t first, uint8_t second, uint8_t third);
+    void PostPeaceAnswer(uint16_t code, int other, const CVQID& offer);
+    int CreateUnitFromEvent(CVQEvent* event, int kind);
+    // Takes the division out of whichever unit holds it; `keep` puts it in the division pool.
+    int TakeDivisionFromUnits(const CVQID& id, bool keep);
     void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;

@@ -19,7 +19,7 @@ constexpr float kRarePerIc = 0.5f;
 
 }  // namespace
 
-void CVQCountry::OnTimerDay() {
+int CVQCountry::OnTimerDay(CVQEvent*) {
     CountDivisionsByType();
     // Only the host (or a single player) rolls; the outcome reaches the others as events.
     if (IsRevoltDay(GetCurrentDate().GetDay(), GetIndex()) && !IsNetworkClient()) RollRevolts();
@@ -31,13 +31,16 @@ void CVQCountry::OnTimerDay() {
     SpendIndustryUsage();
     RunProductionQueue(static_cast<float>(ic) * production);
     OnTimerDayUpkeep();
+    return kEventNotHandled;
 }
 
-void CVQCountry::OnGameStarted() {
+int CVQCountry::OnGameStarted(CVQEvent* event) {
     // The first day needs figures.
     UpdateDailyEconomy();
     UpdateTransportCapacity();
     OnGameStartedUpkeep();
+    ForwardUnhandledEvent(event);
+    return kEventNotHandled;
 }
 
 void CVQCountry::ApplyDailyDissent() {

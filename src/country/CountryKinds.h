@@ -8,13 +8,31 @@
 class CVQAI : public CVQCountry {
 public:
     bool IsAI() const override { return true; }
+
+    // The computer opponent's answers and monthly work; each runs the country's own handler.
+    int OnDiplomaticEvent(CVQEvent* event) override;
+    int OnOfferMilitaryAccess(CVQEvent* event) override;
+    int OnOfferPeace(CVQEvent* event) override;
+    int OnExecInviteAlliance(CVQEvent* event) override;
+    int OnExecAskJoinAlliance(CVQEvent* event) override;
+    int OnTimerMonth(CVQEvent* event) override;
+    int OnAddDivision(CVQEvent* event) override;
+    int OnSwitchAllegiance(CVQEvent* event) override;
 };
 
 // The aliens (163), a computer-run country of their own.
-class CVQAliens : public CVQAI {};
+class CVQAliens : public CVQAI {
+public:
+    int OnOfferPeace(CVQEvent* event) override;
+    int OnTimerDay(CVQEvent* event) override;
+};
 
 // The rebels (443), at war with everybody.
-class CVQRebels : public CVQCountry {};
+class CVQRebels : public CVQCountry {
+public:
+    int OnProvChangeControl(CVQEvent* event) override;
+    int OnTimerMonth(CVQEvent* event) override;
+};
 
 // Makes the object of the country id by its controller kind, enters it in g_countries (and at
 // the head of g_countryObjects, which then owns it) and gives it its tag, name, identity and

@@ -314,17 +314,3 @@ private:
     uint8_t m_fromPacket = 0;
 };
 
-// A division's creation (112). Besides its block it carries an identity of its own, which its
-// sender and the factory both leave at {0, 0}.
-class CVQDivisionEvent : public CVQRawEvent {
-public:
-    explicit CVQDivisionEvent(EventBlock block) : CVQRawEvent(EEventClass::CVQDivisionEvent, std::move(block)) {}
-    CVQDivisionEvent(SFromPacket tag, std::span<const uint8_t> data)
-        : CVQRawEvent(tag, EEventClass::CVQDivisionEvent, data) {}
-
-    const CVQID& GetOwnID() const { return m_ownID; }
-    void SetOwnID(const CVQID& id) { m_ownID = id; }
-
-private:
-    CVQID m_ownID;
-};

@@ -38,10 +38,10 @@ void CleanUpEmptyUnits(CVQCountry* country, int province) {
             CVQSelectedUnitList selection;
             selection.AddTail(keep);
             selection.AddTail(unit);
-            CVQCountry::RequestMergeUnits(country, selection);
+            country->RequestMergeUnits(selection);
             selection.Clear();
         } else {
-            CVQCountry::PostDisbandUnit(country, unit);
+            country->PostDisbandUnit(unit);
         }
     }
     units.Unlock();

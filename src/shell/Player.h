@@ -30,6 +30,17 @@ public:
     // The command of an interface or window button.
     int OnButton(int id) override;
 
+    // The human player's answers to proposals and its own leader handling; each runs the
+    // country's own handler after the player's part.
+    int OnDiplomaticEvent(CVQEvent* event) override;
+    int OnOfferMilitaryAccess(CVQEvent* event) override;
+    int OnOfferAnnexation(CVQEvent* event) override;
+    int OnOfferPeace(CVQEvent* event) override;
+    int OnExecInviteAlliance(CVQEvent* event) override;
+    int OnExecAskJoinAlliance(CVQEvent* event) override;
+    int OnKillLeader(CVQEvent* event, int flag) override;
+    int OnActivateLeader(CVQEvent* event) override;
+
     // The player's own unit, unless it is an army carried by a fleet.
     bool CanSelectUnit(const CVQUnit* unit) const;
     // False while a full-screen window covers the map.

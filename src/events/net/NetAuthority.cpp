@@ -54,6 +54,20 @@ bool HasCatalogueLength(uint16_t type, std::span<const uint8_t> block) {
     return block.size() == info->dataLength;
 }
 
+// A command the client's country gives itself, run on every machine.
+ENetAuthority CheckCountryCommand(const SEventHeader& header, std::span<const uint8_t> block, int senderSlot,
+                                  const SPlayerSlot& slot) {
+    switch (CheckClientCountryCommand(header.type, block, slot.country, senderSlot, slot.playerNumber)) {
+        case ECommandCheck::kAccepted: return ENetAuthority::kAccepted;
+        case ECommandCheck::kNotCommand: return ENetAuthority::kHostOnly;
+        case ECommandCheck::kWrongAddressee: return ENetAuthority::kWrongAddressee;
+        case ECommandCheck::kForeign: return ENetAuthority::kForeignObject;
+        case ECommandCheck::kForeignIdentity: return ENetAuthority::kForeignIdentity;
+        case ECommandCheck::kWrongValue: return ENetAuthority::kWrongValue;
+    }
+    return ENetAuthority::kHostOnly;
+}
+
 }  // namespace
 
 std::span<const SNetAuthorityRule> NetAuthorityTable() { return kRules; }
@@ -69,6 +83,7 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, 
     if (!ReadEventHeader(block, header)) return ENetAuthority::kHostOnly;
     if (!HasCatalogueLength(header.type, block)) return ENetAuthority::kWrongLength;
     const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
+    if (!rule && IsClientCountryCommand(header.type)) return CheckCountryCommand(header, block, senderSlot, slot);
     if (!rule) return CheckServerRequest(header, block, senderSlot, slot);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
@@ -94,6 +109,9 @@ const char* NetAuthorityText(ENetAuthority answer) {
         case ENetAuthority::kNotSendersPlayer: return "it names another player";
         case ENetAuthority::kNotSendersCountry: return "it acts for a country the sender does not play";
         case ENetAuthority::kWrongLength: return "not the length of its type";
+        case ENetAuthority::kForeignObject: return "it names another country's unit, division, leader or team";
+        case ENetAuthority::kForeignIdentity: return "a new identity of another machine";
+        case ENetAuthority::kWrongValue: return "a value its sender never sends";
     }
     return "?";
 }

@@ -35,6 +35,9 @@ enum class ENetAuthority : uint8_t {
     kNotSendersPlayer,   // the player field names another player
     kNotSendersCountry,  // the country field names a country the sender does not play
     kWrongLength,        // a fixed-length record longer or shorter than its type's length
+    kForeignObject,      // a command that names another country's unit, division, leader or team
+    kForeignIdentity,    // a new identity not drawn by the sender's own generator
+    kWrongValue,         // a value that the command never carries from a client
 };
 
 // The rows of the types clients may send, by type.

@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "core/GameDate.h"
 #include "events/EventBytes.h"
+#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/net/Network.h"
@@ -115,6 +116,52 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQVpEvent, Build<CVQVpEvent>},
     {EEventClass::CVQWinnerEvent, Build<CVQWinnerEvent>},
     {EEventClass::CTeamPictureEvent, Build<CTeamPictureEvent>},
+    // The country's command events and the results decided for it.
+    {EEventClass::CVQAddDivisionEvent, Build<CVQAddDivisionEvent>},
+    {EEventClass::CVQAllianceEvent, Build<CVQAllianceEvent>},
+    {EEventClass::CVQAnnexationEvent, Build<CVQAnnexationEvent>},
+    {EEventClass::CVQAssassinMinisterEvent, Build<CVQAssassinMinisterEvent>},
+    {EEventClass::CVQBuildAirEvent, Build<CVQBuildAirEvent>},
+    {EEventClass::CVQBuildArmyEvent, Build<CVQBuildArmyEvent>},
+    {EEventClass::CVQBuildFleetEvent, Build<CVQBuildFleetEvent>},
+    {EEventClass::CVQChangeDevelopmentLengthEvent, Build<CVQChangeDevelopmentLengthEvent>},
+    {EEventClass::CVQChangeIdeaEvent, Build<CVQChangeIdeaEvent>},
+    {EEventClass::CVQChangeMinisterEvent, Build<CVQChangeMinisterEvent>},
+    {EEventClass::CVQCountryEvent, Build<CVQCountryEvent>},
+    {EEventClass::CVQCreateAllianceEvent, Build<CVQCreateAllianceEvent>},
+    {EEventClass::CVQCreateConvoyEvent, Build<CVQCreateConvoyEvent>},
+    {EEventClass::CVQCreateTradeConvoyEvent, Build<CVQCreateTradeConvoyEvent>},
+    {EEventClass::CVQDeactivateTechEvent, Build<CVQDeactivateTechEvent>},
+    {EEventClass::CVQDeployDevelopmentEvent, Build<CVQDeployDevelopmentEvent>},
+    {EEventClass::CVQDevelopmentEvent, Build<CVQDevelopmentEvent>},
+    {EEventClass::CVQDynamicIDEvent, Build<CVQDynamicIDEvent>},
+    {EEventClass::CVQExpenseEvent, Build<CVQExpenseEvent>},
+    {EEventClass::CVQFoundPartisansEvent, Build<CVQFoundPartisansEvent>},
+    {EEventClass::CVQInvestmentEvent, Build<CVQInvestmentEvent>},
+    {EEventClass::CVQKillDivisionEvent, Build<CVQKillDivisionEvent>},
+    {EEventClass::CVQLeaderEvent, Build<CVQLeaderEvent>},
+    {EEventClass::CVQMaxAllocEvent, Build<CVQMaxAllocEvent>},
+    {EEventClass::CVQMinAllocEvent, Build<CVQMinAllocEvent>},
+    {EEventClass::CVQParatroopEvent, Build<CVQParatroopEvent>},
+    {EEventClass::CVQPeaceEvent, Build<CVQPeaceEvent>},
+    {EEventClass::CVQPeaceOfferEvent, Build<CVQPeaceOfferEvent>},
+    {EEventClass::CVQPolicyEvent, Build<CVQPolicyEvent>},
+    {EEventClass::CVQPrioDevelopmentEvent, Build<CVQPrioDevelopmentEvent>},
+    {EEventClass::CVQProjectEvent, Build<CVQProjectEvent>},
+    // A received promotion is kept as a leader event over its 35 bytes: the handler reads byte 34.
+    {EEventClass::CVQPromoteLeaderEvent, Build<CVQLeaderEvent>},
+    {EEventClass::CVQProvEvent, Build<CVQProvEvent>},
+    {EEventClass::CVQRedeployUnitEvent, Build<CVQRedeployUnitEvent>},
+    {EEventClass::CVQResourceBlockEvent, Build<CVQResourceBlockEvent>},
+    {EEventClass::CVQResourceEvent, Build<CVQResourceEvent>},
+    {EEventClass::CVQSetAllowedToSendDateEvent, Build<CVQSetAllowedToSendDateEvent>},
+    {EEventClass::CVQStartProjectEvent, Build<CVQStartProjectEvent>},
+    {EEventClass::CVQTwoCountryEvent, Build<CVQTwoCountryEvent>},
+    {EEventClass::CVQUnitControlEvent, Build<CVQUnitControlEvent>},
+    {EEventClass::CVQUnitDetectedEvent, Build<CVQUnitDetectedEvent>},
+    {EEventClass::CVQUnitMergeEvent, Build<CVQUnitMergeEvent>},
+    {EEventClass::CVQUpgradeDevelopmentEvent, Build<CVQUpgradeDevelopmentEvent>},
+    {EEventClass::CVQWarEvent, Build<CVQWarEvent>},
 };
 
 std::unique_ptr<CVQEvent> BuildEvent(EEventClass eventClass, std::span<const uint8_t> data) {

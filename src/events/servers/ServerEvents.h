@@ -71,10 +71,13 @@ constexpr size_t kParatroopFirst = 26, kParatroopSecond = 34;
 constexpr size_t kMergeKeep = 26, kMergeMerged = 34;
 // CVQTransferTroopsEvent (91, 92; 46 bytes): source unit, target unit, a zero word.
 constexpr size_t kTransferSource = 26, kTransferTarget = 34, kTransferWord = 42;
-// CVQAddDivisionEvent (113, 115; 48 bytes): unit, division, value.
-constexpr size_t kAddDivisionUnit = 26, kAddDivisionDivision = 34, kAddDivisionValue = 42;
-// CVQKillDivisionEvent (114, 43 bytes): division, credited country.
-constexpr size_t kKillDivision = 26, kKillCredited = 34;
+// CVQAddDivisionEvent (113, 115, 118, 119; 48 bytes): unit, division, 16-bit destination
+// province, int travel days (-1 none).
+constexpr size_t kAddDivisionUnit = 26, kAddDivisionDivision = 34, kAddDivisionProvince = 42,
+                 kAddDivisionDays = 44;
+// CVQKillDivisionEvent (114, 43 bytes): division, killer (a division, unit or country {3, id}),
+// disband byte.
+constexpr size_t kKillDivision = 26, kKillKiller = 34, kKillDisband = 42;
 // CVQCombatEvent (30, 33, 41, 42; 54 bytes): battle type, battle identity, date.
 constexpr size_t kCombatType = 26, kCombatID = 30, kCombatDate = 38;
 // CVQCombatUnitEvent (34, 38; 43 bytes): battle, unit, side byte (1 attacking side).

@@ -11,6 +11,7 @@
 #include "world/Construction.h"
 
 #include <array>
+#include <cmath>
 
 int g_requestSender = -1;
 
@@ -30,6 +31,8 @@ enum class EActor : uint8_t {
     kOwnedItem,       // the owner {3, id}; the production item at the second field must be its own
     kNewItem,         // the owner {3, id}; the new item's identity at the second field names the creating player
     kConsent,         // either country field; the other country asked for it (see HasConsent)
+    kProposal,        // a proposal (status 0) from the country at the first field, or an answer
+                      // from either country it names (see IsOwnProposalOrAnswer)
 };
 
 // The servers a request goes to: {2, server}, and for the unit-organisation requests also every
@@ -88,7 +91,7 @@ constexpr std::array<SAuthorityRow, 54> kRows = {{
     {463, 463, EActor::kConvoy, 26, 0, kProduction},
     {495, 495, EActor::kItem, 26, 0, kProduction},
     // Diplomacy.
-    {144, 144, EActor::kCountry, 34, 0, kDiplomacy},
+    {144, 144, EActor::kProposal, 34, 38, kDiplomacy},
     {204, 204, EActor::kCountry, 34, 0, kDiplomacy},
     {211, 211, EActor::kCountry, 26, 0, kDiplomacy},
     {212, 213, EActor::kCountry, 30, 0, kDiplomacy},
@@ -140,7 +143,8 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
     if (data.size() < at + 4) return std::nullopt;
     switch (row.actor) {
         case EActor::kCountry:
-        case EActor::kConsent: return EventBytes::ReadI32(data, at);
+        case EActor::kConsent:
+        case EActor::kProposal: return EventBytes::ReadI32(data, at);
         case EActor::kCountryID:
         case EActor::kNewItem: return CountryIDAt(data, at);
         case EActor::kOwnedItem: {
@@ -184,6 +188,17 @@ bool HasConsent(const SAuthorityRow& row, std::span<const uint8_t> data, int cou
     return asked && GetCountry(country) && asked->GetRelation(country).invited != 0;
 }
 
+// An answer names the proposer first or the answering country first, by the action: accepting a
+// pact or a trade names the proposer and then the answering country, accepting military control
+// or a territory demand the answering country first. The answer is the sender's when either
+// country is its own; a proposal only when it comes from the proposer.
+bool IsOwnProposalOrAnswer(const SAuthorityRow& row, std::span<const uint8_t> data, int country) {
+    constexpr size_t kStatusAt = 30;
+    if (data.size() < row.second + 4u) return false;
+    if (EventBytes::ReadI32(data, row.at) == country) return true;
+    return EventBytes::ReadI32(data, kStatusAt) != 0 && EventBytes::ReadI32(data, row.second) == country;
+}
+
 }  // namespace
 
 bool IsServerRequestType(uint16_t type) { return FindRow(type) != nullptr; }
@@ -221,6 +236,151 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
         return unit && (unit->m_owner == country || unit->GetControllingCountryId() == country);
     }
     if (row->actor == EActor::kConsent) return HasConsent(*row, data, country);
+    if (row->actor == EActor::kProposal) return IsOwnProposalOrAnswer(*row, data, country);
     if (row->actor == EActor::kNewItem && !CreatingPlayerOfRequest(type, data)) return false;
     return CountryAt(*row, data, row->at) == std::optional<int>(country);
+}
+
+// ---- Commands a client broadcasts for its own country -------------------------------------------
+
+namespace {
+
+using enum ECommandCheck;
+
+// What a field of a country command must name.
+enum class EField : uint8_t {
+    kOwnUnit,         // a unit of the sender's country
+    kOwnDivision,     // a division in one of its units or its division pool
+    kOwnLeader,       // a leader of its country
+    kOptionalLeader,  // a leader of its country, or none
+    kOwnTeam,         // one of its research teams
+    kNewIdentity,     // a fresh identity of the sender's generator type
+    kNullIdentity,    // nothing (the host alone names an AI agent)
+    kOwnCountry,      // an int32 country id: the sender's
+    kNotPositive,     // a float amount that only takes (finite, 0 or below)
+    kDisbandByte,     // the byte 1: a division disbanded by its owner, never a loss in battle
+    kChoiceIndex,     // an int32 choice 0 to 3
+};
+
+struct SFieldRule {
+    uint16_t at;
+    EField field;
+};
+
+enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kScriptedEvent };
+
+struct SCommandRow {
+    uint16_t type;
+    EAddress address;
+    std::array<SFieldRule, 3> fields;
+    uint8_t fieldCount;
+};
+
+// clang-format off
+constexpr SCommandRow kCommandRows[] = {
+    {60,  EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // redeploy
+    {108, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
+    {109, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
+    {111, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
+    {113, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnDivision}}}, 2},          // add division
+    {114, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {42, EField::kDisbandByte}}}, 2},      // disband only
+    {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
+    {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
+    {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
+    {186, EAddress::kOwnCountry, {}, 0},                                                               // own cooldown
+    {201, EAddress::kOwnCountry, {{{30, EField::kNewIdentity}, {38, EField::kOwnCountry}}}, 2},       // new alliance
+    {262, EAddress::kOwnCountry, {{{26, EField::kOwnTeam}}}, 1},                                      // activate team
+    {263, EAddress::kOwnUnit, {}, 0},                                                                  // load nuke
+    {264, EAddress::kOwnUnit, {}, 0},                                                                  // unload nuke
+    {283, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnLeader}}}, 2},            // replace leader
+    {307, EAddress::kOwnCountry, {}, 0},                                                               // change minister
+    {308, EAddress::kOwnCountry, {}, 0},                                                               // change idea
+    {335, EAddress::kOwnCountry, {{{26, EField::kOwnLeader}}}, 1},                                    // promote leader
+    {371, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive supplies
+    {372, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive oil
+    {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand
+    {455, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // scorch
+    {469, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // offensive
+};
+// clang-format on
+
+const SCommandRow* FindCommandRow(uint16_t type) {
+    for (const SCommandRow& row : kCommandRows)
+        if (row.type == type) return &row;
+    return nullptr;
+}
+
+int DivisionCountry(const CDivision& division) {
+    if (division.m_unit) return division.m_unit->m_owner;
+    return division.m_owner ? division.m_owner->GetIndex() : -1;
+}
+
+bool IsOwnUnit(const CVQID& id, int country) {
+    const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(id));
+    return unit && unit->m_owner == country;
+}
+
+bool IsOwnLeader(const CVQID& id, int country) {
+    const auto* leader = dynamic_cast<const CVQLeader*>(LookupIdentity(id));
+    return leader && leader->m_countryId == country;
+}
+
+ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, int country, int slotNumber,
+                         int playerNumber) {
+    const CVQID id = ReadIdentity(data, rule.at);
+    switch (rule.field) {
+        case EField::kOwnUnit: return IsOwnUnit(id, country) ? kAccepted : kForeign;
+        case EField::kOwnDivision: {
+            const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(id));
+            return division && DivisionCountry(*division) == country ? kAccepted : kForeign;
+        }
+        case EField::kOwnLeader: return IsOwnLeader(id, country) ? kAccepted : kForeign;
+        case EField::kOptionalLeader: return id.IsNull() || IsOwnLeader(id, country) ? kAccepted : kForeign;
+        case EField::kOwnTeam: {
+            const auto* team = dynamic_cast<const CTechnologyTeam*>(LookupDynamicObject(id));
+            return team && team->m_country == country ? kAccepted : kForeign;
+        }
+        case EField::kNewIdentity: {
+            const int generator = id.type - kIdTypeFirstDynamic;
+            const bool own = generator == slotNumber || generator == playerNumber;
+            return own && !LookupIdentity(id) && !LookupDynamicObject(id) ? kAccepted : kForeignIdentity;
+        }
+        case EField::kNullIdentity: return id.IsNull() ? kAccepted : kForeign;
+        case EField::kOwnCountry: return EventBytes::ReadI32(data, rule.at) == country ? kAccepted : kForeign;
+        case EField::kNotPositive: {
+            const float amount = EventBytes::ReadF32(data, rule.at);
+            return std::isfinite(amount) && amount <= 0.0f ? kAccepted : kWrongValue;
+        }
+        case EField::kDisbandByte: return EventBytes::ReadU8(data, rule.at) == 1 ? kAccepted : kWrongValue;
+        case EField::kChoiceIndex: {
+            const int32_t index = EventBytes::ReadI32(data, rule.at);
+            return index >= 0 && index <= 3 ? kAccepted : kWrongValue;
+        }
+    }
+    return kWrongValue;
+}
+
+bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
+    switch (address) {
+        case EAddress::kOwnCountry: return addressee == CVQID(kIdTypeCountry, country);
+        case EAddress::kOwnUnit: return IsOwnUnit(addressee, country);
+        case EAddress::kScriptedEvent: return addressee.type == kIdTypeScriptedEvent;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool IsClientCountryCommand(uint16_t type) { return FindCommandRow(type) != nullptr; }
+
+ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country,
+                                        int slotNumber, int playerNumber) {
+    const SCommandRow* row = FindCommandRow(type);
+    if (!row) return kNotCommand;
+    if (country < 0 || !IsRightAddress(row->address, ReadIdentity(data, 18), country)) return kWrongAddressee;
+    for (size_t i = 0; i < row->fieldCount; ++i) {
+        const ECommandCheck check = CheckField(row->fields[i], data, country, slotNumber, playerNumber);
+        if (check != kAccepted) return check;
+    }
+    return kAccepted;
 }

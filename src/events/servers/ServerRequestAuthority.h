@@ -29,6 +29,22 @@ std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_
 // country is that country (a unit's owner or its controller both act for it).
 bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int country);
 
+// Commands a client runs for its own country on every machine: broadcasts addressed to its
+// country (its unit for 263 and 264, a scripted event for 138) that name only its own units,
+// divisions, leaders and research teams, and new identities of its own generator type.
+enum class ECommandCheck : uint8_t {
+    kAccepted,
+    kNotCommand,      // not a command clients broadcast for themselves
+    kWrongAddressee,  // not addressed to the sender's country (unit, scripted event)
+    kForeign,         // names another country's object or acts for another country
+    kForeignIdentity, // a new identity that is not of the sender's generator type
+    kWrongValue,      // a value the command never carries from a client
+};
+bool IsClientCountryCommand(uint16_t type);
+// `playerNumbers` are the two numbers that may stand for the sender (its slot, the number it holds).
+ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country,
+                                        int slotNumber, int playerNumber);
+
 // The origin of the event being run: -1 for the host's own events (its player, its AI, its
 // scripted events), else the player number of the client whose packet the network layer runs.
 // The network layer sets it around the processing of a received packet.

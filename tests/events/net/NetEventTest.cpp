@@ -1,5 +1,7 @@
 #include "events/net/NetEvent.h"
 
+#include "events/CommandEvents.h"
+
 #include "../core/WorkFolder.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
@@ -135,7 +137,6 @@ std::function<std::unique_ptr<CVQEvent>()> Raw(uint16_t type, EEventClass eventC
     return [=] {
         EventBlock block = PacketBlock(type, length, CVQID(2, 7));
         for (size_t i = kEventHeaderSize; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7);
-        if (eventClass == EEventClass::CVQDivisionEvent) return std::unique_ptr<CVQEvent>(new CVQDivisionEvent(block));
         return std::unique_ptr<CVQEvent>(new CVQRawEvent(eventClass, block));
     };
 }
@@ -221,8 +222,10 @@ TEST_F(NetEventTest, EveryRecordFamilyComesBackAsItsClassWithItsBytes) {
         {"convoy path", Counted<CVQConvoyPathEvent>(convoyPath)},
         {"options", Counted<CVQOptionsEvent>(options)},
         {"peace offer", Counted<CVQCreatePeaceOfferEvent>(peace)},
-        {"division", Raw(_CVQEVT_CREATE_DIVISION_, EEventClass::CVQDivisionEvent, 101)},
-        {"alliance (raw)", Raw(215, EEventClass::CVQAllianceEvent, 43)},
+        {"division", Fixed<CVQDivisionEvent>(CVQDivisionEventData{PacketHeader(_CVQEVT_CREATE_DIVISION_, CVQID(3, 2)),
+                                                                  CVQID(4712, 9), 5, 0, 2, "Guards"})},
+        {"alliance", Fixed<CVQAllianceEvent>(CVQAllianceEventData{PacketHeader(215, CVQID(2, 7)), 3, CVQID(4712, 4), 5, 0})},
+        {"build (raw)", Raw(96, EEventClass::CVQBuildEvent, 38)},
         {"siege won (counted)", [] {
              EventBlock block = PacketBlock(_CVQEVT_PROVSIEGEWON_, 50 + 8, CVQID(3, 2));
              EventBytes::WriteU16(block, 41, 2);

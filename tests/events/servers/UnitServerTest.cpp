@@ -209,7 +209,7 @@ TEST_F(UnitServerTest, RetreatingArmyMeetingAnEnemyIsDestroyed) {
     ClearPublished();
     AdvanceHours(kStepHours);
     EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_KILL_DIVISION_, _CVQEVT_KILL_DIVISION_, _CVQEVT_UNITDELETE_}));
-    EXPECT_EQ(PublishedOf(_CVQEVT_KILL_DIVISION_)[0].I32(Rec::kKillCredited), kFrance);
+    EXPECT_EQ(PublishedOf(_CVQEVT_KILL_DIVISION_)[0].ID(Rec::kKillKiller), CVQID(3, kFrance));
     EXPECT_EQ(CVQUnit::Find(id), nullptr);
 }
 

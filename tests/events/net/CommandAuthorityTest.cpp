@@ -1,0 +1,151 @@
+// The orders a client broadcasts for its own country: each passes when it names only the
+// sender's own units, divisions, leaders and teams and its own new identities, and is refused
+// when it reaches for another country, another machine's identity or a value it never sends.
+#include "events/net/NetAuthority.h"
+
+#include "core/Identity.h"
+#include "events/EventBytes.h"
+#include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/net/Network.h"
+#include "military/Unit.h"
+#include "rules/TechnologyTeam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using A = ENetAuthority;
+
+constexpr int kOwnCountry = 7;
+constexpr int kOtherCountry = 8;
+constexpr int kSenderSlot = 2;
+// The sender's generator type: the first run-time type plus its player number.
+constexpr uint16_t kOwnGenerator = kIdTypeFirstDynamic + kSenderSlot;
+
+// A block of the type at its catalogue length, addressed and filled by `fill`.
+EventBlock CommandOrder(uint16_t type, CVQID addressee, const std::function<void(EventBlock&)>& fill = {}) {
+    const SEventTypeInfo* info = FindEventType(type);
+    EventBlock block(info && info->dataLength > 0 ? info->dataLength : kEventHeaderSize, 0);
+    WriteEventHeader(block, {type, {}, addressee});
+    if (fill) fill(block);
+    return block;
+}
+
+class CommandAuthorityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_slot.playerNumber = kSenderSlot;
+        m_slot.country = kOwnCountry;
+        m_ownUnit = std::make_unique<CVQLandUnit>(kOwnCountry);
+        m_otherUnit = std::make_unique<CVQLandUnit>(kOtherCountry);
+        m_ownUnit->AssignNewID();
+        m_otherUnit->AssignNewID();
+        m_ownDivision = m_ownUnit->AddDivision(0, "own");
+        m_otherDivision = m_otherUnit->AddDivision(0, "other");
+        m_ownLeader.SetID(CVQID(kIdTypeLeader, 501));
+        m_ownLeader.m_countryId = kOwnCountry;
+        m_otherLeader.SetID(CVQID(kIdTypeLeader, 502));
+        m_otherLeader.m_countryId = kOtherCountry;
+        m_ownTeam.AssignNewID();
+        m_ownTeam.m_country = kOwnCountry;
+        m_otherTeam.AssignNewID();
+        m_otherTeam.m_country = kOtherCountry;
+    }
+
+    A Check(const EventBlock& block) const { return CheckNetAuthority(block, kSenderSlot, m_slot); }
+
+    SPlayerSlot m_slot;
+    std::unique_ptr<CVQUnit> m_ownUnit;
+    std::unique_ptr<CVQUnit> m_otherUnit;
+    CDivision* m_ownDivision = nullptr;
+    CDivision* m_otherDivision = nullptr;
+    CVQLeader m_ownLeader;
+    CVQLeader m_otherLeader;
+    CTechnologyTeam m_ownTeam;
+    CTechnologyTeam m_otherTeam;
+};
+
+const CVQID kOwnCountryID{kIdTypeCountry, kOwnCountry};
+const CVQID kOtherCountryID{kIdTypeCountry, kOtherCountry};
+
+std::function<void(EventBlock&)> OrderId(size_t at, CVQID id) {
+    return [=](EventBlock& b) { WriteIdentity(b, at, id); };
+}
+std::function<void(EventBlock&)> OrderInt(size_t at, int32_t value) {
+    return [=](EventBlock& b) { EventBytes::WriteI32(b, at, value); };
+}
+std::function<void(EventBlock&)> OrderBoth(std::function<void(EventBlock&)> a, std::function<void(EventBlock&)> b) {
+    return [=](EventBlock& block) {
+        a(block);
+        b(block);
+    };
+}
+
+TEST_F(CommandAuthorityTest, OwnOrdersPassAndForgedOnesAreRefused) {
+    const CVQID ownUnit = m_ownUnit->GetID();
+    const CVQID otherUnit = m_otherUnit->GetID();
+    const CVQID ownDivision = m_ownDivision->GetID();
+    const CVQID otherDivision = m_otherDivision->GetID();
+    const CVQID freshOwn{kOwnGenerator, 90001};
+    const CVQID freshOther{kOwnGenerator + 1, 90001};
+    auto amount = [](float value) { return [=](EventBlock& b) { EventBytes::WriteF32(b, 26, value); }; };
+    auto byte = [](size_t at, uint8_t value) { return [=](EventBlock& b) { b[at] = value; }; };
+    struct Case {
+        const char* label;
+        EventBlock block;
+        A answer;
+    };
+    const Case cases[] = {
+        {"redeploy own unit", CommandOrder(60, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
+        {"redeploy a foreign unit", CommandOrder(60, kOwnCountryID, OrderId(26, otherUnit)), A::kForeignObject},
+        {"redeploy through another country", CommandOrder(60, kOtherCountryID, OrderId(26, ownUnit)), A::kWrongAddressee},
+        {"new army", CommandOrder(108, kOwnCountryID, OrderId(38, freshOwn)), A::kAccepted},
+        {"new air group under own leader", CommandOrder(109, kOwnCountryID, OrderBoth(OrderId(38, freshOwn), OrderId(46, m_ownLeader.GetID()))), A::kAccepted},
+        {"new fleet of another machine", CommandOrder(111, kOwnCountryID, OrderId(38, freshOther)), A::kForeignIdentity},
+        {"new army reusing a unit", CommandOrder(108, kOwnCountryID, OrderId(38, ownUnit)), A::kForeignIdentity},
+        {"new army under a foreign leader", CommandOrder(108, kOwnCountryID, OrderBoth(OrderId(38, freshOwn), OrderId(46, m_otherLeader.GetID()))), A::kForeignObject},
+        {"new army for an agent", CommandOrder(108, kOwnCountryID, OrderBoth(OrderId(38, freshOwn), OrderId(30, CVQID(4712, 1)))), A::kForeignObject},
+        {"own division into own unit", CommandOrder(113, kOwnCountryID, OrderBoth(OrderId(26, ownUnit), OrderId(34, ownDivision))), A::kAccepted},
+        {"foreign division into own unit", CommandOrder(113, kOwnCountryID, OrderBoth(OrderId(26, ownUnit), OrderId(34, otherDivision))), A::kForeignObject},
+        {"disband own division", CommandOrder(114, kOwnCountryID, OrderBoth(OrderId(26, ownDivision), byte(42, 1))), A::kAccepted},
+        {"destroy own division", CommandOrder(114, kOwnCountryID, OrderId(26, ownDivision)), A::kWrongValue},
+        {"disband a foreign division", CommandOrder(114, kOwnCountryID, OrderBoth(OrderId(26, otherDivision), byte(42, 1))), A::kForeignObject},
+        {"own brigade", CommandOrder(118, kOwnCountryID, OrderBoth(OrderId(26, ownDivision), OrderId(34, ownDivision))), A::kAccepted},
+        {"event choice", CommandOrder(138, CVQID(kIdTypeScriptedEvent, 5), OrderBoth(OrderInt(38, kOwnCountry), OrderInt(42, 3))), A::kAccepted},
+        {"event choice 4", CommandOrder(138, CVQID(kIdTypeScriptedEvent, 5), OrderBoth(OrderInt(38, kOwnCountry), OrderInt(42, 4))), A::kWrongValue},
+        {"event choice for another", CommandOrder(138, CVQID(kIdTypeScriptedEvent, 5), OrderInt(38, kOtherCountry)), A::kForeignObject},
+        {"event choice to a country", CommandOrder(138, kOwnCountryID, OrderInt(38, kOwnCountry)), A::kWrongAddressee},
+        {"new convoy", CommandOrder(141, kOwnCountryID, OrderId(26, freshOwn)), A::kAccepted},
+        {"own cooldown", CommandOrder(186, kOwnCountryID, OrderInt(26, kOtherCountry)), A::kAccepted},
+        {"another's cooldown", CommandOrder(186, kOtherCountryID, OrderInt(26, kOwnCountry)), A::kWrongAddressee},
+        {"new alliance", CommandOrder(201, kOwnCountryID, OrderBoth(OrderId(30, freshOwn), OrderInt(38, kOwnCountry))), A::kAccepted},
+        {"alliance founded for another", CommandOrder(201, kOwnCountryID, OrderBoth(OrderId(30, freshOwn), OrderInt(38, kOtherCountry))), A::kForeignObject},
+        {"own team", CommandOrder(262, kOwnCountryID, OrderId(26, m_ownTeam.GetID())), A::kAccepted},
+        {"foreign team", CommandOrder(262, kOwnCountryID, OrderId(26, m_otherTeam.GetID())), A::kForeignObject},
+        {"nuke onto own unit", CommandOrder(263, ownUnit), A::kAccepted},
+        {"nuke off a foreign unit", CommandOrder(264, otherUnit), A::kWrongAddressee},
+        {"own leader to own unit", CommandOrder(283, kOwnCountryID, OrderBoth(OrderId(26, ownUnit), OrderId(34, m_ownLeader.GetID()))), A::kAccepted},
+        {"foreign leader to own unit", CommandOrder(283, kOwnCountryID, OrderBoth(OrderId(26, ownUnit), OrderId(34, m_otherLeader.GetID()))), A::kForeignObject},
+        {"minister", CommandOrder(307, kOwnCountryID), A::kAccepted},
+        {"idea", CommandOrder(308, kOtherCountryID), A::kWrongAddressee},
+        {"promote own leader", CommandOrder(335, kOwnCountryID, OrderId(26, m_ownLeader.GetID())), A::kAccepted},
+        {"promote a foreign leader", CommandOrder(335, kOwnCountryID, OrderId(26, m_otherLeader.GetID())), A::kForeignObject},
+        {"offensive supplies", CommandOrder(371, kOwnCountryID, amount(-5.0f)), A::kAccepted},
+        {"free supplies", CommandOrder(371, kOwnCountryID, amount(5.0f)), A::kWrongValue},
+        {"oil that is no number", CommandOrder(372, kOwnCountryID, amount(std::nanf(""))), A::kWrongValue},
+        {"stand", CommandOrder(454, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
+        {"scorch with a foreign unit", CommandOrder(455, kOwnCountryID, OrderId(26, otherUnit)), A::kForeignObject},
+        {"offensive", CommandOrder(469, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
+        {"money for oneself", CommandOrder(378, kOwnCountryID, amount(-5.0f)), A::kHostOnly},
+        {"answer to a proposal", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(30, 2), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry)))), A::kAccepted},
+        {"proposal in another's name", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry))), A::kNotSendersCountry},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
+}
+
+}  // namespace
