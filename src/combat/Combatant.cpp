@@ -83,7 +83,8 @@ void ApplyPendingLosses(CDivision& division, bool keepOrganisationFloor) {
 
 void KillDivisionHere(int owner, const CVQID& division, int credited) {
     auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_DIVISION_, CVQID(kIdTypeCountry, owner));
-    event->SetID(Rec::kKillDivision, division).SetI32(Rec::kKillCredited, credited);
+    event->SetID(Rec::kKillDivision, division)
+        .SetID(Rec::kKillKiller, credited > 0 ? CVQID(kIdTypeCountry, credited) : g_nullID);
     CVQEvent::ProcessNow(std::move(event));
 }
 
