@@ -519,8 +519,9 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             OnGameStarted();
             return kEventNotHandled;
         case _CVQEVT_TIMER_HOUR_:
-            OnTimerHourUpkeep();
-            return kEventNotHandled;
+            return OnTimerHour(event);
+        case _CVQEVT_TIMER_TICK_LOOP_:
+            return OnTimerTickLoop(event);
         case _CVQEVT_PROVCHANGECONTROL_:
             ChangeProvinceControl(this, *event);
             return kEventConsumed;

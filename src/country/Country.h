@@ -268,6 +268,16 @@ public:
     // The day handler and the game-start handler.
     virtual void OnTimerDay();
     void OnGameStarted();
+
+    // hour, day and production handlers
+    // The hour (24): tallies at hour 0, military control, the units' hour, the pool's supplies.
+    int OnTimerHour(CVQEvent* event);
+    // The frame's tick (28): capital, peace and war dates, a puppet's belligerence, a country
+    // left without provinces marked for removal, the units' tick.
+    int OnTimerTickLoop(CVQEvent* event);
+    // Set by the tick when the country owns no province; the country is removed after the event.
+    bool IsMarkedForRemoval() const { return m_markedForRemoval; }
+    bool m_markedForRemoval = false;
     // The day's dissent change within 0..100, and what the industry uses of energy, metal and
     // rare materials at today's IC, taken from the stocks.
     void ApplyDailyDissent();

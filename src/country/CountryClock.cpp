@@ -2,9 +2,12 @@
 // production queue with the delivery of finished units.
 #include "country/Country.h"
 
+#include "core/GameClock.h"
 #include "core/GameDate.h"
 #include "country/Development.h"
+#include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "military/Unit.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -125,4 +128,43 @@ void CVQCountry::DeliverFinishedUnit(CDevelopment& item) {
     }
     // Divisions and brigades go to the deployment pool through the deploy event, whose
     // handler makes the division.
+}
+
+int CVQCountry::OnTimerHour(CVQEvent* event) {
+    const CGameDate now = GetCurrentDate();
+    // 1. The per-province tallies live for one day.
+    if (now.GetHour() == 0) {
+        std::fill(std::begin(oilNeed), std::end(oilNeed), 0.0f);
+        std::fill(std::begin(supplyNeed), std::end(supplyNeed), 0.0f);
+        needProvinces.clear();
+    }
+    // 4. Military control ends with a war between the two.
+    for (int i = 0; i < kCountryCount; ++i)
+        if (control[i] && i != GetIndex() && IsAtWarWith(i)) control[i] = false;
+    // 5. The units' hour; a unit's step may delete a unit, so the list only marks removals.
+    m_units.Lock();
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && !node->value->m_deleted) node->value->HandleEvent(event);
+    m_units.Unlock();
+    // 9. and the upkeep: the pool's supplies, neighbours, areas and supply paths.
+    OnTimerHourUpkeep();
+    if (supplies < 0.0f) supplies = 0.0f;
+    return kEventNotHandled;
+}
+
+int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
+    const int id = GetIndex();
+    ResetCapital();
+    (GetWarSummary() ? war : lastpeace) = GetCurrentDate();
+    if (overlord != 0)
+        if (const CVQCountry* master = GetCountry(overlord)) belligerence = std::max(0.0f, master->belligerence);
+    const bool exempt = id == 0 || id == kPseudoCountry || id == kRebelCountry;
+    if (ownedprovinces.empty() && !exempt) {
+        // Never destroyed inside its own handler: the removal comes after the event.
+        m_markedForRemoval = true;
+        return kEventNotHandled;
+    }
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->HandleEvent(event) != kEventNotHandled) break;
+    return kEventNotHandled;
 }

@@ -100,7 +100,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
     if (type == _CVQEVT_GAIN_UNIT_EXP_) return kEventConsumed;
     switch (type) {
         case _CVQEVT_TIMER_HOUR_:
-            if (OnTimerHour() == 0) return kEventNotHandled;  // sent home
+            if (OnTimerHour() == 0) return kEventNotHandled;  // sent home, or gone
             break;
         case _CVQEVT_TIMER_TICK_LOOP_:
             OnTimerTickLoop();
@@ -599,6 +599,10 @@ bool CVQUnit::SendStrayHome() {
 int CVQUnit::OnTimerHour() {
     const bool host = IsAuthoritative();
     const int32_t now = NowHours();
+    // Orders run at once go through the unit server, which may delete the unit (a retreat with
+    // nowhere to go): after each of them the step goes on only while the unit still exists.
+    const CVQID self = GetID();
+    auto gone = [&] { return Find(self) != this; };
     // 1.
     if (host && !IsFleet()) SlowDownInBattle();
     // 2. Experience of the fight, run on every peer.
@@ -620,7 +624,10 @@ int CVQUnit::OnTimerHour() {
         if (!IsInCombat()) m_paratrooper = false;
     }
     // 7.
-    if (IsArmy() && HasPath() && host) StopAtBorder();
+    if (IsArmy() && HasPath() && host) {
+        StopAtBorder();
+        if (gone()) return 0;
+    }
     // 8.
     StampAttackDates();
     // 9. The mission step; the hourly upkeep and pooling of stocks come with the supply rules.
@@ -641,16 +648,21 @@ int CVQUnit::OnTimerHour() {
         const CVQCountry* owner = GetCountry(m_owner);
         if (owner && owner->allow_dig_in) m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? 40 : 20);
     }
-    // 13.
+    // 13. A destroyed army goes straight to the common tail.
     RunRetreatAndExile();
-    if (m_deleted || m_divisions.empty()) return 1;
+    if (gone()) return 0;
+    if (m_divisions.empty()) return 1;
     // 14.
     ReturnToBase();
+    if (gone()) return 0;
     // 15.
     ResolveRetreat();
+    if (gone()) return 0;
     // 16.
-    if (host && HasPath() && !GetPendingMoveEvent() && m_movetime.GetTotalHours() < NowHours() && g_unitServer)
+    if (host && HasPath() && !GetPendingMoveEvent() && m_movetime.GetTotalHours() < NowHours() && g_unitServer) {
         g_unitServer->StopUnit(this);
+        if (gone()) return 0;
+    }
     // 17.
     return SendStrayHome() ? 0 : 1;
 }
