@@ -522,6 +522,14 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             return OnTimerHour(event);
         case _CVQEVT_TIMER_TICK_LOOP_:
             return OnTimerTickLoop(event);
+        case _CVQEVT_START_DEVELOPMENT_: return OnStartDevelopment(event);
+        case _CVQEVT_CANCEL_DEVELOPMENT_: return OnCancelDevelopment(event);
+        case _CVQEVT_PRIO_DEVELOPMENT_: return OnPrioDevelopment(event);
+        case _CVQEVT_CHANGE_DEVELOPMENT_LENGTH_: return OnChangeDevelopmentLength(event);
+        case _CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_: return OnChangeDevelopmentCloseWhenDone(event);
+        case _CVQEVT_CHANGE_DEVELOPMENT_SPEEDSTEP_: return OnChangeDevelopmentSpeedstep(event);
+        case _CVQEVT_PRIO_PROJECT_: return OnPrioProject(event);
+        case _CVQEVT_CANCEL_PROJECT_: return OnCancelProject(event);
         case _CVQEVT_PROVCHANGECONTROL_:
             ChangeProvinceControl(this, *event);
             return kEventConsumed;

@@ -275,6 +275,20 @@ public:
     // The frame's tick (28): capital, peace and war dates, a puppet's belligerence, a country
     // left without provinces marked for removal, the units' tick.
     int OnTimerTickLoop(CVQEvent* event);
+    // The production queue and research orders the production server accepted; each answers 3
+    // and changes nothing when its item, project or team no longer exists.
+    int OnStartDevelopment(CVQEvent* event);
+    int OnDeployDevelopment(CVQEvent* event);
+    int OnDeployToPool(CVQEvent* event);
+    int OnCancelDevelopment(CVQEvent* event);
+    int OnPrioDevelopment(CVQEvent* event);
+    int OnChangeDevelopmentLength(CVQEvent* event);
+    int OnChangeDevelopmentCloseWhenDone(CVQEvent* event);
+    int OnChangeDevelopmentSpeedstep(CVQEvent* event);
+    int OnPrioProject(CVQEvent* event);
+    int OnCancelProject(CVQEvent* event);
+    // The production item of that identity in the queue; null when none.
+    CDevelopment* FindDevelopment(const CVQID& id) const;
     // Set by the tick when the country owns no province; the country is removed after the event.
     bool IsMarkedForRemoval() const { return m_markedForRemoval; }
     bool m_markedForRemoval = false;

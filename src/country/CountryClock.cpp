@@ -5,7 +5,9 @@
 #include "core/GameClock.h"
 #include "core/GameDate.h"
 #include "country/Development.h"
+#include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
 #include "military/Unit.h"
 #include "world/Building.h"
@@ -20,6 +22,25 @@ constexpr float kEnergyPerIc = 2.0f;
 constexpr float kMetalPerIc = 1.0f;
 constexpr float kRarePerIc = 0.5f;
 
+// A retreating army whose arrival lies more than three days back is stuck on its way: it is set
+// into the last province of its path (its location without one). Decided on the host.
+void SettleStrandedRetreats(CList<CVQUnit*>& units) {
+    CGameDate limit = GetCurrentDate();
+    limit.AddHours(-72);
+    std::vector<CVQUnit*> stranded;
+    for (auto* node = units.GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->value;
+        if (!node->removed && unit && unit->m_retreating && unit->IsArmy() &&
+            unit->GetArrivalDate().GetTotalHours() < limit.GetTotalHours())
+            stranded.push_back(unit);
+    }
+    for (CVQUnit* unit : stranded) {
+        auto place = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_IN_PROVINCE_, unit->GetID());
+        place->SetI32(Rec::kPayload, unit->GetDestination()).SetU8(Rec::kPayload + 4, 0);
+        CVQEvent::ProcessBroadcastNow(std::move(place));
+    }
+}
+
 }  // namespace
 
 void CVQCountry::OnTimerDay() {
@@ -30,6 +51,7 @@ void CVQCountry::OnTimerDay() {
     UpgradeDivisions(true);
     UpdateDailyEconomy();
     UpdateTransportCapacity();
+    if (!IsNetworkClient()) SettleStrandedRetreats(m_units);
     ApplyDailyDissent();
     SpendIndustryUsage();
     RunProductionQueue(static_cast<float>(ic) * production);

@@ -172,3 +172,33 @@ TEST_F(UnitHourTest, AnAirGroupWhoseBaseIsOverrunWithNoOtherBaseIsDestroyed) {
 }
 
 }  // namespace
+
+namespace {
+
+using UnitDayTest = UnitHourTest;
+
+TEST_F(UnitDayTest, ARetreatStuckForMoreThanThreeDaysIsSetIntoItsLastProvince) {
+    ControlLine();
+    struct Case {
+        const char* name;
+        int hoursBack;
+        int location;
+    };
+    const Case cases[] = {{"exactly 72 hours back", 72, 1}, {"73 hours back", 73, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
+        army->m_retreating = true;
+        army->m_path = {2};
+        CGameDate arrival = GetCurrentDate();
+        arrival.AddHours(-c.hoursBack);
+        army->m_movetime = arrival;
+        Country(kGermany).OnTimerDay();
+        EXPECT_EQ(army->GetLocation(), c.location);
+        EXPECT_EQ(army->HasPath(), c.location == 1);
+        army->m_path.clear();
+        army->m_deleted = true;
+    }
+}
+
+}  // namespace
