@@ -10,6 +10,7 @@
 #include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
 #include "military/Unit.h"
+#include "scripted/GameEvent.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -56,6 +57,8 @@ void CVQCountry::OnTimerDay() {
     SpendIndustryUsage();
     RunProductionQueue(static_cast<float>(ic) * production);
     OnTimerDayUpkeep();
+    // The day's scripted event is drawn on the host; the result reaches the peers as an event.
+    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);
 }
 
 void CVQCountry::OnGameStarted() {
@@ -186,7 +189,10 @@ int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
         m_markedForRemoval = true;
         return kEventNotHandled;
     }
+    // A unit may delete itself in its tick (an overrun air base): the list only marks removals.
+    m_units.Lock();
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value && node->value->HandleEvent(event) != kEventNotHandled) break;
+    m_units.Unlock();
     return kEventNotHandled;
 }

@@ -10,6 +10,7 @@
 #include "core/VQObj.h"
 
 #include "military/CombatValues.h"
+#include "military/UnitList.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -783,9 +784,14 @@ int GetCompassDirection(int dx, int dy);
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);
 
 // A selection of units; Clear deselects them and empties the list.
-class CVQSelectedUnitList : public CList<CVQUnit*> {
+class CVQSelectedUnitList : public CVQUnitList {
 public:
-    void Clear() override { RemoveAll(); }
+    // The player's country (or one granting it control) may select the unit; while adding to a
+    // selection, only a unit of the first selected unit's kind joins.
+    bool CanSelect(const CVQUnit* unit, int playerCountry, bool adding) const;
+    // Appends the unit and selects it (its path arrow shows).
+    void Add(CVQUnit* unit);
+    void Clear() override;
 };
 
 

@@ -10,6 +10,7 @@
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
+#include "events/RecordEvents.h"
 #include "events/servers/Servers.h"
 #include "military/MissionEvents.h"
 #include "military/UnitEvents.h"
@@ -108,6 +109,8 @@ bool CVQUnit::MayEnterProvince(int province) const {
     const CVQCountry* controller = GetCountry(controllerId);
     if (IsFleet()) {
         if (target->IsStraitOpenFor(m_owner)) return false;  // answers true for a strait closed to it
+        // A fleet never stands on land: a coast without a port is closed to it.
+        if (target->IsLand() && !target->HasPort()) return false;
         if (!target->HasPort() || target->GetOwnerId() == kNoCountry) return true;
         if (owner->CanUseProvince(target) || controllerId == m_owner) return true;
         if (!controller) return false;
@@ -184,14 +187,16 @@ bool CVQUnit::HasPathTo(int province) const {
 // ---- Events
 
 int CVQUnit::ApplyMoveFilter(CVQEvent& event) {
-    const bool moving = m_moveFilter == EMoveFilter::kMoving;
+    // The filter installed when the event arrived answers, whatever the handling installs.
+    const EMoveFilter filter = m_moveFilter;
+    const bool moving = filter == EMoveFilter::kMoving;
     switch (event.GetType()) {
         case _CVQEVT_UNITMOVE_:
             OnMoveStep(event);
             return moving ? kEventConsumed : kEventNotHandled;
         case _CVQEVT_UNITMOVECANCEL_:
             CancelAllMovement();
-            return m_moveFilter == EMoveFilter::kDefault && !moving ? kEventNotHandled : kEventConsumed;
+            return filter == EMoveFilter::kDefault ? kEventNotHandled : kEventConsumed;
         case _CVQEVT_UNITMOVEPATH_:
             OnMovePath(event);
             return moving ? kEventConsumed : kEventNotHandled;
@@ -513,3 +518,37 @@ void CVQUnit::Deselect() {
 void CVQUnit::ShowRouteArrow(const std::vector<int>& provinces) { m_routeArrow = provinces; }
 
 void CVQUnit::HideRouteArrow() { m_routeArrow.clear(); }
+
+// ---- Move orders and the selection
+
+void CVQUnitList::SendMoveOrder(int destination, int flag, const CGameDate& date) const {
+    std::vector<const CVQUnit*> units;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && !node->value->m_retreating) units.push_back(node->value);
+    for (const CVQUnit* unit : units) {
+        CVQEvent::ProcessRequestNow(std::make_unique<CVQUnitMoveAddDestEvent>(
+            unit->GetID(), static_cast<uint16_t>(destination), static_cast<uint8_t>(flag), date));
+    }
+}
+
+bool CVQSelectedUnitList::CanSelect(const CVQUnit* unit, int playerCountry, bool adding) const {
+    if (!unit) return false;
+    const CVQCountry* owner = GetCountry(unit->m_owner);
+    const bool granted = owner && playerCountry >= 0 && playerCountry < kCountryCount && owner->control[playerCountry];
+    if (unit->m_owner != playerCountry && !granted && unit->GetControllingCountryId() != playerCountry) return false;
+    if (IsEmpty() || !adding) return true;
+    const CVQUnit* first = GetHead();
+    return !first || first->m_kind == unit->m_kind;
+}
+
+void CVQSelectedUnitList::Add(CVQUnit* unit) {
+    if (!unit) return;
+    AddTail(unit);
+    unit->Select();
+}
+
+void CVQSelectedUnitList::Clear() {
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) node->value->Deselect();
+    RemoveAll();
+}

@@ -148,7 +148,7 @@ TEST_F(UnitAccessTest, FleetsEnterPortsTheyMayUse) {
     m_map->SetPort(3, kHarbourSea);
     CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, kHarbourSea);
     AddDivision(fleet, 22);
-    EXPECT_TRUE(fleet.MayEnterProvince(2)) << "a coast without a port";
+    EXPECT_FALSE(fleet.MayEnterProvince(2)) << "a coast without a port";
     EXPECT_TRUE(fleet.MayEnterProvince(kHarbourSea));
     struct Case {
         const char* name;

@@ -4,6 +4,7 @@
 #include "ServerWorld.h"
 #include "events/RecordEvents.h"
 #include "military/MissionEvents.h"
+#include "world/AreaGraph.h"
 
 namespace {
 
@@ -19,6 +20,12 @@ protected:
             division->m_maxOrganisation = 1000.0f;
             division->m_organisation = 1000.0f * ratio;
         }
+    }
+
+    void TearDown() override {
+        // An arrival in an undefended enemy province captures it and splits the areas.
+        DestroyAllAreas();
+        CServerWorldTest::TearDown();
     }
 
     void ControlLine() {
@@ -148,10 +155,11 @@ TEST_F(UnitHourTest, ARetreatEndsByItsOrganisation) {
         Hour(*army);
         EXPECT_EQ(army->m_divisions.empty(), c.destroyed);
         EXPECT_EQ(army->m_retreating, c.retreating);
+        const CVQID armyId = army->GetID();
         RunQueued();
         CProvinceFixture::DeleteCombats();
         for (CVQUnit* unit : {enemyHere, enemyAhead}) unit->m_deleted = true;
-        if (CVQUnit::Find(army->GetID())) {
+        if (CVQUnit::Find(armyId)) {
             army->m_path.clear();
             army->m_deleted = true;
         }
@@ -165,10 +173,11 @@ TEST_F(UnitHourTest, AnAirGroupWhoseBaseIsOverrunWithNoOtherBaseIsDestroyed) {
     air->m_base = 3;
     air->m_divisions[0]->m_organisation = -1.0f;
     air->m_divisions[1]->m_organisation = 5.0f;
+    const CVQID airId = air->GetID();
     Hour(*air);
     EXPECT_TRUE(air->m_divisions.empty());
     RunQueued();
-    EXPECT_EQ(CVQUnit::Find(air->GetID()), nullptr) << "deleted after the event";
+    EXPECT_EQ(CVQUnit::Find(airId), nullptr) << "deleted after the event";
 }
 
 }  // namespace

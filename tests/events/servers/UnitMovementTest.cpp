@@ -197,7 +197,7 @@ TEST_F(UnitMovementTest, ACancelInABattleWithABombingMissionKeepsTheTask) {
 }
 
 TEST_F(UnitMovementTest, TheTargetMessageComesOnlyAtTheLastProvince) {
-    CVQGame game;
+    CVQGame game("", 1);
     game.m_started = 1;
     g_game = &game;
     g_humanPlayerFlags[kGermany] = 1;
@@ -223,6 +223,61 @@ TEST_F(UnitMovementTest, TheTargetMessageComesOnlyAtTheLastProvince) {
         EXPECT_EQ(army->GetMission().m_steps, static_cast<int>(c.messages)) << "the mission runs only on arrival";
         army->m_deleted = true;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using SelectionTest = UnitMovementTest;
+
+TEST_F(SelectionTest, AMoveOrderGoesToEveryUnitThatIsNotRetreating) {
+    for (ERole role : {ERole::kHost, ERole::kClient}) {
+        SCOPED_TRACE(RoleName(role));
+        SetRole(role);
+        CVQUnit* marching = AddUnit(kUnitLand, kGermany, 1, 1);
+        CVQUnit* retreating = AddUnit(kUnitLand, kGermany, 1, 1);
+        retreating->m_retreating = true;
+        CVQSelectedUnitList selection;
+        selection.Add(marching);
+        selection.Add(retreating);
+        EXPECT_TRUE(marching->m_selected);
+        ClearPublished();
+        selection.AddMoveDestination(2, CGameDate());
+        const std::vector<SPublished> orders = PublishedOf(_CVQEVT_UNITMOVE_ADD_DEST_);
+        if (role == ERole::kClient) {
+            // The client sends its orders to the host and runs nothing itself.
+            ASSERT_EQ(orders.size(), 1u);
+            EXPECT_EQ(orders[0].ID(Rec::kAddDestUnit), marching->GetID());
+            EXPECT_EQ(orders[0].U16(Rec::kAddDestProvince), 2);
+            EXPECT_EQ(orders[0].U8(Rec::kAddDestReplace), 1);
+            EXPECT_FALSE(marching->HasPath());
+        } else {
+            EXPECT_TRUE(orders.empty());
+            EXPECT_EQ(marching->m_path, (std::vector<int>{2}));
+        }
+        EXPECT_FALSE(retreating->HasPath());
+        selection.Clear();
+        EXPECT_FALSE(marching->m_selected);
+        EXPECT_TRUE(selection.IsEmpty());
+        marching->m_deleted = retreating->m_deleted = true;
+        g_scheduler.RemoveAll();
+    }
+}
+
+TEST_F(SelectionTest, AddingToASelectionTakesOnlyTheFirstUnitsKind) {
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
+    CVQUnit* air = AddUnit(kUnitAir, kGermany, 1, 1, 13);
+    CVQUnit* foreign = AddUnit(kUnitLand, kFrance, 3, 1);
+    CVQSelectedUnitList selection;
+    EXPECT_TRUE(selection.CanSelect(air, kGermany, true)) << "an empty selection takes any kind";
+    selection.Add(army);
+    EXPECT_FALSE(selection.CanSelect(air, kGermany, true));
+    EXPECT_TRUE(selection.CanSelect(air, kGermany, false)) << "a new selection";
+    EXPECT_FALSE(selection.CanSelect(foreign, kGermany, false));
+    Country(kFrance).control[kGermany] = true;
+    EXPECT_TRUE(selection.CanSelect(foreign, kGermany, true)) << "a country granting control";
+    selection.Clear();
 }
 
 }  // namespace
