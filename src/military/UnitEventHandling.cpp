@@ -52,10 +52,11 @@ void OrderTo(const CVQUnit& unit, int province) {
     CVQEvent::ProcessRequestNow(std::move(order));
 }
 
-void DeleteUnitNow(const CVQUnit& unit, int fromCountry) {
+// The unit-delete order (59) of the unit from the country.
+std::unique_ptr<CVQEvent> MakeDeleteEvent(const CVQUnit& unit, int fromCountry) {
     auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, fromCountry));
     remove->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-    CVQEvent::ProcessBroadcastNow(std::move(remove));
+    return remove;
 }
 
 // A strike flown from the base: the air group returns there when idle.
@@ -193,7 +194,7 @@ void CVQUnit::RebaseAfterOverrun() {
     for (CDivision* division : beaten)
         if (owner) owner->PostKillDivision(division, controller);
     if (m_divisions.empty()) {
-        DeleteUnitNow(*this, m_owner);
+        CVQEvent::ProcessBroadcastNow(MakeDeleteEvent(*this, m_owner));
         return;
     }
     int base = owner ? owner->FindNearestFreeAirBase(m_location) : 0;
@@ -439,20 +440,13 @@ void CVQUnit::CheckFleetLoad() {
         auto first = std::find_if(m_carried.begin(), m_carried.end(), [](const CVQUnit* u) { return u->IsArmy(); });
         CVQUnit* army = *first;
         if (!army->m_divisions.empty() && owner) owner->PostKillDivision(army->m_divisions.front().get(), 0);
-        if (army->m_divisions.empty()) {
-            auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
-            remove->SetID(Rec::kUnitObject, army->GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-            CVQEvent::PostBroadcast(std::move(remove));
-        }
+        if (army->m_divisions.empty()) CVQEvent::PostBroadcast(MakeDeleteEvent(*army, m_owner));
         return;
     }
     const CProvince* here = GetProvince(m_location);
     if (m_divisions.empty() && here && owner && here->GetControllerId() != kNoCountry &&
-        owner->IsAtWarWith(here->GetControllerId())) {
-        auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
-        remove->SetID(Rec::kUnitObject, GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-        CVQEvent::PostBroadcast(std::move(remove));
-    }
+        owner->IsAtWarWith(here->GetControllerId()))
+        CVQEvent::PostBroadcast(MakeDeleteEvent(*this, m_owner));
 }
 
 void CVQUnit::StopAtBorder() {

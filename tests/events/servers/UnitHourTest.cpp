@@ -48,9 +48,10 @@ TEST_F(UnitHourTest, AStepDueWithinFourHoursNeverArrivesWhileTheBattleLasts) {
         army->m_movetime = arrival;
         CVQCombat battle(kBattleLand, CVQID(), 2);
         army->m_battles.AddTail(&battle);
+        // The clock moves on with every hour, so the arrival stays four hours ahead.
         for (int hour = 0; hour < 3; ++hour) {
             Hour(*army);
-            RunQueued();
+            AdvanceHours(1);
         }
         const int moved = army->m_movetime.GetTotalHours() - arrival.GetTotalHours();
         EXPECT_EQ(moved, role == ERole::kHost ? 3 : 0) << "one hour later for every hour, decided on the host";

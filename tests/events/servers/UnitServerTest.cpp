@@ -195,9 +195,10 @@ TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
     RunHour(*army);
     EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1) << "one attack at a time";
 
-    // The defender is destroyed: the army enters at its next update.
+    // The defender is destroyed: the army enters at its next update, which each hour in the
+    // battle may have put off by an hour.
     Country(kFrance).DeleteUnit(enemy);
-    AdvanceHours(kStepHours);
+    AdvanceHours(kStepHours + 2);
     EXPECT_EQ(army->GetLocation(), 3);
 }
 
