@@ -14,6 +14,7 @@ enum class EAccessSetup {
     kEnemyLand,         // owned and controlled by country 2, at war with it
     kNobodysLand,       // neither owner nor controller
     kOccupiedByEnemy,   // owned by the unit's owner, controlled by country 2 at war with it
+    kEnemyHeldNeutral,  // owned by country 3, at peace with the owner, controlled by its enemy 2
 };
 
 struct SAccessCase {
@@ -57,6 +58,11 @@ protected:
                 m_map->SetController(2, kSecond);
                 SetWar(kFirst, kSecond);
                 break;
+            case EAccessSetup::kEnemyHeldNeutral:
+                m_map->SetOwner(2, kThird);
+                m_map->SetController(2, kSecond);
+                SetWar(kFirst, kSecond);
+                break;
         }
     }
 };
@@ -70,6 +76,8 @@ TEST_F(UnitAccessTest, RulesFollowOwnerControllerWarAndTheUnitsState) {
         {"army into nobody's land", kUnitLand, EAccessSetup::kNobodysLand, 0, false, false, true, true, true},
         {"army into its own occupied land", kUnitLand, EAccessSetup::kOccupiedByEnemy, 0, false, false, true, false,
          true},
+        {"army into a neutral's land its enemy holds", kUnitLand, EAccessSetup::kEnemyHeldNeutral, 0, false, false,
+         true, false, true},
         {"garrison army standing in a province", kUnitLand, EAccessSetup::kOwnLand, kDivisionGarrison, false, false,
          false, true, true},
         {"army with a locked division", kUnitLand, EAccessSetup::kOwnLand, 0, true, false, false, true, true},
