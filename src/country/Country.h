@@ -622,6 +622,11 @@ public:
     const char* GetTcTooltip() const;
     const char* GetResourceTooltip(int resource) const;
     const char* GetDailyDissentText() const;
+    // The production item of that identity in the queue; null when none.
+    CDevelopment* FindDevelopment(const CVQID& id) const;
+    // Set by the tick when the country owns no province; the country is removed after the event.
+    bool IsMarkedForRemoval() const { return m_markedForRemoval; }
+    bool m_markedForRemoval = false;
     // The day's dissent change within 0..100, and what the industry uses of energy, metal and
     // rare materials at today's IC, taken from the stocks.
     void ApplyDailyDissent();

@@ -65,6 +65,7 @@ public:
     float manpower = 0.0f;
     float gearing_bonus = 0.0f;
     float retooling_time = 0.0f;
+    int remaining = 0;       // a province building's levels still to place
 
 protected:
     // The shared block loop; ReadKindKey answers 1 for a key of the kind, 0 for an unknown key,

@@ -15,11 +15,11 @@
 
 std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 
-namespace {
-
-bool IsBombingMission(int type) {
+bool IsBombingMissionType(int type) {
     return type == kMissionArtillery || (type >= 10 && type <= 18) || type == kMissionNuclear;
 }
+
+namespace {
 
 const CVQCountry* OwnerOf(const CVQUnit* unit) { return unit ? GetCountry(unit->m_owner) : nullptr; }
 
@@ -188,19 +188,6 @@ bool CVQUnit::HasBattleIn(int province) const {
     return false;
 }
 
-bool CVQUnit::CanMoveTo(int province) const { return GetProvince(province) != nullptr; }
-
-// An army stands on land, a fleet at sea or in a port; nobody stands where an enemy of the
-// owner holds control.
-bool CVQUnit::MayEnterProvince(int province) const {
-    const CProvince* target = GetProvince(province);
-    if (!target) return false;
-    if (IsFleet() && target->IsLand() && !target->HasPort()) return false;
-    const CVQCountry* owner = OwnerOf(this);
-    return !(owner && target->IsLand() && target->GetControllerId() != kNoCountry && !IsArmy() &&
-             owner->IsAtWarWith(target->GetControllerId()));
-}
-
 bool CVQUnit::IsEnemyArmyInProvince(int province) const {
     const CProvince* target = GetProvince(province);
     const CVQCountry* owner = OwnerOf(this);
@@ -226,7 +213,7 @@ bool CVQUnit::IsHostileTo(const CVQUnit* other) const {
 }
 
 bool CVQUnit::IsBombingProvince(int province) const {
-    return m_mission && IsBombingMission(m_mission->m_type) && m_mission->m_target == province &&
+    return m_mission && IsBombingMissionType(m_mission->m_type) && m_mission->m_target == province &&
            province != m_base;
 }
 
@@ -239,79 +226,6 @@ std::unique_ptr<CVQEvent> CVQUnit::KillAllDivisions(int creditedCountry) {
     auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
     remove->SetID(Rec::kUnitObject, GetID()).SetU8(Rec::kUnitFirst, 1);
     return remove;
-}
-
-void CVQUnit::EnterProvince(int province, const CVQID& carrierId) {
-    CVQUnit* carrier = Find(carrierId);
-    if (carrier && GetLocation() == 0 && m_carrier == carrier) {
-        std::erase(carrier->m_carried, this);  // leaves the ship or the carrier
-        m_carrier = nullptr;
-        SetLocation(province);
-    } else if (carrier) {
-        SetLocation(0);  // boards the fleet
-        m_carrier = carrier;
-        carrier->m_carried.push_back(this);
-    } else {
-        SetLocation(province);
-    }
-    if (!m_path.empty() && m_path.front() == province) m_path.erase(m_path.begin());
-    if (GetLocation() != 0 && IsAuthoritative() && g_combatServer)
-        g_combatServer->CheckUnitArrival(this, GetLocation());
-}
-
-void CVQUnit::HourlyStep() {
-    if (m_deleted || !IsAuthoritative() || !g_combatServer || !g_unitServer) return;
-    const int32_t now = GetCurrentDate().GetTotalHours();
-    const bool fighting = !m_battles.IsEmpty() || !m_bombardments.IsEmpty();
-    if (!fighting && !(IsMoving() && m_retreating)) g_combatServer->CheckUnitArrival(this, GetLocation());
-    // An army whose step has begun attacks an enemy army in the province ahead from where it stands.
-    if (IsArmy() && IsMoving() && m_stepStart.GetTotalHours() <= now) {
-        const int next = GetNextPathProvince();
-        if (IsEnemyArmyInProvince(next) && !HasBattleIn(next)) g_combatServer->CheckUnitArrival(this, next);
-    }
-    if (m_retreating && IsMoving() && m_movetime.GetTotalHours() < now) {
-        m_retreatTarget = GetNextPathProvince();
-        m_retreatDelay = 99999;
-        g_unitServer->ReplanRetreatStep(this);
-    } else if (IsMoving() && !m_pendingMove && m_movetime.GetTotalHours() < now) {
-        g_unitServer->StopUnit(this);
-    }
-}
-
-int CVQUnit::HandleEvent(CVQEvent* event) {
-    if (!event || m_deleted) return kEventNotHandled;
-    switch (event->GetType()) {
-        case _CVQEVT_UNITMOVE_:
-            EnterProvince(FieldU16(*event, Rec::kMoveProvince), FieldID(*event, Rec::kMoveCarrier));
-            return kEventConsumed;
-        case _CVQEVT_UNITMOVEDATE_:
-            m_stepStart = FieldDate(*event, Rec::kMoveDateStart);
-            m_movetime = FieldDate(*event, Rec::kMoveDateArrival);
-            return kEventConsumed;
-        case _CVQEVT_UNITMOVECANCEL_:
-            // The step the host scheduled is disarmed with the path.
-            CVQUnitServer::CancelPendingMove(this);
-            m_path.clear();
-            return kEventConsumed;
-        case _CVQEVT_UNITMOVEPATH_: {
-            CVQUnitMovePathEventData record;
-            if (!DecodeRecord(event->GetData(), record)) return kEventConsumed;
-            if (record.moveKind) m_path.clear();
-            for (uint16_t province : record.provinces) m_path.push_back(province);
-            return kEventConsumed;
-        }
-        case _CVQEVT_UNIT_RETREAT_NOW_:
-            ++m_retreatNowCount;
-            return kEventConsumed;
-        case _CVQEVT_UNIT_PATROL_:
-            m_patrol = FieldU8(*event, Rec::kPatrolByte);
-            return kEventConsumed;
-        case _CVQEVT_SET_UNIT_CONTROL_:
-            m_controller = FieldI32(*event, Rec::kControlCountry);
-            return kEventConsumed;
-        default:
-            return kEventNotHandled;
-    }
 }
 
 int CVQNavalUnit::GetFreeTransportRoom() const {

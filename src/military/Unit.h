@@ -10,6 +10,7 @@
 #include "core/VQObj.h"
 
 #include "military/CombatValues.h"
+#include "military/UnitList.h"
 #include "military/UnitTypes.h"
 
 #include <algorithm>
@@ -363,6 +364,10 @@ public:
     int m_type = kMissionNone;
     int m_target = 0;    // target province
     int m_location = 0;  // mission location
+    int m_scope = 0;
+    float m_percentage = 0.0f;
+    int m_task = 0;        // 1 while the unit is ordered to the task location
+    int m_taskTarget = 0;  // province id
     CGameDate m_start;
     CGameDate m_end;  // cleared: no end
     bool m_night = false;
@@ -423,8 +428,8 @@ public:
     CVQUnit(int kind, int owner);
     ~CVQUnit() override;
 
-    // The unit's own handling of what the servers publish: 52 step, 53 dates, 54 cancel,
-    // 57 path, 64 rename; a unit with the deleted mark ignores every event.
+    // The one entry of the events addressed to the unit: the clock's hour and tick, orders and
+    // the unit server's move events; 3 consumed, 0 not. A unit with the deleted mark answers 0.
     int HandleEvent(CVQEvent* event) override;
 
     // ---- The kinds' operations; the base answers hold where a kind keeps them.
@@ -442,13 +447,15 @@ public:
     virtual float GetStackFactor() const { return 0.0f; }
     virtual float GetStackFactorIn(int /*province*/) const { return 0.0f; }
     virtual float GetTotalStackFactor() const { return 0.0f; }
-    virtual void Select() { m_selected = true; }
-    virtual void ShowPathArrow() {}
-    virtual void Deselect() { m_selected = false; }
+    virtual void Select();
+    virtual void ShowPathArrow();
+    virtual void Deselect();
     virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return false; }
     virtual bool CanAttackUnit(const CVQUnit* /*unit*/) const { return true; }
     virtual bool IsSubmarineFleet() const { return false; }
-    virtual void CancelAllMovement() { m_path.clear(); }
+    // Ends the move: path, arrow, pending step and retreat cleared; the task kept only in a
+    // battle with a bombing mission.
+    virtual void CancelAllMovement();
     virtual bool HasNuke() const { return false; }
     // The average strength, capped at 100, in the colour of the average organisation ratio.
     virtual void UpdateStatusBar();
@@ -457,7 +464,6 @@ public:
     virtual void UpdateCounterSprite() {}
     virtual void SetBase(int province) { m_base = province; }
     virtual bool IsAttackDelayOver() const { return true; }
-    virtual void UpdateMoveSprite() {}
     virtual float GetUnitWeight() const { return 1.0f; }
     virtual int GetDivisionCount() const { return static_cast<int>(m_divisions.size()); }
     virtual void UpdateMorale() {}
@@ -578,7 +584,7 @@ public:
 
     // True when the unit may order a move to the province.
     bool CanMoveTo(int province) const;
-    // True when the unit may stand in the province (not an enemy's or a closed one).
+    // The access rule every path search asks: may the unit pass through the province.
     bool MayEnterProvince(int province) const;
     bool IsEnemyArmyInProvince(int province) const;
     bool CanEngage(const CVQUnit* other) const;
@@ -590,10 +596,46 @@ public:
     // Runs a kill-division event for every division at once on every peer, credited to the
     // country, and answers the unit-delete event for the caller to queue.
     std::unique_ptr<CVQEvent> KillAllDivisions(int creditedCountry);
-    // The unit's hourly step on the host: arrival checks where it stands and, for a moving army,
-    // on an enemy-held province ahead; an overdue retreat is planned again, an overdue move
-    // whose step event is gone is stopped.
-    void HourlyStep();
+    // ---- Events and movement.
+    // The move-event filter: which of the move events the unit consumes.
+    enum class EMoveFilter : uint8_t { kDefault, kMoving, kInBattle };
+    void SetMoveFilter(EMoveFilter filter) { m_moveFilter = filter; }
+    EMoveFilter GetMoveFilter() const { return m_moveFilter; }
+    int GetPathLength() const { return static_cast<int>(m_path.size()); }
+    bool HasPath() const { return !m_path.empty(); }
+    bool IsProvinceOnPath(int province) const;
+    // The arrival at the destination (at path province p): movetime plus the travel times of the
+    // later steps; now without a path.
+    CGameDate GetArrivalDate() const;
+    CGameDate GetArrivalDateAt(int province) const;
+    bool MayStayIn(int province) const;
+    // Land whose controller is at war with the owner.
+    bool IsEnemyControlled(int province) const;
+    bool HasPathTo(int province) const;
+    // Appends the provinces (after emptying the path when replace is set and a path exists).
+    void SetMovePath(bool replace, const std::vector<int>& provinces);
+    // Stops where it stands: mission none, task 1 at the location, an order to the location.
+    void HaltInPlace();
+    void CancelMissionAndHalt();
+    // After a unit is finished: asks to merge it into the idle units of its kind standing there.
+    bool CheckStackOnFinish();
+    void RedrawPathArrow(bool first, bool forced);
+    void ShowRouteArrow(const std::vector<int>& provinces);
+    void HideRouteArrow();
+    // The retreat flag and the flag picture that shows it.
+    void SetRetreating();
+    void ClearRetreating();
+    void BeginRetreat();
+    // The unit's mission, made on first use.
+    CMission& GetMission();
+    // The counter-size frame by the divisions: 3 for four or more, 2 for two or three, 1 for one
+    // (0 when its max strength is below 0.4) and 1 for none.
+    int GetCounterSizeFrame() const;
+    // Where the path arrow's points lie; the drawing takes them from here.
+    const std::vector<int>& GetArrowProvinces() const { return m_arrowProvinces; }
+    bool IsArrowShown() const { return m_arrowShown; }
+    int GetArrowShownSegments() const { return m_arrowShownSegments; }
+    const std::vector<int>& GetRouteArrowProvinces() const { return m_routeArrow; }
     void RaidConvoy() { ++m_convoyRaids; }
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.
@@ -656,13 +698,59 @@ public:
     int m_convoyRaids = 0;
     int m_counterRefreshes = 0;
     int m_retreatNowCount = 0;  // 51 received
+    int m_counterFrame = 1;      // the counter-size frame
+    int m_counterState = 0;      // 0 idle, 1 moving
+    int m_counterAnimation = 10; // 10 idle; 0-7 the direction of the step
+    int m_stripFrame = 0;        // the direction sprites' frame
+    bool m_refreshWindow = false;
+    int m_digIn = 0;             // an army's hours dug in, up to 20 (40 with engineers)
+    bool HasEngineerBrigade() const;
+
+    // Enters the province (the arrival, battles left and joined, fog of war).
+    virtual void EnterProvince(int province);
+    // The counter's picture: idle, or moving in the direction of the next step.
+    virtual void UpdateMoveSprite();
 
 protected:
-    virtual void EnterProvince(int province, const CVQID& carrier);
+    int OnMovePath(CVQEvent& event);
+    int OnMoveDate(CVQEvent& event);
+    int OnMoveStep(CVQEvent& event);
+    int OnSetInProvince(CVQEvent& event);
+    int ApplyMoveFilter(CVQEvent& event);
+    // The kinds' boarding and landing: an army leaves or boards its fleet, an air group lands
+    // on or leaves its carrier.
+    void Disembark(int province, CVQUnit* carrier);
+    void PlaceAt(int province, CVQUnit* carrier);
+
+private:
+    int OnTimerHour();
+    void OnTimerTickLoop();
+    void OnSetMission(CVQEvent& event);
+    void OnSetUnitControl(CVQEvent& event);
+    void OnUnitFinished(CVQEvent& event);
+    void OnUnloadParatroopers(CVQEvent& event);
+    void OnDetected(CVQEvent& event);
+    int RunCommonTail(CVQEvent& event);
+    void SlowDownInBattle();
+    void CheckFleetLoad();
+    void StopAtBorder();
+    void ScorchEarth();
+    void RunRetreatAndExile();
+    bool ReturnToBase();
+    void ResolveRetreat();
+    bool SendStrayHome();
+    void RebaseAfterOverrun();
+    void StampAttackDates();
+    void RebaseCost(int oldBase, int newBase);
 
 private:
     int m_location = 0;
     CVQEvent* m_pendingMove = nullptr;  // owned by the scheduler
+    EMoveFilter m_moveFilter = EMoveFilter::kDefault;
+    std::vector<int> m_arrowProvinces;
+    bool m_arrowShown = false;
+    int m_arrowShownSegments = 0;
+    std::vector<int> m_routeArrow;
     CVQLeader m_defaultLeader;
     static int s_liveUnits;
 };
@@ -690,13 +778,24 @@ public:
     bool CanUnloadAt(int province) const;
 };
 
+// Strikes flown or fired from the base: artillery bombardment, 10-18 and the nuke.
+bool IsBombingMissionType(int type);
+// The direction 0 up, 1 up-right ... 7 up-left of a map vector (y downwards), each covering the
+// 45 degrees centred on it.
+int GetCompassDirection(int dx, int dy);
+
 // Makes a unit of the kind (1 air, 2 land, 4 naval).
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);
 
 // A selection of units; Clear deselects them and empties the list.
-class CVQSelectedUnitList : public CList<CVQUnit*> {
+class CVQSelectedUnitList : public CVQUnitList {
 public:
-    void Clear() override { RemoveAll(); }
+    // The player's country (or one granting it control) may select the unit; while adding to a
+    // selection, only a unit of the first selected unit's kind joins.
+    bool CanSelect(const CVQUnit* unit, int playerCountry, bool adding) const;
+    // Appends the unit and selects it (its path arrow shows).
+    void Add(CVQUnit* unit);
+    void Clear() override;
 };
 
 

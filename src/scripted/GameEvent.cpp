@@ -6,6 +6,10 @@ int CVQGameEvent::HandleEvent(CVQEvent*) { return 0; }
 
 void CVQGameEventServer::HandleExecuteEvent(CVQEvent*) {}
 
+void CVQGameEventServer::RunInventionStep(CVQCountry&) {}  // least form
+
+void CVQGameEventServer::ScheduleRandomEvent(CVQCountry&) {}  // least form
+
 void CVQGameEventServer::MarkEventDone(CVQGameEvent& event) {
     event.sleeping = true;
     if (!sleeping.Contains(event.GetID())) sleeping.AddTail(event.GetID());

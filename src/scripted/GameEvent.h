@@ -34,6 +34,10 @@ public:
     virtual ~CVQGameEventServer() = default;
     // Fires the scripted event of an _CVQEVT_EXECUTE_EVENT_ (scripted event, country, seed).
     virtual void HandleExecuteEvent(CVQEvent* event);
+    // The country's daily scripted-event step (inventions) on the host; least: nothing yet.
+    void RunInventionStep(CVQCountry& country);
+    // Schedules the random events of a human country; least: nothing yet.
+    void ScheduleRandomEvent(CVQCountry& country);
 
     bool IsSleeping(int eventId) const { return sleeping.Contains(CVQID(kIdTypeScriptedEvent, eventId)); }
     // Puts the event to sleep: on the sleeping list and the history list.

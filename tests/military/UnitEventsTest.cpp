@@ -4,7 +4,10 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/MissionEvents.h"
 #include "military/UnitEvents.h"
+
+#include <cmath>
 
 using UnitEventsTest = CUnitWorldTest;
 
@@ -33,4 +36,213 @@ TEST_F(UnitEventsTest, RecordsCarryTheirFieldsAndRunLocally) {
     EXPECT_EQ(belligerence->GetData().size(), 30u);
     EXPECT_EQ(FieldF32(*belligerence, 26), 2.5f);
     EXPECT_TRUE(belligerence->IsRunLocally());
+}
+
+TEST_F(UnitEventsTest, TaskAndMissionOrdersHaveTheirBytes) {
+    const CVQID unit(kIdTypeFirstDynamic, 7);
+    auto task = MakeTaskEvent(unit, {1, 5});
+    EXPECT_EQ(task->GetData().size(), 30u);
+    EXPECT_EQ(FieldU16(*task, 0), _CVQEVT_SET_TASK_);
+    EXPECT_EQ(ReadIdentity(task->GetData(), 18), unit);
+    EXPECT_EQ(FieldU16(*task, 26), 1);
+    EXPECT_EQ(FieldU16(*task, 28), 5);
+
+    SMissionOrder order;
+    order.type = kMissionRebase;
+    order.target = 6;
+    order.scope = 3;
+    order.unit = unit;
+    order.percentage = 0.75f;
+    order.day = false;
+    order.night = true;
+    order.start = CGameDate(5, 1, 3, 1940);
+    order.end = CGameDate(7, 2, 4, 1941);
+    auto mission = MakeMissionEvent(unit, order);
+    EXPECT_EQ(mission->GetData().size(), 78u);
+    EXPECT_EQ(FieldU16(*mission, 26), kMissionRebase);
+    EXPECT_EQ(FieldU16(*mission, 28), 6);
+    EXPECT_EQ(FieldU16(*mission, 30), 3);
+    EXPECT_EQ(FieldI32(*mission, 32), unit.type);
+    EXPECT_EQ(FieldI32(*mission, 36), unit.id);
+    EXPECT_EQ(FieldF32(*mission, 40), 0.75f);
+    EXPECT_EQ(FieldU8(*mission, 44), 0);
+    EXPECT_EQ(FieldU8(*mission, 45), 1);
+    EXPECT_EQ(FieldU8(*mission, 46), 5) << "the start's hour byte";
+    EXPECT_EQ(FieldI32(*mission, 54), order.start.GetTotalHours());
+    EXPECT_EQ(FieldI32(*mission, 70), order.end.GetTotalHours());
+
+    SMissionOrder read;
+    ASSERT_TRUE(DecodeMissionEvent(*mission, read));
+    EXPECT_EQ(read.type, order.type);
+    EXPECT_EQ(read.target, order.target);
+    EXPECT_EQ(read.unit, unit);
+    EXPECT_EQ(read.end.GetTotalHours(), order.end.GetTotalHours());
+}
+
+TEST_F(UnitEventsTest, OrdersWithFieldsOutOfRangeChangeNothing) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    SMissionOrder good;
+    good.type = 5;
+    good.target = 3;
+    army.HandleEvent(MakeMissionEvent(army.GetID(), good).get());
+    army.HandleEvent(MakeTaskEvent(army.GetID(), {1, 4}).get());
+    struct Case {
+        const char* name;
+        std::unique_ptr<CVQEvent> event;
+    };
+    SMissionOrder badType = good;
+    badType.type = 40;
+    SMissionOrder badProvince = good;
+    badProvince.target = 99999;
+    SMissionOrder notANumber = good;
+    notANumber.percentage = std::nanf("");
+    Case cases[] = {
+        {"mission type 40", MakeMissionEvent(army.GetID(), badType)},
+        {"mission target off the map", MakeMissionEvent(army.GetID(), badProvince)},
+        {"percentage not a number", MakeMissionEvent(army.GetID(), notANumber)},
+        {"task 2", MakeTaskEvent(army.GetID(), {2, 4})},
+        {"task location off the map", MakeTaskEvent(army.GetID(), {1, 4000})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(army.HandleEvent(c.event.get()), kEventConsumed);
+        EXPECT_EQ(army.GetMission().m_type, 5);
+        EXPECT_EQ(army.GetMission().m_target, 3);
+        EXPECT_EQ(army.GetMission().m_task, 1);
+        EXPECT_EQ(army.GetMission().m_taskTarget, 4);
+    }
+}
+
+TEST_F(UnitEventsTest, MissionOrdersFollowTheirSpecialCases) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 2);
+    SMissionOrder attack;
+    attack.type = 1;
+    attack.target = 2;
+    army.HandleEvent(MakeMissionEvent(army.GetID(), attack).get());
+    EXPECT_EQ(army.GetMission().m_type, kMissionNone) << "an attack on its own province";
+    EXPECT_EQ(army.GetMission().m_taskTarget, 2);
+
+    CVQUnit& air = AddUnit(kUnitAir, kFirst, 1);
+    air.m_base = 1;
+    SMissionOrder rebase;
+    rebase.type = kMissionRebase;
+    rebase.target = 3;
+    air.HandleEvent(MakeMissionEvent(air.GetID(), rebase).get());
+    EXPECT_EQ(air.m_base, 3) << "the base moves at once";
+}
+
+TEST_F(UnitEventsTest, RebasingAnAirGroupCostsOrganisationByTheHop) {
+    // Combat value 118 scales the cost, 119 is the floor.
+    g_global->miscCombat[118] = 0.1f;
+    g_global->miscCombat[119] = 1.0f;
+    struct Case {
+        const char* name;
+        int target;
+        float range;
+        float brigadeRange;
+        float ranges;  // the hop in ranges after the clamp
+    };
+    // Provinces lie 100 map pixels apart; the hop is clamped to three ranges.
+    const float hop = ProvinceDistance(1, 2) * 100.0f;
+    const Case cases[] = {
+        {"a short hop", 2, hop, 0.0f, 1.0f},
+        {"a hop longer than three ranges", 7, hop, 0.0f, 3.0f},
+        {"a brigade's shorter range", 2, 2.0f * hop, hop, 1.0f},
+        {"a range of 0 pays nothing", 2, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit& air = AddUnit(kUnitAir, kFirst, 1);
+        air.m_base = 1;
+        CDivision& division = AddDivision(air, 13, 100.0f, 10.0f);
+        division.m_range = c.range;
+        division.m_brigadeRange = c.brigadeRange;
+        SMissionOrder rebase;
+        rebase.type = kMissionRebase;
+        rebase.target = c.target;
+        air.HandleEvent(MakeMissionEvent(air.GetID(), rebase).get());
+        const float expected = std::max(1.0f, 10.0f - c.ranges * 0.1f * division.GetEffectiveMaxOrganisation());
+        EXPECT_NEAR(division.m_organisation, expected, 1e-3f);
+        ASSERT_GT(division.GetEffectiveMaxOrganisation(), 0.0f);
+        EXPECT_FALSE(std::isnan(division.m_organisation));
+    }
+}
+
+TEST_F(UnitEventsTest, AControlOrderTogglesAndASecondReturnsControlToTheOwner) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    auto control = [&](int country) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_UNIT_CONTROL_, army.GetID());
+        event->SetID(Rec::kControlUnit, army.GetID()).SetI32(Rec::kControlCountry, country);
+        return army.HandleEvent(event.get());
+    };
+    EXPECT_EQ(control(kSecond), kEventConsumed);
+    EXPECT_EQ(army.m_controller, kSecond);
+    control(kSecond);
+    EXPECT_EQ(army.m_controller, CVQUnit::kNoController);
+    control(kFirst);
+    EXPECT_EQ(army.m_controller, kFirst) << "an order naming the owner sets its index";
+    control(kSecond);
+    EXPECT_EQ(army.m_controller, CVQUnit::kNoController);
+}
+
+TEST_F(UnitEventsTest, LoadOrdersNamingNoUnitOrTheWrongKindChangeNothing) {
+    CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 0);
+    CVQUnit& air = AddUnit(kUnitAir, kFirst, 1);
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    CVQUnit& otherAir = AddUnit(kUnitAir, kFirst, 1);
+    struct Case {
+        const char* name;
+        CVQUnit* receiver;
+        uint16_t type;
+        CVQID loaded;
+    };
+    const Case cases[] = {
+        {"no unit", &fleet, _CVQEVT_LOAD_ON_SHIP_, CVQID(kIdTypeFirstDynamic, 999)},
+        {"an air group boarding a fleet", &fleet, _CVQEVT_LOAD_ON_SHIP_, otherAir.GetID()},
+        {"an army ordered aboard an air group as a ship", &air, _CVQEVT_LOAD_ON_SHIP_, army.GetID()},
+        {"an army dropped by a fleet", &fleet, _CVQEVT_UNLOAD_PARATROOPER_, army.GetID()},
+        {"an air group dropping an army it does not carry", &air, _CVQEVT_UNLOAD_PARATROOPER_, army.GetID()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto event = std::make_unique<CVQRecordEvent>(c.type, c.receiver->GetID());
+        event->SetID(Rec::kParatroopFirst, c.loaded);
+        c.receiver->HandleEvent(event.get());
+        EXPECT_TRUE(c.receiver->m_carried.empty());
+        EXPECT_EQ(army.GetLocation(), 1);
+        EXPECT_EQ(otherAir.GetLocation(), 1);
+        EXPECT_FALSE(army.m_paratrooper);
+    }
+}
+
+TEST_F(UnitEventsTest, ADeletedUnitAnswersNothing) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    army.m_deleted = true;
+    for (uint16_t type : {_CVQEVT_TIMER_HOUR_, _CVQEVT_UNIT_PATROL_, _CVQEVT_SET_TASK_, _CVQEVT_UNITMOVE_}) {
+        auto event = std::make_unique<CVQRecordEvent>(type, army.GetID());
+        EXPECT_EQ(army.HandleEvent(event.get()), kEventNotHandled) << type;
+    }
+}
+
+TEST_F(UnitEventsTest, CounterSizeFollowsTheDivisions) {
+    struct Case {
+        std::vector<float> maxStrengths;
+        int frame;
+    };
+    const Case cases[] = {{{}, 1}, {{0.3f}, 0}, {{100.0f}, 1}, {{100.0f, 100.0f}, 2},
+                          {{1, 1, 1}, 2},   {{1, 1, 1, 1}, 3}};
+    for (const Case& c : cases) {
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+        for (float s : c.maxStrengths) AddDivision(army, 0).m_maxStrength = s;
+        EXPECT_EQ(army.GetCounterSizeFrame(), c.frame) << c.maxStrengths.size();
+    }
+}
+
+TEST_F(UnitEventsTest, DirectionCoversFortyFiveDegreesEach) {
+    struct Case {
+        int dx, dy, direction;
+    };
+    const Case cases[] = {{0, -10, 0}, {10, -10, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4},
+                          {-10, 10, 5}, {-10, 0, 6}, {-10, -10, 7}, {10, -3, 2}, {3, -10, 0}};
+    for (const Case& c : cases) EXPECT_EQ(GetCompassDirection(c.dx, c.dy), c.direction) << c.dx << "," << c.dy;
 }

@@ -9,6 +9,7 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 
 #include <array>
@@ -17,8 +18,8 @@ namespace {
 
 constexpr uint16_t kUpgradeDevelopment = 495;
 
-enum class EAddressee { kCountryAt26, kIdentityAt26, kItemOwner, kTeamCountry, kConvoy, kPolicyCountry };
-enum class ECheck { kNone, kPolicy, kItemExists, kTeamExists, kConvoyExists, kStartProject };
+enum class EAddressee { kCountryAt26, kIdentityAt26, kItemOwner, kProjectCountry, kConvoy, kPolicyCountry };
+enum class ECheck { kNone, kPolicy, kItemExists, kProjectExists, kConvoyExists, kStartProject };
 enum class EPayload { kCopy, kObjectAndZero, kObjectAndValue };
 
 struct SProductionRequest {
@@ -49,7 +50,7 @@ constexpr std::array<SProductionRequest, 21> kRequests = {{
     {kUpgradeDevelopment, kUpgradeDevelopment, EAddressee::kItemOwner, ECheck::kItemExists, EPayload::kObjectAndValue},
     {_CVQEVT_PRIO_PROJECT_, _CVQEVT_PRIO_PROJECT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
     {_CVQEVT_START_PROJECT_, _CVQEVT_START_PROJECT_, EAddressee::kIdentityAt26, ECheck::kStartProject, EPayload::kCopy},
-    {_CVQEVT_CANCEL_PROJECT_, _CVQEVT_CANCEL_PROJECT_, EAddressee::kTeamCountry, ECheck::kTeamExists, EPayload::kObjectAndZero},
+    {_CVQEVT_CANCEL_PROJECT_, _CVQEVT_CANCEL_PROJECT_, EAddressee::kProjectCountry, ECheck::kProjectExists, EPayload::kObjectAndZero},
     {_CVQEVT_PRIO_CONVOY_, _CVQEVT_PRIO_CONVOY_, EAddressee::kConvoy, ECheck::kConvoyExists, EPayload::kObjectAndZero},
 }};
 
@@ -76,7 +77,10 @@ bool PassesCheck(const SProductionRequest& row, const CVQEvent& event) {
             return forced || country->IsPolicyValueAllowed(FieldI32(event, Rec::kPolicySlider), FieldI32(event, Rec::kPolicyValue));
         }
         case ECheck::kItemExists: return FindObject<CDevelopment>(object) != nullptr;
-        case ECheck::kTeamExists: return FindObject<CTechnologyTeam>(object) != nullptr;
+        case ECheck::kProjectExists: {
+            const auto* project = FindObject<CTechnologyProject>(object);
+            return project && project->country;
+        }
         case ECheck::kConvoyExists: return FindObject<CConvoy>(object) != nullptr;
         case ECheck::kStartProject: {
             const auto* application = dynamic_cast<CTechnologyApp*>(LookupIdentity(FieldID(event, Rec::kProjectApplication)));
@@ -95,7 +99,7 @@ CVQID AddresseeOf(const SProductionRequest& row, const CVQEvent& event) {
         case EAddressee::kPolicyCountry: return CVQID(kIdTypeCountry, FieldI32(event, Rec::kPolicyCountry));
         case EAddressee::kIdentityAt26: return object;
         case EAddressee::kItemOwner: return CVQID(kIdTypeCountry, FindObject<CDevelopment>(object)->GetOwnerId());
-        case EAddressee::kTeamCountry: return CVQID(kIdTypeCountry, FindObject<CTechnologyTeam>(object)->m_country);
+        case EAddressee::kProjectCountry: return FindObject<CTechnologyProject>(object)->country->GetID();
         case EAddressee::kConvoy: return object;
     }
     return CVQID();

@@ -13,6 +13,11 @@ protected:
         return g_server->HandleEvent(&order);
     }
 
+    static void RunHour(CVQUnit& unit) {
+        CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+        unit.HandleEvent(&hour);
+    }
+
     // The date of the move-update the host has posted for the unit, or -1.
     static int32_t PendingHours(const CVQUnit* unit) {
         const CVQEvent* pending = unit->GetPendingMoveEvent();
@@ -184,18 +189,19 @@ TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
     Order(army, 3, true);
-    army->HourlyStep();
+    RunHour(*army);
     ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
     CVQCombat* battle = CProvinceFixture::Combats((*m_map)[3]).front();
     EXPECT_TRUE(battle->GetAttackers().Holds(army));
     EXPECT_TRUE(battle->GetDefenders().Holds(enemy));
     EXPECT_EQ(army->GetLocation(), 2);
-    army->HourlyStep();
+    RunHour(*army);
     EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1) << "one attack at a time";
 
-    // The defender is destroyed: the army enters at its next update.
+    // The defender is destroyed: the army enters at its next update, which each hour in the
+    // battle may have put off by an hour.
     Country(kFrance).DeleteUnit(enemy);
-    AdvanceHours(kStepHours);
+    AdvanceHours(kStepHours + 2);
     EXPECT_EQ(army->GetLocation(), 3);
 }
 

@@ -1,0 +1,214 @@
+// A unit's hour on the four-province line: slowed steps in battle, an overloaded fleet, the
+// return to base, a stray unit sent home, retreat and exile at their organisation limits, and an
+// overrun air base.
+#include "ServerWorld.h"
+#include "events/RecordEvents.h"
+#include "military/MissionEvents.h"
+#include "world/AreaGraph.h"
+
+namespace {
+
+class UnitHourTest : public CServerWorldTest {
+protected:
+    static int Hour(CVQUnit& unit) {
+        CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+        return unit.HandleEvent(&hour);
+    }
+
+    static void SetOrganisationRatio(CVQUnit& unit, float ratio) {
+        for (auto& division : unit.m_divisions) {
+            division->m_maxOrganisation = 1000.0f;
+            division->m_organisation = 1000.0f * ratio;
+        }
+    }
+
+    void TearDown() override {
+        // An arrival in an undefended enemy province captures it and splits the areas.
+        DestroyAllAreas();
+        CServerWorldTest::TearDown();
+    }
+
+    void ControlLine() {
+        for (int id = 1; id <= 2; ++id) m_map->SetController(id, kGermany);
+        for (int id = 3; id <= 4; ++id) m_map->SetController(id, kFrance);
+    }
+};
+
+TEST_F(UnitHourTest, AStepDueWithinFourHoursNeverArrivesWhileTheBattleLasts) {
+    SetWar(kGermany, kFrance);
+    ControlLine();
+    for (ERole role : {ERole::kHost, ERole::kClient}) {
+        SCOPED_TRACE(RoleName(role));
+        SetRole(role);
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
+        army->m_path = {3};
+        army->m_stepStart = GetCurrentDate();
+        CGameDate arrival = GetCurrentDate();
+        arrival.AddHours(4);
+        army->m_movetime = arrival;
+        CVQCombat battle(kBattleLand, CVQID(), 2);
+        army->m_battles.AddTail(&battle);
+        // The clock moves on with every hour, so the arrival stays four hours ahead.
+        for (int hour = 0; hour < 3; ++hour) {
+            Hour(*army);
+            AdvanceHours(1);
+        }
+        const int moved = army->m_movetime.GetTotalHours() - arrival.GetTotalHours();
+        EXPECT_EQ(moved, role == ERole::kHost ? 3 : 0) << "one hour later for every hour, decided on the host";
+        army->m_battles.RemoveAll();
+        army->m_path.clear();
+        army->m_deleted = true;
+        g_scheduler.RemoveAll();
+    }
+}
+
+TEST_F(UnitHourTest, AnOverloadedFleetLosesTheFirstCarriedDivision) {
+    CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 1, kDivisionTransport);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 4, 2);
+    army->SetLocation(0);
+    army->m_carrier = fleet;
+    fleet->m_carried.push_back(army);
+    CDivision* second = army->m_divisions[1].get();
+    Hour(*fleet);
+    ASSERT_EQ(army->m_divisions.size(), 1u);
+    EXPECT_EQ(army->m_divisions.front().get(), second);
+    Hour(*fleet);
+    EXPECT_EQ(army->m_divisions.size(), 1u) << "one transport carries one division";
+}
+
+TEST_F(UnitHourTest, AnIdleBomberAwayFromItsBaseIsOrderedHome) {
+    ControlLine();
+    CVQUnit* bomber = AddUnit(kUnitAir, kGermany, 2, 1, 14);
+    bomber->m_base = 1;
+    SMissionOrder strike;
+    strike.type = kMissionStrategic;
+    strike.target = 3;
+    bomber->HandleEvent(MakeMissionEvent(bomber->GetID(), strike).get());
+    bomber->m_base = 1;
+    Hour(*bomber);
+    EXPECT_EQ(bomber->GetMission().m_task, 1);
+    EXPECT_EQ(bomber->GetMission().m_taskTarget, 1);
+    EXPECT_EQ(bomber->GetDestination(), 1);
+}
+
+TEST_F(UnitHourTest, AStrayArmyIsSentToTheControllersCapital) {
+    ControlLine();
+    Country(kFrance).capital = 4;
+    struct Case {
+        const char* name;
+        bool atWar;
+        bool access;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"a stray army", false, false, true},
+        {"an army with access", false, true, false},
+        {"an army at war", true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Country(kGermany).GetRelation(kFrance).war = c.atWar;
+        Country(kFrance).GetRelation(kGermany).war = c.atWar;
+        Country(kGermany).GetRelation(kFrance).access = c.access;
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
+        ClearPublished();
+        Hour(*army);
+        const std::vector<SPublished> redeploy = PublishedOf(_CVQEVT_REDEPLOY_UNIT_);
+        ASSERT_EQ(redeploy.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(redeploy[0].addressee, Country(kFrance).GetID());
+            EXPECT_EQ(redeploy[0].ID(26), army->GetID());
+            EXPECT_EQ(redeploy[0].U16(34), 4);
+        }
+        army->m_deleted = true;
+    }
+}
+
+TEST_F(UnitHourTest, ARetreatEndsByItsOrganisation) {
+    SetWar(kGermany, kFrance);
+    ControlLine();
+    struct Case {
+        const char* name;
+        float ratio;
+        bool withPath;
+        bool destroyed;
+        bool retreating;
+    };
+    const Case cases[] = {
+        {"arrived among enemies below 0.25", 0.2f, false, true, true},
+        {"arrived among enemies at 0.25", 0.25f, false, false, false},
+        {"trapped between enemies above 0.499", 0.5f, true, true, true},
+        {"trapped between enemies at 0.499", 0.499f, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit* enemyHere = AddUnit(kUnitLand, kFrance, 3, 1);
+        CVQUnit* enemyAhead = AddUnit(kUnitLand, kFrance, 4, 1);
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 2);
+        SetOrganisationRatio(*army, c.ratio);
+        army->m_retreating = true;
+        if (c.withPath) {
+            army->m_path = {4};
+            CGameDate later = GetCurrentDate();
+            later.AddHours(10);
+            army->m_movetime = later;
+        }
+        Hour(*army);
+        EXPECT_EQ(army->m_divisions.empty(), c.destroyed);
+        EXPECT_EQ(army->m_retreating, c.retreating);
+        const CVQID armyId = army->GetID();
+        RunQueued();
+        CProvinceFixture::DeleteCombats();
+        for (CVQUnit* unit : {enemyHere, enemyAhead}) unit->m_deleted = true;
+        if (CVQUnit::Find(armyId)) {
+            army->m_path.clear();
+            army->m_deleted = true;
+        }
+    }
+}
+
+TEST_F(UnitHourTest, AnAirGroupWhoseBaseIsOverrunWithNoOtherBaseIsDestroyed) {
+    SetWar(kGermany, kFrance);
+    ControlLine();
+    CVQUnit* air = AddUnit(kUnitAir, kGermany, 3, 2, 13);
+    air->m_base = 3;
+    air->m_divisions[0]->m_organisation = -1.0f;
+    air->m_divisions[1]->m_organisation = 5.0f;
+    const CVQID airId = air->GetID();
+    Hour(*air);
+    EXPECT_TRUE(air->m_divisions.empty());
+    RunQueued();
+    EXPECT_EQ(CVQUnit::Find(airId), nullptr) << "deleted after the event";
+}
+
+}  // namespace
+
+namespace {
+
+using UnitDayTest = UnitHourTest;
+
+TEST_F(UnitDayTest, ARetreatStuckForMoreThanThreeDaysIsSetIntoItsLastProvince) {
+    ControlLine();
+    struct Case {
+        const char* name;
+        int hoursBack;
+        int location;
+    };
+    const Case cases[] = {{"exactly 72 hours back", 72, 1}, {"73 hours back", 73, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
+        army->m_retreating = true;
+        army->m_path = {2};
+        CGameDate arrival = GetCurrentDate();
+        arrival.AddHours(-c.hoursBack);
+        army->m_movetime = arrival;
+        Country(kGermany).OnTimerDay(nullptr);
+        EXPECT_EQ(army->GetLocation(), c.location);
+        EXPECT_EQ(army->HasPath(), c.location == 1);
+        army->m_path.clear();
+        army->m_deleted = true;
+    }
+}
+
+}  // namespace
