@@ -1,4 +1,5 @@
 #include "country/Country.h"
+#include "events/CanUpgradeTypeEvent.h"
 
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
@@ -552,6 +553,10 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
             source->m_carried.clear();
             return kEventConsumed;
         }
+        case _CVQEVT_CAN_UPGRADE_UNIT_TYPE_:
+        case _CVQEVT_CAN_UPGRADE_BRIGADE_TYPE_:
+            ApplyCanUpgradeTypeEvent(*this, *event);
+            return kEventConsumed;
         case _CVQEVT_CREATE_ARMY_:
         case _CVQEVT_CREATE_AIR_:
         case _CVQEVT_CREATE_FLEET_: {
