@@ -257,7 +257,7 @@ CLSList* CProvince::ToScript() {
     if (weather != kWeatherClear)
         list->Add(Pair("weather", new CLIdentifier(kWeatherWords[weather >= 0 && weather < 7 ? weather : 0])));
     if (terrain >= 0 && terrain <= 6) list->Add(Pair("terrain", new CLString(kWrittenTerrain[terrain])));
-    if (!IsWater(*this))
+    if (!::IsWater(*this))
         for (int type = 1; type < kProvinceBuildingSlots; ++type)
             if (HasBuilding(*this, type)) list->Add(Pair(BuildingTypeProvinceKeyword(type), buildings[type]->ToScript()));
     for (auto* node = constructions.GetHeadNode(); node; node = node->next)

@@ -4,6 +4,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "events/Scheduler.h"
+#include "military/DivisionTemplate.h"
 #include "persistence/Game.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
@@ -61,6 +62,9 @@ protected:
             g_provinces[id].terrain = id % 10 == 9 ? kTerrainSea : 0;
         }
         g_global = new CVQGlobal;
+        // Every country lists model 0 of each type, which the rules must define.
+        for (auto& models : g_global->divisionModels) models.push_back(std::make_unique<CLandDivisionTemplate>());
+        for (auto& models : g_global->brigadeModels) models.push_back(std::make_unique<CLandDivisionTemplate>());
         g_settings = new CSettings;
         g_gameEventServer = new CVQGameEventServer;
         SetIDGenerator(CVQID(), 0);
