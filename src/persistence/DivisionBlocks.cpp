@@ -264,6 +264,10 @@ int CDivision::Read(CScriptReader* readerPointer) {
             if (naval && modelSlot <= 1) read.brigadeModels[0] = read.brigadeModels[1] = number;
             if (kind == kUnitAir) read.airModelRead = true;
             if (modelSlot == 0) m_brigadeModel = number;
+            // A saved ship writes each brigade's type before its model: the model read after the
+            // type belongs to the brigade already recorded in that slot.
+            const int recorded = modelSlot <= 1 ? 0 : modelSlot - 1;
+            if (naval && read.saved && recorded < GetBrigadeCount()) SetBrigadeFields(GetBrigadeType(recorded), number);
         } else if (extraSlot >= 0) {
             const int type = BrigadeTypeFromToken(value.GetId());
             const int slot = naval && extraSlot == 0 ? 1 : extraSlot;

@@ -319,6 +319,8 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
             const CVQCountry* country = reader.GetCurrentCountry();
             if (!value.Is(kTokenNumber)) {
                 // Only a number moves the unit.
+            } else if (number == 0) {
+                read.location = 0;  // aboard a carrier
             } else if (!province || province->unenterable) {
                 if (!province) ReportParsingErrorAt("Unit location out of range: ", value.GetText(), reader.GetStream());
                 read.location = country && IsProvince(country->capital) ? country->capital : 0;
