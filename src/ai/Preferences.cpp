@@ -3,6 +3,7 @@
 #include "core/Keywords.h"
 #include "core/Utilities.h"
 #include "military/DivisionTemplate.h"
+#include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
@@ -14,23 +15,17 @@ namespace {
 // "upgrade" = { TYPE = yes/no ... }: a division type's keyword first, then a brigade type's;
 // other keys are dropped.
 void ReadUpgradeSwitches(CScriptReader& reader, CVQPreferences& preferences) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
-        const char* key = reader.GetKey().GetText();
-        const CToken& value = reader.GetValue();
+    ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         if (value.Is(kTokenOpenBrace)) {
             reader.SkipBlock();
-            continue;
+            return;
         }
         const bool allowed = value.Is(kKeywordYes);
         if (const int division = DivisionTypeFromText(key); division >= 0 && division < CVQPreferences::kDivisionTypes)
             preferences.canUpgradeDivision[division] = allowed;
         else if (const int brigade = BrigadeTypeFromText(key); brigade >= 0 && brigade < CVQPreferences::kBrigadeTypes)
             preferences.canUpgradeBrigade[brigade] = allowed;
-    }
+    });
 }
 
 struct SAirMarshalKey {
@@ -90,23 +85,15 @@ CVQPreferences::CVQPreferences() {
 }
 
 int CVQPreferences::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
-        const char* key = reader.GetKey().GetText();
-        const CToken& value = reader.GetValue();
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const bool block = value.Is(kTokenOpenBrace);
-        if (EqualNoCase(key, "switch")) {
+        if (EqualNoCase(key, "switch"))
             yearlyFileChoice = value.Is(kKeywordYes);
-        } else if (EqualNoCase(key, "flags") && block) {
+        else if (EqualNoCase(key, "flags") && block)
             localFlags.Parse(reader);
-            continue;
-        } else if (EqualNoCase(key, "upgrade") && block) {
+        else if (EqualNoCase(key, "upgrade") && block)
             ReadUpgradeSwitches(reader, *this);
-            continue;
-        }
-        if (block) reader.SkipBlock();
-    }
+        else if (block)
+            reader.SkipBlock();
+    });
 }

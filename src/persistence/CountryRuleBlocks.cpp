@@ -9,6 +9,7 @@
 #include "country/Country.h"
 #include "military/DivisionTemplate.h"
 #include "persistence/RuleBlockKeys.h"
+#include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 
@@ -72,19 +73,6 @@ constexpr float kDefaultMinPositioning = 0.1f;
 
 CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
-// Loops over the pairs of a block after its "{", handing each to `handle`, up to and including
-// the "}" (or the end of the input). A key without "=" is passed over with the token after it.
-template <class Handler>
-int ReadPairs(CScriptReader& reader, Handler&& handle) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
-        handle(reader.GetKey().GetText(), reader.GetValue());
-    }
-}
-
 // A value that is a block where a single value belongs is passed over whole, so that its inner
 // pairs are never taken for the table's own; answers whether the value was such a block.
 bool SkipBlockValue(CScriptReader& reader, const CToken& value) {
@@ -131,7 +119,7 @@ const char* BuildingKeyword(int type) { return BuildingTypeToKeyword(type); }
 // message); `store` takes the type and the value.
 template <class TypeOf, class Store>
 int ReadTable(CScriptReader& reader, const char* message, TypeOf typeOf, Store store) {
-    return ReadPairs(reader, [&](const char* key, const CToken& value) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int type = typeOf(key);
         if (type < 0) reader.Fail(message);
         if (SkipBlockValue(reader, value)) return;
@@ -273,7 +261,7 @@ CLSList* CVQCountry::MinPositioningToScript() {
 // ---- Readers.
 
 int CVQCountry::ReadUpgradeTemplates(CScriptReader& reader) {
-    return ReadPairs(reader, [&](const char* key, const CToken& value) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int slot = UnitTypeSlot(key);
         if (slot < 0) reader.Fail("Parse error in country division upgrade templates!");
         if (!value.Is(kTokenOpenBrace)) return;
@@ -302,7 +290,7 @@ int CVQCountry::ReadAllowedBrigades(CScriptReader& reader) {
 
 int CVQCountry::ReadModelLists(CScriptReader& reader, int set) {
     std::vector<short>* lists = set == 0 ? models : obsolete_models;
-    return ReadPairs(reader, [&](const char* key, const CToken& value) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int slot = UnitTypeSlot(key);
         if (slot < 0) reader.Fail("Parse error in country division/brigade models!");
         if (!value.Is(kTokenOpenBrace)) return;
@@ -319,7 +307,7 @@ int CVQCountry::ReadModelLists(CScriptReader& reader, int set) {
 }
 
 int CVQCountry::ReadTypeModifiers(CScriptReader& reader, int divisionType) {
-    return ReadPairs(reader, [&](const char* key, const CToken& value) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         if (SkipBlockValue(reader, value)) return;
         const int index = UnitModifierIndex(key);
         if (index < 0 || divisionType < 0 || divisionType >= kCountryDivisionTypes) return;
@@ -331,7 +319,7 @@ int CVQCountry::ReadTypeModifiers(CScriptReader& reader, int divisionType) {
 }
 
 int CVQCountry::ReadUnitModifiers(CScriptReader& reader) {
-    return ReadPairs(reader, [&](const char* key, const CToken& value) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int type = DivisionTypeOf(key);
         if (type < 0) reader.Fail("Parse error in country unit modifiers.");
         if (value.Is(kTokenOpenBrace)) ReadTypeModifiers(reader, type);

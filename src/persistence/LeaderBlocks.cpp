@@ -7,6 +7,7 @@
 #include "country/Country.h"
 #include "military/Unit.h"
 #include "persistence/LeaderBlocks.h"
+#include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
 #include "scripted/Command.h"
@@ -194,17 +195,12 @@ CLSList* LeaderTableToScript(const CList<CVQLeader*>& table) {
 }
 
 int ReadLeaderTable(CScriptReader& reader, CList<CVQLeader*>& table) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
-        const char* key = reader.GetKey().GetText();
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         if (!EqualNoCase(key, "leader") && !EqualNoCase(key, "historicalleader"))
             reader.Fail("LeaderTable : unexpected field");
-        if (!reader.GetValue().Is(kTokenOpenBrace)) continue;
+        if (!value.Is(kTokenOpenBrace)) return;
         if (CVQLeader* leader = ReadLeaderBlock(reader)) table.AddTail(leader);
-    }
+    });
 }
 
 std::string LeadersFilePath(const char* tag) { return std::string("db\\leaders\\leaders") + tag; }

@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "persistence/ProvinceBlock.h"
+#include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "world/Building.h"
@@ -127,19 +128,7 @@ void ReadBuildingValue(CScriptReader& reader, CProvince& province, int type) {
 void ReadConvoy(CScriptReader& reader, std::vector<std::pair<int, CGameDate>>& convoys) {
     int country = 0;
     CGameDate date;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
-        const CToken& value = reader.GetValue();
-        if (EqualNoCase(reader.GetKey().GetText(), "country"))
-            country = CountryIdFromTag(value.GetText());
-        else if (EqualNoCase(reader.GetKey().GetText(), "date") && value.Is(kTokenOpenBrace))
-            date.Read(reader);
-        else if (value.Is(kTokenOpenBrace))
-            reader.SkipBlock();
-    }
+    ReadCountryDatePair(reader, country, date);
     if (country > 0 && country < kRaidCountries) convoys.emplace_back(country, date);
 }
 

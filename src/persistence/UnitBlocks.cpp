@@ -15,6 +15,7 @@
 #include "persistence/LeaderBlocks.h"
 #include "persistence/RuleBlockKeys.h"
 #include "persistence/UnitBlocks.h"
+#include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "scripted/Command.h"
@@ -90,19 +91,7 @@ std::unique_ptr<CDivision> MakeDivisionOfKind(int kind) {
 void ReadDetection(CScriptReader& reader, CVQUnit& unit) {
     int country = 0;
     CGameDate date;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
-        const CToken& value = reader.GetValue();
-        if (EqualNoCase(reader.GetKey().GetText(), "country"))
-            country = CountryIdFromTag(value.GetText());
-        else if (EqualNoCase(reader.GetKey().GetText(), "date") && value.Is(kTokenOpenBrace))
-            date.Read(reader);
-        else if (value.Is(kTokenOpenBrace))
-            reader.SkipBlock();
-    }
+    ReadCountryDatePair(reader, country, date);
     if (country > 0 && country < CVQUnit::kCountries) unit.m_detected[static_cast<size_t>(country)] = date;
 }
 
@@ -189,17 +178,11 @@ CLSList* CMission::ToScript() const {
 }
 
 int CMission::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
-        const char* key = reader.GetKey().GetText();
-        const CToken& value = reader.GetValue();
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int number = ParseScriptInt(value.GetText());
         if (EqualNoCase(key, "startdate") || EqualNoCase(key, "enddate")) {
             if (value.Is(kTokenOpenBrace)) (EqualNoCase(key, "startdate") ? m_start : m_end).Read(reader);
-            continue;
+            return;
         }
         if (EqualNoCase(key, "type")) m_type = std::max(0, MissionTypeFromKeyword(value.GetText()));
         else if (EqualNoCase(key, "target")) m_target = number;
@@ -211,7 +194,7 @@ int CMission::Read(CScriptReader& reader) {
         else if (EqualNoCase(key, "location")) m_location = number;
         else if (!EqualNoCase(key, "frequency")) reader.Fail("unknown lhs in mission");
         if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
-    }
+    });
 }
 
 // ---- The unit block.
