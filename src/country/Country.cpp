@@ -1,5 +1,4 @@
 #include "country/Country.h"
-#include "events/CanUpgradeTypeEvent.h"
 
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
@@ -8,6 +7,7 @@
 #include "country/Diplomacy.h"
 #include "country/MinisterReplacement.h"
 #include "engine/draw/Sprite.h"
+#include "events/CanUpgradeTypeEvent.h"
 #include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"

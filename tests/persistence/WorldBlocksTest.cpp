@@ -11,6 +11,8 @@
 #include "events/CanUpgradeTypeEvent.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -826,6 +828,29 @@ TEST_F(WorldBlocksTest, AIFileReadInARunningGameAnnouncesEverySwitchOnce) {
     // A name that leaves the ai folder is kept but opens nothing.
     germany->ReadAIFile("..\\db\\misc.txt", false);
     EXPECT_EQ(germany->aiFile, "..\\db\\misc.txt");
+}
+
+TEST_F(WorldBlocksTest, NetworkClientReadsNoAIFileAndPostsNoUnitEvents) {
+    WriteFile("ai/default.ai", "switch = yes");
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;  // a client: the host decides
+    g_network = &network;
+    g_peer = &peer;
+    g_global->maxAirGroupDivisions = 1;
+    std::string world = World("airunit = { location = 2 development = yes movement = { 3 } division = { } division = { } }");
+    const std::string germanAI = "GER ai = { }";
+    world.replace(world.find(germanAI), germanAI.size(), "GER");  // Germany names no AI file
+    ReadText(world);
+    g_network = nullptr;
+    g_peer = nullptr;
+    ASSERT_NE(Germany(), nullptr);
+    EXPECT_EQ(Germany()->aiFile, "minor_default.ai");  // untouched: nothing chosen or read
+    EXPECT_FALSE(Germany()->ai && Germany()->ai->yearlyFileChoice);
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);
+    ASSERT_NE(UnitOfKind(kUnitAir), nullptr);
+    EXPECT_EQ(UnitOfKind(kUnitAir)->GetDivisionCount(), 2);  // no split on a client
+    EXPECT_EQ(UnitOfKind(kUnitAir, 1), nullptr);
 }
 
 TEST_F(WorldBlocksTest, UpgradeSwitchEventsChangeOnlyTheirTable) {
