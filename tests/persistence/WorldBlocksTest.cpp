@@ -815,15 +815,15 @@ TEST_F(WorldBlocksTest, AIFileReadInARunningGameAnnouncesEverySwitchOnce) {
     ReadText(World(""));
     CVQCountry* germany = Germany();
     ASSERT_NE(germany, nullptr);
+    ASSERT_TRUE(germany->IsAI());  // only a country the computer runs announces
     g_game = new CVQGame("scenarios\\x.vqg", 1);
     for (bool started : {false, true}) {
         g_game->m_started = started ? 1 : 0;
         germany->canUpgradeDivisionType[0] = germany->canUpgradeBrigadeType[1] = true;
         germany->ReadAIFile("own.ai", false);
         EXPECT_EQ(germany->aiFile, "own.ai");
-        // Only a country the computer runs announces.
-        EXPECT_EQ(germany->canUpgradeDivisionType[0], !(started && germany->IsAI())) << started;
-        EXPECT_EQ(germany->canUpgradeBrigadeType[1], !(started && germany->IsAI())) << started;
+        EXPECT_EQ(germany->canUpgradeDivisionType[0], !started) << started;
+        EXPECT_EQ(germany->canUpgradeBrigadeType[1], !started) << started;
     }
     // A name that leaves the ai folder is kept but opens nothing.
     germany->ReadAIFile("..\\db\\misc.txt", false);
