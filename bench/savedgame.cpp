@@ -1,7 +1,9 @@
-// Reading and writing a full-size game: 2,600 provinces and 120 countries, each owning its share
-// of them, read through the scenario reader and written back by the saved-game writer.
+// Reading and writing a full-size game: 2,600 provinces (each with a province block) and 120
+// countries, each owning its share of them with five armies of five divisions under a leader,
+// read through the scenario reader and written back by the saved-game writer.
 #include "core/Keywords.h"
 #include "country/Country.h"
+#include "military/Unit.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
@@ -20,26 +22,42 @@ namespace {
 
 constexpr int kBenchProvinces = 2600;
 constexpr int kBenchCountries = 120;
+constexpr int kBenchArmies = 5;            // per country
+constexpr int kBenchArmyDivisions = 5;     // 120 x 5 x 5 = 3,000 divisions
 
 std::string MakeScenario() {
-    std::string text = "name = \"Bench\"\nheader = { name = \"Bench\" }\nglobaldata = { }\n";
+    std::string text = "name = \"Bench\"\nheader = { name = \"Bench\" saved = yes }\nglobaldata = { }\n";
+    for (int p = 1; p < kBenchProvinces; ++p)
+        text += "province = { id = " + std::to_string(p) + " ic = 1 infra = 1 manpower = 3 oilpool = 5 }\n";
     const int share = (kBenchProvinces - 1) / kBenchCountries;
+    int leader = 1;
     for (int c = 0; c < kBenchCountries; ++c) {
         const int id = c + 1 < kCountryAliens ? c + 1 : c + 2;
         text += std::string("country = { tag = ") + CountryTagFromId(id) + " capital = " +
                 std::to_string(1 + c * share) + " manpower = 100 money = 50 dissent = 3\n  ownedprovinces = { ";
         std::string list;
         for (int p = 1 + c * share; p < 1 + (c + 1) * share; ++p) list += std::to_string(p) + " ";
-        text += list + "}\n  controlledprovinces = { " + list + "}\n  nationalprovinces = { " + list + "}\n}\n";
+        text += list + "}\n  controlledprovinces = { " + list + "}\n  nationalprovinces = { " + list + "}\n  ai = { }\n";
+        for (int a = 0; a < kBenchArmies; ++a) {
+            text += "  landunit = { name = \"Army\" location = " + std::to_string(1 + c * share + a) +
+                    " leader = { id = { type = 6 id = " + std::to_string(leader++) + " } name = \"General\" skill = 3 }\n";
+            for (int d = 0; d < kBenchArmyDivisions; ++d)
+                text += "    division = { name = \"Division\" type = infantry model = 0 strength = 90 organisation = 30 "
+                        "supplies = 10 oil = 0 softattack = 4 defensiveness = 6 }\n";
+            text += "  }\n";
+        }
+        text += "}\n";
     }
     return text;
 }
 
 void ClearBenchWorld() {
+    // The units go with their countries; the leaders with the session's list.
     delete g_countryObjects;
     g_countryObjects = new CVQObjectList;
     std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
     for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].owner = g_provinces[id].controller = nullptr;
+    g_leaders.clear();
 }
 
 struct SBenchWorld {
@@ -49,7 +67,10 @@ struct SBenchWorld {
         std::filesystem::create_directories(root);
         SetDataRoot(root);
         MakeProvinceArray(kBenchProvinces);
-        for (int id = 0; id < kBenchProvinces; ++id) g_provinces[id].SetProvinceId(id);
+        for (int id = 0; id < kBenchProvinces; ++id) {
+            g_provinces[id].SetProvinceId(id);
+            g_provinces[id].SetGroups(1 + id / 10, 0, 0, 0);  // buildings stand only in provinces with an area
+        }
         g_global = new CVQGlobal;
         text = MakeScenario();
     }

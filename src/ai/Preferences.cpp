@@ -1,10 +1,32 @@
 #include "ai/Preferences.h"
 
+#include "core/Keywords.h"
 #include "core/Utilities.h"
+#include "military/DivisionTemplate.h"
+#include "persistence/BlockPairs.h"
+#include "persistence/ScriptReader.h"
+
+#include <algorithm>
 
 #include <iterator>
 
 namespace {
+
+// "upgrade" = { TYPE = yes/no ... }: a division type's keyword first, then a brigade type's;
+// other keys are dropped.
+void ReadUpgradeSwitches(CScriptReader& reader, CVQPreferences& preferences) {
+    ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+        if (value.Is(kTokenOpenBrace)) {
+            reader.SkipBlock();
+            return;
+        }
+        const bool allowed = value.Is(kKeywordYes);
+        if (const int division = DivisionTypeFromText(key); division >= 0 && division < CVQPreferences::kDivisionTypes)
+            preferences.canUpgradeDivision[division] = allowed;
+        else if (const int brigade = BrigadeTypeFromText(key); brigade >= 0 && brigade < CVQPreferences::kBrigadeTypes)
+            preferences.canUpgradeBrigade[brigade] = allowed;
+    });
+}
 
 struct SAirMarshalKey {
     const char* key;
@@ -55,4 +77,23 @@ bool CVQAirMarshalPrefs::Set(const char* key, float value) {
         return true;
     }
     return false;
+}
+
+CVQPreferences::CVQPreferences() {
+    std::fill(std::begin(canUpgradeDivision), std::end(canUpgradeDivision), true);
+    std::fill(std::begin(canUpgradeBrigade), std::end(canUpgradeBrigade), true);
+}
+
+int CVQPreferences::Read(CScriptReader& reader) {
+    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+        const bool block = value.Is(kTokenOpenBrace);
+        if (EqualNoCase(key, "switch"))
+            yearlyFileChoice = value.Is(kKeywordYes);
+        else if (EqualNoCase(key, "flags") && block)
+            localFlags.Parse(reader);
+        else if (EqualNoCase(key, "upgrade") && block)
+            ReadUpgradeSwitches(reader, *this);
+        else if (block)
+            reader.SkipBlock();
+    });
 }

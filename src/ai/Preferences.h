@@ -5,6 +5,8 @@
 
 #include "scripted/Flags.h"
 
+class CScriptReader;
+
 #include <map>
 #include <set>
 
@@ -55,4 +57,16 @@ public:
     std::set<int> m_dangerousSeaAreas;
     CFlags localFlags;
     CVQAirMarshalPrefs airMarshal;
+
+    // ---- What the AI files set so far: the upgrade switches, the yearly choice of the file
+    // ("switch") and the named flags. Read takes a file, or an "ai" block after its "{", up to
+    // its "}" or the end; other keys are passed over with their whole value.
+    int Read(CScriptReader& reader);
+    static constexpr int kDivisionTypes = 31;
+    static constexpr int kBrigadeTypes = 51;
+    bool canUpgradeDivision[kDivisionTypes];  // all allowed until a file says otherwise
+    bool canUpgradeBrigade[kBrigadeTypes];
+    bool yearlyFileChoice = false;
+
+    CVQPreferences();
 };

@@ -7,6 +7,7 @@
 #include "country/Diplomacy.h"
 #include "country/MinisterReplacement.h"
 #include "engine/draw/Sprite.h"
+#include "events/CanUpgradeTypeEvent.h"
 #include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
@@ -460,4 +461,15 @@ void CVQCountry::DeleteUnit(CVQUnit* unit) {
 CVQCountry* GetCountry(int countryId) {
     if (countryId < 0 || countryId >= kCountryCount) return nullptr;
     return g_countries[countryId];
+}
+
+// The AI's upgrade switches for a division or brigade type, announced after an AI file is read.
+int CVQCountry::OnCanUpgradeUnitType(CVQEvent* event) {
+    if (event) ApplyCanUpgradeTypeEvent(*this, *event);
+    return kEventConsumed;
+}
+
+int CVQCountry::OnCanUpgradeBrigadeType(CVQEvent* event) {
+    if (event) ApplyCanUpgradeTypeEvent(*this, *event);
+    return kEventConsumed;
 }

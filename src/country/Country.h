@@ -108,6 +108,44 @@ public:
     int Read(CScriptReader* reader) override;
     CLSList* ToScript();
 
+    // ---- The rule tables' sub-blocks of the country block. Each writer answers a new list the
+    // caller owns; each reader takes the block after its "{" up to and including its "}" and
+    // answers 0. A key naming no type ends the reading through the reader's Fail.
+    CLSList* UpgradeTemplatesToScript();
+    CLSList* ModelListsToScript(int set);  // 0 allowed, 1 obsolete
+    static CLSList* ModelListToScript(int type, const std::vector<short>& list);
+    CLSList* TypeModifiersToScript(int divisionType);
+    CLSList* UnitModifiersToScript();
+    CLSList* AllowedDivisionsToScript();
+    CLSList* AllowedBrigadesToScript();
+    CLSList* AllowedBuildingsToScript();
+    CLSList* BuildingEffModToScript();
+    CLSList* BuildingProdModToScript();
+    CLSList* ConvoyProdModToScript();
+    CLSList* MissionEfficiencyToScript();
+    CLSList* MaxPositioningToScript();
+    CLSList* MinPositioningToScript();
+    int ReadUpgradeTemplates(CScriptReader& reader);
+    int ReadAllowedDivisions(CScriptReader& reader);
+    int ReadAllowedBrigades(CScriptReader& reader);
+    int ReadModelLists(CScriptReader& reader, int set);
+    int ReadTypeModifiers(CScriptReader& reader, int divisionType);
+    int ReadUnitModifiers(CScriptReader& reader);
+    int ReadAllowedBuildings(CScriptReader& reader);
+    int ReadBuildingEffMod(CScriptReader& reader);
+    int ReadBuildingProdMod(CScriptReader& reader);
+    int ReadConvoyProdMod(CScriptReader& reader);
+    int ReadMissionEfficiency(CScriptReader& reader);
+    int ReadMaxPositioning(CScriptReader& reader);
+    int ReadMinPositioning(CScriptReader& reader);
+    // The leaders file "db\leaders\leaders<TAG>" into the leader table; nothing when absent.
+    void ReadLeadersFile(CScriptReader& reader);
+    // The AI preference file: ChooseAIFile picks it by tag and year and reads it; ReadAIFile
+    // reads the named one (empty: choose) and, unless told not to, announces the upgrade
+    // switches. Both do nothing on a network client that does not host.
+    void ChooseAIFile();
+    void ReadAIFile(const char* name, bool skipAnnouncements);
+
     // The country id, 0 to 443.
     int GetIndex() const { return GetID().id; }
     // Computer-run kinds answer true.

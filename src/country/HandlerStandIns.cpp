@@ -22,10 +22,6 @@ int CVQCountry::OnCanReinforceUnit(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCanUpgradeUnit(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnCanUpgradeUnitType(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCanUpgradeBrigadeType(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnTimerMonth(CVQEvent* event) {
     ForwardUnhandledEvent(event);
     return kEventNotHandled;

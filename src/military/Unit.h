@@ -31,6 +31,7 @@ class CVQUnitList;
 class CVQAirUnit;
 class CVQLandUnit;
 class CVQNavalUnit;
+class CLSList;
 
 CProvince* GetProvince(int id);
 
@@ -256,7 +257,15 @@ public:
     int m_antiAirHits = 0;
     float m_antiAirEvasion = 0.0f;
     float m_upgradeProgress = 0.0f;  // 0..1 toward the next model
-    float m_brigadeUpgradeProgress[5] = {};  // the same for each attachment slot
+
+    // ---- The division block of scenarios and saved games. Read takes it after its "{" up to
+    // and including its "}" (the caller sets the country and unit first); an unknown key ends
+    // reading with "Unknown ". In a scenario the model's values and full stocks are taken.
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript();
+    float m_brigadeUpgradeProgress[5] = {};  // the brigades' upgrade progress, slot by slot
+    CVQID m_redeployLeader;                  // the leader of the unit it is redeployed to
+    std::string m_redeployName;              // the name of that unit
     bool m_heldBack = false;         // a reserve division kept out of deployment and upkeep
     int m_deploymentProvince = 0;    // where a reserve division is to be placed; 0 none
     int32_t m_newUntilHour = 0;      // game hour (total hours) until which the division counts as new
@@ -374,6 +383,13 @@ public:
     bool m_day = true;
     bool m_activeNow = true;
     int m_steps = 0;
+
+    // The mission block of a unit's saved form.
+    CLSList* ToScript() const;
+    int Read(CScriptReader& reader);
+    int m_scope = 0;
+    float m_percentage = 0.0f;
+    int m_task = 0;
 };
 
 // The strength and organisation bar on a unit's counter: the value shown and the slot of the
@@ -420,6 +436,15 @@ public:
     // Divisions the leader commands at full effect: the rules value of its kind and rank (ranks
     // past 3 take rank 3's); 1 for an unknown kind.
     int GetCommandLimit() const;
+
+    // ---- The leader block. Read answers 0, or -3 when its id named an object that exists
+    // already (the values went to that leader; the caller discards this one).
+    CLSList* ToScript() const;
+    int Read(CScriptReader& reader);
+    // Within 0..10; the change is recorded.
+    void SetSkill(int skill);
+    // Sets the trait bit (0..30) when not set; the change is recorded.
+    void AddTrait(int trait);
     bool HasTrait(int trait) const { return trait >= 0 && ((static_cast<uint32_t>(m_traits) >> (trait % 32)) & 1u) != 0; }
 };
 
@@ -710,6 +735,19 @@ public:
     virtual void EnterProvince(int province);
     // The counter's picture: idle, or moving in the direction of the next step.
     virtual void UpdateMoveSprite();
+
+    // ---- The unit block of scenarios and saved games (armies, fleets and air units with the
+    // units they carry). Read takes it after its "{" up to and including its "}".
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript();
+    // Takes a unit aboard this fleet or air unit: it leaves the map and travels with the carrier.
+    void LoadCarried(CVQUnit* unit);
+    float m_digIn = 0.0f;             // an army's dig-in level
+    bool m_invasion = false;          // an army's invasion and its target and staging provinces
+    int m_invasionTarget = 0;
+    int m_stagingProvince = 0;
+    float m_armyNumbers[3] = {};      // infantry, cavalry, artillery: read, never written
+    CGameDate m_arrivalDelay;         // the unit has not arrived before this date
 
 protected:
     int OnMovePath(CVQEvent& event);

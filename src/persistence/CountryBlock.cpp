@@ -10,8 +10,11 @@
 #include "country/Country.h"
 #include "country/Development.h"
 #include "country/DomesticPolicy.h"
+#include "military/Unit.h"
+#include "persistence/LeaderBlocks.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/UnitBlocks.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"
 #include "rules/TechnologyApp.h"
@@ -24,7 +27,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -166,14 +171,51 @@ constexpr uint16_t kIdTypeTeam = 10;  // index of the research-slot count among 
 
 // Keys read and dropped.
 constexpr const char* kIgnoredKeys[] = {"attritionlosses", "disbandlosses", "civil_war", "dormant_teams"};
-// Blocks of other subsystems: units, leaders, convoys, divisions, rule tables, diplomacy and AI
-// preferences. Until their readers exist here they are passed over.
-constexpr const char* kForeignBlocks[] = {
-    "leader",          "airunit",         "navalunit",        "landunit",          "convoy",
-    "landdivision",    "navaldivision",   "airdivision",      "upgrade",           "models",
-    "obsolete_models", "allowed_divisions", "allowed_brigades", "allowed_buildings", "building_prod_mod",
-    "building_eff_mod", "convoy_prod_mod", "mission_efficiency", "max_positioning", "min_positioning",
-    "modifiers",       "diplomacy",       "leadertable",      "minister"};
+// Blocks of other subsystems: convoys, diplomacy and ministers. Until their readers exist here
+// they are passed over.
+constexpr const char* kForeignBlocks[] = {"convoy", "diplomacy", "minister"};
+
+// The rule-table sub-blocks, in the order they are written.
+struct SRuleBlock {
+    const char* key;
+    CLSList* (CVQCountry::*write)();
+    int (CVQCountry::*read)(CScriptReader&);
+};
+constexpr SRuleBlock kRuleBlocks[] = {
+    {"allowed_divisions", &CVQCountry::AllowedDivisionsToScript, &CVQCountry::ReadAllowedDivisions},
+    {"allowed_brigades", &CVQCountry::AllowedBrigadesToScript, &CVQCountry::ReadAllowedBrigades},
+    {"allowed_buildings", &CVQCountry::AllowedBuildingsToScript, &CVQCountry::ReadAllowedBuildings},
+    {"building_prod_mod", &CVQCountry::BuildingProdModToScript, &CVQCountry::ReadBuildingProdMod},
+    {"building_eff_mod", &CVQCountry::BuildingEffModToScript, &CVQCountry::ReadBuildingEffMod},
+    {"convoy_prod_mod", &CVQCountry::ConvoyProdModToScript, &CVQCountry::ReadConvoyProdMod},
+    {"mission_efficiency", &CVQCountry::MissionEfficiencyToScript, &CVQCountry::ReadMissionEfficiency},
+    {"max_positioning", &CVQCountry::MaxPositioningToScript, &CVQCountry::ReadMaxPositioning},
+    {"min_positioning", &CVQCountry::MinPositioningToScript, &CVQCountry::ReadMinPositioning},
+    {"modifiers", &CVQCountry::UnitModifiersToScript, &CVQCountry::ReadUnitModifiers},
+};
+
+// The unit and deployment-pool division keys, by unit kind.
+struct SKindKey {
+    const char* key;
+    int kind;
+};
+constexpr SKindKey kUnitKeys[] = {{"airunit", kUnitAir}, {"navalunit", kUnitNaval}, {"landunit", kUnitLand}};
+constexpr SKindKey kPoolKeys[] = {{"landdivision", kUnitLand}, {"navaldivision", kUnitNaval}, {"airdivision", kUnitAir}};
+
+template <size_t N>
+int KindOfKey(const SKindKey (&rows)[N], const char* key) {
+    for (const SKindKey& row : rows)
+        if (EqualNoCase(row.key, key)) return row.kind;
+    return 0;
+}
+
+std::unique_ptr<CDivision> MakePoolDivision(int kind) {
+    switch (kind) {
+        case kUnitAir: return std::make_unique<CAirDivision>(0, "");
+        case kUnitNaval: return std::make_unique<CNavalDivision>(0, "");
+        default: return std::make_unique<CLandDivision>(0, "");
+    }
+}
 
 CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
@@ -338,6 +380,39 @@ void ReadProvinceList(CScriptReader& reader, CVQCountry& country, std::vector<in
     }
 }
 
+const SRuleBlock* FindRuleBlock(const char* key) {
+    for (const SRuleBlock& row : kRuleBlocks)
+        if (EqualNoCase(row.key, key)) return &row;
+    return nullptr;
+}
+
+// A leader that commands no unit moves from its country's leaders to this one's.
+void StealLeader(CVQCountry& country, int id) {
+    auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(CVQID(kIdTypeLeader, id)));
+    if (!leader || leader->m_unit) return;
+    if (leader->m_country) leader->m_country->dormant_leaders.Remove(leader);
+    leader->m_countryId = country.GetIndex();
+    leader->m_country = &country;
+    leader->m_dormant = false;
+    leader->m_changed = true;
+    if (!country.dormant_leaders.Contains(leader)) country.dormant_leaders.AddTail(leader);
+}
+
+// "leadertable": the table's block, or the name of a file that holds one.
+void ReadLeaderTableValue(CScriptReader& reader, CVQCountry& country) {
+    const CToken& value = reader.GetValue();
+    if (value.Is(kTokenOpenBrace)) {
+        ReadLeaderTable(reader, country.leadertable);
+        return;
+    }
+    if (!value.Is(kTokenWord)) reader.Fail("No filename ");
+    CScriptReader file;
+    file.Open(value.GetText(), "r");
+    file.SetCountry(reader.GetCountry());
+    ReadLeaderTable(file, country.leadertable);
+    file.Close();
+}
+
 int ResearchSlotCount() {
     return g_global ? static_cast<int>(std::lround(g_global->miscResearch[kResearchSlotsValue])) : 0;
 }
@@ -373,6 +448,9 @@ CLSList* CVQCountry::ToScript() {
     if (double_nuke_prod) list->Add(Pair("double_nuke_prod", YesNo(true)));
     for (int id = 1; id < kCountryCount; ++id)
         if (g_countries[id] && control[id]) list->Add(Pair("control", new CLString(CountryTagFromId(id))));
+    // A leader in command is written inside its unit.
+    for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
+        if (node->value && !node->value->m_unit) list->Add(Pair("leader", node->value->ToScript()));
     for (int position = 0; position < kMinisterPositions; ++position)
         if (!ministers[static_cast<size_t>(position)].IsNull())
             list->Add(Pair(kPositionKeys[position], ministers[static_cast<size_t>(position)].ToScriptNode()));
@@ -418,6 +496,10 @@ CLSList* CVQCountry::ToScript() {
         if (this->*row.field != row.normal) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     for (const SFlagRow& row : kGasFlags)
         if (this->*row.field) list->Add(Pair(row.key, YesNo(true)));
+    list->Add(Pair("upgrade", UpgradeTemplatesToScript()));
+    list->Add(Pair("models", ModelListsToScript(0)));
+    list->Add(Pair("obsolete_models", ModelListsToScript(1)));
+    for (const SRuleBlock& block : kRuleBlocks) list->Add(Pair(block.key, (this->*block.write)()));
     for (int mission = 3; mission < kCountryMissionTypes; ++mission)
         if (allowedMissions[mission]) list->Add(Pair(kMissionKeys[mission], YesNo(true)));
     list->Add(Pair("ownedprovinces", IntList(ownedprovinces)));
@@ -428,9 +510,20 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("blueprints", IdNumbers(blueprints)));
     list->Add(Pair("deactivate", IdNumbers(deactivate)));
     list->Add(Pair("dormant_ministers", IdNumbers(dormant_ministers)));
-    list->Add(Pair("dormant_leaders", new CLSList));
+    auto* dormant = new CLSList;
+    for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
+        if (node->value && node->value->m_dormant) dormant->Add(new CLInteger(node->value->GetID().id));
+    list->Add(Pair("dormant_leaders", dormant));
     for (const auto& project : application)
         if (project) list->Add(Pair("application", project->ToScript()));
+    list->Add(Pair("leadertable", LeaderTableToScript(leadertable)));
+    WriteCountryUnits(*this, *list);
+    for (const auto& division : divisions) {
+        if (!division) continue;
+        const int kind = division->GetClassKind();
+        for (const SKindKey& row : kPoolKeys)
+            if (row.kind == kind) list->Add(Pair(row.key, division->ToScript()));
+    }
     for (const auto& item : developments) {
         if (!item) continue;
         const char* key = item->IsProvinceDevelopment()  ? "province_development"
@@ -462,6 +555,8 @@ CLSList* CVQCountry::ToScript() {
 int CVQCountry::Read(CScriptReader* readerPointer) {
     CScriptReader& reader = *readerPointer;
     bool aiGiven = false;
+    bool leaderTableGiven = false;
+    std::vector<CVQID> dormantLeaders;
     for (;;) {
         if (reader.ReadAssignment() != 1) {
             if (EndsCountryBlock(reader, nullptr)) break;
@@ -490,19 +585,10 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             aiGiven = true;
             if (block) {
                 aiFile.clear();
-                // The inline preferences: their named flags; the rest is the AI's to read.
-                for (;;) {
-                    if (reader.ReadAssignment() != 1) {
-                        if (reader.EndsBlock()) break;
-                        continue;
-                    }
-                    if (reader.GetKey().Is(kKeywordFlags) && reader.GetValue().Is(kTokenOpenBrace) && ai)
-                        ai->localFlags.Parse(reader);
-                    else if (reader.GetValue().Is(kTokenOpenBrace))
-                        reader.SkipBlock();
-                }
+                if (!ai) ai = std::make_unique<CVQPreferences>();
+                ai->Read(reader);
             } else if (value.Is(kTokenWord)) {
-                aiFile = BoundedText(value.GetText(), 255);
+                ReadAIFile(value.GetText(), false);
             } else {
                 reader.Fail("No filename");
             }
@@ -641,9 +727,11 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             if (block) reader.ReadIdList(kIdTypeScriptedEvent, inventions);
         } else if (EqualNoCase(key, "dormant_ministers")) {
             if (block) reader.ReadIdList(kIdTypeMinister, dormant_ministers);
-        } else if (EqualNoCase(key, "dormant_leaders") || EqualNoCase(key, "techlevels")) {
+        } else if (EqualNoCase(key, "dormant_leaders")) {
+            if (block) reader.ReadIdList(kIdTypeLeader, dormantLeaders);
+        } else if (EqualNoCase(key, "techlevels")) {
             std::vector<CVQID> dropped;
-            if (block) reader.ReadIdList(kIdTypeLeader, dropped);
+            if (block) reader.ReadIdList(kIdTypeTechnology, dropped);
         } else if (EqualNoCase(key, "application")) {
             if (!block) continue;
             auto project = std::make_unique<CTechnologyProject>();
@@ -659,7 +747,34 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "SpyInfo")) {
             ReadSpyRecord(reader, *this);
         } else if (EqualNoCase(key, "steal_leader")) {
-            // Leaders change hands through the leader subsystem; the value is taken and dropped.
+            StealLeader(*this, IntOf(value));
+        } else if (EqualNoCase(key, "leader")) {
+            RequireBlock(reader, "No left curly");
+            if (CVQLeader* leader = ReadLeaderBlock(reader)) {
+                leader->m_countryId = GetIndex();
+                leader->m_country = this;
+                leader->m_unit = nullptr;
+                dormant_leaders.AddTail(leader);
+            }
+        } else if (EqualNoCase(key, "leadertable")) {
+            leaderTableGiven = true;
+            ReadLeaderTableValue(reader, *this);
+        } else if (EqualNoCase(key, "upgrade")) {
+            if (block) ReadUpgradeTemplates(reader);
+        } else if (EqualNoCase(key, "models") || EqualNoCase(key, "obsolete_models")) {
+            if (block) ReadModelLists(reader, EqualNoCase(key, "models") ? 0 : 1);
+        } else if (const SRuleBlock* rules = FindRuleBlock(key)) {
+            if (block) (this->*rules->read)(reader);
+        } else if (const int unitKind = KindOfKey(kUnitKeys, key); unitKind != 0) {
+            ReadCountryUnit(reader, *this, unitKind);
+        } else if (const int poolKind = KindOfKey(kPoolKeys, key); poolKind != 0) {
+            if (!block) continue;
+            std::unique_ptr<CDivision> division = MakePoolDivision(poolKind);
+            division->m_country = GetIndex();
+            division->m_owner = this;
+            CDivision* pooled = division.get();
+            divisions.push_back(std::move(division));
+            pooled->Read(&reader);
         } else if (const SFlagRow* flag = [&]() -> const SFlagRow* {
                        for (const SFlagRow& r : kFlags)
                            if (EqualNoCase(r.key, key)) return &r;
@@ -686,11 +801,17 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             reader.Fail("Country : Unexpected field");
         }
     }
-    (void)aiGiven;
+    if (!aiGiven) ChooseAIFile();
     // The committed expense shares start as the live ones.
     const float shares[8] = {expense_consumer_need, expense_military, expense_intelligence, expense_research,
                              expense_nuclear,       expense_nuclear_power, expense_synthetic, expense_synthetic_rares};
     std::copy(std::begin(shares), std::end(shares), expenseCopy);
+    for (const CVQID& id : dormantLeaders)
+        if (auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(id))) {
+            leader->m_dormant = true;
+            leader->m_changed = true;
+        }
+    if (!leaderTableGiven && leadertable.IsEmpty()) ReadLeadersFile(reader);
     UpdateCapitalFallback();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "country/Country.h"
 #include "events/Scheduler.h"
 #include "persistence/Game.h"
+#include "persistence/ProvinceBlock.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"
@@ -81,7 +82,8 @@ int CScriptWriter::WriteSavedGame() {
     };
     if (write(0, "header", header.ToScript()) != 0) return -2;
     if (g_global && write(2, "globaldata", g_global->ToScript()) != 0) return -2;
-    // Provinces are written by their own block writer; none is written until the world has it.
+    for (int id = 0; id < g_provinceCount; ++id)
+        if (IsProvinceWritten(g_provinces[id]) && write(2, "province", g_provinces[id].ToScript()) != 0) return -2;
     if (WriteTokenRepeated(kTokenLineEnd, 1) != 0) return -2;
     for (int id = 0; id < kCountryCount; ++id)
         if (g_countries[id] && write(2, "country", g_countries[id]->ToScript()) != 0) return -2;

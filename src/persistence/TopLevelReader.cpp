@@ -205,9 +205,7 @@ int CScriptReader::ReadProvinceObject() {
     if (!m_value.Is(kTokenNumber)) Fail("illegal province id");
     const int id = ParseScriptInt(m_value.GetText());
     if (id < 0 || id >= g_provinceCount) Fail("illegal province id");
-    // The province's own block is the world's to read; until it is, the rest is passed over.
-    SkipBlock();
-    return 0;
+    return g_provinces[id].Read(this);
 }
 
 int CScriptReader::ReadIncludeObject() {

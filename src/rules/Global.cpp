@@ -58,9 +58,13 @@ void CVQGlobal::Load() {
     ReadUnitModifiers();
     scenarioInformation = std::make_unique<CVQScenarioInformation>();
     ReadRevoltFile();
+    LoadUnitTypes();
+    strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
+}
+
+void CVQGlobal::LoadUnitTypes() {
     for (int t = 0; t < 31; ++t) ReadDivisionFile(t);
     for (int b = 0; b < 51; ++b) ReadBrigadeFile(b);
-    strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
 }
 
 void CVQGlobal::ReadUnitModifiers() {

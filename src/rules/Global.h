@@ -42,6 +42,8 @@ public:
 
     // The unit type database, once at start-up; Unload releases what Load and the games left.
     void Load();
+    // The unit type files of "db\units": every division and brigade type with its models.
+    void LoadUnitTypes();
     void Unload();
 
     // Game-wide events; the event processor does not use the answer.

@@ -102,6 +102,10 @@ int BuildingTypeFromKeyword(int32_t keywordId) {
     return 0;
 }
 
+const char* BuildingTypeProvinceKeyword(int type) {
+    return type >= 1 && type <= kBuildingTypeLast ? Kinds()[static_cast<size_t>(type)].provinceKeyword : nullptr;
+}
+
 int CBuilding::Read(CScriptReader* reader) {
     for (;;) {
         const int result = reader->ReadAssignment();

@@ -98,3 +98,5 @@ const char* GetBuildingTypeText(int type);
 const char* GetBuildingTypeDescription(int type);
 // The type a province block's keyword names ("ic", "coastalfort" ...); 0 for any other keyword.
 int BuildingTypeFromKeyword(int32_t keywordId);
+// The province block's keyword of types 1..36; null for any other type.
+const char* BuildingTypeProvinceKeyword(int type);

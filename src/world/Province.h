@@ -21,6 +21,7 @@
 #include <vector>
 
 class CBuilding;
+class CLSList;
 class CConvoy;
 class CDivision;
 class CVQCombat;
@@ -97,6 +98,14 @@ public:
     // A combat of the type (1 to 11) at the head of the combat list, which is made when missing;
     // null for another type.
     CVQCombat* StartCombat(const CGameDate& date, int type, const CVQID& id);
+
+    // ---- The province block of scenarios and saved games: Read takes it after its "id" pair up
+    // to and including its "}" and answers 0; ToScript builds it, "id" first.
+    int Read(CScriptReader* reader) override;
+    CLSList* ToScript();
+    // The convoy date of the country as read (the date the province last saw its convoys raided
+    // by it); RecordConvoyRaid spreads it to the enemy and allied dates.
+    CGameDate GetConvoyDate(int country) const { return GetRaidDateByRaider(country); }
     void UpdateBorderValue();
     // The bombing report of the damage: each non-zero damage's text, or "NODAMAGE"; at most
     // 2,047 characters.

@@ -62,6 +62,8 @@ protected:
         MakeProvinceArray(lines - 1);
         for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
         g_global = new CVQGlobal;
+        // The unit types and their models, which the scenario's divisions are built from.
+        g_global->LoadUnitTypes();
         g_settings = new CSettings;
     }
     void TearDown() override {

@@ -4,6 +4,8 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "events/Scheduler.h"
+#include "military/DivisionTemplate.h"
+#include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
@@ -61,6 +63,9 @@ protected:
             g_provinces[id].terrain = id % 10 == 9 ? kTerrainSea : 0;
         }
         g_global = new CVQGlobal;
+        // Every country lists model 0 of each type, which the rules must define.
+        for (auto& models : g_global->divisionModels) models.push_back(std::make_unique<CLandDivisionTemplate>());
+        for (auto& models : g_global->brigadeModels) models.push_back(std::make_unique<CLandDivisionTemplate>());
         g_settings = new CSettings;
         g_gameEventServer = new CVQGameEventServer;
         SetIDGenerator(CVQID(), 0);
@@ -441,8 +446,12 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
     const fs::path root = fs::temp_directory_path() / ("vq_savedgame_sample_" + std::to_string(getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "scenarios" / "save games");
-    fs::copy(fs::path(VQ_DATA_DIR) / "scenarios", root / "scenarios", fs::copy_options::recursive |
-                                                                       fs::copy_options::overwrite_existing);
+    // The scenario, the unit types its divisions are built from, its leaders files and AI files.
+    for (const char* folder : {"scenarios", "db/units", "db/leaders", "ai"}) {
+        fs::create_directories(root / folder);
+        fs::copy(fs::path(VQ_DATA_DIR) / folder, root / folder,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
     SetDataRoot(root);
     InvalidateDataPathCache();
     int provinces = 0;
@@ -454,6 +463,7 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
     MakeProvinceArray(provinces - 1);
     for (int id = 0; id < provinces - 1; ++id) g_provinces[id].SetProvinceId(id);
     g_global = new CVQGlobal;
+    g_global->LoadUnitTypes();  // the scenario's divisions take their models
     g_countryObjects = new CVQObjectList;
     CScriptReader::SetFailHandler(ThrowSavedGameFailure);
     auto load = [](const char* path) {
@@ -467,6 +477,8 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
         std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
         for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].owner = g_provinces[id].controller = nullptr;
         DeleteScenarioInformation();
+        // A new session starts without the last one's leaders.
+        g_leaders.clear();
     };
     auto bytes = [&](const char* relative) {
         std::ifstream in(root / relative, std::ios::binary);
@@ -495,7 +507,17 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
         EXPECT_EQ(writer.WriteSavedGame(), 0);
         ASSERT_TRUE(writer.Close());
     }
-    EXPECT_EQ(bytes("scenarios/save games/sample.vqg"), first);
+    // Every unit made takes an identity for its default commander, so the header's counter of
+    // identities differs between the loads; everything else stays byte for byte.
+    const auto withoutCounter = [](std::string text) {
+        const size_t at = text.find("\tid = { type = 4712 id = ");
+        if (at != std::string::npos) text.erase(at, text.find('}', at) - at);
+        return text;
+    };
+    const std::string second = bytes("scenarios/save games/sample.vqg");
+    EXPECT_TRUE(withoutCounter(second) == withoutCounter(first));
+    EXPECT_NE(first.find("landunit = {"), std::string::npos);
+    EXPECT_NE(first.find("\"Konrad Adler\""), std::string::npos);  // from the leaders file
     CScriptReader::SetFailHandler(nullptr);
     reset();
     delete g_countryObjects;

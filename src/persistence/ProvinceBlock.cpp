@@ -1,0 +1,273 @@
+// The province block: what a province of a scenario or saved game holds beyond the province
+// table (buildings, constructions, stocks, resources, dates, terrain, weather and convoy dates),
+// and which provinces a saved game writes.
+#include "core/Diagnostics.h"
+#include "core/Keywords.h"
+#include "core/ScriptTree.h"
+#include "core/Utilities.h"
+#include "country/Country.h"
+#include "persistence/ProvinceBlock.h"
+#include "persistence/BlockPairs.h"
+#include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+#include "world/Building.h"
+#include "world/Construction.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kConvoyMemoryValue = 76;  // economy value: days a convoy raid is remembered
+constexpr float kLeastSiteSize = 0.001f;
+
+// Terrain words read, with their codes; the writer uses the first word of codes 0 to 6.
+struct STerrainWord {
+    const char* word;
+    int code;
+};
+constexpr STerrainWord kTerrainWords[] = {
+    {"clear", 0}, {"plains", 0}, {"forest", 1}, {"mountain", 2}, {"hills", 5}, {"lake", 9},
+    {"marsh", 4}, {"desert", 3}, {"sea", 8},    {"ocean", 8},    {"river", 9}, {"jungle", 6},
+};
+constexpr const char* kWrittenTerrain[7] = {"clear", "forest", "mountain", "desert", "marsh", "hills", "jungle"};
+// Weather words 0 to 6; any other word reads as 7, which is written as "clear".
+constexpr const char* kWeatherWords[7] = {"clear", "winter", "raining", "snowing", "storm", "blizzard", "muddy"};
+constexpr int kOtherWeather = 7;
+
+CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
+
+using FloatField = float CProvince::*;
+struct SFloatKey {
+    const char* key;
+    FloatField field;
+};
+// The stocks and resources the block reads as numbers.
+constexpr SFloatKey kFloatKeys[] = {
+    {"oilpool", &CProvince::oilStock},
+    {"rarematerialspool", &CProvince::rareMaterialsStock},
+    {"metalpool", &CProvince::metalStock},
+    {"energypool", &CProvince::energyStock},
+    {"supplypool", &CProvince::supplyStock},
+    {"max_oil", &CProvince::maxOil},
+    {"max_metal", &CProvince::maxMetal},
+    {"max_energy", &CProvince::maxEnergy},
+    {"max_rare_materials", &CProvince::maxRareMaterials},
+    {"oil", &CProvince::oil},
+    {"metal", &CProvince::metal},
+    {"energy", &CProvince::energy},
+    {"rare_materials", &CProvince::rareMaterials},
+    {"province_revoltrisk", &CProvince::revoltRisk},
+    {"province_effectivity", &CProvince::effectivity},
+};
+// The resources as written: current and maximum against the table's value.
+struct SResourceKeys {
+    const char* current;
+    const char* maximum;
+    FloatField currentField;
+    FloatField maximumField;
+    int CProvince::*base;
+};
+constexpr SResourceKeys kResources[] = {
+    {"oil", "max_oil", &CProvince::oil, &CProvince::maxOil, &CProvince::baseOil},
+    {"energy", "max_energy", &CProvince::energy, &CProvince::maxEnergy, &CProvince::baseEnergy},
+    {"metal", "max_metal", &CProvince::metal, &CProvince::maxMetal, &CProvince::baseMetal},
+    {"rare_materials", "max_rare_materials", &CProvince::rareMaterials, &CProvince::maxRareMaterials,
+     &CProvince::baseRareMaterials},
+};
+constexpr SFloatKey kWrittenStocks[] = {
+    {"rarematerialspool", &CProvince::rareMaterialsStock},
+    {"energypool", &CProvince::energyStock},
+    {"metalpool", &CProvince::metalStock},
+    {"oilpool", &CProvince::oilStock},
+    {"supplypool", &CProvince::supplyStock},
+};
+
+bool IsWater(const CProvince& province) { return province.terrain == kTerrainSea || province.terrain == kTerrainInlandWater; }
+bool HasArea(const CProvince& province) { return province.areaIndex != kAreaNone; }
+bool HasBuilding(const CProvince& province, int type) { return province.GetBuilding(type).type != 0; }
+
+float ConvoyMemoryDays() { return g_global ? g_global->miscEconomy[kConvoyMemoryValue] : 0.0f; }
+
+// A building key: the slot made present when missing, then levels added or its block read.
+void ReadBuildingValue(CScriptReader& reader, CProvince& province, int type) {
+    const CToken& value = reader.GetValue();
+    if (!HasArea(province)) {
+        // A province without an area keeps no buildings: the value is read and dropped.
+        if (value.Is(kTokenOpenBrace)) CBuilding().Read(&reader);
+        return;
+    }
+    if (!HasBuilding(province, type)) {
+        std::unique_ptr<CBuilding> made = MakeBuilding(type);
+        made->SetType(type);
+        made->location = province.provinceId;
+        if ((type == kBuildingTypeNuclearReactor || type == kBuildingTypeRocketTest) && made->size < kLeastSiteSize)
+            made->size = kLeastSiteSize;
+        if (type == kBuildingTypeNavalBase)
+            province.SetNavalBase(std::move(made));
+        else
+            province.SetBuilding(std::move(made));
+    }
+    CBuilding& building = *province.buildings[type];
+    if (value.Is(kTokenOpenBrace)) {
+        building.Read(&reader);
+        building.type = type;
+        return;
+    }
+    if (!value.Is(kTokenNumber)) return;
+    const float levels = ParseScriptFloat(value.GetText());
+    building.currentSize = CBuilding::CapLevel(building, building.currentSize + levels);
+    if (building.size == 0.0f) building.size = kLeastSiteSize;
+    building.size += levels;
+}
+
+// "convoy" = { country = TAG date = { ... } }: the date read for the tag's country, or none.
+void ReadConvoy(CScriptReader& reader, std::vector<std::pair<int, CGameDate>>& convoys) {
+    int country = 0;
+    CGameDate date;
+    ReadCountryDatePair(reader, country, date);
+    if (country > 0 && country < kRaidCountries) convoys.emplace_back(country, date);
+}
+
+int TerrainOf(CScriptReader& reader, const char* word) {
+    for (const STerrainWord& row : kTerrainWords)
+        if (EqualNoCase(row.word, word)) return row.code;
+    ReportParsingErrorAt("Unrecognised terrain replaced with Plains:", word, reader.GetStream());
+    return 0;
+}
+
+int WeatherOf(const char* word) {
+    for (int code = 0; code < 7; ++code)
+        if (EqualNoCase(kWeatherWords[code], word)) return code;
+    return kOtherWeather;
+}
+
+}  // namespace
+
+int CProvince::Read(CScriptReader* readerPointer) {
+    CScriptReader& reader = *readerPointer;
+    std::vector<std::pair<int, CGameDate>> convoys;
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) break;
+            continue;
+        }
+        const char* key = reader.GetKey().GetText();
+        const CToken& value = reader.GetValue();
+        const bool block = value.Is(kTokenOpenBrace);
+        const int building = BuildingTypeFromKeyword(reader.GetKey().GetId());
+        if (building != 0) {
+            ReadBuildingValue(reader, *this, building);
+            continue;
+        }
+        bool nested = false;  // the branch reads the value's block itself
+        if (EqualNoCase(key, "convoy")) {
+            nested = true;
+            if (block) ReadConvoy(reader, convoys);
+        } else if (const auto* row = std::find_if(std::begin(kFloatKeys), std::end(kFloatKeys),
+                                                  [key](const SFloatKey& r) { return EqualNoCase(r.key, key); });
+                   row != std::end(kFloatKeys)) {
+            this->*row->field = ParseScriptFloat(value.GetText());
+        } else if (EqualNoCase(key, "manpower") || EqualNoCase(key, "max_manpower")) {
+            const int number = ParseScriptInt(value.GetText());
+            if (number > 100) reader.Fail("Out of range Manpower");
+            // Manpower never goes below nothing.
+            (EqualNoCase(key, "manpower") ? manpower : maxManpower) = static_cast<float>(std::max(0, number));
+        } else if (EqualNoCase(key, "control") || EqualNoCase(key, "nationalism")) {
+            nested = true;
+            if (block) (EqualNoCase(key, "control") ? controlDate : nationalismDate).Read(reader);
+        } else if (EqualNoCase(key, "terrain")) {
+            if (!value.Is(kTokenNumber) && !block) terrain = TerrainOf(reader, value.GetText());
+        } else if (EqualNoCase(key, "weather")) {
+            weather = WeatherOf(value.GetText());
+        } else if (EqualNoCase(key, "construction")) {
+            nested = true;
+            if (!block) continue;
+            auto construction = std::make_unique<CVQConstruction>();
+            construction->startDate = GetCurrentDate();
+            construction->province = provinceId;
+            construction->Read(&reader);
+            constructions.AddTail(construction.release());
+        } else if (EqualNoCase(key, "points")) {
+            points = ParseScriptInt(value.GetText());
+        } else if (EqualNoCase(key, "prioritized")) {
+            prioritized = value.Is(kKeywordYes) ? 1 : 0;
+        } else {
+            reader.Fail("Province : Unexpected field");
+        }
+        if (block && !nested) reader.SkipBlock();
+    }
+    // A resource is never above its maximum.
+    for (const SResourceKeys& resource : kResources)
+        if (this->*resource.currentField > this->*resource.maximumField)
+            this->*resource.maximumField = this->*resource.currentField;
+    // The convoy dates read, then every set one, spread to the enemy and allied dates. An unset
+    // date keeps what was there.
+    for (const auto& [country, date] : convoys)
+        if (date.GetYear() > 0) RecordConvoyRaid(country, date);
+    for (int country = 0; country < kRaidCountries; ++country) {
+        const CGameDate date = GetRaidDateByRaider(country);
+        if (date.GetTotalHours() > 0) RecordConvoyRaid(country, date);
+    }
+    return 0;
+}
+
+CLSList* CProvince::ToScript() {
+    auto* list = new CLSList;
+    list->Add(Pair("id", new CLInteger(provinceId)));
+    if (nationalismDate.GetYear() > 0) list->Add(Pair("nationalism", nationalismDate.ToScript()));
+    // Each country's own convoy date, while it is remembered.
+    const float memory = ConvoyMemoryDays();
+    const int today = GetCurrentDate().GetTotalDays();
+    for (int country = 0; country < kRaidCountries; ++country) {
+        const CGameDate date = GetRaidDateByRaider(country);
+        if (date.GetTotalHours() <= 0 || static_cast<float>(today - date.GetTotalDays()) >= memory) continue;
+        auto* convoy = new CLSList;
+        convoy->Add(Pair("country", new CLString(CountryTagFromId(country))));
+        convoy->Add(Pair("date", date.ToScript()));
+        list->Add(Pair("convoy", convoy));
+    }
+    if (controlDate.GetYear() > 0) list->Add(Pair("control", controlDate.ToScript()));
+    if (points > 0) list->Add(Pair("points", new CLInteger(points)));
+    if (manpower != baseManpower) list->Add(Pair("manpower", new CLInteger(static_cast<int>(manpower))));
+    if (maxManpower != baseManpower) list->Add(Pair("max_manpower", new CLInteger(static_cast<int>(maxManpower))));
+    for (const SResourceKeys& resource : kResources) {
+        const float base = static_cast<float>(this->*resource.base);
+        if (this->*resource.currentField != base) list->Add(Pair(resource.current, new CLFloat(this->*resource.currentField)));
+        if (this->*resource.maximumField != base) list->Add(Pair(resource.maximum, new CLFloat(this->*resource.maximumField)));
+    }
+    for (const SFloatKey& stock : kWrittenStocks)
+        if (this->*stock.field > 0.0f) list->Add(Pair(stock.key, new CLFloat(this->*stock.field)));
+    if (revoltRisk > 0.0f) list->Add(Pair("province_revoltrisk", new CLFloat(revoltRisk)));
+    list->Add(Pair("province_effectivity", new CLFloat(effectivity)));
+    if (weather != kWeatherClear)
+        list->Add(Pair("weather", new CLIdentifier(kWeatherWords[weather >= 0 && weather < 7 ? weather : 0])));
+    if (terrain >= 0 && terrain <= 6) list->Add(Pair("terrain", new CLString(kWrittenTerrain[terrain])));
+    if (!::IsWater(*this))
+        for (int type = 1; type < kProvinceBuildingSlots; ++type)
+            if (HasBuilding(*this, type)) list->Add(Pair(BuildingTypeProvinceKeyword(type), buildings[type]->ToScript()));
+    for (auto* node = constructions.GetHeadNode(); node; node = node->next)
+        if (node->value) list->Add(Pair("construction", node->value->ToScript()));
+    if (prioritized) list->Add(Pair("prioritized", new CLIdentifier(kKeywordYes)));
+    return list;
+}
+
+bool IsProvinceWritten(const CProvince& province) {
+    if (province.unenterable || !HasArea(province)) return false;
+    if (g_fantasyScenario) return true;
+    const bool hasBuilding = [&] {
+        for (int type = 1; type < kProvinceBuildingSlots; ++type)
+            if (HasBuilding(province, type)) return true;
+        return false;
+    }();
+    return province.maxManpower > 0.0f || !province.constructions.IsEmpty() || province.nationalismDate.GetYear() > 0 ||
+           province.revoltRisk > 0.0f || province.controller != province.owner || province.maxOil > 0.0f ||
+           province.maxMetal > 0.0f || province.maxEnergy > 0.0f || province.maxRareMaterials > 0.0f ||
+           province.oilStock > 0.0f || province.supplyStock > 0.0f || province.energyStock > 0.0f ||
+           province.metalStock > 0.0f || province.rareMaterialsStock > 0.0f || province.points > 0 ||
+           province.weather != kWeatherClear || province.controlDate.GetYear() > 0 ||
+           (!IsWater(province) && hasBuilding) || province.prioritized;
+}
