@@ -387,9 +387,6 @@ public:
     // The mission block of a unit's saved form.
     CLSList* ToScript() const;
     int Read(CScriptReader& reader);
-    int m_scope = 0;
-    float m_percentage = 0.0f;
-    int m_task = 0;
 };
 
 // The strength and organisation bar on a unit's counter: the value shown and the slot of the
@@ -742,7 +739,6 @@ public:
     CLSList* ToScript();
     // Takes a unit aboard this fleet or air unit: it leaves the map and travels with the carrier.
     void LoadCarried(CVQUnit* unit);
-    float m_digIn = 0.0f;             // an army's dig-in level
     bool m_invasion = false;          // an army's invasion and its target and staging provinces
     int m_invasionTarget = 0;
     int m_stagingProvince = 0;

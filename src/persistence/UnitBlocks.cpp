@@ -22,6 +22,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,7 +253,7 @@ CLSList* CVQUnit::ToScript() {
         list->Add(Pair("arrival_delay", m_arrivalDelay.ToScript()));
 
     if (IsArmy()) {
-        list->Add(Pair("dig_in", new CLFloat(m_digIn)));
+        list->Add(Pair("dig_in", new CLFloat(static_cast<float>(m_digIn))));
         list->Add(Pair("attack", m_lastStrike.ToScript()));
         if (m_invasion) list->Add(Pair("invasion", Yes()));
         if (m_invasionTarget > 0) list->Add(Pair("target", new CLInteger(m_invasionTarget)));
@@ -380,7 +381,8 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
             nested = true;
             ReadCarriedUnit(reader, *this, EqualNoCase(key, "landunit") ? kUnitLand : kUnitAir);
         } else if (EqualNoCase(key, "dig_in")) {
-            m_digIn = real;
+            // Hours dug in: at most 40 (with engineers); a bad value digs nothing in.
+            m_digIn = std::isfinite(real) ? static_cast<int>(std::clamp(real, 0.0f, 40.0f)) : 0;
         } else if (EqualNoCase(key, "invasion")) {
             m_invasion = yes;
         } else if (EqualNoCase(key, "infantry") || EqualNoCase(key, "cavalry") || EqualNoCase(key, "artillery")) {
