@@ -7,7 +7,8 @@ class CImage;
 class CProvince;
 class CSpriteWorld;
 
-// The symbol pictures, not owned here; a symbol whose sprite is missing is not drawn.
+// The symbol pictures, not owned here; a symbol whose sprite is missing is not drawn. The resource
+// icons are the local player's.
 struct SMapSymbolSprites {
     CSpriteWorld* beach = nullptr;
     CSpriteWorld* nationalMark = nullptr;
@@ -17,7 +18,6 @@ struct SMapSymbolSprites {
     CSpriteWorld* coastalFort = nullptr;
     CSpriteWorld* fort = nullptr;
     CSpriteWorld* supply = nullptr;
-    CSpriteWorld* resourceIcons = nullptr;
     CSpriteWorld* airfield = nullptr;
     CSpriteWorld* rocket = nullptr;
     CSpriteWorld* nuke = nullptr;

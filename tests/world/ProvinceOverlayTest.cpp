@@ -6,6 +6,7 @@
 #include "country/Country.h"
 #include "engine/draw/SpriteWorld.h"
 #include "military/Unit.h"
+#include "shell/Player.h"
 #include "world/Building.h"
 #include "world/MapModes.h"
 #include "world/Port.h"
@@ -50,16 +51,20 @@ protected:
         CSpriteWorld** slots[] = {
             &g_mapSymbols.beach,         &g_mapSymbols.nationalMark, &g_mapSymbols.city,
             &g_mapSymbols.victoryPoints, &g_mapSymbols.harbour,      &g_mapSymbols.coastalFort,
-            &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.resourceIcons,
-            &g_mapSymbols.airfield,      &g_mapSymbols.rocket,       &g_mapSymbols.nuke,
-            &g_mapSymbols.antiAir,       &g_mapSymbols.radar};
-        const char* names[] = {"beach",        "national", "city",     "points",   "harbour",
-                               "coastal fort", "fort",     "supply",   "resource", "airfield",
-                               "rocket",       "nuke",     "anti-air", "radar"};
+            &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.airfield,
+            &g_mapSymbols.rocket,        &g_mapSymbols.nuke,         &g_mapSymbols.antiAir,
+            &g_mapSymbols.radar};
+        const char* names[] = {"beach",        "national", "city",   "points", "harbour",  "coastal fort",
+                               "fort",         "supply",   "airfield", "rocket", "nuke", "anti-air", "radar"};
         for (size_t i = 0; i < std::size(slots); ++i) {
             m_sprites.push_back(std::make_unique<CRecordingSymbol>(names[i]));
             *slots[i] = m_sprites.back().get();
         }
+        // The resource icons are the local player's.
+        m_savedPlayer = g_player;
+        m_player = std::make_unique<CVQPlayer>(7);
+        m_player->m_resourceIcons = std::make_unique<CRecordingSymbol>("resource");
+        g_player = m_player.get();
         m_savedCountry = g_countries[1];
         m_country.SetID(CVQID(kIdTypeCountry, 1));
         g_countries[1] = &m_country;
@@ -68,6 +73,7 @@ protected:
     }
     void TearDown() override {
         g_mapSymbols = m_savedSymbols;
+        g_player = m_savedPlayer;
         g_countries[1] = m_savedCountry;
         g_mapMode = 0;
         g_mapModeFlags = 0;
@@ -85,6 +91,8 @@ protected:
     CVQCountry* m_savedCountry = nullptr;
     SMapSymbolSprites m_savedSymbols;
     std::vector<std::unique_ptr<CRecordingSymbol>> m_sprites;
+    std::unique_ptr<CVQPlayer> m_player;
+    CVQPlayer* m_savedPlayer = nullptr;
 };
 
 using Names = std::vector<std::string>;
@@ -177,6 +185,7 @@ TEST_F(ProvinceOverlayTest, ThePortFrameShowsTheBaseAndASeenFleet) {
     ASSERT_TRUE(p.port);
     p.portPosition = CPoint(11, 22);
     CVQNavalUnit fleet(1);
+    g_player = nullptr;  // no local player to have seen the fleet
     struct Case {
         bool navalBase, fleetInPort, visible;
         int frame;
