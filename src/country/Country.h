@@ -121,6 +121,11 @@ public:
     // strait is closed to the country; land it owns, or land of an owner that grants access, is
     // its overlord or vassal, or shares its alliance (any held land without a controller too).
     bool CanUseProvince(const class CProvince* province) const;
+    // ---- Placing finished items (Deployment.cpp)
+    // Whether the production item may be placed in the province, or into the unit when given.
+    bool CanDeployAt(const CDevelopment* item, int province, const CVQUnit* unit) const;
+    // Whether the reserve division may be placed in the province, or into the unit when given.
+    bool CanDeployUnitAt(const CDivision* division, int province, const CVQUnit* unit) const;
     // The province that supplies the province's land area: the capital when the area holds it,
     // else an own stocked province of the area, else one found through neighbouring areas of
     // the country, its allies, vassals and access givers (`origin`, this country when null).

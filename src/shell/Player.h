@@ -79,6 +79,13 @@ public:
 
     int m_activeWindowNumber = 0;  // the number of the side window shown, 0..25
     std::unique_ptr<CSpriteWorld> m_resourceIcons;
+    // The items the deployment windows place, by identity (one whose object is gone counts as
+    // absent): the pending production item and reserve division, and those picked to be placed
+    // together.
+    CVQID m_pendingDevelopment;
+    CVQID m_pendingDivision;
+    CList<CVQID> m_pickedDevelopments;
+    CList<CVQID> m_pickedDivisions;
 
 private:
     void LoadResourceIcons();

@@ -3,6 +3,8 @@
 #include "core/ExcelParse.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/Development.h"
+#include "core/Identity.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "military/Unit.h"
@@ -286,6 +288,27 @@ void SupplyRule(CProvince& p, const std::vector<int>& convoysThrough) {
     Scale(p, convoysThrough[static_cast<size_t>(p.GetIndex())] > 0 ? 12 : 23);
 }
 
+// The player may place one of the items the deployment windows hold in the province.
+bool PlayerMayDeployAt(int province) {
+    if (!g_player) return false;
+    const CVQPlayer& player = *g_player;
+    auto development = [](const CVQID& id) { return dynamic_cast<const CDevelopment*>(LookupDynamicObject(id)); };
+    auto division = [](const CVQID& id) { return dynamic_cast<const CDivision*>(LookupDynamicObject(id)); };
+    if (player.CanDeployAt(development(player.m_pendingDevelopment), province, nullptr)) return true;
+    if (player.CanDeployUnitAt(division(player.m_pendingDivision), province, nullptr)) return true;
+    for (auto* node = player.m_pickedDevelopments.GetHeadNode(); node; node = node->next)
+        if (!node->removed && player.CanDeployAt(development(node->value), province, nullptr)) return true;
+    for (auto* node = player.m_pickedDivisions.GetHeadNode(); node; node = node->next)
+        if (!node->removed && player.CanDeployUnitAt(division(node->value), province, nullptr)) return true;
+    return false;
+}
+
+void DeploymentRule(CProvince& p) {
+    if (PlayerMayDeployAt(p.GetIndex())) return Pick(p, 1, 33);
+    if (IsWater(p)) return Scale(p, 23);
+    Pick(p, 8, 40);
+}
+
 // Leaving the supply mode takes every country's convoy routes off the map.
 void HideConvoyRoutes() {
     for (int id = 1; id < kCountryCount; ++id) {
@@ -389,7 +412,7 @@ void SetMapMode(int country, int mode) {
                 PlainRule(p);
                 break;
             case 5:
-                IsWater(p) ? Scale(p, 23) : Pick(p, 8, 40);
+                DeploymentRule(p);
                 break;
             case 6:
                 IndustryRule(p);

@@ -1,10 +1,12 @@
-// The supply map mode for the local player: each land province shaded by the player's supply
-// value there and coloured by whether the player's units are supplied in it; and convoy routes
-// taken off the map when the map leaves the supply mode.
+// The map modes drawn for the local player: supply, each land province shaded by the player's
+// supply value there and coloured by whether the player's units are supplied in it, with convoy
+// routes taken off the map when the map leaves it; and deployment, the provinces where one of
+// the items the player is placing may go.
 #include "world/MapModes.h"
 
 #include "ProvinceFixture.h"
 #include "core/Identity.h"
+#include "country/Development.h"
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
 #include "military/Unit.h"
@@ -17,14 +19,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
 constexpr int kSupplyModeNumber = 9;
+constexpr int kDeploymentModeNumber = 5;
 
-class SupplyMapModeTest : public ::testing::Test {
+class PlayerMapModeTest : public ::testing::Test {
 protected:
-    SupplyMapModeTest() : m_map(8) {
+    PlayerMapModeTest() : m_map(8) {
         m_savedGlobal = g_global;
         g_global = &m_global;
         m_savedPlayer = g_player;
@@ -45,7 +49,7 @@ protected:
         m_player->tcCapacity = 1;  // the whole transport capacity free
         g_selectedProvince = 0;
     }
-    ~SupplyMapModeTest() override {
+    ~PlayerMapModeTest() override {
         g_mapMode = 0;
         g_mapModeCountry = 0;
         g_mapModeFlags = 0;
@@ -56,6 +60,7 @@ protected:
         for (int id : {1, 2}) g_countries[id] = m_savedCountries[id];
         g_player = m_savedPlayer;
         g_global = m_savedGlobal;
+        ResetIdentityMaps();
     }
     void Capture(int id, CVQCountry* country) {
         CProvince& p = m_map[id];
@@ -78,7 +83,7 @@ protected:
     CVQCountry* m_savedCountries[3] = {};
 };
 
-TEST_F(SupplyMapModeTest, LandIsShadedByTheSupplyValueAndColouredBySupply) {
+TEST_F(PlayerMapModeTest, LandIsShadedByTheSupplyValueAndColouredBySupply) {
     ASSERT_TRUE(m_map[3].IsSuppliedFor(m_player.get()));
     ASSERT_FALSE(m_map[5].IsSuppliedFor(m_player.get()));
     struct Case {
@@ -119,7 +124,7 @@ TEST_F(SupplyMapModeTest, LandIsShadedByTheSupplyValueAndColouredBySupply) {
     EXPECT_EQ(m_map[3].colourSlot, 22 + kFogSlot);
 }
 
-TEST_F(SupplyMapModeTest, WithoutAPlayerLandShowsUnsupplied) {
+TEST_F(PlayerMapModeTest, WithoutAPlayerLandShowsUnsupplied) {
     SetSupplyValue(3, 55.0f);
     g_player = nullptr;
     SetMapMode(1, kSupplyModeNumber);
@@ -133,7 +138,7 @@ bool IsOnDisplayList(const CDisplayList& list, const CDrawable* drawable) {
     return false;
 }
 
-TEST_F(SupplyMapModeTest, LeavingTheSupplyModeTakesConvoyRoutesOffTheMap) {
+TEST_F(PlayerMapModeTest, LeavingTheSupplyModeTakesConvoyRoutesOffTheMap) {
     CDisplayList list;
     CDisplayList* savedList = g_displayList;
     g_displayList = &list;
@@ -166,6 +171,36 @@ TEST_F(SupplyMapModeTest, LeavingTheSupplyModeTakesConvoyRoutesOffTheMap) {
     list.RemoveDrawable(rebel->GetRouteArrow());
     g_countries[kRebelCountry] = savedRebels;
     g_displayList = savedList;
+}
+
+TEST_F(PlayerMapModeTest, DeploymentMarksWhereAPendingOrPickedItemMayGo) {
+    CDivisionDevelopment army;
+    army.type = 0;  // infantry
+    army.SetID(CVQID(kDevelopmentIdType, 901));
+    CDivisionDevelopment fleet;
+    fleet.type = 21;
+    fleet.SetID(CVQID(kDevelopmentIdType, 902));
+    m_map[2].hasNavalBase = 1;
+    m_map[6].visible = 0;
+    auto slots = [this] {
+        SetMapMode(1, kDeploymentModeNumber);
+        std::vector<int> slots;
+        for (int id = 0; id < 8; ++id) slots.push_back(m_map[id].colourSlot);
+        return slots;
+    };
+    // Nothing pending: water scale 23, land 8 (fogged 40).
+    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 8, 8, 8, 8, 40, 23}));
+    // An army goes to the player's own land.
+    m_player->m_pendingDevelopment = army.GetID();
+    EXPECT_EQ(slots(), (std::vector<int>{23, 1, 1, 1, 8, 8, 40, 23}));
+    // A picked fleet needs a naval base; a pending item that is gone counts as none.
+    m_player->m_pendingDevelopment = CVQID(kDevelopmentIdType, 999);
+    m_player->m_pickedDevelopments.AddTail(fleet.GetID());
+    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 1, 8, 8, 8, 40, 23}));
+    m_player->m_pickedDevelopments.RemoveAll();
+    // Without a player nothing may be placed.
+    g_player = nullptr;
+    EXPECT_EQ(slots()[1], 8);
 }
 
 }  // namespace
