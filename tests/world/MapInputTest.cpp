@@ -14,7 +14,9 @@
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
+#include "shell/Interface.h"
 #include "shell/Player.h"
 #include "world/LightMap.h"
 #include "world/MapModes.h"
@@ -92,6 +94,32 @@ TEST_F(MapInputTest, WheelZoomsUnlessTheMapIsHiddenOrCovered) {
     g_player = nullptr;
     Input(_CVQEVT_MOUSEWHEEL_, 0, -1, 10, 10);
     EXPECT_EQ(g_mapZoom, 0) << "no player";
+}
+
+TEST_F(MapInputTest, TheInterfaceHandsGameInputToTheMapView) {
+    CInterface frame;
+    const uint8_t savedReady = g_sessionReady;
+    CGameMap* savedView = g_gameMap;
+    g_gameMap = &m_view;
+    struct Case {
+        const char* what;
+        uint8_t sessionReady;
+        int zoom;
+    };
+    const Case cases[] = {{"no game running", 0, 1}, {"in a game", 1, 0}};
+    for (const Case& c : cases) {
+        g_sessionReady = c.sessionReady;
+        g_mapZoom = 1;
+        CVQInputEvent wheel(_CVQEVT_MOUSEWHEEL_, 0, 1, 500, 300);
+        EXPECT_EQ(frame.DispatchInput(&wheel), 0) << c.what;
+        EXPECT_EQ(g_mapZoom, c.zoom) << c.what;
+    }
+    // An arrow key reaches the view's scroll request the same way.
+    CVQInputEvent key(_CVQEVT_KEYUP_, kKeyRight, 0, 0, 0);
+    frame.DispatchInput(&key);
+    EXPECT_EQ(g_scrollRequest, CPoint(10000, 0));
+    g_sessionReady = savedReady;
+    g_gameMap = savedView;
 }
 
 TEST_F(MapInputTest, ArrowKeysScrollOneBlockPerTick) {

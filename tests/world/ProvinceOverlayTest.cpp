@@ -8,6 +8,7 @@
 #include "military/Unit.h"
 #include "shell/Player.h"
 #include "world/Building.h"
+#include "world/Construction.h"
 #include "world/MapModes.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -42,6 +43,12 @@ public:
 private:
     std::string m_name;
     int m_frame = -1;
+};
+
+// A building order that notes its marker's drawing instead of drawing.
+class CRecordingConstruction : public CVQConstruction {
+public:
+    void DrawMarker(CImage*) override { g_drawnSymbols.push_back({"construction", 0, CPoint(x, y), false}); }
 };
 
 class ProvinceOverlayTest : public ::testing::Test {
@@ -290,6 +297,37 @@ TEST_F(ProvinceOverlayTest, TheAirfieldShowsAnAirUnitAtHomeOnlyWhereSeen) {
         EXPECT_EQ(g_drawnSymbols[0].frame, c.frame);
     }
     base.basedUnits.RemoveAll();
+}
+
+TEST_F(ProvinceOverlayTest, ConstructionsShowWhereSeenInTheirModesAfterTheBuildings) {
+    CProvince& p = m_map[1];
+    p.AddBuilding(kBuildingTypeAntiAir, 1.0f);
+    auto* order = new CRecordingConstruction;  // the province's list owns it
+    order->flags = 0x2;
+    order->x = 40;
+    order->y = 50;
+    p.constructions.AddTail(order);
+    struct Case {
+        const char* what;
+        bool visible;
+        int mode;
+        uint32_t flags;
+        Names drawn;
+    };
+    const Case cases[] = {
+        {"seen, its flag shown", true, 1, 0x3, {"anti-air", "construction"}},
+        {"not seen", false, 1, 0x3, {"anti-air"}},
+        {"the political mode", true, 0, 0x3, {"anti-air"}},
+        {"its flag not shown", true, 1, 0x1, {"anti-air"}},
+    };
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        p.visible = c.visible ? 1 : 0;
+        g_mapMode = c.mode;
+        g_mapModeFlags = c.flags;
+        DrawProvinceOverlay(p, nullptr);
+        EXPECT_EQ(DrawnNames(), c.drawn) << c.what;
+    }
 }
 
 }  // namespace
