@@ -2,10 +2,12 @@
 // in which order, with which frame, where, and whether fogged.
 #include "world/ProvinceOverlay.h"
 
+#include "../core/WorkFolder.h"
 #include "ProvinceFixture.h"
 #include "country/Country.h"
 #include "engine/draw/SpriteWorld.h"
 #include "military/Unit.h"
+#include "platform/DataPath.h"
 #include "shell/Player.h"
 #include "world/Building.h"
 #include "world/Construction.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -328,6 +331,24 @@ TEST_F(ProvinceOverlayTest, ConstructionsShowWhereSeenInTheirModesAfterTheBuildi
         DrawProvinceOverlay(p, nullptr);
         EXPECT_EQ(DrawnNames(), c.drawn) << c.what;
     }
+}
+
+// The sample world's resource icons load with the player: eight frames, one per resource.
+TEST(PlayerResourceIconsTest, ThePlayerLoadsTheSampleWorldsResourceIcons) {
+    CWorkFolder folder;
+    std::filesystem::create_directories(folder.GetRoot() / "gfx" / "interface");
+    std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / "gfx" / "interface" / "resource.bmp",
+                               folder.GetRoot() / "gfx" / "interface" / "resource.bmp");
+    InvalidateDataPathCache();
+    CVQPlayer player(7);
+    ASSERT_NE(player.GetResourceIcons(), nullptr);
+    EXPECT_EQ(player.GetResourceIcons()->GetFrameCount(), 8);
+    EXPECT_EQ(player.GetResourceIcons()->GetFrameWidth(), 10);
+    // Without the picture the player has no icons and the provinces draw none.
+    std::filesystem::remove(folder.GetRoot() / "gfx" / "interface" / "resource.bmp");
+    InvalidateDataPathCache();
+    CVQPlayer bare(8);
+    EXPECT_EQ(bare.GetResourceIcons(), nullptr);
 }
 
 }  // namespace
