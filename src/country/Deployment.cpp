@@ -19,14 +19,6 @@ constexpr int kModRemotePlacementMinIc = 34;
 constexpr int kMiscRemotePlacementMinIc = 85;
 constexpr float kIndustryInfrastructureMinimum = 0.33f;
 
-// The kind of a division type: land 0-11, air 12-20, naval 21-30.
-int KindOfDivisionType(int type) {
-    if (type >= 0 && type <= 11) return kUnitLand;
-    if (type >= 12 && type <= 20) return kUnitAir;
-    if (type >= 21 && type <= 30) return kUnitNaval;
-    return 0;
-}
-
 bool IsWater(const CProvince& p) {
     return p.terrain == kTerrainSea || p.terrain == kTerrainInlandWater;
 }
@@ -54,7 +46,7 @@ bool CVQCountry::CanDeployAt(const CDevelopment* item, int province, const CVQUn
     if (controller != this && !controller->IsAlliedWith(GetIndex())) return false;
     if (const auto* division = dynamic_cast<const CDivisionDevelopment*>(item)) {
         if (p->GetOwner() != this || controller != this) return false;
-        const int kind = KindOfDivisionType(division->type);
+        const int kind = DivisionTypeKind(division->type);
         if (kind == kUnitNaval) return p->hasNavalBase != 0;
         if (IsWater(*p)) return false;
         if (kind == kUnitAir && !RealBuilding(*p, kBuildingTypeAirBase)) return false;

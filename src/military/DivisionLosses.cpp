@@ -51,11 +51,15 @@ int DivisionsOf(const CList<CVQUnit*>& units) {
 
 }  // namespace
 
-int CDivision::GetKind() const {
-    if (m_type >= 0 && m_type <= 11) return kUnitLand;
-    if (m_type >= 12 && m_type <= 20) return kUnitAir;
-    if (m_type >= 21 && m_type <= 30) return kUnitNaval;
+int DivisionTypeKind(int type) {
+    if (type >= 0 && type <= 11) return kUnitLand;
+    if (type >= 12 && type <= 20) return kUnitAir;
+    if (type >= 21 && type <= 30) return kUnitNaval;
     return 0;
+}
+
+int CDivision::GetKind() const {
+    return DivisionTypeKind(m_type);
 }
 
 const CDivisionTemplate* CDivision::GetModel() const {

@@ -36,6 +36,8 @@ CProvince* GetProvince(int id);
 constexpr int kUnitAir = 1;
 constexpr int kUnitLand = 2;
 constexpr int kUnitNaval = 4;
+// The kind of a division type: land 0-11, air 12-20, naval 21-30; 0 for any other.
+int DivisionTypeKind(int type);
 
 // Division types the servers test.
 constexpr int kDivisionGarrison = 9;

@@ -23,7 +23,8 @@ void CVQPlayer::LoadResourceIcons() {
     if (!FileExists(kPicture)) return;
     m_resourceIcons = std::make_unique<CSpriteWorld>(kPicture, false);
     m_resourceIcons->SetFrameCount(8);
-    if (CImage* image = m_resourceIcons->GetImage())
+    // Without its own palette the picture keeps the standard one its colours were chosen from.
+    if (CImage* image = m_resourceIcons->GetImage(); image && FileExists("gfx\\palette\\resource_palette.bmp"))
         if (CPalette* palette = GetPalette("resource_palette.bmp")) image->SetPalette(palette);
 }
 

@@ -1,6 +1,7 @@
 // The small symbols a province draws over the map picture: beach, national mark, capital or
-// points, port, forts, supply, resources and buildings, each at the province's own anchor and
-// fogged while the province is not seen. Which ones show follows the map mode's flag word.
+// points, port, forts, supply, resources, buildings and the markers of building orders, each at
+// the province's own anchor and fogged while the province is not seen. Which ones show follows
+// the map mode's flag word.
 #pragma once
 
 class CImage;
