@@ -32,6 +32,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
@@ -46,7 +47,9 @@ class GameSessionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildKeywordMap();
-        m_root = fs::temp_directory_path() / "vq_game_session";
+        // A folder of its own, so that runs side by side on one machine do not delete each
+        // other's files.
+        m_root = fs::temp_directory_path() / ("vq_game_session_" + std::to_string(std::random_device()()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         for (const char* folder : {"db", "scenarios", "gfx"})

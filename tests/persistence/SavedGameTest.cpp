@@ -29,6 +29,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -438,7 +439,8 @@ TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {
 // byte.
 TEST(SampleScenario, LoadsAndRoundTrips) {
     BuildKeywordMap();
-    const fs::path root = fs::temp_directory_path() / "vq_savedgame_sample";
+    // A folder of its own, so that runs side by side on one machine do not share it.
+    const fs::path root = fs::temp_directory_path() / ("vq_savedgame_sample_" + std::to_string(std::random_device()()));
     fs::remove_all(root);
     fs::create_directories(root / "scenarios" / "save games");
     fs::copy(fs::path(VQ_DATA_DIR) / "scenarios", root / "scenarios", fs::copy_options::recursive |
