@@ -836,8 +836,18 @@ public:
 // Every leader of the session, owned here; countries and units only refer to them.
 extern std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 
+class CVQArrow2;
+
 class CConvoy : public CVQObj, public CVQDynamicObject {
 public:
+    // ---- The route arrow on the map (ConvoyArrow.cpp)
+    // Makes the route arrow, bound to the convoy.
+    CConvoy();
+    ~CConvoy() override;
+    // Takes the route arrow off the map and forgets its points.
+    void HideRoute();
+    CVQArrow2* GetRouteArrow() const { return m_routeArrow.get(); }
+
     int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
     // A path of two or more provinces with transports on it. The tests of the end ports' control
     // and of the sea provinces' safety come with the convoy rules.
@@ -857,6 +867,9 @@ public:
     bool m_supply = false;  // supplies; otherwise a resource convoy
     std::vector<int> m_path;
     std::map<int, int> m_lastDetectedDay;  // by country id
+
+private:
+    std::unique_ptr<CVQArrow2> m_routeArrow;
 };
 
 // Merges each empty unit of the country in the province into the largest unit of the same kind

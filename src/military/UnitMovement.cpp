@@ -383,7 +383,7 @@ bool CVQUnit::CheckStackOnFinish() {
     }
     if (count < 1) return false;
     CheckStack(count);
-    CVQCountry::PostDisbandUnit(GetCountry(m_owner), this);
+    if (CVQCountry* owner = GetCountry(m_owner)) owner->PostDisbandUnit(this);
     return true;
 }
 

@@ -1,5 +1,9 @@
 #include "shell/Player.h"
 
+#include "core/DiskFile.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/SpriteWorld.h"
 #include "engine/widgets/InterfaceButton.h"
 #include "frontend/FrontEnd.h"
 #include "shell/PauseHandler.h"
@@ -11,6 +15,35 @@ CVQPlayer::CVQPlayer(int countryId)
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
     SetID(CVQID(kIdTypeCountry, countryId));
     LoadInterfaceButtons(*m_buttonTable);
+    LoadResourceIcons();
+}
+
+void CVQPlayer::LoadResourceIcons() {
+    constexpr const char* kPicture = "gfx\\interface\\resource.bmp";
+    if (!FileExists(kPicture)) return;
+    m_resourceIcons = std::make_unique<CSpriteWorld>(kPicture, false);
+    m_resourceIcons->SetFrameCount(8);
+    // Without its own palette the picture keeps the standard one its colours were chosen from.
+    if (CImage* image = m_resourceIcons->GetImage(); image && FileExists("gfx\\palette\\resource_palette.bmp"))
+        if (CPalette* palette = GetPalette("resource_palette.bmp")) image->SetPalette(palette);
+}
+
+bool CVQPlayer::IsMapWindowNumber(int number) {
+    switch (number) {
+        case 14:
+        case 15:
+        case 19:
+        case 21:
+        case 22:
+        case 23:
+            return false;
+        default:
+            return number >= 0 && number <= 25;
+    }
+}
+
+bool CVQPlayer::IsMapVisible() const {
+    return m_activeWindowNumber < 0 || IsMapWindowNumber(m_activeWindowNumber);
 }
 
 CVQPlayer::~CVQPlayer() = default;

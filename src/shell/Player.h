@@ -16,6 +16,7 @@
 
 class CInformationWindow;
 class CInterfaceButtonTable;
+class CSpriteWorld;
 class CVQPauseHandler;
 class CVQUnit;
 
@@ -44,7 +45,7 @@ public:
     // The player's own unit, unless it is an army carried by a fleet.
     bool CanSelectUnit(const CVQUnit* unit) const;
     // False while a full-screen window covers the map.
-    bool IsMapVisible() const { return m_fullScreenWindow == 0; }
+    bool IsMapVisible() const;
     // The screen point lies on one of the interface panels laid over the map.
     bool IsOverInterface(int x, int y) const;
     // Recomputes the fog of war; the game frame calls it while the visibility is stale.
@@ -72,12 +73,33 @@ public:
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
     int m_lastButtonPressed = 0;  // written while a tutorial runs
     // Map input: the tutorial's lock on scrolling, a hold that stops edge scrolling, the scrolls
-    // counted for the tutorial, a full-screen window shown, and the interface panels' rectangles.
+    // counted for the tutorial, and the interface panels' rectangles.
     uint8_t m_mapLock = 0;
     uint8_t m_scrollHold = 0;
     int m_mapScrollCount = 0;
-    uint8_t m_fullScreenWindow = 0;
     std::vector<CRect> m_interfacePanels;
+
+    // ---- Map display
+    // True while the active side window sits beside the map, which then keeps the minimap.
+    bool IsMapWindowActive() const { return IsMapWindowNumber(m_activeWindowNumber); }
+    // The side windows 0..25: 14, 15, 19, 21, 22 and 23 cover the whole screen.
+    static bool IsMapWindowNumber(int number);
+    // The resource icons the provinces draw over the map (8 frames); null when the picture is
+    // missing.
+    CSpriteWorld* GetResourceIcons() const { return m_resourceIcons.get(); }
+
+    int m_activeWindowNumber = 0;  // the number of the side window shown, 0..25
+    std::unique_ptr<CSpriteWorld> m_resourceIcons;
+    // The items the deployment windows place, by identity (one whose object is gone counts as
+    // absent): the pending production item and reserve division, and those picked to be placed
+    // together.
+    CVQID m_pendingDevelopment;
+    CVQID m_pendingDivision;
+    CList<CVQID> m_pickedDevelopments;
+    CList<CVQID> m_pickedDivisions;
+
+private:
+    void LoadResourceIcons();
 };
 
 extern CVQPlayer* g_player;

@@ -2,6 +2,8 @@
 #include "world/ConstructionList.h"
 
 #include "core/Keywords.h"
+#include "engine/draw/UnitSprite.h"
+#include "engine/widgets/StatusBar.h"
 #include "country/CountryTagTable.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -10,6 +12,54 @@
 
 #include <algorithm>
 #include <memory>
+
+namespace {
+
+// The progress bar under a construction's marker.
+constexpr int kProgressBarWidth = 20;
+constexpr int kProgressBarHeight = 4;
+constexpr int kProgressBarBorder = 1;
+constexpr int kNoUnitType = 31;
+constexpr int kNoDirection = 10;
+
+int BarColourOf(int country) {
+    return country >= 0 && country < static_cast<int>(std::size(g_countryBarColours)) ? g_countryBarColours[country]
+                                                                                       : 0;
+}
+
+}  // namespace
+
+CVQConstruction::CVQConstruction() = default;
+CVQConstruction::~CVQConstruction() = default;
+
+void CVQConstruction::SetPosition(int px, int py) {
+    x = px;
+    y = py;
+    PlaceMarker();
+}
+
+void CVQConstruction::PlaceMarker() {
+    if (!m_marker) return;
+    m_marker->SetPosition(x, y);
+    const int height = m_marker->GetSprite().GetFrameHeight();
+    if (m_progressBar) m_progressBar->SetPosition(x, y + height / 2);
+}
+
+void CVQConstruction::DrawMarker(CImage* target) {
+    if (!m_marker) {
+        m_marker = std::make_unique<CUnitSprite>();
+        m_marker->SetKey(0, kNoUnitType, markerAction, kNoDirection, markerLevel);
+        m_progressBar = std::make_unique<CVQStatusBar>(kProgressBarWidth, kProgressBarHeight, kProgressBarBorder);
+        m_progressBar->SetValue(lastPercent, BarColourOf(country));
+        PlaceMarker();
+    }
+    if (target) {
+        m_marker->GetSprite().SetTarget(target);
+        m_progressBar->SetTarget(target);
+    }
+    m_marker->Draw();
+    m_progressBar->Draw();
+}
 
 int CVQConstruction::GetProgressPercent(const CGameDate& today) const {
     const int32_t length = endDate.GetTotalDays() - startDate.GetTotalDays();
@@ -20,7 +70,9 @@ int CVQConstruction::GetProgressPercent(const CGameDate& today) const {
 
 int CVQConstruction::HandleEvent(CVQEvent* event) {
     if (event->GetType() != _CVQEVT_TIMER_TICK_LOOP_) return kEventNotHandled;
-    lastPercent = GetProgressPercent(GetCurrentDate());
+    const int percent = GetProgressPercent(GetCurrentDate());
+    if (percent != lastPercent && m_progressBar) m_progressBar->SetValue(percent, BarColourOf(country));
+    lastPercent = percent;
     return kEventNotHandled;
 }
 
@@ -83,6 +135,7 @@ int CVQConstruction::Read(CScriptReader* reader) {
     }
     // Posted here rather than at "enddate", so the event names the province whatever the order.
     if (hasEndDate) PostExpiry();
+    PlaceMarker();
     return 0;
 }
 

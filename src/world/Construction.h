@@ -8,13 +8,17 @@
 #include "core/VQObj.h"
 
 #include <cstdint>
+#include <memory>
 
+class CImage;
 class CScriptReader;
+class CUnitSprite;
+class CVQStatusBar;
 
 class CVQConstruction : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
-    CVQConstruction() = default;
-    ~CVQConstruction() override = default;
+    CVQConstruction();
+    ~CVQConstruction() override;
 
     // On the tick loop, recomputes the progress; answers whether the event was taken.
     int HandleEvent(CVQEvent* event) override;
@@ -41,6 +45,17 @@ public:
     int country = 0;  // the ordering country's id
     int province = 0;
 
+    // ---- The marker on the map
+    // Places the marker at the map point and its progress bar under it.
+    void SetPosition(int px, int py);
+    // Draws the marker and its progress bar onto the target (null: their own). Both are made at
+    // the first drawing, when the map's unit pictures are loaded.
+    virtual void DrawMarker(CImage* target);
+
 private:
     void PostExpiry() const;
+    void PlaceMarker();
+
+    std::unique_ptr<CUnitSprite> m_marker;
+    std::unique_ptr<CVQStatusBar> m_progressBar;
 };

@@ -136,10 +136,9 @@ void ScrollAtEdges() {
     g_scrollRequest = CPoint(0, 0);
 }
 
-// The window numbers under which the map shows its minimap and leaves the bottom left free.
+// A side window beside the map (or no player) keeps the minimap and the bottom left free.
 bool IsMapWindowShown() {
-    // Side windows carry no window numbers yet, so the map is always the active view.
-    return true;
+    return !g_player || g_player->IsMapWindowActive();
 }
 
 // Pass 3 blacks out what lies outside the view: the columns right of it and the rows below it,

@@ -3,6 +3,8 @@
 #include "core/ExcelParse.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/Development.h"
+#include "core/Identity.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "military/Unit.h"
@@ -26,6 +28,8 @@ uint32_t g_mapModeFlags = 0;
 std::vector<uint8_t> g_provinceHighlight;
 
 namespace {
+
+constexpr int kSupplyMode = 9;
 
 struct SRgb {
     double r, g, b;
@@ -241,20 +245,83 @@ constexpr SModeFlags kModeFlags[] = {
     {12, 0x441FD}, {13, 0x441FD}, {14, 0x441FD}, {15, 0x441FD}, {18, 0x441FD},
 };
 
-// Supply: the sea by the player's convoy raids and convoys. Supply efficiency on land is not
-// computed yet, so land shows as unsupplied.
+// The shading of a land province by the player's supply value v there: darkest around 25 and
+// 50, lightest toward 60.
+int SupplyShade(float v) {
+    float shade;
+    if (v < 25.0f)
+        shade = v / 60.0f * 62.0f;
+    else if (v < 50.0f)
+        shade = (v - 25.0f) / 60.0f * 62.0f + 5.0f;
+    else
+        shade = (60.0f - (v - 50.0f)) / 75.0f * 62.0f;
+    return static_cast<int>(std::clamp(shade, 0.0f, 62.0f));
+}
+
+// Supply for the player: land by the supply value and whether it is supplied, the sea by the
+// player's convoy raids and convoys.
 void SupplyRule(CProvince& p, const std::vector<int>& convoysThrough) {
     if (p.terrain == kTerrainNone) return Pick(p, 0, 32);
     if (p.terrain == kTerrainInlandWater) return Pick(p, 23, 55);
-    if (p.terrain != kTerrainSea) return Scale(p, 16);
-    const int player = PlayerCountry();
-    if (player >= 0) {
-        const int days = GetCurrentDate().GetTotalDays() - p.GetConvoyRaidDate(player).GetTotalDays();
+    const CVQCountry* player = g_player;
+    if (p.terrain != kTerrainSea) {
+        const float v = player ? player->GetSupplyEfficiency(p.GetIndex()) * player->GetTransportCapacityRatio(0)
+                               : 0.0f;
+        p.SetMapColour(SupplyShade(v));
+        if (player && p.IsSuppliedFor(player)) {
+            if (p.prioritized && p.GetController() == player) return Scale(p, 3);
+            return Scale(p, v < 25.0f ? 16 : v < 50.0f ? 22 : 1);
+        }
+        if (v > 0.0f) {
+            p.SetMapColour(31);
+            return Scale(p, 22);
+        }
+        return Scale(p, 16);
+    }
+    if (player) {
+        const int id = player->GetIndex();
+        const int days = GetCurrentDate().GetTotalDays() - p.GetConvoyRaidDate(id).GetTotalDays();
         const float window = g_global ? g_global->miscEconomy[77] : 0.0f;
         if (window > static_cast<float>(days)) return Scale(p, 16);
-        if (p.IsConvoyRaidRecent(player)) return Scale(p, 13);
+        if (p.IsConvoyRaidRecent(id)) return Scale(p, 13);
     }
     Scale(p, convoysThrough[static_cast<size_t>(p.GetIndex())] > 0 ? 12 : 23);
+}
+
+// The player may place one of the items the deployment windows hold in the province.
+bool PlayerMayDeployAt(int province) {
+    if (!g_player) return false;
+    const CVQPlayer& player = *g_player;
+    auto mayPlace = [&](const CVQID& id) {
+        const auto* item = dynamic_cast<const CDevelopment*>(LookupDynamicObject(id));
+        return item && player.CanDeployAt(*item, province, nullptr);
+    };
+    // The test forgets a division's deployment province the player may no longer use.
+    auto mayDeploy = [&](const CVQID& id) {
+        auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(id));
+        return division && player.CanDeployUnitAt(*division, province, nullptr);
+    };
+    if (mayPlace(player.m_pendingDevelopment) || mayDeploy(player.m_pendingDivision)) return true;
+    for (auto* node = player.m_pickedDevelopments.GetHeadNode(); node; node = node->next)
+        if (!node->removed && mayPlace(node->value)) return true;
+    for (auto* node = player.m_pickedDivisions.GetHeadNode(); node; node = node->next)
+        if (!node->removed && mayDeploy(node->value)) return true;
+    return false;
+}
+
+void DeploymentRule(CProvince& p) {
+    if (PlayerMayDeployAt(p.GetIndex())) return Pick(p, 1, 33);
+    if (IsWater(p)) return Scale(p, 23);
+    Pick(p, 8, 40);
+}
+
+// Leaving the supply mode takes every country's convoy routes off the map.
+void HideConvoyRoutes() {
+    for (int id = 1; id < kCountryCount; ++id) {
+        if (id == kPseudoCountry || id == kRebelCountry || !g_countries[id]) continue;
+        for (auto* node = g_countries[id]->convoys.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) node->value->HideRoute();
+    }
 }
 
 }  // namespace
@@ -314,6 +381,7 @@ uint32_t MapModeFlags(int mode, uint32_t current) {
 
 void SetMapMode(int country, int mode) {
     if (!GetCountry(country) && g_player) country = g_player->GetIndex();
+    if (g_mapMode == kSupplyMode && mode != kSupplyMode) HideConvoyRoutes();
     g_mapMode = mode;
     g_mapModeCountry = country;
     g_mapDirty = true;
@@ -350,7 +418,7 @@ void SetMapMode(int country, int mode) {
                 PlainRule(p);
                 break;
             case 5:
-                IsWater(p) ? Scale(p, 23) : Pick(p, 8, 40);
+                DeploymentRule(p);
                 break;
             case 6:
                 IndustryRule(p);

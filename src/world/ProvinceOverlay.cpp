@@ -6,6 +6,7 @@
 #include "military/UnitList.h"
 #include "shell/Player.h"
 #include "world/Building.h"
+#include "world/Construction.h"
 #include "world/MapModes.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -116,17 +117,18 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
     if ((flags & kShowSupply) && province.supplyStock > 0.0f && g_player && controller == g_player)
         DrawSymbol(symbols.supply, province, target, province.centrePosition);
 
-    if (flags & kShowResources) {
+    if ((flags & kShowResources) && g_player) {
+        CSpriteWorld* icons = g_player->GetResourceIcons();
         const CPoint& symbol = province.symbolPosition;
         if (province.oil > 0.0f)
-            DrawSymbol(symbols.resourceIcons, province, target, province.cityPosition, 0);
+            DrawSymbol(icons, province, target, province.cityPosition, 0);
         if (province.metal > 0.0f)
-            DrawSymbol(symbols.resourceIcons, province, target, province.unitPosition, 1);
+            DrawSymbol(icons, province, target, province.unitPosition, 1);
         if (province.energy > 0.0f)
-            DrawSymbol(symbols.resourceIcons, province, target, CPoint(symbol.x, symbol.y + 16), 5);
-        if (province.rareMaterials > 0.0f) DrawSymbol(symbols.resourceIcons, province, target, symbol, 2);
+            DrawSymbol(icons, province, target, CPoint(symbol.x, symbol.y + 16), 5);
+        if (province.rareMaterials > 0.0f) DrawSymbol(icons, province, target, symbol, 2);
         if (province.GetIndustryOutput() > 0.0f)
-            DrawSymbol(symbols.resourceIcons, province, target, province.centrePosition, 6);
+            DrawSymbol(icons, province, target, province.centrePosition, 6);
     }
 
     if (flags & kShowBuildings) {
@@ -142,6 +144,15 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
             DrawSymbol(symbols.antiAir, province, target, province.symbolPosition);
         if (province.visible && HasRealBuilding(province, kBuildingTypeRadar))
             DrawSymbol(symbols.radar, province, target, province.symbolPosition);
+    }
+
+    // Building orders under way: their flags say in which map modes they show.
+    if (province.visible && g_mapMode != 0) {
+        for (auto* node = province.constructions.GetHeadNode(); node; node = node->next) {
+            CVQConstruction* construction = node->removed ? nullptr : node->value;
+            if (construction && (static_cast<uint32_t>(construction->flags) & flags) != 0)
+                construction->DrawMarker(target);
+        }
     }
     return 0;
 }

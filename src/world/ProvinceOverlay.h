@@ -1,13 +1,15 @@
 // The small symbols a province draws over the map picture: beach, national mark, capital or
-// points, port, forts, supply, resources and buildings, each at the province's own anchor and
-// fogged while the province is not seen. Which ones show follows the map mode's flag word.
+// points, port, forts, supply, resources, buildings and the markers of building orders, each at
+// the province's own anchor and fogged while the province is not seen. Which ones show follows
+// the map mode's flag word.
 #pragma once
 
 class CImage;
 class CProvince;
 class CSpriteWorld;
 
-// The symbol pictures, not owned here; a symbol whose sprite is missing is not drawn.
+// The symbol pictures, not owned here; a symbol whose sprite is missing is not drawn. The resource
+// icons are the local player's.
 struct SMapSymbolSprites {
     CSpriteWorld* beach = nullptr;
     CSpriteWorld* nationalMark = nullptr;
@@ -17,7 +19,6 @@ struct SMapSymbolSprites {
     CSpriteWorld* coastalFort = nullptr;
     CSpriteWorld* fort = nullptr;
     CSpriteWorld* supply = nullptr;
-    CSpriteWorld* resourceIcons = nullptr;
     CSpriteWorld* airfield = nullptr;
     CSpriteWorld* rocket = nullptr;
     CSpriteWorld* nuke = nullptr;

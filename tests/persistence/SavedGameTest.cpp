@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string>

@@ -14,7 +14,9 @@
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
+#include "shell/Interface.h"
 #include "shell/Player.h"
 #include "world/LightMap.h"
 #include "world/MapModes.h"
@@ -86,12 +88,38 @@ TEST_F(MapInputTest, WheelZoomsUnlessTheMapIsHiddenOrCovered) {
     EXPECT_EQ(g_mapZoom, 1) << "over a panel";
     Input(_CVQEVT_MOUSEWHEEL_, 0, 1, 600, 300);
     EXPECT_EQ(g_mapZoom, 0) << "right of the panel";
-    m_player->m_fullScreenWindow = 1;
+    m_player->m_activeWindowNumber = 14;
     Input(_CVQEVT_MOUSEWHEEL_, 0, -1, 10, 10);
     EXPECT_EQ(g_mapZoom, 0) << "map hidden";
     g_player = nullptr;
     Input(_CVQEVT_MOUSEWHEEL_, 0, -1, 10, 10);
     EXPECT_EQ(g_mapZoom, 0) << "no player";
+}
+
+TEST_F(MapInputTest, TheInterfaceHandsGameInputToTheMapView) {
+    CInterface frame;
+    const uint8_t savedReady = g_sessionReady;
+    CGameMap* savedView = g_gameMap;
+    g_gameMap = &m_view;
+    struct Case {
+        const char* what;
+        uint8_t sessionReady;
+        int zoom;
+    };
+    const Case cases[] = {{"no game running", 0, 1}, {"in a game", 1, 0}};
+    for (const Case& c : cases) {
+        g_sessionReady = c.sessionReady;
+        g_mapZoom = 1;
+        CVQInputEvent wheel(_CVQEVT_MOUSEWHEEL_, 0, 1, 500, 300);
+        EXPECT_EQ(frame.DispatchInput(&wheel), 0) << c.what;
+        EXPECT_EQ(g_mapZoom, c.zoom) << c.what;
+    }
+    // An arrow key reaches the view's scroll request the same way.
+    CVQInputEvent key(_CVQEVT_KEYUP_, kKeyRight, 0, 0, 0);
+    frame.DispatchInput(&key);
+    EXPECT_EQ(g_scrollRequest, CPoint(10000, 0));
+    g_sessionReady = savedReady;
+    g_gameMap = savedView;
 }
 
 TEST_F(MapInputTest, ArrowKeysScrollOneBlockPerTick) {
@@ -125,21 +153,24 @@ TEST_F(MapInputTest, EdgeScrollingFollowsTheMouseAndStopsForLocksAndHolds) {
     struct Case {
         const char* what;
         CPoint mouse;
-        uint8_t lock, hold, hidden;
+        uint8_t lock, hold;
+        int window;  // the active side window
         CPoint move;
     };
     const Case cases[] = {
         {"left edge", {0, 300}, 0, 0, 0, {-32, 0}},
+        {"beside a side window", {0, 300}, 0, 0, 18, {-32, 0}},
         {"bottom right corner", {1023, 767}, 0, 0, 0, {32, 32}},
         {"inside", {1, 766}, 0, 0, 0, {0, 0}},
         {"map lock", {0, 0}, 1, 0, 0, {0, 0}},
         {"scroll hold", {0, 0}, 0, 1, 0, {0, 0}},
-        {"map hidden", {0, 0}, 0, 0, 1, {0, 0}},
+        {"map hidden", {0, 0}, 0, 0, 21, {0, 0}},
+        {"window number out of range", {0, 0}, 0, 0, 26, {0, 0}},
     };
     for (const Case& c : cases) {
         m_player->m_mapLock = c.lock;
         m_player->m_scrollHold = c.hold;
-        m_player->m_fullScreenWindow = c.hidden;
+        m_player->m_activeWindowNumber = c.window;
         g_mousePos = c.mouse;
         const CPoint before = g_mapCentre;
         Tick();
@@ -169,10 +200,6 @@ TEST_F(MapInputTest, PassThreeBlacksOutAroundTheViewAndKeepsTheSidePanelRows) {
     delete g_backBuffer;
     g_backBuffer = new CImage(1000, 700, 32);  // view 992 x 672
     SetupMapView();
-    SDL_FillRect(g_backBuffer->GetSurface(), nullptr, 0xFFFFFFFFu);
-    g_mapDirty = false;
-    g_lastDrawnOrigin = g_viewOrigin;
-    m_view.Draw(3);
     struct Case {
         CPoint point;
         bool black;
@@ -181,8 +208,26 @@ TEST_F(MapInputTest, PassThreeBlacksOutAroundTheViewAndKeepsTheSidePanelRows) {
         {{990, 100}, false}, {{991, 100}, true}, {{999, 0}, true},  {{100, 670}, false},
         {{254, 671}, false}, {{255, 671}, true}, {{600, 699}, true}, {{0, 699}, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(g_backBuffer->GetPixel(c.point.x, c.point.y) == 0, c.black) << c.point.x << "," << c.point.y;
+    // A side window beside the map keeps the bottom rows left of x 255; a full-screen window
+    // does not.
+    struct Window {
+        int number;
+        bool fullScreen;
+    };
+    const Window windows[] = {{0, false}, {13, false}, {18, false}, {25, false},
+                              {14, true}, {19, true},  {23, true}};
+    for (const Window& window : windows) {
+        m_player->m_activeWindowNumber = window.number;
+        SDL_FillRect(g_backBuffer->GetSurface(), nullptr, 0xFFFFFFFFu);
+        g_mapDirty = false;
+        g_lastDrawnOrigin = g_viewOrigin;
+        m_view.Draw(3);
+        for (const Case& c : cases) {
+            const bool black = c.black || (window.fullScreen && c.point.y >= 671);
+            EXPECT_EQ(g_backBuffer->GetPixel(c.point.x, c.point.y) == 0, black)
+                << "window " << window.number << " at " << c.point.x << "," << c.point.y;
+        }
+    }
 }
 
 TEST(ScreenCopyTest, WrappedBlitPutsTheRingOffsetFirstAndClips) {

@@ -13,6 +13,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "platform/Timer.h"
+#include "shell/Player.h"
 #include "world/GameMap.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +176,29 @@ TEST_F(MiniMapTest, TheRefreshRedrawsTheFrameWhereTheViewLooks) {
     const int hh = static_cast<int>(static_cast<float>(g_viewRect.bottom) * g_miniMap->scaleY * 0.5f);
     const int cy = static_cast<int>(5760 * g_miniMap->scaleY) + CMiniMap::Top();
     for (int byte = 0; byte < 4; ++byte) EXPECT_EQ(Pixel(cx, cy - hh)[byte], 255);
+}
+
+TEST_F(MiniMapTest, TheViewShowsTheMinimapOnlyBesideASideWindow) {
+    MakeMiniMap();
+    CGameMap view;
+    CVQPlayer player(3);
+    CVQPlayer* savedPlayer = g_player;
+    g_player = &player;
+    struct Case {
+        int window;
+        bool shown;
+    };
+    const Case cases[] = {{0, true}, {5, true}, {16, true}, {20, true}, {24, true},
+                          {14, false}, {15, false}, {19, false}, {21, false}, {22, false}, {23, false}};
+    for (const Case& c : cases) {
+        player.m_activeWindowNumber = c.window;
+        view.Draw(3);
+        EXPECT_EQ(g_miniMap->visible != 0, c.shown) << "window " << c.window;
+    }
+    g_player = nullptr;
+    view.Draw(3);
+    EXPECT_TRUE(g_miniMap->visible) << "no player";
+    g_player = savedPlayer;
 }
 
 TEST_F(MiniMapTest, TheOverlayFollowsTheHourAndTheMonth) {

@@ -2,17 +2,22 @@
 // in which order, with which frame, where, and whether fogged.
 #include "world/ProvinceOverlay.h"
 
+#include "../core/WorkFolder.h"
 #include "ProvinceFixture.h"
 #include "country/Country.h"
 #include "engine/draw/SpriteWorld.h"
 #include "military/Unit.h"
+#include "platform/DataPath.h"
+#include "shell/Player.h"
 #include "world/Building.h"
+#include "world/Construction.h"
 #include "world/MapModes.h"
 #include "world/Port.h"
 #include "world/Province.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,6 +48,12 @@ private:
     int m_frame = -1;
 };
 
+// A building order that notes its marker's drawing instead of drawing.
+class CRecordingConstruction : public CVQConstruction {
+public:
+    void DrawMarker(CImage*) override { g_drawnSymbols.push_back({"construction", 0, CPoint(x, y), false}); }
+};
+
 class ProvinceOverlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,16 +61,20 @@ protected:
         CSpriteWorld** slots[] = {
             &g_mapSymbols.beach,         &g_mapSymbols.nationalMark, &g_mapSymbols.city,
             &g_mapSymbols.victoryPoints, &g_mapSymbols.harbour,      &g_mapSymbols.coastalFort,
-            &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.resourceIcons,
-            &g_mapSymbols.airfield,      &g_mapSymbols.rocket,       &g_mapSymbols.nuke,
-            &g_mapSymbols.antiAir,       &g_mapSymbols.radar};
-        const char* names[] = {"beach",        "national", "city",     "points",   "harbour",
-                               "coastal fort", "fort",     "supply",   "resource", "airfield",
-                               "rocket",       "nuke",     "anti-air", "radar"};
+            &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.airfield,
+            &g_mapSymbols.rocket,        &g_mapSymbols.nuke,         &g_mapSymbols.antiAir,
+            &g_mapSymbols.radar};
+        const char* names[] = {"beach",        "national", "city",   "points", "harbour",  "coastal fort",
+                               "fort",         "supply",   "airfield", "rocket", "nuke", "anti-air", "radar"};
         for (size_t i = 0; i < std::size(slots); ++i) {
             m_sprites.push_back(std::make_unique<CRecordingSymbol>(names[i]));
             *slots[i] = m_sprites.back().get();
         }
+        // The resource icons are the local player's.
+        m_savedPlayer = g_player;
+        m_player = std::make_unique<CVQPlayer>(7);
+        m_player->m_resourceIcons = std::make_unique<CRecordingSymbol>("resource");
+        g_player = m_player.get();
         m_savedCountry = g_countries[1];
         m_country.SetID(CVQID(kIdTypeCountry, 1));
         g_countries[1] = &m_country;
@@ -68,6 +83,7 @@ protected:
     }
     void TearDown() override {
         g_mapSymbols = m_savedSymbols;
+        g_player = m_savedPlayer;
         g_countries[1] = m_savedCountry;
         g_mapMode = 0;
         g_mapModeFlags = 0;
@@ -85,6 +101,8 @@ protected:
     CVQCountry* m_savedCountry = nullptr;
     SMapSymbolSprites m_savedSymbols;
     std::vector<std::unique_ptr<CRecordingSymbol>> m_sprites;
+    std::unique_ptr<CVQPlayer> m_player;
+    CVQPlayer* m_savedPlayer = nullptr;
 };
 
 using Names = std::vector<std::string>;
@@ -177,6 +195,7 @@ TEST_F(ProvinceOverlayTest, ThePortFrameShowsTheBaseAndASeenFleet) {
     ASSERT_TRUE(p.port);
     p.portPosition = CPoint(11, 22);
     CVQNavalUnit fleet(1);
+    g_player = nullptr;  // no local player to have seen the fleet
     struct Case {
         bool navalBase, fleetInPort, visible;
         int frame;
@@ -281,6 +300,55 @@ TEST_F(ProvinceOverlayTest, TheAirfieldShowsAnAirUnitAtHomeOnlyWhereSeen) {
         EXPECT_EQ(g_drawnSymbols[0].frame, c.frame);
     }
     base.basedUnits.RemoveAll();
+}
+
+TEST_F(ProvinceOverlayTest, ConstructionsShowWhereSeenInTheirModesAfterTheBuildings) {
+    CProvince& p = m_map[1];
+    p.AddBuilding(kBuildingTypeAntiAir, 1.0f);
+    auto* order = new CRecordingConstruction;  // the province's list owns it
+    order->flags = 0x2;
+    order->x = 40;
+    order->y = 50;
+    p.constructions.AddTail(order);
+    struct Case {
+        const char* what;
+        bool visible;
+        int mode;
+        uint32_t flags;
+        Names drawn;
+    };
+    const Case cases[] = {
+        {"seen, its flag shown", true, 1, 0x3, {"anti-air", "construction"}},
+        {"not seen", false, 1, 0x3, {"anti-air"}},
+        {"the political mode", true, 0, 0x3, {"anti-air"}},
+        {"its flag not shown", true, 1, 0x1, {"anti-air"}},
+    };
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        p.visible = c.visible ? 1 : 0;
+        g_mapMode = c.mode;
+        g_mapModeFlags = c.flags;
+        DrawProvinceOverlay(p, nullptr);
+        EXPECT_EQ(DrawnNames(), c.drawn) << c.what;
+    }
+}
+
+// The sample world's resource icons load with the player: eight frames, one per resource.
+TEST(PlayerResourceIconsTest, ThePlayerLoadsTheSampleWorldsResourceIcons) {
+    CWorkFolder folder;
+    std::filesystem::create_directories(folder.GetRoot() / "gfx" / "interface");
+    std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / "gfx" / "interface" / "resource.bmp",
+                               folder.GetRoot() / "gfx" / "interface" / "resource.bmp");
+    InvalidateDataPathCache();
+    CVQPlayer player(7);
+    ASSERT_NE(player.GetResourceIcons(), nullptr);
+    EXPECT_EQ(player.GetResourceIcons()->GetFrameCount(), 8);
+    EXPECT_EQ(player.GetResourceIcons()->GetFrameWidth(), 10);
+    // Without the picture the player has no icons and the provinces draw none.
+    std::filesystem::remove(folder.GetRoot() / "gfx" / "interface" / "resource.bmp");
+    InvalidateDataPathCache();
+    CVQPlayer bare(8);
+    EXPECT_EQ(bare.GetResourceIcons(), nullptr);
 }
 
 }  // namespace
