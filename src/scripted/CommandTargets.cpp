@@ -6,12 +6,14 @@
 #include "country/Country.h"
 #include "country/Minister.h"
 #include "core/Random.h"
+#include "core/Utilities.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "scripted/GameEvent.h"
 #include "shell/Console.h"
+#include "world/Building.h"
 #include "world/Province.h"
 
 #include <algorithm>

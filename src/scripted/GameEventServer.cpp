@@ -14,6 +14,7 @@
 #include "scripted/GameEvent.h"
 #include "shell/Player.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 
@@ -40,7 +41,8 @@ std::unique_ptr<CVQEvent> MakeCheck(const CVQID& addressee, const CVQID& scripte
 
 }  // namespace
 
-CVQGameEventServer::CVQGameEventServer() = default;
+// A new game starts without a random pick carried over from the last one.
+CVQGameEventServer::CVQGameEventServer() { g_lastRandomTarget = 0; }
 
 CVQGameEventServer::~CVQGameEventServer() {
     // Events first: each leaves the identity registry as it goes.

@@ -27,6 +27,8 @@ constexpr SNetAuthorityRule kRules[] = {
     // The game file's transfer to a joining client.
     {320, kNone,         0,  kAnyAddressee},      // asks for the scenario
     {323, kNone,         0,  kAnyAddressee},      // a block arrived
+    // A scripted event's choice: to the event, for the sender's own country.
+    {138, kCountry,      38, kAnyAddressee},
 };
 // clang-format on
 
@@ -71,6 +73,12 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, 
     const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
     if (!rule) return CheckServerRequest(header, block, senderSlot, slot);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
+    if (header.type == _CVQEVT_SET_EVENTSELECTION_) {
+        // A choice goes to the scripted event it answers and names one of its four actions.
+        if (header.addressee.type != kIdTypeScriptedEvent) return ENetAuthority::kWrongAddressee;
+        const int32_t action = EventBytes::ReadI32(block, 42);
+        if (action < 0 || action > 3) return ENetAuthority::kOutOfRange;
+    }
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
     const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
     switch (rule->actor) {
@@ -94,6 +102,7 @@ const char* NetAuthorityText(ENetAuthority answer) {
         case ENetAuthority::kNotSendersPlayer: return "it names another player";
         case ENetAuthority::kNotSendersCountry: return "it acts for a country the sender does not play";
         case ENetAuthority::kWrongLength: return "not the length of its type";
+        case ENetAuthority::kOutOfRange: return "a value outside its range";
     }
     return "?";
 }

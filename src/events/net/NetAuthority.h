@@ -35,6 +35,7 @@ enum class ENetAuthority : uint8_t {
     kNotSendersPlayer,   // the player field names another player
     kNotSendersCountry,  // the country field names a country the sender does not play
     kWrongLength,        // a fixed-length record longer or shorter than its type's length
+    kOutOfRange,         // a field outside the values its type allows
 };
 
 // The rows of the types clients may send, by type.
