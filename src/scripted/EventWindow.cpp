@@ -157,7 +157,7 @@ void CEventWindow::Open() {
 
 int CEventWindow::OnAction(int id) {
     if (id < 0 || id > 3) return kEventNotHandled;
-    m_event.country = g_player ? GetCountry(g_player->GetIndex()) : nullptr;
+    m_event.country = g_player;
     m_event.PostChoice(id);
     return kEventHandledDelete;
 }
