@@ -251,3 +251,70 @@ TEST_F(EventCheckTest, WithoutTheCountryTheProvinceControllerIsAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventCheckTest, PersistentEventsAreAskedAgainAfterTheirChoice) {
+    struct Case {
+        const char* name;
+        const char* body;
+        int32_t again;  // hours from now; -1: none
+    };
+    const Case cases[] = {
+        {"offset", "offset = 30 deathdate = { year = 1938 month = january day = 1 }", 30 * kDay},
+        {"offset 0 waits a day", "deathdate = { year = 1938 month = january day = 1 }", kDay},
+        {"no deadline year", "", -1},
+    };
+    int id = 50;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++id;
+        CVQGameEvent& event = Add("id = " + std::to_string(id) + " country = GER persistent = yes " + c.body);
+        g_scheduler.RemoveAll();
+        event.active = true;
+        CVQGameEventEvent choice(_CVQEVT_SET_EVENTSELECTION_, event.GetID(), event.GetID(),
+                                 CVQID(kIdTypeCountry, kGer), 0);
+        event.HandleEvent(&choice);
+        const auto checks = PendingChecks();
+        if (c.again < 0) {
+            EXPECT_TRUE(checks.empty());
+            continue;
+        }
+        ASSERT_EQ(checks.size(), 1u);
+        EXPECT_EQ(checks[0].addressee, CVQID(kIdTypeServer, 6));
+        EXPECT_EQ(checks[0].hours, Now() + c.again);
+        EXPECT_EQ(checks[0].country, kGer);
+    }
+}
+
+TEST_F(EventCheckTest, TheDailyInventionDrawFiresOneNewInvention) {
+    CVQGameEvent& had = Add("id = 61 invention = yes");
+    CVQGameEvent& blocked = Add("id = 62 invention = yes trigger = { year = 1940 }");
+    CVQGameEvent& fresh = Add("id = 63 invention = yes");
+    m_world.Events().inventionChance = 360.0f;
+    m_ger->inventions.push_back(had.GetID());
+    for (uint32_t seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        VQSrand(seed);
+        fresh.active = false;
+        m_world.Events().RunInventionStep(*m_ger);
+        EXPECT_FALSE(had.active);
+        EXPECT_FALSE(blocked.active);
+        EXPECT_TRUE(fresh.active);
+        EXPECT_EQ(fresh.country, m_ger);
+    }
+    // Already waiting for its choice, or on a client: nothing.
+    m_world.Events().RunInventionStep(*m_ger);
+    EXPECT_EQ(m_ger->inventions.size(), 1u);
+    fresh.active = false;
+    SetNetworkRole(ERole::kClient, m_network, m_peer);
+    m_world.Events().RunInventionStep(*m_ger);
+    EXPECT_FALSE(fresh.active);
+    // The daily chance in 360ths.
+    SetNetworkRole(ERole::kSinglePlayer, m_network, m_peer);
+    m_world.Events().inventionChance = -1.0f;
+    m_world.Events().RunInventionStep(*m_ger);
+    EXPECT_FALSE(fresh.active);
+}
+
+}  // namespace
