@@ -146,7 +146,9 @@ int CScriptReader::ReadTopLevelObject() {
         // The event server keeps the file list; without one the name is only kept.
         if (g_gameEventServer)
             g_gameEventServer->LoadEventDatabase(m_value.GetText());
-        else
+        else if (std::none_of(g_eventFileNames.begin(), g_eventFileNames.end(), [this](const std::string& name) {
+                     return EqualNoCase(name.c_str(), m_value.GetText());
+                 }))
             g_eventFileNames.emplace_back(m_value.GetText());
         return 0;
     }

@@ -24,11 +24,16 @@ namespace {
 
 constexpr CVQID kEventCheckAddress{kIdTypeServer, 6};
 
-// Paths are compared as the path layer matches them: any letter case, either separator.
+// Paths are compared as the path layer matches them: any letter case, either separator, and
+// a run of separators as one.
 std::string PathKey(const std::string& path) {
     std::string key;
     key.reserve(path.size());
-    for (char c : path) key += c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char c : path) {
+        const bool separator = c == '/' || c == '\\';
+        if (separator && !key.empty() && key.back() == '\\') continue;
+        key += separator ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
     return key;
 }
 

@@ -162,7 +162,7 @@ TEST_F(EventFileTest, ActionNamesFallBackToTheTable) {
 TEST_F(EventFileTest, IncludesLoadDepthFirstAndEachFileOnce) {
     m_folder.Write("db/events/a.txt",
                    "event = { id = 1 }\ninclude = \"db\\events\\b.txt\"\nevent = { id = 2 }\n"
-                   "include = \"db\\events\\A.TXT\"\n");
+                   "include = \"db\\events\\A.TXT\"\ninclude = \"db\\\\events/b.txt\"\n");
     m_folder.Write("db/events/b.txt", "event = { id = 3 }\ninclude = \"db\\events\\c.txt\"\n"
                                       "include = \"db\\events\\a.txt\"\n");
     m_folder.Write("db/events/c.txt", "event = { id = 4 }\ninclude = \"db\\events\\c.txt\"\n");

@@ -1,9 +1,7 @@
 // The event window, headless: the paper for the content's height, the buttons stacked from the
 // bottom, the hint or the single answer's effects, the button delay, the choice a button sends,
 // the pause it holds and the events it keeps from the map.
-#include "../engine/WidgetTestSupport.h"
-#include "CommandSupport.h"
-#include "GameEventSupport.h"
+#include "WidgetTestSupport.h"
 
 #include "engine/widgets/GenericButton.h"
 #include "engine/widgets/NewListBox.h"
@@ -23,6 +21,24 @@
 #include <vector>
 
 namespace {
+
+// The choices (type 138) waiting in the scheduler, with their flags.
+struct SQueuedEventChoice {
+    CVQGameEventEventData record;
+    bool send = false, runLocally = false;
+};
+std::vector<SQueuedEventChoice> QueuedEventChoices() {
+    std::vector<SQueuedEventChoice> choices;
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (event->GetType() != _CVQEVT_SET_EVENTSELECTION_) return;
+        SQueuedEventChoice choice;
+        DecodeRecord(event->GetData(), choice.record);
+        choice.send = event->IsSend();
+        choice.runLocally = event->IsRunLocally();
+        choices.push_back(choice);
+    });
+    return choices;
+}
 
 TEST(EventPaperTest, ThePaperIsTheFirstSizeThatHoldsTheContent) {
     struct Case {
@@ -134,9 +150,9 @@ TEST_F(EventWindowTest, TheButtonDelayLocksTheAnswersThenAChoiceIsSent) {
     Wait(1);
     EXPECT_FALSE(window.IsActionLocked(0));
     EXPECT_EQ(window.OnAction(5), kEventNotHandled);
-    EXPECT_TRUE(QueuedChoices().empty());
+    EXPECT_TRUE(QueuedEventChoices().empty());
     EXPECT_EQ(window.OnAction(0), kEventHandledDelete);
-    const auto choices = QueuedChoices();
+    const auto choices = QueuedEventChoices();
     ASSERT_EQ(choices.size(), 1u);
     EXPECT_EQ(choices[0].record.header.addressee, CVQID(kIdTypeScriptedEvent, 7));
     EXPECT_EQ(choices[0].record.scriptedEvent, CVQID(kIdTypeScriptedEvent, 7));
@@ -191,7 +207,7 @@ TEST_F(EventWindowTest, CloseAllLeavesTheWindowAndClicksStayInIt) {
     EXPECT_EQ(window.HandleEvent(&closeAll), kEventNotHandled);
     EXPECT_EQ(Release(window, window.GetX() + 5, window.GetY() + 5), kEventConsumed);
     EXPECT_EQ(window.HandleEvent(Key('x').get()), kEventConsumed);
-    EXPECT_TRUE(QueuedChoices().empty());
+    EXPECT_TRUE(QueuedEventChoices().empty());
 }
 
 }  // namespace
