@@ -30,10 +30,6 @@ protected:
         SetNetworkRole(ERole::kSinglePlayer, m_network, m_peer);
         DeleteScenarioInformation();
     }
-    CVQGameEvent& Add(const std::string& body) {
-        m_world.Events().AddEvent(ReadEvent(body));
-        return *m_world.Events().GetEvents().back();
-    }
     // A check of the event for the country, as the scheduler hands it over.
     int Check(int event, int country) {
         CVQGameEventEvent check(_CVQEVT_EXECUTE_EVENT_, CVQID(kIdTypeServer, 6), CVQID(kIdTypeScriptedEvent, event),

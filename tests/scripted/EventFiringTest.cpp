@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -93,10 +95,6 @@ protected:
         for (auto& leader : m_leaders) m_german->leadertable.Remove(leader.get());
     }
 
-    CVQGameEvent& Add(const std::string& body) {
-        m_world.Events().AddEvent(ReadEvent(body));
-        return *m_world.Events().GetEvents().back();
-    }
     // A type 179 or 138 reaching the event, from this machine or from a peer.
     static void Send(CVQGameEvent& event, uint16_t type, int country, int32_t value, int sender = -1) {
         CVQGameEventEvent record(type, event.GetID(), event.GetID(), CVQID(kIdTypeCountry, country), value);
@@ -282,6 +280,35 @@ TEST_F(EventFiringTest, AFiringForNoCountryReadsNothingThroughIt) {
     // Every placeholder stays unresolved, so each command fails its check and leaves the action.
     EXPECT_TRUE(event.GetAction(0).commands.empty());
     EXPECT_TRUE(event.active);
+}
+
+}  // namespace
+
+namespace {
+
+// The sample world's own events: they load with their include, and the computer answers one.
+TEST_F(EventFiringTest, TheSampleEventsLoadAndAComputerAnswersThem) {
+    for (const char* file : {"1936.txt", "inventions.txt"}) {
+        std::ifstream in(std::string(VQ_DATA_DIR) + "/db/events/" + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        m_folder.Write(std::string("db/events/") + file, text.str());
+    }
+    CVQGameEventServer& server = m_world.Events();
+    server.LoadEventDatabase("db\\events\\1936.txt");
+    EXPECT_EQ(server.GetFiles().size(), 2u);
+    EXPECT_EQ(server.GetEvents().size(), 6u);
+    EXPECT_EQ(server.GetRandomTable().size(), 1u);
+    EXPECT_EQ(server.GetInventionTable().size(), 1u);
+    CVQGameEvent* budget = FindGameEvent(1004);
+    ASSERT_NE(budget, nullptr);
+    EXPECT_TRUE(budget->persistent);
+    EXPECT_EQ(budget->GetAction(0).aiChance, 70);
+    m_world.AddComputer(CountryIdFromTag("ITA"));
+    g_scheduler.RemoveAll();
+    Send(*budget, _CVQEVT_EXECUTE_EVENT_, CountryIdFromTag("ITA"), 17);
+    EXPECT_TRUE(budget->active);
+    EXPECT_EQ(QueuedChoices().size(), 1u);
 }
 
 }  // namespace

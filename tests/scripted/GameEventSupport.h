@@ -60,6 +60,12 @@ protected:
         return event;
     }
 
+    // An event read from a block body and handed to the test world's database.
+    CVQGameEvent& Add(const std::string& body) {
+        m_world.Events().AddEvent(ReadEvent(body));
+        return *m_world.Events().GetEvents().back();
+    }
+
     // Every type 179 in the scheduler, in no set order.
     static std::vector<SPendingCheck> PendingChecks() {
         std::vector<SPendingCheck> checks;
