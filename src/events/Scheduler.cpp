@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -138,15 +139,32 @@ void CScheduler::ProcessInputEvents() {
 
 CLSList* CScheduler::WriteDelayedEvents() {
     m_delayed.RemoveAll();
-    m_dated.ForEachDo([this](CVQEvent* event) {
-        if (event->IsDelayed()) m_delayed.AddTail(event);
+    // In date order, then by event and country: the heap's own order depends on how it was
+    // filled, and a game saved, loaded and saved again must write the same list.
+    struct SDelayed {
+        int32_t hours;
+        CVQGameEventEventData record;
+        const CVQEvent* event;
+    };
+    std::vector<SDelayed> delayed;
+    m_dated.ForEachDo([this, &delayed](CVQEvent* event) {
+        if (!event->IsDelayed()) return;
+        m_delayed.AddTail(event);
+        SDelayed entry{event->GetScheduledHours(), {}, event};
+        DecodeRecord(event->GetData(), entry.record);
+        delayed.push_back(entry);
+    });
+    std::stable_sort(delayed.begin(), delayed.end(), [](const SDelayed& a, const SDelayed& b) {
+        if (a.hours != b.hours) return a.hours < b.hours;
+        if (a.record.scriptedEvent.id != b.record.scriptedEvent.id)
+            return a.record.scriptedEvent.id < b.record.scriptedEvent.id;
+        return a.record.country.id < b.record.country.id;
     });
     CLSList* list = new CLSList();
     const int32_t today = GetCurrentDate().GetTotalDays();
-    for (auto* node = m_delayed.GetHeadNode(); node; node = node->next) {
-        const CVQEvent* event = node->value;
-        CVQGameEventEventData record;
-        DecodeRecord(event->GetData(), record);
+    for (const SDelayed& entry : delayed) {
+        const CVQEvent* event = entry.event;
+        const CVQGameEventEventData& record = entry.record;
         CLSList* block = new CLSList();
         block->Add(new CLSymbol(kKeywordId, new CLInteger(record.scriptedEvent.id)));
         block->Add(new CLSymbol(kKeywordCountry, new CLInteger(record.country.id)));

@@ -97,7 +97,8 @@ int CScriptWriter::WriteSavedGame() {
     if (write(2, "history", IdNumbers(history)) != 0) return -2;
     if (write(2, "delayed_events", g_scheduler.WriteDelayedEvents()) != 0) return -2;
     if (write(2, "sleepevent", IdNumbers(sleeping)) != 0) return -2;
-    for (const std::string& file : g_eventFileNames)
+    const std::vector<std::string>& files = g_gameEventServer ? g_gameEventServer->GetFiles() : g_eventFileNames;
+    for (const std::string& file : files)
         if (write(0, "event", new CLString(file.c_str())) != 0) return -2;
     if (!network && write(2, "interface", BuildInterfaceBlock()) != 0) return -2;
     if (g_battleHistory && write(2, "battlehistory", g_battleHistory->WriteToScript()) != 0) return -2;

@@ -151,7 +151,14 @@ int CScriptReader::ReadTopLevelObject() {
     }
     if (KeyIs(*this, "include")) return ReadIncludeObject();
     if (KeyIs(*this, "event")) {
-        if (ValueIsText(m_value)) g_eventFileNames.emplace_back(m_value.GetText());
+        if (!ValueIsText(m_value)) return 0;
+        // The event server keeps the file list; without one the name is only kept.
+        if (g_gameEventServer)
+            g_gameEventServer->LoadEventDatabase(m_value.GetText());
+        else if (std::none_of(g_eventFileNames.begin(), g_eventFileNames.end(), [this](const std::string& name) {
+                     return EqualNoCase(name.c_str(), m_value.GetText());
+                 }))
+            g_eventFileNames.emplace_back(m_value.GetText());
         return 0;
     }
     if (KeyIs(*this, "history") || KeyIs(*this, "sleepevent")) {

@@ -350,8 +350,3 @@ int CVQCommandList::Parse(CScriptReader& reader) {
         }
     }
 }
-
-std::string DescribeCommand(const CVQCommand& command) {
-    const char* word = CommandTypeKeyword(command.type);
-    return word ? word : "";
-}

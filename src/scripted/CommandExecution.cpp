@@ -332,6 +332,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         }
         case 26: {
             CVQGameEvent* target = FindGameEvent(c.which);
+            if (target) target->sleeping = true;
             if (target && g_gameEventServer) g_gameEventServer->MarkEventDone(*target);
             return true;
         }

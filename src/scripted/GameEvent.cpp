@@ -1,19 +1,300 @@
 #include "scripted/GameEvent.h"
 
-CVQGameEventServer* g_gameEventServer = nullptr;
+#include "core/Diagnostics.h"
+#include "core/Keywords.h"
+#include "core/ModFolder.h"
+#include "core/Random.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "core/Utilities.h"
+#include "country/Country.h"
+#include "country/CountryTagTable.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "persistence/Game.h"
+#include "persistence/ScriptReader.h"
+#include "platform/DataPath.h"
+#include "scripted/CommandExecution.h"
+#include "scripted/EventWindow.h"
+#include "shell/Console.h"
+#include "shell/GameLog.h"
+#include "shell/GameMessages.h"
+#include "shell/Player.h"
+#include "shell/Settings.h"
+#include "world/Province.h"
 
-int CVQGameEvent::HandleEvent(CVQEvent*) { return 0; }
+#include <cstdio>
 
-void CVQGameEventServer::HandleExecuteEvent(CVQEvent*) {}
+namespace {
 
-void CVQGameEventServer::RunInventionStep(CVQCountry&) {}  // least form
+// Keys of the event block, in a fixed order for the switch below.
+enum class EEventKey { kId, kRandom, kCountry, kTrigger, kName, kDesc, kStyle, kPicture, kDate, kOffset,
+                       kDeathDate, kPersistent, kInvention, kProvince, kActionA, kActionB, kActionC, kActionD,
+                       kUnknown };
 
-void CVQGameEventServer::ScheduleRandomEvent(CVQCountry&) {}  // least form
+EEventKey EventKeyOf(const char* key) {
+    static constexpr const char* kKeys[] = {"id", "random", "country", "trigger", "name", "desc",
+                                            "style", "picture", "date", "offset", "deathdate", "persistent",
+                                            "invention", "province", "action_a", "action_b", "action_c",
+                                            "action_d"};
+    for (size_t i = 0; i < std::size(kKeys); ++i)
+        if (EqualNoCase(key, kKeys[i])) return static_cast<EEventKey>(i);
+    return EEventKey::kUnknown;
+}
 
-void CVQGameEventServer::MarkEventDone(CVQGameEvent& event) {
-    event.sleeping = true;
-    if (!sleeping.Contains(event.GetID())) sleeping.AddTail(event.GetID());
-    if (!history.Contains(event.GetID())) history.AddTail(event.GetID());
+bool IsYes(const CToken& value) { return EqualNoCase(value.GetText(), "yes"); }
+
+// The text table's text for the value when it has one, else the value, cut to the capacity.
+std::string TextOrValue(const char* value, size_t capacity) {
+    std::string text = g_text.IsMissing(value) ? value : g_text.Lookup(value);
+    if (text.size() > capacity) text.resize(capacity);
+    return text;
+}
+
+std::string Cut(const char* value, size_t capacity) {
+    std::string text = value ? value : "";
+    if (text.size() > capacity) text.resize(capacity);
+    return text;
+}
+
+std::string KeyText(const char* format, int id) {
+    return g_text.Lookup(FormatText(format, id).c_str());
+}
+
+// The picture is looked for as the window will load it; only reported when missing.
+void CheckPicture(const CVQGameEvent& event) {
+    const char* path = event.filePath.c_str();
+    if (EqualNoCase(event.picture.c_str(), "default")) {
+        ShowCriticalError("Missing event picture for %s(%d) in %s\n", event.name.c_str(), event.GetEventID(), path);
+        return;
+    }
+    const std::string file = "gfx\\events_pics\\" + event.picture + ".bmp";
+    if (std::FILE* found = OpenDataFileModFirst(g_modFolder, file, "rb")) {
+        std::fclose(found);
+        return;
+    }
+    ShowCriticalError("Wrong name for event picture for %s(%d) in %s\n", event.name.c_str(), event.GetEventID(),
+                      path);
+}
+
+std::unique_ptr<CVQEvent> MakeEventEvent(uint16_t type, const CVQID& addressee, const CVQID& scripted,
+                                         int countryId, int32_t value) {
+    return std::make_unique<CVQGameEventEvent>(type, addressee, scripted, CVQID(kIdTypeCountry, countryId), value);
+}
+
+constexpr int kEventOtherMessage = 1;   // "EVENTOTHER"
+constexpr int kEventOthersMessage = 2;  // "EVENTOTHERS"
+
+bool IsHuman(const CVQCountry* country) { return country && g_player && country->GetIndex() == g_player->GetIndex(); }
+
+}  // namespace
+
+int32_t g_lastRandomTarget = 0;
+
+// ---------------------------------------------------------------------------------------------
+// The record and its file block
+
+int CVQGameEvent::Read(CScriptReader& reader, const std::string& path) {
+    filePath = path;
+    for (;;) {
+        const int result = reader.ReadAssignment();
+        if (result != 1) {
+            if (result == -2) continue;
+            if (reader.EndsBlock()) break;
+            continue;
+        }
+        const CToken& value = reader.GetValue();
+        const EEventKey key = EventKeyOf(reader.GetKey().GetText());
+        switch (key) {
+            case EEventKey::kId: SetEventID(ParseScriptInt(value.GetText())); break;
+            case EEventKey::kRandom: random = IsYes(value); break;
+            case EEventKey::kCountry: {
+                const int id = CountryIdFromTag(value.GetText());
+                ownerCountry = id > 0 ? id : 0;
+                break;
+            }
+            case EEventKey::kTrigger:
+                if (!value.Is(kTokenOpenBrace)) reader.Fail("unknown lhs in game-event");
+                trigger.Parse(reader);
+                break;
+            case EEventKey::kName:
+                if (EqualNoCase(value.GetText(), "AI_EVENT")) aiEvent = true;
+                name = TextOrValue(value.GetText(), kMaxName);
+                break;
+            case EEventKey::kDesc: description = TextOrValue(value.GetText(), kMaxDescription); break;
+            case EEventKey::kStyle: style = ParseScriptInt(value.GetText()); break;
+            case EEventKey::kPicture: picture = Cut(value.GetText(), kMaxPicture); break;
+            case EEventKey::kDate:
+            case EEventKey::kDeathDate: {
+                if (!value.Is(kTokenOpenBrace)) reader.Fail("unknown lhs in game-event");
+                CGameDate read;
+                read.Read(reader);
+                if (key == EEventKey::kDate) {
+                    date = read;
+                    statedDate = read;
+                } else {
+                    deathDate = read;
+                }
+                break;
+            }
+            case EEventKey::kOffset: offset = ParseScriptInt(value.GetText()); break;
+            case EEventKey::kPersistent: persistent = IsYes(value); break;
+            case EEventKey::kInvention: invention = IsYes(value); break;
+            case EEventKey::kProvince: province = ParseScriptInt(value.GetText()); break;
+            case EEventKey::kActionA:
+            case EEventKey::kActionB:
+            case EEventKey::kActionC:
+            case EEventKey::kActionD:
+                if (!value.Is(kTokenOpenBrace)) reader.Fail("unknown lhs in game-event");
+                actions[static_cast<size_t>(key) - static_cast<size_t>(EEventKey::kActionA)].Parse(reader);
+                break;
+            case EEventKey::kUnknown: reader.Fail("unknown lhs in game-event");
+        }
+    }
+    CheckPicture(*this);
+    return 0;
+}
+
+std::string CVQGameEvent::GetActionName(int index) const {
+    if (index < 0 || index >= kActionCount) return {};
+    const std::string& caption = actions[static_cast<size_t>(index)].caption;
+    if (!caption.empty()) return caption;
+    static constexpr const char* kKeys[] = {"EVENTACT%dA", "EVENTACT%dB", "EVENTACT%dC", "EVENTACT%dD"};
+    return KeyText(kKeys[index], GetEventID());
+}
+
+CGameDate CVQGameEvent::GetDeadline() const {
+    if (deathDate.GetTotalHours() > date.GetTotalHours()) return deathDate;
+    CGameDate deadline = date;
+    deadline.AddHours(static_cast<int64_t>(offset) * CGameDate::kHoursPerDay);
+    return deadline;
+}
+
+CVQCountry* CVQGameEvent::GetProvinceController() const {
+    if (province < 0 || province >= g_provinceCount || !g_provinces) return nullptr;
+    return g_provinces[province].controller;
+}
+
+bool CVQGameEvent::HasEndGameCommand() const {
+    for (const CVQCommandList& action : actions)
+        for (const auto& command : action.commands)
+            if (command->type == 33) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Firing and the choice
+
+int ChooseComputerAction(const std::array<CVQCommandList, 4>& actions, bool historical, int draw) {
+    if (historical) return 0;
+    if (draw < 0) draw = -draw;
+    if (actions[0].aiChance < 0) {
+        const int m = !actions[3].commands.empty()   ? 100
+                      : !actions[2].commands.empty() ? 95
+                      : !actions[1].commands.empty() ? 90
+                                                     : 85;
+        const int r = draw % m;
+        return r <= 84 ? 0 : r <= 89 ? 1 : r <= 94 ? 2 : 3;
+    }
+    int d = draw % 100;
+    for (int i = 0; i < 3; ++i) {
+        if (d < actions[static_cast<size_t>(i)].aiChance) return i;
+        d -= actions[static_cast<size_t>(i)].aiChance;
+    }
+    return 3;
+}
+
+void CVQGameEvent::PostChoice(int index) {
+    auto event = MakeEventEvent(_CVQEVT_SET_EVENTSELECTION_, GetID(), GetID(), country ? country->GetIndex() : 0,
+                                index);
+    event->SetRunLocally(true);
+    event->SetSend(true);
+    g_scheduler.Push(std::move(event), true);
+}
+
+int CVQGameEvent::HandleEvent(CVQEvent* event) {
+    if (!event) return kEventConsumed;
+    const uint16_t type = event->GetType();
+    if (type != _CVQEVT_EXECUTE_EVENT_ && type != _CVQEVT_SET_EVENTSELECTION_) return kEventConsumed;
+    CVQGameEventEventData record;
+    if (!DecodeRecord(event->GetData(), record)) return kEventConsumed;
+    country = GetCountry(record.country.id);
+
+    if (type == _CVQEVT_SET_EVENTSELECTION_) {
+        // Only the host's word counts: a peer's choice for an event that is not waiting for one
+        // would run an action nobody was offered.
+        if (!event->IsLocal() && IsAuthoritative() && !active) return kEventConsumed;
+        ExecuteAction(record.seed);
+        if (persistent && GetDeadline().GetYear() > 0) {
+            CGameDate when = GetCurrentDate();
+            // A re-check in the same hour would fire the event again without end.
+            when.AddDays(offset > 0 ? offset : 1);
+            auto check = MakeEventEvent(_CVQEVT_EXECUTE_EVENT_, CVQID(kIdTypeServer, 6), GetID(),
+                                        country ? country->GetIndex() : record.country.id, VQRand());
+            check->SetDelayed(true);
+            CVQEvent::PostLocalAt(std::move(check), when);
+        }
+        return kEventConsumed;
+    }
+
+    VQSrand(static_cast<uint32_t>(record.seed));
+    ResolveAllCommandTargets();
+    if (!CheckActionsValid()) return kEventConsumed;
+    active = true;
+
+    bool window = false;
+    if (IsHuman(country)) {
+        if (!country->IsLocalHuman()) return kEventConsumed;
+        window = true;
+    } else if (!country && ownerCountry == 0 && !random && !invention) {
+        window = true;
+    }
+    if (!window) {
+        if (!IsAuthoritative() || !country || !country->IsAI()) return kEventConsumed;
+        const int historical = g_settings ? g_settings->GetHistoricalEventsOption() : 0;
+        PostChoice(ChooseComputerAction(actions, historical > 0, VQRand()));
+        return kEventConsumed;
+    }
+    bool any = false;
+    for (int i = 0; i < kActionCount; ++i) any = any || HasCommands(i);
+    if (!any) return kEventConsumed;
+    if (name.empty()) name = Cut(KeyText("EVENTNAME%d", GetEventID()).c_str(), kMaxName);
+    if (description.empty())
+        description = Cut(ReplaceMasterCall(KeyText("EVENTDESC%d", GetEventID())).c_str(), kMaxDescription);
+    OpenEventWindow(*this);
+    return kEventConsumed;
+}
+
+void CVQGameEvent::ExecuteAction(int index) {
+    active = false;
+    if (g_gameEventServer && g_gameEventServer->HasHappened(GetEventID())) return;
+    if (invention) {
+        if (country) country->inventions.push_back(GetID());
+    } else if (!persistent && !random && g_gameEventServer) {
+        g_gameEventServer->MarkEventDone(*this);
+    }
+    if (!CheckActionsValid()) return;
+    if (index < 0 || index > 3) return;
+    const std::string caption = GetActionName(index);
+    const bool twoActions = HasCommands(0) && HasCommands(1);
+    const int countryId = country ? country->GetIndex() : 0;
+    if (!IsHuman(country)) {
+        if (ownerCountry != 0 && !random && !aiEvent) {
+            if (twoActions)
+                PostMessageWithSubjectAnd3ArgsAt(kEventOthersMessage, countryId, std::string(), caption, name, -1);
+            else
+                PostMessageWithSubjectAnd2ArgsAt(kEventOtherMessage, countryId, std::string(), name, -1);
+        }
+    } else {
+        char dateText[128] = {};
+        FormatDate(dateText, GetCurrentDate(), sizeof dateText);
+        const std::string line = twoActions ? FormatText(g_text.Lookup("EVENT_SELECTION"), dateText, caption, name)
+                                            : FormatText(g_text.Lookup("EVENT_SIMPLE"), dateText, name);
+        AddGameLogEntry(line, -1);
+    }
+    if (IsAuthoritative() && country)
+        ExecuteCommands(actions[static_cast<size_t>(index)], country, this, GetProvinceController());
 }
 
 CVQGameEvent* FindGameEvent(int eventId) {

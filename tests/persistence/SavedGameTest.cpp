@@ -245,7 +245,7 @@ TEST_F(SavedGameTest, CountryWithEveryKeyOffItsDefaultReadsBack) {
     EXPECT_EQ(g_provinces[7].unenterable, 1);
     EXPECT_EQ(g_scrollLimits.right, 300);
     EXPECT_EQ(g_gameEventServer->history.GetCount(), 2);
-    EXPECT_EQ(g_eventFileNames, std::vector<std::string>{"db\\events\\test.txt"});
+    EXPECT_EQ(g_gameEventServer->GetFiles(), std::vector<std::string>{"db\\events\\test.txt"});
     ASSERT_NE(g_scenarioInformation, nullptr);
     EXPECT_EQ(g_scenarioInformation->GetNationCount(), 2);
     EXPECT_EQ(g_global->savedCountry, CountryIdFromTag("GER"));
@@ -270,6 +270,46 @@ TEST_F(SavedGameTest, SaveLoadSaveIsByteIdentical) {
     EXPECT_NE(first.find("basevp = "), std::string::npos);
     EXPECT_NE(first.find("saved = yes"), std::string::npos);
     EXPECT_EQ(g_scenarioInformation->saved, 1);
+}
+
+TEST_F(SavedGameTest, EventFilesHistoryAndChecksComeBackOnce) {
+    WriteFile("db/events/main.txt", "event = { id = 21 country = GER date = { year = 1938 month = may day = 1 }"
+                                    " deathdate = { year = 1940 month = may day = 1 } }\n"
+                                    "include = \"db\\events\\more.txt\"\n");
+    WriteFile("db/events/more.txt", "event = { id = 22 date = { year = 1938 month = may day = 1 }"
+                                    " deathdate = { year = 1940 month = may day = 1 } }\n"
+                                    "event = { id = 23 random = yes }\n");
+    InvalidateDataPathCache();
+    ReadText("name = \"Events\"\nheader = { name = \"Events\" selectable = { GER } GER = { } }\n"
+             "country = { tag = GER capital = 1 ownedprovinces = { 1 } controlledprovinces = { 1 } }\n"
+             "history = { 12 }\nsleepevent = { 12 }\nevent = \"db\\events\\main.txt\"\n");
+    const auto files = g_gameEventServer->GetFiles();
+    EXPECT_EQ(files, (std::vector<std::string>{"db\\events\\main.txt", "db\\events\\more.txt"}));
+    const size_t checks = static_cast<size_t>(g_scheduler.GetCount());
+    EXPECT_EQ(checks, 1u + 444u);
+    ASSERT_EQ(Save("scenarios\\save games\\events.vqg"), 0);
+    const std::string first = ReadBytes("scenarios/save games/events.vqg");
+    EXPECT_NE(first.find("event = \"db\\events\\more.txt\""), std::string::npos);
+
+    // A new session reads the saved game: every file once, the checks as they were saved.
+    ClearWorld();
+    DeleteScenarioInformation();
+    g_scheduler.RemoveAll();
+    delete g_gameEventServer;
+    g_gameEventServer = new CVQGameEventServer;
+    ReadPath("scenarios\\save games\\events.vqg");
+    EXPECT_EQ(g_gameEventServer->GetFiles(), files);
+    EXPECT_EQ(g_gameEventServer->GetEvents().size(), 3u);
+    EXPECT_EQ(static_cast<size_t>(g_scheduler.GetCount()), checks);
+    EXPECT_EQ(g_gameEventServer->history.GetCount(), 1);
+    ASSERT_EQ(Save("scenarios\\save games\\events.vqg"), 0);
+    const std::string second = ReadBytes("scenarios/save games/events.vqg");
+    // Compared without printing the whole game when they differ.
+    const auto differ = std::mismatch(first.begin(), first.end(), second.begin(), second.end());
+    EXPECT_TRUE(differ.first == first.end() && differ.second == second.end())
+        << "from byte " << (differ.first - first.begin()) << ": "
+        << first.substr(static_cast<size_t>(differ.first - first.begin()), 80) << " | "
+        << second.substr(static_cast<size_t>(differ.second - second.begin()), 80);
 }
 
 TEST_F(SavedGameTest, FailingSaveKeepsTheLastGameAndItsSettings) {

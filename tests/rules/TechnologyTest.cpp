@@ -237,7 +237,13 @@ TEST_F(TechnologyTest, DescribeEffectsGivesOneLinePerCommand) {
     CTechnologyApp& two = m_world.AddApplication(
         "id = 802 effects = { command = { type = soft_attack which = infantry value = 1 }"
         " command = { type = new_model which = armor value = 2 } }");
-    EXPECT_STREQ(two.DescribeEffects(), "soft_attack\nnew_model\n");
+    g_text.Store("SNAME_INFANTRY", "Inf");
+    g_text.Store("SNAME_ARMOR", "Arm");
+    g_text.Store("EE_SOFT_ATTACK", "soft attack");
+    g_text.Store("EE_NOW", "now");
+    g_text.Store("EE_NEW_MODEL", "new model");
+    // Without a player there is no model name to show.
+    EXPECT_STREQ(two.DescribeEffects(), "Inf: soft attack +1 now\nArm new model: \n");
 }
 
 TEST_F(TechnologyTest, TheSampleWorldsTechnologyFilesLoad) {

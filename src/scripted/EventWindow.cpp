@@ -1,0 +1,196 @@
+#include "scripted/EventWindow.h"
+
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Sprite.h"
+#include "engine/draw/Video.h"
+#include "engine/widgets/Button.h"
+#include "engine/widgets/GenericButton.h"
+#include "engine/widgets/NewListBox.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "persistence/Game.h"
+#include "scripted/GameEvent.h"
+#include "shell/Console.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+#include "shell/PlayerInfoTimer.h"
+#include "shell/Settings.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr int kWindowWidth = 400;
+constexpr int kEnterKey = 13;
+constexpr int kPaperHeights[] = {96, 128, 176, 208, 224, 240, 256, 288, 320, 368, 384, 436, 468, 488, 532};
+
+struct SSlotStyle {
+    const char* font;
+    uint8_t red, green, blue;
+};
+constexpr SSlotStyle kSlotStyles[CNiceMsgBoxBase::kListCount] = {
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond20bold.bmp", 0, 0, 0},
+    {"eurostilecond14.bmp", 0, 0, 0},       {"eurostilecond14bold.bmp", 0, 0, 0},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14bold.bmp", 255, 255, 255},
+    {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14.bmp", 208, 232, 248},
+};
+
+uint32_t Colour(const SSlotStyle& style) { return CVideo::MapColour(style.red, style.green, style.blue); }
+
+CFont* SlotFont(const char* file) {
+    // The Cyrillic fonts keep the same names in their own folder.
+    const std::string name = g_language == 7 ? std::string("kyr\\") + file : std::string(file);
+    return GetWidgetFont(name.c_str());
+}
+
+int LineHeight(const CNewListBox& list) { return list.GetFont() ? list.GetFont()->GetCellHeight() : 0; }
+
+int TextHeight(const CNewListBox& list) { return list.GetCount() * LineHeight(list); }
+
+void DrawPicture(const char* path, CImage* target, int width, int height, int x, int y) {
+    CSprite sprite(path, false);
+    sprite.SetAnchor(0, 0);
+    sprite.SetTarget(target);
+    sprite.SetClipRect({0, 0, width, height});
+    sprite.MoveAndDraw(x, y);
+}
+
+bool MayPause() { return !IsMultiplayerSession() && !(g_console && g_console->IsHandsOff()); }
+
+}  // namespace
+
+int EventPaperHeight(int contentHeight) {
+    if (contentHeight < 64) return 64;
+    for (int height : kPaperHeights)
+        if (height >= contentHeight) return height;
+    return 620;
+}
+
+CEventWindow::CEventWindow(CVQGameEvent& event, int country) : CInterfaceWindow(country, true), m_event(event) {
+    if (MayPause() && g_player) {
+        ++g_player->m_pauseCount;
+        g_player->m_paused = 1;
+        m_paused = true;
+    }
+}
+
+CEventWindow::~CEventWindow() {
+    if (m_paused && g_player && MayPause()) {
+        if (g_player->m_pauseCount == 1) {
+            g_player->m_pauseCount = 0;
+            g_player->m_paused = 0;
+        } else if (g_player->m_pauseCount < 1) {
+            g_player->m_paused = 0;
+        } else {
+            --g_player->m_pauseCount;
+        }
+    }
+}
+
+void CEventWindow::Open() {
+    const std::string picture = "gfx\\events_pics\\" + m_event.picture + ".bmp";
+    SetPicturePath("gfx\\empty.bmp");
+    const int listHeight = m_event.picture == "532" ? 320 : 400;
+    for (int i = 0; i < kListCount; ++i) {
+        const SSlotStyle& style = kSlotStyles[i];
+        auto list = std::make_unique<CNewListBox>(i == 1 ? 216 : 336, listHeight, 4);
+        list->SetFont(SlotFont(style.font));
+        list->SetTextColour(Colour(style));
+        m_lists[static_cast<size_t>(i)] = std::move(list);
+    }
+    CNewListBox& title = *m_lists[1];
+    CNewListBox& description = *m_lists[2];
+    CNewListBox& hint = *m_lists[3];
+    title.SetWrappedText(m_event.name.c_str(), Colour(kSlotStyles[1]));
+    int y = std::max(116, 60 + TextHeight(title));
+    description.SetCentred(true);
+    description.SetWrappedText(m_event.description.c_str(), Colour(kSlotStyles[2]));
+    const int descriptionY = y;
+    y += TextHeight(description) + 21;
+    const bool single = !m_event.GetAction(0).commands.empty() && m_event.GetAction(0).commands.size() <= 4 &&
+                        !m_event.HasCommands(1) && !m_event.HasCommands(2) && !m_event.HasCommands(3);
+    hint.SetCentred(true);
+    const std::string hintText = single ? std::string(GetActionRollOverText(0)) : g_text.Lookup("EVENTBUTTON_INFO");
+    hint.SetWrappedText(hintText.c_str(), Colour(kSlotStyles[3]));
+    const int hintY = y;
+    int h = y + TextHeight(hint) + (m_event.HasCommands(0) ? 28 : 5);
+    for (int i = 1; i < 4; ++i)
+        if (m_event.HasCommands(i)) h += 23;
+    h = (h + 15) / 16 * 16 + 16;
+    m_contentHeight = h;
+    m_paperHeight = EventPaperHeight(h);
+
+    int buttonY = m_paperHeight - 31;
+    int made = 0;
+    for (int id = 3; id >= 0; --id) {
+        if (!m_event.HasCommands(id)) continue;
+        const std::string caption = m_event.GetActionName(id);
+        auto* button = new CVQGenericButton(caption.c_str(), id, -kWindowWidth / 2, buttonY);
+        if (made > 0) {
+            buttonY -= button->GetFrameHeight() + 4;
+            button->SetPosition(button->GetPosition().x, buttonY);
+        }
+        AddButton(button);
+        ++made;
+    }
+    if (made == 1)
+        if (auto* only = dynamic_cast<CVQBtn*>(GetButtons()->GetHead())) only->SetHotKey(kEnterKey);
+
+    SetFrame(nullptr, 16, kWindowWidth, m_paperHeight);
+    const std::string paper = FormatText("gfx\\interface\\paper_400_%d.bmp", m_paperHeight);
+    DrawPicture(paper.c_str(), m_picture.get(), m_width, m_height, 0, 0);
+    DrawPicture(picture.c_str(), m_picture.get(), m_width, m_height, 216, 0);
+    for (auto& list : m_lists) list->SetTargetImage(m_picture.get());
+    title.SetPosition(32, 32);
+    description.SetPosition((kWindowWidth - description.GetWidth()) / 2, descriptionY);
+    hint.SetPosition((kWindowWidth - hint.GetWidth()) / 2, hintY);
+    title.Draw(0);
+    description.Draw(0);
+    hint.Draw(0);
+    DrawPicture("gfx\\interface\\paperclip.bmp", m_picture.get(), m_width, m_height, 250, 0);
+    const int delay = g_settings ? g_settings->GetMessageBoxDelay() : 0;
+    if (delay > 0) m_delayTimer = std::make_unique<CPlayerInfoTimer>(delay, 0);
+}
+
+int CEventWindow::OnAction(int id) {
+    if (id < 0 || id > 3) return kEventNotHandled;
+    m_event.country = g_player;
+    m_event.PostChoice(id);
+    return kEventHandledDelete;
+}
+
+bool CEventWindow::IsActionLocked(int id) { return id >= 0 && id <= 3 && !IsReady(); }
+
+const char* CEventWindow::GetActionRollOverText(int id) {
+    m_rollOver.clear();
+    if (id < 0 || id > 3) return m_rollOver.c_str();
+    for (const auto& command : m_event.GetAction(id).commands) {
+        m_rollOver += DescribeCommand(*command);
+        m_rollOver += '\n';
+    }
+    return m_rollOver.c_str();
+}
+
+int CEventWindow::HandleEvent(CVQEvent* event) {
+    if (!event) return kEventNotHandled;
+    const int type = event->GetType();
+    // Closing the window without a choice would leave the event waiting for ever.
+    if (type == _CVQEVT_CLOSEALLWINDOWS_) return kEventNotHandled;
+    const int answer = CInterfaceWindow::HandleEvent(event);
+    if (answer != kEventNotHandled) return answer;
+    if (type == _CVQEVT_MOUSELBUP_ || type == _CVQEVT_MOUSELBDOWN_ || type == _CVQEVT_MOUSELBDOUBLECLICK_ ||
+        type == _CVQEVT_KEYUP_)
+        return kEventConsumed;
+    if (GetButtons()->IsEmpty()) return kEventHandledDelete;
+    return kEventNotHandled;
+}
+
+void OpenEventWindow(CVQGameEvent& event) {
+    // The window enters the interface's window list as it is made; the list owns it from then on.
+    if (!g_interface) return;
+    auto* window = new CEventWindow(event, g_player ? g_player->GetIndex() : 0);
+    window->Open();
+}
