@@ -67,6 +67,8 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     UpdateDailyEconomy();
     UpdateTransportCapacity();
     OnGameStartedUpkeep();
+    // The country's first random scripted event; the server keeps to the host and human players.
+    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
     ForwardUnhandledEvent(event);
     return kEventNotHandled;
 }

@@ -22,6 +22,145 @@ int CVQCountry::OnCanReinforceUnit(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCanUpgradeUnit(CVQEvent*) { return kEventConsumed; }
 
+int CVQCountry::OnDeployDevelopment(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnDeployToPool(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnSendToConvoys(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnConvoyCancel(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnDeployToConvoys(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnRedeployUnit(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnGetTech(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnBreakGuarantee(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnDiplomaticEvent(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnChangeTag(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnEndPuppet(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnEndMastery(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecChangePolicy(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnCreateConvoy(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnCreateTradeConvoy(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnInitMinister(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnChangeMinister(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnChangeIdea(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnAddMinister(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnShadowMinister(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecAcceptMilitaryAccess(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDeclineMilitaryAccess(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecSetAnnexation(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDeclineAnnexation(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnOfferPeace(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecAcceptPeace(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDeclinePeace(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecCreatePeaceOffer(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDestroyAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecJoinAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecLeaveAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecInviteAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecAskJoinAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDeclineAllianceOffer(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecBannedFromAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecDeclineAllianceJoin(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnAllianceAddOffer(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnAllianceSubOffer(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnCreateAlliance(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExecSetupWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnWeDeclareWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnTheyDeclareWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnJoinWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnSplitWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnLeaveWar(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnProvChangeOwner(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnProvGiven(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnProvBattleWon(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnInvestmentChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnExpenseChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnAutoMinChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnAutoMaxChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnResourceImportBlockChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnResourceExportBlockChange(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnPromoteLeader(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnGiveLeader(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnKillMinister(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnSleepTeam(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnWakeTeam(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnGiveTeam(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnChangeModifier(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnTransferOneLeader(CVQEvent*) { return kEventConsumed; }
+
+int CVQCountry::OnTimerYear(CVQEvent* event) {
+    ForwardUnhandledEvent(event);
+    return kEventNotHandled;
+}
+
 int CVQCountry::OnTimerMonth(CVQEvent* event) {
     ForwardUnhandledEvent(event);
     return kEventNotHandled;
