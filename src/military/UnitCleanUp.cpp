@@ -35,11 +35,12 @@ void CleanUpEmptyUnits(CVQCountry* country, int province) {
         if (node->removed || !unit || unit->GetLocation() != province || unit->GetDivisionCount() != 0 || unit->m_deleted)
             continue;
         if (CVQUnit* keep = LargestOfKind(*unit)) {
-            CVQSelectedUnitList selection;
-            selection.AddTail(keep);
-            selection.AddTail(unit);
-            country->RequestMergeUnits(selection);
-            selection.Clear();
+            // A plain list: the merge may delete the emptied unit at once, and nothing may touch
+            // it afterwards.
+            CList<CVQUnit*> pair;
+            pair.AddTail(keep);
+            pair.AddTail(unit);
+            country->RequestMergeUnits(pair);
         } else {
             country->PostDisbandUnit(unit);
         }

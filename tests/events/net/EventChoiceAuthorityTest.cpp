@@ -31,7 +31,7 @@ TEST(EventChoiceAuthorityTest, OnlyAClientsOwnChoiceToItsEventPasses) {
     const Case cases[] = {
         {"own choice", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, kClientCountry, 0), ENetAuthority::kAccepted},
         {"action D", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, kClientCountry, 3), ENetAuthority::kAccepted},
-        {"another country", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, 13, 0), ENetAuthority::kNotSendersCountry},
+        {"another country", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, 13, 0), ENetAuthority::kForeignObject},
         {"index 4", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, kClientCountry, 4), ENetAuthority::kWrongValue},
         {"index -1", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, event, kClientCountry, -1), ENetAuthority::kWrongValue},
         {"to a server", ChoiceBlock(_CVQEVT_SET_EVENTSELECTION_, CVQID(kIdTypeServer, 6), kClientCountry, 0),
