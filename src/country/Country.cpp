@@ -66,7 +66,7 @@ CDivision* FindDivision(const CVQID& id) {
 
 }  // namespace
 
-CVQCountry::CVQCountry() {
+CVQCountry::CVQCountry() : m_diplomacy(std::make_unique<CVQDiplomacy>(this)) {
     // Identity {0, 0} until the factory sets it; the lists start empty.
     std::fill(std::begin(canUpgradeBrigadeType), std::end(canUpgradeBrigadeType), true);
     std::fill(std::begin(canUpgradeDivisionType), std::end(canUpgradeDivisionType), true);
@@ -271,7 +271,7 @@ float* CVQCountry::StockOf(int resource) {
 
 bool CVQCountry::MayEnterTerritoryOf(int countryId) const {
     if (countryId == GetIndex()) return true;
-    const SRelationEntry& relation = GetRelation(countryId);
+    const CVQDipRelation& relation = GetRelation(countryId);
     if (relation.sameSide || relation.allied) return true;
     if (overlord != 0 && overlord == countryId) return true;
     const CVQCountry* other = GetCountry(countryId);
@@ -362,16 +362,16 @@ void CVQCountry::UpdateCapitalFallback() {
     capitalFallback = capital;
 }
 
-SRelationEntry& CVQCountry::GetRelation(int other) {
-    static SRelationEntry none;
-    if (other < 0 || other >= kCountryCount) return none = SRelationEntry();
-    return m_relations[other];
+CVQDipRelation& CVQCountry::GetRelation(int other) {
+    static CVQDipRelation none;
+    if (other < 0 || other >= kCountryCount) return none = CVQDipRelation();
+    return m_diplomacy->relations[other];
 }
 
-const SRelationEntry& CVQCountry::GetRelation(int other) const {
-    static const SRelationEntry none;
+const CVQDipRelation& CVQCountry::GetRelation(int other) const {
+    static const CVQDipRelation none;
     if (other < 0 || other >= kCountryCount) return none;
-    return m_relations[other];
+    return m_diplomacy->relations[other];
 }
 
 bool CVQCountry::CanUseProvince(const CProvince* province) const {
@@ -391,7 +391,7 @@ bool CVQCountry::CanUseProvince(const CProvince* province) const {
 bool CVQCountry::IsAtWarWith(int countryId) const {
     if (countryId == GetIndex()) return false;
     if (countryId == kRebelCountry || GetIndex() == kRebelCountry) return true;
-    const SRelationEntry& entry = GetRelation(countryId);
+    const CVQDipRelation& entry = GetRelation(countryId);
     return entry.war != 0 && entry.warCancel == 0;
 }
 
@@ -514,9 +514,11 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         // Every country takes the day and the start of the game: neither is consumed.
         case _CVQEVT_TIMER_DAY_:
             OnTimerDay();
+            m_diplomacy->HandleEvent(event);
             return kEventNotHandled;
         case _CVQEVT_GAME_STARTED_:
             OnGameStarted();
+            m_diplomacy->HandleEvent(event);
             return kEventNotHandled;
         case _CVQEVT_TIMER_HOUR_:
             OnTimerHourUpkeep();
@@ -524,6 +526,34 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_PROVCHANGECONTROL_:
             ChangeProvinceControl(this, *event);
             return kEventConsumed;
+        case _CVQEVT_PROVCHANGEOWNER_: return OnProvChangeOwner(event);
+        case _CVQEVT_PROVGIVEN_: return OnProvGiven(event);
+        case _CVQEVT_PROVBATTLEWON_: return OnProvBattleWon(event);
+        case _CVQEVT_DIPLOMATIC_EVENT_: return OnDiplomaticEvent(event);
+        case _CVQEVT_CREATE_ALLIANCE_: return OnCreateAlliance(event);
+        case _CVQEVT_ALLIANCE_ADD_OFFER_: return OnAllianceAddOffer(event);
+        case _CVQEVT_ALLIANCE_SUB_OFFER_: return OnAllianceSubOffer(event);
+        case _CVQEVT_SPLIT_WAR_: return OnSplitWar(event);
+        case _CVQEVT_LEAVE_WAR_: return OnLeaveWar(event);
+        case _CVQEVT_WE_DECLARE_WAR_: return OnWeDeclareWar(event);
+        case _CVQEVT_THEY_DECLARE_WAR_: return OnTheyDeclareWar(event);
+        case _CVQEVT_JOIN_WAR_: return OnJoinWar(event);
+        case _CVQEVT_OFFER_PEACE_: return OnOfferPeace(event);
+        case _CVQEVT_EXEC_OFFER_ANNEXATION_: return OnOfferAnnexation(event);
+        case _CVQEVT_EXEC_SET_ANNEXATION_: return OnExecSetAnnexation(event);
+        case _CVQEVT_EXEC_DECLINE_ANNEXATION_: return OnExecDeclineAnnexation(event);
+        case _CVQEVT_EXEC_DESTROY_ALLIANCE_: return OnExecDestroyAlliance(event);
+        case _CVQEVT_EXEC_JOIN_ALLIANCE_: return OnExecJoinAlliance(event);
+        case _CVQEVT_EXEC_LEAVE_ALLIANCE_: return OnExecLeaveAlliance(event);
+        case _CVQEVT_EXEC_INVITE_ALLIANCE_: return OnExecInviteAlliance(event);
+        case _CVQEVT_EXEC_ASKJOIN_ALLIANCE_: return OnExecAskJoinAlliance(event);
+        case _CVQEVT_EXEC_BANNED_FROM_ALLIANCE_: return OnExecBannedFromAlliance(event);
+        case _CVQEVT_EXEC_DECLINE_ALLIANCE_OFFER_: return OnExecDeclineAllianceOffer(event);
+        case _CVQEVT_EXEC_DECLINE_ALLIANCE_JOIN_: return OnExecDeclineAllianceJoin(event);
+        case _CVQEVT_EXEC_ACCEPT_PEACE_: return OnExecAcceptPeace(event);
+        case _CVQEVT_EXEC_DECLINE_PEACE_: return OnExecDeclinePeace(event);
+        case _CVQEVT_EXEC_CREATE_PEACE_OFFER_: return OnExecCreatePeaceOffer(event);
+        case _CVQEVT_EXEC_SETUP_WAR_: return OnExecSetupWar(event);
         case _CVQEVT_UNITDELETE_:
         case _CVQEVT_DISBAND_UNIT_: {
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));

@@ -63,7 +63,7 @@ TEST_F(DiplomacyTriggersTest, AccessAndPactsReadTheSecondCountrysRecord) {
 
 TEST_F(DiplomacyTriggersTest, GuaranteeCountsSixtyMonths) {
     CGameDate given(0, 0, 0, 1936);
-    m_eng->GetRelation(2).guaranteeHours = given.GetTotalHours();
+    m_eng->GetRelation(2).guaranteed = given;
     struct Case {
         CGameDate now;
         bool holds;
