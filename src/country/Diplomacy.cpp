@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "events/VQEvent.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "rules/ModifierDescriptions.h"
@@ -882,7 +883,11 @@ std::string GetSpyMissionName(bool flag, int type) {
 }
 
 CVQPeaceOffer* FindPeaceOffer(const CVQID& id) {
-    return g_global ? dynamic_cast<CVQPeaceOffer*>(FindOnList(g_global->peaceOffers, id)) : nullptr;
+    if (!g_global || id.IsNull()) return nullptr;
+    for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next)
+        if (auto* offer = dynamic_cast<CVQPeaceOffer*>(node->value); !node->removed && offer && offer->GetID() == id)
+            return offer;
+    return nullptr;
 }
 CVQWar* FindWar(const CVQID& id) { return g_global ? FindOnList(g_global->wars, id) : nullptr; }
 CVQAlliance* FindAlliance(const CVQID& id) {

@@ -57,7 +57,6 @@ constexpr size_t kDipAction = 26, kDipStatus = 30, kDipActor = 34, kDipTarget = 
                  kDipObject = 46, kDipTerms = 54, kDipAmounts = 214, kDipFlags = 238;
 
 bool IsHuman(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] != 0; }
-bool IsLocal(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] == 1; }
 std::string NameOf(int id) {
     const CVQCountry* c = GetCountry(id);
     return c ? c->GetName() : "";

@@ -10,6 +10,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "country/Diplomacy.h"
+#include "country/Treaty.h"
 #include "events/Scheduler.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
@@ -147,6 +148,9 @@ bool CVQGame::Init() {
     CreateDataFolder(kSaveFolder);
     if (!LoadScenario(m_path.c_str())) return false;
     RecomputeRelationFlags();
+    if (g_global)
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->m_isOversea) node->value->RelinkTradeConvoy();
     if (g_global && g_settings) {
         CGameDate& end = g_global->endDate;
         const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
