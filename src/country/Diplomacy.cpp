@@ -894,3 +894,14 @@ CVQAlliance* FindAlliance(const CVQID& id) {
     if (id.IsNull()) return nullptr;
     return dynamic_cast<CVQAlliance*>(LookupDynamicObject(id));
 }
+
+void LinkAllianceMembers() {
+    if (!g_global) return;
+    for (auto* node = g_global->alliances.GetHeadNode(); node; node = node->next) {
+        CVQAlliance* alliance = node->value;
+        if (node->removed || !alliance || alliance->m_warSide) continue;
+        ForEachMember(*alliance, [&](int id) {
+            if (CVQCountry* c = GetCountry(id); c && !c->alliance) c->alliance = alliance;
+        });
+    }
+}

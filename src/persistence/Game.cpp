@@ -147,6 +147,7 @@ bool CVQGame::Init() {
     if (g_provinces && !LoadProvinceDatabase()) return false;
     CreateDataFolder(kSaveFolder);
     if (!LoadScenario(m_path.c_str())) return false;
+    LinkAllianceMembers();
     RecomputeRelationFlags();
     if (g_global)
         for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
