@@ -9,6 +9,7 @@
 #include "country/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
+#include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -134,7 +135,8 @@ std::unique_ptr<CVQRecordEvent> DiplomaticEvent(int addressee, int action, int s
     return event;
 }
 
-void PushImmediate(std::unique_ptr<CVQEvent> event) { CVQEvent::PostBroadcast(std::move(event)); }
+// Every machine runs the handler that pushes this, so the event stays on this machine.
+void PushImmediate(std::unique_ptr<CVQEvent> event) { g_scheduler.Push(std::move(event), true); }
 
 void RemoveOffer(CVQPeaceOffer* offer) {
     if (offer && g_global) g_global->peaceOffers.RemoveAndDelete(offer);
@@ -718,7 +720,7 @@ int CVQCountry::OnJoinWar(CVQEvent* event) {
             CVQCountry* enemy = GetCountry(e);
             if (!enemy) continue;
             if (IsAuthoritative() && GetRelation(e).nonAggression)
-                PushImmediate(DiplomaticEvent(e, kActCancelNonAggression, 2, j, e));
+                CVQEvent::PostBroadcast(DiplomaticEvent(e, kActCancelNonAggression, 2, j, e));
             StartWarWith(e);
             enemy->StartWarWith(j);
         }
@@ -942,7 +944,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         if (offer->m_access)
             if (CVQCountry* rep = GetCountry(k)) rep->GetRelation(g).access = 1;
         if (IsAuthoritative()) {
-            if (offer->m_puppet) PushImmediate(DiplomaticEvent(g, kActPuppet, 2, o, g));
+            if (offer->m_puppet) CVQEvent::PostBroadcast(DiplomaticEvent(g, kActPuppet, 2, o, g));
             if (offer->m_disarm)
                 if (CVQCountry* loser = GetCountry(g)) {
                     std::vector<CVQID> units;
@@ -989,6 +991,82 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
 }
 
 // ---- Diplomatic actions ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The event's amounts are in deal order (supplies, oil, energy, rare materials, metal, money);
+// the stockpiles by resource index.
+constexpr int kDealResource[6] = {kResourceSupplies, kResourceOil, kResourceEnergy,
+                                  kResourceRareMaterials, kResourceMetal, kResourceMoney};
+
+int32_t TermAt(const CVQEvent& event, int record, int slot) {
+    return FieldI32(event, kDipTerms + static_cast<size_t>(record) * 20 + static_cast<size_t>(slot) * 4);
+}
+
+bool HoldsTechnology(const CVQCountry& country, int32_t id) {
+    return country.techapps.Contains(CVQID(kIdTypeTechnology, id));
+}
+
+// A province passes only when it is on the map and the giver owns it: trade terms come from a peer.
+void GiveProvince(int32_t id, const CVQCountry& giver, CVQCountry& taker) {
+    const CProvince* p = id >= 1 ? GetProvince(id) : nullptr;
+    if (!p || p->GetOwner() != &giver) return;
+    auto given = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVGIVEN_, taker.GetID());
+    given->SetI32(Rec::kProvEventProvince, id);
+    CVQEvent::ProcessNow(std::move(given));
+}
+
+void GiveTechnology(int32_t id, const CVQCountry& giver, CVQCountry& taker) {
+    if (id < 1 || !HoldsTechnology(giver, id) || HoldsTechnology(taker, id)) return;
+    taker.techapps.AddTail(CVQID(kIdTypeTechnology, id));
+}
+
+}  // namespace
+
+// An accepted trade, carried out on the answering country with the proposer (actor).
+static void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
+    CVQCountry& receiver = *GetCountry(FieldI32(event, kDipTarget));
+    const int a = actor.GetIndex();
+    const int r = receiver.GetIndex();
+    if (IsHuman(r))
+        PostMessageWithSubjectAnd2ArgsAt(85, r, NameOf(r), NameOf(r), CapitalOf(r));
+    else if (IsHuman(a))
+        PostMessageWithSubjectAnd2ArgsAt(83, a, NameOf(a), NameOf(a), CapitalOf(a));
+    else
+        PostMessageWithSubjectAnd3ArgsAt(84, r, "", NameOf(a), NameOf(r), CapitalOf(r));
+    const float factor = (receiver.pairFactor[a] + actor.pairFactor[r]) * 0.5f;
+    const bool lastingGiven = FieldU8(event, kDipFlags) != 0;
+    const bool lastingTaken = FieldU8(event, kDipFlags + 1) != 0;
+    float amounts[6];
+    for (int i = 0; i < 6; ++i) {
+        const float amount = FieldF32(event, kDipAmounts + static_cast<size_t>(i) * 4);
+        amounts[i] = std::isfinite(amount) ? amount : 0.0f;
+        const int resource = kDealResource[i];
+        if (amounts[i] < 0.0f) {
+            receiver.AddToStockpile(amounts[i], resource);
+            actor.AddToStockpile(-amounts[i] * factor, resource);
+        } else if (amounts[i] > 0.0f) {
+            actor.AddToStockpile(-amounts[i], resource);
+            receiver.AddToStockpile(amounts[i] * factor, resource);
+        }
+    }
+    if ((lastingGiven || lastingTaken) && g_global) {
+        auto* treaty = new CVQTreaty(CVQTreaty::kTrade, FieldID(event, kDipObject));
+        treaty->m_country1 = r;
+        treaty->m_country2 = a;
+        for (int i = 0; i < 6; ++i)
+            if ((amounts[i] > 0.0f && lastingGiven) || (amounts[i] < 0.0f && lastingTaken))
+                treaty->m_amounts[kDealResource[i]] = amounts[i];
+        g_global->treaties.AddTail(treaty);
+        receiver.GetRelation(a).trade = actor.GetRelation(r).trade = 1;
+    }
+    for (int slot = 0; slot < 5; ++slot) {
+        GiveProvince(TermAt(event, 0, slot), actor, receiver);
+        GiveProvince(TermAt(event, 1, slot), receiver, actor);
+        GiveTechnology(TermAt(event, 2, slot), actor, receiver);
+        GiveTechnology(TermAt(event, 3, slot), receiver, actor);
+    }
+}
 
 int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
     const int action = FieldI32(*event, kDipAction);
@@ -1057,6 +1135,10 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
                 ChangeFrustration(5.0f, actorId);
                 ChangeRelation(-20.0f, actorId);
             }
+            break;
+        case kActTrade:
+        case kActTradeAgreement:
+            if (status == 2) CarryOutTrade(*event, *actor);
             break;
         case kActNonAggression:
             if (status == 2 && g_global) {

@@ -159,8 +159,8 @@ protected:
         war->AssignNewID();
         war->GetAttackers().AssignNewID();
         war->GetDefenders().AssignNewID();
-        war->GetAttackers().m_active = true;
-        war->GetDefenders().m_active = true;
+        war->GetAttackers().m_warSide = true;
+        war->GetDefenders().m_warSide = true;
         for (int a : attackers) war->GetAttackers().GetMembers().AddTail(a);
         for (int d : defenders) war->GetDefenders().GetMembers().AddTail(d);
         for (int a : attackers)
