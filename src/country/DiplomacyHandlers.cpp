@@ -6,6 +6,8 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/Diplomacy.h"
+#include "country/TradeDeal.h"
+#include "rules/CountryCreation.h"
 #include "country/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -1068,6 +1070,213 @@ static void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
     }
 }
 
+namespace {
+
+// Who is tested for a human player before a message of event 144 is chosen.
+enum EDipTest : uint8_t { kActorFirst, kReceiverFirst, kActorOnly, kReceiverOnly };
+// The outcome a row stands for: any, or the answer (1 declined, 2 accepted) or coup result.
+enum EDipOutcome : uint8_t { kAnyOutcome, kDeclined, kAccepted, kFailed, kSucceeded };
+
+struct SDipMessageRow {
+    int action;
+    EDipOutcome outcome;
+    int actorHuman;     // kind when the actor is human; -1 none
+    int receiverHuman;  // kind when the receiver is human; -1 none
+    int neither;        // kind when no test holds; -1 none
+    EDipTest test;
+};
+
+constexpr SDipMessageRow kDipMessages[] = {
+    {kActInfluence, kAnyOutcome, 18, 20, 19, kActorFirst},
+    {kActCoup, kFailed, 57, 58, 59, kActorFirst},
+    {kActCoup, kSucceeded, 54, 55, 56, kActorFirst},
+    {kActAssumeControl, kAccepted, 73, 75, 74, kReceiverFirst},
+    {kActAssumeControl, kDeclined, 76, 78, 77, kReceiverFirst},
+    {kActCancelControl, kAnyOutcome, 79, 81, 80, kReceiverFirst},
+    {kActAnnex, kAnyOutcome, 33, 42, 42, kActorOnly},
+    {kActPuppet, kAnyOutcome, 15, 14, 15, kReceiverOnly},
+    {kActDemandTerritory, kAccepted, 67, 69, 68, kActorFirst},
+    {kActDemandTerritory, kDeclined, 70, 72, 71, kActorFirst},
+    {kActTrade, kAccepted, 85, 83, 84, kReceiverFirst},
+    {kActTrade, kDeclined, 88, 86, 87, kActorFirst},
+    {kActNonAggression, kAccepted, 92, 90, 91, kReceiverFirst},
+    {kActNonAggression, kDeclined, 95, 93, 94, kActorFirst},
+    {kActCancelNonAggression, kAnyOutcome, -1, 37, -1, kReceiverOnly},
+    {kActCancelTrade, kAnyOutcome, -1, 36, -1, kReceiverOnly},
+    {kActCancelPeace, kAnyOutcome, -1, 35, -1, kReceiverOnly},
+    {kActReleasePuppet, kAnyOutcome, 17, 16, 17, kReceiverOnly},
+};
+
+enum EDipColumn { kColumnActor, kColumnReceiver, kColumnNeither };
+
+// Posts the row's message: `extra` follows the names; influence has its own argument order.
+void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const std::string& rName, int rCapital,
+                           const std::string& extra = "", const std::string& extra2 = "") {
+    const int row = action == kActTradeAgreement ? kActTrade : action;
+    for (const SDipMessageRow& m : kDipMessages) {
+        if (m.action != row || (m.outcome != kAnyOutcome && m.outcome != outcome)) continue;
+        EDipColumn column = kColumnNeither;
+        const bool actor = IsHuman(a), receiver = IsHuman(r);
+        switch (m.test) {
+            case kActorFirst: column = actor ? kColumnActor : receiver ? kColumnReceiver : kColumnNeither; break;
+            case kReceiverFirst: column = receiver ? kColumnReceiver : actor ? kColumnActor : kColumnNeither; break;
+            case kActorOnly: column = actor ? kColumnActor : kColumnNeither; break;
+            case kReceiverOnly: column = receiver ? kColumnReceiver : kColumnNeither; break;
+        }
+        const int kind = column == kColumnActor ? m.actorHuman : column == kColumnReceiver ? m.receiverHuman : m.neither;
+        if (kind < 0) return;
+        const std::string aName = NameOf(a);
+        std::vector<std::string> args;
+        int subject = r;
+        int target = rCapital;
+        if (column == kColumnReceiver) subject = a, target = CapitalOf(a);
+        if (row == kActInfluence) {
+            if (column == kColumnNeither)
+                args = {"", rName, extra, aName, extra2};
+            else
+                args = {column == kColumnActor ? rName : aName, extra, column == kColumnActor ? rName : aName, extra2};
+        } else if ((row == kActAnnex || (row == kActTrade && outcome == kAccepted)) && column != kColumnNeither) {
+            const std::string& name = column == kColumnActor ? rName : aName;
+            args = {name, name};
+        } else if (row == kActAnnex) {
+            subject = a;
+            args = {aName, aName, rName};
+        } else {
+            args = column == kColumnNeither ? std::vector<std::string>{"", aName, rName}
+                                            : std::vector<std::string>{"", column == kColumnActor ? rName : aName};
+            if (!extra.empty()) args.push_back(extra);
+        }
+        if (args.size() == 2)
+            PostMessageWithSubjectAnd1ArgAt(kind, subject, args[0], args[1], target);
+        else if (args.size() == 3)
+            PostMessageWithSubjectAnd3ArgsAt(kind, subject, args[0], args[1], args[2], target);
+        else
+            PostMessageWithSubjectAnd4ArgsAt(kind, subject, args[0], args[1], args[2], args[3],
+                                             args.size() > 4 ? args[4] : std::string(), target);
+        return;
+    }
+}
+
+EDipOutcome AnswerOutcome(int status) { return status == 2 ? kAccepted : status == 1 ? kDeclined : kAnyOutcome; }
+
+constexpr const char* kSuccessKeys[6] = {"SUCC_HARDLY", "SUCC_BARELY", "SUCC_OK", "SUCC_GOOD", "SUCC_VGOOD",
+                                         "SUCC_EXTREMELY"};
+// The slider an influence of grade 2-5 starts its step with.
+constexpr int kInfluenceSlider[6] = {-1, -1, kSliderFreeMarket, kSliderFreedom, kSliderProfessionalArmy,
+                                     kSliderDefenseLobby};
+
+// The receiver's policy moves one step toward the actor's; answers the policy text.
+std::string StepPolicyToward(CVQCountry& receiver, const CVQCountry& actor, int grade) {
+    if (!receiver.policy || !actor.policy || grade < 2) return "";
+    const float threshold = g_global ? g_global->miscEconomy[23] : 0.0f;
+    if (static_cast<float>(actor.ic) < static_cast<float>(receiver.ic) * threshold) return "";
+    int slider = kInfluenceSlider[grade];
+    for (int tries = 0; tries < 7 && receiver.policy->GetSlider(slider) == actor.policy->GetSlider(slider); ++tries)
+        slider = slider == kSliderInterventionism ? kSliderFreedom : slider + 1;
+    const int own = receiver.policy->GetSlider(slider);
+    const int theirs = actor.policy->GetSlider(slider);
+    const int value = std::clamp(own + (theirs > own ? 1 : theirs < own ? -1 : 0), 0, 9);
+    receiver.policy->SetSlider(slider, value);
+    std::string text = g_text.Lookup("EE_SET_DOMESTIC");
+    if (const size_t at = text.find("%s"); at != std::string::npos) text.replace(at, 2, PolicySliderLeftName(slider));
+    if (const size_t at = text.find("%d"); at != std::string::npos) text.replace(at, 2, std::to_string(value));
+    return text;
+}
+
+// The tag a regime put in by the actor takes: the receiver's own, or a free tag whose regular
+// country is the receiver and whose intrinsic government is nearest the actor's.
+int ChooseCoupTag(const CVQCountry& receiver, const CVQCountry& actor) {
+    const int actorType = actor.GetGovernmentType();
+    const bool democracy = actorType >= 3 && actorType <= 6;
+    int best = receiver.GetIndex();
+    int bestDifference = std::abs(actorType - receiver.intrinsic_gov_type);
+    for (int d = 1; d < kCountryCount; ++d) {
+        if (GetCountry(d)) continue;
+        const CVQCountryCreationInfo* info = GetCountryCreationInfo(d);
+        if (!info) continue;
+        if (info->regular_id == receiver.GetIndex() && !democracy) {
+            if (std::abs(actorType - info->intrinsic_gov_type) < bestDifference)
+                best = d, bestDifference = std::abs(actorType - info->intrinsic_gov_type);
+        } else if (d == receiver.regular_id) {
+            if (democracy && receiver.regular_id != 0) return d;
+            if (std::abs(actorType - info->intrinsic_gov_type) < bestDifference)
+                best = d, bestDifference = std::abs(actorType - info->intrinsic_gov_type);
+        }
+    }
+    return best;
+}
+
+// A new regime or puppet breaks every tie of the receiver: control, access, guarantees and pacts;
+// its puppets leave its former alliance.
+void ClearTiesOf(CVQCountry& receiver, CVQAlliance* formerAlliance) {
+    const int own = receiver.GetIndex();
+    for (int k = 0; k < kCountryCount; ++k) {
+        receiver.control[k] = false;
+        receiver.GetRelation(k).access = 0;
+        CVQCountry* other = GetCountry(k);
+        if (!other || other == &receiver) continue;
+        other->GetRelation(own).access = 0;
+        other->control[own] = false;
+        other->GetRelation(own).SetGuaranteedDate(TenYearsAgo());
+        if (other->GetRelation(own).nonAggression && receiver.GetRelation(k).nonAggression)
+            g_scheduler.Push(DiplomaticEvent(k, kActCancelNonAggression, 2, own, k), true);
+        if (other->overlord == own && formerAlliance && formerAlliance->Holds(k))
+            CVQEvent::ProcessNow(AllianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, k, formerAlliance->GetID(), k));
+    }
+}
+
+void CopySliders(CVQCountry& to, const CVQCountry& from) {
+    if (!to.policy || !from.policy) return;
+    for (int s = 0; s < kPolicySliderCount; ++s) to.policy->SetSlider(s, std::clamp(from.policy->GetSlider(s), 0, 9));
+}
+
+// Step 8 of a puppet regime: areas and units of the receiver pass to its former alliance's leader
+// by a draw every machine repeats, seeded by the game hour (32-bit unsigned arithmetic).
+void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCountry& leader) {
+    uint32_t seed = static_cast<uint32_t>(GetCurrentDate().GetTotalHours());
+    const uint32_t day = static_cast<uint32_t>(GetCurrentDate().GetDay());
+    const int capitalId = receiver.capital;
+    const CProvince* capital = GetProvince(capitalId);
+    std::vector<int> marked;
+    std::vector<int> areas;
+    for (int id : receiver.ownedprovinces)
+        if (const CProvince* p = GetProvince(id); p && std::find(areas.begin(), areas.end(), p->areaIndex) == areas.end())
+            areas.push_back(p->areaIndex);
+    for (int area : areas) {
+        if (capital && area == capital->areaIndex) continue;
+        if (seed != 0 && seed % 100 < 50)
+            for (int id : receiver.ownedprovinces)
+                if (const CProvince* p = GetProvince(id); p && p->areaIndex == area) marked.push_back(id);
+        seed = seed + seed / 100 + day;
+    }
+    for (int id : marked) {
+        CProvince* p = GetProvince(id);
+        if (!p) continue;
+        if (p->GetController() == &receiver)
+            p->SetController(&leader, false);
+        else if (p->GetController())
+            p->SetOwner(p->GetController(), false);
+    }
+    std::vector<CVQUnit*> passing;
+    for (auto* node = receiver.GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->value;
+        if (node->removed || !unit) continue;
+        const CProvince* p = GetProvince(unit->GetLocation());
+        const CVQCountry* controller = p ? p->GetController() : nullptr;
+        if (controller == &receiver || controller == &actor) continue;
+        const bool naval = unit->m_kind == kUnitNaval;
+        if ((naval && leader.navalBaseCount > 0) || (!naval && seed != 0 && seed % 100 < 50)) passing.push_back(unit);
+        seed = seed + seed / 100 + day + static_cast<uint32_t>(unit->GetID().id);
+    }
+    for (CVQUnit* unit : passing) {
+        receiver.GetUnitList().Remove(unit);
+        unit->m_owner = leader.GetIndex();
+        leader.GetUnitList().AddTail(unit);
+    }
+}
+
+}  // namespace
+
 int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
     const int action = FieldI32(*event, kDipAction);
     const int status = FieldI32(*event, kDipStatus);
@@ -1076,36 +1285,41 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
     CVQCountry* actor = GetCountry(actorId);
     const int own = GetIndex();
     if (!actor || actor == this) return kEventConsumed;
+    const std::string ownName = GetName();
+    const int ownCapital = capital;
     switch (action) {
         case kActInfluence: {
             const int grade = std::clamp(result, 0, 5);
             ChangeRelation(static_cast<float>(5 * grade + 5), actorId);
+            const std::string policyText = StepPolicyToward(*this, *actor, grade);
+            PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital, g_text.Lookup(kSuccessKeys[grade]),
+                                  policyText);
             break;
         }
         case kActCoup:
             if (result == 0) {
                 ChangeRelation(-50.0f, actorId);
                 ChangeFrustration(2.0f, actorId);
+                PostDiplomaticMessage(action, kFailed, actorId, own, ownName, ownCapital);
             } else {
-                if (policy && actor->policy)
-                    for (int s = 0; s < kPolicySliderCount; ++s) policy->SetSlider(s, actor->policy->GetSlider(s));
+                const int tag = ChooseCoupTag(*this, *actor);
+                if (tag != own) {
+                    auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, GetID());
+                    change->SetI32(26, tag);
+                    CVQEvent::ProcessBroadcastNow(std::move(change));
+                }
+                CopySliders(*this, *actor);
+                CVQAlliance* former = alliance;
                 if (alliance && alliance != actor->alliance) {
                     alliance->GetMembers().Remove(own);
                     LeaveWar(actorId, true, false);
                     alliance = nullptr;
                 }
-                for (int k = 0; k < kCountryCount; ++k) {
-                    control[k] = false;
-                    GetRelation(k).access = 0;
-                    if (CVQCountry* other = GetCountry(k)) {
-                        other->GetRelation(own).access = 0;
-                        other->control[own] = false;
-                        other->GetRelation(own).SetGuaranteedDate(TenYearsAgo());
-                    }
-                }
+                ClearTiesOf(*this, former);
                 SetDissent(20.0f);
                 ChangeRelation(400.0f, actorId);
                 ChangeFrustration(-1.0f, actorId);
+                PostDiplomaticMessage(action, kSucceeded, actorId, own, ownName, ownCapital);
             }
             break;
         case kActAssumeControl:
@@ -1115,30 +1329,71 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
             } else if (status == 1) {
                 ChangeFrustration(5.0f, actorId);
             }
+            if (status != 0) PostDiplomaticMessage(action, AnswerOutcome(status), actorId, own, ownName, ownCapital);
             break;
         case kActCancelControl:
             actor->control[own] = false;
             control[actorId] = false;
+            PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
             break;
         case kActAnnex:
+            PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
             LeaveWar(actorId, false, false);
             actor->UpdateNeighborCountries();
             actor->AnnexCountry(own, false, false);
             RecomputeRelationFlags();
             return kEventConsumed;
+        case kActPuppet: {
+            const CProvince* ownCapitalProvince = GetProvince(capital);
+            const int kept = ownCapitalProvince && ownCapitalProvince->GetOwner() == this ? capital : capitalFallback;
+            for (int id : std::vector<int>(actor->nationalprovinces))
+                if (CProvince* p = GetProvince(id); p && p->GetController() == this && id != kept)
+                    p->SetController(actor, false);
+            CVQAlliance* former = alliance;
+            if (alliance) alliance->GetMembers().Remove(own);
+            if (actor->alliance) {
+                alliance = nullptr;
+                RecomputeRelationFlags();
+                JoinAlliance(own, actor->alliance->GetID());
+                alliance = actor->alliance;
+                ForEachMember(*alliance, [&](int m) {
+                    if (m >= 0 && m < kCountryCount) spyFriendly[m] = true;
+                });
+            } else {
+                alliance = nullptr;
+            }
+            ClearTiesOf(*this, former);
+            actor->GetRelation(own).access = 1;
+            overlord = actorId;
+            if (result < 1) actor->belligerence += 2.5f;
+            CopySliders(*this, *actor);
+            if (!GetProvince(capital) || GetProvince(capital)->GetController() != this) UpdateCapitalFallback();
+            if (former && former != actor->alliance && former->GetMemberCount() > 0)
+                if (CVQCountry* leader = GetCountry(former->GetLeader())) HandOverToFormerLeader(*this, *actor, *leader);
+            ChangeRelation(400.0f, actorId);
+            LeaveWar(actorId, true, false);
+            PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
+            for (int k = 0; k < kCountryCount; ++k)
+                if (k != actorId && GetRelation(k).war && GetCountry(k)) LeaveWar(k, false, true);
+            break;
+        }
         case kActDemandTerritory:
             if (status == 2) {
+                const std::string provinces = GetPeaceProvincesText(actorId);
                 ChangeRelation(-100.0f, actorId);
                 for (int id : std::vector<int>(nationalprovinces))
                     if (CProvince* p = GetProvince(id); p && p->GetController() == actor) p->SetController(this, false);
+                PostDiplomaticMessage(action, kAccepted, actorId, own, ownName, ownCapital, provinces);
             } else if (status == 1) {
                 ChangeFrustration(5.0f, actorId);
                 ChangeRelation(-20.0f, actorId);
+                PostDiplomaticMessage(action, kDeclined, actorId, own, ownName, ownCapital);
             }
             break;
         case kActTrade:
         case kActTradeAgreement:
             if (status == 2) CarryOutTrade(*event, *actor);
+            if (status == 1) PostDiplomaticMessage(action, kDeclined, actorId, own, ownName, ownCapital);
             break;
         case kActNonAggression:
             if (status == 2 && g_global) {
@@ -1149,6 +1404,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
                 g_global->treaties.AddTail(treaty);
                 GetRelation(actorId).nonAggression = actor->GetRelation(own).nonAggression = 1;
             }
+            if (status != 0) PostDiplomaticMessage(action, AnswerOutcome(status), actorId, own, ownName, ownCapital);
             break;
         case kActCancelNonAggression:
             if (g_global)
@@ -1160,6 +1416,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
                         continue;
                     ChangeRelation(-50.0f, actorId);
                     GetRelation(actorId).nonAggression = actor->GetRelation(own).nonAggression = 0;
+                    PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
                     actor->SetDissent(std::clamp(actor->dissent + 5.0f, 0.0f, 100.0f));
                     g_global->treaties.RemoveAndDelete(t);
                     break;
@@ -1173,10 +1430,17 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
             if (g_global)
                 for (auto* node = g_global->treaties.GetHeadNode(); node && !treaty; node = node->next)
                     if (!node->removed && node->value && !id.IsNull() && node->value->GetID() == id) treaty = node->value;
-            if (action == kActCancelPeace) ChangeRelation(-50.0f, actorId);
+            if (action == kActCancelPeace) {
+                ChangeRelation(-50.0f, actorId);
+                PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
+            }
             if (!treaty) break;
             if (action == kActCancelTrade) {
                 GetRelation(actorId).trade = actor->GetRelation(own).trade = 0;
+                char deal[512] = {};
+                CTradeDeal described;
+                treaty->MakeTradeDeal(&described)->Describe(deal, sizeof deal);
+                PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital, deal);
                 if (treaty->m_isOversea && !treaty->m_tradeConvoyId.IsNull() && IsAuthoritative()) {
                     CVQIdentityEventData record;
                     record.header.type = _CVQEVT_CONVOY_CANCEL_;
@@ -1191,6 +1455,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
         case kActReleasePuppet:
             overlord = 0;
             actor->belligerence = std::max(0.0f, actor->belligerence - 5.0f);
+            PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
             break;
         default:
             break;
