@@ -523,9 +523,7 @@ int CVQCountry::HandleEvent(CVQEvent* event) {
         case _CVQEVT_TIMER_HOUR_:
             OnTimerHourUpkeep();
             return kEventNotHandled;
-        case _CVQEVT_PROVCHANGECONTROL_:
-            ChangeProvinceControl(this, *event);
-            return kEventConsumed;
+        case _CVQEVT_PROVCHANGECONTROL_: return OnProvChangeControl(event);
         case _CVQEVT_PROVCHANGEOWNER_: return OnProvChangeOwner(event);
         case _CVQEVT_PROVGIVEN_: return OnProvGiven(event);
         case _CVQEVT_PROVBATTLEWON_: return OnProvBattleWon(event);

@@ -167,6 +167,7 @@ public:
     void EndWarSide(struct SWarSideRecord& own, struct SWarSideRecord& opposing);
     static void CedeOccupiedProvinces(int from, int to);
     static void ReturnOccupiedProvinces(int occupier, int owner);
+    virtual int OnProvChangeControl(CVQEvent* event);
     virtual int OnProvChangeOwner(CVQEvent* event);
     virtual int OnProvGiven(CVQEvent* event);
     virtual int OnProvBattleWon(CVQEvent* event);

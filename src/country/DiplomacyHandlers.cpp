@@ -13,6 +13,7 @@
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
@@ -356,6 +357,21 @@ void CVQCountry::EndWarSide(SWarSideRecord& own, SWarSideRecord& opposing) {
 }
 
 // ---- Provinces and battles --------------------------------------------------------------------------------
+
+int CVQCountry::OnProvChangeControl(CVQEvent* event) {
+    CProvince* p = GetProvince(FieldI32(*event, Rec::kProvEventProvince));
+    if (!p || p->GetIndex() == 0) return kEventConsumed;
+    CVQCountry* previous = p->GetController();
+    if (previous)
+        if (CVQWar* war = m_diplomacy->FindWarWith(previous->GetIndex())) war->m_endDate = GetCurrentDate();
+    // Rebels take a province back for its owner when someone else holds it.
+    CVQCountry* taker = this;
+    if (GetIndex() == kRebelCountry && p->GetOwner() && p->GetOwner() != previous) taker = p->GetOwner();
+    if (previous && IsHuman(previous->GetIndex()) && taker != previous)
+        PostMessageWithSubjectAnd3ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
+    ChangeProvinceControl(taker, *event);
+    return kEventConsumed;
+}
 
 int CVQCountry::OnProvChangeOwner(CVQEvent* event) {
     CProvince* p = GetProvince(FieldI32(*event, Rec::kProvEventProvince));
@@ -1375,6 +1391,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
             PostDiplomaticMessage(action, kAnyOutcome, actorId, own, ownName, ownCapital);
             for (int k = 0; k < kCountryCount; ++k)
                 if (k != actorId && GetRelation(k).war && GetCountry(k)) LeaveWar(k, false, true);
+            if (IsAuthoritative()) BringIntoAlliesWars(own, actorId, true);
             break;
         }
         case kActDemandTerritory:
