@@ -619,3 +619,132 @@ TEST_F(DiplomacyTest, NamesOutsideTheirTablesAreEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DiplomacyTest, SplitWarCarriesTheCappedCountersIntoTwoNewWars) {
+    CVQWar* old = NewWar({kDipGer, kDipIta}, {kDipSov, kDipFra});
+    old->GetAttackerTable().rows[kDipGer].counters[kDipFra] = 120;
+    old->GetDefenderTable().rows[kDipFra].counters[kDipGer] = 50;
+    old->GetDefenderTable().rows[kDipSov].counters[kDipIta] = 7;
+    RecomputeRelationFlags();
+    CVQRecordEvent split(_CVQEVT_SPLIT_WAR_, C(kDipGer).GetID());
+    split.SetID(26, old->GetID());
+    for (size_t at = 34, id = 600; at <= 74; at += 8, ++id) split.SetID(at, CVQID(kIdTypeFirstDynamic, static_cast<int32_t>(id)));
+    split.SetI32(Rec::kSplitWarValues, kDipGer).SetI32(Rec::kSplitWarValues + 4, kDipSov);
+    EXPECT_EQ(C(kDipGer).HandleEvent(&split), kEventConsumed);
+
+    ASSERT_EQ(g_global->wars.GetCount(), 3);
+    CVQWar* warA = FindWar(CVQID(kIdTypeFirstDynamic, 600));
+    CVQWar* warB = FindWar(CVQID(kIdTypeFirstDynamic, 601));
+    ASSERT_TRUE(warA && warB);
+    EXPECT_EQ(warA->GetAttackers().GetLeader(), kDipGer);
+    EXPECT_TRUE(warA->GetDefenders().Holds(kDipFra));
+    EXPECT_EQ(warA->GetAttackerTable().rows[kDipGer].counters[kDipFra], 95) << "capped";
+    EXPECT_EQ(warA->GetDefenderTable().rows[kDipFra].counters[kDipGer], 50);
+    EXPECT_EQ(warB->GetAttackers().GetLeader(), kDipSov);
+    EXPECT_TRUE(warB->GetDefenders().Holds(kDipIta));
+    EXPECT_EQ(warB->GetAttackerTable().rows[kDipSov].counters[kDipIta], 7);
+    EXPECT_FALSE(old->GetAttackers().Holds(kDipGer));
+    EXPECT_FALSE(old->GetDefenders().Holds(kDipSov));
+    EXPECT_TRUE(old->GetAttackers().Holds(kDipIta) && old->GetDefenders().Holds(kDipFra));
+    EXPECT_FALSE(C(kDipGer).GetRelation(kDipSov).war) << "the two made peace";
+}
+
+TEST_F(DiplomacyTest, AcceptedOfferBetweenCountriesOfNoWarIsDeletedOnce) {
+    NewWar({kDipGer}, {kDipSov});
+    auto* offer = new CVQPeaceOffer;
+    offer->SetID(CVQID(kIdTypeFirstDynamic, 990));
+    offer->m_from = kDipEng;
+    offer->m_to = kDipSov;
+    offer->m_offered = 1;
+    g_global->peaceOffers.AddTail(offer);
+    CVQRecordEvent accept(_CVQEVT_EXEC_ACCEPT_PEACE_, C(kDipEng).GetID());
+    accept.SetID(Rec::kPeaceAnswerOffer, offer->GetID());
+    C(kDipEng).HandleEvent(&accept);
+    EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
+    EXPECT_EQ(g_global->wars.GetCount(), 1) << "a war the parties do not share is left alone";
+}
+
+TEST_F(DiplomacyTest, GuarantorsOnTheDefendersContinentGrowMoreInterventionist) {
+    m_world.MakeProvinces(4);
+    m_world.Province(1).continent = 1;
+    m_world.Province(2).continent = 1;
+    m_world.Province(3).continent = 2;
+    C(kDipSov).capital = 1;
+    C(kDipFra).capital = 2;
+    C(kDipEng).capital = 3;
+    CGameDate lastYear = GetCurrentDate();
+    lastYear = CGameDate(0, 0, 0, lastYear.GetYear() - 1);
+    for (int guarantor : {kDipFra, kDipEng}) {
+        C(guarantor).GetRelation(kDipSov).guaranteed = lastYear;
+        C(guarantor).policy->interventionism = 4;
+    }
+    SetUpWar(kDipGer, kDipSov);
+    EXPECT_EQ(C(kDipFra).policy->interventionism, 6);
+    EXPECT_EQ(C(kDipEng).policy->interventionism, 4) << "another continent";
+}
+
+TEST_F(DiplomacyTest, AcceptedTradeMovesGoodsAtTheTradeFactorAndMakesAnAgreement) {
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    eng.oil = 100.0f;
+    fra.oil = 0.0f;
+    fra.metal = 50.0f;
+    eng.metal = 0.0f;
+    eng.pairFactor[kDipFra] = fra.pairFactor[kDipEng] = 0.8f;
+    CVQRecordEvent trade(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+    trade.SetI32(26, 21).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+    trade.SetID(46, CVQID(kIdTypeFirstDynamic, 1200));
+    trade.SetF32(218, 10.0f).SetF32(230, -20.0f);  // oil from the proposer, metal from the receiver
+    trade.SetU8(238, 1);
+    fra.HandleEvent(&trade);
+    EXPECT_FLOAT_EQ(eng.oil, 90.0f);
+    EXPECT_FLOAT_EQ(fra.oil, 8.0f);
+    EXPECT_FLOAT_EQ(fra.metal, 30.0f);
+    EXPECT_FLOAT_EQ(eng.metal, 16.0f);
+    ASSERT_EQ(g_global->treaties.GetCount(), 1);
+    const CVQTreaty* treaty = g_global->treaties.GetHead();
+    EXPECT_FLOAT_EQ(treaty->m_amounts[kResourceOil], 10.0f) << "the first flag makes the proposer's part lasting";
+    EXPECT_FLOAT_EQ(treaty->m_amounts[kResourceMetal], 0.0f);
+    EXPECT_TRUE(fra.GetRelation(kDipEng).trade && eng.GetRelation(kDipFra).trade);
+}
+
+TEST_F(DiplomacyTest, TradeTermsMoveOnlyWhatTheGiverHolds) {
+    m_world.MakeProvinces(5);
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    m_world.Province(2).AssignOwner(&eng);
+    m_world.Province(2).AssignController(&eng);
+    m_world.Province(3).AssignOwner(&C(kDipGer));
+    m_world.Province(3).AssignController(&C(kDipGer));
+    eng.techapps.AddTail(CVQID(kIdTypeTechnology, 1010));
+    CVQRecordEvent trade(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+    trade.SetI32(26, 18).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+    trade.SetI32(54, 2).SetI32(58, 3).SetI32(62, 9999);  // record 0: provinces for the receiver
+    trade.SetI32(94, 1010).SetI32(98, 2020);             // record 2: technologies for the receiver
+    fra.HandleEvent(&trade);
+    EXPECT_EQ(m_world.Province(2).GetOwner(), &fra);
+    EXPECT_EQ(m_world.Province(3).GetOwner(), &C(kDipGer)) << "not the giver's";
+    EXPECT_TRUE(fra.techapps.Contains(CVQID(kIdTypeTechnology, 1010)));
+    EXPECT_FALSE(fra.techapps.Contains(CVQID(kIdTypeTechnology, 2020))) << "not held by the giver";
+}
+
+TEST_F(DiplomacyTest, InfluenceOfGradeTwoStepsThePolicyTowardTheActor) {
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    struct Case {
+        int grade;
+        int expected;
+    };
+    for (const Case& c : {Case{1, 4}, Case{2, 5}}) {
+        fra.policy->free_market = 4;
+        eng.policy->free_market = 7;
+        CVQRecordEvent influence(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+        influence.SetI32(26, 6).SetI32(30, 1).SetI32(34, kDipEng).SetI32(38, kDipFra).SetI32(42, c.grade);
+        fra.HandleEvent(&influence);
+        EXPECT_EQ(fra.policy->free_market, c.expected) << "grade " << c.grade;
+    }
+}
+
+}  // namespace
