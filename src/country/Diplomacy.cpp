@@ -75,6 +75,20 @@ int GovernmentGroup(int type) { return type <= 2 ? 0 : type <= 6 ? 1 : 2; }
 
 int CurrentDayOfMonth() { return g_gameClock ? g_gameClock->GetDate().GetDay() : GetCurrentDate().GetDay(); }
 
+// The pairs of a score block up to its "}": each key must be a country tag.
+template <class F>
+void ForEachTagKey(CScriptReader& reader, F&& function) {
+    for (;;) {
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) break;
+            continue;
+        }
+        const int id = CountryIdFromTag(reader.GetKey().GetText());
+        if (id <= 0 || id >= kCountryCount) reader.Fail("illegal tag");
+        function(id);
+    }
+}
+
 template <class T>
 T* FindOnList(CList<T*>& list, const CVQID& id) {
     if (id.IsNull()) return nullptr;
@@ -431,15 +445,9 @@ CLSList* CVQAlliance::ToScript() {
 void CVQWarScore::Clear() { std::fill(std::begin(counters), std::end(counters), uint8_t{0}); }
 
 void CVQWarScore::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
-        const int id = CountryIdFromTag(reader.GetKey().GetText());
-        if (id <= 0 || id >= kCountryCount) reader.Fail("illegal tag");
+    ForEachTagKey(reader, [&](int id) {
         counters[id] = static_cast<uint8_t>(std::clamp(IntOf(reader.GetValue()), 0, 255));
-    }
+    });
 }
 
 CLSList* CVQWarScore::ToScript() const {
@@ -461,16 +469,10 @@ void CVQWarScoreDB::CopyCountry(int a, int b) {
 }
 
 void CVQWarScoreDB::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
-        const int id = CountryIdFromTag(reader.GetKey().GetText());
-        if (id <= 0 || id >= kCountryCount) reader.Fail("illegal tag");
+    ForEachTagKey(reader, [&](int id) {
         RequireBlock(reader, "no left curly");
         rows[id].Read(reader);
-    }
+    });
 }
 
 CLSList* CVQWarScoreDB::ToScript() const {
