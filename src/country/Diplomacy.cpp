@@ -6,6 +6,7 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/Treaty.h"
 #include "events/VQEvent.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
@@ -906,4 +907,20 @@ void LinkAllianceMembers() {
             if (CVQCountry* c = GetCountry(id); c && !c->alliance) c->alliance = alliance;
         });
     }
+}
+
+void DeleteDiplomaticObjects() {
+    if (!g_global) return;
+    auto deleteAll = [](auto& list) {
+        for (auto* node = list.GetHeadNode(); node; node = node->next) delete node->value;
+        list.RemoveAll();
+    };
+    deleteAll(g_global->treaties);
+    deleteAll(g_global->wars);
+    deleteAll(g_global->peaceOffers);
+    for (auto* node = g_global->alliances.GetHeadNode(); node; node = node->next)
+        if (node->value && !node->value->IsFixedAlliance()) delete node->value;
+    g_global->alliances.RemoveAll();
+    for (CVQCountry* country : g_countries)
+        if (country) country->alliance = nullptr;
 }

@@ -228,6 +228,9 @@ bool HasMutualSeparatePeaceOffer(const CList<int>& first, const CList<int>& seco
 // The localised names; empty outside the tables (0-27 actions, 0-16 missions).
 std::string GetDiplomaticActionName(int type);
 std::string GetSpyMissionName(bool flag, int type);
+// Deletes the treaties, wars, peace offers and alliances of the rules object's lists (the fixed
+// alliances only leave the list): a game file's global block replaces them.
+void DeleteDiplomaticObjects();
 // After a game file is read: every member of a listed alliance without an alliance of its own
 // points to it (the files keep membership only in the alliance blocks).
 void LinkAllianceMembers();

@@ -110,6 +110,7 @@ void CVQGlobal::ResetRuleSwitches() {
 }
 
 int CVQGlobal::Read(CScriptReader* reader) {
+    DeleteDiplomaticObjects();
     g_fantasyScenario = false;
     dormantLeaders = false;
     for (;;) {
