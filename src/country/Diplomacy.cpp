@@ -490,11 +490,18 @@ CLSList* CVQWarScoreDB::ToScript() const {
 
 CVQWar::CVQWar() : CVQWar(CVQID()) {}
 
+std::unique_ptr<CVQWar> CVQWar::ForReading() {
+    auto war = std::make_unique<CVQWar>(CVQID(kIdTypeCleared, 0));
+    war->ClearID();
+    return war;
+}
+
 CVQWar::CVQWar(const CVQID& id)
     : m_attackerTable(std::make_unique<CVQWarScoreDB>()), m_defenderTable(std::make_unique<CVQWarScoreDB>()) {
+    // The cleared type stands for "no identity yet" (the reader's war).
     if (id.IsNull())
         AssignNewID();
-    else
+    else if (id.type != kIdTypeCleared)
         SetID(id);
     m_attackers.m_warSide = m_defenders.m_warSide = true;
     m_attackerTable->side = &m_attackers;

@@ -112,6 +112,8 @@ public:
     // identity; their war owns them.
     CVQWar();
     explicit CVQWar(const CVQID& id);
+    // A war to be read: no identity is drawn until the reader finds none in the block.
+    static std::unique_ptr<CVQWar> ForReading();
     ~CVQWar() override;
 
     // The block after its "{" up to and including its "}"; answers 0. HasBothSides tells

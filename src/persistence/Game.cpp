@@ -219,6 +219,7 @@ void CVQGame::Shutdown() {
     m_initialised = false;
     g_sessionReady = 0;
     if (g_gameClock) g_gameClock->Hold();
+    DeleteDiplomaticObjects();
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();

@@ -169,14 +169,14 @@ int CVQGlobal::Read(CScriptReader* reader) {
             }
             case kKeywordAlliance: {
                 requireBlock();
-                auto alliance = std::make_unique<CVQAlliance>(false);
+                auto alliance = std::make_unique<CVQAlliance>();
                 alliance->Read(reader);
                 alliances.AddTail(alliance.release());
                 break;
             }
             case kKeywordWar: {
                 requireBlock();
-                auto war = std::make_unique<CVQWar>();
+                auto war = CVQWar::ForReading();
                 war->Read(reader);
                 // The war walks take both sides as present: a war read without one is dropped
                 // once the reader has reported it.

@@ -101,6 +101,8 @@ protected:
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;
         m_map.reset();
         g_leaders.clear();
+        // The fixture owns its wars; the rules object deletes those the handlers made.
+        for (const auto& war : m_wars) m_global->wars.Remove(war.get());
         m_wars.clear();
         m_alliances.clear();
         g_global = nullptr;

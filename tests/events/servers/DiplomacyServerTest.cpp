@@ -166,6 +166,8 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
     // France neutral again (the join ran on the countries), but at war with a member of the Allies.
     g_global->allies->GetMembers().Remove(kFrance);
     Country(kFrance).alliance = nullptr;
+    greatWar->GetDefenders().GetMembers().Remove(kFrance);
+    Country(kGermany).GetRelation(kFrance).war = Country(kFrance).GetRelation(kGermany).war = 0;
     std::fill(std::begin(Country(kGermany).diplomaticdates), std::end(Country(kGermany).diplomaticdates), CGameDate());
     Country(kFrance).GetRelation(11).war = 1;
     auto again = Diplomatic(_CVQEVT_REQ_SETUP_WAR_);
