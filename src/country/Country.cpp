@@ -61,7 +61,7 @@ const CProvince* ProvinceOrNull(int id) {
 
 }  // namespace
 
-CVQCountry::CVQCountry() {
+CVQCountry::CVQCountry() : m_diplomacy(std::make_unique<CVQDiplomacy>(this)) {
     // Identity {0, 0} until the factory sets it; the lists start empty.
     std::fill(std::begin(canUpgradeBrigadeType), std::end(canUpgradeBrigadeType), true);
     std::fill(std::begin(canUpgradeDivisionType), std::end(canUpgradeDivisionType), true);
@@ -266,7 +266,7 @@ float* CVQCountry::StockOf(int resource) {
 
 bool CVQCountry::MayEnterTerritoryOf(int countryId) const {
     if (countryId == GetIndex()) return true;
-    const SRelationEntry& relation = GetRelation(countryId);
+    const CVQDipRelation& relation = GetRelation(countryId);
     if (relation.sameSide || relation.allied) return true;
     if (overlord != 0 && overlord == countryId) return true;
     const CVQCountry* other = GetCountry(countryId);
@@ -357,16 +357,16 @@ void CVQCountry::UpdateCapitalFallback() {
     capitalFallback = capital;
 }
 
-SRelationEntry& CVQCountry::GetRelation(int other) {
-    static SRelationEntry none;
-    if (other < 0 || other >= kCountryCount) return none = SRelationEntry();
-    return m_relations[other];
+CVQDipRelation& CVQCountry::GetRelation(int other) {
+    static CVQDipRelation none;
+    if (other < 0 || other >= kCountryCount) return none = CVQDipRelation();
+    return m_diplomacy->relations[other];
 }
 
-const SRelationEntry& CVQCountry::GetRelation(int other) const {
-    static const SRelationEntry none;
+const CVQDipRelation& CVQCountry::GetRelation(int other) const {
+    static const CVQDipRelation none;
     if (other < 0 || other >= kCountryCount) return none;
-    return m_relations[other];
+    return m_diplomacy->relations[other];
 }
 
 bool CVQCountry::CanUseProvince(const CProvince* province) const {
@@ -386,7 +386,7 @@ bool CVQCountry::CanUseProvince(const CProvince* province) const {
 bool CVQCountry::IsAtWarWith(int countryId) const {
     if (countryId == GetIndex()) return false;
     if (countryId == kRebelCountry || GetIndex() == kRebelCountry) return true;
-    const SRelationEntry& entry = GetRelation(countryId);
+    const CVQDipRelation& entry = GetRelation(countryId);
     return entry.war != 0 && entry.warCancel == 0;
 }
 

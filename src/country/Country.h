@@ -41,6 +41,7 @@ class CVQLandArea;
 class CVQOwnerArea;
 class CVQTreaty;
 class CVQAlliance;
+class CVQDiplomacy;
 class CVQLeader;
 class CVQPreferences;
 class CVQUnit;
@@ -48,19 +49,36 @@ struct CMinisterPersonality;
 class CVQSelectedUnitList;
 class CTechnologyProject;
 
-// One country's relation entry toward another.
-struct SRelationEntry {
-    uint8_t war = 0;          // at war
+// One country's relation entry toward another, held by the country's diplomatic record. Most
+// bytes are derived (RecomputeRelationFlags, the treaty upkeep); value, frustration, the dates and
+// the trade, access and refuse-trade bytes are saved.
+struct CVQDipRelation {
+    int32_t tag = 0;            // the other country's id
+    CGameDate warned;           // the last warning
+    CGameDate guaranteed;       // from then on the owner guarantees the other's independence
+    CVQCountry* owner = nullptr;
+    float frustration = 0.0f;
+    float relation = 0.0f;      // the relation value, -200..200
+    uint8_t war = 0;            // at war
+    uint8_t warDeclared = 0;    // a declaration of war between the two is under way on the host
+    uint8_t refuseTrade = 0;
+    uint8_t invited = 0;        // an alliance invitation or join request from the owner is under way
+    uint8_t allied = 0;         // the two share an alliance that is not dissolved
+    uint8_t sameSide = 0;       // the two fight on the same side of a war
+    uint8_t peaceOffer = 0;     // a peace offer between the two exists
     uint8_t trade = 0;          // a trade agreement holds between the two
     uint8_t nonAggression = 0;  // a non-aggression pact holds between the two
-    uint8_t warCancel = 0;    // cancels the war byte
-    uint8_t warDeclared = 0;  // set when a war declaration is passed on
-    uint8_t invited = 0;      // set when an invitation or a request to join is passed on
-    uint8_t allied = 0;       // the two share an alliance
-    uint8_t sameSide = 0;     // the two fight on the same side of a war
-    uint8_t access = 0;       // military access granted
-    float relation = 0.0f;    // the relation value toward the other country
-    int32_t guaranteeHours = 0;  // total hours of the date from which this country guarantees the other
+    uint8_t access = 0;         // the owner may move through the other country
+    uint8_t warCancel = 0;      // suspends the war byte for IsAtWarWith
+
+    // The value clamped to -200..200.
+    float GetRelation() const;
+    void SetGuaranteedDate(const CGameDate& date) { guaranteed = date; }
+    // The saved fields (tag, dates, frustration, value, refuse trade, trade, non-aggression, access).
+    void CopyFrom(const CVQDipRelation& other);
+    // The "relation" block: Read takes it after its "{" up to and including its "}".
+    int Read(class CScriptReader* reader);
+    CLSList* ToScript() const;
 };
 
 // Resource indices of every per-resource array: 0 oil, 1 energy, 2 metal, 3 rare materials,
@@ -174,10 +192,26 @@ public:
     // True when another country holds military control over this one.
     bool GetMilitaryController() const { return m_militaryController >= 0; }
     float GetRelationModifierFactor(int category, int other) const;
-    SRelationEntry& GetRelation(int other);
-    const SRelationEntry& GetRelation(int other) const;
+    CVQDipRelation& GetRelation(int other);
+    const CVQDipRelation& GetRelation(int other) const;
+    CVQDiplomacy& GetDiplomacy() { return *m_diplomacy; }
+    const CVQDiplomacy& GetDiplomacy() const { return *m_diplomacy; }
     // The first province of the province list that has a port and is owned by the country; 0 when none.
     int GetCapitalProvinceOwnerIndex() const;
+
+    // War, peace and alliance membership operations (their handlers are in the table above).
+    // Relation and frustration toward the other country: clamped to -200..200 and copied into
+    // the other country's entry, so the two agree.
+    void ChangeRelation(float delta, int other);
+    void ChangeFrustration(float delta, int other);
+    void JoinAlliance(int countryId, const CVQID& alliance);
+    void LeaveAlliance(int countryId, const CVQID& alliance);
+    void MakePeaceWith(int other);
+    void StartWarWith(int other);
+    void LeaveWar(int other, bool statusQuo, bool loser);
+    void EndWarSide(struct SWarSideRecord& own, struct SWarSideRecord& opposing);
+    static void CedeOccupiedProvinces(int from, int to);
+    static void ReturnOccupiedProvinces(int occupier, int owner);
 
     // The capital while the country controls it, else the fallback.
     int GetCapitalProvince() const;
@@ -885,6 +919,9 @@ public:
     CVQAlliance* alliance = nullptr;  // not owned
     bool holdsNationalProvince[kCountryCount] = {};
     bool control[kCountryCount] = {};
+    // Per other country: it asked for no expeditionary forces (saved in the relation blocks).
+    bool dontWantExpForces[kCountryCount] = {};
+    bool annexedByPeace = false;  // a peace term: the country is to be annexed
 
     // ---- Technology
     CList<CVQID> techapps;
@@ -1144,7 +1181,7 @@ private:
     static void EndTiesOf(CVQCountry& annexed);
 
     CList<CVQUnit*> m_units;
-    SRelationEntry m_relations[kCountryCount];
+    std::unique_ptr<CVQDiplomacy> m_diplomacy;
 };
 
 // Indexed by country id; null where the country does not exist.

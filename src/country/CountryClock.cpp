@@ -44,7 +44,7 @@ void SettleStrandedRetreats(CList<CVQUnit*>& units) {
 
 }  // namespace
 
-int CVQCountry::OnTimerDay(CVQEvent*) {
+int CVQCountry::OnTimerDay(CVQEvent* event) {
     CountDivisionsByType();
     // Only the host (or a single player) rolls; the outcome reaches the others as events.
     if (IsRevoltDay(GetCurrentDate().GetDay(), GetIndex()) && !IsNetworkClient()) RollRevolts();
@@ -59,6 +59,8 @@ int CVQCountry::OnTimerDay(CVQEvent*) {
     OnTimerDayUpkeep();
     // The day's scripted event is drawn on the host; the result reaches the peers as an event.
     if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);
+    // The relations drift on their days.
+    HandDiplomaticRecord(event);
     return kEventNotHandled;
 }
 

@@ -2,6 +2,7 @@
 // dispatch itself, the default path through the units to the diplomatic record, and the bodies
 // of the handlers that do no more than the dispatch asks.
 #include "country/Country.h"
+#include "country/Diplomacy.h"
 
 #include "core/Identity.h"
 #include "engine/sound/Song.h"
@@ -383,7 +384,9 @@ void CVQCountry::ForwardUnhandledEvent(CVQEvent* event) {
     HandDiplomaticRecord(event);
 }
 
-int CVQCountry::HandDiplomaticRecord(CVQEvent*) { return kEventNotHandled; }
+int CVQCountry::HandDiplomaticRecord(CVQEvent* event) {
+    return event && m_diplomacy ? m_diplomacy->HandleEvent(event) : kEventNotHandled;
+}
 
 // ---- The codes handled in the dispatch itself ------------------------------------------------------
 
@@ -421,7 +424,6 @@ void CVQCountry::ChangeTeamPictureFromEvent(const CVQEvent& event) {
 // ---- Handlers whose base body is the dispatch's ------------------------------------------------------
 
 int CVQCountry::OnOfferMilitaryAccess(CVQEvent*) { return kEventConsumed; }
-int CVQCountry::OnOfferAnnexation(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnProvSiegeWon(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnProvBattleLost(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnProvSiegeLost(CVQEvent*) { return kEventConsumed; }
@@ -455,11 +457,6 @@ int CVQCountry::OnCreateLeader(CVQEvent* event) {
 }
 
 // ---- Least bodies of handlers whose full rules come with units, leaders and diplomacy ----------
-
-int CVQCountry::OnProvChangeControl(CVQEvent* event) {
-    ChangeProvinceControl(this, *event);
-    return kEventConsumed;
-}
 
 int CVQCountry::OnUnitDelete(CVQEvent* event) {
     CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));

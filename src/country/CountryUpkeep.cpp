@@ -264,7 +264,7 @@ void CVQCountry::UpdateTradeRelations() {
     for (int j = 0; j < kCountryCount; ++j) {
         CVQCountry* other = g_countries[j];
         if (!other) continue;
-        SRelationEntry& entry = GetRelation(j);
+        CVQDipRelation& entry = GetRelation(j);
         const float v = ClampRelation(entry.relation);
         const float cap = IsDemocratic(GetGovernmentType()) && IsDemocratic(other->GetGovernmentType()) ? 200.0f : 50.0f;
         float gain = 0.0f;

@@ -38,8 +38,6 @@ int CVQCountry::OnGetTech(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnBreakGuarantee(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnDiplomaticEvent(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnChangeTag(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnEndPuppet(CVQEvent*) { return kEventConsumed; }
@@ -72,61 +70,9 @@ int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnExecSetAnnexation(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDeclineAnnexation(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnOfferPeace(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecAcceptPeace(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDeclinePeace(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecCreatePeaceOffer(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDestroyAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecJoinAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecLeaveAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecInviteAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecAskJoinAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDeclineAllianceOffer(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecBannedFromAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDeclineAllianceJoin(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAllianceAddOffer(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAllianceSubOffer(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCreateAlliance(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecSetupWar(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnWeDeclareWar(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnTheyDeclareWar(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnJoinWar(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSplitWar(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnLeaveWar(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnProvChangeOwner(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnProvGiven(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnProvBattleWon(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnInvestmentChange(CVQEvent*) { return kEventConsumed; }
 

@@ -1,6 +1,14 @@
 #include "country/Treaty.h"
 
+#include "core/GameClock.h"
 #include "core/Keywords.h"
+#include "country/Country.h"
+#include "country/TradeDeal.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "persistence/Game.h"
+#include "rules/Global.h"
+#include "shell/GameMessages.h"
 #include "country/CountryTagTable.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
@@ -35,7 +43,87 @@ int AmountIndex(int32_t key) {
     return -1;
 }
 
+constexpr int kHalfYearHours = 4320;
+constexpr int kMessagePeaceExpiry = 39;
+constexpr int kMessageTradeExpiry = 40;
+constexpr int kMessageNapExpiry = 41;
+
+CGameDate YearsAfter(const CGameDate& date, int years) {
+    CGameDate later(date.GetHour(), date.GetDay(), date.GetMonth(), date.GetYear() + years);
+    return later;
+}
+
 }  // namespace
+
+CVQTreaty::CVQTreaty(int type, const CVQID& id) {
+    SetID(id);
+    Setup(type);
+}
+
+void CVQTreaty::Setup(int type) {
+    m_country1 = m_country2 = 0;
+    m_type = type;
+    m_startDate = GetCurrentDate();
+    if (type == kTrade) {
+        m_expiryDate = YearsAfter(m_startDate, 100);
+    } else if (type == kNonAggression) {
+        m_expiryDate = YearsAfter(m_startDate, 2);
+    } else {
+        m_expiryDate = YearsAfter(m_startDate, 1);
+        m_expiryDate.AddHours(kHalfYearHours);
+    }
+    std::fill(std::begin(m_amounts), std::end(m_amounts), 0.0f);
+    m_efficiency = 1.0f;
+    m_active = true;
+    m_cancel = true;
+    m_isOversea = false;
+    m_tradeConvoy = nullptr;
+}
+
+int CVQTreaty::HandleEvent(CVQEvent* event) {
+    if (!event || event->GetType() != _CVQEVT_TIMER_TICK_LOOP_) return kEventNotHandled;
+    if (GetCurrentDate().GetTotalHours() <= m_expiryDate.GetTotalHours()) return kEventNotHandled;
+    for (int own : {m_country1, m_country2}) {
+        if (own < 0 || own >= kCountryCount || g_humanPlayerFlags[own] != 1) continue;
+        const int other = own == m_country1 ? m_country2 : m_country1;
+        const CVQCountry* partner = GetCountry(other);
+        const int kind = m_type == kTrade ? kMessageTradeExpiry : m_type == kNonAggression ? kMessageNapExpiry
+                                                                                            : kMessagePeaceExpiry;
+        PostMessageWithSubjectAnd1ArgAt(kind, own, "", partner ? partner->GetName() : "", 0);
+        break;
+    }
+    if (m_type == kTrade && m_isOversea && !m_tradeConvoyId.IsNull()) {
+        CVQIdentityEventData record;
+        record.header.type = _CVQEVT_CONVOY_CANCEL_;
+        record.header.addressee = g_allServersID;
+        record.object = m_tradeConvoyId;
+        CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
+    }
+    if (g_global) {
+        g_global->treaties.Remove(this);
+        g_global->ResetCountryNeighbourFlags();
+    }
+    delete this;
+    return kEventConsumed;
+}
+
+CTradeDeal* CVQTreaty::MakeTradeDeal(CTradeDeal* deal) const {
+    if (!deal) return nullptr;
+    deal->agreement = true;
+    deal->supplies = m_amounts[5];
+    deal->oil = m_amounts[0];
+    deal->energy = m_amounts[1];
+    deal->rare_materials = m_amounts[3];
+    deal->metal = m_amounts[2];
+    deal->money = m_amounts[4];
+    return deal;
+}
+
+void CVQTreaty::RelinkTradeConvoy() {
+    m_tradeConvoy = dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId));
+    // A convoy that did not survive the file is asked for again by the trade automation; the
+    // request needs the convoy ports of both countries, which the convoy code provides.
+}
 
 int CVQTreaty::Read(CScriptReader* reader) {
     for (;;) {

@@ -10,6 +10,8 @@
 #include "core/VQObj.h"
 
 class CScriptReader;
+class CTradeDeal;
+class CConvoy;
 
 class CVQTreaty : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
@@ -17,7 +19,21 @@ public:
     static constexpr int kNonAggression = 1;
     static constexpr int kOther = 2;  // saved as "peace"
 
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
+    CVQTreaty() = default;
+    // A treaty made in play: the identity chosen by its sender, then Setup.
+    CVQTreaty(int type, const CVQID& id);
+
+    // Type, dates (now; expiry after 100 years, 2 years, or a year and a half for peace), no
+    // amounts, efficiency 1, no convoy.
+    void Setup(int type);
+    // On the tick: an expired treaty leaves the treaty list and is deleted (answer
+    // kEventHandledDelete is not used: the treaty removes itself).
+    int HandleEvent(CVQEvent* event) override;
+    // The deal of the treaty's six amounts, its agreement mark set.
+    CTradeDeal* MakeTradeDeal(CTradeDeal* deal) const;
+    // After a game is read: the convoy pointer from its identity (see Treaty.cpp for what is
+    // left to the convoy code).
+    void RelinkTradeConvoy();
     // Reads the block after its "{" up to and including its "}" (or the end of the file);
     // answers 0. A treaty read without an identity takes a new one.
     int Read(CScriptReader* reader) override;
@@ -37,6 +53,7 @@ public:
     bool m_cancel = false;
     // The convoy that carries an overseas agreement, found by identity.
     CVQID m_tradeConvoyId;
+    CConvoy* m_tradeConvoy = nullptr;
 
 private:
     int m_countriesRead = 0;

@@ -81,7 +81,7 @@ bool IsFriendlyGround(const CVQUnit& unit, CVQCountry* owner, const CProvince& p
     if (owner && controller == owner->GetID().id) return true;
     if (controller == unit.GetControllingCountryId()) return true;
     if (!owner) return false;
-    const SRelationEntry& relation = owner->GetRelation(controller);
+    const CVQDipRelation& relation = owner->GetRelation(controller);
     return relation.allied != 0 || relation.access != 0;
 }
 

@@ -213,7 +213,7 @@ bool CVQUnit::IsEnemyOf(const CVQUnit* other) const {
     if (m_owner != other->m_owner) {
         if (m_owner == kRebelCountry || other->m_owner == kRebelCountry) return true;
         if (owner && other->m_owner >= 0 && other->m_owner < kCountries) {
-            const SRelationEntry& entry = owner->GetRelation(other->m_owner);
+            const CVQDipRelation& entry = owner->GetRelation(other->m_owner);
             if (entry.war != 0 && entry.warCancel == 0) return true;
         }
     }

@@ -8,6 +8,7 @@
 #include "core/Utilities.h"
 #include "country/BlockEnd.h"
 #include "country/Country.h"
+#include "country/Diplomacy.h"
 #include "country/Development.h"
 #include "country/DomesticPolicy.h"
 #include "military/Unit.h"
@@ -434,6 +435,7 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("dissent", new CLFloat(dissent)));
     list->Add(Pair("war", war.ToScript()));
     list->Add(Pair("lastpeace", lastpeace.ToScript()));
+    list->Add(Pair("diplomacy", m_diplomacy->ToScript()));
     list->Add(Pair("revolt", new CLFloat(revolt)));
     list->Add(Pair("revoltrisk", new CLInteger(static_cast<int>(revoltrisk))));
     list->Add(Pair("revoltriskdate", revoltriskdate.ToScript()));
@@ -795,6 +797,8 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             this->*mod->field = FloatOf(value);
         } else if (IndexOf(kIgnoredKeys, static_cast<int>(std::size(kIgnoredKeys)), key) >= 0) {
             if (block) reader.SkipBlock();
+        } else if (EqualNoCase(key, "diplomacy") && block) {
+            m_diplomacy->Read(&reader);
         } else if (IndexOf(kForeignBlocks, static_cast<int>(std::size(kForeignBlocks)), key) >= 0) {
             if (block) reader.SkipBlock();
         } else {

@@ -11,6 +11,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "country/Diplomacy.h"
+#include "country/Treaty.h"
 #include "events/Scheduler.h"
 #include "events/servers/Servers.h"
 #include "persistence/RuleFiles.h"
@@ -153,7 +154,11 @@ bool CVQGame::Init() {
     if (g_provinces && !LoadProvinceDatabase()) return false;
     CreateDataFolder(kSaveFolder);
     if (!LoadScenario(m_path.c_str())) return false;
+    LinkAllianceMembers();
     RecomputeRelationFlags();
+    if (g_global)
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->m_isOversea) node->value->RelinkTradeConvoy();
     if (g_global && g_settings) {
         CGameDate& end = g_global->endDate;
         const int year = EndYearForOption(g_settings->GetEndDateOption(), end.GetYear());
@@ -243,6 +248,7 @@ void CVQGame::Shutdown() {
     g_sessionReady = 0;
     if (g_gameClock) g_gameClock->Hold();
     DeleteSessionServers();
+    DeleteDiplomaticObjects();
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();

@@ -47,6 +47,15 @@ CVQGlobal::CVQGlobal() = default;
 CVQGlobal::~CVQGlobal() {
     for (auto it = treaties.Begin(); it.IsValid();) delete it.Next().Get();
     treaties.RemoveAll();
+    // The lists own their wars, offers and alliances; the fixed alliances are only listed.
+    for (auto it = wars.Begin(); it.IsValid();) delete it.Next().Get();
+    wars.RemoveAll();
+    for (auto it = peaceOffers.Begin(); it.IsValid();) delete it.Next().Get();
+    peaceOffers.RemoveAll();
+    for (auto it = alliances.Begin(); it.IsValid();)
+        if (CVQAlliance* alliance = it.Next().Get(); alliance && alliance != axis && alliance != allies && alliance != comintern)
+            delete alliance;
+    alliances.RemoveAll();
     EmptyPools();
 }
 

@@ -37,12 +37,14 @@ void RefreshWeatherMapMode() {
 }
 
 // Offers the event from the tail toward the head; the answer of the first receiver that consumed it.
+// A receiver that asks to be deleted (a dissolved alliance) leaves the list.
 template <class T>
 int OfferToList(CList<T*>& list, CVQEvent* event) {
     for (auto* node = list.GetTailNode(); node;) {
         auto* previous = node->previous;
         if (!node->removed && node->value) {
             const int answer = node->value->HandleEvent(event);
+            if (answer == kEventHandledDelete) list.RemoveAndDelete(node->value);
             if (answer == kEventConsumed) return answer;
         }
         node = previous;

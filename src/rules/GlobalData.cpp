@@ -110,6 +110,7 @@ void CVQGlobal::ResetRuleSwitches() {
 }
 
 int CVQGlobal::Read(CScriptReader* reader) {
+    DeleteDiplomaticObjects();
     g_fantasyScenario = false;
     dormantLeaders = false;
     for (;;) {
@@ -157,14 +158,31 @@ int CVQGlobal::Read(CScriptReader* reader) {
             case kKeywordComintern: {
                 requireBlock();
                 CVQAlliance* fixed = key == kKeywordAxis ? axis : key == kKeywordAllies ? allies : comintern;
-                reader->SkipBlock();
+                if (fixed)
+                    fixed->Read(reader);
+                else
+                    reader->SkipBlock();
                 // The list owns what it holds: a second block of the same alliance must not
                 // make it a second entry.
                 if (fixed && !alliances.Contains(fixed)) alliances.AddTail(fixed);
                 break;
             }
-            case kKeywordAlliance:
-            case kKeywordWar:
+            case kKeywordAlliance: {
+                requireBlock();
+                auto alliance = std::make_unique<CVQAlliance>();
+                alliance->Read(reader);
+                alliances.AddTail(alliance.release());
+                break;
+            }
+            case kKeywordWar: {
+                requireBlock();
+                auto war = CVQWar::ForReading();
+                war->Read(reader);
+                // The war walks take both sides as present: a war read without one is dropped
+                // once the reader has reported it.
+                if (war->HasBothSides()) wars.AddTail(war.release());
+                break;
+            }
             case kKeywordSunk:
             case kKeywordLeader:
                 requireBlock();
@@ -228,7 +246,18 @@ CLSList* CVQGlobal::ToScript() {
     if (g_fantasyScenario) list->Add(new CLSymbol(kKeywordDesc, new CLString("fantasy")));
     for (auto it = treaties.Begin(); it.IsValid();)
         if (CVQTreaty* treaty = it.Next().Get()) list->Add(new CLSymbol(kKeywordTreaty, treaty->ToScript()));
+    for (auto* node = alliances.GetHeadNode(); node; node = node->next) {
+        CVQAlliance* alliance = node->value;
+        if (node->removed || !alliance) continue;
+        const int32_t kind = alliance->IsAxis()        ? kKeywordAxis
+                             : alliance->IsAllies()    ? kKeywordAllies
+                             : alliance->IsComintern() ? kKeywordComintern
+                                                       : kKeywordAlliance;
+        list->Add(new CLSymbol(kind, alliance->ToScript()));
+    }
     list->Add(new CLSymbol(kKeywordWeather, WriteWeatherBlock(weatherStatic)));
+    for (auto* node = wars.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) list->Add(new CLSymbol(kKeywordWar, node->value->ToScript()));
     if (flags) list->Add(new CLSymbol(kKeywordFlags, flags->BuildScript()));
     for (int kind = 0; kind < 4; ++kind) {
         for (int country = 0; country < 444; ++country) {

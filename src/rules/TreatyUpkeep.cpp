@@ -53,7 +53,7 @@ void CVQGlobal::ResetCountryNeighbourFlags() {
     for (CVQCountry* country : existing) {
         country->treaties.RemoveAll();
         for (CVQCountry* other : existing) {
-            SRelationEntry& relation = country->GetRelation(other->GetIndex());
+            CVQDipRelation& relation = country->GetRelation(other->GetIndex());
             relation.trade = relation.nonAggression = 0;
         }
     }
@@ -66,8 +66,8 @@ void CVQGlobal::ResetCountryNeighbourFlags() {
         CVQCountry* second = GetCountry(treaty->m_country2);
         bool keep = true;
         if (first && second) {
-            SRelationEntry& forward = first->GetRelation(treaty->m_country2);
-            SRelationEntry& backward = second->GetRelation(treaty->m_country1);
+            CVQDipRelation& forward = first->GetRelation(treaty->m_country2);
+            CVQDipRelation& backward = second->GetRelation(treaty->m_country1);
             if (treaty->m_type == CVQTreaty::kTrade) {
                 forward.trade = backward.trade = 1;
                 first->treaties.AddTail(treaty);
@@ -100,7 +100,7 @@ void CVQGlobal::CheckDiplomaticPaths() {
         CVQCountry* second = GetCountry(b);
         // The upkeep drops treaties of countries that are gone before the settlement runs.
         if (!first || !second) continue;
-        const SRelationEntry& relation = first->GetRelation(b);
+        const CVQDipRelation& relation = first->GetRelation(b);
         if (a != b &&
             (a == kRebelCountry || b == kRebelCountry || (relation.war && !relation.nonAggression))) {
             PostCancelRequest(*treaty);

@@ -70,7 +70,7 @@ bool CGuaranteeTrigger::Evaluate(CVQCountry* country) {
     CVQCountry *p = nullptr, *q = nullptr;
     if (!ResolvePair(country, p, q)) return false;
     const int64_t since =
-        static_cast<int64_t>(GetCurrentDate().GetTotalHours()) - p->GetRelation(q->GetIndex()).guaranteeHours;
+        static_cast<int64_t>(GetCurrentDate().GetTotalHours()) - p->GetRelation(q->GetIndex()).guaranteed.GetTotalHours();
     CGameDate elapsed;
     elapsed.SetFromHours(since);
     return elapsed.GetMonth() + 12 * elapsed.GetYear() < kGuaranteeMonths;

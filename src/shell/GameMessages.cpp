@@ -22,6 +22,12 @@ void PostMessageWithSubjectAnd3ArgsAt(int kind, int subject, const std::string& 
     Posted().push_back({kind, subject, {first, second, third}, target});
 }
 
+void PostMessageWithSubjectAnd4ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
+                                      const std::string& third, const std::string& fourth, const std::string& fifth,
+                                      int target) {
+    Posted().push_back({kind, subject, {first, second, third, fourth, fifth}, target});
+}
+
 const std::vector<SPostedMessage>& GetPostedMessages() {
     return Posted();
 }

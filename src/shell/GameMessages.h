@@ -19,6 +19,9 @@ void PostMessageWithSubjectAnd2ArgsAt(int kind, int subject, const std::string& 
                                       int target);
 void PostMessageWithSubjectAnd3ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
                                       const std::string& third, int target);
+void PostMessageWithSubjectAnd4ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
+                                      const std::string& third, const std::string& fourth, const std::string& fifth,
+                                      int target);
 
 // The messages posted since the last clear, oldest first.
 const std::vector<SPostedMessage>& GetPostedMessages();

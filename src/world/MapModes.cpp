@@ -141,7 +141,7 @@ void DiplomaticRule(CProvince& p, const CVQCountry* c, int cId) {
     const CVQCountry* controller = p.GetController();
     if (!controller || !c) return;
     const int id = controller->GetIndex();
-    const SRelationEntry& relation = c->GetRelation(id);
+    const CVQDipRelation& relation = c->GetRelation(id);
     if (id == cId) return Scale(p, 1);
     if (relation.war) return Scale(p, 16);
     if (relation.sameSide) return Scale(p, 1), void(p.SetMapColour(12));

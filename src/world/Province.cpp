@@ -264,7 +264,7 @@ void CProvince::RecordConvoyRaid(int raider, const CGameDate& date) {
     for (int j = 0; j < kRaidCountries; ++j) {
         const CVQCountry* country = GetCountry(j);
         if (!country) continue;
-        const SRelationEntry& relation = country->GetRelation(raider);
+        const CVQDipRelation& relation = country->GetRelation(raider);
         const bool enemy = j != raider && (j == kRebelCountry || raider == kRebelCountry ||
                                            (relation.war != 0 && relation.warCancel == 0));
         if (enemy)

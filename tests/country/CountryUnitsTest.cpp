@@ -260,7 +260,7 @@ TEST_F(CountryUnitsTest, AnnexationEndsTiesAndQueuedEvents) {
     rules.alliances.AddTail(alliance);
     auto* war = new CVQWar();
     war->GetAttackers().GetMembers().AddTail(kCnAnnexed);
-    war->GetAttackers().m_active = true;
+    war->GetAttackers().m_warSide = true;
     war->GetDefenders().GetMembers().AddTail(kCnAnnexer);
     rules.wars.AddTail(war);
     annexer->GetRelation(kCnAnnexed).war = 1;

@@ -66,7 +66,7 @@ TEST_F(CountryUpkeepTest, StartingRelationsByGovernments) {
         SCOPED_TRACE(c.name);
         SetGovernmentOf(*first, c.g1);
         SetGovernmentOf(*second, c.g2);
-        first->GetRelation(kCuSecond) = second->GetRelation(kCuFirst) = SRelationEntry();
+        first->GetRelation(kCuSecond) = second->GetRelation(kCuFirst) = CVQDipRelation();
         first->GetRelation(kCuSecond).relation = second->GetRelation(kCuFirst).relation = c.before;
         first->GetRelation(kCuSecond).war = c.atWar;
         first->InitRelations();

@@ -349,7 +349,7 @@ TEST_F(CaptorTest, TheCountryThatTakesControl) {
             country.ic = 0;
             country.overlord = 0;
             country.SetWarSummary(0);
-            for (int other = 0; other < kCountryCount; ++other) country.GetRelation(other) = SRelationEntry();
+            for (int other = 0; other < kCountryCount; ++other) country.GetRelation(other) = CVQDipRelation();
         }
         C(kOwner).capital = 1;
         Hold(c.rows);

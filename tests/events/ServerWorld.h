@@ -101,6 +101,8 @@ protected:
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;
         m_map.reset();
         g_leaders.clear();
+        // The fixture owns its wars; the rules object deletes those the handlers made.
+        for (const auto& war : m_wars) m_global->wars.Remove(war.get());
         m_wars.clear();
         m_alliances.clear();
         g_global = nullptr;
@@ -159,8 +161,8 @@ protected:
         war->AssignNewID();
         war->GetAttackers().AssignNewID();
         war->GetDefenders().AssignNewID();
-        war->GetAttackers().m_active = true;
-        war->GetDefenders().m_active = true;
+        war->GetAttackers().m_warSide = true;
+        war->GetDefenders().m_warSide = true;
         for (int a : attackers) war->GetAttackers().GetMembers().AddTail(a);
         for (int d : defenders) war->GetDefenders().GetMembers().AddTail(d);
         for (int a : attackers)

@@ -182,7 +182,7 @@ TEST_F(GlobalDataTest, RepeatedFixedAllianceBlockIsListedOnce) {
     CVQAlliance allies;
     m_global->axis = &axis;
     m_global->allies = &allies;
-    ReadText(*m_global, "globaldata = { axis = { } allies = { } axis = { members = { 1 2 } } }");
+    ReadText(*m_global, "globaldata = { axis = { } allies = { } axis = { name = Axis } }");
     EXPECT_EQ(m_global->alliances.GetCount(), 2);
     EXPECT_EQ(m_global->alliances.GetHead(), &axis);
     EXPECT_EQ(m_global->alliances.RBegin().Get(), &allies);

@@ -63,7 +63,7 @@ TEST_F(DiplomacyTriggersTest, AccessAndPactsReadTheSecondCountrysRecord) {
 
 TEST_F(DiplomacyTriggersTest, GuaranteeCountsSixtyMonths) {
     CGameDate given(0, 0, 0, 1936);
-    m_eng->GetRelation(2).guaranteeHours = given.GetTotalHours();
+    m_eng->GetRelation(2).guaranteed = given;
     struct Case {
         CGameDate now;
         bool holds;
@@ -111,7 +111,7 @@ TEST_F(DiplomacyTriggersTest, AtWarUnderAttackAndAttackedBy) {
     CVQWar war;
     war.GetAttackers().GetMembers().AddTail(3);
     war.GetDefenders().GetMembers().AddTail(2);
-    war.GetAttackers().m_active = war.GetDefenders().m_active = true;
+    war.GetAttackers().m_warSide = war.GetDefenders().m_warSide = true;
     g_global->wars.AddTail(&war);
     m_ger->SetWarSummary(1);
     m_fra->SetWarSummary(1);

@@ -110,9 +110,10 @@ TEST_F(DiplomacyServerTest, AnnexationRequestsGoToTheirCountries) {
         uint16_t execution;
         int addressee;
     };
+    // The executions run on the countries as well: the annexation that removes France comes last.
     const Case cases[] = {{_CVQEVT_REQ_OFFER_ANNEXATION_, 227, kFrance},
-                          {_CVQEVT_REQ_SET_ANNEXATION_, 228, kGermany},
-                          {_CVQEVT_REQ_DECLINE_ANNEXATION_, 229, kGermany}};
+                          {_CVQEVT_REQ_DECLINE_ANNEXATION_, 229, kGermany},
+                          {_CVQEVT_REQ_SET_ANNEXATION_, 228, kGermany}};
     for (const Case& c : cases) {
         ClearPublished();
         auto request = Diplomatic(c.request);
@@ -134,7 +135,9 @@ TEST_F(DiplomacyServerTest, WarDeclarationTakesThreeIdentitiesAndTheAttackersCoo
     EXPECT_EQ(war.ID(Rec::kWarThird).id, before + 2);
     EXPECT_EQ(war.I32(Rec::kWarAttacker), kGermany);
     EXPECT_EQ(war.I32(Rec::kWarDefender), kFrance);
-    EXPECT_EQ(Country(kGermany).GetRelation(kFrance).warDeclared, 1);
+    // Set while the declaration is under way; the declaration (207) the execution runs clears it.
+    EXPECT_EQ(Country(kGermany).GetRelation(kFrance).warDeclared, 0);
+    EXPECT_TRUE(Country(kGermany).GetRelation(kFrance).war);
     EXPECT_EQ(WaitingUntil(kGermany, kFrance), Now() + 168);
 }
 
@@ -160,6 +163,12 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
 
     // Already at war with a member of the Allies: a new war is declared after all.
     ClearPublished();
+    // France neutral again (the join ran on the countries), but at war with a member of the Allies.
+    g_global->allies->GetMembers().Remove(kFrance);
+    Country(kFrance).alliance = nullptr;
+    greatWar->GetDefenders().GetMembers().Remove(kFrance);
+    Country(kGermany).GetRelation(kFrance).war = Country(kFrance).GetRelation(kGermany).war = 0;
+    std::fill(std::begin(Country(kGermany).diplomaticdates), std::end(Country(kGermany).diplomaticdates), CGameDate());
     Country(kFrance).GetRelation(11).war = 1;
     auto again = Diplomatic(_CVQEVT_REQ_SETUP_WAR_);
     again->SetI32(Rec::kWarAttacker, kGermany).SetI32(Rec::kWarDefender, kFrance);
@@ -192,14 +201,27 @@ TEST_F(DiplomacyServerTest, AllianceRequests) {
         {"declining an offer", _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, single, kEngland, kFrance, {{236, kEngland}, {203, kEngland}}},
         {"declining a request to join", _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, pair, kGermany, 0, {{237, kGermany}, {203, kGermany}}},
     };
+    // The executions run on the countries as well: every case starts from the same alliances.
+    auto restore = [&](CVQAlliance& alliance, std::initializer_list<int> members) {
+        alliance.GetMembers().RemoveAll();
+        alliance.m_pendingOffers = 0;
+        for (int m : members) {
+            alliance.GetMembers().AddTail(m);
+            Country(m).alliance = &alliance;
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        restore(*single, {kGermany});
+        restore(*pair, {kEngland, kFrance});
         ClearPublished();
         Request(AllianceRequest(c.type, c.first, *c.alliance, c.second));
         EXPECT_EQ(Outcome(), c.outcome);
     }
-    EXPECT_EQ(Country(kGermany).GetRelation(kFrance).invited, 1);
-    EXPECT_EQ(Country(kEngland).GetRelation(kGermany).invited, 1);
+    // The server marks the request as pending; the invitation's base handler (233, 234) that the
+    // execution runs on a computer-run country clears the mark again.
+    EXPECT_EQ(Country(kGermany).GetRelation(kFrance).invited, 0);
+    EXPECT_EQ(Country(kEngland).GetRelation(kGermany).invited, 0);
 }
 
 TEST_F(DiplomacyServerTest, JoiningAnAllianceLeavesTheOldOneAndEntersTheAlliesWars) {
