@@ -468,7 +468,7 @@ void CVQCountry::RequestUnitControl(CVQUnit* unit, int country) {
     if (!unit) return;
     if (country != GetIndex()) {
         if (country == kRebelCountry || GetIndex() == kRebelCountry) return;
-        const SRelationEntry& entry = GetRelation(country);
+        const CVQDipRelation& entry = GetRelation(country);
         if (entry.war && !entry.access) return;
     }
     PostCommand(Make<CVQUnitControlEvent>(CVQUnitControlEventData{{}, unit->GetID(), country, 0},

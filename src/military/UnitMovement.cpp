@@ -114,7 +114,7 @@ bool CVQUnit::MayEnterProvince(int province) const {
         if (!target->HasPort() || target->GetOwnerId() == kNoCountry) return true;
         if (owner->CanUseProvince(target) || controllerId == m_owner) return true;
         if (!controller) return false;
-        const SRelationEntry& entry = controller->GetRelation(m_owner);
+        const CVQDipRelation& entry = controller->GetRelation(m_owner);
         return owner->GetRelation(controllerId).access || entry.allied || entry.sameSide;
     }
     if (MayStayIn(province) || owner->CanUseProvince(target)) return true;

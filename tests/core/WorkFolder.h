@@ -23,6 +23,9 @@ public:
                  ("vq_" + std::string(info ? info->name() : "test") + "_" + std::to_string(random()));
         std::filesystem::remove_all(m_root);
         std::filesystem::create_directories(m_root);
+        // A log an earlier test opened elsewhere would keep taking this test's lines.
+        CloseLogFiles();
+        CloseParsingErrorLog();
         SetDataRoot(m_root);
         g_modFolder.clear();
     }
