@@ -16,6 +16,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/UnitBlocks.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"
 #include "rules/TechnologyApp.h"
@@ -218,7 +219,6 @@ std::unique_ptr<CDivision> MakePoolDivision(int kind) {
     }
 }
 
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
 CLID* Tag(int countryId) { return new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(countryId))); }
 

@@ -11,6 +11,7 @@
 #include "persistence/RuleBlockKeys.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 
 #include <algorithm>
@@ -70,8 +71,6 @@ constexpr const char* kMissionKeywords[kCountryMissionTypes] = {
 
 constexpr float kDefaultMaxPositioning = 0.2f;
 constexpr float kDefaultMinPositioning = 0.1f;
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 // A value that is a block where a single value belongs is passed over whole, so that its inner
 // pairs are never taken for the table's own; answers whether the value was such a block.

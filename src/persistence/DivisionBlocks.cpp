@@ -10,6 +10,7 @@
 #include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "world/Province.h"
 
@@ -112,8 +113,6 @@ const SValueKey* FindValue(const SValueKey* begin, const SValueKey* end, const c
         if (EqualNoCase(row->key, key)) return row;
     return nullptr;
 }
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 // The slot of "extraN" / "brigade_modelN" / "brig_upgr_progressN" (1..5; the bare key is 0), or
 // -1 when the key is not of that family.

@@ -9,6 +9,7 @@
 #include "persistence/LeaderBlocks.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/ScriptPair.h"
 #include "platform/DataPath.h"
 #include "scripted/Command.h"
 
@@ -33,8 +34,6 @@ constexpr const char* kLeaderTraitKeywords[kTraitCount] = {
     "counterattack_expert", "assault_expert",    "encirclement_expert", "ambush_expert",
     "delay_expert",      "tactical_withdrawal_expert", "breakthrough_expert",
 };
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 // Keys whose value, when taken, marks the leader it goes to as changed.
 constexpr const char* kMarkingKeys[] = {"rank",    "max_skill", "loyalty",   "ideal_rank", "picture",

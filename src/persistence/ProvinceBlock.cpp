@@ -9,6 +9,7 @@
 #include "persistence/ProvinceBlock.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "world/Building.h"
 #include "world/Construction.h"
@@ -37,8 +38,6 @@ constexpr const char* kWrittenTerrain[7] = {"clear", "forest", "mountain", "dese
 // Weather words 0 to 6; any other word reads as 7, which is written as "clear".
 constexpr const char* kWeatherWords[7] = {"clear", "winter", "raining", "snowing", "storm", "blizzard", "muddy"};
 constexpr int kOtherWeather = 7;
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 using FloatField = float CProvince::*;
 struct SFloatKey {

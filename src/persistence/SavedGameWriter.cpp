@@ -12,6 +12,7 @@
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
@@ -22,8 +23,6 @@
 #include <string>
 
 namespace {
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 CLSList* IdNumbers(const CList<CVQID>& ids) {
     auto* list = new CLSList;

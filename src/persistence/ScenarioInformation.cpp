@@ -11,6 +11,7 @@
 #include "persistence/Game.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/VersionRecord.h"
+#include "persistence/ScriptPair.h"
 #include "platform/DataPath.h"
 #include "rules/Global.h"
 #include "shell/Settings.h"
@@ -32,8 +33,6 @@ bool IsTextValue(const CToken& value) { return value.Is(kTokenWord); }
 bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
 
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
-
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 
 CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
 

@@ -17,6 +17,7 @@
 #include "persistence/UnitBlocks.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
+#include "persistence/ScriptPair.h"
 #include "rules/Global.h"
 #include "scripted/Command.h"
 #include "world/Province.h"
@@ -29,7 +30,6 @@
 
 namespace {
 
-CLSymbol* Pair(const char* key, CLScript* value) { return new CLSymbol(new CLIdentifier(key), value); }
 CLIdentifier* Yes() { return new CLIdentifier(kKeywordYes); }
 
 // Which kinds read a key: bits of kUnitAir (1), kUnitLand (2), kUnitNaval (4). A key a kind does
