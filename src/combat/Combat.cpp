@@ -9,6 +9,7 @@
 #include "combat/BattleHistory.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
+#include "country/Diplomacy.h"
 #include "engine/sound/PatternList.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
@@ -191,6 +192,7 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
                 m_inRound = true;
                 Step();
                 m_inRound = false;
+                MarkWarsFought();
             }
             return kEventConsumed;
         case _CVQEVT_COMBAT_STARTED_:
@@ -402,6 +404,26 @@ void CVQCombat::PostStartMessages() {
     else if (ListsCountry(*m_attackers, player) && !SideHoldsUnitOf(*m_defenders, player))
         PostMessageWithSubjectAnd2ArgsAt(kMessageEventOther, m_defenders->GetLeaderCountry(), message->attacking,
                                          place, m_province);
+}
+
+void CVQCombat::MarkWarsFought() {
+    // Every war between the two sides' countries was fought until today.
+    std::vector<int> attackers, defenders;
+    const auto collect = [](const CVQCombatant* side, std::vector<int>& ids) {
+        if (!side) return;
+        for (auto* node = side->GetUnits().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && std::find(ids.begin(), ids.end(), node->value->m_owner) == ids.end())
+                ids.push_back(node->value->m_owner);
+    };
+    collect(m_attackers.get(), attackers);
+    collect(m_defenders.get(), defenders);
+    for (int a : attackers) {
+        const CVQCountry* attacker = GetCountry(a);
+        if (!attacker) continue;
+        for (int d : defenders)
+            if (attacker->IsAtWarWith(d))
+                if (CVQWar* war = attacker->GetDiplomacy().FindWarWith(d)) war->m_endDate = GetCurrentDate();
+    }
 }
 
 void CVQCombat::Step() {

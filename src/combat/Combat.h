@@ -137,6 +137,8 @@ public:
     virtual int GetRulesValue() const { return 0; }
     virtual bool IsDefenderGone() const { return false; }
     virtual void Step();
+    // After a round: the end date of every war between the two sides' countries becomes today.
+    void MarkWarsFought();
     virtual bool CheckSides();
     virtual void DecideWinner();
     virtual void StartCombat();

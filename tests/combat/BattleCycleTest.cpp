@@ -1,6 +1,7 @@
 // The battle's life: joins, start, rounds an hour apart, the end and the deletion; the air
 // battle's length; surprise flags; the results sent to the countries and told to the AI.
 #include "CombatWorld.h"
+#include "country/Diplomacy.h"
 #include "world/AreaGraph.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ protected:
 };
 
 TEST_F(BattleCycleTest, LandBattleRunsFromJoinsToDeletionInOrder) {
-    SetWar(kGermany, kFrance);
+    CVQWar* war = AddWar({kGermany}, {kFrance});
     std::vector<int>& log = m_battleLog;
     CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, log);
     CVQUnit* attacker = Army(kGermany, 2, 2, 30.0f, 8.0f);
@@ -32,6 +33,10 @@ TEST_F(BattleCycleTest, LandBattleRunsFromJoinsToDeletionInOrder) {
     battle->JoinAsDefender(defender);
     Start(*battle);
     ASSERT_EQ(log, (std::vector<int>{_CVQEVT_COMBAT_ADD_UNIT_, _CVQEVT_COMBAT_ADD_UNIT_, _CVQEVT_COMBAT_STARTED_}));
+    // Each round dates the war between the sides' countries: it was fought until today.
+    for (int hour = 0; hour < 48 && Count(log, _CVQEVT_COMBAT_PHASE_) == 0; ++hour) AdvanceHours(1);
+    ASSERT_EQ(Count(log, _CVQEVT_COMBAT_PHASE_), 1);
+    EXPECT_EQ(war->m_endDate.GetTotalHours(), GetCurrentDate().GetTotalHours());
     // The defender has organisation below 5 soon and retreats as a whole; the battle ends.
     for (int hour = 0; hour < 48 && Count(log, CLoggingBattle<CVQLandCombat>::kDeleted) == 0; ++hour) AdvanceHours(1);
     ASSERT_EQ(Count(log, CLoggingBattle<CVQLandCombat>::kDeleted), 1) << "deleted once, after its end";
