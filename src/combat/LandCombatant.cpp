@@ -372,7 +372,14 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             f.C *= 1.0f + v;
             f.List(8, v, true);
         }
-        // 31 dug in: the army's dig-in level is the unit rules' (0 until they keep one)
+        // 31 dug in: a defending army's hours dug in, twice as much against artillery
+        if (!m_attacking && unit.IsArmy()) {
+            const float v = static_cast<float>(unit.m_digIn) * 0.01f * (artillery ? 2.0f : 1.0f);
+            if (v > 0.0f) {
+                f.C *= 1.0f + v;
+                f.List(6, v, true);
+            }
+        }
         // 32 fort
         if (m_attacking && !dropped && province) {
             const bool coastal = origin == 0 || !originProvince || originProvince->IsWater();

@@ -127,6 +127,39 @@ TEST_F(ModifierRowsTest, FortRowIsHeldAtMinusPointNinetyNineAndNeverPositive) {
     }
 }
 
+TEST_F(ModifierRowsTest, DugInRowIsTheDefendersHoursAHundredthEach) {
+    SetWar(kGermany, kFrance);
+    struct Case {
+        const char* name;
+        int attackerHours, defenderHours;
+        bool listed;
+        float value;
+    };
+    const Case cases[] = {
+        {"ten hours dug in", 0, 10, true, 0.1f},
+        {"not dug in: no row", 0, 0, false, 0.0f},
+        {"an attacker's own digging counts for nothing", 20, 0, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, m_log);
+        CVQUnit* attacker = Army(kGermany, 3, 1);
+        CVQUnit* defender = Army(kFrance, 3, 1);
+        attacker->m_digIn = c.attackerHours;
+        defender->m_digIn = c.defenderHours;
+        Join(*battle, attacker, true);
+        Join(*battle, defender, false);
+        battle->PrepareRound();
+        EXPECT_EQ(Row(*attacker->m_divisions[0], 6), nullptr);
+        const auto* row = Row(*defender->m_divisions[0], 6);
+        EXPECT_EQ(row != nullptr, c.listed);
+        if (row) {
+            EXPECT_NEAR(row->second, c.value, 1e-6f);
+        }
+        CProvinceFixture::DeleteCombats();
+    }
+}
+
 TEST_F(ModifierRowsTest, RiverRowIsListedEvenAtZero) {
     SetWar(kGermany, kFrance);
     m_map->Link(1, 3, kAdjacencyRiver);
