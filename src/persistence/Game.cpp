@@ -101,6 +101,32 @@ void DeleteCountries() {
     std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
 }
 
+// The three fixed alliances belong to the game session: made at its set-up (the game file fills
+// them), deleted at its end with every country's link to them.
+void DeleteFixedAlliances() {
+    if (!g_global) return;
+    for (CVQAlliance** fixed : {&g_global->axis, &g_global->allies, &g_global->comintern}) {
+        if (!*fixed) continue;
+        g_global->alliances.Remove(*fixed);
+        for (CVQCountry* country : g_countries)
+            if (country && country->alliance == *fixed) country->alliance = nullptr;
+        delete *fixed;
+        *fixed = nullptr;
+    }
+}
+
+void CreateFixedAlliances() {
+    if (!g_global) return;
+    DeleteFixedAlliances();
+    g_global->axis = new CAxis;
+    g_global->allies = new CAllies;
+    g_global->comintern = new CComintern;
+    for (CVQAlliance* fixed : {g_global->axis, g_global->allies, g_global->comintern}) {
+        fixed->AssignNewID();
+        fixed->m_warSide = false;
+    }
+}
+
 }  // namespace
 
 int CVQGame::EndYearForOption(int option, int rulesYear) {
@@ -141,6 +167,7 @@ bool CVQGame::Init() {
     g_aiAlwaysAccepts = false;
     // The host-side servers answer requests from this machine and, on the host, from the peers.
     CreateSessionServers();
+    CreateFixedAlliances();
     if (!g_gameEventServer) g_gameEventServer = new CVQGameEventServer;
     if (!g_console) g_console = new CConsole;
     // Province state of an earlier game is cleared before this game's rows are read: clearing
@@ -249,6 +276,7 @@ void CVQGame::Shutdown() {
     if (g_gameClock) g_gameClock->Hold();
     DeleteSessionServers();
     DeleteDiplomaticObjects();
+    DeleteFixedAlliances();
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();

@@ -5,6 +5,7 @@
 #include "core/Identity.h"
 #include "engine/draw/DisplayList.h"
 #include "country/Country.h"
+#include "country/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -154,6 +155,13 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         EXPECT_NE(g_combatServer, nullptr);
         EXPECT_NE(g_diplomacyServer, nullptr);
         EXPECT_NE(g_console, nullptr);
+        // The three fixed alliances exist in every game.
+        ASSERT_NE(g_global->axis, nullptr);
+        ASSERT_NE(g_global->allies, nullptr);
+        ASSERT_NE(g_global->comintern, nullptr);
+        EXPECT_TRUE(g_global->axis->IsAxis());
+        EXPECT_TRUE(g_global->allies->IsAllies());
+        EXPECT_TRUE(g_global->comintern->IsComintern());
         std::vector<CGameDate> endings;
         g_scheduler.ForEach([&](CVQEvent* event) {
             if (event->GetType() == _CVQEVT_GAME_END_) endings.push_back(event->GetDate());
@@ -186,6 +194,7 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         game.Shutdown();
         EXPECT_TRUE(mapEntries().empty());
         EXPECT_EQ(g_server, nullptr);
+        EXPECT_EQ(g_global->axis, nullptr);
         g_displayList = nullptr;
         g_game = nullptr;
         g_gameMap = nullptr;
