@@ -51,7 +51,7 @@ int CVQCountry::NearestAirBase(int province, bool avoidThreatened) const {
     int found = 0;
     for (int id : controlledprovinces) {
         const CProvince* q = ::GetProvince(id);
-        if (!q || q->GetBuilding(kBuildingTypeAirBase).type == 0 || !CanUseProvince(q)) continue;
+        if (!q || !q->HasBuilding(kBuildingTypeAirBase) || !CanUseProvince(q)) continue;
         const float distance = ProvinceDistance(province, id);
         // Only a strictly nearer base replaces the one found.
         if (!(distance < best)) continue;

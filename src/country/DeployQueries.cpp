@@ -30,8 +30,6 @@ constexpr int kMaxRocketSites = 10;
 
 bool IsBuildingType(int type) { return type >= 1 && type < kProductionBuildingTypes; }
 
-bool IsRealAirBase(const CProvince& province) { return province.GetBuilding(kBuildingTypeAirBase).type != 0; }
-
 // A coastal fort or naval base needs a coast.
 bool NeedsCoast(int type) { return type == kBuildingTypeCoastalFort || type == kBuildingTypeNavalBase; }
 
@@ -61,11 +59,11 @@ bool CVQCountry::CanBuildInProvince(int type, int provinceId) const {
                 sum = std::trunc(sum + q->GetBuilding(site).size);
         return sum;
     };
-    const auto orderedSites = [&](int site, int onlyProvince) {
+    const auto orderedSites = [&](int site) {
         float sum = 0.0f;
         for (const auto& item : developments) {
             const auto* building = dynamic_cast<const CProvinceDevelopment*>(item.get());
-            if (building && building->type == site && (onlyProvince == 0 || building->location == onlyProvince))
+            if (building && building->type == site)
                 sum += static_cast<float>(building->size - building->done);
         }
         return sum;
@@ -73,7 +71,7 @@ bool CVQCountry::CanBuildInProvince(int type, int provinceId) const {
     float held = 0.0f;
     if (type == kBuildingTypeNuclearReactor || type == kBuildingTypeRocketTest) {
         held = heldSites(type);
-        const float total = held + orderedSites(type, 0);
+        const float total = held + orderedSites(type);
         if (type == kBuildingTypeNuclearReactor && static_cast<float>(max_reactor_size) <= total) return false;
         if (type == kBuildingTypeRocketTest && total >= static_cast<float>(kMaxRocketSites)) return false;
     }
@@ -107,7 +105,7 @@ bool CVQCountry::CanDeployAt(const CDevelopment& item, int provinceId, const CVQ
         const int kind = DivisionTypeKind(division->type);
         if (kind == kUnitNaval) return province->hasNavalBase != 0;
         if (province->IsWater()) return false;
-        return kind != kUnitAir || IsRealAirBase(*province);
+        return kind != kUnitAir || province->HasBuilding(kBuildingTypeAirBase);
     }
     if (item.IsBrigadeDevelopment() && !unit) return false;
     const auto* building = dynamic_cast<const CProvinceDevelopment*>(&item);
@@ -127,7 +125,7 @@ bool CVQCountry::CanDeployAt(const CDevelopment& item, int provinceId, const CVQ
         }
     }
     const CBuilding& existing = province->GetBuilding(type);
-    if (existing.type != 0 && std::min(GetBuildingMaxLevel(type) - existing.size, g_buildingSize[type]) < 0.0001f)
+    if (province->HasBuilding(type) && std::min(GetBuildingMaxLevel(type) - existing.size, g_buildingSize[type]) < 0.0001f)
         return false;
     return allowed_buildings[type];
 }
@@ -171,7 +169,7 @@ bool CVQCountry::CanDeployUnitAt(CDivision& division, int provinceId, const CVQU
         const CProvince* chosen = ::GetProvince(target);
         if (target != 0 && target != provinceId && chosen && chosen->HasPort()) return false;
         if (target == 0 && !province->hasNavalBase) return false;
-    } else if (kind == kUnitAir && !IsRealAirBase(*province)) {
+    } else if (kind == kUnitAir && !province->HasBuilding(kBuildingTypeAirBase)) {
         return false;
     }
     if (!brigade) return true;

@@ -40,6 +40,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 CVQGame* g_game = nullptr;
@@ -214,10 +215,17 @@ bool CVQGame::Init() {
     }
     if (g_provinces) {
         RebuildAreas();
+        // The supply source is the same for every province of one land area: found once each.
+        std::unordered_map<const CVQOwnerArea*, int> sources;
         for (int id = 1; id < g_provinceCount; ++id) {
             CProvince& province = g_provinces[id];
             if (!province.IsLand()) continue;
-            province.RecomputeLandArea();
+            if (const auto known = sources.find(province.area); province.area && known != sources.end()) {
+                province.landAreaMainProvince = known->second;
+            } else {
+                province.RecomputeLandArea();
+                if (province.area && province.GetController()) sources[province.area] = province.landAreaMainProvince;
+            }
             province.GetRevoltPressure();
         }
     }

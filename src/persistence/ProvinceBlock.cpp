@@ -85,9 +85,7 @@ constexpr SFloatKey kWrittenStocks[] = {
     {"supplypool", &CProvince::supplyStock},
 };
 
-bool IsWater(const CProvince& province) { return province.terrain == kTerrainSea || province.terrain == kTerrainInlandWater; }
 bool HasArea(const CProvince& province) { return province.areaIndex != kAreaNone; }
-bool HasBuilding(const CProvince& province, int type) { return province.GetBuilding(type).type != 0; }
 
 float ConvoyMemoryDays() { return g_global ? g_global->miscEconomy[kConvoyMemoryValue] : 0.0f; }
 
@@ -99,7 +97,7 @@ void ReadBuildingValue(CScriptReader& reader, CProvince& province, int type) {
         if (value.Is(kTokenOpenBrace)) CBuilding().Read(&reader);
         return;
     }
-    if (!HasBuilding(province, type)) {
+    if (!province.HasBuilding(type)) {
         std::unique_ptr<CBuilding> made = MakeBuilding(type);
         made->SetType(type);
         made->location = province.provinceId;
@@ -245,9 +243,9 @@ CLSList* CProvince::ToScript() {
     if (weather != kWeatherClear)
         list->Add(Pair("weather", new CLIdentifier(kWeatherWords[weather >= 0 && weather < 7 ? weather : 0])));
     if (terrain >= 0 && terrain <= 6) list->Add(Pair("terrain", new CLString(kWrittenTerrain[terrain])));
-    if (!::IsWater(*this))
+    if (!IsWater())
         for (int type = 1; type < kProvinceBuildingSlots; ++type)
-            if (HasBuilding(*this, type)) list->Add(Pair(BuildingTypeProvinceKeyword(type), buildings[type]->ToScript()));
+            if (HasBuilding(type)) list->Add(Pair(BuildingTypeProvinceKeyword(type), buildings[type]->ToScript()));
     for (auto* node = constructions.GetHeadNode(); node; node = node->next)
         if (node->value) list->Add(Pair("construction", node->value->ToScript()));
     if (prioritized) list->Add(Pair("prioritized", new CLIdentifier(kKeywordYes)));
@@ -259,7 +257,7 @@ bool IsProvinceWritten(const CProvince& province) {
     if (g_fantasyScenario) return true;
     const bool hasBuilding = [&] {
         for (int type = 1; type < kProvinceBuildingSlots; ++type)
-            if (HasBuilding(province, type)) return true;
+            if (province.HasBuilding(type)) return true;
         return false;
     }();
     return province.maxManpower > 0.0f || !province.constructions.IsEmpty() || province.nationalismDate.GetYear() > 0 ||
@@ -268,5 +266,5 @@ bool IsProvinceWritten(const CProvince& province) {
            province.oilStock > 0.0f || province.supplyStock > 0.0f || province.energyStock > 0.0f ||
            province.metalStock > 0.0f || province.rareMaterialsStock > 0.0f || province.points > 0 ||
            province.weather != kWeatherClear || province.controlDate.GetYear() > 0 ||
-           (!IsWater(province) && hasBuilding) || province.prioritized;
+           (!province.IsWater() && hasBuilding) || province.prioritized;
 }

@@ -182,6 +182,11 @@ const CBuilding& CProvince::GetBuilding(int type) const {
     return *buildings[type];
 }
 
+bool CProvince::HasBuilding(int type) const {
+    const CBuilding& building = GetBuilding(type);
+    return &building != &GetEmptyBuilding() && building.type != 0;
+}
+
 void CProvince::SetBuilding(std::unique_ptr<CBuilding> building) {
     if (!building || building->type < 1 || building->type >= kProvinceBuildingSlots) return;
     CBuilding*& slot = buildings[building->type];

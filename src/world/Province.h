@@ -194,6 +194,8 @@ public:
 
     // The building of the type; the shared empty building (type 0, size 0) when there is none.
     const CBuilding& GetBuilding(int type) const;
+    // The province has a building of the type (not the shared empty one).
+    bool HasBuilding(int type) const;
     // Puts the building into the slot of its type, deleting a real building held there.
     void SetBuilding(std::unique_ptr<CBuilding> building);
     // A new building of the type at this province with size and current size `size`.

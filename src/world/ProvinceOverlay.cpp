@@ -34,11 +34,6 @@ void DrawSymbol(CSpriteWorld* sprite, const CProvince& province, CImage* target,
     sprite->Draw();
 }
 
-// A building that the province really has: an absent type answers the shared empty building.
-bool HasRealBuilding(const CProvince& province, int type) {
-    return &province.GetBuilding(type) != &GetEmptyBuilding();
-}
-
 int BeachFrameOffset(int terrain) {
     switch (terrain) {
         case kTerrainForest:
@@ -133,16 +128,16 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
 
     if (flags & kShowBuildings) {
         const CPoint& centre = province.centrePosition;
-        if (HasRealBuilding(province, kBuildingTypeAirBase))
+        if (province.HasBuilding(kBuildingTypeAirBase))
             DrawSymbol(symbols.airfield, province, target, centre,
                        province.visible && HasResidentAirUnit(province) ? 1 : 0);
-        if (province.visible && HasRealBuilding(province, kBuildingTypeRocketTest))
+        if (province.visible && province.HasBuilding(kBuildingTypeRocketTest))
             DrawSymbol(symbols.rocket, province, target, CPoint(centre.x + 16, centre.y));
-        if (province.visible && HasRealBuilding(province, kBuildingTypeNuclearReactor))
+        if (province.visible && province.HasBuilding(kBuildingTypeNuclearReactor))
             DrawSymbol(symbols.nuke, province, target, centre);
-        if (HasRealBuilding(province, kBuildingTypeAntiAir))
+        if (province.HasBuilding(kBuildingTypeAntiAir))
             DrawSymbol(symbols.antiAir, province, target, province.symbolPosition);
-        if (province.visible && HasRealBuilding(province, kBuildingTypeRadar))
+        if (province.visible && province.HasBuilding(kBuildingTypeRadar))
             DrawSymbol(symbols.radar, province, target, province.symbolPosition);
     }
 
