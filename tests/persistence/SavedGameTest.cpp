@@ -1,5 +1,6 @@
 // Scenarios and saved games end to end: the top-level reader, the country block, the header,
 // the writer's round trip and failing saves.
+#include "ClearWorld.h"
 #include "country/CountryKinds.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
@@ -93,17 +94,7 @@ protected:
         fs::remove_all(m_root);
     }
 
-    static void ClearWorld() {
-        delete g_countryObjects;
-        g_countryObjects = new CVQObjectList;
-        std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
-        ResetSavedGameState();
-        for (int id = 0; id < g_provinceCount; ++id) {
-            g_provinces[id].owner = nullptr;
-            g_provinces[id].controller = nullptr;
-            g_provinces[id].unenterable = 0;
-        }
-    }
+    static void ClearWorld() { ClearReadWorld(); }
 
     void WriteFile(const std::string& relative, const std::string& text) {
         fs::create_directories((m_root / relative).parent_path());

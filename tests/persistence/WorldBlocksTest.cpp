@@ -1,5 +1,6 @@
 // The blocks a country and the map hand to their parts in scenarios and saved games: rule tables,
 // leaders, divisions, units, provinces, and the choice of the AI files.
+#include "ClearWorld.h"
 #include "ai/AIFile.h"
 #include "ai/Preferences.h"
 #include "core/GameDate.h"
@@ -126,17 +127,7 @@ protected:
         return model;
     }
 
-    static void ClearWorld() {
-        delete g_countryObjects;
-        g_countryObjects = new CVQObjectList;
-        std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
-        ResetSavedGameState();
-        for (int id = 0; id < g_provinceCount; ++id) {
-            g_provinces[id].owner = nullptr;
-            g_provinces[id].controller = nullptr;
-            g_provinces[id].unenterable = 0;
-        }
-    }
+    static void ClearWorld() { ClearReadWorld(); }
 
     void WriteFile(const std::string& relative, const std::string& text) {
         fs::create_directories((m_root / relative).parent_path());
