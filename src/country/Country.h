@@ -43,6 +43,7 @@ class CVQTreaty;
 class CVQAlliance;
 class CVQDiplomacy;
 class CVQLeader;
+class CVQPeaceOffer;
 class CVQPreferences;
 class CVQUnit;
 struct CMinisterPersonality;
@@ -611,6 +612,13 @@ public:
     void RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third);
     void AcceptPeace(int other, const CVQID& offer);
     void DeclinePeace(int other, const CVQID& offer);
+    // A deal offered to the partner: action 18 a one-off trade, 21 a trade agreement.
+    void ProposeTradeDeal(int partner, const CTradeDeal& deal, int action);
+    // The answer to a proposer's deal, its terms unchanged.
+    void AcceptTradeDeal(int proposer, const CTradeDeal& deal);
+    void DeclineTradeDeal(int proposer, const CTradeDeal& deal);
+    // Proposes the terms of the offer (the caller keeps it) as a new offer in its war.
+    void RequestPeace(const CVQPeaceOffer& offer);
 
     // New units of the country, made alike on every peer: dated, with an optional leader and AI
     // agent (null identities for none) and a generated name when none is given. Null for a
@@ -1152,6 +1160,7 @@ private:
     void PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name);
     void PostUnitOrder(uint16_t code, const CVQUnit* unit);
     void PostProposal(int action, int status, int actor, int other, const CVQID& object, EPosting mode);
+    void PostTradeProposal(int action, int status, int actor, int other, const CTradeDeal& deal);
     // The countries at 26 and 38 of an alliance request, in the order its authority row reads them.
     void PostAllianceRequest(uint16_t code, const CVQID& alliance, int first, int second);
     void PostTwoCountryRequest(uint16_t code, int target, uint8_t first, uint8_t second, uint8_t third);

@@ -38,6 +38,7 @@ enum EDiplomaticAction {
     kAskForMilitaryAccess = 8,
     kAssumeMilitaryControl = 11,
     kDemandTerritory = 17,
+    kTrade = 18,
     kOfferNonAggression = 19,
 };
 
@@ -657,6 +658,79 @@ void CVQCountry::PostPeaceAnswer(uint16_t code, int other, const CVQID& offer) {
 void CVQCountry::AcceptPeace(int other, const CVQID& offer) { PostPeaceAnswer(_CVQEVT_REQ_ACCEPT_PEACE_, other, offer); }
 
 void CVQCountry::DeclinePeace(int other, const CVQID& offer) { PostPeaceAnswer(_CVQEVT_REQ_DECLINE_PEACE_, other, offer); }
+
+void CVQCountry::PostTradeProposal(int action, int status, int actor, int other, const CTradeDeal& deal) {
+    CVQDiplomaticEventData record;
+    record.header = CommandHeader(_CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID);
+    record.action = action;
+    record.status = status;
+    record.actor = actor;
+    record.target = other;
+    for (int term = 0; term < CTradeDeal::kItemLists; ++term)
+        for (int slot = 0; slot < CTradeDeal::kItemsPerList; ++slot) record.terms[term][slot] = deal.items[term][slot];
+    const float amounts[6] = {deal.supplies, deal.oil, deal.energy, deal.rare_materials, deal.metal, deal.money};
+    std::copy(std::begin(amounts), std::end(amounts), record.amounts);
+    record.bytes[0] = record.bytes[1] = deal.agreement ? 1 : 0;
+    PostCommand(std::make_unique<CVQDiplomaticEvent>(record), EPosting::kRequestNow);
+}
+
+void CVQCountry::ProposeTradeDeal(int partner, const CTradeDeal& deal, int action) {
+    PostTradeProposal(action, 0, GetIndex(), partner, deal);
+}
+
+void CVQCountry::AcceptTradeDeal(int proposer, const CTradeDeal& deal) {
+    PostTradeProposal(kTrade, kStatusAccepted, proposer, GetIndex(), deal);
+}
+
+void CVQCountry::DeclineTradeDeal(int proposer, const CTradeDeal& deal) {
+    PostTradeProposal(kTrade, kStatusDeclined, proposer, GetIndex(), deal);
+}
+
+void CVQCountry::RequestPeace(const CVQPeaceOffer& offer) {
+    const auto* war = dynamic_cast<const CVQWar*>(LookupDynamicObject(offer.m_war));
+    if (!war) return;
+    CVQCreatePeaceOfferEventData record;
+    record.header = CommandHeader(_CVQEVT_REQ_CREATE_PEACE_OFFER_, kDiplomacyServerID);
+    record.peaceOffer = DrawIdentity();
+    record.war = offer.m_war;
+    record.proposer = GetIndex();
+    record.otherParty = offer.m_to;
+    record.value = static_cast<int32_t>(offer.m_value);
+    record.terms[0] = offer.m_type;
+    record.terms[1] = offer.m_extra;
+    record.thirdSwitch = offer.m_demanding ? 1 : 0;
+    record.termValues[0] = offer.m_total;
+    record.termValues[1] = offer.m_continent;
+    record.termSwitches[0] = offer.m_annexation ? 1 : 0;
+    record.termSwitches[1] = offer.m_puppet ? 1 : 0;
+    record.termSwitches[2] = offer.m_access ? 1 : 0;
+    record.termSwitches[3] = offer.m_disarm ? 1 : 0;
+    const size_t count = std::min(offer.m_provinces.size(), offer.m_newOwners.size());
+    for (size_t i = 0; i < count; ++i) {
+        const int province = offer.m_provinces[i];
+        const int listed = offer.m_newOwners[i];
+        // A computer-run country offers only land its owner or the listed country holds.
+        if (IsAI()) {
+            const CProvince* p = GetProvince(province);
+            const int controller = p ? p->GetControllerId() : kNoCountry;
+            if (!p || (controller != p->GetOwnerId() && controller != listed)) continue;
+        }
+        record.pairs.push_back({province, listed});
+    }
+    const bool attacker = war->GetAttackers().Holds(GetIndex());
+    const CVQAlliance& own = attacker ? war->GetAttackers() : war->GetDefenders();
+    const CVQAlliance& other = attacker ? war->GetDefenders() : war->GetAttackers();
+    bool ownFlag = offer.m_separateFrom;
+    bool otherFlag = offer.m_separateTo;
+    if (own.GetMemberCount() <= 1) ownFlag = false;
+    if (own.GetLeader() != GetIndex()) ownFlag = true;
+    if (other.GetMemberCount() <= 1) otherFlag = false;
+    if (other.GetLeader() != offer.m_to) otherFlag = true;
+    record.proposerSwitch = ownFlag ? 1 : 0;
+    record.otherSwitch = otherFlag ? 1 : 0;
+    std::optional<EventBlock> block = EncodeRecord(record);
+    if (block) PostCommand(std::make_unique<CVQCreatePeaceOfferEvent>(std::move(*block)), EPosting::kRequestNow);
+}
 
 void CVQCountry::SetDiplomacyCooldown(std::unique_ptr<CVQEvent> event, int target) {
     CGameDate date = GetCurrentDate();

@@ -486,11 +486,9 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQGameEventEventData& record)
 
 namespace {
 
-constexpr size_t kTradeDealOffset = 54;
+constexpr size_t kTermsOffset = 54, kAmountsOffset = 214;
 
-size_t TradeDealOffset(size_t group, size_t side, size_t value) {
-    return kTradeDealOffset + 40 * group + 20 * side + 4 * value;
-}
+size_t TermOffset(size_t term, size_t value) { return kTermsOffset + 20 * term + 4 * value; }
 
 }  // namespace
 
@@ -502,13 +500,10 @@ EventBlock EncodeRecord(const CVQDiplomaticEventData& record) {
     WriteI32(block, 38, record.target);
     WriteI32(block, 42, record.answer);
     WriteIdentity(block, 46, record.created);
-    for (size_t group = 0; group < 4; ++group)
-        for (size_t side = 0; side < 2; ++side)
-            for (size_t value = 0; value < 5; ++value)
-                WriteI32(block, TradeDealOffset(group, side, value), record.tradeDeal[group][side][value]);
-    WriteF32(block, 214, record.floats[0]);
-    WriteF32(block, 218, record.floats[1]);
-    for (size_t i = 0; i < 4; ++i) WriteI32(block, 222 + 4 * i, record.values[i]);
+    for (size_t term = 0; term < 8; ++term)
+        for (size_t value = 0; value < 5; ++value)
+            WriteI32(block, TermOffset(term, value), record.terms[term][value]);
+    for (size_t i = 0; i < 6; ++i) WriteF32(block, kAmountsOffset + 4 * i, record.amounts[i]);
     WriteU8(block, 238, record.bytes[0]);
     WriteU8(block, 239, record.bytes[1]);
     return block;
@@ -522,13 +517,10 @@ bool DecodeRecord(std::span<const uint8_t> block, CVQDiplomaticEventData& record
     record.target = ReadI32(block, 38);
     record.answer = ReadI32(block, 42);
     record.created = ReadIdentity(block, 46);
-    for (size_t group = 0; group < 4; ++group)
-        for (size_t side = 0; side < 2; ++side)
-            for (size_t value = 0; value < 5; ++value)
-                record.tradeDeal[group][side][value] = ReadI32(block, TradeDealOffset(group, side, value));
-    record.floats[0] = ReadF32(block, 214);
-    record.floats[1] = ReadF32(block, 218);
-    for (size_t i = 0; i < 4; ++i) record.values[i] = ReadI32(block, 222 + 4 * i);
+    for (size_t term = 0; term < 8; ++term)
+        for (size_t value = 0; value < 5; ++value)
+            record.terms[term][value] = ReadI32(block, TermOffset(term, value));
+    for (size_t i = 0; i < 6; ++i) record.amounts[i] = ReadF32(block, kAmountsOffset + 4 * i);
     record.bytes[0] = ReadU8(block, 238);
     record.bytes[1] = ReadU8(block, 239);
     return true;

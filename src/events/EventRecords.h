@@ -244,11 +244,12 @@ struct CVQDiplomaticEventData {
     int32_t target = 0;  // 38: a country
     int32_t answer = 0;  // 42
     CVQID created;       // 46: the object the action creates (a trade deal)
-    // 54 to 213: the two sides of a trade deal, four groups of (side 1, side 2) blocks of five values.
-    int32_t tradeDeal[4][2][5] = {};
-    float floats[2] = {};    // 214, 218
-    int32_t values[4] = {};  // 222, 226, 230, 234
-    uint8_t bytes[2] = {};   // 238, 239
+    // 54 to 213: eight term records of five values (provinces, technologies and divisions of both
+    // sides, in CTradeDeal's item order); a value below 1 is an empty slot.
+    int32_t terms[8][5] = {};
+    // 214 to 234: supplies, oil, energy, rare materials, metal, money; positive given by the actor.
+    float amounts[6] = {};
+    uint8_t bytes[2] = {};  // 238, 239: the trade-agreement flag, twice
     friend bool operator==(const CVQDiplomaticEventData&, const CVQDiplomaticEventData&) = default;
 };
 

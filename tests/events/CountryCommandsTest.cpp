@@ -2,6 +2,9 @@
 // with which flags, at once or through the immediate queue; the identities drawn; and the rules
 // that decide whether anything is sent at all.
 #include "EventWorld.h"
+#include "ProvinceFixture.h"
+
+#include "country/Diplomacy.h"
 
 #include "events/CommandEvents.h"
 #include "events/EventBytes.h"
@@ -206,6 +209,12 @@ std::vector<SPostCase> PostCases() {
          _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 19}, {30, 1}, {34, kNeighbour}, {38, kCommander}}},
         {"invite", [](CVQCountry& c, CCapturingUnit&) { c.RequestInviteToAlliance(kCommandItemID, kNeighbour); },
          _CVQEVT_REQ_INVITE_ALLIANCE_, kDiplomacyServerID, M::kRequestNow, {{26, kNeighbour}, {38, kCommander}}},
+        {"propose trade", [](CVQCountry& c, CCapturingUnit&) { c.ProposeTradeDeal(kNeighbour, CTradeDeal(), 21); },
+         _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 21}, {30, 0}, {34, kCommander}, {38, kNeighbour}}},
+        {"accept trade", [](CVQCountry& c, CCapturingUnit&) { c.AcceptTradeDeal(kNeighbour, CTradeDeal()); },
+         _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 18}, {30, 2}, {34, kNeighbour}, {38, kCommander}}},
+        {"decline trade", [](CVQCountry& c, CCapturingUnit&) { c.DeclineTradeDeal(kNeighbour, CTradeDeal()); },
+         _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 18}, {30, 1}, {34, kNeighbour}, {38, kCommander}}},
         {"decline a join request", [](CVQCountry& c, CCapturingUnit&) { c.DeclineJoinRequest(kCommandItemID, kNeighbour); },
          _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, kDiplomacyServerID, M::kRequestNow, {{26, kCommander}, {38, kNeighbour}}},
     };
@@ -379,6 +388,103 @@ TEST_F(CountryCommandsTest, DiplomaticActionsTakeTheirOwnEvents) {
             EXPECT_EQ(ReadIdentity(posted.queued.at(0).data, 46).type, kIdTypeFirstDynamic);
         }
     }
+}
+
+TEST_F(CountryCommandsTest, ATradeDealTravelsWithItsTermsAmountsAndAgreementFlag) {
+    CTradeDeal deal;
+    deal.supplies = 1.5f;
+    deal.oil = -2.0f;
+    deal.energy = 3.0f;
+    deal.rare_materials = 4.0f;
+    deal.metal = -5.0f;
+    deal.money = 6.25f;
+    deal.agreement = true;
+    for (int term = 0; term < CTradeDeal::kItemLists; ++term)
+        for (int slot = 0; slot < CTradeDeal::kItemsPerList; ++slot) deal.items[term][slot] = 10 * term + slot + 1;
+    m_country.ProposeTradeDeal(kNeighbour, deal, 18);
+    const SPosted posted = Collect();
+    ASSERT_EQ(posted.ran.size(), 1u);
+    CVQDiplomaticEventData record;
+    ASSERT_TRUE(DecodeRecord(posted.ran[0].data, record));
+    const float amounts[6] = {1.5f, -2.0f, 3.0f, 4.0f, -5.0f, 6.25f};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(record.amounts[i], amounts[i]) << i;
+    EXPECT_EQ(record.terms[0][0], 1);
+    EXPECT_EQ(record.terms[4][2], 43);  // divisions handed over by the proposer
+    EXPECT_EQ(record.terms[7][4], 75);
+    EXPECT_EQ(record.bytes[0], 1);
+    EXPECT_EQ(record.bytes[1], 1);
+}
+
+class CComputerCountry : public CCapturingCountry {
+public:
+    using CCapturingCountry::CCapturingCountry;
+    bool IsAI() const override { return true; }
+};
+
+TEST_F(CountryCommandsTest, APeaceRequestIsANewOfferWithItsSideFlagsSetByTheWarsSides) {
+    constexpr int kAlly = 5, kEnemyAlly = 6;
+    CComputerCountry computer(kAlly);
+    CCapturingCountry enemyAlly(kEnemyAlly);
+    g_countries[kAlly] = &computer;
+    g_countries[kEnemyAlly] = &enemyAlly;
+    CProvinceFixture provinces(5);
+    // 1: the neighbour's and held by it; 2: the neighbour's, held by us; 3: the neighbour's, held
+    // by the enemy's ally; 4 lies off the list of the offer.
+    for (int id : {1, 2, 3}) provinces.SetOwner(id, kNeighbour);
+    provinces.SetController(1, kNeighbour);
+    provinces.SetController(2, kCommander);
+    provinces.SetController(3, kEnemyAlly);
+    CVQWar war(CVQID(kIdTypeFirstDynamic, 500));
+    war.GetAttackers().GetMembers().AddTail(kAlly);  // the side's leader is the ally
+    war.GetAttackers().GetMembers().AddTail(kCommander);
+    war.GetDefenders().GetMembers().AddTail(kNeighbour);
+
+    CVQPeaceOffer offer;
+    offer.m_war = war.GetID();
+    offer.m_to = kNeighbour;
+    offer.m_type = 2;
+    offer.m_provinces = {1, 2, 3};
+    offer.m_newOwners = {kCommander, kCommander, kAlly};
+    offer.m_separateTo = true;
+    offer.m_puppet = true;
+    struct Case {
+        const char* name;
+        CVQCountry* proposer;
+        std::vector<int> provinces;
+        uint8_t own, other;
+    };
+    // The lone defender's flag is cleared; the proposer that is not its side's leader sets its own.
+    const Case cases[] = {{"human: every listed province", &m_country, {1, 2, 3}, 1, 0},
+                          {"computer: only land its owner or the listed country holds", &computer, {1, 2}, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CVQID before = g_nextDynamicId;
+        c.proposer->RequestPeace(offer);
+        const SPosted posted = Collect();
+        ASSERT_EQ(posted.ran.size(), 1u);
+        EXPECT_EQ(posted.ran[0].type, _CVQEVT_REQ_CREATE_PEACE_OFFER_);
+        EXPECT_EQ(posted.ran[0].addressee, kDiplomacyServerID);
+        CVQCreatePeaceOfferEventData record;
+        ASSERT_TRUE(DecodeRecord(posted.ran[0].data, record));
+        EXPECT_NE(record.peaceOffer, before);
+        EXPECT_EQ(record.peaceOffer.type, kIdTypeFirstDynamic);
+        EXPECT_EQ(record.war, war.GetID());
+        EXPECT_EQ(record.proposer, c.proposer->GetIndex());
+        EXPECT_EQ(record.otherParty, kNeighbour);
+        EXPECT_EQ(record.terms[0], 2);
+        EXPECT_EQ(record.termSwitches[1], 1);
+        std::vector<int> listed;
+        for (const SValuePair& pair : record.pairs) listed.push_back(pair.first);
+        EXPECT_EQ(listed, c.provinces);
+        EXPECT_EQ(record.proposerSwitch, c.own);
+        EXPECT_EQ(record.otherSwitch, c.other);
+    }
+    // An offer whose war is gone asks for nothing.
+    offer.m_war = CVQID(kIdTypeFirstDynamic, 501);
+    m_country.RequestPeace(offer);
+    EXPECT_TRUE(Collect().ran.empty());
+    g_countries[kAlly] = nullptr;
+    g_countries[kEnemyAlly] = nullptr;
 }
 
 TEST_F(CountryCommandsTest, TheCooldownRunsBeforeTheRequestAndEndsAWeekLater) {

@@ -251,16 +251,10 @@ TEST(EventRecordsTest, DiplomaticActionFullFormPutsEveryFieldAtItsOffset) {
     CVQDiplomaticEventData record;
     record.header = Header(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(2, 7));
     record.created = CVQID(4712, 99);
-    for (int group = 0; group < 4; ++group)
-        for (int side = 0; side < 2; ++side)
-            for (int value = 0; value < 5; ++value)
-                record.tradeDeal[group][side][value] = 1000 + 100 * group + 10 * side + value;
-    record.floats[0] = 0.25f;
-    record.floats[1] = -2.0f;
-    record.values[0] = 11;
-    record.values[1] = 12;
-    record.values[2] = 13;
-    record.values[3] = 14;
+    for (int term = 0; term < 8; ++term)
+        for (int value = 0; value < 5; ++value) record.terms[term][value] = 1000 + 10 * term + value;
+    const float amounts[6] = {0.25f, -2.0f, 3.5f, -4.0f, 5.0f, 1e6f};
+    for (int i = 0; i < 6; ++i) record.amounts[i] = amounts[i];
     record.bytes[0] = 0xaa;
     record.bytes[1] = 0xbb;
     const EventBlock block = EncodeRecord(record);
@@ -272,16 +266,17 @@ TEST(EventRecordsTest, DiplomaticActionFullFormPutsEveryFieldAtItsOffset) {
     };
     EXPECT_EQ(i32At(46), 4712);  // 16-bit type and two zero bytes
     EXPECT_EQ(i32At(50), 99);
-    EXPECT_EQ(i32At(54), 1000);   // group 0, side 1, first value
-    EXPECT_EQ(i32At(74), 1010);   // group 0, side 2
-    EXPECT_EQ(i32At(94), 1100);   // group 1, side 1
-    EXPECT_EQ(i32At(122), 1112);  // group 1, side 2, third value
-    EXPECT_EQ(i32At(210), 1314);  // the last value of the deal
-    const uint32_t quarter = 0x3e800000, minusTwo = 0xc0000000;
-    EXPECT_EQ(static_cast<uint32_t>(i32At(214)), quarter);
-    EXPECT_EQ(static_cast<uint32_t>(i32At(218)), minusTwo);
-    EXPECT_EQ(i32At(222), 11);
-    EXPECT_EQ(i32At(234), 14);
+    EXPECT_EQ(i32At(54), 1000);   // first term record, first value
+    EXPECT_EQ(i32At(74), 1010);   // second record
+    EXPECT_EQ(i32At(122), 1032);  // fourth record, third value
+    EXPECT_EQ(i32At(210), 1074);  // the last value of the eighth record
+    // Every amount is a float, money included.
+    for (int i = 0; i < 6; ++i) {
+        const int32_t bits = i32At(214 + 4 * static_cast<size_t>(i));
+        float read;
+        std::memcpy(&read, &bits, sizeof read);
+        EXPECT_EQ(read, amounts[i]) << "amount " << i;
+    }
     EXPECT_EQ(block[238], 0xaa);
     EXPECT_EQ(block[239], 0xbb);
 

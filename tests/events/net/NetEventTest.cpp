@@ -151,7 +151,7 @@ TEST_F(NetEventTest, EveryRecordFamilyComesBackAsItsClassWithItsBytes) {
     diplomatic.action = 18;
     diplomatic.actor = 5;
     diplomatic.target = 9;
-    diplomatic.tradeDeal[3][1][4] = 77;
+    diplomatic.terms[7][4] = 77;
     diplomatic.bytes[1] = 1;
     CVQSendPlayerEventData player;
     player.header = PacketHeader(_CVQEVT_PLAYER_DATA_);
