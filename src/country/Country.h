@@ -773,6 +773,8 @@ public:
     // "gfx\map\shields\shield_xxx.bmp" with the tag of the id for xxx ("MIN" when the id has
     // no tag; "BAF" while the country is in god mode).
     static std::string GetShieldBitmapName(int countryId);
+    // The shield of the country id, four frames at the first, in the shield palette.
+    void LoadShield(int countryId);
     // "gfx\map\flags\flag_xxx.bmp" the same way, god mode aside.
     static std::string GetFlagBitmapName(int countryId);
     // Stores the tag and picks the counter palette: "counter_<tag>.bmp" when the country has

@@ -110,10 +110,7 @@ CVQCountry* CreateSpecialCountry(int countryId) {
     country.SetTag(CountryTagFromId(countryId));
     country.SetName(CountryNameFromId(countryId));
     country.SetID(CVQID(kIdTypeCountry, countryId));
-    country.shieldSprite =
-        std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(countryId).c_str(), true);
-    if (CImageNode* shield = country.shieldSprite->GetImage())
-        shield->SetPalette(GetPalette("shield palette.bmp"));
+    country.LoadShield(countryId);
     LoadModelPictures(country);
     if (g_countryObjects)
         g_countryObjects->AddHead(made.release());

@@ -7,6 +7,7 @@
 #include "core/TextFormat.h"
 #include "core/Utilities.h"
 #include "engine/draw/Palette.h"
+#include "engine/draw/Sprite.h"
 
 #include <cstring>
 #include <string>
@@ -32,6 +33,13 @@ std::string CVQCountry::GetShieldBitmapName(int countryId) {
     const CVQCountry* country = GetCountry(countryId);
     const char* tagText = country && country->godMode ? "BAF" : CountryTagFromId(countryId);
     return WithTag("gfx\\map\\shields\\shield_", tagText, ".bmp");
+}
+
+void CVQCountry::LoadShield(int countryId) {
+    shieldSprite = std::make_unique<CSprite>(GetShieldBitmapName(countryId).c_str(), true);
+    shieldSprite->SetFrameCount(4);
+    shieldSprite->SetFrame(0);
+    if (CImageNode* shield = shieldSprite->GetImage()) shield->SetPalette(GetPalette("shield palette.bmp"));
 }
 
 std::string CVQCountry::GetFlagBitmapName(int countryId) {

@@ -198,6 +198,8 @@ int CScriptReader::ReadCountryObject() {
     SetCurrentCountry(country);
     country->Read(this);
     SetCurrentCountry(nullptr);
+    // The block may have changed what the shield shows (a country in god mode).
+    country->LoadShield(id);
     return 0;
 }
 

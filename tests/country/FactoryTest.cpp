@@ -215,6 +215,9 @@ TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
         ASSERT_NE(shield, nullptr);
         ASSERT_NE(shield->GetSurface(), nullptr);
         EXPECT_EQ(shield->GetSurface()->w, 4 * 24);
+        EXPECT_EQ(country->shieldSprite->GetFrameCount(), 4);
+        EXPECT_EQ(country->shieldSprite->GetCurrentFrame(), 0);
+        EXPECT_EQ(shield->GetPalette(), GetPalette("shield palette.bmp"));
         CImageNode* model = country->modelPictures[0]->GetImage();
         ASSERT_NE(model, nullptr);
         ASSERT_NE(model->GetSurface(), nullptr);
