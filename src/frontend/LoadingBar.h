@@ -20,3 +20,6 @@ public:
 private:
     int m_width;
 };
+
+// The bar on screen while a game is set up, moved by the game file's readers; null when none is.
+inline CLoadingBar* g_loadingBar = nullptr;

@@ -3,6 +3,7 @@
 #include "core/Diagnostics.h"
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/Startup.h"
 #include "engine/draw/Palette.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
@@ -34,6 +35,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "frontend/LoadingBar.h"
 #include "rules/Global.h"
 #include "scripted/Trigger.h"
 
@@ -162,6 +164,13 @@ bool CVQGame::Init() {
     m_initialised = true;
     m_started = 0;
     m_ended = 0;
+    auto bar = std::make_unique<CLoadingBar>(kLoadingBarWidth);
+    struct SShownBar {
+        ~SShownBar() { g_loadingBar = nullptr; }
+    } shown;
+    g_loadingBar = bar.get();
+    bar->Start();
+    ShowLoadingProgress(*bar, 12, "INIT_PROVINCES");
     if (CPalette* palette = GetPalette("palette.act")) g_defaultPalette = palette;
     DeleteCountries();
     g_countryObjects = new CVQObjectList;
@@ -180,6 +189,7 @@ bool CVQGame::Init() {
         g_provinces[id].unenterable = 0;
     }
     if (g_provinces && !LoadProvinceDatabase()) return false;
+    ShowLoadingProgress(*bar, 15, "INIT_SCENARIO");
     CreateDataFolder(kSaveFolder);
     if (!LoadScenario(m_path.c_str())) return false;
     LinkAllianceMembers();
@@ -229,6 +239,9 @@ bool CVQGame::Init() {
             province.GetRevoltPressure();
         }
     }
+    ShowLoadingProgress(*bar, 95, "INIT_SCRIPT");
+    g_loadingBar = nullptr;
+    bar.reset();
     // A tutorial starts its clock at once. Other games would wait for the start box's button;
     // until that box exists they start the same way, or the clock would never run. Peers of a
     // network game start theirs when the host has heard from every player.

@@ -6,7 +6,9 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "country/CountryKinds.h"
+#include "engine/Startup.h"
 #include "events/Scheduler.h"
+#include "frontend/LoadingBar.h"
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
@@ -179,6 +181,9 @@ int CScriptReader::ReadTopLevelObject() {
 }
 
 int CScriptReader::ReadCountryObject() {
+    // Every country key moves the set-up's bar, whatever its block holds.
+    if (g_loadingBar)
+        ShowLoadingProgress(*g_loadingBar, std::min(g_loadingBar->m_percent + 1, 95), "INIT_SCENARIO");
     if (!ValueIsBlock(*this)) return 0;
     if (m_stream.Peek().Is(kTokenCloseBrace)) {
         m_stream.Next();

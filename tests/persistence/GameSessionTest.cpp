@@ -12,6 +12,7 @@
 #include "events/servers/Servers.h"
 #include "shell/Console.h"
 #include "country/ProductionCosts.h"
+#include "frontend/LoadingBar.h"
 #include "persistence/Game.h"
 #include "persistence/RuleFiles.h"
 #include "rules/ModifierDescriptions.h"
@@ -94,6 +95,7 @@ TEST_F(GameSessionTest, SampleScenarioSetsUpSavesAndShutsDown) {
         g_game = &game;
         ASSERT_TRUE(game.Init());
         EXPECT_EQ(g_sessionReady, 1);
+        EXPECT_EQ(g_loadingBar, nullptr);
         ASSERT_NE(GetCountry(CountryIdFromTag("GER")), nullptr);
         EXPECT_NE(GetCountry(kRebelCountry), nullptr);
         ASSERT_NE(g_scenarioInformation, nullptr);
@@ -221,6 +223,7 @@ TEST_F(GameSessionTest, MissingGameFileFailsTheSetUp) {
     CVQGame game("scenarios\\nothing.vqg", 0);
     EXPECT_FALSE(game.Init());
     EXPECT_EQ(g_sessionReady, 0);
+    EXPECT_EQ(g_loadingBar, nullptr) << "the set-up's bar goes with a failed set-up";
 }
 
 TEST_F(GameSessionTest, PathsDropWildcardsAndSwitchesStayInTheScenarioFolder) {

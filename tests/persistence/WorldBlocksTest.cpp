@@ -16,6 +16,8 @@
 #include "events/net/Peer2Peer.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "core/Text.h"
+#include "frontend/LoadingBar.h"
 #include "persistence/Game.h"
 #include "persistence/LeaderBlocks.h"
 #include "persistence/RuleBlockKeys.h"
@@ -284,6 +286,20 @@ TEST_F(WorldBlocksTest, UpgradeBlockOfAMissingTemplateIsPassedOverWhole) {
 }
 
 // ---- Leaders.
+
+TEST_F(WorldBlocksTest, EachCountryBlockMovesTheSetUpBarUpToNinetyFive) {
+    for (const auto& [start, after] : {std::pair{90, 92}, std::pair{94, 95}}) {
+        SCOPED_TRACE(start);
+        ClearWorld();
+        CLoadingBar bar(300);
+        bar.m_percent = start;
+        g_loadingBar = &bar;
+        ReadText(World(""));  // France and Germany
+        g_loadingBar = nullptr;
+        EXPECT_EQ(bar.m_percent, after);
+        EXPECT_EQ(bar.m_text, g_text.Lookup("INIT_SCENARIO"));
+    }
+}
 
 TEST_F(WorldBlocksTest, LeaderBlocks) {
     struct Case {
