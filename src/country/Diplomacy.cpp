@@ -909,7 +909,8 @@ void LinkAllianceMembers() {
     if (!g_global) return;
     for (auto* node = g_global->alliances.GetHeadNode(); node; node = node->next) {
         CVQAlliance* alliance = node->value;
-        if (node->removed || !alliance || alliance->m_warSide) continue;
+        // A lone member's alliance without an offer is not yet anyone's.
+        if (node->removed || !alliance || alliance->m_warSide || !alliance->IsActive()) continue;
         ForEachMember(*alliance, [&](int id) {
             if (CVQCountry* c = GetCountry(id); c && !c->alliance) c->alliance = alliance;
         });

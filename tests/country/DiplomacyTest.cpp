@@ -266,6 +266,19 @@ TEST_F(DiplomacyTest, ActivityAndMembershipFollowKindOffersAndSize) {
     EXPECT_TRUE(single.IsMember(kDipGer));
 }
 
+TEST_F(DiplomacyTest, AfterLoadingOnlyActiveAlliancesBecomeTheirMembersAlliance) {
+    CVQAlliance* pair = NewAlliance({kDipEng, kDipFra});
+    CVQAlliance* lone = NewAlliance({kDipGer});
+    for (int id : {kDipEng, kDipFra, kDipGer}) C(id).alliance = nullptr;
+    LinkAllianceMembers();
+    EXPECT_EQ(C(kDipEng).alliance, pair);
+    EXPECT_EQ(C(kDipFra).alliance, pair);
+    EXPECT_EQ(C(kDipGer).alliance, nullptr) << "one member and no offer";
+    lone->m_pendingOffers = 1;
+    LinkAllianceMembers();
+    EXPECT_EQ(C(kDipGer).alliance, lone);
+}
+
 TEST_F(DiplomacyTest, PromoteHumanLeaderMovesTheFirstHumanToTheHead) {
     struct Case {
         int human;
