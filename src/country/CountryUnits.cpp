@@ -3,6 +3,7 @@
 
 #include "core/GameClock.h"
 #include "combat/Combat.h"
+#include "combat/CombatList.h"
 #include "country/Development.h"
 #include "country/Diplomacy.h"
 #include "country/Treaty.h"
@@ -12,7 +13,11 @@
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
+#include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
+#include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
@@ -182,6 +187,7 @@ void CVQCountry::AnnexCountry(int annexedId, bool backdate, bool keepForeignCont
     // Ids come from events and scripts: only another country in the table is annexed.
     if (annexedId < 0 || annexedId >= kCountryCount || annexedId == GetIndex()) return;
     if (annexedId == kRebelCountry || g_annexing) return;
+    if (g_scenarioInformation) std::erase(g_scenarioInformation->selectable, annexedId);
     CVQCountry* annexed = GetCountry(annexedId);
     if (annexed) {
         g_annexing = true;
@@ -204,6 +210,19 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     const int t = b.GetIndex();
     const bool same = IsSameRegularCountry(t);
     const bool handsOver = same && t != kVichyCountry;
+
+    // With team takeover the annexer hires the annexed country's tech teams, idle.
+    if (&a != &b && g_settings && g_settings->GetRecordInt(kSettingsTeamTakeover) != 0) {
+        for (auto* node = b.tech_team.GetHeadNode(); node; node = node->next) {
+            CTechnologyTeam* team = node->value;
+            if (node->removed || !team) continue;
+            if (team->m_project) team->m_project->SetTeam(nullptr);
+            team->m_country = a.GetIndex();
+            if (team->m_origin == 0) team->m_origin = t;
+            a.tech_team.AddTail(team);
+        }
+        b.tech_team.RemoveAll();
+    }
 
     // Every country forgets its ties to the annexed one; units and leaders it lent come home.
     for (CVQCountry* c : g_countries) {
@@ -306,6 +325,20 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
             node->value->m_unit = nullptr;
         }
     b.dormant_leaders.RemoveAll();
+    // The teams still here go home, or back to the pool.
+    for (auto* node = b.tech_team.GetHeadNode(); node; node = node->next) {
+        CTechnologyTeam* team = node->value;
+        if (node->removed || !team) continue;
+        if (team->m_origin == 0) team->m_origin = t;
+        CVQCountry* home = GetCountry(team->m_origin);
+        if (home && home != &b) {
+            team->m_country = team->m_origin;
+            home->tech_team.AddTail(team);
+        } else if (g_global) {
+            g_global->ReturnTechTeam(team);
+        }
+    }
+    b.tech_team.RemoveAll();
 
     if (same) {
         for (auto& division : b.divisions) {
@@ -344,8 +377,21 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         g_annexerIdentity = a.GetID();
         g_scheduler.ForEach(CancelEventsOfAnnexed);
     }
+    // The battles the annexed country fought in go on under the annexer's name.
+    if (&a != &b)
+        for (int id = 0; id < g_provinceCount; ++id)
+            if (CVQCombatList* combats = g_provinces[id].GetCombatList())
+                for (auto* node = combats->GetHeadNode(); node; node = node->next)
+                    if (!node->removed && node->value)
+                        for (bool attacker : {true, false})
+                            std::replace(node->value->GetSide(attacker).m_countries.begin(),
+                                         node->value->GetSide(attacker).m_countries.end(), t, a.GetIndex());
     b.annexed = true;
-    if (b.IsLocalHuman()) return;  // the player's country stays while the game ends for it
+    // The player's country stays while the game ends for it.
+    if (b.IsLocalHuman()) {
+        CVQEvent::ProcessNow(std::make_unique<CVQWinnerEvent>(a.GetIndex()));
+        return;
+    }
     g_countries[t] = nullptr;
     if (g_countryObjects && g_countryObjects->Contains(&b)) g_countryObjects->RemoveAndDelete(&b);
 }

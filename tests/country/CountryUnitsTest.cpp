@@ -7,6 +7,11 @@
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
+#include "persistence/ScenarioInformation.h"
+#include "rules/Global.h"
+#include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
+#include "shell/Settings.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
 
@@ -176,6 +181,74 @@ TEST_F(CountryUnitsTest, AnnexationTakesStocksButNotADeepDebt) {
         EXPECT_EQ(GetCountry(kCnAnnexed), nullptr);
         EXPECT_TRUE(annexed.annexed);
     }
+}
+
+TEST_F(CountryUnitsTest, AnnexedTechTeamsGoHomeToThePoolOrWithTakeoverToTheAnnexer) {
+    CSettings settings;
+    g_settings = &settings;
+    for (const bool takeover : {false, true}) {
+        SCOPED_TRACE(takeover);
+        settings.SetRecordInt(kSettingsTeamTakeover, takeover ? 1 : 0);
+        CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+        CVQCountry& third = m_world.AddCountry(kCnThirdParty);
+        // One team from the third country, one of the annexed country's own kept by the pool,
+        // one of its own that no saved game needs.
+        auto* lent = new CTechnologyTeam;
+        lent->m_origin = kCnThirdParty;
+        auto* pooled = new CTechnologyTeam;
+        pooled->m_changed = true;
+        auto* plain = new CTechnologyTeam;
+        CTechnologyProject project;
+        project.SetTeam(pooled);
+        for (CTechnologyTeam* team : {lent, pooled, plain}) {
+            team->m_country = kCnAnnexed;
+            annexed.tech_team.AddTail(team);
+        }
+        annexer->AnnexCountry(kCnAnnexed, false, false);
+        if (takeover) {
+            for (CTechnologyTeam* team : {lent, pooled, plain}) {
+                EXPECT_TRUE(annexer->tech_team.Contains(team));
+                EXPECT_EQ(team->m_country, kCnAnnexer);
+                EXPECT_EQ(team->m_project, nullptr) << "hired idle";
+            }
+            EXPECT_EQ(lent->m_origin, kCnThirdParty);
+            EXPECT_EQ(plain->m_origin, kCnAnnexed) << "its home is recorded";
+            EXPECT_EQ(project.team, nullptr);
+            for (CTechnologyTeam* team : {lent, pooled, plain}) annexer->tech_team.Remove(team), delete team;
+        } else {
+            EXPECT_TRUE(third.tech_team.Contains(lent));
+            EXPECT_EQ(lent->m_country, kCnThirdParty);
+            EXPECT_TRUE(g_global->techTeamPool.Contains(pooled));
+            EXPECT_FALSE(annexer->tech_team.Contains(plain));  // deleted: ASan would see a leak otherwise
+            third.tech_team.Remove(lent);
+            delete lent;
+            g_global->techTeamPool.Remove(pooled);
+            project.SetTeam(nullptr);
+            delete pooled;
+        }
+        EXPECT_TRUE(annexed.tech_team.IsEmpty());
+        m_world.Destroy(third);
+        g_countries[kCnThirdParty] = nullptr;
+    }
+    g_settings = nullptr;
+}
+
+TEST_F(CountryUnitsTest, AnnexationLeavesTheChoiceOfCountriesAndHandsBattlesToTheAnnexer) {
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    CVQScenarioInformation information;
+    information.selectable = {kCnAnnexer, kCnAnnexed, kCnThirdParty};
+    g_scenarioInformation = &information;
+    auto* battle = new CVQCombat(1, CVQID(kIdTypeFirstDynamic, 7700), 2);
+    m_world.Province(2).MakeCombatList().AddTail(battle);
+    battle->GetSide(true).m_countries = {kCnAnnexed, kCnThirdParty};
+    battle->GetSide(false).m_countries = {kCnAnnexed};
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    EXPECT_EQ(information.selectable, (std::vector<int>{kCnAnnexer, kCnThirdParty}));
+    EXPECT_EQ(battle->GetSide(true).m_countries, (std::vector<int>{kCnAnnexer, kCnThirdParty}));
+    EXPECT_EQ(battle->GetSide(false).m_countries, std::vector<int>{kCnAnnexer});
+    CProvinceFixture::DeleteCombats();
+    EXPECT_TRUE(annexed.annexed);
+    g_scenarioInformation = nullptr;
 }
 
 TEST_F(CountryUnitsTest, AnnexationIgnoresBadIdsAndNestedCalls) {
