@@ -33,9 +33,11 @@
 #include <utility>
 #include <vector>
 
-CMinister* FindMinister(const CVQID& id);
-
 namespace {
+
+CMinister* FindMinister(const CVQID& id) {
+    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
+}
 
 constexpr int kBuildingTypeNavalBaseSlot = 7;
 
