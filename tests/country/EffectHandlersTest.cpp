@@ -522,3 +522,44 @@ TEST_F(EffectHandlersTest, ProvincesAccessOffensivesAndPools) {
 }
 
 }  // namespace
+
+namespace {
+
+class PeaceEffectTest : public EffectHandlersTest {
+protected:
+    CVQWar* NewWar(std::initializer_list<int> attackers, std::initializer_list<int> defenders) {
+        auto* war = new CVQWar();
+        war->GetAttackers().AssignNewID();
+        war->GetDefenders().AssignNewID();
+        for (int id : attackers) war->GetAttackers().GetMembers().AddTail(id);
+        for (int id : defenders) war->GetDefenders().GetMembers().AddTail(id);
+        war->SetDates(GetCurrentDate());
+        g_global->wars.AddTail(war);
+        return war;
+    }
+    void TearDown() override {
+        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) delete node->value;
+        g_global->wars.RemoveAll();
+        EffectHandlersTest::TearDown();
+    }
+};
+
+TEST_F(PeaceEffectTest, OnlyThisCountryOrItsWholeSideMakesPeace) {
+    m_world.AddCountry(8);
+    for (bool onlyThis : {true, false}) {
+        CVQWar* war = NewWar({kEffCountry, 8}, {kEffOther});
+        CVQPeaceEventData record;
+        record.value = kEffOther;
+        record.flag = onlyThis ? 1 : 0;
+        EXPECT_EQ(Send(*country, 379, record), kEventConsumed);
+        EXPECT_EQ(country->GetDiplomacy().FindWarWith(kEffOther), nullptr) << onlyThis;
+        EXPECT_EQ(GetCountry(8)->GetDiplomacy().FindWarWith(kEffOther) == war, onlyThis);
+        if (onlyThis) GetCountry(8)->LeaveWar(kEffOther, true, false);
+    }
+    // No war with the payload country: nothing.
+    CVQPeaceEventData record;
+    record.value = kEffOther;
+    EXPECT_EQ(Send(*country, 379, record), kEventConsumed);
+}
+
+}  // namespace
