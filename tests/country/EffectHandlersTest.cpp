@@ -1,16 +1,12 @@
 // The technology and modifier effect handlers, fed through their payload records: each code's
 // field and floor, indices outside their tables, division and template statistics, models,
 // technology lists, stocks and the research sabotage that every peer must run alike.
-#include "CountryTestSupport.h"
+#include "EffectTestSupport.h"
 
-#include "core/GameClock.h"
 #include "country/EffectHandlers.h"
-#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
-#include "events/RecordEvents.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
-#include "platform/Timer.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 
@@ -22,25 +18,10 @@ namespace {
 constexpr int kEffCountry = 6;
 constexpr int kEffOther = 7;
 
-class EffectHandlersTest : public ::testing::Test {
+class EffectHandlersTest : public CEffectHandlerFixture {
 protected:
-    void SetUp() override {
-        m_world.Rules();
-        SetIDGenerator(CVQID(), 0);
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(5, 3, 2, 1940));
-        m_world.MakeProvinces(4);
-        country = &m_world.AddCountry(kEffCountry);
-        other = &m_world.AddCountry(kEffOther);
-    }
-    void TearDown() override { CGameClock::Stop(); }
+    EffectHandlersTest() : CEffectHandlerFixture(kEffCountry, kEffOther) {}
 
-    template <class Record>
-    int Send(CVQCountry& to, uint16_t type, Record record) {
-        record.header = CommandHeader(type, to.GetID());
-        CVQEventTemplate<Record> event(record);
-        return to.HandleEvent(&event);
-    }
     int SendFloat(uint16_t type, float value) {
         CVQFloatEventData record;
         record.value = value;
@@ -84,9 +65,6 @@ protected:
         return unit;
     }
 
-    CCountryWorld m_world;
-    CVQCountry* country = nullptr;
-    CVQCountry* other = nullptr;
 };
 
 TEST_F(EffectHandlersTest, FloatModifiersAddTheirShareAndKeepTheirFloors) {

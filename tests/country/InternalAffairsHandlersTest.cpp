@@ -1,17 +1,14 @@
 // The internal-affairs handlers: dissent and nuclear dissent, loyalty and skill clamps, merged
 // trade agreements, purges (lists left sound, huge counts), the civil-war split, pooled
 // divisions changing hands and buildings.
-#include "CountryTestSupport.h"
+#include "EffectTestSupport.h"
 
-#include "core/GameClock.h"
+#include "core/Random.h"
 #include "country/Minister.h"
 #include "country/MinisterReplacement.h"
 #include "country/Treaty.h"
-#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
-#include "events/RecordEvents.h"
 #include "military/Unit.h"
-#include "platform/Timer.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Building.h"
 
@@ -20,17 +17,10 @@ namespace {
 constexpr int kAffairsCountry = 8;
 constexpr int kAffairsPartner = 9;
 
-class InternalAffairsTest : public ::testing::Test {
+class InternalAffairsTest : public CEffectHandlerFixture {
 protected:
-    void SetUp() override {
-        m_world.Rules();
-        SetIDGenerator(CVQID(), 0);
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(5, 3, 2, 1940));
-        m_world.MakeProvinces(5);
-        country = &m_world.AddCountry(kAffairsCountry);
-        partner = &m_world.AddCountry(kAffairsPartner);
-    }
+    InternalAffairsTest() : CEffectHandlerFixture(kAffairsCountry, kAffairsPartner) {}
+
     void TearDown() override {
         if (g_global) {
             for (CVQTreaty* treaty : m_treaties) g_global->treaties.Remove(treaty);
@@ -39,20 +29,13 @@ protected:
             for (auto it = g_global->ministerPool.Begin(); it.IsValid();) delete it.Next().Get();
             g_global->ministerPool.RemoveAll();
         }
-        for (CVQCountry* c : {country, partner}) {
+        for (CVQCountry* c : {country, other}) {
             c->leadertable.RemoveAll();
             for (auto* node = c->ministerReplacements.GetHeadNode(); node; node = node->next) delete node->value;
             c->ministerReplacements.RemoveAll();
         }
         g_leaders.clear();
-        CGameClock::Stop();
-    }
-
-    template <class Record>
-    int Send(CVQCountry& to, uint16_t type, Record record) {
-        record.header = CommandHeader(type, to.GetID());
-        CVQEventTemplate<Record> event(record);
-        return to.HandleEvent(&event);
+        CEffectHandlerFixture::TearDown();
     }
     int SendIdentity(uint16_t type, const CVQID& object, int32_t value) {
         CVQIdentityEventData record;
@@ -87,14 +70,11 @@ protected:
         treaty->m_isOversea = overseas;
         g_global->treaties.AddTail(treaty);
         country->treaties.AddTail(treaty);
-        partner->treaties.AddTail(treaty);
+        other->treaties.AddTail(treaty);
         m_treaties.push_back(treaty);
         return *treaty;
     }
 
-    CCountryWorld m_world;
-    CVQCountry* country = nullptr;
-    CVQCountry* partner = nullptr;
     std::vector<CVQTreaty*> m_treaties;
 };
 
@@ -178,7 +158,7 @@ TEST_F(InternalAffairsTest, MergedTradeCountsFromTheFirstCountrysSide) {
     EXPECT_EQ(overseas.m_amounts[0], 2.0f);  // never merged with one over land
     EXPECT_EQ(g_global->treaties.GetCount(), 2);
     EXPECT_EQ(country->treaties.GetCount(), 2);
-    EXPECT_EQ(partner->treaties.GetCount(), 2);
+    EXPECT_EQ(other->treaties.GetCount(), 2);
 }
 
 TEST_F(InternalAffairsTest, PurgeLeavesEveryListSoundAndEndsWhenNothingIsLeft) {
@@ -226,7 +206,7 @@ TEST_F(InternalAffairsTest, CivilWarSplitHalvesStocksAndHandsOverConvoys) {
     country->escorts = 10.0f;
     country->dissent = 30.0f;
     country->nationalprovinces = {1, 2};
-    partner->nationalprovinces = {2};
+    other->nationalprovinces = {2};
     m_world.Map().SetOwner(3, kAffairsPartner);
     m_world.Map().SetOwner(4, kAffairsPartner);
     m_world.Map().SetOwner(1, kAffairsCountry);
@@ -248,17 +228,17 @@ TEST_F(InternalAffairsTest, CivilWarSplitHalvesStocksAndHandsOverConvoys) {
     record.value = kAffairsPartner;
     Send(*country, 361, record);
     EXPECT_EQ(country->oil, 50.0f);
-    EXPECT_EQ(partner->oil, 50.0f);
+    EXPECT_EQ(other->oil, 50.0f);
     EXPECT_EQ(country->transports, 40.0f);
-    EXPECT_EQ(partner->transports, 46.0f);  // 20 + 20 + the split convoy's 6
+    EXPECT_EQ(other->transports, 46.0f);  // 20 + 20 + the split convoy's 6
     EXPECT_EQ(country->escorts, 10.0f);
-    EXPECT_EQ(partner->escorts, 12.0f);
+    EXPECT_EQ(other->escorts, 12.0f);
     EXPECT_EQ(country->dissent, 0.0f);
-    EXPECT_EQ(partner->nationalprovinces, (std::vector<int>{2, 1}));
+    EXPECT_EQ(other->nationalprovinces, (std::vector<int>{2, 1}));
     EXPECT_EQ(country->convoys.GetCount(), 1);
     EXPECT_EQ(country->convoys.GetHead(), home);
-    ASSERT_EQ(partner->convoys.GetCount(), 1);
-    EXPECT_EQ(partner->convoys.GetHead(), through);
+    ASSERT_EQ(other->convoys.GetCount(), 1);
+    EXPECT_EQ(other->convoys.GetHead(), through);
     EXPECT_EQ(through->m_owner, kAffairsPartner);
 }
 
@@ -269,12 +249,12 @@ TEST_F(InternalAffairsTest, PooledDivisionsChangeHandsOnlyFromThePool) {
     CVQIdentityEventData record;
     record.object = division->GetID();
     record.value = kAffairsPartner;
-    Send(*partner, 362, record);  // not in the partner's pool
+    Send(*other, 362, record);  // not in the other's pool
     EXPECT_EQ(country->divisions.size(), 1u);
     Send(*country, 362, record);
     EXPECT_TRUE(country->divisions.empty());
-    ASSERT_EQ(partner->divisions.size(), 1u);
-    EXPECT_EQ(partner->divisions[0]->m_owner, partner);
+    ASSERT_EQ(other->divisions.size(), 1u);
+    EXPECT_EQ(other->divisions[0]->m_owner, other);
 }
 
 TEST_F(InternalAffairsTest, BuildingsGrowOnlyFromPositiveAmounts) {
@@ -300,6 +280,62 @@ TEST_F(InternalAffairsTest, BuildingsGrowOnlyFromPositiveAmounts) {
     Send(*country, 370, record);
     EXPECT_TRUE(province.GetBuilding(7).IsNavalBase());
     EXPECT_EQ(province.hasNavalBase, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The first seed (from 1) whose first draw modulo 100 lies in [low, high).
+uint32_t SeedForFirstDraw(int low, int high) {
+    for (uint32_t seed = 1;; ++seed) {
+        VQSrand(seed);
+        const int r = VQRand() % 100;
+        if (r >= low && r < high) return seed;
+    }
+}
+
+TEST_F(InternalAffairsTest, ShipsInATakenPortPassSinkOrStayByTheDraw) {
+    m_world.Map().SetController(2, kAffairsCountry);
+    m_world.Province(2).SetNavalBase(MakeBuilding(7));
+    auto* base = const_cast<CNavalBase*>(dynamic_cast<const CNavalBase*>(&m_world.Province(2).GetBuilding(7)));
+    ASSERT_NE(base, nullptr);
+    base->type = 7;
+    auto fleet = [&](int divisions) {
+        CVQUnit* unit = country->AdoptUnit(MakeUnit(kUnitNaval, kAffairsCountry));
+        unit->AssignNewID();
+        for (int i = 0; i < divisions; ++i) unit->AddDivision(21, "ship")->AssignNewID();
+        base->basedUnits.RemoveAll();
+        base->basedUnits.AddTail(unit->GetID());
+        return unit;
+    };
+    CVQPortTakeoverEventData record;
+    record.province = 2;
+    record.country = kAffairsPartner;
+
+    CVQUnit* passing = fleet(1);
+    VQSrand(SeedForFirstDraw(0, 5));
+    Send(*country, 418, record);
+    EXPECT_EQ(passing->m_owner, kAffairsPartner);
+
+    CVQUnit* staying = fleet(1);
+    VQSrand(SeedForFirstDraw(10, 100));
+    Send(*country, 418, record);
+    EXPECT_EQ(staying->m_owner, kAffairsCountry);
+    EXPECT_EQ(staying->GetDivisionCount(), 1);
+
+    CVQUnit* large = fleet(3);  // 5 x 3 added to any draw: never touched
+    VQSrand(SeedForFirstDraw(0, 1));
+    Send(*country, 418, record);
+    EXPECT_EQ(large->m_owner, kAffairsCountry);
+    EXPECT_EQ(large->GetDivisionCount(), 3);
+
+    // Not the controller of the port: nothing at all.
+    m_world.Map().SetController(2, kAffairsPartner);
+    CVQUnit* elsewhere = fleet(1);
+    VQSrand(SeedForFirstDraw(0, 5));
+    Send(*country, 418, record);
+    EXPECT_EQ(elsewhere->m_owner, kAffairsCountry);
 }
 
 }  // namespace
