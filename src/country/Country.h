@@ -1147,6 +1147,11 @@ public:
     float m_rocketTestLevel = 0.0f;
     float m_nuclearReactorTotal = 0.0f;
 
+    // Effect handlers: the part of the dissent that nuclear attacks caused, and the civil-war
+    // mark the computer player reads and clears (it then leaves out one planning step).
+    float nuclear_dissent = 0.0f;
+    uint8_t civilWar = 0;
+
 private:
     // Codes the dispatch handles itself: 65 (only for the player at this machine), 293, 324, 351.
     void ChangeSongsFromEvent(const CVQEvent& event);

@@ -469,6 +469,81 @@ struct CVQAssassinMinisterEventData {
     }
 };
 
+// ---- Effect records: technologies, scripted effects and host decisions change a country ----------
+
+// 392-394 (chances), 400, 401 (industry), 407 (efficiency): a value for the field the selector names.
+struct CVQChanceModifierData {
+    VQ_FIXED_RECORD(34);
+    float value = 0.0f;
+    int32_t selector = 0;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.value); v(30, r.selector); }
+};
+
+// 416: an entry of the unit modifier table, row (unit type) by column (modifier).
+struct CVQUnitModifierData {
+    VQ_FIXED_RECORD(38);
+    float value = 0.0f;
+    int32_t row = 0;
+    int32_t column = 0;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.value); v(30, r.row); v(34, r.column); }
+};
+
+// 384 (division type), 385 (brigade type): one statistic of the type's divisions and template.
+struct CVQUpdateDivisionData {
+    VQ_FIXED_RECORD(43);
+    float value = 0.0f;
+    int32_t templatesOnly = 0;  // non-zero: the divisions are left alone
+    int32_t type = 0;
+    int32_t stat = 0;           // 0..34
+    uint8_t percent = 0;        // stats 15 and 16: the value is a percentage of the base model's
+    template <class V, class R> static void Fields(V& v, R& r) {
+        v(26, r.value); v(30, r.templatesOnly); v(34, r.type); v(38, r.stat); v(42, r.percent);
+    }
+};
+
+// 386: a model number that becomes available for a division or brigade type.
+struct CVQNewModelData {
+    VQ_FIXED_RECORD(35);
+    int16_t model = 0;
+    int32_t type = 0;
+    uint8_t brigade = 0;  // 1: a brigade type
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.model); v(30, r.type); v(34, r.brigade); }
+};
+
+// 387: a division or brigade type allowed (value 1) or not (0).
+struct CVQActivateDivisionTypeData {
+    VQ_FIXED_RECORD(32);
+    int32_t type = 0;
+    uint8_t value = 0;
+    uint8_t brigade = 0;  // 1: a brigade type
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.type); v(30, r.value); v(31, r.brigade); }
+};
+
+// 453: an amount of a province's resource output (0 oil, 1 energy, 2 metal, 3 rare materials).
+struct CVQAddProvResourceEventData {
+    VQ_FIXED_RECORD(38);
+    int32_t resource = 0;
+    int32_t province = 0;
+    float amount = 0.0f;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.resource); v(30, r.province); v(34, r.amount); }
+};
+
+// 343: how many ministers and leaders a purge removes.
+struct CVQPurgeEventData {
+    VQ_FIXED_RECORD(34);
+    int32_t ministers = 0;
+    int32_t leaders = 0;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.ministers); v(30, r.leaders); }
+};
+
+// 418: a port that changes hands, and the country that takes it.
+struct CVQPortTakeoverEventData {
+    VQ_FIXED_RECORD(35);
+    int32_t province = 0;
+    int32_t country = 0;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.province); v(30, r.country); }
+};
+
 #undef VQ_FIXED_RECORD
 
 using CVQPrioDevelopmentEventData = CVQItemValueEventData;
@@ -484,6 +559,9 @@ using CVQMaxAllocEventData = CVQCountrySixEventData<float>;
 using CVQCountryEventData = CVQValueFlagEventData;
 using CVQProvEventData = CVQValueFlagEventData;
 using CVQPeaceEventData = CVQValueFlagEventData;
+using CVQIndustrialModifierData = CVQChanceModifierData;
+using CVQEfficiencyModifierData = CVQChanceModifierData;
+using CVQTransferDivisionEventData = CVQIdentityEventData;
 
 // ---- Classes -----------------------------------------------------------------------------------
 // Built from their record (see CommandHeader), or from a received block.
@@ -533,6 +611,16 @@ VQ_COMMAND_EVENT(CVQDynamicIDEvent, CVQDynamicIDEventData);
 VQ_COMMAND_EVENT(CVQUnitDetectedEvent, CVQUnitDetectedEventData);
 VQ_COMMAND_EVENT(CVQFoundPartisansEvent, CVQFoundPartisansEventData);
 VQ_COMMAND_EVENT(CVQAssassinMinisterEvent, CVQAssassinMinisterEventData);
+
+// Effect events (a block of their own).
+VQ_COMMAND_EVENT(CVQChanceModifierEvent, CVQChanceModifierData);
+VQ_COMMAND_EVENT(CVQUnitModifierEvent, CVQUnitModifierData);
+VQ_COMMAND_EVENT(CVQUpdateDivisionEvent, CVQUpdateDivisionData);
+VQ_COMMAND_EVENT(CVQNewModelEvent, CVQNewModelData);
+VQ_COMMAND_EVENT(CVQActivateDivisionTypeEvent, CVQActivateDivisionTypeData);
+VQ_COMMAND_EVENT(CVQAddProvResourceEvent, CVQAddProvResourceEventData);
+VQ_COMMAND_EVENT(CVQPurgeEvent, CVQPurgeEventData);
+VQ_COMMAND_EVENT(CVQPortTakeoverEvent, CVQPortTakeoverEventData);
 
 #undef VQ_COMMAND_EVENT
 
