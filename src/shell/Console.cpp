@@ -2,6 +2,12 @@
 
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "persistence/Game.h"
+#include "scripted/GameEvent.h"
+
+#include <cctype>
+#include <sstream>
+#include <string_view>
 
 CConsole* g_console = nullptr;
 
@@ -29,4 +35,45 @@ std::vector<std::string> CConsole::GetErrorLines() const {
 void CConsole::ClearErrorLines() {
     for (std::string& line : m_errorLines) line.clear();
     m_errorTotal = 0;
+}
+
+void CConsole::PushLine(int kind, std::string text) {
+    if (m_history.size() >= kHistoryLineCount) m_history.pop_back();
+    m_history.insert(m_history.begin(), SHistoryLine{kind, std::move(text)});
+}
+
+namespace {
+
+bool SameWord(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return true;
+}
+
+}  // namespace
+
+void CConsole::Execute(const std::string& line) {
+    PushLine(0, line);
+    std::istringstream words(line);
+    std::string command;
+    if (!(words >> command)) {
+        Print("\n");
+        return;
+    }
+    // The words after the command; a text argument is one word, and words beyond the two a
+    // command reads are not looked at.
+    std::vector<std::string> arguments;
+    for (std::string word; arguments.size() < 2 && words >> word;) arguments.push_back(word);
+    // Cheat and debugging commands are not there while other players take part.
+    const bool refused = IsMultiplayerSession();
+    if (SameWord(command, "event") && !refused) {
+        const std::string usage = RunEventConsoleCommand(arguments);
+        if (!usage.empty())
+            Print(usage.c_str());
+        else
+            Print("\n");
+        return;
+    }
+    Print("%%007?unknown %%006command %%005error\n");
 }
