@@ -1,6 +1,7 @@
 // The console's "event" command: a typed line fires a scripted event for the player's country or
 // the country of a tag, and malformed lines get the usage or unknown-command line.
 #include "GameEventSupport.h"
+#include "../events/NetworkRole.h"
 
 #include "shell/Console.h"
 
@@ -72,6 +73,25 @@ TEST_F(EventConsoleTest, MalformedLines) {
     // An event that does not exist fires nothing and breaks nothing.
     g_console->Execute("event 4711");
     EXPECT_EQ(LastPrinted(), "\n");
+}
+
+TEST_F(EventConsoleTest, RefusedWhileOthersPlay) {
+    CVQGameEvent& event = Add("id = 401");
+    CNetwork network;
+    CPeer2Peer peer;
+    struct Case {
+        int players;
+        bool fired;
+    };
+    for (const Case c : {Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(c.players);
+        SetNetworkRole(ERole::kHost, network, peer, c.players);
+        event.active = false;
+        g_console->Execute("event 401");
+        EXPECT_EQ(event.active, c.fired);
+        EXPECT_EQ(LastPrinted(), c.fired ? "\n" : "%007?unknown %006command %005error\n");
+    }
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
 }
 
 TEST_F(EventConsoleTest, TheHistoryKeepsTwoHundredLines) {
