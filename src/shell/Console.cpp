@@ -2,9 +2,12 @@
 
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "engine/Input.h"
+#include "engine/widgets/Button.h"
 #include "persistence/Game.h"
 #include "scripted/GameEvent.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
 #include <string_view>
@@ -12,9 +15,57 @@
 CConsole* g_console = nullptr;
 
 int CConsole::HandleEvent(CVQEvent* event) {
-    if (!event || event->GetType() != _CVQEVT_TOGGLE_CONSOLE_) return kEventNotHandled;
-    m_open = !m_open;
+    if (!event) return kEventNotHandled;
+    if (event->GetType() == _CVQEVT_TOGGLE_CONSOLE_) {
+        m_open = !m_open;
+        return kEventConsumed;
+    }
+    if (!m_open || event->GetType() != _CVQEVT_KEYUP_) return kEventNotHandled;
+    OnKey(EventValue(event, 0));
     return kEventConsumed;
+}
+
+void CConsole::OnKey(int key) {
+    const int typed = static_cast<int>(std::count_if(m_history.begin(), m_history.end(),
+                                                     [](const SHistoryLine& line) { return line.kind == 0; }));
+    switch (key) {
+        case kKeyUp:
+            if (typed > 0 && m_recall < typed) {
+                ++m_recall;
+                RecallCommand();
+            }
+            return;
+        case kKeyDown:
+            if (m_recall > 1) {
+                --m_recall;
+                RecallCommand();
+            }
+            return;
+        case 8:
+            if (!m_input.empty()) m_input.pop_back();
+            return;
+        case 13: {
+            const std::string line = m_input;
+            m_recall = 0;
+            m_input.clear();
+            Execute(line);
+            return;
+        }
+        default: break;
+    }
+    if (m_input.size() >= kInputLength || key < 0 || key > 255) return;
+    const char c = static_cast<char>(key);
+    if (std::isalnum(static_cast<unsigned char>(c)) || std::string_view(" ()*+,-./_").find(c) != std::string_view::npos)
+        m_input += c;
+}
+
+void CConsole::RecallCommand() {
+    int n = 0;
+    for (const SHistoryLine& line : m_history)
+        if (line.kind == 0 && ++n == m_recall) {
+            m_input = line.text.substr(0, kInputLength);
+            return;
+        }
 }
 
 int CConsole::Draw(int) { return 0; }

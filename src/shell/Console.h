@@ -15,7 +15,10 @@ class CConsole : public CDrawable {
 public:
     CConsole() = default;
 
-    // _CVQEVT_TOGGLE_CONSOLE_ opens a closed console and closes an open one (answer 3).
+    // _CVQEVT_TOGGLE_CONSOLE_ opens a closed console and closes an open one (answer 3). While
+    // open, every key release is the console's (answer 3): cursor up and down recall typed
+    // lines, backspace takes off the last character, return runs the line, and letters, digits,
+    // the space and ( ) * + , - . / _ are typed up to kInputLength characters.
     int HandleEvent(CVQEvent* event) override;
     // Draws the console while it is open.
     int Draw(int layer = 0) override;
@@ -47,6 +50,8 @@ public:
         std::string text;
     };
     static constexpr size_t kHistoryLineCount = 200;
+    static constexpr size_t kInputLength = 100;
+    const std::string& GetInputLine() const { return m_input; }
     // Runs a typed line: it enters the history, its first word picks the command (any letter
     // case), and what the command prints follows it. A word no command knows, and a cheat
     // command while other players take part, print the unknown-command line.
@@ -65,8 +70,13 @@ public:
 
 private:
     void PushLine(int kind, std::string text);
+    void OnKey(int key);
+    // Loads the typed line that is the n-th most recent (n = the recall position).
+    void RecallCommand();
 
     std::vector<SHistoryLine> m_history;  // newest first, at most kHistoryLineCount
+    std::string m_input;
+    int m_recall = 0;  // 0: not recalling
     bool m_open = false;
     std::array<std::string, kErrorLineCount> m_errorLines;
     uint64_t m_errorTotal = 0;

@@ -3,6 +3,8 @@
 #include "GameEventSupport.h"
 #include "../events/NetworkRole.h"
 
+#include "engine/Input.h"
+#include "events/VQEvent.h"
 #include "shell/Console.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +94,47 @@ TEST_F(EventConsoleTest, RefusedWhileOthersPlay) {
         EXPECT_EQ(LastPrinted(), c.fired ? "\n" : "%007?unknown %006command %005error\n");
     }
     SetNetworkRole(ERole::kSinglePlayer, network, peer);
+}
+
+// Key releases reach the console while it is open; what they type runs on return.
+int PressKey(int key) {
+    CVQInputEvent press(_CVQEVT_KEYUP_, key, 0, 0, 0);
+    return g_console->HandleEvent(&press);
+}
+void TypeKeys(const std::string& keys) {
+    for (char c : keys) PressKey(static_cast<unsigned char>(c));
+}
+
+TEST_F(EventConsoleTest, TypedLinesRunAndComeBack) {
+    CVQGameEvent& event = Add("id = 402");
+    EXPECT_EQ(PressKey('e'), kEventNotHandled) << "closed";
+    CVQGenericEvent toggle(_CVQEVT_TOGGLE_CONSOLE_, g_everyoneID);
+    g_console->HandleEvent(&toggle);
+    ASSERT_TRUE(g_console->IsOpen());
+    TypeKeys("event 4!02x");
+    EXPECT_EQ(PressKey(8), kEventConsumed);
+    EXPECT_EQ(g_console->GetInputLine(), "event 402");
+    PressKey(13);
+    EXPECT_TRUE(event.active);
+    EXPECT_EQ(g_console->GetInputLine(), "");
+
+    TypeKeys("second");
+    PressKey(13);
+    TypeKeys("third");
+    PressKey(13);
+    const char* recalled[] = {"third", "second", "event 402", "event 402"};
+    for (const char* line : recalled) {
+        PressKey(kKeyUp);
+        EXPECT_EQ(g_console->GetInputLine(), line);
+    }
+    PressKey(kKeyDown);
+    PressKey(kKeyDown);
+    PressKey(kKeyDown);
+    EXPECT_EQ(g_console->GetInputLine(), "third") << "down stops at the newest";
+
+    PressKey(13);
+    TypeKeys(std::string(101, 'a'));
+    EXPECT_EQ(g_console->GetInputLine(), std::string(CConsole::kInputLength, 'a'));
 }
 
 TEST_F(EventConsoleTest, TheHistoryKeepsTwoHundredLines) {
