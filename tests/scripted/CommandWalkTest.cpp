@@ -651,14 +651,16 @@ TEST_F(CommandWalkTest, SwitchAsksTheGameForTheNextScenario) {
     g_game = nullptr;
 }
 
+// A value the walk changes in place: before, the command, the walk, after.
+struct SInPlaceCase {
+    float before;
+    const char* body;
+    int walk;
+    float after;
+};
+
 TEST_F(CommandWalkTest, RetoolTime) {
-    struct SCase {
-        float before;
-        const char* body;
-        int walk;
-        float after;
-    };
-    const SCase cases[] = {
+    const SInPlaceCase cases[] = {
         {30.0f, "type = change_retool_time value = -100", 0, 0.0f},
         {30.5f, "type = change_retool_time value = 5", 0, 35.0f},
         {30.0f, "type = set_retool_time value = 12", 0, 12.0f},
@@ -723,13 +725,7 @@ TEST_F(CommandWalkTest, ConvoyIsMadeBeforeItsCargoIsSet) {
 }
 
 TEST_F(CommandWalkTest, PartisanActivityInWholePoints) {
-    struct SCase {
-        float before;
-        const char* body;
-        int walk;
-        float after;
-    };
-    const SCase cases[] = {
+    const SInPlaceCase cases[] = {
         {10.9f, "type = change_partisan_activity which = 2 value = 2.7", 0, 12.0f},
         {10.9f, "type = change_partisan_activity which = 2 value = -2.7", 1, 8.0f},
         {10.9f, "type = set_partisan_activity which = 2 value = 5.9", 0, 5.0f},
