@@ -2,7 +2,10 @@
 // machine, and the factory itself.
 #pragma once
 
+#include "ai/AIKing.h"
 #include "country/Country.h"
+
+#include <memory>
 
 // A computer-run country on the host or in single play.
 class CVQAI : public CVQCountry {
@@ -18,6 +21,9 @@ public:
     int OnTimerMonth(CVQEvent* event) override;
     int OnAddDivision(CVQEvent* event) override;
     int OnSwitchAllegiance(CVQEvent* event) override;
+
+    // The country's AI commander, made with the country.
+    std::unique_ptr<CAIKing> king = std::make_unique<CAIKing>();
 };
 
 // The aliens (163), a computer-run country of their own.

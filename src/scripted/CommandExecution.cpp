@@ -5,6 +5,9 @@
 #include "core/Identity.h"
 #include "core/Random.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
+#include "events/servers/Servers.h"
+#include "shell/Player.h"
 #include "events/EventCatalogue.h"
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
@@ -207,6 +210,7 @@ private:
     void CreateCorps(int kind, const CVQID& id, int province, const CVQID& leader, const std::string& name, int owner);
     void AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division);
     void AddDivision(const CVQCommand& c);
+    void BuildDivision(const CVQCommand& c);
     void AddCorps(const CVQCommand& c);
     void ActivateDivision(const CVQCommand& c);
     void SetFlag(CFlags* flags, const CVQCommand& c);
@@ -415,6 +419,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         case 80: {
             // The convoy itself is a request of the country's; its cargo switches follow.
             const CVQID convoy = NewDynamicId();
+            m_country.RequestCreateConvoy(convoy, c.which, Truncate(c.value), 0);
             static constexpr uint16_t kToggles[] = {336, 337, 339, 338, 340};
             for (int bit = 0; bit < 5; ++bit) {
                 auto event = Make(kToggles[bit], g_allServersID);
@@ -423,6 +428,20 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             }
             return true;
         }
+        case 98: case 99:
+            // Partisan activity counts in whole points.
+            if (IsProvinceIndex(c.which)) {
+                float& activity = g_provinces[c.which].revoltRisk;
+                activity = static_cast<float>((c.type == 98 ? Truncate(activity) : 0) + Truncate(c.value));
+            }
+            return true;
+        case 28:
+            if (auto* computer = dynamic_cast<CVQAI*>(&m_country); computer && computer->king)
+                computer->king->SetWarPreparation(c.which, 10000.0f);
+            return true;
+        case 33:
+            if (g_player) g_player->CheckVictory(true, Truncate(c.value), m_event ? m_event->GetID() : g_nullID);
+            return true;
         case 81: PostResource(_CVQEVT_SUPPLIES_, c.value, c.where); return true;
         case 82: PostResource(_CVQEVT_OIL_, c.value, c.where); return true;
         case 83: PostResource(_CVQEVT_ENERGY_, c.value, -1); return true;
@@ -640,6 +659,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
         case 170: PostInt(Posting::kAtOnce, _CVQEVT_CARRIER_LEVEL_, Self(), Truncate(c.value)); return true;
         case 171: PostGeneric(Posting::kAtOnce, _CVQEVT_DOUBLE_NUKE_PROD_, Self()); return true;
         case 221: PostInt(Posting::kAtOnce, Removing() ? 404 : _CVQEVT_DEACTIVATE_TECH_, Self(), c.which); return true;
+        case 222: m_country.ReadAIFile(c.text.c_str(), false); return true;
         case 224: {
             auto event = Make(_CVQEVT_ADD_BUILDING_, Self());
             event->SetI32(kAt26, c.which).SetF32(kAt30, c.value).SetI32(kAt34, c.where);
@@ -883,6 +903,24 @@ void CWalk::AddDivision(const CVQCommand& c) {
     if (division && unit && Fits(*division, *unit)) AddDivisionToUnit(Index(), unit->GetID(), id);
 }
 
+// A division of the best model ordered into production at the capital, when the country has the
+// men for it.
+void CWalk::BuildDivision(const CVQCommand& c) {
+    const int type = c.which;
+    const int model = m_country.GetBestDivisionModel(type);
+    const int brigade = c.value >= 0.0f ? RoundCommandValue(c.value) : 0;
+    const int brigadeModel = c.value >= 0.0f ? m_country.GetBestBrigadeModel(brigade) : 0;
+    const int days = m_country.GetDivisionBuildTime(type, model, 1);
+    const CVQCountry::SBrigadeChoice brigades[4] = {{brigade, brigadeModel}, {}, {}, {}};
+    const float cost = m_country.GetDivisionOrderDailyCost(type, model, brigades);
+    const float men = m_country.GetDivisionManpower(type, model, brigade, brigadeModel);
+    if (m_country.manpower < men) return;
+    const CVQID item = NewDynamicId();
+    const std::string name = CVQUnitServer::MakeUnitName(&m_country, type);
+    m_country.StartScriptedDevelopment(type, brigade, m_country.GetCapitalProvince(), name.c_str(), model, brigadeModel,
+                                       std::max(1, days), static_cast<float>(RoundCommandValue(cost)), men, item);
+}
+
 void CWalk::AddCorps(const CVQCommand& c) {
     m_lastCorps = NewDynamicId();
     const CVQID leader = c.when > 0 ? CVQID(kIdTypeLeader, c.when) : g_nullID;
@@ -1003,6 +1041,7 @@ void CWalk::Execute(CVQCommand& c) {
             return;
         }
         case 107: case 108: HandOverUnits(c); return;
+        case 223: BuildDivision(c); return;
         case 225: AddDivision(c); return;
         case 226: AddCorps(c); return;
         case 229: ActivateDivision(c); return;

@@ -11,6 +11,9 @@
 #include "persistence/Game.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
+#include "rules/Global.h"
+#include "core/GameDate.h"
 #include "scripted/GameEvent.h"
 #include "shell/Console.h"
 #include "world/Building.h"
@@ -62,6 +65,26 @@ std::vector<CVQUnit*> UnitsOf(CVQCountry& country) {
 
 CDivision* DivisionOf(int type, float id) {
     return dynamic_cast<CDivision*>(LookupDynamicObject(CVQID(static_cast<uint16_t>(type), static_cast<int32_t>(id))));
+}
+
+CTechnologyTeam* TeamOf(int id) { return dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(CVQID(kIdTypeTechTeam, id))); }
+
+// The technologies the taker could steal from the holder: the holder's, in its list order, that
+// the taker has neither researched nor holds as a blueprint.
+std::vector<int> TechnologiesToTake(const CVQCountry& taker, const CVQCountry& holder) {
+    std::vector<int> ids;
+    for (auto* node = holder.techapps.GetHeadNode(); node; node = node->next) {
+        if (node->removed) continue;
+        if (taker.techapps.Contains(node->value) || taker.blueprints.Contains(node->value)) continue;
+        ids.push_back(node->value.id);
+    }
+    return ids;
+}
+
+// Whole months from the date to today: twelve a year plus the months.
+int MonthsSince(const CGameDate& date) {
+    const CGameDate passed = GetCurrentDate() - date;
+    return passed.GetYear() * 12 + passed.GetMonth();
 }
 
 }  // namespace
@@ -117,7 +140,7 @@ void CVQGameEvent::ResolveCommandTargets(CVQCommandList& action) {
                 const float level = c.which >= 0 && c.which < kProvinceBuildingSlots ? p.GetBuilding(c.which).size : 0.0f;
                 if (c.value > 0.0f) {
                     if (c.parsedWhere == -4 && (!Contains(country->nationalprovinces, id) || level <= 0.0f)) continue;
-                    if (!country->allowed_buildings[std::clamp(c.which, 0, kCountryBuildingTypes - 1)]) continue;
+                    if (!country->CanBuildInProvince(c.which, id)) continue;
                     candidates.push_back(id);
                 } else if (c.value < 0.0f && level > 0.0f) {
                     candidates.push_back(id);
@@ -148,6 +171,20 @@ void CVQGameEvent::ResolveCommandTargets(CVQCommandList& action) {
             }
         }
         if (c.type == 50 && c.which == 0) c.which = self;
+        if (c.type >= 59 && c.type <= 62 && c.parsedWhich < 0) {
+            // Teams at work this year; -2 those in the country's research slots, -3 the others.
+            const int year = GetCurrentDate().GetYear();
+            std::vector<int> candidates;
+            for (auto* node = country->tech_team.GetHeadNode(); node; node = node->next) {
+                const CTechnologyTeam* team = node->removed ? nullptr : node->value;
+                if (!team || team->m_startYear > year || team->m_endYear <= year) continue;
+                if (c.parsedWhich == -2 && !team->IsAvailableTo()) continue;
+                if (c.parsedWhich == -3 && team->IsAvailableTo()) continue;
+                candidates.push_back(team->GetID().id);
+            }
+            int picked = 0;
+            c.which = Pick(candidates, picked) ? picked : 0;
+        }
         if ((c.type == 20 || c.type == 54 || c.type == 73) && c.parsedWhich == -1) {
             CVQLeader* picked = nullptr;
             if (Pick(LeadersOf(*country), picked)) c.which = g_lastRandomTarget = picked->GetID().id;
@@ -223,6 +260,15 @@ void CVQGameEvent::ResolveCommandTargets(CVQCommandList& action) {
             if (found) taken.emplace_back(68, c.which);
         }
         if (c.type == 229 && c.where == 0) c.where = CapitalOf(*country);
+        if (c.type == 67 && c.parsedValue < 1.0f && c.which != -1) {
+            const CVQCountry* holder = GetCountry(c.which);
+            int picked = -1;
+            if (holder) {
+                const std::vector<int> candidates = TechnologiesToTake(*country, *holder);
+                if (!Pick(candidates, picked)) picked = -1;
+            }
+            c.value = static_cast<float>(picked);
+        }
     }
 }
 
@@ -261,6 +307,12 @@ bool CVQGameEvent::IsCommandValid(const CVQCommand& c) const {
         case 22: case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 42: case 43:
         case 44: case 45: case 46: case 47:
             return MinisterExists(c.which);
+        case 23: case 24: case 59: case 60: case 61: case 62: return TeamOf(c.which) != nullptr;
+        case 58: return TeamOf(static_cast<int>(c.value)) != nullptr;
+        case 25: {
+            const CTechnologyTeam* team = TeamOf(c.which);
+            return team && c.where != 0 && GetCountry(c.where) && team->m_country != c.where;
+        }
         case 27: return target && country && country->CanDeclareWarOn(c.which, false);
         case 28: return target && country && !g_humanPlayerFlags[self];
         case 30: return target && country && !country->GetRelation(c.which).war;
@@ -270,7 +322,20 @@ bool CVQGameEvent::IsCommandValid(const CVQCommand& c) const {
         case 104: return target && country && !target->GetRelation(self).access;
         case 247: return target && country && target->GetRelation(self).access;
         case 224: return c.where >= 1 && c.which >= 1 && c.which <= 36;
-        case 227: case 228: case 230: return DivisionOf(c.which, c.value) != nullptr;
+        case 227: case 228: case 230: {
+            CDivision* division = DivisionOf(c.which, c.value);
+            return division && !(g_global && g_global->sunkShips.Contains(division));
+        }
+        case 283: case 284: {
+            const CDivision* division = DivisionOf(c.which, c.value);
+            return division && division->m_locked == (c.type == 284);
+        }
+        case 242: case 270: return LookupIdentity(CVQID(kIdTypeTechnology, c.which)) != nullptr;
+        case 248: case 249: {
+            if (!target || !GetCountry(c.where)) return false;
+            const bool longAgo = MonthsSince(target->GetRelation(c.where).guaranteed) >= 60;
+            return longAgo == (c.type == 248);
+        }
         case 229: {
             const CDivision* division = DivisionOf(c.which, c.value);
             return division && division->m_unit;

@@ -14,6 +14,8 @@
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
+#include "rules/Global.h"
+#include "rules/Personality.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "scripted/Command.h"
@@ -102,6 +104,14 @@ std::string UnitTypeShort(const CVQCommand& c) {
 
 Name DivisionName(int type, float id) {
     return DynamicName(static_cast<uint16_t>(type), static_cast<int>(id));
+}
+
+// A figure of model 0 of the command's brigade or division type; 0 without that model.
+template <class Figure>
+double ModelZero(const CVQCommand& c, Figure figure) {
+    if (!g_global) return 0.0;
+    const CDivisionTemplate* model = c.brigade ? g_global->GetBrigadeModel(c.which, 0) : g_global->GetDivisionModel(c.which, 0);
+    return model ? figure(*model) : 0.0;
 }
 
 std::string ModelName(const CVQCommand& c) {
@@ -218,6 +228,13 @@ std::string Describe(const CVQCommand& c) {
                            *n)
                      : "";
         }
+        case 48: {
+            const CMinisterPersonality* idea = FindPersonalityByName(g_ideas, c.text.c_str());
+            const Name n = CountryNameOf(Trunc(v));
+            return idea && n ? key("EE_CHANGE_IDEA_EVENT", *n, Str(NationalIdeaName(idea->position)),
+                                   T(idea->nameKey.c_str()))
+                             : "";
+        }
         case 49: return key("EE_ACCESS_ALLIANCE", c.text);
         case 50: return key("EE_BELLIGERENCE", TagText(w), Sign(v), static_cast<double>(v));
         case 51: return key("EE_PURGE", w, Int(v));
@@ -226,6 +243,8 @@ std::string Describe(const CVQCommand& c) {
         case 54: case 288: return key("EE_SET_LEADER_XP", OrEmpty(LeaderName(w)), Trunc(v));
         case 55: return key(Int(v) < 0 ? "EE_LEADER_REMOVE_SKILL" : "EE_LEADER_ADD_SKILL", OrEmpty(LeaderName(w)),
                             std::abs(Int(v)));
+        case 56: case 57:
+            return key(t == 56 ? "EE_LEADER_TRAIT" : "EE_LEADER_LOST_TRAIT", OrEmpty(LeaderName(w)), GetTraitName(Int(v)));
         case 58: return key("EE_TEAM_PICTURE", OrEmpty(TeamName(Trunc(v))), Int(v));
         case 59: return key("EE_TEAM_SKILL", OrEmpty(TeamName(w)), Int(v));
         case 60: return key(Int(v) < 0 ? "EE_TEAM_REMOVE_SKILL" : "EE_TEAM_ADD_SKILL", OrEmpty(TeamName(w)),
@@ -301,6 +320,17 @@ std::string Describe(const CVQCommand& c) {
         case 121: case 122:
             return FormatText("%s: %s %s%d %s", UnitType(c), T(t == 121 ? "EE_AIR_DEFENSE" : "EE_NAVAL_DEFENSE"),
                               Sign(v), Int(v), WhenText(c));
+        case 123: {
+            const double amount = h != 0 ? ModelZero(c, [](const CDivisionTemplate& m) { return static_cast<double>(m.cost); }) * v / 100.0
+                                         : static_cast<double>(v);
+            return FormatText("%s: %s %+.2f %s %s", UnitType(c), T("EE_BUILD_COST"), amount, T("T_IC"), WhenText(c));
+        }
+        case 124: {
+            const double amount = h != 0 ? ModelZero(c, [](const CDivisionTemplate& m) { return static_cast<double>(m.buildTime); }) * v / 100.0
+                                         : static_cast<double>(v);
+            return FormatText("%s: %s %s%d %s %s", UnitType(c), T("EE_BUILD_TIME"), Sign(v),
+                              static_cast<int>(std::lround(amount)), T("T_DAYS"), WhenText(c));
+        }
         case 125: return FormatText("%s: %s %+6.2f %s", UnitType(c), T("EE_REQ_MANPOWER"), static_cast<double>(v), WhenText(c));
         case 126: return FormatText("%s: %s %+6.1f %s", UnitType(c), T("EE_SPEED"), static_cast<double>(v), WhenText(c));
         case 127: return FormatText("%s: %s %+6.2f %% %s", UnitType(c), T("EE_MAX_ORG"), static_cast<double>(v), WhenText(c));
@@ -439,6 +469,14 @@ std::string Describe(const CVQCommand& c) {
                        static_cast<double>(v * 100.0f));
         case 279: return key("EE_NEW_PATTERN", GetWeatherText(c.when), ProvinceNameOf(h));
         case 280: return key("EE_PATTERN_CHANGE", ProvinceNameOf(h), GetWeatherText(c.when));
+        case 281: {
+            const auto* pattern = dynamic_cast<const CWeatherPattern*>(
+                LookupDynamicObject(CVQID(static_cast<uint16_t>(w), Trunc(v))));
+            if (!pattern) return {};
+            const int centre = pattern->centre;
+            const int weather = g_provinces && centre >= 0 && centre < g_provinceCount ? g_provinces[centre].weather : -1;
+            return key("EE_END_PATTERN", GetWeatherText(weather), ProvinceNameOf(centre));
+        }
         case 282: return key("EE_PATTERN_CHANGE", ProvinceNameOf(w), GetWeatherText(Trunc(v)));
         case 283: case 284: {
             const Name n = DivisionName(w, v);

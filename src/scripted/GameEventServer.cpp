@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 CVQGameEventServer* g_gameEventServer = nullptr;
 
@@ -249,18 +250,21 @@ bool CVQGameEventServer::FireEventNow(int countryId, int eventId) {
 std::string RunEventConsoleCommand(const std::vector<std::string>& arguments) {
     static constexpr const char* kUsage = "\n%%007Usage :  %%077event eid (cid)\n";
     if (IsMultiplayerSession() || !g_gameEventServer) return {};
-    if (arguments.empty() || arguments.size() > 2) return kUsage;
-    const int eventId = ParseScriptInt(arguments[0].c_str());
-    int countryId = g_player ? g_player->GetIndex() : 0;
-    if (arguments.size() == 2) {
-        for (int id = 0; id < kCountryCount; ++id) {
-            const char* tag = CountryTagFromId(id);
-            if (tag && EqualNoCase(tag, arguments[1].c_str())) {
-                countryId = id;
-                break;
-            }
+    // The id must be a number; words after the tag are not read.
+    char* end = nullptr;
+    const long eventId = arguments.empty() ? 0 : std::strtol(arguments[0].c_str(), &end, 10);
+    if (arguments.empty() || end == arguments[0].c_str()) return kUsage;
+    // The local player's country: the first one a human plays here.
+    int countryId = 0;
+    for (int id = 0; id < kCountryCount; ++id)
+        if (g_humanPlayerFlags[id] == 1) {
+            countryId = id;
+            break;
         }
-    }
-    g_gameEventServer->FireEventNow(countryId, eventId);
+    // The last country with the tag, else the player's.
+    if (arguments.size() >= 2)
+        for (int id = 0; id < kCountryCount; ++id)
+            if (const char* tag = CountryTagFromId(id); tag && EqualNoCase(tag, arguments[1].c_str())) countryId = id;
+    g_gameEventServer->FireEventNow(countryId, static_cast<int>(eventId));
     return {};
 }

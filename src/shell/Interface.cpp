@@ -2,6 +2,7 @@
 
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
+#include "shell/Console.h"
 #include "world/GameMap.h"
 
 CInterface* g_interface = nullptr;
@@ -20,6 +21,9 @@ void CInterface::Layout() {}
 // The windows, buttons and receivers that come before the map view are not routed here yet: in a
 // game every input event reaches the map view, which scrolls and zooms.
 int CInterface::DispatchInput(CVQEvent* event) {
+    // An open console takes every key first.
+    if (event && g_console && g_console->IsOpen() && g_console->HandleEvent(event) == kEventConsumed)
+        return kEventConsumed;
     if (!event || !IsInGame() || !g_gameMap) return kEventNotHandled;
     return g_gameMap->HandleInput(event);
 }

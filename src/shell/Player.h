@@ -98,6 +98,13 @@ public:
     CList<CVQID> m_pickedDevelopments;
     CList<CVQID> m_pickedDivisions;
 
+    // ---- The end of the game
+    // Announces the end: forced (a scripted end of the game) with the result code and the
+    // scripted event's identity, and no winning country. Runs where the game's authority is;
+    // nothing before the game starts or once an end has been declared.
+    void CheckVictory(bool forced, int resultCode, const CVQID& eventId);
+    uint8_t m_victoryDeclared = 0;
+
 private:
     void LoadResourceIcons();
 };

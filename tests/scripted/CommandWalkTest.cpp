@@ -4,7 +4,16 @@
 #include "TriggerWorld.h"
 #include "../events/NetworkRole.h"
 
+#include "ai/AIKing.h"
 #include "ai/Preferences.h"
+#include "country/CountryKinds.h"
+#include "country/Development.h"
+#include "events/Client.h"
+#include "events/CommandEvents.h"
+#include "events/Scheduler.h"
+#include "events/servers/Servers.h"
+#include "military/DivisionTemplate.h"
+#include "shell/Player.h"
 #include "country/Diplomacy.h"
 #include "country/Treaty.h"
 #include "rules/Personality.h"
@@ -642,14 +651,16 @@ TEST_F(CommandWalkTest, SwitchAsksTheGameForTheNextScenario) {
     g_game = nullptr;
 }
 
+// A value the walk changes in place: before, the command, the walk, after.
+struct SInPlaceCase {
+    float before;
+    const char* body;
+    int walk;
+    float after;
+};
+
 TEST_F(CommandWalkTest, RetoolTime) {
-    struct SCase {
-        float before;
-        const char* body;
-        int walk;
-        float after;
-    };
-    const SCase cases[] = {
+    const SInPlaceCase cases[] = {
         {30.0f, "type = change_retool_time value = -100", 0, 0.0f},
         {30.5f, "type = change_retool_time value = 5", 0, 35.0f},
         {30.0f, "type = set_retool_time value = 12", 0, 12.0f},
@@ -691,6 +702,109 @@ TEST_F(CommandWalkTest, NetworkClientRunsNoList) {
         EXPECT_EQ(types, c.types);
     }
     SetNetworkRole(ERole::kSinglePlayer, network, peer);
+}
+
+TEST_F(CommandWalkTest, ConvoyIsMadeBeforeItsCargoIsSet) {
+    g_scheduler.RemoveAll();
+    const int before = g_nextDynamicId.id;
+    Run("type = convoy which = 2 value = 3.9 when = 1");
+    std::vector<CVQCreateConvoyEventData> made;
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (event->GetType() != _CVQEVT_CREATE_CONVOY_) return;
+        CVQCreateConvoyEventData record;
+        DecodeRecord(event->GetData(), record);
+        made.push_back(record);
+    });
+    g_scheduler.RemoveAll();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].header.addressee, kSelfID);
+    EXPECT_EQ(made[0].convoy.id, before + 1);
+    EXPECT_EQ(made[0].startPort, 2);
+    EXPECT_EQ(made[0].endPort, 3);
+    EXPECT_EQ(made[0].flag, 0);
+}
+
+TEST_F(CommandWalkTest, PartisanActivityInWholePoints) {
+    const SInPlaceCase cases[] = {
+        {10.9f, "type = change_partisan_activity which = 2 value = 2.7", 0, 12.0f},
+        {10.9f, "type = change_partisan_activity which = 2 value = -2.7", 1, 8.0f},
+        {10.9f, "type = set_partisan_activity which = 2 value = 5.9", 0, 5.0f},
+        {10.9f, "type = set_partisan_activity which = 2 value = 5.9", 2, 10.9f},  // not a lasting effect
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        m_world.Province(2).revoltRisk = c.before;
+        Run(c.body, c.walk);
+        EXPECT_FLOAT_EQ(m_world.Province(2).revoltRisk, c.after);
+    }
+    // A province outside the table changes nothing and reads nothing.
+    Run("type = set_partisan_activity which = 900 value = 5");
+    Run("type = change_partisan_activity which = -1 value = 5");
+}
+
+TEST_F(CommandWalkTest, WarPreparationOfTheComputer) {
+    CVQAI& computer = m_world.AddComputer(5);
+    for (const char* body : {"type = ai_prepare_war which = GER", "type = ai_prepare_war which = 0"})
+        ExecuteCommands(Read(body), &computer, nullptr, nullptr);
+    ASSERT_TRUE(computer.king);
+    EXPECT_FLOAT_EQ(computer.king->GetWarPreparationWeight(kSelf), 10000.0f);
+    EXPECT_FALSE(computer.king->IsWarPreparationTarget(0));
+    // A human's country has no commander: nothing to change.
+    EXPECT_TRUE(Run("type = ai_prepare_war which = ENG").empty());
+}
+
+TEST_F(CommandWalkTest, EndGameAnnouncesTheResultOnce) {
+    CVQGame game("scenarios\\1936.vqg", 0);
+    g_game = &game;
+    CVQPlayer player(6);
+    g_player = &player;
+    CVQClient client;
+    g_client = &client;
+    Run("type = endgame value = 4");
+    EXPECT_EQ(player.m_victoryDeclared, 0) << "not before the game starts";
+    game.m_started = 1;
+    Run("type = endgame value = 4.8");
+    EXPECT_EQ(player.m_victoryDeclared, 1);
+    EXPECT_EQ(client.GetGameEndKind(), 4);
+    EXPECT_TRUE(g_winnerID.IsNull());
+    Run("type = endgame value = 6");
+    EXPECT_EQ(client.GetGameEndKind(), 4) << "declared once";
+    g_client = nullptr;
+    g_player = nullptr;
+    g_game = nullptr;
+}
+
+TEST_F(CommandWalkTest, AIFileByName) {
+    Run("type = ai which = germany.ai");
+    EXPECT_EQ(m_country->aiFile, "germany.ai");
+}
+
+TEST_F(CommandWalkTest, BuildDivisionNeedsTheMen) {
+    auto model = std::make_unique<CLandDivisionTemplate>();
+    model->manpower = 12.0f;
+    model->buildTime = 100;
+    model->cost = 3.0f;
+    m_world.Rules().divisionModels[0].push_back(std::move(model));
+    m_country->models[0] = {0};
+    m_country->capital = 1;
+    m_world.Province(1).AssignController(m_country);
+    m_country->manpower = 11.0f;
+    CreateSessionServers();
+    const int before = g_nextDynamicId.id;
+    Run("type = build_division which = infantry value = -1");
+    EXPECT_TRUE(m_country->developments.empty());
+    EXPECT_EQ(g_nextDynamicId.id, before) << "no identity drawn without the men";
+    m_country->manpower = 12.0f;
+    Run("type = build_division which = infantry value = -1");
+    ASSERT_EQ(m_country->developments.size(), 1u);
+    const auto* order = dynamic_cast<const CDivisionDevelopment*>(m_country->developments.front().get());
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->type, 0);
+    EXPECT_EQ(order->model, 0);
+    EXPECT_EQ(order->GetID().id, before + 1);
+    DeleteSessionServers();
+    m_country->developments.clear();
+    m_world.Rules().divisionModels[0].clear();
 }
 
 // The effect records' sizes as the catalogue gives them to senders, the factory and the checks

@@ -3,7 +3,12 @@
 #include "CommandSupport.h"
 #include "TriggerWorld.h"
 
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "rules/Global.h"
+#include "rules/Personality.h"
+#include "world/Province.h"
+#include "world/Weather.h"
 #include "scripted/Command.h"
 #include "scripted/EffectDescriptions.h"
 
@@ -11,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,68 @@ TEST_F(EffectDescriptionsTest, WordTextsOutsideTheirRangesAreEmpty) {
     EXPECT_EQ(ResourceWordText(-1), "");
     EXPECT_EQ(WhichWordText(0), "Land units");
     EXPECT_EQ(WhichWordText(14), "");
+}
+
+TEST_F(EffectDescriptionsTest, IdeasTraitsBuildFiguresAndPatterns) {
+    StoreTexts({{"GER", "Germany"},
+                {"EE_CHANGE_IDEA_EVENT", "%s: %s = %s"},
+                {"IDEA_WELFARE", "Welfare state"},
+                {"EE_LEADER_TRAIT", "%s learns %s"},
+                {"EE_LEADER_LOST_TRAIT", "%s forgets %s"},
+                {"TRAIT_TRICKS", "Trickster"},
+                {"EE_BUILD_COST", "cost"},
+                {"EE_BUILD_TIME", "time"},
+                {"T_IC", "IC"},
+                {"T_DAYS", "days"},
+                {"EE_END_PATTERN", "%s ends over %s"},
+                {"WEATHER_RAINING", "Rain"}});
+    StoreTexts({{NationalIdeaTextKey(1), "Social policy"}});
+    const std::vector<CMinisterPersonality> savedIdeas = g_ideas;
+    CMinisterPersonality welfare;
+    welfare.isIdea = true;
+    welfare.position = 1;
+    welfare.personalityString = "welfare";
+    welfare.nameKey = "IDEA_WELFARE";
+    g_ideas.push_back(welfare);
+    CVQLeader leader;
+    leader.SetID(CVQID(kIdTypeLeader, 920));
+    leader.m_name = "Rommel";
+    auto model = std::make_unique<CLandDivisionTemplate>();
+    model->cost = 4.0f;
+    model->buildTime = 120;
+    m_world.Rules().divisionModels[0].push_back(std::move(model));
+    CWeatherPattern* pattern = AddWeatherPattern();
+    pattern->centre = 2;
+    m_world.Province(2).weather = 2;
+    const CVQID patternId = pattern->GetID();
+    const std::string infantry = GetDivisionTypeShortName(0);
+    const std::string endPattern = "type = end_pattern which = " + std::to_string(patternId.type) +
+                                   " value = " + std::to_string(patternId.id);
+
+    struct Case {
+        std::string fields, line;
+    };
+    const Case cases[] = {
+        {"type = change_idea which = welfare value = 3", "Germany: Social policy = Welfare state"},
+        {"type = change_idea which = welfare value = 200", ""},  // nobody to take it
+        {"type = change_idea which = unheard value = 3", ""},
+        {"type = add_leader_trait which = 920 value = trickster", "Rommel learns Trickster"},
+        {"type = remove_leader_trait which = 920 value = trickster", "Rommel forgets Trickster"},
+        {"type = add_leader_trait which = 921 value = 40", " learns "},  // no leader, no trait
+        {"type = build_cost which = infantry value = -2.5", infantry + ": cost -2.50 IC now"},
+        {"type = build_cost which = infantry value = 50 where = 1", infantry + ": cost +2.00 IC now"},
+        {"type = build_time which = infantry value = -25 where = 1 when = 1", infantry + ": time -30 days on upgrade"},
+        {"type = build_time which = infantry value = 10", infantry + ": time +10 days now"},
+        {endPattern, "Rain ends over Calais"},
+        {"type = end_pattern which = 4711 value = 1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        EXPECT_EQ(Line(c.fields), c.line);
+    }
+    g_weatherPatterns.clear();
+    m_world.Rules().divisionModels[0].clear();
+    g_ideas = savedIdeas;
 }
 
 TEST(FormatG5Test, FiveSignificantDigits) {
