@@ -25,8 +25,6 @@
 #include <cstring>
 #include <string>
 
-CMinister* FindMinister(const CVQID& id);
-
 namespace {
 
 constexpr int kMaxSpies = 100;
@@ -139,6 +137,10 @@ int64_t StockOffset(float stock) {
 std::string IdentityName(const CVQID& id) {
     const auto* object = dynamic_cast<const CVQObj*>(LookupIdentity(id));
     return object ? object->GetName() : "";
+}
+
+CMinister* MinisterOf(const CVQID& id) {
+    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
 }
 
 bool Holds(const CList<CVQID>& list, const CVQID& id) {
@@ -387,13 +389,13 @@ int CVQCountry::OnSpyAssassinateMinister(CVQEvent* event) {
     ChargeMission(outcome, kCostAssassination);
     FormatReport(*this, outcome);
     CVQCountry& target = *outcome.target;
-    CMinister* minister = FindMinister(target.ministers[static_cast<size_t>(p)]);
+    CMinister* minister = MinisterOf(target.ministers[static_cast<size_t>(p)]);
     if (!minister) return kEventConsumed;
     bool killed = false;
     if (outcome.success)
         for (auto* node = target.ministerReplacements.GetHeadNode(); node && !killed; node = node->next) {
             if (node->removed || !node->value || node->value->minister == minister->GetID()) continue;
-            const CMinister* other = FindMinister(node->value->minister);
+            const CMinister* other = MinisterOf(node->value->minister);
             killed = other && other->position == p && target.CanReplaceMinister(other, p);
         }
     const int t = outcome.targetId();

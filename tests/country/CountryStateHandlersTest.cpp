@@ -4,6 +4,7 @@
 
 #include "core/GameClock.h"
 #include "country/Diplomacy.h"
+#include "country/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
@@ -11,6 +12,8 @@
 #include "military/Unit.h"
 #include "platform/Timer.h"
 #include "shell/GameMessages.h"
+
+#include <functional>
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "country/Diplomacy.h"
 #include "events/Scheduler.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"

@@ -5,6 +5,7 @@
 
 #include "core/GameClock.h"
 #include "country/Development.h"
+#include "country/Diplomacy.h"
 #include "country/Minister.h"
 #include "country/MinisterReplacement.h"
 #include "events/CommandEvents.h"
@@ -161,7 +162,7 @@ TEST_F(SpyResultsTest, StealingTakesACandidateTheActorLacksAtTheHourPosition) {
     const int pick = static_cast<int>((GetCurrentDate().GetTotalHours() + 1234) % 2);
     Send(486, true, true);
     ASSERT_EQ(A().blueprints.GetCount(), 2);
-    EXPECT_EQ(A().blueprints.GetTail(), CVQID(17, 3 + pick));
+    EXPECT_EQ(A().blueprints.GetAtIndex(1), CVQID(17, 3 + pick));
 
     // Everything held: nothing taken, and the actor reads a failure.
     g_humanPlayerFlags[kSpyA] = 1;
@@ -260,7 +261,9 @@ TEST_F(SpyResultsTest, MessagesGoToTheActorsPlayerAndDetectionsToTheOthers) {
         g_humanPlayerFlags[kSpyT] = c.local == kSpyT ? 1 : 0;
         Send(481, false, c.undetected);
         EXPECT_EQ(PostedKinds(), c.kinds) << c.local << " " << c.undetected;
-        if (!c.kinds.empty()) EXPECT_EQ(GetPostedMessages()[0].args, c.args);
+        if (!c.kinds.empty()) {
+            EXPECT_EQ(GetPostedMessages()[0].args, c.args);
+        }
     }
     EXPECT_STREQ(T().spyMessageText, "Target caught Actor");
 }
