@@ -190,6 +190,10 @@ TEST_F(CountryStateHandlersTest, ACollapsedCountryKeepsItsCapitalLosesWhatEnemie
     m_world.Map().SetController(3, kStateGer);
     m_world.Map().SetOwner(4, kStateFra);
     m_world.Map().SetController(4, kStateGer);
+    C(kStateGer).ownedprovinces = {1, 2, 3};
+    C(kStateGer).controlledprovinces = {3, 4};
+    C(kStateFra).ownedprovinces = {4};
+    C(kStateFra).controlledprovinces = {1, 2};
     C(kStateGer).capital = 1;
     C(kStateGer).victoryPoints = 150.0f;
     CVQWar* war = NewWar({kStateGer}, {kStateFra});

@@ -27,6 +27,7 @@ protected:
     void SetUp() override {
         m_savedCosts = g_spyMissionCosts;
         m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
         g_global->miscEconomy[79] = 0.1f;
         g_global->miscEconomy[80] = 0.0f;  // no spy is ever caught unless a test says so
         // Costs 100 and chances 50 for every mission; no chance gained per spy level.
@@ -141,6 +142,9 @@ TEST_F(EspionageTest, NavalIntelligenceDetectsAFleetWithDivisionsButNoArmy) {
     army->AssignNewID();
     army->AddDivision(0, "infantry");
     CVQUnit* soldiers = C(kSpyTarget).AdoptUnit(std::move(army));
+    ASSERT_EQ(ship->GetDivisionCount(), 1);
+    ASSERT_TRUE(ship->IsFleet());
+    ASSERT_EQ(CVQUnit::Find(ship->GetID()), ship);
     C(kSpyHome).DailyEspionage(kSpyRich);
     EXPECT_EQ(ship->m_detected[kSpyHome].GetTotalHours(), GetCurrentDate().GetTotalHours());
     EXPECT_EQ(soldiers->m_detected[kSpyHome].GetTotalHours(), CGameDate().GetTotalHours());
