@@ -34,38 +34,36 @@ const CVQID kEspionageServer(kIdTypeServer, kServerEspionage);
 
 float MiscEconomyValue(int index) { return g_global ? g_global->miscEconomy[index] : 0.0f; }
 
-void SendSpyResult(uint16_t code, int target, int actor, bool success, bool undetected, bool aboutTarget) {
-    CVQTwoCountryEventData record;
+// Fills the fields every spy result shares and hands it to the espionage server.
+template <class Event, class Record>
+void SendResultRecord(Record& record, uint16_t code, int target, int actor, bool success, bool undetected) {
     record.header = CommandHeader(code, kEspionageServer);
     record.target = target;
     record.actor = actor;
     record.bytes[0] = success ? 1 : 0;
     record.bytes[1] = undetected ? 1 : 0;
+    CVQEvent::ProcessRequestNow(std::make_unique<Event>(record));
+}
+
+void SendSpyResult(uint16_t code, int target, int actor, bool success, bool undetected, bool aboutTarget) {
+    CVQTwoCountryEventData record;
     record.bytes[2] = aboutTarget ? 1 : 0;
-    CVQEvent::ProcessRequestNow(std::make_unique<CVQTwoCountryEvent>(record));
+    SendResultRecord<CVQTwoCountryEvent>(record, code, target, actor, success, undetected);
 }
 
 void SendAssassination(int target, int actor, bool success, bool undetected, int position) {
     CVQAssassinMinisterEventData record;
-    record.header = CommandHeader(kResultOfMission[kMissionAssassination], kEspionageServer);
-    record.target = target;
-    record.actor = actor;
-    record.bytes[0] = success ? 1 : 0;
-    record.bytes[1] = undetected ? 1 : 0;
     record.position = position;
-    CVQEvent::ProcessRequestNow(std::make_unique<CVQAssassinMinisterEvent>(record));
+    SendResultRecord<CVQAssassinMinisterEvent>(record, kResultOfMission[kMissionAssassination], target, actor, success,
+                                               undetected);
 }
 
 void SendFoundPartisans(int target, int actor, bool success, bool undetected, int area) {
     CVQFoundPartisansEventData record;
-    record.header = CommandHeader(kResultOfMission[kMissionFoundPartisans], kEspionageServer);
-    record.target = target;
-    record.actor = actor;
-    record.bytes[0] = success ? 1 : 0;
-    record.bytes[1] = undetected ? 1 : 0;
     record.bytes[2] = 0;
     record.province = area;
-    CVQEvent::ProcessRequestNow(std::make_unique<CVQFoundPartisansEvent>(record));
+    SendResultRecord<CVQFoundPartisansEvent>(record, kResultOfMission[kMissionFoundPartisans], target, actor, success,
+                                             undetected);
 }
 
 void SendDetection(const CVQID& addressee, int detecting) {
