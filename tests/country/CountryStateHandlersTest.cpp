@@ -180,6 +180,25 @@ TEST_F(CountryStateHandlersTest, WhitePeaceMakesEveryPairMakePeaceAndEndsTheWar)
     EXPECT_EQ(GetPostedMessages()[0].kind, 50);
 }
 
+TEST_F(CountryStateHandlersTest, WhitePeaceNamesThePlayersSideFirst) {
+    CVQWar* war = NewWar({kStateGer}, {kStateFra, kStateEng});
+    const CVQID id = war->GetID();
+    C(kStateGer).SetName("Germany");
+    C(kStateFra).SetName("France");
+    C(kStateEng).SetName("England");
+    g_humanPlayerFlags[kStateEng] = 1;
+    Run(kStateGer, _CVQEVT_WHITE_PEACE_, [&](CVQRecordEvent& e) { e.SetID(26, id); });
+    ASSERT_EQ(GetPostedMessages().size(), 1u);
+    const SPostedMessage& message = GetPostedMessages()[0];
+    EXPECT_EQ(message.kind, 49);
+    EXPECT_EQ(message.subject, kStateGer);
+    ASSERT_EQ(message.args.size(), 3u);
+    // The player's side first, the other side second.
+    EXPECT_NE(message.args[1].find("England"), std::string::npos);
+    EXPECT_NE(message.args[1].find("France"), std::string::npos);
+    EXPECT_EQ(message.args[2], "Germany");
+}
+
 TEST_F(CountryStateHandlersTest, ACollapsedCountryKeepsItsCapitalLosesWhatEnemiesHoldAndLeavesItsWar) {
     m_world.MakeProvinces(6);
     // Germany owns 1 (capital, held by France), 2 (held by France), 3 (its own); it occupies

@@ -62,6 +62,15 @@ protected:
         g_spyMissionCosts[static_cast<size_t>(17 + mission)] = 250.0f;
     }
 
+    // A unit of the target with one division of the type.
+    template <class Unit>
+    CVQUnit* AddTargetUnit(int divisionType) {
+        auto unit = std::make_unique<Unit>(kSpyTarget);
+        unit->AssignNewID();
+        unit->AddDivision(divisionType, "division");
+        return C(kSpyTarget).AdoptUnit(std::move(unit));
+    }
+
     std::vector<float> m_savedCosts;
     CCountryWorld m_world;
 };
@@ -134,14 +143,8 @@ TEST_F(EspionageTest, SmearCampaignReachesTheTargetThroughTheServer) {
 
 TEST_F(EspionageTest, NavalIntelligenceDetectsAFleetWithDivisionsButNoArmy) {
     PrepareMission(16);
-    auto fleet = std::make_unique<CVQNavalUnit>(kSpyTarget);
-    fleet->AssignNewID();
-    fleet->AddDivision(21, "battleship");
-    CVQUnit* ship = C(kSpyTarget).AdoptUnit(std::move(fleet));
-    auto army = std::make_unique<CVQLandUnit>(kSpyTarget);
-    army->AssignNewID();
-    army->AddDivision(0, "infantry");
-    CVQUnit* soldiers = C(kSpyTarget).AdoptUnit(std::move(army));
+    CVQUnit* ship = AddTargetUnit<CVQNavalUnit>(21);
+    CVQUnit* soldiers = AddTargetUnit<CVQLandUnit>(0);
     ASSERT_EQ(ship->GetDivisionCount(), 1);
     ASSERT_TRUE(ship->IsFleet());
     ASSERT_EQ(CVQUnit::Find(ship->GetID()), ship);
@@ -152,10 +155,7 @@ TEST_F(EspionageTest, NavalIntelligenceDetectsAFleetWithDivisionsButNoArmy) {
 
 TEST_F(EspionageTest, NavalIntelligenceAgainstACountryWithoutFleetsDetectsNothing) {
     PrepareMission(16);
-    auto army = std::make_unique<CVQLandUnit>(kSpyTarget);
-    army->AssignNewID();
-    army->AddDivision(0, "infantry");
-    CVQUnit* soldiers = C(kSpyTarget).AdoptUnit(std::move(army));
+    CVQUnit* soldiers = AddTargetUnit<CVQLandUnit>(0);
     C(kSpyHome).DailyEspionage(kSpyRich);
     EXPECT_EQ(soldiers->m_detected[kSpyHome].GetTotalHours(), CGameDate().GetTotalHours());
 }
