@@ -5,6 +5,7 @@
 CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
 
 void CAISubscriber::OnWar(CVQCountry*, CVQCountry*) {}
+void CAISubscriber::OnPeace(CVQCountry*, CVQCountry*) {}
 void CAISubscriber::OnBattleResult(CVQCountry*, int) {}
 
 void NotifyAISubscribers2(int type, AICallback2 callback, CVQCountry* first, CVQCountry* second) {

@@ -8,6 +8,7 @@
 class CVQCountry;
 
 constexpr int kAINotificationCount = 37;
+constexpr int AIN_PEACE = 22;
 constexpr int AIN_WAR = 23;
 constexpr int AIN_BATTLE_RESULT = 4;
 
@@ -16,6 +17,8 @@ public:
     virtual ~CAISubscriber() = default;
     // Two countries are at war with each other.
     virtual void OnWar(CVQCountry* country, CVQCountry* other);
+    // Two countries made peace with each other.
+    virtual void OnPeace(CVQCountry* country, CVQCountry* other);
     // A battle ended for the country: 0 won, 1 lost, 2 neither.
     virtual void OnBattleResult(CVQCountry* country, int result);
 };

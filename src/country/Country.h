@@ -211,6 +211,9 @@ public:
     void StartWarWith(int other);
     void LeaveWar(int other, bool statusQuo, bool loser);
     void EndWarSide(struct SWarSideRecord& own, struct SWarSideRecord& opposing);
+    // The coup of the actor against this country, carried out or failed, with its messages; a
+    // failed coup by spies costs the actor a spy in this country before the messages.
+    void CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught);
     static void CedeOccupiedProvinces(int from, int to);
     static void ReturnOccupiedProvinces(int occupier, int owner);
 
@@ -1211,6 +1214,8 @@ extern bool g_aiAlwaysAccepts;
 
 // The country of the id, or null (ids outside 0 to 443 included).
 CVQCountry* GetCountry(int countryId);
+// The id of the country played at this machine; -1 while none is.
+int GetLocalCountryId();
 // The espionage list: base costs of missions 0-16, then their base chances (17-33).
 extern std::vector<float> g_spyMissionCosts;
 // A game-wide rebuild of the area graph waits for the next country hour.

@@ -564,9 +564,6 @@ int CVQCountry::OnKillLeader(CVQEvent* event, int) {
 
 int CVQCountry::OnSetSendDate(CVQEvent* event) { return StoreDateToward(diplomaticdates, *event); }
 
-// The espionage server's date toward a target travels as a send-date record.
-int CVQCountry::OnSpyReport(CVQEvent* event) { return StoreDateToward(spyDates, *event); }
-
 int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
     CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
     if (!unit || unit->m_owner == GetIndex()) return kEventConsumed;

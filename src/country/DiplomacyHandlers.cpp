@@ -1293,6 +1293,38 @@ void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCo
 
 }  // namespace
 
+void CVQCountry::CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught) {
+    const int own = GetIndex();
+    const int actorId = actor.GetIndex();
+    const std::string ownName = GetName();
+    const int ownCapital = capital;
+    if (!success) {
+        ChangeRelation(-50.0f, actorId);
+        ChangeFrustration(2.0f, actorId);
+        if (spyCaught) actor.NumberOfSpies[own] = std::max(0, actor.NumberOfSpies[own] - 1);
+        PostDiplomaticMessage(kActCoup, kFailed, actorId, own, ownName, ownCapital);
+        return;
+    }
+    const int tag = ChooseCoupTag(*this, actor);
+    if (tag != own) {
+        auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, GetID());
+        change->SetI32(26, tag);
+        CVQEvent::ProcessBroadcastNow(std::move(change));
+    }
+    CopySliders(*this, actor);
+    CVQAlliance* former = alliance;
+    if (alliance && alliance != actor.alliance) {
+        alliance->GetMembers().Remove(own);
+        LeaveWar(actorId, true, false);
+        alliance = nullptr;
+    }
+    ClearTiesOf(*this, former);
+    SetDissent(20.0f);
+    ChangeRelation(400.0f, actorId);
+    ChangeFrustration(-1.0f, actorId);
+    PostDiplomaticMessage(kActCoup, kSucceeded, actorId, own, ownName, ownCapital);
+}
+
 int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
     const int action = FieldI32(*event, kDipAction);
     const int status = FieldI32(*event, kDipStatus);
@@ -1313,30 +1345,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
             break;
         }
         case kActCoup:
-            if (result == 0) {
-                ChangeRelation(-50.0f, actorId);
-                ChangeFrustration(2.0f, actorId);
-                PostDiplomaticMessage(action, kFailed, actorId, own, ownName, ownCapital);
-            } else {
-                const int tag = ChooseCoupTag(*this, *actor);
-                if (tag != own) {
-                    auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, GetID());
-                    change->SetI32(26, tag);
-                    CVQEvent::ProcessBroadcastNow(std::move(change));
-                }
-                CopySliders(*this, *actor);
-                CVQAlliance* former = alliance;
-                if (alliance && alliance != actor->alliance) {
-                    alliance->GetMembers().Remove(own);
-                    LeaveWar(actorId, true, false);
-                    alliance = nullptr;
-                }
-                ClearTiesOf(*this, former);
-                SetDissent(20.0f);
-                ChangeRelation(400.0f, actorId);
-                ChangeFrustration(-1.0f, actorId);
-                PostDiplomaticMessage(action, kSucceeded, actorId, own, ownName, ownCapital);
-            }
+            CarryOutCoup(*actor, result != 0, false);
             break;
         case kActAssumeControl:
             if (status == 2) {

@@ -6,22 +6,6 @@ int CVQCountry::OnTickProgress(CVQEvent*) {
     return kEventNotHandled;
 }
 
-void CVQCountry::DailyEspionage(float) {}
-
-int CVQCountry::OnCountryBroken(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnScorchUnit(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnStandUnit(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnPrioUnit(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnPrioProvince(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCanReinforceUnit(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCanUpgradeUnit(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnDeployDevelopment(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnDeployToPool(CVQEvent*) { return kEventConsumed; }
@@ -69,8 +53,6 @@ int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
 
@@ -130,42 +112,3 @@ int CVQCountry::OnCreateCountry(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCancelConstruction(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnAddCore(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnRemoveCore(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecRelation(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnGainManpower(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnPastElection(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyStealTech(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyGatherIntelligence(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnChangeSpyPriority(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnChangeSpyMission(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpySmearCampaign(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpySabotageIndustry(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyMassMedia(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyDisruptTechTeam(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyFoundPartisans(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyCost493(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyNuclearSabotage(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyCounterEspionage(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyChangeMode(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyCoup(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSpyAssassinateMinister(CVQEvent*) { return kEventConsumed; }

@@ -343,10 +343,11 @@ void ReadSpyRecord(CScriptReader& reader, CVQCountry& country) {
             reader.SkipBlock();
     }
     if (target <= 0 || target >= kCountryCount) return;
-    country.NumberOfSpies[target] = spies;
+    // A file's counts stay within what play can reach: 100 spies, priority 10.
+    country.NumberOfSpies[target] = std::clamp(spies, 0, 100);
     country.spyFriendly[target] = friendly;
     country.spyDates[target] = date;
-    country.spy_priority[target] = priority;
+    country.spy_priority[target] = std::clamp(priority, 0, 10);
     country.spy_mission[target] = mission;
     country.spy_mission_target[target] = missionTarget;
 }

@@ -28,6 +28,33 @@ void PostMessageWithSubjectAnd4ArgsAt(int kind, int subject, const std::string& 
     Posted().push_back({kind, subject, {first, second, third, fourth, fifth}, target});
 }
 
+void PostMessageWith1Arg(int kind, int country, const std::string& first) {
+    Posted().push_back({kind, country, {first}, 0});
+}
+
+void PostMessageWith2Args(int kind, int country, const std::string& first, const std::string& second) {
+    Posted().push_back({kind, country, {first, second}, 0});
+}
+
+void PostMessageWith3Args(int kind, int country, const std::string& first, const std::string& second,
+                          const std::string& third) {
+    Posted().push_back({kind, country, {first, second, third}, 0});
+}
+
+void PostMessageWith4Args(int kind, int country, const std::string& first, const std::string& second,
+                          const std::string& third, const std::string& fourth) {
+    Posted().push_back({kind, country, {first, second, third, fourth}, 0});
+}
+
+void PostMessageWithSubjectAnd1Arg(int kind, int subject, const std::string& text, const std::string& arg) {
+    Posted().push_back({kind, subject, {text, arg}, 0});
+}
+
+void PostMessageWithSubjectAnd2Args(int kind, int subject, const std::string& text, const std::string& first,
+                                    const std::string& second) {
+    Posted().push_back({kind, subject, {text, first, second}, 0});
+}
+
 const std::vector<SPostedMessage>& GetPostedMessages() {
     return Posted();
 }

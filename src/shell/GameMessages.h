@@ -23,6 +23,18 @@ void PostMessageWithSubjectAnd4ArgsAt(int kind, int subject, const std::string& 
                                       const std::string& third, const std::string& fourth, const std::string& fifth,
                                       int target);
 
+// Messages about a country with one to four argument texts (the spy reports), and with a
+// subject country, a leading form text and one or two arguments.
+void PostMessageWith1Arg(int kind, int country, const std::string& first);
+void PostMessageWith2Args(int kind, int country, const std::string& first, const std::string& second);
+void PostMessageWith3Args(int kind, int country, const std::string& first, const std::string& second,
+                          const std::string& third);
+void PostMessageWith4Args(int kind, int country, const std::string& first, const std::string& second,
+                          const std::string& third, const std::string& fourth);
+void PostMessageWithSubjectAnd1Arg(int kind, int subject, const std::string& text, const std::string& arg);
+void PostMessageWithSubjectAnd2Args(int kind, int subject, const std::string& text, const std::string& first,
+                                    const std::string& second);
+
 // The messages posted since the last clear, oldest first.
 const std::vector<SPostedMessage>& GetPostedMessages();
 void ClearPostedMessages();

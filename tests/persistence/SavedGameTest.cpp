@@ -425,6 +425,27 @@ TEST_F(SavedGameTest, CountryValueTables) {
     }
 }
 
+TEST_F(SavedGameTest, SpyRecordsKeepTheirCountsWithinPlay) {
+    const struct Case {
+        const char* values;
+        int spies;
+        int priority;
+    } kCases[] = {
+        {"NumberOfSpies = 4 spy_priority = 7", 4, 7},
+        {"NumberOfSpies = 500 spy_priority = 15", 100, 10},
+        {"NumberOfSpies = -2 spy_priority = -2000000000", 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.values);
+        ClearWorld();
+        ReadText(std::string("country = { tag = GER SpyInfo = { country = FRA ") + c.values + " } }");
+        const CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        EXPECT_EQ(germany->NumberOfSpies[CountryIdFromTag("FRA")], c.spies);
+        EXPECT_EQ(germany->spy_priority[CountryIdFromTag("FRA")], c.priority);
+    }
+}
+
 TEST_F(SavedGameTest, ProvinceInTwoListsEndsWithTheSecondCountry) {
     ReadText("country = { tag = GER ownedprovinces = { 3 } } country = { tag = FRA ownedprovinces = { 3 } }");
     EXPECT_EQ(g_provinces[3].owner, GetCountry(CountryIdFromTag("FRA")));

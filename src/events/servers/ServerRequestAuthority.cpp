@@ -9,6 +9,7 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
+#include "world/Province.h"
 
 #include <array>
 #include <cmath>
@@ -260,6 +261,9 @@ enum class EField : uint8_t {
     kNotPositive,     // a float amount that only takes (finite, 0 or below)
     kDisbandByte,     // the byte 1: a division disbanded by its owner, never a loss in battle
     kChoiceIndex,     // an int32 choice 0 to 3
+    // Standing orders.
+    kCommandedUnit,   // a unit the sender's country owns or commands
+    kHeldProvince,    // an int32 province the sender's country owns or controls
 };
 
 struct SFieldRule {
@@ -301,6 +305,11 @@ constexpr SCommandRow kCommandRows[] = {
     {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand
     {455, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // scorch
     {469, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // offensive
+    // Standing orders on units and provinces.
+    {456, EAddress::kOwnCountry, {{{26, EField::kCommandedUnit}}}, 1},                                // unit priority
+    {457, EAddress::kOwnCountry, {{{26, EField::kHeldProvince}}}, 1},                                 // province priority
+    {458, EAddress::kOwnCountry, {{{26, EField::kCommandedUnit}}}, 1},                                // may reinforce
+    {459, EAddress::kOwnCountry, {{{26, EField::kCommandedUnit}}}, 1},                                // may upgrade
 };
 // clang-format on
 
@@ -355,6 +364,17 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
         case EField::kChoiceIndex: {
             const int32_t index = EventBytes::ReadI32(data, rule.at);
             return index >= 0 && index <= 3 ? kAccepted : kWrongValue;
+        }
+        case EField::kCommandedUnit: {
+            const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(id));
+            return unit && (unit->m_owner == country || unit->GetControllingCountryId() == country) ? kAccepted
+                                                                                                   : kForeign;
+        }
+        case EField::kHeldProvince: {
+            const CProvince* province = GetProvince(EventBytes::ReadI32(data, rule.at));
+            const bool held = province && ((province->GetOwner() && province->GetOwner()->GetIndex() == country) ||
+                                           (province->GetController() && province->GetController()->GetIndex() == country));
+            return held ? kAccepted : kForeign;
         }
     }
     return kWrongValue;
