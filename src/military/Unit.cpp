@@ -201,12 +201,6 @@ bool CVQUnit::IsEnemyArmyInProvince(int province) const {
     return false;
 }
 
-// Armies meet armies, fleets fleets, air units air units, of countries at war.
-bool CVQUnit::CanEngage(const CVQUnit* other) const {
-    if (!other || other == this || other->m_deleted || other->m_kind != m_kind) return false;
-    return IsHostileTo(other);
-}
-
 bool CVQUnit::IsHostileTo(const CVQUnit* other) const {
     const CVQCountry* owner = OwnerOf(this);
     return other && owner && owner->IsAtWarWith(other->m_owner);
@@ -266,21 +260,6 @@ bool CVQUnit::IsStepDue() const {
 
 bool CVQUnit::IsFullyLoaded() const {
     return GetCommander().GetCommandLimit() >= GetDivisionCount();
-}
-
-bool CConvoy::IsOperational() const { return m_path.size() >= 2 && m_transports > 0; }
-
-bool CConvoy::ShipsFromHome() const {
-    if (m_supply) return true;
-    const CVQCountry* country = GetCountry(m_owner);
-    const CProvince* start = GetProvince(m_start);
-    const CProvince* capital = country ? GetProvince(country->capital) : nullptr;
-    return start && capital && start->areaIndex == capital->areaIndex;
-}
-
-int CConvoy::GetLastDetectedDay(int country) const {
-    const auto it = m_lastDetectedDay.find(country);
-    return it == m_lastDetectedDay.end() ? kNeverDetected : it->second;
 }
 
 int CVQLeader::ExperienceThreshold(int skill) {

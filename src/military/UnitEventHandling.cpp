@@ -77,18 +77,6 @@ int CVQUnit::GetCounterSizeFrame() const {
     return 1;
 }
 
-void CVQUnit::SetRetreating() {
-    m_retreating = true;
-    UpdateCounterSprite();
-}
-
-void CVQUnit::ClearRetreating() {
-    m_retreating = false;
-    UpdateCounterSprite();
-}
-
-void CVQUnit::BeginRetreat() { SetRetreating(); }
-
 int CVQUnit::HandleEvent(CVQEvent* event) {
     if (!event || m_deleted) return kEventNotHandled;
     if (IsAir() && IsInCombat()) m_lastStrike = GetCurrentDate();
@@ -97,8 +85,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
         if (type == kEventUnitDetected) OnDetected(*event);
         return RunCommonTail(*event);
     }
-    // The experience step comes with the unit's losses and experience rules.
-    if (type == _CVQEVT_GAIN_UNIT_EXP_) return kEventConsumed;
+    if (type == _CVQEVT_GAIN_UNIT_EXP_) return ApplyExperienceEvent(*event);
     switch (type) {
         case _CVQEVT_TIMER_HOUR_:
             if (OnTimerHour() == 0) return kEventNotHandled;  // sent home, or gone
