@@ -1158,7 +1158,11 @@ private:
     void PostPeaceAnswer(uint16_t code, int other, const CVQID& offer);
     int CreateUnitFromEvent(CVQEvent* event, int kind);
     // Takes the division out of whichever unit holds it; `keep` puts it in the division pool.
-    int TakeDivisionFromUnits(const CVQID& id, bool keep);
+    // A convoy of the create record in the convoy list; null for an identity in use or a port off
+    // the map.
+    CConvoy* MakeConvoy(const struct CVQCreateConvoyEventData& record);
+    // Takes the division out of the pool; null when it is not there.
+    std::unique_ptr<CDivision> TakeFromPool(const CDivision* division);
     void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;

@@ -26,14 +26,6 @@ int CVQCountry::OnDeployDevelopment(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnDeployToPool(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnSendToConvoys(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnConvoyCancel(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnDeployToConvoys(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnRedeployUnit(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnGetTech(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnBreakGuarantee(CVQEvent*) { return kEventConsumed; }
@@ -43,12 +35,6 @@ int CVQCountry::OnChangeTag(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnEndPuppet(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnEndMastery(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecChangePolicy(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCreateConvoy(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCreateTradeConvoy(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnInitMinister(CVQEvent*) { return kEventConsumed; }
 
@@ -73,18 +59,6 @@ int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnInvestmentChange(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExpenseChange(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAutoMinChange(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAutoMaxChange(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnResourceImportBlockChange(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnResourceExportBlockChange(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnPromoteLeader(CVQEvent*) { return kEventConsumed; }
 
@@ -117,12 +91,6 @@ int CVQCountry::OnReplaceLeader(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnActivateTeam(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateArmyOnFleet(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCreateDivision(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAddBrigade(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnRemoveBrigade(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnStartProject(CVQEvent*) { return kEventConsumed; }
 

@@ -138,7 +138,7 @@ void CConvoy::MarkDetected(int country) {
 int CConvoy::GetLastDetectedDay(int country) const {
     if (country < 0 || country >= kCountries) return kNeverDetected;
     const CGameDate& date = m_detected[static_cast<size_t>(country)];
-    return date.GetYear() > 0 ? date.GetTotalDays() : kNeverDetected;
+    return date.GetTotalHours() != 0 || date.GetYear() != 0 ? date.GetTotalDays() : kNeverDetected;
 }
 
 bool CConvoy::IsDetectedRecently(int country) const {
@@ -500,11 +500,13 @@ int CConvoy::Read(CScriptReader* reader) {
     }
     if (GetID().IsNull()) AssignNewID();
     if (m_path.size() < 2 || !pathValid) return -2;
-    if (m_trade || !m_treatyId.IsNull()) {
+    // The agreements may come later in the file: they link back once the game is read.
+    if (m_trade) {
         m_treaty = dynamic_cast<CVQTreaty*>(LookupDynamicObject(m_treatyId));
-        if (!m_treaty) return -2;
-        m_treaty->m_tradeConvoy = this;
-        m_treaty->m_tradeConvoyId = GetID();
+        if (m_treaty) {
+            m_treaty->m_tradeConvoy = this;
+            m_treaty->m_tradeConvoyId = GetID();
+        }
     }
     return 0;
 }

@@ -56,6 +56,9 @@ CVQGlobal::~CVQGlobal() {
         if (CVQAlliance* alliance = it.Next().Get(); alliance && alliance != axis && alliance != allies && alliance != comintern)
             delete alliance;
     alliances.RemoveAll();
+    // Sunk ships left every unit and pool; the list keeps them to the end of the game.
+    for (auto it = sunkShips.Begin(); it.IsValid();) delete it.Next().Get();
+    sunkShips.RemoveAll();
     EmptyPools();
 }
 

@@ -422,7 +422,7 @@ TEST_F(ArrowGraphicsTest, ConvoysOfOthersShowOnlyWhileRecentlyDetected) {
     g_global = &global;
     CConvoy convoy;
     convoy.m_owner = 3;
-    convoy.m_lastDetectedDay[2] = 10;
+    convoy.m_detected[2].SetFromHours(10 * 24);
     CVQArrow2 route;
     route.SetConvoy(&convoy);
     route.AddPoint(20, 80);
@@ -442,7 +442,7 @@ TEST_F(ArrowGraphicsTest, ConvoysOfOthersShowOnlyWhileRecentlyDetected) {
         EXPECT_EQ((g_backBuffer->GetPixel(80, 80) & 0xFFFFFF) != 0xFFFFFF, c.shown)
             << c.owner << " day " << c.day;
     }
-    convoy.m_lastDetectedDay.clear();
+    convoy.m_detected[2] = CGameDate();
     convoy.m_owner = 3;
     SetHour(0);
     FillBack(Argb(255, 255, 255));
