@@ -898,6 +898,9 @@ public:
     CList<CMinisterReplacement*> ministerReplacements;  // owned
     CList<CMinisterReplacement*> replacementsByPosition[5];
     std::vector<CVQID> dormant_ministers;
+    // The shadow cabinets, by index: {minister, position} in the order they were named.
+    static constexpr int kShadowCabinets = 8;
+    std::array<std::vector<std::pair<CVQID, int>>, kShadowCabinets> shadowCabinets;
 
     // ---- Espionage, by other country id
     int spy_mission[kCountryCount] = {};
@@ -1158,6 +1161,8 @@ private:
     void PostPeaceAnswer(uint16_t code, int other, const CVQID& offer);
     int CreateUnitFromEvent(CVQEvent* event, int kind);
     // Takes the division out of whichever unit holds it; `keep` puts it in the division pool.
+    // The country's port for convoys to or from the partner near the province; 0 when none.
+    int FindConvoyPort(int country, int province, int partner) const;
     // A convoy of the create record in the convoy list; null for an identity in use or a port off
     // the map.
     CConvoy* MakeConvoy(const struct CVQCreateConvoyEventData& record);

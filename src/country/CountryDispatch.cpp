@@ -510,12 +510,6 @@ int CVQCountry::OnActivateLeader(CVQEvent* event) {
     return kEventConsumed;
 }
 
-int CVQCountry::OnKillLeader(CVQEvent* event, int) {
-    auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kLeaderEventLeader)));
-    if (leader) leader->m_dead = true;
-    return kEventConsumed;
-}
-
 int CVQCountry::OnSetSendDate(CVQEvent* event) { return StoreDateToward(diplomaticdates, *event); }
 
 // The espionage server's date toward a target travels as a send-date record.

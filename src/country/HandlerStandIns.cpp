@@ -36,16 +36,6 @@ int CVQCountry::OnEndPuppet(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnEndMastery(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnInitMinister(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnChangeMinister(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnChangeIdea(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnAddMinister(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnShadowMinister(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnExecAcceptMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnExecDeclineMilitaryAccess(CVQEvent*) { return kEventConsumed; }
@@ -62,16 +52,6 @@ int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnPromoteLeader(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnGiveLeader(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnKillMinister(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnSleepTeam(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnWakeTeam(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnGiveTeam(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnChangeModifier(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnTransferOneLeader(CVQEvent*) { return kEventConsumed; }
@@ -85,10 +65,6 @@ int CVQCountry::OnTimerMonth(CVQEvent* event) {
     ForwardUnhandledEvent(event);
     return kEventNotHandled;
 }
-
-int CVQCountry::OnReplaceLeader(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnActivateTeam(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateArmyOnFleet(CVQEvent*) { return kEventConsumed; }
 
