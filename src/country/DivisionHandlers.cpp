@@ -85,10 +85,11 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
         const CProvince* base = GetProvince(unit->m_base);
         if (!base || base->GetBuilding(kBuildingTypeNavalBase).currentSize <= 0.0f) unit->SetBase(0);
     }
-    division->m_owner = this;
-    division->m_country = GetIndex();
+    // A division in a unit elsewhere is refused before anything changes, its owner included.
     CVQUnit* source = division->m_unit;
     if (source && source != unit && source->GetLocation() != unit->GetLocation()) return kEventNotHandled;
+    division->m_owner = this;
+    division->m_country = GetIndex();
     std::unique_ptr<CDivision> moved;
     int sourceBase = 0;
     if (source) {

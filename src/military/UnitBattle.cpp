@@ -245,7 +245,8 @@ bool CVQUnit::CanEngage(const CVQUnit* other, const CVQCombat* battle) const {
             if (!airAttack || type == kBattleRunway) return false;
         } else if (!IsAir() && other->IsAir()) {
             const bool ownAttacks = SideHasCountry(battle->GetAttackers(), m_owner);
-            if (!((type == kBattlePortStrike || type == kBattleAirBaseStrike) && ownAttacks) && !airAttack) return false;
+            if ((type == kBattlePortStrike || type == kBattleAirBaseStrike) && ownAttacks) return true;
+            if (!airAttack) return false;
         }
     } else if (m_kind != other->m_kind) {
         return false;
