@@ -61,7 +61,7 @@ std::unique_ptr<CDivision> CVQCountry::TakeFromPool(const CDivision* division) {
 int CVQCountry::OnCreateDivision(CVQEvent* event) {
     const CVQDivisionEventData record = DecodeEvent<CVQDivisionEventData>(*event);
     const CDivisionTemplate* model = g_global ? g_global->GetDivisionModel(record.type, record.model) : nullptr;
-    if (!model || (model->kind != kUnitLand && model->kind != kUnitAir && model->kind != kUnitNaval))
+    if (!model || LookupDynamicObject(record.division) || (model->kind != kUnitLand && model->kind != kUnitAir && model->kind != kUnitNaval))
         return kEventConsumed;
     std::unique_ptr<CDivision> division = MakeDivision(record.type, "");
     division->m_owner = this;
@@ -268,7 +268,9 @@ int CVQCountry::OnAddBrigade(CVQEvent* event) {
 int CVQCountry::OnRemoveBrigade(CVQEvent* event) {
     const CVQAddDivisionEventData record = DecodeEvent<CVQAddDivisionEventData>(*event);
     CDivision* division = FindDivision(record.second);
-    if (!division || division->GetOwner() != this || !g_global) return kEventConsumed;
+    // The new division's identity must be free, and the brigade this country's.
+    if (!division || division->GetOwner() != this || !g_global || LookupDynamicObject(record.first))
+        return kEventConsumed;
     const int count = division->GetKind() == kUnitNaval ? division->GetBrigadeCount() : (division->HasBrigade() ? 1 : 0);
     if (count < 1) return kEventConsumed;
     int slot = -1;
