@@ -61,7 +61,7 @@ std::unique_ptr<CDivision> CVQCountry::TakeFromPool(const CDivision* division) {
 int CVQCountry::OnCreateDivision(CVQEvent* event) {
     const CVQDivisionEventData record = DecodeEvent<CVQDivisionEventData>(*event);
     const CDivisionTemplate* model = g_global ? g_global->GetDivisionModel(record.type, record.model) : nullptr;
-    if (!model || LookupDynamicObject(record.division) || (model->kind != kUnitLand && model->kind != kUnitAir && model->kind != kUnitNaval))
+    if (!model || LookupDynamicObject(record.division) || record.brigade > 50 || (model->kind != kUnitLand && model->kind != kUnitAir && model->kind != kUnitNaval))
         return kEventConsumed;
     std::unique_ptr<CDivision> division = MakeDivision(record.type, "");
     division->m_owner = this;
