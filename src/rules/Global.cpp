@@ -9,6 +9,7 @@
 #include "country/Treaty.h"
 #include "engine/draw/UnitSprite.h"
 #include "military/DivisionTemplate.h"
+#include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "scripted/Flags.h"
