@@ -531,3 +531,118 @@ void CConvoy::ReadDetection(CScriptReader& reader) {
     }
     if (country >= 0 && country < kCountries) m_detected[static_cast<size_t>(country)] = date;
 }
+
+// ---- Delivery ----------------------------------------------------------------------------------
+
+namespace {
+
+// The goods a resource convoy moves, in the order of the delivered amounts.
+struct SGoods {
+    int resource;
+    bool CConvoy::*flag;
+    float CProvince::*areaStock;
+};
+constexpr SGoods kGoods[] = {
+    {kResourceOil, &CConvoy::m_oil, &CProvince::oilStock},
+    {kResourceRareMaterials, &CConvoy::m_rareMaterials, &CProvince::rareMaterialsStock},
+    {kResourceMetal, &CConvoy::m_metal, &CProvince::metalStock},
+    {kResourceSupplies, &CConvoy::m_supply, &CProvince::supplyStock},
+    {kResourceEnergy, &CConvoy::m_energy, &CProvince::energyStock},
+};
+
+// A stock the convoy takes from or brings to: a country's national stock or a land area's.
+struct SStock {
+    CVQCountry* country = nullptr;
+    CProvince* head = nullptr;
+    float reserve = 0.0f;  // what a puppet keeps of its national stock
+
+    float Get(const SGoods& goods) const {
+        if (country) return std::max(0.0f, country->GetStock(goods.resource) - reserve);
+        return head ? head->*goods.areaStock : 0.0f;
+    }
+    void Add(const SGoods& goods, float amount) const {
+        if (country) {
+            float* stock = country->StockOf(goods.resource);
+            if (stock) *stock = std::max(0.0f, *stock + amount);
+        } else if (head) {
+            if (goods.resource == kResourceSupplies)
+                head->AddSupplies(amount);
+            else
+                head->*goods.areaStock = std::clamp(head->*goods.areaStock + amount, 0.0f, 9999.0f);
+        }
+    }
+};
+
+}  // namespace
+
+void CConvoy::DeliverTradeGoods() {
+    CVQCountry* owner = GetCountry(m_owner);
+    if (!owner) return;
+    if (m_trade) {
+        if (!m_treaty) return;
+        CVQCountry* first = GetCountry(m_treaty->m_country1);
+        CVQCountry* second = GetCountry(m_treaty->m_country2);
+        if (!first || !second) return;
+        for (int resource = 0; resource < 6; ++resource) {
+            const float a = m_treaty->m_amounts[resource];
+            if (a < 0.0f) {
+                first->AddToStockpile(a, resource);
+                second->AddToStockpile(-a * m_treaty->m_efficiency, resource);
+            } else if (a > 0.0f) {
+                second->AddToStockpile(-a, resource);
+                first->AddToStockpile(a * m_treaty->m_efficiency, resource);
+            }
+        }
+        return;
+    }
+    CProvince* start = GetStartProvince();
+    CProvince* end = GetEndProvince();
+    if (!start || !end) return;
+    const float c = static_cast<float>((m_transports - GetBaseTransportNeed()) * 2 + 5);
+    // The source: a national stock when the start lies in its owner's capital area (a puppet of
+    // the convoy's country keeps 1,000 of each), else the start area's.
+    SStock source;
+    CVQCountry* startOwner = GetCountry(start->GetOwnerId());
+    if (startOwner && InCapitalArea(*startOwner, start)) {
+        source.country = startOwner;
+        if (startOwner->overlord == m_owner && startOwner != owner) source.reserve = 1000.0f;
+    } else {
+        source.head = const_cast<CProvince*>(AreaHead(start));
+    }
+    SStock destination;
+    CVQCountry* endOwner = GetCountry(end->GetOwnerId());
+    if (endOwner && InCapitalArea(*endOwner, end))
+        destination.country = endOwner;
+    else
+        destination.head = const_cast<CProvince*>(AreaHead(end));
+    const bool ownStart = start->GetOwnerId() == m_owner || IsOverlordOf(m_owner, start->GetOwnerId());
+    const CProvince* endArea = AreaHead(end);
+    float moved[5] = {};
+    for (size_t i = 0; i < std::size(kGoods); ++i) {
+        const SGoods& goods = kGoods[i];
+        if (!(this->*goods.flag)) continue;
+        float amount = std::min(c, source.Get(goods));
+        if (goods.resource == kResourceOil) {
+            if (!ownStart) continue;
+            float h = source.Get(goods);
+            if (!InCapitalArea(*owner, end)) {
+                if (endArea && end->GetOwnerId() == m_owner &&
+                    endArea->oilStock + c > 7.0f * endArea->landAreaOilNeed)
+                    h = std::max(0.0f, 7.0f * endArea->landAreaOilNeed - endArea->oilStock);
+            } else if (const CProvince* startArea = AreaHead(start);
+                       startArea && !IsOverlordOf(m_owner, start->GetOwnerId()) && start->GetArea() &&
+                       !start->GetArea()->convoys[0].IsEmpty()) {
+                h = std::max(0.0f, 0.1f * (startArea->oilStock - 7.0f * startArea->landAreaOilNeed));
+            }
+            amount = std::min(c, h);
+        } else if (goods.resource == kResourceSupplies && endArea && end->GetOwnerId() == m_owner &&
+                   endArea->supplyStock > 7.0f * endArea->landAreaSupplyNeed + c) {
+            amount = 0.0f;
+        }
+        if (amount <= 0.0f) continue;
+        source.Add(goods, -amount);
+        destination.Add(goods, amount);
+        moved[i] = amount;
+    }
+    std::copy(std::begin(moved), std::end(moved), m_delivered);
+}
