@@ -234,3 +234,51 @@ TEST_F(ConvoyTest, RouteCheckMarksEveryConvoyOnItsPath) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ConvoyTest, TradeDeliveryMovesEachGoodByTheDeal) {
+    CVQTreaty treaty(CVQTreaty::kTrade, CVQID(kIdTypeFirstDynamic, 7100));
+    treaty.m_country1 = kHome;
+    treaty.m_country2 = kEnemy;
+    treaty.m_amounts[kResourceOil] = -10.0f;    // home gives oil
+    treaty.m_amounts[kResourceMoney] = 20.0f;   // and is paid
+    treaty.m_efficiency = 0.5f;
+    m_home->oil = 100.0f;
+    m_home->money = 0.0f;
+    m_enemy->oil = 0.0f;
+    m_enemy->money = 100.0f;
+    CConvoy& convoy = AddConvoy({1, 5, 2}, false);
+    convoy.m_trade = true;
+    convoy.m_treaty = &treaty;
+    convoy.DeliverTradeGoods();
+    EXPECT_FLOAT_EQ(m_home->oil, 90.0f);
+    EXPECT_FLOAT_EQ(m_enemy->oil, 5.0f);
+    EXPECT_FLOAT_EQ(m_enemy->money, 80.0f);
+    EXPECT_FLOAT_EQ(m_home->money, 10.0f);
+    convoy.m_treaty = nullptr;
+    treaty.ClearID();
+}
+
+TEST_F(ConvoyTest, APuppetKeepsAThousandOfEachGood) {
+    constexpr int kPuppet = 3;
+    CVQCountry& puppet = m_world.AddCountry(kPuppet);
+    puppet.overlord = kHome;
+    m_world.Province(8).SetOwner(&puppet);
+    m_world.Province(8).SetController(&puppet);
+    m_world.Map().Link(1, 2);
+    puppet.capital = 8;
+    m_home->capital = 1;
+    m_world.BuildLandAreas();
+    CConvoy& convoy = AddConvoy({8, 6, 2}, false);
+    convoy.m_rareMaterials = convoy.m_metal = convoy.m_energy = false;
+    convoy.m_transports = convoy.GetBaseTransportNeed() + 100;
+    puppet.oil = 1100.0f;
+    m_home->oil = 0.0f;
+    convoy.DeliverTradeGoods();
+    EXPECT_FLOAT_EQ(puppet.oil, 1000.0f);
+    EXPECT_FLOAT_EQ(m_home->oil, 100.0f);
+    EXPECT_FLOAT_EQ(convoy.m_delivered[0], 100.0f);
+}
+
+}  // namespace
