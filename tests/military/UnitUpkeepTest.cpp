@@ -173,4 +173,33 @@ TEST_F(UnitUpkeepTest, KillingEveryDivisionEndsEvenWhenNoKillArrives) {
     EXPECT_TRUE(orphan.m_divisions.empty());
 }
 
+TEST_F(UnitUpkeepTest, ARaidFindsNothingOrIsDrivenOffByEscorts) {
+    SetWar(kFirst, kSecond);
+    m_global->miscCombat[43] = 1.0f;
+    Province(2).SetTerrain(kTerrainSea);
+    Country(kFirst).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+    Country(kSecond).convoy_def_eff = 1.0f;
+    CVQUnit& raider = AddUnit(kUnitNaval, kFirst, 2);
+    CDivision& ship = AddDivision(raider, 28);
+    ship.m_surfaceDetection = 100.0f;  // finds any convoy on its path
+    ship.m_convoyAttack = 1.0f;
+    const int32_t lastStrike = raider.m_lastStrike.GetTotalHours();
+
+    raider.RaidConvoy();
+    EXPECT_TRUE(g_scheduler.IsIdle()) << "no convoy: nothing happens";
+    EXPECT_EQ(raider.m_lastStrike.GetTotalHours(), lastStrike);
+
+    auto* convoy = new CConvoy(kSecond);
+    convoy->AssignNewID();
+    convoy->SetPath({1, 2});
+    convoy->m_transports = 10;
+    convoy->m_escorts = 100;
+    Country(kSecond).convoys.AddTail(convoy);
+    raider.RaidConvoy();
+    EXPECT_TRUE(g_scheduler.IsIdle()) << "escorts drive the raider off before any fight";
+    EXPECT_EQ(raider.m_lastStrike.GetTotalHours(), lastStrike);
+    EXPECT_EQ(convoy->m_transports, 10);
+    EXPECT_EQ(convoy->GetLastDetectedDay(kFirst), GetCurrentDate().GetTotalDays()) << "but it was seen";
+}
+
 }  // namespace
