@@ -211,17 +211,6 @@ bool CVQUnit::IsBombingProvince(int province) const {
            province != m_base;
 }
 
-std::unique_ptr<CVQEvent> CVQUnit::KillAllDivisions(int creditedCountry) {
-    CVQCountry* owner = GetCountry(m_owner);
-    std::vector<CDivision*> divisions;
-    for (auto& division : m_divisions) divisions.push_back(division.get());
-    for (CDivision* division : divisions)
-        if (owner) owner->PostKillDivision(division, creditedCountry);
-    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
-    remove->SetID(Rec::kUnitObject, GetID()).SetU8(Rec::kUnitFirst, 1);
-    return remove;
-}
-
 int CVQNavalUnit::GetFreeTransportRoom() const {
     int room = static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
         return d->m_type == kDivisionTransport;
