@@ -195,8 +195,8 @@ void CVQUnit::OnCombatEnded(CVQCombat* battle) {
     }
     UpdateStatusBar();
     UpdateCounterSprite();
-    if (IsAir() && IsAuthoritative() && !IsInCombat() && !IsInBombardment() && g_game && !g_game->m_ended)
-        GetMission().RunAirMission();
+    if (IsAir() && m_mission && IsAuthoritative() && !IsInCombat() && !IsInBombardment() && g_game && !g_game->m_ended)
+        m_mission->RunAirMission();
     RemoveSpentMissiles();
 }
 
@@ -226,7 +226,7 @@ void CVQUnit::OnBombardEnded(CVQCombat* bombardment) {
     }
     UpdateStatusBar();
     UpdateCounterSprite();
-    if (IsBombingProvince(m_location) && g_game && !g_game->m_ended) GetMission().RunAirMission();
+    if (IsBombingProvince(m_location) && g_game && !g_game->m_ended) m_mission->RunAirMission();
     RemoveSpentMissiles();
 }
 
