@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kMessageDivisionDeployed = 110;
 constexpr int32_t kHoursPerWeek = 168;
+constexpr int kLossesOwn = 1;  // the loss table's row of a country's own losses
 
 bool IsHuman(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0; }
 
@@ -234,7 +235,8 @@ int CVQCountry::OnKillDivision(CVQEvent* event) {
         } else if (record.killer.type == kIdTypeCountry && GetCountry(record.killer.id)) {
             enemy = record.killer.id;
         }
-        division->RecordLosses(division->m_strength, 0, enemy, true);
+        division->m_country = GetIndex();
+        division->RecordLosses(division->m_strength, kLossesOwn, enemy, true);
     }
     if (!taken) return kEventConsumed;
     taken->m_unit = nullptr;
