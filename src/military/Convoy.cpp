@@ -220,29 +220,27 @@ bool CConvoy::ShipsFromHome() const {
     return owner && InCapitalArea(*owner, GetStartProvince());
 }
 
-bool CConvoy::IsOilNeeded() const {
-    if (!m_oil) return false;
-    const CVQCountry* owner = GetCountry(m_owner);
-    const CProvince* end = GetEndProvince();
+// Whether the destination wants the good: always in the owner's capital area; in an area of its
+// own while the stock (and what is on its way) stays below seven days of need. Foreign receivers
+// take what the owner's delivery list promises them, which the trade rules keep.
+namespace {
+bool IsGoodNeeded(const CConvoy& convoy, float carried, float CProvince::*stock, float CProvince::*need) {
+    const CVQCountry* owner = GetCountry(convoy.m_owner);
+    const CProvince* end = convoy.GetEndProvince();
     if (!owner || !end) return false;
     if (InCapitalArea(*owner, end)) return true;
     const CProvince* head = AreaHead(end);
-    if (!head) return false;
-    if (head->GetOwnerId() == m_owner)
-        return !(m_cargo[kResourceOil] + head->oilStock - 7.0f * head->landAreaOilNeed > -0.00001f);
-    return false;
+    if (!head || head->GetOwnerId() != convoy.m_owner) return false;
+    return !(carried + head->*stock - 7.0f * head->*need > -0.00001f);
+}
+}  // namespace
+
+bool CConvoy::IsOilNeeded() const {
+    return m_oil && IsGoodNeeded(*this, m_cargo[kResourceOil], &CProvince::oilStock, &CProvince::landAreaOilNeed);
 }
 
 bool CConvoy::IsSupplyNeeded() const {
-    if (!m_supply) return false;
-    const CVQCountry* owner = GetCountry(m_owner);
-    const CProvince* end = GetEndProvince();
-    if (!owner || !end) return false;
-    if (InCapitalArea(*owner, end)) return true;
-    const CProvince* head = AreaHead(end);
-    if (!head) return false;
-    if (head->GetOwnerId() == m_owner) return !(head->supplyStock - 7.0f * head->landAreaSupplyNeed > -0.00001f);
-    return false;
+    return m_supply && IsGoodNeeded(*this, 0.0f, &CProvince::supplyStock, &CProvince::landAreaSupplyNeed);
 }
 
 bool CConvoy::HasNothingToCarry() const { return ShipsFromHome() && !IsOilNeeded() && !IsSupplyNeeded(); }
