@@ -105,16 +105,14 @@ CConvoy::~CConvoy() {
 }
 
 void CConvoy::RemoveFromMarkers() {
-    for (int id : m_path) {
+    // Every province and area: the marks may predate a change of the ports or the path.
+    for (int id = 0; id < GetProvinceCount(); ++id) {
         CProvince* province = GetProvince(id);
         if (!province) continue;
         if (province->convoys.Contains(this)) province->convoys.Remove(this);
-    }
-    for (int id : {m_start, m_end}) {
-        CProvince* province = GetProvince(id);
-        if (!province || !province->GetArea()) continue;
-        for (auto& list : province->GetArea()->convoys)
-            if (list.Contains(this)) list.Remove(this);
+        if (CVQOwnerArea* area = province->GetArea())
+            for (auto& list : area->convoys)
+                if (list.Contains(this)) list.Remove(this);
     }
 }
 
