@@ -141,7 +141,6 @@ int CVQCountry::OnCreateTradeConvoy(CVQEvent* event) {
     if (auto* treaty = dynamic_cast<CVQTreaty*>(LookupDynamicObject(record.treaty))) {
         treaty->m_tradeConvoy = convoy;
         treaty->m_tradeConvoyId = convoy->GetID();
-        convoy->m_treaty = treaty;
     }
     convoy->UpdateCargoFromTradeDeal();
     // The host finds the path once and sends it to every peer.

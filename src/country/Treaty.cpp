@@ -121,7 +121,6 @@ CTradeDeal* CVQTreaty::MakeTradeDeal(CTradeDeal* deal) const {
 
 void CVQTreaty::RelinkTradeConvoy() {
     m_tradeConvoy = dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId));
-    if (m_tradeConvoy) m_tradeConvoy->m_treaty = this;
     // A convoy that did not survive the file is asked for again by the trade automation; the
     // request needs the convoy ports of both countries, which the convoy code provides.
 }

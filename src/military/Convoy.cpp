@@ -94,6 +94,11 @@ bool IsOverlordOf(int overlord, int country) {
     return vassal && vassal->overlord == overlord && overlord != 0;
 }
 
+// The agreement a trade convoy carries, found by identity: an agreement may end first.
+CVQTreaty* TreatyOf(const CConvoy& convoy) {
+    return convoy.m_trade ? dynamic_cast<CVQTreaty*>(LookupDynamicObject(convoy.m_treatyId)) : nullptr;
+}
+
 }  // namespace
 
 CConvoy* CConvoy::Find(const CVQID& id) { return dynamic_cast<CConvoy*>(LookupDynamicObject(id)); }
@@ -101,7 +106,7 @@ CConvoy* CConvoy::Find(const CVQID& id) { return dynamic_cast<CConvoy*>(LookupDy
 CConvoy::~CConvoy() {
     RemoveFromMarkers();
     HideRoute();
-    if (m_treaty && m_treaty->m_tradeConvoy == this) m_treaty->m_tradeConvoy = nullptr;
+    if (CVQTreaty* treaty = TreatyOf(*this); treaty && treaty->m_tradeConvoy == this) treaty->m_tradeConvoy = nullptr;
 }
 
 void CConvoy::RemoveFromMarkers() {
@@ -207,8 +212,8 @@ void CConvoy::UpdatePriorityScore() {
 
 void CConvoy::UpdateCargoFromTradeDeal() {
     for (int i : {kResourceOil, kResourceRareMaterials, kResourceEnergy, kResourceMetal}) m_cargo[i] = 0.0f;
-    if (m_trade && m_treaty)
-        for (int i = 0; i < 6; ++i) m_cargo[i] = m_treaty->m_amounts[i];
+    if (const CVQTreaty* treaty = TreatyOf(*this))
+        for (int i = 0; i < 6; ++i) m_cargo[i] = treaty->m_amounts[i];
 }
 
 bool CConvoy::ShipsFromHome() const {
@@ -498,10 +503,9 @@ int CConvoy::Read(CScriptReader* reader) {
     if (m_path.size() < 2 || !pathValid) return -2;
     // The agreements may come later in the file: they link back once the game is read.
     if (m_trade) {
-        m_treaty = dynamic_cast<CVQTreaty*>(LookupDynamicObject(m_treatyId));
-        if (m_treaty) {
-            m_treaty->m_tradeConvoy = this;
-            m_treaty->m_tradeConvoyId = GetID();
+        if (CVQTreaty* treaty = TreatyOf(*this)) {
+            treaty->m_tradeConvoy = this;
+            treaty->m_tradeConvoyId = GetID();
         }
     }
     return 0;
@@ -575,18 +579,19 @@ void CConvoy::DeliverTradeGoods() {
     CVQCountry* owner = GetCountry(m_owner);
     if (!owner) return;
     if (m_trade) {
-        if (!m_treaty) return;
-        CVQCountry* first = GetCountry(m_treaty->m_country1);
-        CVQCountry* second = GetCountry(m_treaty->m_country2);
+        const CVQTreaty* treaty = TreatyOf(*this);
+        if (!treaty) return;
+        CVQCountry* first = GetCountry(treaty->m_country1);
+        CVQCountry* second = GetCountry(treaty->m_country2);
         if (!first || !second) return;
         for (int resource = 0; resource < 6; ++resource) {
-            const float a = m_treaty->m_amounts[resource];
+            const float a = treaty->m_amounts[resource];
             if (a < 0.0f) {
                 first->AddToStockpile(a, resource);
-                second->AddToStockpile(-a * m_treaty->m_efficiency, resource);
+                second->AddToStockpile(-a * treaty->m_efficiency, resource);
             } else if (a > 0.0f) {
                 second->AddToStockpile(-a, resource);
-                first->AddToStockpile(a * m_treaty->m_efficiency, resource);
+                first->AddToStockpile(a * treaty->m_efficiency, resource);
             }
         }
         return;

@@ -83,7 +83,7 @@ void CancelAgreement(const CConvoy& convoy, int exporter, int addressee) {
     record.actor = exporter;
     record.target = addressee;
     record.answer = 0;
-    record.created = convoy.m_treaty ? convoy.m_treaty->GetID() : convoy.m_treatyId;
+    record.created = convoy.m_treatyId;
     auto event = std::make_unique<CVQDiplomaticEvent>(record);
     event->SetSend(true);
     event->SetRunLocally(true);
@@ -91,7 +91,7 @@ void CancelAgreement(const CConvoy& convoy, int exporter, int addressee) {
 }
 
 void CheckTradeConvoy(CConvoy& convoy) {
-    const CVQTreaty* treaty = convoy.m_treaty;
+    const auto* treaty = dynamic_cast<const CVQTreaty*>(LookupDynamicObject(convoy.m_treatyId));
     CProvince* start = convoy.GetStartProvince();
     CProvince* end = convoy.GetEndProvince();
     if (!treaty || !start || !end) return;

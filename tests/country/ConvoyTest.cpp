@@ -250,14 +250,13 @@ TEST_F(ConvoyTest, TradeDeliveryMovesEachGoodByTheDeal) {
     m_enemy->money = 100.0f;
     CConvoy& convoy = AddConvoy({1, 5, 2}, false);
     convoy.m_trade = true;
-    convoy.m_treaty = &treaty;
+    convoy.m_treatyId = treaty.GetID();
     convoy.DeliverTradeGoods();
     EXPECT_FLOAT_EQ(m_home->oil, 90.0f);
     EXPECT_FLOAT_EQ(m_enemy->oil, 5.0f);
     EXPECT_FLOAT_EQ(m_enemy->money, 80.0f);
     EXPECT_FLOAT_EQ(m_home->money, 10.0f);
-    convoy.m_treaty = nullptr;
-    treaty.ClearID();
+    convoy.m_trade = false;
 }
 
 TEST_F(ConvoyTest, APuppetKeepsAThousandOfEachGood) {
