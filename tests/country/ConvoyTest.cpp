@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kHome = 1;
-constexpr int kEnemy = 2;
+constexpr int kConvoyHome = 1;
+constexpr int kConvoyEnemy = 2;
 
 class ConvoyTest : public ::testing::Test {
 protected:
@@ -27,8 +27,8 @@ protected:
         g_gameClock->SetDate(CGameDate(0, 10, 5, 1940));
         m_world.Rules().miscEconomy[75] = 10.0f;  // detection period, days
         m_world.MakeProvinces(10);
-        m_home = &m_world.AddCountry(kHome);
-        m_enemy = &m_world.AddCountry(kEnemy);
+        m_home = &m_world.AddCountry(kConvoyHome);
+        m_enemy = &m_world.AddCountry(kConvoyEnemy);
         for (int id : {1, 2, 3, 4}) m_world.Province(id).SetOwner(m_home);
         for (int id : {1, 2, 3, 4}) m_world.Province(id).SetController(m_home);
         for (int id : {5, 6, 7}) m_world.Province(id).SetTerrain(kTerrainSea);
@@ -40,12 +40,12 @@ protected:
     }
 
     void SetWar() {
-        m_home->GetRelation(kEnemy).war = 1;
-        m_enemy->GetRelation(kHome).war = 1;
+        m_home->GetRelation(kConvoyEnemy).war = 1;
+        m_enemy->GetRelation(kConvoyHome).war = 1;
     }
 
     CConvoy& AddConvoy(const std::vector<int>& path, bool supply) {
-        auto* convoy = new CConvoy(kHome);
+        auto* convoy = new CConvoy(kConvoyHome);
         convoy->AssignNewID();
         convoy->SetPath(path);
         convoy->m_supply = supply;
@@ -112,9 +112,9 @@ TEST_F(ConvoyTest, LossesNeverExceedTheShipsAndTheDetectionDateIsKept) {
     auto detected = std::make_unique<CVQRecordEvent>(494, convoy.GetID());
     detected->SetI32(Rec::kPayload, 9999);
     convoy.HandleEvent(detected.get());
-    detected->SetI32(Rec::kPayload, kEnemy);
+    detected->SetI32(Rec::kPayload, kConvoyEnemy);
     convoy.HandleEvent(detected.get());
-    EXPECT_EQ(convoy.GetLastDetectedDay(kEnemy), GetCurrentDate().GetTotalDays());
+    EXPECT_EQ(convoy.GetLastDetectedDay(kConvoyEnemy), GetCurrentDate().GetTotalDays());
 }
 
 TEST_F(ConvoyTest, PoolMovesAndPathEvents) {
@@ -160,7 +160,7 @@ TEST_F(ConvoyTest, PoolMovesAndPathEvents) {
 TEST_F(ConvoyTest, SavedBlockKeepsRecentDetectionsAndRefusesShortPaths) {
     CConvoy& convoy = AddConvoy({1, 5, 2}, true);
     convoy.m_transports = 8;
-    convoy.MarkDetected(kEnemy);
+    convoy.MarkDetected(kConvoyEnemy);
     CGameDate old = GetCurrentDate();
     old.AddDays(-30);
     convoy.m_detected[3] = old;
@@ -168,14 +168,14 @@ TEST_F(ConvoyTest, SavedBlockKeepsRecentDetectionsAndRefusesShortPaths) {
     EXPECT_NE(printed.find("unit_detected"), std::string::npos);
     EXPECT_EQ(printed.find("unit_detected"), printed.rfind("unit_detected")) << "only the recent detection";
 
-    CConvoy read(kHome);
+    CConvoy read(kConvoyHome);
     CScriptReader reader;
     OpenBody(reader, printed);
     EXPECT_EQ(read.Read(&reader), 0);
     EXPECT_EQ(read.m_path, convoy.m_path);
     EXPECT_EQ(read.m_transports, 8);
     EXPECT_TRUE(read.m_supply);
-    EXPECT_EQ(read.GetLastDetectedDay(kEnemy), GetCurrentDate().GetTotalDays());
+    EXPECT_EQ(read.GetLastDetectedDay(kConvoyEnemy), GetCurrentDate().GetTotalDays());
     read.ClearID();
 
     struct Case {
@@ -184,7 +184,7 @@ TEST_F(ConvoyTest, SavedBlockKeepsRecentDetectionsAndRefusesShortPaths) {
     };
     for (const Case& c : {Case{"one province", "transports = 3 path = { 1 } }"},
                           Case{"off the map", "transports = 3 path = { 1 5 4000 } }"}}) {
-        CConvoy bad(kHome);
+        CConvoy bad(kConvoyHome);
         CScriptReader badReader;
         badReader.OpenText(c.body, "block.txt");
         EXPECT_EQ(bad.Read(&badReader), -2) << c.name;
@@ -223,9 +223,9 @@ TEST_F(ConvoyTest, CreatingAndCancellingMovesThePools) {
 TEST_F(ConvoyTest, RouteCheckMarksEveryConvoyOnItsPath) {
     AddConvoy({1, 5, 6, 2}, true);
     AddConvoy({3, 5, 4}, false);
-    m_world.Province(7).convoyCountries = {kEnemy};  // a stale mark
+    m_world.Province(7).convoyCountries = {kConvoyEnemy};  // a stale mark
     CheckConvoyRoutes();
-    EXPECT_EQ(m_world.Province(5).convoyCountries, (std::vector<int>{kHome, kHome}));
+    EXPECT_EQ(m_world.Province(5).convoyCountries, (std::vector<int>{kConvoyHome, kConvoyHome}));
     EXPECT_EQ(m_world.Province(5).convoys.GetCount(), 2);
     EXPECT_EQ(m_world.Province(6).convoys.GetCount(), 1);
     EXPECT_TRUE(m_world.Province(7).convoyCountries.empty());
@@ -239,8 +239,8 @@ namespace {
 
 TEST_F(ConvoyTest, TradeDeliveryMovesEachGoodByTheDeal) {
     CVQTreaty treaty(CVQTreaty::kTrade, CVQID(kIdTypeFirstDynamic, 7100));
-    treaty.m_country1 = kHome;
-    treaty.m_country2 = kEnemy;
+    treaty.m_country1 = kConvoyHome;
+    treaty.m_country2 = kConvoyEnemy;
     treaty.m_amounts[kResourceOil] = -10.0f;    // home gives oil
     treaty.m_amounts[kResourceMoney] = 20.0f;   // and is paid
     treaty.m_efficiency = 0.5f;
@@ -260,9 +260,9 @@ TEST_F(ConvoyTest, TradeDeliveryMovesEachGoodByTheDeal) {
 }
 
 TEST_F(ConvoyTest, APuppetKeepsAThousandOfEachGood) {
-    constexpr int kPuppet = 3;
-    CVQCountry& puppet = m_world.AddCountry(kPuppet);
-    puppet.overlord = kHome;
+    constexpr int kConvoyPuppet = 3;
+    CVQCountry& puppet = m_world.AddCountry(kConvoyPuppet);
+    puppet.overlord = kConvoyHome;
     m_world.Province(8).SetOwner(&puppet);
     m_world.Province(8).SetController(&puppet);
     m_world.Map().Link(1, 2);

@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr int kOwnCountry = 4;
-constexpr int kOtherCountry = 5;
+constexpr int kDivisionOwner = 4;
+constexpr int kDivisionStranger = 5;
 
 class DivisionHandlersTest : public ::testing::Test {
 protected:
@@ -29,8 +29,8 @@ protected:
         rules.divisionModels[0].push_back(std::move(land));
         m_world.MakeProvinces(8);
         m_world.Map().SetRow(7, {kTerrainSea, kAreaNone, {}});
-        m_country = &m_world.AddCountry(kOwnCountry);
-        m_other = &m_world.AddCountry(kOtherCountry);
+        m_country = &m_world.AddCountry(kDivisionOwner);
+        m_other = &m_world.AddCountry(kDivisionStranger);
         g_scheduler.RemoveAll();
     }
     void TearDown() override {
@@ -67,7 +67,7 @@ protected:
         CVQKillDivisionEventData record;
         record.header = CommandHeader(_CVQEVT_KILL_DIVISION_, m_country->GetID());
         record.division = division.GetID();
-        record.killer = CVQID(kIdTypeCountry, kOtherCountry);
+        record.killer = CVQID(kIdTypeCountry, kDivisionStranger);
         record.disband = disband ? 1 : 0;
         return std::make_unique<CVQKillDivisionEvent>(record);
     }
@@ -168,10 +168,10 @@ TEST_F(DivisionHandlersTest, ARefusedAddKeepsTheOwner) {
     CVQUnit& elsewhere = Unit(*m_other, kUnitLand, 5);
     CDivision& division = Division(elsewhere, 0);
     division.m_owner = m_other;
-    division.m_country = kOtherCountry;
+    division.m_country = kDivisionStranger;
     EXPECT_EQ(Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), division.GetID())),
               kEventNotHandled);
-    EXPECT_EQ(division.m_country, kOtherCountry);
+    EXPECT_EQ(division.m_country, kDivisionStranger);
     EXPECT_EQ(division.m_unit, &elsewhere);
 
     // From the pool it joins, with half its organisation.
@@ -230,7 +230,7 @@ TEST_F(DivisionHandlersTest, PolicyValuesAreClampedAndFreeChangesCostNothing) {
         record.header = CommandHeader(_CVQEVT_EXEC_CHANGE_POLICY_, m_country->GetID());
         record.slider = c.slider;
         record.value = c.value;
-        record.country = kOwnCountry;
+        record.country = kDivisionOwner;
         record.freeChange = c.freeChange;
         Handle(*m_country, std::make_unique<CVQPolicyEvent>(record));
         EXPECT_EQ(m_country->policy->GetSlider(c.slider), c.stored) << c.value;
