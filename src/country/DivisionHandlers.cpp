@@ -156,7 +156,7 @@ int CVQCountry::OnRemoveDivision(CVQEvent* event) {
         unit->UpdateCounterSprite();
         const CProvince* here = unit->GetProvince();
         int target = unit->GetLocation();
-        const CProvince* capital = GetProvince(GetCapitalProvince());
+        const CProvince* capital = GetCapitalProvince() > 0 ? GetProvince(GetCapitalProvince()) : nullptr;
         if (here && capital && here->continent == capital->continent) target = capital->GetIndex();
         const bool ownGround = here && here->GetControllerId() == unit->m_owner;
         if (!here || !ownGround || !GetCountry(here->GetControllerId()) || IsAtWarWith(here->GetControllerId()))
