@@ -78,7 +78,9 @@ bool AtWar(int country, int other) {
 }
 
 // The owner's capital, or its second capital while it does not own the first.
-const CProvince* CapitalOf(const CVQCountry& country) { return GetProvince(country.GetCapitalProvince()); }
+const CProvince* CapitalOf(const CVQCountry& country) {
+    return country.GetCapitalProvince() > 0 ? GetProvince(country.GetCapitalProvince()) : nullptr;
+}
 
 bool InCapitalArea(const CVQCountry& country, const CProvince* province) {
     const CProvince* capital = CapitalOf(country);
