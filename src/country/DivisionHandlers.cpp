@@ -138,7 +138,7 @@ int CVQCountry::OnRedeployUnit(CVQEvent* event) {
         removal->SetRunLocally(true);
         CVQEvent::ProcessNow(std::move(removal));
     }
-    unit->m_deleted = true;
+    // The owner's removal marks the unit deleted and queues its end.
     if (owner) owner->RemoveUnit(unit->GetID());
     return kEventConsumed;
 }

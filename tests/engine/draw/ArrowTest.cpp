@@ -298,9 +298,10 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
         {"enemy", 1, 3, 5, true, 2, kArrowConvoyEnemy},
         {"idle: no transports", 2, 3, 0, true, 2, kArrowConvoyIdle},
         {"idle: no path", 2, 1, 5, true, 2, kArrowConvoyIdle},
-        {"supplies", 2, 3, 5, true, 3, kArrowConvoySupplyActive},
-        {"resources from home", 3, 3, 5, false, 2, kArrowConvoySupplyActive},
-        {"resources from abroad", 3, 3, 5, false, 3, kArrowConvoyResourceActive},
+        // Below the base need of transports (and without owned ports) a convoy is idle.
+        {"supplies short of transports", 2, 3, 5, true, 3, kArrowConvoyIdle},
+        {"resources from home, no ports", 3, 3, 5, false, 2, kArrowConvoyIdle},
+        {"resources from abroad, no ports", 3, 3, 5, false, 3, kArrowConvoyIdle},
     };
     CVQCountry italy;
     italy.SetID(CVQID(kIdTypeCountry, 3));
