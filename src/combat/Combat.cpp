@@ -244,8 +244,10 @@ void CVQCombat::AddUnit(CVQUnit* unit, bool attacker) {
     if (m_attackers->Holds(unit) || m_defenders->Holds(unit)) return;
     m_attackers->JoinUnit(unit, attacker);
     m_defenders->JoinUnit(unit, attacker);
-    CList<CVQCombat*>& list = ListOf(unit, this);
-    if (!list.Contains(this)) list.AddTail(this);
+    if (IsBombardment())
+        unit->OnBombardStarted(this, attacker);
+    else
+        unit->OnCombatStarted(this, attacker ? 1 : 0);
     if (g_battleHistory) g_battleHistory->RecordUnit(*this, *unit, attacker);
 }
 
@@ -327,7 +329,12 @@ bool CVQCombat::RemoveUnit(CVQUnit* unit, bool attacker) {
         return false;
     const bool removed = GetSide(attacker).RemoveUnit(unit) || GetSide(!attacker).RemoveUnit(unit);
     if (!removed) return false;
-    if (!m_attackers->Holds(unit) && !m_defenders->Holds(unit)) ListOf(unit, this).Remove(this);
+    if (!m_attackers->Holds(unit) && !m_defenders->Holds(unit)) {
+        if (IsBombardment())
+            unit->OnBombardEnded(this);
+        else
+            unit->OnCombatEnded(this);
+    }
     if (IsCombatAuthority() && !m_inRound && !m_ended && m_started && CheckSides()) DecideWinner();
     return true;
 }

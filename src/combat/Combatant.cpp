@@ -27,10 +27,6 @@ constexpr int kTransportType = 30;
 constexpr int kMissionInterdiction = 11;
 constexpr float kDestroyedBelow = 0.1f;
 
-CList<CVQCombat*>& BattleListOf(CVQUnit& unit, const CVQCombat& battle) {
-    return battle.IsBombardment() ? unit.m_bombardments : unit.m_battles;
-}
-
 bool IsCarrierType(int type) { return type == 26 || type == 27; }
 
 // Remaining strength and organisation after the losses already pending.
@@ -267,7 +263,11 @@ void CVQCombatant::FinishCombat() {
         CVQUnit* unit = CVQUnit::Find(id);
         if (!unit) continue;
         m_units.Remove(unit);
-        if (!m_battle->GetSide(!m_attacking).Holds(unit)) BattleListOf(*unit, *m_battle).Remove(m_battle);
+        if (m_battle->GetSide(!m_attacking).Holds(unit)) continue;
+        if (m_battle->IsBombardment())
+            unit->OnBombardEnded(m_battle);
+        else
+            unit->OnCombatEnded(m_battle);
     }
 }
 

@@ -655,6 +655,13 @@ public:
     CList<CVQUnit*>& GetUnits() { return m_units; }
     std::vector<std::unique_ptr<CDevelopment>>& GetDevelopments() { return developments; }
     std::vector<std::unique_ptr<CDivision>>& GetDivisions() { return divisions; }
+    // The country's port for convoys to or from the partner near the province; 0 when none.
+    int FindConvoyPort(int country, int province, int partner) const;
+    // A convoy of the create record in the convoy list; null for an identity in use or a port off
+    // the map.
+    CConvoy* MakeConvoy(const struct CVQCreateConvoyEventData& record);
+    // Takes the division out of the pool; null when it is not there.
+    std::unique_ptr<CDivision> TakeFromPool(const CDivision* division);
     std::vector<int>& GetControlledProvinces() { return controlledprovinces; }
     CList<CAlliedArea*>& GetAlliedAreas() { return alliedAreas; }
 
@@ -911,6 +918,9 @@ public:
     CList<CMinisterReplacement*> ministerReplacements;  // owned
     CList<CMinisterReplacement*> replacementsByPosition[5];
     std::vector<CVQID> dormant_ministers;
+    // The shadow cabinets, by index: {minister, position} in the order they were named.
+    static constexpr int kShadowCabinets = 8;
+    std::array<std::vector<std::pair<CVQID, int>>, kShadowCabinets> shadowCabinets;
 
     // ---- Espionage, by other country id
     int spy_mission[kCountryCount] = {};
@@ -1177,7 +1187,6 @@ private:
     void PostPeaceAnswer(uint16_t code, int other, const CVQID& offer);
     int CreateUnitFromEvent(CVQEvent* event, int kind);
     // Takes the division out of whichever unit holds it; `keep` puts it in the division pool.
-    int TakeDivisionFromUnits(const CVQID& id, bool keep);
     void ReleaseFromRebels(int claimant, const class CProvince& province, const class CVQCountryCreationInfo& info);
     int RunDays(float m, int n, bool flat) const;
     float GetUsage(int resource) const;

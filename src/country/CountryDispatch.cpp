@@ -501,64 +501,12 @@ int CVQCountry::OnCreateArmy(CVQEvent* event) { return CreateUnitFromEvent(event
 int CVQCountry::OnCreateAir(CVQEvent* event) { return CreateUnitFromEvent(event, kUnitAir); }
 int CVQCountry::OnCreateFleet(CVQEvent* event) { return CreateUnitFromEvent(event, kUnitNaval); }
 
-int CVQCountry::OnAddDivision(CVQEvent* event) {
-    const CVQAddDivisionEventData record = DecodeEvent<CVQAddDivisionEventData>(*event);
-    CVQUnit* unit = CVQUnit::Find(record.first);
-    auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(record.second));
-    if (!unit || !division) return kEventConsumed;
-    for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
-        if (!node->value || node->value == unit) continue;
-        if (std::unique_ptr<CDivision> taken = node->value->TakeDivision(division)) {
-            unit->m_divisions.push_back(std::move(taken));
-            return kEventConsumed;
-        }
-    }
-    auto loose = std::find_if(divisions.begin(), divisions.end(),
-                              [&](const auto& held) { return held.get() == division; });
-    if (loose != divisions.end()) {
-        unit->m_divisions.push_back(std::move(*loose));
-        divisions.erase(loose);
-    }
-    return kEventConsumed;
-}
-
-int CVQCountry::TakeDivisionFromUnits(const CVQID& id, bool keep) {
-    auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(id));
-    if (!division) return kEventConsumed;
-    for (CVQCountry* country : g_countries) {
-        if (!country) continue;
-        for (auto* node = country->m_units.GetHeadNode(); node; node = node->next) {
-            if (!node->value) continue;
-            if (std::unique_ptr<CDivision> taken = node->value->TakeDivision(division)) {
-                taken->m_location = 0;
-                if (keep) divisions.push_back(std::move(taken));
-                return kEventConsumed;
-            }
-        }
-    }
-    return kEventConsumed;
-}
-
-int CVQCountry::OnRemoveDivision(CVQEvent* event) {
-    return TakeDivisionFromUnits(DecodeEvent<CVQAddDivisionEventData>(*event).second, true);
-}
-
-int CVQCountry::OnKillDivision(CVQEvent* event) {
-    return TakeDivisionFromUnits(DecodeEvent<CVQKillDivisionEventData>(*event).division, false);
-}
-
 int CVQCountry::OnActivateLeader(CVQEvent* event) {
     CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kActivateUnit));
     auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kActivateLeader)));
     if (!unit || !leader) return kEventConsumed;
     unit->m_leader = leader;
     if (!leadertable.Contains(leader)) leadertable.AddTail(leader);
-    return kEventConsumed;
-}
-
-int CVQCountry::OnKillLeader(CVQEvent* event, int) {
-    auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kLeaderEventLeader)));
-    if (leader) leader->m_dead = true;
     return kEventConsumed;
 }
 

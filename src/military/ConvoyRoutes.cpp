@@ -1,13 +1,192 @@
+// The hourly check of every country's convoys against the changing map: the convoy markers of
+// provinces and areas are rebuilt, and trade convoys whose ports or path no longer serve are
+// re-routed or their agreement cancelled. The markers are rebuilt on every peer; the re-routing
+// is decided on the host and reaches the peers as events.
 #include "military/ConvoyRoutes.h"
 
+#include "country/Country.h"
+#include "country/Treaty.h"
+#include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/RecordEvents.h"
+#include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
+#include "military/Convoy.h"
+#include "military/Unit.h"
+#include "persistence/Game.h"
+#include "world/AreaGraph.h"
+#include "world/Province.h"
+#include "world/Building.h"
+#include "events/net/Network.h"
+
+#include <vector>
+
 namespace {
+
 int s_checks = 0;
+constexpr int kActionCancelTradeAgreement = 22;
+constexpr int kStatusAccepted = 2;
+
+bool AtWar(int country, int other) {
+    if (country == other) return false;
+    if (country == kRebelCountry || other == kRebelCountry) return true;
+    const CVQCountry* first = GetCountry(country);
+    return first && first->IsAtWarWith(other);
+}
+
+int CapitalOf(int country) {
+    const CVQCountry* record = GetCountry(country);
+    return record ? record->GetCapitalProvince() : 0;
+}
+
+void ClearMarkers() {
+    for (int id = 0; id < GetProvinceCount(); ++id) {
+        CProvince* province = GetProvince(id);
+        if (!province) continue;
+        province->convoyCountries.clear();
+        province->convoys.RemoveAll();
+        if (CVQOwnerArea* area = province->GetArea()) {
+            area->convoys[0].RemoveAll();
+            area->convoys[1].RemoveAll();
+        }
+    }
+}
+
+void MarkConvoy(CConvoy& convoy) {
+    if (CProvince* start = convoy.GetStartProvince(); start && start->GetArea())
+        start->GetArea()->convoys[0].AddTail(&convoy);
+    if (CProvince* end = convoy.GetEndProvince(); end && end->GetArea()) end->GetArea()->convoys[1].AddTail(&convoy);
+    for (int id : convoy.m_path) {
+        CProvince* province = GetProvince(id);
+        if (!province) continue;
+        province->convoyCountries.push_back(convoy.m_owner);
+        province->convoys.AddTail(&convoy);
+    }
+}
+
+void RequestPath(const CConvoy& convoy) {
+    auto request = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_REQ_PATH_, g_allServersID);
+    request->SetID(Rec::kIdentityObject, convoy.GetID()).SetI32(Rec::kIdentityValue, 1);
+    // The host rule: a client sends it, the host runs it.
+    const bool client = g_network && g_network->IsNetworkGame() && !g_network->IsHost();
+    request->SetSend(client);
+    request->SetRunLocally(!client);
+    g_scheduler.Push(std::move(request), false);
+}
+
+void CancelAgreement(const CConvoy& convoy, int exporter, int addressee) {
+    CVQDiplomaticEventData record;
+    record.header.type = _CVQEVT_DIPLOMATIC_EVENT_;
+    record.header.addressee = CVQID(kIdTypeCountry, addressee);
+    record.action = kActionCancelTradeAgreement;
+    record.status = kStatusAccepted;
+    record.actor = exporter;
+    record.target = addressee;
+    record.answer = 0;
+    record.created = convoy.m_treatyId;
+    auto event = std::make_unique<CVQDiplomaticEvent>(record);
+    event->SetSend(true);
+    event->SetRunLocally(true);
+    g_scheduler.Push(std::move(event), false);
+}
+
+void CheckTradeConvoy(CConvoy& convoy) {
+    const auto* treaty = dynamic_cast<const CVQTreaty*>(LookupDynamicObject(convoy.m_treatyId));
+    CProvince* start = convoy.GetStartProvince();
+    CProvince* end = convoy.GetEndProvince();
+    if (!treaty || !start || !end) return;
+    const int e = convoy.m_owner;
+    const int i = treaty->m_country1 == e ? treaty->m_country2 : treaty->m_country1;
+    const int s = start->GetOwnerId();
+    const int t = end->GetOwnerId();
+    const bool valid = (t == i || !AtWar(t, i)) && (t == e || !AtWar(t, e)) && s == e;
+    if (valid) {
+        if (!convoy.IsDestPortSafe()) {
+            const int port = FindSafePortInArea(end->GetArea(), start->GetControllerId(), end->GetIndex());
+            if (port) {
+                convoy.m_end = port;
+                RequestPath(convoy);
+            } else {
+                CancelAgreement(convoy, e, i);
+            }
+            return;
+        }
+    } else {
+        const CVQCountry* importer = GetCountry(i);
+        const CVQCountry* exporter = GetCountry(e);
+        const int importing = importer ? importer->FindConvoyPort(i, CapitalOf(i), e) : 0;
+        const int exporting = exporter ? exporter->FindConvoyPort(e, CapitalOf(e), i) : 0;
+        if (importing && exporting) {
+            convoy.m_start = exporting;
+            convoy.m_end = importing;
+            RequestPath(convoy);
+        }
+    }
+    if (convoy.m_path.size() > 2 && convoy.IsPathBlocked()) {
+        const CVQCountry* owner = GetCountry(convoy.m_owner);
+        const int port = owner ? owner->FindConvoyPort(convoy.m_owner, CapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
+        if (port) {
+            convoy.m_start = port;
+            RequestPath(convoy);
+        } else {
+            CancelAgreement(convoy, e, start->GetControllerId());
+        }
+    }
+}
+
+template <class F>
+void ForEachConvoy(F&& visit) {
+    for (int id = 0; id < kCountryCount; ++id) {
+        CVQCountry* country = GetCountry(id);
+        if (!country) continue;
+        for (auto* node = country->convoys.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) visit(*node->value);
+    }
+}
+
+}  // namespace
+
+int FindSafePortInArea(CVQOwnerArea* area, int country, int near) {
+    if (!area) return 0;
+    const CProvince* target = GetProvince(near);
+    int best = 0;
+    long bestDistance = 0;
+    for (auto* node = area->GetProvinces().GetHeadNode(); node; node = node->next) {
+        const CProvince* port = node->removed ? nullptr : node->value;
+        if (!port || port->GetBuilding(kBuildingTypeNavalBase).currentSize <= 0.0f) continue;
+        if (port->GetControllerId() != country) continue;
+        // A port watched by an enemy fleet is not safe.
+        bool watched = false;
+        if (const CProvince* coast = GetProvince(port->portSeaZone))
+            for (auto* unit = coast->GetUnitList().GetHeadNode(); unit && !watched; unit = unit->next)
+                watched = !unit->removed && unit->value && unit->value->IsFleet() &&
+                          !unit->value->m_divisions.empty() && AtWar(unit->value->m_owner, country);
+        if (watched) continue;
+        const long dx = target ? port->unitPosition.x - target->unitPosition.x : 0;
+        const long dy = target ? port->unitPosition.y - target->unitPosition.y : 0;
+        const long distance = dx * dx + dy * dy;
+        if (!best || distance < bestDistance) {
+            best = port->GetIndex();
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 void CheckConvoyRoutes() {
     ++s_checks;
+    ClearMarkers();
+    // Each peer would cancel the same agreement again: the host decides alone.
+    if (IsAuthoritative())
+        ForEachConvoy([](CConvoy& convoy) {
+            if (convoy.m_trade) CheckTradeConvoy(convoy);
+        });
+    ForEachConvoy([](CConvoy& convoy) { MarkConvoy(convoy); });
 }
 
 int GetConvoyRouteCheckCount() {
     return s_checks;
 }
+
+// The diplomatic rules choose convoy ports; until they do, no port qualifies.
+int CVQCountry::FindConvoyPort(int, int, int) const { return 0; }

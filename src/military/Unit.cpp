@@ -201,12 +201,6 @@ bool CVQUnit::IsEnemyArmyInProvince(int province) const {
     return false;
 }
 
-// Armies meet armies, fleets fleets, air units air units, of countries at war.
-bool CVQUnit::CanEngage(const CVQUnit* other) const {
-    if (!other || other == this || other->m_deleted || other->m_kind != m_kind) return false;
-    return IsHostileTo(other);
-}
-
 bool CVQUnit::IsHostileTo(const CVQUnit* other) const {
     const CVQCountry* owner = OwnerOf(this);
     return other && owner && owner->IsAtWarWith(other->m_owner);
@@ -215,17 +209,6 @@ bool CVQUnit::IsHostileTo(const CVQUnit* other) const {
 bool CVQUnit::IsBombingProvince(int province) const {
     return m_mission && IsBombingMissionType(m_mission->m_type) && m_mission->m_target == province &&
            province != m_base;
-}
-
-std::unique_ptr<CVQEvent> CVQUnit::KillAllDivisions(int creditedCountry) {
-    CVQCountry* owner = GetCountry(m_owner);
-    std::vector<CDivision*> divisions;
-    for (auto& division : m_divisions) divisions.push_back(division.get());
-    for (CDivision* division : divisions)
-        if (owner) owner->PostKillDivision(division, creditedCountry);
-    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, m_owner));
-    remove->SetID(Rec::kUnitObject, GetID()).SetU8(Rec::kUnitFirst, 1);
-    return remove;
 }
 
 int CVQNavalUnit::GetFreeTransportRoom() const {
@@ -266,21 +249,6 @@ bool CVQUnit::IsStepDue() const {
 
 bool CVQUnit::IsFullyLoaded() const {
     return GetCommander().GetCommandLimit() >= GetDivisionCount();
-}
-
-bool CConvoy::IsOperational() const { return m_path.size() >= 2 && m_transports > 0; }
-
-bool CConvoy::ShipsFromHome() const {
-    if (m_supply) return true;
-    const CVQCountry* country = GetCountry(m_owner);
-    const CProvince* start = GetProvince(m_start);
-    const CProvince* capital = country ? GetProvince(country->capital) : nullptr;
-    return start && capital && start->areaIndex == capital->areaIndex;
-}
-
-int CConvoy::GetLastDetectedDay(int country) const {
-    const auto it = m_lastDetectedDay.find(country);
-    return it == m_lastDetectedDay.end() ? kNeverDetected : it->second;
 }
 
 int CVQLeader::ExperienceThreshold(int skill) {

@@ -10,6 +10,7 @@
 #include "core/VQObj.h"
 
 #include "military/CombatValues.h"
+#include "military/Convoy.h"
 #include "military/UnitList.h"
 #include "military/UnitTypes.h"
 
@@ -369,6 +370,8 @@ public:
     // One step of the mission; counted until the mission rules exist.
     void RunAirMission() { ++m_steps; }
     void RunLandMission() { ++m_steps; }
+    // The unit is too worn for the mission's next action.
+    bool IsUnitWorn(const CVQUnit& unit) const;
 
     int m_type = kMissionNone;
     int m_target = 0;    // target province
@@ -442,6 +445,8 @@ public:
     void SetSkill(int skill);
     // Sets the trait bit (0..30) when not set; the change is recorded.
     void AddTrait(int trait);
+    // Adds a battle's experience (whole points).
+    void GainExperience(float amount);
     bool HasTrait(int trait) const { return trait >= 0 && ((static_cast<uint32_t>(m_traits) >> (trait % 32)) & 1u) != 0; }
 };
 
@@ -472,7 +477,7 @@ public:
     virtual void Select();
     virtual void ShowPathArrow();
     virtual void Deselect();
-    virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return false; }
+    virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return true; }
     virtual bool CanAttackUnit(const CVQUnit* /*unit*/) const { return true; }
     virtual bool IsSubmarineFleet() const { return false; }
     // Ends the move: path, arrow, pending step and retreat cleared; the task kept only in a
@@ -609,7 +614,7 @@ public:
     // The access rule every path search asks: may the unit pass through the province.
     bool MayEnterProvince(int province) const;
     bool IsEnemyArmyInProvince(int province) const;
-    bool CanEngage(const CVQUnit* other) const;
+    bool CanEngage(const CVQUnit* other) const { return CanEngage(other, nullptr); }
     bool IsHostileTo(const CVQUnit* other) const;
     bool IsBombingProvince(int province) const;
     bool IsAtBaseAndIdle() const { return m_idle && m_location == m_base; }
@@ -658,7 +663,6 @@ public:
     bool IsArrowShown() const { return m_arrowShown; }
     int GetArrowShownSegments() const { return m_arrowShownSegments; }
     const std::vector<int>& GetRouteArrowProvinces() const { return m_routeArrow; }
-    void RaidConvoy() { ++m_convoyRaids; }
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.
     static CVQUnit* Find(const CVQID& id);
@@ -717,7 +721,6 @@ public:
     std::vector<CVQUnit*> m_carried;
     bool m_idle = false;
     float m_speed = 0.0f;
-    int m_convoyRaids = 0;
     int m_counterRefreshes = 0;
     int m_retreatNowCount = 0;  // 51 received
     int m_counterFrame = 1;      // the counter-size frame
@@ -727,6 +730,40 @@ public:
     bool m_refreshWindow = false;
     int m_digIn = 0;             // an army's hours dug in, up to 20 (40 with engineers)
     bool HasEngineerBrigade() const;
+
+    // ---- Taking part in battles and bombardments (UnitBattle.cpp). The battle engine calls
+    // these when it adds or drops the unit; side 1 attacks, 0 defends.
+    void OnCombatStarted(CVQCombat* battle, int side);
+    // A null battle is one that no longer exists: the list is left, the rest of the end runs.
+    void OnCombatEnded(CVQCombat* battle);
+    void OnBombardStarted(CVQCombat* bombardment, bool attacker);
+    void OnBombardEnded(CVQCombat* bombardment);
+    // May the two units fight, in the battle or (null) anywhere.
+    bool CanEngage(const CVQUnit* other, const CVQCombat* battle) const;
+    // The mission's weight in the battle: 0 in land battles, 0.1 for a mission of another kind.
+    float GetMissionCombatModifier(const CVQCombat* battle) const;
+    void UpdateCombatSprite(const CVQCombat* battle);
+    // Counter placement: 0 normal, 1 attacker, 2 defender, 4 bombardment; the offset from the
+    // province's anchors goes to the drawing.
+    void PlaceCounter(int mode);
+    bool IsShownExiled() const;
+    int m_counterPlacement = 0;
+    int m_counterOffsetX = 0;
+    int m_counterOffsetY = 0;
+    int m_counterGraphic = 0;     // the sprite definitions' graphic of the counter; 0 none
+    int m_bombardAttacks = 0;     // bombardments the unit attacks in
+    std::string m_flagPicture;    // the flag shown above the counter
+    // ---- Losses, supply and experience (UnitUpkeep.cpp).
+    void ApplyHourlyUpkeep();
+    void PoolStocks();
+    void ApplyDailyAttrition();
+    bool IsSupplied() const;
+    void RemoveSpentMissiles();
+    // Event 425: the experience of the unit's battles; 3.
+    int ApplyExperienceEvent(CVQEvent& event);
+    bool PickCombatTrait(int& trait) const;
+    void RaidConvoy();
+    int m_convoyRaids = 0;        // raids tried (the worn-out test passed)
 
     // Enters the province (the arrival, battles left and joined, fog of war).
     virtual void EnterProvince(int province);
@@ -761,6 +798,9 @@ private:
     void OnTimerTickLoop();
     void OnSetMission(CVQEvent& event);
     void OnSetUnitControl(CVQEvent& event);
+    void ShowOutOfBattle();
+    // The raid's one round against the convoy's ships gathered in the temporary fleet.
+    void FightConvoy(CVQUnit& fleet, CConvoy& convoy, float escorts, float transports);
     void OnUnitFinished(CVQEvent& event);
     void OnUnloadParatroopers(CVQEvent& event);
     void OnDetected(CVQEvent& event);
@@ -835,42 +875,6 @@ public:
 
 // Every leader of the session, owned here; countries and units only refer to them.
 extern std::vector<std::unique_ptr<CVQLeader>> g_leaders;
-
-class CVQArrow2;
-
-class CConvoy : public CVQObj, public CVQDynamicObject {
-public:
-    // ---- The route arrow on the map (ConvoyArrow.cpp)
-    // Makes the route arrow, bound to the convoy.
-    CConvoy();
-    ~CConvoy() override;
-    // Takes the route arrow off the map and forgets its points.
-    void HideRoute();
-    CVQArrow2* GetRouteArrow() const { return m_routeArrow.get(); }
-
-    int HandleEvent(CVQEvent*) override { return kEventNotHandled; }
-    // A path of two or more provinces with transports on it. The tests of the end ports' control
-    // and of the sea provinces' safety come with the convoy rules.
-    bool IsOperational() const;
-    // A supply convoy, or one whose start province lies in the area of its country's capital.
-    bool ShipsFromHome() const;
-    // The game day (total days) the country last detected the convoy; kNeverDetected when never.
-    int GetLastDetectedDay(int country) const;
-
-    static constexpr int kNeverDetected = -1000000;
-
-    int m_owner = 0;
-    int m_start = 0;
-    int m_end = 0;
-    int m_transports = 0;
-    int m_escorts = 0;
-    bool m_supply = false;  // supplies; otherwise a resource convoy
-    std::vector<int> m_path;
-    std::map<int, int> m_lastDetectedDay;  // by country id
-
-private:
-    std::unique_ptr<CVQArrow2> m_routeArrow;
-};
 
 // Merges each empty unit of the country in the province into the largest unit of the same kind
 // there, or disbands it. A call while it runs already returns at once.

@@ -77,18 +77,6 @@ int CVQUnit::GetCounterSizeFrame() const {
     return 1;
 }
 
-void CVQUnit::SetRetreating() {
-    m_retreating = true;
-    UpdateCounterSprite();
-}
-
-void CVQUnit::ClearRetreating() {
-    m_retreating = false;
-    UpdateCounterSprite();
-}
-
-void CVQUnit::BeginRetreat() { SetRetreating(); }
-
 int CVQUnit::HandleEvent(CVQEvent* event) {
     if (!event || m_deleted) return kEventNotHandled;
     if (IsAir() && IsInCombat()) m_lastStrike = GetCurrentDate();
@@ -97,8 +85,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
         if (type == kEventUnitDetected) OnDetected(*event);
         return RunCommonTail(*event);
     }
-    // The experience step comes with the unit's losses and experience rules.
-    if (type == _CVQEVT_GAIN_UNIT_EXP_) return kEventConsumed;
+    if (type == _CVQEVT_GAIN_UNIT_EXP_) return ApplyExperienceEvent(*event);
     switch (type) {
         case _CVQEVT_TIMER_HOUR_:
             if (OnTimerHour() == 0) return kEventNotHandled;  // sent home, or gone
@@ -624,7 +611,7 @@ int CVQUnit::OnTimerHour() {
     }
     // 8.
     StampAttackDates();
-    // 9. The mission step; the hourly upkeep and pooling of stocks come with the supply rules.
+    // 9. The mission step, then the hour's organisation and stocks.
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
         if (IsAir())
@@ -632,15 +619,21 @@ int CVQUnit::OnTimerHour() {
         else
             m_mission->RunLandMission();
     }
+    ApplyHourlyUpkeep();
+    PoolStocks();
     UpdateHomeProvince();
     // 10.
     if (host) ScorchEarth();
     // 11.
     if (IsArmy() && HasPath() && now >= m_stepStart.GetTotalHours()) m_digIn = 0;
-    // 12. Daily attrition comes with the supply rules; the army digs in.
-    if (GetCurrentDate().GetHour() == 1 && IsArmy()) {
+    // 12. Daily attrition, of the units carried too; the army digs in.
+    if (GetCurrentDate().GetHour() == 1) {
+        ApplyDailyAttrition();
+        const std::vector<CVQUnit*> carried = m_carried;
+        for (CVQUnit* unit : carried)
+            if (unit && (IsAir() || unit->IsArmy() || unit->IsAir())) unit->ApplyDailyAttrition();
         const CVQCountry* owner = GetCountry(m_owner);
-        if (owner && owner->allow_dig_in) m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? 40 : 20);
+        if (IsArmy() && owner && owner->allow_dig_in) m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? 40 : 20);
     }
     // 13. A destroyed army goes straight to the common tail.
     RunRetreatAndExile();

@@ -175,7 +175,7 @@ constexpr uint16_t kIdTypeTeam = 10;  // index of the research-slot count among 
 constexpr const char* kIgnoredKeys[] = {"attritionlosses", "disbandlosses", "civil_war", "dormant_teams"};
 // Blocks of other subsystems: convoys, diplomacy and ministers. Until their readers exist here
 // they are passed over.
-constexpr const char* kForeignBlocks[] = {"convoy", "diplomacy", "minister"};
+constexpr const char* kForeignBlocks[] = {"convoy", "diplomacy", "minister"};  // "convoy" without a block
 
 // The rule-table sub-blocks, in the order they are written.
 struct SRuleBlock {
@@ -503,6 +503,8 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("models", ModelListsToScript(0)));
     list->Add(Pair("obsolete_models", ModelListsToScript(1)));
     for (const SRuleBlock& block : kRuleBlocks) list->Add(Pair(block.key, (this->*block.write)()));
+    for (auto* node = convoys.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) list->Add(Pair("convoy", node->value->ToScript()));
     for (int mission = 3; mission < kCountryMissionTypes; ++mission)
         if (allowedMissions[mission]) list->Add(Pair(kMissionKeys[mission], YesNo(true)));
     list->Add(Pair("ownedprovinces", IntList(ownedprovinces)));
@@ -800,6 +802,10 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             if (block) reader.SkipBlock();
         } else if (EqualNoCase(key, "diplomacy") && block) {
             m_diplomacy->Read(&reader);
+        } else if (EqualNoCase(key, "convoy") && block) {
+            // A convoy whose path leaves the map or is too short is not kept.
+            auto convoy = std::make_unique<CConvoy>(GetIndex());
+            if (convoy->Read(&reader) == 0) convoys.AddTail(convoy.release());
         } else if (IndexOf(kForeignBlocks, static_cast<int>(std::size(kForeignBlocks)), key) >= 0) {
             if (block) reader.SkipBlock();
         } else {

@@ -9,6 +9,7 @@
 #include "country/Treaty.h"
 #include "engine/draw/UnitSprite.h"
 #include "military/DivisionTemplate.h"
+#include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "scripted/Flags.h"
@@ -56,6 +57,9 @@ CVQGlobal::~CVQGlobal() {
         if (CVQAlliance* alliance = it.Next().Get(); alliance && alliance != axis && alliance != allies && alliance != comintern)
             delete alliance;
     alliances.RemoveAll();
+    // Sunk ships left every unit and pool; the list keeps them to the end of the game.
+    for (auto it = sunkShips.Begin(); it.IsValid();) delete it.Next().Get();
+    sunkShips.RemoveAll();
     EmptyPools();
 }
 

@@ -322,6 +322,10 @@ public:
     uint8_t hasCrossing = 0;
     uint8_t prioritized = 0;
     CList<CConvoy*> convoys;  // not owned
+    // A battle of the local player's units is fought here (the map marks it).
+    bool m_battleShown = false;
+    // The owners of the convoys whose paths pass here, once per convoy; rebuilt hourly.
+    std::vector<int> convoyCountries;
     int seaIndex = -1;
     uint8_t unenterable = 0;
     uint8_t seaReached = 0;

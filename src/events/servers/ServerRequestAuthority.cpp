@@ -264,6 +264,7 @@ enum class EField : uint8_t {
     // Standing orders.
     kCommandedUnit,   // a unit the sender's country owns or commands
     kHeldProvince,    // an int32 province the sender's country owns or controls
+    kOwnItem,         // one of its production items
 };
 
 struct SFieldRule {
@@ -289,16 +290,19 @@ constexpr SCommandRow kCommandRows[] = {
     {113, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnDivision}}}, 2},          // add division
     {114, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {42, EField::kDisbandByte}}}, 2},      // disband only
     {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
+    {119, EAddress::kOwnCountry, {{{34, EField::kOwnDivision}}}, 1},                                  // remove brigade
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
     {186, EAddress::kOwnCountry, {}, 0},                                                               // own cooldown
     {201, EAddress::kOwnCountry, {{{30, EField::kNewIdentity}, {38, EField::kOwnCountry}}}, 2},       // new alliance
+    {247, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}}}, 1},                                  // ships to convoys
     {262, EAddress::kOwnCountry, {{{26, EField::kOwnTeam}}}, 1},                                      // activate team
     {263, EAddress::kOwnUnit, {}, 0},                                                                  // load nuke
     {264, EAddress::kOwnUnit, {}, 0},                                                                  // unload nuke
     {283, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnLeader}}}, 2},            // replace leader
     {307, EAddress::kOwnCountry, {}, 0},                                                               // change minister
     {308, EAddress::kOwnCountry, {}, 0},                                                               // change idea
+    {333, EAddress::kOwnCountry, {{{34, EField::kOwnItem}}}, 1},                                      // item to convoys
     {335, EAddress::kOwnCountry, {{{26, EField::kOwnLeader}}}, 1},                                    // promote leader
     {371, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive supplies
     {372, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive oil
@@ -375,6 +379,10 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
             const bool held = province && ((province->GetOwner() && province->GetOwner()->GetIndex() == country) ||
                                            (province->GetController() && province->GetController()->GetIndex() == country));
             return held ? kAccepted : kForeign;
+        }
+        case EField::kOwnItem: {
+            const auto* item = dynamic_cast<const CDevelopment*>(LookupDynamicObject(id));
+            return item && item->GetOwnerId() == country ? kAccepted : kForeign;
         }
     }
     return kWrongValue;

@@ -298,9 +298,10 @@ TEST_F(ArrowTest, TheKindFollowsTheUnitOrConvoy) {
         {"enemy", 1, 3, 5, true, 2, kArrowConvoyEnemy},
         {"idle: no transports", 2, 3, 0, true, 2, kArrowConvoyIdle},
         {"idle: no path", 2, 1, 5, true, 2, kArrowConvoyIdle},
-        {"supplies", 2, 3, 5, true, 3, kArrowConvoySupplyActive},
-        {"resources from home", 3, 3, 5, false, 2, kArrowConvoySupplyActive},
-        {"resources from abroad", 3, 3, 5, false, 3, kArrowConvoyResourceActive},
+        // Below the base need of transports (and without owned ports) a convoy is idle.
+        {"supplies short of transports", 2, 3, 5, true, 3, kArrowConvoyIdle},
+        {"resources from home, no ports", 3, 3, 5, false, 2, kArrowConvoyIdle},
+        {"resources from abroad, no ports", 3, 3, 5, false, 3, kArrowConvoyIdle},
     };
     CVQCountry italy;
     italy.SetID(CVQID(kIdTypeCountry, 3));
@@ -422,7 +423,7 @@ TEST_F(ArrowGraphicsTest, ConvoysOfOthersShowOnlyWhileRecentlyDetected) {
     g_global = &global;
     CConvoy convoy;
     convoy.m_owner = 3;
-    convoy.m_lastDetectedDay[2] = 10;
+    convoy.m_detected[2].SetFromHours(10 * 24);
     CVQArrow2 route;
     route.SetConvoy(&convoy);
     route.AddPoint(20, 80);
@@ -442,7 +443,7 @@ TEST_F(ArrowGraphicsTest, ConvoysOfOthersShowOnlyWhileRecentlyDetected) {
         EXPECT_EQ((g_backBuffer->GetPixel(80, 80) & 0xFFFFFF) != 0xFFFFFF, c.shown)
             << c.owner << " day " << c.day;
     }
-    convoy.m_lastDetectedDay.clear();
+    convoy.m_detected[2] = CGameDate();
     convoy.m_owner = 3;
     SetHour(0);
     FillBack(Argb(255, 255, 255));

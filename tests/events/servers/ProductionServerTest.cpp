@@ -164,9 +164,10 @@ TEST_F(UnitOrganisationTest, ConvoyCommandsAreCheckedAgainstPoolsAndConvoy) {
         int value;
         bool passes;
     };
+    // Each passed request runs on the convoy: the pools and the convoy's ships move with them.
     const Case cases[] = {
         {_CVQEVT_ADD_ESCORTS_, 3, false},   {_CVQEVT_ADD_ESCORTS_, 2, true},     {_CVQEVT_ADD_TRANSPORTS_, 5, true},
-        {_CVQEVT_REM_ESCORTS_, 3, true},    {_CVQEVT_REM_TRANSPORTS_, 2, false}, {_CVQEVT_CONVOY_SET_START_, 4, true},
+        {_CVQEVT_REM_ESCORTS_, 3, true},    {_CVQEVT_REM_TRANSPORTS_, 7, false}, {_CVQEVT_CONVOY_SET_START_, 4, true},
         {_CVQEVT_CONVOY_TOGGLE_OIL_, 1, true},
         // A count below 0 is no count: removing -5 escorts would add five past the pool.
         {_CVQEVT_ADD_ESCORTS_, -5, false},  {_CVQEVT_ADD_TRANSPORTS_, -1, false}, {_CVQEVT_REM_ESCORTS_, -5, false},

@@ -290,7 +290,7 @@ TEST_F(LeaderServerTest, ReplacementKillsTheLeaderAndMissingObjectsDoNothing) {
     replace->SetI32(Rec::kReplaceCountry, kGermany).SetID(Rec::kReplaceLeader, id);
     Request(std::move(replace));
     EXPECT_EQ(PublishedTypes(), (std::vector<int>{_CVQEVT_KILL_LEADER_}));
-    EXPECT_TRUE(g_leaders.back()->m_dead);
+    EXPECT_EQ(LookupIdentity(id), nullptr);  // killed for good: the leader is gone
 
     ClearPublished();
     auto missing = Make(_CVQEVT_REQUEST_NEW_LEADER_, kServerLeaders);

@@ -119,6 +119,9 @@ TEST_F(UnitHourTest, AStrayArmyIsSentToTheControllersCapital) {
             EXPECT_EQ(redeploy[0].addressee, Country(kFrance).GetID());
             EXPECT_EQ(redeploy[0].ID(26), army->GetID());
             EXPECT_EQ(redeploy[0].U16(34), 4);
+            // The redeployment took the army from its owner; the queued end deletes it.
+            while (std::unique_ptr<CVQEvent> queued = g_scheduler.Pop()) CVQEvent::ProcessNow(std::move(queued));
+            continue;
         }
         army->m_deleted = true;
     }

@@ -1,0 +1,205 @@
+// A unit's supply test, daily attrition, pooling of stocks, experience from battles and the loss
+// of all its divisions at once.
+#include "UnitTestSupport.h"
+
+#include "combat/Combat.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
+
+namespace {
+
+class UnitUpkeepTest : public CUnitWorldTest {
+protected:
+    void TearDown() override {
+        g_scheduler.RemoveAll();
+        for (auto& unit : m_units) {
+            unit->m_battles.RemoveAll();
+            unit->m_bombardments.RemoveAll();
+        }
+        m_battles.clear();
+        CUnitWorldTest::TearDown();
+    }
+
+    int CountQueued(uint16_t type) const {
+        int count = 0;
+        g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
+        return count;
+    }
+
+    std::unique_ptr<CVQRecordEvent> Experience(const CVQUnit& unit, int value) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_GAIN_UNIT_EXP_, unit.GetID());
+        event->SetI32(Rec::kPayload, value);
+        return event;
+    }
+
+    std::vector<std::unique_ptr<CVQCombat>> m_battles;
+};
+
+TEST_F(UnitUpkeepTest, SupplyChainInOrder) {
+    Province(1).SetOwner(&Country(kFirst));
+    struct Case {
+        const char* name;
+        int owner;
+        int kind;
+        bool carried;
+        float supplies;
+        int baseTerrain;
+        bool supplied;
+    };
+    const Case kCases[] = {
+        {"the rebels never starve", kRebelCountry, kUnitLand, false, 0.0f, kTerrainClear, true},
+        {"an army on a ship", kFirst, kUnitLand, true, 0.0f, kTerrainClear, true},
+        {"supplies in hand", kFirst, kUnitLand, false, 1.0f, kTerrainClear, true},
+        {"a fleet based at sea", kFirst, kUnitNaval, false, 0.0f, kTerrainSea, true},
+        {"nothing at all", kFirst, kUnitLand, false, 0.0f, kTerrainClear, false},
+    };
+    for (const Case& c : kCases) {
+        Province(3).SetTerrain(c.baseTerrain);
+        CVQUnit& unit = AddUnit(c.kind, c.owner, 3);
+        unit.m_base = 3;
+        CDivision& division = AddDivision(unit, c.kind == kUnitLand ? 0 : 21);
+        division.m_supplies = c.supplies;
+        CVQUnit& carrier = AddUnit(kUnitNaval, c.owner, 3);
+        if (c.carried) unit.m_carrier = &carrier;
+        EXPECT_EQ(unit.IsSupplied(), c.supplied) << c.name;
+        unit.m_carrier = nullptr;
+    }
+}
+
+TEST_F(UnitUpkeepTest, UnsuppliedArmiesLoseHalfAPointADay) {
+    CVQUnit& fed = AddUnit(kUnitLand, kFirst, 2);
+    CDivision& fedDivision = AddDivision(fed, 0);
+    fedDivision.m_supplies = 5.0f;
+    fedDivision.m_reinforcing = 2;
+    CVQUnit& starved = AddUnit(kUnitLand, kFirst, 2);
+    CDivision& starvedDivision = AddDivision(starved, 0);
+    fed.ApplyDailyAttrition();
+    starved.ApplyDailyAttrition();
+    EXPECT_FLOAT_EQ(fedDivision.m_strength - starvedDivision.m_strength, 0.5f);
+    EXPECT_EQ(fedDivision.m_reinforcing, 1);
+}
+
+TEST_F(UnitUpkeepTest, AnEmptiedFleetStaysInPortAndGoesAtSea) {
+    Province(2).SetTerrain(kTerrainSea);
+    struct Case {
+        const char* name;
+        int province;
+        bool deleted;
+    };
+    for (const Case& c : {Case{"in port", 1, false}, Case{"at sea", 2, true}}) {
+        g_scheduler.RemoveAll();
+        CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, c.province);
+        AddDivision(fleet, 21, 0.5f);
+        fleet.ApplyDailyAttrition();
+        EXPECT_TRUE(fleet.m_divisions.empty()) << c.name;
+        EXPECT_TRUE(fleet.m_emptied) << c.name;
+        EXPECT_EQ(fleet.m_removedByAttrition, c.deleted) << c.name;
+        EXPECT_EQ(CountQueued(_CVQEVT_UNITDELETE_), c.deleted ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(UnitUpkeepTest, PoolingLevelsTheFillAndReturnsTheExcess) {
+    struct Case {
+        const char* name;
+        float first, second;  // supplies of two divisions holding 10 each
+        float each, returned;
+    };
+    const Case kCases[] = {
+        {"levelled", 8.0f, 2.0f, 5.0f, 0.0f},
+        {"above capacity", 15.0f, 10.0f, 10.0f, 5.0f},
+    };
+    for (const Case& c : kCases) {
+        Country(kFirst).supplies = 100.0f;
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+        CDivision& a = AddDivision(army, 0);
+        CDivision& b = AddDivision(army, 0);
+        a.m_maxSupplyStock = b.m_maxSupplyStock = 10.0f;
+        a.m_supplies = c.first;
+        b.m_supplies = c.second;
+        army.PoolStocks();
+        EXPECT_FLOAT_EQ(a.m_supplies, c.each) << c.name;
+        EXPECT_FLOAT_EQ(b.m_supplies, c.each) << c.name;
+        EXPECT_FLOAT_EQ(Country(kFirst).supplies, 100.0f + c.returned) << c.name;
+    }
+}
+
+TEST_F(UnitUpkeepTest, ExperienceOnlyFromBattlesAndCappedAtTwelve) {
+    m_global->miscCombat[0] = 1.0f;
+    m_global->miscCombat[3] = 1.0f;
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    CDivision& division = AddDivision(army, 0);
+
+    army.HandleEvent(Experience(army, 0).get());
+    EXPECT_FLOAT_EQ(division.m_experience, 0.0f) << "no battle, no value";
+
+    army.HandleEvent(Experience(army, 12).get());
+    const float twelve = division.m_experience;
+    EXPECT_GT(twelve, 0.0f);
+    division.m_experience = 0.0f;
+    army.HandleEvent(Experience(army, 20).get());
+    EXPECT_FLOAT_EQ(division.m_experience, twelve);
+    // (hours + divisions) mod 6 + 12 / 3 + 1, in hundredths.
+    const int expected = (Now() + 1) % 6 + 4 + 1;
+    EXPECT_FLOAT_EQ(twelve, static_cast<float>(expected) / 100.0f);
+}
+
+TEST_F(UnitUpkeepTest, ATraitComesFromTheBattleTerrainOrItsCombatEvent) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 2);
+    AddDivision(army, 0);
+    Province(2).SetTerrain(2);  // mountains
+    m_battles.push_back(std::make_unique<CVQCombat>(kBattleLand, CVQID(kIdTypeFirstDynamic, 9100), 2));
+    army.m_battles.AddTail(m_battles.back().get());
+    int trait = -1;
+    ASSERT_TRUE(army.PickCombatTrait(trait));
+    EXPECT_EQ(trait, 22);
+    m_battles.back()->m_combatEvent = 3;
+    ASSERT_TRUE(army.PickCombatTrait(trait));
+    EXPECT_EQ(trait, 24);
+    // A commander holding both traits learns nothing more here.
+    army.GetDefaultLeader().AddTrait(22);
+    army.GetDefaultLeader().AddTrait(24);
+    EXPECT_FALSE(army.PickCombatTrait(trait));
+}
+
+TEST_F(UnitUpkeepTest, KillingEveryDivisionEndsEvenWhenNoKillArrives) {
+    // Nobody owns the divisions: no kill can be handled, yet the call returns with them gone.
+    CVQUnit& orphan = AddUnit(kUnitLand, 77, 1);
+    AddDivision(orphan, 0);
+    AddDivision(orphan, 0);
+    std::unique_ptr<CVQEvent> remove = orphan.KillAllDivisions(kSecond);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_EQ(remove->GetType(), _CVQEVT_UNITDELETE_);
+    EXPECT_TRUE(orphan.m_divisions.empty());
+}
+
+TEST_F(UnitUpkeepTest, ARaidFindsNothingOrIsDrivenOffByEscorts) {
+    SetWar(kFirst, kSecond);
+    m_global->miscCombat[43] = 1.0f;
+    Province(2).SetTerrain(kTerrainSea);
+    Country(kFirst).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+    Country(kSecond).convoy_def_eff = 1.0f;
+    CVQUnit& raider = AddUnit(kUnitNaval, kFirst, 2);
+    CDivision& ship = AddDivision(raider, 28);
+    ship.m_surfaceDetection = 100.0f;  // finds any convoy on its path
+    ship.m_convoyAttack = 1.0f;
+    const int32_t lastStrike = raider.m_lastStrike.GetTotalHours();
+
+    raider.RaidConvoy();
+    EXPECT_TRUE(g_scheduler.IsIdle()) << "no convoy: nothing happens";
+    EXPECT_EQ(raider.m_lastStrike.GetTotalHours(), lastStrike);
+
+    auto* convoy = new CConvoy(kSecond);
+    convoy->AssignNewID();
+    convoy->SetPath({1, 2});
+    convoy->m_transports = 10;
+    convoy->m_escorts = 100;
+    Country(kSecond).convoys.AddTail(convoy);
+    raider.RaidConvoy();
+    EXPECT_TRUE(g_scheduler.IsIdle()) << "escorts drive the raider off before any fight";
+    EXPECT_EQ(raider.m_lastStrike.GetTotalHours(), lastStrike);
+    EXPECT_EQ(convoy->m_transports, 10);
+    EXPECT_EQ(convoy->GetLastDetectedDay(kFirst), GetCurrentDate().GetTotalDays()) << "but it was seen";
+}
+
+}  // namespace
