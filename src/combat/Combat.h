@@ -155,10 +155,10 @@ public:
     // Whether a round bombs the province's installations and the end reports the damage.
     virtual bool DamagesInstallations() const { return false; }
 
-    // The battle's saved record, and the battle a saved record makes in its province: null when
-    // the record is unreadable.
+    // The battle's saved record, and the battle a saved record makes in its province: false when
+    // the record is unreadable. A readable battle without both sides is dropped (true, no battle).
     class CLSList* WriteToScript() const;
-    static CVQCombat* ReadFromScript(class CScriptReader& reader);
+    static bool ReadFromScript(class CScriptReader& reader, CVQCombat** restored = nullptr);
 
     int GetType() const { return m_type; }
     int GetProvince() const { return m_province; }
@@ -219,6 +219,7 @@ public:
     bool m_convoyBattle = false;
     bool m_started = false;
     bool m_winnerDecided = false;
+    bool m_restored = false;  // read from a saved game: the start keeps what was read
     uint8_t m_roundModifierSeen[kBattleModifierKinds] = {};
     std::vector<CVQID> m_sunk;
     // The battle's sound program, heard near the battle's place on the map; null for none. The

@@ -129,6 +129,10 @@ void CVQNavalCombat::ApplyNavalStatistics(float distance, float attacker, float 
 
 void CVQNavalCombat::StartCombat() {
     CVQCombat::StartCombat();
+    if (m_restored) {
+        m_restored = false;
+        return;
+    }
     if (m_ended) return;
     SeedRound();
     CVQNavalCombatant& attackers = GetNavalSide(true);
