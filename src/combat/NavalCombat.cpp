@@ -35,6 +35,10 @@ bool IsAliveAfterLosses(const CDivision& d) {
     return d.m_strength - d.m_pendingStrengthLoss > 0.0f || d.m_organisation - d.m_pendingOrganisationLoss > 0.0f;
 }
 
+// A ship reaches the enemy when its firing distance exceeds the distance by more than 0.0001:
+// at exactly the distance it does not fire.
+bool InRange(const CDivision& d, float distance) { return d.m_distance > distance + 0.0001f; }
+
 CDivision* FindDivision(const CVQID& id) {
     return id.IsNull() ? nullptr : dynamic_cast<CDivision*>(LookupDynamicObject(id));
 }
@@ -373,7 +377,7 @@ bool CVQNavalCombatant::CheckWithdrawal() {
         carrier = false;
         ForEachDivision(side, [&](const CVQUnit&, const CDivision& d) {
             all += d.m_seaAttack;
-            if (d.m_distance + 0.0001f > distance) inRange += d.m_seaAttack;
+            if (InRange(d, distance)) inRange += d.m_seaAttack;
             if (d.m_type == kTypeCarrier) carrier = true;
         });
     };
@@ -489,7 +493,7 @@ void CVQNavalCombatant::Fire(CVQCombatant& enemy) {
             record.object = target;
             CVQEvent::ProcessNow(std::make_unique<CVQIdentityEvent>(record));
         };
-        if (!MayAct(*F) || !(F->m_distance + 0.0001f > distance)) {
+        if (!MayAct(*F) || !InRange(*F, distance)) {
             if (!F->m_target.IsNull()) setTarget(CVQID());
             continue;
         }
