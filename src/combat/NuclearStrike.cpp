@@ -128,7 +128,7 @@ void CVQBombardingPlanes::NuclearStrike() {
     std::vector<SVictim> victims;
     const auto addVictim = [&](const CVQUnit* unit) {
         if (!unit || unit->m_deleted) return;
-        if (unit->IsAir() && Holds(unit)) return;  // the bombers themselves
+        if (unit->IsAir() && (Holds(unit) || HoldsCountry(unit->m_owner))) return;  // the bombing side's own air
         for (const SVictim& v : victims)
             if (v.unit == unit->GetID()) return;
         SVictim victim{unit->GetID(), unit->m_owner, {}};
