@@ -227,6 +227,8 @@ bool CVQCombat::ReadFromScript(CScriptReader& reader, CVQCombat** restored) {
     if (!province) return false;
     CVQCombat* battle = province->StartCombat(saved.date, saved.type, saved.id);
     if (!battle) return false;
+    // A battle read without an identity gets a new one.
+    if (battle->GetID().IsNull()) battle->AssignNewID();
     const CVQID id = battle->GetID();
     Restore(*battle, saved);
     if (IsCombatAuthority()) {

@@ -63,12 +63,14 @@ TEST_F(BombardmentSidesTest, GroundTargetRows) {
         std::optional<float> value;
         float defence;
     };
+    // No mission suits the battle: every common factor carries the 0.1 of a mission that does not.
+    const float m = 1.1f;
     const Case cases[] = {
-        {"an owned province lists its fort even at 0", true, kUnitLand, 1, false, 10, 0.0f, 1.0f},
-        {"no owner, no fort record", false, kUnitLand, 1, false, 10, std::nullopt, 1.0f},
-        {"two ships in port: no stacking", true, kUnitNaval, 2, false, 32, std::nullopt, 1.0f},
-        {"three ships in port: stacking", true, kUnitNaval, 3, false, 32, -0.1f, 0.9f},
-        {"three armies: never stacking", true, kUnitLand, 3, false, 32, std::nullopt, 1.0f},
+        {"an owned province lists its fort even at 0", true, kUnitLand, 1, false, 10, 0.0f, m},
+        {"no owner, no fort record", false, kUnitLand, 1, false, 10, std::nullopt, m},
+        {"two ships in port: no stacking", true, kUnitNaval, 2, false, 32, std::nullopt, m},
+        {"three ships in port: stacking", true, kUnitNaval, 3, false, 32, -0.1f, 0.9f * m},
+        {"three armies: never stacking", true, kUnitLand, 3, false, 32, std::nullopt, m},
         {"a surprised air unit loses a third", true, kUnitAir, 1, true, 42, -0.33f, 0.67f},
     };
     for (const Case& c : cases) {

@@ -161,7 +161,8 @@ TEST_F(BombardmentTest, BombardmentsFightFiveRoundsAndStrategicStrikesThree) {
 TEST_F(BombardmentTest, AntiAircraftFiresTwiceInNavalBombingAndNavalPortStrikes) {
     (*m_map)[4].AddBuilding(kBuildingTypeAntiAir, 1.0f);
     (*m_map)[3].AddBuilding(kBuildingTypeAntiAir, 1.0f);
-    Country(kFrance).AA_efficiency = 3.0f;  // three shots a volley, a fourth one time in a hundred
+    Country(kFrance).AA_efficiency = 3.0f;
+    for (int id : {3, 4}) (*m_map)[id].controller = &Country(kFrance);  // three shots a volley, a fourth one time in a hundred
     struct Case {
         const char* name;
         int type;

@@ -177,7 +177,7 @@ TEST_F(CombatBlockTest, AClientFightsTheRestoredBattleTheHostJoins) {
     }
     SetRole(ERole::kClient);
     CVQCombat* restored = nullptr;
-    ASSERT_TRUE(Read("id = { type = 4 id = 4242 } type = naval province = 5 distance = 0.5 frequency = 2 }",
+    ASSERT_TRUE(Read("id = { type = 4712 id = 4242 } type = naval province = 5 distance = 0.5 frequency = 2 }",
                      &restored));
     ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(restored->GetAttackers().IsEmpty()) << "a client joins nobody itself";
