@@ -63,6 +63,26 @@ float TotalStrength(const CVQCombatant& side) {
     return sum;
 }
 
+// The weather and night rows an air division opens with: the common factor C from the weather,
+// the attack-only factor F from the night (and a night flyer's bonus).
+void AirWeatherAndNight(CDivision& d, CVQCombat& battle, const CVQCountry* country, int weather, bool dark,
+                        bool defender, bool nightFlyer, float& F, float& C) {
+    if (weather >= 1) {
+        const float w = TableFraction(country, d.m_type, CombatModifierKind(defender, weather - 1));
+        C = 1.0f + w;
+        if (kListedWeather[weather] >= 0) ListModifier(d, battle, kListedWeather[weather], w, true);
+    }
+    if (dark) {
+        const float v = TableFraction(country, d.m_type, kColumnNight);
+        F = 1.0f + v;
+        ListModifier(d, battle, 19, v, true);
+        if (nightFlyer) {
+            F *= 1.2f;
+            ListModifier(d, battle, 28, 0.2f, false);
+        }
+    }
+}
+
 }  // namespace
 
 float GetMissionCombatModifier(const CVQUnit& unit, const CVQCombat& battle) {
@@ -126,20 +146,8 @@ void CVQBombardingPlanes::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         const int dt = d.m_type;
         float F = 1.0f, C = 1.0f;
         const auto list = [&](int kind, float value, bool roundFlag) { ListModifier(d, battle, kind, value, roundFlag); };
-        if (weather >= 1) {
-            const float w = TableFraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
-            C = 1.0f + w;
-            if (kListedWeather[weather] >= 0) list(kListedWeather[weather], w, true);
-        }
-        if (dark) {
-            const float v = TableFraction(country, dt, kColumnNight);
-            F = 1.0f + v;
-            list(19, v, true);
-            if (leader.HasTrait(kTraitNightFlyer) && qualifies) {
-                F *= 1.2f;
-                list(28, 0.2f, false);
-            }
-        }
+        AirWeatherAndNight(d, battle, country, weather, dark, !m_attacking,
+                           leader.HasTrait(kTraitNightFlyer) && qualifies, F, C);
         for (const STerrainColumns& row : kBombingTerrain) {
             if (row.terrain != terrain) continue;
             float v = TableFraction(country, dt, m_attacking ? row.attack : row.defence);
@@ -237,20 +245,8 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
         float g = 1.0f, C = 1.0f;
         const auto list = [&](int kind, float value, bool roundFlag) { ListModifier(d, battle, kind, value, roundFlag); };
         if (unit.IsAir()) {
-            if (weather >= 1) {
-                const float w = TableFraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
-                C = 1.0f + w;
-                if (kListedWeather[weather] >= 0) list(kListedWeather[weather], w, true);
-            }
-            if (dark) {
-                const float v = TableFraction(country, dt, kColumnNight);
-                g = 1.0f + v;
-                list(19, v, true);
-                if (leader.HasTrait(kTraitNightFlyer) && qualifies) {
-                    g *= 1.2f;
-                    list(28, 0.2f, false);
-                }
-            }
+            AirWeatherAndNight(d, battle, country, weather, dark, !m_attacking,
+                               leader.HasTrait(kTraitNightFlyer) && qualifies, g, C);
             if (m_surprised) {
                 C *= 0.67f;
                 list(42, -0.33f, true);

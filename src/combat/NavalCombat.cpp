@@ -231,29 +231,21 @@ void CVQNavalCombatant::MarkUndetected(const CVQID& division, int side) {
     std::erase(m_detected, division);
 }
 
-float CVQNavalCombatant::GetMaxPositioning() const {
+float CVQNavalCombatant::MeanPositioning(bool maximum) const {
     float sum = 0.0f;
     int n = 0;
     ForEachDivision(*this, [&](const CVQUnit& unit, const CDivision& d) {
         const CVQCountry* country = ::GetCountry(unit.m_owner);
         const int type = PositioningType(d.m_type);
-        if (country && type >= 0 && type < kCountryDivisionTypes) sum += country->max_positioning[type];
+        if (country && type >= 0 && type < kCountryDivisionTypes)
+            sum += maximum ? country->max_positioning[type] : country->min_positioning[type];
         ++n;
     });
     return n ? sum / static_cast<float>(n) : 0.0f;
 }
 
-float CVQNavalCombatant::GetMinPositioning() const {
-    float sum = 0.0f;
-    int n = 0;
-    ForEachDivision(*this, [&](const CVQUnit& unit, const CDivision& d) {
-        const CVQCountry* country = ::GetCountry(unit.m_owner);
-        const int type = PositioningType(d.m_type);
-        if (country && type >= 0 && type < kCountryDivisionTypes) sum += country->min_positioning[type];
-        ++n;
-    });
-    return n ? sum / static_cast<float>(n) : 0.0f;
-}
+float CVQNavalCombatant::GetMaxPositioning() const { return MeanPositioning(true); }
+float CVQNavalCombatant::GetMinPositioning() const { return MeanPositioning(false); }
 
 float CVQNavalCombatant::GetScreeningRatio() const {
     int screens = 0, others = 0;

@@ -43,6 +43,7 @@ public:
 
 private:
     CVQNavalCombat& Naval() const;
+    float MeanPositioning(bool maximum) const;
     void ClampPositioning();
     bool IsDark() const;
     void SendUndetect(const CVQID& division);
