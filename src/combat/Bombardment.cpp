@@ -379,7 +379,8 @@ void CVQBombardment::DecideWinner() {
         const int mission = unit.m_mission ? unit.m_mission->m_type : 0;
         if ((mission == kMissionPortStrike || mission == kMissionNavalPortStrike) && !port) valid = false;
     }
-    GetAttackers().ApplyLosses();
+    // A side left empty has no losses to take, and must not ask a retreat for nobody.
+    if (!GetAttackers().IsEmpty()) GetAttackers().ApplyLosses();
     if (!m_sunk.empty()) SendBattleResults();
     const bool nuclear = m_nuclearStrike || GetAttackers().HasNuclearBomb();
     CVQCombat::DecideWinner();
