@@ -156,6 +156,8 @@ public:
                 Counter(words);
             } else if (kind == "pointer") {
                 Pointer(words);
+            } else if (kind == "blast") {
+                Blast(words);
             } else {
                 throw std::runtime_error("unknown line: " + line);
             }
@@ -218,6 +220,37 @@ private:
                         pixels[static_cast<size_t>(y * size + x)];
         }
         WriteFile(m_data / file, EncodeBmp8(8 * size, size, strip, table));
+    }
+
+    // blast <file> <palette> <frames> <frame size>: a fireball that swells over the first third of
+    // the frames and then cools and thins out, over the colour table of the palette (a ramp from
+    // entry 2, dark, to 255, bright); index 0 outside.
+    void Blast(CWords& words) {
+        const std::string file = words.Text();
+        const std::string palette = words.Text();
+        const int frames = words.Number();
+        const int size = words.Number();
+        if (frames < 1 || size < 4) throw std::runtime_error("a blast needs frames and a size");
+        const CColourTable table = ReadPalette(m_data / "gfx" / "palette" / palette);
+        const int width = frames * size;
+        std::vector<uint8_t> strip(static_cast<size_t>(width * size), 0);
+        const double c = (size - 1) / 2.0;
+        for (int frame = 0; frame < frames; ++frame) {
+            const double t = frames > 1 ? static_cast<double>(frame) / (frames - 1) : 1.0;
+            const double grow = std::min(1.0, t * 3.0);
+            const double radius = (size / 2.0 - 1.0) * (0.15 + 0.85 * grow);
+            const double heat = t < 1.0 / 3.0 ? 1.0 : 1.0 - (t - 1.0 / 3.0) * 1.5;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const double d = std::hypot(x - c, y - c) / radius;
+                    // The cloud thins out from its edge as it cools.
+                    if (d > 1.0 || d > heat + 0.2) continue;
+                    const double glow = std::clamp((1.0 - d * 0.7) * heat, 0.0, 1.0);
+                    strip[static_cast<size_t>(y * width + frame * size + x)] =
+                        static_cast<uint8_t>(2 + std::lround(glow * 253.0));
+                }
+        }
+        WriteFile(m_data / file, EncodeBmp8(width, size, strip, table));
     }
 
     // buttons <file> <depth> <frame width> <height> <bevel>: four frames, up, hover, pressed,

@@ -179,9 +179,20 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
             return kEventConsumed;
         }
         case _CVQEVT_COMBAT_DETECT_DIVISION_:
-        case _CVQEVT_COMBAT_UNDETECT_DIVISION_:
-        case _CVQEVT_NAVAL_COMBAT_STAT_:
-            return kEventConsumed;  // the naval kind's
+        case _CVQEVT_COMBAT_UNDETECT_DIVISION_: {
+            const auto record = DecodeEvent<CVQCombatUnitEventData>(*event);
+            if (record.side > 1) return kEventConsumed;
+            if (type == _CVQEVT_COMBAT_DETECT_DIVISION_)
+                DetectDivision(record.unit, record.side);
+            else
+                UndetectDivision(record.unit, record.side);
+            return kEventConsumed;
+        }
+        case _CVQEVT_NAVAL_COMBAT_STAT_: {
+            const auto record = DecodeEvent<CVQNavalCombatStatEventData>(*event);
+            ApplyNavalStatistics(record.distance, record.attackerPosition, record.defenderPosition);
+            return kEventConsumed;
+        }
         case _CVQEVT_SET_COMBAT_PHASE_: {
             const auto record = DecodeEvent<CVQCombatIntEventData>(*event);
             if (record.round >= 0) m_round = record.round;

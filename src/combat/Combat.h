@@ -79,7 +79,7 @@ public:
     void FinishCombat();
     void CollectCountries();
 
-    void Fire(CVQCombatant& enemy);
+    virtual void Fire(CVQCombatant& enemy);
     void ApplyLosses();
     void FinishCrippledShips();
     // A land battle's combat-event roll for this side.
@@ -92,6 +92,12 @@ public:
     int FindRetreatProvince(CVQUnit& unit, int target);
     void CheckUnitRetreats();
     void BeginPursuit() {}
+
+    // The kinds' own side operations: naval spotting and the nuclear bomb of a bombing side.
+    virtual void MarkDetected(const CVQID& /*division*/, int /*side*/) {}
+    virtual void MarkUndetected(const CVQID& /*division*/, int /*side*/) {}
+    virtual bool HasNuclearBomb() const { return false; }
+    virtual void NuclearStrike() {}
 
     bool IsAttacker() const { return m_attacking; }
     const CVQLeader* GetLeader() const { return m_leader; }
@@ -142,6 +148,17 @@ public:
     virtual bool CheckSides();
     virtual void DecideWinner();
     virtual void StartCombat();
+    // The naval kind's spotting and statistics (35, 36, 477); nothing in the others.
+    virtual void DetectDivision(const CVQID& /*division*/, int /*side*/) {}
+    virtual void UndetectDivision(const CVQID& /*division*/, int /*side*/) {}
+    virtual void ApplyNavalStatistics(float /*distance*/, float /*attacker*/, float /*defender*/) {}
+    // Whether a round bombs the province's installations and the end reports the damage.
+    virtual bool DamagesInstallations() const { return false; }
+
+    // The battle's saved record, and the battle a saved record makes in its province: false when
+    // the record is unreadable. A readable battle without both sides is dropped (true, no battle).
+    class CLSList* WriteToScript() const;
+    static bool ReadFromScript(class CScriptReader& reader, CVQCombat** restored = nullptr);
 
     int GetType() const { return m_type; }
     int GetProvince() const { return m_province; }
@@ -152,6 +169,7 @@ public:
     const CVQCombatant& GetAttackers() const { return *m_attackers; }
     const CVQCombatant& GetDefenders() const { return *m_defenders; }
     CVQCombatant& GetSide(bool attacker) { return attacker ? *m_attackers : *m_defenders; }
+    const CVQCombatant& GetSide(bool attacker) const { return attacker ? *m_attackers : *m_defenders; }
     bool IsBombardment() const { return IsBombardmentKind(m_type); }
     bool IsAirAttack() const { return IsBombardmentGroup(m_type); }
     bool IsEnded() const { return m_ended; }
@@ -201,6 +219,7 @@ public:
     bool m_convoyBattle = false;
     bool m_started = false;
     bool m_winnerDecided = false;
+    bool m_restored = false;  // read from a saved game: the start keeps what was read
     uint8_t m_roundModifierSeen[kBattleModifierKinds] = {};
     std::vector<CVQID> m_sunk;
     // The battle's sound program, heard near the battle's place on the map; null for none. The

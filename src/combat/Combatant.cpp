@@ -405,6 +405,8 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
             credited = hitter->m_unit ? std::max(0, hitter->m_unit->m_owner) : hitter->m_country;
         }
         if (credited < 0) credited = d->GetEnemyCountry();
+        // A ship lost here is on the battle's sunk list (the results and the saved battle read it).
+        if (d->GetKind() == kUnitNaval) m_battle->m_sunk.push_back(d->GetID());
         kills.push_back({d->GetID(), credited});
     }
     for (const SKill& kill : kills) KillDivisionHere(unit.m_owner, kill.division, kill.credited);

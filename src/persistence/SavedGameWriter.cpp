@@ -1,6 +1,7 @@
 // The saved-game writer: the top-level objects in the order that the reader and the front end's
 // listing expect, and the small carry-over file of a scenario switch.
 #include "combat/BattleHistory.h"
+#include "combat/Combat.h"
 #include "ai/Preferences.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
@@ -101,7 +102,14 @@ int CScriptWriter::WriteSavedGame() {
         if (write(0, "event", new CLString(file.c_str())) != 0) return -2;
     if (!network && write(2, "interface", BuildInterfaceBlock()) != 0) return -2;
     if (g_battleHistory && write(2, "battlehistory", g_battleHistory->WriteToScript()) != 0) return -2;
-    // Running battles are written by the combat subsystem once it keeps them.
+    // The running battles, province by province.
+    for (int id = 1; id < g_provinceCount; ++id) {
+        const CVQCombatList* battles = g_provinces[id].GetCombatList();
+        for (auto* node = battles ? battles->GetHeadNode() : nullptr; node; node = node->next)
+            if (!node->removed && node->value && !node->value->IsEnded() &&
+                write(2, "combat", node->value->WriteToScript()) != 0)
+                return -2;
+    }
     return 0;
 }
 

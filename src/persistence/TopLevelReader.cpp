@@ -1,6 +1,7 @@
 // The top level of scenarios and saved games: each object handed to its owner, and the map,
 // interface and end-of-year blocks that have no owner object.
 #include "combat/BattleHistory.h"
+#include "combat/Combat.h"
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "core/Text.h"
@@ -146,10 +147,9 @@ int CScriptReader::ReadTopLevelObject() {
         return 0;
     }
     if (KeyIs(*this, "combat")) {
-        // Running battles are rebuilt by the combat subsystem; until it reads them their blocks
-        // are passed over.
-        if (ValueIsBlock(*this)) SkipBlock();
-        return 0;
+        // A running battle: one that cannot be rebuilt stops the file here.
+        if (!ValueIsBlock(*this)) return 0;
+        return CVQCombat::ReadFromScript(*this) ? 0 : -2;
     }
     if (KeyIs(*this, "include")) return ReadIncludeObject();
     if (KeyIs(*this, "event")) {

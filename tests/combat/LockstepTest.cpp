@@ -1,9 +1,11 @@
-// Peers fight the same battle: the host and a client run the rounds of one battle from the same
+// Peers fight the same battle (land, air, naval, a bombing of a port): the host and a client run the rounds of one battle from the same
 // world, the host drawing from the shared generator in between, and end with the same strengths,
 // organisation, forts and dissent; no machine sends what a round computes.
 #include "CombatWorld.h"
 
+#include "combat/NavalCombat.h"
 #include "core/Random.h"
+#include "world/Building.h"
 
 #include <algorithm>
 
@@ -28,18 +30,48 @@ protected:
         g_global->miscCombat[93] = 99.0f;
         g_global->miscCombat[130] = 0.01f;
         g_global->miscCombat[109] = 1.0f;
-        CProvince& province = (*m_map)[3];
+        const int where = type == kBattleNaval ? kSea : type == kBattleSea ? 4 : 3;
+        CProvince& province = (*m_map)[where];
         province.AddBuilding(kBuildingTypeLandFort, 5.0f);
         Country(kFrance).dissent = 0.0f;
         std::vector<CVQUnit*> units;
         if (type == kBattleAir) {
             units = {AirGroup(kGermany, 3, 4), AirGroup(kFrance, 3, 3)};
+        } else if (type == kBattleNaval) {
+            g_global->miscCombat[86] = g_global->miscCombat[87] = 1.0f;
+            for (int owner : {kGermany, kFrance}) {
+                CVQUnit* fleet = AddUnit(kUnitNaval, owner, kSea, 3, 21);
+                for (auto& d : fleet->m_divisions) {
+                    d->m_organisation = d->m_maxOrganisation = 60.0f;
+                    d->m_distance = 1.5f;
+                    d->m_surfaceDetection = 10.0f;
+                    d->m_visibility = 60.0f;
+                    d->m_seaAttack = 4.0f;
+                    d->m_seaDefence = 2.0f;
+                }
+                units.push_back(fleet);
+            }
+        } else if (type == kBattleSea) {
+            // Bombers over a port: two anti-aircraft volleys every round, from the battle's draws.
+            province.AddBuilding(kBuildingTypeAntiAir, 2.0f);
+            province.AddBuilding(kBuildingTypeNavalBase, 3.0f);
+            province.controller = province.owner;
+            // Without a mission, so that the host's combat server starts nothing of its own.
+            CVQUnit* bombers = AirGroup(kGermany, 2, 3);
+            for (auto& d : bombers->m_divisions) {
+                d->m_strategicAttack = 3.0f;
+                d->m_softAttack = 3.0f;
+            }
+            g_global->miscCombat[50] = 1.0f;
+            g_global->miscCombat[80] = g_global->miscCombat[81] = 1.0f;
+            g_global->miscCombat[120] = g_global->miscCombat[122] = g_global->miscCombat[123] = 1.0f;
+            units = {bombers, Army(kFrance, where, 2, 60.0f, 0.0f)};
         } else {
             units = {Army(kGermany, 2, 3, 60.0f, 6.0f), Army(kGermany, 3, 2, 60.0f, 5.0f),
                      Army(kFrance, 3, 4, 60.0f, 5.0f)};
             units.back()->m_standGround = true;
         }
-        std::unique_ptr<CVQCombat> made = MakeCombat(type, CVQID(kIdTypeFirstDynamic, 9000), 3);
+        std::unique_ptr<CVQCombat> made = MakeCombat(type, CVQID(kIdTypeFirstDynamic, 9000), where);
         CVQCombat* battle = made.get();
         province.MakeCombatList().AddHead(made.release());
         std::vector<CVQID> ids;
@@ -75,6 +107,8 @@ protected:
                 }
             }
             state.values.push_back(province.GetBuilding(kBuildingTypeLandFort).currentSize);
+            state.values.push_back(province.GetBuilding(kBuildingTypeNavalBase).currentSize);
+            if (const auto* naval = dynamic_cast<const CVQNavalCombat*>(battle)) state.values.push_back(naval->m_distance);
             state.values.push_back(Country(kFrance).dissent);
         }
         for (const SPublished& p : Published()) state.published.push_back(p.type);
@@ -84,6 +118,8 @@ protected:
         ClearPublished();
         g_scheduler.RemoveAll();
         province.AddBuilding(kBuildingTypeLandFort, -5.0f);
+        province.AddBuilding(kBuildingTypeAntiAir, -province.GetBuilding(kBuildingTypeAntiAir).size);
+        province.AddBuilding(kBuildingTypeNavalBase, -province.GetBuilding(kBuildingTypeNavalBase).size);
         return state;
     }
 };
@@ -92,8 +128,10 @@ TEST_F(LockstepTest, HostAndClientComputeTheSameRounds) {
     // What a round computes and must never travel: the host's own copies would land twice.
     const int roundTypes[] = {_CVQEVT_COMBAT_SURPRISE_, _CVQEVT_COMBAT_SURPRISE_END_, _CVQEVT_COMBAT_DELETE_UNIT_,
                               _CVQEVT_COMBAT_ENDED_,    _CVQEVT_FORTRESS_DAMAGE_,     _CVQEVT_KILL_DIVISION_,
-                              _CVQEVT_SET_COMBAT_EVENT_, _CVQEVT_DISSENT_,            _CVQEVT_DIVISION_LOSSES_};
-    for (int type : {kBattleLand, kBattleAir}) {
+                              _CVQEVT_SET_COMBAT_EVENT_, _CVQEVT_DISSENT_,            _CVQEVT_DIVISION_LOSSES_,
+                              _CVQEVT_COMBAT_DETECT_DIVISION_, _CVQEVT_COMBAT_UNDETECT_DIVISION_,
+                              _CVQEVT_SET_LAST_TARGET_, _CVQEVT_NAVAL_COMBAT_STAT_, _CVQEVT_BOMBARD_DAMAGE_};
+    for (int type : {kBattleSea, kBattleLand, kBattleAir, kBattleNaval}) {
         SCOPED_TRACE(type);
         const SState host = Fight(ERole::kHost, type, true);
         const SState client = Fight(ERole::kClient, type, false);

@@ -11,6 +11,13 @@
 
 namespace {
 
+// The pictures' own draws (start frames): never the game's generator, which every machine must
+// move alike.
+CRandomGenerator& CosmeticRandom() {
+    static CRandomGenerator random;
+    return random;
+}
+
 // Keyword ids of sprite definitions.
 constexpr int32_t kWordSprite = 463;
 constexpr int32_t kWordBitmap = 464;
@@ -71,7 +78,7 @@ void CSpriteWorld::SetFrameCount(int n) {
     const int width = m_image ? m_image->GetWidth() : 0;
     m_frameCount = std::clamp(n, 1, std::max(width, 1));
     m_frameWidth = width / m_frameCount;
-    SetFrame(VQRand() % m_frameCount);
+    SetFrame(CosmeticRandom().Next() % m_frameCount);
     const int height = m_image ? m_image->GetHeight() : 0;
     m_anchor = CPoint((m_frameWidth >> m_sizeShift) / 2, (height >> m_sizeShift) / 2);
 }

@@ -261,6 +261,7 @@ TEST_F(CombatServerTest, BombardmentOfTroopsTakesItsKindFromTheBomber) {
         bomber->m_mission->m_type = c.mission;
         bomber->m_mission->m_target = 3;
         bomber->m_mission->m_start = CGameDate(0, 0, 0, 1939);
+        bomber->m_mission->m_night = true;  // active at every hour: the artillery check keeps it
         ClearPublished();
         g_combatServer->StartBombardment(&(*m_map)[3], bomber);
         const std::vector<SPublished> created = PublishedOf(_CVQEVT_COMBAT_CREATE_);

@@ -141,6 +141,11 @@ TEST_F(UnitServerTest, ArmyAttackingInABombardmentIsPulledOutAndTheOrderDropped)
     SetWar(kGermany, kFrance);
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
+    // Shelling by day and night: the artillery side check keeps it in the battle.
+    army->m_mission = std::make_unique<CMission>();
+    army->m_mission->m_type = kMissionArtillery;
+    army->m_mission->m_target = 3;
+    army->m_mission->m_day = army->m_mission->m_night = true;
     ++g_nextDynamicId.id;
     g_combatServer->CreateBattle(&(*m_map)[3], kBattleArtillery, g_nextDynamicId, army, enemy);
     ASSERT_TRUE(army->IsAttackerInBombardment());
