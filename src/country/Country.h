@@ -775,6 +775,11 @@ public:
     void UpdateMilitaryStrength();
     void RunAutomation(bool setUp);
     void RebalanceConvoys();
+    // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
+    // economy value 41, by kind), and the IC redistribution of the automatic sliders (a stand-in).
+    float GetRetoolingFactor() const;
+    float GetStartRetoolingDays(const CDevelopment& item) const;
+    void DistributeIC();
     // The day's money budget after the expenses, the daily supply use, the twelve trade-goods
     // counters of the day and the flag that asks for a new convoy plan.
     float moneyBudget = 0.0f;

@@ -2,10 +2,6 @@
 // nothing and answers as the finished handler will.
 #include "country/Country.h"
 
-int CVQCountry::OnTickProgress(CVQEvent*) {
-    return kEventNotHandled;
-}
-
 void CVQCountry::DailyEspionage(float) {}
 
 int CVQCountry::OnCountryBroken(CVQEvent*) { return kEventConsumed; }
@@ -21,10 +17,6 @@ int CVQCountry::OnPrioProvince(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnCanReinforceUnit(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCanUpgradeUnit(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnDeployDevelopment(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnDeployToPool(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnSendToConvoys(CVQEvent*) { return kEventConsumed; }
 
@@ -71,8 +63,6 @@ int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnInvestmentChange(CVQEvent*) { return kEventConsumed; }
 
@@ -123,8 +113,6 @@ int CVQCountry::OnCreateDivision(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnAddBrigade(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnRemoveBrigade(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnStartProject(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateCountry(CVQEvent*) { return kEventConsumed; }
 

@@ -28,6 +28,7 @@ enum EEconomyModifierKind : int {
     kModForeignMp = 9,
     kModMpGrowth = 10,
     kModColonialMp = 26,
+    kModRetoolingTime = 29,
     kModRetoolingCost = 30,
     kModGearingSpeed = 31,
     kModGearingMax = 32,
