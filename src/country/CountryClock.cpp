@@ -492,11 +492,10 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
     // 4.-6. The economy routines.
     UpdateProvinceProduction();
     UpgradeDivisions(true);
-    std::copy(std::begin({expense_consumer_need, expense_military, expense_intelligence, expense_research,
-                          expense_nuclear, expense_synthetic, expense_synthetic_rares, expense_nuclear_power}),
-              std::end({expense_consumer_need, expense_military, expense_intelligence, expense_research,
-                        expense_nuclear, expense_synthetic, expense_synthetic_rares, expense_nuclear_power}),
-              expenseCopy);
+    const float sliders[8] = {expense_consumer_need, expense_military,        expense_intelligence,
+                              expense_research,      expense_nuclear,         expense_synthetic,
+                              expense_synthetic_rares, expense_nuclear_power};
+    std::copy(std::begin(sliders), std::end(sliders), expenseCopy);
     UpdateDailyEconomy();
     UpdateTransportCapacity();
     // 7. Industry: the consumer goods, then the supplies made today.
