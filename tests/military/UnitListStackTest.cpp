@@ -13,6 +13,7 @@ class UnitListStackTest : public CUnitWorldTest {
 protected:
     // The stack of the units, replacing the last one.
     CVQUnitList& Stack(std::initializer_list<CVQUnit*> units) {
+        Province(1).visible = true;  // the viewer sees the province the units stand in
         m_stack.RemoveAll();
         for (CVQUnit* unit : units) m_stack.AddTail(unit);
         return m_stack;
