@@ -717,10 +717,6 @@ public:
     // Set by the tick when the country owns no province; the country is removed after the event.
     bool IsMarkedForRemoval() const { return m_markedForRemoval; }
     bool m_markedForRemoval = false;
-    // The day's dissent change within 0..100, and what the industry uses of energy, metal and
-    // rare materials at today's IC, taken from the stocks.
-    void ApplyDailyDissent();
-    void SpendIndustryUsage();
 
     // ---- Air target scores, one per mission kind, in slot order: how good a target the
     // province is for air units of strength `own` against the defence `target` (higher is
@@ -749,11 +745,65 @@ public:
     bool CheckBreakaway();
     // Sends the war set-up request of the attacker against the defender to the diplomacy server.
     static void RequestDeclareWar(int attacker, int defender);
-    // The production queue in list order with the IC given to production today; finished units
-    // are delivered and finished runs closed.
-    void RunProductionQueue(float icLeft);
-    // A unit of the item is complete: it goes where its kind goes.
-    void DeliverFinishedUnit(CDevelopment& item);
+    // ---- The day, the hour, the tick and the research step (CountryClock.cpp).
+    // The resources held back from industry (shipped by trade), and the IC the stocks carry:
+    // max(0, min(energy / 2, metal, rare materials x 2)) beyond them.
+    float GetHeldBack(int resource) const;
+    float GetIndustrialResourceLimit() const;
+    // Uses 2x energy, x metal and x / 2 rare materials: counted as today's use and taken from the
+    // stocks, each kept at 0 or more.
+    void UseIndustrialResources(float amount);
+    // The money factor f of the expenses, and the consumer-need expense on the money base X.
+    float GetExpenseMoneyFactor() const;
+    float GetConsumerNeedExpense(float moneyBase) const;
+    // Pays the day's expenses in their order from the day's budget, in part when it runs short;
+    // answers the money paid for intelligence.
+    float PayDailyExpenses();
+    // Retreating armies whose arrival lies more than 72 hours back are set into their last
+    // province (host only).
+    void SettleStrandedRetreats();
+    // The division pool's divisions join units where they were sent (host only).
+    void DeployDivisionPool();
+    int ChoosePoolPlace(const CDivision& division) const;
+    CVQUnit* FindPoolUnit(const CDivision& division, int province) const;
+    // The first controlled province where the item may be placed; 0 when none.
+    int FindDeploySite(const CDevelopment& item) const;
+    void PlaceFinishedBuildings();
+    void AdvanceNuclearProduction();
+    // The production queue in order with the day's IC budget, paid only where the stocks carry
+    // the item's resources; finished pieces are handed out.
+    void RunProductionQueue(float budget);
+    void HandOutFinishedPiece(CDevelopment& item);
+    void RequestConvoyPaths();
+    void UpdateDailySupplyUse();
+    void FreeIdleTechTeamSlots();
+    // An hour's supplies at the capital for the pool and the production, and each item's
+    // build-time and daily-cost estimates.
+    void DrawProductionSupplies(class CProvince* home);
+    void UpdateItemEstimates(CDevelopment& item);
+    // The owned and controlled province with the best capital score becomes both capitals.
+    void ChooseCapital();
+    static bool IsProjectComplete(const class CTechnologyProject& project);
+    void FinishProject(class CTechnologyProject& project);
+    void ExecuteTechnologyCommands(const class CTechnologyApp& technology);
+    void AnnounceNewModels(const class CTechnologyApp& technology);
+    // Stand-ins of work built elsewhere: the research AI's next choice, the weekly strength
+    // figures, the automation entry and the convoy rebalancing.
+    void ChooseNewResearch();
+    void UpdateMilitaryStrength();
+    void RunAutomation(bool setUp);
+    void RebalanceConvoys();
+    // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
+    // economy value 41, by kind), and the IC redistribution of the automatic sliders (a stand-in).
+    float GetRetoolingFactor() const;
+    float GetStartRetoolingDays(const CDevelopment& item) const;
+    void DistributeIC();
+    // The day's money budget after the expenses, the daily supply use, the twelve trade-goods
+    // counters of the day and the flag that asks for a new convoy plan.
+    float moneyBudget = 0.0f;
+    float dailySupplyUse = 0.0f;
+    float tradeGoodsToday[12] = {};
+    bool refreshAutomation = false;
 
     // ---- Production costs and times: the policy factor S, the professional-army factor, the
     // gearing limit and the step of serial runs; whole days of a run of n units; IC per day.

@@ -1,20 +1,47 @@
-// The country's day and game-start handlers: the order in which the daily steps run, and the
-// production queue with the delivery of finished units.
+// The country's clock handlers: the day (its economy, money, production and deployment steps in
+// their fixed order), the hour, the tick and the research step, with the game start's first
+// figures.
 #include "country/Country.h"
 
 #include "core/GameClock.h"
 #include "core/GameDate.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "core/Utilities.h"
 #include "country/Development.h"
+#include "country/Diplomacy.h"
+#include "country/Economy.h"
+#include "country/DomesticPolicy.h"
+#include "country/ProductionCosts.h"
+#include "engine/sound/Sound.h"
+#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 #include "events/VQEvent.h"
-#include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
+#include "events/servers/ServerEvents.h"
+#include "military/MiscValues.h"
+#include "military/MissionEvents.h"
 #include "military/Unit.h"
+#include "military/UnitList.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
+#include "scripted/CommandExecution.h"
+#include "scripted/Command.h"
 #include "scripted/GameEvent.h"
+#include "shell/GameMessages.h"
+#include "shell/Settings.h"
+#include "military/DivisionTemplate.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,43 +49,487 @@ namespace {
 constexpr float kEnergyPerIc = 2.0f;
 constexpr float kMetalPerIc = 1.0f;
 constexpr float kRarePerIc = 0.5f;
+// A payment this large is left out of the stockpile (a guard against runaway figures).
+constexpr float kLargestStockPayment = 100000.0f;
+// A retreating army whose arrival lies more than three days back is stuck on its way.
+constexpr int kStrandedRetreatHours = 72;
+constexpr int kGarrisonType = 9;
+constexpr int kMissionAntiPartisanDuty = 7;
+constexpr int kWeeklyDays = 7;
+// Research value 8 is the number of tech-team slots, 9 the base IC each slot needs.
+constexpr int kResearchSlotCount = 8;
+constexpr int kResearchIcPerSlot = 9;
+constexpr int kBuildingTypeFortress = 5;
+// Daily supply use among a division model's values.
+constexpr int kModelSupplyUse = 5;
+// Game messages and sounds of the production and research steps.
+constexpr int kMessageBuildingPlaced = 5;  // "PFIN"
+constexpr int kMessageConvoyFinished = 6;  // "CFIN"
+constexpr int kMessageBuildingReady = 4;   // "BPFIN"
+constexpr int kMessageProductionLineUp = 8;
+constexpr int kMessageTechFinished = 9;
+constexpr int kSoundBuildingPlaced = 33;
+constexpr int kSoundTechFinished = 32;
+constexpr int kMaxTechComponents = 6;
+// The effect command that brings a new division model.
+constexpr int kCommandNewModel = 143;
 
-// A retreating army whose arrival lies more than three days back is stuck on its way: it is set
-// into the last province of its path (its location without one). Decided on the host.
-void SettleStrandedRetreats(CList<CVQUnit*>& units) {
-    CGameDate limit = GetCurrentDate();
-    limit.AddHours(-72);
-    std::vector<CVQUnit*> stranded;
-    for (auto* node = units.GetHeadNode(); node; node = node->next) {
-        CVQUnit* unit = node->value;
-        if (!node->removed && unit && unit->m_retreating && unit->IsArmy() &&
-            unit->GetArrivalDate().GetTotalHours() < limit.GetTotalHours())
-            stranded.push_back(unit);
+float ResearchValue(int n) {
+    return g_global && n >= 0 && n < static_cast<int>(std::size(g_global->miscResearch)) ? g_global->miscResearch[n]
+                                                                                       : 0.0f;
+}
+
+// The slider offset: -5..-1 below the middle, 1..5 above it; never 0.
+float SliderOffset(int slider) {
+    return static_cast<float>(PolicySliderStep(slider));
+}
+
+bool IsLocalPlayer(int country) {
+    return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1;
+}
+
+bool IsComputerRun(int country) {
+    return country < 0 || country >= kCountryCount || g_humanPlayerFlags[country] == 0;
+}
+
+void PlaySoundSlot(int slot) {
+    if (g_sound) g_sound->PlayDefault(slot);
+}
+
+// How much of the expense E the budget pays: all of an expense of 0 or less, else budget / E
+// within 0..1, nothing from an empty budget.
+float PaymentRatio(float budget, float expense) {
+    if (!(expense > 0.0f)) return 1.0f;
+    if (!(budget > 0.0f)) return 0.0f;
+    return std::clamp(budget / expense, 0.0f, 1.0f);
+}
+
+// Building type 5 takes longer on hard ground: the factor of the province's terrain class.
+float FortressTerrainFactor(int terrain) {
+    switch (terrain) {
+        case 1:
+            return 1.25f;
+        case 2:
+        case 3:
+        case 6:
+            return 2.5f;
+        case 4:
+            return 2.0f;
+        case 5:
+            return 1.5f;
+        default:
+            return 1.0f;
     }
-    for (CVQUnit* unit : stranded) {
-        auto place = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_IN_PROVINCE_, unit->GetID());
-        place->SetI32(Rec::kPayload, unit->GetDestination()).SetU8(Rec::kPayload + 4, 0);
-        CVQEvent::ProcessBroadcastNow(std::move(place));
-    }
+}
+
+// The capital score of a province: int(a + b + c / 10) of its industry level, its points and
+// its infrastructure level.
+int CapitalScore(const CProvince& p) {
+    const float a = p.GetBuilding(kBuildingTypeIndustry).currentSize;
+    const float b = static_cast<float>(p.GetPoints());
+    const float c = p.GetBuilding(kBuildingTypeInfrastructure).currentSize;
+    return static_cast<int>(a + b + c / 10.0f);
 }
 
 }  // namespace
 
+// ---- The day
+
+float CVQCountry::GetHeldBack(int resource) const {
+    return resource >= 0 && resource < kResourceCount ? resTradeShipped[resource] : 0.0f;
+}
+
+float CVQCountry::GetIndustrialResourceLimit() const {
+    return std::max(0.0f, std::min({0.5f * (energy - GetHeldBack(kResourceEnergy)),
+                                    metal - GetHeldBack(kResourceMetal),
+                                    2.0f * (rare_materials - GetHeldBack(kResourceRareMaterials))}));
+}
+
+void CVQCountry::UseIndustrialResources(float amount) {
+    energyUsage += kEnergyPerIc * amount;
+    metalUsage += kMetalPerIc * amount;
+    rareUsage += kRarePerIc * amount;
+    energy = std::max(0.0f, energy - kEnergyPerIc * amount);
+    metal = std::max(0.0f, metal - kMetalPerIc * amount);
+    rare_materials = std::max(0.0f, rare_materials - kRarePerIc * amount);
+}
+
+float CVQCountry::GetExpenseMoneyFactor() const {
+    const int market = policy ? policy->free_market : 4;
+    const int lobby = policy ? policy->defense_lobby : 4;
+    float m = 1.0f + 0.04f * SliderOffset(market);
+    if (lobby < 5) m += 0.1f * static_cast<float>(5 - lobby);
+    return std::max(0.01f, 1.0f + SumCountryModifiers(GetIndex(), kModResource, kResourceMoney)) * MiscEconomy(3) *
+           m;
+}
+
+float CVQCountry::GetConsumerNeedExpense(float moneyBase) const {
+    const int market = policy ? policy->free_market : 4;
+    const int democratic = policy ? policy->democratic : 4;
+    const int interventionism = policy ? policy->interventionism : 4;
+    const float w = GetWarSummary() ? 0.1f : 0.2f;
+    const float divisor = MiscEconomy(2);
+    float q = 0.9f;
+    // Economy value 2 comes from data: a 0 there leaves the need at its ceiling.
+    if (divisor != 0.0f)
+        q = (1.0f + 0.04f * SliderOffset(market) + 0.04f * SliderOffset(democratic) +
+             0.1f * static_cast<float>(10 - interventionism)) *
+            w * (1.0f - GetDifficultyModifier(GetIndex(), 7)) / divisor *
+            (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 0));
+    const float cn = std::isfinite(q) ? std::clamp(q, 0.01f, 0.9f) : 0.9f;
+    if (dissent == 0.0f && expense_consumer_need >= 0.5f) return cn * moneyBase;
+    return 2.0f * expense_consumer_need * cn * moneyBase;
+}
+
+float CVQCountry::PayDailyExpenses() {
+    const float f = GetExpenseMoneyFactor();
+    const float x = MiscEconomy(83) * manpower * f + static_cast<float>(ic) * f;
+    // The income of the day is already in the stockpile; the budget adds the day's money figures
+    // to whatever is held.
+    float b = MiscEconomy(83) * manpower * f + static_cast<float>(ic) * consumer * f;
+    if (money > 0.0f) b += money;
+    auto pay = [&](float expense) {
+        const float r = PaymentRatio(b, expense);
+        if (r > 0.0f && expense > 0.0f) {
+            const float paid = r * expense;
+            b -= paid;
+            if (paid <= kLargestStockPayment) money -= paid;
+        }
+        return r;
+    };
+    const float consumerRatio = pay(GetConsumerNeedExpense(x));
+    dissent = std::clamp(dissent + GetDailyDissentChange(expense_consumer_need * consumerRatio), 0.0f, 100.0f);
+    pay(GetMilitaryExpenseBase() * expense_military);
+    pay(abomb_production ? SumBuildingLevel(kBuildingTypeNuclearReactor) * f * MiscEconomy(71) * expense_nuclear
+                         : 0.0f);
+    pay(SumBuildingLevel(kBuildingTypeNuclearPower) * f * MiscEconomy(72) * expense_nuclear_power);
+    pay(SumBuildingLevel(kBuildingTypeSyntheticOil) * f * MiscEconomy(73) * expense_synthetic);
+    pay(SumBuildingLevel(kBuildingTypeSyntheticRares) * f * MiscEconomy(74) * expense_synthetic_rares);
+    const float intelligence = x * MiscEconomy(67) * expense_intelligence;
+    const float r = pay(intelligence);
+    moneyBudget = b;
+    return intelligence > 0.0f ? r * intelligence : 0.0f;
+}
+
+void CVQCountry::SettleStrandedRetreats() {
+    CGameDate limit = GetCurrentDate();
+    limit.AddHours(-kStrandedRetreatHours);
+    std::vector<CVQID> stranded;
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->value;
+        if (!node->removed && unit && unit->m_retreating && unit->IsArmy() &&
+            unit->GetArrivalDate().GetTotalHours() < limit.GetTotalHours())
+            stranded.push_back(unit->GetID());
+    }
+    for (const CVQID& id : stranded) {
+        const CVQUnit* unit = CVQUnit::Find(id);
+        if (!unit) continue;
+        auto place = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_IN_PROVINCE_, id);
+        place->SetI32(Rec::kProvEventProvince, unit->GetDestination()).SetU8(Rec::kProvEventByte, 0);
+        CVQEvent::ProcessBroadcastNow(std::move(place));
+    }
+}
+
+int CVQCountry::ChoosePoolPlace(const CDivision& division) const {
+    const int target = division.m_redeployTarget;
+    CProvince* goal = GetProvince(target);
+    const bool arrived = division.m_date.GetTotalHours() <= GetCurrentDate().GetTotalHours();
+    if (goal && (goal->GetController() == this || CanUseProvince(goal))) return target;
+    if (goal && arrived) {
+        int place = 0;
+        for (int i = 0; i < goal->GetNeighbourCount(); ++i) {
+            const SNeighbour& next = goal->GetNeighbour(i);
+            CProvince* p = GetProvince(next.id);
+            if (p && next.kind != kAdjacencyImpassable && !p->IsWater() && CanUseProvince(p)) place = next.id;
+        }
+        if (place > 0) return place;
+    }
+    CProvince* here = GetProvince(division.m_location);
+    if (here && CanUseProvince(here)) return division.m_location;
+    if (here) {
+        float best = 999999.0f;
+        int nearest = 0;
+        for (int id = 1; id < g_provinceCount; ++id) {
+            CProvince* p = GetProvince(id);
+            if (!p || !CanUseProvince(p)) continue;
+            const float d = ProvinceDistance(division.m_location, id);
+            if (d < best) {
+                best = d;
+                nearest = id;
+            }
+        }
+        if (nearest > 0) return nearest;
+    }
+    for (int home : {capital, capitalFallback})
+        if (const CProvince* p = GetProvince(home); p && home > 0 && p->GetController() == this) return home;
+    return 0;
+}
+
+CVQUnit* CVQCountry::FindPoolUnit(const CDivision& division, int province) const {
+    CProvince* p = GetProvince(province);
+    if (!p) return nullptr;
+    const bool air = division.GetKind() == kUnitAir;
+    const int room = static_cast<int>(MiscCombat(48));
+    CVQUnit* found = nullptr;
+    for (auto* node = p->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->value;
+        if (node->removed || !unit || unit->m_deleted || unit->m_owner != GetIndex()) continue;
+        if (!EqualNoCase(unit->GetName(), division.m_redeployName.c_str())) continue;
+        if ((unit->IsArmy() && !air) || (unit->IsAir() && air && unit->GetDivisionCount() < room)) found = unit;
+    }
+    return found;
+}
+
+void CVQCountry::DeployDivisionPool() {
+    std::vector<CDivision*> pool;
+    for (const auto& division : divisions)
+        if (division) pool.push_back(division.get());
+    const int64_t now = GetCurrentDate().GetTotalHours();
+    for (CDivision* v : pool) {
+        if (v->m_redeployTarget <= 0) continue;
+        const CProvince* target = GetProvince(v->m_redeployTarget);
+        if (v->m_date.GetTotalHours() > now && target && CanUseProvince(target)) continue;
+        const int place = ChoosePoolPlace(*v);
+        if (place <= 0) {
+            std::erase_if(divisions, [v](const auto& held) { return held.get() == v; });
+            continue;
+        }
+        CVQUnit* unit = FindPoolUnit(*v, place);
+        if (!unit) {
+            const CVQID id = DrawIdentity();
+            if (v->GetKind() == kUnitAir)
+                PostCreateAir(place, id, v->m_redeployLeader, v->m_redeployName.c_str());
+            else
+                PostCreateArmy(place, id, v->m_redeployLeader, v->m_redeployName.c_str());
+            unit = CVQUnit::Find(id);
+            if (!unit) continue;
+        }
+        v->m_redeployTarget = 0;
+        v->m_redeployLeader = CVQID();
+        v->m_redeployName.clear();
+        if (v->m_country != GetIndex() && v->m_country > 0) unit->m_controller = v->m_country;
+        const int type = v->m_type;
+        PostAddDivisionToUnit(unit, v);
+        if (unit->GetMission().m_type == kMissionNone && type == kGarrisonType) {
+            SMissionOrder order;
+            order.type = kMissionAntiPartisanDuty;
+            order.target = unit->GetLocation();
+            order.unit = unit->GetID();
+            order.start = GetCurrentDate();
+            CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit->GetID(), order));
+        }
+    }
+}
+
+int CVQCountry::FindDeploySite(const CDevelopment& item) const {
+    for (int id : controlledprovinces)
+        if (CanDeployAt(item, id, nullptr)) return id;
+    return 0;
+}
+
+void CVQCountry::PlaceFinishedBuildings() {
+    const bool host = !IsNetworkClient();
+    const bool computer = IsComputerRun(GetIndex());
+    std::vector<CDevelopment*> queue;
+    for (const auto& item : developments) queue.push_back(item.get());
+    for (CDevelopment* item : queue) {
+        if (!item->IsProvinceDevelopment()) continue;
+        const int type = static_cast<const CProvinceDevelopment&>(*item).type;
+        if (item->total_progress >= 1.0f && item->location > 0 && item->done < item->size) {
+            item->CompleteUnit();
+            if (CanDeployAt(*item, item->location, nullptr)) {
+                if (IsLocalPlayer(GetIndex())) {
+                    const CProvince* site = GetProvince(item->location);
+                    PostMessageWithSubjectAnd2ArgsAt(kMessageBuildingPlaced, GetIndex(),
+                                                     FormatText("%d %s", 1, g_text.Lookup(BuildingTypeName(type))),
+                                                     site ? site->GetName() : "", item->location);
+                    PlaySoundSlot(kSoundBuildingPlaced);
+                }
+                if (host) RequestDeployDevelopment(item->GetID(), item->location, nullptr, CVQID());
+            } else if (computer && host) {
+                if (const int site = FindDeploySite(*item)) RequestDeployDevelopment(item->GetID(), site, nullptr, CVQID());
+            }
+        } else if (item->total_progress < 1.0f && item->state > 0 && computer && host) {
+            if (const int site = FindDeploySite(*item)) RequestDeployDevelopment(item->GetID(), site, nullptr, CVQID());
+        }
+    }
+}
+
+void CVQCountry::AdvanceNuclearProduction() {
+    const CGameDate next = GetNextNukeDate();
+    if (next.GetYear() <= 0 && next.GetMonth() <= 0 && next.GetDay() <= 0) return;
+    const CGameDate now = GetCurrentDate();
+    if (now.GetTotalHours() < next.GetTotalHours()) return;
+    ++nuke;
+    nukedate = now;
+}
+
+void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
+    const bool host = !IsNetworkClient();
+    if (item.IsDivisionDevelopment() || item.IsBrigadeDevelopment()) {
+        item.CompleteUnit();
+        if (!host) return;
+        CVQDeployDevelopmentEventData record;
+        record.owner = GetID();
+        record.item = item.GetID();
+        record.division = DrawIdentity();
+        const CProvince* home = GetProvince(capital);
+        record.province = home && home->GetController() == this ? capital : capitalFallback;
+        record.header = CommandHeader(_CVQEVT_DEPLOY_TO_POOL_, kProductionServerID);
+        CVQEvent::ProcessRequestNow(std::make_unique<CVQDeployDevelopmentEvent>(std::move(record)));
+        return;
+    }
+    if (item.IsConvoyDevelopment()) {
+        item.CompleteUnit();
+        const int kind = static_cast<CConvoyDevelopment&>(item).type;
+        if (IsLocalPlayer(GetIndex()) && !startingGame && item.lastFunding > 0.0f) {
+            const int ships = kind >= 0 && kind < 2 ? static_cast<int>(g_convoySize[kind]) : 0;
+            PostMessageWithSubjectAnd1ArgAt(kMessageConvoyFinished, GetIndex(),
+                                            FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind))), "", 0);
+        }
+        if (host) RequestDeployDevelopment(item.GetID(), -1, nullptr, CVQID());
+        return;
+    }
+    if (item.IsProvinceDevelopment() && item.location <= 0) {
+        item.CompleteUnit();
+        ++item.state;
+        ++item.done;
+        if (IsLocalPlayer(GetIndex())) {
+            const int type = static_cast<CProvinceDevelopment&>(item).type;
+            item.SetName((std::string("1 ") + g_text.Lookup(BuildingTypeName(type))).c_str());
+            PostMessageWithSubjectAnd1ArgAt(kMessageBuildingReady, GetIndex(), item.GetName(), "", 0);
+        }
+        if (item.done >= item.size && item.close_when_finished) item.waitingforclosure = true;
+    }
+}
+
+void CVQCountry::RunProductionQueue(float budget) {
+    std::vector<CVQID> walk;
+    for (const auto& item : developments) walk.push_back(item->GetID());
+    std::vector<CVQID> cancelled;
+    for (const CVQID& id : walk) {
+        CDevelopment* item = FindDevelopment(id);
+        if (!item) continue;
+        item->UpdateCompletionDate();
+        if (item->halted) {
+            if (manpower >= item->manpower) {
+                AddManpower(-item->manpower);
+                item->halted = false;
+            } else if (!(item->retooling_time > 0.0f)) {
+                item->Advance(0.0f);
+                continue;
+            }
+        }
+        const float c = item->GetDailyCost();
+        item->lastFunding = 0.0f;
+        if (c > 0.0f) {
+            const float s = std::clamp(budget / c, 0.0f, 1.0f);
+            float need = c;
+            if (item->waitingforclosure) {
+                need = 0.0f;
+            } else if (item->retooling_time > 0.0f) {
+                need = c * MiscEconomy(44);
+            } else if (item->done != item->size) {
+                const float divisor = 1.0f - item->gearing_bonus * MiscEconomy(7);
+                need = divisor > 0.0f ? c / divisor : c;
+            }
+            const float u = s * need;
+            if (std::floor(GetIndustrialResourceLimit()) >= u) {
+                UseIndustrialResources(u);
+                budget -= s * c;
+                item->Advance(s);
+            }
+        }
+        if (item->IsProvinceDevelopment() && item->location > 0)
+            if (CProvince* site = GetProvince(item->location)) {
+                site->developments.AddTail(static_cast<CProvinceDevelopment*>(item));
+                if (site->GetController() != this) cancelled.push_back(id);
+            }
+        if (item->total_progress >= 1.0f && item->done < item->size &&
+            !(item->IsProvinceDevelopment() && item->location > 0))
+            HandOutFinishedPiece(*item);
+    }
+    for (const CVQID& id : cancelled) {
+        auto cancel = std::make_unique<CVQRecordEvent>(_CVQEVT_CANCEL_DEVELOPMENT_, GetID());
+        cancel->SetID(Rec::kIdentityObject, id).SetI32(Rec::kIdentityValue, 0);
+        CVQEvent::ProcessBroadcastNow(std::move(cancel));
+    }
+}
+
+void CVQCountry::RequestConvoyPaths() {
+    std::fill(std::begin(tradeGoodsToday), std::end(tradeGoodsToday), 0.0f);
+    if (IsNetworkClient()) return;
+    std::vector<CVQID> asking;
+    for (auto* node = convoys.GetHeadNode(); node; node = node->next) {
+        const CConvoy* convoy = node->value;
+        if (node->removed || !convoy) continue;
+        if (!convoy->IsOperational() && convoy->m_path.size() < 2) asking.push_back(convoy->GetID());
+    }
+    for (const CVQID& id : asking) RequestConvoyPath(id);
+}
+
+void CVQCountry::UpdateDailySupplyUse() {
+    const float r = kResourceSupplies;
+    const float building = GetBuildingResourceTotal(kResourceSupplies);
+    const float freeAmount = free.GetAmount(kResourceSupplies);
+    dailySupplyUse = supplyUsage + alliedSupplyUsage + resConvoyOut[static_cast<int>(r)] -
+                     resConvoyIn[static_cast<int>(r)] + (convoys.IsEmpty() ? 0.0f : resTradeIn[kResourceSupplies]);
+    if (building < 0.0f) dailySupplyUse -= building;
+    if (freeAmount < 0.0f) dailySupplyUse -= freeAmount;
+}
+
 int CVQCountry::OnTimerDay(CVQEvent* event) {
+    const CGameDate today = GetCurrentDate();
+    const bool host = !IsNetworkClient();
+    // 1. Counts, the day's use and the trade relations.
     CountDivisionsByType();
-    // Only the host (or a single player) rolls; the outcome reaches the others as events.
-    if (IsRevoltDay(GetCurrentDate().GetDay(), GetIndex()) && !IsNetworkClient()) RollRevolts();
+    energyUsage = rareUsage = metalUsage = 0.0f;
+    UpdateTradeRelations();
+    // 2. Revolts on the country's days; the outcome reaches the peers as events.
+    if (host && IsRevoltDay(today.GetDay(), GetIndex())) RollRevolts();
+    // 3. The weekly diplomatic evaluation.
+    if (today.GetDay() % kWeeklyDays == 0) UpdateMilitaryStrength();
+    // 4.-6. The economy routines.
     UpdateProvinceProduction();
     UpgradeDivisions(true);
+    const float sliders[8] = {expense_consumer_need, expense_military,        expense_intelligence,
+                              expense_research,      expense_nuclear,         expense_synthetic,
+                              expense_synthetic_rares, expense_nuclear_power};
+    std::copy(std::begin(sliders), std::end(sliders), expenseCopy);
     UpdateDailyEconomy();
     UpdateTransportCapacity();
-    if (!IsNetworkClient()) SettleStrandedRetreats(m_units);
-    ApplyDailyDissent();
-    SpendIndustryUsage();
-    RunProductionQueue(static_cast<float>(ic) * production);
-    OnTimerDayUpkeep();
-    // The day's scripted event is drawn on the host; the result reaches the peers as an event.
-    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);
+    // 7. Industry: the consumer goods, then the supplies made today.
+    UseIndustrialResources(static_cast<float>(ic) * consumer);
+    {
+        const float perIc = (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 2)) *
+                            (1.0f + supply_modifier / 100.0f) * MiscEconomy(1);
+        // Economy value 1 comes from data: without supplies per IC no IC made supplies.
+        if (perIc > 0.0f && std::isfinite(perIc)) UseIndustrialResources(GetSupplyOutput(supply) / perIc);
+    }
+    // 8.-9. Money, then the intelligence money to the espionage.
+    DailyEspionage(PayDailyExpenses());
+    // 10.-11. Decided on the host: stranded retreats and the division pool.
+    if (host) {
+        SettleStrandedRetreats();
+        DeployDivisionPool();
+    }
+    // 12.-14. Buildings, bombs and the production queue.
+    PlaceFinishedBuildings();
+    AdvanceNuclearProduction();
+    if (g_ruleProduction)
+        RunProductionQueue(std::min(GetIndustrialResourceLimit(), static_cast<float>(ic) * production));
+    // 15. Research runs from the immediate queue, on this machine only.
+    if (!g_global || g_global->ruleTechnology) {
+        m_researchSpending = 0.0f;
+        if (!application.empty())
+            g_scheduler.Push(std::make_unique<CVQRecordEvent>(_CVQEVT_TICK_PROGRESS_, GetID()), true);
+    }
+    // 16.-18. Area effectivity, trade and the supply figure.
+    UpdateAreaEffectivity();
+    RequestConvoyPaths();
+    UpdateDailySupplyUse();
+    // 19. The day's scripted event is drawn on the host; the result reaches the peers as an event.
+    if (host && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);
     // The relations drift on their days.
     HandDiplomaticRecord(event);
     return kEventNotHandled;
@@ -75,91 +546,82 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     return kEventNotHandled;
 }
 
-void CVQCountry::ApplyDailyDissent() {
-    dissent = std::clamp(dissent + GetDailyDissentChange(expense_consumer_need), 0.0f, 100.0f);
-}
+// ---- The hour
 
-void CVQCountry::SpendIndustryUsage() {
-    // The resource cut of the economy step keeps the IC within the stocks; what is missing
-    // all the same is not used.
-    const float working = static_cast<float>(ic);
-    energyUsage = std::min(energy, working * kEnergyPerIc);
-    metalUsage = std::min(metal, working * kMetalPerIc);
-    rareUsage = std::min(rare_materials, working * kRarePerIc);
-    energy -= energyUsage;
-    metal -= metalUsage;
-    rare_materials -= rareUsage;
-}
-
-void CVQCountry::RunProductionQueue(float icLeft) {
-    for (auto it = developments.begin(); it != developments.end();) {
-        CDevelopment& item = **it;
-        item.UpdateCompletionDate();
-        if (item.halted) {
-            if (manpower >= item.manpower) {
-                manpower -= item.manpower;
-                item.halted = false;
-            } else if (!(item.retooling_time > 0.0f)) {
-                item.Advance(0.0f);
-                ++it;
-                continue;
-            }
-        }
-        const float c = item.GetDailyCost();
-        if (c > 0.0f) {
-            const float f = std::min(1.0f, std::max(0.0f, icLeft) / c);
-            // The IC itself is paid by the industry's usage; a gearing bonus or retooling makes
-            // the item use more than its IC, and that surplus comes from the stocks here.
-            const float surplus = std::max(0.0f, item.GetResourceCost() - c) * f;
-            if (energy >= surplus * kEnergyPerIc && metal >= surplus * kMetalPerIc &&
-                rare_materials >= surplus * kRarePerIc) {
-                energy -= surplus * kEnergyPerIc;
-                metal -= surplus * kMetalPerIc;
-                rare_materials -= surplus * kRarePerIc;
-                energyUsage += surplus * kEnergyPerIc;
-                metalUsage += surplus * kMetalPerIc;
-                rareUsage += surplus * kRarePerIc;
-                icLeft -= c * f;
-                item.Advance(f);
-            }
-        }
-        if (item.total_progress >= 1.0f && item.done < item.size) {
-            item.CompleteUnit();
-            ++item.done;
-            DeliverFinishedUnit(item);
-        }
-        if (item.done >= item.size && item.close_when_finished) {
-            if (item.waitingforclosure) {
-                it = developments.erase(it);
-                continue;
-            }
-            item.waitingforclosure = true;
-        }
-        ++it;
+void CVQCountry::FreeIdleTechTeamSlots() {
+    const int slots = std::min(static_cast<int>(team_slots.size()),
+                               static_cast<int>(ResearchValue(kResearchSlotCount) + 0.5f));
+    const float perSlot = ResearchValue(kResearchIcPerSlot);
+    // IC per slot comes from data: without it every slot stays usable.
+    int usable = slots;
+    if (perSlot > 0.0f) {
+        const float n = icBase / perSlot + 1.0f;
+        usable = std::isfinite(n) ? static_cast<int>(std::min(n, 1000.0f)) : slots;
+    }
+    usable = std::clamp(usable, 1, std::max(1, slots));
+    for (int i = usable; i < slots; ++i) {
+        auto* team = dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(team_slots[static_cast<size_t>(i)]));
+        if (team && !team->IsBusy()) team_slots[static_cast<size_t>(i)] = CVQID();
     }
 }
 
-void CVQCountry::DeliverFinishedUnit(CDevelopment& item) {
-    if (item.IsConvoyDevelopment()) {
-        float& pool = static_cast<CConvoyDevelopment&>(item).type == 1 ? escorts : transports;
-        pool += 1.0f;
+void CVQCountry::DrawProductionSupplies(CProvince* home) {
+    for (auto& division : divisions)
+        if (division && !division->m_dormant && home) DrawSupplies(home, division->GetDailySupplyNeed() / 24.0f);
+    for (auto& held : developments) {
+        CDevelopment& item = *held;
+        if (item.IsDivisionDevelopment()) {
+            auto& order = static_cast<CDivisionDevelopment&>(item);
+            const CDivisionTemplate* model = g_global ? g_global->GetDivisionModel(order.type, order.model) : nullptr;
+            const float use = model ? model->values[kModelSupplyUse] : 0.0f;
+            if (use > 0.0f && home) {
+                float amount = (use + (order.type >= 0 && order.type < kCountryDivisionTypes && divisionTemplates[order.type]
+                                           ? divisionTemplates[order.type]->values[kModelSupplyUse]
+                                           : 0.0f)) /
+                               24.0f;
+                if (model->kind == kUnitNaval) amount *= 0.5f;
+                DrawSupplies(home, amount);
+            }
+        }
+        UpdateItemEstimates(item);
+    }
+}
+
+void CVQCountry::UpdateItemEstimates(CDevelopment& item) {
+    int t = 999999;
+    float c = 99999.0f;
+    if (item.IsDivisionDevelopment()) {
+        const auto& order = static_cast<const CDivisionDevelopment&>(item);
+        t = GetDivisionBuildTime(order.type, order.model, 1);
+        const SBrigadeChoice brigades[4] = {{order.extra1, order.brigade_model1},
+                                            {order.extra2, order.brigade_model2},
+                                            {order.extra3, order.brigade_model3},
+                                            {order.extra4, order.brigade_model4}};
+        c = GetDivisionOrderDailyCost(order.type, order.model, brigades);
+    } else if (item.IsBrigadeDevelopment()) {
+        const auto& order = static_cast<const CBrigadeDevelopment&>(item);
+        const int model = order.model >= 0 ? order.model : GetBestBrigadeModel(order.type);
+        t = GetBrigadeBuildTime(order.type, model, 1);
+        c = GetBrigadeDailyCost(order.type, model);
+    } else if (item.IsProvinceDevelopment()) {
+        const int type = static_cast<const CProvinceDevelopment&>(item).type;
+        t = GetBuildingBuildTime(type, 1);
+        c = type >= 0 && type < kProductionBuildingTypes ? g_buildingCost[type] : c;
+        if (type == kBuildingTypeFortress)
+            if (const CProvince* site = GetProvince(item.location))
+                t = static_cast<int>(static_cast<float>(t) * FortressTerrainFactor(site->terrain));
+    } else if (item.IsConvoyDevelopment()) {
+        const int kind = static_cast<const CConvoyDevelopment&>(item).type;
+        t = GetConvoyBuildTime(kind, 1);
+        c = kind >= 0 && kind < 2 ? g_convoyCost[kind] : c;
+    }
+    if (IsComputerRun(GetIndex())) {
+        if (item.days_for_first > t) item.days_for_first = t;
+        if (item.GetDailyCost() > c) item.cost = c;
         return;
     }
-    if (item.IsProvinceDevelopment()) {
-        CProvince* site = item.location > 0 ? GetProvince(item.location) : nullptr;
-        const int type = static_cast<CProvinceDevelopment&>(item).type;
-        if (!site || type < 1 || type >= kProvinceBuildingSlots) return;
-        CBuilding* building = site->buildings[type];
-        if (!building || building->type != type) {
-            site->AddBuilding(type, 0.0f);
-            building = site->buildings[type];
-        }
-        building->size = CBuilding::CapLevel(*building, building->size + 1.0f);
-        building->currentSize = CBuilding::CapLevel(*building, building->currentSize + 1.0f);
-        return;
-    }
-    // Divisions and brigades go to the deployment pool through the deploy event, whose
-    // handler makes the division.
+    item.days_for_first = t;
+    item.cost = c;
 }
 
 int CVQCountry::OnTimerHour(CVQEvent* event) {
@@ -170,6 +632,15 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
         std::fill(std::begin(supplyNeed), std::end(supplyNeed), 0.0f);
         needProvinces.clear();
     }
+    // 2. The convoy plan asked for a rebuild.
+    if (refreshAutomation) {
+        const bool automated =
+            IsLocalPlayer(GetIndex()) ? g_settings && g_settings->GetOptionStatus("AUTOMAICO") != 0 : IsAI();
+        if (automated) RebalanceConvoys();
+        refreshAutomation = false;
+    }
+    // 3. Slots beyond what the base IC carries lose their idle teams.
+    FreeIdleTechTeamSlots();
     // 4. Military control ends with a war between the two.
     for (int i = 0; i < kCountryCount; ++i)
         if (control[i] && i != GetIndex() && IsAtWarWith(i)) control[i] = false;
@@ -178,11 +649,21 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value && !node->value->m_deleted) node->value->HandleEvent(event);
     m_units.Unlock();
-    // 9. and the upkeep: the pool's supplies, neighbours, areas and supply paths.
-    OnTimerHourUpkeep();
+    // 6.-8. An hour's supplies at the capital for the pool and the production, and the items'
+    // estimates.
+    CProvince* home = GetProvince(capital);
+    if (!home || home->GetController() != this) home = GetProvince(capitalFallback);
+    DrawProductionSupplies(home);
+    // 9. The stockpile never stays below 0.
     if (supplies < 0.0f) supplies = 0.0f;
+    // 10. and 12. Neighbours, areas and supply paths.
+    OnTimerHourUpkeep();
+    // 11. The automation runs once a day.
+    if (now.GetHour() == 0) RunAutomation(false);
     return kEventNotHandled;
 }
+
+// ---- The tick
 
 int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
     const int id = GetIndex();
@@ -196,6 +677,8 @@ int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
         m_markedForRemoval = true;
         return kEventNotHandled;
     }
+    const CProvince* seat = GetProvince(capital);
+    if (!exempt && (!seat || seat->GetOwner() != this)) ChooseCapital();
     // A unit may delete itself in its tick (an overrun air base): the list only marks removals.
     m_units.Lock();
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
@@ -203,3 +686,106 @@ int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
     m_units.Unlock();
     return kEventNotHandled;
 }
+
+void CVQCountry::ChooseCapital() {
+    int best = 0;
+    int bestScore = 0;
+    for (int id : ownedprovinces) {
+        const CProvince* p = GetProvince(id);
+        if (!p || p->GetController() != this) continue;
+        const int score = CapitalScore(*p);
+        if (score > bestScore) {
+            bestScore = score;
+            best = id;
+        }
+    }
+    if (best > 0) capital = capitalFallback = best;
+}
+
+// ---- The research step
+
+bool CVQCountry::IsProjectComplete(const CTechnologyProject& project) {
+    const CTechnologyApp* technology = project.application;
+    if (!technology) return false;
+    const int n = std::min({technology->GetComponentCount(), static_cast<int>(project.progress.size()),
+                            kMaxTechComponents});
+    for (int i = 0; i < n; ++i) {
+        const CTechnologyComponent* component = technology->GetComponent(i);
+        const int needed = component && component->doubleTime ? 200 : 100;
+        if (static_cast<int>(project.progress[static_cast<size_t>(i)]) < needed) return false;
+    }
+    return true;
+}
+
+void CVQCountry::FinishProject(CTechnologyProject& project) {
+    const CTechnologyApp& technology = *project.application;
+    const CVQID techId = technology.GetID();
+    techapps.AddTail(techId);
+    blueprints.Remove(techId);
+    if (!IsNetworkClient()) {
+        ExecuteTechnologyCommands(technology);
+        if (IsAI()) ChooseNewResearch();
+    }
+    CTechnologyTeam* team = project.team;
+    if (IsLocalPlayer(GetIndex()) && team) {
+        PlaySoundSlot(kSoundTechFinished);
+        PostMessageWithSubjectAnd2ArgsAt(kMessageTechFinished, GetIndex(), team->GetName(), technology.GetName(), 0);
+        AnnounceNewModels(technology);
+    }
+    if (team) {
+        project.SetTeam(nullptr);
+        const int year = GetCurrentDate().GetYear();
+        if (year < team->m_startYear || year >= team->m_endYear)
+            for (CVQID& slot : team_slots)
+                if (slot == team->GetID()) slot = CVQID();
+    }
+    std::erase_if(application, [&](const auto& held) { return held.get() == &project; });
+}
+
+int CVQCountry::OnTickProgress(CVQEvent*) {
+    std::vector<CTechnologyProject*> walk;
+    for (const auto& project : application)
+        if (project) walk.push_back(project.get());
+    bool finished = false;
+    for (CTechnologyProject* project : walk) {
+        project->AdvanceDay();
+        if (!IsProjectComplete(*project)) continue;
+        FinishProject(*project);
+        finished = true;
+    }
+    // The technology window of the player at this machine would refresh here; no window exists.
+    (void)finished;
+    return kEventNotHandled;
+}
+
+void CVQCountry::ExecuteTechnologyCommands(const CTechnologyApp& technology) {
+    if (technology.effects) ExecuteCommands(*technology.effects, this, nullptr, nullptr);
+}
+
+void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {
+    if (!technology.effects) return;
+    for (const auto& command : technology.effects->commands) {
+        if (!command || command->type != kCommandNewModel) continue;
+        const int type = command->which;
+        const int model = static_cast<int>(command->value);
+        for (const auto& item : developments) {
+            if (!item->IsDivisionDevelopment()) continue;
+            const auto& order = static_cast<const CDivisionDevelopment&>(*item);
+            if (order.type != type || order.model >= model) continue;
+            PostMessageWithSubjectAnd2ArgsAt(kMessageProductionLineUp, GetIndex(),
+                                             GetDivisionModelName(type, order.model),
+                                             GetDivisionModelName(type, model), 0);
+        }
+    }
+}
+
+// ---- Stand-ins: the research AI, the strength figures of the diplomatic evaluation and the
+// automation are built with their own subsystems.
+
+void CVQCountry::ChooseNewResearch() {}
+
+void CVQCountry::UpdateMilitaryStrength() {}
+
+void CVQCountry::RunAutomation(bool) {}
+
+void CVQCountry::RebalanceConvoys() {}

@@ -2,14 +2,6 @@
 // nothing and answers as the finished handler will.
 #include "country/Country.h"
 
-int CVQCountry::OnTickProgress(CVQEvent*) {
-    return kEventNotHandled;
-}
-
-int CVQCountry::OnDeployDevelopment(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnDeployToPool(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnGetTech(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnBreakGuarantee(CVQEvent*) { return kEventConsumed; }
@@ -30,8 +22,6 @@ int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnUpgradeDevelopment(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnPromoteLeader(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnChangeModifier(CVQEvent*) { return kEventConsumed; }
@@ -49,8 +39,6 @@ int CVQCountry::OnTimerMonth(CVQEvent* event) {
 }
 
 int CVQCountry::OnCreateArmyOnFleet(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnStartProject(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateCountry(CVQEvent*) { return kEventConsumed; }
 

@@ -12,6 +12,9 @@ extern int16_t g_buildingBuildTime[kProductionBuildingTypes];
 extern float g_buildingCost[kProductionBuildingTypes];
 extern float g_buildingManpower[kProductionBuildingTypes];
 extern int16_t g_convoyBuildTime[2];
+// Daily cost and ships per finished piece of each convoy ship kind.
+extern float g_convoyCost[2];
+extern float g_convoySize[2];
 // The level one production run adds per building type, and where the type may be built.
 extern float g_buildingSize[kProductionBuildingTypes];
 extern bool g_buildingOnlyInProvinces[kProductionBuildingTypes];
@@ -25,6 +28,7 @@ enum EEconomyModifierKind : int {
     kModForeignMp = 9,
     kModMpGrowth = 10,
     kModColonialMp = 26,
+    kModRetoolingTime = 29,
     kModRetoolingCost = 30,
     kModGearingSpeed = 31,
     kModGearingMax = 32,

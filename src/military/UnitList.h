@@ -4,6 +4,8 @@
 
 #include "core/List.h"
 
+#include <string>
+
 class CVQUnit;
 
 class CVQUnitList : public CList<CVQUnit*> {
@@ -21,4 +23,30 @@ public:
     // with the host rule: a client sends it, the host and a single player run it at once.
     void SendMoveOrder(int destination, int flag, const class CGameDate& date) const;
     void AddMoveDestination(int destination, const class CGameDate& date) const { SendMoveOrder(destination, 1, date); }
+
+    // ---- Stack texts and orders (UnitListStack.cpp).
+    // What the viewer knows of the other country: its army detection against the other's
+    // concealment, 100 for itself, its allies, its alliance and its vassals.
+    static float GetIntelligenceValue(const class CVQCountry& viewer, const class CVQCountry& other);
+    // The count of a stack at a detail level: exact at 5, "%d?" rounded down to 3s at 4 and to
+    // 5s at 3 (at least 1), "?" below.
+    static std::string FormatStackCount(int count, int level);
+    // The detail the viewer has of this stack (2 to 5; 0 when nothing raises it).
+    int GetStackDetailLevel(const class CVQCountry& viewer) const;
+    // The count label of a layer's units (0, 2 armies, 1 air, 4 fleets): air and other divisions,
+    // "%s/%s" when both are there.
+    std::string GetStackCountLabel(const class CVQCountry& viewer, int layer) const;
+    // The stack's tooltip as the viewer knows it.
+    std::string GetStackTooltip(const class CVQCountry& viewer) const;
+    // Screens (types 22, 25) against the other warships of the fleets: 1 when screens are at least
+    // as many or there are no others, 0 without screens.
+    float GetScreeningRatio() const;
+    // The mission for every unit that is not retreating, scope 0, percentage 0, day and night.
+    void SetMissionForAll(int type, int target, bool addDestination, const class CGameDate& start,
+                          const class CGameDate& end) const;
 };
+
+// The lists that name their purpose: air plans, land and naval battle sides.
+class CVQAirList : public CVQUnitList {};
+class CVQArmyList : public CVQUnitList {};
+class CVQFleetList : public CVQUnitList {};

@@ -13,6 +13,7 @@
 #include "rules/ModifierDescriptions.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 namespace {
@@ -85,7 +86,14 @@ void ReadConvoyCosts() {
                 if (index < 2) g_convoyBuildTime[index] = static_cast<int16_t>(ParseScriptInt(value.GetText()));
                 return true;
             }
-            return EqualNoCase(key, "cost") || EqualNoCase(key, "manpower") || EqualNoCase(key, "size");
+            if (EqualNoCase(key, "cost") || EqualNoCase(key, "size")) {
+                // A value that is no finite number of 0 or more counts as 0.
+                float number = ParseScriptFloat(value.GetText());
+                if (!std::isfinite(number) || number < 0.0f) number = 0.0f;
+                if (index < 2) (EqualNoCase(key, "cost") ? g_convoyCost : g_convoySize)[index] = number;
+                return true;
+            }
+            return EqualNoCase(key, "manpower");
         });
     });
 }

@@ -3,6 +3,8 @@
 #include "country/Development.h"
 #include "country/Diplomacy.h"
 #include "country/Economy.h"
+#include "country/ProductionCosts.h"
+#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "world/Building.h"
@@ -286,14 +288,18 @@ TEST_F(EconomyTest, DissentAroundHalfTheNeed) {
     EXPECT_LT(home->GetDailyDissentChange(0.9f), 0.0f);
 }
 
-TEST_F(EconomyTest, FinishedUnitsGoWhereTheirKindGoes) {
+TEST_F(EconomyTest, FinishedPiecesGoWhereTheirKindGoes) {
     m_world.Province(2).AddBuilding(3, 2);  // a land fort of 2
     m_world.Province(1).AddBuilding(5, 2);  // infrastructure at its highest level
+    for (int type : {3, 4, 5}) g_buildingSize[type] = 1.0f;
+    g_convoySize[0] = 5.0f;
+    g_convoySize[1] = 3.0f;
     struct Case {
         const char* what;
         std::unique_ptr<CDevelopment> item;
-        float CVQCountry::*pool;  // the pool that gains a ship, or null
-        int site, building;       // the province and building type that gain a level
+        float CVQCountry::*pool;  // the pool that gains ships, or null
+        float ships;
+        int site, building;  // the province and building type that gain a level
         float level;
     };
     auto building = [](int type, int site) {
@@ -308,38 +314,41 @@ TEST_F(EconomyTest, FinishedUnitsGoWhereTheirKindGoes) {
         return item;
     };
     Case cases[] = {
-        {"a level more on a building", building(3, 2), nullptr, 2, 3, 3.0f},
-        {"never past the level its type allows", building(5, 1), nullptr, 1, 5, 2.0f},
-        {"a new building", building(4, 3), nullptr, 3, 4, 1.0f},
-        {"an escort", convoy(1), &CVQCountry::escorts, 0, 0, 0.0f},
-        {"a transport", convoy(0), &CVQCountry::transports, 0, 0, 0.0f},
+        {"a level more on a building", building(3, 2), nullptr, 0, 2, 3, 3.0f},
+        {"never past the level its type allows", building(5, 1), nullptr, 0, 1, 5, 2.0f},
+        {"a new building", building(4, 3), nullptr, 0, 3, 4, 1.0f},
+        {"escorts by the piece's size", convoy(1), &CVQCountry::escorts, 3, 0, 0, 0.0f},
+        {"transports by the piece's size", convoy(0), &CVQCountry::transports, 5, 0, 0, 0.0f},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.item->owner = home;
-        c.item->cost = 1.0f;
-        c.item->total_progress = 1.0f;
+        c.item->size = 2;
+        c.item->AssignNewID();
         CDevelopment* item = c.item.get();
         home->developments.push_back(std::move(c.item));
         const float escorts = home->escorts, transports = home->transports;
-        home->RunProductionQueue(0.0f);
-        EXPECT_EQ(item->done, 1);
-        EXPECT_TRUE(item->halted) << "the next unit waits for its manpower";
+        CVQDeployDevelopmentEventData record;
+        record.header = CommandHeader(_CVQEVT_DEPLOY_DEVELOPMENT_, home->GetID());
+        record.item = item->GetID();
+        record.province = c.site;
+        CVQDeployDevelopmentEvent deploy(record);
+        EXPECT_EQ(home->HandleEvent(&deploy), kEventConsumed);
         if (c.pool) {
-            EXPECT_FLOAT_EQ(home->*c.pool, (c.pool == &CVQCountry::escorts ? escorts : transports) + 1);
+            EXPECT_FLOAT_EQ(home->*c.pool, (c.pool == &CVQCountry::escorts ? escorts : transports) + c.ships);
+            EXPECT_EQ(item->done, 1);
         }
-        EXPECT_FLOAT_EQ(home->escorts + home->transports, escorts + transports + (c.pool ? 1.0f : 0.0f));
+        EXPECT_FLOAT_EQ(home->escorts + home->transports, escorts + transports + c.ships);
         if (c.site) {
             const CBuilding& made = m_world.Province(c.site).GetBuilding(c.building);
             EXPECT_EQ(made.type, c.building);
             EXPECT_FLOAT_EQ(made.size, c.level);
-            EXPECT_FLOAT_EQ(made.currentSize, c.level);
         }
         home->developments.clear();
     }
 }
 
-TEST_F(EconomyTest, TheQueuePaysOnlyTheResourcesBeyondItsIc) {
+TEST_F(EconomyTest, TheQueuePaysAnItemOnlyWhenTheStocksCarryItsWholeUse) {
     m_world.Rules().miscEconomy[7] = 1.0f;
     struct Case {
         const char* what;
@@ -348,9 +357,10 @@ TEST_F(EconomyTest, TheQueuePaysOnlyTheResourcesBeyondItsIc) {
         float metalLeft;
     };
     const Case cases[] = {
-        {"no bonus takes nothing from the stocks", 0.0f, 0.0f, true, 0.0f},
-        {"a bonus of one half doubles the resources", 0.5f, 10.0f, true, 6.0f},
-        {"stocks short of the surplus stop the item", 0.5f, 3.0f, false, 3.0f},
+        {"an item uses a metal per IC", 0.0f, 10.0f, true, 6.0f},
+        {"a bonus of one half doubles the resources", 0.5f, 10.0f, true, 2.0f},
+        {"stocks short of the whole use stop the item", 0.5f, 7.0f, false, 7.0f},
+        {"stocks of 0.9 IC pay nothing, whatever the budget", 0.0f, 0.9f, false, 0.9f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -372,6 +382,43 @@ TEST_F(EconomyTest, TheQueuePaysOnlyTheResourcesBeyondItsIc) {
     }
 }
 
+TEST_F(EconomyTest, HalfABudgetPaysHalfTheFirstExpenseAndNothingAfter) {
+    m_world.Rules().miscEconomy[3] = 1.0f;   // money per IC
+    m_world.Rules().miscEconomy[66] = 1.0f;  // salaries
+    m_world.Rules().miscEconomy[67] = 1.0f;  // intelligence
+    m_world.Rules().miscEconomy[2] = 1.0f;
+    home->ic = 0;
+    home->manpower = 0.0f;
+    home->money = 10.0f;
+    home->dissent = 50.0f;
+    home->expense_consumer_need = 0.5f;
+    const float need = home->GetConsumerNeedExpense(0.0f);
+    EXPECT_EQ(need, 0.0f) << "no money base, no need";
+    // With no income the budget is the stockpile: every expense beyond it is paid in part.
+    home->expense_military = home->expense_intelligence = 0.0f;
+    EXPECT_EQ(home->PayDailyExpenses(), 0.0f);
+    EXPECT_FLOAT_EQ(home->money, 10.0f) << "expenses of 0 cost nothing";
+    home->money = 0.0f;
+    home->expense_intelligence = 1.0f;
+    home->ic = 10;
+    home->consumer = 0.0f;
+    // Budget 0 (no stock, no consumer share): nothing is paid, also not for intelligence.
+    EXPECT_EQ(home->PayDailyExpenses(), 0.0f);
+    EXPECT_FLOAT_EQ(home->money, 0.0f);
+    // A budget of half the intelligence expense (the consumer share of 10 IC) pays half of it.
+    home->expense_consumer_need = 0.0f;
+    home->dissent = 1.0f;
+    home->money = 0.0f;
+    home->consumer = 0.5f;
+    const float f = home->GetExpenseMoneyFactor();
+    const float budget = 10.0f * 0.5f * f;
+    const float intelligence = 10.0f * f;
+    EXPECT_FLOAT_EQ(home->PayDailyExpenses(), budget);
+    EXPECT_FLOAT_EQ(home->money, -budget);
+    EXPECT_FLOAT_EQ(home->moneyBudget, 0.0f);
+    EXPECT_LT(budget, intelligence);
+}
+
 TEST_F(EconomyTest, TheGameStartGivesTheFirstDayItsFigures) {
     Industry(1, 10);
     home->energy = home->metal = home->rare_materials = 1000;
@@ -387,6 +434,8 @@ TEST_F(EconomyTest, TheDayRunsTheEconomyAndTheQueue) {
     Industry(1, 10);
     home->energy = home->metal = home->rare_materials = 1000;
     home->production = 1.0f;
+    home->consumer = 0.0f;
+    home->supply = 0.0f;
     home->dissent = 99.0f;
     home->expense_consumer_need = 0.0f;
     auto item = std::make_unique<CBrigadeDevelopment>();
@@ -400,11 +449,10 @@ TEST_F(EconomyTest, TheDayRunsTheEconomyAndTheQueue) {
     EXPECT_EQ(home->ic, 10);
     EXPECT_EQ(home->dissent, 100.0f);
     EXPECT_FLOAT_EQ(queued->total_progress, 0.5f);
+    EXPECT_FLOAT_EQ(home->metalUsage, 5.0f) << "the item's IC in metal";
     home->HandleEvent(&day);
-    EXPECT_EQ(queued->done, 1);
-    EXPECT_TRUE(queued->waitingforclosure);
-    home->HandleEvent(&day);
-    EXPECT_TRUE(home->developments.empty()) << "closed the day after";
+    EXPECT_FLOAT_EQ(queued->total_progress, 0.0f) << "the finished piece was handed out";
+    EXPECT_TRUE(queued->halted) << "the next piece waits for its manpower";
 }
 
 }  // namespace

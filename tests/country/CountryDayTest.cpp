@@ -1,0 +1,210 @@
+// The country's day, hour, tick and research steps on a line of four provinces: the division
+// pool's placement, the items' estimates, the capital choice and the completion of research.
+#include "CountryTestSupport.h"
+
+#include "core/GameClock.h"
+#include "country/Development.h"
+#include "country/ProductionCosts.h"
+#include "events/EventCatalogue.h"
+#include "events/servers/ServerEvents.h"
+#include "military/Unit.h"
+#include "platform/Timer.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
+#include "world/AreaGraph.h"
+#include "world/Building.h"
+
+namespace {
+
+constexpr int kDayHome = 4;
+constexpr int kDayOther = 5;
+
+// The home country holds 1 to 3 and its capital 1; the other country holds 4.
+class CountryDayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(7, 2, 1, 1939));
+        m_world.MakeProvinces(6);
+        for (int id = 1; id < 4; ++id) m_world.Map().Link(id, id + 1);
+        home = &m_world.AddCountry(kDayHome);
+        other = &m_world.AddCountry(kDayOther);
+        home->capital = home->capitalFallback = 1;
+        other->capital = 4;
+        for (int id = 1; id <= 4; ++id) {
+            CVQCountry* holder = id <= 3 ? home : other;
+            CProvince& p = m_world.Province(id);
+            UpdateAreasOnControllerChange(&p, holder, nullptr);
+            p.AssignOwner(holder);
+            p.AssignController(holder);
+            holder->ownedprovinces.push_back(id);
+            holder->controlledprovinces.push_back(id);
+        }
+        BuildSeaAndLakeAreas();
+        RebuildAreas();
+    }
+    void TearDown() override {
+        home->GetDevelopments().clear();
+        home->GetDivisions().clear();
+        g_humanPlayerFlags[kDayHome] = 0;
+        DestroyAllAreas();
+        CGameClock::Stop();
+    }
+
+    // A pool division sent toward `target`, arrived yesterday, standing at `location`.
+    CDivision& PoolDivision(int target, int location, const char* unitName) {
+        auto division = MakeDivision(0, "1st Infantry");
+        division->AssignNewID();
+        division->m_owner = home;
+        division->m_country = kDayHome;
+        division->m_redeployTarget = target;
+        division->m_location = location;
+        division->m_redeployName = unitName;
+        division->m_date = GetCurrentDate();
+        division->m_date.AddHours(-24);
+        home->GetDivisions().push_back(std::move(division));
+        return *home->GetDivisions().back();
+    }
+
+    CCountryWorld m_world;
+    CVQCountry* home = nullptr;
+    CVQCountry* other = nullptr;
+};
+
+TEST_F(CountryDayTest, PoolDivisionsJoinAUnitWhereTheyMayGoOrLeaveThePool) {
+    struct Case {
+        const char* what;
+        int target, location;
+        int joinsAt;  // 0: the division is deleted
+        bool noCapital;
+    };
+    const Case cases[] = {
+        {"its own target", 2, 2, 2, false},
+        {"a foreign target's usable neighbour", 4, 4, 3, false},
+        {"the capital when nothing else is usable", 6, 6, 1, false},
+        {"deleted with no usable place and no capital", 6, 6, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.noCapital) {
+            home->capital = home->capitalFallback = 4;
+            for (int id : {1, 2, 3}) m_world.Province(id).AssignController(other);
+        }
+        CDivision& division = PoolDivision(c.target, c.location, "Home Army");
+        const CVQID id = division.GetID();
+        home->DeployDivisionPool();
+        const bool pooled = std::any_of(home->GetDivisions().begin(), home->GetDivisions().end(),
+                                        [&](const auto& held) { return held->GetID() == id; });
+        EXPECT_FALSE(pooled);
+        if (c.joinsAt == 0) {
+            EXPECT_EQ(LookupDynamicObject(id), nullptr) << "deleted";
+            continue;
+        }
+        CVQUnit* joined = nullptr;
+        for (auto* node = m_world.Province(c.joinsAt).GetUnitList().GetHeadNode(); node; node = node->next)
+            if (node->value && node->value->GetDivisionCount() > 0) joined = node->value;
+        ASSERT_NE(joined, nullptr);
+        EXPECT_STREQ(joined->GetName(), "Home Army");
+        EXPECT_EQ(joined->m_divisions.back()->GetID(), id);
+        EXPECT_EQ(division.m_redeployTarget, 0);
+    }
+}
+
+TEST_F(CountryDayTest, ADivisionOnItsWayWaitsWhileItsTargetIsUsable) {
+    CDivision& division = PoolDivision(2, 2, "Home Army");
+    division.m_date = GetCurrentDate();
+    division.m_date.AddHours(48);
+    home->DeployDivisionPool();
+    EXPECT_EQ(home->GetDivisions().size(), 1u);
+    EXPECT_EQ(division.m_redeployTarget, 2);
+}
+
+TEST_F(CountryDayTest, ItemEstimatesFollowTheRulesByOwner) {
+    g_buildingBuildTime[kBuildingTypeInfrastructure] = 100;
+    g_buildingCost[kBuildingTypeInfrastructure] = 2.0f;
+    const int plain = home->GetBuildingBuildTime(kBuildingTypeInfrastructure, 1);
+    ASSERT_GT(plain, 0);
+    struct Case {
+        const char* what;
+        int human;      // g_humanPlayerFlags
+        int terrain;
+        int daysBefore;
+        int daysAfter;  // in units of the plain days; -1 keeps daysBefore
+        float costBefore, costAfter;
+    };
+    const Case cases[] = {
+        {"a human's estimate follows up", 1, 0, 1, 1, 1.0f, 2.0f},
+        {"a human's estimate follows down", 2, 0, 9999, 1, 9.0f, 2.0f},
+        {"twice as long in marsh", 1, 4, 1, 2, 2.0f, 2.0f},
+        {"no longer on water", 1, 8, 1, 1, 2.0f, 2.0f},
+        {"a computer keeps a lower estimate", 0, 0, 1, -1, 1.0f, 1.0f},
+        {"a computer takes a lower one", 0, 0, 9999, 1, 9.0f, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_humanPlayerFlags[kDayHome] = c.human;
+        m_world.Province(2).terrain = c.terrain;
+        CProvinceDevelopment item;
+        item.type = kBuildingTypeInfrastructure;
+        item.location = 2;
+        item.owner = home;
+        item.days_for_first = c.daysBefore;
+        item.cost = c.costBefore;
+        home->UpdateItemEstimates(item);
+        EXPECT_EQ(item.days_for_first, c.daysAfter < 0 ? c.daysBefore : c.daysAfter * plain);
+        EXPECT_FLOAT_EQ(item.cost, c.costAfter);
+    }
+}
+
+TEST_F(CountryDayTest, TheTickChoosesTheOwnedProvinceWithTheBestCapitalScore) {
+    struct Case {
+        const char* what;
+        float industry2, industry3;
+        int capital;
+    };
+    const Case cases[] = {
+        {"the higher score", 1.0f, 3.0f, 3},
+        {"the first of equal scores", 2.0f, 2.0f, 2},
+        {"no positive score keeps the old capital", 0.0f, 0.0f, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home->capital = home->capitalFallback = 4;  // lost to the other country
+        m_world.Province(2).AddBuilding(kBuildingTypeIndustry, c.industry2);
+        m_world.Province(3).AddBuilding(kBuildingTypeIndustry, c.industry3);
+        CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, home->GetID());
+        home->HandleEvent(&tick);
+        EXPECT_EQ(home->capital, c.capital);
+    }
+}
+
+TEST_F(CountryDayTest, AProjectIsCompleteWhenEveryComponentReachesItsNeed) {
+    CTechnologyApp technology;
+    auto single = std::make_unique<CTechnologyComponent>();
+    auto doubled = std::make_unique<CTechnologyComponent>();
+    doubled->doubleTime = true;
+    technology.AddComponent(std::move(single));
+    technology.AddComponent(std::move(doubled));
+    struct Case {
+        float first, second;
+        bool complete;
+    };
+    const Case cases[] = {
+        {100.0f, 200.0f, true},
+        {100.0f, 199.9f, false},
+        {99.9f, 250.0f, false},
+    };
+    for (const Case& c : cases) {
+        CTechnologyProject project;
+        project.application = &technology;
+        project.progress[0] = c.first;
+        project.progress[1] = c.second;
+        EXPECT_EQ(CVQCountry::IsProjectComplete(project), c.complete) << c.first << " " << c.second;
+    }
+    CTechnologyProject none;
+    EXPECT_FALSE(CVQCountry::IsProjectComplete(none)) << "no technology, never complete";
+}
+
+}  // namespace
