@@ -458,49 +458,6 @@ int CVQCountry::OnCreateLeader(CVQEvent* event) {
 
 // ---- Least bodies of handlers whose full rules come with units, leaders and diplomacy ----------
 
-int CVQCountry::OnUnitDelete(CVQEvent* event) {
-    CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
-    if (!unit) return kEventConsumed;
-    CVQCountry* owner = GetCountry(unit->m_owner);
-    if (owner)
-        owner->DeleteUnit(unit);
-    else
-        delete unit;
-    return kEventConsumed;
-}
-
-int CVQCountry::OnDisbandUnit(CVQEvent* event) { return OnUnitDelete(event); }
-
-int CVQCountry::OnTransferAllLeaders(CVQEvent* event) {
-    CVQUnit* source = CVQUnit::Find(FieldID(*event, Rec::kTransferSource));
-    CVQUnit* target = CVQUnit::Find(FieldID(*event, Rec::kTransferTarget));
-    if (source && target && !target->m_leader) std::swap(source->m_leader, target->m_leader);
-    return kEventConsumed;
-}
-
-int CVQCountry::OnTransferAllArmies(CVQEvent* event) {
-    CVQUnit* source = CVQUnit::Find(FieldID(*event, Rec::kTransferSource));
-    CVQUnit* target = CVQUnit::Find(FieldID(*event, Rec::kTransferTarget));
-    if (!source || !target || source == target) return kEventConsumed;
-    for (CVQUnit* carried : source->m_carried) {
-        carried->m_carrier = target;
-        target->m_carried.push_back(carried);
-    }
-    source->m_carried.clear();
-    return kEventConsumed;
-}
-
-int CVQCountry::CreateUnitFromEvent(CVQEvent* event, int kind) {
-    const CVQBuildUnitEventData record = DecodeEvent<CVQBuildUnitEventData>(*event);
-    CreateUnit(kind, record.province, record.unit, event->GetDate(), record.leader, record.agent,
-               record.name.c_str());
-    return kEventConsumed;
-}
-
-int CVQCountry::OnCreateArmy(CVQEvent* event) { return CreateUnitFromEvent(event, kUnitLand); }
-int CVQCountry::OnCreateAir(CVQEvent* event) { return CreateUnitFromEvent(event, kUnitAir); }
-int CVQCountry::OnCreateFleet(CVQEvent* event) { return CreateUnitFromEvent(event, kUnitNaval); }
-
 int CVQCountry::OnAddDivision(CVQEvent* event) {
     const CVQAddDivisionEventData record = DecodeEvent<CVQAddDivisionEventData>(*event);
     CVQUnit* unit = CVQUnit::Find(record.first);
@@ -547,15 +504,6 @@ int CVQCountry::OnKillDivision(CVQEvent* event) {
     return TakeDivisionFromUnits(DecodeEvent<CVQKillDivisionEventData>(*event).division, false);
 }
 
-int CVQCountry::OnActivateLeader(CVQEvent* event) {
-    CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kActivateUnit));
-    auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kActivateLeader)));
-    if (!unit || !leader) return kEventConsumed;
-    unit->m_leader = leader;
-    if (!leadertable.Contains(leader)) leadertable.AddTail(leader);
-    return kEventConsumed;
-}
-
 int CVQCountry::OnKillLeader(CVQEvent* event, int) {
     auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(FieldID(*event, Rec::kLeaderEventLeader)));
     if (leader) leader->m_dead = true;
@@ -582,8 +530,3 @@ int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
     return kEventConsumed;
 }
 
-int CVQCountry::OnRenameObject(CVQEvent* event) {
-    CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kRenameObject));
-    if (unit) unit->SetName(FieldText(*event, Rec::kRenameText, Rec::kRenameTextField).c_str());
-    return kEventConsumed;
-}

@@ -34,15 +34,7 @@ int CVQCountry::OnDeployToConvoys(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnRedeployUnit(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnGetTech(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnBreakGuarantee(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnChangeTag(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnEndPuppet(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnEndMastery(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnExecChangePolicy(CVQEvent*) { return kEventConsumed; }
 
@@ -59,16 +51,6 @@ int CVQCountry::OnChangeIdea(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnAddMinister(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnShadowMinister(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecAcceptMilitaryAccess(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecDeclineMilitaryAccess(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnExecGuarantee(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnWhitePeace(CVQEvent*) { return kEventConsumed; }
 
@@ -98,25 +80,9 @@ int CVQCountry::OnWakeTeam(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnGiveTeam(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnChangeModifier(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnTransferOneLeader(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnTimerYear(CVQEvent* event) {
-    ForwardUnhandledEvent(event);
-    return kEventNotHandled;
-}
-
-int CVQCountry::OnTimerMonth(CVQEvent* event) {
-    ForwardUnhandledEvent(event);
-    return kEventNotHandled;
-}
-
 int CVQCountry::OnReplaceLeader(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnActivateTeam(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCreateArmyOnFleet(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateDivision(CVQEvent*) { return kEventConsumed; }
 
@@ -127,8 +93,6 @@ int CVQCountry::OnRemoveBrigade(CVQEvent*) { return kEventConsumed; }
 int CVQCountry::OnStartProject(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateCountry(CVQEvent*) { return kEventConsumed; }
-
-int CVQCountry::OnCancelConstruction(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnAddCore(CVQEvent*) { return kEventConsumed; }
 

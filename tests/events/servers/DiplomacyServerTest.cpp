@@ -270,7 +270,9 @@ TEST_F(DiplomacyServerTest, PeaceAnswersAndOffers) {
 
 TEST_F(DiplomacyServerTest, ProposalAnswersFromTheSeededGenerator) {
     Country(kGermany).money = 100.0f;
-    Country(kGermany).m_coupChance = 40;
+    // 81.75 per point of the target's dissent, nothing else differing between the two.
+    Country(kEngland).dissent = 0.5f;
+    ASSERT_EQ(Country(kGermany).GetCoupChance(kEngland), 40);
     struct Case {
         const char* name;
         int action;
