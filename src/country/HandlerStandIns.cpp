@@ -92,8 +92,6 @@ int CVQCountry::OnRemoveBrigade(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnStartProject(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnCreateCountry(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnAddCore(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnRemoveCore(CVQEvent*) { return kEventConsumed; }
