@@ -8,6 +8,18 @@
 #include "country/Diplomacy.h"
 #include "country/DomesticPolicy.h"
 #include "country/CountryTagTable.h"
+#include "country/Treaty.h"
+#include "combat/Combat.h"
+#include "combat/CombatList.h"
+#include "core/Text.h"
+#include "events/EventBytes.h"
+#include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/Servers.h"
+#include "military/DivisionTemplate.h"
+#include "persistence/Game.h"
+#include "events/net/Peer2Peer.h"
+#include "military/Unit.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
@@ -270,3 +282,285 @@ int CVQCountry::OnCreateCountry(CVQEvent* event) {
     return kEventConsumed;
 }
 
+
+// ---- A country taking another id and tag -----------------------------------------------------
+
+namespace {
+
+CVQID g_retagOld;
+CVQID g_retagNew;
+
+struct SRetagRow {
+    std::initializer_list<int> codes;
+    std::initializer_list<size_t> fields;
+};
+
+// The i32 payload fields that hold a country id, by event code.
+const SRetagRow kRetagRows[] = {
+    {{22, 180, 211, 212, 213, 226, 227, 228, 229, 242, 265, 266, 267, 268, 269, 270, 271, 272, 273, 274, 275, 276,
+      277, 278, 279, 280, 281},
+     {26, 30}},
+    {{85, 145, 150, 151, 163, 164, 165, 166, 167, 168, 169, 170, 171, 172, 173, 174, 186, 199, 200, 201, 210, 222,
+      223, 238, 239, 282, 284, 313, 379},
+     {26}},
+    {{101, 102, 143, 161, 162, 362}, {34}},
+    {{138, 179}, {38}},
+    {{144, 204, 304, 305, 342}, {34, 38}},
+    {{202, 203, 214, 215, 216, 217, 218, 219, 220, 221, 230, 231, 232, 233, 234, 235, 236, 237}, {26, 38}},
+    {{205}, {82, 86}},
+    {{207, 208, 209, 225, 241}, {50, 54}},
+    {{224, 240}, {26, 46, 50}},
+    {{244, 418}, {30}},
+};
+// The id lists of 133-136: a u16 count at 41, the ids from 43.
+constexpr size_t kRetagListCount = 41, kRetagListFirst = 43;
+
+void RetagField(std::span<uint8_t> data, size_t at, int32_t oldId, int32_t newId) {
+    if (at + 4 > data.size()) return;  // a short block keeps what it has
+    if (EventBytes::ReadI32(data, at) == oldId) EventBytes::WriteI32(data, at, newId);
+}
+
+// Unassigned or displaced, a leader of the old tag goes back to the pool when the pool gave it,
+// else it is deleted.
+void ReturnOrDeleteLeader(CVQLeader* leader) {
+    if (!leader) return;
+    leader->m_unit = nullptr;
+    if (g_global && g_global->leaderPool.Contains(leader)) {
+        leader->m_country = nullptr;
+        return;
+    }
+    std::erase_if(g_leaders, [leader](const std::unique_ptr<CVQLeader>& held) { return held.get() == leader; });
+}
+
+// An alliance (or a war side) takes the new id in place of the old; answers whether it held the old.
+bool RetagAlliance(CVQAlliance& alliance, int oldId, int newId, bool keepPlainOnes) {
+    CList<int>& members = alliance.GetMembers();
+    if (members.IsEmpty()) return false;
+    bool found = false;
+    if (alliance.GetLeader() == oldId) {
+        members.AddHead(newId);
+        members.Remove(oldId);
+        found = true;
+    } else if (!(keepPlainOnes && !alliance.m_warSide && alliance.m_pendingOffers == 0 && members.GetCount() < 2 &&
+                 !alliance.IsFixedAlliance()) &&
+               members.Contains(oldId)) {
+        members.AddTail(newId);
+        members.Remove(oldId);
+        found = true;
+    }
+    if (alliance.m_exception == oldId) alliance.m_exception = newId;
+    return found;
+}
+
+// The leaders, ministers and research teams of the old tag leave; those of the new tag come.
+void ReplacePeopleAfterRetag(CVQCountry& x) {
+    for (auto* node = x.GetUnits().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        // Only an assigned leader: the embedded default leader belongs to its unit.
+        CVQLeader* commander = unit ? unit->m_leader : nullptr;
+        if (!commander) continue;
+        unit->ClearLeader();
+        // A battle led by the commander picks another leader.
+        for (auto* battle = unit->m_battles.GetHeadNode(); battle; battle = battle->next)
+            if (battle->value && !battle->removed)
+                for (CVQCombatant* side : {&battle->value->GetAttackers(), &battle->value->GetDefenders()})
+                    if (side->GetLeader() == commander) side->PickLeader();
+        ReturnOrDeleteLeader(commander);
+    }
+    std::vector<CVQLeader*> listed;
+    for (CList<CVQLeader*>* list : {&x.dormant_leaders, &x.leadertable})
+        for (auto* node = list->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value &&
+                std::find(listed.begin(), listed.end(), node->value) == listed.end())
+                listed.push_back(node->value);
+    x.dormant_leaders.RemoveAll();
+    x.leadertable.RemoveAll();
+    for (CVQLeader* leader : listed) ReturnOrDeleteLeader(leader);
+
+    x.ministerReplacements.RemoveAll();
+    x.ministers.fill(CVQID());
+    for (auto& list : x.replacementsByPosition) list.RemoveAll();
+
+    std::vector<CTechnologyTeam*> teams;
+    for (auto* node = x.tech_team.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) teams.push_back(node->value);
+    for (CTechnologyTeam* team : teams) {
+        if (team->m_project) {
+            auto cancel = std::make_unique<CVQRecordEvent>(_CVQEVT_CANCEL_PROJECT_, x.GetID());
+            cancel->SetID(Rec::kIdentityObject, team->m_project->GetID()).SetI32(Rec::kIdentityValue, 0);
+            cancel->SetRunLocally(true);
+            CVQEvent::ProcessNow(std::move(cancel));
+        }
+        x.tech_team.Remove(team);
+        if (!(g_global && g_global->techTeamPool.Contains(team))) delete team;
+    }
+    const int id = x.GetIndex();
+    if (g_global) {
+        g_global->LoadTechTeamsForTag(id);
+        g_global->GiveTechTeamsToCountry(id);
+        g_global->LoadLeadersForTag(id);
+        g_global->GiveLeadersToCountry(id);
+        CList<CMinister*> pooled;
+        g_global->CollectMinistersForTag(id, pooled);
+        if (pooled.IsEmpty()) g_global->LoadMinistersForTag(id);
+    }
+    x.AddPooledMinisters();
+    x.FillMinisterPositions(0.0f);
+    x.ChooseAIFile();
+}
+
+}  // namespace
+
+void RetagQueuedEvent(CVQEvent* event) {
+    if (!event) return;
+    if (event->GetAddressee() == g_retagOld) event->SetAddressee(g_retagNew);
+    const int32_t oldId = g_retagOld.id, newId = g_retagNew.id;
+    std::span<uint8_t> data = event->GetData();
+    const int code = event->GetType();
+    if (code >= 133 && code <= 136) {
+        if (kRetagListCount + 2 > data.size()) return;
+        const size_t count = EventBytes::ReadU16(data, kRetagListCount);
+        for (size_t i = 0; i < count; ++i) RetagField(data, kRetagListFirst + 4 * i, oldId, newId);
+        return;
+    }
+    for (const SRetagRow& row : kRetagRows)
+        if (std::find(row.codes.begin(), row.codes.end(), code) != row.codes.end()) {
+            for (size_t at : row.fields) RetagField(data, at, oldId, newId);
+            return;
+        }
+}
+
+int CVQCountry::OnChangeTag(CVQEvent* event) {
+    const int oldId = GetIndex();
+    const int newId = FieldI32(*event, Rec::kPayload);
+    const bool resetCores = FieldU8(*event, Rec::kPayload + 4) != 0;
+    // Taking a slot another country holds would orphan that country.
+    if (newId < 0 || newId >= kCountryCount || newId == oldId || GetCountry(newId)) return kEventConsumed;
+
+    SetID(CVQID(kIdTypeCountry, newId));
+    g_countries[newId] = this;
+    g_countries[oldId] = nullptr;
+    SetTag(CountryTagFromId(newId));
+    SetName(g_text.Lookup(GetTag().c_str()));
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) node->value->SetOwner(newId);
+    std::swap(g_humanPlayerFlags[oldId], g_humanPlayerFlags[newId]);
+
+    if (g_global) {
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
+            if (CVQTreaty* treaty = node->removed ? nullptr : node->value) {
+                if (treaty->m_country1 == oldId) treaty->m_country1 = newId;
+                if (treaty->m_country2 == oldId) treaty->m_country2 = newId;
+            }
+        for (auto* node = g_global->alliances.GetHeadNode(); node; node = node->next)
+            if (node->value && !node->removed) RetagAlliance(*node->value, oldId, newId, true);
+        for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next)
+            if (auto* offer = dynamic_cast<CVQPeaceOffer*>(node->removed ? nullptr : node->value)) {
+                if (offer->m_from == oldId) offer->m_from = newId;
+                if (offer->m_to == oldId) offer->m_to = newId;
+            }
+        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+            CVQWar* war = node->removed ? nullptr : node->value;
+            if (!war) continue;
+            if (!RetagAlliance(war->GetAttackers(), oldId, newId, false))
+                RetagAlliance(war->GetDefenders(), oldId, newId, false);
+            war->GetAttackerTable().CopyCountry(newId, oldId);
+            war->GetDefenderTable().CopyCountry(newId, oldId);
+        }
+    }
+    for (CVQCountry* other : g_countries) {
+        if (!other || other == this) continue;
+        other->GetRelation(newId).CopyFrom(other->GetRelation(oldId));
+        other->GetRelation(newId).tag = newId;
+        if (other->overlord == oldId) other->overlord = newId;
+    }
+    for (int id = 1; id < g_provinceCount; ++id) {
+        const CProvince* province = GetProvince(id);
+        CVQCombatList* combats = province ? province->GetCombatList() : nullptr;
+        if (!combats) continue;
+        for (auto* node = combats->GetHeadNode(); node; node = node->next)
+            if (CVQCombat* combat = node->removed ? nullptr : node->value)
+                for (CVQCombatant* side : {&combat->GetAttackers(), &combat->GetDefenders()}) {
+                    auto listed = std::find(side->m_countries.begin(), side->m_countries.end(), oldId);
+                    if (listed == side->m_countries.end()) continue;
+                    side->m_countries.erase(listed);
+                    side->m_countries.push_back(newId);
+                }
+    }
+    if (g_network && g_network->GetPlayerCount() > 1)
+        if (SPlayerSlot* slots = g_network->GetPlayerSlots())
+            for (int i = 0; i < kMaxPlayers; ++i)
+                if (slots[i].country == oldId) slots[i].country = newId;
+    if (g_scenarioInformation) g_scenarioInformation->MoveNation(newId, oldId);
+
+    g_retagOld = CVQID(kIdTypeCountry, oldId);
+    g_retagNew = GetID();
+    g_scheduler.ForEach(RetagQueuedEvent);
+    dissent = 0.0f;
+
+    ReplacePeopleAfterRetag(*this);
+    if (resetCores)
+        if (const CVQCountryCreationInfo* info = GetCountryCreationInfo(newId); info && !info->minimum.empty())
+            nationalprovinces = info->minimum;
+    RebuildAreas();
+    RecomputeRelationFlags();
+    return kEventConsumed;
+}
+
+
+// ---- A unit changing sides -------------------------------------------------------------------
+
+int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
+    CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
+    CVQCountry* from = unit && !unit->m_deleted ? GetCountry(unit->m_owner) : nullptr;
+    if (!from) return kEventConsumed;
+    const uint8_t keepLeader = FieldU8(*event, Rec::kUnitFirst);
+    const uint8_t refit = FieldU8(*event, Rec::kUnitSecond);
+    if (unit->IsFleet()) {
+        // What the fleet carries is settled with its present owner first.
+        const std::vector<CVQUnit*> carried = unit->m_carried;
+        for (CVQUnit* held : carried) {
+            if (!held) continue;
+            auto each = std::make_unique<CVQRecordEvent>(_CVQEVT_SWITCH_ALLEGIANCE_, from->GetID());
+            each->SetID(Rec::kUnitObject, held->GetID()).SetU8(Rec::kUnitFirst, keepLeader).SetU8(Rec::kUnitSecond, refit);
+            CVQEvent::ProcessNow(std::move(each));
+        }
+    }
+    if (CVQLeader* commander = unit->m_leader) {
+        if (!keepLeader) {
+            if (!from->dormant_leaders.Contains(commander)) from->dormant_leaders.AddTail(commander);
+            commander->m_unit = nullptr;
+            unit->ClearLeader();
+        } else {
+            commander->m_country = this;
+            commander->m_countryId = GetIndex();
+        }
+    }
+    // A locked list only marks the removal; the walk drops the node afterwards.
+    from->GetUnits().Remove(unit);
+    if (unit->m_selected) from->DeselectUnit(unit);
+    unit->SetOwner(GetIndex());
+    if (refit) {
+        unit->m_controller = CVQUnit::kNoController;
+        for (const auto& division : unit->m_divisions) {
+            const CDivisionTemplate* model =
+                division && g_global ? g_global->GetDivisionModel(division->m_type, division->m_model) : nullptr;
+            if (!model) continue;
+            const float strength = division->m_strength;
+            const float organisation = division->m_organisation;
+            division->ApplyModelAndBrigade(*model, division->m_brigadeType, division->m_brigadeModel, false);
+            division->m_strength = std::min(division->m_maxStrength, strength);
+            division->m_organisation = std::max(0.0f, organisation);
+        }
+    }
+    if (!m_units.Contains(unit)) m_units.AddTail(unit);
+    if (IsAuthoritative()) unit->m_aiAgent = 0;
+    if (unit->GetLocation() > 0) {
+        const int previous = unit->m_prevprov;
+        unit->EnterProvince(unit->GetLocation());
+        unit->m_prevprov = previous;
+    }
+    if (IsAuthoritative() && g_combatServer && !unit->IsInCombat() && unit->m_bombardments.IsEmpty())
+        g_combatServer->CheckUnitArrival(unit, unit->GetLocation());
+    return kEventConsumed;
+}

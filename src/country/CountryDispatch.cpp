@@ -515,18 +515,3 @@ int CVQCountry::OnSetSendDate(CVQEvent* event) { return StoreDateToward(diplomat
 // The espionage server's date toward a target travels as a send-date record.
 int CVQCountry::OnSpyReport(CVQEvent* event) { return StoreDateToward(spyDates, *event); }
 
-int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
-    CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kUnitObject));
-    if (!unit || unit->m_owner == GetIndex()) return kEventConsumed;
-    CVQCountry* previous = GetCountry(unit->m_owner);
-    if (previous && previous->m_units.Contains(unit)) {
-        if (previous->m_units.IsLocked()) return kEventConsumed;
-        previous->m_units.Remove(unit);
-    }
-    m_units.AddTail(unit);
-    unit->m_owner = GetIndex();
-    if (IsAuthoritative() && g_combatServer && !unit->IsInCombat() && unit->m_bombardments.IsEmpty())
-        g_combatServer->CheckUnitArrival(unit, unit->GetLocation());
-    return kEventConsumed;
-}
-

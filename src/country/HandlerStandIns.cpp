@@ -34,8 +34,6 @@ int CVQCountry::OnDeployToConvoys(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnRedeployUnit(CVQEvent*) { return kEventConsumed; }
 
-int CVQCountry::OnChangeTag(CVQEvent*) { return kEventConsumed; }
-
 int CVQCountry::OnExecChangePolicy(CVQEvent*) { return kEventConsumed; }
 
 int CVQCountry::OnCreateConvoy(CVQEvent*) { return kEventConsumed; }
