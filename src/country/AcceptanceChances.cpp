@@ -98,7 +98,7 @@ float TotalStrength(const CVQCountry& country) {
 float AllianceStrength(const CVQCountry& country) {
     float total = TotalStrength(country);
     if (!country.alliance) return total;
-    for (auto it = country.alliance->GetMembers().Begin(); it.IsValid(); it = it.Next())
+    for (auto it = country.alliance->GetMembers().Begin(); it.IsValid(); it.Next())
         if (const CVQCountry* member = GetCountry(it.Get()); member && member != &country)
             total += TotalStrength(*member);
     return total;
@@ -262,7 +262,7 @@ bool RateWarsOfProposer(const CVQCountry& asked, int from, float& h) {
         if (!other) continue;
         float desire = 0.0f;
         int counted = 0;
-        for (auto it = other->GetMembers().Begin(); it.IsValid(); it = it.Next()) {
+        for (auto it = other->GetMembers().Begin(); it.IsValid(); it.Next()) {
             const int k = it.Get();
             if (k < 0 || k >= kCountryCount) continue;
             const bool recentPeace =

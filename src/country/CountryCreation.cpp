@@ -171,13 +171,13 @@ void TakeReleasedPolicy(CVQCountry& c, const CVQCountry& parent, bool keepUnits,
 }
 
 void GiveTechnologiesTo(const CVQCountry& a, CVQCountry& made, bool hasAirBase, bool hasCoast) {
-    for (auto it = a.techapps.Begin(); it.IsValid(); it = it.Next()) {
+    for (auto it = a.techapps.Begin(); it.IsValid(); it.Next()) {
         CTechnologyApp* tech = FindTechnologyApp(it.Get());
         if (!tech || !PassesToReleased(*tech, hasAirBase, hasCoast)) continue;
         made.techapps.AddTail(it.Get());
         if (!IsNetworkClient() && tech->effects) ExecuteCommands(*tech->effects, &made, nullptr, nullptr);
     }
-    for (auto it = a.deactivate.Begin(); it.IsValid(); it = it.Next())
+    for (auto it = a.deactivate.Begin(); it.IsValid(); it.Next())
         if (!made.deactivate.Contains(it.Get())) made.deactivate.AddTail(it.Get());
 }
 

@@ -52,8 +52,7 @@ void GiveLeaderTo(CVQLeader* leader, CVQCountry* country) {
 CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const CGameDate& date,
                                 const CVQID& leader, const CVQID& agent, const char* name) {
     // Ids come from events: never a unit off the map, never a second object under one identity.
-    // Province 0 makes a unit that stands nowhere yet (one taken aboard at once).
-    if (province < 0 || (province > 0 && !::GetProvince(province))) return nullptr;
+    if (province <= 0 || !::GetProvince(province)) return nullptr;
     if (!id.IsNull() && LookupDynamicObject(id)) return nullptr;
     std::unique_ptr<CVQUnit> made = MakeUnit(kind, GetIndex());
     if (!id.IsNull()) made->SetID(id);

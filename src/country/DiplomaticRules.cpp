@@ -43,7 +43,7 @@ const CVQCountry* InPlay(int id) { return GetCountry(id); }
 bool IsFixed(const CVQAlliance* alliance) { return alliance && alliance->IsFixedAlliance(); }
 
 bool AnyMemberAtWarWith(const CVQAlliance& alliance, int countryId) {
-    for (auto it = alliance.GetMembers().Begin(); it.IsValid(); it = it.Next())
+    for (auto it = alliance.GetMembers().Begin(); it.IsValid(); it.Next())
         if (const CVQCountry* member = GetCountry(it.Get()); member && member->IsAtWarWith(countryId)) return true;
     return false;
 }
@@ -149,7 +149,7 @@ bool CVQCountry::CanJoinAlliance(const CVQAlliance* joined) const {
     if (joined->Holds(GetIndex())) return false;
     const int leader = joined->GetLeader();
     if (!IsRegularCountryId(leader) || leader == GetIndex() || !InPlay(leader)) return false;
-    for (auto it = joined->GetMembers().Begin(); it.IsValid(); it = it.Next())
+    for (auto it = joined->GetMembers().Begin(); it.IsValid(); it.Next())
         if (IsAtWarWith(it.Get())) return false;
     return true;
 }

@@ -91,7 +91,9 @@ int CVQCountry::OnCreateFleet(CVQEvent* event) { return CreateUnitFromEvent(even
 int CVQCountry::OnCreateArmyOnFleet(CVQEvent* event) {
     CVQUnit* fleet = FindLiveUnit(FieldID(*event, kArmyOnFleetFleet));
     if (!fleet || !fleet->IsFleet()) return kEventConsumed;
-    CVQUnit* army = CreateUnit(kUnitLand, 0, FieldID(*event, kArmyOnFleetArmy), GetCurrentDate(), CVQID(), CVQID(), "");
+    // Made where the fleet lies and taken aboard at once, so it stands in no province.
+    CVQUnit* army =
+        CreateUnit(kUnitLand, fleet->GetLocation(), FieldID(*event, kArmyOnFleetArmy), GetCurrentDate(), CVQID(), CVQID(), "");
     if (!army) return kEventConsumed;
     fleet->LoadCarried(army);
     army->UpdateStatusBar();

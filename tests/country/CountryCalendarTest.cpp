@@ -147,6 +147,7 @@ TEST_F(CountryCalendarTest, OnlyANewScenarioSetsRelationsAndDeactivations) {
         g_scenarioInformation = m_information.get();
         home->deactivate.RemoveAll();
         home->GetRelation(kCalFriend).relation = 0.0f;
+        ally->GetRelation(kCalHome).relation = 0.0f;
         Send(*home, _CVQEVT_GAME_STARTED_);
         EXPECT_EQ(home->deactivate.Contains(secret), saved == 0);
         EXPECT_EQ(home->GetRelation(kCalFriend).relation != 0.0f, saved == 0) << "starting relations";

@@ -39,17 +39,20 @@ protected:
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
-        DropReleased();
         DestroyAllAreas();
         CGameClock::Stop();
     }
-    // The released country leaves the world again; its provinces go back to the parent.
+    // The released country leaves the world again, its provinces back with the parent (at the
+    // end of a test the world deletes what is left).
     void DropReleased() {
         CVQCountry* made = GetCountry(kCrReleased);
         if (!made || made == parent) return;
         for (int id = 1; id <= 4; ++id) m_world.Province(id).AssignController(parent);
         g_countries[kCrReleased] = nullptr;
-        if (g_countryObjects && g_countryObjects->Contains(made)) g_countryObjects->RemoveAndDelete(made);
+        if (g_countryObjects && g_countryObjects->Contains(made))
+            g_countryObjects->RemoveAndDelete(made);
+        else
+            delete made;
     }
     std::unique_ptr<CVQEvent> Release(std::vector<int32_t> provinces, uint8_t keepUnits = 0, uint8_t noUnrest = 1) {
         CVQCreateCountryEventData record;

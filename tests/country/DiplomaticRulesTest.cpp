@@ -15,7 +15,7 @@ constexpr int kDrTarget = 5;
 const CGameDate kDrToday(0, 0, 0, 1940);
 
 class DiplomaticRulesTest : public ::testing::Test {
-protected:
+public:
     void SetUp() override {
         CVQGlobal& rules = m_world.Rules();
         rules.miscEconomy[84] = 30.0f;
@@ -93,7 +93,9 @@ TEST_F(DiplomaticRulesTest, EachActionOpensOnItsOwnStateAndCloses) {
         self->diplomaticdates[kDrTarget].AddDays(1);
         EXPECT_EQ(self->IsDiplomaticActionAvailable(c.type, 0, kDrTarget, CVQID()), c.type == 0);
         self->diplomaticdates[kDrTarget] = CGameDate();
-        if (c.type != 0 && c.type != 8 && c.type != 19 && c.type != 18) EXPECT_TRUE(closedBefore);
+        if (c.type != 0 && c.type != 8 && c.type != 19 && c.type != 18) {
+            EXPECT_TRUE(closedBefore);
+        }
     }
     EXPECT_FALSE(self->IsDiplomaticActionAvailable(28, 0, kDrTarget, CVQID()));
     EXPECT_FALSE(self->IsDiplomaticActionAvailable(-1, 0, kDrTarget, CVQID()));

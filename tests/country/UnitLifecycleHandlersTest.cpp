@@ -100,11 +100,15 @@ TEST_F(UnitLifecycleHandlersTest, AllLeadersMoveOnlyWhenTheyOutrankTheCommander)
         EXPECT_EQ(to->m_leader, c.moves ? moving : sitting);
         EXPECT_EQ(from->m_leader, c.moves ? nullptr : moving);
         EXPECT_EQ(moving->m_unit, c.moves ? to : from);
-        if (c.moves) EXPECT_EQ(from->m_leaderArrival.GetTotalHours(), GetCurrentDate().GetTotalHours());
+        if (c.moves) {
+            EXPECT_EQ(from->m_leaderArrival.GetTotalHours(), GetCurrentDate().GetTotalHours());
+        }
         // A displaced assigned leader goes back to the list; a default leader is never listed.
         const bool displaced = c.moves && sitting;
         EXPECT_EQ(owner->dormant_leaders.GetCount(), listed + (displaced ? 1 : 0));
-        if (displaced) EXPECT_EQ(sitting->m_unit, nullptr);
+        if (displaced) {
+            EXPECT_EQ(sitting->m_unit, nullptr);
+        }
     }
 }
 
