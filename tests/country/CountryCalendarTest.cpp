@@ -22,7 +22,7 @@ protected:
         m_world.Rules();
         SetIDGenerator(CVQID(), 0);
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(0, 0, 0, 1940));
+        g_gameClock->SetDate(CGameDate(0, 1, 0, 1940));  // not a day of relation drift
         m_world.MakeProvinces(8);
         home = &m_world.AddCountry(kCalHome);
         enemy = &m_world.AddCountry(kCalEnemy);

@@ -264,7 +264,9 @@ TEST_F(UnitLifecycleHandlersTest, DeletingMarksOnlyThisCountrysUnitAndQueuesOneK
     EXPECT_TRUE(empty->m_emptied);
     EXPECT_EQ(killsQueued(), 2);
     // The queued kills delete the units.
-    g_scheduler.RemoveAll();
+    const int live = CVQUnit::GetLiveCount();
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(CVQUnit::GetLiveCount(), live - 2);
 }
 
 TEST_F(UnitLifecycleHandlersTest, AnArmyIsMadeAboardOnlyAnExistingFleet) {
