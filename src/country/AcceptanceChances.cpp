@@ -253,6 +253,10 @@ bool RateWarsOfProposer(const CVQCountry& asked, int from, float& h) {
     constexpr int kRecentPeaceMonths = 18;
     h = 0.0f;
     if (!g_global) return true;
+    // The chance is also shown to players, so the war desires draw from a generator of their own
+    // (seeded alike on every machine), never from the game's.
+    CRandomGenerator random(static_cast<uint32_t>(GetCurrentDate().GetTotalHours()) * 444u * 444u +
+                            static_cast<uint32_t>(asked.GetIndex() * 444 + from));
     for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
         const CVQWar* war = node->removed ? nullptr : node->value;
         if (!war) continue;
@@ -271,7 +275,7 @@ bool RateWarsOfProposer(const CVQCountry& asked, int from, float& h) {
             if (asked.IsAtWarWith(k)) {
                 h += 200.0f;
             } else {
-                desire += asked.RateWarDesire(k, GetSharedRandom());
+                desire += asked.RateWarDesire(k, random);
                 ++counted;
             }
         }
@@ -282,58 +286,58 @@ bool RateWarsOfProposer(const CVQCountry& asked, int from, float& h) {
 
 }  // namespace
 
-int CVQCountry::GetAllianceAcceptChance(int from) const {
+namespace {
+
+// What distinguishes an invitation into an alliance from a request to join one.
+struct SAllianceTerms {
+    bool neutralityCut;      // a neutrality of 150 refuses outright
+    float relationFactor;
+    float perGovernmentStep;
+    bool extraGovernmentGap;  // a further 5 per step above 2
+    bool warBonus;            // 50 more while at war, unless the wars weigh against it
+    float neutralityWeight;
+    bool interventionismTerm;
+};
+constexpr SAllianceTerms kAllianceTerms{true, 1.0f / 1.5f, 15.0f, true, false, 0.75f, true};
+constexpr SAllianceTerms kJoinAllianceTerms{false, 0.5f, 10.0f, false, true, 0.1f, false};
+
+int AllianceChance(const CVQCountry& asked, int from, const SAllianceTerms& terms) {
     const CVQCountry* proposer = GetCountry(from);
-    if (!proposer || from == GetIndex() || from == kRebelCountry) return 0;
-    if (GetRelation(from).allied || IsAtWarWith(from)) return 0;
+    if (!proposer || from == asked.GetIndex() || from == kRebelCountry) return 0;
+    if (asked.GetRelation(from).allied || asked.IsAtWarWith(from)) return 0;
     if (g_aiAlwaysAccepts && !proposer->IsAI()) return 100;
-    const float neutrality = Neutrality(*this);
-    if (neutrality >= 150.0f) return 0;
-    const int enemy = FindMainEnemy();
-    if (enemy == from || (PreferenceValue(*this, &CVQPreferences::befriend, from) < 1.0f && neutrality >= 100.0f))
+    const float neutrality = Neutrality(asked);
+    if (terms.neutralityCut && neutrality >= 150.0f) return 0;
+    const int enemy = asked.FindMainEnemy();
+    if (enemy == from || (PreferenceValue(asked, &CVQPreferences::befriend, from) < 1.0f && neutrality >= 100.0f))
         return 0;
-    if (overlord != 0 && overlord != from) return 0;
-    const int gap = GovernmentGap(*this, *proposer);
-    float g = RelationToward(*this, from) / 1.5f - 15.0f * static_cast<float>(gap);
+    if (asked.overlord != 0 && asked.overlord != from) return 0;
+    const int gap = GovernmentGap(asked, *proposer);
+    float g = RelationToward(asked, from) * terms.relationFactor - terms.perGovernmentStep * static_cast<float>(gap);
     if (BordersCountry(*proposer, enemy)) g += 50.0f;
-    if (gap > 2) g -= 5.0f * static_cast<float>(gap);
+    if (terms.extraGovernmentGap && gap > 2) g -= 5.0f * static_cast<float>(gap);
     float h = 0.0f;
-    if (!RateWarsOfProposer(*this, from, h)) return 0;
+    if (!RateWarsOfProposer(asked, from, h)) return 0;
     float t = std::clamp(h, -50.0f, 80.0f) + g;
-    if (IsDemocraticGovernment(GetGovernmentType())) t -= 2.0f * proposer->belligerence;
-    if (overlord == from) t += 50.0f;
-    t -= 0.75f * neutrality;
-    if (proposer->overlord == GetIndex()) t += 90.0f;
-    const int interventionism = policy ? policy->interventionism : 0;
-    const float value = 100.0f * SumModifiersForCountry(from, GetIndex()) + 100.0f * SumModifiersForCountry(GetIndex(), from) +
-                        t - std::max(0.0f, 60.0f - 12.0f * static_cast<float>(interventionism));
+    if (terms.warBonus && asked.GetWarSummary() && h >= 0.0f) t += 50.0f;
+    if (IsDemocraticGovernment(asked.GetGovernmentType())) t -= 2.0f * proposer->belligerence;
+    if (asked.overlord == from) t += 50.0f;
+    t -= terms.neutralityWeight * neutrality;
+    if (proposer->overlord == asked.GetIndex()) t += 90.0f;
+    float value = 100.0f * SumModifiersForCountry(from, asked.GetIndex()) +
+                  100.0f * SumModifiersForCountry(asked.GetIndex(), from) + t;
+    if (terms.interventionismTerm) {
+        const int interventionism = asked.policy ? asked.policy->interventionism : 0;
+        value -= std::max(0.0f, 60.0f - 12.0f * static_cast<float>(interventionism));
+    }
     return RoundToChance(value);
 }
 
-int CVQCountry::GetJoinAllianceAcceptChance(int from) const {
-    const CVQCountry* proposer = GetCountry(from);
-    if (!proposer || from == GetIndex() || from == kRebelCountry) return 0;
-    if (GetRelation(from).allied || IsAtWarWith(from)) return 0;
-    if (g_aiAlwaysAccepts && !proposer->IsAI()) return 100;
-    const float neutrality = Neutrality(*this);
-    const int enemy = FindMainEnemy();
-    if (enemy == from || (PreferenceValue(*this, &CVQPreferences::befriend, from) < 1.0f && neutrality >= 100.0f))
-        return 0;
-    if (overlord != 0 && overlord != from) return 0;
-    float g = RelationToward(*this, from) * 0.5f - 10.0f * static_cast<float>(GovernmentGap(*this, *proposer));
-    if (BordersCountry(*proposer, enemy)) g += 50.0f;
-    float h = 0.0f;
-    if (!RateWarsOfProposer(*this, from, h)) return 0;
-    float t = std::clamp(h, -50.0f, 80.0f) + g;
-    if (GetWarSummary() && h >= 0.0f) t += 50.0f;
-    if (IsDemocraticGovernment(GetGovernmentType())) t -= 2.0f * proposer->belligerence;
-    if (overlord == from) t += 50.0f;
-    t -= 0.1f * neutrality;
-    if (proposer->overlord == GetIndex()) t += 90.0f;
-    const float value =
-        100.0f * SumModifiersForCountry(from, GetIndex()) + 100.0f * SumModifiersForCountry(GetIndex(), from) + t;
-    return RoundToChance(value);
-}
+}  // namespace
+
+int CVQCountry::GetAllianceAcceptChance(int from) const { return AllianceChance(*this, from, kAllianceTerms); }
+
+int CVQCountry::GetJoinAllianceAcceptChance(int from) const { return AllianceChance(*this, from, kJoinAllianceTerms); }
 
 int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
     const CVQCountry* claimant = GetCountry(from);

@@ -45,17 +45,22 @@ int ActingCountry(const CVQEvent& event) {
     return actor >= 0 && actor < kCountryCount ? actor : -1;
 }
 
+// The access of `country` through `other` becomes the value; the country is told when played
+// here, the local player when neither is human; the country pays the action.
+void SetOwnAccess(CVQCountry& country, int other, uint8_t access, int messageToUs, int messageToOthers, int action) {
+    if (other < 0) return;
+    country.GetRelation(other).access = access;
+    if (IsPlayedHere(country.GetIndex()))
+        PostMessageWithSubjectAnd1ArgAt(messageToUs, other, "", NameOf(other), 0);
+    else if (!IsHumanPlayed(other))
+        PostMessageWithSubjectAnd2ArgsAt(messageToOthers, other, NameOf(other), NameOf(country.GetIndex()), 0);
+    PayActionCost(country, action, other);
+}
+
 }  // namespace
 
 int CVQCountry::OnExecAcceptMilitaryAccess(CVQEvent* event) {
-    const int granter = ActingCountry(*event);
-    if (granter < 0) return kEventConsumed;
-    GetRelation(granter).access = 1;
-    if (IsPlayedHere(GetIndex()))
-        PostMessageWithSubjectAnd1ArgAt(kMessageAccessGrantedToUs, granter, "", NameOf(granter), 0);
-    else if (!IsHumanPlayed(granter))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageAccessGranted, granter, NameOf(granter), NameOf(GetIndex()), 0);
-    PayActionCost(*this, kAskAccessAction, granter);
+    SetOwnAccess(*this, ActingCountry(*event), 1, kMessageAccessGrantedToUs, kMessageAccessGranted, kAskAccessAction);
     return kEventConsumed;
 }
 
@@ -82,14 +87,7 @@ int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent* event) {
 }
 
 int CVQCountry::OnExecRevokeMilitaryAccess(CVQEvent* event) {
-    const int revoker = ActingCountry(*event);
-    if (revoker < 0) return kEventConsumed;
-    GetRelation(revoker).access = 0;
-    if (IsPlayedHere(GetIndex()))
-        PostMessageWithSubjectAnd1ArgAt(kMessageAccessRevokedToUs, revoker, "", NameOf(revoker), 0);
-    else if (!IsHumanPlayed(revoker))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageAccessRevoked, revoker, NameOf(revoker), NameOf(GetIndex()), 0);
-    PayActionCost(*this, kRevokeAccessAction, revoker);
+    SetOwnAccess(*this, ActingCountry(*event), 0, kMessageAccessRevokedToUs, kMessageAccessRevoked, kRevokeAccessAction);
     return kEventConsumed;
 }
 
