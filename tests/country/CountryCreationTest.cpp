@@ -179,6 +179,11 @@ TEST_F(CountryCreationTest, QueuedEventsAreRetaggedByTheirTable) {
     auto list = std::make_unique<CVQRecordEvent>(133, CVQID(kIdTypeCountry, kCrOther), 3);
     list->SetU16(41, 3).SetI32(43, kCrOther).SetI32(47, kCrParent).SetI32(51, kCrParent);
     g_scheduler.Push(std::move(list), true);
+    // A declaration cut short inside its first country field: nothing past its end is touched.
+    CVQRecordEvent full(207, CVQID(kIdTypeCountry, kCrParent));
+    full.SetI32(50, kCrParent);
+    const std::span<const uint8_t> whole = full.GetData();
+    g_scheduler.Push(std::make_unique<CVQEvent>(EventBlock(whole.begin(), whole.begin() + 52)), true);
     auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, parent->GetID());
     change->SetI32(26, kCrReleased);
     parent->OnChangeTag(change.get());

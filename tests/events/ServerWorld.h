@@ -23,6 +23,7 @@
 #include "events/servers/ServerRequestAuthority.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
+#include "world/AreaGraph.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "platform/MessageBox.h"
@@ -30,6 +31,7 @@
 #include "world/Province.h"
 #include "ProvinceFixture.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -96,6 +98,13 @@ protected:
         DeleteSessionServers();
         CProvinceFixture::DeleteCombats();
         m_loose.clear();
+        // A release hands provinces over, which makes land areas.
+        DestroyAllAreas();
+        // Countries the handlers made during the test (a release) go with the world.
+        for (CVQCountry* country : g_countries)
+            if (country && std::none_of(m_countries.begin(), m_countries.end(),
+                                        [country](const auto& owned) { return owned.get() == country; }))
+                m_countries.emplace_back(country);
         m_countries.clear();
         for (auto*& country : g_countries) country = nullptr;
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;

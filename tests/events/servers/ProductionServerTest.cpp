@@ -281,6 +281,9 @@ TEST_F(UnitOrganisationTest, MergeMovesDivisionsLastFirstThenLeadersArmiesAndDis
     EXPECT_EQ(Published()[3].ID(Rec::kTransferSource), mergedId);
     EXPECT_EQ(Published()[3].ID(Rec::kTransferTarget), keep->GetID());
     EXPECT_EQ(keep->GetDivisionCount(), 4);
+    // The emptied unit is marked at once and deleted by its queued kill.
+    EXPECT_TRUE(merged->m_deleted);
+    g_scheduler.RunAllDue();
     EXPECT_EQ(CVQUnit::Find(mergedId), nullptr);
 }
 
