@@ -31,7 +31,6 @@
 #include "world/Province.h"
 #include "ProvinceFixture.h"
 
-#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -94,17 +93,18 @@ protected:
     }
 
     void TearDown() override {
+        // Units taken out of play wait for their queued kill: delete them with it.
+        g_scheduler.ForEach([](CVQEvent* event) {
+            if (!event || event->GetType() != _CVQEVT_KILL_) return;
+            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kIdentityObject));
+            if (unit && unit->m_deleted) delete unit;
+        });
         g_scheduler.RemoveAll();
         DeleteSessionServers();
         CProvinceFixture::DeleteCombats();
         m_loose.clear();
         // A release hands provinces over, which makes land areas.
         DestroyAllAreas();
-        // Countries the handlers made during the test (a release) go with the world.
-        for (CVQCountry* country : g_countries)
-            if (country && std::none_of(m_countries.begin(), m_countries.end(),
-                                        [country](const auto& owned) { return owned.get() == country; }))
-                m_countries.emplace_back(country);
         m_countries.clear();
         for (auto*& country : g_countries) country = nullptr;
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;

@@ -496,6 +496,10 @@ TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     existing->SetI32(Rec::kFirstCountry, kEngland).SetI32(Rec::kSecondCountry, kFrance);
     Request(std::move(existing));
     EXPECT_TRUE(Outcome().empty());
+    // The released country was made by its handler; it leaves with the test.
+    ASSERT_NE(GetCountry(kNew), nullptr);
+    delete GetCountry(kNew);
+    g_countries[kNew] = nullptr;
 }
 
 TEST_F(DiplomacyServerTest, ClientDoesNotRunTheDiplomacyServer) {
