@@ -2,11 +2,13 @@
 
 #include "core/Keywords.h"
 #include "core/Utilities.h"
+#include "country/CountryTagTable.h"
 #include "military/DivisionTemplate.h"
 #include "persistence/BlockPairs.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <iterator>
 
@@ -67,6 +69,20 @@ constexpr SAirMarshalKey kAirMarshalKeys[] = {
     {"convoyraidtolerance", &P::convoyraidtolerance},
 };
 
+// A country value list { TAG = value ... }: the list is emptied first; a tag the table does not
+// hold is skipped.
+void ReadCountryValues(CScriptReader& reader, std::map<int, float>& list) {
+    list.clear();
+    ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+        if (value.Is(kTokenOpenBrace)) {
+            reader.SkipBlock();
+            return;
+        }
+        const int country = CountryIdFromTag(key);
+        if (country > 0 && !list.contains(country)) list[country] = static_cast<float>(std::atoi(value.GetText()));
+    });
+}
+
 }  // namespace
 
 bool CVQAirMarshalPrefs::Set(const char* key, float value) {
@@ -93,6 +109,18 @@ int CVQPreferences::Read(CScriptReader& reader) {
             localFlags.Parse(reader);
         else if (EqualNoCase(key, "upgrade") && block)
             ReadUpgradeSwitches(reader, *this);
+        else if (block && (EqualNoCase(key, "befriend") || EqualNoCase(key, "protect") || EqualNoCase(key, "combat") ||
+                           EqualNoCase(key, "resistance")))
+            ReadCountryValues(reader, EqualNoCase(key, "befriend")  ? befriend
+                                      : EqualNoCase(key, "protect") ? protect
+                                      : EqualNoCase(key, "combat")  ? combat
+                                                                    : m_resistance);
+        else if (!block && EqualNoCase(key, "neutrality"))
+            neutrality = static_cast<float>(std::atof(value.GetText()));
+        else if (!block && EqualNoCase(key, "war"))
+            war = static_cast<float>(std::atoi(value.GetText()));
+        else if (!block && EqualNoCase(key, "claim_acceptance"))
+            claimAcceptance = static_cast<float>(std::atoi(value.GetText()));
         else if (block)
             reader.SkipBlock();
     });

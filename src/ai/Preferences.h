@@ -68,5 +68,17 @@ public:
     bool canUpgradeBrigade[kBrigadeTypes];
     bool yearlyFileChoice = false;
 
+    // ---- The diplomatic attitudes the acceptance chances read: scalars, and per country id a
+    // value (0 when not listed). A trade weight below 0 is unset.
+    float neutrality = 0.0f;
+    float war = 50.0f;
+    float claimAcceptance = 0.0f;
+    std::map<int, float> befriend, protect, combat;
+    float tradeWeights[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    static float ValueFor(const std::map<int, float>& list, int countryId) {
+        auto it = list.find(countryId);
+        return it == list.end() ? 0.0f : it->second;
+    }
+
     CVQPreferences();
 };

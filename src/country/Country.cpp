@@ -403,44 +403,6 @@ int CVQCountry::GetCapitalProvinceOwnerIndex() const {
     return 0;
 }
 
-bool CVQCountry::CanAnnex(int countryId) const {
-    if (countryId == 0 || countryId == 163 || countryId == kRebelCountry) return false;
-    const CVQCountry* other = GetCountry(countryId);
-    return other && !other->m_atWarWithAnyone && m_mayAnnex;
-}
-
-bool CVQCountry::CanBanFromAlliance(const CVQAlliance* alliance, int countryId) const {
-    return alliance && alliance->GetLeader() == GetIndex() && alliance->Holds(countryId) &&
-           countryId != GetIndex() && m_mayBan;
-}
-
-bool CVQCountry::CanDeclareWarOn(int countryId, bool) const {
-    if (countryId == 0 || countryId == kRebelCountry || countryId == GetIndex()) return false;
-    if (!GetCountry(countryId) || IsAtWarWith(countryId)) return false;
-    if (alliance && alliance->Holds(countryId)) return false;
-    return m_mayDeclareWar;
-}
-
-bool CVQCountry::CanJoinAlliance(const CVQAlliance* alliance) const {
-    if (!alliance || alliance->GetMemberCount() == 0 || this->alliance == alliance) return false;
-    return !IsAtWarWith(alliance->GetLeader()) && m_mayJoinAlliance;
-}
-
-bool CVQCountry::CanLeaveAlliance(const CVQAlliance* alliance) const {
-    return alliance && alliance->Holds(GetIndex()) && m_mayLeaveAlliance;
-}
-
-int CVQCountry::GetCoupChance(int) const {
-    return std::clamp(m_coupChance, 0, 100);
-}
-
-bool CVQCountry::IsPolicyValueAllowed(int slider, int value) const {
-    if (slider < 0 || slider >= static_cast<int>(m_policyRange.size())) return false;
-    const auto& range = m_policyRange[static_cast<size_t>(slider)];
-    if (value < range.first || value > range.second) return false;
-    return policy && policy->IsChangeAllowed();
-}
-
 CVQUnit* CVQCountry::AdoptUnit(std::unique_ptr<CVQUnit> unit) {
     if (!unit) return nullptr;
     unit->m_owner = GetIndex();

@@ -486,13 +486,27 @@ public:
     // -2 and -1 two daily extras, 0..5 the resources by index.
     float offMapProduction[10] = {};
 
-    bool CanAnnex(int countryId) const;
+    // ---- Whether an action is open now (read-only; a country not in play answers false).
+    bool CanOfferAnnexation(int countryId) const;
     bool CanBanFromAlliance(const CVQAlliance* alliance, int countryId) const;
     virtual bool CanDeclareWarOn(int countryId, bool skipNonAggression) const;
     bool CanJoinAlliance(const CVQAlliance* alliance) const;
     bool CanLeaveAlliance(const CVQAlliance* alliance) const;
+    bool CanOfferAlliance(int countryId) const;
+    bool CanInviteToAlliance(const CVQAlliance* alliance, int countryId) const;
+    bool CanSendExpeditionaryForce(int countryId) const;
+    bool CanAnnexByConquest(int countryId) const;
+    bool CanImposePuppetRegime(int countryId) const;
+    bool IsDiplomacyAllowedWith(int countryId) const;
+    bool HasGivenMilitaryControl() const;
+    bool IsAtWarWithAnyOf(const std::vector<int>& countries) const;
+    bool IsWillingToAlly() const;
+    // Action types 0-27 against the target; the object names the treaty of type 23.
+    bool IsDiplomaticActionAvailable(int type, int unused, int countryId, const CVQID& object) const;
+    bool CanStartSpyMission(int mission, int unused, int countryId) const;
+    bool CanMergeSelectedUnits(const std::vector<CVQUnit*>& selection) const;
     int GetCoupChance(int countryId) const;
-    // The government's limits on the slider, then the policy's change lock.
+    // The government's range for freedom and free market, then the policy's timing rule.
     bool IsPolicyValueAllowed(int slider, int value) const;
     // The waiting period toward the target (186, now + 168 hours) and then the event, each run at
     // once with both flags.
@@ -891,7 +905,6 @@ public:
     void InsertDivisionByPriority(std::vector<CDivision*>& list, CDivision* division, bool forUpgrade) const;
     int GetDivisionPriority(const CDivision& division, bool forUpgrade) const;
     // The steps of the game start, the day and the hour that keep these tables.
-    void OnGameStartedUpkeep();
     void OnTimerDayUpkeep();
     void OnTimerHourUpkeep();
 
@@ -1187,19 +1200,46 @@ public:
     bool relationFlags[kCountryCount] = {};
     CList<CVQTreaty*> treaties;  // not owned
 
+    // ---- Calendar and game start: the month's values, the victory-point rank, the set-up.
+    float monthlyFactors[3] = {1.0f, 1.0f, 1.0f};
+    float monthlyValue = 0.0f;
+    int vpRank = 1;  // 1 for the most victory points; equal points share a rank
+    uint8_t settingUp = 0;  // set while the game-start handler runs
+    void ResetMonthlyValues();
+    void AddPooledMinisters();
+    // Morale floor, fleet bases and the first hour's supplies of every unit.
+    void SetUpUnitsAtStart();
+    void DeactivateUnreleasedTechnologies();
+    // Starts the computer opponent of a computer-run country; the base country has none.
+    virtual void StartAI() {}
+    // ---- Strength figures behind the diplomatic chances, rebuilt daily and at game start.
+    float landStrength = 0.1f, navalStrength = 0.1f, airStrength = 0.1f;
+    int readyFighters = 0;
+    void UpdateMilitaryStrength();
+    // The chance (0-100) that this country accepts the proposal of country `from`.
+    int GetAllianceAcceptChance(int from) const;
+    int GetJoinAllianceAcceptChance(int from) const;
+    int GetNonAggressionAcceptChance(int from) const;
+    int GetTerritoryDemandAcceptChance(int from) const;
+    int GetMilitaryAccessAcceptChance(int from) const;
+    // The strongest candidate for an enemy; 164 when none scores.
+    int FindMainEnemy() const;
+    // -1: never. Draws from the given generator, so a chance shown to a player moves nothing
+    // the game relies on; the AI passes the game's generator.
+    float RateWarDesire(int target, class CRandomGenerator& random) const;
+    // The strength of this country's camp: its own, its alliance's and its guarantors' (or the
+    // countries at war with `enemy`, when not 0).
+    float SumFriendlyStrength(bool skipGuarantors, int enemy) const;
+    // The weight of a resource (0-5) in trade; never 0 or below for money.
+    float GetResourceWeight(int resource) const;
+    // This country guaranteed the other's independence less than 60 months ago.
+    bool HasGuaranteedRecently(int other) const;
+
     // Stand-ins of the country rules the servers consult.
     int m_militaryController = -1;
     uint8_t m_atWarWithAnyone = 0;
-    int m_coupChance = 0;
-    // Policy sliders 0 to 9: the values the government permits, [min, max].
-    std::array<std::pair<int, int>, 10> m_policyRange{};
     // Relation modifiers by (category, other country).
     std::map<std::pair<int, int>, float> m_relationModifiers;
-    bool m_mayAnnex = true;
-    bool m_mayDeclareWar = true;
-    bool m_mayJoinAlliance = true;
-    bool m_mayLeaveAlliance = true;
-    bool m_mayBan = true;
 
     // The money spent on research since the handlers last reset it.
     float m_researchSpending = 0.0f;
@@ -1262,6 +1302,8 @@ private:
     std::unique_ptr<CVQDiplomacy> m_diplomacy;
 };
 
+// False for 0, 163 and 443, which take part in no diplomacy.
+bool IsRegularCountryId(int id);
 // Indexed by country id; null where the country does not exist.
 extern CVQCountry* g_countries[kCountryCount];
 // The session's owning list of country objects; null while no scenario is loaded.

@@ -535,17 +535,6 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
     return kEventNotHandled;
 }
 
-int CVQCountry::OnGameStarted(CVQEvent* event) {
-    // The first day needs figures.
-    UpdateDailyEconomy();
-    UpdateTransportCapacity();
-    OnGameStartedUpkeep();
-    // The country's first random scripted event; the server keeps to the host and human players.
-    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
-    ForwardUnhandledEvent(event);
-    return kEventNotHandled;
-}
-
 // ---- The hour
 
 void CVQCountry::FreeIdleTechTeamSlots() {

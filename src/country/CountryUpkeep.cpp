@@ -394,17 +394,6 @@ void CVQCountry::CheckUnits() {
     }
 }
 
-void CVQCountry::OnGameStartedUpkeep() {
-    UpgradeDivisions(false);
-    UpdateCapitalDistances();
-    InitRelations();
-    FillMinisterPositions(0.0f);
-    UpdateNeighborCountries();
-    UpdateAreaEffectivity();
-    CVQLogisticPath supply;
-    supply.FindForCountry(this);
-}
-
 void CVQCountry::OnTimerDayUpkeep() {
     UpdateTradeRelations();
     UpdateAreaEffectivity();

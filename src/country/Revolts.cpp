@@ -135,10 +135,13 @@ void CVQCountry::ReleaseFromRebels(int claimant, const CProvince& province, cons
     CVQEvent::ProcessBroadcastNow(std::move(create));
 
     for (int id : released) {
-        if (!ControlledByRebels(id)) continue;
-        auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, CountryIdentity(claimant));
-        control->SetI32(Rec::kProvEventProvince, id);
-        CVQEvent::ProcessBroadcastNow(std::move(control));
+        // The new country took control of its provinces as it was made; the rebels' armies
+        // there still change sides.
+        if (ControlledByRebels(id)) {
+            auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, CountryIdentity(claimant));
+            control->SetI32(Rec::kProvEventProvince, id);
+            CVQEvent::ProcessBroadcastNow(std::move(control));
+        }
         for (auto* node = GetProvince(id)->GetUnitList().GetHeadNode(); node; node = node->next) {
             const CVQUnit* unit = node->value;
             if (node->removed || !unit || unit->m_owner != kRebelCountry) continue;

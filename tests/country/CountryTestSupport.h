@@ -28,6 +28,10 @@ class CCountryWorld {
 public:
     CCountryWorld() { BuildKeywordMap(); }
     ~CCountryWorld() {
+        // Countries the game's own handlers made during the test (a release) go with the world.
+        for (CVQCountry* entry : g_countries)
+            if (entry && !Owns(entry) && !(g_countryObjects && g_countryObjects->Contains(entry)))
+                m_countries.emplace_back(entry);
         if (m_map) DestroyAllAreas();
         for (CVQCountry*& entry : g_countries)
             if (entry && Owns(entry)) entry = nullptr;

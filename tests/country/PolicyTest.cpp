@@ -181,14 +181,4 @@ TEST_F(PolicyTest, GovernmentTypeComesFromTheIdeologyMatrix) {
     }
 }
 
-TEST_F(PolicyTest, PolicyValueNeedsTheGovernmentRangeAndAnOpenLock) {
-    CVQCountry& country = m_world.AddCountry(1);
-    country.m_policyRange[2] = {1, 5};
-    EXPECT_TRUE(country.IsPolicyValueAllowed(2, 3));
-    EXPECT_FALSE(country.IsPolicyValueAllowed(2, 6));
-    EXPECT_FALSE(country.IsPolicyValueAllowed(10, 3));
-    country.policy->date = DaysFromToday(30);  // changed today
-    EXPECT_FALSE(country.IsPolicyValueAllowed(2, 3));
-}
-
 }  // namespace

@@ -226,10 +226,12 @@ TEST_F(RevoltsTest, TheReleaseSendsItsEventsAtTheirOffsets) {
     EXPECT_EQ(record.ownerId, kHolder);
     EXPECT_EQ(created[0].size(), 46u + 4 * 2);
 
-    const auto control = Sent(_CVQEVT_PROVCHANGECONTROL_);
-    ASSERT_EQ(control.size(), 2u);
-    EXPECT_EQ(ReadIdentity(control[0], 18), CVQID(kIdTypeCountry, kClaimant));
-    EXPECT_EQ(EventBytes::ReadI32(control[1], Rec::kProvEventProvince), 2);
+    // The released country takes control of its provinces as it is made: no change of control
+    // is left to send.
+    EXPECT_TRUE(Sent(_CVQEVT_PROVCHANGECONTROL_).empty());
+    ASSERT_NE(GetCountry(kClaimant), nullptr);
+    EXPECT_EQ(m_world.Province(1).GetControllerId(), kClaimant);
+    EXPECT_EQ(m_world.Province(2).GetControllerId(), kClaimant);
 
     EXPECT_TRUE(Sent(_CVQEVT_SWITCH_ALLEGIANCE_).empty()) << "queued to run after the step";
     g_scheduler.RunAllDue();
@@ -283,10 +285,10 @@ TEST_F(RevoltsTest, AGameMonthOfClockEventsRaisesRevoltsAndReleasesACountry) {
         g_scheduler.RunAllDue();
     }
     EXPECT_GT(RevoltCount(), 0);
-    // Nothing here makes the released country, so a later revolt day may release it again.
-    const size_t releases = Sent(_CVQEVT_CREATE_COUNTRY_).size();
-    EXPECT_GE(releases, 1u);
-    EXPECT_EQ(Sent(_CVQEVT_PROVCHANGECONTROL_).size(), 2 * releases);
+    // The release makes the country, which takes control of its provinces at once.
+    EXPECT_EQ(Sent(_CVQEVT_CREATE_COUNTRY_).size(), 1u);
+    EXPECT_NE(GetCountry(kClaimant), nullptr);
+    EXPECT_TRUE(Sent(_CVQEVT_PROVCHANGECONTROL_).empty());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "events/servers/ServerRequestAuthority.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
+#include "world/AreaGraph.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "platform/MessageBox.h"
@@ -92,10 +93,18 @@ protected:
     }
 
     void TearDown() override {
+        // Units taken out of play wait for their queued kill: delete them with it.
+        g_scheduler.ForEach([](CVQEvent* event) {
+            if (!event || event->GetType() != _CVQEVT_KILL_) return;
+            CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kIdentityObject));
+            if (unit && unit->m_deleted) delete unit;
+        });
         g_scheduler.RemoveAll();
         DeleteSessionServers();
         CProvinceFixture::DeleteCombats();
         m_loose.clear();
+        // A release hands provinces over, which makes land areas.
+        DestroyAllAreas();
         m_countries.clear();
         for (auto*& country : g_countries) country = nullptr;
         for (auto& record : g_countryTagTable) record.leaderNameCountry = 0;

@@ -146,7 +146,7 @@ void OnAnnexation(const CVQEvent& request, uint16_t type) {
     const CVQCountry* x = GetCountry(FieldI32(request, Rec::kFirstCountry));
     const CVQCountry* y = GetCountry(FieldI32(request, Rec::kSecondCountry));
     if (!x || !y) return;
-    if (type != _CVQEVT_REQ_DECLINE_ANNEXATION_ && !x->CanAnnex(y->GetIndex())) return;
+    if (type != _CVQEVT_REQ_DECLINE_ANNEXATION_ && !x->CanOfferAnnexation(y->GetIndex())) return;
     const uint16_t execution = static_cast<uint16_t>(type + 16);
     auto event = std::make_unique<CVQRecordEvent>(execution, type == _CVQEVT_REQ_OFFER_ANNEXATION_ ? y->GetID() : x->GetID());
     event->SetI32(Rec::kFirstCountry, x->GetIndex()).SetI32(Rec::kSecondCountry, y->GetIndex());

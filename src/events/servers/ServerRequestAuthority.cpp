@@ -265,6 +265,7 @@ enum class EField : uint8_t {
     kCommandedUnit,   // a unit the sender's country owns or commands
     kHeldProvince,    // an int32 province the sender's country owns or controls
     kOwnItem,         // one of its production items
+    kOwnUnitOrDivision,  // one of its units or divisions (a province is renamed by the host alone)
 };
 
 struct SFieldRule {
@@ -283,7 +284,10 @@ struct SCommandRow {
 
 // clang-format off
 constexpr SCommandRow kCommandRows[] = {
+    {59,  EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // delete unit
     {60,  EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // redeploy
+    {64,  EAddress::kOwnCountry, {{{26, EField::kOwnUnitOrDivision}}}, 1},                            // rename
+    {94,  EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnUnit}, {42, EField::kOwnLeader}}}, 3},  // one leader
     {108, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
     {109, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
     {111, EAddress::kOwnCountry, {{{30, EField::kNullIdentity}, {38, EField::kNewIdentity}, {46, EField::kOptionalLeader}}}, 3},
@@ -333,6 +337,11 @@ bool IsOwnUnit(const CVQID& id, int country) {
     return unit && unit->m_owner == country;
 }
 
+bool IsOwnDivision(const CVQID& id, int country) {
+    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(id));
+    return division && DivisionCountry(*division) == country;
+}
+
 bool IsOwnLeader(const CVQID& id, int country) {
     const auto* leader = dynamic_cast<const CVQLeader*>(LookupIdentity(id));
     return leader && leader->m_countryId == country;
@@ -343,11 +352,10 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
     const CVQID id = ReadIdentity(data, rule.at);
     switch (rule.field) {
         case EField::kOwnUnit: return IsOwnUnit(id, country) ? kAccepted : kForeign;
-        case EField::kOwnDivision: {
-            const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(id));
-            return division && DivisionCountry(*division) == country ? kAccepted : kForeign;
-        }
+        case EField::kOwnDivision: return IsOwnDivision(id, country) ? kAccepted : kForeign;
         case EField::kOwnLeader: return IsOwnLeader(id, country) ? kAccepted : kForeign;
+        case EField::kOwnUnitOrDivision:
+            return IsOwnUnit(id, country) || IsOwnDivision(id, country) ? kAccepted : kForeign;
         case EField::kOptionalLeader: return id.IsNull() || IsOwnLeader(id, country) ? kAccepted : kForeign;
         case EField::kOwnTeam: {
             const auto* team = dynamic_cast<const CTechnologyTeam*>(LookupDynamicObject(id));

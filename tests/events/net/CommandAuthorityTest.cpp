@@ -101,6 +101,15 @@ TEST_F(CommandAuthorityTest, OwnOrdersPassAndForgedOnesAreRefused) {
         A answer;
     };
     const Case cases[] = {
+        {"delete own unit", CommandOrder(59, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
+        {"delete a foreign unit", CommandOrder(59, kOwnCountryID, OrderId(26, otherUnit)), A::kForeignObject},
+        {"rename own unit", CommandOrder(64, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
+        {"rename own division", CommandOrder(64, kOwnCountryID, OrderId(26, ownDivision)), A::kAccepted},
+        {"rename a province", CommandOrder(64, kOwnCountryID, OrderId(26, CVQID(kIdTypeProvince, 3))), A::kForeignObject},
+        {"rename a foreign division", CommandOrder(64, kOwnCountryID, OrderId(26, otherDivision)), A::kForeignObject},
+        {"own leader between own units", CommandOrder(94, kOwnCountryID, OrderBoth(OrderBoth(OrderId(26, ownUnit), OrderId(34, ownUnit)), OrderId(42, m_ownLeader.GetID()))), A::kAccepted},
+        {"foreign leader between own units", CommandOrder(94, kOwnCountryID, OrderBoth(OrderBoth(OrderId(26, ownUnit), OrderId(34, ownUnit)), OrderId(42, m_otherLeader.GetID()))), A::kForeignObject},
+        {"own leader into a foreign unit", CommandOrder(94, kOwnCountryID, OrderBoth(OrderBoth(OrderId(26, ownUnit), OrderId(34, otherUnit)), OrderId(42, m_ownLeader.GetID()))), A::kForeignObject},
         {"redeploy own unit", CommandOrder(60, kOwnCountryID, OrderId(26, ownUnit)), A::kAccepted},
         {"redeploy a foreign unit", CommandOrder(60, kOwnCountryID, OrderId(26, otherUnit)), A::kForeignObject},
         {"redeploy through another country", CommandOrder(60, kOtherCountryID, OrderId(26, ownUnit)), A::kWrongAddressee},

@@ -110,6 +110,9 @@ TEST_F(DiplomacyServerTest, AnnexationRequestsGoToTheirCountries) {
         uint16_t execution;
         int addressee;
     };
+    // France may be offered annexation: a neighbour at peace, in an alliance of its own.
+    Country(kGermany).neighbours[kFrance] = true;
+    AddAlliance({kFrance});
     // The executions run on the countries as well: the annexation that removes France comes last.
     const Case cases[] = {{_CVQEVT_REQ_OFFER_ANNEXATION_, 227, kFrance},
                           {_CVQEVT_REQ_DECLINE_ANNEXATION_, 229, kGermany},
@@ -177,6 +180,8 @@ TEST_F(DiplomacyServerTest, NeutralAttackedDuringTheGreatWarJoinsTheOtherSide) {
 }
 
 TEST_F(DiplomacyServerTest, AllianceRequests) {
+    // Governments that will ally in peacetime.
+    for (int id : {kGermany, kEngland, kFrance}) Country(id).policy->interventionism = 5;
     CVQAlliance* single = AddAlliance({kGermany});
     CVQAlliance* pair = AddAlliance({kEngland, kFrance});
     struct Case {
@@ -186,20 +191,21 @@ TEST_F(DiplomacyServerTest, AllianceRequests) {
         int first;
         int second;
         std::vector<std::pair<int, int>> outcome;
+        int detached;  // a member of the pair that stands outside every alliance for the case
     };
     const Case cases[] = {
         {"invitation to an alliance of one: add and sub offers", _CVQEVT_REQ_INVITE_ALLIANCE_, single, kFrance, kGermany,
-         {{_CVQEVT_SET_SEND_DATE_, kGermany}, {233, kFrance}, {202, kFrance}, {203, kFrance}}},
+         {{_CVQEVT_SET_SEND_DATE_, kGermany}, {233, kFrance}, {202, kFrance}, {203, kFrance}}, kFrance},
         {"asking to join", _CVQEVT_REQ_ASKJOIN_ALLIANCE_, single, kEngland, 0,
-         {{_CVQEVT_SET_SEND_DATE_, kEngland}, {234, kGermany}, {202, kEngland}, {_CVQEVT_SET_SEND_DATE_, kEngland}}},
+         {{_CVQEVT_SET_SEND_DATE_, kEngland}, {234, kGermany}, {202, kEngland}, {_CVQEVT_SET_SEND_DATE_, kEngland}}, kEngland},
         {"leaving an alliance of two", _CVQEVT_REQ_LEAVE_ALLIANCE_, pair, 0, kFrance,
-         {{_CVQEVT_SET_SEND_DATE_, kFrance}, {232, kFrance}}},
+         {{_CVQEVT_SET_SEND_DATE_, kFrance}, {232, kFrance}}, 0},
         {"a ban does nothing else", _CVQEVT_REQ_BANNED_FROM_ALLIANCE_, pair, kFrance, kEngland,
-         {{_CVQEVT_SET_SEND_DATE_, kEngland}, {235, kFrance}}},
+         {{_CVQEVT_SET_SEND_DATE_, kEngland}, {235, kFrance}}, 0},
         {"destroying by the leader", _CVQEVT_REQ_DESTROY_ALLIANCE_, single, 0, kGermany,
-         {{_CVQEVT_SET_SEND_DATE_, kGermany}, {230, kGermany}}},
-        {"declining an offer", _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, single, kEngland, kFrance, {{236, kEngland}, {203, kEngland}}},
-        {"declining a request to join", _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, pair, kGermany, 0, {{237, kGermany}, {203, kGermany}}},
+         {{_CVQEVT_SET_SEND_DATE_, kGermany}, {230, kGermany}}, 0},
+        {"declining an offer", _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, single, kEngland, kFrance, {{236, kEngland}, {203, kEngland}}, kFrance},
+        {"declining a request to join", _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, pair, kGermany, 0, {{237, kGermany}, {203, kGermany}}, 0},
     };
     // The executions run on the countries as well: every case starts from the same alliances.
     auto restore = [&](CVQAlliance& alliance, std::initializer_list<int> members) {
@@ -214,6 +220,10 @@ TEST_F(DiplomacyServerTest, AllianceRequests) {
         SCOPED_TRACE(c.name);
         restore(*single, {kGermany});
         restore(*pair, {kEngland, kFrance});
+        if (c.detached) {
+            pair->GetMembers().Remove(c.detached);
+            Country(c.detached).alliance = nullptr;
+        }
         ClearPublished();
         Request(AllianceRequest(c.type, c.first, *c.alliance, c.second));
         EXPECT_EQ(Outcome(), c.outcome);
@@ -225,11 +235,16 @@ TEST_F(DiplomacyServerTest, AllianceRequests) {
 }
 
 TEST_F(DiplomacyServerTest, JoiningAnAllianceLeavesTheOldOneAndEntersTheAlliesWars) {
+    for (int id : {kGermany, kEngland, kFrance}) Country(id).policy->interventionism = 5;
     CVQAlliance* old = AddAlliance({kEngland});
     CVQAlliance* axis = AddAlliance({kGermany});
+    // Only a fixed alliance takes a member of another alliance.
+    CVQAlliance* const fixedBefore = g_global->axis;
+    g_global->axis = axis;
     AddWar({kGermany}, {kFrance});
     Country(kEngland).alliance = old;
     Request(AllianceRequest(_CVQEVT_REQ_JOIN_ALLIANCE_, kGermany, *axis, kEngland));
+    g_global->axis = fixedBefore;
     EXPECT_EQ(Outcome(), (std::vector<std::pair<int, int>>{{232, kEngland}, {231, kGermany}, {203, kGermany}, {_CVQEVT_JOIN_WAR_, kEngland}}));
 }
 
@@ -270,7 +285,9 @@ TEST_F(DiplomacyServerTest, PeaceAnswersAndOffers) {
 
 TEST_F(DiplomacyServerTest, ProposalAnswersFromTheSeededGenerator) {
     Country(kGermany).money = 100.0f;
-    Country(kGermany).m_coupChance = 40;
+    // 81.75 per point of the target's dissent, nothing else differing between the two.
+    Country(kEngland).dissent = 0.5f;
+    ASSERT_EQ(Country(kGermany).GetCoupChance(kEngland), 40);
     struct Case {
         const char* name;
         int action;
@@ -479,6 +496,10 @@ TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     existing->SetI32(Rec::kFirstCountry, kEngland).SetI32(Rec::kSecondCountry, kFrance);
     Request(std::move(existing));
     EXPECT_TRUE(Outcome().empty());
+    // The released country was made by its handler; it leaves with the test.
+    ASSERT_NE(GetCountry(kNew), nullptr);
+    delete GetCountry(kNew);
+    g_countries[kNew] = nullptr;
 }
 
 TEST_F(DiplomacyServerTest, ClientDoesNotRunTheDiplomacyServer) {

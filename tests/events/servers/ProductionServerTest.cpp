@@ -3,6 +3,7 @@
 #include "ServerWorld.h"
 
 #include "country/Development.h"
+#include "country/DomesticPolicy.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
@@ -12,8 +13,20 @@ namespace {
 
 class ProductionServerTest : public CServerWorldTest {};
 
+// Every cell of the ideology matrix gives the government type while the object lives.
+struct SProductionTestGovernment {
+    explicit SProductionTestGovernment(int type) {
+        std::copy(&g_ideologyMatrix[0][0], &g_ideologyMatrix[0][0] + 100, &saved[0][0]);
+        std::fill(&g_ideologyMatrix[0][0], &g_ideologyMatrix[0][0] + 100, type);
+    }
+    ~SProductionTestGovernment() { std::copy(&saved[0][0], &saved[0][0] + 100, &g_ideologyMatrix[0][0]); }
+    int saved[10][10];
+};
+
 TEST_F(ProductionServerTest, PolicyRequestIsExecutedWhenPermittedOrForcedOnTheHost) {
-    Country(kGermany).m_policyRange[2] = {1, 5};
+    // Government type 3 everywhere: freedom 2 to 7.
+    const SProductionTestGovernment government(3);
+    Country(kGermany).policy->freedom = 4;
     struct Case {
         const char* name;
         int value;
@@ -269,6 +282,9 @@ TEST_F(UnitOrganisationTest, MergeMovesDivisionsLastFirstThenLeadersArmiesAndDis
     EXPECT_EQ(Published()[3].ID(Rec::kTransferSource), mergedId);
     EXPECT_EQ(Published()[3].ID(Rec::kTransferTarget), keep->GetID());
     EXPECT_EQ(keep->GetDivisionCount(), 4);
+    // The emptied unit is marked at once and deleted by its queued kill.
+    EXPECT_TRUE(merged->m_deleted);
+    g_scheduler.RunAllDue();
     EXPECT_EQ(CVQUnit::Find(mergedId), nullptr);
 }
 

@@ -201,7 +201,9 @@ TEST_F(LeaderServerTest, NewLeaderIsSentToThePeersAndTakesCommand) {
         EXPECT_EQ(published[1].ID(Rec::kActivateUnit), unit->GetID());
         ASSERT_NE(unit->m_leader, nullptr);
         EXPECT_EQ(published[1].ID(Rec::kActivateLeader), unit->m_leader->GetID());
-        EXPECT_TRUE(Country(kGermany).leadertable.Contains(unit->m_leader));
+        // Activated: in command, out of the table of leaders waiting for service.
+        EXPECT_EQ(unit->m_leader->m_unit, unit);
+        EXPECT_FALSE(Country(kGermany).leadertable.Contains(unit->m_leader));
     }
 }
 

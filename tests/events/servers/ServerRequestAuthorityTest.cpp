@@ -335,7 +335,7 @@ TEST_F(ServerRequestAuthorityTest, TheHostsPacketCheckAppliesTheServerRows) {
     EXPECT_EQ(CheckNetAuthority(forOther, 1, slot), ENetAuthority::kNotSendersCountry);
 
     // Results and executions of the servers come from the host alone.
-    const std::vector<uint8_t> result = Block(59, 26, EField::kUnit, kGermany, german);
+    const std::vector<uint8_t> result = Block(71, 26, EField::kUnit, kGermany, german);
     EXPECT_EQ(CheckNetAuthority(result, 1, slot), ENetAuthority::kHostOnly);
     // A fixed-length record travels at its length.
     std::vector<uint8_t> longer = move;

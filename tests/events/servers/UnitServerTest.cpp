@@ -233,6 +233,9 @@ TEST_F(UnitServerTest, RetreatingUnitWithNowhereToGoIsDeleted) {
     const std::vector<SPublished> deleted = PublishedOf(_CVQEVT_UNITDELETE_);
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0].addressee, CVQID(kIdTypeCountry, kGermany));
+    // Marked at once, deleted by the queued kill.
+    EXPECT_TRUE(army->m_deleted);
+    g_scheduler.RunAllDue();
     EXPECT_EQ(CVQUnit::Find(id), nullptr);
 }
 

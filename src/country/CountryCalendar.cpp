@@ -1,0 +1,209 @@
+// The country's turn of a month and of a year, and its set-up when a game starts: each runs on
+// every machine for every existing country, so nothing here draws from the shared generator.
+#include "country/Country.h"
+
+#include "ai/Preferences.h"
+#include "core/GameClock.h"
+#include "country/Diplomacy.h"
+#include "country/Minister.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "events/servers/ServerEvents.h"
+#include "events/net/Network.h"
+#include "military/Unit.h"
+#include "persistence/ScenarioInformation.h"
+#include "rules/Global.h"
+#include "rules/Modifiers.h"
+#include "rules/TechnologyApp.h"
+#include "rules/Technology.h"
+#include "scripted/GameEvent.h"
+#include "world/GameMap.h"
+#include "world/Province.h"
+#include "world/Path.h"
+
+#include <algorithm>
+
+namespace {
+
+// Belligerence falls by this much a month when no rate modifier applies (or they cancel out).
+constexpr float kDefaultBelligerenceRate = -0.25f;
+constexpr int kPeaceBelligerenceRateKind = 5;  // "peace_bell_rate_mod"
+constexpr int kWarBelligerenceRateKind = 6;    // "war_bell_rate_mod"
+// Morale never starts at 0: a unit at 0 could never recover in its first hour.
+constexpr float kLeastStartMorale = 0.001f;
+// Beyond every naval distance: the search for a fleet base starts from here.
+constexpr float kNoBaseDistance = 99999.0f;
+// A technology every new scenario keeps deactivated until an event activates it.
+constexpr int kAlwaysDeactivatedTechnology = 15500;
+// The add-minister record: position, minister, the run-locally byte.
+constexpr size_t kAddMinisterPosition = 26, kAddMinisterID = 30, kAddMinisterLocal = 38;
+
+// Promotes the leader to the best rank whose year has come.
+void UpdateRankFromDates(CVQLeader& leader) {
+    const int year = GetCurrentDate().GetYear();
+    for (int rank = 0; rank < 4; ++rank) {
+        if (leader.m_rankYears[static_cast<size_t>(rank)] <= year && rank < leader.m_rank) {
+            leader.m_rank = rank;
+            leader.m_changed = true;
+            return;
+        }
+    }
+}
+
+// A fleet keeps its base while the base is a port with a naval base held by its own country or
+// by one not at war with it.
+bool IsFleetBaseUsable(const CVQCountry& country, const CProvince* base) {
+    if (!base || !base->HasPort() || !base->hasNavalBase) return false;
+    const CVQCountry* holder = base->GetController();
+    return holder == &country || !holder || !country.IsAtWarWith(holder->GetIndex());
+}
+
+// The naval base the country may use nearest the fleet; 0 when none.
+int FindNearestFleetBase(const CVQCountry& country, const CVQUnit& fleet) {
+    const CProvince* at = fleet.GetProvince();
+    int best = 0;
+    float bestDistance = kNoBaseDistance;
+    for (int id = 1; id < GetProvinceCount(); ++id) {
+        const CProvince* port = GetProvince(id);
+        if (!port || !port->hasNavalBase || !country.CanUseProvince(port)) continue;
+        const float distance = id == fleet.GetLocation() ? 0.0f : at ? at->GetNavalDistanceTo(*port) : 0.0f;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = id;
+        }
+    }
+    return best;
+}
+
+// One hour of full use of the division's fuel and supplies, taken from its stocks.
+float DrawStartingHour(CDivision& division) {
+    division.m_fuelUsed += division.m_maxStrength / 100.0f * division.m_fuelConsumption / 24.0f;
+    division.m_oil = std::max(0.0f, division.m_oil - division.GetDailyFuelNeed() / 24.0f);
+    division.m_supplyUsed += division.m_maxStrength / 100.0f * division.m_supplyConsumption / 24.0f;
+    const float hourlySupplies = division.GetDailySupplyNeed() / 24.0f;
+    division.m_supplies = std::max(0.0f, division.m_supplies - hourlySupplies);
+    return hourlySupplies;
+}
+
+constexpr int kActivateTechnologyCommand = 273;
+
+// The technologies that the commands of the event's actions activate.
+template <class F>
+void ForEachActivatedTechnology(const CVQGameEvent& event, F&& visit) {
+    for (int action = 0; action < 4; ++action)
+        for (const auto& command : event.GetAction(action).commands)
+            if (command && command->type == kActivateTechnologyCommand)
+                visit(CVQID(kIdTypeTechnology, command->which));
+}
+
+}  // namespace
+
+int CVQCountry::OnTimerMonth(CVQEvent* event) {
+    const int kind = GetWarSummary() ? kWarBelligerenceRateKind : kPeaceBelligerenceRateKind;
+    float rate = SumModifiersOfList(GetIndex(), g_modifiers.lists[kind]);
+    if (rate == 0.0f) rate = kDefaultBelligerenceRate;
+    belligerence = std::max(0.0f, belligerence + rate);
+    ResetMonthlyValues();
+    ForwardUnhandledEvent(event);
+    vpRank = 1;
+    for (const CVQCountry* other : g_countries)
+        if (other && other->victoryPoints > victoryPoints) ++vpRank;
+    return kEventNotHandled;
+}
+
+int CVQCountry::OnTimerYear(CVQEvent* event) {
+    g_mapDirty = true;
+    if (g_humanPlayerFlags[GetIndex()] == 0) {
+        for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) UpdateRankFromDates(*node->value);
+        for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->m_leader) UpdateRankFromDates(*node->value->m_leader);
+        if (ai && ai->yearlyFileChoice) ChooseAIFile();
+    }
+    ForwardUnhandledEvent(event);
+    return kEventNotHandled;
+}
+
+void CVQCountry::ResetMonthlyValues() {
+    monthlyValue = 0.0f;
+    std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);
+}
+
+int CVQCountry::OnGameStarted(CVQEvent* event) {
+    settingUp = 1;
+    UpdateCapitalFallback();
+    AddPooledMinisters();
+    FillMinisterPositions(4.0f);
+    const bool newScenario = GetScenarioSavedFlag() == 0;
+    if (newScenario) InitRelations();
+    UpdateCapitalDistances();
+    UpdateNeighborCountries();
+    {
+        CVQLogisticPath supply;
+        supply.FindForCountry(this);
+    }
+    monthlyValue = 0.0f;
+    UpdateDailyEconomy();
+    UpdateTransportCapacity();
+    UpdateMilitaryStrength();
+    SetUpUnitsAtStart();
+    UpgradeDivisions(false);
+    ForwardUnhandledEvent(event);
+    std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);
+    StartAI();
+    // The first random scripted event is drawn on the host and reaches the peers as an event.
+    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
+    UpdateAreaEffectivity();
+    if (newScenario) DeactivateUnreleasedTechnologies();
+    settingUp = 0;
+    return kEventNotHandled;
+}
+
+void CVQCountry::AddPooledMinisters() {
+    if (!g_global) return;
+    CList<CMinister*> pooled;
+    g_global->CollectMinistersForTag(GetIndex(), pooled);
+    for (auto* node = pooled.GetHeadNode(); node; node = node->next) {
+        const CMinister* minister = node->value;
+        if (!minister) continue;
+        auto add = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_MINISTER_, GetID());
+        add->SetI32(kAddMinisterPosition, minister->position)
+            .SetID(kAddMinisterID, minister->GetID())
+            .SetU8(kAddMinisterLocal, 1);
+        add->SetRunLocally(true);
+        CVQEvent::ProcessNow(std::move(add));
+    }
+}
+
+void CVQCountry::SetUpUnitsAtStart() {
+    float hourlySupplies = 0.0f;
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit) continue;
+        if (unit->m_morale < kLeastStartMorale) {
+            unit->m_morale = kLeastStartMorale;
+            unit->UpdateStatusBar();
+        }
+        if (unit->IsFleet() && !IsFleetBaseUsable(*this, GetProvince(unit->m_base)))
+            if (const int base = FindNearestFleetBase(*this, *unit)) unit->SetBase(base);
+        for (const auto& division : unit->m_divisions)
+            if (division) hourlySupplies += DrawStartingHour(*division);
+    }
+    supplyUsage = 24.0f * hourlySupplies;
+}
+
+// New scenarios only: what needs an event to be activated starts deactivated, unless the
+// country knows it or one of the events it has fired already activated it.
+void CVQCountry::DeactivateUnreleasedTechnologies() {
+    auto deactivateUnlessKnown = [this](const CVQID& id) {
+        if (!techapps.Contains(id) && !deactivate.Contains(id)) deactivate.AddTail(id);
+    };
+    // The technologies some scripted event activates are the ones that wait for activation.
+    if (g_gameEventServer)
+        for (const auto& event : g_gameEventServer->GetEvents())
+            if (event) ForEachActivatedTechnology(*event, deactivateUnlessKnown);
+    deactivateUnlessKnown(CVQID(kIdTypeTechnology, kAlwaysDeactivatedTechnology));
+    for (const CVQID& fired : inventions)
+        if (const auto* event = dynamic_cast<const CVQGameEvent*>(LookupIdentity(fired)))
+            ForEachActivatedTechnology(*event, [this](const CVQID& id) { deactivate.Remove(id); });
+}
