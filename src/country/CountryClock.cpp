@@ -768,12 +768,9 @@ void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {
     }
 }
 
-// ---- Stand-ins: the research AI, the strength figures of the diplomatic evaluation and the
-// automation are built with their own subsystems.
+// ---- Stand-ins: the research AI and the automation are built with their own subsystems.
 
 void CVQCountry::ChooseNewResearch() {}
-
-void CVQCountry::UpdateMilitaryStrength() {}
 
 void CVQCountry::RunAutomation(bool) {}
 
