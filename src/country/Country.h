@@ -801,10 +801,9 @@ public:
     void FinishProject(class CTechnologyProject& project);
     void ExecuteTechnologyCommands(const class CTechnologyApp& technology);
     void AnnounceNewModels(const class CTechnologyApp& technology);
-    // Stand-ins of work built elsewhere: the research AI's next choice, the weekly strength
-    // figures, the automation entry and the convoy rebalancing.
+    // Stand-ins of work built elsewhere: the research AI's next choice, the automation entry and
+    // the convoy rebalancing.
     void ChooseNewResearch();
-    void UpdateMilitaryStrength();
     void RunAutomation(bool setUp);
     void RebalanceConvoys();
     // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
