@@ -25,9 +25,6 @@ const CVQCountry* OwnerOf(const CVQUnit* unit) { return unit ? GetCountry(unit->
 
 }  // namespace
 
-bool CMission::IsExpired() const {
-    return m_end.GetTotalHours() != 0 && GetCurrentDate().GetTotalHours() > m_end.GetTotalHours();
-}
 
 int CVQUnit::s_liveUnits = 0;
 
@@ -228,20 +225,6 @@ std::unique_ptr<CVQEvent> CVQUnit::KillAllDivisions(int creditedCountry) {
     return remove;
 }
 
-int CVQNavalUnit::GetFreeTransportRoom() const {
-    int room = static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
-        return d->m_type == kDivisionTransport;
-    }));
-    for (const CVQUnit* carried : m_carried) room -= carried->GetDivisionCount();
-    return room;
-}
-
-bool CVQNavalUnit::CanUnloadAt(int province) const {
-    const CProvince* here = GetProvince(GetLocation());
-    const CProvince* target = GetProvince(province);
-    return here && target && target->IsLand() && here->FindNeighbour(province);
-}
-
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner) {
     switch (kind) {
         case kUnitAir: return std::make_unique<CVQAirUnit>(owner);
@@ -255,7 +238,7 @@ CVQUnit* CVQUnitList::FindTransportFleetFor(const CVQUnit* army) const {
     for (auto* node = GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
         if (node->removed || !unit || !unit->IsFleet() || unit->m_owner != army->m_owner) continue;
-        if (static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportRoom() >= 1) return unit;
+        if (static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportCapacity() >= 1) return unit;
     }
     return nullptr;
 }
@@ -281,24 +264,6 @@ bool CConvoy::ShipsFromHome() const {
 int CConvoy::GetLastDetectedDay(int country) const {
     const auto it = m_lastDetectedDay.find(country);
     return it == m_lastDetectedDay.end() ? kNeverDetected : it->second;
-}
-
-int CVQLeader::ExperienceThreshold(int skill) {
-    static constexpr int kThresholds[] = {0, 10, 20, 40, 80, 120, 180, 250, 330, 430, 600};
-    return kThresholds[skill < 0 ? 0 : skill > 10 ? 10 : skill];
-}
-
-int CVQLeader::GetCommandLimit() const {
-    // Combat values 30-33 land, 34-37 air, 38-41 naval, by rank.
-    int first;
-    switch (m_kind) {
-        case 0: first = 30; break;
-        case 2: first = 34; break;
-        case 1: first = 38; break;
-        default: return 1;
-    }
-    const int rank = m_rank >= 0 && m_rank <= 3 ? m_rank : 3;
-    return static_cast<int>(MiscCombat(first + rank));
 }
 
 bool CVQUnit::CommanderAppliesTrait(int trait) const {

@@ -627,10 +627,7 @@ int CVQUnit::OnTimerHour() {
     // 9. The mission step; the hourly upkeep and pooling of stocks come with the supply rules.
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
-        if (IsAir())
-            m_mission->RunAirMission();
-        else
-            m_mission->RunLandMission();
+        m_mission->Run(*this);
     }
     UpdateHomeProvince();
     // 10.
@@ -640,7 +637,7 @@ int CVQUnit::OnTimerHour() {
     // 12. Daily attrition comes with the supply rules; the army digs in.
     if (GetCurrentDate().GetHour() == 1 && IsArmy()) {
         const CVQCountry* owner = GetCountry(m_owner);
-        if (owner && owner->allow_dig_in) m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? 40 : 20);
+        if (owner && owner->allow_dig_in) AsLand()->DigIn();
     }
     // 13. A destroyed army goes straight to the common tail.
     RunRetreatAndExile();

@@ -442,9 +442,9 @@ void CVQUnit::EnterProvince(int province) {
         // comes with the country's command methods.
         if (g_game && g_game->HasStarted()) {
             if (IsAir())
-                m_mission->RunAirMission();
+                m_mission->RunAirMission(*this);
             else
-                m_mission->RunLandMission();
+                m_mission->RunLandMission(*this);
         }
     }
     // 5.

@@ -173,7 +173,7 @@ CLSList* CMission::ToScript() const {
     if (m_end.GetYear() != 0) list->Add(Pair("enddate", m_end.ToScript()));
     if (m_task != 0) {
         list->Add(Pair("task", new CLInteger(m_task)));
-        list->Add(Pair("location", new CLInteger(m_location)));
+        list->Add(Pair("location", new CLInteger(m_taskTarget)));
     }
     return list;
 }
@@ -192,7 +192,7 @@ int CMission::Read(CScriptReader& reader) {
         else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "day")) m_day = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "task")) m_task = number;
-        else if (EqualNoCase(key, "location")) m_location = number;
+        else if (EqualNoCase(key, "location")) m_taskTarget = number;
         else if (!EqualNoCase(key, "frequency")) reader.Fail("unknown lhs in mission");
         if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     });
