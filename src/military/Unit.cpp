@@ -60,6 +60,8 @@ CVQUnit::~CVQUnit() {
     if (CVQCountry* owner = GetCountry(m_owner)) DropUnitFrom(owner->GetUnitList(), this);
     --s_liveUnits;
     m_defaultLeader.m_unit = nullptr;
+    // The leader outlives the unit and must not point back at it.
+    if (m_leader && m_leader->m_unit == this) m_leader->m_unit = nullptr;
     m_leader = nullptr;
     // Every province's list and every battle anywhere, not only where the unit stands: a list or
     // battle that missed an event must not keep the freed unit.
@@ -119,6 +121,7 @@ void CVQUnit::SetLeader(const CVQID& leaderId) {
 
 void CVQUnit::ClearLeader() {
     m_leaderArrival = GetCurrentDate();
+    if (m_leader && m_leader->m_unit == this) m_leader->m_unit = nullptr;
     m_leader = nullptr;
 }
 

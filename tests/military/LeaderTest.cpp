@@ -3,6 +3,7 @@
 #include "UnitTestSupport.h"
 
 #include "combat/BattleHistory.h"
+#include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "military/Leader.h"
@@ -26,6 +27,7 @@ class LeaderTest : public CUnitWorldTest {
 protected:
     void SetUp() override {
         CUnitWorldTest::SetUp();
+        BuildKeywordMap();
         g_battleHistory = &m_history;
         for (int n = 30; n <= 41; ++n) m_global->miscCombat[n] = static_cast<float>(n - 27);  // 3..14
     }

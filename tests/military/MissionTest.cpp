@@ -2,6 +2,7 @@
 // and the orders that set a mission and move or stop the unit.
 #include "UnitTestSupport.h"
 
+#include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "military/MissionEvents.h"
@@ -20,6 +21,7 @@ class MissionTest : public CUnitWorldTest {
 protected:
     void SetUp() override {
         CUnitWorldTest::SetUp();
+        BuildKeywordMap();
         for (int id : {6, 7}) Province(id).SetTerrain(kTerrainSea);
         for (int id = 1; id < 7; ++id) m_map->Link(id, id + 1);
         for (int id = 1; id <= 3; ++id) m_map->SetOwner(id, kFirst);

@@ -109,6 +109,7 @@ TEST_F(UnitKindsTest, MoraleMovesTowardOne) {
 
 TEST_F(UnitKindsTest, FleetMixOfCapitalsCruisersAndCarriers) {
     CVQNavalUnit& fleet = Naval(UnitOf(kUnitNaval, {21, 21, 22, 23, 26}, 6));
+    fleet.GetDefaultLeader().m_kind = 1;
     EXPECT_TRUE(fleet.HasFleetMix(31, nullptr)) << "0.4, 0.4, 0.2";
     EXPECT_TRUE(fleet.HasFleetMix(27, nullptr)) << "2/6 each";
     EXPECT_FALSE(fleet.HasFleetMix(31, fleet.m_divisions[4].get())) << "no carrier left";
