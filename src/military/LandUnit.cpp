@@ -1,6 +1,8 @@
 // Armies: the armour mix that decides which divisions fit together, the dominant type, the
 // attack delay and digging in; and the operations every unit kind shares.
+#include "core/Text.h"
 #include "country/Country.h"
+#include "shell/GameMessages.h"
 #include "military/Unit.h"
 #include "world/Province.h"
 
@@ -95,7 +97,8 @@ float CVQLandUnit::GetCombinedArmsFactor(const CDivision* added, const CDivision
 
 int CVQLandUnit::GetArmourMixTypeToAdd() const {
     const SArmourCounts counts = CountArmour(*this);
-    if (counts.garrison > 0) return kNoType;
+    // An empty army has no share to mend.
+    if (counts.garrison > 0 || counts.divisions == 0) return kNoType;
     const int armourType = counts.armour < counts.mechanized ? kTypeArmour : kTypeMechanized;
     const double share = counts.Share();
     if (share < 0.333) return armourType;
@@ -161,4 +164,68 @@ void CVQLandUnit::DigIn() {
     if (IsStepDue()) return;
     if (m_carrier || m_retreating || IsInCombat()) return;
     m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? kDigInCapEngineers : kDigInCap);
+}
+
+namespace {
+
+constexpr float kMaxProvinceOil = 9999.0f;
+constexpr int kStockDays = 7;
+
+bool IsLocalOwner(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1; }
+
+std::string ProvinceNameOf(int id) { return g_text.Lookup(("PROV" + std::to_string(id)).c_str()); }
+
+}  // namespace
+
+void CVQLandUnit::DisembarkArmy(int province, CVQNavalUnit* fleet) {
+    if (fleet && GetLocation() != 0) {
+        if (std::find(fleet->m_carried.begin(), fleet->m_carried.end(), this) != fleet->m_carried.end()) {
+            fleet->UnloadUnit(*this);
+            return;
+        }
+        const int boarding = GetLocation();
+        m_paratrooper = false;
+        m_prevprov = boarding;
+        fleet->LoadUnit(*this);
+        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(144, m_owner, GetName(), ProvinceNameOf(boarding), boarding);
+        return;
+    }
+    if (fleet) {
+        const int fleetMission = fleet->m_mission ? fleet->m_mission->m_type : kMissionNone;
+        fleet->UnloadUnit(*this);
+        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(145, m_owner, GetName(), ProvinceNameOf(province), province);
+        m_paratrooper = false;
+        // Landing from a transport run costs half the organisation.
+        if (fleetMission == kMissionSeaTransport)
+            for (auto& division : m_divisions) division->m_organisation *= 0.5f;
+        // A week of fuel and supplies goes ashore with the army, as far as the owner's stocks allow.
+        CVQCountry* owner = GetCountry(m_owner);
+        CProvince* landing = GetProvince(province);
+        if (owner && landing) {
+            float oil = 0.0f, supplies = 0.0f;
+            for (const auto& d : m_divisions) {
+                oil += d->m_fuelConsumption * d->m_maxStrength / 100.0f * kStockDays;
+                supplies += d->m_supplyConsumption * d->m_maxStrength / 100.0f * kStockDays;
+            }
+            oil = std::clamp(oil, 0.0f, std::max(0.0f, owner->oil));
+            supplies = std::clamp(supplies, 0.0f, std::max(0.0f, owner->supplies));
+            owner->oil -= oil;
+            owner->supplies -= supplies;
+            landing->oil = std::clamp(landing->oil + oil, 0.0f, kMaxProvinceOil);
+            landing->AddSupplies(supplies);
+        }
+        // The army waits out the attack delay before it may attack from the beach.
+        m_lastStrike = GetCurrentDate();
+        EnterProvince(province);
+        return;
+    }
+    const CProvince* target = GetProvince(province);
+    if (!target || target->IsWater()) return;
+    if (m_prevprov != 0) m_paratrooper = false;
+    // Never left listed aboard a fleet while standing ashore.
+    if (m_carrier && m_carrier->IsFleet()) {
+        std::erase(m_carrier->m_carried, this);
+        m_carrier = nullptr;
+    }
+    EnterProvince(province);
 }

@@ -172,3 +172,22 @@ bool CVQUnit::IsInRangeOfBase(int province, int missionType) const {
     if (!base || !base->HasPort()) return true;
     return baseZone && baseZone->CanSailTo(m_owner, zone->GetIndex());
 }
+
+bool CVQNavalUnit::LoadUnit(CVQUnit& army) {
+    if (std::find(m_carried.begin(), m_carried.end(), &army) != m_carried.end()) return true;
+    if (army.m_carrier) std::erase(army.m_carrier->m_carried, &army);
+    m_carried.push_back(&army);
+    army.m_carrier = this;
+    army.m_prevprov = 0;
+    army.SetLocation(0);
+    army.ClearRetreating();
+    army.m_digIn = 0;
+    army.GetMission().Assign(kMissionNone, GetLocation(), 0, 0.02f, false, true, CGameDate(), CGameDate());
+    return true;
+}
+
+void CVQNavalUnit::UnloadUnit(CVQUnit& army) {
+    army.m_carrier = nullptr;
+    army.m_prevprov = 0;
+    std::erase(m_carried, &army);
+}

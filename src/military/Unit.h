@@ -911,6 +911,8 @@ public:
     bool IsAttackDelayOver() const override;
     // The daily step: one more day dug in, up to 20 (40 with engineers).
     void DigIn();
+    // Boards the fleet, lands from it into the province, or enters the province (no fleet).
+    void DisembarkArmy(int province, CVQNavalUnit* fleet);
 };
 
 class CVQNavalUnit : public CVQUnit {
@@ -930,6 +932,9 @@ public:
     int GetTransportedArmyCount() const { return CountCarriedArmies(); }
     // The army stands here or next door, fights nowhere, and fits.
     bool CanLoad(const CVQUnit& army) const;
+    // Takes the army aboard: off the map, its retreat, dig-in and mission ended.
+    bool LoadUnit(CVQUnit& army);
+    void UnloadUnit(CVQUnit& army);
     // Whether the fleet may put its army ashore in the province (a neighbour of its location).
     bool CanUnloadAt(int province) const;
     CGameDate m_attackDelayDate;  // stamped when an army it carries attacks

@@ -186,13 +186,14 @@ int CMission::Read(CScriptReader& reader) {
             return;
         }
         if (EqualNoCase(key, "type")) m_type = std::max(0, MissionTypeFromKeyword(value.GetText()));
-        else if (EqualNoCase(key, "target")) m_target = number;
+        // A province off the map names none.
+        else if (EqualNoCase(key, "target")) m_target = GetProvince(number) ? number : 0;
         else if (EqualNoCase(key, "missionscope")) m_scope = number;
         else if (EqualNoCase(key, "percentage")) m_percentage = ParseScriptFloat(value.GetText());
         else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "day")) m_day = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "task")) m_task = number;
-        else if (EqualNoCase(key, "location")) m_taskTarget = number;
+        else if (EqualNoCase(key, "location")) m_taskTarget = GetProvince(number) ? number : 0;
         else if (!EqualNoCase(key, "frequency")) reader.Fail("unknown lhs in mission");
         if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     });

@@ -223,6 +223,13 @@ TEST_F(MissionTest, DescriptionFormatsTextTableEntriesSafely) {
 }
 
 TEST_F(MissionTest, BlockRoundTripOmitsZeroDatesAndAcceptsFrequency) {
+    CMission offMap;
+    {
+        CScriptReader reader;
+        reader.OpenText("type = attack target = 9999 }", "mission");
+        offMap.Read(reader);
+    }
+    EXPECT_EQ(offMap.m_target, 0) << "a target off the map names none";
     CMission read;
     {
         CScriptReader reader;

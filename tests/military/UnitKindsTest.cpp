@@ -38,6 +38,11 @@ TEST_F(UnitKindsTest, ArmourMixOfThreeInfantryAndOneArmour) {
     m_global->miscCombat[33] = 4.0f;
     EXPECT_FALSE(army.HasArmourMix(5, nullptr)) << "five divisions exceed a limit of four";
 
+    CVQLandUnit& empty = Land(UnitOf(kUnitLand, {}));
+    EXPECT_EQ(empty.GetArmourMixTypeToAdd(), 31);
+    EXPECT_EQ(empty.GetArmourMixDivisionToRemove(), nullptr);
+    EXPECT_FALSE(empty.HasArmourMix(31, nullptr));
+
     CVQLandUnit& garrisoned = Land(UnitOf(kUnitLand, {0, 9, 5}));
     EXPECT_EQ(garrisoned.GetArmourMixTypeToAdd(), 31);
     EXPECT_EQ(garrisoned.GetArmourMixDivisionToRemove(), garrisoned.m_divisions[1].get());
@@ -228,6 +233,37 @@ TEST_F(UnitKindsTest, DeletingALoadedCarrierLeavesNoDanglingPointer) {
         if (unit.get() == &fleet || unit.get() == &air) unit.reset();
     EXPECT_EQ(army.m_carrier, nullptr);
     EXPECT_EQ(paras.m_carrier, nullptr);
+}
+
+TEST_F(UnitKindsTest, ArmyBoardsAndLandsWithItsStocksAndTheAttackDelay) {
+    m_global->miscCombat[44] = 12.0f;
+    m_map->SetOwner(5, kFirst);
+    Country(kFirst).oil = 1000.0f;
+    Country(kFirst).supplies = 5.0f;  // less than the army takes ashore
+    CVQUnit& fleet = UnitOf(kUnitNaval, {30}, 6);
+    CVQLandUnit& army = Land(UnitOf(kUnitLand, {0}, 5));
+    army.m_divisions[0]->m_fuelConsumption = 2.0f;
+    army.m_divisions[0]->m_supplyConsumption = 1.0f;
+    army.m_digIn = 7;
+    army.DisembarkArmy(6, &Naval(fleet));
+    EXPECT_EQ(army.GetLocation(), 0);
+    EXPECT_EQ(army.m_carrier, &fleet);
+    EXPECT_EQ(army.m_digIn, 0);
+    EXPECT_FLOAT_EQ(army.GetMission().m_percentage, 0.02f);
+
+    fleet.GetMission().Assign(kMissionSeaTransport, 5, 0, 0.25f, false, true, CGameDate(), CGameDate());
+    const float oilBefore = Province(5).oil;
+    army.DisembarkArmy(5, &Naval(fleet));
+    EXPECT_EQ(army.GetLocation(), 5);
+    EXPECT_EQ(army.m_carrier, nullptr);
+    EXPECT_TRUE(fleet.m_carried.empty());
+    EXPECT_FLOAT_EQ(army.m_divisions[0]->m_organisation, 5.0f) << "halved after a sea transport";
+    EXPECT_FLOAT_EQ(Province(5).oil - oilBefore, 14.0f) << "2 x 100 / 100 x 7";
+    EXPECT_FLOAT_EQ(Country(kFirst).oil, 986.0f);
+    EXPECT_FLOAT_EQ(Country(kFirst).supplies, 0.0f) << "no more than the owner holds";
+    EXPECT_FALSE(army.IsAttackDelayOver());
+    AdvanceHours(12);
+    EXPECT_TRUE(army.IsAttackDelayOver());
 }
 
 }  // namespace
