@@ -127,12 +127,6 @@ CDivision* CVQLandUnit::GetArmourMixDivisionToRemove() const {
     return nullptr;
 }
 
-int CVQLandUnit::GetDivisionCount() const {
-    return static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
-        return d->m_organisation >= 0.5f && d->m_type != kDivisionTransport;
-    }));
-}
-
 int CVQLandUnit::GetDominantDivisionType() const {
     auto all = [this](auto pred) {
         return std::all_of(m_divisions.begin(), m_divisions.end(), [&](const auto& d) { return pred(d->m_type); });

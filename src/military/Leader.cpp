@@ -63,7 +63,7 @@ CVQLeader::CVQLeader() { ++s_liveLeaders; }
 
 CVQLeader::~CVQLeader() {
     // A unit never keeps a freed commander.
-    if (m_unit && m_unit->m_leader == this) m_unit->m_leader = nullptr;
+    if (CVQUnit::IsLiveUnit(m_unit) && m_unit->m_leader == this) m_unit->m_leader = nullptr;
     if (GameIsRunning()) {
         for (CVQCountry* country : g_countries) {
             if (!country) continue;

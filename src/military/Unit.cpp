@@ -12,6 +12,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 
@@ -28,9 +29,28 @@ const CVQCountry* OwnerOf(const CVQUnit* unit) { return unit ? GetCountry(unit->
 
 int CVQUnit::s_liveUnits = 0;
 
+namespace {
+
+std::unordered_set<const CVQUnit*>& LiveUnits() {
+    static std::unordered_set<const CVQUnit*> units;
+    return units;
+}
+
+// Only a leader still held by the session is touched: a freed one is never read.
+void ForgetCommandedUnit(CVQLeader* leader, const CVQUnit* unit) {
+    if (!leader) return;
+    for (const auto& known : g_leaders)
+        if (known.get() == leader && leader->m_unit == unit) leader->m_unit = nullptr;
+}
+
+}  // namespace
+
+bool CVQUnit::IsLiveUnit(const CVQUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
+
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
     m_defaultLeader.AssignNewId();
     m_defaultLeader.m_unit = this;
+    LiveUnits().insert(this);
     ++s_liveUnits;
 }
 
@@ -57,11 +77,12 @@ void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
 }  // namespace
 
 CVQUnit::~CVQUnit() {
+    LiveUnits().erase(this);
     if (CVQCountry* owner = GetCountry(m_owner)) DropUnitFrom(owner->GetUnitList(), this);
     --s_liveUnits;
     m_defaultLeader.m_unit = nullptr;
-    // The leader outlives the unit and must not point back at it.
-    if (m_leader && m_leader->m_unit == this) m_leader->m_unit = nullptr;
+    // A leader of the session outlives the unit and must not point back at it.
+    ForgetCommandedUnit(m_leader, this);
     m_leader = nullptr;
     // Every province's list and every battle anywhere, not only where the unit stands: a list or
     // battle that missed an event must not keep the freed unit.
@@ -121,7 +142,7 @@ void CVQUnit::SetLeader(const CVQID& leaderId) {
 
 void CVQUnit::ClearLeader() {
     m_leaderArrival = GetCurrentDate();
-    if (m_leader && m_leader->m_unit == this) m_leader->m_unit = nullptr;
+    ForgetCommandedUnit(m_leader, this);
     m_leader = nullptr;
 }
 

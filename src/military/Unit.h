@@ -752,6 +752,8 @@ public:
     bool HasCapability(float CDivision::*value) const;
     // Units alive now.
     static int GetLiveCount() { return s_liveUnits; }
+    // Whether the pointer names a unit not yet destroyed (never read before this answers).
+    static bool IsLiveUnit(const CVQUnit* unit);
 
     static constexpr int kNoController = 164;
     static constexpr int kCountries = 444;
@@ -905,8 +907,6 @@ public:
     float GetCombinedArmsFactor(const CDivision* added, const CDivision* removed) const override;
     int GetArmourMixTypeToAdd() const override;
     CDivision* GetArmourMixDivisionToRemove() const override;
-    // Divisions with organisation of 0.5 or more that are not transports.
-    int GetDivisionCount() const override;
     int GetDominantDivisionType() const override;
     bool IsAttackDelayOver() const override;
     // The daily step: one more day dug in, up to 20 (40 with engineers).

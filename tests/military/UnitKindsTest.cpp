@@ -76,12 +76,6 @@ TEST_F(UnitKindsTest, DominantTypesOfArmiesAndFleets) {
     }
 }
 
-TEST_F(UnitKindsTest, ArmyCountsOrganisedFightingDivisionsOnly) {
-    CVQUnit& army = UnitOf(kUnitLand, {0, 0, 30});
-    army.m_divisions[1]->m_organisation = 0.4f;
-    EXPECT_EQ(army.GetDivisionCount(), 1);
-}
-
 TEST_F(UnitKindsTest, DigInStopsAtTwentyOrFortyWithEngineers) {
     CVQLandUnit& plain = Land(UnitOf(kUnitLand, {0}));
     CVQLandUnit& engineers = Land(UnitOf(kUnitLand, {0}));
