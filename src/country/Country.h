@@ -14,6 +14,7 @@
 #include "country/CountryTagTable.h"
 #include "country/DomesticPolicy.h"
 #include "country/TradeDeal.h"
+#include "military/Leader.h"
 
 #include <array>
 #include <cstdint>
@@ -1186,7 +1187,7 @@ public:
     int homePortCount = 0, navalBaseCount = 0, airBaseCount = 0;
     int capitalFallback = 0;
     CList<CVQLeader*> dormant_leaders;  // the session's leader list owns the leaders
-    CList<CVQLeader*> leadertable;
+    CVQLeaderTable leadertable;
     float victoryPoints = 0.0f;
     float score = 0.0f;  // the victory score a scenario starts the country with
     CVQBaseVP vp{this};

@@ -238,7 +238,7 @@ float CDivision::ConsumeHourlySupplies(bool apply) {
         const bool atBase = unit.GetLocation() == unit.m_base;
         if (atBase && unit.m_idle && !InAnyBattle(unit)) {
             const bool patrolling = unit.m_mission && unit.m_mission->m_type == kMissionAirSuperiority &&
-                                    unit.m_mission->IsActiveNow();
+                                    unit.m_mission->IsActiveNow(unit);
             if (patrolling)
                 o = -MiscCombat(96);
             else if (const float airBase = BaseLevel(province, kBuildingTypeAirBase); airBase > 0.0f)

@@ -12,6 +12,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 
@@ -25,15 +26,31 @@ const CVQCountry* OwnerOf(const CVQUnit* unit) { return unit ? GetCountry(unit->
 
 }  // namespace
 
-bool CMission::IsExpired() const {
-    return m_end.GetTotalHours() != 0 && GetCurrentDate().GetTotalHours() > m_end.GetTotalHours();
-}
 
 int CVQUnit::s_liveUnits = 0;
+
+namespace {
+
+std::unordered_set<const CVQUnit*>& LiveUnits() {
+    static std::unordered_set<const CVQUnit*> units;
+    return units;
+}
+
+// Only a leader still held by the session is touched: a freed one is never read.
+void ForgetCommandedUnit(CVQLeader* leader, const CVQUnit* unit) {
+    if (!leader) return;
+    for (const auto& known : g_leaders)
+        if (known.get() == leader && leader->m_unit == unit) leader->m_unit = nullptr;
+}
+
+}  // namespace
+
+bool CVQUnit::IsLiveUnit(const CVQUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
 
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
     m_defaultLeader.AssignNewId();
     m_defaultLeader.m_unit = this;
+    LiveUnits().insert(this);
     ++s_liveUnits;
 }
 
@@ -60,9 +77,12 @@ void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
 }  // namespace
 
 CVQUnit::~CVQUnit() {
+    LiveUnits().erase(this);
     if (CVQCountry* owner = GetCountry(m_owner)) DropUnitFrom(owner->GetUnitList(), this);
     --s_liveUnits;
     m_defaultLeader.m_unit = nullptr;
+    // A leader of the session outlives the unit and must not point back at it.
+    ForgetCommandedUnit(m_leader, this);
     m_leader = nullptr;
     // Every province's list and every battle anywhere, not only where the unit stands: a list or
     // battle that missed an event must not keep the freed unit.
@@ -122,6 +142,7 @@ void CVQUnit::SetLeader(const CVQID& leaderId) {
 
 void CVQUnit::ClearLeader() {
     m_leaderArrival = GetCurrentDate();
+    ForgetCommandedUnit(m_leader, this);
     m_leader = nullptr;
 }
 
@@ -211,20 +232,6 @@ bool CVQUnit::IsBombingProvince(int province) const {
            province != m_base;
 }
 
-int CVQNavalUnit::GetFreeTransportRoom() const {
-    int room = static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
-        return d->m_type == kDivisionTransport;
-    }));
-    for (const CVQUnit* carried : m_carried) room -= carried->GetDivisionCount();
-    return room;
-}
-
-bool CVQNavalUnit::CanUnloadAt(int province) const {
-    const CProvince* here = GetProvince(GetLocation());
-    const CProvince* target = GetProvince(province);
-    return here && target && target->IsLand() && here->FindNeighbour(province);
-}
-
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner) {
     switch (kind) {
         case kUnitAir: return std::make_unique<CVQAirUnit>(owner);
@@ -238,7 +245,7 @@ CVQUnit* CVQUnitList::FindTransportFleetFor(const CVQUnit* army) const {
     for (auto* node = GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
         if (node->removed || !unit || !unit->IsFleet() || unit->m_owner != army->m_owner) continue;
-        if (static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportRoom() >= 1) return unit;
+        if (static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportCapacity() >= 1) return unit;
     }
     return nullptr;
 }
@@ -249,24 +256,6 @@ bool CVQUnit::IsStepDue() const {
 
 bool CVQUnit::IsFullyLoaded() const {
     return GetCommander().GetCommandLimit() >= GetDivisionCount();
-}
-
-int CVQLeader::ExperienceThreshold(int skill) {
-    static constexpr int kThresholds[] = {0, 10, 20, 40, 80, 120, 180, 250, 330, 430, 600};
-    return kThresholds[skill < 0 ? 0 : skill > 10 ? 10 : skill];
-}
-
-int CVQLeader::GetCommandLimit() const {
-    // Combat values 30-33 land, 34-37 air, 38-41 naval, by rank.
-    int first;
-    switch (m_kind) {
-        case 0: first = 30; break;
-        case 2: first = 34; break;
-        case 1: first = 38; break;
-        default: return 1;
-    }
-    const int rank = m_rank >= 0 && m_rank <= 3 ? m_rank : 3;
-    return static_cast<int>(MiscCombat(first + rank));
 }
 
 bool CVQUnit::CommanderAppliesTrait(int trait) const {

@@ -363,34 +363,72 @@ inline constexpr SCombatEventFactors kCombatEventFactors[7] = {
 
 class CMission {
 public:
-    // Expired when it has an end date that is past.
-    bool IsExpired() const;
-    // Whether the mission acts at the current hour.
-    bool IsActiveNow() const { return m_activeNow; }
-    // One step of the mission; counted until the mission rules exist.
-    void RunAirMission() { ++m_steps; }
-    void RunLandMission() { ++m_steps; }
-    // The unit is too worn for the mission's next action.
-    bool IsUnitWorn(const CVQUnit& unit) const;
+    CMission() = default;
+    virtual ~CMission() = default;
 
     int m_type = kMissionNone;
-    int m_target = 0;    // target province
-    int m_location = 0;  // mission location
-    int m_scope = 0;
-    float m_percentage = 0.0f;
-    int m_task = 0;        // 1 while the unit is ordered to the task location
-    int m_taskTarget = 0;  // province id
-    CGameDate m_start;
-    CGameDate m_end;  // cleared: no end
+    int m_target = 0;  // target province
+    float m_percentage = 0.25f;  // break-off share of organisation and strength; 0 until death
     bool m_night = false;
     bool m_day = true;
-    bool m_activeNow = true;
-    int m_steps = 0;
+    CGameDate m_start;  // acts only after it
+    CGameDate m_end;    // year 0: no end
+    int m_task = 0;        // 1 while the unit is ordered to the task location
+    int m_taskTarget = 0;  // the task location (province id)
+    int m_scope = 1;       // 0 province, 1 area, 2 region, 3 continent
 
     // The mission block of a unit's saved form.
-    CLSList* ToScript() const;
-    int Read(CScriptReader& reader);
+    virtual int Read(CScriptReader& reader);
+    virtual CLSList* ToScript() const;
+
+    // ---- Setting (MissionOrders.cpp).
+    // Stores the values at once: task 0, task location the target.
+    void Assign(int type, int target, int scope, float percentage, bool night, bool day, const CGameDate& start,
+                const CGameDate& end);
+    // Runs the mission event everywhere, then moves or stops the unit as the type needs.
+    void SendSetMission(CVQUnit& unit, int type, int target, int scope, float percentage, bool day, bool night,
+                        bool addDestination, const CGameDate& start, const CGameDate& end);
+    void SendCancelMission(CVQUnit& unit);
+    // Province 0 asks whether the unit could take the type at all.
+    static bool CanAssign(const CVQUnit& unit, int type, int province);
+    static bool IsMissionValid(const CVQUnit& unit, int type, int province);
+
+    // ---- Texts (MissionTexts.cpp).
+    std::string GetTargetText() const;
+    std::string GetStatusText(const CVQUnit& unit) const;
+    std::string GetDescription(const CVQUnit& unit) const;
+
+    // ---- The hourly step, on the host (MissionExecution.cpp).
+    void Step(CVQUnit& unit);
+    void Run(CVQUnit& unit);
+    void RunLandMission(CVQUnit& unit);
+    void RunAirMission(CVQUnit& unit);
+    void RunNavalMission(CVQUnit& unit);
+    // Expired when it has an end date that is past.
+    bool IsExpired() const;
+    bool IsUnitWorn(const CVQUnit& unit) const;
+    bool IsActiveNow(const CVQUnit& unit) const;
+    bool IsAtTaskLocation(const CVQUnit& unit) const;
 };
+
+// Scopes 0-2 for the wide air and naval missions, 0 for the others, none past 31.
+bool IsMissionScopeAllowed(int type, int scope);
+std::string GetMissionName(int type);
+// Empty outside 1..31; a fleet's rebase has its own text.
+std::string GetMissionDescription(int type, bool naval);
+// Strikes flown from a base: 8-22 except 9, 19, 20 and 21.
+bool MissionNeedsBase(int type);
+// The provinces of the target's area (1), region (2) or continent (3); the target alone otherwise.
+std::vector<int> GetProvincesInScope(int scope, int province);
+// The task event (task 1, the province) and a move order there.
+void MoveUnitForMission(CVQUnit& unit, int province);
+// Task 0 at the location and a cancel of the movement.
+void StopUnitForMission(CVQUnit& unit);
+// An idle unit away from its base flies or sails back.
+void ReturnUnitToBase(CVQUnit& unit);
+// The sea province off a coastal land province (its port's zone, else its first sea neighbour);
+// 0 for none.
+int GetCoastalSeaProvince(int province);
 
 // The strength and organisation bar on a unit's counter: the value shown and the slot of the
 // five bar colours (0 green .. 4 red) it is drawn in.
@@ -409,8 +447,16 @@ private:
 
 class CVQLeader : public CIdentity {
 public:
+    // The defaults of a leader; the picture is the unknown face. Counted among the live leaders.
+    CVQLeader();
+    // Leaves every country's leader list and table and the rules' pool while a game runs, and
+    // the unit it commands; counted off.
+    ~CVQLeader() override;
+    CVQLeader(const CVQLeader&) = delete;
+    CVQLeader& operator=(const CVQLeader&) = delete;
+
     int m_kind = 0;  // 0 land, 1 naval, 2 air
-    int m_rank = 0;
+    int m_rank = 3;  // 0 the highest
     int m_countryId = 0;
     CVQCountry* m_country = nullptr;
     CVQUnit* m_unit = nullptr;  // the unit it commands
@@ -419,35 +465,53 @@ public:
     bool m_changed = false;
     bool m_dormant = false;
     std::string m_name;
-    // The table's fields of a leader.
-    std::array<int, 4> m_rankYears{};  // the four promotion years
+    // The years from which history gives ranks 0, 1, 2 and 3.
+    std::array<int, 4> m_rankYears{1990, 1990, 1990, 1930};
     int m_maxSkill = 0;
     int m_traits = 0;
     int m_skill = 0;  // 0 .. 10
-    int m_experience = 0;
-    int m_loyalty = 0;
+    float m_experience = 0.0f;
+    int m_loyalty = 100;
     int m_category = 0;  // 0 general, 1 admiral, 2 commander
-    std::string m_picture;
-    int m_startYear = 0;
-    int m_endYear = 0;
+    std::string m_picture = "gfx\\interface\\pics\\unknown.bmp";
+    int m_startYear = 1930;
+    int m_endYear = 1973;
 
-    // The experience a leader of the skill has at least.
-    static int ExperienceThreshold(int skill);
+    static constexpr int kMaxSkill = 10;
+    // The experience at which a skill is reached; 100,000,000 above skill 10.
+    static float ExperienceThreshold(int skill);
     // Divisions the leader commands at full effect: the rules value of its kind and rank (ranks
     // past 3 take rank 3's); 1 for an unknown kind.
     int GetCommandLimit() const;
+    static int GetLiveCount() { return s_liveLeaders; }
 
     // ---- The leader block. Read answers 0, or -3 when its id named an object that exists
     // already (the values went to that leader; the caller discards this one).
     CLSList* ToScript() const;
     int Read(CScriptReader& reader);
-    // Within 0..10; the change is recorded.
+    // Commanding a unit; else in its years of service (the end year only with historical
+    // deaths on) and not dormant.
+    bool IsAvailable() const;
+    // Within 0..10; recorded in the battle history unless the old skill was 0; experience rises
+    // to the new skill's threshold.
     void SetSkill(int skill);
-    // Sets the trait bit (0..30) when not set; the change is recorded.
+    void GainExperience(float amount);
+    // One rank up (none past 0), recorded; without keep-skill the skill drops by one and to the
+    // maximum, and experience goes to its threshold.
+    void Promote(bool keepSkill);
+    // The best rank whose history year has come, when better than the current one.
+    void UpdateRankFromDates();
+    // Sets the trait's bit (trait modulo 32) when not set, recorded; a negative trait sets none.
     void AddTrait(int trait);
     // Adds a battle's experience (whole points).
     void GainExperience(float amount);
     bool HasTrait(int trait) const { return trait >= 0 && ((static_cast<uint32_t>(m_traits) >> (trait % 32)) & 1u) != 0; }
+    // Rank and name, command limit, skill, experience progress, traits and the five weightiest
+    // battles. Changes nothing.
+    std::string GetTooltip() const;
+
+private:
+    static int s_liveLeaders;
 };
 
 class CVQUnit : public CVQObj, public CVQDynamicObject {
@@ -493,7 +557,8 @@ public:
     virtual bool IsAttackDelayOver() const { return true; }
     virtual float GetUnitWeight() const { return 1.0f; }
     virtual int GetDivisionCount() const { return static_cast<int>(m_divisions.size()); }
-    virtual void UpdateMorale() {}
+    // Morale moves 0.3 toward 1; answers whether it changed.
+    virtual bool UpdateMorale();
     virtual int GetDominantDivisionType() const { return 31; }
     virtual void Trace() const {}
     virtual void CheckStack(int /*count*/) {}
@@ -617,7 +682,7 @@ public:
     bool CanEngage(const CVQUnit* other) const { return CanEngage(other, nullptr); }
     bool IsHostileTo(const CVQUnit* other) const;
     bool IsBombingProvince(int province) const;
-    bool IsAtBaseAndIdle() const { return m_idle && m_location == m_base; }
+    bool IsAtBaseAndIdle() const { return m_location == m_base && !IsInCombat() && !HasPath(); }
     // The province the unit retreats to; 0 when none.
     int GetRetreatProvince() const { return m_retreatProvince; }
     // Runs a kill-division event for every division at once on every peer, credited to the
@@ -666,8 +731,31 @@ public:
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.
     static CVQUnit* Find(const CVQID& id);
+
+    // ---- Ranges and the carried units of the kinds (LandUnit.cpp, NavalUnit.cpp, AirUnit.cpp).
+    // The smallest wing range (a brigade range of 1 or more when smaller) / 100.
+    float GetAirRange() const;
+    bool IsInAirRange(int province) const;
+    bool IsAllFighters() const;
+    // The smallest ship range (3000 for a computer-run owner at peace), tripled for sea
+    // transport, / 100.
+    float GetNavalRange(int missionType) const;
+    bool IsInRangeOfBase(int province, int missionType) const;
+    int CountTransports() const;
+    bool HasCarrier() const;
+    bool HasCarrierWithCag() const;
+    bool HasOverTravelledShip() const;
+    // The armies aboard this fleet or air group, and their divisions.
+    int CountCarriedArmies() const;
+    int CountCarriedDivisions() const;
+    // The owner is at war with the province's owner; false without either.
+    bool IsEnemyProvince(int province) const;
+    // Some division has a positive value of the member.
+    bool HasCapability(float CDivision::*value) const;
     // Units alive now.
     static int GetLiveCount() { return s_liveUnits; }
+    // Whether the pointer names a unit not yet destroyed (never read before this answers).
+    static bool IsLiveUnit(const CVQUnit* unit);
 
     static constexpr int kNoController = 164;
     static constexpr int kCountries = 444;
@@ -834,22 +922,61 @@ public:
     explicit CVQAirUnit(int owner) : CVQUnit(kUnitAir, owner) {}
     CVQAirUnit* AsAir() override { return this; }
     CVQUnit* GetCarrier() const { return m_carrier; }
+    bool HasNuke() const override;
+    int GetDominantDivisionType() const override { return 31; }
+    // Takes the army aboard: it leaves the map.
+    void LoadUnit(CVQUnit& army);
+    // Puts the army down in the group's province; over water it stays aboard.
+    void DropUnit(CVQUnit& army);
+    // Transport capability of the wings (whole) less the divisions aboard.
+    int GetFreeTransportCapacity() const;
+    bool AreTransportsOrganised() const;
+    // Keeps a base whose air base is not held by an enemy; else the nearest usable air base.
+    void FindNewBase();
 };
 
 class CVQLandUnit : public CVQUnit {
 public:
     explicit CVQLandUnit(int owner) : CVQUnit(kUnitLand, owner) {}
     CVQLandUnit* AsLand() override { return this; }
+    // The armour mix after adding a type (31 none) and removing a division.
+    bool CanAddDivision(int addedType, const CDivision* removed) const override { return HasArmourMix(addedType, removed); }
+    bool HasArmourMix(int addedType, const CDivision* removed) const;
+    float GetCombinedArmsFactor(const CDivision* added, const CDivision* removed) const override;
+    int GetArmourMixTypeToAdd() const override;
+    CDivision* GetArmourMixDivisionToRemove() const override;
+    int GetDominantDivisionType() const override;
+    bool IsAttackDelayOver() const override;
+    // The daily step: one more day dug in, up to 20 (40 with engineers).
+    void DigIn();
+    // Boards the fleet, lands from it into the province, or enters the province (no fleet).
+    void DisembarkArmy(int province, CVQNavalUnit* fleet);
 };
 
 class CVQNavalUnit : public CVQUnit {
 public:
     explicit CVQNavalUnit(int owner) : CVQUnit(kUnitNaval, owner) {}
     CVQNavalUnit* AsNaval() override { return this; }
-    // Transport divisions minus the divisions of the units it carries.
-    int GetFreeTransportRoom() const;
+    bool CanAddDivision(int addedType, const CDivision* removed) const override { return HasFleetMix(addedType, removed); }
+    bool HasFleetMix(int addedType, const CDivision* removed) const;
+    int GetDominantDivisionType() const override;
+    bool CanAttackUnit(const CVQUnit* unit) const override;
+    bool IsSubmarineFleet() const override;
+    bool IsAttackDelayOver() const override;
+    // Transports less the divisions of the armies aboard.
+    int GetFreeTransportCapacity() const;
+    int CountTransportedDivisions() const { return CountCarriedDivisions(); }
+    bool HasTransportedArmies() const { return CountCarriedArmies() > 0; }
+    int GetTransportedArmyCount() const { return CountCarriedArmies(); }
+    // The army stands here or next door, fights nowhere, and fits.
+    bool CanLoad(const CVQUnit& army) const;
+    // Takes the army aboard: off the map, its retreat, dig-in and mission ended.
+    bool LoadUnit(CVQUnit& army);
+    void UnloadUnit(CVQUnit& army);
     // Whether the fleet may put its army ashore in the province (a neighbour of its location).
     bool CanUnloadAt(int province) const;
+    CGameDate m_attackDelayDate;  // stamped when an army it carries attacks
+    CGameDate m_nextRaidDate;
 };
 
 // Strikes flown or fired from the base: artillery bombardment, 10-18 and the nuke.

@@ -614,10 +614,7 @@ int CVQUnit::OnTimerHour() {
     // 9. The mission step, then the hour's organisation and stocks.
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
-        if (IsAir())
-            m_mission->RunAirMission();
-        else
-            m_mission->RunLandMission();
+        m_mission->Run(*this);
     }
     ApplyHourlyUpkeep();
     PoolStocks();
@@ -633,7 +630,7 @@ int CVQUnit::OnTimerHour() {
         for (CVQUnit* unit : carried)
             if (unit && (IsAir() || unit->IsArmy() || unit->IsAir())) unit->ApplyDailyAttrition();
         const CVQCountry* owner = GetCountry(m_owner);
-        if (IsArmy() && owner && owner->allow_dig_in) m_digIn = std::min(m_digIn + 1, HasEngineerBrigade() ? 40 : 20);
+        if (IsArmy() && owner && owner->allow_dig_in) AsLand()->DigIn();
     }
     // 13. A destroyed army goes straight to the common tail.
     RunRetreatAndExile();

@@ -315,6 +315,10 @@ int CVQUnit::OnSetInProvince(CVQEvent& event) {
 }
 
 void CVQUnit::Disembark(int province, CVQUnit* carrier) {
+    if (IsArmy() && !(carrier && carrier->IsAir())) {
+        AsLand()->DisembarkArmy(province, carrier ? carrier->AsNaval() : nullptr);
+        return;
+    }
     if (carrier && m_location != 0) {
         // Boards the fleet (or lands on the carrier) at sea: out of the province's lists.
         m_prevprov = m_location;
@@ -442,9 +446,9 @@ void CVQUnit::EnterProvince(int province) {
         // comes with the country's command methods.
         if (g_game && g_game->HasStarted()) {
             if (IsAir())
-                m_mission->RunAirMission();
+                m_mission->RunAirMission(*this);
             else
-                m_mission->RunLandMission();
+                m_mission->RunLandMission(*this);
         }
     }
     // 5.

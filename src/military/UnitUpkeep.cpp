@@ -263,11 +263,6 @@ void CVQUnit::RemoveSpentMissiles() {
 
 // ---- Experience --------------------------------------------------------------------------------
 
-// Experience counts in whole points; what a step brings is rounded toward zero.
-void CVQLeader::GainExperience(float amount) {
-    if (amount > 0.0f && std::isfinite(amount)) m_experience += static_cast<int>(amount);
-}
-
 int CVQUnit::ApplyExperienceEvent(CVQEvent& event) {
     int v = FieldI32(event, Rec::kPayload);
     if (v == 0) {
@@ -337,9 +332,6 @@ bool CVQUnit::PickCombatTrait(int& trait) const {
 }
 
 // ---- Convoy raids ------------------------------------------------------------------------------
-
-// The missions' own wear test takes this place; until then no raider counts as worn out.
-bool CMission::IsUnitWorn(const CVQUnit&) const { return false; }
 
 namespace {
 

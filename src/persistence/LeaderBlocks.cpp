@@ -21,7 +21,6 @@
 namespace {
 
 constexpr int kTraitCount = 31;  // bits 0..30; bit 31 stands for an unknown trait, never written
-constexpr int kMaxSkill = 10;
 constexpr const char* kCategoryKeywords[3] = {"general", "admiral", "commander"};
 
 constexpr const char* kLeaderTraitKeywords[kTraitCount] = {
@@ -55,17 +54,6 @@ bool MarksChange(const char* key) {
 
 }  // namespace
 
-void CVQLeader::SetSkill(int skill) {
-    m_skill = std::clamp(skill, 0, kMaxSkill);
-    m_changed = true;
-}
-
-void CVQLeader::AddTrait(int trait) {
-    if (trait < 0 || trait >= kTraitCount || HasTrait(trait)) return;
-    m_traits = static_cast<int>(static_cast<uint32_t>(m_traits) | (1u << trait));
-    m_changed = true;
-}
-
 CLSList* CVQLeader::ToScript() const {
     auto* list = new CLSList;
     list->Add(Pair("id", GetID().ToScriptNode()));
@@ -80,7 +68,7 @@ CLSList* CVQLeader::ToScript() const {
     list->Add(Pair("startyear", new CLInteger(m_startYear)));
     list->Add(Pair("endyear", new CLInteger(m_endYear)));
     list->Add(Pair("skill", new CLInteger(m_skill)));
-    if (m_experience != 0) list->Add(Pair("experience", new CLFloat(static_cast<float>(m_experience))));
+    if (m_experience != 0.0f) list->Add(Pair("experience", new CLFloat(m_experience)));
     for (int trait = 0; trait < kTraitCount; ++trait)
         if (HasTrait(trait)) list->Add(Pair("trait", new CLIdentifier(kLeaderTraitKeywords[trait])));
     if (!m_country) list->Add(Pair("origin", new CLString(CountryTagFromId(m_countryId))));
@@ -93,6 +81,7 @@ int CVQLeader::Read(CScriptReader& reader) {
     bool namedExisting = false;
     bool changed = false;
     int rankYearsRead = 0;
+    bool maxSkillRead = false;
     for (;;) {
         if (reader.ReadAssignment() != 1) {
             if (reader.EndsBlock()) break;
@@ -149,6 +138,7 @@ int CVQLeader::Read(CScriptReader& reader) {
             m_changed = true;
         } else if (EqualNoCase(key, "max_skill")) {
             target->m_maxSkill = number;
+            maxSkillRead = true;
         } else if (EqualNoCase(key, "dormant")) {
             target->m_dormant = value.Is(kKeywordYes);
         } else if (EqualNoCase(key, "startyear")) {
@@ -158,7 +148,7 @@ int CVQLeader::Read(CScriptReader& reader) {
         } else if (EqualNoCase(key, "skill")) {
             target->SetSkill(number);
         } else if (EqualNoCase(key, "experience")) {
-            target->m_experience = std::max(0, static_cast<int>(ParseScriptFloat(value.GetText())));
+            target->m_experience = std::max(0.0f, ParseScriptFloat(value.GetText()));
         } else if (EqualNoCase(key, "trait")) {
             target->AddTrait(TraitFromToken(value.GetId()));
         } else if (EqualNoCase(key, "origin")) {
@@ -172,6 +162,8 @@ int CVQLeader::Read(CScriptReader& reader) {
     if (reader.GetCountry() >= 0) m_countryId = reader.GetCountry();
     m_country = reader.GetCurrentCountry();
     m_experience = std::max(m_experience, ExperienceThreshold(m_skill));
+    // Without a maximum the leader stays at the skill it was given.
+    if (!maxSkillRead) target->m_maxSkill = target->m_skill;
     if (namedExisting) return -3;
     if (GetID().IsNull() || GetID().type == kIdTypeCleared) AssignNewId();
     m_changed = changed;
@@ -189,7 +181,7 @@ CVQLeader* ReadLeaderBlock(CScriptReader& reader) {
 CLSList* LeaderTableToScript(const CList<CVQLeader*>& table) {
     auto* list = new CLSList;
     for (auto* node = table.GetHeadNode(); node; node = node->next)
-        if (node->value) list->Add(Pair("leader", node->value->ToScript()));
+        if (node->value) list->Add(Pair("historicalleader", node->value->ToScript()));
     return list;
 }
 

@@ -173,7 +173,7 @@ CLSList* CMission::ToScript() const {
     if (m_end.GetYear() != 0) list->Add(Pair("enddate", m_end.ToScript()));
     if (m_task != 0) {
         list->Add(Pair("task", new CLInteger(m_task)));
-        list->Add(Pair("location", new CLInteger(m_location)));
+        list->Add(Pair("location", new CLInteger(m_taskTarget)));
     }
     return list;
 }
@@ -186,13 +186,14 @@ int CMission::Read(CScriptReader& reader) {
             return;
         }
         if (EqualNoCase(key, "type")) m_type = std::max(0, MissionTypeFromKeyword(value.GetText()));
-        else if (EqualNoCase(key, "target")) m_target = number;
+        // A province off the map names none.
+        else if (EqualNoCase(key, "target")) m_target = GetProvince(number) ? number : 0;
         else if (EqualNoCase(key, "missionscope")) m_scope = number;
         else if (EqualNoCase(key, "percentage")) m_percentage = ParseScriptFloat(value.GetText());
         else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "day")) m_day = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "task")) m_task = number;
-        else if (EqualNoCase(key, "location")) m_location = number;
+        else if (EqualNoCase(key, "location")) m_taskTarget = GetProvince(number) ? number : 0;
         else if (!EqualNoCase(key, "frequency")) reader.Fail("unknown lhs in mission");
         if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     });

@@ -1068,7 +1068,7 @@ void CWalk::Execute(CVQCommand& c) {
             auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity({kIdTypeLeader, c.which}));
             if (!leader) return;
             const int amount = Truncate(c.value);
-            leader->m_experience = c.type == 287 ? std::max(0, leader->m_experience + amount) : std::max(0, amount);
+            leader->m_experience = std::max(0.0f, static_cast<float>(c.type == 287 ? leader->m_experience + static_cast<float>(amount) : static_cast<float>(amount)));
             return;
         }
         case 289:

@@ -140,7 +140,9 @@ protected:
         made->AssignNewID();
         made->m_speed = kUnitSpeed;
         made->SetLocation(province);
-        for (int i = 0; i < divisions; ++i) made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str());
+        // Organised enough to count among an army's divisions (0.5 and above).
+        for (int i = 0; i < divisions; ++i)
+            made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str())->m_organisation = 1.0f;
         return Country(owner).AdoptUnit(std::move(made));
     }
 

@@ -86,6 +86,7 @@ TEST_F(DivisionSupplyTest, NeedsScaleWithStrengthExceptForShipsAndWithTheLogisti
     EXPECT_FLOAT_EQ(infantry.GetDailySupplyNeed(), 1.0f * 9);
     EXPECT_FLOAT_EQ(infantry.GetDailyFuelNeed(), 2.0f * 0.25f);
     infantry.m_unit->GetDefaultLeader().m_traits = 1;  // logistics wizard
+    infantry.m_unit->GetDefaultLeader().m_rank = 0;
     EXPECT_FLOAT_EQ(infantry.GetDailySupplyNeed(), 1.0f * 9 * 0.75f);
     EXPECT_FLOAT_EQ(infantry.GetDailyFuelNeed(), 2.0f * 0.25f * 0.75f);
     g_global->miscCombat[30] = 0.0f;  // more divisions than the leader commands

@@ -233,7 +233,8 @@ TEST_F(UnitAccessTest, AnArmyAboardLandsOnEnemyCoastOnlyWithABeachAndAmphibiousA
         SCOPED_TRACE(c.name);
         Province(2).beach = c.beach;
         Country(kFirst).allowedMissions[kMissionAmphibious] = c.amphibious;
-        EXPECT_TRUE(army.CanMoveTo(2));
+        // Unloading on an enemy coast needs its landing beach.
+        EXPECT_EQ(army.CanMoveTo(2), c.beach != 0);
         EXPECT_EQ(army.HasPathTo(2), c.expected);
     }
     fleet.m_carried.clear();

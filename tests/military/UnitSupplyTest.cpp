@@ -72,6 +72,7 @@ TEST_F(UnitSupplyTest, TheTooltipFormatsOnlyMatchingConversions) {
 TEST_F(UnitSupplyTest, FightingPowerGrowsWithASkilledCommanderWithinItsLimit) {
     g_global->miscCombat[30] = 2.0f;  // a land leader of rank 0 commands two divisions
     CVQUnit& army = Army(2, false);
+    army.GetDefaultLeader().m_rank = 0;
     army.m_divisions[0]->m_strength = 100.0f;
     army.m_divisions[0]->m_organisation = 40.0f;
     army.m_divisions[0]->m_toughness = 3.0f;
@@ -82,7 +83,8 @@ TEST_F(UnitSupplyTest, FightingPowerGrowsWithASkilledCommanderWithinItsLimit) {
     EXPECT_FLOAT_EQ(army.GetAttackValue(true, true, 0, false), defending);
     army.GetDefaultLeader().m_skill = 4;
     EXPECT_FLOAT_EQ(army.GetAttackValue(true, false, 0, false), attacking * 1.2f);
-    AddDivision(army, 0, 0.0f, 0.0f);
-    AddDivision(army, 0, 0.0f, 0.0f);  // three divisions: past the limit, no skill bonus
+    // Three organised divisions (an army counts those at 0.5 and above): past the limit.
+    AddDivision(army, 0, 0.0f, 1.0f);
+    AddDivision(army, 0, 0.0f, 1.0f);
     EXPECT_FLOAT_EQ(army.GetAttackValue(true, false, 0, false), attacking);
 }

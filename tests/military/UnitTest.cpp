@@ -342,7 +342,7 @@ TEST_F(UnitLifeTest, ConstructionSetsTheDefaults) {
         EXPECT_EQ(army.m_detected[kSecond].GetTotalHours(), 0);
         EXPECT_EQ(army.AsLand(), &army);
         EXPECT_EQ(army.AsNaval(), nullptr);
-        EXPECT_EQ(army.GetDominantDivisionType(), 31);
+        EXPECT_EQ(army.GetDominantDivisionType(), 9) << "an army without divisions counts as garrison";
     }
     EXPECT_EQ(CVQUnit::GetLiveCount(), live);
 }

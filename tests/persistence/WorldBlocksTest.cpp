@@ -309,11 +309,12 @@ TEST_F(WorldBlocksTest, LeaderBlocks) {
         int rankYear0;
     };
     const Case kCases[] = {
-        {"name = \"A\" skill = 5 experience = 30", 5, 120, false, 0},
-        {"skill = 12", 10, 600, false, 0},
-        {"skill = 2 experience = 500 changed = yes", 2, 500, true, 0},
+        // Without rank years a leader keeps the default ones (1990 for rank 0).
+        {"name = \"A\" skill = 5 experience = 30", 5, 120, false, 1990},
+        {"skill = 12", 10, 600, false, 1990},
+        {"skill = 2 experience = 500 changed = yes", 2, 500, true, 1990},
         {"rank_year = 1 rank_year = 2 rank_year = 3 rank_year = 4 rank_year = 5", 0, 0, false, 4},
-        {"id = { type = 6 id = 77 } special = x remark = { a = b }", 0, 0, false, 0},
+        {"id = { type = 6 id = 77 } special = x remark = { a = b }", 0, 0, false, 1990},
     };
     for (const Case& c : kCases) {
         CScriptReader reader;
@@ -376,7 +377,7 @@ TEST_F(WorldBlocksTest, LeaderWritesWhatItReads) {
         keys += std::string(pair->GetIdentifier()->GetText()) + " ";
     }
     EXPECT_EQ(keys,
-              "id name category rank rank_year rank_year rank_year rank_year max_skill startyear endyear skill "
+              "id name picture category rank rank_year rank_year rank_year rank_year max_skill startyear endyear skill "
               "experience trait trait origin changed ");
 }
 

@@ -130,8 +130,8 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         JoinBombardment(province, unit);
         if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(provinceId)) StartBombardment(province, unit);
         if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(provinceId)) {
-            if (unit->IsAir()) unit->m_mission->RunAirMission();
-            if (unit->IsArmy()) unit->m_mission->RunLandMission();
+            if (unit->IsAir()) unit->m_mission->RunAirMission(*unit);
+            if (unit->IsArmy()) unit->m_mission->RunLandMission(*unit);
         }
     }
     // Fleet strikes on ports and air bases, at most once a day.
@@ -154,11 +154,11 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
             if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(targetId) && !unit->HasDivisionOutOfStock())
                 StartBombardment(target, unit);
         }
-        if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(targetId)) unit->m_mission->RunLandMission();
+        if (unit->m_bombardments.IsEmpty() && unit->IsBombingProvince(targetId)) unit->m_mission->RunLandMission(*unit);
     }
     // Convoy raids at sea.
     if (unit->m_battles.IsEmpty() && unit->m_bombardments.IsEmpty() && unit->m_mission &&
-        unit->m_mission->m_location == provinceId && !unit->IsMoving() && province->IsWater() &&
+        unit->m_mission->m_taskTarget == provinceId && !unit->IsMoving() && province->IsWater() &&
         (mission == kMissionConvoyAirRaid || mission == kMissionNavalPatrol))
         unit->RaidConvoy();
 }
@@ -197,7 +197,7 @@ int CVQCombatServer::StartBattleWithEnemies(CProvince* province, CVQUnit* unit) 
             const bool night = CProvince::GetNightState(province, GetCurrentDate());
             double chance = (night ? n * 5 : n * 10 + 35) + m;
             const bool baseIdle = unit->IsAtBaseAndIdle();
-            if (baseIdle && !(unit->m_mission && unit->m_mission->IsActiveNow())) chance = static_cast<int>(chance) / 10;
+            if (baseIdle && !(unit->m_mission && unit->m_mission->IsActiveNow(*unit))) chance = static_cast<int>(chance) / 10;
             const CVQCountry* provinceOwner = province->GetOwner();
             const float radar = RadarLevel(*province);
             if (radar > 0 && province->GetControllerId() == unit->m_owner)

@@ -266,6 +266,7 @@ enum class EField : uint8_t {
     kHeldProvince,    // an int32 province the sender's country owns or controls
     kOwnItem,         // one of its production items
     kOwnUnitOrDivision,  // one of its units or divisions (a province is renamed by the host alone)
+    kAddresseeAgain,  // two int32s (type, id) naming the addressee once more
 };
 
 struct SFieldRule {
@@ -273,7 +274,7 @@ struct SFieldRule {
     EField field;
 };
 
-enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kScriptedEvent };
+enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kCommandedUnit, kScriptedEvent };
 
 struct SCommandRow {
     uint16_t type;
@@ -296,6 +297,7 @@ constexpr SCommandRow kCommandRows[] = {
     {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
     {119, EAddress::kOwnCountry, {{{34, EField::kOwnDivision}}}, 1},                                  // remove brigade
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
+    {140, EAddress::kCommandedUnit, {{{32, EField::kAddresseeAgain}}}, 1},                            // set mission
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
     {186, EAddress::kOwnCountry, {}, 0},                                                               // own cooldown
     {201, EAddress::kOwnCountry, {{{30, EField::kNewIdentity}, {38, EField::kOwnCountry}}}, 2},       // new alliance
@@ -367,6 +369,11 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
             return own && !LookupIdentity(id) && !LookupDynamicObject(id) ? kAccepted : kForeignIdentity;
         }
         case EField::kNullIdentity: return id.IsNull() ? kAccepted : kForeign;
+        case EField::kAddresseeAgain: {
+            const CVQID named(static_cast<uint16_t>(EventBytes::ReadI32(data, rule.at)),
+                              EventBytes::ReadI32(data, rule.at + 4));
+            return named == ReadIdentity(data, 18) ? kAccepted : kForeign;
+        }
         case EField::kOwnCountry: return EventBytes::ReadI32(data, rule.at) == country ? kAccepted : kForeign;
         case EField::kNotPositive: {
             const float amount = EventBytes::ReadF32(data, rule.at);
@@ -400,6 +407,10 @@ bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
     switch (address) {
         case EAddress::kOwnCountry: return addressee == CVQID(kIdTypeCountry, country);
         case EAddress::kOwnUnit: return IsOwnUnit(addressee, country);
+        case EAddress::kCommandedUnit: {
+            const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(addressee));
+            return unit && (unit->m_owner == country || unit->m_controller == country);
+        }
         case EAddress::kScriptedEvent: return addressee.type == kIdTypeScriptedEvent;
     }
     return false;

@@ -371,7 +371,7 @@ void CVQUnitServer::EmbarkOnFleet(CProvince* seaProvince, CVQUnit* army) {
             if (stepStarted || unit->m_aiAgent != army->m_aiAgent) continue;
         }
         auto* fleet = static_cast<CVQNavalUnit*>(unit);
-        const int room = fleet->GetFreeTransportRoom();
+        const int room = fleet->GetFreeTransportCapacity();
         if (!best || room > bestRoom) {
             best = fleet;
             bestRoom = room;

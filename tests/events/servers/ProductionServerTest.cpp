@@ -319,6 +319,7 @@ TEST_F(UnitOrganisationTest, MergeStopsAfterAsManyMovesAsTheUnitHadDivisions) {
     auto stray = std::make_unique<CDivision>(0, "Stray");  // never registered: the move finds nothing
     merged->m_divisions.push_back(std::move(stray));
     merged->m_divisions.push_back(std::make_unique<CDivision>(0, "Second stray"));
+    for (auto& division : merged->m_divisions) division->m_organisation = 1.0f;  // counted by the army
     auto request = Make(_CVQEVT_REQUEST_MERGE_, kServerUnitOrganisation);
     request->SetID(Rec::kMergeKeep, keep->GetID()).SetID(Rec::kMergeMerged, merged->GetID());
     Request(std::move(request));

@@ -220,7 +220,8 @@ TEST_F(UnitMovementTest, TheTargetMessageComesOnlyAtTheLastProvince) {
         size_t found = 0;
         for (const SPostedMessage& m : GetPostedMessages()) found += m.kind == 137 ? 1 : 0;
         EXPECT_EQ(found, c.messages);
-        EXPECT_EQ(army->GetMission().m_steps, static_cast<int>(c.messages)) << "the mission runs only on arrival";
+        // The attack runs only on arrival, where it ends: the army stands at its target.
+        EXPECT_EQ(army->GetMission().m_type, c.messages ? 0 : 1);
         army->m_deleted = true;
     }
 }

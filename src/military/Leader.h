@@ -1,0 +1,26 @@
+// The leader table a country keeps (its leaders not yet in service) and the texts of leader
+// ranks and traits. The leader itself is declared with the unit, which embeds its default one.
+#pragma once
+
+#include "core/List.h"
+
+#include <string>
+
+class CLSList;
+class CScriptReader;
+class CVQLeader;
+
+class CVQLeaderTable : public CList<CVQLeader*> {
+public:
+    // "leader" or "historicalleader" blocks up to the closing brace, each read into a new leader
+    // appended here; any other key ends reading with "LeaderTable : unexpected field".
+    int Read(CScriptReader& reader);
+    // One "historicalleader" per leader, in list order.
+    CLSList* ToScript() const;
+};
+
+// The localised rank name of a kind (0 land, 1 naval, 2 air; others land) and rank (0 highest;
+// others as 3).
+std::string GetRankName(int kind, int rank);
+// The localised trait name; empty for 31 and above (and below 0).
+std::string GetTraitName(int trait);
