@@ -368,7 +368,7 @@ void ReplacePeopleAfterRetag(CVQCountry& x) {
         ReturnOrDeleteLeader(commander);
     }
     std::vector<CVQLeader*> listed;
-    for (CList<CVQLeader*>* list : {&x.dormant_leaders, &x.leadertable})
+    for (CList<CVQLeader*>* list : {&x.dormant_leaders, static_cast<CList<CVQLeader*>*>(&x.leadertable)})
         for (auto* node = list->GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value &&
                 std::find(listed.begin(), listed.end(), node->value) == listed.end())

@@ -503,8 +503,6 @@ public:
     void UpdateRankFromDates();
     // Sets the trait's bit (trait modulo 32) when not set, recorded; a negative trait sets none.
     void AddTrait(int trait);
-    // Adds a battle's experience (whole points).
-    void GainExperience(float amount);
     bool HasTrait(int trait) const { return trait >= 0 && ((static_cast<uint32_t>(m_traits) >> (trait % 32)) & 1u) != 0; }
     // Rank and name, command limit, skill, experience progress, traits and the five weightiest
     // battles. Changes nothing.

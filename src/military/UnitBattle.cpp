@@ -100,7 +100,7 @@ void CVQUnit::BeginRetreat() {
     mission = CMission();
     mission.m_type = kMissionNone;
     mission.m_target = m_location;
-    mission.m_location = m_location;
+    mission.m_taskTarget = m_location;
     mission.m_percentage = 0.02f;
     mission.m_night = true;
     mission.m_day = false;
@@ -196,7 +196,7 @@ void CVQUnit::OnCombatEnded(CVQCombat* battle) {
     UpdateStatusBar();
     UpdateCounterSprite();
     if (IsAir() && m_mission && IsAuthoritative() && !IsInCombat() && !IsInBombardment() && g_game && !g_game->m_ended)
-        m_mission->RunAirMission();
+        m_mission->Run(*this);
     RemoveSpentMissiles();
 }
 
@@ -226,7 +226,7 @@ void CVQUnit::OnBombardEnded(CVQCombat* bombardment) {
     }
     UpdateStatusBar();
     UpdateCounterSprite();
-    if (IsBombingProvince(m_location) && g_game && !g_game->m_ended) m_mission->RunAirMission();
+    if (IsBombingProvince(m_location) && g_game && !g_game->m_ended) m_mission->Run(*this);
     RemoveSpentMissiles();
 }
 
@@ -258,7 +258,7 @@ bool CVQUnit::CanEngage(const CVQUnit* other, const CVQCombat* battle) const {
     if (type == kBattleSea && (IsArmy() || other->IsArmy())) return false;
     if (IsAir() && other->IsAir()) {
         if (IsAtBaseAndIdle() &&
-            !(m_mission && m_mission->m_type == kMissionAirSuperiority && m_mission->IsActiveNow()))
+            !(m_mission && m_mission->m_type == kMissionAirSuperiority && m_mission->IsActiveNow(*this)))
             return false;
         if (other->IsAtBaseAndIdle() && !airAttack) return false;
     }

@@ -86,7 +86,7 @@ TEST_F(NuclearStrikeTest, ADivisionIsDestroyedOnlyWhenTheDamageReachesOne) {
         // The next case's strike finds only its own units.
         if (CVQUnit* unit = CVQUnit::Find(armyId)) Country(kFrance).DeleteUnit(unit);
         Country(kGermany).DeleteUnit(m_bomber);
-        g_scheduler.RemoveAll();
+        DropQueued();
     }
 }
 
@@ -97,15 +97,16 @@ TEST_F(NuclearStrikeTest, TheBombersAreSparedAndEverythingElseInTheProvinceIsHit
     CVQUnit* ownAir = AirGroup(kGermany, 4, 1);
     CVQUnit* fleet = AddUnit(kUnitNaval, kFrance, kSea, 1, 21);
     (*m_map)[4].port->AddFleet(fleet);
-    const CVQID armyId = army->GetID(), airId = enemyAir->GetID(), fleetDivision = fleet->m_divisions[0]->GetID();
+    const CVQID armyId = army->GetID(), airId = enemyAir->GetID(), fleetId = fleet->GetID();
     battle->GetAttackers().NuclearStrike();
     RunQueued();
     EXPECT_EQ(CVQUnit::Find(armyId), nullptr) << "an emptied unit is deleted";
     EXPECT_EQ(CVQUnit::Find(airId), nullptr);
-    EXPECT_EQ(LookupDynamicObject(fleetDivision), nullptr) << "ships in port are hit";
+    // A sunk ship stays listed among the sunk; its emptied fleet goes.
+    EXPECT_EQ(CVQUnit::Find(fleetId), nullptr) << "ships in port are hit";
     EXPECT_EQ(ownAir->m_divisions.size(), 1u);
     EXPECT_EQ(m_bomber->m_divisions.size(), 1u);
-    (*m_map)[4].port->RemoveFleet(fleet);
+    if (CVQUnit* left = CVQUnit::Find(fleetId)) (*m_map)[4].port->RemoveFleet(left);
 }
 
 TEST_F(NuclearStrikeTest, TheStrikePostsWhatItReadBeforehand) {
@@ -151,7 +152,7 @@ TEST_F(NuclearStrikeTest, TheStrikePostsWhatItReadBeforehand) {
         EXPECT_LE(manpower[0].change, -100.0f * 0.25f * 100.0f);
         province.AddBuilding(kBuildingTypeIndustry, -c.industry);
         CProvinceFixture::DeleteCombats();
-        g_scheduler.RemoveAll();
+        DropQueued();
     }
 }
 

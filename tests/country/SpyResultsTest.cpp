@@ -270,11 +270,13 @@ TEST_F(SpyResultsTest, MessagesGoToTheActorsPlayerAndDetectionsToTheOthers) {
 
 TEST_F(SpyResultsTest, AnAssassinationKillsOnlyWithAReplacementAtHand) {
     g_humanPlayerFlags[kSpyA] = 1;
-    CMinister sitting;
-    sitting.AssignNewID();
-    sitting.SetName("Sitting");
-    sitting.position = 1;
-    T().ministers[1] = sitting.GetID();
+    // The rules' pool owns ministers; a killed one is deleted from it.
+    auto* sitting = new CMinister;
+    sitting->AssignNewID();
+    sitting->SetName("Sitting");
+    sitting->position = 1;
+    g_global->ministerPool.AddTail(sitting);
+    T().ministers[1] = sitting->GetID();
     auto send = [&](int position) {
         CVQAssassinMinisterEventData record;
         record.header = CommandHeader(492, T().GetID());

@@ -92,14 +92,18 @@ protected:
         CreateSessionServers();
     }
 
-    void TearDown() override {
-        // Units taken out of play wait for their queued kill: delete them with it.
+    // Empties the schedule. Units taken out of play wait for their queued kill: they go with it.
+    static void DropQueued() {
         g_scheduler.ForEach([](CVQEvent* event) {
             if (!event || event->GetType() != _CVQEVT_KILL_) return;
             CVQUnit* unit = CVQUnit::Find(FieldID(*event, Rec::kIdentityObject));
             if (unit && unit->m_deleted) delete unit;
         });
         g_scheduler.RemoveAll();
+    }
+
+    void TearDown() override {
+        DropQueued();
         DeleteSessionServers();
         CProvinceFixture::DeleteCombats();
         m_loose.clear();

@@ -183,9 +183,13 @@ TEST_F(UnitBattleTest, CanEngageRefusesUnitsThatMayNotFight) {
     CVQUnit& bombers = AddUnit(kUnitAir, kSecond, 1);
     AddDivision(bombers, 14);
     EXPECT_FALSE(fighters.CanEngage(&bombers, nullptr));
+    // An air-superiority mission acts only at war, over its target, by day or night as ordered.
     fighters.GetMission().m_type = kMissionAirSuperiority;
+    fighters.GetMission().m_target = 1;
+    fighters.GetMission().m_day = fighters.GetMission().m_night = true;
+    GetCountry(kFirst)->SetWarSummary(1);
     EXPECT_TRUE(fighters.CanEngage(&bombers, nullptr));
-    fighters.GetMission().m_activeNow = false;
+    fighters.GetMission().m_day = fighters.GetMission().m_night = false;
     EXPECT_FALSE(fighters.CanEngage(&bombers, nullptr));
 }
 
