@@ -238,6 +238,14 @@ int CVQCountry::OnReplaceLeader(CVQEvent* event) {
     return kEventConsumed;
 }
 
+int CVQCountry::OnPromoteLeader(CVQEvent* event) {
+    const CVQPromoteLeaderEventData record = DecodeEvent<CVQPromoteLeaderEventData>(*event);
+    // Only this country's own leaders rise by its order.
+    CVQLeader* leader = FindLeader(record.leader);
+    if (leader && leader->m_countryId == GetIndex()) leader->Promote(record.flag != 0);
+    return kEventConsumed;
+}
+
 int CVQCountry::OnKillLeader(CVQEvent* event, int flag) {
     CVQLeader* leader = FindLeader(FieldID(*event, Rec::kPayload));
     if (!leader || leader->m_countryId != GetIndex()) return kEventNotHandled;

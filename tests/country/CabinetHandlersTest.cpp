@@ -168,4 +168,28 @@ TEST_F(CabinetHandlersTest, ADormantLeaderStaysInThePoolAKilledOneIsGone) {
     m_country->dormant_leaders.RemoveAll();
 }
 
+TEST_F(CabinetHandlersTest, OnlyTheCountrysOwnLeaderIsPromoted) {
+    struct Case {
+        int country;
+        bool keepSkill;
+        int rank, skill;  // after the order
+    };
+    const Case cases[] = {{kCabinetCountry, true, 1, 3}, {kCabinetCountry, false, 1, 2}, {kCabinetCountry + 1, false, 2, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country);
+        g_leaders.push_back(std::make_unique<CVQLeader>());
+        CVQLeader& leader = *g_leaders.back();
+        leader.AssignNewId();
+        leader.m_countryId = c.country;
+        leader.m_rank = 2;
+        leader.m_skill = 3;
+        leader.m_maxSkill = 5;
+        Handle(std::make_unique<CVQPromoteLeaderEvent>(
+            CVQPromoteLeaderEventData{CommandHeader(_CVQEVT_PROMOTE_LEADER_, m_country->GetID()), leader.GetID(),
+                                      static_cast<uint8_t>(c.keepSkill ? 1 : 0)}));
+        EXPECT_EQ(leader.m_rank, c.rank);
+        EXPECT_EQ(leader.m_skill, c.skill);
+    }
+}
+
 }  // namespace
