@@ -36,7 +36,6 @@ CGameDate DaysFromNow(float days) {
     return date;
 }
 
-CMinister* FindMinister(const CVQID& id) { return dynamic_cast<CMinister*>(LookupDynamicObject(id)); }
 CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
 CTechnologyTeam* FindTeam(const CVQID& id) { return dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(id)); }
 

@@ -70,9 +70,6 @@ float StartingRelation(int g1, int g2, float c) {
     return group2 == 2 ? c : kLeft[g1 - 7][group2];
 }
 
-CMinister* FindMinister(const CVQID& id) {
-    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
-}
 
 
 // The land areas a land path search from `start` for the country's trade reach would find: the

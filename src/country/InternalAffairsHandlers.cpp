@@ -35,9 +35,6 @@
 
 namespace {
 
-CMinister* FindMinister(const CVQID& id) {
-    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
-}
 
 constexpr int kBuildingTypeNavalBaseSlot = 7;
 

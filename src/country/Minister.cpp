@@ -183,3 +183,7 @@ const char* CMinister::GetDescription() const {
     text = FormatText("%s\n \n%s", g_text.Lookup(personality->descKey.c_str()), lines);
     return text.c_str();
 }
+
+CMinister* FindMinister(const CVQID& id) {
+    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
+}

@@ -51,3 +51,6 @@ public:
     std::vector<int> a_years;
     std::vector<int> b_years;
 };
+
+// The minister registered under the identity; null for the null identity or another object.
+CMinister* FindMinister(const CVQID& id);

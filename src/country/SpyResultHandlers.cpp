@@ -139,10 +139,6 @@ std::string IdentityName(const CVQID& id) {
     return object ? object->GetName() : "";
 }
 
-CMinister* MinisterOf(const CVQID& id) {
-    return id.IsNull() ? nullptr : dynamic_cast<CMinister*>(LookupDynamicObject(id));
-}
-
 bool Holds(const CList<CVQID>& list, const CVQID& id) {
     for (auto* node = list.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value == id) return true;
@@ -389,13 +385,13 @@ int CVQCountry::OnSpyAssassinateMinister(CVQEvent* event) {
     ChargeMission(outcome, kCostAssassination);
     FormatReport(*this, outcome);
     CVQCountry& target = *outcome.target;
-    CMinister* minister = MinisterOf(target.ministers[static_cast<size_t>(p)]);
+    CMinister* minister = FindMinister(target.ministers[static_cast<size_t>(p)]);
     if (!minister) return kEventConsumed;
     bool killed = false;
     if (outcome.success)
         for (auto* node = target.ministerReplacements.GetHeadNode(); node && !killed; node = node->next) {
             if (node->removed || !node->value || node->value->minister == minister->GetID()) continue;
-            const CMinister* other = MinisterOf(node->value->minister);
+            const CMinister* other = FindMinister(node->value->minister);
             killed = other && other->position == p && target.CanReplaceMinister(other, p);
         }
     const int t = outcome.targetId();

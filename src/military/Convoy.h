@@ -16,7 +16,6 @@ class CProvince;
 class CScriptReader;
 class CVQArrow2;
 class CVQEvent;
-class CVQTreaty;
 
 class CConvoy : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
@@ -87,7 +86,6 @@ public:
     int m_start = 0;
     int m_end = 0;
     CGameDate m_attackDate;
-    CVQTreaty* m_treaty = nullptr;  // the agreement a trade convoy carries; not owned
     CVQID m_treatyId;
     bool m_trade = false;
     int m_transports = 0;

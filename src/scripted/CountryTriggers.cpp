@@ -52,10 +52,7 @@ bool IsNo(const CToken& token) {
     return KeyIs(token.GetText(), "no");
 }
 
-const CMinister* FindMinister(const CVQID& id) {
-    return id.type == kIdTypeMinister ? dynamic_cast<const CMinister*>(LookupDynamicObject(id)) : nullptr;
-}
-const CMinister* FindMinister(int id) {
+const CMinister* FindMinisterById(int id) {
     return FindMinister(CVQID(kIdTypeMinister, id));
 }
 
@@ -66,7 +63,7 @@ bool HoldsMinister(const CVQCountry& country, int position, int ministerId) {
 
 void DescribeMinister(CTrigger& leaf, int ministerId, CVQCountry* country, char* buffer, bool negated,
                       int indent, size_t size, const char* key, const char* notKey) {
-    if (const CMinister* minister = FindMinister(ministerId))
+    if (const CMinister* minister = FindMinisterById(ministerId))
         DescribeLeaf(leaf, country, buffer, negated, indent, size, key, notKey, minister->GetName());
 }
 
@@ -298,7 +295,7 @@ void CInCabinetTrigger::Describe(CVQCountry* country, char* buffer, bool negated
 
 bool CMinisterExistTrigger::Evaluate(CVQCountry* country) {
     if (!country) return false;
-    const CMinister* minister = FindMinister(m_value);
+    const CMinister* minister = FindMinisterById(m_value);
     if (!minister || minister->year > GetCurrentDate().GetYear()) return false;
     const auto& dormant = country->dormant_ministers;
     return std::find(dormant.begin(), dormant.end(), minister->GetID()) == dormant.end();
