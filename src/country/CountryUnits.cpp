@@ -11,6 +11,7 @@
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/Convoy.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
@@ -363,6 +364,16 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     if (b.money >= -100000.0f) a.money += b.money;
 
     if (same) {
+        // B's convoys break up: their ships return to B's pools, which the annexer takes next.
+        std::vector<CConvoy*> dissolved;
+        for (auto* node = b.convoys.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) dissolved.push_back(node->value);
+        for (CConvoy* convoy : dissolved) {
+            b.transports += static_cast<float>(convoy->m_transports);
+            b.escorts += static_cast<float>(convoy->m_escorts);
+            b.convoys.Remove(convoy);
+            delete convoy;
+        }
         a.transports += std::floor(b.transports);
         a.escorts += std::floor(b.escorts);
         a.AddManpower(b.manpower);

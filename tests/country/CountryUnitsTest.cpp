@@ -6,6 +6,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "military/Convoy.h"
 #include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
@@ -249,6 +250,31 @@ TEST_F(CountryUnitsTest, AnnexationLeavesTheChoiceOfCountriesAndHandsBattlesToTh
     CProvinceFixture::DeleteCombats();
     EXPECT_TRUE(annexed.annexed);
     g_scenarioInformation = nullptr;
+}
+
+TEST_F(CountryUnitsTest, TheSameCountryUnderAnotherTagBringsItsConvoysShipsHome) {
+    for (const bool same : {true, false}) {
+        SCOPED_TRACE(same);
+        CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+        annexed.regular_id = same ? kCnAnnexer : 0;
+        annexed.transports = 3.5f;
+        annexed.escorts = 1.0f;
+        for (int ships : {4, 6}) {
+            auto* convoy = new CConvoy(kCnAnnexed);
+            convoy->m_transports = ships;
+            convoy->m_escorts = 1;
+            annexed.convoys.AddTail(convoy);
+        }
+        annexer->transports = 0.0f;
+        annexer->escorts = 0.0f;
+        annexer->AnnexCountry(kCnAnnexed, false, false);
+        // 3 whole transports of the pool and the 10 of the convoys; 1 escort and 2.
+        EXPECT_FLOAT_EQ(annexer->transports, same ? 13.0f : 0.0f);
+        EXPECT_FLOAT_EQ(annexer->escorts, same ? 3.0f : 0.0f);
+        EXPECT_EQ(annexed.convoys.IsEmpty(), same);
+        for (auto* node = annexed.convoys.GetHeadNode(); node; node = node->next) delete node->value;
+        annexed.convoys.RemoveAll();
+    }
 }
 
 TEST_F(CountryUnitsTest, AnnexationIgnoresBadIdsAndNestedCalls) {
