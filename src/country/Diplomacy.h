@@ -14,6 +14,11 @@
 #include <memory>
 #include <string>
 
+
+// Country ids in order: an alliance's or war side's members (the first is the leader), a war's
+// declarations.
+using CVQCountryList = CList<int>;
+
 class CScriptReader;
 class CVQCountry;
 struct CVQDipRelation;
@@ -39,8 +44,8 @@ public:
     virtual bool IsAllies() const { return false; }
     virtual bool IsComintern() const { return false; }
 
-    CList<int>& GetMembers() { return m_members; }
-    const CList<int>& GetMembers() const { return m_members; }
+    CVQCountryList& GetMembers() { return m_members; }
+    const CVQCountryList& GetMembers() const { return m_members; }
     int GetMemberCount() const { return m_members.GetCount(); }
     // The first member's id, or 0 when the alliance is empty.
     int GetLeader() const { return m_members.IsEmpty() ? 0 : m_members.GetHead(); }
@@ -61,10 +66,10 @@ public:
     bool m_dissolved = false;
     int32_t m_exception = 0;
     // Never filled by the rules here; an alliance holding a pending country does not dissolve.
-    CList<int> m_pendingCountries;
+    CVQCountryList m_pendingCountries;
 
 private:
-    CList<int> m_members;
+    CVQCountryList m_members;
 };
 
 class CAxis : public CVQAlliance {
@@ -137,7 +142,7 @@ public:
 
     CGameDate m_startDate;
     CGameDate m_endDate;
-    CList<int> m_declarations;  // not saved
+    CVQCountryList m_declarations;  // not saved
 
 private:
     CVQAlliance m_attackers;
@@ -225,8 +230,8 @@ private:
 // of the wars; deletes a war whose side has emptied.
 void RecomputeRelationFlags();
 bool HasPeaceOfferBetweenLeaders(const CVQAlliance& a, const CVQAlliance& b, const CVQID& war);
-bool HasSeparatePeaceOffer(const CList<int>& countries, const CVQAlliance& side, const CVQID& war);
-bool HasMutualSeparatePeaceOffer(const CList<int>& first, const CList<int>& second, const CVQID& war);
+bool HasSeparatePeaceOffer(const CVQCountryList& countries, const CVQAlliance& side, const CVQID& war);
+bool HasMutualSeparatePeaceOffer(const CVQCountryList& first, const CVQCountryList& second, const CVQID& war);
 // The localised names; empty outside the tables (0-27 actions, 0-16 missions).
 std::string GetDiplomaticActionName(int type);
 std::string GetSpyMissionName(bool flag, int type);
