@@ -48,9 +48,5 @@ public:
     void BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) override;
 };
 
-// The combat factor the unit's mission gives in a battle of the kind: the owner's mission
-// efficiency when the mission suits the kind (else 1), as max(0, m - 0.5) / 5; 0 in land battles.
-float GetMissionCombatModifier(const CVQUnit& unit, const CVQCombat& battle);
-
 // Adds the modifier to the division's list and, with the round flag, marks its kind seen this round.
 void ListModifier(CDivision& division, CVQCombat& battle, int kind, float value, bool roundFlag);

@@ -40,22 +40,6 @@ float TableFraction(const CVQCountry* country, int type, int column) {
 }
 
 // The missions that suit each battle kind (index = kind 0..11).
-bool MissionSuits(int kind, int mission) {
-    switch (kind) {
-        case kBattleNaval: return mission == 24 || mission == 25 || mission == 29;
-        case kBattleAir: return mission == 9;
-        case kBattleTactical: return mission == 10 || mission == 11;
-        case kBattleSea: return mission == 17 || mission == 18;
-        case kBattleStrategic:
-            return (mission >= 12 && mission <= 16) || mission == 22 || mission == 30;
-        case kBattlePortStrike: return mission == 30;
-        case kBattleAirBaseStrike: return mission == 31;
-        case 10: return mission == 30 || mission == 15;
-        case kBattleRunway: return mission == 15;
-        default: return false;
-    }
-}
-
 float TotalStrength(const CVQCombatant& side) {
     float sum = 0.0f;
     for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next)
@@ -84,16 +68,6 @@ void AirWeatherAndNight(CDivision& d, CVQCombat& battle, const CVQCountry* count
 }
 
 }  // namespace
-
-float GetMissionCombatModifier(const CVQUnit& unit, const CVQCombat& battle) {
-    const int kind = battle.GetType();
-    if (kind == kBattleLand) return 0.0f;
-    const int mission = unit.m_mission ? unit.m_mission->m_type : 0;
-    float m = 1.0f;
-    if (MissionSuits(kind, mission) && mission >= 0 && mission < kCountryMissionTypes)
-        if (const CVQCountry* owner = ::GetCountry(unit.m_owner)) m = owner->mission_efficiency[mission];
-    return std::max(0.0f, m - 0.5f) / 5.0f;
-}
 
 float GetInterceptionValue(const CVQUnit& unit) {
     float m = 0.0f, o = 0.0f;
@@ -137,7 +111,7 @@ void CVQBombardingPlanes::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     }
     const float u = armyDivisions ? digIn / static_cast<float>(armyDivisions) : 0.0f;
     const float h = GetInterceptionValue(unit);
-    const float mission = GetMissionCombatModifier(unit, battle);
+    const float mission = unit.GetMissionCombatModifier(&battle);
     const int S = CountDivisions(), E = enemy.CountDivisions();
 
     for (const auto& owned : unit.m_divisions) {
@@ -235,7 +209,7 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
             if (d->m_type != kTypeTransport) ++ownDivisions;
     }
     const float h = unit.IsAir() ? GetInterceptionValue(unit) : 0.0f;
-    const float mission = GetMissionCombatModifier(unit, battle);
+    const float mission = unit.GetMissionCombatModifier(&battle);
     const CVQCountry* controller = unit.GetControllingCountry();
 
     for (const auto& owned : unit.m_divisions) {

@@ -530,7 +530,7 @@ void CVQNavalCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
     const float combined = MiscCombat(m_attacking ? 13 : 14);
     const int grade = unit.CanAddDivision(31, nullptr) ? 1 : 0;
-    const float mission = GetMissionCombatModifier(unit, battle);
+    const float mission = unit.GetMissionCombatModifier(&battle);
     const CVQUnit* enemyFirst = nullptr;
     for (auto* node = enemy.GetUnits().GetHeadNode(); node && !enemyFirst; node = node->next)
         if (!node->removed && node->value) enemyFirst = node->value;
