@@ -74,10 +74,6 @@ constexpr int kMaxTechComponents = 6;
 // The effect command that brings a new division model.
 constexpr int kCommandNewModel = 143;
 
-float ResearchValue(int n) {
-    return g_global && n >= 0 && n < static_cast<int>(std::size(g_global->miscResearch)) ? g_global->miscResearch[n]
-                                                                                       : 0.0f;
-}
 
 // The slider offset: -5..-1 below the middle, 1..5 above it; never 0.
 float SliderOffset(int slider) {
@@ -539,8 +535,8 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
 
 void CVQCountry::FreeIdleTechTeamSlots() {
     const int slots = std::min(static_cast<int>(team_slots.size()),
-                               static_cast<int>(ResearchValue(kResearchSlotCount) + 0.5f));
-    const float perSlot = ResearchValue(kResearchIcPerSlot);
+                               static_cast<int>(MiscResearch(kResearchSlotCount) + 0.5f));
+    const float perSlot = MiscResearch(kResearchIcPerSlot);
     // IC per slot comes from data: without it every slot stays usable.
     int usable = slots;
     if (perSlot > 0.0f) {

@@ -1,5 +1,5 @@
-// The misc rules values the military rules read by position: economy value n (the production
-// rules' accessor) and combat value n; 0 for a position the lists do not have or before the rules
+// The misc rules values read by position: economy value n (the production rules' accessor),
+// combat value n and research value n; 0 for a position the lists do not have or before the rules
 // are loaded.
 #pragma once
 
@@ -11,4 +11,9 @@
 inline float MiscCombat(int n) {
     return g_global && n >= 0 && n < static_cast<int>(std::size(g_global->miscCombat)) ? g_global->miscCombat[n]
                                                                                       : 0.0f;
+}
+
+inline float MiscResearch(int n) {
+    return g_global && n >= 0 && n < static_cast<int>(std::size(g_global->miscResearch)) ? g_global->miscResearch[n]
+                                                                                        : 0.0f;
 }

@@ -1,5 +1,6 @@
 #include "rules/TechnologyProject.h"
 
+#include "military/MiscValues.h"
 #include "core/Diagnostics.h"
 #include "core/GameDate.h"
 #include "core/Keywords.h"
@@ -34,9 +35,6 @@ constexpr int kDifficultyCategoryResearch = 3;
 // A simulation that has not ended by then never will (the data gives no progress).
 constexpr int kEstimateDayLimit = 100000;
 
-float ResearchValue(int index) {
-    return g_global ? g_global->miscResearch[index] : 0.0f;
-}
 
 int TechGroupModifierKind() {
     static const int kind = ModifierTypeFromText("tech_group_mod");
@@ -89,16 +87,16 @@ SDayFactors ComputeDay(const CVQCountry& country, const CTechnologyApp& applicat
     const int64_t ahead = int64_t{application.year} * 360 - totalDays;
     if (ahead != 0) {
         const float days = static_cast<float>(ahead);
-        const float factor = ahead > 0 ? std::max(1.0f + days * ResearchValue(1), ResearchValue(6))
-                                       : std::min(1.0f - days * ResearchValue(4), ResearchValue(7));
+        const float factor = ahead > 0 ? std::max(1.0f + days * MiscResearch(1), MiscResearch(6))
+                                       : std::min(1.0f - days * MiscResearch(4), MiscResearch(7));
         day.dateFactorPercent = factor * 100.0f;
         p *= factor;
     }
     if (country.blueprints.Contains(application.GetID())) {
-        day.blueprintFactor = ResearchValue(0);
-        p *= ResearchValue(0);
+        day.blueprintFactor = MiscResearch(0);
+        p *= MiscResearch(0);
     }
-    day.dailyProgress = ResearchValue(5) * p;
+    day.dailyProgress = MiscResearch(5) * p;
     return day;
 }
 
