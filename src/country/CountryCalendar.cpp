@@ -38,18 +38,6 @@ constexpr int kAlwaysDeactivatedTechnology = 15500;
 // The add-minister record: position, minister, the run-locally byte.
 constexpr size_t kAddMinisterPosition = 26, kAddMinisterID = 30, kAddMinisterLocal = 38;
 
-// Promotes the leader to the best rank whose year has come.
-void UpdateRankFromDates(CVQLeader& leader) {
-    const int year = GetCurrentDate().GetYear();
-    for (int rank = 0; rank < 4; ++rank) {
-        if (leader.m_rankYears[static_cast<size_t>(rank)] <= year && rank < leader.m_rank) {
-            leader.m_rank = rank;
-            leader.m_changed = true;
-            return;
-        }
-    }
-}
-
 // A fleet keeps its base while the base is a port with a naval base held by its own country or
 // by one not at war with it.
 bool IsFleetBaseUsable(const CVQCountry& country, const CProvince* base) {
@@ -115,9 +103,9 @@ int CVQCountry::OnTimerYear(CVQEvent* event) {
     g_mapDirty = true;
     if (g_humanPlayerFlags[GetIndex()] == 0) {
         for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value) UpdateRankFromDates(*node->value);
+            if (!node->removed && node->value) node->value->UpdateRankFromDates();
         for (auto* node = m_units.GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->m_leader) UpdateRankFromDates(*node->value->m_leader);
+            if (!node->removed && node->value && node->value->m_leader) node->value->m_leader->UpdateRankFromDates();
         if (ai && ai->yearlyFileChoice) ChooseAIFile();
     }
     ForwardUnhandledEvent(event);

@@ -62,16 +62,6 @@ bool Outranks(const CVQLeader& leader, const CVQLeader& commander) {
     return leader.m_rank < commander.m_rank || (leader.m_rank == commander.m_rank && leader.m_skill > commander.m_skill);
 }
 
-// A leader serves from its start year until, with historical deaths on, its end year; one that
-// commands a unit always serves.
-bool IsLeaderAvailable(const CVQLeader& leader) {
-    if (leader.m_unit) return true;
-    const int year = GetCurrentDate().GetYear();
-    if (year < leader.m_startYear) return false;
-    if (g_settings && g_settings->GetRecordInt(kSettingsHistoricalDeaths) > 0 && leader.m_endYear > 0 && year >= leader.m_endYear) return false;
-    return !leader.m_dormant;
-}
-
 }  // namespace
 
 int CVQCountry::CreateUnitFromEvent(CVQEvent* event, int kind) {
@@ -159,7 +149,7 @@ int CVQCountry::OnActivateLeader(CVQEvent* event) {
     CVQUnit* unit = FindLiveUnit(FieldID(*event, Rec::kActivateUnit));
     CVQLeader* leader = FindLeader(FieldID(*event, Rec::kActivateLeader));
     if (!leader) return kEventConsumed;
-    if (!IsLeaderAvailable(*leader)) {
+    if (!leader->IsAvailable()) {
         leader->m_startYear = GetCurrentDate().GetYear();
         leader->m_changed = true;
     }

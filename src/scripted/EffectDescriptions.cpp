@@ -4,6 +4,7 @@
 // exist gives no line (or the line with an empty name where that is the rule).
 #include "scripted/EffectDescriptions.h"
 
+#include "military/Leader.h"
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "core/TextFormat.h"

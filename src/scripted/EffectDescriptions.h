@@ -16,5 +16,3 @@ std::string ResourceWordText(int index);
 // Five significant digits: decimal when it fits, else with a three-digit exponent; a whole
 // number keeps its point ("2.").
 std::string FormatG5(double x);
-// The localised name of a leader trait 0 to 30; empty for any other number.
-std::string GetTraitName(int trait);
