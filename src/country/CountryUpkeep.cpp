@@ -398,16 +398,6 @@ void CVQCountry::OnTimerDayUpkeep() {
 
 void CVQCountry::OnTimerHourUpkeep() {
     UpdateNeighborCountries();
-    // One hour's supplies at the capital for the divisions waiting outside units and for the
-    // production under way.
-    CProvince* home = ::GetProvince(GetCapitalProvince());
-    if (home) {
-        float hourly = 0.0f;
-        for (const auto& division : divisions)
-            if (const CDivisionTemplate* model = division ? division->GetModel() : nullptr)
-                hourly += std::max(0.0f, model->values[kModelSupplyConsumption]) / 24.0f;
-        if (hourly > 0.0f) DrawSupplies(home, hourly);
-    }
     if (g_areasRebuildRequested) {
         g_areasRebuildRequested = false;
         RebuildAreas();

@@ -97,6 +97,10 @@ TEST_F(CountryClockTest, HourDrawsTheReserveSuppliesAtTheCapital) {
     model->values[5] = 48.0f;  // supplies a day
     m_world.Rules().divisionModels[0].push_back(std::move(model));
     west->divisions.push_back(std::make_unique<CDivision>(0, "reserve"));
+    // The division's own need counts, once: 48 a day at full strength.
+    CDivision& reserve = *west->divisions.back();
+    reserve.m_maxStrength = reserve.m_strength = 100.0f;
+    reserve.m_supplyConsumption = 48.0f;
     west->supplies = 10.0f;
     Send(*west, _CVQEVT_TIMER_HOUR_);
     EXPECT_FLOAT_EQ(west->supplies, 8.0f);
