@@ -30,7 +30,6 @@ constexpr int kMessageAccessGrantedToUs = 100, kMessageAccessDeclinedToUs = 101,
               kMessageAccessRevoked = 106, kMessageGuaranteedUs = 98, kMessageWeGuarantee = 99;
 
 bool IsPlayedHere(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1; }
-bool IsHumanPlayed(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0; }
 std::string NameOf(int country) { return CountryNameFromId(country); }
 
 // The payer pays the action's price toward the other country, unless it is beyond charging.
@@ -52,7 +51,7 @@ void SetOwnAccess(CVQCountry& country, int other, uint8_t access, int messageToU
     country.GetRelation(other).access = access;
     if (IsPlayedHere(country.GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(messageToUs, other, "", NameOf(other), 0);
-    else if (!IsHumanPlayed(other))
+    else if (!IsHumanCountry(other))
         PostMessageWithSubjectAnd2ArgsAt(messageToOthers, other, NameOf(other), NameOf(country.GetIndex()), 0);
     PayActionCost(country, action, other);
 }
@@ -80,7 +79,7 @@ int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent* event) {
     giver->GetRelation(GetIndex()).access = 0;
     if (IsPlayedHere(GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(kMessageAccessCancelledToUs, actor, "", NameOf(actor), 0);
-    else if (!IsHumanPlayed(actor))
+    else if (!IsHumanCountry(actor))
         PostMessageWithSubjectAnd2ArgsAt(kMessageAccessCancelled, actor, NameOf(actor), NameOf(GetIndex()), 0);
     PayActionCost(*giver, kCancelAccessAction, GetIndex());
     return kEventConsumed;

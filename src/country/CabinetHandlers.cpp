@@ -3,6 +3,7 @@
 // handing over). Every handler runs on every machine, so every peer makes the same changes.
 #include "country/Country.h"
 
+#include "military/Leader.h"
 #include "core/GameClock.h"
 #include "core/Utilities.h"
 #include "country/DomesticPolicy.h"
@@ -36,8 +37,6 @@ CGameDate DaysFromNow(float days) {
     return date;
 }
 
-CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
-CTechnologyTeam* FindTeam(const CVQID& id) { return dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(id)); }
 
 bool InPool(const CVQCountry& country, const CVQID& minister) {
     for (auto* node = country.ministerReplacements.GetHeadNode(); node; node = node->next)

@@ -1308,8 +1308,10 @@ bool IsRegularCountryId(int id);
 extern CVQCountry* g_countries[kCountryCount];
 // The session's owning list of country objects; null while no scenario is loaded.
 extern CVQObjectList* g_countryObjects;
-// Non-zero for the countries played by humans.
+// Non-zero for the countries played by humans: 1 at this machine, 2 at another.
 extern int g_humanPlayerFlags[kCountryCount];
+inline bool IsHumanCountry(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] != 0; }
+inline bool IsLocalPlayerCountry(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] == 1; }
 // The debug switch under which the AI accepts every proposal.
 extern bool g_aiAlwaysAccepts;
 

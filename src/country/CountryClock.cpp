@@ -80,9 +80,6 @@ float SliderOffset(int slider) {
     return static_cast<float>(PolicySliderStep(slider));
 }
 
-bool IsLocalPlayer(int country) {
-    return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1;
-}
 
 bool IsComputerRun(int country) {
     return country < 0 || country >= kCountryCount || g_humanPlayerFlags[country] == 0;
@@ -334,7 +331,7 @@ void CVQCountry::PlaceFinishedBuildings() {
         if (item->total_progress >= 1.0f && item->location > 0 && item->done < item->size) {
             item->CompleteUnit();
             if (CanDeployAt(*item, item->location, nullptr)) {
-                if (IsLocalPlayer(GetIndex())) {
+                if (IsLocalPlayerCountry(GetIndex())) {
                     const CProvince* site = GetProvince(item->location);
                     PostMessageWithSubjectAnd2ArgsAt(kMessageBuildingPlaced, GetIndex(),
                                                      FormatText("%d %s", 1, g_text.Lookup(BuildingTypeName(type))),
@@ -378,7 +375,7 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
     if (item.IsConvoyDevelopment()) {
         item.CompleteUnit();
         const int kind = static_cast<CConvoyDevelopment&>(item).type;
-        if (IsLocalPlayer(GetIndex()) && !startingGame && item.lastFunding > 0.0f) {
+        if (IsLocalPlayerCountry(GetIndex()) && !startingGame && item.lastFunding > 0.0f) {
             const int ships = kind >= 0 && kind < 2 ? static_cast<int>(g_convoySize[kind]) : 0;
             PostMessageWithSubjectAnd1ArgAt(kMessageConvoyFinished, GetIndex(),
                                             FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind))), "", 0);
@@ -390,7 +387,7 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
         item.CompleteUnit();
         ++item.state;
         ++item.done;
-        if (IsLocalPlayer(GetIndex())) {
+        if (IsLocalPlayerCountry(GetIndex())) {
             const int type = static_cast<CProvinceDevelopment&>(item).type;
             item.SetName((std::string("1 ") + g_text.Lookup(BuildingTypeName(type))).c_str());
             PostMessageWithSubjectAnd1ArgAt(kMessageBuildingReady, GetIndex(), item.GetName(), "", 0);
@@ -620,7 +617,7 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     // 2. The convoy plan asked for a rebuild.
     if (refreshAutomation) {
         const bool automated =
-            IsLocalPlayer(GetIndex()) ? g_settings && g_settings->GetOptionStatus("AUTOMAICO") != 0 : IsAI();
+            IsLocalPlayerCountry(GetIndex()) ? g_settings && g_settings->GetOptionStatus("AUTOMAICO") != 0 : IsAI();
         if (automated) RebalanceConvoys();
         refreshAutomation = false;
     }
@@ -712,7 +709,7 @@ void CVQCountry::FinishProject(CTechnologyProject& project) {
         if (IsAI()) ChooseNewResearch();
     }
     CTechnologyTeam* team = project.team;
-    if (IsLocalPlayer(GetIndex()) && team) {
+    if (IsLocalPlayerCountry(GetIndex()) && team) {
         PlaySoundSlot(kSoundTechFinished);
         PostMessageWithSubjectAnd2ArgsAt(kMessageTechFinished, GetIndex(), team->GetName(), technology.GetName(), 0);
         AnnounceNewModels(technology);

@@ -60,7 +60,6 @@ enum EDipAction : int {
 constexpr size_t kDipAction = 26, kDipStatus = 30, kDipActor = 34, kDipTarget = 38, kDipResult = 42,
                  kDipObject = 46, kDipTerms = 54, kDipAmounts = 214, kDipFlags = 238;
 
-bool IsHuman(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] != 0; }
 std::string NameOf(int id) {
     const CVQCountry* c = GetCountry(id);
     return c ? c->GetName() : "";
@@ -275,11 +274,11 @@ void CVQCountry::StartWarWith(int other) {
             return p && p->GetOwner() == enemy;
         };
         std::vector<CVQUnit*> collected;
-        if (IsHuman(other))
+        if (IsHumanCountry(other))
             for (auto* node = enemy->GetUnitList().GetHeadNode(); node; node = node->next)
                 if (!node->removed && onEnemyGround(node->value) && node->value->m_controller == own)
                     collected.push_back(node->value);
-        if (IsHuman(own))
+        if (IsHumanCountry(own))
             for (auto* node = m_units.GetHeadNode(); node; node = node->next)
                 if (!node->removed && onEnemyGround(node->value) && node->value->m_controller == own)
                     collected.push_back(node->value);
@@ -367,7 +366,7 @@ int CVQCountry::OnProvChangeControl(CVQEvent* event) {
     // Rebels take a province back for its owner when someone else holds it.
     CVQCountry* taker = this;
     if (GetIndex() == kRebelCountry && p->GetOwner() && p->GetOwner() != previous) taker = p->GetOwner();
-    if (previous && IsHuman(previous->GetIndex()) && taker != previous)
+    if (previous && IsHumanCountry(previous->GetIndex()) && taker != previous)
         PostMessageWithSubjectAnd3ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
     ChangeProvinceControl(taker, *event);
     return kEventConsumed;
@@ -441,13 +440,13 @@ int CVQCountry::OnExecAskJoinAlliance(CVQEvent* event) { return CVQCountry::OnEx
 int CVQCountry::OnExecDeclineAllianceOffer(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
     ChangeRelation(-10.0f, other);
-    if (IsHuman(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, other, "", NameOf(other), CapitalOf(other));
+    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, other, "", NameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
 int CVQCountry::OnExecDeclineAllianceJoin(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
-    if (IsHuman(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", NameOf(other), CapitalOf(other));
+    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", NameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
@@ -463,7 +462,7 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     ForEachMember(*a, [&](int m) {
         if (m >= 0 && m < kCountryCount) spyFriendly[m] = joining->spyFriendly[m] = true;
     });
-    if (IsHuman(GetIndex())) {
+    if (IsHumanCountry(GetIndex())) {
         if (FieldU8(*event, Rec::kAllianceFlag) == 0) {
             if (a->GetMemberCount() == 2)
                 PostMessageWithSubjectAnd1ArgAt(26, j, "", NameOf(j), CapitalOf(j));
@@ -588,7 +587,7 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
     const CVQCountry* annexed = GetCountry(t);
     if (!annexed) return kEventConsumed;
     const int own = GetIndex();
-    if (IsHuman(own))
+    if (IsHumanCountry(own))
         PostMessageWithSubjectAnd2ArgsAt(33, t, NameOf(t), NameOf(t), CapitalOf(t));
     else
         PostMessageWithSubjectAnd3ArgsAt(42, own, GetName(), GetName(), NameOf(t), CapitalOf(t));
@@ -613,7 +612,7 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
 
 int CVQCountry::OnExecDeclineAnnexation(CVQEvent* event) {
     const int t = FieldI32(*event, Rec::kSecondCountry);
-    if (IsHuman(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", NameOf(t), CapitalOf(t));
+    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", NameOf(t), CapitalOf(t));
     ChangeRelation(-50.0f, t);
     return kEventConsumed;
 }
@@ -705,7 +704,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     if (overlord == a) overlord = 0;
     if (overlord != 0 && !attacker->GetRelation(overlord).war)
         PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, overlord, war->GetID(), defenders, CVQID(), overlord, a));
-    if (IsHuman(d)) {
+    if (IsHumanCountry(d)) {
         // The insult is chosen from the game hour: a draw here would move the shared generator on
         // one machine only.
         const std::string key = "MESS_BADWORDS" + std::to_string(GetCurrentDate().GetTotalHours() % 4 + 1);
@@ -847,7 +846,7 @@ int CVQCountry::OnExecCreatePeaceOffer(CVQEvent* event) {
 int CVQCountry::OnExecDeclinePeace(CVQEvent* event) {
     CVQPeaceOffer* offer = FindPeaceOffer(FieldID(*event, Rec::kPeaceAnswerOffer));
     if (!offer) return kEventConsumed;
-    if (IsHuman(GetIndex())) PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", NameOf(offer->m_to), CapitalOf(offer->m_to));
+    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", NameOf(offer->m_to), CapitalOf(offer->m_to));
     ++offer->m_declined;
     if (offer->m_offered <= offer->m_accepted + offer->m_declined) {
         RemoveOffer(offer);
@@ -930,7 +929,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         SWarSideRecord& taker = offer->m_demanding ? f : r;
         const int g = giver.separate ? giver.country : giver.side->GetLeader();
         const int k = taker.separate ? taker.country : taker.side->GetLeader();
-        if (IsHuman(o))
+        if (IsHumanCountry(o))
             PostMessageWithSubjectAnd1ArgAt(23, y, "", NameOf(y), CapitalOf(y));
         else
             PostMessageWithSubjectAnd3ArgsAt(46, y, NameOf(y), NameOf(o), PeaceTermsText(*offer, giver, taker, k),
@@ -1046,9 +1045,9 @@ static void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
     CVQCountry& receiver = *GetCountry(FieldI32(event, kDipTarget));
     const int a = actor.GetIndex();
     const int r = receiver.GetIndex();
-    if (IsHuman(r))
+    if (IsHumanCountry(r))
         PostMessageWithSubjectAnd2ArgsAt(85, r, NameOf(r), NameOf(r), CapitalOf(r));
-    else if (IsHuman(a))
+    else if (IsHumanCountry(a))
         PostMessageWithSubjectAnd2ArgsAt(83, a, NameOf(a), NameOf(a), CapitalOf(a));
     else
         PostMessageWithSubjectAnd3ArgsAt(84, r, "", NameOf(a), NameOf(r), CapitalOf(r));
@@ -1132,7 +1131,7 @@ void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const 
     for (const SDipMessageRow& m : kDipMessages) {
         if (m.action != row || (m.outcome != kAnyOutcome && m.outcome != outcome)) continue;
         EDipColumn column = kColumnNeither;
-        const bool actor = IsHuman(a), receiver = IsHuman(r);
+        const bool actor = IsHumanCountry(a), receiver = IsHumanCountry(r);
         switch (m.test) {
             case kActorFirst: column = actor ? kColumnActor : receiver ? kColumnReceiver : kColumnNeither; break;
             case kReceiverFirst: column = receiver ? kColumnReceiver : actor ? kColumnActor : kColumnNeither; break;

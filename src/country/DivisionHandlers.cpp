@@ -27,7 +27,6 @@ constexpr int kMessageDivisionDeployed = 110;
 constexpr int32_t kHoursPerWeek = 168;
 constexpr int kLossesOwn = 1;  // the loss table's row of a country's own losses
 
-bool IsHuman(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0; }
 
 CDivision* FindDivision(const CVQID& id) { return dynamic_cast<CDivision*>(LookupDynamicObject(id)); }
 
@@ -97,7 +96,7 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
         moved = source->TakeDivision(division);
         source->UpdateCounterSprite();
         sourceBase = source->m_base;
-        if (IsHuman(GetIndex())) source->UpdateStatusBar();
+        if (IsHumanCountry(GetIndex())) source->UpdateStatusBar();
     } else {
         moved = TakeFromPool(division);
         if (moved) moved->m_organisation = std::max(0.0f, moved->m_organisation * 0.5f);
@@ -109,7 +108,7 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
     added->m_location = 0;
     unit->UpdateCounterSprite();
     added->m_date = CGameDate();
-    if (IsHuman(GetIndex())) {
+    if (IsHumanCountry(GetIndex())) {
         std::string text = FormatText(TextOf("DIVDEPLOY").c_str(), added->GetName(), unit->GetName());
         if (source) text += FormatText(TextOf("DIVFROM").c_str(), source->GetName());
         PostMessageWithSubjectAnd1ArgAt(kMessageDivisionDeployed, GetIndex(), text, "", unit->GetLocation());

@@ -4,6 +4,7 @@
 // production and the ships of a port that changes hands. Every handler answers 3; an object that
 // cannot be found, or an index outside its table, changes nothing.
 #include "combat/BattleHistory.h"
+#include "military/Leader.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Random.h"
@@ -47,9 +48,7 @@ int ClampedSum(int a, int64_t b, int low, int high) {
     return static_cast<int>(std::clamp<int64_t>(static_cast<int64_t>(a) + b, low, high));
 }
 
-CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
 
-CTechnologyTeam* FindTeam(const CVQID& id) { return dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(id)); }
 
 // The live entries of a list, copied: the walk may change the list.
 template <class T>

@@ -42,8 +42,9 @@ CVQUnit* FindLiveUnit(const CVQID& id) {
     return unit && !unit->m_deleted ? unit : nullptr;
 }
 
-CVQLeader* FindLeader(const CVQID& id) {
-    if (auto* leader = dynamic_cast<CVQLeader*>(LookupIdentity(id))) return leader;
+// Registered, or still listed among the game's leaders.
+CVQLeader* FindKnownLeader(const CVQID& id) {
+    if (auto* leader = FindLeader(id)) return leader;
     for (const auto& known : g_leaders)
         if (known && known->GetID() == id) return known.get();
     return nullptr;
@@ -120,7 +121,7 @@ int CVQCountry::OnRenameObject(CVQEvent* event) {
 int CVQCountry::OnTransferOneLeader(CVQEvent* event) {
     CVQUnit* from = CVQUnit::Find(FieldID(*event, Rec::kTransferSource));
     CVQUnit* to = CVQUnit::Find(FieldID(*event, Rec::kTransferTarget));
-    CVQLeader* leader = FindLeader(FieldID(*event, kTransferLeader));
+    CVQLeader* leader = FindKnownLeader(FieldID(*event, kTransferLeader));
     if (!from || !to || !leader) return kEventConsumed;
     // Another country's leader is never taken over by this event.
     if (leader->m_countryId != GetIndex()) return kEventConsumed;
@@ -147,7 +148,7 @@ int CVQCountry::OnTransferAllLeaders(CVQEvent* event) {
 
 int CVQCountry::OnActivateLeader(CVQEvent* event) {
     CVQUnit* unit = FindLiveUnit(FieldID(*event, Rec::kActivateUnit));
-    CVQLeader* leader = FindLeader(FieldID(*event, Rec::kActivateLeader));
+    CVQLeader* leader = FindKnownLeader(FieldID(*event, Rec::kActivateLeader));
     if (!leader) return kEventConsumed;
     if (!leader->IsAvailable()) {
         leader->m_startYear = GetCurrentDate().GetYear();

@@ -57,7 +57,6 @@ constexpr uint16_t kEventConvoyDetected = 494;
 constexpr uint16_t kEventConvoyPrioritise = 463;
 constexpr size_t kConvoyValue = 34;
 
-bool IsLocalPlayer(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1; }
 
 std::string ProvinceName(int id) {
     const char* text = g_text.Lookup(("PROV" + std::to_string(id)).c_str());
@@ -393,11 +392,11 @@ void CConvoy::ApplyLosses(CVQEvent& event) {
     // Without its attacker the losses stand; the statistics and messages need the raider's owner.
     if (const CVQUnit* raider = CVQUnit::Find(FieldID(event, 46))) {
         const std::string losses = FormatText(TextOf("CONVOYLOSSES").c_str(), transportsLost, escortsLost);
-        if (IsLocalPlayer(m_owner)) {
+        if (IsLocalPlayerCountry(m_owner)) {
             const std::string where = FormatText(TextOf("CONVOYWHERE").c_str(), ProvinceName(m_start).c_str(),
                                                  ProvinceName(m_end).c_str(), ProvinceName(province).c_str());
             PostMessageWithSubjectAnd2ArgsAt(kMessageConvoyLost, raider->m_owner, where, losses, province);
-        } else if (IsLocalPlayer(raider->m_owner)) {
+        } else if (IsLocalPlayerCountry(raider->m_owner)) {
             PostMessageWithSubjectAnd2ArgsAt(kMessageConvoySunk, m_owner, ProvinceName(province), losses, province);
         }
     }
@@ -415,7 +414,7 @@ void CConvoy::OnDetected(CVQEvent& event) {
     // A country outside the table detects nothing.
     if (country < 0 || country >= kCountries) return;
     MarkDetected(country);
-    if (IsLocalPlayer(country))
+    if (IsLocalPlayerCountry(country))
         PostMessageWithSubjectAnd1ArgAt(kMessageConvoyDetected, m_owner,
                                         FormatText(TextOf("CONVOYDETECT_INFO").c_str(), ProvinceName(m_start).c_str(),
                                                    ProvinceName(m_end).c_str(), m_transports, m_escorts),

@@ -210,3 +210,5 @@ std::string CVQLeader::GetTooltip() const {
 int CVQLeaderTable::Read(CScriptReader& reader) { return ReadLeaderTable(reader, *this); }
 
 CLSList* CVQLeaderTable::ToScript() const { return LeaderTableToScript(*this); }
+
+CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }

@@ -9,6 +9,7 @@
 class CLSList;
 class CScriptReader;
 class CVQLeader;
+struct CVQID;
 
 class CVQLeaderTable : public CList<CVQLeader*> {
 public:
@@ -24,3 +25,5 @@ public:
 std::string GetRankName(int kind, int rank);
 // The localised trait name; empty for 31 and above (and below 0).
 std::string GetTraitName(int trait);
+// The leader registered under the identity; null for anything else.
+CVQLeader* FindLeader(const CVQID& id);

@@ -22,9 +22,6 @@ constexpr int kStateIdle = 0;
 constexpr int kStateFighting = 2;
 constexpr int kCounterGraphicAlone = 28;
 
-bool IsHumanOwner(int country) {
-    return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0;
-}
 
 bool SideHasCountry(const CVQCombatant& side, int country) { return side.HoldsCountry(country); }
 
@@ -140,7 +137,7 @@ void CVQUnit::OnCombatStarted(CVQCombat* battle, int side) {
     }
     PlaceCounter(side == 1 ? 1 : 2);
     UpdateCombatSprite(battle);
-    if (CProvince* province = GetProvince(battle->GetProvince()); province && IsHumanOwner(m_owner))
+    if (CProvince* province = GetProvince(battle->GetProvince()); province && IsHumanCountry(m_owner))
         province->m_battleShown = true;
     m_moveFilter = EMoveFilter::kInBattle;
     if (IsFleet() && IsAuthoritative()) {
@@ -159,7 +156,7 @@ void CVQUnit::OnCombatStarted(CVQCombat* battle, int side) {
 // The unit left its last battle: the battle mark goes, the default filter returns and the
 // counter shows the unit idle or moving again.
 void CVQUnit::ShowOutOfBattle() {
-    if (CProvince* province = GetProvince(); province && IsHumanOwner(m_owner)) province->m_battleShown = false;
+    if (CProvince* province = GetProvince(); province && IsHumanCountry(m_owner)) province->m_battleShown = false;
     m_moveFilter = EMoveFilter::kDefault;
     if (HasPath()) {
         UpdateMoveSprite();
@@ -207,7 +204,7 @@ void CVQUnit::OnBombardStarted(CVQCombat* bombardment, bool attacker) {
     if (attacker) ++m_bombardAttacks;
     PlaceCounter(attacker ? 4 : 2);
     UpdateCombatSprite(bombardment);
-    if (CProvince* province = GetProvince(bombardment->GetProvince()); province && IsHumanOwner(m_owner))
+    if (CProvince* province = GetProvince(bombardment->GetProvince()); province && IsHumanCountry(m_owner))
         province->m_battleShown = true;
     m_moveFilter = EMoveFilter::kInBattle;
 }

@@ -37,7 +37,6 @@ constexpr uint16_t kEventUnitDetected = 494;
 
 int32_t NowHours() { return GetCurrentDate().GetTotalHours(); }
 
-bool IsHumanPlayed(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0; }
 
 std::string CountryName(const CVQCountry* country) { return country ? country->GetName() : std::string(); }
 
@@ -129,7 +128,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
             if (const int country = FieldI32(*event, kOriginalOwner); GetCountry(country)) m_controller = country;
             break;
         case _CVQEVT_CONVOY_SPOTTED_:
-            if (IsHumanPlayed(m_owner))
+            if (IsHumanCountry(m_owner))
                 PostMessageWithSubjectAnd2ArgsAt(111, m_owner, GetName(), ProvinceNameText(m_location), m_location);
             break;
         case _CVQEVT_LOAD_ON_SHIP_:
@@ -220,7 +219,7 @@ void CVQUnit::OnSetMission(CVQEvent& event) {
         bool controlled = false;
         for (int c = 0; c < kCountryCount && !controlled; ++c)
             controlled = g_humanPlayerFlags[c] == 1 && owner->control[c];
-        if ((IsHumanPlayed(m_owner) || controlled) && !IsArmy()) {
+        if ((IsHumanCountry(m_owner) || controlled) && !IsArmy()) {
             const char* key = GetMissionTextKey(mission.m_type);
             PostMessageWithSubjectAnd2ArgsAt(IsAir() ? 107 : 108, m_owner, GetName(), key ? g_text.Lookup(key) : "",
                                              GetID().id);
@@ -280,15 +279,15 @@ void CVQUnit::OnSetUnitControl(CVQEvent& event) {
     CVQCountry* next = GetCountry(c);
     const int nextId = next ? c : kNoCountry;
     if (current == owner && m_controller != kNoController) {
-        if (IsHumanPlayed(m_owner))
+        if (IsHumanCountry(m_owner))
             PostMessageWithSubjectAnd2ArgsAt(63, nextId, CountryName(next), GetName(), m_location);
-        else if (IsHumanPlayed(nextId))
+        else if (IsHumanCountry(nextId))
             PostMessageWithSubjectAnd2ArgsAt(65, nextId, GetName(), CountryName(owner), m_location);
     } else {
         const int currentId = current ? current->GetIndex() : kNoCountry;
-        if (IsHumanPlayed(nextId))
+        if (IsHumanCountry(nextId))
             PostMessageWithSubjectAnd2ArgsAt(60, currentId, CountryName(current), GetName(), m_location);
-        else if (IsHumanPlayed(currentId))
+        else if (IsHumanCountry(currentId))
             PostMessageWithSubjectAnd2ArgsAt(62, nextId, CountryName(next), GetName(), m_location);
     }
     m_controller = m_controller == kNoController ? c : kNoController;
@@ -598,7 +597,7 @@ int CVQUnit::OnTimerHour() {
     if (host && IsFleet() && std::any_of(m_carried.begin(), m_carried.end(), [](const CVQUnit* u) { return u->IsArmy(); }))
         CheckFleetLoad();
     // 5.
-    if (IsHumanPlayed(m_owner)) UpdateStatusBar();
+    if (IsHumanCountry(m_owner)) UpdateStatusBar();
     // 6.
     if (IsArmy()) {
         if (m_prevprov == 0 && !IsInCombat() && m_location != 0) m_prevprov = m_location;

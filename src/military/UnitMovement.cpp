@@ -45,7 +45,6 @@ std::unique_ptr<CVQEvent> MakeAddDestination(const CVQUnit& unit, int province, 
 
 std::string ProvinceText(int id) { return g_text.Lookup(("PROV" + std::to_string(id)).c_str()); }
 
-bool IsLocalPlayer(int country) { return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] == 1; }
 
 // The owner's control flags: set where the country holds military control over the owner.
 bool HoldsControlOver(int country, const CVQCountry* owner) {
@@ -426,9 +425,9 @@ void CVQUnit::EnterProvince(int province) {
     // 4. Arrival: the message and the mission step only at the last province of the path.
     if (m_path.empty() && !m_patrol && left != 0 && province != left && m_mission && m_mission->m_target == province) {
         if (g_game && g_game->HasStarted() &&
-            (IsLocalPlayer(m_owner) || IsLocalPlayer(GetControllingCountryId()) || [&] {
+            (IsLocalPlayerCountry(m_owner) || IsLocalPlayerCountry(GetControllingCountryId()) || [&] {
                 for (int c = 0; c < kCountryCount; ++c)
-                    if (IsLocalPlayer(c) && HoldsControlOver(c, owner)) return true;
+                    if (IsLocalPlayerCountry(c) && HoldsControlOver(c, owner)) return true;
                 return false;
             }())) {
             const int type = m_mission->m_type;

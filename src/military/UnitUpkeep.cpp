@@ -40,9 +40,6 @@ constexpr int kEconomyRaidSupplies = 46;
 constexpr int kCombatEscortDefence = 43;
 constexpr int kCombatTraitChance = 64;
 
-bool IsHumanOwner(int country) {
-    return country >= 0 && country < kCountryCount && g_humanPlayerFlags[country] != 0;
-}
 
 // The unit-delete order (59) of the unit, from its owner.
 std::unique_ptr<CVQRecordEvent> MakeUnitDelete(const CVQUnit& unit) {
@@ -148,7 +145,7 @@ void CVQUnit::ApplyDailyAttrition() {
     for (size_t i = 0; i < m_divisions.size();) {
         CDivision& division = *m_divisions[i];
         float d = 0.0f;
-        if (unsupplied && ((IsFleet() && IsHumanOwner(m_owner)) || (IsArmy() && m_location > 0))) {
+        if (unsupplied && ((IsFleet() && IsHumanCountry(m_owner)) || (IsArmy() && m_location > 0))) {
             division.m_strength = std::min(division.m_maxStrength, division.m_strength - 0.5f);
             d = 0.5f;
         }
@@ -175,7 +172,7 @@ void CVQUnit::ApplyDailyAttrition() {
     // An empty fleet waits in port for new ships; at sea it is gone.
     if (IsFleet() && !(here && here->IsWater())) return;
     const CVQCountry* owner = GetCountry(m_owner);
-    const bool computerRun = !IsHumanOwner(m_owner);
+    const bool computerRun = !IsHumanCountry(m_owner);
     const bool decides = (IsAuthoritative() && computerRun) ||
                          (m_owner >= 0 && m_owner < kCountryCount && g_humanPlayerFlags[m_owner] == 1 && !m_selected);
     if (!owner || !decides) return;

@@ -165,3 +165,5 @@ CLSList* CTechnologyTeam::ToScript() {
     if (m_changed) list->Add(new CLSymbol(kKeywordChanged, new CLBool(true)));
     return list;
 }
+
+CTechnologyTeam* FindTeam(const CVQID& id) { return dynamic_cast<CTechnologyTeam*>(LookupDynamicObject(id)); }

@@ -15,6 +15,10 @@ class CTechnologyProject;
 
 constexpr uint16_t kIdTypeTechTeam = 10;
 
+class CTechnologyTeam;
+// The team registered under the identity; null for anything else.
+CTechnologyTeam* FindTeam(const CVQID& id);
+
 class CTechnologyTeam : public CVQObj, public CVQDynamicObject, public CLScripter {
 public:
     static constexpr size_t kMaxPictureLength = 63;

@@ -39,7 +39,6 @@ CVQID NewIdentity() {
 
 CVQID CountryID(int id) { return CVQID(kIdTypeCountry, id); }
 
-bool IsHuman(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] != 0; }
 
 CGameDate WaitingPeriodEnd() {
     CGameDate date = GetCurrentDate();
@@ -89,7 +88,7 @@ double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     score += 10.0 * k;
     range = k >= 0 ? 5 : 2;
     score += 100.0 * (a.GetRelationModifierFactor(kModifierInfluence, b.GetIndex()) - 1.0);
-    if (!IsHuman(b.GetIndex()) && b.ai) score -= 9.0 * b.ai->GetResistanceValue(a.GetIndex());
+    if (!IsHumanCountry(b.GetIndex()) && b.ai) score -= 9.0 * b.ai->GetResistanceValue(a.GetIndex());
     return score;
 }
 
@@ -102,11 +101,11 @@ void OnProposal(const CVQEvent& request) {
     if (action == kActionCoup && a->money > 0.0f) {
         const int chance = Round(a->GetCoupChance(b->GetIndex()));
         answer = VQRand() % 100 < chance ? 1 : 0;
-        if (g_aiAlwaysAccepts && IsHuman(a->GetIndex())) answer = 1;
+        if (g_aiAlwaysAccepts && IsHumanCountry(a->GetIndex())) answer = 1;
     } else if (action == kActionInfluence && a->money > 0.0f) {
         int range = 5;
         const double score = InfluenceScore(*a, *b, range);
-        if (g_aiAlwaysAccepts && !IsHuman(b->GetIndex())) {
+        if (g_aiAlwaysAccepts && !IsHumanCountry(b->GetIndex())) {
             answer = 5;
         } else if (VQRand() % 100 < Round(score)) {
             answer = VQRand() % range;

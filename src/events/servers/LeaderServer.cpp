@@ -2,6 +2,8 @@
 // country's list, finds the unit an arriving leader takes over (making one when needed) and
 // publishes the leader events every peer runs. The random leader names are read at start-up.
 #include "core/ExcelParse.h"
+#include "rules/TechnologyTeam.h"
+#include "military/Leader.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
 #include "country/Country.h"
@@ -24,7 +26,6 @@ constexpr int kNewLeaderRank = 25;
 constexpr size_t kCellSize = 1024;
 constexpr double kNoDistance = 12345678.0;
 
-CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
 
 // The country whose random names the country uses: the name-source column of its tag record.
 int NameSourceOf(int countryId) { return GetLeaderNameCountry(countryId); }
