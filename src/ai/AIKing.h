@@ -6,6 +6,11 @@
 
 class CAIKing {
 public:
+    // An inactive king takes no units, money or manpower.
+    void Start() { m_active = true; }
+    void Stop() { m_active = false; }
+    bool IsActive() const { return m_active; }
+
     // Country 0 is never a target. A country already listed gets the new weight.
     void SetWarPreparation(int countryId, float weight);
     void RemoveWarPreparation(int countryId);
@@ -19,4 +24,5 @@ private:
         float weight;
     };
     std::vector<SWarPreparation> m_warPreparation;  // in the order the targets were added
+    bool m_active = false;
 };

@@ -1212,6 +1212,8 @@ public:
     void DeactivateUnreleasedTechnologies();
     // Starts the computer opponent of a computer-run country; the base country has none.
     virtual void StartAI() {}
+    // Stops it when the country leaves the game; the base country has none.
+    virtual void StopAI() {}
     // ---- Strength figures behind the diplomatic chances, rebuilt daily and at game start.
     float landStrength = 0.1f, navalStrength = 0.1f, airStrength = 0.1f;
     int readyFighters = 0;

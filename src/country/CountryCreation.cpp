@@ -329,7 +329,7 @@ void ReturnOrDeleteLeader(CVQLeader* leader) {
         leader->m_country = nullptr;
         return;
     }
-    std::erase_if(g_leaders, [leader](const std::unique_ptr<CVQLeader>& held) { return held.get() == leader; });
+    DeleteLeader(leader);
 }
 
 // An alliance (or a war side) takes the new id in place of the old; answers whether it held the old.

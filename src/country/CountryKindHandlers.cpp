@@ -2,6 +2,12 @@
 // with the AI; until then each kind does what every country does.
 #include "country/CountryKinds.h"
 
+#include "ai/AIKing.h"
+
+// The king works between these two; what it does while active comes with the AI.
+void CVQAI::StartAI() { king->Start(); }
+void CVQAI::StopAI() { king->Stop(); }
+
 int CVQAI::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
 int CVQAI::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }
 int CVQAI::OnOfferPeace(CVQEvent* event) { return CVQCountry::OnOfferPeace(event); }

@@ -11,6 +11,8 @@
 class CVQAI : public CVQCountry {
 public:
     bool IsAI() const override { return true; }
+    void StartAI() override;
+    void StopAI() override;
 
     // The computer opponent's answers and monthly work; each runs the country's own handler.
     int OnDiplomaticEvent(CVQEvent* event) override;

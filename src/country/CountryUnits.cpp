@@ -18,6 +18,7 @@
 #include "rules/Global.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
@@ -51,6 +52,24 @@ bool SameAllianceOrNone(const CVQCountry* a, const CVQCountry* b) {
 void GiveLeaderTo(CVQLeader* leader, CVQCountry* country) {
     leader->m_country = country;
     leader->m_countryId = country ? country->GetIndex() : 0;
+}
+
+// A leader of no country goes back to the rules' pool. One the pool already holds, or one that
+// has not changed since the scenario gave it, is deleted instead: the scenario's files bring it
+// back when it is needed.
+void ReturnLeaderToPool(CVQLeader* leader) {
+    leader->m_unit = nullptr;
+    if (!g_global) {
+        leader->m_country = nullptr;
+        return;
+    }
+    if (g_global->leaderPool.Contains(leader) || !leader->m_changed) {
+        g_global->leaderPool.Remove(leader);
+        DeleteLeader(leader);
+        return;
+    }
+    leader->m_country = nullptr;
+    g_global->leaderPool.AddTail(leader);
 }
 
 }  // namespace
@@ -254,13 +273,14 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         if (unit->m_leader && handsOver) GiveLeaderTo(unit->m_leader, &a);
         if (unit->m_selected) b.DeselectUnit(unit);
         if (CVQLeader* commander = unit->m_leader) {
+            commander->m_unit = nullptr;
+            unit->m_leader = nullptr;
             if (CVQCountry* home = HomeOrOwner(*unit)) {
                 if (!home->dormant_leaders.Contains(commander)) home->dormant_leaders.AddTail(commander);
                 GiveLeaderTo(commander, home);
             } else {
-                GiveLeaderTo(commander, nullptr);
+                ReturnLeaderToPool(commander);
             }
-            commander->m_unit = nullptr;
         }
         unit->m_changeDate = GetCurrentDate();
         unit->m_leader = nullptr;
@@ -319,13 +339,17 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     for (int id : controlled)
         if (CProvince* p = ::GetProvince(id); p && p->GetOwner()) p->SetController(p->GetOwner(), false);
 
+    b.StopAI();
     b.leadertable.RemoveAll();
+    // Taken off the list first: a deleted leader leaves every list it is on.
+    std::vector<CVQLeader*> unassigned;
     for (auto* node = b.dormant_leaders.GetHeadNode(); node; node = node->next)
-        if (node->value) {
-            GiveLeaderTo(node->value, nullptr);
-            node->value->m_unit = nullptr;
-        }
+        if (!node->removed && node->value) unassigned.push_back(node->value);
     b.dormant_leaders.RemoveAll();
+    for (CVQLeader* leader : unassigned) {
+        leader->m_countryId = t;
+        ReturnLeaderToPool(leader);
+    }
     // The teams still here go home, or back to the pool.
     for (auto* node = b.tech_team.GetHeadNode(); node; node = node->next) {
         CTechnologyTeam* team = node->value;
@@ -388,6 +412,9 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         g_annexerIdentity = a.GetID();
         g_scheduler.ForEach(CancelEventsOfAnnexed);
     }
+    // The player's window may list what the annexed country had.
+    if (g_player && g_player->m_activeWindowNumber != 14 && g_player->m_activeWindowNumber != 15)
+        g_player->ShowWindow(g_player->m_activeWindowNumber);
     // The battles the annexed country fought in go on under the annexer's name.
     if (&a != &b)
         for (int id = 0; id < g_provinceCount; ++id)

@@ -185,6 +185,10 @@ private:
 
 // Made at program start and deleted at shutdown; null outside that time.
 extern CVQGlobal* g_global;
+
+// Removes a leader from the game: it leaves the leader list that owns it, and every list that
+// names it.
+void DeleteLeader(CVQLeader* leader);
 // The scenario does not follow history (its global data holds a "desc").
 extern bool g_fantasyScenario;
 

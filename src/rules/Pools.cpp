@@ -114,12 +114,6 @@ bool CommandsUnit(const CVQLeader* leader) {
     return false;
 }
 
-void DeleteLeader(CVQLeader* leader) {
-    auto it = std::find_if(g_leaders.begin(), g_leaders.end(),
-                           [leader](const auto& p) { return p.get() == leader; });
-    if (it != g_leaders.end()) g_leaders.erase(it);
-}
-
 template <class T>
 T* FindDynamic(uint16_t type, int id) {
     return dynamic_cast<T*>(LookupDynamicObject(CVQID(type, id)));
@@ -444,6 +438,12 @@ void CVQGlobal::GiveLeadersToCountry(int countryId) {
         }
         node = next;
     }
+}
+
+void DeleteLeader(CVQLeader* leader) {
+    auto it = std::find_if(g_leaders.begin(), g_leaders.end(),
+                           [leader](const auto& p) { return p.get() == leader; });
+    if (it != g_leaders.end()) g_leaders.erase(it);
 }
 
 void CVQGlobal::ReturnLeader(CVQLeader* leader) {

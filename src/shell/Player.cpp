@@ -1,4 +1,5 @@
 #include "shell/Player.h"
+#include "engine/widgets/InformationWindow.h"
 
 #include "core/DiskFile.h"
 #include "engine/draw/Image.h"
@@ -47,6 +48,13 @@ bool CVQPlayer::IsMapVisible() const {
 }
 
 CVQPlayer::~CVQPlayer() = default;
+
+void CVQPlayer::ShowWindow(int number) {
+    if (m_activeWindow) m_activeWindow->Close();
+    m_previousWindowNumber = m_activeWindowNumber;
+    m_activeWindowNumber = number;
+    if (m_activeWindow) m_activeWindow->Open();
+}
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
 

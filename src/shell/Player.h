@@ -88,7 +88,11 @@ public:
     // missing.
     CSpriteWorld* GetResourceIcons() const { return m_resourceIcons.get(); }
 
-    int m_activeWindowNumber = 0;  // the number of the side window shown, 0..25
+    int m_activeWindowNumber = 0;    // the number of the side window shown, 0..25
+    int m_previousWindowNumber = 0;  // the one shown before it
+    // Switches to side window n (the same number shows the window afresh): the shown window
+    // closes and opens again. Button layout, the dots and the selection come with the windows.
+    void ShowWindow(int number);
     std::unique_ptr<CSpriteWorld> m_resourceIcons;
     // The items the deployment windows place, by identity (one whose object is gone counts as
     // absent): the pending production item and reserve division, and those picked to be placed

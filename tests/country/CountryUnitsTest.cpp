@@ -163,6 +163,43 @@ TEST_F(CountryUnitsTest, RemovedUnitsCommanderBecomesDormant) {
     g_leaders.pop_back();
 }
 
+TEST_F(CountryUnitsTest, AnnexedCountrysLeadersGoToThePoolUnlessUnchangedOrPooledAlready) {
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    struct Case {
+        const char* what;
+        bool changed;
+        bool pooled;
+        bool kept;
+    };
+    const Case cases[] = {{"changed", true, false, true}, {"as read", false, false, false}, {"pooled", true, true, false}};
+    std::vector<CVQLeader*> leaders;
+    for (const Case& c : cases) {
+        auto* leader = new CVQLeader();
+        g_leaders.emplace_back(leader);
+        leader->m_changed = c.changed;
+        leader->m_country = &annexed;
+        leader->m_countryId = kCnAnnexed;
+        annexed.dormant_leaders.AddTail(leader);
+        if (c.pooled) g_global->leaderPool.AddTail(leader);
+        leaders.push_back(leader);
+    }
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const bool alive = std::any_of(g_leaders.begin(), g_leaders.end(),
+                                       [&](const auto& held) { return held.get() == leaders[i]; });
+        EXPECT_EQ(alive, cases[i].kept);
+        if (!alive) continue;
+        EXPECT_TRUE(g_global->leaderPool.Contains(leaders[i]));
+        EXPECT_EQ(leaders[i]->m_country, nullptr);
+        EXPECT_EQ(leaders[i]->m_countryId, kCnAnnexed) << "remembers whom it served";
+    }
+    EXPECT_FALSE(g_global->leaderPool.Contains(leaders[1]));
+    EXPECT_FALSE(g_global->leaderPool.Contains(leaders[2]));
+    g_global->leaderPool.Remove(leaders[0]);
+    DeleteLeader(leaders[0]);
+}
+
 TEST_F(CountryUnitsTest, AnnexationTakesStocksButNotADeepDebt) {
     struct Case {
         float money;
