@@ -30,11 +30,6 @@ bool HasBombers(const CVQCombatant& side) {
     return false;
 }
 
-float Percent(const CVQCountry* country, int type, int column) {
-    if (!country || type < 0 || type >= kCountryDivisionTypes || column < 0 || column >= 48) return 0.0f;
-    return static_cast<float>(country->modifiers[type][column]) * 0.01f;
-}
-
 bool BaseNearby(const CVQUnit& unit, const CProvince* province) {
     if (!province || unit.m_base == 0) return false;
     if (unit.m_base == province->GetIndex()) return true;
@@ -66,14 +61,14 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         float w = 0.0f;
         if (weather >= 1 && weather <= 6) {
             const int column = CombatModifierKind(!m_attacking, weather - 1);
-            w = Percent(country, dt, column);
+            w = ModifierFraction(country, dt, column);
         }
         float C = 1.0f + w;
         if (kListedWeatherKind[std::clamp(weather, 0, 6)] >= 0)
             ListModifier(d, battle, kListedWeatherKind[weather], w, true);
         if (!d.IsMissile()) {
             if (night) {
-                const float v = Percent(country, dt, kColumnNightAttack) / 100.0f;
+                const float v = ModifierFraction(country, dt, kColumnNightAttack);
                 F = 1.0f + v;
                 ListModifier(d, battle, 19, v, true);
                 if (leader.HasTrait(kTraitNightFlyer) && qualifies) {

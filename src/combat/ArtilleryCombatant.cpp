@@ -1,6 +1,7 @@
 // The artillery side's modifier rows. It keeps the land side's preparation (command limits by
 // province of origin); only the rows differ. An attacking division out of supply deals nothing:
 // its attack factor alone may fall to 0.
+#include "combat/CombatSides.h"
 #include "combat/Bombardment.h"
 
 #include "core/GameClock.h"
@@ -37,11 +38,6 @@ constexpr SArtilleryTerrain kArtilleryTerrain[] = {
 // Weather 1..6: kind and the winter specialist's addition.
 constexpr int kArtilleryWeatherKind[7] = {-1, 11, 21, 23, 24, 2, 18};
 constexpr float kWinterBonus[7] = {0.0f, 0.2f, 0.0f, 0.25f, 0.0f, 0.25f, 0.0f};
-
-float Fraction(const CVQCountry* country, int type, int column) {
-    if (!country || type < 0 || type >= kCountryDivisionTypes || column < 0 || column >= 48) return 0.0f;
-    return static_cast<float>(country->modifiers[type][column]) * 0.01f;
-}
 
 }  // namespace
 
@@ -82,7 +78,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         if (const float s = d.GetSupplyEfficiency(true); s != 1.0f) row(49, (s - 1.0f) * 0.5f, true);
         for (const SArtilleryTerrain& t : kArtilleryTerrain) {
             if (t.terrain != terrain) continue;
-            float v = Fraction(country, dt, m_attacking ? t.attack : t.defence);
+            float v = ModifierFraction(country, dt, m_attacking ? t.attack : t.defence);
             if (terrain == kTerrainUrban) {
                 float g = 0.3f;
                 if (m_attacking) {
@@ -101,13 +97,13 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             }
         }
         if (weather >= 1) {
-            float v = Fraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
+            float v = ModifierFraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
             if (leader.HasTrait(kTraitWinterSpecialist) && qualifies) v += kWinterBonus[weather];
             F *= 1.0f + v;
             ListModifier(d, battle, kArtilleryWeatherKind[weather], v, true);
         }
         if (dark) {
-            float v = Fraction(country, dt, m_attacking ? 6 : 24);
+            float v = ModifierFraction(country, dt, m_attacking ? 6 : 24);
             if (m_attacking) v *= 0.5f;
             F *= 1.0f + v;
             ListModifier(d, battle, 19, v, true);
@@ -123,7 +119,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         }
         if (m_attacking && !dropped) {
             float f = fortLevel * MiscCombat(21) * (provinceOwner ? provinceOwner->land_fort_eff : 0.0f) *
-                      (1.0f - Fraction(country, dt, 16));
+                      (1.0f - ModifierFraction(country, dt, 16));
             if (leader.HasTrait(kTraitFortBuster) && qualifies) f *= 0.75f;
             const float v = std::max(-0.99f, std::min(0.0f, f)) * 0.25f;
             if (v != 0.0f) {

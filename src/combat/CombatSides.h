@@ -8,6 +8,12 @@
 
 #include <vector>
 
+class CVQCountry;
+
+// The country's percentage for the division type and column of its modifier table (48 columns),
+// as a fraction; 0 without a country or outside the table.
+float ModifierFraction(const CVQCountry* country, int divisionType, int column);
+
 // One battle modifier as shown to the player: its kind (0..54) and signed fraction.
 struct sBattleModInfo {
     int kind = 0;

@@ -1,6 +1,7 @@
 // The sides of a bombardment: the bombers' and the ground targets' modifier rows. Some rows assign
 // a factor, some multiply it and the leader bonus adds to it, so the order of the rows is part of
 // the rules.
+#include "combat/CombatSides.h"
 #include "combat/Bombardment.h"
 
 #include "core/GameClock.h"
@@ -33,12 +34,6 @@ constexpr STerrainColumns kBombingTerrain[] = {
     {kTerrainUrban, 25, 13, 31, true},    {kTerrainHills, 17, 9, 27, true},
 };
 
-// The percentage of the country's table for the division type and column, as a fraction.
-float TableFraction(const CVQCountry* country, int type, int column) {
-    if (!country || type < 0 || type >= kCountryDivisionTypes || column < 0 || column >= 48) return 0.0f;
-    return static_cast<float>(country->modifiers[type][column]) * 0.01f;
-}
-
 // The missions that suit each battle kind (index = kind 0..11).
 float TotalStrength(const CVQCombatant& side) {
     float sum = 0.0f;
@@ -52,12 +47,12 @@ float TotalStrength(const CVQCombatant& side) {
 void AirWeatherAndNight(CDivision& d, CVQCombat& battle, const CVQCountry* country, int weather, bool dark,
                         bool defender, bool nightFlyer, float& F, float& C) {
     if (weather >= 1) {
-        const float w = TableFraction(country, d.m_type, CombatModifierKind(defender, weather - 1));
+        const float w = ModifierFraction(country, d.m_type, CombatModifierKind(defender, weather - 1));
         C = 1.0f + w;
         if (kListedWeather[weather] >= 0) ListModifier(d, battle, kListedWeather[weather], w, true);
     }
     if (dark) {
-        const float v = TableFraction(country, d.m_type, kColumnNight);
+        const float v = ModifierFraction(country, d.m_type, kColumnNight);
         F = 1.0f + v;
         ListModifier(d, battle, 19, v, true);
         if (nightFlyer) {
@@ -124,7 +119,7 @@ void CVQBombardingPlanes::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
                            leader.HasTrait(kTraitNightFlyer) && qualifies, F, C);
         for (const STerrainColumns& row : kBombingTerrain) {
             if (row.terrain != terrain) continue;
-            float v = TableFraction(country, dt, m_attacking ? row.attack : row.defence);
+            float v = ModifierFraction(country, dt, m_attacking ? row.attack : row.defence);
             if (terrain == kTerrainUrban) {
                 float g = 0.3f;
                 if (m_attacking) {
@@ -239,12 +234,12 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
             if (provinceOwner) {
                 const float level = province->GetBuilding(kBuildingTypeLandFort).currentSize;
                 const float v = level * 0.5f / 10.0f * provinceOwner->land_fort_eff *
-                                (1.0f - TableFraction(controller, dt, kColumnFortAttack));
+                                (1.0f - ModifierFraction(controller, dt, kColumnFortAttack));
                 C = 1.0f + v;
                 list(10, v, false);
             }
             if (dark) {
-                const float v = TableFraction(country, dt, kColumnNight);
+                const float v = ModifierFraction(country, dt, kColumnNight);
                 g = 1.0f + v;
                 list(19, v, true);
             }

@@ -77,12 +77,15 @@ struct SWeatherRow {
 constexpr SWeatherRow kWeatherRows[7] = {{-1, 0.0f}, {11, 0.2f}, {21, 0.0f}, {23, 0.25f},
                                          {24, 0.0f}, {2, 0.25f}, {18, 0.0f}};
 
-// The country's percentage for the division type and column, as a fraction; 0 for no column.
-float CountryModifier(const CVQCountry* country, int divisionType, int column) {
+}  // namespace
+
+float ModifierFraction(const CVQCountry* country, int divisionType, int column) {
     if (!country || column < 0 || column >= 48 || divisionType < 0 || divisionType >= kCountryDivisionTypes)
         return 0.0f;
     return static_cast<float>(country->modifiers[divisionType][column]) * 0.01f;
 }
+
+namespace {
 
 float CombinedArmsShare(const CVQUnit& unit) {
     const int n = static_cast<int>(unit.m_divisions.size());
@@ -251,7 +254,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         const int dt = d.m_type;
         // 1 river
         if (m_attacking && !artillery && crossing == kAdjacencyRiver) {
-            float v = CountryModifier(country, dt, kColumnRiver) + (leader.HasTrait(kTraitEngineer) ? 0.2f : 0.0f) +
+            float v = ModifierFraction(country, dt, kColumnRiver) + (leader.HasTrait(kTraitEngineer) ? 0.2f : 0.0f) +
                       (d.GetBrigadeType() == 13 ? 0.2f : 0.0f);
             v = std::min(0.0f, v);
             f.F = 1.0f + v;
@@ -263,7 +266,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             f.C = airborne;
             f.List(20, airborne - 1.0f, true);
         } else if (amphibious) {
-            const float a = std::clamp(-CountryModifier(country, dt, kColumnAmphibious) * (2.0f - 1.0f), 0.0f, 0.99f);
+            const float a = std::clamp(-ModifierFraction(country, dt, kColumnAmphibious) * (2.0f - 1.0f), 0.0f, 0.99f);
             f.F *= 1.0f - a;
             f.List(0, -a, true);
             const int capacity = country ? country->max_amphib_mod : 0;
@@ -320,7 +323,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         // 14-21 terrain
         for (const STerrainRow& row : kTerrainRows) {
             if (row.terrain != terrain) continue;
-            const float v = CountryModifier(country, dt, m_attacking ? row.attackColumn : row.defenceColumn);
+            const float v = ModifierFraction(country, dt, m_attacking ? row.attackColumn : row.defenceColumn);
             const float bonus = row.trait >= 0 && leader.HasTrait(row.trait) ? MiscCombat(65) : 0.0f;
             f.F *= 1.0f + v + bonus;
             f.List(row.kind, v, row.roundFlag);
@@ -328,14 +331,14 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         // 22 weather
         if (weather >= 1 && weather <= 6) {
             const int column = CombatModifierKind(!m_attacking, weather - 1);
-            float v = column >= 0 && column < 48 ? CountryModifier(country, dt, column) : 0.0f;
+            float v = column >= 0 && column < 48 ? ModifierFraction(country, dt, column) : 0.0f;
             if (leader.HasTrait(kTraitWinterSpecialist) && qualifies) v += kWeatherRows[weather].winterBonus;
             f.F *= 1.0f + v;
             f.List(kWeatherRows[weather].kind, v, true);
         }
         // 23 night
         if (night) {
-            float v = CountryModifier(country, dt, kColumnNight[side]) / 100.0f;
+            float v = ModifierFraction(country, dt, kColumnNight[side]);
             if (artillery && m_attacking) v *= 0.5f;
             f.F *= 1.0f + v;
             f.List(19, v, true);
@@ -386,7 +389,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             const CBuilding& fort = province->GetBuilding(coastal ? kBuildingTypeCoastalFort : kBuildingTypeLandFort);
             const CVQCountry* owner = province->GetOwner();
             const float factor = owner ? (coastal ? owner->coast_fort_eff : owner->land_fort_eff) : 0.0f;
-            float v = (1.0f - CountryModifier(country, dt, kColumnFortAttack)) * MiscCombat(coastal ? 22 : 21) *
+            float v = (1.0f - ModifierFraction(country, dt, kColumnFortAttack)) * MiscCombat(coastal ? 22 : 21) *
                       fort.currentSize * factor;
             if (leader.HasTrait(kTraitFortBuster) && qualifies) v *= 0.75f;
             v = std::max(-0.99f, std::min(0.0f, v));

@@ -77,11 +77,6 @@ int PositioningType(int type) {
     return type;
 }
 
-float CountryPercent(const CVQCountry* country, int type, int column) {
-    if (!country || type < 0 || type >= kCountryDivisionTypes || column < 0 || column >= 48) return 0.0f;
-    return static_cast<float>(country->modifiers[type][column]) * 0.01f;
-}
-
 // Attack and defence weather columns of the naval rows, by weather code.
 constexpr int kAttackWeatherColumn[7] = {-1, 2, 3, 1, 4, 0, 5};
 constexpr int kDefenceWeatherColumn[7] = {-1, 20, 21, 19, 22, 18, 23};
@@ -550,7 +545,7 @@ void CVQNavalCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             ListModifier(d, battle, kind, value, roundFlag);
         };
         if (weather >= 1) {
-            const float w = CountryPercent(country, dt, m_attacking ? kAttackWeatherColumn[weather]
+            const float w = ModifierFraction(country, dt, m_attacking ? kAttackWeatherColumn[weather]
                                                                     : kDefenceWeatherColumn[weather]);
             if (kNavalWeatherKind[weather] >= 0)
                 row(kNavalWeatherKind[weather], w, true);
@@ -564,7 +559,7 @@ void CVQNavalCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         if (leader.HasTrait(kTraitSeaWolf) && qualifies && IsSub(dt)) row(40, 0.1f, false);
         if (leader.HasTrait(kTraitSuperiorTactician) && qualifies) row(31, 0.1f, false);
         if (dark) {
-            const float v = CountryPercent(country, dt, 6);  // the percentage / 100
+            const float v = ModifierFraction(country, dt, 6);  // the percentage / 100
             N = 1.0f + v;
             ListModifier(d, battle, 19, v, true);
         }

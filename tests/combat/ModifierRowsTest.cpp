@@ -66,6 +66,25 @@ TEST_F(ModifierRowsTest, TerrainRowsWithAndWithoutTheLeadersTrait) {
     }
 }
 
+TEST_F(ModifierRowsTest, NightRowIsTheCountrysPercentageAsAFraction) {
+    SetWar(kGermany, kFrance);
+    // An hour at which the battle province lies in darkness.
+    CGameDate date = GetCurrentDate();
+    for (int hour = 0; hour < 24 && !CProvince::GetNightState(&(*m_map)[3], date); ++hour) date.AddHours(1);
+    ASSERT_TRUE(CProvince::GetNightState(&(*m_map)[3], date));
+    g_gameClock->SetDate(date);
+    Country(kGermany).modifiers[0][6] = -30;  // the attacker's night column
+    CVQUnit* attacker = nullptr;
+    CVQLandCombat* battle = AttackIn3(attacker);
+    battle->PrepareRound();
+    const CDivision& d = *attacker->m_divisions[0];
+    const auto* row = Row(d, 19);
+    ASSERT_NE(row, nullptr);
+    EXPECT_FLOAT_EQ(row->second, -0.3f);
+    EXPECT_NEAR(d.m_roundAttack, 0.7f, 1e-5f);
+    Country(kGermany).modifiers[0][6] = 0;
+}
+
 TEST_F(ModifierRowsTest, EnvelopmentGrowsWithTheProvincesAttackedFrom) {
     SetWar(kGermany, kFrance);
     g_global->miscCombat[19] = 0.1f;
