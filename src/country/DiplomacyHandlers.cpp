@@ -1081,20 +1081,20 @@ void HandOverDivision(int32_t id, int32_t type, CVQCountry& giver, CVQCountry& t
     CGameDate ready = GetCurrentDate();
     ready.AddDays(static_cast<int64_t>(MiscEconomy(kHandOverDays)));
     division->m_date = ready;
-    if (const CDivisionTemplate* model = g_global ? g_global->GetDivisionModel(division->m_type, division->m_model) : nullptr) {
-        const float strength = division->m_strength;
+    const float strength = division->m_strength;
+    const bool naval = division->GetKind() == kUnitNaval;
+    if (const CDivisionTemplate* model =
+            g_global ? g_global->GetDivisionModel(division->m_type, division->m_model) : nullptr) {
         std::vector<std::pair<int, int>> attachments;
         for (int j = 0; j < division->GetBrigadeCount(); ++j)
             attachments.emplace_back(division->GetBrigadeType(j), division->GetBrigadeModel(j));
         const auto [brigade, brigadeModel] = attachments.empty() ? std::pair<int, int>{0, 0} : attachments.front();
         division->ApplyModelAndBrigade(*model, brigade, brigadeModel, false);
-        if (division->GetKind() == kUnitNaval) {
-            for (size_t j = 1; j < attachments.size(); ++j) division->SetBrigade(attachments[j].first, attachments[j].second);
-            division->m_strength = std::min(strength, division->m_maxStrength);
-        } else {
-            division->m_strength = 0.01f * division->m_maxStrength;
-        }
+        if (naval)
+            for (size_t j = 1; j < attachments.size(); ++j)
+                division->SetBrigade(attachments[j].first, attachments[j].second);
     }
+    division->m_strength = naval ? std::min(strength, division->m_maxStrength) : 0.01f * division->m_maxStrength;
     division->m_organisation = 0.0f;
     if (emptiesUnit) giver.RemoveUnit(unitId);
 }
