@@ -1048,8 +1048,8 @@ void GiveTechnology(int32_t id, const CVQCountry& giver, CVQCountry& taker) {
 void HandOverDivision(int32_t id, int32_t type, CVQCountry& giver, CVQCountry& taker) {
     constexpr int kHandOverDays = 33;    // economy value: days before it may be used
     constexpr int kPoolTravelDays = 30;  // carried by the removal record
-    if (id < 1 || type < 0 || type > 0x7FFF) return;
-    const CVQID wanted(static_cast<int16_t>(type), id);
+    if (id < 1 || type < 0 || type > 0xFFFF) return;
+    const CVQID wanted(static_cast<uint16_t>(type), id);
     CVQUnit* unit = nullptr;
     CDivision* division = nullptr;
     for (auto* node = giver.GetUnitList().GetHeadNode(); node && !division; node = node->next) {

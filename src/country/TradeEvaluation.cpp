@@ -61,8 +61,8 @@ const CVQPreferences* PreferencesOf(const CVQCountry& country) { return country.
 
 // The division of the identity among the country's units, its production figures fresh.
 const CDivision* FindUnitDivision(const CVQCountry& country, int32_t id, int32_t type) {
-    if (id < 1) return nullptr;
-    const CVQID wanted(static_cast<int16_t>(type), id);
+    if (id < 1 || type < 0 || type > 0xFFFF) return nullptr;
+    const CVQID wanted(static_cast<uint16_t>(type), id);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit) continue;

@@ -52,10 +52,7 @@ protected:
         BuildSeaAndLakeAreas();
     }
     void TearDown() override {
-        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) delete node->value;
-        g_global->wars.RemoveAll();
-        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) delete node->value;
-        g_global->treaties.RemoveAll();
+        DeleteDiplomaticObjects();
         g_scheduler.RemoveAll();
         ClearPostedMessages();
         DestroyAllAreas();
@@ -161,7 +158,7 @@ TEST_F(TradeConvoyTest, ATradeAgreementGoesByConvoyOnlyWithoutALandPath) {
     EXPECT_EQ(CountQueued(_CVQEVT_CREATE_TRADE_CONVOY_), 0);
     Accept(kCpIsland);
     ASSERT_EQ(g_global->treaties.GetCount(), 2);
-    EXPECT_TRUE(g_global->treaties.GetTail()->m_isOversea);
+    EXPECT_TRUE(g_global->treaties.GetAtIndex(1)->m_isOversea);
     EXPECT_EQ(CountQueued(_CVQEVT_CREATE_TRADE_CONVOY_), 1) << "from the island's port 6 to the home port 2";
 }
 

@@ -36,10 +36,7 @@ protected:
         evaluator->oil = 100.0f;
     }
     void TearDown() override {
-        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) delete node->value;
-        g_global->wars.RemoveAll();
-        for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next) delete node->value;
-        g_global->peaceOffers.RemoveAll();
+        DeleteDiplomaticObjects();
         g_aiAlwaysAccepts = false;
         g_scheduler.RemoveAll();
         ClearPostedMessages();
@@ -316,7 +313,6 @@ TEST_F(TradeEvaluationTest, VictoryPointsOfOwnedProvincesAndExtras) {
 TEST_F(TradeEvaluationTest, PeaceMayBeOfferedOnlyInAWarWithoutAPendingOffer) {
     EXPECT_FALSE(evaluator->CanOfferPeaceTo(kTeProposer)) << "not at war";
     CVQWar* war = NewWar(kTeProposer, kTeEvaluator);
-    war->AssignNewID();
     EXPECT_TRUE(evaluator->CanOfferPeaceTo(kTeProposer));
     EXPECT_FALSE(evaluator->CanOfferPeaceTo(0));
     auto* offer = new CVQPeaceOffer;
@@ -364,6 +360,10 @@ protected:
 
 TEST_F(TradeHandOverTest, TradedDivisionsJoinTheTakersPoolAsNew) {
     g_global->miscEconomy[33] = 20.0f;
+    auto land = std::make_unique<CLandDivisionTemplate>();
+    land->kind = kUnitLand;
+    land->manpower = 2.0f;
+    g_global->divisionModels[0].push_back(std::move(land));
     CVQUnit* army = proposer->AdoptUnit(MakeUnit(kUnitLand, kTeProposer));
     army->AssignNewID();
     CDivision* given = army->AddDivision(0, "given");
@@ -385,7 +385,7 @@ TEST_F(TradeHandOverTest, TradedDivisionsJoinTheTakersPoolAsNew) {
     CGameDate ready = GetCurrentDate();
     ready.AddDays(20);
     EXPECT_EQ(given->m_date.GetTotalHours(), ready.GetTotalHours());
-    EXPECT_FLOAT_EQ(proposer->manpower, manpower + given->m_statsManpower * 0.5f) << "half its strength back";
+    EXPECT_FLOAT_EQ(proposer->manpower, manpower + 2.0f * 0.5f) << "the manpower of its half strength back";
     ASSERT_TRUE(InPool(*proposer, returned));
     EXPECT_EQ(returned->m_country, kTeProposer);
     EXPECT_FALSE(evaluator->GetUnitList().Contains(lone)) << "the emptied unit goes";
