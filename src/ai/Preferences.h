@@ -75,6 +75,14 @@ public:
     float claimAcceptance = 0.0f;
     std::map<int, float> befriend, protect, combat;
     float tradeWeights[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    // Trade and technology sharing as the deal evaluation reads them: the countries it will not
+    // trade with, the percentage by which it favours a partner, the countries it shares no
+    // technology with, the technologies it never gives, and the value it puts on one it gets.
+    std::set<int> tradeEmbargo;
+    std::map<int, float> tradeFavored;
+    std::set<int> techEmbargo;
+    std::set<int> techNotShared;
+    std::map<int, float> techPrioritized;
     static float ValueFor(const std::map<int, float>& list, int countryId) {
         auto it = list.find(countryId);
         return it == list.end() ? 0.0f : it->second;

@@ -670,8 +670,6 @@ public:
     CList<CVQUnit*>& GetUnits() { return m_units; }
     std::vector<std::unique_ptr<CDevelopment>>& GetDevelopments() { return developments; }
     std::vector<std::unique_ptr<CDivision>>& GetDivisions() { return divisions; }
-    // The country's port for convoys to or from the partner near the province; 0 when none.
-    int FindConvoyPort(int country, int province, int partner) const;
     // A convoy of the create record in the convoy list; null for an identity in use or a port off
     // the map.
     CConvoy* MakeConvoy(const struct CVQCreateConvoyEventData& record);
@@ -1236,6 +1234,30 @@ public:
     float GetResourceWeight(int resource) const;
     // This country guaranteed the other's independence less than 60 months ago.
     bool HasGuaranteedRecently(int other) const;
+    // ---- Trade deals, the war situation and the convoy ports of trade.
+    // How the country stands toward trading with the partner (at most 2), and the price factor
+    // it asks of it.
+    float GetTradeAttitude(int partner, bool agreement) const;
+    float RateTradeDealSide(int partner, bool agreement, bool givesExtras) const;
+    // Called on the proposer: what the deal costs the evaluating country, in money (above 0 it
+    // loses). 4294967296 when it would hand over more than half a stock at once.
+    float EvaluateTradeDeal(int evaluator, const CTradeDeal& deal) const;
+    // 0 or 100.
+    int GetTradeDealAcceptChance(int evaluator, const CTradeDeal& deal) const;
+    // 0-100: how well the country's wars go.
+    int RateWarSituation() const;
+    float GetEnemyOwnedCoreShare() const;
+    // Appends the armies of other countries that this country commands.
+    void CollectControlledArmies(CList<CVQUnit*>& list) const;
+    float GetVictoryPoints() const;
+    // The country's port for convoys from the province toward the partner; 0 when none.
+    int FindConvoyPort(int province, int partner) const;
+    // The legs of the convoy route between two ports, longer through war; the route is kept.
+    int CountTradeRouteLegs(int start, int end);
+    // Peace may be offered to the country: at war with it and no offer of that war pending.
+    bool CanOfferPeaceTo(int target) const;
+    bool IsPeaceOfferPending(int first, int second, const CVQAlliance* ownSide, const CVQAlliance* enemySide,
+                             const CVQID& war) const;
 
     // Stand-ins of the country rules the servers consult.
     int m_militaryController = -1;

@@ -17,6 +17,7 @@
 #include "rules/TechnologyApp.h"
 #include "rules/Technology.h"
 #include "scripted/GameEvent.h"
+#include "shell/Player.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 #include "world/Path.h"
@@ -120,12 +121,16 @@ void CVQCountry::ResetMonthlyValues() {
 int CVQCountry::OnGameStarted(CVQEvent* event) {
     settingUp = 1;
     UpdateCapitalFallback();
+    // The player at this machine sees the new game's fog of war from the next frame on.
+    if (IsLocalPlayerCountry(GetIndex()) && g_player) g_player->m_visibilityStale = 1;
     AddPooledMinisters();
     FillMinisterPositions(4.0f);
     const bool newScenario = GetScenarioSavedFlag() == 0;
     if (newScenario) InitRelations();
     UpdateCapitalDistances();
     UpdateNeighborCountries();
+    // A client has started: it no longer waits for the host's start.
+    if (IsNetworkClient() && g_peer) g_peer->m_bootUp = 0;
     {
         CVQLogisticPath supply;
         supply.FindForCountry(this);
@@ -141,6 +146,7 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     StartAI();
     // The first random scripted event is drawn on the host and reaches the peers as an event.
     if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
+    RunAutomation(true);
     UpdateAreaEffectivity();
     if (newScenario) DeactivateUnreleasedTechnologies();
     settingUp = 0;
@@ -168,10 +174,12 @@ void CVQCountry::SetUpUnitsAtStart() {
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit) continue;
+        unit->RefreshCounter();
         if (unit->m_morale < kLeastStartMorale) {
             unit->m_morale = kLeastStartMorale;
             unit->UpdateStatusBar();
         }
+        if (CVQAirUnit* air = unit->AsAir()) air->FindNewBase();
         if (unit->IsFleet() && !IsFleetBaseUsable(*this, GetProvince(unit->m_base)))
             if (const int base = FindNearestFleetBase(*this, *unit)) unit->SetBase(base);
         for (const auto& division : unit->m_divisions)

@@ -143,6 +143,8 @@ public:
     CGameDate m_startDate;
     CGameDate m_endDate;
     CVQCountryList m_declarations;  // not saved
+    // Set at game start when no land path joins the two sides' convoy ports; not saved.
+    bool m_needsSeaRoute = false;
 
 private:
     CVQAlliance m_attackers;
@@ -245,3 +247,6 @@ void LinkAllianceMembers();
 CVQPeaceOffer* FindPeaceOffer(const CVQID& id);
 CVQWar* FindWar(const CVQID& id);
 CVQAlliance* FindAlliance(const CVQID& id);
+// Game start: every war whose sides' convoy ports no land path joins is marked as needing a sea
+// route (each side's capital chosen again first when it was lost).
+void MarkWarSeaRoutes();

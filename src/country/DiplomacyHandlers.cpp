@@ -19,6 +19,10 @@
 #include "rules/Global.h"
 #include "shell/GameMessages.h"
 #include "world/Province.h"
+#include "military/DivisionTemplate.h"
+#include "world/Path.h"
+#include "military/MiscValues.h"
+#include "events/CommandEvents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1038,6 +1042,80 @@ void GiveTechnology(int32_t id, const CVQCountry& giver, CVQCountry& taker) {
     taker.techapps.AddTail(CVQID(kIdTypeTechnology, id));
 }
 
+// A division of the deal passes only from the giver's own units: trade terms come from a peer.
+// The taker finds it in its pool, new to it: its model again, no organisation, and a land or air
+// division at one hundredth of its strength; the giver keeps the manpower it still had.
+void HandOverDivision(int32_t id, int32_t type, CVQCountry& giver, CVQCountry& taker) {
+    constexpr int kHandOverDays = 33;    // economy value: days before it may be used
+    constexpr int kPoolTravelDays = 30;  // carried by the removal record
+    if (id < 1 || type < 0 || type > 0xFFFF) return;
+    const CVQID wanted(static_cast<uint16_t>(type), id);
+    CVQUnit* unit = nullptr;
+    CDivision* division = nullptr;
+    for (auto* node = giver.GetUnitList().GetHeadNode(); node && !division; node = node->next) {
+        if (node->removed || !node->value) continue;
+        for (const auto& held : node->value->m_divisions)
+            if (held && held->GetID() == wanted) {
+                unit = node->value;
+                division = held.get();
+                break;
+            }
+    }
+    if (!division) return;
+    const bool emptiesUnit = unit->m_divisions.size() == 1;
+    const CVQID unitId = unit->GetID();
+    division->RefreshStats();
+    if (division->m_maxStrength > 0.0f)
+        giver.AddManpower(division->m_statsManpower * division->m_strength / division->m_maxStrength);
+    division->m_owner = &taker;
+    CVQAddDivisionEventData record;
+    record.header = CommandHeader(_CVQEVT_REMOVE_DIVISION_, taker.GetID());
+    record.first = record.second = wanted;
+    record.province = 0;
+    record.days = kPoolTravelDays;
+    auto removal = std::make_unique<CVQAddDivisionEvent>(record);
+    removal->SetRunLocally(true);
+    CVQEvent::ProcessNow(std::move(removal));
+    division->m_country = taker.GetIndex();
+    division->m_location = 0;
+    CGameDate ready = GetCurrentDate();
+    ready.AddDays(static_cast<int64_t>(MiscEconomy(kHandOverDays)));
+    division->m_date = ready;
+    const float strength = division->m_strength;
+    const bool naval = division->GetKind() == kUnitNaval;
+    if (const CDivisionTemplate* model =
+            g_global ? g_global->GetDivisionModel(division->m_type, division->m_model) : nullptr) {
+        std::vector<std::pair<int, int>> attachments;
+        for (int j = 0; j < division->GetBrigadeCount(); ++j)
+            attachments.emplace_back(division->GetBrigadeType(j), division->GetBrigadeModel(j));
+        const auto [brigade, brigadeModel] = attachments.empty() ? std::pair<int, int>{0, 0} : attachments.front();
+        division->ApplyModelAndBrigade(*model, brigade, brigadeModel, false);
+        if (naval)
+            for (size_t j = 1; j < attachments.size(); ++j)
+                division->SetBrigade(attachments[j].first, attachments[j].second);
+    }
+    division->m_strength = naval ? std::min(strength, division->m_maxStrength) : 0.01f * division->m_maxStrength;
+    division->m_organisation = 0.0f;
+    if (emptiesUnit) giver.RemoveUnit(unitId);
+}
+
+// An agreement between countries that no land path joins goes by convoy between their ports; the
+// host alone draws the convoy's identity and asks for it.
+void ArrangeTradeConvoy(CVQTreaty& treaty, CVQCountry& receiver, CVQCountry& actor) {
+    const int receiverHome = receiver.GetCapitalProvince();
+    const int actorHome = actor.GetCapitalProvince();
+    int receiverPort = receiver.FindConvoyPort(receiverHome, actor.GetIndex());
+    if (!receiverPort) receiverPort = receiverHome;
+    int actorPort = actor.FindConvoyPort(actorHome, receiver.GetIndex());
+    if (!actorPort) actorPort = actorHome;
+    if (receiverPort < 1 || actorPort < 1 || !GetProvince(receiverPort) || !GetProvince(actorPort)) return;
+    CVQLandPath land;
+    if (land.FindWithoutUnit(receiverPort, actorPort)) return;
+    treaty.m_isOversea = true;
+    if (IsAuthoritative())
+        actor.RequestCreateTradeConvoy(CVQCountry::DrawIdentity(), actorPort, receiverPort, treaty.GetID());
+}
+
 }  // namespace
 
 // An accepted trade, carried out on the answering country with the proposer (actor).
@@ -1076,12 +1154,15 @@ static void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
                 treaty->m_amounts[kDealResource[i]] = amounts[i];
         g_global->treaties.AddTail(treaty);
         receiver.GetRelation(a).trade = actor.GetRelation(r).trade = 1;
+        ArrangeTradeConvoy(*treaty, receiver, actor);
     }
     for (int slot = 0; slot < 5; ++slot) {
         GiveProvince(TermAt(event, 0, slot), actor, receiver);
         GiveProvince(TermAt(event, 1, slot), receiver, actor);
         GiveTechnology(TermAt(event, 2, slot), actor, receiver);
         GiveTechnology(TermAt(event, 3, slot), receiver, actor);
+        HandOverDivision(TermAt(event, 4, slot), TermAt(event, 5, slot), actor, receiver);
+        HandOverDivision(TermAt(event, 6, slot), TermAt(event, 7, slot), receiver, actor);
     }
 }
 

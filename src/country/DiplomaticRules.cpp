@@ -332,3 +332,28 @@ bool CVQCountry::CanMergeSelectedUnits(const std::vector<CVQUnit*>& selection) c
     }
     return true;
 }
+
+// ---- Peace offers -----------------------------------------------------------------------------
+
+bool CVQCountry::CanOfferPeaceTo(int target) const {
+    if (target == 0 || !InPlay(target) || !IsAtWarWith(target)) return false;
+    const CVQWar* war = GetDiplomacy().FindWarWith(target);
+    if (!war) return false;
+    const bool targetAttacks = war->GetAttackers().Holds(target);
+    const CVQAlliance& targetSide = targetAttacks ? war->GetAttackers() : war->GetDefenders();
+    const CVQAlliance& ownSide = targetAttacks ? war->GetDefenders() : war->GetAttackers();
+    return !IsPeaceOfferPending(GetIndex(), target, &ownSide, &targetSide, war->GetID());
+}
+
+bool CVQCountry::IsPeaceOfferPending(int first, int second, const CVQAlliance* ownSide, const CVQAlliance* enemySide,
+                                     const CVQID& war) const {
+    if (first != GetIndex()) return true;
+    if (!ownSide || !enemySide) return false;
+    if (second != 0) return HasPeaceOfferBetweenLeaders(*ownSide, *enemySide, war);
+    CVQCountryList alone;
+    alone.AddTail(first);
+    return HasSeparatePeaceOffer(alone, *enemySide, war) || HasPeaceOfferBetweenLeaders(*ownSide, *enemySide, war) ||
+           HasSeparatePeaceOffer(ownSide->GetMembers(), *enemySide, war) ||
+           HasSeparatePeaceOffer(enemySide->GetMembers(), *ownSide, war) ||
+           HasMutualSeparatePeaceOffer(ownSide->GetMembers(), enemySide->GetMembers(), war);
+}

@@ -38,6 +38,8 @@ public:
 
     // The six amounts, the agreement mark and the item lists of an offer; the other amounts stay.
     void InitFromOffer(const STradeOffer& offer);
+    // The ten amounts, the agreement mark and the item lists of the other deal.
+    void CopyFrom(const CTradeDeal& deal);
 
     // The offer sentence ("NEG_ONE 10.0 Oil NEG_FOR 20.0 Money."), cut to fit the buffer with its
     // terminating zero; nothing is written for a size of 0.

@@ -114,8 +114,8 @@ void CheckTradeConvoy(CConvoy& convoy) {
     } else {
         const CVQCountry* importer = GetCountry(i);
         const CVQCountry* exporter = GetCountry(e);
-        const int importing = importer ? importer->FindConvoyPort(i, CapitalOf(i), e) : 0;
-        const int exporting = exporter ? exporter->FindConvoyPort(e, CapitalOf(e), i) : 0;
+        const int importing = importer ? importer->FindConvoyPort(CapitalOf(i), e) : 0;
+        const int exporting = exporter ? exporter->FindConvoyPort(CapitalOf(e), i) : 0;
         if (importing && exporting) {
             convoy.m_start = exporting;
             convoy.m_end = importing;
@@ -124,7 +124,7 @@ void CheckTradeConvoy(CConvoy& convoy) {
     }
     if (convoy.m_path.size() > 2 && convoy.IsPathBlocked()) {
         const CVQCountry* owner = GetCountry(convoy.m_owner);
-        const int port = owner ? owner->FindConvoyPort(convoy.m_owner, CapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
+        const int port = owner ? owner->FindConvoyPort(CapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
         if (port) {
             convoy.m_start = port;
             RequestPath(convoy);
@@ -187,6 +187,3 @@ void CheckConvoyRoutes() {
 int GetConvoyRouteCheckCount() {
     return s_checks;
 }
-
-// The diplomatic rules choose convoy ports; until they do, no port qualifies.
-int CVQCountry::FindConvoyPort(int, int, int) const { return 0; }

@@ -239,6 +239,8 @@ bool CVQGame::Init() {
             province.GetRevoltPressure();
         }
     }
+    // Wars whose sides no land path joins need a sea route.
+    MarkWarSeaRoutes();
     ShowLoadingProgress(*bar, 95, "INIT_SCRIPT");
     g_loadingBar = nullptr;
     bar.reset();

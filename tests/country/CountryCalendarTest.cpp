@@ -9,6 +9,7 @@
 #include "platform/Timer.h"
 #include "rules/Modifiers.h"
 #include "world/AreaGraph.h"
+#include "world/Building.h"
 
 namespace {
 
@@ -130,6 +131,24 @@ TEST_F(CountryCalendarTest, GameStartRebasesFleetsInHostilePortsAndFloorsMorale)
     EXPECT_EQ(friendly->m_base, 4) << "a port of a country not at war is kept";
     EXPECT_FLOAT_EQ(army->m_morale, 0.001f);
     EXPECT_EQ(home->settingUp, 0);
+}
+
+TEST_F(CountryCalendarTest, GameStartRebasesAirGroupsWhoseBaseIsLost) {
+    for (auto [id, holder] : {std::pair{2, enemy}, std::pair{3, home}}) {
+        CProvince& p = m_world.Province(id);
+        p.AddBuilding(kBuildingTypeAirBase, 2.0f);
+        p.AssignOwner(holder);
+        p.AssignController(holder);
+    }
+    home->capital = 3;
+    SetWar(*home, *enemy);
+    CVQUnit* lost = Make(*home, kUnitAir, 2);
+    lost->m_base = 2;
+    CVQUnit* kept = Make(*home, kUnitAir, 3);
+    kept->m_base = 3;
+    Send(*home, _CVQEVT_GAME_STARTED_);
+    EXPECT_EQ(lost->m_base, 3) << "an enemy's air base is given up";
+    EXPECT_EQ(kept->m_base, 3);
 }
 
 TEST_F(CountryCalendarTest, GameStartWithoutProvincesTakesTheFallbackCapital) {
