@@ -93,17 +93,11 @@ int CVQCountry::CountTradeRouteLegs(int start, int end) {
     return static_cast<int>(legs);
 }
 
-namespace {
-
-// A side's convoy port toward the other country: from its home province, the home itself when
-// none is found.
-int WarPortOf(const CVQCountry& country, int other) {
+int ConvoyPortToward(const CVQCountry& country, int other) {
     const int home = ConvoyHomeOf(country);
     const int port = country.FindConvoyPort(home, other);
     return port ? port : home;
 }
-
-}  // namespace
 
 void MarkWarSeaRoutes() {
     if (!g_global) return;
@@ -115,8 +109,8 @@ void MarkWarSeaRoutes() {
         if (!attacker || !defender) continue;
         attacker->ResetCapital();
         defender->ResetCapital();
-        const int from = WarPortOf(*attacker, defender->GetIndex());
-        const int to = WarPortOf(*defender, attacker->GetIndex());
+        const int from = ConvoyPortToward(*attacker, defender->GetIndex());
+        const int to = ConvoyPortToward(*defender, attacker->GetIndex());
         if (from < 1 || to < 1 || !GetProvince(from) || !GetProvince(to)) continue;
         CVQLandPath land;
         if (!land.FindWithoutUnit(from, to)) war->m_needsSeaRoute = true;

@@ -250,3 +250,6 @@ CVQAlliance* FindAlliance(const CVQID& id);
 // Game start: every war whose sides' convoy ports no land path joins is marked as needing a sea
 // route (each side's capital chosen again first when it was lost).
 void MarkWarSeaRoutes();
+// A country's convoy port toward another, from its capital while it holds it (else its fallback
+// capital); that home province itself when no port is found.
+int ConvoyPortToward(const CVQCountry& country, int other);

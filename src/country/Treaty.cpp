@@ -3,6 +3,7 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
+#include "country/Diplomacy.h"
 #include "country/TradeDeal.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -121,8 +122,18 @@ CTradeDeal* CVQTreaty::MakeTradeDeal(CTradeDeal* deal) const {
 
 void CVQTreaty::RelinkTradeConvoy() {
     m_tradeConvoy = dynamic_cast<CConvoy*>(LookupDynamicObject(m_tradeConvoyId));
-    // A convoy that did not survive the file is asked for again by the trade automation; the
-    // request needs the convoy ports of both countries, which the convoy code provides.
+    // A convoy that did not survive is asked for again where the game's authority is; peers get
+    // it from there.
+    if (m_tradeConvoy || !IsAuthoritative()) return;
+    CVQCountry* receiver = GetCountry(m_country1);
+    CVQCountry* sender = GetCountry(m_country2);
+    if (!receiver || !sender) return;
+    receiver->ResetCapital();
+    sender->ResetCapital();
+    const int to = ConvoyPortToward(*receiver, m_country2);
+    const int from = ConvoyPortToward(*sender, m_country1);
+    if (from < 1 || to < 1 || !GetProvince(from) || !GetProvince(to)) return;
+    sender->RequestCreateTradeConvoy(CVQCountry::DrawIdentity(), from, to, GetID());
 }
 
 int CVQTreaty::Read(CScriptReader* reader) {

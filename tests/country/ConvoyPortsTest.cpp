@@ -162,4 +162,21 @@ TEST_F(TradeConvoyTest, ATradeAgreementGoesByConvoyOnlyWithoutALandPath) {
     EXPECT_EQ(CountQueued(_CVQEVT_CREATE_TRADE_CONVOY_), 1) << "from the island's port 6 to the home port 2";
 }
 
+TEST_F(TradeConvoyTest, AnAgreementWhoseConvoyIsLostAsksForANewOne) {
+    auto* treaty = new CVQTreaty();
+    treaty->m_type = CVQTreaty::kTrade;
+    treaty->m_isOversea = true;
+    treaty->m_country1 = kCpHome;
+    treaty->m_country2 = kCpIsland;
+    treaty->m_tradeConvoyId = CVQID(kIdTypeFirstDynamic, 4242);  // no such convoy
+    g_global->treaties.AddTail(treaty);
+    treaty->RelinkTradeConvoy();
+    EXPECT_EQ(treaty->m_tradeConvoy, nullptr) << "until the convoy exists";
+    EXPECT_EQ(CountQueued(_CVQEVT_CREATE_TRADE_CONVOY_), 1) << "from the island's port to the home port";
+    // Neither country in play: nothing to ask for.
+    treaty->m_country2 = kCpPartner + 100;
+    treaty->RelinkTradeConvoy();
+    EXPECT_EQ(CountQueued(_CVQEVT_CREATE_TRADE_CONVOY_), 1);
+}
+
 }  // namespace
