@@ -75,6 +75,8 @@ public:
     float claimAcceptance = 0.0f;
     std::map<int, float> befriend, protect, combat;
     float tradeWeights[6] = {-1.0f, -1.0f, -1.0f, -1.0f, -1.0f, -1.0f};
+    // The trade block's embargo: countries the country never trades with.
+    std::set<int> tradeEmbargo;
     static float ValueFor(const std::map<int, float>& list, int countryId) {
         auto it = list.find(countryId);
         return it == list.end() ? 0.0f : it->second;
