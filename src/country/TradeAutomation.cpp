@@ -15,7 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <vector>
 
 namespace {
 
@@ -31,12 +31,8 @@ constexpr int kSeaRouteWeight = 78;
 // Economy value 1: supplies per IC.
 constexpr int kSuppliesPerIc = 1;
 
-const CVQPreferences* PreferencesOf(const CVQCountry& country) {
-    return country.ai.get();
-}
-
 bool Embargoes(const CVQCountry& country, int other) {
-    const CVQPreferences* preferences = PreferencesOf(country);
+    const CVQPreferences* preferences = country.ai.get();
     return preferences && preferences->tradeEmbargo.contains(other);
 }
 
@@ -74,10 +70,6 @@ bool JoinedByLand(int from, int to) {
 float Weight(const CVQCountry& country, int resource) {
     return country.GetResourceWeight(resource);
 }
-
-}  // namespace
-
-namespace {
 
 // The pool holds more than twice the volume and 5 ships; only then are the legs worth counting.
 bool HasPoolForVolume(float transportPool, float volume) {

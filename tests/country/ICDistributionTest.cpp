@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int kSlidersCountry = 5;
-constexpr int kSettingsAdvanced = 1000, kSettingsPrioProduction = 1004, kSettingsPrioUpgrade = 1008,
-              kSettingsPrioReinforcement = 1012;
-enum { kShareConsumer, kShareProduction, kShareSupplies, kShareReinforcement, kShareUpgrade, kShareInfrastructure };
+constexpr int kIcAdvancedSliders = 1000, kIcPrioProduction = 1004, kIcPrioUpgrade = 1008,
+              kIcPrioReinforcement = 1012;
+enum { kIcShareConsumer, kIcShareProduction, kIcShareSupplies, kIcShareReinforcement, kIcShareUpgrade, kIcShareInfrastructure };
 
 class ICDistributionTest : public ::testing::Test {
 protected:
@@ -33,6 +33,8 @@ protected:
         m_country->manpower = 0.0f;
         m_country->money = 1000.0f;
         m_country->supplies = 1000.0f;
+        // No money is spent on consumer goods, so paying the day takes no IC.
+        m_country->expense_consumer_need = 0.0f;
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
@@ -76,12 +78,12 @@ protected:
 TEST_F(ICDistributionTest, WithoutNeedsSuppliesTakeTheRestAndConsumerGoodsKeepTheirEstimate) {
     const std::array<float, 6> shares = Distribute();
     const float consumer = m_country->GetFreeIc() + 0.0002f;
-    EXPECT_NEAR(shares[kShareConsumer], consumer, 1e-6f);
-    EXPECT_NEAR(shares[kShareProduction], 0.0001f, 1e-7f);
-    EXPECT_FLOAT_EQ(shares[kShareReinforcement], 0.0f);
-    EXPECT_FLOAT_EQ(shares[kShareUpgrade], 0.0f);
-    EXPECT_FLOAT_EQ(shares[kShareInfrastructure], 0.0f);
-    EXPECT_NEAR(shares[kShareSupplies], 1.0f - consumer - 0.0001f, 1e-5f);
+    EXPECT_NEAR(shares[kIcShareConsumer], consumer, 1e-6f);
+    EXPECT_NEAR(shares[kIcShareProduction], 0.0001f, 1e-7f);
+    EXPECT_FLOAT_EQ(shares[kIcShareReinforcement], 0.0f);
+    EXPECT_FLOAT_EQ(shares[kIcShareUpgrade], 0.0f);
+    EXPECT_FLOAT_EQ(shares[kIcShareInfrastructure], 0.0f);
+    EXPECT_NEAR(shares[kIcShareSupplies], 1.0f - consumer - 0.0001f, 1e-5f);
 }
 
 TEST_F(ICDistributionTest, LowMoneyRaisesConsumerGoods) {
@@ -99,7 +101,7 @@ TEST_F(ICDistributionTest, LowMoneyRaisesConsumerGoods) {
         const std::array<float, 6> shares = Distribute();
         // Below 5 the whole IC's money is asked on top: (m2 + 1.05 M) / M is more than there is.
         const float expected = c.everything ? 1.0f - 0.0001f : own / whole + 0.05f;
-        EXPECT_NEAR(shares[kShareConsumer], expected, 1e-5f);
+        EXPECT_NEAR(shares[kIcShareConsumer], expected, 1e-5f);
     }
 }
 
@@ -122,21 +124,21 @@ TEST_F(ICDistributionTest, SupplyNeedGrowsAsTheStockRunsLow) {
         SCOPED_TRACE(c.stock);
         m_country->supplies = c.stock;
         const std::array<float, 6> shares = Distribute();
-        EXPECT_NEAR(shares[kShareSupplies], c.supplies, 1e-5f);
-        EXPECT_NEAR(shares[kShareConsumer], 1.0f - 0.0001f - c.supplies, 1e-5f);
+        EXPECT_NEAR(shares[kIcShareSupplies], c.supplies, 1e-5f);
+        EXPECT_NEAR(shares[kIcShareConsumer], 1.0f - 0.0001f - c.supplies, 1e-5f);
     }
 }
 
 TEST_F(ICDistributionTest, AdvancedMaximumHoldsSuppliesAndTheRestGoesToConsumerGoods) {
-    Switch(kSettingsAdvanced);
-    m_country->autoslider_advanced_max[kShareSupplies] = 0.1f;
+    Switch(kIcAdvancedSliders);
+    m_country->autoslider_advanced_max[kIcShareSupplies] = 0.1f;
     m_country->dailySupplyUse = 50.0f;  // half the IC
     m_country->supplies = 10.0f;
     const std::array<float, 6> shares = Distribute();
-    EXPECT_NEAR(shares[kShareSupplies], 0.1f, 1e-6f);
+    EXPECT_NEAR(shares[kIcShareSupplies], 0.1f, 1e-6f);
     // Production's minimum is 0, reinforcement, upgrade and infrastructure have no need.
-    EXPECT_FLOAT_EQ(shares[kShareProduction], 0.0001f);
-    EXPECT_NEAR(shares[kShareConsumer], 1.0f - 0.1f - 0.0001f, 1e-5f);
+    EXPECT_FLOAT_EQ(shares[kIcShareProduction], 0.0001f);
+    EXPECT_NEAR(shares[kIcShareConsumer], 1.0f - 0.1f - 0.0001f, 1e-5f);
 }
 
 TEST_F(ICDistributionTest, PriorityOptionsClaimTheirNeedBeforeOthersTakeTheRest) {
@@ -148,20 +150,20 @@ TEST_F(ICDistributionTest, PriorityOptionsClaimTheirNeedBeforeOthersTakeTheRest)
         float highShare;  // its need, claimed early
     };
     const SCase cases[] = {
-        {"production", kSettingsPrioProduction, kShareProduction, 0.0f, 0.2001f},
-        {"reinforcement", kSettingsPrioReinforcement, kShareReinforcement, 0.002f, 0.1f},
-        {"upgrade", kSettingsPrioUpgrade, kShareUpgrade, 0.001f, 0.05f},
+        {"production", kIcPrioProduction, kIcShareProduction, 0.0f, 0.2001f},
+        {"reinforcement", kIcPrioReinforcement, kIcShareReinforcement, 0.002f, 0.1f},
+        {"upgrade", kIcPrioUpgrade, kIcShareUpgrade, 0.001f, 0.05f},
     };
     for (const SCase& c : cases) {
         for (bool priority : {false, true}) {
             SCOPED_TRACE(std::string(c.name) + (priority ? " first" : " in turn"));
             m_settings = CSettings();
-            Switch(kSettingsAdvanced);
+            Switch(kIcAdvancedSliders);
             if (priority) Switch(c.option);
             m_country->developments.clear();
             m_country->reinforcementNeed = m_country->upgradeNeed = m_country->dailySupplyUse = 0.0f;
-            m_country->autoslider_advanced_min[kShareProduction] = 0.0f;
-            if (c.share == kShareProduction) {
+            m_country->autoslider_advanced_min[kIcShareProduction] = 0.0f;
+            if (c.share == kIcShareProduction) {
                 // Consumer goods claim everything in their second estimate.
                 m_country->money = 4.0f;
                 AddProductionCost(20.0f);
@@ -171,8 +173,8 @@ TEST_F(ICDistributionTest, PriorityOptionsClaimTheirNeedBeforeOthersTakeTheRest)
                 m_country->dailySupplyUse = 10.0f;
                 m_country->supplies = 1000.0f;
                 m_world.Rules().miscEconomy[1] = 0.1f;
-                (c.share == kShareReinforcement ? m_country->reinforcementNeed : m_country->upgradeNeed) =
-                    c.share == kShareReinforcement ? 10.0f : 5.0f;
+                (c.share == kIcShareReinforcement ? m_country->reinforcementNeed : m_country->upgradeNeed) =
+                    c.share == kIcShareReinforcement ? 10.0f : 5.0f;
             }
             const std::array<float, 6> shares = Distribute();
             EXPECT_NEAR(shares[c.share], priority ? c.highShare : c.lowShare, 1e-5f);
@@ -192,7 +194,7 @@ TEST_F(ICDistributionTest, ZeroIncomesGiveFiniteSharesThatAddUpToOne) {
                            SCase{100, 4.0f, true}}) {
         SCOPED_TRACE(testing::Message() << c.ic << " IC, money " << c.money << (c.advanced ? ", advanced" : ""));
         m_settings = CSettings();
-        if (c.advanced) Switch(kSettingsAdvanced);
+        if (c.advanced) Switch(kIcAdvancedSliders);
         m_country->ic = c.ic;
         m_country->money = c.money;
         m_country->reinforcementNeed = 5.0f;

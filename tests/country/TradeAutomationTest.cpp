@@ -20,10 +20,10 @@
 
 namespace {
 
-constexpr int kTrader = 5;
-constexpr int kSeller = 6;
-constexpr int kOtherSeller = 7;
-constexpr int kThirdSeller = 8;
+constexpr int kAutoTrader = 5;
+constexpr int kAutoSeller = 6;
+constexpr int kAutoOtherSeller = 7;
+constexpr int kAutoThirdSeller = 8;
 
 std::vector<CVQDiplomaticEventData>& TradeProposalsSeen() {
     static std::vector<CVQDiplomaticEventData> seen;
@@ -51,8 +51,8 @@ protected:
         g_gameClock->SetDate(CGameDate(0, 20, 5, 1940));
         CVQGlobal& rules = m_world.Rules();
         for (float& value : rules.resourceValues) value = 1.0f;
-        m_trader = &m_world.AddCountry(kTrader);
-        for (int id : {kSeller, kOtherSeller, kThirdSeller}) m_world.AddCountry(id);
+        m_trader = &m_world.AddCountry(kAutoTrader);
+        for (int id : {kAutoSeller, kAutoOtherSeller, kAutoThirdSeller}) m_world.AddCountry(id);
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
@@ -137,7 +137,7 @@ TEST_F(TradeAutomationTest, NeedsFollowIncomeStockAndBlocks) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CVQCountry& trader = m_world.AddCountry(kThirdSeller + 1);
+        CVQCountry& trader = m_world.AddCountry(kAutoThirdSeller + 1);
         trader.FocusImportValue[c.resource] = c.focus;
         trader.resProduction[c.resource] = c.production;
         trader.resTradeIn[c.resource] = c.tradeIn;
@@ -147,9 +147,11 @@ TEST_F(TradeAutomationTest, NeedsFollowIncomeStockAndBlocks) {
         trader.ComputeTradeNeeds();
         EXPECT_NEAR(trader.tradeAutomationAmounts[c.resource], c.need, 1e-4f);
         for (int i = 0; i < kResourceCount; ++i)
-            if (i != c.resource && i != kResourceMoney) EXPECT_EQ(trader.tradeAutomationAmounts[i], 0.0f) << i;
+            if (i != c.resource && i != kResourceMoney) {
+                EXPECT_EQ(trader.tradeAutomationAmounts[i], 0.0f) << i;
+            }
         m_world.Destroy(trader);
-        g_countries[kThirdSeller + 1] = nullptr;
+        g_countries[kAutoThirdSeller + 1] = nullptr;
     }
 }
 
@@ -211,17 +213,17 @@ TEST_F(TradeAutomationTest, CancelsTheAgreementThatServesWorst) {
     // costs.
     const SCase cases[] = {
         {"lower efficiency ranks higher",
-         {{kTrader, kSeller, -10, 1, 1.0f, true}, {kTrader, kOtherSeller, -10, 1, 0.5f, true}},
-         kOtherSeller},
+         {{kAutoTrader, kAutoSeller, -10, 1, 1.0f, true}, {kAutoTrader, kAutoOtherSeller, -10, 1, 0.5f, true}},
+         kAutoOtherSeller},
         {"efficiency 0 ranks above every score",
-         {{kTrader, kSeller, -10, 1, 0.5f, true}, {kTrader, kOtherSeller, -10, 1, 0.0f, true},
-          {kTrader, kThirdSeller, -10, 1, 0.1f, true}},
-         kOtherSeller},
-        {"unmarked agreement in peace is kept", {{kTrader, kSeller, -10, 1, 0.5f, false}}, 0},
-        {"only giving is no candidate", {{kTrader, kSeller, -10, 0, 0.5f, true}}, 0},
-        {"receiving what is needed serves well", {{kTrader, kSeller, 10, -1, 0.5f, true}}, 0},
-        {"as second country the sides turn", {{kSeller, kTrader, 10, -1, 0.5f, true}}, kSeller},
-        {"efficiency 0 serving well is kept", {{kTrader, kSeller, 10, -1, 0.0f, true}}, 0},
+         {{kAutoTrader, kAutoSeller, -10, 1, 0.5f, true}, {kAutoTrader, kAutoOtherSeller, -10, 1, 0.0f, true},
+          {kAutoTrader, kAutoThirdSeller, -10, 1, 0.1f, true}},
+         kAutoOtherSeller},
+        {"unmarked agreement in peace is kept", {{kAutoTrader, kAutoSeller, -10, 1, 0.5f, false}}, 0},
+        {"only giving is no candidate", {{kAutoTrader, kAutoSeller, -10, 0, 0.5f, true}}, 0},
+        {"receiving what is needed serves well", {{kAutoTrader, kAutoSeller, 10, -1, 0.5f, true}}, 0},
+        {"as second country the sides turn", {{kAutoSeller, kAutoTrader, 10, -1, 0.5f, true}}, kAutoSeller},
+        {"efficiency 0 serving well is kept", {{kAutoTrader, kAutoSeller, 10, -1, 0.0f, true}}, 0},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,11 +245,11 @@ TEST_F(TradeAutomationTest, CancelsTheAgreementThatServesWorst) {
         }
         EXPECT_EQ(sent->action, 22);
         EXPECT_EQ(sent->status, 3);
-        EXPECT_EQ(sent->actor, kTrader);
+        EXPECT_EQ(sent->actor, kAutoTrader);
         EXPECT_EQ(sent->target, c.cancelled);
         size_t index = 0;
         while (index < c.treaties.size() &&
-               (c.treaties[index].first == kTrader ? c.treaties[index].second : c.treaties[index].first) !=
+               (c.treaties[index].first == kAutoTrader ? c.treaties[index].second : c.treaties[index].first) !=
                    c.cancelled)
             ++index;
         ASSERT_LT(index, ids.size());
@@ -258,13 +260,13 @@ TEST_F(TradeAutomationTest, CancelsTheAgreementThatServesWorst) {
 }
 
 TEST_F(TradeAutomationTest, WarMakesAnUnmarkedAgreementACandidate) {
-    AddTreaty(kTrader, kSeller, {{kResourceOil, -10}, {kResourceMetal, 1}}, 1.0f, false);
+    AddTreaty(kAutoTrader, kAutoSeller, {{kResourceOil, -10}, {kResourceMetal, 1}}, 1.0f, false);
     Needs()[kResourceOil] = 3.0f;
-    m_trader->GetRelation(kSeller).war = 1;
+    m_trader->GetRelation(kAutoSeller).war = 1;
     m_trader->AutoCancelTradeDeal();
     const std::optional<CVQDiplomaticEventData> sent = QueuedCancel();
     ASSERT_TRUE(sent.has_value());
-    EXPECT_EQ(sent->target, kSeller);
+    EXPECT_EQ(sent->target, kAutoSeller);
 }
 
 // ---- The import search
@@ -277,12 +279,12 @@ TEST_F(TradeAutomationTest, PartnerFiltersAndPassedOverPartners) {
     };
     const SCase cases[] = {
         {"plain partner", [](CVQCountry&, CVQCountry&) {}, true},
-        {"at war", [](CVQCountry& t, CVQCountry&) { t.GetRelation(kSeller).war = 1; }, false},
+        {"at war", [](CVQCountry& t, CVQCountry&) { t.GetRelation(kAutoSeller).war = 1; }, false},
         {"war under a non-aggression pact",
-         [](CVQCountry& t, CVQCountry&) { t.GetRelation(kSeller).war = t.GetRelation(kSeller).nonAggression = 1; },
+         [](CVQCountry& t, CVQCountry&) { t.GetRelation(kAutoSeller).war = t.GetRelation(kAutoSeller).nonAggression = 1; },
          true},
-        {"partner's embargo", [](CVQCountry&, CVQCountry& p) { p.ai->tradeEmbargo.insert(kTrader); }, false},
-        {"own embargo does not count here", [](CVQCountry& t, CVQCountry&) { t.ai->tradeEmbargo.insert(kSeller); },
+        {"partner's embargo", [](CVQCountry&, CVQCountry& p) { p.ai->tradeEmbargo.insert(kAutoTrader); }, false},
+        {"own embargo does not count here", [](CVQCountry& t, CVQCountry&) { t.ai->tradeEmbargo.insert(kAutoSeller); },
          true},
         {"too poor for the offer",
          [](CVQCountry& t, CVQCountry&) {
@@ -290,37 +292,38 @@ TEST_F(TradeAutomationTest, PartnerFiltersAndPassedOverPartners) {
              t.money = 10.0f;
          },
          false},
-        {"partner under another overlord", [](CVQCountry&, CVQCountry& p) { p.overlord = kOtherSeller; }, false},
-        {"partner is own puppet", [](CVQCountry&, CVQCountry& p) { p.overlord = kTrader; }, true},
-        {"trader under another overlord", [](CVQCountry& t, CVQCountry&) { t.overlord = kOtherSeller; }, false},
-        {"overlord beyond the border", [](CVQCountry& t, CVQCountry&) { t.overlord = kSeller; }, true},
+        {"partner under another overlord", [](CVQCountry&, CVQCountry& p) { p.overlord = kAutoOtherSeller; }, false},
+        {"partner is own puppet", [](CVQCountry&, CVQCountry& p) { p.overlord = kAutoTrader; }, true},
+        {"trader under another overlord", [](CVQCountry& t, CVQCountry&) { t.overlord = kAutoOtherSeller; }, false},
+        {"overlord beyond the border", [](CVQCountry& t, CVQCountry&) { t.overlord = kAutoSeller; }, true},
         {"overlord next door",
          [](CVQCountry& t, CVQCountry&) {
-             t.overlord = kSeller;
-             t.neighbours[kSeller] = true;
+             t.overlord = kAutoSeller;
+             t.neighbours[kAutoSeller] = true;
          },
          false},
-        {"waiting after an action", [](CVQCountry& t, CVQCountry&) { t.diplomaticdates[kSeller] = CGameDate(0, 25, 5, 1940); },
+        {"waiting after an action", [](CVQCountry& t, CVQCountry&) { t.diplomaticdates[kAutoSeller] = CGameDate(0, 25, 5, 1940); },
          false},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
         CVQCountry& trader = *m_trader;
-        CVQCountry& partner = Country(kSeller);
-        trader.GetRelation(kSeller).war = trader.GetRelation(kSeller).nonAggression = 0;
+        CVQCountry& partner = Country(kAutoSeller);
+        trader.GetRelation(kAutoSeller).war = trader.GetRelation(kAutoSeller).nonAggression = 0;
         trader.ai->tradeEmbargo.clear();
         partner.ai->tradeEmbargo.clear();
         trader.money = 0.0f;
         trader.overlord = partner.overlord = 0;
-        trader.neighbours[kSeller] = false;
-        trader.diplomaticdates[kSeller] = CGameDate();
+        trader.neighbours[kAutoSeller] = false;
+        trader.diplomaticdates[kAutoSeller] = CGameDate();
         g_diplomaticActionCosts.clear();
         c.set(trader, partner);
-        EXPECT_EQ(trader.IsImportPartnerOpen(kSeller), c.open);
+        EXPECT_EQ(trader.IsImportPartnerOpen(kAutoSeller), c.open);
     }
-    m_trader->GetRelation(kSeller).war = 0;
-    m_trader->overlord = Country(kSeller).overlord = 0;
-    m_trader->neighbours[kSeller] = false;
+    m_trader->GetRelation(kAutoSeller).war = 0;
+    m_trader->overlord = Country(kAutoSeller).overlord = 0;
+    m_trader->neighbours[kAutoSeller] = false;
+    m_trader->diplomaticdates[kAutoSeller] = CGameDate();
     g_diplomaticActionCosts.clear();
     struct SSkip {
         int counter;
@@ -329,11 +332,13 @@ TEST_F(TradeAutomationTest, PartnerFiltersAndPassedOverPartners) {
     };
     for (const SSkip& s : {SSkip{3, false, true}, SSkip{9, false, true}, SSkip{10, true, false}}) {
         SCOPED_TRACE(s.counter);
-        m_trader->skippedTradePartners = {{kOtherSeller, 1}, {kSeller, s.counter}};
-        EXPECT_EQ(m_trader->IsImportPartnerOpen(kSeller), s.open);
+        m_trader->skippedTradePartners = {{kAutoOtherSeller, 1}, {kAutoSeller, s.counter}};
+        EXPECT_EQ(m_trader->IsImportPartnerOpen(kAutoSeller), s.open);
         ASSERT_EQ(m_trader->skippedTradePartners.size(), s.kept ? 2u : 1u);
         EXPECT_EQ(m_trader->skippedTradePartners[0].counter, 1);
-        if (s.kept) EXPECT_EQ(m_trader->skippedTradePartners[1].counter, s.counter + 1);
+        if (s.kept) {
+            EXPECT_EQ(m_trader->skippedTradePartners[1].counter, s.counter + 1);
+        }
     }
 }
 
@@ -345,9 +350,9 @@ TEST_F(TradeAutomationTest, RecentlyAskedHumanPartnerStopsTheWholeSearch) {
     for (const SCase& c : {SCase{CGameDate(0, 10, 5, 1940), 3}, SCase{CGameDate(0, 7, 5, 1940), 3},
                            SCase{CGameDate(0, 6, 5, 1940), 4}, SCase{CGameDate(0, 0, 4, 1940), 4}}) {
         SCOPED_TRACE(c.mayAskFrom.GetDay());
-        g_humanPlayerFlags[kSeller] = 2;
-        m_trader->diplomaticdates[kSeller] = c.mayAskFrom;
-        m_trader->skippedTradePartners = {{kOtherSeller, 3}};
+        g_humanPlayerFlags[kAutoSeller] = 2;
+        m_trader->diplomaticdates[kAutoSeller] = c.mayAskFrom;
+        m_trader->skippedTradePartners = {{kAutoOtherSeller, 3}};
         m_trader->tradeAutomationAmounts[kResourceOil] = 10.0f;
         m_trader->AutoProposeImportDeal();
         ASSERT_EQ(m_trader->skippedTradePartners.size(), 1u);
@@ -357,13 +362,13 @@ TEST_F(TradeAutomationTest, RecentlyAskedHumanPartnerStopsTheWholeSearch) {
 }
 
 TEST_F(TradeAutomationTest, PartnerScoreWeighsGoodsDistanceAndRoute) {
-    CVQCountry& partner = Country(kSeller);
+    CVQCountry& partner = Country(kAutoSeller);
     partner.resProduction[kResourceOil] = 20.0f;  // 18 to spare
     partner.metalUsage = 4.0f;                     // lacks 4 metal
     partner.industryNeed[kResourceMetal] = 4.0f;
     Needs()[kResourceOil] = 10.0f;
     Needs()[kResourceMetal] = -6.0f;
-    m_trader->capitalDistances[kSeller] = 50.0f;
+    m_trader->capitalDistances[kAutoSeller] = 50.0f;
     struct SCase {
         const char* name;
         float factor;  // the trade factor toward the partner
@@ -381,11 +386,13 @@ TEST_F(TradeAutomationTest, PartnerScoreWeighsGoodsDistanceAndRoute) {
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
-        m_trader->pairFactor[kSeller] = c.factor;
+        m_trader->pairFactor[kAutoSeller] = c.factor;
         m_trader->FocusImportValue[kResourceOil] = c.focus;
         float volume = 0.0f, rate = 0.0f;
-        EXPECT_NEAR(m_trader->RateImportPartner(kSeller, volume, rate), c.score, 1e-3f);
-        if (c.score >= 0.0f) EXPECT_NEAR(volume, c.volume, 1e-4f);
+        EXPECT_NEAR(m_trader->RateImportPartner(kAutoSeller, volume, rate), c.score, 1e-3f);
+        if (c.score >= 0.0f) {
+            EXPECT_NEAR(volume, c.volume, 1e-4f);
+        }
     }
 }
 
@@ -409,17 +416,17 @@ TEST_F(TradeAutomationTest, SeaRouteNeedsTwoShipsPerLegAndUnitOfVolume) {
 
 TEST_F(TradeAutomationTest, ImportDealBuysWithSpareGoodsAndBooksTheNeeds) {
     m_world.Rules().miscEconomy[1] = 0.0f;  // no spare IC for supplies
-    CVQCountry& partner = Country(kSeller);
+    CVQCountry& partner = Country(kAutoSeller);
     partner.resProduction[kResourceOil] = 30.0f;      // 27 to offer
     partner.industryNeed[kResourceMetal] = 5.0f;      // lacks 4.95 metal
     Needs()[kResourceOil] = 10.0f;
     Needs()[kResourceMetal] = -8.0f;
-    m_trader->ComposeImportDeal(kSeller, 1.0f);
+    m_trader->ComposeImportDeal(kAutoSeller, 1.0f);
     ASSERT_EQ(TradeProposalsSeen().size(), 1u);
     const CVQDiplomaticEventData& sent = TradeProposalsSeen()[0];
     EXPECT_EQ(sent.action, 21);
-    EXPECT_EQ(sent.actor, kTrader);
-    EXPECT_EQ(sent.target, kSeller);
+    EXPECT_EQ(sent.actor, kAutoTrader);
+    EXPECT_EQ(sent.target, kAutoSeller);
     EXPECT_EQ(sent.bytes[0], 1);
     // The budget: 4.95 metal the partner lacks and 0.6 of the other 3.05.
     const float budget = 4.95f + 0.6f * 3.05f;
@@ -437,9 +444,9 @@ TEST_F(TradeAutomationTest, ImportDealBuysWithSpareGoodsAndBooksTheNeeds) {
 
 TEST_F(TradeAutomationTest, ImportDealWithNothingToGiveIsNotProposed) {
     Needs()[kResourceOil] = 10.0f;  // wanted, but nothing spare to pay with
-    Country(kSeller).resProduction[kResourceOil] = 30.0f;
+    Country(kAutoSeller).resProduction[kResourceOil] = 30.0f;
     m_world.Rules().miscEconomy[1] = 0.0f;
-    m_trader->ComposeImportDeal(kSeller, 1.0f);
+    m_trader->ComposeImportDeal(kAutoSeller, 1.0f);
     EXPECT_TRUE(TradeProposalsSeen().empty());
     EXPECT_EQ(Needs()[kResourceOil], 10.0f);
 }
