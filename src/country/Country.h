@@ -806,7 +806,7 @@ public:
     void RunAutomation(bool setUp);
     void RebalanceConvoys();
     // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
-    // economy value 41, by kind), and the IC redistribution of the automatic sliders (a stand-in).
+    // economy value 41, by kind), and the IC redistribution of the automatic sliders.
     float GetRetoolingFactor() const;
     float GetStartRetoolingDays(const CDevelopment& item) const;
     void DistributeIC();
@@ -1279,6 +1279,31 @@ public:
     float nuclear_dissent = 0.0f;
     uint8_t civilWar = 0;
 
+    // ---- Automatic trade for the player: the daily wanted (positive) or spare (negative) amount
+    // per resource is tradeAutomationAmounts; the import focus and the blocks are FocusImportValue,
+    // blocked_import and blocked_export.
+    struct STradeSkip {
+        int country = 0;
+        int counter = 0;
+    };
+    uint8_t tradeImportWanted = 0;
+    uint8_t tradeExportWanted = 0;
+    // Partners passed over by the import search until their counter reaches 10.
+    std::vector<STradeSkip> skippedTradePartners;
+    void ComputeTradeNeeds();
+    // Cancels the running agreement that serves the country worst.
+    void AutoCancelTradeDeal();
+    void AutoProposeImportDeal();
+    void AutoOfferAllianceExports();
+    // Steps of the import search: whether the partner may be asked today (a passed-over partner
+    // counts one more round), its score before the route is looked at (-1: passed over) with the
+    // goods volume and price factor, and the agreement made up with the chosen partner.
+    bool IsImportPartnerOpen(int partner);
+    float RateImportPartner(int partner, float& volume, float& rate) const;
+    void ComposeImportDeal(int partner, float rate);
+    // The daily oil the economy uses: deliveries, units and the negative oil lines.
+    float GetTradeOilNeed() const;
+
 private:
     // Codes the dispatch handles itself: 65 (only for the player at this machine), 293, 324, 351.
     void ChangeSongsFromEvent(const CVQEvent& event);
@@ -1371,6 +1396,9 @@ int GetDemocraticWarSetting();
 // (0..5); -1 outside them.
 int CombatModifierKind(bool side, int weather);
 
+// Whether a trade without a land path finds its ships: more than twice the volume and 5 in the
+// pool, and at least two per leg and unit of volume.
+bool HasTransportsForTradeRoute(float transportPool, float volume, int legs);
 // Whether the day of the month (0..29) is a revolt day of the country.
 bool IsRevoltDay(int day, int countryId);
 // Raises one rebel army (a militia division) in the province, unless "norevolts" is on.

@@ -537,5 +537,3 @@ int CVQCountry::OnStartProject(CVQEvent* event) {
     }
     return kEventConsumed;
 }
-
-void CVQCountry::DistributeIC() {}
