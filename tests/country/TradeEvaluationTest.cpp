@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
