@@ -18,11 +18,7 @@ class LandUnitTest : public CUnitWorldTest {
 protected:
     void SetUp() override {
         CUnitWorldTest::SetUp();
-        for (int n = 30; n <= 41; ++n) m_global->miscCombat[n] = 10.0f;  // every commander leads 10
-        Province(6).SetTerrain(kTerrainSea);
-        for (int id = 1; id < 7; ++id) m_map->Link(id, id + 1);
-        for (int id = 1; id <= 3; ++id) m_map->SetOwner(id, kFirst);
-        for (int id = 4; id <= 5; ++id) m_map->SetOwner(id, kSecond);
+        LayOutTwoCountriesAndASea();
         for (int id = 1; id <= 5; ++id) m_map->SetController(id, id <= 3 ? kFirst : kSecond);
         m_savedTerrainFactors.assign(std::begin(g_terrainFactors), std::end(g_terrainFactors));
         for (double& factor : g_terrainFactors) factor = 1.0;
