@@ -284,7 +284,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         }
         unit->m_changeDate = GetCurrentDate();
         unit->m_leader = nullptr;
-        if (handsOver && unit->GetDivisionCount() > 0) {
+        if (handsOver && !unit->m_divisions.empty()) {
             SwitchAllegiance(*unit, a);
             continue;
         }
@@ -294,7 +294,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
                     SwitchAllegiance(*unit, *member);
                     break;
                 }
-            if (unit->m_owner != t && unit->GetDivisionCount() > 0) continue;
+            if (unit->m_owner != t && !unit->m_divisions.empty()) continue;
         }
         unit->SetLocation(0);
         b.ReleaseUnitFromCombats(unit);

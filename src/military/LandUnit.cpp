@@ -2,6 +2,8 @@
 // attack delay and digging in; and the operations every unit kind shares.
 #include "core/Text.h"
 #include "country/Country.h"
+#include "country/CountryTagTable.h"
+#include "engine/draw/UnitSprite.h"
 #include "shell/GameMessages.h"
 #include "military/Unit.h"
 #include "world/Province.h"
@@ -75,7 +77,105 @@ bool CVQUnit::HasCapability(float CDivision::*value) const {
     return std::any_of(m_divisions.begin(), m_divisions.end(), [value](const auto& d) { return (*d).*value > 0.0f; });
 }
 
+bool CVQUnit::HasCounterPicture(int colour, int row, int level) {
+    // The counter sheets are the standing pictures of the unit sprite definitions.
+    SUnitSpriteKey key;
+    key.type = row;
+    key.country = colour;
+    key.action = 0;
+    key.level = level;
+    return FindUnitSpriteDefinition(key) != nullptr;
+}
+
 // ---- Armies.
+
+CVQLandUnit::CVQLandUnit(int owner) : CVQUnit(kUnitLand, owner) {
+    m_counterPicture.colour = GetCounterCountry(owner);
+    m_counterPicture.row = 0;
+}
+
+void CVQLandUnit::SetOwner(int country) {
+    // The owner first: the refresh colours the counter by the owner it finds.
+    CVQUnit::SetOwner(country);
+    m_counterPicture.colour = GetCounterCountry(country);
+    UpdateCounterSprite();
+}
+
+int CVQLandUnit::GetDivisionCount() const {
+    return static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(), [](const auto& d) {
+        return d->m_organisation >= 0.5f && d->m_type != kDivisionTransport;
+    }));
+}
+
+namespace {
+
+constexpr int kNeutralColour = 164;
+constexpr int kDivisionTypes = 31;
+
+// The counter row of each division type; 31 stands for none.
+constexpr int kCounterRows[kDivisionTypes + 1] = {
+    0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 9,  12, 14, 15, 16,
+    18, 17, 19, 28, 28, 20, 23, 21, 22, 24, 25, 31, 26, 26, 27, 31,
+};
+
+int CounterRow(int type) { return type >= 0 && type <= kDivisionTypes ? kCounterRows[type] : 31; }
+
+struct SCounterChoice {
+    int type = kTypeArmour;
+    int level = 0;  // the highest model index + 1 among the divisions of the type
+};
+
+// The type the counter stands for: the most numerous (a later type winning a tie), turned into
+// the armour kind that leads when the mobile divisions are as many.
+SCounterChoice ChooseCounterType(const CVQUnit& army) {
+    int count[kDivisionTypes] = {}, level[kDivisionTypes] = {};
+    for (const auto& division : army.m_divisions) {
+        const int type = division->m_type;
+        if (type < 0 || type >= kDivisionTypes) continue;
+        ++count[type];
+        level[type] = std::max(level[type], division->m_model + 1);
+    }
+    int dominant = kTypeArmour, most = 0;
+    for (int type = 0; type < kDivisionTypes; ++type)
+        if (count[type] > 0 && count[type] >= most) {
+            dominant = type;
+            most = count[type];
+        }
+    const int mechanized = count[kTypeMechanized], light = count[kTypeLightArmour], armour = count[kTypeArmour];
+    if (mechanized + light + armour >= most) {
+        if (mechanized > light + armour) dominant = kTypeMechanized;
+        else if (armour > light) dominant = kTypeArmour;
+        else dominant = kTypeLightArmour;
+    }
+    return {dominant, level[dominant]};
+}
+
+}  // namespace
+
+void CVQLandUnit::UpdateCounterSprite() {
+    SCounterPicture& counter = m_counterPicture;
+    counter.colour = GetCounterCountry(GetControllingCountryId());
+    const SCounterChoice choice = ChooseCounterType(*this);
+    counter.row = CounterRow(choice.type);
+    counter.stripType = choice.type;
+    const auto has = [&counter]() { return HasCounterPicture(counter.colour, counter.row, counter.level); };
+    if (!has()) counter.colour = kNeutralColour;
+    if (!has()) counter.level = 1;
+    if (!has()) counter.row = counter.row == kTypeLightArmour ? kTypeArmour : 0;
+    counter.display[0] = 0;
+    counter.display[1] = 10;
+    if (m_paratrooper && IsInCombat()) {
+        counter.colour = kNeutralColour;
+        counter.row = kTypeParatrooper;
+        counter.display[0] = 2;
+    } else if (IsAllParatroopers() && IsInBombardment()) {
+        counter.row = 0;
+    }
+    if (!has()) counter.row = 0;
+    if (!has()) return;
+    counter.level = choice.level;
+    if (!has()) counter.level = 1;
+}
 
 bool CVQLandUnit::HasArmourMix(int addedType, const CDivision* removed) const {
     const int size = MixSize(*this, addedType != kNoType, removed);

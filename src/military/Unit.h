@@ -531,8 +531,10 @@ public:
     virtual CDivision* GetArmourMixDivisionToRemove() const { return nullptr; }
     // Stores the owner (-1: none), gives both leaders to it and every division its country.
     virtual void SetOwner(int country);
-    virtual void CanMoveToInBattle() {}
-    virtual void FindRetreatProvince() {}
+    // May the unit step to the province while it fights; the kinds answer.
+    virtual bool CanMoveToInBattle(int /*province*/) const { return false; }
+    // The province the unit would retreat to on its own; 0 when none.
+    virtual int FindRetreatProvince(bool /*forced*/) const { return 0; }
     virtual float GetStackFactor() const { return 0.0f; }
     virtual float GetStackFactorIn(int /*province*/) const { return 0.0f; }
     virtual float GetTotalStackFactor() const { return 0.0f; }
@@ -645,8 +647,9 @@ public:
     CProvince* GetProvince() const;
     // The province of that id (the map's look-up, which the query above hides).
     static CProvince* GetProvince(int id) { return ::GetProvince(id); }
-    // Movement speed in the province; the terrain and weather effects come with the unit rules.
-    float GetSpeedInProvince(int) const { return m_speed; }
+    // Movement speed in the province: the divisor of step times. The kinds that move by their own
+    // rules answer them; the stored speed otherwise.
+    virtual float GetSpeedInProvince(int /*province*/) const { return m_speed; }
 
     bool IsInCombat() const { return !m_battles.IsEmpty(); }
     bool IsInBombardment() const { return !m_bombardments.IsEmpty(); }
@@ -868,6 +871,18 @@ public:
     float m_armyNumbers[3] = {};      // infantry, cavalry, artillery: read, never written
     CGameDate m_arrivalDelay;         // the unit has not arrived before this date
 
+    // ---- The counter's picture as the kinds choose it (armies: LandUnit.cpp).
+    struct SCounterPicture {
+        int row = 0;                 // the picture on the counter sheet
+        int colour = kNoController;  // a country's counter colour; 164 is the neutral one
+        int level = 1;
+        int display[2] = {0, 10};
+        int stripType = 31;          // the division type the strip shows
+    };
+    SCounterPicture m_counterPicture;
+    // Whether the counter sheets hold a picture of that colour, row and level.
+    static bool HasCounterPicture(int colour, int row, int level);
+
 protected:
     int OnMovePath(CVQEvent& event);
     int OnMoveDate(CVQEvent& event);
@@ -935,7 +950,7 @@ public:
 
 class CVQLandUnit : public CVQUnit {
 public:
-    explicit CVQLandUnit(int owner) : CVQUnit(kUnitLand, owner) {}
+    explicit CVQLandUnit(int owner);
     CVQLandUnit* AsLand() override { return this; }
     // The armour mix after adding a type (31 none) and removing a division.
     bool CanAddDivision(int addedType, const CDivision* removed) const override { return HasArmourMix(addedType, removed); }
@@ -949,6 +964,22 @@ public:
     void DigIn();
     // Boards the fleet, lands from it into the province, or enters the province (no fleet).
     void DisembarkArmy(int province, CVQNavalUnit* fleet);
+
+    // ---- Moving, retreating, stacking and the counter (LandUnitMovement.cpp, LandUnit.cpp).
+    // The counter takes the new owner's colour.
+    void SetOwner(int country) override;
+    bool CanMoveToInBattle(int province) const override;
+    // On the host: the best-scored neighbour to fall back to; 0 when none.
+    int FindRetreatProvince(bool forced) const override;
+    // The army divisions where the army stands (its carrier's figure while carried) / 100.
+    float GetStackFactor() const override;
+    float GetStackFactorIn(int province) const override;
+    float GetTotalStackFactor() const override;
+    float GetSpeedInProvince(int province) const override;
+    CVQUnitList* GetContainingList() const override;
+    void UpdateCounterSprite() override;
+    // Divisions fit to fight: organisation at least 0.5, transports not counted.
+    int GetDivisionCount() const override;
 };
 
 class CVQNavalUnit : public CVQUnit {

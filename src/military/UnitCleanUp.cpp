@@ -17,8 +17,8 @@ CVQUnit* LargestOfKind(const CVQUnit& empty) {
     CVQUnit* best = nullptr;
     for (auto* node = province->GetUnitList().GetHeadNode(); node; node = node->next) {
         CVQUnit* other = node->value;
-        if (node->removed || !other || other == &empty || other->GetDivisionCount() == 0 || !SameKind(empty, *other)) continue;
-        if (!best || other->GetDivisionCount() > best->GetDivisionCount()) best = other;
+        if (node->removed || !other || other == &empty || other->m_divisions.empty() || !SameKind(empty, *other)) continue;
+        if (!best || other->m_divisions.size() > best->m_divisions.size()) best = other;
     }
     return best;
 }
@@ -32,7 +32,7 @@ void CleanUpEmptyUnits(CVQCountry* country, int province) {
     units.Lock();
     for (auto* node = units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
-        if (node->removed || !unit || unit->GetLocation() != province || unit->GetDivisionCount() != 0 || unit->m_deleted)
+        if (node->removed || !unit || unit->GetLocation() != province || !unit->m_divisions.empty() || unit->m_deleted)
             continue;
         if (CVQUnit* keep = LargestOfKind(*unit)) {
             // A plain list: the merge may delete the emptied unit at once, and nothing may touch

@@ -19,6 +19,8 @@ public:
     // The divisions of the air units; the divisions of every unit.
     int CountAirDivisions() const;
     int CountDivisions() const;
+    // The divisions of the armies.
+    int CountArmyDivisions() const;
     // One add-destination order (58) to the unit server for every unit that is not retreating,
     // with the host rule: a client sends it, the host and a single player run it at once.
     void SendMoveOrder(int destination, int flag, const class CGameDate& date) const;

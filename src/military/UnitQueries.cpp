@@ -99,7 +99,7 @@ int CVQUnit::CountDivisionsOfType(int type) const {
 }
 
 bool CVQUnit::IsAllParatroopers() const {
-    return !m_divisions.empty() && CountDivisionsOfType(6) == GetDivisionCount();
+    return !m_divisions.empty() && CountDivisionsOfType(6) == static_cast<int>(m_divisions.size());
 }
 
 bool CVQUnit::HasGarrisonDivision() const { return IsArmy() && CountDivisionsOfType(kDivisionGarrison) > 0; }
@@ -147,7 +147,7 @@ int CVQUnit::ClassifyArmy() const {
 bool CVQUnit::IsMostlyMobile() const {
     const int mobile = static_cast<int>(std::count_if(m_divisions.begin(), m_divisions.end(),
                                                       [](const auto& d) { return d->m_type >= 1 && d->m_type <= 5; }));
-    const int others = GetDivisionCount() - mobile;
+    const int others = static_cast<int>(m_divisions.size()) - mobile;
     return mobile > 0 && others * 4 <= mobile;
 }
 

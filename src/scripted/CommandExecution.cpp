@@ -1015,7 +1015,7 @@ void CWalk::RemoveDivision(const CVQCommand& c) {
     const CVQID unitId = unit ? unit->GetID() : g_nullID;
     kill(CountryID(division->m_country));
     unit = unit ? dynamic_cast<CVQUnit*>(LookupDynamicObject(unitId)) : nullptr;
-    if (unit && unit->GetDivisionCount() == 0) {
+    if (unit && unit->m_divisions.empty()) {
         auto event = Make(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner));
         event->SetID(kAt26, unitId).SetU8(kAt34, 1).SetU8(35, 0);
         Post(Posting::kQueued, std::move(event));

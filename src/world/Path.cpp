@@ -212,7 +212,7 @@ bool CVQPath::CanStep(const CVQUnit* unit, CProvince&, CProvince& current, CProv
         if (AtWar(extra->GetController(), mine)) return false;
         for (auto* node = extra->GetUnitList().GetHeadNode(); node; node = node->next) {
             const CVQUnit* other = node->value;
-            if (node->removed || !other || !other->IsArmy() || other->m_retreating || other->GetDivisionCount() == 0) continue;
+            if (node->removed || !other || !other->IsArmy() || other->m_retreating || other->m_divisions.empty()) continue;
             if (AtWar(GetCountry(other->m_owner), mine)) return false;
         }
     }

@@ -104,7 +104,7 @@ TEST_F(CountryDayTest, PoolDivisionsJoinAUnitWhereTheyMayGoOrLeaveThePool) {
         }
         CVQUnit* joined = nullptr;
         for (auto* node = m_world.Province(c.joinsAt).GetUnitList().GetHeadNode(); node; node = node->next)
-            if (node->value && node->value->GetDivisionCount() > 0) joined = node->value;
+            if (node->value && !node->value->m_divisions.empty()) joined = node->value;
         ASSERT_NE(joined, nullptr);
         EXPECT_STREQ(joined->GetName(), "Home Army");
         EXPECT_EQ(joined->m_divisions.back()->GetID(), id);

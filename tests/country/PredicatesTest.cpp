@@ -99,8 +99,9 @@ TEST_F(PredicatesTest, TravelDaysOfAStrategicMove) {
     CVQCountry& country = m_world.AddCountry(1);
     CVQUnit* unit = country.AdoptUnit(MakeUnit(kUnitLand, 1));
     unit->SetLocation(1);
-    unit->AddDivision(0, "a");
-    unit->AddDivision(0, "b");
+    // Organised enough to count among the army's divisions.
+    unit->AddDivision(0, "a")->m_organisation = 1.0f;
+    unit->AddDivision(0, "b")->m_organisation = 1.0f;
     const float days = 65.6832f * 0.6f + 8.0f;  // at full capacity and efficiency
     struct Case {
         int capacity, used;

@@ -142,12 +142,19 @@ protected:
     CVQUnit* AddUnit(int kind, int owner, int province, int divisions, int divisionType = 0) {
         std::unique_ptr<CVQUnit> made = MakeUnit(kind, owner);
         made->AssignNewID();
-        made->m_speed = kUnitSpeed;
         made->SetLocation(province);
-        // Organised enough to count among an army's divisions (0.5 and above).
+        // Organised enough to count among an army's divisions (0.5 and above) and not to slow it.
         for (int i = 0; i < divisions; ++i)
             made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str())->m_organisation = 1.0f;
+        SetUnitSpeed(*made, kUnitSpeed);
         return Country(owner).AdoptUnit(std::move(made));
+    }
+
+    // The stored speed, and divisions fast enough that an army moves at it too (an army moves at
+    // three quarters of its slowest division's speed, never below 0.75).
+    static void SetUnitSpeed(CVQUnit& unit, float speed) {
+        unit.m_speed = speed;
+        for (auto& division : unit.m_divisions) division->m_maxSpeed = speed / 0.75f;
     }
 
     // Countries a and b at war with each other.

@@ -12,11 +12,7 @@ class UnitKindsTest : public CUnitWorldTest {
 protected:
     void SetUp() override {
         CUnitWorldTest::SetUp();
-        for (int n = 30; n <= 41; ++n) m_global->miscCombat[n] = 10.0f;  // every commander leads 10
-        Province(6).SetTerrain(kTerrainSea);
-        for (int id = 1; id < 7; ++id) m_map->Link(id, id + 1);
-        for (int id = 1; id <= 3; ++id) m_map->SetOwner(id, kFirst);
-        for (int id = 4; id <= 5; ++id) m_map->SetOwner(id, kSecond);
+        LayOutTwoCountriesAndASea();
     }
 
     CVQUnit& UnitOf(int kind, std::initializer_list<int> types, int province = 1) {

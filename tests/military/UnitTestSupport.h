@@ -53,6 +53,16 @@ protected:
         ResetIdentityMaps();
     }
 
+    // Provinces 1..7 in a line, 6 a sea; 1-3 the first country's, 4-5 the second's; every
+    // commander leads 10 divisions.
+    void LayOutTwoCountriesAndASea() {
+        for (int n = 30; n <= 41; ++n) m_global->miscCombat[n] = 10.0f;  // every commander leads 10
+        Province(6).SetTerrain(kTerrainSea);
+        for (int id = 1; id < 7; ++id) m_map->Link(id, id + 1);
+        for (int id = 1; id <= 3; ++id) m_map->SetOwner(id, kFirst);
+        for (int id = 4; id <= 5; ++id) m_map->SetOwner(id, kSecond);
+    }
+
     CVQCountry& Country(int id) { return *g_countries[id]; }
     CProvince& Province(int id) { return (*m_map)[id]; }
 

@@ -166,7 +166,7 @@ TEST_F(CommandUnitsTest, CorpsFilledByTheFollowingDivisions) {
     ASSERT_EQ(m_country->GetUnitList().GetCount(), 1);
     const CVQUnit* corps = m_country->GetUnitList().GetHead();
     EXPECT_EQ(corps->GetLocation(), 2);
-    EXPECT_EQ(corps->GetDivisionCount(), 2);  // the destroyer does not fit an army
+    EXPECT_EQ(corps->m_divisions.size(), 2u);  // the destroyer does not fit an army
     EXPECT_EQ(m_country->GetDivisions().size(), 1u);
 
     Run("command = { type = add_division which = D value = infantry } command = { type = add_division which = E value = infantry }");
@@ -184,8 +184,8 @@ TEST_F(CommandUnitsTest, ActivatedDivisions) {
     EXPECT_EQ(m_poster.Count(_CVQEVT_CREATE_AIR_), 2);
     EXPECT_EQ(m_poster.Count(_CVQEVT_ACTIVATE_DIVISION_), 3);
     ASSERT_EQ(m_country->GetUnitList().GetCount(), 2);
-    EXPECT_EQ(m_country->GetUnitList().GetHead()->GetDivisionCount(), 2);
-    EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetDivisionCount(), 1);
+    EXPECT_EQ(m_country->GetUnitList().GetHead()->m_divisions.size(), 2u);
+    EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->m_divisions.size(), 1u);
     EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetLocation(), 3);
 
     // An enemy's province: without "when" no corps and province 0; with it, a corps there.
@@ -201,7 +201,7 @@ TEST_F(CommandUnitsTest, ActivatedDivisions) {
     EXPECT_EQ(m_poster.Count(_CVQEVT_CREATE_ARMY_), 1);
     EXPECT_EQ(m_poster.Count(_CVQEVT_ADD_DIVISION_), 1);
     EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetLocation(), 5);
-    EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->GetDivisionCount(), 1);
+    EXPECT_EQ(m_country->GetUnitList().GetTailNode()->value->m_divisions.size(), 1u);
     EXPECT_EQ(m_poster.posted.back().value, 5);
 
     // The list keeps its province for the next run (a technology's list runs again): once the

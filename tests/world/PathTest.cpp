@@ -247,6 +247,15 @@ protected:
         for (int d = 0; d < divisions; ++d) m_units.back()->AddDivision(divisionType, "d");
         return m_units.back().get();
     }
+    // The stored speed, and organised divisions fast enough that an army moves at it too (at
+    // three quarters of its slowest division's speed, never below 0.75).
+    static void SetSpeed(CVQUnit& unit, float speed) {
+        unit.m_speed = speed;
+        for (auto& division : unit.m_divisions) {
+            division->m_maxSpeed = speed / 0.75f;
+            division->m_organisation = 1.0f;
+        }
+    }
     CPathCountries m_countries{true};
     CProvinceFixture m_map;
     std::vector<std::unique_ptr<CVQUnit>> m_units;
@@ -335,23 +344,24 @@ TEST_F(PathKindTest, StepTimes) {
     };
     const Case cases[] = {
         {"an army over land", kUnitLand, 30.0f, 1, 2, 5},
-        {"speed 0 gives the longest step", kUnitLand, 0.0f, 1, 2, kMaxStepHours},
-        {"a negative speed too", kUnitLand, -2.0f, 1, 2, kMaxStepHours},
+        // An army never goes below 0.75; a unit of the stored speed can.
+        {"speed 0 gives the longest step", kUnitAir, 0.0f, 1, 2, kMaxStepHours},
+        {"a negative speed too", kUnitAir, -2.0f, 1, 2, kMaxStepHours},
         {"boarding at a port it may not use", kUnitLand, 30.0f, 4, 5, 25},
         {"a fleet into port: 100 / speed, not raised to 1", kUnitNaval, 300.0f, 5, 4, 0},
         {"a fleet into port at speed 0", kUnitNaval, 0.0f, 5, 4, kMaxStepHours},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CVQUnit* unit = Add(c.kind, 1, c.from, 1);
-        unit->m_speed = c.speed;
+        CVQUnit* unit = Add(c.kind, 1, c.from, 1, c.kind == kUnitAir ? 12 : 0);
+        SetSpeed(*unit, c.speed);
         int index = 0;
         ASSERT_TRUE(m_map[c.from].FindNeighbour(c.to, &index));
         EXPECT_EQ(ComputeStepTime(unit, m_map[c.from], m_map[c.to], m_map[c.from].GetNeighbour(index)), c.hours);
     }
     // A zero mission efficiency caps the step rather than dividing by zero.
     CVQUnit* attacker = Add(kUnitLand, 1, 1, 1);
-    attacker->m_speed = 30.0f;
+    SetSpeed(*attacker, 30.0f);
     attacker->m_mission = std::make_unique<CMission>();
     attacker->m_mission->m_type = kMissionSupportAttack;
     m_countries[1].mission_efficiency[kMissionSupportAttack] = 0.0f;
@@ -363,7 +373,7 @@ TEST_F(PathKindTest, StepTimes) {
 TEST_F(PathKindTest, FrameEdgeCases) {
     for (int id = 1; id < 4; ++id) m_map.Link(id, id + 1);
     CVQUnit* army = Add(kUnitLand, 1, 1, 1);
-    army->m_speed = 30.0f;
+    SetSpeed(*army, 30.0f);
     CVQPath path;
     // Adjacent: the goal alone, and nothing marked.
     EXPECT_TRUE(path.Find(army, 1, 2));
@@ -384,7 +394,7 @@ TEST_F(PathKindTest, FrameEdgeCases) {
     EXPECT_TRUE(ScratchIsClear());
     // Travel time: 1 with no path; the sum of steps of at least one hour each.
     EXPECT_EQ(path.GetTravelTime(army, 1, 6), 1);
-    army->m_speed = 1000.0f;
+    SetSpeed(*army, 1000.0f);
     EXPECT_EQ(path.GetTravelTime(army, 1, 4), 3);
     EXPECT_TRUE(ScratchIsClear());
 }

@@ -42,7 +42,8 @@ protected:
     }
     CVQUnit& Army(int owner, int divisions, int province) {
         m_units.push_back(std::make_unique<CVQLandUnit>(owner));
-        for (int d = 0; d < divisions; ++d) m_units.back()->AddDivision(0, "d");
+        // Organised enough to count among an army's divisions.
+        for (int d = 0; d < divisions; ++d) m_units.back()->AddDivision(0, "d")->m_organisation = 1.0f;
         if (province) m_map[province].GetUnitList().AddTail(m_units.back().get());
         return *m_units.back();
     }

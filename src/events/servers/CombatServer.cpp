@@ -123,7 +123,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
     }
     // Capture: an army with divisions that fights nobody here takes the province.
     if (!unit->m_exiled && atLocation && unit->IsArmy() && !unit->m_retreating && !unit->HasBattleIn(provinceId) &&
-        unit->GetDivisionCount() > 0)
+        !unit->m_divisions.empty())
         province->ResolveCapture(province->GetCaptor(GetCountry(unit->m_owner)));
 
     if (!unit->m_exiled && atLocation && unit->IsBombingProvince(provinceId) && !unit->IsMoving()) {

@@ -71,7 +71,7 @@ int MergeUnits(CVQEvent& event) {
     CVQCountry* owner = GetCountry(merged->m_owner);
     if (!owner) return kEventNotHandled;
     // Last division first; never more moves than Y had divisions, should one not arrive.
-    for (int moves = merged->GetDivisionCount(); moves > 0 && merged->GetDivisionCount() > 0; --moves)
+    for (size_t moves = merged->m_divisions.size(); moves > 0 && !merged->m_divisions.empty(); --moves)
         owner->PostAddDivisionToUnit(keep, merged->m_divisions.back().get());
     for (uint16_t type : {_CVQEVT_TRANSFER_ALL_LEADERS_, _CVQEVT_TRANSFER_ALL_ARMIES_}) {
         auto transfer = std::make_unique<CVQRecordEvent>(type, owner->GetID());

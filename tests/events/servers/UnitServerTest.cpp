@@ -332,20 +332,21 @@ TEST_F(UnitServerTest, MoveTimes) {
     const Case cases[] = {
         {"two steps of the path", 0, kUnitSpeed, 2 * kStepHours},
         {"a step under an hour counts as one", 0, 1000.0f, 2},
-        {"speed 0 takes the longest step, not forever", 0, 0.0f, 2 * kMaxStepHours},
+        // Each step is 158.4 over the speed; an army never goes below 1 x 0.75.
+        {"the slowest army still moves", 0, 0.0f, 2 * 211},
         {"garrison cannot move", kDivisionGarrison, kUnitSpeed, CVQUnitServer::kCannotMove},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1, c.divisionType);
-        army->m_speed = c.speed;
+        SetUnitSpeed(*army, c.speed);
         EXPECT_EQ(CVQUnitServer::ComputeMoveTime(army, 1, 3), c.expected);
     }
 }
 
 TEST_F(UnitServerTest, ZeroHourStepIsScheduledOneHourAhead) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
-    army->m_speed = 1000.0f;
+    SetUnitSpeed(*army, 1000.0f);
     Order(army, 2, true);
     EXPECT_EQ(PendingHours(army), Now() + 1);
 }
