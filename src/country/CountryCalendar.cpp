@@ -141,6 +141,7 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     StartAI();
     // The first random scripted event is drawn on the host and reaches the peers as an event.
     if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
+    RunAutomation(true);
     UpdateAreaEffectivity();
     if (newScenario) DeactivateUnreleasedTechnologies();
     settingUp = 0;
