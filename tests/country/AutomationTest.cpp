@@ -94,25 +94,23 @@ TEST_F(AutomationTest, StepsRunByPlayerAndSwitch) {
         {"computer, convoy rule off", 0, 0, false, false, false, true},
         {"a human elsewhere", 2, 0, true, false, false, false},
     };
+    int id = kAutoEnemy;
     for (const Case& c : kCases) {
-        CCountryWorld world;
-        world.Rules();
-        for (int i = 30; i <= 41; ++i) g_global->miscCombat[i] = 100.0f;
         g_global->ruleConvoy = c.convoyRule;
         m_settings = CSettings();
         if (c.switchOff) m_settings.SetRecordInt(c.switchOff, 0);
         if (c.controller == 0) m_settings.SetRecordInt(kSettingsAutoAssignLeaders, 0);
-        CVQCountry& home = world.AddCountry(kAutoHome, c.controller);
+        CVQCountry& home = m_world.AddCountry(++id, c.controller);
         Own(home, {1, 2});
         CConvoy& convoy = AddConvoy(home, {1, 5, 2}, false);
         convoy.m_transports = 4;
-        auto army = std::make_unique<CVQLandUnit>(kAutoHome);
+        auto army = std::make_unique<CVQLandUnit>(id);
         army->AssignNewID();
         army->AddDivision(0, "infantry");
         home.AdoptUnit(std::move(army));
         auto leader = std::make_unique<CVQLeader>();
         leader->AssignNewId();
-        leader->m_countryId = kAutoHome;
+        leader->m_countryId = id;
         leader->m_country = &home;
         home.dormant_leaders.AddTail(leader.get());
         g_leaders.push_back(std::move(leader));

@@ -5,6 +5,7 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"
+#include "military/Unit.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
 

@@ -55,7 +55,7 @@ protected:
     }
 
     // A leader of the country; in its free list unless it commands the unit.
-    CVQLeader& AddLeader(CVQCountry& country, int kind, int rank, int skill, std::initializer_list<int> traits,
+    CVQLeader& AddLeader(CVQCountry& country, int kind, int rank, int skill, const std::vector<int>& traits,
                          CVQUnit* commands = nullptr) {
         auto made = std::make_unique<CVQLeader>();
         made->AssignNewId();
@@ -144,9 +144,9 @@ TEST_F(LeaderAutomationTest, AComputerKeepsItsLeaderUnlessAFreeOneBeatsItByMoreT
     };
     // The present leader rates 4 (fitness 4.4); a free one alike rates 4, one with FORBUS 4.62.
     const Case kCases[] = {{{}, false}, {{kTraitForBus}, true}};
+    int id = kLeadHome;
     for (const Case& c : kCases) {
-        CCountryWorld world;
-        CVQCountry& home = world.AddComputer(kLeadHome);
+        CVQCountry& home = m_world.AddComputer(++id);
         CVQUnit& army = AddArmy(home, {0});
         AddLeader(home, 0, 3, 1, {}, &army);
         AddLeader(home, 0, 3, 1, c.freeTraits);
@@ -185,14 +185,14 @@ TEST_F(LeaderAutomationTest, WantedRanksFollowTheRatiosAndSkillZeroIsNeverPromot
     };
     // land_general 0.05: 40 divisions want two rank-1 leaders, 39 want one; one is held.
     const Case kCases[] = {{40, 3, 1}, {39, 3, 2}, {40, 0, 2}};
+    int id = kLeadHome;
     for (const Case& c : kCases) {
-        CCountryWorld world;
-        CVQCountry& home = world.AddComputer(kLeadHome);
+        CVQCountry& home = m_world.AddComputer(++id);
         home.ai = std::make_unique<CVQPreferences>();
         home.ai->leaderRatio[0][0] = 0.0f;
         home.ai->leaderRatio[0][1] = 0.05f;
         home.ai->leaderRatio[0][2] = 0.0f;
-        auto army = std::make_unique<CVQLandUnit>(kLeadHome);
+        auto army = std::make_unique<CVQLandUnit>(id);
         army->AssignNewID();
         for (int i = 0; i < c.divisions; ++i) army->AddDivision(0, "infantry");
         home.AdoptUnit(std::move(army));
@@ -231,9 +231,9 @@ TEST_F(LeaderAutomationTest, LeadersAreLostOnlyOnTheHostAndOnlyInTheField) {
         {"past the end year with end dates on", false, false, true, 1940, true},
         {"past the end year with end dates off", false, false, false, 1940, false},
     };
+    int id = kLeadHome;
     for (const Case& c : kCases) {
-        CCountryWorld world;
-        CVQCountry& home = world.AddComputer(kLeadHome);
+        CVQCountry& home = m_world.AddComputer(++id);
         m_settings.SetRecordInt(kSettingsHistoricalDeaths, c.endDates ? 1 : 0);
         CVQUnit& army = c.divisions ? AddArmy(home, {0}) : AddArmy(home, {});
         CVQLeader& leader = AddLeader(home, 0, 3, 2, {}, &army);
