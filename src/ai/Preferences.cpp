@@ -83,6 +83,27 @@ void ReadCountryValues(CScriptReader& reader, std::map<int, float>& list) {
     });
 }
 
+// "leader_ratio" = { land_general = 0.05 ... }: the ranks 0-2 of each leader kind; other keys
+// (the fourth ranks) are passed over.
+constexpr const char* kLeaderRatioKeys[3][3] = {
+    {"land_field_marshal", "land_general", "land_lt_general"},
+    {"sea_grand_admiral", "sea_admiral", "sea_vice_admiral"},
+    {"air_marshal", "air_general", "air_lt_General"},
+};
+
+void ReadLeaderRatios(CScriptReader& reader, float (&ratios)[3][3]) {
+    ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+        if (value.Is(kTokenOpenBrace)) {
+            reader.SkipBlock();
+            return;
+        }
+        for (int kind = 0; kind < 3; ++kind)
+            for (int rank = 0; rank < 3; ++rank)
+                if (EqualNoCase(key, kLeaderRatioKeys[kind][rank]))
+                    ratios[kind][rank] = static_cast<float>(std::atof(value.GetText()));
+    });
+}
+
 }  // namespace
 
 bool CVQAirMarshalPrefs::Set(const char* key, float value) {
@@ -121,6 +142,8 @@ int CVQPreferences::Read(CScriptReader& reader) {
             war = static_cast<float>(std::atoi(value.GetText()));
         else if (!block && EqualNoCase(key, "claim_acceptance"))
             claimAcceptance = static_cast<float>(std::atoi(value.GetText()));
+        else if (block && EqualNoCase(key, "leader_ratio"))
+            ReadLeaderRatios(reader, leaderRatio);
         else if (block)
             reader.SkipBlock();
     });

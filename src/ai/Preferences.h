@@ -83,6 +83,8 @@ public:
     std::set<int> techEmbargo;
     std::set<int> techNotShared;
     std::map<int, float> techPrioritized;
+    // Per leader kind (land, sea, air) the wanted leaders of ranks 0, 1 and 2 per division.
+    float leaderRatio[3][3] = {{0.03f, 0.05f, 0.2f}, {0.03f, 0.05f, 0.2f}, {0.03f, 0.05f, 0.2f}};
     static float ValueFor(const std::map<int, float>& list, int countryId) {
         auto it = list.find(countryId);
         return it == list.end() ? 0.0f : it->second;

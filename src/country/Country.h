@@ -800,11 +800,30 @@ public:
     void FinishProject(class CTechnologyProject& project);
     void ExecuteTechnologyCommands(const class CTechnologyApp& technology);
     void AnnounceNewModels(const class CTechnologyApp& technology);
-    // Stand-ins of work built elsewhere: the research AI's next choice, the automation entry and
-    // the convoy rebalancing.
+    // Stand-in of work built elsewhere: the research AI's next choice.
     void ChooseNewResearch();
+
+    // ---- Daily automation (Automation.cpp, LeaderAutomation.cpp). The entry runs at hour 0 and
+    // once at game start (setUp); the player's steps follow the settings record's switches.
     void RunAutomation(bool setUp);
+    // Moves transports and escorts between the convoys and the pools by need and priority.
     void RebalanceConvoys();
+    void AutoSupplyConvoys();
+    void AutoResourceConvoys();
+    void CreateResourceConvoy(class CVQOwnerArea* area);
+    void CancelUnsafeConvoys();
+    // Hands pooled naval brigades to the fleets' ships (nothing when enable is false).
+    void AutoAttachNavalBrigades(bool enable);
+    // Host or single player: leaders past their end year or fallen by chance are lost.
+    void CheckLeaderLosses();
+    void AutoAssignLeaders();
+    void AutoPromoteLeaders();
+    // Promotes the best leader of the kind holding rank + 1 to the rank (0, 1 or 2).
+    void PromoteBestLeader(int rank, int kind);
+    // The automation's choice of commander (283, queued for every machine).
+    void PostAutomaticReplacement(const CVQUnit& unit, const CVQLeader& leader);
+    // The transports the kept convoys want, summed by each upkeep pass.
+    int transportsWanted = 0;
     // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
     // economy value 41, by kind), and the IC redistribution of the automatic sliders.
     float GetRetoolingFactor() const;
@@ -1403,3 +1422,7 @@ bool HasTransportsForTradeRoute(float transportPool, float volume, int legs);
 bool IsRevoltDay(int day, int countryId);
 // Raises one rebel army (a militia division) in the province, unless "norevolts" is on.
 void StartRevolt(int provinceId);
+
+// ---- Leader automation: how well the leader's traits and skill suit the unit's divisions and
+// province (higher is better).
+float RateLeaderForUnit(const CVQLeader& leader, const CVQUnit& unit);

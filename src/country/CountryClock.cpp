@@ -617,7 +617,7 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     // 2. The convoy plan asked for a rebuild.
     if (refreshAutomation) {
         const bool automated =
-            IsLocalPlayerCountry(GetIndex()) ? g_settings && g_settings->GetOptionStatus("AUTOMAICO") != 0 : IsAI();
+            IsLocalPlayerCountry(GetIndex()) ? g_settings && g_settings->GetRecordInt(kSettingsAutoConvoyUpkeep) != 0 : IsAI();
         if (automated) RebalanceConvoys();
         refreshAutomation = false;
     }
@@ -761,10 +761,6 @@ void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {
     }
 }
 
-// ---- Stand-ins: the research AI and the automation are built with their own subsystems.
+// ---- Stand-in: the research AI is built with its own subsystem.
 
 void CVQCountry::ChooseNewResearch() {}
-
-void CVQCountry::RunAutomation(bool) {}
-
-void CVQCountry::RebalanceConvoys() {}

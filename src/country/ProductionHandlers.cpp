@@ -45,8 +45,6 @@ constexpr int kBuildingTypeFortress = 5;
 
 enum EItemKind { kItemDivision = 0, kItemBrigade = 1, kItemBuilding = 2, kItemConvoy = 3 };
 
-// The automatic-slider byte of the settings record.
-constexpr int kSettingsAutoSliders = 996;
 constexpr int kMilitiaType = 11;
 constexpr int kMessageBuildFinished = 3;  // "BFIN"
 constexpr int kAirBaseType = 6, kNavalBaseType = 7;

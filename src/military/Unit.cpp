@@ -254,7 +254,7 @@ bool CVQUnit::IsStepDue() const {
     return IsMoving() && GetCurrentDate().GetTotalHours() >= m_stepStart.GetTotalHours();
 }
 
-bool CVQUnit::IsFullyLoaded() const {
+bool CVQUnit::IsWithinCommandLimit() const {
     return GetCommander().GetCommandLimit() >= GetDivisionCount();
 }
 

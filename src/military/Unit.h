@@ -574,8 +574,9 @@ public:
     bool IsMoving() const { return !m_path.empty(); }
     // The unit has a path and the current game hour has reached the start of its next step.
     bool IsStepDue() const;
-    // The commander can command all the unit's divisions.
-    bool IsFullyLoaded() const;
+    // The commander (the assigned leader once it has taken over, else the default one) can
+    // command all the unit's divisions.
+    bool IsWithinCommandLimit() const;
     int GetNextPathProvince() const { return m_path.empty() ? 0 : m_path.front(); }
     int GetDestination() const { return m_path.empty() ? m_location : m_path.back(); }
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }

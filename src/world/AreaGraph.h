@@ -74,6 +74,9 @@ public:
     bool IsLandlocked() const;
     // Appends the sea provinces beside its coastal provinces that the list lacks.
     void CollectBorderProvinces(CList<CProvince*>& list) const;
+    // The port province of the area nearest by sea to the province whose port sea the
+    // country's ships can reach from the province's own port sea; the main province when none.
+    int FindNearestPort(int country, int from) const;
 
     // Takes the province and everything connected to it by the kind's rule.
     void GrowFrom(CProvince* province);

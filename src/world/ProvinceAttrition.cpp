@@ -31,7 +31,7 @@ float AttritionModOf(const CVQCountry& country) {
 
 // The commander's trait counts only when it can command every division of the unit.
 bool HasCommandTrait(const CVQUnit& unit, int trait) {
-    return (unit.GetCommander().m_traits & trait) != 0 && unit.IsFullyLoaded();
+    return (unit.GetCommander().m_traits & trait) != 0 && unit.IsWithinCommandLimit();
 }
 
 float NavalWeatherFactor(int weather) {
