@@ -22,6 +22,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
 #include "scripted/GameEvent.h"
+#include "shell/EndBox.h"
 #include "shell/Interface.h"
 
 #include <algorithm>
@@ -196,16 +197,7 @@ void CStartupBox::SetButton(std::unique_ptr<CVQBtn> button) {
 }
 
 void CStartupBox::PlaceButton(bool draw) {
-    if (!m_button) return;
-    const int x = m_width / 2 - m_button->GetFrameWidth() / 2;
-    const int y = m_height - m_button->GetFrameHeight() - kButtonMargin;
-    if (draw && m_picture) {
-        m_button->SetTarget(m_picture.get());
-        m_button->SetClipRect({0, 0, m_width, m_height});
-        m_button->SetPosition(x, y);
-        m_button->Draw(0);
-    }
-    m_button->SetPosition(m_x + x, m_y + y);
+    if (m_button) PlaceBottomButton(*this, *m_button, kButtonMargin, draw);
 }
 
 int CStartupBox::HandleEvent(CVQEvent* event) {
