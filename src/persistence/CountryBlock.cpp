@@ -10,7 +10,11 @@
 #include "country/Country.h"
 #include "country/Diplomacy.h"
 #include "country/Development.h"
+#include "country/Minister.h"
 #include "country/DomesticPolicy.h"
+#include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "persistence/LeaderBlocks.h"
 #include "persistence/ScenarioInformation.h"
@@ -173,9 +177,21 @@ constexpr uint16_t kIdTypeTeam = 10;  // index of the research-slot count among 
 
 // Keys read and dropped.
 constexpr const char* kIgnoredKeys[] = {"attritionlosses", "disbandlosses", "civil_war", "dormant_teams"};
-// Blocks of other subsystems: convoys, diplomacy and ministers. Until their readers exist here
-// they are passed over.
-constexpr const char* kForeignBlocks[] = {"convoy", "diplomacy", "minister"};  // "convoy" without a block
+// Blocks of other subsystems: convoys and diplomacy. Until their readers exist here they are
+// passed over.
+constexpr const char* kForeignBlocks[] = {"convoy", "diplomacy"};  // "convoy" without a block
+
+// A minister the country's block names: it joins the global minister list as this country's and
+// the country takes it at once, as the add-minister event of the country's own commands does.
+void ReadMinisterBlock(CScriptReader& reader, CVQCountry& country) {
+    auto minister = std::make_unique<CMinister>();
+    minister->Read(&reader);
+    minister->country = country.GetIndex();
+    CVQEvent::ProcessNow(std::make_unique<CVQChangeMinisterEvent>(
+        CVQChangeMinisterEventData{{_CVQEVT_ADD_MINISTER_, {}, country.GetID()}, minister->position, minister->GetID(), 1}));
+    if (g_global)
+        g_global->ministerPool.AddTail(minister.release());
+}
 
 // The rule-table sub-blocks, in the order they are written.
 struct SRuleBlock {
@@ -806,6 +822,9 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             // A convoy whose path leaves the map or is too short is not kept.
             auto convoy = std::make_unique<CConvoy>(GetIndex());
             if (convoy->Read(&reader) == 0) convoys.AddTail(convoy.release());
+        } else if (EqualNoCase(key, "minister")) {
+            if (!block) reader.Fail("No left curly");
+            ReadMinisterBlock(reader, *this);
         } else if (IndexOf(kForeignBlocks, static_cast<int>(std::size(kForeignBlocks)), key) >= 0) {
             if (block) reader.SkipBlock();
         } else {

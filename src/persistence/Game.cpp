@@ -26,7 +26,9 @@
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
 #include "shell/Console.h"
+#include "shell/Player.h"
 #include "shell/Settings.h"
+#include "shell/StartupBox.h"
 #include "world/AreaGraph.h"
 #include "world/GameMap.h"
 #include "world/GameMapLoad.h"
@@ -244,13 +246,14 @@ bool CVQGame::Init() {
     ShowLoadingProgress(*bar, 95, "INIT_SCRIPT");
     g_loadingBar = nullptr;
     bar.reset();
-    // A tutorial starts its clock at once. Other games would wait for the start box's button;
-    // until that box exists they start the same way, or the clock would never run. Peers of a
-    // network game start theirs when the host has heard from every player.
-    if (!IsMultiplayerSession()) {
+    // A tutorial starts its clock at once; any other game waits for the start box's button.
+    if (GetScenarioInformationFlag()) {
         auto timer = std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID);
         timer->SetRunLocally(true);
         g_scheduler.Push(std::move(timer), true);
+    } else {
+        const bool goals = g_scenarioInformation && g_scenarioInformation->combat != 0;
+        OpenStartupBox(g_player ? g_player->GetIndex() : 0, goals ? "SCENARIOMISS_INFO" : "STANDARDGAME");
     }
     g_sessionReady = 1;
     return true;

@@ -17,7 +17,10 @@
 #include "rules/Global.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
+#include "engine/Input.h"
 #include "shell/Player.h"
+#include "shell/Tutorial.h"
+#include "world/MapModes.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
@@ -37,26 +40,32 @@ int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_g
 
 void ResetSavedGameState() {
     g_eventFileNames.clear();
-    g_savedInterface = SSavedInterface();
 }
 
 CLSList* BuildInterfaceBlock() {
-    const SSavedInterface& state = g_savedInterface;
     auto* list = new CLSList;
-    list->Add(Pair("mouse", state.mouse.ToScript()));
-    list->Add(Pair("map", state.map.ToScript()));
-    list->Add(Pair("mapmode", new CLInteger(state.mapMode)));
-    list->Add(Pair("zoom", new CLInteger(state.zoom)));
-    if (GetScenarioInformationFlag()) list->Add(Pair("tutorial", new CLInteger(state.tutorial)));
+    list->Add(Pair("mouse", g_mousePos.ToScript()));
+    list->Add(Pair("map", g_mapCentre.ToScript()));
+    list->Add(Pair("mapmode", new CLInteger(g_mapMode)));
+    list->Add(Pair("zoom", new CLInteger(g_mapZoom)));
+    if (GetScenarioInformationFlag()) {
+        const auto* tutorial = dynamic_cast<const CVQTutorial*>(g_player);
+        list->Add(Pair("tutorial", new CLInteger(tutorial ? tutorial->GetStartedParts() : 0)));
+    }
+    // Digit keys 1 to 9, then 0.
     static constexpr const char* kGroupKeys[kUnitGroupCount] = {"group1", "group2", "group3", "group4", "group5",
                                                                 "group6", "group7", "group8", "group9", "group0"};
     for (int slot = 0; slot < kUnitGroupCount; ++slot) {
         auto* group = new CLSList;
-        for (const CVQID& id : state.groups[static_cast<size_t>(slot)]) {
-            auto* entry = new CLSList;
-            entry->Add(new CLSymbol(kKeywordType, new CLInteger(id.type)));
-            entry->Add(new CLSymbol(kKeywordId, new CLInteger(id.id)));
-            group->Add(new CLSymbol(kKeywordId, entry));
+        if (g_player) {
+            const CList<CVQID>& ids = g_player->m_unitGroups[(slot + 1) % kUnitGroupCount];
+            for (auto it = ids.Begin(); it.IsValid();) {
+                const CVQID id = it.Next().Get();
+                auto* entry = new CLSList;
+                entry->Add(new CLSymbol(kKeywordType, new CLInteger(id.type)));
+                entry->Add(new CLSymbol(kKeywordId, new CLInteger(id.id)));
+                group->Add(new CLSymbol(kKeywordId, entry));
+            }
         }
         list->Add(Pair(kGroupKeys[slot], group));
     }

@@ -15,7 +15,10 @@
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "scripted/GameEvent.h"
+#include "engine/Input.h"
 #include "shell/Player.h"
+#include "shell/Tutorial.h"
+#include "world/MapModes.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
@@ -25,7 +28,6 @@
 #include <vector>
 
 std::vector<std::string> g_eventFileNames;
-SSavedInterface g_savedInterface;
 
 namespace {
 
@@ -275,7 +277,6 @@ int CScriptReader::ReadInterfaceBlock() {
         SkipBlock();
         return 0;
     }
-    SSavedInterface& state = g_savedInterface;
     for (;;) {
         if (ReadAssignment() != 1) {
             if (EndsBlock()) return 0;
@@ -283,20 +284,28 @@ int CScriptReader::ReadInterfaceBlock() {
         }
         const char* key = m_key.GetText();
         if (EqualNoCase(key, "tutorial")) {
-            state.tutorial = std::max(0, ParseScriptInt(m_value.GetText()));
-        } else if (EqualNoCase(key, "mouse") || EqualNoCase(key, "map")) {
-            CPoint& point = EqualNoCase(key, "mouse") ? state.mouse : state.map;
-            if (ValueIsBlock(*this)) point.Read(*this);
+            if (auto* tutorial = dynamic_cast<CVQTutorial*>(g_player))
+                tutorial->RestoreStartedParts(std::max(0, ParseScriptInt(m_value.GetText())));
+        } else if (EqualNoCase(key, "mouse")) {
+            if (ValueIsBlock(*this)) g_mousePos.Read(*this);
+        } else if (EqualNoCase(key, "map")) {
+            CPoint centre;
+            if (ValueIsBlock(*this)) centre.Read(*this);
+            ScrollMapTo(centre.x, centre.y);
         } else if (EqualNoCase(key, "mapmode")) {
             const int mode = ParseScriptInt(m_value.GetText());
             // 13 is the old number of mode 0; other modes outside the table are not used.
-            state.mapMode = mode >= 0 && mode < kMapModeCount ? mode : 0;
+            SetMapMode(g_player->GetIndex(), mode >= 0 && mode < kMapModeCount ? mode : 0);
         } else if (EqualNoCase(key, "zoom")) {
             const int zoom = ParseScriptInt(m_value.GetText());
-            if (zoom >= 0 && zoom < kZoomSteps) state.zoom = zoom;
+            if (zoom >= 0 && zoom < kZoomSteps && zoom != g_mapZoom) {
+                g_mapZoom = zoom;
+                g_mapDirty = true;
+                ScrollMapTo(g_mapCentre.x, g_mapCentre.y);
+            }
         } else if (std::strlen(key) == 6 && EqualNoCase(std::string(key, 5).c_str(), "group") && key[5] >= '0' &&
                    key[5] <= '9') {
-            const int slot = key[5] == '0' ? 9 : key[5] - '1';
+            CList<CVQID>& group = g_player->m_unitGroups[key[5] - '0'];
             if (!ValueIsBlock(*this)) continue;
             for (;;) {
                 if (ReadAssignment() != 1) {
@@ -306,7 +315,7 @@ int CScriptReader::ReadInterfaceBlock() {
                 if (!KeyIs(*this, "id")) Fail("not id field in unitlist");
                 CVQID id;
                 if (ValueIsBlock(*this)) ReadID(id, *this);
-                if (!id.IsNull() && LookupIdentity(id)) state.groups[static_cast<size_t>(slot)].push_back(id);
+                if (!id.IsNull() && LookupDynamicObject(id)) group.AddTail(id);
             }
         } else {
             Fail("unknown interface data");

@@ -29,17 +29,20 @@ void CEndBox::SetButton(std::unique_ptr<CVQBtn> button) {
     PlaceButton(false);
 }
 
-void CEndBox::PlaceButton(bool draw) {
-    if (!m_button) return;
-    const int x = m_width / 2 - m_button->GetFrameWidth() / 2;
-    const int y = m_height - m_button->GetFrameHeight() - kButtonMargin;
-    if (draw && m_picture) {
-        m_button->SetTarget(m_picture.get());
-        m_button->SetClipRect({0, 0, m_width, m_height});
-        m_button->SetPosition(x, y);
-        m_button->Draw(0);
+void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw) {
+    const int x = box.GetWidth() / 2 - button.GetFrameWidth() / 2;
+    const int y = box.GetHeight() - button.GetFrameHeight() - margin;
+    if (draw && box.GetPicture()) {
+        button.SetTarget(box.GetPicture());
+        button.SetClipRect({0, 0, box.GetWidth(), box.GetHeight()});
+        button.SetPosition(x, y);
+        button.Draw(0);
     }
-    m_button->SetPosition(m_x + x, m_y + y);
+    button.SetPosition(box.GetX() + x, box.GetY() + y);
+}
+
+void CEndBox::PlaceButton(bool draw) {
+    if (m_button) PlaceBottomButton(*this, *m_button, kButtonMargin, draw);
 }
 
 int CEndBox::HandleEvent(CVQEvent* event) {

@@ -9,6 +9,11 @@
 
 class CVQBtn;
 
+// Puts a box's button centred at its bottom, its lower edge `margin` pixels above the box's:
+// drawn into the box's picture when asked, and at the same place on the screen, where it takes
+// input. The start and end boxes share it.
+void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw);
+
 class CEndBox : public CWindow {
 public:
     static constexpr int kWidth = 320;

@@ -5,22 +5,20 @@
 
 namespace {
 
-std::vector<std::string>& GameLog() {
-    static std::vector<std::string> log;
+std::vector<SGameLogEntry>& GameLog() {
+    static std::vector<SGameLogEntry> log;
     return log;
 }
 
 }  // namespace
 
-void AddGameLogEntry(const std::string& entry, int position) {
-    std::vector<std::string>& log = GameLog();
-    if (position < 0 || static_cast<size_t>(position) >= log.size())
-        log.push_back(entry);
-    else
-        log.insert(log.begin() + position, entry);
+void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind) {
+    if (record) GameLog().push_back({std::move(record), kind});
 }
 
-const std::vector<std::string>& GetGameLogEntries() { return GameLog(); }
+void AddGameLogEntry(const std::string& text, int kind) { AddGameLogEntry(std::make_unique<CHistoryLog>(text), kind); }
+
+const std::vector<SGameLogEntry>& GetGameLogEntries() { return GameLog(); }
 
 void ClearGameLog() { GameLog().clear(); }
 

@@ -1,15 +1,36 @@
-// The game log (the message history's lines) and the form of address that message texts carry.
-// The message history window shows the log once it is built; until then the lines are kept here.
+// The game log (the message history's records) and the form of address that message texts carry.
+// The message history strip shows the log once it is built; until then the records are kept here.
 #pragma once
 
+#include "core/VQID.h"
+
+#include <memory>
 #include <string>
 #include <vector>
 
-// Adds a line to the game log: at the position, or at the end for -1 or a position past it.
-void AddGameLogEntry(const std::string& entry, int position);
-const std::vector<std::string>& GetGameLogEntries();
+// One line of the message history: its text and what using the line opens.
+struct CHistoryLog {
+    explicit CHistoryLog(std::string line) : text(std::move(line)) {}
+
+    std::string text;
+    int province = -1;   // province to centre the map on; -1 for none
+    int window = -1;     // side window of the player to open; -1 for none
+    CVQID identity{};    // the object the line is about; null for none
+};
+
+struct SGameLogEntry {
+    std::unique_ptr<CHistoryLog> record;
+    int kind = -1;  // the message kind; -1 for a line that is no game message
+};
+
+// Appends a record to the game log, which then owns it.
+void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind);
+// A record with only a text.
+void AddGameLogEntry(const std::string& text, int kind);
+const std::vector<SGameLogEntry>& GetGameLogEntries();
 void ClearGameLog();
 
 // Replaces every "%t" of the text by the form of address that the player's victory points give
-// (the texts of "MESS_MASTERCALL1" to "MESS_MASTERCALL6").
+// (the texts of "MESS_MASTERCALL1" to "MESS_MASTERCALL6"). Inserted texts are not scanned again,
+// so a form of address that itself holds "%t" cannot make the text grow without end.
 std::string ReplaceMasterCall(const std::string& text);

@@ -1,40 +1,86 @@
-// The posters of game messages: a kind, the country the message is about, its argument texts and
-// the map target (a province id or position) that the message's go-to button shows. Until the
-// message log and boxes take them, the posted messages are kept in order for whoever reads them.
+// The posters of game messages: a kind, the country whose flag a box shows, the values of the
+// text and, for some, the province the go-to button centres on or the object and side window
+// the detail button opens. The kind's flags decide between a line of the message history and a
+// message box (which always leaves a history line as well). A text value is a text for "%s" or
+// a number for "%d".
 #pragma once
+
+#include "core/TextFormat.h"
+#include "core/VQID.h"
 
 #include <string>
 #include <vector>
 
+// The template PrepareMessageText built last and the message ShowGameMessage shows; code that
+// calls the two directly formats the first into the second itself.
+constexpr size_t kMessageBufferSize = 2048;
+extern std::string g_messageTemplate;
+extern std::string g_messageText;
+
+// Builds the kind's template (box form or history-line form, as its box flag says) into
+// g_messageTemplate, "%t" replaced; false when the kind is off or unknown.
+bool PrepareMessageText(int kind);
+// Shows g_messageText as a history line or as a box of the kind's class.
+void ShowGameMessage(int kind, int country, int province, int window, const CVQID& identity);
+
+void PostMessageWith1Arg(int kind, int country, const CFormatArg& a1);
+void PostMessageWithSubjectAnd1Arg(int kind, int country, const CFormatArg& subject, const CFormatArg& a1);
+void PostMessageWith2Args(int kind, int country, const CFormatArg& a1, const CFormatArg& a2);
+void PostMessageWithSubjectAnd2Args(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                    const CFormatArg& a2);
+void PostMessageWith3Args(int kind, int country, const CFormatArg& a1, const CFormatArg& a2, const CFormatArg& a3);
+// The subject is taken and not used: the box gets an empty text in its place.
+void PostMessageWithEmptySubjectAnd3Args(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                         const CFormatArg& a2, const CFormatArg& a3);
+void PostMessageWith4Args(int kind, int country, const CFormatArg& a1, const CFormatArg& a2, const CFormatArg& a3,
+                          const CFormatArg& a4);
+void PostMessageWithSubjectAnd1ArgAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                     int province);
+void PostMessageWithSubjectAnd2ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                      const CFormatArg& a2, int province);
+void PostMessageWithSubjectAnd3ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                      const CFormatArg& a2, const CFormatArg& a3, int province);
+void PostMessageWithSubjectAnd4ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                      const CFormatArg& a2, const CFormatArg& a3, const CFormatArg& a4,
+                                      int province);
+// Older callers pass one text fewer to these two (a subject and one or two values); the
+// missing last value is shown as an empty text.
+void PostMessageWithSubjectAnd2ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                      int province);
+void PostMessageWithSubjectAnd3ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                      const CFormatArg& a2, int province);
+// The subject is taken and not used; the box opens the object in the side window.
+void PostMessageWith1ArgAtPosition(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                   const CVQID& identity, int window);
+// The history line of kinds 139, 141 and 143 takes the two values the other way round.
+void PostMessageWith2ArgsAtPosition(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
+                                    const CFormatArg& a2, const CVQID& identity, int window);
+
+// Every post asked for, shown or not: the values in call order as texts, the province (0 for
+// a poster without one), the window and identity of the detail posters.
 struct SPostedMessage {
     int kind = 0;
     int subject = 0;  // country id
     std::vector<std::string> args;
     int target = 0;
+    int window = -1;
+    CVQID identity{};
 };
 
-void PostMessageWithSubjectAnd1ArgAt(int kind, int subject, const std::string& text, const std::string& arg,
-                                     int target);
-void PostMessageWithSubjectAnd2ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
-                                      int target);
-void PostMessageWithSubjectAnd3ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
-                                      const std::string& third, int target);
-void PostMessageWithSubjectAnd4ArgsAt(int kind, int subject, const std::string& first, const std::string& second,
-                                      const std::string& third, const std::string& fourth, const std::string& fifth,
-                                      int target);
-
-// Messages about a country with one to four argument texts (the spy reports), and with a
-// subject country, a leading form text and one or two arguments.
-void PostMessageWith1Arg(int kind, int country, const std::string& first);
-void PostMessageWith2Args(int kind, int country, const std::string& first, const std::string& second);
-void PostMessageWith3Args(int kind, int country, const std::string& first, const std::string& second,
-                          const std::string& third);
-void PostMessageWith4Args(int kind, int country, const std::string& first, const std::string& second,
-                          const std::string& third, const std::string& fourth);
-void PostMessageWithSubjectAnd1Arg(int kind, int subject, const std::string& text, const std::string& arg);
-void PostMessageWithSubjectAnd2Args(int kind, int subject, const std::string& text, const std::string& first,
-                                    const std::string& second);
-
-// The messages posted since the last clear, oldest first.
+// The posts since the last clear, oldest first.
 const std::vector<SPostedMessage>& GetPostedMessages();
 void ClearPostedMessages();
+
+// The message boxes ShowGameMessage made, until the boxes of the interface take them: the kind,
+// its box class, the country, what the second button opens and the text (";" ends a paragraph).
+struct SShownMessageBox {
+    int kind = 0;
+    int boxClass = 0;
+    int country = 0;
+    int province = -1;
+    int window = -1;
+    CVQID identity{};
+    std::string text;
+};
+const std::vector<SShownMessageBox>& GetShownMessageBoxes();
+void ClearShownMessageBoxes();

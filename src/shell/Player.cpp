@@ -4,12 +4,21 @@
 #include "core/DiskFile.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
+#include "engine/draw/DisplayList.h"
 #include "engine/draw/SpriteWorld.h"
 #include "engine/widgets/InterfaceButton.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
 #include "frontend/FrontEnd.h"
+#include "shell/MapDots.h"
 #include "shell/PauseHandler.h"
 
 CVQPlayer* g_player = nullptr;
+
+namespace {
+// Just above the player's own map drawing (2151).
+constexpr int kShowDotsDepth = 2152;
+}  // namespace
 
 CVQPlayer::CVQPlayer(int countryId)
     : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
@@ -17,6 +26,8 @@ CVQPlayer::CVQPlayer(int countryId)
     SetID(CVQID(kIdTypeCountry, countryId));
     LoadInterfaceButtons(*m_buttonTable);
     LoadResourceIcons();
+    m_showDots = std::make_unique<CShowDots>(this);
+    if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
 }
 
 void CVQPlayer::LoadResourceIcons() {
@@ -47,7 +58,9 @@ bool CVQPlayer::IsMapVisible() const {
     return m_activeWindowNumber < 0 || IsMapWindowNumber(m_activeWindowNumber);
 }
 
-CVQPlayer::~CVQPlayer() = default;
+CVQPlayer::~CVQPlayer() {
+    if (g_displayList) g_displayList->RemoveDrawable(m_showDots.get());
+}
 
 void CVQPlayer::ShowWindow(int number) {
     if (m_activeWindow) m_activeWindow->Close();
@@ -63,7 +76,14 @@ void CVQPlayer::ShowGameEndScreen() {
 }
 
 // Events addressed to the played country are handled as for any country.
-int CVQPlayer::HandleEvent(CVQEvent* event) { return CVQCountry::HandleEvent(event); }
+int CVQPlayer::HandleEvent(CVQEvent* event) {
+    // The end of a locate command's ten days.
+    if (event && event->GetType() == _CVQEVT_CANCEL_SHOWDOT_) {
+        if (m_showDots) m_showDots->SetMode(CShowDots::kBattles);
+        return 0;
+    }
+    return CVQCountry::HandleEvent(event);
+}
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
 int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }

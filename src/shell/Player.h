@@ -16,6 +16,7 @@
 
 class CInformationWindow;
 class CInterfaceButtonTable;
+class CShowDots;
 class CSpriteWorld;
 class CVQPauseHandler;
 class CVQUnit;
@@ -108,6 +109,14 @@ public:
     // nothing before the game starts or once an end has been declared.
     void CheckVictory(bool forced, int resultCode, const CVQID& eventId);
     uint8_t m_victoryDeclared = 0;
+
+    // ---- Map dots and unit groups
+    // The dots drawable, in the display list while the player lives.
+    CShowDots* GetShowDots() const { return m_showDots.get(); }
+    std::unique_ptr<CShowDots> m_showDots;
+    // The ten unit groups of the digit keys: group g at index g.
+    static constexpr int kUnitGroups = 10;
+    CList<CVQID> m_unitGroups[kUnitGroups];
 
 private:
     void LoadResourceIcons();

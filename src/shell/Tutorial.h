@@ -9,7 +9,11 @@ public:
     // The tutorial setting of the scenario header the parts come from.
     void LoadParts(int setting) { m_setting = setting; }
     int GetSetting() const { return m_setting; }
+    // The parts started so far, which a saved game keeps; a loaded count resumes there.
+    int GetStartedParts() const { return m_startedParts; }
+    void RestoreStartedParts(int count) { m_startedParts = count; }
 
 private:
     int m_setting = 0;
+    int m_startedParts = 0;
 };

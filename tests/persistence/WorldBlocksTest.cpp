@@ -9,6 +9,8 @@
 #include "core/ModFolder.h"
 #include "country/BuildingTypes.h"
 #include "country/CountryKinds.h"
+#include "country/Minister.h"
+#include "country/MinisterReplacement.h"
 #include "events/CanUpgradeTypeEvent.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -327,6 +329,27 @@ TEST_F(WorldBlocksTest, LeaderBlocks) {
         EXPECT_EQ(leader.m_rankYears[0], c.rankYear0) << c.block;
         EXPECT_FALSE(leader.GetID().IsNull()) << c.block;
     }
+}
+
+TEST_F(WorldBlocksTest, MinisterBlockJoinsTheMinisterListAsTheCountrysOwn) {
+    ReadText(World("minister = { id = { type = 9 id = 4711 } name = \"Anna Example\" position = ForeignMinister }"));
+    const CVQCountry* germany = Germany();
+    ASSERT_NE(germany, nullptr);
+    const CMinister* found = nullptr;
+    for (auto it = g_global->ministerPool.Begin(); it.IsValid();) {
+        const CMinister* minister = it.Next().Get();
+        if (minister && minister->GetID() == CVQID(9, 4711)) found = minister;
+    }
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->country, germany->GetIndex());
+    EXPECT_EQ(found->position, 2);
+    bool offered = false;  // the country may now appoint the minister to the post
+    for (auto it = germany->ministerReplacements.Begin(); it.IsValid();) {
+        const CMinisterReplacement* entry = it.Next().Get();
+        offered = offered || (entry && entry->minister == CVQID(9, 4711) && entry->position == 2);
+    }
+    EXPECT_TRUE(offered);
+    EXPECT_NE(FailureOf(World("minister = 3")).find("No left curly"), std::string::npos);
 }
 
 TEST_F(WorldBlocksTest, LeaderBlockNamingAnExistingLeaderChangesIt) {
