@@ -13,12 +13,6 @@
 
 namespace {
 
-// Option words of the settings record read here (the automatic-production window's check boxes).
-constexpr int kSettingsAdvancedSliders = 1000;
-constexpr int kSettingsPriorityProduction = 1004;
-constexpr int kSettingsPriorityUpgrade = 1008;
-constexpr int kSettingsPriorityReinforcement = 1012;
-
 enum EShare { kConsumer = 0, kProduction, kSupplies, kReinforcement, kUpgrade, kInfrastructure, kShareCount };
 
 bool SettingOn(int offset) {
@@ -66,7 +60,7 @@ private:
 }  // namespace
 
 void CVQCountry::DistributeIC() {
-    const bool advanced = SettingOn(kSettingsAdvancedSliders);
+    const bool advanced = SettingOn(kSettingsAutoAdvancedSliders);
     const float* minimum = autoslider_advanced_min;
     const float* maximum = autoslider_advanced_max;
     CShareSplit split(advanced);
@@ -121,7 +115,7 @@ void CVQCountry::DistributeIC() {
     const float upgrade = upgradeNeed / n;
     split.Take(kUpgrade, split.Cap(upgrade, minimum[kUpgrade]));
 
-    if (SettingOn(kSettingsPriorityProduction)) split.Retake(kProduction, split.Cap(production, maximum[kProduction]));
+    if (SettingOn(kSettingsAutoPriorityProduction)) split.Retake(kProduction, split.Cap(production, maximum[kProduction]));
 
     // Consumer goods, second estimate, from the money of the whole IC.
     const float wholeMoney = GetMoneyIncome(1.0f);
@@ -131,9 +125,9 @@ void CVQCountry::DistributeIC() {
     y = wholeMoney > 0.0f ? std::max(y / wholeMoney, split[kConsumer]) : split[kConsumer];
     split.Retake(kConsumer, std::max(0.0f, split.Cap(y, maximum[kConsumer])));
 
-    if (SettingOn(kSettingsPriorityReinforcement))
+    if (SettingOn(kSettingsAutoPriorityReinforce))
         split.Retake(kReinforcement, split.Cap(reinforce, maximum[kReinforcement]));
-    if (SettingOn(kSettingsPriorityUpgrade)) split.Retake(kUpgrade, split.Cap(upgrade, maximum[kUpgrade]));
+    if (SettingOn(kSettingsAutoPriorityUpgrade)) split.Retake(kUpgrade, split.Cap(upgrade, maximum[kUpgrade]));
     if (wish > split[kSupplies]) split.Retake(kSupplies, split.Cap(wish, maximum[kSupplies]));
     split.Retake(kProduction, split.Cap(production, maximum[kProduction]));
     split.Retake(kInfrastructure, split.Cap(infrastructure, maximum[kInfrastructure]));
