@@ -5,7 +5,7 @@
 #include "country/Country.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
-#include "rules/Difficulty.h"
+#include "military/UnitBases.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -18,7 +18,6 @@ namespace {
 constexpr int kMultiRole = 12, kInterceptor = 13;
 constexpr float kFarAway = 99999.0f;
 constexpr int kRebels = 443;
-constexpr int kDifficultySpeed = 6;
 constexpr float kNoWingSpeed = 200.0f;
 constexpr int kAirRow = 12;
 
@@ -26,11 +25,7 @@ bool HasAirBaseAt(const CProvince* province) {
     return province && province->HasBuilding(kBuildingTypeAirBase);
 }
 
-CAirBase* AirBaseAt(int id) {
-    CProvince* province = GetProvince(id);
-    if (!HasAirBaseAt(province)) return nullptr;
-    return dynamic_cast<CAirBase*>(province->buildings[kBuildingTypeAirBase]);
-}
+CAirBase* AirBaseAt(int id) { return FindBaseBuilding<CAirBase>(id, kBuildingTypeAirBase); }
 
 // The wing the counter shows: a lower priority number wins, then a higher model. Each type's
 // picture row and the row it falls back to.
@@ -303,8 +298,7 @@ float CVQAirUnit::GetSpeedInProvince(int /*province*/) const {
     float speed = kNoWingSpeed;
     for (size_t i = 0; i < m_divisions.size(); ++i)
         speed = i == 0 ? m_divisions[i]->GetMaxSpeed() : std::min(speed, m_divisions[i]->GetMaxSpeed());
-    speed *= 1.0f + GetDifficultyModifier(m_owner, kDifficultySpeed);
-    return std::min(speed, kNoWingSpeed);
+    return ScaleKindSpeed(speed, m_owner);
 }
 
 void CVQAirUnit::RefreshCounter() {

@@ -9,7 +9,7 @@
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
-#include "rules/Difficulty.h"
+#include "military/UnitBases.h"
 #include "rules/Modifiers.h"
 #include "world/Building.h"
 #include "world/Port.h"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr int kMissionAntiSubmarine = 24;
 constexpr int kModifierFleetDetection = 18;
-constexpr int kDifficultySpeed = 6;
 constexpr float kNoShipSpeed = 200.0f;
 constexpr int kMaxRetreatCandidates = 50;
 constexpr size_t kLoadedUnit = 26;
@@ -32,11 +31,7 @@ bool HasNavalBaseAt(const CProvince* province) {
     return province && province->HasBuilding(kBuildingTypeNavalBase);
 }
 
-CNavalBase* NavalBaseAt(int id) {
-    CProvince* province = GetProvince(id);
-    if (!HasNavalBaseAt(province)) return nullptr;
-    return dynamic_cast<CNavalBase*>(province->buildings[kBuildingTypeNavalBase]);
-}
+CNavalBase* NavalBaseAt(int id) { return FindBaseBuilding<CNavalBase>(id, kBuildingTypeNavalBase); }
 
 bool SameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance && a->alliance == b->alliance; }
 
@@ -217,8 +212,7 @@ float CVQNavalUnit::GetSpeedInProvince(int /*province*/) const {
         speed = any ? std::min(speed, shipSpeed) : shipSpeed;
         any = true;
     }
-    speed *= 1.0f + GetDifficultyModifier(m_owner, kDifficultySpeed);
-    return std::min(speed, kNoShipSpeed);
+    return ScaleKindSpeed(speed, m_owner);
 }
 
 void CVQNavalUnit::EnterProvince(int province) {

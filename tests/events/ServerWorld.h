@@ -145,8 +145,12 @@ protected:
         made->m_speed = kUnitSpeed;
         made->SetLocation(province);
         // Organised enough to count among an army's divisions (0.5 and above).
-        for (int i = 0; i < divisions; ++i)
-            made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str())->m_organisation = 1.0f;
+        for (int i = 0; i < divisions; ++i) {
+            CDivision* division = made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str());
+            division->m_organisation = 1.0f;
+            // Fleets and air groups move at their slowest division's speed.
+            division->m_maxSpeed = kUnitSpeed;
+        }
         return Country(owner).AdoptUnit(std::move(made));
     }
 

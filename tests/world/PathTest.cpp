@@ -345,6 +345,8 @@ TEST_F(PathKindTest, StepTimes) {
         SCOPED_TRACE(c.name);
         CVQUnit* unit = Add(c.kind, 1, c.from, 1);
         unit->m_speed = c.speed;
+        // A fleet moves at its slowest ship's speed.
+        unit->m_divisions.front()->m_maxSpeed = c.speed;
         int index = 0;
         ASSERT_TRUE(m_map[c.from].FindNeighbour(c.to, &index));
         EXPECT_EQ(ComputeStepTime(unit, m_map[c.from], m_map[c.to], m_map[c.from].GetNeighbour(index)), c.hours);
