@@ -174,15 +174,16 @@ TEST_F(AirUnitTest, SeededSightingOfShipsPairByPair) {
     group.m_divisions[0]->m_surfaceDetection = 3.5f;
     CVQUnit& fleet = AddUnit(kUnitNaval, kSecond, 6);
     AddDivision(fleet, 21).m_visibility = 2.0f;  // a = round(7) = 7, a chance of 7 / 2 = 3 in 1000
+    // One pair draws one number: the shared generator and a copy run in step.
+    VQSrand(31);
+    CRandomGenerator reference(31);
     int seen = 0;
-    for (uint32_t seed = 1; seed <= 3000; ++seed) {
-        CRandomGenerator reference(seed);
+    for (int draw = 0; draw < 5000; ++draw) {
         const bool expected = reference.Next() % 1000 < 3;
-        VQSrand(seed);
-        ASSERT_EQ(group.CanDetectUnit(&fleet), expected) << "seed " << seed;
+        ASSERT_EQ(group.CanDetectUnit(&fleet), expected) << "draw " << draw;
         seen += expected;
     }
-    EXPECT_GT(seen, 0);
+    EXPECT_GT(seen, 0) << "the draws reach both sides of the threshold";
     fleet.m_retreating = true;
     EXPECT_TRUE(group.CanDetectUnit(&fleet)) << "a fleet on the move is seen without a roll";
 }
@@ -265,6 +266,44 @@ TEST_F(AirUnitTest, DestroyingAGroupDestroysItsParatroopers) {
         if (unit.get() == &group || unit.get() == &aboard) unit.reset();
     EXPECT_EQ(CVQUnit::GetLiveCount(), before - 3);
     EXPECT_TRUE(carrier.m_carried.empty()) << "the carrier forgot the group it carried";
+}
+
+TEST_F(AirUnitTest, AirSupplyWaitsWhileTheAreaHoldsAWeeksNeed) {
+    Country(kFirst).SetWarSummary(1);
+    Province(2).landAreaMainProvince = 3;
+    CProvince& main = Province(3);
+    main.landAreaSupplyNeed = 10.0f;
+    struct Case {
+        float stock;
+        bool flies;
+    };
+    for (const Case& c : {Case{71.0f, false}, Case{70.0f, true}}) {
+        CVQAirUnit& group = Group({18}, 1);
+        group.m_base = 1;
+        group.GetMission().Assign(20, 2, 0, 0.25f, true, true, CGameDate(), CGameDate());
+        main.supplyStock = c.stock;
+        group.GetMission().RunAirMission(group);
+        EXPECT_EQ(group.GetMission().m_task, c.flies ? 1 : 0) << "stock " << c.stock;
+    }
+}
+
+TEST_F(AirUnitTest, AirSuperiorityHeadsWhereRadarSeesEnemiesComing) {
+    SetWar(kFirst, kSecond);
+    Country(kFirst).SetWarSummary(1);
+    // An enemy group at 5 flies into 4; the first country's radar at 3 sees it coming.
+    Hold(4, kFirst, kFirst);
+    CVQAirUnit& enemy = Group({12}, 5, kSecond);
+    enemy.m_path = {4};
+    Province(3).AddBuilding(kBuildingTypeRadar, 10.0f);
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        VQSrand(seed);
+        CVQAirUnit& group = Group({12}, 1);
+        group.m_base = 1;
+        group.m_divisions[0]->m_range = 1000.0f;
+        group.GetMission().Assign(kMissionAirSuperiority, 2, 1, 0.25f, true, true, CGameDate(), CGameDate());
+        group.GetMission().RunAirMission(group);
+        EXPECT_EQ(group.GetMission().m_taskTarget, 4) << "0.6 x 10 for the one group coming, seed " << seed;
+    }
 }
 
 }  // namespace

@@ -186,18 +186,18 @@ TEST_F(NavalUnitTest, SeededSightingFollowsTheChanceOfEachPair) {
     patrol.m_divisions[0]->m_surfaceDetection = 10.0f;
     CVQNavalUnit& convoyFleet = Fleet({21}, 7, kSecond);
     convoyFleet.m_divisions[0]->m_visibility = 10.0f;
+    // One pair draws one number: the shared generator and a copy run in step.
+    VQSrand(77);
+    CRandomGenerator reference(77);
     int seen[2] = {};
-    for (uint32_t seed = 1; seed <= 2000; ++seed) {
-        CRandomGenerator reference(seed);
+    for (int draw = 0; draw < 20000; ++draw) {
+        const bool hunt = draw % 2 == 0;
         const int roll = reference.Next() % 10000;
-        VQSrand(seed);
-        ASSERT_EQ(hunter.CanDetectUnit(&raider), 250 > roll) << "seed " << seed;
-        VQSrand(seed);
-        ASSERT_EQ(patrol.CanDetectUnit(&convoyFleet), 25 > roll) << "seed " << seed;
-        seen[0] += 250 > roll;
-        seen[1] += 25 > roll;
+        const bool sighted = hunt ? hunter.CanDetectUnit(&raider) : patrol.CanDetectUnit(&convoyFleet);
+        ASSERT_EQ(sighted, roll < (hunt ? 250 : 25)) << "draw " << draw;
+        seen[hunt ? 0 : 1] += sighted;
     }
-    EXPECT_GT(seen[0], seen[1]) << "the seeds reach both sides of the thresholds";
+    EXPECT_GT(seen[0], seen[1]) << "the draws reach both sides of the thresholds";
     EXPECT_GT(seen[1], 0);
 }
 
@@ -217,6 +217,7 @@ TEST_F(NavalUnitTest, ComputerRunCountryAtPeaceHasTheFixedRange) {
 }
 
 TEST_F(NavalUnitTest, BattleMovesGoToSeaOrToPortsTheOwnerMayEnter) {
+    m_map->SetPort(4, 5);
     CVQNavalUnit& fleet = Fleet({25}, 5);
     Province(4).AddBuilding(kBuildingTypeNavalBase, 2.0f);
     EXPECT_TRUE(fleet.CanMoveToInBattle(6)) << "sea next door";
