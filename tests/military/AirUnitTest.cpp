@@ -119,6 +119,8 @@ TEST_F(AirUnitTest, RetreatGoesHomeToTheBaseElseToTheBestNeighbour) {
 TEST_F(AirUnitTest, RetreatOverSeaPrefersACarrierAndSkipsLakes) {
     CVQAirUnit& group = Group({12}, 6);
     group.m_base = 6;
+    EXPECT_EQ(group.FindRetreatProvince(false), 0) << "seas of no sea area";
+    for (int id : {5, 7}) Province(id).SetGroups(2, 0, 0, 0);
     EXPECT_EQ(group.FindRetreatProvince(false), 5) << "two seas of 45: the first";
     Carrier(7);
     EXPECT_EQ(group.FindRetreatProvince(false), 7) << "a carrier of its own: 50";
