@@ -343,9 +343,9 @@ TEST_F(PathKindTest, StepTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CVQUnit* unit = Add(c.kind, 1, c.from, 1);
-        unit->m_speed = c.speed;
         // A fleet moves at its slowest ship's speed.
+        CVQUnit* unit = Add(c.kind, 1, c.from, 1, c.kind == kUnitNaval ? 21 : 0);
+        unit->m_speed = c.speed;
         unit->m_divisions.front()->m_maxSpeed = c.speed;
         int index = 0;
         ASSERT_TRUE(m_map[c.from].FindNeighbour(c.to, &index));
