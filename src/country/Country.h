@@ -1054,6 +1054,11 @@ public:
     float relative_manpower = 0.9f;
     float AA_efficiency = 0.1f;
     int minisub_bonus = 1;
+    // ---- Fleet sighting: the anti-submarine factor of a submarine hunt, and how much harder a
+    // fleet on sea transport or rebase is to sight (h is divided by these).
+    float antiSubmarineFactor = 0.0f;
+    float seaTransportStealth = 1.0f;
+    float rebaseStealth = 1.0f;
     float revolt = 0.0f;
     CTradeDeal free;
 

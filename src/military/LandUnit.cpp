@@ -77,16 +77,6 @@ bool CVQUnit::HasCapability(float CDivision::*value) const {
     return std::any_of(m_divisions.begin(), m_divisions.end(), [value](const auto& d) { return (*d).*value > 0.0f; });
 }
 
-bool CVQUnit::HasCounterPicture(int colour, int row, int level) {
-    // The counter sheets are the standing pictures of the unit sprite definitions.
-    SUnitSpriteKey key;
-    key.type = row;
-    key.country = colour;
-    key.action = 0;
-    key.level = level;
-    return FindUnitSpriteDefinition(key) != nullptr;
-}
-
 // ---- Armies.
 
 CVQLandUnit::CVQLandUnit(int owner) : CVQUnit(kUnitLand, owner) {
@@ -109,7 +99,7 @@ int CVQLandUnit::GetDivisionCount() const {
 
 namespace {
 
-constexpr int kNeutralColour = 164;
+constexpr int kNeutralColour = SCounterPicture::kNeutralColour;
 constexpr int kDivisionTypes = 31;
 
 // The counter row of each division type; 31 stands for none.
@@ -157,7 +147,7 @@ void CVQLandUnit::UpdateCounterSprite() {
     counter.colour = GetCounterCountry(GetControllingCountryId());
     const SCounterChoice choice = ChooseCounterType(*this);
     counter.row = CounterRow(choice.type);
-    counter.stripType = choice.type;
+    counter.strip = choice.type;
     const auto has = [&counter]() { return HasCounterPicture(counter.colour, counter.row, counter.level); };
     if (!has()) counter.colour = kNeutralColour;
     if (!has()) counter.level = 1;

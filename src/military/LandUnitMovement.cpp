@@ -129,7 +129,7 @@ float ScoreLandRetreat(const CVQLandUnit& army, const CVQCountry& owner, const C
 
 }  // namespace
 
-int CVQLandUnit::FindRetreatProvince(bool forced) const {
+int CVQLandUnit::FindRetreatProvince(bool forced) {
     if (!IsAuthoritative() || m_owner == kRebelCountry) return 0;
     if (m_carrier && m_carrier->IsFleet()) return m_carrier->GetLocation();
     const int location = GetLocation();

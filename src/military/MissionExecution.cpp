@@ -346,6 +346,44 @@ float ScoreArmyTarget(const CProvince& province, int owner, int type) {
 
 bool SameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance == b->alliance; }
 
+bool HasRadarOf(const CProvince& province, int country) {
+    return province.GetBuilding(kBuildingTypeRadar).currentSize > 0.0f && province.GetControllerId() == country;
+}
+
+// The radar's current size times its province owner's radar modifier; 0 without a station the
+// country controls.
+float RadarStrength(const CProvince& province, int country) {
+    if (!HasRadarOf(province, country)) return 0.0f;
+    const CVQCountry* owner = GetCountry(province.GetOwnerId());
+    return province.GetBuilding(kBuildingTypeRadar).currentSize * (owner ? owner->radar_eff : 0.0f);
+}
+
+// Enemy air groups in the neighbours whose next step is into the province.
+int CountIncomingEnemyAir(const CProvince& province, int country) {
+    int count = 0;
+    for (int i = 0; i < province.GetNeighbourCount(); ++i) {
+        const CProvince* next = GetProvince(province.GetNeighbourId(i));
+        if (!next) continue;
+        ForEachUnitIn(*next, [&](const CVQUnit& u) {
+            count += u.IsAir() && IsAtWar(country, u.m_owner) && u.GetNextPathProvince() == province.GetIndex() ? 1 : 0;
+        });
+    }
+    return count;
+}
+
+// Air superiority's warning: the province's own radar counts 1.2 for every enemy air group
+// heading in, else each neighbouring radar of the country 0.6.
+float ScoreRadarWarning(const CProvince& province, int country) {
+    const int incoming = CountIncomingEnemyAir(province, country);
+    if (incoming == 0) return 0.0f;
+    if (HasRadarOf(province, country)) return 1.2f * RadarStrength(province, country) * static_cast<float>(incoming);
+    float score = 0.0f;
+    for (int i = 0; i < province.GetNeighbourCount(); ++i)
+        if (const CProvince* next = GetProvince(province.GetNeighbourId(i)))
+            score += 0.6f * RadarStrength(*next, country) * static_cast<float>(incoming);
+    return score;
+}
+
 float ScoreNavalStrike(const CProvince& province, const CVQCountry& owner, int ownerId) {
     float score = static_cast<float>(CountEnemyUnits(province, ownerId, kUnitNaval));
     if (!owner.IsAI() && province.IsSeaInArea()) score += static_cast<float>(VQRand() % 5 + 1);
@@ -452,6 +490,9 @@ void CMission::RunAirMission(CVQUnit& unit) {
     switch (type) {
         case 20: {
             const CProvince* target = GetProvince(m_target);
+            // A stock above a week's need has no use for more by air.
+            const CProvince* main = target ? GetProvince(target->GetAreaMainProvince()) : nullptr;
+            if (main && main->supplyStock > 7.0f * main->landAreaSupplyNeed) return;
             bool usable = false;
             if (target)
                 for (const CProvince* member : target->GetAreaProvinces())
@@ -490,6 +531,7 @@ void CMission::RunAirMission(CVQUnit& unit) {
                 const float each = p->IsNightNow() ? 0.6f * 0.25f : 0.6f;
                 score = static_cast<float>(VQRand() % 5) +
                         each * static_cast<float>(CountEnemyUnits(*p, unit.m_owner, kUnitAir));
+                score += ScoreRadarWarning(*p, unit.m_owner);
                 break;
             }
             case 10:

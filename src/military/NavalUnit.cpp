@@ -1,6 +1,8 @@
 // Fleets: the ship mix, the dominant ship type and whom a fleet attacks, its range from its base,
 // and the armies it carries.
+#include "combat/Combat.h"
 #include "country/Country.h"
+#include "persistence/Game.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "world/Province.h"
@@ -183,6 +185,13 @@ bool CVQNavalUnit::LoadUnit(CVQUnit& army) {
     army.ClearRetreating();
     army.m_digIn = 0;
     army.GetMission().Assign(kMissionNone, GetLocation(), 0, 0.02f, false, true, CGameDate(), CGameDate());
+    // The battles are left once, where they are decided; the removal reaches every peer.
+    if (army.IsInCombat() && IsAuthoritative()) {
+        std::vector<CVQCombat*> battles;
+        for (auto* node = army.m_battles.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) battles.push_back(node->value);
+        for (CVQCombat* battle : battles) battle->RemoveUnit(&army, battle->GetAttackers().HoldsCountry(army.m_owner));
+    }
     return true;
 }
 
@@ -190,4 +199,24 @@ void CVQNavalUnit::UnloadUnit(CVQUnit& army) {
     army.m_carrier = nullptr;
     army.m_prevprov = 0;
     std::erase(m_carried, &army);
+}
+
+bool CVQNavalUnit::LoadAirUnit(CVQUnit& air) {
+    if (std::find(m_carried.begin(), m_carried.end(), &air) != m_carried.end()) return true;
+    if (air.m_carrier) std::erase(air.m_carrier->m_carried, &air);
+    m_carried.push_back(&air);
+    air.SetBase(GetLocation());
+    air.m_carrier = this;
+    if (CVQAirUnit* group = air.AsAir()) group->m_carrierId = GetID();
+    air.m_prevprov = 0;
+    air.SetLocation(0);
+    air.ClearRetreating();
+    return true;
+}
+
+void CVQNavalUnit::UnloadAirUnit(CVQUnit& air) {
+    air.m_carrier = nullptr;
+    if (CVQAirUnit* group = air.AsAir()) group->m_carrierId = CVQID();
+    air.m_prevprov = 0;
+    std::erase(m_carried, &air);
 }

@@ -9,6 +9,7 @@
 #include "military/MiscValues.h"
 #include "combat/CombatList.h"
 #include "persistence/Game.h"
+#include "world/Port.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -90,6 +91,7 @@ CVQUnit::~CVQUnit() {
         CProvince* province = ::GetProvince(id);
         if (!province) continue;
         DropUnitFrom(province->GetUnitList(), this);
+        if (province->port) DropUnitFrom(province->port->GetFleets(), this);
         if (CVQCombatList* battles = province->GetCombatList())
             for (auto* node = battles->GetHeadNode(); node; node = node->next)
                 if (node->value) node->value->ForgetUnit(this);
@@ -155,14 +157,22 @@ CVQUnit* CVQUnit::Find(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDy
 
 void CVQUnit::SetLocation(int province) {
     if (CProvince* old = GetProvince(m_location)) {
-        CVQUnitList& list = old->GetUnitList();
-        if (auto* node = list.Find(this)) {
-            if (list.IsLocked()) node->value = nullptr;
-            list.RemoveAt(node);
+        for (CVQUnitList* list : {&old->GetUnitList(), old->port ? &old->port->GetFleets() : nullptr}) {
+            auto* node = list ? list->Find(this) : nullptr;
+            if (!node) continue;
+            if (list->IsLocked()) node->value = nullptr;
+            list->RemoveAt(node);
         }
+        if (old->port) old->port->RefreshFrame();
     }
     m_location = province;
-    if (CProvince* now = GetProvince(province); now && province != 0) now->GetUnitList().AddTail(this);
+    // A fleet in a port lies in the port's list, every other unit in the province's.
+    if (CProvince* now = GetProvince(province); now && province != 0) {
+        if (IsFleet() && now->port)
+            now->port->AddFleet(this);
+        else
+            now->GetUnitList().AddTail(this);
+    }
     for (auto& division : m_divisions) division->m_location = province;
 }
 

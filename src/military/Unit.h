@@ -10,6 +10,7 @@
 #include "core/VQObj.h"
 
 #include "military/CombatValues.h"
+#include "military/CounterPicture.h"
 #include "military/Convoy.h"
 #include "military/UnitList.h"
 #include "military/UnitTypes.h"
@@ -531,17 +532,17 @@ public:
     virtual CDivision* GetArmourMixDivisionToRemove() const { return nullptr; }
     // Stores the owner (-1: none), gives both leaders to it and every division its country.
     virtual void SetOwner(int country);
-    // May the unit step to the province while it fights; the kinds answer.
+    // May the unit step into the neighbour while it fights; none in the base.
     virtual bool CanMoveToInBattle(int /*province*/) const { return false; }
-    // The province the unit would retreat to on its own; 0 when none.
-    virtual int FindRetreatProvince(bool /*forced*/) const { return 0; }
+    // Where the unit retreats to, decided on the host; 0 for nowhere. Only armies read forced.
+    virtual int FindRetreatProvince(bool /*forced*/) { return 0; }
     virtual float GetStackFactor() const { return 0.0f; }
     virtual float GetStackFactorIn(int /*province*/) const { return 0.0f; }
     virtual float GetTotalStackFactor() const { return 0.0f; }
     virtual void Select();
     virtual void ShowPathArrow();
     virtual void Deselect();
-    virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return true; }
+    virtual bool CanDetectUnit(const CVQUnit* /*unit*/) const { return false; }
     virtual bool CanAttackUnit(const CVQUnit* /*unit*/) const { return true; }
     virtual bool IsSubmarineFleet() const { return false; }
     // Ends the move: path, arrow, pending step and retreat cleared; the task kept only in a
@@ -648,8 +649,7 @@ public:
     CProvince* GetProvince() const;
     // The province of that id (the map's look-up, which the query above hides).
     static CProvince* GetProvince(int id) { return ::GetProvince(id); }
-    // Movement speed in the province: the divisor of step times. The kinds that move by their own
-    // rules answer them; the stored speed otherwise.
+    // Movement speed in the province; the kinds compute theirs, the base answers the set speed.
     virtual float GetSpeedInProvince(int /*province*/) const { return m_speed; }
 
     bool IsInCombat() const { return !m_battles.IsEmpty(); }
@@ -754,6 +754,15 @@ public:
     bool IsEnemyProvince(int province) const;
     // Some division has a positive value of the member.
     bool HasCapability(float CDivision::*value) const;
+    // ---- Fleets' and air groups' shared parts (NavalUnit.cpp, AirUnit.cpp).
+    // The naval base of the base province; null when it has none.
+    class CNavalBase* GetBasePort() const;
+    const std::vector<int>& GetPath() const { return m_path; }
+    // False only for an idle fleet (not retreating, fighting or bombarded) whose owner the
+    // country does not let in and shares no alliance with.
+    bool IsAcceptedBy(int country) const;
+    SCounterPicture m_counterPicture;  // what the counter shows, set by the kinds' UpdateCounterSprite
+
     // Units alive now.
     static int GetLiveCount() { return s_liveUnits; }
     // Whether the pointer names a unit not yet destroyed (never read before this answers).
@@ -872,17 +881,6 @@ public:
     float m_armyNumbers[3] = {};      // infantry, cavalry, artillery: read, never written
     CGameDate m_arrivalDelay;         // the unit has not arrived before this date
 
-    // ---- The counter's picture as the kinds choose it (armies: LandUnit.cpp).
-    struct SCounterPicture {
-        int row = 0;                 // the picture on the counter sheet
-        int colour = kNoController;  // a country's counter colour; 164 is the neutral one
-        int level = 1;
-        int display[2] = {0, 10};
-        int stripType = 31;          // the division type the strip shows
-    };
-    SCounterPicture m_counterPicture;
-    // Whether the counter sheets hold a picture of that colour, row and level.
-    static bool HasCounterPicture(int colour, int row, int level);
 
 protected:
     int OnMovePath(CVQEvent& event);
@@ -933,10 +931,24 @@ private:
 
 class CVQAirUnit : public CVQUnit {
 public:
-    explicit CVQAirUnit(int owner) : CVQUnit(kUnitAir, owner) {}
+    explicit CVQAirUnit(int owner);
+    // Deletes the paratroopers aboard and the pending AI plan, and leaves the carrier.
+    ~CVQAirUnit() override;
     CVQAirUnit* AsAir() override { return this; }
     CVQUnit* GetCarrier() const { return m_carrier; }
+    void SetOwner(int country) override;
+    bool CanMoveToInBattle(int province) const override;
+    int FindRetreatProvince(bool forced) override;
+    float GetStackFactor() const override;
+    float GetStackFactorIn(int province) const override;
+    float GetTotalStackFactor() const override;
+    bool CanDetectUnit(const CVQUnit* unit) const override;
+    float GetSpeedInProvince(int province) const override;
     bool HasNuke() const override;
+    CVQUnitList* GetContainingList() const override;
+    void RefreshCounter() override;
+    void UpdateCounterSprite() override;
+    void SetBase(int province) override;
     int GetDominantDivisionType() const override { return 31; }
     // Takes the army aboard: it leaves the map.
     void LoadUnit(CVQUnit& army);
@@ -947,6 +959,12 @@ public:
     bool AreTransportsOrganised() const;
     // Keeps a base whose air base is not held by an enemy; else the nearest usable air base.
     void FindNewBase();
+    // Into the province from the carrier it leaves, or onto the carrier C at sea.
+    void PlaceAt(int province, CVQNavalUnit* carrier);
+
+    CVQID m_carrierId;                             // the carrying fleet's identity
+    std::unique_ptr<class CAIAirPlan> m_pendingPlan;  // attached by the computer player when built
+    class CAIAgent* m_agent = nullptr;             // the computer player's agent commanding it
 };
 
 class CVQLandUnit : public CVQUnit {
@@ -971,7 +989,7 @@ public:
     void SetOwner(int country) override;
     bool CanMoveToInBattle(int province) const override;
     // On the host: the best-scored neighbour to fall back to; 0 when none.
-    int FindRetreatProvince(bool forced) const override;
+    int FindRetreatProvince(bool forced) override;
     // The army divisions where the army stands (its carrier's figure while carried) / 100.
     float GetStackFactor() const override;
     float GetStackFactorIn(int province) const override;
@@ -985,14 +1003,35 @@ public:
 
 class CVQNavalUnit : public CVQUnit {
 public:
-    explicit CVQNavalUnit(int owner) : CVQUnit(kUnitNaval, owner) {}
+    explicit CVQNavalUnit(int owner);
+    // Leaves its port and deletes the armies and air groups aboard.
+    ~CVQNavalUnit() override;
+    // The raid tick, the remain-on-board orders and boarding, then the unit's handling.
+    int HandleEvent(CVQEvent* event) override;
     CVQNavalUnit* AsNaval() override { return this; }
     bool CanAddDivision(int addedType, const CDivision* removed) const override { return HasFleetMix(addedType, removed); }
     bool HasFleetMix(int addedType, const CDivision* removed) const;
+    void SetOwner(int country) override;
+    bool CanMoveToInBattle(int province) const override;
+    int FindRetreatProvince(bool forced) override;
+    float GetStackFactor() const override { return GetStackFactorIn(GetLocation()); }
+    float GetStackFactorIn(int province) const override;
+    float GetTotalStackFactor() const override;
+    void EnterProvince(int province) override;
+    bool CanDetectUnit(const CVQUnit* unit) const override;
     int GetDominantDivisionType() const override;
     bool CanAttackUnit(const CVQUnit* unit) const override;
     bool IsSubmarineFleet() const override;
+    // In a port with a naval base the armies aboard go ashore first.
+    void CancelAllMovement() override;
+    float GetSpeedInProvince(int province) const override;
+    CVQUnitList* GetContainingList() const override;
+    void RefreshCounter() override;
+    void UpdateCounterSprite() override;
+    void SetBase(int province) override;
     bool IsAttackDelayOver() const override;
+    // Armies aboard stay there on arrival (event 77) or go ashore (76).
+    virtual bool IsRemainOnBoard() const { return m_remainOnBoard; }
     // Transports less the divisions of the armies aboard.
     int GetFreeTransportCapacity() const;
     int CountTransportedDivisions() const { return CountCarriedDivisions(); }
@@ -1000,13 +1039,21 @@ public:
     int GetTransportedArmyCount() const { return CountCarriedArmies(); }
     // The army stands here or next door, fights nowhere, and fits.
     bool CanLoad(const CVQUnit& army) const;
-    // Takes the army aboard: off the map, its retreat, dig-in and mission ended.
+    // Takes the army aboard: off the map, out of its battles, its retreat, dig-in and mission ended.
     bool LoadUnit(CVQUnit& army);
     void UnloadUnit(CVQUnit& army);
+    // Takes the air group aboard; based where the fleet is.
+    bool LoadAirUnit(CVQUnit& air);
+    void UnloadAirUnit(CVQUnit& air);
     // Whether the fleet may put its army ashore in the province (a neighbour of its location).
     bool CanUnloadAt(int province) const;
+    // The tick on the host: a raider at sea whose raid date has passed raids again.
+    void RunRaidTick();
+
     CGameDate m_attackDelayDate;  // stamped when an army it carries attacks
-    CGameDate m_nextRaidDate;
+    CGameDate m_nextRaidDate;     // convoy raiding waits until this date
+    bool m_remainOnBoard = true;
+    bool m_shownInPort = false;   // the counter stands at the port picture
 };
 
 // Strikes flown or fired from the base: artillery bombardment, 10-18 and the nuke.
@@ -1014,6 +1061,9 @@ bool IsBombingMissionType(int type);
 // The direction 0 up, 1 up-right ... 7 up-left of a map vector (y downwards), each covering the
 // 45 degrees centred on it.
 int GetCompassDirection(int dx, int dy);
+
+// The unit's retreat province (host only); the AI's retreat notification takes it as its callback.
+int FindUnitRetreatProvince(CVQUnit& unit);
 
 // Makes a unit of the kind (1 air, 2 land, 4 naval).
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);

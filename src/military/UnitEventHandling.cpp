@@ -366,7 +366,7 @@ void CVQUnit::OnDetected(CVQEvent& event) {
 void CVQUnit::StampAttackDates() {
     if (!HasPath() || !(IsInCombat() || IsAttackerInBombardment())) return;
     m_lastStrike = GetCurrentDate();
-    if (IsArmy() && m_carrier && m_carrier->IsFleet()) m_carrier->m_lastStrike = GetCurrentDate();
+    if (IsArmy() && m_carrier && m_carrier->AsNaval()) m_carrier->AsNaval()->m_attackDelayDate = GetCurrentDate();
 }
 
 void CVQUnit::OnTimerTickLoop() {

@@ -3,6 +3,13 @@
 #include "military/Unit.h"
 #include "military/UnitList.h"
 
+int CVQUnitList::CountArmyDivisions() const {
+    int count = 0;
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->AsLand()) count += node->value->GetDivisionCount();
+    return count;
+}
+
 int CVQUnitList::CountEnemyDivisions(const CVQCountry* country) const {
     if (!country) return 0;
     bool hasArmy = false;

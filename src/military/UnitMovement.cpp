@@ -332,7 +332,13 @@ void CVQUnit::Disembark(int province, CVQUnit* carrier) {
     EnterProvince(province);
 }
 
-void CVQUnit::PlaceAt(int province, CVQUnit* carrier) { Disembark(province, carrier); }
+void CVQUnit::PlaceAt(int province, CVQUnit* carrier) {
+    if (CVQAirUnit* air = AsAir()) {
+        air->PlaceAt(province, carrier ? carrier->AsNaval() : nullptr);
+        return;
+    }
+    Disembark(province, carrier);
+}
 
 void CVQUnit::CancelAllMovement() {
     const bool hadPath = !m_path.empty();

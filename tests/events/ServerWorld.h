@@ -143,7 +143,7 @@ protected:
         std::unique_ptr<CVQUnit> made = MakeUnit(kind, owner);
         made->AssignNewID();
         made->SetLocation(province);
-        // Organised enough to count among an army's divisions (0.5 and above) and not to slow it.
+        // Organised enough to count among an army's divisions (0.5 and above), at the unit speed.
         for (int i = 0; i < divisions; ++i)
             made->AddDivision(divisionType, ("Division " + std::to_string(i)).c_str())->m_organisation = 1.0f;
         SetUnitSpeed(*made, kUnitSpeed);
@@ -154,7 +154,9 @@ protected:
     // three quarters of its slowest division's speed, never below 0.75).
     static void SetUnitSpeed(CVQUnit& unit, float speed) {
         unit.m_speed = speed;
-        for (auto& division : unit.m_divisions) division->m_maxSpeed = speed / 0.75f;
+        // Armies move at three quarters of their slowest division, fleets and air groups at its speed.
+        const float divisionSpeed = unit.IsArmy() ? speed / 0.75f : speed;
+        for (auto& division : unit.m_divisions) division->m_maxSpeed = divisionSpeed;
     }
 
     // Countries a and b at war with each other.

@@ -100,7 +100,7 @@ TEST_F(LandUnitTest, CounterShowsTheLeadingTypeByTheRowTable) {
         CVQLandUnit& army = Army(c.types);
         army.UpdateCounterSprite();
         EXPECT_EQ(army.m_counterPicture.row, c.row) << "army of " << c.types.size();
-        EXPECT_EQ(army.m_counterPicture.stripType, c.strip) << "army of " << c.types.size();
+        EXPECT_EQ(army.m_counterPicture.strip, c.strip) << "army of " << c.types.size();
     }
 }
 

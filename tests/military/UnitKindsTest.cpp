@@ -209,7 +209,7 @@ TEST_F(UnitKindsTest, NewBaseIsTheNearestUsableAirBase) {
     EXPECT_EQ(air.m_base, 3) << "a good base is kept";
 }
 
-TEST_F(UnitKindsTest, DeletingALoadedCarrierLeavesNoDanglingPointer) {
+TEST_F(UnitKindsTest, DeletingALoadedCarrierDeletesWhatItCarries) {
     CVQUnit& fleet = UnitOf(kUnitNaval, {30}, 6);
     CVQUnit& army = UnitOf(kUnitLand, {0}, 5);
     army.SetLocation(0);
@@ -219,10 +219,13 @@ TEST_F(UnitKindsTest, DeletingALoadedCarrierLeavesNoDanglingPointer) {
     air.m_divisions[0]->m_transportCapability = 2.0f;
     CVQUnit& paras = UnitOf(kUnitLand, {6}, 2);
     AirOf(air).LoadUnit(paras);
+    // The carriers own what they carry.
+    for (auto& unit : m_units)
+        if (unit.get() == &army || unit.get() == &paras) (void)unit.release();
+    const int before = CVQUnit::GetLiveCount();
     for (auto& unit : m_units)
         if (unit.get() == &fleet || unit.get() == &air) unit.reset();
-    EXPECT_EQ(army.m_carrier, nullptr);
-    EXPECT_EQ(paras.m_carrier, nullptr);
+    EXPECT_EQ(CVQUnit::GetLiveCount(), before - 4);
 }
 
 TEST_F(UnitKindsTest, ArmyBoardsAndLandsWithItsStocksAndTheAttackDelay) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,12 @@ protected:
     }
 
     void TearDown() override {
+        // A fleet or air group owns what it carries: those go with their carrier.
+        for (auto& unit : m_units)
+            if (unit && unit->m_carrier &&
+                std::find(unit->m_carrier->m_carried.begin(), unit->m_carrier->m_carried.end(), unit.get()) !=
+                    unit->m_carrier->m_carried.end())
+                (void)unit.release();
         m_units.clear();
         CProvinceFixture::DeleteCombats();
         m_countries.clear();

@@ -252,7 +252,8 @@ protected:
     static void SetSpeed(CVQUnit& unit, float speed) {
         unit.m_speed = speed;
         for (auto& division : unit.m_divisions) {
-            division->m_maxSpeed = speed / 0.75f;
+            // Armies move at three quarters of their slowest division, the others at its speed.
+            division->m_maxSpeed = unit.IsArmy() ? speed / 0.75f : speed;
             division->m_organisation = 1.0f;
         }
     }
@@ -353,7 +354,7 @@ TEST_F(PathKindTest, StepTimes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CVQUnit* unit = Add(c.kind, 1, c.from, 1, c.kind == kUnitAir ? 12 : 0);
+        CVQUnit* unit = Add(c.kind, 1, c.from, 1, c.kind == kUnitAir ? 12 : c.kind == kUnitNaval ? 21 : 0);
         SetSpeed(*unit, c.speed);
         int index = 0;
         ASSERT_TRUE(m_map[c.from].FindNeighbour(c.to, &index));

@@ -5,6 +5,7 @@
 #include "military/MissionEvents.h"
 #include "military/UnitEvents.h"
 #include "shell/GameMessages.h"
+#include "world/Building.h"
 
 namespace {
 
@@ -134,6 +135,8 @@ TEST_F(UnitMovementTest, PeerEventsNamingProvincesOffTheMapChangeNothing) {
 }
 
 TEST_F(UnitMovementTest, APatrolOrdersItselfBackAfterEveryStep) {
+    // A fleet enters a land province only where a naval base is.
+    (*m_map)[4].AddBuilding(kBuildingTypeNavalBase, 1.0f);
     CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 1, 22);
     fleet->m_patrol = 1;
     Send(*fleet, PathEvent(*fleet, true, {4}));
