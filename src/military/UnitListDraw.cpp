@@ -8,6 +8,7 @@
 #include "engine/draw/UnitSprite.h"
 #include "engine/draw/Video.h"
 #include "military/Unit.h"
+#include "military/UnitCounterSprites.h"
 #include "military/UnitList.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
@@ -19,17 +20,8 @@
 #include <string>
 #include <vector>
 
-// The pictures of one unit's counter on the map.
-struct SUnitCounterSprites {
-    std::unique_ptr<CUnitSprite> counter;  // made when first drawn: it reads the sprite definitions
-    std::unique_ptr<CSpriteWorld> strip;
-    std::unique_ptr<CSpriteWorld> flag;
-    std::unique_ptr<CSpriteWorld> battleDirection;
-    std::unique_ptr<CSpriteWorld> direction;
-    std::unique_ptr<CSpriteWorld> defence;
-    std::unique_ptr<CSpriteWorld> size;
-    std::string flagPicture;  // the picture the flag sprite holds
-};
+SUnitCounterSprites::SUnitCounterSprites() = default;
+SUnitCounterSprites::~SUnitCounterSprites() = default;
 
 void SUnitCounterSpritesDeleter::operator()(SUnitCounterSprites* sprites) const { delete sprites; }
 
@@ -170,9 +162,6 @@ SUnitCounterSprites& CVQUnit::GetCounterSprites() {
     sprites.direction = MakeStrip(kDirectionPicture, kDirectionFrames);
     sprites.defence = MakeStrip(kDefencePicture, 1);
     sprites.size = MakeStrip(kSizePicture, kSizeFrames);
-    if (CImageNode* image = sprites.size->GetImage()) image->SetPalette(GetPalette(kCounterPalette));
-    ShowFlag(sprites, m_flagPicture.empty() ? CVQCountry::GetFlagBitmapName(GetControllingCountryId())
-                                            : m_flagPicture);
     return sprites;
 }
 
@@ -304,7 +293,10 @@ void CVQUnitList::DrawStackStaggered(int layer, bool raised, bool barsOnly) {
             DrawAt(*sprites.defence, x, y, -1);
         else if (unit->HasPath())
             DrawAt(*sprites.direction, x, y, unit->m_stripFrame);
-        if (!unit->m_divisions.empty()) DrawAt(*sprites.size, x, y, unit->m_counterFrame);
+        if (!unit->m_divisions.empty()) {
+            if (CImageNode* image = sprites.size->GetImage()) image->SetPalette(GetPalette(kCounterPalette));
+            DrawAt(*sprites.size, x, y, unit->m_counterFrame);
+        }
         if (unit->IsFleet() && unit->m_owner == LocalViewer() && unit->CountCarriedArmies() > 0) {
             CVQUnitStatusBar& bar = unit->GetStatusBar();
             bar.SetPosition(x, y + kBarGap);

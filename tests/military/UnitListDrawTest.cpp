@@ -4,12 +4,15 @@
 #include "UnitTestSupport.h"
 
 #include "../core/WorkFolder.h"
-#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/SpriteWorld.h"
 #include "engine/draw/UnitSprite.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/StatusBar.h"
+#include "military/UnitCounterSprites.h"
 #include "military/UnitList.h"
+#include "platform/DataPath.h"
 #include "world/GameMap.h"
 
 #include <filesystem>
@@ -216,12 +219,17 @@ protected:
         ASSERT_TRUE(g_video->SetVideoMode(kWidth, kHeight, 16, 1));
         ASSERT_NE(g_backBuffer, nullptr);
         BuildBlendTables();
+        std::copy(std::begin(g_statusBarColours), std::end(g_statusBarColours), m_savedColours);
+        g_statusBarPalette = GetPalette("statusbar.act");
+        BuildStatusBarColours();
         g_viewRect = CRect(0, 0, kWidth, kHeight);
         ScrollMapTo(kWidth / 2, kHeight / 2);
     }
     void TearDown() override {
         m_stack.RemoveAll();
         m_units.clear();  // the units' pictures go before the video
+        g_statusBarPalette = nullptr;
+        std::copy(std::begin(m_savedColours), std::end(m_savedColours), g_statusBarColours);
         CloseVideo();
         delete g_video;
         g_video = nullptr;
@@ -234,6 +242,7 @@ protected:
     static constexpr uint32_t kBackground = 0x1234;
 
     CWorkFolder m_folder;
+    int m_savedColours[kStatusBarColourCount] = {};
 };
 
 TEST_F(UnitListPixelTest, BarsAreDrawnOnlyForAStackWithASelectedUnit) {
@@ -244,9 +253,10 @@ TEST_F(UnitListPixelTest, BarsAreDrawnOnlyForAStackWithASelectedUnit) {
         armies[1]->m_selected = selected;
         g_backBuffer->Fill(kBackground);
         Stack(armies).DrawStackFlat(kUnitLand, false, true);
-        for (CVQUnit* army : armies) {
-            const CPoint inside = InsideBar(*army);
-            EXPECT_EQ(g_backBuffer->GetPixel(inside.x, inside.y) != kBackground, selected);
+        // Without a player to select the other one, only the selected unit's bar shows.
+        for (size_t i = 0; i < armies.size(); ++i) {
+            const CPoint inside = InsideBar(*armies[i]);
+            EXPECT_EQ(g_backBuffer->GetPixel(inside.x, inside.y) != kBackground, selected && i == 1) << "army " << i;
         }
     }
 }
