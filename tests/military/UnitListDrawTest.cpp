@@ -4,6 +4,8 @@
 #include "UnitTestSupport.h"
 
 #include "../core/WorkFolder.h"
+#include "core/Keywords.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/SpriteWorld.h"
@@ -13,6 +15,8 @@
 #include "military/UnitCounterSprites.h"
 #include "military/UnitList.h"
 #include "platform/DataPath.h"
+#include "shell/Player.h"
+#include "shell/Settings.h"
 #include "world/GameMap.h"
 
 #include <filesystem>
@@ -67,6 +71,7 @@ protected:
         unit.GetCounterPosition(x, y);
         return CPoint(x, y);
     }
+    static CPoint Shifted(const CPoint& point, int by) { return CPoint(point.x + by, point.y + by); }
     // The screen point inside a status bar, two pixels in from its top-left corner.
     static CPoint InsideBar(const CVQUnit& unit) {
         CVQUnit& bar = const_cast<CVQUnit&>(unit);
@@ -188,6 +193,63 @@ TEST_F(UnitListDrawTest, BarHitTestsFindTheUnitThroughTheStackAndTheSelection) {
     EXPECT_EQ(m_selection.HitTestStatusBar(third.x, third.y), nullptr);
 }
 
+TEST_F(UnitListDrawTest, StaggeredCountersStepUpAndLeftAirLayersOneStepFurther) {
+    CSettings settings;
+    settings.SetRecordInt(kSettingsCounters, 1);
+    CSettings* saved = g_settings;
+    g_settings = &settings;
+    std::vector<CVQUnit*> armies = Units(3, kUnitLand);
+    std::vector<CVQUnit*> wings = Units(2, kUnitAir);
+    std::vector<CVQUnit*> all = armies;
+    all.insert(all.end(), wings.begin(), wings.end());
+    Stack(all).DrawCounters(0, true);
+    g_settings = saved;
+    for (size_t i = 0; i < armies.size(); ++i) {
+        const int step = 4 * static_cast<int>(i);
+        EXPECT_EQ(StripAt(*armies[i]), Shifted(CounterAt(*armies[i]), -step)) << "army " << i;
+    }
+    for (size_t i = 0; i < wings.size(); ++i) {
+        const int step = 4 * static_cast<int>(i + 1);
+        EXPECT_EQ(StripAt(*wings[i]), Shifted(CounterAt(*wings[i]), -step)) << "wing " << i;
+    }
+}
+
+// Notes where it is drawn instead of drawing.
+class CRecordingMarker : public CSpriteWorld {
+public:
+    int Draw(int) override {
+        drawnAt.push_back(GetPosition());
+        return 0;
+    }
+    std::vector<CPoint> drawnAt;
+};
+
+bool IsSelectedUnit(const CVQUnit& unit) { return unit.m_selected; }
+
+TEST_F(UnitListDrawTest, TheSelectionMarksTheBarsOfTheListsHoldingItsUnits) {
+    std::vector<CVQUnit*> armies = Units(2, kUnitLand);
+    Units(1, kUnitLand, 2);  // a stack elsewhere
+    Province(1).GetUnitList().DrawStackFlat(kUnitLand, false, true);
+    Province(2).GetUnitList().DrawStackFlat(kUnitLand, false, true);
+    armies[0]->m_selected = true;
+    m_selection.AddTail(armies[0]);
+
+    CRecordingMarker marker;
+    m_selection.DrawStatusBars(0, nullptr, &marker);
+    const std::vector<CPoint> bothBars = {CPoint(armies[0]->GetStatusBar().GetX(), armies[0]->GetStatusBar().GetY()),
+                                          CPoint(armies[1]->GetStatusBar().GetX(), armies[1]->GetStatusBar().GetY())};
+    EXPECT_EQ(marker.drawnAt, bothBars) << "every bar of the selected unit's province, none of province 2";
+
+    marker.drawnAt.clear();
+    m_selection.DrawStatusBars(0, IsSelectedUnit, &marker);
+    EXPECT_EQ(marker.drawnAt, std::vector<CPoint>{bothBars[0]}) << "the test picks the units";
+
+    marker.drawnAt.clear();
+    Province(1).drawEnabled = 0;
+    m_selection.DrawStatusBars(0, nullptr, &marker);
+    EXPECT_TRUE(marker.drawnAt.empty()) << "a province off the map shows nothing";
+}
+
 TEST_F(UnitListDrawTest, FlagsShowTheControllerOfEveryLocatedUnitNotRetreating) {
     std::vector<CVQUnit*> armies = Units(4, kUnitLand);
     armies[0]->m_exiled = true;
@@ -209,10 +271,13 @@ class UnitListPixelTest : public UnitListDrawTest {
 protected:
     void SetUp() override {
         UnitListDrawTest::SetUp();
-        std::error_code error;
-        std::filesystem::create_directory_symlink(std::filesystem::path(VQ_DATA_DIR) / "gfx",
-                                                  m_folder.GetRoot() / "gfx", error);
-        ASSERT_FALSE(error) << error.message();
+        // The sample world's pictures and the player's button file, read-only.
+        for (const char* folder : {"gfx", "config"}) {
+            std::error_code error;
+            std::filesystem::create_directory_symlink(std::filesystem::path(VQ_DATA_DIR) / folder,
+                                                      m_folder.GetRoot() / folder, error);
+            ASSERT_FALSE(error) << error.message();
+        }
         InvalidateDataPathCache();
         g_video = new CVideo;
         ASSERT_TRUE(g_videoReady);
@@ -276,6 +341,32 @@ TEST_F(UnitListPixelTest, AFleetsCarriedArmyMarkerAnswersItsFirstArmy) {
     EXPECT_EQ(m_stack.HitTestCarriedArmy(left + 1, top + 1), armies[0]);
     EXPECT_EQ(m_stack.HitTestCarriedArmy(left - 2, top + 1), nullptr);
     fleet.m_carried.clear();
+}
+
+TEST_F(UnitListPixelTest, TheCountLabelShowsOnlyUnraisedAtTheClosestZoom) {
+    LoadStartupFonts(0);
+    BuildKeywordMap();  // the player reads its button file
+    CVQPlayer player(kFirst);
+    g_player = &player;
+    CVQUnit& army = *Units(1, kUnitLand).front();
+    struct Case {
+        int zoom;
+        bool raised, drawn;
+    };
+    for (const Case& c : {Case{0, false, true}, Case{1, false, false}, Case{0, true, false}}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " raised " << c.raised);
+        g_mapZoom = c.zoom;
+        g_backBuffer->Fill(kBackground);
+        Stack({&army}).DrawStackFlat(kUnitLand, c.raised, false);
+        CPoint screen;
+        MapToScreen(CounterAt(army), screen);
+        // The box under the label starts one pixel left of the text at (x + 6, y + 24).
+        EXPECT_EQ(g_backBuffer->GetPixel(screen.x + 5, screen.y + 24) != kBackground, c.drawn);
+        EXPECT_EQ(g_backBuffer->GetPixel(screen.x + 5, screen.y + 23), kBackground);
+    }
+    g_player = nullptr;
+    g_mapZoom = 0;
+    UnloadStartupFonts();
 }
 
 }  // namespace
