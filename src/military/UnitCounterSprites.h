@@ -7,6 +7,7 @@
 
 class CSpriteWorld;
 class CUnitSprite;
+class CVQUnit;
 
 struct SUnitCounterSprites {
     SUnitCounterSprites();
@@ -23,3 +24,6 @@ struct SUnitCounterSprites {
     std::unique_ptr<CSpriteWorld> size;
     std::string flagPicture;  // the picture the flag sprite holds
 };
+
+// Moves the unit's counter and its strip off the map (-100, -100): an army aboard a carrier.
+void MoveCounterOffMap(CVQUnit& unit);

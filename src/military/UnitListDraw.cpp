@@ -179,6 +179,14 @@ void CVQUnit::GetCounterPosition(int& x, int& y) const {
     y += m_counterOffsetY;
 }
 
+void MoveCounterOffMap(CVQUnit& unit) {
+    if (!unit.HasCounterSprites()) return;
+    constexpr int kOffMap = -100;
+    SUnitCounterSprites& sprites = unit.GetCounterSprites();
+    if (sprites.counter) sprites.counter->SetPosition(kOffMap, kOffMap);
+    sprites.strip->SetPosition(kOffMap, kOffMap);
+}
+
 // ---- Layout and drawing
 
 CVQUnit* CVQUnitList::FindTopCounter(int layer) const {

@@ -250,6 +250,21 @@ TEST_F(UnitListDrawTest, TheSelectionMarksTheBarsOfTheListsHoldingItsUnits) {
     EXPECT_TRUE(marker.drawnAt.empty()) << "a province off the map shows nothing";
 }
 
+TEST_F(UnitListDrawTest, ClearingTheSelectionTakesACarriedArmysCounterOffTheMap) {
+    std::vector<CVQUnit*> armies = Units(2, kUnitLand);
+    CVQUnit& fleet = *Units(1, kUnitNaval, 2).front();
+    Stack(armies).LayoutCounters(kUnitLand, false, false);
+    const CPoint ashore = StripAt(*armies[1]);
+    armies[0]->m_carrier = &fleet;
+    for (CVQUnit* army : armies) m_selection.Add(army);
+    m_selection.Clear();
+    EXPECT_TRUE(m_selection.IsEmpty());
+    EXPECT_FALSE(armies[0]->m_selected);
+    EXPECT_EQ(StripAt(*armies[0]), CPoint(-100, -100)) << "aboard";
+    EXPECT_EQ(StripAt(*armies[1]), ashore);
+    armies[0]->m_carrier = nullptr;
+}
+
 TEST_F(UnitListDrawTest, FlagsShowTheControllerOfEveryLocatedUnitNotRetreating) {
     std::vector<CVQUnit*> armies = Units(4, kUnitLand);
     armies[0]->m_exiled = true;
