@@ -15,6 +15,8 @@
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "screens/ProductionWindow.h"
+#include "shell/Player.h"
 #include "world/Path.h"
 #include "world/Province.h"
 
@@ -69,6 +71,9 @@ int CVQCountry::OnInvestmentChange(CVQEvent* event) {
     if (!CopyFinite(record.values, values)) return kEventConsumed;
     float* fields[6] = {&consumer, &production, &supply, &reinforcement, &upgrading, &repairShare};
     for (int i = 0; i < 6; ++i) *fields[i] = values[i];
+    if (IsLocalPlayerCountry(GetIndex()) && g_player && g_productionWindow &&
+        g_player->m_activeWindowNumber == CVQPlayer::kProductionWindow)
+        g_productionWindow->SyncSliders(*this);
     return kEventConsumed;
 }
 

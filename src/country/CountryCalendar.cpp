@@ -140,6 +140,7 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
     UpdateTransportCapacity();
     UpdateMilitaryStrength();
     SetUpUnitsAtStart();
+    CVQUnitList::RefreshCounterFlagsOf(m_units);
     UpgradeDivisions(false);
     ForwardUnhandledEvent(event);
     std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);

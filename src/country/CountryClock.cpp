@@ -33,6 +33,7 @@
 #include "scripted/Command.h"
 #include "scripted/GameEvent.h"
 #include "shell/GameMessages.h"
+#include "shell/Player.h"
 #include "shell/Settings.h"
 #include "military/DivisionTemplate.h"
 #include "world/Building.h"
@@ -735,8 +736,7 @@ int CVQCountry::OnTickProgress(CVQEvent*) {
         FinishProject(*project);
         finished = true;
     }
-    // The technology window of the player at this machine would refresh here; no window exists.
-    (void)finished;
+    if (finished && IsLocalPlayerCountry(GetIndex()) && g_player) g_player->RefreshTechnologyWindow();
     return kEventNotHandled;
 }
 

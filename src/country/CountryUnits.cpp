@@ -413,7 +413,8 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         g_scheduler.ForEach(CancelEventsOfAnnexed);
     }
     // The player's window may list what the annexed country had.
-    if (g_player && g_player->m_activeWindowNumber != 14 && g_player->m_activeWindowNumber != 15)
+    if (g_player && g_player->m_activeWindowNumber != CVQPlayer::kProductionWindow &&
+        g_player->m_activeWindowNumber != CVQPlayer::kTechnologyWindow)
         g_player->ShowWindow(g_player->m_activeWindowNumber);
     // The battles the annexed country fought in go on under the annexer's name.
     if (&a != &b)

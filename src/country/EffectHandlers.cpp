@@ -21,6 +21,7 @@
 #include "rules/TechnologyProject.h"
 #include "scripted/CommandExecution.h"
 #include "shell/GameMessages.h"
+#include "shell/Player.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -571,8 +572,10 @@ int CVQCountry::OnRemoveTech(CVQEvent* event) {
     techapps.Remove(identity);
     blueprints.AddTail(identity);
     if (IsAuthoritative() && technology->effects) ExecuteCountryCommands(*technology->effects, this);
-    if (PlayedHere(GetIndex()))
+    if (PlayedHere(GetIndex())) {
+        if (g_player) g_player->RefreshTechnologyWindow();
         PostMessageWithSubjectAnd2ArgsAt(kMessageRemoveTech, GetIndex(), std::string(), technology->GetName(), 0);
+    }
     return kEventConsumed;
 }
 

@@ -24,6 +24,8 @@
 #include <vector>
 
 class CProvince;
+class CSpriteWorld;
+class CVQStatusBar;
 class CVQCombat;
 class CVQCountry;
 class CVQEvent;
@@ -432,18 +434,59 @@ void ReturnUnitToBase(CVQUnit& unit);
 int GetCoastalSeaProvince(int province);
 
 // The strength and organisation bar on a unit's counter: the value shown and the slot of the
-// five bar colours (0 green .. 4 red) it is drawn in.
+// five bar colours (0 green .. 4 red) it is drawn in. On the map it is a 44 x 7 bar with the
+// carried-army and headquarters markers beside it; its pictures are made when it is first placed.
 class CVQUnitStatusBar {
 public:
+    static constexpr int kWidth = 44;
+    static constexpr int kHeight = 7;
+
+    explicit CVQUnitStatusBar(CVQUnit* unit = nullptr);
+    ~CVQUnitStatusBar();
+    CVQUnitStatusBar(const CVQUnitStatusBar&) = delete;
+    CVQUnitStatusBar& operator=(const CVQUnitStatusBar&) = delete;
+
     void SetValue(int percentage, int colourSlot);
     int GetValue() const { return m_value; }
     int GetColourSlot() const { return m_colourSlot; }
     // The palette index of the slot, from the colours found at start-up.
     int GetFillIndex() const;
 
+    // ---- On the map (UnitStatusBar.cpp), in map coordinates.
+    void SetPosition(int x, int y);
+    int GetX() const { return m_x; }
+    int GetY() const { return m_y; }
+    bool IsPlaced() const { return m_bar != nullptr; }
+    // The bar's height on the map at the bar's zoom shift.
+    int GetHeight() const;
+    // The bar, then the carried-army marker (frame 2) of a fleet with an army aboard or the
+    // headquarters marker of a unit with an HQ division, 6 pixels right of the bar.
+    int Draw(int time);
+    // Screen points: on the bar; on the carried-army marker of a fleet with an army aboard.
+    bool HitTest(int x, int y) const;
+    bool HitTestCarriedArmyMarker(int x, int y) const;
+    CVQStatusBar* GetBarSprite() const { return m_bar.get(); }
+    CSpriteWorld* GetCarriedArmyMarker() const { return m_carriedArmyMarker.get(); }
+    CSpriteWorld* GetHQMarker() const { return m_hqMarker.get(); }
+
 private:
+    void MakeSprites();
+    void PlaceMarkers();
+
+    CVQUnit* m_unit = nullptr;
     int m_value = 0;
     int m_colourSlot = 4;
+    int m_x = 0;
+    int m_y = 0;
+    std::unique_ptr<CVQStatusBar> m_bar;
+    std::unique_ptr<CSpriteWorld> m_carriedArmyMarker;
+    std::unique_ptr<CSpriteWorld> m_hqMarker;
+};
+
+// The counter's pictures on the map (UnitListDraw.cpp), made when the unit is first drawn.
+struct SUnitCounterSprites;
+struct SUnitCounterSpritesDeleter {
+    void operator()(SUnitCounterSprites* sprites) const;
 };
 
 class CVQLeader : public CIdentity {
@@ -788,7 +831,7 @@ public:
     int m_home = 0;
     int m_controller = kNoController;  // the controlling country; 164 when the owner commands
     CVQLeader* m_leader = nullptr;
-    CVQUnitStatusBar m_statusBar;
+    CVQUnitStatusBar m_statusBar{this};
     CList<CVQCombat*> m_bombardments;
     bool m_retreating = false;
     bool m_exiled = false;
@@ -852,6 +895,12 @@ public:
     int m_counterGraphic = 0;     // the sprite definitions' graphic of the counter; 0 none
     int m_bombardAttacks = 0;     // bombardments the unit attacks in
     std::string m_flagPicture;    // the flag shown above the counter
+    // ---- The counter's pictures on the map (UnitListDraw.cpp): made at the first call.
+    SUnitCounterSprites& GetCounterSprites();
+    bool HasCounterSprites() const { return m_counterSprites != nullptr; }
+    // The counter's map position: the province's unit anchor moved by the placement offset.
+    void GetCounterPosition(int& x, int& y) const;
+    std::unique_ptr<SUnitCounterSprites, SUnitCounterSpritesDeleter> m_counterSprites;
     // ---- Losses, supply and experience (UnitUpkeep.cpp).
     void ApplyHourlyUpkeep();
     void PoolStocks();
@@ -1071,6 +1120,10 @@ std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);
 // A selection of units; Clear deselects them and empties the list.
 class CVQSelectedUnitList : public CVQUnitList {
 public:
+    // The bars of the lists that hold the selected units (UnitListDraw.cpp).
+    void DrawStatusBars(int time, bool (*test)(const CVQUnit&), CSpriteWorld* sprite) override;
+    CVQUnit* HitTestStatusBar(int x, int y) const override;
+    CVQUnit* HitTestCarriedArmy(int x, int y) const override;
     // The player's country (or one granting it control) may select the unit; while adding to a
     // selection, only a unit of the first selected unit's kind joins.
     bool CanSelect(const CVQUnit* unit, int playerCountry, bool adding) const;

@@ -7,9 +7,40 @@
 #include <string>
 
 class CVQUnit;
+class CSpriteWorld;
 
 class CVQUnitList : public CList<CVQUnit*> {
 public:
+    // ---- Drawing the stack of one map position and its hit tests (UnitListDraw.cpp). Layers:
+    // 2 armies, 1 air, 4 fleets (a unit's kind), drawn 0, 2, 1, 4.
+    // Every layer, staggered when the settings' counter display is on, flat otherwise.
+    void DrawCounters(int time, bool barsOnly);
+    // Places the strength strips of the layer's visible units (the last nine at most, one
+    // retreating unit) and notes whether the list holds a selected unit.
+    virtual void LayoutCounters(int layer, bool raised, bool barsOnly);
+    // The layer's top counter, its count label, and the status bars of the visible units.
+    virtual void DrawStackFlat(int layer, bool raised, bool barsOnly);
+    // Every visible counter of the layer, each 4 pixels up and left of the one before.
+    virtual void DrawStackStaggered(int layer, bool raised, bool barsOnly);
+    // Advances the strip and counter pictures of the units and of the armies the fleets carry.
+    virtual void TickCounterSprites(int time);
+    // The sprite at the status bar of every unit that passes the test in a province on show.
+    virtual void DrawStatusBars(int time, bool (*test)(const CVQUnit&), CSpriteWorld* sprite);
+    // The first unit whose status bar holds the screen point; null when none.
+    virtual CVQUnit* HitTestStatusBar(int x, int y) const;
+    // The first army of the first fleet whose carried-army marker holds the point.
+    virtual CVQUnit* HitTestCarriedArmy(int x, int y) const;
+    // The last visible unit of the layer, a selected one preferred; null when none.
+    CVQUnit* FindTopCounter(int layer) const;
+    // The layer's count label for the local player, at (x + 6, y + 24) when that is on screen.
+    void DrawStackCountLabel(int layer, int x, int y) const;
+    // The flag over each located unit that is not retreating: exiled, or its controller's.
+    void RefreshCounterFlags();
+    // The same over any list of units (a country's).
+    static void RefreshCounterFlagsOf(const CList<CVQUnit*>& units);
+    bool HoldsSelectedUnit() const { return m_holdsSelected; }
+    bool ContainsUnit(CVQUnit* unit) const { return Contains(unit); }
+
     // A fleet in the list that can carry the army: its owner's, with free transport room.
     CVQUnit* FindTransportFleetFor(const CVQUnit* army) const;
     // The divisions of the units whose owners the country is at war with; 0 without an army here.
@@ -46,6 +77,9 @@ public:
     // The mission for every unit that is not retreating, scope 0, percentage 0, day and night.
     void SetMissionForAll(int type, int target, bool addDestination, const class CGameDate& start,
                           const class CGameDate& end) const;
+
+private:
+    bool m_holdsSelected = false;  // set by the layout when a unit of the list is selected
 };
 
 // The lists that name their purpose: air plans, land and naval battle sides.

@@ -11,6 +11,8 @@
 #include "military/Unit.h"
 #include "military/UnitList.h"
 #include "rules/Difficulty.h"
+#include "rules/Modifiers.h"
+#include "world/Province.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +25,8 @@ constexpr int kFullDetail = 5;
 constexpr float kFullIntelligence = 100.0f;
 // The difficulty category of intelligence.
 constexpr int kDifficultyIntelligence = 9;
+// The modifier kind that sharpens what a country learns of foreign units ("unit_intel_mod").
+constexpr int kModifierUnitIntelligence = 20;
 
 bool IsScreen(int type) {
     return type == 22 || type == 25;
@@ -81,13 +85,16 @@ int GroupCount(int count, int divisor) {
 }  // namespace
 
 float CVQUnitList::GetIntelligenceValue(const CVQCountry& viewer, const CVQCountry& other) {
-    if (&viewer == &other || viewer.GetRelation(other.GetIndex()).allied ||
-        (viewer.alliance && viewer.alliance == other.alliance) || other.overlord == viewer.GetIndex())
-        return kFullIntelligence;
-    const int freedom = other.policy ? other.policy->freedom : 5;
-    return (1.0f + GetDifficultyModifier(viewer.GetIndex(), kDifficultyIntelligence)) * viewer.army_detection -
-           (1.0f + GetDifficultyModifier(other.GetIndex(), kDifficultyIntelligence)) *
-               (100.0f - other.enemy_army_detection) * (1.0f - static_cast<float>(freedom - 5) * 0.1f);
+    float value = kFullIntelligence;
+    if (&viewer != &other && !viewer.GetRelation(other.GetIndex()).allied &&
+        !(viewer.alliance && viewer.alliance == other.alliance) && other.overlord != viewer.GetIndex()) {
+        const int freedom = other.policy ? other.policy->freedom : 5;
+        value = (1.0f + GetDifficultyModifier(viewer.GetIndex(), kDifficultyIntelligence)) * viewer.army_detection -
+                (1.0f + GetDifficultyModifier(other.GetIndex(), kDifficultyIntelligence)) *
+                    (100.0f - other.enemy_army_detection) * (1.0f - static_cast<float>(freedom - 5) * 0.1f);
+    }
+    return value +
+           100.0f * SumModifiersOfList(viewer.GetIndex(), g_modifiers.lists[kModifierUnitIntelligence]);
 }
 
 std::string CVQUnitList::FormatStackCount(int count, int level) {
@@ -127,6 +134,9 @@ std::string CVQUnitList::GetStackCountLabel(const CVQCountry& viewer, int layer)
     for (auto* node = GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = LiveUnit(node);
         if (!unit || unit->m_kind != layer) continue;
+        // At sea only the units the viewer sees are counted.
+        const CProvince* province = unit->GetProvince();
+        if (province && province->IsWater() && !unit->IsVisibleTo(viewer.GetIndex())) continue;
         for (const auto& division : unit->m_divisions)
             (division && IsAirType(division->m_type) ? air : other) += 1;
     }

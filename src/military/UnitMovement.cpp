@@ -2,6 +2,7 @@
 // cancel and set-in-province events, entering a province, the arrows and counter direction,
 // and the access rules that every path search asks.
 #include "military/Unit.h"
+#include "military/UnitCounterSprites.h"
 
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
@@ -557,7 +558,11 @@ void CVQSelectedUnitList::Add(CVQUnit* unit) {
 }
 
 void CVQSelectedUnitList::Clear() {
-    for (auto* node = GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) node->value->Deselect();
+    for (auto* node = GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        CVQUnit* unit = node->value;
+        unit->Deselect();
+        if (unit->IsArmy() && unit->m_carrier) MoveCounterOffMap(*unit);
+    }
     RemoveAll();
 }

@@ -290,13 +290,6 @@ void CVQUnit::UpdateHomeProvince() {
         if (const CVQCountry* controller = GetControllingCountry()) m_home = controller->GetCapitalProvince();
 }
 
-void CVQUnitStatusBar::SetValue(int percentage, int colourSlot) {
-    m_value = percentage;
-    m_colourSlot = std::clamp(colourSlot, 0, kStatusBarColourCount - 1);
-}
-
-int CVQUnitStatusBar::GetFillIndex() const { return g_statusBarColours[m_colourSlot]; }
-
 void CVQUnit::UpdateStatusBar() {
     if (m_divisions.empty()) {
         m_statusBar.SetValue(0, 4);

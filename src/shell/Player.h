@@ -94,6 +94,13 @@ public:
     // Switches to side window n (the same number shows the window afresh): the shown window
     // closes and opens again. Button layout, the dots and the selection come with the windows.
     void ShowWindow(int number);
+
+    // ---- The screens' hooks (PlayerScreens.cpp).
+    static constexpr int kProductionWindow = 14;
+    static constexpr int kTechnologyWindow = 15;
+    // Marks the technology screen for a refresh while it is the window shown.
+    void RefreshTechnologyWindow();
+    uint8_t m_windowRefresh = 0;  // the shown full-screen window is built again at its next draw
     std::unique_ptr<CSpriteWorld> m_resourceIcons;
     // The items the deployment windows place, by identity (one whose object is gone counts as
     // absent): the pending production item and reserve division, and those picked to be placed

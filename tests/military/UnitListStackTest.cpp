@@ -4,6 +4,7 @@
 
 #include "core/Text.h"
 #include "military/UnitList.h"
+#include "rules/Modifiers.h"
 
 #include <string>
 
@@ -104,6 +105,49 @@ TEST_F(UnitListStackTest, ScreensAgainstCapitalShips) {
         for (int i = 0; i < c.battleships; ++i) AddDivision(fleet, 21);
         EXPECT_FLOAT_EQ(Stack({&fleet}).GetScreeningRatio(), c.ratio) << c.destroyers << "/" << c.battleships;
     }
+}
+
+// An item of the unit-intelligence kind that counts for one country only.
+class CStackIntelItem : public CMinisterModifierItem {
+public:
+    CStackIntelItem(int country, float value) : m_country(country) {
+        kind = 20;
+        effect = value;
+    }
+    bool IsActive(const SModifierArgs& args) const override { return args.country == m_country; }
+
+private:
+    int m_country;
+};
+
+TEST_F(UnitListStackTest, TheViewersIntelligenceModifiersSharpenTheLabel) {
+    CVQUnit& enemy = AddUnit(kUnitLand, kSecond);
+    for (int i = 0; i < 7; ++i) AddDivision(enemy, 0);
+    CVQUnitList& stack = Stack({&enemy});
+    SetIntelligence(kFirst, 5.0f);
+    EXPECT_EQ(stack.GetStackCountLabel(Country(kFirst), kUnitLand), "5?");
+    CModifierList& list = g_modifiers.lists[20];
+    list.push_back(std::make_unique<CStackIntelItem>(kSecond, 0.5f));
+    EXPECT_EQ(stack.GetStackCountLabel(Country(kFirst), kUnitLand), "5?") << "another country's modifier";
+    list.push_back(std::make_unique<CStackIntelItem>(kFirst, 0.1f));
+    EXPECT_FLOAT_EQ(CVQUnitList::GetIntelligenceValue(Country(kFirst), Country(kSecond)), 15.0f);
+    EXPECT_EQ(stack.GetStackCountLabel(Country(kFirst), kUnitLand), "6?");
+    EXPECT_FLOAT_EQ(CVQUnitList::GetIntelligenceValue(Country(kFirst), Country(kFirst)), 110.0f)
+        << "added to the full value too";
+    list.clear();
+}
+
+TEST_F(UnitListStackTest, AtSeaOnlyTheFleetsTheViewerSeesAreCounted) {
+    Province(2).SetTerrain(kTerrainSea);
+    Province(2).visible = true;
+    CVQUnit& fleet = AddUnit(kUnitNaval, kSecond, 2);
+    for (int i = 0; i < 3; ++i) AddDivision(fleet, 21);
+    m_stack.RemoveAll();
+    m_stack.AddTail(&fleet);
+    SetIntelligence(kFirst, 30.0f);
+    EXPECT_EQ(m_stack.GetStackCountLabel(Country(kFirst), kUnitNaval), "3");
+    SetWar(kFirst, kSecond);  // an enemy fleet at sea is hidden
+    EXPECT_EQ(m_stack.GetStackCountLabel(Country(kFirst), kUnitNaval), "");
 }
 
 }  // namespace

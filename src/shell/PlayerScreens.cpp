@@ -1,0 +1,5 @@
+#include "shell/Player.h"
+
+void CVQPlayer::RefreshTechnologyWindow() {
+    if (m_activeWindowNumber == kTechnologyWindow) m_windowRefresh = 1;
+}
