@@ -91,12 +91,13 @@ void ShowFlag(SUnitCounterSprites& sprites, const std::string& picture) {
     if (CImageNode* image = sprites.flag->GetImage()) image->SetPalette(GetPalette(kFlagPalette));
 }
 
-// The counter picture for the unit's owner, state and direction.
+// The counter picture the unit's kind chose (colour, row, level), in its state and direction.
 CUnitSprite& CounterSprite(CVQUnit& unit) {
     SUnitCounterSprites& sprites = unit.GetCounterSprites();
     if (!sprites.counter) sprites.counter = std::make_unique<CUnitSprite>();
-    sprites.counter->SetKey(unit.GetControllingCountryId(), unit.GetDominantDivisionType(), unit.m_counterState,
-                            unit.m_counterAnimation, 1);
+    const SCounterPicture& picture = unit.m_counterPicture;
+    sprites.counter->SetKey(picture.colour, picture.row, unit.m_counterState, unit.m_counterAnimation,
+                            picture.level);
     return *sprites.counter;
 }
 

@@ -4,6 +4,7 @@
 #include "CountryTestSupport.h"
 
 #include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
 #include "screens/ProductionWindow.h"
 #include "shell/Player.h"
 
