@@ -10,6 +10,7 @@
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
+#include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
 #include "military/MiscValues.h"
@@ -17,12 +18,14 @@
 #include "persistence/Game.h"
 #include "screens/ProductionWindow.h"
 #include "shell/Player.h"
+#include "shell/Settings.h"
 #include "world/Path.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,14 @@ bool CopyFinite(const T (&from)[N], float* to) {
         if (!std::isfinite(static_cast<float>(value))) return false;
     for (size_t i = 0; i < N; ++i) to[i] = static_cast<float>(from[i]);
     return true;
+}
+
+
+// The local player's production screen, when it is open, shows the country's new budget.
+void SyncProductionScreen(const CVQCountry& country) {
+    if (IsLocalPlayerCountry(country.GetIndex()) && g_player && g_productionWindow &&
+        g_player->m_activeWindowNumber == CVQPlayer::kProductionWindow)
+        g_productionWindow->SyncSliders(country);
 }
 
 // The pool a ship division adds to, by its type.
@@ -71,9 +82,7 @@ int CVQCountry::OnInvestmentChange(CVQEvent* event) {
     if (!CopyFinite(record.values, values)) return kEventConsumed;
     float* fields[6] = {&consumer, &production, &supply, &reinforcement, &upgrading, &repairShare};
     for (int i = 0; i < 6; ++i) *fields[i] = values[i];
-    if (IsLocalPlayerCountry(GetIndex()) && g_player && g_productionWindow &&
-        g_player->m_activeWindowNumber == CVQPlayer::kProductionWindow)
-        g_productionWindow->SyncSliders(*this);
+    SyncProductionScreen(*this);
     return kEventConsumed;
 }
 
@@ -84,16 +93,24 @@ int CVQCountry::OnExpenseChange(CVQEvent* event) {
     float* fields[8] = {&expense_consumer_need, &expense_military,      &expense_intelligence, &expense_research,
                         &expense_nuclear,       &expense_nuclear_power, &expense_synthetic,    &expense_synthetic_rares};
     for (int i = 0; i < 8; ++i) *fields[i] = values[i];
+    AfterExpenseChange();
     return kEventConsumed;
 }
 
+// The screen follows the new budget, and with the automatic sliders on the player's IC is shared
+// out again.
+void CVQCountry::AfterExpenseChange() {
+    SyncProductionScreen(*this);
+    if (IsLocalHuman() && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
+}
+
 int CVQCountry::OnAutoMinChange(CVQEvent* event) {
-    CopyFinite(DecodeEvent<CVQMinAllocEventData>(*event).values, autoslider_advanced_min);
+    if (CopyFinite(DecodeEvent<CVQMinAllocEventData>(*event).values, autoslider_advanced_min)) AfterExpenseChange();
     return kEventConsumed;
 }
 
 int CVQCountry::OnAutoMaxChange(CVQEvent* event) {
-    CopyFinite(DecodeEvent<CVQMinAllocEventData>(*event).values, autoslider_advanced_max);
+    if (CopyFinite(DecodeEvent<CVQMinAllocEventData>(*event).values, autoslider_advanced_max)) AfterExpenseChange();
     return kEventConsumed;
 }
 
@@ -108,6 +125,27 @@ int CVQCountry::OnResourceExportBlockChange(CVQEvent* event) {
 }
 
 // ---- Convoys -----------------------------------------------------------------------------------
+
+void CVQCountry::RunConvoyTransport() {
+    std::fill(std::begin(tradeGoodsToday), std::end(tradeGoodsToday), 0.0f);
+    std::fill(std::begin(resConvoyIn), std::end(resConvoyIn), 0.0f);
+    std::fill(std::begin(resConvoyOut), std::end(resConvoyOut), 0.0f);
+    // Every peer delivers alike; new paths are the host's to ask for. The list is copied: a
+    // request may come back before the walk ends.
+    std::vector<CConvoy*> walk;
+    for (auto* node = convoys.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) walk.push_back(node->value);
+    const bool host = !IsNetworkClient();
+    for (CConvoy* convoy : walk) {
+        if (convoy->IsOperational()) {
+            convoy->UpdateCargoFromTradeDeal();
+            convoy->DeliverTradeGoods();
+        } else if (host && convoy->m_path.size() < 2) {
+            RequestConvoyPath(convoy->GetID());
+        }
+        if (host && convoy->IsPathBlocked()) RequestConvoyPath(convoy->GetID());
+    }
+}
 
 CConvoy* CVQCountry::MakeConvoy(const CVQCreateConvoyEventData& record) {
     // An identity in use or a port off the map would register a second object or a bad route.

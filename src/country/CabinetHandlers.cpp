@@ -3,6 +3,7 @@
 // handing over). Every handler runs on every machine, so every peer makes the same changes.
 #include "country/Country.h"
 
+#include "ai/AISubscriber.h"
 #include "military/Leader.h"
 #include "core/GameClock.h"
 #include "core/Utilities.h"
@@ -221,7 +222,9 @@ int CVQCountry::OnReplaceLeader(CVQEvent* event) {
     }
     if (leader) {
         unit->m_leader = leader;
-        if (flag && !IsAI()) unit->m_leaderArrival = DaysFromNow(MiscEconomy(kEconomyLeaderLock));
+        // A country some person plays waits before changing the leader again, AI-run or not.
+        if (flag && (!IsAI() || !playerName.empty()))
+            unit->m_leaderArrival = DaysFromNow(MiscEconomy(kEconomyLeaderLock));
         leader->m_unit = unit;
         if (leader->m_country) leader->m_country->dormant_leaders.Remove(leader);
         dormant_leaders.Remove(leader);
@@ -253,8 +256,10 @@ int CVQCountry::OnKillLeader(CVQEvent* event, int flag) {
         leader->m_dormant = true;
     leader->m_changed = true;
     if (!m_units.IsEmpty() && leader->m_unit) {
-        if (flag == 1) AddToLeaderPool(*this, *leader);
+        CVQUnit* unit = leader->m_unit;
         LeaveUnit(*leader);
+        NotifyLeaderRemoved(unit);
+        if (flag == 1) AddToLeaderPool(*this, *leader);
     }
     leadertable.Remove(leader);
     if (flag == 0) {
@@ -270,7 +275,11 @@ int CVQCountry::OnGiveLeader(CVQEvent* event) {
     CVQLeader* leader = FindLeader(FieldID(*event, Rec::kPayload));
     if (!leader || leader->m_countryId != GetIndex()) return kEventNotHandled;
     const int receiverId = FieldI32(*event, 34);
-    if (!m_units.IsEmpty() && leader->m_unit) LeaveUnit(*leader);
+    if (!m_units.IsEmpty() && leader->m_unit) {
+        CVQUnit* unit = leader->m_unit;
+        LeaveUnit(*leader);
+        NotifyLeaderRemoved(unit);
+    }
     leadertable.Remove(leader);
     dormant_leaders.Remove(leader);
     leader->m_changed = true;
@@ -299,6 +308,7 @@ int CVQCountry::OnActivateTeam(CVQEvent* event) {
         CVQEvent::ProcessNow(std::move(cancel));
     }
     team_slots[static_cast<size_t>(slot)] = team;
+    UpdateResearchSpending();
     return kEventNotHandled;
 }
 

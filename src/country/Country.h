@@ -787,7 +787,11 @@ public:
     // the item's resources; finished pieces are handed out.
     void RunProductionQueue(float budget);
     void HandOutFinishedPiece(CDevelopment& item);
-    void RequestConvoyPaths();
+    // The day's convoy transport: the day's counters cleared, every working convoy delivers, and
+    // the host asks new paths for convoys without one or with a blocked one.
+    void RunConvoyTransport();
+    // After a budget change: the production screen's refresh and the automatic IC share-out.
+    void AfterExpenseChange();
     void UpdateDailySupplyUse();
     void FreeIdleTechTeamSlots();
     // An hour's supplies at the capital for the pool and the production, and each item's
@@ -1291,6 +1295,11 @@ public:
 
     // The money spent on research since the handlers last reset it.
     float m_researchSpending = 0.0f;
+    // The research spending again from the teams at work: their skill, cost per skill, the policy
+    // of each team's home country and this country's research modifier.
+    void UpdateResearchSpending();
+    // The name of the person playing the country; empty for a country no person plays.
+    std::string playerName;
     // The level of the rocket test site and the summed levels of the nuclear reactors; the
     // province buildings keep them up to date.
     float GetRocketTestLevel() const { return m_rocketTestLevel; }

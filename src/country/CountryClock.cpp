@@ -450,24 +450,12 @@ void CVQCountry::RunProductionQueue(float budget) {
     }
 }
 
-void CVQCountry::RequestConvoyPaths() {
-    std::fill(std::begin(tradeGoodsToday), std::end(tradeGoodsToday), 0.0f);
-    if (IsNetworkClient()) return;
-    std::vector<CVQID> asking;
-    for (auto* node = convoys.GetHeadNode(); node; node = node->next) {
-        const CConvoy* convoy = node->value;
-        if (node->removed || !convoy) continue;
-        if (!convoy->IsOperational() && convoy->m_path.size() < 2) asking.push_back(convoy->GetID());
-    }
-    for (const CVQID& id : asking) RequestConvoyPath(id);
-}
-
 void CVQCountry::UpdateDailySupplyUse() {
     const float r = kResourceSupplies;
     const float building = GetBuildingResourceTotal(kResourceSupplies);
     const float freeAmount = free.GetAmount(kResourceSupplies);
     dailySupplyUse = supplyUsage + alliedSupplyUsage + resConvoyOut[static_cast<int>(r)] -
-                     resConvoyIn[static_cast<int>(r)] + (convoys.IsEmpty() ? 0.0f : resTradeIn[kResourceSupplies]);
+                     resConvoyIn[static_cast<int>(r)] + (convoys.IsEmpty() ? 0.0f : tradeGoodsToday[kResourceCount + kResourceSupplies]);
     if (building < 0.0f) dailySupplyUse -= building;
     if (freeAmount < 0.0f) dailySupplyUse -= freeAmount;
 }
@@ -520,7 +508,7 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
     }
     // 16.-18. Area effectivity, trade and the supply figure.
     UpdateAreaEffectivity();
-    RequestConvoyPaths();
+    RunConvoyTransport();
     UpdateDailySupplyUse();
     // 19. The day's scripted event is drawn on the host; the result reaches the peers as an event.
     if (host && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);

@@ -3,6 +3,7 @@
 // run on every machine; only messages and status bars are the local player's.
 #include "country/Country.h"
 
+#include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -45,6 +46,16 @@ std::string TextOf(const char* key) {
 int ControllerOf(const CVQUnit& unit) {
     const CVQCountry* controller = unit.GetControllingCountry();
     return controller ? controller->GetIndex() : unit.m_owner;
+}
+
+// Puts the ship on the sunk list of each battle of the unit that the killer's unit fights in, once.
+void AddToSunkLists(const CVQUnit& unit, CVQUnit& killer, const CVQID& ship) {
+    for (auto* node = unit.m_battles.GetHeadNode(); node; node = node->next) {
+        CVQCombat* battle = node->removed ? nullptr : node->value;
+        if (!battle || !(battle->GetAttackers().Holds(&killer) || battle->GetDefenders().Holds(&killer))) continue;
+        if (std::find(battle->m_sunk.begin(), battle->m_sunk.end(), ship) == battle->m_sunk.end())
+            battle->m_sunk.push_back(ship);
+    }
 }
 
 }  // namespace
@@ -102,7 +113,15 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
         if (moved) moved->m_organisation = std::max(0.0f, moved->m_organisation * 0.5f);
     }
     if (!moved) return kEventConsumed;
-    if (!unit->IsArmy() && unit->m_base == 0) unit->SetBase(sourceBase);
+    if (unit->IsArmy()) {
+        // The army's dig-in is its divisions' average: a newcomer brings its former army's.
+        const float from = source && source->IsArmy() ? static_cast<float>(source->m_digIn) : 0.0f;
+        const float average = static_cast<float>(unit->m_digIn);
+        const float count = static_cast<float>(unit->m_divisions.size());
+        unit->m_digIn = static_cast<decltype(unit->m_digIn)>(average + (from - average) / (count + 1.0f));
+    } else if (unit->m_base == 0) {
+        unit->SetBase(sourceBase);
+    }
     CDivision* added = unit->AddDivision(std::move(moved));
     added->m_redeployTarget = 0;
     added->m_location = 0;
@@ -182,6 +201,9 @@ int CVQCountry::OnRemoveDivision(CVQEvent* event) {
     } else {
         moved->m_date = HoursFromNow(record.province > 0 && record.days >= 0 ? record.days * 24 : kHoursPerWeek);
     }
+    // The move takes transport capacity until the next daily count.
+    tcUsed += 2;
+    tcUndeployed += 2.0f;
     moved->m_owner = this;
     moved->m_country = GetIndex();
     divisions.push_back(std::move(moved));
@@ -246,6 +268,8 @@ int CVQCountry::OnKillDivision(CVQEvent* event) {
         taken->m_owner = nullptr;
         CDivision* sunk = taken.release();
         if (!g_global->sunkShips.Contains(sunk)) g_global->sunkShips.AddTail(sunk);
+        // Every battle of its former unit that the killer fights in counts the ship as sunk.
+        if (unit && killerUnit) AddToSunkLists(*unit, *killerUnit, sunk->GetID());
     }
     return kEventConsumed;
 }

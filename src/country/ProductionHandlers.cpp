@@ -500,6 +500,22 @@ int CVQCountry::OnUpgradeDevelopment(CVQEvent* event) {
 
 // ---- Research
 
+void CVQCountry::UpdateResearchSpending() {
+    m_researchSpending = 0.0f;
+    for (const auto& held : application) {
+        const CTechnologyTeam* worker = held ? held->team : nullptr;
+        if (!worker) continue;
+        float f = 1.0f;
+        if (const CVQCountry* origin = GetCountry(worker->m_country); origin && origin->policy) {
+            const float a = PolicyStep(origin->policy->freedom);
+            const float b = PolicyStep(origin->policy->free_market);
+            f = 1.0f + 0.04f * a + 0.05f * b;
+        }
+        m_researchSpending += worker->m_skill * (g_global ? g_global->miscResearch[kResearchCostPerSkill] : 0.0f) * f *
+                              research_mod;
+    }
+}
+
 int CVQCountry::OnStartProject(CVQEvent* event) {
     if (!event) return kEventConsumed;
     const CVQStartProjectEventData record = DecodeEvent<CVQStartProjectEventData>(*event);
@@ -520,18 +536,6 @@ int CVQCountry::OnStartProject(CVQEvent* event) {
             deactivate->SetI32(Rec::kPayload, command->which);
             HandleEvent(deactivate.get());
         }
-    m_researchSpending = 0.0f;
-    for (const auto& held : application) {
-        const CTechnologyTeam* worker = held ? held->team : nullptr;
-        if (!worker) continue;
-        float f = 1.0f;
-        if (const CVQCountry* origin = GetCountry(worker->m_country); origin && origin->policy) {
-            const float a = PolicyStep(origin->policy->freedom);
-            const float b = PolicyStep(origin->policy->free_market);
-            f = 1.0f + 0.04f * a + 0.05f * b;
-        }
-        m_researchSpending += worker->m_skill * (g_global ? g_global->miscResearch[kResearchCostPerSkill] : 0.0f) * f *
-                              research_mod;
-    }
+    UpdateResearchSpending();
     return kEventConsumed;
 }

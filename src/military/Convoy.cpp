@@ -9,6 +9,7 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/ProductionCosts.h"
 #include "country/Treaty.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -18,6 +19,7 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScriptReader.h"
+#include "rules/Difficulty.h"
 #include "rules/Global.h"
 #include "shell/GameMessages.h"
 #include "shell/Player.h"
@@ -56,6 +58,26 @@ constexpr int kMissionConvoyRaiding = 23;
 constexpr uint16_t kEventConvoyDetected = 494;
 constexpr uint16_t kEventConvoyPrioritise = 463;
 constexpr size_t kConvoyValue = 34;
+constexpr int kDifficultyResources = 1;
+
+// A province's daily output and its stored amount of a raw material.
+float ProvinceProduction(const CProvince& province, int resource) {
+    switch (resource) {
+        case kResourceOil: return province.oil;
+        case kResourceEnergy: return province.energy;
+        case kResourceMetal: return province.metal;
+        default: return province.rareMaterials;
+    }
+}
+
+float ProvinceStock(const CProvince& province, int resource) {
+    switch (resource) {
+        case kResourceOil: return province.oilStock;
+        case kResourceEnergy: return province.energyStock;
+        case kResourceMetal: return province.metalStock;
+        default: return province.rareMaterialsStock;
+    }
+}
 
 
 std::string ProvinceName(int id) {
@@ -98,6 +120,23 @@ bool IsOverlordOf(int overlord, int country) {
 // The agreement a trade convoy carries, found by identity: an agreement may end first.
 CVQTreaty* TreatyOf(const CConvoy& convoy) {
     return convoy.m_trade ? dynamic_cast<CVQTreaty*>(LookupDynamicObject(convoy.m_treatyId)) : nullptr;
+}
+
+// The province a foreign destination is booked under in the owner's delivery list: the end port,
+// or its owner's capital when the port lies in that friendly country's capital area.
+int ReceiverOf(const CVQCountry& owner, const CProvince& end) {
+    const CVQCountry* endOwner = GetCountry(end.GetOwnerId());
+    if (endOwner && endOwner != &owner && owner.IsInFriendlyCapitalArea(&end)) return endOwner->GetCapitalProvince();
+    return end.GetIndex();
+}
+
+// The owner's promised daily delivery of oil or supplies to a receiver; -1 when the receiver is
+// not in the owner's delivery list.
+float DeliveryAmount(const CVQCountry& owner, int receiver, int resource) {
+    if (receiver <= 0 || receiver >= kCountryProvinceSlots ||
+        std::find(owner.needProvinces.begin(), owner.needProvinces.end(), receiver) == owner.needProvinces.end())
+        return -1.0f;
+    return resource == kResourceOil ? owner.oilNeed[receiver] : owner.supplyNeed[receiver];
 }
 
 }  // namespace
@@ -184,6 +223,11 @@ void CConvoy::UpdateRequiredTransports() {
                 e = std::max({m_cargo[kResourceRareMaterials] + from->rareMaterialsStock,
                               std::max(0.0f, from->oilStock - 7.0f * from->landAreaOilNeed) * 0.1f + m_cargo[kResourceOil],
                               m_cargo[kResourceMetal] + from->metalStock, m_cargo[kResourceEnergy] + from->energyStock});
+        } else if (const CVQCountry* owner = GetCountry(m_owner); owner && end) {
+            const int receiver = ReceiverOf(*owner, *end);
+            if (DeliveryAmount(*owner, receiver, kResourceOil) >= 0.0f)
+                e = std::max(DeliveryAmount(*owner, receiver, kResourceOil),
+                             DeliveryAmount(*owner, receiver, kResourceSupplies));
         }
         int g = static_cast<int>(e / 2.0f - 5.0f);
         if (m_transports > 0) g += m_transports - base;
@@ -213,8 +257,38 @@ void CConvoy::UpdatePriorityScore() {
 
 void CConvoy::UpdateCargoFromTradeDeal() {
     for (int i : {kResourceOil, kResourceRareMaterials, kResourceEnergy, kResourceMetal}) m_cargo[i] = 0.0f;
-    if (const CVQTreaty* treaty = TreatyOf(*this))
-        for (int i = 0; i < 6; ++i) m_cargo[i] = treaty->m_amounts[i];
+    if (m_trade) {
+        if (const CVQTreaty* treaty = TreatyOf(*this))
+            for (int i = 0; i < 6; ++i) m_cargo[i] = treaty->m_amounts[i];
+        return;
+    }
+    const CProvince* start = GetStartProvince();
+    CVQOwnerArea* area = start ? start->GetArea() : nullptr;
+    if (!area) return;
+    // What the start area produces and holds, less what its own industry burns.
+    float capacity = 0.0f;
+    for (auto* node = area->GetProvinces().GetHeadNode(); node; node = node->next) {
+        const CProvince* province = node->removed ? nullptr : node->value;
+        if (!province) continue;
+        const CVQCountry* owner = province->GetOwner();
+        // An output factor not computed yet (-1) produces nothing.
+        const float output = std::max(0.0f, province->effectivity);
+        for (int resource : {kResourceOil, kResourceRareMaterials, kResourceEnergy, kResourceMetal}) {
+            float amount = ProvinceProduction(*province, resource) * output;
+            float difficulty = 0.0f;
+            if (owner) {
+                amount *= owner->industrial_modifier *
+                          std::max(0.01f, 1.0f + SumCountryModifiers(owner->GetIndex(), kModResource, resource));
+                if (!owner->GetWarSummary()) amount *= std::max(0.01f, owner->peacetime_ic_mod);
+                difficulty = GetDifficultyModifier(owner->GetIndex(), kDifficultyResources);
+            }
+            m_cargo[resource] += (1.0f + difficulty) * amount + ProvinceStock(*province, resource);
+        }
+        capacity += province->GetIndustryOutput();
+    }
+    m_cargo[kResourceRareMaterials] -= std::min(capacity * 0.5f, m_cargo[kResourceRareMaterials]);
+    m_cargo[kResourceEnergy] -= std::min(capacity * 2.0f, m_cargo[kResourceEnergy]);
+    m_cargo[kResourceMetal] -= std::min(capacity, m_cargo[kResourceMetal]);
 }
 
 bool CConvoy::ShipsFromHome() const {
@@ -225,26 +299,33 @@ bool CConvoy::ShipsFromHome() const {
 }
 
 // Whether the destination wants the good: always in the owner's capital area; in an area of its
-// own while the stock (and what is on its way) stays below seven days of need. Foreign receivers
-// take what the owner's delivery list promises them, which the trade rules keep.
+// own while the stock (and what is on its way) stays below seven days of need; abroad when the
+// owner's delivery list promises the receiver some of it.
 namespace {
-bool IsGoodNeeded(const CConvoy& convoy, float carried, float CProvince::*stock, float CProvince::*need) {
+bool IsGoodNeeded(const CConvoy& convoy, int resource, float carried, float CProvince::*stock,
+                  float CProvince::*need) {
     const CVQCountry* owner = GetCountry(convoy.m_owner);
     const CProvince* end = convoy.GetEndProvince();
     if (!owner || !end) return false;
     if (InCapitalArea(*owner, end)) return true;
     const CProvince* head = AreaHead(end);
-    if (!head || head->GetOwnerId() != convoy.m_owner) return false;
+    if (!head) return false;
+    if (head->GetOwnerId() != convoy.m_owner) {
+        const float promised = DeliveryAmount(*owner, ReceiverOf(*owner, *end), resource);
+        return promised >= 0.0f && promised != 0.0f;
+    }
     return !(carried + head->*stock - 7.0f * head->*need > -0.00001f);
 }
 }  // namespace
 
 bool CConvoy::IsOilNeeded() const {
-    return m_oil && IsGoodNeeded(*this, m_cargo[kResourceOil], &CProvince::oilStock, &CProvince::landAreaOilNeed);
+    return m_oil &&
+           IsGoodNeeded(*this, kResourceOil, m_cargo[kResourceOil], &CProvince::oilStock, &CProvince::landAreaOilNeed);
 }
 
 bool CConvoy::IsSupplyNeeded() const {
-    return m_supply && IsGoodNeeded(*this, 0.0f, &CProvince::supplyStock, &CProvince::landAreaSupplyNeed);
+    return m_supply &&
+           IsGoodNeeded(*this, kResourceSupplies, 0.0f, &CProvince::supplyStock, &CProvince::landAreaSupplyNeed);
 }
 
 bool CConvoy::HasNothingToCarry() const { return ShipsFromHome() && !IsOilNeeded() && !IsSupplyNeeded(); }
@@ -389,8 +470,18 @@ void CConvoy::ApplyLosses(CVQEvent& event) {
     m_transportsLost = transportsLost;
     m_escortsLost = escortsLost;
     const int province = FieldI32(event, 42);
-    // Without its attacker the losses stand; the statistics and messages need the raider's owner.
+    if (g_global && m_owner >= 0 && m_owner < kCountries) {
+        auto& lost = g_global->convoyShips[static_cast<size_t>(m_owner)];
+        lost.transportsLost += transportsLost;
+        lost.escortsLost += escortsLost;
+    }
+    // Without its attacker the losses stand; the raider's tally and the messages need its owner.
     if (const CVQUnit* raider = CVQUnit::Find(FieldID(event, 46))) {
+        if (g_global && raider->m_owner >= 0 && raider->m_owner < kCountries) {
+            auto& sunk = g_global->convoyShips[static_cast<size_t>(raider->m_owner)];
+            sunk.transportsSunk += transportsLost;
+            sunk.escortsSunk += escortsLost;
+        }
         const std::string losses = FormatText(TextOf("CONVOYLOSSES").c_str(), transportsLost, escortsLost);
         if (IsLocalPlayerCountry(m_owner)) {
             const std::string where = FormatText(TextOf("CONVOYWHERE").c_str(), ProvinceName(m_start).c_str(),
@@ -551,7 +642,8 @@ constexpr SGoods kGoods[] = {
     {kResourceEnergy, &CConvoy::m_energy, &CProvince::energyStock},
 };
 
-// A stock the convoy takes from or brings to: a country's national stock or a land area's.
+// A stock the convoy takes from or brings to: a country's national stock or a land area's. A
+// national stock keeps its country's convoy statistics: what left it and what came in.
 struct SStock {
     CVQCountry* country = nullptr;
     CProvince* head = nullptr;
@@ -565,6 +657,7 @@ struct SStock {
         if (country) {
             float* stock = country->StockOf(goods.resource);
             if (stock) *stock = std::max(0.0f, *stock + amount);
+            (amount < 0.0f ? country->resConvoyOut : country->resConvoyIn)[goods.resource] += std::fabs(amount);
         } else if (head) {
             if (goods.resource == kResourceSupplies)
                 head->AddSupplies(amount);
@@ -573,6 +666,15 @@ struct SStock {
         }
     }
 };
+
+// A trade deal's good changing hands: the giver's stock falls by the amount, the receiver's rises
+// by the amount times the deal's factor; both count it in the day's traded goods.
+void TradeGood(CVQCountry& giver, CVQCountry& receiver, int resource, float amount, float factor) {
+    giver.AddToStockpile(-amount, resource);
+    receiver.AddToStockpile(amount * factor, resource);
+    giver.tradeGoodsToday[resource] += amount;
+    receiver.tradeGoodsToday[kResourceCount + resource] += amount * factor;
+}
 
 }  // namespace
 
@@ -587,13 +689,8 @@ void CConvoy::DeliverTradeGoods() {
         if (!first || !second) return;
         for (int resource = 0; resource < 6; ++resource) {
             const float a = treaty->m_amounts[resource];
-            if (a < 0.0f) {
-                first->AddToStockpile(a, resource);
-                second->AddToStockpile(-a * treaty->m_efficiency, resource);
-            } else if (a > 0.0f) {
-                second->AddToStockpile(-a, resource);
-                first->AddToStockpile(a * treaty->m_efficiency, resource);
-            }
+            if (a < 0.0f) TradeGood(*first, *second, resource, -a, treaty->m_efficiency);
+            if (a > 0.0f) TradeGood(*second, *first, resource, a, treaty->m_efficiency);
         }
         return;
     }
@@ -618,6 +715,9 @@ void CConvoy::DeliverTradeGoods() {
     else
         destination.head = const_cast<CProvince*>(AreaHead(end));
     const bool ownStart = start->GetOwnerId() == m_owner || IsOverlordOf(m_owner, start->GetOwnerId());
+    const bool ownEnd = end->GetOwnerId() == m_owner;
+    // A foreign destination takes what the owner's delivery list promises its receiver.
+    const int receiver = ownEnd ? 0 : ReceiverOf(*owner, *end);
     const CProvince* endArea = AreaHead(end);
     float moved[5] = {};
     for (size_t i = 0; i < std::size(kGoods); ++i) {
@@ -628,18 +728,24 @@ void CConvoy::DeliverTradeGoods() {
             if (!ownStart) continue;
             float h = source.Get(goods);
             if (!InCapitalArea(*owner, end)) {
-                if (endArea && end->GetOwnerId() == m_owner &&
-                    endArea->oilStock + c > 7.0f * endArea->landAreaOilNeed)
-                    h = std::max(0.0f, 7.0f * endArea->landAreaOilNeed - endArea->oilStock);
+                if (ownEnd) {
+                    if (endArea && endArea->oilStock + c > 7.0f * endArea->landAreaOilNeed)
+                        h = std::max(0.0f, 7.0f * endArea->landAreaOilNeed - endArea->oilStock);
+                } else if (const float promised = DeliveryAmount(*owner, receiver, kResourceOil); promised >= 0.0f) {
+                    h = promised;
+                }
             } else if (const CProvince* startArea = AreaHead(start);
                        startArea && !IsOverlordOf(m_owner, start->GetOwnerId()) && start->GetArea() &&
                        !start->GetArea()->convoys[0].IsEmpty()) {
                 h = std::max(0.0f, 0.1f * (startArea->oilStock - 7.0f * startArea->landAreaOilNeed));
             }
             amount = std::min(c, h);
-        } else if (goods.resource == kResourceSupplies && endArea && end->GetOwnerId() == m_owner &&
-                   endArea->supplyStock > 7.0f * endArea->landAreaSupplyNeed + c) {
-            amount = 0.0f;
+        } else if (goods.resource == kResourceSupplies) {
+            if (ownEnd) {
+                if (endArea && endArea->supplyStock > 7.0f * endArea->landAreaSupplyNeed + c) amount = 0.0f;
+            } else if (const float promised = DeliveryAmount(*owner, receiver, kResourceSupplies); promised >= 0.0f) {
+                amount = promised;  // a promise is kept whatever the ships can carry
+            }
         }
         if (amount <= 0.0f) continue;
         source.Add(goods, -amount);

@@ -4,10 +4,21 @@
 
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
+#include "shell/Settings.h"
 #include "world/Province.h"
 
 namespace {
 constexpr int kRouteDepth = 350;
+
+// Where the route passes a province: a port at its port, a sea where the map shows units there
+// (the counter point with counters on, else the unit point), any other land at its unit point.
+CPoint RoutePoint(const CProvince& province) {
+    if (province.IsSea()) {
+        const bool counters = g_settings && g_settings->GetRecordInt(kSettingsCounters) != 0;
+        return counters ? province.centrePosition : province.unitPosition;
+    }
+    return province.HasPort() ? province.portPosition : province.unitPosition;
+}
 }  // namespace
 
 CConvoy::CConvoy(int owner) : m_owner(owner), m_routeArrow(std::make_unique<CVQArrow2>()) {
@@ -26,8 +37,10 @@ void CConvoy::ShowRoute() {
     HideRoute();
     if (!m_routeArrow) return;
     for (int id : m_path)
-        if (const CProvince* province = GetProvince(id))
-            m_routeArrow->AddPoint(province->unitPosition.x, province->unitPosition.y);
+        if (const CProvince* province = GetProvince(id)) {
+            const CPoint point = RoutePoint(*province);
+            m_routeArrow->AddPoint(point.x, point.y);
+        }
     m_routeArrow->Build();
     if (!shown && g_displayList) {
         g_displayList->Add(m_routeArrow.get(), kRouteDepth, 0);

@@ -3,6 +3,7 @@
 // of the unit's mission in a battle. The battle engine owns the battles; it calls these.
 #include "military/Unit.h"
 
+#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
@@ -151,6 +152,7 @@ void CVQUnit::OnCombatStarted(CVQCombat* battle, int side) {
             CVQEvent::ProcessBroadcastNow(std::move(launch));
         }
     }
+    if (first) NotifyAISubscribers(UnitNoticeType(AIN_BATTLE_STARTED_ARMY, *this), this);
 }
 
 // The unit left its last battle: the battle mark goes, the default filter returns and the
@@ -191,6 +193,7 @@ void CVQUnit::OnCombatEnded(CVQCombat* battle) {
         UpdateCombatSprite(m_battles.GetHead());
     }
     UpdateStatusBar();
+    if (!IsInCombat()) NotifyAISubscribers(UnitNoticeType(AIN_BATTLE_ENDED_ARMY, *this), this);
     UpdateCounterSprite();
     if (IsAir() && m_mission && IsAuthoritative() && !IsInCombat() && !IsInBombardment() && g_game && !g_game->m_ended)
         m_mission->Run(*this);

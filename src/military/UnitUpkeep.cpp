@@ -4,10 +4,12 @@
 // enemy convoys by fleets and air groups.
 #include "military/Unit.h"
 
+#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "core/TextFormat.h"
 #include "country/Country.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
@@ -15,6 +17,7 @@
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionEvents.h"
 #include "military/DivisionTemplate.h"
+#include "military/Leader.h"
 #include "military/MiscValues.h"
 #include "persistence/Game.h"
 #include "rules/Modifiers.h"
@@ -321,8 +324,10 @@ bool CVQUnit::PickCombatTrait(int& trait) const {
         if (candidate < 0 || commander.HasTrait(candidate)) continue;
         trait = candidate;
         if (m_owner >= 0 && m_owner < kCountryCount && g_humanPlayerFlags[m_owner] == 1)
-            PostMessageWithSubjectAnd2ArgsAt(kMessageNewTrait, m_owner, commander.m_name,
-                                             "TRAIT" + std::to_string(candidate), GetID().id);
+            PostMessageWithSubjectAnd2ArgsAt(
+                kMessageNewTrait, m_owner,
+                FormatText("%s %s", GetRankName(commander.m_kind, commander.m_rank).c_str(), commander.m_name.c_str()),
+                GetTraitName(candidate), GetID().id);
         return true;
     }
     return false;
@@ -467,6 +472,7 @@ void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     if (escortsLost > 0.0f || transportsLost > 0.0f) {
         escortsLost = std::min(ne, escortsLost);
         transportsLost = std::min(nt, transportsLost);
+        NotifyAISubscribers(AIN_CONVOY_ATTACKED, this, convoy.m_owner, province);
         auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_LOSSES_, convoy.GetID());
         losses->SetID(Rec::kPayload, convoy.GetID())
             .SetI32(34, static_cast<int32_t>(escortsLost))

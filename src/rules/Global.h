@@ -138,6 +138,11 @@ public:
     std::unique_ptr<CFlags> flags;
     bool dormantLeaders = false;
     CList<CDivision*> sunkShips;
+    // Convoy ships by country: lost from its convoys, and sunk by its raiders in others'.
+    struct SConvoyShipTally {
+        int transportsLost = 0, escortsLost = 0, transportsSunk = 0, escortsSunk = 0;
+    };
+    std::array<SConvoyShipTally, 444> convoyShips{};
     // The five rule switches; each turns one feature of the game on.
     bool ruleProduction = true;
     bool ruleDiplomacy = true;

@@ -126,8 +126,10 @@ TEST_F(CabinetHandlersTest, TeamsTakeTheirSlotSleepAndWake) {
     team->AssignNewID();
     team->m_country = kCabinetCountry;
     m_country->tech_team.AddTail(team);
+    m_country->m_researchSpending = 50.0f;  // a stale figure: no project is running
     Handle(ObjectEvent(_CVQEVT_ACTIVATE_TEAM_, team->GetID(), 99));
     EXPECT_EQ(m_country->team_slots[2], team->GetID()) << "slot 99 is the last slot";
+    EXPECT_FLOAT_EQ(m_country->m_researchSpending, 0.0f) << "the spending is counted again";
 
     Handle(ObjectEvent(_CVQEVT_SLEEP_TEAM_, team->GetID()));
     EXPECT_EQ(team->m_startYear, 2001);
@@ -189,6 +191,42 @@ TEST_F(CabinetHandlersTest, OnlyTheCountrysOwnLeaderIsPromoted) {
                                       static_cast<uint8_t>(c.keepSkill ? 1 : 0)}));
         EXPECT_EQ(leader.m_rank, c.rank);
         EXPECT_EQ(leader.m_skill, c.skill);
+    }
+}
+
+TEST_F(CabinetHandlersTest, ANewLeaderLocksTheChangeOnlyWhereAPersonPlays) {
+    constexpr int kCabinetComputer = 5;
+    m_world.Rules().miscEconomy[98] = 30.0f;
+    CVQCountry& computer = m_world.AddComputer(kCabinetComputer);
+    struct Case {
+        const char* name;
+        CVQCountry* country;
+        const char* playerName;
+        uint8_t flag;
+        bool locked;
+    };
+    const Case kCases[] = {
+        {"a country not AI-run", m_country, "", 1, true},
+        {"AI-run without a player", &computer, "", 1, false},
+        {"AI-run with a player's name", &computer, "Ada", 1, true},
+        {"no lock asked", m_country, "", 0, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        c.country->playerName = c.playerName;
+        CVQUnit* unit = c.country->AdoptUnit(MakeUnit(kUnitLand, c.country->GetIndex()));
+        unit->AssignNewID();
+        g_leaders.push_back(std::make_unique<CVQLeader>());
+        CVQLeader& leader = *g_leaders.back();
+        leader.AssignNewId();
+        leader.m_countryId = c.country->GetIndex();
+        auto replace = std::make_unique<CVQRecordEvent>(_CVQEVT_REPLACE_LEADER_, c.country->GetID());
+        replace->SetID(26, unit->GetID()).SetID(34, leader.GetID()).SetU8(42, c.flag);
+        c.country->HandleEvent(replace.get());
+        ASSERT_EQ(unit->m_leader, &leader);
+        EXPECT_EQ(unit->m_leaderArrival.GetTotalDays() - GetCurrentDate().GetTotalDays() == 30, c.locked);
+        unit->ClearLeader();
+        leader.m_unit = nullptr;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+#include "world/Building.h"
 
 namespace {
 
@@ -107,6 +108,8 @@ TEST_F(ConvoyTest, LossesNeverExceedTheShipsAndTheDetectionDateIsKept) {
     EXPECT_EQ(convoy.m_escortsLost, 1);
     EXPECT_EQ(convoy.m_attackDate.GetTotalHours(), GetCurrentDate().GetTotalHours());
     EXPECT_EQ(CountQueued(_CVQEVT_CONVOY_REQ_PATH_), 1) << "the host asks for a new route";
+    EXPECT_EQ(g_global->convoyShips[kConvoyHome].transportsLost, 3);
+    EXPECT_EQ(g_global->convoyShips[kConvoyHome].escortsLost, 1);
 
     // A detecting country outside the table is ignored.
     auto detected = std::make_unique<CVQRecordEvent>(494, convoy.GetID());
@@ -256,6 +259,11 @@ TEST_F(ConvoyTest, TradeDeliveryMovesEachGoodByTheDeal) {
     EXPECT_FLOAT_EQ(m_enemy->oil, 5.0f);
     EXPECT_FLOAT_EQ(m_enemy->money, 80.0f);
     EXPECT_FLOAT_EQ(m_home->money, 10.0f);
+    // The day's traded goods: given first, received after, by resource.
+    EXPECT_FLOAT_EQ(m_home->tradeGoodsToday[kResourceOil], 10.0f);
+    EXPECT_FLOAT_EQ(m_enemy->tradeGoodsToday[kResourceCount + kResourceOil], 5.0f);
+    EXPECT_FLOAT_EQ(m_enemy->tradeGoodsToday[kResourceMoney], 20.0f);
+    EXPECT_FLOAT_EQ(m_home->tradeGoodsToday[kResourceCount + kResourceMoney], 10.0f);
     convoy.m_trade = false;
 }
 
@@ -278,6 +286,138 @@ TEST_F(ConvoyTest, APuppetKeepsAThousandOfEachGood) {
     EXPECT_FLOAT_EQ(puppet.oil, 1000.0f);
     EXPECT_FLOAT_EQ(m_home->oil, 100.0f);
     EXPECT_FLOAT_EQ(convoy.m_delivered[0], 100.0f);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kConvoyAlly = 3;
+
+TEST_F(ConvoyTest, TheRaidersCountryIsCreditedWithTheSunkShips) {
+    CConvoy& convoy = AddConvoy({1, 5, 2}, false);
+    convoy.m_transports = 10;
+    convoy.m_escorts = 4;
+    CVQUnit* raider = m_enemy->AdoptUnit(MakeUnit(kUnitNaval, kConvoyEnemy));
+    raider->AssignNewID();
+    auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_LOSSES_, convoy.GetID());
+    losses->SetID(Rec::kPayload, convoy.GetID()).SetI32(34, 2).SetI32(38, 6).SetI32(42, 5).SetID(46, raider->GetID());
+    convoy.HandleEvent(losses.get());
+    EXPECT_EQ(g_global->convoyShips[kConvoyEnemy].transportsSunk, 6);
+    EXPECT_EQ(g_global->convoyShips[kConvoyEnemy].escortsSunk, 2);
+    EXPECT_EQ(g_global->convoyShips[kConvoyHome].transportsLost, 6);
+    EXPECT_EQ(g_global->convoyShips[kConvoyEnemy].transportsLost, 0);
+}
+
+TEST_F(ConvoyTest, AResourceConvoyCarriesWhatItsStartAreaMakesLessItsIndustry) {
+    m_world.Map().Link(3, 4);
+    m_home->nationalprovinces = {1, 2, 3, 4};
+    m_world.BuildLandAreas();
+    CProvince& mine = m_world.Province(3);
+    mine.oil = 10.0f;
+    mine.rareMaterials = 4.0f;
+    mine.effectivity = 0.5f;
+    mine.oilStock = 3.0f;
+    CProvince& works = m_world.Province(4);
+    works.metal = 6.0f;
+    works.effectivity = 1.0f;
+    works.AddBuilding(kBuildingTypeIndustry, 1.0f);  // burns 0.5 rare materials, 2 energy, 1 metal
+    CConvoy& convoy = AddConvoy({3, 5, 1}, false);
+    convoy.UpdateCargoFromTradeDeal();
+    EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceOil], 10.0f * 0.5f + 3.0f);
+    EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceRareMaterials], 2.0f - 0.5f);
+    EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceMetal], 6.0f - 1.0f);
+    EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceEnergy], 0.0f) << "the industry never takes more than there is";
+}
+
+class ConvoyDeliveryListTest : public ConvoyTest {
+protected:
+    void SetUp() override {
+        ConvoyTest::SetUp();
+        m_ally = &m_world.AddCountry(kConvoyAlly);
+        m_world.Province(8).SetOwner(m_ally);
+        m_world.Province(8).SetController(m_ally);
+        m_world.Province(1).portSeaZone = 6;
+        m_world.Map().Link(1, 2);
+        m_home->capital = 1;
+        m_ally->capital = 8;
+        m_world.BuildLandAreas();
+        m_home->supplies = 100.0f;
+        m_home->oil = 100.0f;
+    }
+    // A supply convoy from the capital to the ally's capital, with ships enough to sail.
+    CConvoy& SupplyRun() {
+        CConvoy& convoy = AddConvoy({1, 6, 8}, true);
+        convoy.m_rareMaterials = convoy.m_metal = convoy.m_energy = false;
+        convoy.m_transports = convoy.GetBaseTransportNeed();
+        return convoy;
+    }
+    void Promise(float supplies, float oil) {
+        m_home->needProvinces = {8};
+        m_home->supplyNeed[8] = supplies;
+        m_home->oilNeed[8] = oil;
+    }
+
+    CVQCountry* m_ally = nullptr;
+};
+
+TEST_F(ConvoyDeliveryListTest, AForeignReceiverTakesWhatTheListPromises) {
+    struct Case {
+        const char* name;
+        bool listed;
+        bool supplyNeeded;
+        float supplies, oil;  // moved
+    };
+    // Eight ships carry 5 of each; a promise of 40 supplies is kept whatever they carry.
+    const Case kCases[] = {
+        {"not on the list", false, false, 5.0f, 5.0f},
+        {"promised supplies, no oil", true, true, 40.0f, 0.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_home->needProvinces.clear();
+        if (c.listed) Promise(40.0f, 0.0f);
+        m_home->supplies = m_home->oil = 100.0f;
+        m_ally->supplies = m_ally->oil = 0.0f;
+        std::fill(std::begin(m_home->resConvoyOut), std::end(m_home->resConvoyOut), 0.0f);
+        std::fill(std::begin(m_ally->resConvoyIn), std::end(m_ally->resConvoyIn), 0.0f);
+        CConvoy& convoy = SupplyRun();
+        EXPECT_EQ(convoy.IsSupplyNeeded(), c.supplyNeeded);
+        EXPECT_FALSE(convoy.IsOilNeeded());
+        convoy.DeliverTradeGoods();
+        EXPECT_FLOAT_EQ(m_ally->supplies, c.supplies);
+        EXPECT_FLOAT_EQ(m_ally->oil, c.oil);
+        EXPECT_FLOAT_EQ(m_home->supplies, 100.0f - c.supplies);
+        EXPECT_FLOAT_EQ(convoy.m_delivered[3], c.supplies);
+        // What left one national stock and came into another.
+        EXPECT_FLOAT_EQ(m_home->resConvoyOut[kResourceSupplies], c.supplies);
+        EXPECT_FLOAT_EQ(m_ally->resConvoyIn[kResourceSupplies], c.supplies);
+        EXPECT_FLOAT_EQ(m_ally->resConvoyIn[kResourceOil], c.oil);
+        m_home->convoys.Remove(&convoy);
+        delete &convoy;
+    }
+
+    // A convoy from an outer area sizes itself by the larger promise: base (3 + 1), then
+    // ((40 / 2 - 5) / 2 + 1) / 3 = 2 more.
+    CConvoy& outer = AddConvoy({3, 6, 8}, false);
+    outer.UpdateRequiredTransports();
+    EXPECT_EQ(outer.m_transportsNeeded, 4 + 2);
+}
+
+TEST_F(ConvoyDeliveryListTest, TheDaysTransportDeliversAndAsksPathsForConvoysWithoutOne) {
+    Promise(40.0f, 0.0f);
+    CConvoy& working = SupplyRun();
+    CConvoy& lost = AddConvoy({1}, true);  // no path yet
+    m_home->tradeGoodsToday[3] = 7.0f;
+    m_home->resConvoyIn[kResourceOil] = 9.0f;
+    ASSERT_TRUE(working.IsOperational());
+    m_home->RunConvoyTransport();
+    EXPECT_FLOAT_EQ(m_home->tradeGoodsToday[3], 0.0f) << "yesterday's counters are cleared";
+    EXPECT_FLOAT_EQ(m_home->resConvoyIn[kResourceOil], 0.0f);
+    EXPECT_FLOAT_EQ(m_ally->supplies, 40.0f);
+    EXPECT_FLOAT_EQ(working.m_delivered[3], 40.0f);
+    EXPECT_FLOAT_EQ(lost.m_delivered[3], 0.0f);
+    EXPECT_EQ(CountQueued(_CVQEVT_CONVOY_REQ_PATH_), 1) << "only the convoy without a path asks";
 }
 
 }  // namespace

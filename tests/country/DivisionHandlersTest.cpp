@@ -6,6 +6,8 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "combat/Combat.h"
+#include "combat/CombatKinds.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -243,6 +245,67 @@ TEST_F(DivisionHandlersTest, PolicyValuesAreClampedAndFreeChangesCostNothing) {
     bad.slider = 7;
     bad.value = 3;
     EXPECT_EQ(Handle(*m_country, std::make_unique<CVQPolicyEvent>(bad)), kEventConsumed);
+}
+
+TEST_F(DivisionHandlersTest, AJoiningDivisionBringsItsArmysDigInAndARedeploymentLoadsTransport) {
+    CVQUnit& target = Unit(*m_country, kUnitLand, 2);
+    for (int i = 0; i < 3; ++i) Division(target, 0);
+    target.m_digIn = 20;
+    CVQUnit& other = Unit(*m_country, kUnitLand, 2);
+    Division(other, 0);
+    CDivision& pooled = Division(other, 0);
+    other.m_digIn = 5;
+    const CVQID id = pooled.GetID();
+    const int load = m_country->tcUsed;
+    const float redeploying = m_country->tcUndeployed;
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_REMOVE_DIVISION_, id, id));
+    EXPECT_EQ(m_country->tcUsed, load + 2);
+    EXPECT_FLOAT_EQ(m_country->tcUndeployed, redeploying + 2.0f);
+
+    // From the pool it brings no dig-in: 20 + (0 - 20) / (3 + 1).
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), id));
+    EXPECT_FLOAT_EQ(static_cast<float>(target.m_digIn), 15.0f);
+    // From an army of the same place it brings that army's: 15 + (5 - 15) / (4 + 1).
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), other.m_divisions[0]->GetID()));
+    EXPECT_EQ(target.m_divisions.size(), 5u);
+    EXPECT_FLOAT_EQ(static_cast<float>(target.m_digIn), 13.0f);
+}
+
+TEST_F(DivisionHandlersTest, ASunkShipCountsInTheBattlesItsKillerFights) {
+    CVQUnit& victim = Unit(*m_country, kUnitNaval, 7);
+    CDivision& ship = Division(victim, 21);
+    Division(victim, 21);
+    CVQUnit& raider = Unit(*m_other, kUnitNaval, 7);
+    CDivision& gun = Division(raider, 21);
+    CVQUnit& bystander = Unit(*m_other, kUnitNaval, 7);
+    Division(bystander, 21);
+    // The killer fights in the first battle only.
+    std::unique_ptr<CVQCombat> fought = MakeCombat(kBattleNaval, CVQID(kIdTypeFirstDynamic, 8300), 7);
+    std::unique_ptr<CVQCombat> other = MakeCombat(kBattleNaval, CVQID(kIdTypeFirstDynamic, 8301), 7);
+    fought->GetAttackers().JoinUnit(&raider, true);
+    fought->GetDefenders().JoinUnit(&victim, false);
+    other->GetAttackers().JoinUnit(&bystander, true);
+    other->GetDefenders().JoinUnit(&victim, false);
+    victim.m_battles.AddTail(fought.get());
+    victim.m_battles.AddTail(other.get());
+    // The battle engine may have put the ship on the list already: it stays there once.
+    const CVQID id = ship.GetID();
+    fought->m_sunk.push_back(id);
+    CVQKillDivisionEventData record;
+    record.header = CommandHeader(_CVQEVT_KILL_DIVISION_, m_country->GetID());
+    record.division = id;
+    record.killer = gun.GetID();
+    Handle(*m_country, std::make_unique<CVQKillDivisionEvent>(record));
+    EXPECT_EQ(fought->m_sunk, std::vector<CVQID>{id});
+    EXPECT_TRUE(other->m_sunk.empty());
+
+    // Without a known killer no battle counts it.
+    fought->m_sunk.clear();
+    record.division = victim.m_divisions[0]->GetID();
+    record.killer = CVQID(kIdTypeCountry, kDivisionStranger);
+    Handle(*m_country, std::make_unique<CVQKillDivisionEvent>(record));
+    EXPECT_TRUE(fought->m_sunk.empty());
+    victim.m_battles.RemoveAll();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // weight of the unit's mission in a battle.
 #include "UnitTestSupport.h"
 
+#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 
 namespace {
@@ -78,6 +79,31 @@ TEST_F(UnitBattleTest, LeavingTheLastBattleRestoresTheMoveFilterAndPlacement) {
     EXPECT_EQ(fleet.GetMoveFilter(), CVQUnit::EMoveFilter::kDefault);
     EXPECT_EQ(fleet.m_counterPlacement, 0);
     EXPECT_EQ(fleet.m_counterOffsetX, 0);
+}
+
+// Hears the unit notices it subscribed to, in order.
+class CBattleNoticeRecorder : public CAISubscriber {
+public:
+    void OnUnitNotice(int type, CVQUnit* unit, int, int) override { heard.push_back({type, unit}); }
+    std::vector<std::pair<int, CVQUnit*>> heard;
+};
+
+TEST_F(UnitBattleTest, TheAIHearsOfTheFirstBattleAndTheEndOfTheLast) {
+    CBattleNoticeRecorder recorder;
+    for (int type = AIN_BATTLE_STARTED_ARMY; type <= AIN_BATTLE_ENDED_ARMY + 2; ++type)
+        g_aiSubscribers[type].AddTail(&recorder);
+    CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 1);
+    AddDivision(fleet, 21);
+    CVQCombat& first = Battle(kBattleNaval);
+    CVQCombat& second = Battle(kBattleNaval);
+    fleet.OnCombatStarted(&first, 1);
+    fleet.OnCombatStarted(&second, 0);
+    fleet.OnCombatEnded(&first);
+    fleet.OnCombatEnded(&second);
+    // The fleet's own notices: battle started 16, battle ended 19.
+    using Heard = std::vector<std::pair<int, CVQUnit*>>;
+    EXPECT_EQ(recorder.heard, (Heard{{16, &fleet}, {19, &fleet}}));
+    for (auto& list : g_aiSubscribers) list.RemoveAll();
 }
 
 TEST_F(UnitBattleTest, EndingABombardmentAsABattleEndsItAsABombardment) {

@@ -3,9 +3,11 @@
 #include "UnitTestSupport.h"
 
 #include "combat/Combat.h"
+#include "core/Text.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "shell/GameMessages.h"
 
 namespace {
 
@@ -145,6 +147,7 @@ TEST_F(UnitUpkeepTest, ExperienceOnlyFromBattlesAndCappedAtTwelve) {
 }
 
 TEST_F(UnitUpkeepTest, ATraitComesFromTheBattleTerrainOrItsCombatEvent) {
+    ClearPostedMessages();
     CVQUnit& army = AddUnit(kUnitLand, kFirst, 2);
     AddDivision(army, 0);
     Province(2).SetTerrain(2);  // mountains
@@ -153,6 +156,20 @@ TEST_F(UnitUpkeepTest, ATraitComesFromTheBattleTerrainOrItsCombatEvent) {
     int trait = -1;
     ASSERT_TRUE(army.PickCombatTrait(trait));
     EXPECT_EQ(trait, 22);
+    EXPECT_TRUE(GetPostedMessages().empty()) << "only the local player hears of it";
+
+    // The local player's commander: rank and name, and the trait's own name.
+    g_humanPlayerFlags[kFirst] = 1;
+    g_text.Store("RANKNAME_4", "General");
+    g_text.Store("TRAIT_MOUNTAIN", "Mountaineer");
+    army.GetDefaultLeader().m_rank = 3;
+    army.GetDefaultLeader().m_name = "Stone";
+    ASSERT_TRUE(army.PickCombatTrait(trait));
+    ASSERT_EQ(GetPostedMessages().size(), 1u);
+    EXPECT_EQ(GetPostedMessages()[0].kind, 154);
+    EXPECT_EQ(GetPostedMessages()[0].args, (std::vector<std::string>{"General Stone", "Mountaineer"}));
+    g_humanPlayerFlags[kFirst] = 0;
+    ClearPostedMessages();
     m_battles.back()->m_combatEvent = 3;
     ASSERT_TRUE(army.PickCombatTrait(trait));
     EXPECT_EQ(trait, 24);
