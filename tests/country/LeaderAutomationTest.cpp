@@ -44,10 +44,15 @@ protected:
         CGameClock::Stop();
     }
 
-    // Divisions of model 1, so that their types weigh in the unit's importance.
+    // Divisions of model 1, so that their types weigh in the unit's importance, organised enough to
+    // count among an army's divisions.
     CVQUnit& AddUnit(CVQCountry& country, std::unique_ptr<CVQUnit> unit, std::initializer_list<int> types) {
         unit->AssignNewID();
-        for (int type : types) unit->AddDivision(type, "division")->m_model = 1;
+        for (int type : types) {
+            CDivision* division = unit->AddDivision(type, "division");
+            division->m_model = 1;
+            division->m_organisation = 1.0f;
+        }
         return *country.AdoptUnit(std::move(unit));
     }
     CVQUnit& AddArmy(CVQCountry& country, std::initializer_list<int> types) {
@@ -194,7 +199,7 @@ TEST_F(LeaderAutomationTest, WantedRanksFollowTheRatiosAndSkillZeroIsNeverPromot
         home.ai->leaderRatio[0][2] = 0.0f;
         auto army = std::make_unique<CVQLandUnit>(id);
         army->AssignNewID();
-        for (int i = 0; i < c.divisions; ++i) army->AddDivision(0, "infantry");
+        for (int i = 0; i < c.divisions; ++i) army->AddDivision(0, "infantry")->m_organisation = 1.0f;
         home.AdoptUnit(std::move(army));
         AddLeader(home, 0, 1, 4, {});
         CVQLeader& candidate = AddLeader(home, 0, 2, c.candidateSkill, {});

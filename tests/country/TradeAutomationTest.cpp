@@ -389,8 +389,12 @@ TEST_F(TradeAutomationTest, PartnerScoreWeighsGoodsDistanceAndRoute) {
         m_trader->pairFactor[kAutoSeller] = c.factor;
         m_trader->FocusImportValue[kResourceOil] = c.focus;
         float volume = 0.0f, rate = 0.0f;
-        EXPECT_NEAR(m_trader->RateImportPartner(kAutoSeller, volume, rate), c.score, 1e-3f);
+        const float score = m_trader->RateImportPartner(kAutoSeller, volume, rate);
+        // A dearer partner counts less: the score is divided by the square of its price factor.
+        const float price = m_trader->RateTradeDealSide(kAutoSeller, true, false);
+        EXPECT_NEAR(score, c.score < 0.0f ? c.score : c.score / (price * price), 1e-3f);
         if (c.score >= 0.0f) {
+            EXPECT_FLOAT_EQ(rate, price);
             EXPECT_NEAR(volume, c.volume, 1e-4f);
         }
     }
@@ -436,7 +440,16 @@ TEST_F(TradeAutomationTest, ImportDealBuysWithSpareGoodsAndBooksTheNeeds) {
     enum { kOfferSupplies, kOfferOil, kOfferEnergy, kOfferRare, kOfferMetal, kOfferMoney };
     EXPECT_NEAR(sent.amounts[kOfferOil], oil, 1e-4f);
     EXPECT_NEAR(sent.amounts[kOfferMetal], metal, 1e-4f);
-    EXPECT_NEAR(sent.amounts[kOfferMoney], 0.01f, 1e-6f);
+    // The money line pays the partner's loss on the goods, and 0.01 on top.
+    CTradeDeal goods;
+    goods.supplies = sent.amounts[kOfferSupplies];
+    goods.oil = sent.amounts[kOfferOil];
+    goods.energy = sent.amounts[kOfferEnergy];
+    goods.rare_materials = sent.amounts[kOfferRare];
+    goods.metal = sent.amounts[kOfferMetal];
+    goods.agreement = true;
+    EXPECT_NEAR(sent.amounts[kOfferMoney], m_trader->EvaluateTradeDeal(kAutoSeller, goods) + 0.01f, 1e-4f);
+    EXPECT_GT(sent.amounts[kOfferMoney], 0.01f) << "the partner gives up oil it could sell";
     EXPECT_EQ(sent.amounts[kOfferEnergy], 0.0f);
     EXPECT_NEAR(Needs()[kResourceOil], 10.0f + oil, 1e-4f);
     EXPECT_NEAR(Needs()[kResourceMetal], -8.0f + 4.95f + metal, 1e-4f);
