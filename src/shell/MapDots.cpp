@@ -46,6 +46,8 @@ void CShowDots::SetMode(int mode) {
     }
 }
 
+void CShowDots::Forget() { m_entries = std::make_unique<CList<int>>(); }
+
 void CShowDots::ScheduleCancel() {
     if (!m_player) return;
     auto cancel = std::make_unique<CVQGenericEvent>(_CVQEVT_CANCEL_SHOWDOT_, m_player->GetID());

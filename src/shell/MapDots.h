@@ -24,6 +24,8 @@ public:
 
     // A new, empty entry list; modes 1 to 3 fill it from the player's units.
     void SetMode(int mode);
+    // Forgets the dots shown; the mode stays.
+    void Forget();
     // Queues the local event that returns the dots to mode 0 ten game days from now.
     void ScheduleCancel();
     int Draw(int layer = 0) override;

@@ -65,6 +65,7 @@ CVQPlayer::~CVQPlayer() {
 void CVQPlayer::ShowWindow(int number) {
     if (m_activeWindow) m_activeWindow->Close();
     m_previousWindowNumber = m_activeWindowNumber;
+    if (m_showDots) m_showDots->Forget();
     m_activeWindowNumber = number;
     if (m_activeWindow) m_activeWindow->Open();
 }

@@ -92,7 +92,8 @@ public:
     int m_activeWindowNumber = 0;    // the number of the side window shown, 0..25
     int m_previousWindowNumber = 0;  // the one shown before it
     // Switches to side window n (the same number shows the window afresh): the shown window
-    // closes and opens again. Button layout, the dots and the selection come with the windows.
+    // closes and opens again and the map dots are forgotten. Button layout and the selection
+    // come with the windows.
     void ShowWindow(int number);
 
     // ---- The screens' hooks (PlayerScreens.cpp).

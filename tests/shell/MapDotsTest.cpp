@@ -106,4 +106,16 @@ TEST_F(MapDotsTest, CancelIsALocalEventTenDaysOnThatReturnsThePlayersDotsToBattl
     EXPECT_TRUE(Entries(dots).empty());
 }
 
+TEST_F(MapDotsTest, SwitchingWindowsForgetsTheDotsAndKeepsTheMode) {
+    CShowDots& dots = *m_player->GetShowDots();
+    dots.SetMode(CShowDots::kArmies);
+    ASSERT_FALSE(Entries(dots).empty());
+    m_player->m_activeWindowNumber = 9;
+    m_player->ShowWindow(11);
+    EXPECT_TRUE(Entries(dots).empty());
+    EXPECT_EQ(dots.GetMode(), CShowDots::kArmies);
+    EXPECT_EQ(m_player->m_previousWindowNumber, 9);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 11);
+}
+
 }  // namespace
