@@ -241,6 +241,3 @@ protected:
 
 // Host authority: no network game, or this machine hosts it.
 bool IsCombatAuthority();
-// Whether the unit may leave its battle into the province: where it stands, or a neighbour it may
-// enter that holds no enemy army.
-bool CanMoveToInBattleProvince(const CVQUnit& unit, int province);

@@ -37,17 +37,6 @@ bool IsAlive(const CDivision& d) {
 
 }  // namespace
 
-// A unit's way out in battle: a neighbour of its province it may enter that holds no enemy army.
-bool CanMoveToInBattleProvince(const CVQUnit& unit, int province) {
-    const CProvince* here = unit.GetProvince();
-    if (!here || province <= 0 || province >= GetProvinceCount()) return false;
-    if (province == unit.GetLocation()) return true;  // staying where it stands
-    bool neighbour = false;
-    for (int i = 0; i < here->GetNeighbourCount(); ++i)
-        if (here->GetNeighbourId(i) == province) neighbour = true;
-    return neighbour && unit.MayEnterProvince(province) && !unit.IsEnemyArmyInProvince(province);
-}
-
 namespace {
 
 bool IsCutOff(const CVQUnit& unit) {
@@ -55,7 +44,7 @@ bool IsCutOff(const CVQUnit& unit) {
     const CProvince* here = unit.GetProvince();
     if (!here) return false;
     for (int i = 0; i < here->GetNeighbourCount(); ++i)
-        if (CanMoveToInBattleProvince(unit, here->GetNeighbourId(i))) return false;
+        if (unit.CanMoveToInBattle(here->GetNeighbourId(i))) return false;
     return true;
 }
 

@@ -12,19 +12,6 @@
 
 namespace {
 
-// The unit's own way out: its planned retreat province, or the first neighbour it may leave to;
-// with `ownAllowed` its own province counts as an answer too.
-int OwnRetreatChoice(const CVQUnit& unit, bool ownAllowed) {
-    const int planned = unit.GetRetreatProvince();
-    if (planned != 0 && (ownAllowed || planned != unit.GetLocation()) &&
-        (planned == unit.GetLocation() || CanMoveToInBattleProvince(unit, planned)))
-        return planned;
-    const CProvince* here = unit.GetProvince();
-    for (int i = 0; here && i < here->GetNeighbourCount(); ++i)
-        if (CanMoveToInBattleProvince(unit, here->GetNeighbourId(i))) return here->GetNeighbourId(i);
-    return 0;
-}
-
 void AbortMissionInPlace(CVQUnit& unit) {
     if (!unit.m_mission) return;
     unit.m_mission.reset();
@@ -74,9 +61,9 @@ void CVQCombatant::SetRetreatTarget(CVQUnit* unit, int province) {
 int CVQCombatant::FindRetreatProvince(CVQUnit& unit, int target) {
     if (unit.HasLockedDivision())
         CVQEvent::ProcessBroadcastNow(std::make_unique<CVQRecordEvent>(_CVQEVT_LOCK_DIVISION_, unit.GetID()));
-    if (CanMoveToInBattleProvince(unit, target)) return target;
-    const int own = OwnRetreatChoice(unit, false);
-    return own != 0 && CanMoveToInBattleProvince(unit, own) ? own : 0;
+    if (unit.CanMoveToInBattle(target)) return target;
+    const int own = unit.FindRetreatProvince(false);
+    return own != 0 && unit.CanMoveToInBattle(own) ? own : 0;
 }
 
 void CVQCombatant::MoveAway(CVQUnit& unit, int destination, bool cancelPath) {
@@ -101,7 +88,7 @@ void CVQCombatant::ExecuteRetreat(CVQUnit* unit) {
         if (d == 0) {
             DiscardUnit(unit);
         } else {
-            if (d == unit->GetLocation() && !m_attacking) d = OwnRetreatChoice(*unit, true);
+            if (d == unit->GetLocation() && !m_attacking) d = unit->FindRetreatProvince(true);
             MoveAway(*unit, d, true);
         }
     } else {
@@ -117,7 +104,7 @@ void CVQCombatant::ExecuteSideRetreat() {
         if (!unit || unit->m_deleted || !Holds(unit)) continue;
         int d = FindRetreatProvince(*unit, m_retreatTarget);
         if (d == 0) d = unit->GetLocation() != m_battle->GetProvince() ? unit->GetLocation() : 0;
-        if (d == unit->GetLocation() && !m_attacking) d = OwnRetreatChoice(*unit, true);
+        if (d == unit->GetLocation() && !m_attacking) d = unit->FindRetreatProvince(true);
         if (d == 0)
             DiscardUnit(unit);
         else

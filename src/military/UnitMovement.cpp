@@ -137,7 +137,8 @@ bool CVQUnit::CanMoveTo(int province) const {
     const CVQCountry* owner = GetCountry(m_owner);
     if (!target || !owner) return false;
     const int controller = target->GetControllerId();
-    // The kinds' own in-battle rule is not kept apart: a unit in a battle follows the rules below.
+    // A unit in a battle follows its kind's rule for leaving the field.
+    if (IsInCombat()) return CanMoveToInBattle(province);
     if (IsFleet()) {
         if (target->IsWater()) return true;
         if (target->HasPort() && controller == m_owner && target->hasNavalBase == 1) return true;

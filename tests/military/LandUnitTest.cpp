@@ -254,6 +254,14 @@ TEST_F(LandUnitTest, BattleMovesGoToNeighboursTheArmyMayUse) {
     EXPECT_FALSE(rebels.CanMoveToInBattle(3));
 }
 
+TEST_F(LandUnitTest, AnArmyInABattleMovesOnlyByItsBattleRule) {
+    CVQLandUnit& army = Army({0}, 3);
+    EXPECT_TRUE(army.CanMoveTo(1)) << "own land, out of battle";
+    JoinBattle(army, 3);
+    EXPECT_FALSE(army.CanMoveTo(1)) << "in battle only a neighbour";
+    EXPECT_TRUE(army.CanMoveTo(2));
+}
+
 // ---- Retreat.
 
 TEST_F(LandUnitTest, RetreatScoresPreferThePreviousProvinceAndSkipWhatIsClosed) {
