@@ -56,12 +56,6 @@ protected:
         return *convoy;
     }
 
-    int CountQueued(uint16_t type) const {
-        int count = 0;
-        g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
-        return count;
-    }
-
     CGameDate DaysAgo(int days) const {
         CGameDate date = GetCurrentDate();
         date.AddDays(-days);

@@ -70,12 +70,6 @@ protected:
         g_global->wars.AddTail(war);
         return war;
     }
-    static int CountQueued(uint16_t type) {
-        int count = 0;
-        g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
-        return count;
-    }
-
     CCountryWorld m_world;
 };
 

@@ -63,12 +63,6 @@ protected:
         return std::make_unique<CVQConvoyEvent>(record);
     }
 
-    int CountQueued(uint16_t type) const {
-        int count = 0;
-        g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
-        return count;
-    }
-
     CWorkFolder m_folder;
     CCountryWorld m_world;
     CVQCountry* m_home = nullptr;

@@ -12,6 +12,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "country/DomesticPolicy.h"
+#include "events/Scheduler.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
 #include "rules/Global.h"
@@ -135,4 +136,11 @@ inline void OpenBody(CScriptReader& reader, const std::string& printed) {
     const size_t brace = body.find('{');
     if (brace != std::string::npos) body.erase(0, brace + 1);
     reader.OpenText(body, "block.txt");
+}
+
+// The events of the type waiting in the schedule.
+inline int CountQueued(uint16_t type) {
+    int count = 0;
+    g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
+    return count;
 }

@@ -23,12 +23,6 @@ constexpr int kCnAnnexed = 5;
 constexpr int kCnThirdParty = 6;
 constexpr int kCnVichy = 47;
 
-int CountQueuedOfType(uint16_t type) {
-    int count = 0;
-    g_scheduler.ForEach([&](CVQEvent* event) { count += event && event->GetType() == type ? 1 : 0; });
-    return count;
-}
-
 class CountryUnitsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -122,7 +116,7 @@ TEST_F(CountryUnitsTest, RemovingAFleetRemovesWhatItCarriesFirst) {
     }
     const CVQID ids[3] = {armies[0]->GetID(), armies[1]->GetID(), fleet->GetID()};
     EXPECT_EQ(annexer->RemoveUnit(fleet->GetID()), 0);
-    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 3);
+    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 3);
     std::vector<CVQID> order;
     g_scheduler.ForEach([&](CVQEvent* event) { order.push_back(event->GetAddressee()); });
     EXPECT_EQ(order, (std::vector<CVQID>{ids[0], ids[1], ids[2]}));
@@ -130,7 +124,7 @@ TEST_F(CountryUnitsTest, RemovingAFleetRemovesWhatItCarriesFirst) {
     EXPECT_TRUE(fleet->m_deleted);
 
     annexer->RemoveUnit(fleet->GetID());
-    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 3) << "a second removal queues nothing";
+    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 3) << "a second removal queues nothing";
     g_scheduler.RunAllDue();
     for (const CVQID& id : ids) EXPECT_EQ(CVQUnit::Find(id), nullptr);
 }
@@ -142,7 +136,7 @@ TEST_F(CountryUnitsTest, RemovalActsOnlyOnUnits) {
     const CVQID division = army->m_divisions.front()->GetID();
     for (const CVQID& id : {battle.GetID(), division, CVQID(kIdTypeFirstDynamic, 123456), CVQID()})
         EXPECT_EQ(annexer->RemoveUnit(id), 0);
-    EXPECT_EQ(CountQueuedOfType(_CVQEVT_KILL_), 0);
+    EXPECT_EQ(CountQueued(_CVQEVT_KILL_), 0);
     EXPECT_TRUE(annexer->GetUnits().Contains(army));
 }
 

@@ -81,12 +81,6 @@ protected:
         return leader;
     }
 
-    int CountQueued(uint16_t type) const {
-        int count = 0;
-        g_scheduler.ForEach([&](const CVQEvent* event) { count += event && event->GetType() == type; });
-        return count;
-    }
-
     CSettings m_settings;
     CCountryWorld m_world;
 };
