@@ -93,6 +93,31 @@ TEST_F(MissionStepTest, AirGroupAtBaseNeedsStocksAndFlyingWeather) {
     m_map->operator[](1).weather = kWeatherClear;
 }
 
+TEST_F(MissionStepTest, NightIsJudgedAtTheHourTheGroupArrives) {
+    Country(kGermany).SetWarSummary(1);
+    CVQUnit* air = AddUnit(kUnitAir, kGermany, 1, 1, 15);
+    air->m_base = 1;
+    SetStocks(*air, 1.0f, 1.0f);
+    const int flight = CVQUnitServer::ComputeMoveTime(air, 1, 3);
+    ASSERT_GT(flight, 0);
+    // An hour at which the target still lies in daylight but is dark when the group gets there.
+    CGameDate now = GetCurrentDate();
+    bool found = false;
+    for (int hour = 0; hour < 48 && !found; ++hour, now.AddHours(1)) {
+        CGameDate arrival = now;
+        arrival.AddHours(flight);
+        found = !CProvince::GetNightState(&(*m_map)[3], now) && CProvince::GetNightState(&(*m_map)[3], arrival);
+        if (found) break;
+    }
+    ASSERT_TRUE(found);
+    g_gameClock->SetDate(now);
+    // A night-only ground attack.
+    air->GetMission().Assign(10, 3, 0, 0.25f, true, false, CGameDate(), CGameDate());
+    EXPECT_TRUE(air->GetMission().IsActiveNow(*air)) << "dark on arrival";
+    air->GetMission().Assign(10, 3, 0, 0.25f, false, true, CGameDate(), CGameDate());
+    EXPECT_FALSE(air->GetMission().IsActiveNow(*air)) << "a day-only mission would arrive at night";
+}
+
 TEST_F(MissionStepTest, SecondGroundAttackGroupGoesElsewhere) {
     SetWar(kGermany, kFrance);
     Country(kGermany).SetWarSummary(1);
