@@ -3,6 +3,7 @@
 // over the whole continent, and an hour of mission steps for 300 units — 100 idle air groups on
 // continent scope, 100 armies supporting attacks and 100 enemy armies holding the east.
 #include "core/GameClock.h"
+#include "core/Identity.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
 #include "military/Unit.h"
@@ -41,6 +42,8 @@ struct SMissionWorld {
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         g_gameClock->SetDate(CGameDate(10, 4, 2, 1939));
         g_global = global.get();
+        // Orders reach a unit through its identity.
+        SetIDGenerator(CVQID(), 0);
         ResetMapGroupings();
         MakeProvinceArray(kLand + 1);
         for (int id = 0; id < kLand + 1 + kBorderProvinceCount; ++id) g_provinces[id].SetProvinceId(id);
@@ -104,6 +107,7 @@ struct SMissionWorld {
         FreeProvinceArray();
         g_global = nullptr;
         CGameClock::Stop();
+        ResetIdentityMaps();
     }
 
     CVQUnit& Add(int kind, int owner, int province, int divisions) {
