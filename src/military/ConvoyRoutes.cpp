@@ -102,7 +102,8 @@ void CheckTradeConvoy(CConvoy& convoy) {
     const bool valid = (t == i || !AtWar(t, i)) && (t == e || !AtWar(t, e)) && s == e;
     if (valid) {
         if (!convoy.IsDestPortSafe()) {
-            const int port = FindSafePortInArea(end->GetArea(), start->GetControllerId(), end->GetIndex());
+            const CVQOwnerArea* area = end->GetArea();
+            const int port = area ? area->FindNearestSafePort(start->GetControllerId(), end->GetIndex()) : 0;
             if (port) {
                 convoy.m_end = port;
                 RequestPath(convoy);
@@ -145,33 +146,6 @@ void ForEachConvoy(F&& visit) {
 }
 
 }  // namespace
-
-int FindSafePortInArea(CVQOwnerArea* area, int country, int near) {
-    if (!area) return 0;
-    const CProvince* target = GetProvince(near);
-    int best = 0;
-    long bestDistance = 0;
-    for (auto* node = area->GetProvinces().GetHeadNode(); node; node = node->next) {
-        const CProvince* port = node->removed ? nullptr : node->value;
-        if (!port || port->GetBuilding(kBuildingTypeNavalBase).currentSize <= 0.0f) continue;
-        if (port->GetControllerId() != country) continue;
-        // A port watched by an enemy fleet is not safe.
-        bool watched = false;
-        if (const CProvince* coast = GetProvince(port->portSeaZone))
-            for (auto* unit = coast->GetUnitList().GetHeadNode(); unit && !watched; unit = unit->next)
-                watched = !unit->removed && unit->value && unit->value->IsFleet() &&
-                          !unit->value->m_divisions.empty() && AtWar(unit->value->m_owner, country);
-        if (watched) continue;
-        const long dx = target ? port->unitPosition.x - target->unitPosition.x : 0;
-        const long dy = target ? port->unitPosition.y - target->unitPosition.y : 0;
-        const long distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
-            best = port->GetIndex();
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
 
 void CheckConvoyRoutes() {
     ++s_checks;

@@ -77,6 +77,9 @@ public:
     // The port province of the area nearest by sea to the province whose port sea the
     // country's ships can reach from the province's own port sea; the main province when none.
     int FindNearestPort(int country, int from) const;
+    // The same search over the ports no raiding or idle enemy fleet lies in (an enemy of the
+    // country or of the port's owner); 0 when none qualifies.
+    int FindNearestSafePort(int country, int from) const;
 
     // Takes the province and everything connected to it by the kind's rule.
     void GrowFrom(CProvince* province);

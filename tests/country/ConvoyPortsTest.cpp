@@ -8,6 +8,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "military/Unit.h"
 #include "platform/Timer.h"
 #include "shell/GameMessages.h"
 #include "world/AreaGraph.h"
@@ -129,6 +130,22 @@ TEST_F(ConvoyPortsTest, OnlyWarsWithoutALandPathNeedASeaRoute) {
     EXPECT_FALSE(overland->m_needsSeaRoute);
     EXPECT_TRUE(oversea->m_needsSeaRoute);
     EXPECT_FALSE(empty->m_needsSeaRoute) << "a side without a capital has no port";
+}
+
+TEST_F(ConvoyPortsTest, TheSafePortOfAnAreaMayBeAnotherCountrysAndNoIdleEnemyFleetLiesInIt) {
+    const CVQOwnerArea* island = m_world.Map()[6].GetArea();
+    ASSERT_NE(island, nullptr);
+    EXPECT_EQ(island->FindNearestSafePort(kCpFar, 5), 6) << "the island's own port serves a foreign convoy";
+    SetWar(kCpFar, kCpCoast);
+    CVQUnit* fleet = GetCountry(kCpCoast)->AdoptUnit(MakeUnit(kUnitNaval, kCpCoast));
+    fleet->AddDivision(21, "cruiser");
+    fleet->SetLocation(6);
+    EXPECT_EQ(island->FindNearestSafePort(kCpFar, 5), 0) << "an idle enemy fleet lies in the port";
+    fleet->GetMission().m_type = kMissionConvoyRaid;
+    EXPECT_EQ(island->FindNearestSafePort(kCpFar, 5), 0) << "raiding convoys";
+    fleet->GetMission().m_type = 24;
+    EXPECT_EQ(island->FindNearestSafePort(kCpFar, 5), 6) << "busy elsewhere";
+    fleet->SetLocation(0);
 }
 
 // An accepted trade agreement answered by the home country; the proposer gives 5 oil a day.
