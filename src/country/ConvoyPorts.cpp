@@ -29,12 +29,6 @@ int HomeProvinceOf(const CVQCountry& country) {
     return capital && capital->GetOwner() == &country ? country.capital : country.capitalFallback;
 }
 
-// The capital while the country controls it, else its fallback: where its convoys start from.
-int ConvoyHomeOf(const CVQCountry& country) {
-    const CProvince* capital = GetProvince(country.capital);
-    return capital && capital->GetController() == &country ? country.capital : country.capitalFallback;
-}
-
 }  // namespace
 
 int CVQCountry::FindConvoyPort(int province, int partner) const {
@@ -94,7 +88,7 @@ int CVQCountry::CountTradeRouteLegs(int start, int end) {
 }
 
 int ConvoyPortToward(const CVQCountry& country, int other) {
-    const int home = ConvoyHomeOf(country);
+    const int home = country.GetCapitalProvince();
     const int port = country.FindConvoyPort(home, other);
     return port ? port : home;
 }

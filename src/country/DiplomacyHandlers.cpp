@@ -1102,12 +1102,8 @@ void HandOverDivision(int32_t id, int32_t type, CVQCountry& giver, CVQCountry& t
 // An agreement between countries that no land path joins goes by convoy between their ports; the
 // host alone draws the convoy's identity and asks for it.
 void ArrangeTradeConvoy(CVQTreaty& treaty, CVQCountry& receiver, CVQCountry& actor) {
-    const int receiverHome = receiver.GetCapitalProvince();
-    const int actorHome = actor.GetCapitalProvince();
-    int receiverPort = receiver.FindConvoyPort(receiverHome, actor.GetIndex());
-    if (!receiverPort) receiverPort = receiverHome;
-    int actorPort = actor.FindConvoyPort(actorHome, receiver.GetIndex());
-    if (!actorPort) actorPort = actorHome;
+    const int receiverPort = ConvoyPortToward(receiver, actor.GetIndex());
+    const int actorPort = ConvoyPortToward(actor, receiver.GetIndex());
     if (receiverPort < 1 || actorPort < 1 || !GetProvince(receiverPort) || !GetProvince(actorPort)) return;
     CVQLandPath land;
     if (land.FindWithoutUnit(receiverPort, actorPort)) return;
