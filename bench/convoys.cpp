@@ -5,7 +5,7 @@
 #include "core/Identity.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/Scheduler.h"
 #include "military/Convoy.h"
 #include "military/ConvoyRoutes.h"

@@ -5,7 +5,7 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
 #include "platform/Timer.h"

@@ -2,7 +2,7 @@
 // and pact flags and the countries' treaty lists, then the settlement of the trade agreements,
 // for 100 countries holding 300 treaties (two thirds of them trade).
 #include "country/Country.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/Scheduler.h"
 #include "rules/Global.h"
 

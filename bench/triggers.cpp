@@ -5,7 +5,7 @@
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "persistence/ScriptReader.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"

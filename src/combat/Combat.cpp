@@ -9,7 +9,7 @@
 #include "combat/BattleHistory.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "engine/sound/PatternList.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"

@@ -12,8 +12,8 @@
 #include "core/VQObj.h"
 #include "country/BaseVP.h"
 #include "country/CountryTagTable.h"
-#include "country/DomesticPolicy.h"
-#include "country/TradeDeal.h"
+#include "country/politics/DomesticPolicy.h"
+#include "country/diplomacy/TradeDeal.h"
 #include "military/Leader.h"
 
 #include <array>

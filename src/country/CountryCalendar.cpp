@@ -4,8 +4,8 @@
 
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
-#include "country/Diplomacy.h"
-#include "country/Minister.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/politics/Minister.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"

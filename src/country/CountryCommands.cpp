@@ -5,7 +5,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Text.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"

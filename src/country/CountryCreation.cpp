@@ -5,10 +5,10 @@
 
 #include "core/GameClock.h"
 #include "country/CountryKinds.h"
-#include "country/Diplomacy.h"
-#include "country/DomesticPolicy.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "country/CountryTagTable.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
 #include "core/Text.h"

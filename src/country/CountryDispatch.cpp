@@ -2,7 +2,7 @@
 // dispatch itself, the default path through the units to the diplomatic record, and the bodies
 // of the handlers that do no more than the dispatch asks.
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 
 #include "core/Identity.h"
 #include "engine/sound/Song.h"

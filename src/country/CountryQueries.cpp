@@ -6,7 +6,7 @@
 #include "core/GameClock.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/CountryCreation.h"

@@ -1,7 +1,7 @@
 // The country handlers of relations, cores, standing orders on units and provinces, manpower,
 // past elections and espionage settings, and of white peace and a country's collapse.
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 
 #include "ai/AISubscriber.h"
 #include "engine/widgets/NiceMsgBox.h"

@@ -10,7 +10,7 @@
 #include "core/Identity.h"
 #include "core/Text.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/CommandEvents.h"
 #include "events/RecordEvents.h"
 #include "military/DivisionTemplate.h"

@@ -5,7 +5,7 @@
 #include "military/ConvoyRoutes.h"
 
 #include "country/Country.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/RecordEvents.h"

@@ -2,7 +2,7 @@
 // needs per day and the hourly upkeep that draws its stocks and gives its organisation change.
 #include "combat/Combat.h"
 #include "country/Country.h"
-#include "country/DomesticPolicy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "core/GameClock.h"
 #include "military/MiscValues.h"
 #include "military/SupplyStandIns.h"

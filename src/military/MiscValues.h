@@ -3,7 +3,7 @@
 // are loaded.
 #pragma once
 
-#include "country/ProductionCosts.h"
+#include "country/economy/ProductionCosts.h"
 #include "rules/Global.h"
 
 #include <iterator>

@@ -4,7 +4,7 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
-#include "country/DomesticPolicy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "events/VQEvent.h"
 #include "military/DivisionTemplate.h"
 #include "military/MissionEvents.h"

@@ -5,7 +5,7 @@
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
-#include "country/BuildingTypes.h"
+#include "country/economy/BuildingTypes.h"
 #include "country/Country.h"
 #include "military/DivisionTemplate.h"
 #include "persistence/RuleBlockKeys.h"

@@ -4,10 +4,10 @@
 
 #include "core/Keywords.h"
 #include "core/Utilities.h"
-#include "country/BuildingTypes.h"
+#include "country/economy/BuildingTypes.h"
 #include "country/Country.h"
-#include "country/DomesticPolicy.h"
-#include "country/ProductionCosts.h"
+#include "country/politics/DomesticPolicy.h"
+#include "country/economy/ProductionCosts.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "rules/ModifierDescriptions.h"

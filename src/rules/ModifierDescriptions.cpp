@@ -2,7 +2,7 @@
 
 #include "core/Text.h"
 #include "core/TextFormat.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "military/DivisionTemplate.h"
 #include "rules/ModifierItem.h"
 #include "rules/Modifiers.h"

@@ -8,7 +8,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "military/Unit.h"

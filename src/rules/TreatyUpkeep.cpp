@@ -2,7 +2,7 @@
 #include "rules/Global.h"
 
 #include "country/Country.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "military/Unit.h"

@@ -2,7 +2,7 @@
 
 #include "core/Keywords.h"
 #include "core/Text.h"
-#include "country/BuildingTypes.h"
+#include "country/economy/BuildingTypes.h"
 #include "country/CountryTagTable.h"
 #include "military/DivisionTemplate.h"
 #include "persistence/ScriptReader.h"

@@ -4,7 +4,7 @@
 // random event, make the event fail). The candidate lists keep the order of the lists they are
 // taken from, so every machine picks the same one.
 #include "country/Country.h"
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "core/Random.h"
 #include "core/Utilities.h"
 #include "military/Unit.h"

@@ -4,8 +4,8 @@
 #include "core/GameDate.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Diplomacy.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
 #include "rules/Global.h"
 #include "scripted/TriggerLeaves.h"
 

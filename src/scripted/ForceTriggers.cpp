@@ -6,7 +6,7 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "report/YearStatistics.h"

@@ -5,7 +5,7 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
-#include "country/BuildingTypes.h"
+#include "country/economy/BuildingTypes.h"
 #include "country/Country.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"

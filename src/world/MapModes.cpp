@@ -3,7 +3,7 @@
 #include "core/ExcelParse.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "core/Identity.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"

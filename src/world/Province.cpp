@@ -3,7 +3,7 @@
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"

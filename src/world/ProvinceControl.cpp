@@ -4,7 +4,7 @@
 
 #include "core/GameClock.h"
 #include "country/Country.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"

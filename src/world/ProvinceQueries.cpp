@@ -2,8 +2,8 @@
 // the night side of the map.
 #include "core/GameDate.h"
 #include "country/Country.h"
-#include "country/DomesticPolicy.h"
-#include "country/ProductionCosts.h"
+#include "country/politics/DomesticPolicy.h"
+#include "country/economy/ProductionCosts.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"

@@ -1,7 +1,7 @@
 // The battle's life: joins, start, rounds an hour apart, the end and the deletion; the air
 // battle's length; surprise flags; the results sent to the countries and told to the AI.
 #include "CombatWorld.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "world/AreaGraph.h"
 
 #include <algorithm>

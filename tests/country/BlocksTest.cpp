@@ -1,8 +1,8 @@
 #include "CountryTestSupport.h"
 
 #include "country/BaseVP.h"
-#include "country/Minister.h"
-#include "country/TradeDeal.h"
+#include "country/politics/Minister.h"
+#include "country/diplomacy/TradeDeal.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"

@@ -3,8 +3,8 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
-#include "country/Development.h"
-#include "country/ProductionCosts.h"
+#include "country/economy/Development.h"
+#include "country/economy/ProductionCosts.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"

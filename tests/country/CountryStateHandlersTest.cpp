@@ -3,8 +3,8 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
-#include "country/Diplomacy.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"

@@ -11,7 +11,7 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
-#include "country/DomesticPolicy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "events/Scheduler.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"

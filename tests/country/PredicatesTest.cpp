@@ -1,6 +1,6 @@
 #include "CountryTestSupport.h"
 
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "military/Unit.h"
 #include "world/AreaGraph.h"
 

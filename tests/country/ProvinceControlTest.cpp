@@ -1,7 +1,7 @@
 #include "CountryTestSupport.h"
 
-#include "country/Development.h"
-#include "country/Diplomacy.h"
+#include "country/economy/Development.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"

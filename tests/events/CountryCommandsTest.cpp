@@ -4,7 +4,7 @@
 #include "EventWorld.h"
 #include "ProvinceFixture.h"
 
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 
 #include "events/CommandEvents.h"
 #include "events/EventBytes.h"

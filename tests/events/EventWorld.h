@@ -7,7 +7,7 @@
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/Client.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"

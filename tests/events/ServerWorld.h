@@ -14,7 +14,7 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/net/NetEvent.h"

@@ -3,7 +3,7 @@
 // own state.
 #include "UnitTestSupport.h"
 
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 
 namespace {
 

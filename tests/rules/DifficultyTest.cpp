@@ -2,7 +2,7 @@
 #include "RulesTestSupport.h"
 
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "rules/Difficulty.h"
 #include "rules/Global.h"
 #include "shell/Settings.h"

@@ -4,9 +4,9 @@
 
 #include "core/Identity.h"
 #include "country/CountryTagTable.h"
-#include "country/Diplomacy.h"
-#include "country/Minister.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/politics/Minister.h"
+#include "country/diplomacy/Treaty.h"
 #include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"

@@ -4,7 +4,7 @@
 #include "core/Identity.h"
 #include "core/ScriptPrinter.h"
 #include "country/Country.h"
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "military/Unit.h"
 #include "persistence/ScriptWriter.h"
 #include "rules/Modifiers.h"

@@ -5,7 +5,7 @@
 #include "core/ModFolder.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "military/Unit.h"
 #include "platform/MessageBox.h"
 #include "rules/Global.h"

@@ -3,7 +3,7 @@
 
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"

@@ -2,7 +2,7 @@
 // policy, national ideas, ministers, dissent, difficulty, intelligence, belligerence, puppets.
 #include "TriggerWorld.h"
 
-#include "country/Minister.h"
+#include "country/politics/Minister.h"
 #include "rules/Personality.h"
 #include "shell/Settings.h"
 

@@ -2,8 +2,8 @@
 // trade agreements, wars and attacks, relation values and the grand alliances.
 #include "TriggerWorld.h"
 
-#include "country/Diplomacy.h"
-#include "country/Treaty.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
 
 #include <gtest/gtest.h>
 

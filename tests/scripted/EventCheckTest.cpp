@@ -4,7 +4,7 @@
 #include "GameEventSupport.h"
 #include "../events/NetworkRole.h"
 
-#include "country/DomesticPolicy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "persistence/ScenarioInformation.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // sums and ranges, alliance totals, loss shares with their truncation, losses and force sizes.
 #include "TriggerWorld.h"
 
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "military/Unit.h"
 #include "report/YearStatistics.h"
 

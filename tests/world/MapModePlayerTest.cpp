@@ -6,7 +6,7 @@
 
 #include "ProvinceFixture.h"
 #include "core/Identity.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
 #include "military/Unit.h"

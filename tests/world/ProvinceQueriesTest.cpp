@@ -1,7 +1,7 @@
 #include "ProvinceFixture.h"
 #include "core/GameDate.h"
 #include "country/Country.h"
-#include "country/DomesticPolicy.h"
+#include "country/politics/DomesticPolicy.h"
 #include "rules/Global.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"

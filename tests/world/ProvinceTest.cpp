@@ -4,7 +4,7 @@
 #include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"

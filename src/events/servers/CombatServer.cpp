@@ -4,7 +4,7 @@
 #include "core/GameClock.h"
 #include "core/Random.h"
 #include "country/Country.h"
-#include "country/Diplomacy.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/servers/ServerEvents.h"

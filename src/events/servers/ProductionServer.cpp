@@ -1,7 +1,7 @@
 // The production and research server {2, 5}: on the host it checks the economy, production and
 // research requests that need a check and publishes each accepted one as its execution.
 #include "country/Country.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/ServerRequestAuthority.h"

@@ -2,7 +2,7 @@
 
 #include "core/Identity.h"
 #include "country/Country.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 #include "military/Unit.h"

@@ -5,7 +5,7 @@
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "country/Country.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"

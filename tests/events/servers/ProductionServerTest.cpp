@@ -2,8 +2,8 @@
 // espionage relay: each request, its check and what it publishes.
 #include "ServerWorld.h"
 
-#include "country/Development.h"
-#include "country/DomesticPolicy.h"
+#include "country/economy/Development.h"
+#include "country/politics/DomesticPolicy.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"

@@ -3,7 +3,7 @@
 #include "ServerWorld.h"
 
 #include "../core/WorkFolder.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "platform/DataPath.h"
 
 #include <filesystem>

@@ -2,7 +2,7 @@
 // convoys, items and teams passes; the same request naming another player's is refused.
 #include "../core/WorkFolder.h"
 #include "ServerWorld.h"
-#include "country/Development.h"
+#include "country/economy/Development.h"
 #include "events/net/NetAuthority.h"
 #include "events/net/Network.h"
 #include "platform/NetTransportMemory.h"

@@ -1,0 +1,445 @@
+// The numbers behind diplomatic decisions: the strength figures, the acceptance chances of
+// proposals and the coup chance. All of them only read the world, except the strength update.
+#include "country/Country.h"
+
+#include "ai/Preferences.h"
+#include "core/GameClock.h"
+#include "core/Random.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/politics/DomesticPolicy.h"
+#include "country/diplomacy/Treaty.h"
+#include "military/Unit.h"
+#include "rules/Difficulty.h"
+#include "rules/Global.h"
+#include "rules/Modifiers.h"
+#include "shell/Settings.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace {
+
+// A division's weight in the strength figures by its type (0-30).
+constexpr float kDivisionStrengthWeight[31] = {
+    1.0f, 0.8f, 1.3f, 1.7f, 1.5f, 3.0f, 1.5f, 1.5f, 1.5f, 0.5f,  // 0-9
+    1.0f, 0.2f, 1.0f, 1.0f, 2.0f, 2.0f, 1.5f, 1.5f, 0.01f, 0.5f,  // 10-19
+    0.5f, 5.0f, 2.0f, 3.0f, 4.0f, 1.0f, 4.0f, 3.0f, 1.0f, 1.0f,  // 20-29
+    0.01f,                                                       // 30
+};
+
+// The bonus of the first attached brigade, by its type (1-15); 0 for none or any other type.
+float BrigadeStrengthBonus(int type) {
+    switch (type) {
+        case 2: case 9: return 1.0f;
+        case 3: case 8: return 0.75f;
+        case 4: return 1.2f;
+        case 11: case 12: case 13: return 0.3f;
+        case 14: case 15: return 2.0f;
+        default: return type >= 1 && type <= 15 ? 0.5f : 0.0f;
+    }
+}
+
+bool IsFighterType(int type) { return type == 12 || type == 13; }
+
+float DivisionStrengthScore(const CDivision& division) {
+    if (division.m_type < 0 || division.m_type > 30) return 0.0f;
+    const int brigade = division.GetBrigadeType();
+    float score = kDivisionStrengthWeight[division.m_type] + BrigadeStrengthBonus(brigade) +
+                  static_cast<float>(division.m_model) / 3.0f;
+    if (brigade != 0) score += static_cast<float>(division.GetBrigadeModel(0)) / 6.0f;
+    return score;
+}
+
+}  // namespace
+
+void CVQCountry::UpdateMilitaryStrength() {
+    landStrength = navalStrength = airStrength = 0.1f;
+    readyFighters = 0;
+    for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit) continue;
+        bool ready = true;
+        int fighters = 0;
+        for (const auto& division : unit->m_divisions) {
+            if (!division) continue;
+            const float score = DivisionStrengthScore(*division);
+            const int kind = division->GetKind();
+            (kind == kUnitLand ? landStrength : kind == kUnitNaval ? navalStrength : airStrength) += score;
+            if (!unit->IsAir()) continue;
+            if (division->m_organisation - division->m_pendingOrganisationLoss < division->m_organisation / 2.0f)
+                ready = false;
+            if (IsFighterType(division->m_type)) ++fighters;
+        }
+        if (unit->IsAir() && ready) readyFighters += fighters;
+    }
+}
+
+namespace {
+
+// Relation values read by the chances are held to their range.
+float RelationToward(const CVQCountry& country, int other) {
+    return std::clamp(country.GetRelation(other).relation, -200.0f, 200.0f);
+}
+
+int GovernmentGap(const CVQCountry& a, const CVQCountry& b) {
+    return std::abs(a.GetGovernmentType() - b.GetGovernmentType());
+}
+
+int RoundToChance(float value) {
+    return std::clamp(static_cast<int>(std::nearbyint(value)), 0, 100);
+}
+
+float TotalStrength(const CVQCountry& country) {
+    return country.landStrength + country.navalStrength + country.airStrength;
+}
+
+float AllianceStrength(const CVQCountry& country) {
+    float total = TotalStrength(country);
+    if (!country.alliance) return total;
+    for (auto it = country.alliance->GetMembers().Begin(); it.IsValid(); it.Next())
+        if (const CVQCountry* member = GetCountry(it.Get()); member && member != &country)
+            total += TotalStrength(*member);
+    return total;
+}
+
+const CVQPreferences* PreferencesOf(const CVQCountry& country) { return country.ai.get(); }
+
+float PreferenceValue(const CVQCountry& country, const std::map<int, float> CVQPreferences::*list, int other) {
+    const CVQPreferences* preferences = PreferencesOf(country);
+    return preferences ? CVQPreferences::ValueFor(preferences->*list, other) : 0.0f;
+}
+
+float Neutrality(const CVQCountry& country) {
+    const CVQPreferences* preferences = PreferencesOf(country);
+    return preferences ? preferences->neutrality : 0.0f;
+}
+
+bool BordersCountry(const CVQCountry& country, int other) {
+    return other >= 0 && other < kCountryCount && country.neighbours[other];
+}
+
+int CountDivisionsOf(const CVQCountry& country, bool landOnly) {
+    int count = 0;
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && (!landOnly || node->value->IsArmy()))
+            count += static_cast<int>(node->value->m_divisions.size());
+    return count;
+}
+
+}  // namespace
+
+bool CVQCountry::HasGuaranteedRecently(int other) const {
+    if (other < 0 || other >= kCountryCount) return false;
+    CGameDate elapsed;
+    elapsed.SetFromHours(static_cast<int64_t>(GetCurrentDate().GetTotalHours()) -
+                         GetRelation(other).guaranteed.GetTotalHours());
+    return 12 * elapsed.GetYear() + elapsed.GetMonth() < 60;
+}
+
+float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
+    float total = AllianceStrength(*this);
+    for (int id = 0; id < kRebelCountry; ++id) {
+        const CVQCountry* other = GetCountry(id);
+        if (!other || other == this || GetRelation(id).allied) continue;
+        if (!skipGuarantors && other->HasGuaranteedRecently(GetIndex())) {
+            total += AllianceStrength(*other);
+            continue;
+        }
+        if (enemy != 0 && other->IsAtWarWith(enemy)) total += TotalStrength(*other);
+    }
+    return total;
+}
+
+float CVQCountry::GetResourceWeight(int resource) const {
+    if (resource < 0 || resource >= kResourceCount) return 1.0f;
+    float weight = g_global ? g_global->resourceValues[resource] : 1.0f;
+    const CVQPreferences* preferences = PreferencesOf(*this);
+    if (IsAI() && preferences && preferences->tradeWeights[resource] >= 0.0f)
+        weight = preferences->tradeWeights[resource];
+    // Money divides the evaluation: an unset or zero weight falls back to the rules' value, or 1.
+    if (resource == kResourceMoney && !(weight > 0.0f)) {
+        weight = g_global ? g_global->resourceValues[kResourceMoney] : 1.0f;
+        if (!(weight > 0.0f)) weight = 1.0f;
+    }
+    return weight;
+}
+
+int CVQCountry::GetMilitaryAccessAcceptChance(int from) const {
+    const CVQCountry* proposer = GetCountry(from);
+    if (g_aiAlwaysAccepts && proposer && !proposer->IsAI()) return 100;
+    if (overlord != 0 && overlord == from) return 100;
+    if (overlord != 0 || !proposer) return 0;
+    float e = 50.0f;
+    if (!proposer->IsAI()) e = RelationToward(*this, from) * 0.25f + (GetRelation(from).allied ? 20.0f : 0.0f);
+    float v = 5.0f * std::min(5.0f, TotalStrength(*proposer) / TotalStrength(*this)) + e -
+              5.0f * static_cast<float>(GovernmentGap(*this, *proposer)) - 0.75f * Neutrality(*this);
+    if (IsDemocraticGovernment(GetGovernmentType())) v -= 2.0f * proposer->belligerence;
+    return RoundToChance(v);
+}
+
+int CVQCountry::GetNonAggressionAcceptChance(int from) const {
+    const CVQCountry* proposer = GetCountry(from);
+    if (!proposer) return 0;
+    if (g_aiAlwaysAccepts && !proposer->IsAI()) return 100;
+    if ((overlord != 0 && overlord != from) || FindMainEnemy() == from || (alliance && alliance->IsFixedAlliance()))
+        return 0;
+    float f = RelationToward(*this, from) / 10.0f;
+    if (overlord == from) f += 100.0f;
+    f += PreferenceValue(*this, &CVQPreferences::protect, from) / 10.0f +
+         PreferenceValue(*this, &CVQPreferences::befriend, from) / 10.0f;
+    if (alliance) f -= 20.0f;
+    return RoundToChance(f);
+}
+
+int CVQCountry::GetCoupChance(int target) const {
+    const CVQCountry* victim = GetCountry(target);
+    if (!victim) return 0;
+    const float e = (GetDifficultyModifier(GetIndex(), kDifficultyDiplomacy) -
+                     GetDifficultyModifier(target, kDifficultyDiplomacy)) * 0.33f * 100.0f +
+                    0.75f * victim->dissent - belligerence - dissent;
+    const float f = std::clamp(static_cast<float>((ic - victim->ic) / 25), -50.0f, 10.0f);
+    float g = f + e;
+    if (victim->GetWarSummary()) g -= 50.0f;
+    if (victim->alliance) {
+        g -= 33.0f;
+        if (victim->alliance->GetLeader() == target) g -= 66.0f;
+    }
+    float l = g + 100.0f * (GetRelationModifierFactor(7, target) - 1.0f);
+    if (victim->IsAI() && victim->ai) l -= 9.0f * victim->ai->GetResistanceValue(GetIndex());
+    return static_cast<int>(std::clamp(81.0f * victim->dissent + l, 0.0f, 100.0f));
+}
+
+int CVQCountry::FindMainEnemy() const {
+    constexpr float kNoEnemyScore = -100000.0f;
+    const bool cautious = IsDemocraticGovernment(GetGovernmentType());
+    int best = CVQUnit::kNoController;
+    float bestScore = kNoEnemyScore;
+    for (int id = 0; id < kCountryCount; ++id) {
+        const CVQCountry* other = GetCountry(id);
+        if (!other) continue;
+        float s = 150.0f * static_cast<float>(GovernmentGap(*this, *other));
+        const float x = 5.0f * RelationToward(*this, id);
+        if (!cautious)
+            s -= x;
+        else if (!IsDemocraticGovernment(other->GetGovernmentType()))
+            s += 500.0f - x;
+        else
+            s -= x + 3000.0f;
+        if (IsAtWarWith(id)) s += 1000.0f + static_cast<float>(CountDivisionsOf(*other, false));
+        if (!BordersCountry(*this, id)) s -= IsInFixedNationSet(GetIndex()) ? 1500.0f : 3000.0f;
+        s += 30.0f * PreferenceValue(*this, &CVQPreferences::combat, id);
+        if (s > bestScore) {
+            bestScore = s;
+            best = id;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+int MonthsSince(const CGameDate& date) {
+    CGameDate elapsed;
+    elapsed.SetFromHours(std::max<int64_t>(0, static_cast<int64_t>(GetCurrentDate().GetTotalHours()) -
+                                                  date.GetTotalHours()));
+    return 12 * elapsed.GetYear() + elapsed.GetMonth();
+}
+
+// The war term of an alliance proposal from `from`: what the wars it fights mean to `asked`.
+// Answers false when a war rules the alliance out.
+bool RateWarsOfProposer(const CVQCountry& asked, int from, float& h) {
+    constexpr int kRecentPeaceMonths = 18;
+    h = 0.0f;
+    if (!g_global) return true;
+    // The chance is also shown to players, so the war desires draw from a generator of their own
+    // (seeded alike on every machine), never from the game's.
+    CRandomGenerator random(static_cast<uint32_t>(GetCurrentDate().GetTotalHours()) * 444u * 444u +
+                            static_cast<uint32_t>(asked.GetIndex() * 444 + from));
+    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+        const CVQWar* war = node->removed ? nullptr : node->value;
+        if (!war) continue;
+        const CVQAlliance* other = war->GetAttackers().Holds(from)   ? &war->GetDefenders()
+                                   : war->GetDefenders().Holds(from) ? &war->GetAttackers()
+                                                                     : nullptr;
+        if (!other) continue;
+        float desire = 0.0f;
+        int counted = 0;
+        for (auto it = other->GetMembers().Begin(); it.IsValid(); it.Next()) {
+            const int k = it.Get();
+            if (k < 0 || k >= kCountryCount) continue;
+            const bool recentPeace =
+                asked.wardates[k].GetTotalHours() > 0 && MonthsSince(asked.wardates[k]) < kRecentPeaceMonths;
+            if (asked.GetRelation(k).allied || recentPeace) return false;
+            if (asked.IsAtWarWith(k)) {
+                h += 200.0f;
+            } else {
+                desire += asked.RateWarDesire(k, random);
+                ++counted;
+            }
+        }
+        if (counted > 0) h = desire / static_cast<float>(counted) * 0.25f;
+    }
+    return !(h != 0.0f && CountDivisionsOf(asked, true) == 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What distinguishes an invitation into an alliance from a request to join one.
+struct SAllianceTerms {
+    bool neutralityCut;      // a neutrality of 150 refuses outright
+    float relationFactor;
+    float perGovernmentStep;
+    bool extraGovernmentGap;  // a further 5 per step above 2
+    bool warBonus;            // 50 more while at war, unless the wars weigh against it
+    float neutralityWeight;
+    bool interventionismTerm;
+};
+constexpr SAllianceTerms kAllianceTerms{true, 1.0f / 1.5f, 15.0f, true, false, 0.75f, true};
+constexpr SAllianceTerms kJoinAllianceTerms{false, 0.5f, 10.0f, false, true, 0.1f, false};
+
+int AllianceChance(const CVQCountry& asked, int from, const SAllianceTerms& terms) {
+    const CVQCountry* proposer = GetCountry(from);
+    if (!proposer || from == asked.GetIndex() || from == kRebelCountry) return 0;
+    if (asked.GetRelation(from).allied || asked.IsAtWarWith(from)) return 0;
+    if (g_aiAlwaysAccepts && !proposer->IsAI()) return 100;
+    const float neutrality = Neutrality(asked);
+    if (terms.neutralityCut && neutrality >= 150.0f) return 0;
+    const int enemy = asked.FindMainEnemy();
+    if (enemy == from || (PreferenceValue(asked, &CVQPreferences::befriend, from) < 1.0f && neutrality >= 100.0f))
+        return 0;
+    if (asked.overlord != 0 && asked.overlord != from) return 0;
+    const int gap = GovernmentGap(asked, *proposer);
+    float g = RelationToward(asked, from) * terms.relationFactor - terms.perGovernmentStep * static_cast<float>(gap);
+    if (BordersCountry(*proposer, enemy)) g += 50.0f;
+    if (terms.extraGovernmentGap && gap > 2) g -= 5.0f * static_cast<float>(gap);
+    float h = 0.0f;
+    if (!RateWarsOfProposer(asked, from, h)) return 0;
+    float t = std::clamp(h, -50.0f, 80.0f) + g;
+    if (terms.warBonus && asked.GetWarSummary() && h >= 0.0f) t += 50.0f;
+    if (IsDemocraticGovernment(asked.GetGovernmentType())) t -= 2.0f * proposer->belligerence;
+    if (asked.overlord == from) t += 50.0f;
+    t -= terms.neutralityWeight * neutrality;
+    if (proposer->overlord == asked.GetIndex()) t += 90.0f;
+    float value = 100.0f * SumModifiersForCountry(from, asked.GetIndex()) +
+                  100.0f * SumModifiersForCountry(asked.GetIndex(), from) + t;
+    if (terms.interventionismTerm) {
+        const int interventionism = asked.policy ? asked.policy->interventionism : 0;
+        value -= std::max(0.0f, 60.0f - 12.0f * static_cast<float>(interventionism));
+    }
+    return RoundToChance(value);
+}
+
+}  // namespace
+
+int CVQCountry::GetAllianceAcceptChance(int from) const { return AllianceChance(*this, from, kAllianceTerms); }
+
+int CVQCountry::GetJoinAllianceAcceptChance(int from) const { return AllianceChance(*this, from, kJoinAllianceTerms); }
+
+int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
+    const CVQCountry* claimant = GetCountry(from);
+    if (!claimant) return 0;
+    if (g_aiAlwaysAccepts && !claimant->IsAI()) return 100;
+    if ((overlord != 0 && overlord != from) || IsSameRegularCountry(from)) return 0;
+    int n = 0;
+    for (int id : controlledprovinces)
+        if (std::find(claimant->nationalprovinces.begin(), claimant->nationalprovinces.end(), id) !=
+            claimant->nationalprovinces.end())
+            ++n;
+    float c = overlord == from ? 50.0f : 0.0f;
+    const float r = claimant->SumFriendlyStrength(true, 0) / SumFriendlyStrength(false, 0);
+    if (r > 1.0f) c += (r - 1.0f) * 50.0f;
+    const int lobby = policy ? policy->defense_lobby : 4;
+    float g = (BordersCountry(*this, from) ? c : c - 50.0f) - static_cast<float>(lobby - 4) * 10.0f;
+    for (int id = 0; id < kCountryCount; ++id)
+        if (const CVQCountry* other = GetCountry(id); other && id != from && other->HasGuaranteedRecently(GetIndex()))
+            g -= 10.0f;
+    const float h = std::min(50.0f, g - static_cast<float>(n));
+    const float acceptance = ai ? ai->claimAcceptance : 0.0f;
+    const bool all = n == static_cast<int>(controlledprovinces.size()) && h > 10.0f;
+    return RoundToChance(acceptance + (all ? 10.0f : h));
+}
+
+float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
+    const CVQCountry* other = GetCountry(target);
+    if (!other || !CanDeclareWarOn(target, false) || other->overlord != 0 || CountDivisionsOf(*this, true) == 0)
+        return -1.0f;
+    if (g_global)
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) {
+            const CVQTreaty* treaty = node->removed ? nullptr : node->value;
+            if (treaty && treaty->m_type == CVQTreaty::kOther &&
+                ((treaty->m_country1 == GetIndex() && treaty->m_country2 == target) ||
+                 (treaty->m_country2 == GetIndex() && treaty->m_country1 == target)))
+                return -1.0f;
+        }
+    const bool cautious = IsDemocraticGovernment(GetGovernmentType());
+    const bool fixedSelf = IsInFixedNationSet(GetIndex());
+    float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
+    if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
+    const float m = other->SumFriendlyStrength(false, GetIndex()) / SumFriendlyStrength(true, target);
+    const int lobby = policy ? policy->defense_lobby : 4;
+    if (cautious) {
+        if (IsDemocraticGovernment(other->GetGovernmentType())) l -= 150.0f;
+        float b = std::min(static_cast<float>(lobby - 4), 1.0f / m);
+        if (!fixedSelf) b = std::min(b, 1.0f);
+        l += other->belligerence * b;
+    } else if (other->landStrength < 0.2f && m < 1.0f) {
+        l += 50.0f;
+    }
+    if (alliance && alliance->GetLeader() != GetIndex()) l -= cautious ? 300.0f : 75.0f;
+    if (!BordersCountry(*this, target)) l -= fixedSelf && IsInFixedNationSet(target) ? 50.0f : 200.0f;
+    float b = l + 10.0f * static_cast<float>(GovernmentGap(*this, *other));
+    if (GetGovernmentType() == 0) b += 20.0f;
+    if (GetGovernmentType() == 1) b += 10.0f;
+    bool strong = false;
+    const float combatValue = PreferenceValue(*this, &CVQPreferences::combat, target);
+    if (combatValue >= 1.0f) {
+        const int range = static_cast<int>(std::nearbyint(2.0f * combatValue));
+        if (range > 0) b += static_cast<float>(random.Next() % range);
+        strong = combatValue >= 30.0f;
+    }
+    b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
+    bool sharedEnemy = false, calledToHelp = false;
+    const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
+    for (int k = 1; k < kRebelCountry; ++k) {
+        const CVQCountry* fighter = GetCountry(k);
+        if (!fighter || !fighter->IsAtWarWith(target)) continue;
+        if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
+        const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
+        if (!war) continue;
+        const bool targetAttacks = war->GetAttackers().Holds(target);
+        if (targetAttacks) {
+            b += PreferenceValue(*this, &CVQPreferences::protect, k);
+            if (HasGuaranteedRecently(k) && MonthsSince(war->m_startDate) < 3 && !fighter->alliance) {
+                strong = calledToHelp = true;
+                const int from = GetProvince(capital) ? capital : capitalFallback;
+                const int to = GetProvince(other->capital) ? other->capital : other->capitalFallback;
+                b += 20.0f * aggression + 2.0f * other->belligerence - ProvinceDistance(from, to) + 25.0f;
+            }
+        }
+        if (PreferenceValue(*this, &CVQPreferences::protect, k) >= 30.0f && war->GetDefenders().Holds(k)) strong = true;
+    }
+    if (!calledToHelp) {
+        const CProvince* home = GetProvince(capital);
+        const int month = GetCurrentDate().GetMonth();
+        if (home && home->centrePosition.y < 3300 && (month < 3 || month > 5)) return -1.0f;
+        const float warValue = ai ? ai->war : 0.0f;
+        const bool befriendsMaster =
+            other->overlord != 0 && PreferenceValue(*this, &CVQPreferences::befriend, other->overlord) > 0.0f;
+        if (warValue < 1.0f || befriendsMaster || sharedEnemy) return -1.0f;
+        b += warValue - 50.0f;
+    }
+    const float mm = std::max(0.5f, m);
+    float d = (5.0f * static_cast<float>(lobby) - 25.0f + b) / (mm > 1.0f ? mm + 10.0f * (mm - 1.0f) : mm);
+    if (calledToHelp) d += 100.0f * aggression;
+    if (!strong) d *= 0.25f;
+    if (GetWarSummary()) d *= 0.5f;
+    if (overlord != 0) {
+        if (other->IsAtWarWith(overlord)) return 100.0f;
+        if (target != overlord) return -1.0f;
+    }
+    return d;
+}

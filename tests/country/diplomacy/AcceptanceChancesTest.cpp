@@ -1,0 +1,121 @@
+#include "CountryTestSupport.h"
+
+#include "ai/Preferences.h"
+#include "core/GameClock.h"
+#include "core/Random.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "military/Unit.h"
+#include "platform/Timer.h"
+
+namespace {
+
+constexpr int kAcAsked = 4;
+constexpr int kAcProposer = 5;
+
+class AcceptanceChancesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(0, 0, 6, 1940));
+        for (auto& row : g_ideologyMatrix) std::fill(std::begin(row), std::end(row), 4);
+        m_world.MakeProvinces(4);
+        asked = &m_world.AddComputer(kAcAsked);
+        proposer = &m_world.AddComputer(kAcProposer);
+        asked->ai = std::make_unique<CVQPreferences>();
+        asked->policy->interventionism = 5;
+    }
+    void TearDown() override { CGameClock::Stop(); }
+
+    CCountryWorld m_world;
+    CVQCountry* asked = nullptr;
+    CVQCountry* proposer = nullptr;
+};
+
+TEST_F(AcceptanceChancesTest, EachPointOfTheTargetsDissentAddsToTheCoupChance) {
+    struct Case {
+        float dissent;
+        int chance;
+    };
+    for (const Case c : {Case{0.0f, 0}, Case{0.4f, 32}, Case{1.0f, 81}, Case{2.0f, 100}}) {
+        proposer->dissent = c.dissent;
+        EXPECT_EQ(asked->GetCoupChance(kAcProposer), c.chance) << c.dissent << ": 81.75 a point, truncated";
+    }
+    proposer->dissent = 1.0f;
+    asked->belligerence = 10.0f;
+    EXPECT_EQ(asked->GetCoupChance(kAcProposer), 71) << "the plotter's belligerence counts against it";
+    EXPECT_EQ(asked->GetCoupChance(99), 0) << "a target not in play";
+}
+
+TEST_F(AcceptanceChancesTest, MilitaryAccessFromAComputerAtEqualStrengthIs55AndTheOverlordAlwaysGetsIt) {
+    EXPECT_EQ(asked->GetMilitaryAccessAcceptChance(kAcProposer), 55);
+    asked->ai->neutrality = 20.0f;
+    EXPECT_EQ(asked->GetMilitaryAccessAcceptChance(kAcProposer), 40);
+    asked->overlord = kAcProposer;
+    EXPECT_EQ(asked->GetMilitaryAccessAcceptChance(kAcProposer), 100);
+    asked->overlord = 7;
+    EXPECT_EQ(asked->GetMilitaryAccessAcceptChance(kAcProposer), 0);
+}
+
+TEST_F(AcceptanceChancesTest, NeutralityCutsAlliancesUnlessTheProposerIsBefriended) {
+    asked->GetRelation(kAcProposer).relation = 200.0f;
+    struct Case {
+        float neutrality, befriend;
+        int chance;
+    };
+    // 200 / 1.5 - 0.75 x neutrality, no interventionism term at 5.
+    for (const Case c : {Case{0.0f, 0.0f, 100}, Case{100.0f, 0.0f, 0}, Case{100.0f, 1.0f, 58}, Case{150.0f, 5.0f, 0}}) {
+        asked->ai->neutrality = c.neutrality;
+        asked->ai->befriend[kAcProposer] = c.befriend;
+        EXPECT_EQ(asked->GetAllianceAcceptChance(kAcProposer), c.chance) << c.neutrality << " " << c.befriend;
+    }
+}
+
+TEST_F(AcceptanceChancesTest, NoCandidateAboveTheFloorLeavesNoMainEnemy) {
+    asked->GetRelation(kAcProposer).relation = -200.0f;
+    EXPECT_EQ(asked->FindMainEnemy(), kAcProposer) << "the worst relation of the two";
+    for (int id : {kAcAsked, kAcProposer}) asked->ai->combat[id] = -4000.0f;
+    EXPECT_EQ(asked->FindMainEnemy(), 164);
+}
+
+TEST_F(AcceptanceChancesTest, AZeroMoneyWeightFallsBackToTheRulesValue) {
+    m_world.Rules().resourceValues[kResourceMoney] = 0.0f;
+    asked->ai->tradeWeights[kResourceMoney] = 0.0f;
+    EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceMoney), 1.0f);
+    m_world.Rules().resourceValues[kResourceMoney] = 2.5f;
+    EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceMoney), 2.5f);
+    asked->ai->tradeWeights[kResourceOil] = 3.0f;
+    EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceOil), 3.0f);
+}
+
+TEST_F(AcceptanceChancesTest, AWarDesireDrawsOnlyFromTheGeneratorItIsGiven) {
+    CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
+    army->AssignNewID();
+    army->AddDivision(0, "infantry");
+    asked->ai->war = 80.0f;
+    VQSrand(77);
+    const uint32_t shared = GetSharedRandom().GetState();
+    CRandomGenerator shown(5);
+    asked->RateWarDesire(kAcProposer, shown);
+    EXPECT_EQ(GetSharedRandom().GetState(), shared);
+    EXPECT_NE(shown.GetState(), 5u);
+    EXPECT_FLOAT_EQ(asked->RateWarDesire(99, shown), -1.0f);
+}
+
+TEST_F(AcceptanceChancesTest, StrengthCountsEveryDivisionByTypeAndBrigade) {
+    CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
+    army->AssignNewID();
+    army->AddDivision(5, "armor")->m_model = 3;    // 3 + 3 / 3
+    army->AddDivision(11, "militia");               // 0.2
+    CVQUnit* air = asked->AdoptUnit(MakeUnit(kUnitAir, kAcAsked));
+    air->AssignNewID();
+    air->AddDivision(13, "fighters");               // 1, a ready fighter
+    asked->UpdateMilitaryStrength();
+    EXPECT_FLOAT_EQ(asked->landStrength, 0.1f + 4.0f + 0.2f);
+    EXPECT_FLOAT_EQ(asked->airStrength, 0.1f + 1.0f);
+    EXPECT_FLOAT_EQ(asked->navalStrength, 0.1f);
+    EXPECT_EQ(asked->readyFighters, 1);
+}
+
+}  // namespace

@@ -1,0 +1,763 @@
+#include "CountryTestSupport.h"
+
+#include "core/GameClock.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
+#include "platform/Timer.h"
+#include "rules/ModifierDescriptions.h"
+#include "shell/GameMessages.h"
+
+#include <stdexcept>
+
+namespace {
+
+struct SDipFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void ThrowDipFailure(const std::string& report) { throw SDipFailure(report); }
+
+const int kDipEng = CountryIdFromTag("ENG");
+const int kDipFra = CountryIdFromTag("FRA");
+const int kDipGer = CountryIdFromTag("GER");
+const int kDipIta = CountryIdFromTag("ITA");
+const int kDipSov = CountryIdFromTag("SOV");
+
+class DiplomacyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(0, 12, 2, 1938));
+        g_global->SetStartDate(CGameDate(0, 0, 0, 1936));
+        for (int id : {kDipEng, kDipFra, kDipGer, kDipIta, kDipSov}) m_world.AddCountry(id);
+        CScriptReader::SetFailHandler(ThrowDipFailure);
+    }
+    void TearDown() override {
+        CScriptReader::SetFailHandler(nullptr);
+        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) delete node->value;
+        g_global->wars.RemoveAll();
+        for (auto* node = g_global->alliances.GetHeadNode(); node; node = node->next) delete node->value;
+        g_global->alliances.RemoveAll();
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) delete node->value;
+        g_global->treaties.RemoveAll();
+        for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next) delete node->value;
+        g_global->peaceOffers.RemoveAll();
+        g_scheduler.RemoveAll();
+        ClearPostedMessages();
+        CGameClock::Stop();
+    }
+
+    CVQCountry& C(int id) { return *GetCountry(id); }
+
+    // Reads the block body (after its "{") with the object's reader and prints it again.
+    template <class T>
+    std::string Reprint(T& object, const std::string& body) {
+        CScriptReader reader;
+        reader.OpenText(body + " }", "block.txt");
+        object.Read(&reader);
+        return Printed(object.ToScript(), m_folder);
+    }
+
+    CVQAlliance* NewAlliance(std::initializer_list<int> members) {
+        auto* alliance = new CVQAlliance(false);
+        for (int id : members) alliance->GetMembers().AddTail(id);
+        g_global->alliances.AddTail(alliance);
+        for (int id : members) C(id).alliance = alliance;
+        return alliance;
+    }
+
+    CVQWar* NewWar(std::initializer_list<int> attackers, std::initializer_list<int> defenders) {
+        auto* war = new CVQWar();
+        war->GetAttackers().AssignNewID();
+        war->GetDefenders().AssignNewID();
+        for (int id : attackers) war->GetAttackers().GetMembers().AddTail(id);
+        for (int id : defenders) war->GetDefenders().GetMembers().AddTail(id);
+        war->SetDates(GetCurrentDate());
+        g_global->wars.AddTail(war);
+        return war;
+    }
+
+    // Runs the war set-up event as the diplomacy server publishes it.
+    void SetUpWar(int attacker, int defender) {
+        ++g_nextDynamicId.id;
+        const CVQID war = g_nextDynamicId;
+        ++g_nextDynamicId.id;
+        const CVQID sideA = g_nextDynamicId;
+        ++g_nextDynamicId.id;
+        const CVQID sideD = g_nextDynamicId;
+        CVQRecordEvent event(_CVQEVT_EXEC_SETUP_WAR_, C(attacker).GetID());
+        event.SetID(Rec::kWarFirst, war)
+            .SetID(Rec::kWarSecond, sideA)
+            .SetID(Rec::kWarThird, sideD)
+            .SetI32(Rec::kWarAttacker, attacker)
+            .SetI32(Rec::kWarDefender, defender);
+        EXPECT_EQ(C(attacker).HandleEvent(&event), kEventConsumed);
+    }
+
+    // Runs the events the handlers pushed for this machine.
+    void RunPushed() {
+        g_scheduler.RunAllDue();
+    }
+
+    CRulesFolder m_folder;
+    CCountryWorld m_world;
+};
+
+// ---- Blocks --------------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, AllianceBlockKeepsMembersInOrderOnceAndDropsPendingOffers) {
+    CVQAlliance alliance(false);
+    alliance.m_pendingOffers = 2;
+    const std::string first =
+        Reprint(alliance, "id = { type = 4712 id = 77 } name = \"Entente\" defensive = yes exception = ITA "
+                          "participant = { ENG, ENG FRA }");
+    EXPECT_EQ(alliance.GetID(), CVQID(kIdTypeFirstDynamic, 77));
+    ASSERT_EQ(alliance.GetMemberCount(), 2);
+    EXPECT_EQ(alliance.GetLeader(), kDipEng);
+    EXPECT_TRUE(alliance.m_defensive);
+    EXPECT_EQ(alliance.m_exception, kDipIta);
+
+    CVQAlliance again;
+    EXPECT_EQ(Reprint(again, first.substr(first.find('{') + 1)), first) << "write, read, write";
+    EXPECT_EQ(again.m_pendingOffers, 0);
+    again.ClearID();
+}
+
+TEST_F(DiplomacyTest, AllianceWithoutIdentityTakesTheNextDynamicOne) {
+    g_nextDynamicId = CVQID(kIdTypeFirstDynamic, 40);
+    CVQAlliance alliance;
+    Reprint(alliance, "participant = { GER }");
+    EXPECT_EQ(alliance.GetID(), CVQID(kIdTypeFirstDynamic, 41));
+}
+
+TEST_F(DiplomacyTest, MalformedBlocksGiveTheReadersError) {
+    struct Case {
+        const char* kind;
+        const char* body;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"alliance", "participant = { XXX }", "Illegal Tag"},
+        {"alliance", "participant = ENG", "No Left Curly"},
+        {"alliance", "colour = red", "Illegal thingie"},
+        {"war", "attackers = ENG", "no left curly"},
+        {"war", "colour = red", "WAR : Unexpected field"},
+        {"war", "attackerscore = { XXX = { ENG = 3 } }", "illegal tag"},
+        {"relation", "tag = ENG refusetrade = maybe", "Illegal argument"},
+        {"relation", "tag = ENG colour = red", "Relation : Unexpected field"},
+        {"peace", "provinces = { 0 }", "Illegal province id"},
+        {"peace", "newowners = { XXX }", "Illegal tag"},
+        {"peace", "puppet = maybe", "Illegal argument"},
+        {"peace", "colour = red", "Peace : Unexpected field"},
+    };
+    for (const Case& c : cases) {
+        CScriptReader reader;
+        reader.OpenText(std::string(c.body) + " }", "block.txt");
+        const std::string kind = c.kind;
+        try {
+            if (kind == "alliance") {
+                CVQAlliance alliance;
+                alliance.Read(&reader);
+            } else if (kind == "war") {
+                CVQWar war;
+                war.Read(&reader);
+            } else if (kind == "relation") {
+                CVQDipRelation relation;
+                relation.Read(&reader);
+            } else {
+                CVQPeaceOffer offer;
+                offer.Read(&reader);
+            }
+            ADD_FAILURE() << c.kind << ": " << c.body << " was accepted";
+        } catch (const SDipFailure& failure) {
+            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << failure.what();
+        }
+    }
+}
+
+TEST_F(DiplomacyTest, WarBlockRoundTripsWithItsScores) {
+    CVQWar war;
+    const std::string first = Reprint(
+        war, "id = { type = 4712 id = 9 } date = { year = 1937 month = may day = 3 hour = 0 } "
+             "enddate = { year = 1938 month = may day = 3 hour = 0 } "
+             "attackerscore = { ITA = { SOV = 6 FRA = 95 } } defenderscore = { SOV = { ITA = 3 } } "
+             "attackers = { id = { type = 4712 id = 10 } participant = { ITA } } "
+             "defenders = { id = { type = 4712 id = 11 } participant = { SOV FRA } }");
+    ASSERT_TRUE(war.HasBothSides());
+    EXPECT_EQ(war.GetScoreRow(kDipIta).counters[kDipSov], 6);
+    EXPECT_EQ(war.GetScoreRow(kDipSov).counters[kDipIta], 3);
+    EXPECT_EQ(war.GetDefenders().GetMemberCount(), 2);
+    CVQWar again;
+    again.ClearID();
+    EXPECT_EQ(Reprint(again, first.substr(first.find('{') + 1)), first);
+}
+
+TEST_F(DiplomacyTest, WarReadWithoutASideIsNotListed) {
+    CScriptReader reader;
+    reader.OpenText("globaldata = { war = { attackers = { participant = { ITA } } } }", "block.txt");
+    ASSERT_EQ(reader.ReadAssignment(), 1);
+    g_global->Read(&reader);
+    EXPECT_TRUE(g_global->wars.IsEmpty());
+    RecomputeRelationFlags();  // walks the list: nothing half-read there
+}
+
+TEST_F(DiplomacyTest, RelationBlocksWriteOnlyWhatDiffersFromTheDefault) {
+    CVQDiplomacy& record = C(kDipEng).GetDiplomacy();
+    record.relations[kDipFra].relation = 120.0f;
+    record.relations[kDipFra].trade = 1;
+    record.relations[kDipGer].nonAggression = 1;  // derived: never written
+    record.relations[kDipSov].frustration = 3.0f;
+    record.relations[kDipSov].guaranteed = CGameDate(0, 0, 0, 1935);
+    const std::string printed = Printed(record.ToScript(), m_folder);
+    EXPECT_NE(printed.find("FRA"), std::string::npos);
+    EXPECT_NE(printed.find("SOV"), std::string::npos);
+    EXPECT_EQ(printed.find("GER"), std::string::npos);
+
+    CVQCountry& fra = C(kDipFra);
+    CScriptReader reader;
+    OpenBody(reader, printed);
+    fra.GetDiplomacy().Read(&reader);
+    EXPECT_FLOAT_EQ(fra.GetRelation(kDipFra).relation, 120.0f);
+    EXPECT_TRUE(fra.GetRelation(kDipFra).trade);
+    EXPECT_FLOAT_EQ(fra.GetRelation(kDipSov).frustration, 3.0f);
+    EXPECT_EQ(fra.GetRelation(kDipSov).guaranteed.GetYear(), 1935);
+}
+
+TEST_F(DiplomacyTest, GuaranteeLaterThanTheStartDateIsDropped) {
+    CVQDipRelation relation;
+    CScriptReader reader;
+    reader.OpenText("tag = ENG guaranteed = { year = 1937 month = may day = 0 hour = 0 } }", "block.txt");
+    relation.Read(&reader);
+    EXPECT_EQ(relation.guaranteed.GetYear(), 0);
+}
+
+TEST_F(DiplomacyTest, PeaceOfferBlockRoundTripsAndLeavesOutEmptyProvinceLists) {
+    CVQPeaceOffer offer;
+    offer.m_offered = 3;
+    const std::string first =
+        Reprint(offer, "war = { type = 4712 id = 5 } from = ITA to = SOV type = 1 value = 12 "
+                       "provinces = { 3, 4 } newowners = { ITA ITA } annexation = no puppet = yes continent = 2");
+    EXPECT_EQ(offer.m_offered, 0);
+    EXPECT_EQ(offer.m_continent, 2);
+    CVQPeaceOffer again;
+    EXPECT_EQ(Reprint(again, first.substr(first.find('{') + 1)), first);
+
+    CVQPeaceOffer empty;
+    const std::string bare = Reprint(empty, "from = ITA to = SOV");
+    EXPECT_EQ(bare.find("provinces"), std::string::npos);
+    EXPECT_EQ(bare.find("newowners"), std::string::npos);
+}
+
+// ---- Alliances ------------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, ActivityAndMembershipFollowKindOffersAndSize) {
+    CAxis axis;
+    EXPECT_TRUE(axis.IsActive());
+    EXPECT_FALSE(axis.IsMember(kDipGer));
+    CVQAlliance single(false);
+    single.GetMembers().AddTail(kDipGer);
+    EXPECT_FALSE(single.IsMember(kDipGer)) << "one member, no offer";
+    single.m_pendingOffers = 1;
+    EXPECT_TRUE(single.IsMember(kDipGer));
+}
+
+TEST_F(DiplomacyTest, AfterLoadingOnlyActiveAlliancesBecomeTheirMembersAlliance) {
+    CVQAlliance* pair = NewAlliance({kDipEng, kDipFra});
+    CVQAlliance* lone = NewAlliance({kDipGer});
+    for (int id : {kDipEng, kDipFra, kDipGer}) C(id).alliance = nullptr;
+    LinkAllianceMembers();
+    EXPECT_EQ(C(kDipEng).alliance, pair);
+    EXPECT_EQ(C(kDipFra).alliance, pair);
+    EXPECT_EQ(C(kDipGer).alliance, nullptr) << "one member and no offer";
+    lone->m_pendingOffers = 1;
+    LinkAllianceMembers();
+    EXPECT_EQ(C(kDipGer).alliance, lone);
+}
+
+TEST_F(DiplomacyTest, PromoteHumanLeaderMovesTheFirstHumanToTheHead) {
+    struct Case {
+        int human;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {{kDipSov, {kDipSov, kDipEng, kDipFra}}, {0, {kDipEng, kDipFra, kDipSov}}};
+    for (const Case& c : cases) {
+        CVQAlliance alliance(false);
+        for (int id : {kDipEng, kDipFra, kDipSov}) alliance.GetMembers().AddTail(id);
+        g_humanPlayerFlags[kDipSov] = c.human ? 1 : 0;
+        alliance.PromoteHumanLeader();
+        std::vector<int> order;
+        for (auto* node = alliance.GetMembers().GetHeadNode(); node; node = node->next) order.push_back(node->value);
+        EXPECT_EQ(order, c.expected);
+    }
+    g_humanPlayerFlags[kDipSov] = 0;
+}
+
+TEST_F(DiplomacyTest, LoneAllianceDissolvesOnItsNextEventUnlessAnOfferIsPending) {
+    CVQAlliance* alliance = NewAlliance({kDipGer});
+    alliance->m_pendingOffers = 1;
+    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    g_global->HandleEvent(&tick);
+    ASSERT_EQ(g_global->alliances.GetCount(), 1);
+    alliance->m_pendingOffers = 0;
+    g_global->HandleEvent(&tick);
+    EXPECT_TRUE(g_global->alliances.IsEmpty());
+    EXPECT_EQ(C(kDipGer).alliance, nullptr);
+}
+
+// ---- Flags and drift ------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, FlagsComeFromAlliancesWarsAndOffers) {
+    CVQAlliance* alliance = NewAlliance({kDipEng, kDipFra});
+    NewWar({kDipGer, kDipIta}, {kDipSov});
+    auto* offer = new CVQPeaceOffer;
+    offer->m_from = kDipIta;
+    offer->m_to = kDipSov;
+    g_global->peaceOffers.AddTail(offer);
+    RecomputeRelationFlags();
+    EXPECT_TRUE(C(kDipEng).GetRelation(kDipFra).allied);
+    EXPECT_TRUE(C(kDipGer).GetRelation(kDipIta).sameSide);
+    EXPECT_TRUE(C(kDipSov).GetRelation(kDipGer).war);
+    EXPECT_TRUE(C(kDipIta).GetRelation(kDipSov).war);
+    EXPECT_TRUE(C(kDipSov).GetRelation(kDipIta).peaceOffer);
+    EXPECT_FALSE(C(kDipGer).GetRelation(kDipSov).peaceOffer);
+
+    alliance->m_dissolved = true;
+    RecomputeRelationFlags();
+    EXPECT_FALSE(C(kDipEng).GetRelation(kDipFra).allied) << "a dissolved alliance gives no flags";
+}
+
+TEST_F(DiplomacyTest, WarWhoseSideEmptiedIsDeleted) {
+    NewWar({kDipGer}, {kDipSov});
+    m_world.Destroy(C(kDipSov));
+    RecomputeRelationFlags();
+    EXPECT_TRUE(g_global->wars.IsEmpty());
+}
+
+TEST_F(DiplomacyTest, DriftRunsOnEverySixthDayTowardTheGovernmentTarget) {
+    // Same government everywhere: target 80, rate 1 + (4 - 5) x -0.2 = 1.2.
+    struct Case {
+        int day;
+        float value;
+        float expected;
+    };
+    const Case cases[] = {{0, 79.0f, 80.2f}, {6, 81.0f, 80.0f}, {12, 80.0f, 80.0f}, {7, 79.0f, 79.0f},
+                          {24, -10.0f, -8.8f}};
+    for (const Case& c : cases) {
+        g_gameClock->SetDate(CGameDate(0, c.day, 3, 1938));
+        CVQCountry& eng = C(kDipEng);
+        for (int id : {kDipFra, 0, kPseudoCountry, kRebelCountry}) eng.GetRelation(id).relation = c.value;
+        CVQRecordEvent day(_CVQEVT_TIMER_DAY_, eng.GetID());
+        eng.GetDiplomacy().HandleEvent(&day);
+        EXPECT_NEAR(eng.GetRelation(kDipFra).relation, c.expected, 1e-4) << "day " << c.day;
+        for (int id : {0, kPseudoCountry, kRebelCountry})
+            EXPECT_FLOAT_EQ(eng.GetRelation(id).relation, c.value) << "id " << id << " never drifts";
+    }
+}
+
+TEST_F(DiplomacyTest, FrustrationRisesWhileDislikedAndThenDecays) {
+    CVQCountry& eng = C(kDipEng);
+    eng.GetRelation(kDipGer).relation = -100.0f;
+    CVQRecordEvent day(_CVQEVT_TIMER_DAY_, eng.GetID());
+    g_gameClock->SetDate(CGameDate(0, 0, 3, 1938));
+    eng.GetDiplomacy().HandleEvent(&day);
+    EXPECT_FLOAT_EQ(eng.GetRelation(kDipGer).frustration, 3.0f);
+    g_gameClock->SetDate(CGameDate(0, 6, 3, 1938));
+    eng.GetDiplomacy().HandleEvent(&day);
+    EXPECT_FLOAT_EQ(eng.GetRelation(kDipGer).frustration, 0.0f);
+}
+
+// ---- Costs and scores -------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, ActionCostScalesWithInterventionismAndHalvesForTheComputer) {
+    g_diplomaticActionCosts = {-100.0f, -200000.0f};
+    struct Case {
+        int type;
+        int interventionism;
+        bool human;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 5, true, 100}, {0, 9, true, 60}, {0, 0, true, 150}, {0, 5, false, 50}, {5, 5, true, 0}, {-1, 5, true, 0},
+    };
+    for (const Case& c : cases) {
+        CVQCountry& eng = C(kDipEng);
+        eng.policy->interventionism = c.interventionism;
+        g_humanPlayerFlags[kDipEng] = c.human ? 1 : 0;
+        EXPECT_EQ(eng.GetDiplomacy().GetActionCost(c.type, 0, kDipFra), c.expected)
+            << c.type << " " << c.interventionism << " " << c.human;
+    }
+    EXPECT_EQ(C(kDipEng).GetDiplomacy().GetActionCost(0, 0, 399), 0) << "no target";
+    // A payment above 100,000 is not charged.
+    const float before = C(kDipEng).money;
+    CVQRecordEvent propose(_CVQEVT_DIPLOMATIC_EVENT_, C(kDipFra).GetID());
+    propose.SetI32(26, 1).SetI32(30, 0).SetI32(34, kDipEng).SetI32(38, kDipFra);
+    C(kDipFra).HandleEvent(&propose);
+    EXPECT_FLOAT_EQ(C(kDipEng).money, before);
+    g_humanPlayerFlags[kDipEng] = 0;
+    g_diplomaticActionCosts.clear();
+}
+
+TEST_F(DiplomacyTest, ScoreIsZeroWithoutProvincesAndCountsCapitals) {
+    m_world.MakeProvinces(5);
+    CVQWar* war = NewWar({kDipGer}, {kDipSov});
+    EXPECT_EQ(war->ComputeScore(kDipGer), 0);
+    // The Soviet capital 3 is held by Germany: every province of value is the enemy's.
+    CVQCountry& sov = C(kDipSov);
+    sov.ownedprovinces = {3, 4};
+    sov.capital = 3;
+    m_world.Province(3).AssignOwner(&sov);
+    m_world.Province(3).AssignController(&C(kDipGer));
+    m_world.Province(4).AssignOwner(&sov);
+    m_world.Province(4).AssignController(&sov);
+    const int score = war->ComputeScore(kDipGer);
+    EXPECT_GT(score, 20);
+    EXPECT_LE(score, 100);
+    EXPECT_EQ(war->ComputeScore(kDipSov), -score);
+}
+
+TEST_F(DiplomacyTest, CopyCountryCapsTheCopiedColumn) {
+    CVQWarScoreDB table;
+    table.rows[kDipGer].counters[kDipSov] = 120;
+    table.rows[kDipSov].counters[kDipGer] = 120;
+    table.CopyCountry(kDipIta, kDipSov);
+    EXPECT_EQ(table.rows[kDipGer].counters[kDipIta], 95);
+    EXPECT_EQ(table.rows[kDipGer].counters[kDipSov], 120) << "the source stays";
+    EXPECT_EQ(table.rows[kDipIta].counters[kDipGer], 120) << "the row is copied whole";
+}
+
+// ---- Operations ---------------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, JoiningRaisesLowRelationsOnceAndTwiceChangesNothing) {
+    CVQAlliance* alliance = NewAlliance({kDipEng});
+    C(kDipEng).alliance = nullptr;
+    C(kDipFra).GetRelation(kDipEng).relation = -180.0f;
+    C(kDipEng).JoinAlliance(kDipFra, alliance->GetID());
+    C(kDipEng).JoinAlliance(kDipFra, alliance->GetID());
+    EXPECT_EQ(alliance->GetMemberCount(), 2);
+    EXPECT_FLOAT_EQ(C(kDipFra).GetRelation(kDipEng).relation, -145.0f);
+}
+
+TEST_F(DiplomacyTest, PeaceTwiceMakesOneTreatyAndWarKeepsOnlyThePact) {
+    C(kDipGer).MakePeaceWith(kDipSov);
+    C(kDipSov).MakePeaceWith(kDipGer);
+    ASSERT_EQ(g_global->treaties.GetCount(), 1);
+    EXPECT_EQ(g_global->treaties.GetHead()->m_type, CVQTreaty::kOther);
+    C(kDipGer).StartWarWith(kDipSov);
+    EXPECT_TRUE(g_global->treaties.IsEmpty()) << "war ends the peace treaty";
+
+    ++g_nextDynamicId.id;
+    auto* pact = new CVQTreaty(CVQTreaty::kNonAggression, g_nextDynamicId);
+    pact->m_country1 = kDipEng;
+    pact->m_country2 = kDipIta;
+    g_global->treaties.AddTail(pact);
+    C(kDipEng).StartWarWith(kDipIta);
+    EXPECT_EQ(g_global->treaties.GetCount(), 1) << "a pact survives the declaration";
+    EXPECT_TRUE(C(kDipEng).GetRelation(kDipIta).war);
+    EXPECT_TRUE(C(kDipEng).GetWarSummary());
+}
+
+TEST_F(DiplomacyTest, TreatiesExpireAfterTheirTerm) {
+    g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
+    CVQTreaty pact(CVQTreaty::kNonAggression, CVQID(kIdTypeFirstDynamic, 500));
+    CVQTreaty peace(CVQTreaty::kOther, CVQID(kIdTypeFirstDynamic, 501));
+    EXPECT_EQ(pact.m_expiryDate.GetYear(), 1940);
+    EXPECT_EQ(pact.m_expiryDate.GetMonth(), 2);
+    EXPECT_EQ(peace.m_expiryDate.GetTotalHours(), CGameDate(0, 0, 2, 1939).GetTotalHours() + 4320);
+}
+
+TEST_F(DiplomacyTest, LastAttackerLeavingDeletesTheWar) {
+    NewWar({kDipGer}, {kDipSov, kDipFra});
+    RecomputeRelationFlags();
+    C(kDipGer).LeaveWar(kDipSov, true, false);
+    EXPECT_TRUE(g_global->wars.IsEmpty());
+    EXPECT_FALSE(C(kDipGer).GetRelation(kDipFra).war);
+}
+
+// ---- Handlers -----------------------------------------------------------------------------------------
+
+TEST_F(DiplomacyTest, SetupWarDeclaresBothWaysAndASecondOneIsInert) {
+    C(kDipGer).GetRelation(kDipSov).relation = 50.0f;
+    SetUpWar(kDipGer, kDipSov);
+    ASSERT_EQ(g_global->wars.GetCount(), 1);
+    CVQWar* war = g_global->wars.GetHead();
+    EXPECT_TRUE(war->GetAttackers().IsMember(kDipGer));
+    EXPECT_TRUE(war->GetDefenders().IsMember(kDipSov));
+    EXPECT_TRUE(C(kDipGer).GetRelation(kDipSov).war);
+    EXPECT_TRUE(C(kDipSov).GetRelation(kDipGer).war);
+    EXPECT_FLOAT_EQ(C(kDipSov).GetRelation(kDipGer).relation, -200.0f);
+    SetUpWar(kDipGer, kDipSov);
+    EXPECT_EQ(g_global->wars.GetCount(), 1);
+}
+
+TEST_F(DiplomacyTest, AlliesJoinAndPeaceMovesTheListedProvinces) {
+    m_world.MakeProvinces(6);
+    CVQCountry& sov = C(kDipSov);
+    CVQCountry& ger = C(kDipGer);
+    sov.ownedprovinces = {4, 5};
+    sov.capital = 5;
+    for (int id : {4, 5}) {
+        m_world.Province(id).AssignOwner(&sov);
+        m_world.Province(id).AssignController(&sov);
+    }
+    NewAlliance({kDipGer, kDipIta});
+    SetUpWar(kDipGer, kDipSov);
+    RunPushed();
+    CVQWar* war = g_global->wars.GetHead();
+    ASSERT_NE(war, nullptr);
+    EXPECT_TRUE(war->GetAttackers().IsMember(kDipIta)) << "the ally joined the attackers";
+    EXPECT_TRUE(C(kDipIta).GetRelation(kDipSov).war);
+
+    // Germany offers peace to the Soviet side taking province 4, and the offer is accepted.
+    auto* offer = new CVQPeaceOffer;
+    offer->SetID(CVQID(kIdTypeFirstDynamic, 700));
+    offer->m_war = war->GetID();
+    offer->m_from = kDipSov;
+    offer->m_to = kDipGer;
+    offer->m_provinces = {4, 5};
+    offer->m_newOwners = {kDipGer, kDipGer};
+    g_global->peaceOffers.AddTail(offer);
+    offer->m_offered = 1;
+    CVQRecordEvent accept(_CVQEVT_EXEC_ACCEPT_PEACE_, sov.GetID());
+    accept.SetID(Rec::kPeaceAnswerOffer, offer->GetID()).SetI32(Rec::kPeaceAnswerCountry, kDipGer);
+    EXPECT_EQ(sov.HandleEvent(&accept), kEventConsumed);
+    EXPECT_EQ(m_world.Province(4).GetOwner(), &ger);
+    EXPECT_TRUE(g_global->wars.IsEmpty());
+    EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
+    EXPECT_FALSE(ger.GetRelation(kDipSov).war);
+    EXPECT_FALSE(C(kDipIta).GetRelation(kDipSov).war);
+}
+
+TEST_F(DiplomacyTest, OfferToThreeIsCarriedOutOnlyAtTheThirdAcceptance) {
+    NewWar({kDipGer}, {kDipSov});
+    RecomputeRelationFlags();
+    struct Case {
+        std::vector<uint16_t> answers;
+        bool warLeft;
+    };
+    const Case cases[] = {
+        {{_CVQEVT_EXEC_ACCEPT_PEACE_, _CVQEVT_EXEC_ACCEPT_PEACE_, _CVQEVT_EXEC_DECLINE_PEACE_}, true},
+        {{_CVQEVT_EXEC_ACCEPT_PEACE_, _CVQEVT_EXEC_ACCEPT_PEACE_, _CVQEVT_EXEC_ACCEPT_PEACE_}, false},
+    };
+    for (const Case& c : cases) {
+        auto* offer = new CVQPeaceOffer;
+        offer->SetID(CVQID(kIdTypeFirstDynamic, 800));
+        offer->m_war = g_global->wars.IsEmpty() ? CVQID() : g_global->wars.GetHead()->GetID();
+        offer->m_from = kDipGer;
+        offer->m_to = kDipSov;
+        g_global->peaceOffers.AddTail(offer);
+        for (int i = 0; i < 3; ++i) {
+            CVQRecordEvent put(_CVQEVT_OFFER_PEACE_, C(kDipSov).GetID());
+            put.SetID(Rec::kPeaceAnswerOffer, offer->GetID());
+            C(kDipSov).HandleEvent(&put);
+        }
+        size_t answered = 0;
+        for (uint16_t type : c.answers) {
+            ++answered;
+            CVQRecordEvent answer(type, C(kDipGer).GetID());
+            answer.SetID(Rec::kPeaceAnswerOffer, CVQID(kIdTypeFirstDynamic, 800)).SetI32(Rec::kPeaceAnswerCountry, kDipSov);
+            C(kDipGer).HandleEvent(&answer);
+            EXPECT_EQ(g_global->peaceOffers.IsEmpty(), answered == c.answers.size()) << answered;
+        }
+        EXPECT_EQ(!g_global->wars.IsEmpty(), c.warLeft);
+    }
+}
+
+TEST_F(DiplomacyTest, ReceivedPeaceOfferWithTooManyProvincesIsRefused) {
+    CVQCreatePeaceOfferEventData record;
+    record.header.type = _CVQEVT_EXEC_CREATE_PEACE_OFFER_;
+    record.header.addressee = C(kDipGer).GetID();
+    record.peaceOffer = CVQID(kIdTypeFirstDynamic, 900);
+    record.proposer = kDipGer;
+    record.otherParty = kDipSov;
+    record.pairs.assign(kPeaceOfferProvinces + 1, SValuePair{1, kDipGer});
+    std::optional<EventBlock> block = EncodeRecord(record);
+    if (block) {
+        CVQEvent event(std::move(*block));
+        C(kDipGer).HandleEvent(&event);
+    }
+    EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
+    record.pairs.assign(2, SValuePair{1, kDipGer});
+    block = EncodeRecord(record);
+    ASSERT_TRUE(block);
+    CVQEvent event(std::move(*block));
+    C(kDipGer).HandleEvent(&event);
+    EXPECT_EQ(g_global->peaceOffers.GetCount(), 1);
+}
+
+TEST_F(DiplomacyTest, DiplomaticActionsMoveRelationsAndTreaties) {
+    struct Case {
+        int action;
+        int status;
+        int result;
+        float relation;  // the receiver's relation toward the actor afterwards, from 0
+    };
+    const Case cases[] = {
+        {6, 1, 0, 5.0f}, {6, 1, 5, 30.0f}, {7, 1, 0, -50.0f}, {7, 1, 1, 200.0f}, {19, 2, 3, 50.0f}, {17, 1, 3, -20.0f},
+    };
+    for (const Case& c : cases) {
+        C(kDipFra).GetRelation(kDipEng).relation = C(kDipEng).GetRelation(kDipFra).relation = 0.0f;
+        CVQRecordEvent event(_CVQEVT_DIPLOMATIC_EVENT_, C(kDipFra).GetID());
+        event.SetI32(26, c.action).SetI32(30, c.status).SetI32(34, kDipEng).SetI32(38, kDipFra).SetI32(42, c.result);
+        event.SetID(46, CVQID(kIdTypeFirstDynamic, 950 + c.action));
+        EXPECT_EQ(C(kDipFra).HandleEvent(&event), kEventConsumed);
+        EXPECT_FLOAT_EQ(C(kDipFra).GetRelation(kDipEng).relation, c.relation) << c.action << "/" << c.result;
+        EXPECT_FLOAT_EQ(C(kDipEng).GetRelation(kDipFra).relation, c.relation) << "both entries agree";
+    }
+    EXPECT_FLOAT_EQ(C(kDipFra).dissent, 20.0f) << "a successful coup";
+    EXPECT_TRUE(C(kDipFra).GetRelation(kDipEng).nonAggression);
+    // Cancelling the pact removes it; cancelling it again only rebuilds the flags.
+    for (int i = 0; i < 2; ++i) {
+        CVQRecordEvent cancel(_CVQEVT_DIPLOMATIC_EVENT_, C(kDipFra).GetID());
+        cancel.SetI32(26, 20).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+        C(kDipFra).HandleEvent(&cancel);
+        EXPECT_TRUE(g_global->treaties.IsEmpty());
+        EXPECT_FALSE(C(kDipFra).GetRelation(kDipEng).nonAggression);
+    }
+}
+
+TEST_F(DiplomacyTest, NamesOutsideTheirTablesAreEmpty) {
+    StoreTexts({{"DIP_DECLARE_WAR", "Declare war"}, {"DONTSENDFORCES", "No forces"}, {"SPY_CHANGE_MODE", "Wake"},
+                {"SPY_CHANGE_MODE_SLEEP", "Sleep"}});
+    EXPECT_EQ(GetDiplomaticActionName(0), "Declare war");
+    EXPECT_EQ(GetDiplomaticActionName(27), "No forces");
+    for (int bad : {-1, 28, 1000}) EXPECT_EQ(GetDiplomaticActionName(bad), "") << bad;
+    EXPECT_EQ(GetSpyMissionName(true, 14), "Wake");
+    EXPECT_EQ(GetSpyMissionName(false, 14), "Sleep");
+    for (int bad : {-1, 17}) EXPECT_EQ(GetSpyMissionName(true, bad), "") << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DiplomacyTest, SplitWarCarriesTheCappedCountersIntoTwoNewWars) {
+    CVQWar* old = NewWar({kDipGer, kDipIta}, {kDipSov, kDipFra});
+    old->GetAttackerTable().rows[kDipGer].counters[kDipFra] = 120;
+    old->GetDefenderTable().rows[kDipFra].counters[kDipGer] = 50;
+    old->GetDefenderTable().rows[kDipSov].counters[kDipIta] = 7;
+    RecomputeRelationFlags();
+    CVQRecordEvent split(_CVQEVT_SPLIT_WAR_, C(kDipGer).GetID());
+    split.SetID(26, old->GetID());
+    for (size_t at = 34, id = 600; at <= 74; at += 8, ++id) split.SetID(at, CVQID(kIdTypeFirstDynamic, static_cast<int32_t>(id)));
+    split.SetI32(Rec::kSplitWarValues, kDipGer).SetI32(Rec::kSplitWarValues + 4, kDipSov);
+    EXPECT_EQ(C(kDipGer).HandleEvent(&split), kEventConsumed);
+
+    ASSERT_EQ(g_global->wars.GetCount(), 3);
+    CVQWar* warA = FindWar(CVQID(kIdTypeFirstDynamic, 600));
+    CVQWar* warB = FindWar(CVQID(kIdTypeFirstDynamic, 601));
+    ASSERT_TRUE(warA && warB);
+    EXPECT_EQ(warA->GetAttackers().GetLeader(), kDipGer);
+    EXPECT_TRUE(warA->GetDefenders().Holds(kDipFra));
+    EXPECT_EQ(warA->GetAttackerTable().rows[kDipGer].counters[kDipFra], 95) << "capped";
+    EXPECT_EQ(warA->GetDefenderTable().rows[kDipFra].counters[kDipGer], 50);
+    EXPECT_EQ(warB->GetAttackers().GetLeader(), kDipSov);
+    EXPECT_TRUE(warB->GetDefenders().Holds(kDipIta));
+    EXPECT_EQ(warB->GetAttackerTable().rows[kDipSov].counters[kDipIta], 7);
+    EXPECT_FALSE(old->GetAttackers().Holds(kDipGer));
+    EXPECT_FALSE(old->GetDefenders().Holds(kDipSov));
+    EXPECT_TRUE(old->GetAttackers().Holds(kDipIta) && old->GetDefenders().Holds(kDipFra));
+    EXPECT_FALSE(C(kDipGer).GetRelation(kDipSov).war) << "the two made peace";
+}
+
+TEST_F(DiplomacyTest, AcceptedOfferBetweenCountriesOfNoWarIsDeletedOnce) {
+    NewWar({kDipGer}, {kDipSov});
+    auto* offer = new CVQPeaceOffer;
+    offer->SetID(CVQID(kIdTypeFirstDynamic, 990));
+    offer->m_from = kDipEng;
+    offer->m_to = kDipSov;
+    offer->m_offered = 1;
+    g_global->peaceOffers.AddTail(offer);
+    CVQRecordEvent accept(_CVQEVT_EXEC_ACCEPT_PEACE_, C(kDipEng).GetID());
+    accept.SetID(Rec::kPeaceAnswerOffer, offer->GetID());
+    C(kDipEng).HandleEvent(&accept);
+    EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
+    EXPECT_EQ(g_global->wars.GetCount(), 1) << "a war the parties do not share is left alone";
+}
+
+TEST_F(DiplomacyTest, GuarantorsOnTheDefendersContinentGrowMoreInterventionist) {
+    m_world.MakeProvinces(4);
+    m_world.Province(1).continent = 1;
+    m_world.Province(2).continent = 1;
+    m_world.Province(3).continent = 2;
+    C(kDipSov).capital = 1;
+    C(kDipFra).capital = 2;
+    C(kDipEng).capital = 3;
+    CGameDate lastYear = GetCurrentDate();
+    lastYear = CGameDate(0, 0, 0, lastYear.GetYear() - 1);
+    for (int guarantor : {kDipFra, kDipEng}) {
+        C(guarantor).GetRelation(kDipSov).guaranteed = lastYear;
+        C(guarantor).policy->interventionism = 4;
+    }
+    SetUpWar(kDipGer, kDipSov);
+    EXPECT_EQ(C(kDipFra).policy->interventionism, 6);
+    EXPECT_EQ(C(kDipEng).policy->interventionism, 4) << "another continent";
+}
+
+TEST_F(DiplomacyTest, AcceptedTradeMovesGoodsAtTheTradeFactorAndMakesAnAgreement) {
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    eng.oil = 100.0f;
+    fra.oil = 0.0f;
+    fra.metal = 50.0f;
+    eng.metal = 0.0f;
+    eng.pairFactor[kDipFra] = fra.pairFactor[kDipEng] = 0.8f;
+    CVQRecordEvent trade(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+    trade.SetI32(26, 21).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+    trade.SetID(46, CVQID(kIdTypeFirstDynamic, 1200));
+    trade.SetF32(218, 10.0f).SetF32(230, -20.0f);  // oil from the proposer, metal from the receiver
+    trade.SetU8(238, 1);
+    fra.HandleEvent(&trade);
+    EXPECT_FLOAT_EQ(eng.oil, 90.0f);
+    EXPECT_FLOAT_EQ(fra.oil, 8.0f);
+    EXPECT_FLOAT_EQ(fra.metal, 30.0f);
+    EXPECT_FLOAT_EQ(eng.metal, 16.0f);
+    ASSERT_EQ(g_global->treaties.GetCount(), 1);
+    const CVQTreaty* treaty = g_global->treaties.GetHead();
+    EXPECT_FLOAT_EQ(treaty->m_amounts[kResourceOil], 10.0f) << "the first flag makes the proposer's part lasting";
+    EXPECT_FLOAT_EQ(treaty->m_amounts[kResourceMetal], 0.0f);
+    EXPECT_TRUE(fra.GetRelation(kDipEng).trade && eng.GetRelation(kDipFra).trade);
+}
+
+TEST_F(DiplomacyTest, TradeTermsMoveOnlyWhatTheGiverHolds) {
+    m_world.MakeProvinces(5);
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    m_world.Province(2).AssignOwner(&eng);
+    m_world.Province(2).AssignController(&eng);
+    m_world.Province(3).AssignOwner(&C(kDipGer));
+    m_world.Province(3).AssignController(&C(kDipGer));
+    eng.techapps.AddTail(CVQID(kIdTypeTechnology, 1010));
+    CVQRecordEvent trade(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+    trade.SetI32(26, 18).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+    trade.SetI32(54, 2).SetI32(58, 3).SetI32(62, 9999);  // record 0: provinces for the receiver
+    trade.SetI32(94, 1010).SetI32(98, 2020);             // record 2: technologies for the receiver
+    fra.HandleEvent(&trade);
+    EXPECT_EQ(m_world.Province(2).GetOwner(), &fra);
+    EXPECT_EQ(m_world.Province(3).GetOwner(), &C(kDipGer)) << "not the giver's";
+    EXPECT_TRUE(fra.techapps.Contains(CVQID(kIdTypeTechnology, 1010)));
+    EXPECT_FALSE(fra.techapps.Contains(CVQID(kIdTypeTechnology, 2020))) << "not held by the giver";
+}
+
+TEST_F(DiplomacyTest, InfluenceOfGradeTwoStepsThePolicyTowardTheActor) {
+    CVQCountry& eng = C(kDipEng);
+    CVQCountry& fra = C(kDipFra);
+    struct Case {
+        int grade;
+        int expected;
+    };
+    for (const Case& c : {Case{1, 4}, Case{2, 5}}) {
+        fra.policy->free_market = 4;
+        eng.policy->free_market = 7;
+        CVQRecordEvent influence(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+        influence.SetI32(26, 6).SetI32(30, 1).SetI32(34, kDipEng).SetI32(38, kDipFra).SetI32(42, c.grade);
+        fra.HandleEvent(&influence);
+        EXPECT_EQ(fra.policy->free_market, c.expected) << "grade " << c.grade;
+    }
+}
+
+}  // namespace

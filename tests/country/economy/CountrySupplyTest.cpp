@@ -1,0 +1,221 @@
+#include "CountryTestSupport.h"
+
+#include "core/GameClock.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "platform/Timer.h"
+#include "world/AreaGraph.h"
+#include "world/Building.h"
+
+namespace {
+
+constexpr int kCsSupplied = 4;
+constexpr int kCsFriend = 5;
+
+// Land 1-2 (the capital area, capital 1), a foreign province 3 between them and land 4-5 of the
+// same country, an island 6 that is the friend's capital, and sea 7.
+class CountrySupplyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_world.Rules();
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        SetHour(5);
+        m_world.MakeProvinces(8);
+        m_world.Map().SetRow(7, {kTerrainSea, 3, {}});
+        for (auto [a, b] : {std::pair{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 7}}) m_world.Map().Link(a, b);
+        country = &m_world.AddCountry(kCsSupplied);
+        ally = &m_world.AddCountry(kCsFriend);
+        country->capital = 1;
+        ally->capital = 6;
+        const int holders[] = {0, kCsSupplied, kCsSupplied, kCsFriend, kCsSupplied, kCsSupplied, kCsFriend};
+        for (int id = 1; id <= 6; ++id) {
+            CProvince& p = m_world.Province(id);
+            CVQCountry* holder = GetCountry(holders[id]);
+            UpdateAreasOnControllerChange(&p, holder, nullptr);
+            p.AssignOwner(holder);
+            p.AssignController(holder);
+        }
+        BuildSeaAndLakeAreas();
+        RebuildAreas();
+        // Province 4 heads land 4-5 and holds a stock; the island is its own head.
+        m_world.Province(4).landAreaMainProvince = m_world.Province(5).landAreaMainProvince = 4;
+        m_world.Province(6).landAreaMainProvince = 6;
+    }
+    void TearDown() override {
+        DestroyAllAreas();
+        CGameClock::Stop();
+    }
+    static void SetHour(int hour) { g_gameClock->SetDate(CGameDate(hour, 3, 2, 1940)); }
+
+    CCountryWorld m_world;
+    CVQCountry* country = nullptr;
+    CVQCountry* ally = nullptr;
+};
+
+TEST_F(CountrySupplyTest, CapitalDrawsEmptyTheStockpileAsFarAsItGoes) {
+    struct Case {
+        const char* name;
+        int province;
+        float stock, amount;
+        bool answer;
+        float left;
+    };
+    const Case cases[] = {
+        {"more than there is", 2, 3.0f, 5.0f, false, 0.0f},
+        {"exactly what there is", 2, 5.0f, 5.0f, true, 0.0f},
+        {"a unit at sea draws at the capital", 7, 8.0f, 5.0f, true, 3.0f},
+        {"a negative amount takes nothing", 2, 8.0f, -5.0f, true, 8.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        country->supplies = c.stock;
+        country->supplyConsumedToday = 0.0f;
+        EXPECT_EQ(country->DrawSupplies(&m_world.Province(c.province), c.amount), c.answer);
+        EXPECT_FLOAT_EQ(country->supplies, c.left);
+        EXPECT_FLOAT_EQ(country->supplyConsumedToday, std::max(0.0f, c.amount));
+    }
+    EXPECT_FALSE(country->DrawSupplies(&m_world.Province(0), 1.0f)) << "province 0";
+}
+
+TEST_F(CountrySupplyTest, OilIsTakenOnlyWhenAllOfItIsThere) {
+    struct Case {
+        float stock, amount;
+        bool answer;
+        float left;
+    };
+    const Case cases[] = {{3.0f, 5.0f, false, 3.0f}, {5.0f, 5.0f, true, 0.0f}, {8.0f, 5.0f, true, 3.0f}};
+    for (const Case& c : cases) {
+        country->oil = c.stock;
+        EXPECT_EQ(country->DrawOil(&m_world.Province(2), c.amount, 0.0f), c.answer);
+        EXPECT_FLOAT_EQ(country->oil, c.left);
+    }
+    EXPECT_TRUE(country->DrawOil(&m_world.Province(0), 1.0f, 0.0f)) << "province 0 takes nothing";
+}
+
+TEST_F(CountrySupplyTest, SourceProvinceMustHoldMoreThanTheDraw) {
+    struct Case {
+        float stock, amount;
+        bool answer;
+        float left;
+    };
+    const Case cases[] = {{25.0f, 5.0f, true, 20.0f}, {20.0f, 20.0f, false, 0.0f}};
+    for (const Case& c : cases) {
+        m_world.Province(4).supplyStock = c.stock;
+        country->supplies = 100.0f;
+        EXPECT_EQ(country->DrawSupplies(&m_world.Province(5), c.amount), c.answer);
+        EXPECT_FLOAT_EQ(m_world.Province(4).supplyStock, c.left);
+        EXPECT_FLOAT_EQ(country->supplies, 100.0f) << "the national stockpile is not touched";
+    }
+}
+
+TEST_F(CountrySupplyTest, NeedIsRecordedAtHourZeroOnly) {
+    m_world.Province(4).supplyStock = 50.0f;
+    country->supplies = 50.0f;
+    country->DrawSupplies(&m_world.Province(5), 2.0f);
+    country->DrawSupplies(&m_world.Province(2), 2.0f);
+    EXPECT_FLOAT_EQ(m_world.Province(4).landAreaSupplyNeed, 0.0f);
+    EXPECT_FLOAT_EQ(m_world.Province(1).landAreaSupplyNeed, 0.0f);
+    SetHour(0);
+    country->DrawSupplies(&m_world.Province(5), 2.0f);
+    country->DrawSupplies(&m_world.Province(2), 2.0f);
+    country->DrawOil(&m_world.Province(2), 1.0f, 3.0f);
+    // Province 4 is both the source and the head of the drawing province's area: both shares.
+    EXPECT_FLOAT_EQ(m_world.Province(4).landAreaSupplyNeed, 96.0f);
+    EXPECT_FLOAT_EQ(m_world.Province(1).landAreaSupplyNeed, 48.0f);
+    EXPECT_FLOAT_EQ(m_world.Province(1).landAreaOilNeed, 72.0f) << "the hourly need when larger";
+}
+
+TEST_F(CountrySupplyTest, FriendlyCapitalPaysWhateverIsAsked) {
+    CVQAlliance pact;
+    country->alliance = ally->alliance = &pact;
+    ally->supplies = 3.0f;
+    ally->oil = 10.0f;
+    EXPECT_TRUE(country->DrawSupplies(&m_world.Province(6), 5.0f));
+    EXPECT_FLOAT_EQ(ally->supplies, 0.0f);
+    EXPECT_TRUE(country->DrawOil(&m_world.Province(6), 4.0f, 0.0f));
+    EXPECT_FLOAT_EQ(ally->oil, 6.0f);
+    EXPECT_FLOAT_EQ(country->oilNeed[6], 4.0f);
+    country->alliance = ally->alliance = nullptr;
+}
+
+TEST_F(CountrySupplyTest, NextBombDate) {
+    struct Case {
+        const char* name;
+        float reactorLevel;  // current size of each of the two reactors
+        float reactorSize;   // size of each
+        bool production, doubled;
+        float expense;
+        int days;  // after the stored date; -1 for none
+    };
+    const Case cases[] = {
+        {"reactors of 3 and size 5 each, doubled, expense 1.5", 3.0f, 5.0f, true, true, 1.5f, 100},
+        {"the same without doubling", 3.0f, 5.0f, true, false, 1.5f, 200},
+        {"no programme", 3.0f, 5.0f, false, false, 1.0f, -1},
+        {"reactors below 6 in all", 2.5f, 5.0f, true, false, 1.0f, -1},
+        {"no money", 3.0f, 5.0f, true, false, 0.0f, 99999},
+        {"a tiny budget stops at the same delay", 3.0f, 5.0f, true, false, 1e-30f, 99999},
+    };
+    m_world.Province(4).AddBuilding(9, 0.0f);
+    m_world.Province(5).AddBuilding(9, 0.0f);
+    const CGameDate stored(0, 0, 0, 1941);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int id : {4, 5}) {
+            CBuilding& reactor = *m_world.Province(id).buildings[9];
+            reactor.size = c.reactorSize;
+            reactor.currentSize = c.reactorLevel;
+        }
+        country->abomb_production = c.production;
+        country->double_nuke_prod = c.doubled;
+        country->expense_nuclear = c.expense;
+        country->nukedate = stored;
+        const CGameDate next = country->GetNextNukeDate();
+        if (c.days < 0) {
+            EXPECT_EQ(next.GetTotalHours(), 0);
+        } else {
+            EXPECT_EQ(next.GetTotalHours() - stored.GetTotalHours(), c.days * 24);
+        }
+    }
+}
+
+TEST_F(CountrySupplyTest, SpyMissionChance) {
+    g_spyMissionCosts.assign(34, 0.0f);
+    g_spyMissionCosts[17 + 2] = 20.0f;
+    g_spyMissionCosts[17 + 5] = 10.0f;
+    g_spyMissionCosts[31] = 4.0f;
+    m_world.Rules().miscEconomy[81] = 0.01f;
+    ally->dissent = 50.0f;
+    struct Case {
+        const char* name;
+        int mission, spies;
+        int chance;
+    };
+    const Case cases[] = {
+        {"no spies: the base chance", 2, 0, 20},
+        {"three spies are two levels", 2, 3, 28},
+        {"dissent helps mission 5", 5, 0, 15},
+        {"a mission beyond the list", 40, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        country->NumberOfSpies[kCsFriend] = c.spies;
+        EXPECT_EQ(country->GetSpyMissionChance(c.mission, kCsFriend), c.chance);
+    }
+    g_aiAlwaysAccepts = true;
+    EXPECT_EQ(country->GetSpyMissionChance(2, kCsFriend), 100);
+    g_aiAlwaysAccepts = false;
+    g_spyMissionCosts.clear();
+    EXPECT_EQ(country->GetSpyMissionChance(2, kCsFriend), 0) << "no list";
+}
+
+TEST(CombatModifierKindTest, ColumnsByWeatherAndSide) {
+    const int clear[] = {20, 21, 19, 22, 18, 23};
+    const int set[] = {2, 3, 1, 4, 0, 5};
+    for (int w = 0; w < 6; ++w) {
+        EXPECT_EQ(CombatModifierKind(false, w), clear[w]);
+        EXPECT_EQ(CombatModifierKind(true, w), set[w]);
+    }
+    EXPECT_EQ(CombatModifierKind(false, -1), -1);
+    EXPECT_EQ(CombatModifierKind(true, 6), -1);
+}
+
+}  // namespace
