@@ -1,6 +1,8 @@
 #include "core/GameClock.h"
 
+#include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
+#include "core/Identity.h"
 #include "core/Random.h"
 #include "engine/sound/PatternList.h"
 #include "events/EventCatalogue.h"
@@ -10,9 +12,6 @@
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
-#include "shell/PauseHandler.h"
-#include "shell/Player.h"
-#include "shell/Settings.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,8 +44,8 @@ CGameClock* g_gameClock = nullptr;
 const CGameDate& GetCurrentDate() { return g_gameClock ? g_gameClock->GetDate() : kNoDate; }
 
 int GetGameSpeed() {
-    if (!g_settings) return 0;
-    return std::clamp(g_settings->GetGameSpeed(), 0, static_cast<int>(CGameClock::kTicksPerHour.size()) - 1);
+    if (!g_coreSettings.gameSpeed) return 0;
+    return std::clamp(g_coreSettings.gameSpeed(), 0, static_cast<int>(CGameClock::kTicksPerHour.size()) - 1);
 }
 
 CGameClock::CGameClock(int periodMs, std::unique_ptr<ITimerService> timer)
@@ -111,7 +110,7 @@ void CGameClock::OnTimer(TimerId id) {
 }
 
 void CGameClock::PublishTickPermission() {
-    m_gameTicksMayCount.store(m_running.load() != 0 && g_player && !g_player->IsPaused());
+    m_gameTicksMayCount.store(m_running.load() != 0 && g_coreSettings.gameTicksMayCount && g_coreSettings.gameTicksMayCount());
 }
 
 void CGameClock::Step() {
@@ -181,7 +180,7 @@ void CGameClock::TryStart() {
     if (g_game && g_game->m_waitForStart) return;
     // The pause button's pause holds the clock; a pausing message box only stops the game
     // ticks while it is open (the player's paused byte), so time runs again when it closes.
-    if (g_player && g_player->GetPauseHandler().IsPaused()) return;
+    if (g_coreSettings.pauseButtonHeld && g_coreSettings.pauseButtonHeld()) return;
     m_running.store(1);
     PublishTickPermission();
 }

@@ -1,11 +1,11 @@
 #include "core/Text.h"
 
+#include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
 #include "core/DiskFile.h"
 #include "core/ExcelParse.h"
 #include "core/Utilities.h"
 #include "platform/DataPath.h"
-#include "shell/Settings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -94,9 +94,9 @@ bool CText::Load(int language) {
         LoadFile((std::string(kAdditionalFolder) + "\\" + name).c_str(), language);
     Store("AI_EVENT", "AI_EVENT");
     Store("AI Loaded", "AI_EVENT");
-    if (language == 0 && g_settings) {
+    if (language == 0 && g_coreSettings.setCyrillic) {
         const bool english = std::strcmp(Lookup("NO"), "No") == 0 && std::strcmp(Lookup("JANUARY"), "January") == 0;
-        g_settings->SetCyrillicFlag(english ? 0 : 1);
+        g_coreSettings.setCyrillic(!english);
     }
     return true;
 }

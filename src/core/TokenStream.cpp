@@ -1,9 +1,9 @@
 #include "core/TokenStream.h"
 
+#include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
 #include "core/ModFolder.h"
 #include "platform/DataPath.h"
-#include "shell/Settings.h"
 
 #include <algorithm>
 #include <array>
@@ -382,7 +382,7 @@ bool CTokenStream::InterpretDirective(const char* line, int length) {
             }
         }
         if (!name) return false;
-        m_skip = g_settings ? (g_settings->GetOptionStatus(name) ? 1 : 0) : 0;
+        m_skip = IsScriptOptionOn(name) ? 1 : 0;
     } else if (line[0] == 'E' || line[1] == 'L') {
         m_skip = !m_skip;
     }

@@ -1,6 +1,6 @@
 #include "core/Utilities.h"
 
-#include "shell/Settings.h"
+#include "core/CoreSettings.h"
 
 #include <array>
 #include <cmath>
@@ -51,7 +51,7 @@ float SolveTriangular(float value, float step) {
 void ToUpperText(const char* source, char* destination, size_t destinationSize) {
     if (!destination || destinationSize == 0) return;
     CopyText(destination, destinationSize, source ? source : "");
-    const bool cyrillic = g_settings && g_settings->GetCyrillicFlag();
+    const bool cyrillic = IsCyrillicText();
     for (char* p = destination; *p; ++p) {
         const unsigned char c = static_cast<unsigned char>(*p);
         *p = static_cast<char>(cyrillic ? UpperCase1251(c) : UpperCase1252(c));

@@ -1,6 +1,7 @@
 #include "shell/Player.h"
 #include "engine/widgets/InformationWindow.h"
 
+#include "core/CoreSettings.h"
 #include "core/DiskFile.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
@@ -14,6 +15,15 @@
 #include "shell/PauseHandler.h"
 
 CVQPlayer* g_player = nullptr;
+
+namespace {
+// The game clock asks the player's pause state through these; read at the time of asking.
+const bool kClockQueriesInstalled = [] {
+    g_coreSettings.gameTicksMayCount = [] { return g_player && !g_player->IsPaused(); };
+    g_coreSettings.pauseButtonHeld = [] { return g_player && g_player->GetPauseHandler().IsPaused(); };
+    return true;
+}();
+}  // namespace
 
 namespace {
 // Just above the player's own map drawing (2151).

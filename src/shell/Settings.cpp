@@ -1,5 +1,6 @@
 #include "shell/Settings.h"
 
+#include "core/CoreSettings.h"
 #include "core/Keywords.h"
 #include "core/ModFolder.h"
 #include "core/Text.h"
@@ -16,6 +17,20 @@
 #include <string>
 
 CSettings* g_settings = nullptr;
+
+namespace {
+// The settings hand the few values the lowest layer reads down through its queries, read at the
+// time of asking so that whichever settings object is current answers.
+const bool kCoreQueriesInstalled = [] {
+    g_coreSettings.cyrillic = [] { return g_settings && g_settings->GetCyrillicFlag() != 0; };
+    g_coreSettings.setCyrillic = [](bool cyrillic) {
+        if (g_settings) g_settings->SetCyrillicFlag(cyrillic ? 1 : 0);
+    };
+    g_coreSettings.optionOn = [](const char* name) { return g_settings && g_settings->GetOptionStatus(name); };
+    g_coreSettings.gameSpeed = [] { return g_settings ? g_settings->GetGameSpeed() : 0; };
+    return true;
+}();
+}  // namespace
 
 namespace {
 

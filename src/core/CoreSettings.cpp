@@ -1,0 +1,3 @@
+#include "core/CoreSettings.h"
+
+SCoreSettingsQueries g_coreSettings;
