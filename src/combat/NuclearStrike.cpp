@@ -107,8 +107,7 @@ void CVQBombardingPlanes::NuclearStrike() {
     const int ownerId = owner ? owner->GetIndex() : -1;
     const float industry = province->GetIndustryOutput();
     const float manpower = province->manpower;
-    const bool core = owner && std::find(owner->nationalprovinces.begin(), owner->nationalprovinces.end(),
-                                         province->GetIndex()) != owner->nationalprovinces.end();
+    const bool core = owner && owner->IsNationalProvince(province->GetIndex());
     float levels[CVQBombardment::kBuildingTypes] = {};
     for (int type = 0; type < CVQBombardment::kBuildingTypes; ++type)
         levels[type] = province->GetBuilding(type).currentSize;

@@ -292,6 +292,10 @@ bool CVQCountry::IsInFriendlyCapitalArea(const CProvince* province) const {
     return other && !GetRelation(owner).war && area == other->GetCapitalArea();
 }
 
+bool CVQCountry::IsNationalProvince(int province) const {
+    return std::find(nationalprovinces.begin(), nationalprovinces.end(), province) != nationalprovinces.end();
+}
+
 int CVQCountry::GetFirstPortProvince() const {
     for (int id : ownedprovinces) {
         const CProvince* province = ProvinceOrNull(id);
@@ -337,8 +341,7 @@ bool CVQCountry::ResetCapital() {
     for (int id : controlledprovinces) {
         const CProvince* province = ProvinceOrNull(id);
         if (!province) continue;
-        const bool national =
-            std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
+        const bool national = IsNationalProvince(id);
         const int industry = static_cast<int>(province->GetBuilding(kBuildingTypeIndustry).size / 5.0f);
         const int areaSize = province->GetArea() ? province->GetArea()->GetProvinceCount() : 0;
         const float raw = static_cast<float>(industry + (national ? 100 : 0) + province->GetPoints() + areaSize) -

@@ -223,6 +223,8 @@ public:
     // The area-graph area of that province; null when it has none.
     const class CVQOwnerArea* GetCapitalArea() const;
     bool IsInFriendlyCapitalArea(const class CProvince* province) const;
+    // One of the country's national (core) provinces.
+    bool IsNationalProvince(int province) const;
     // The first owned province with a port that the country controls; 0 when none.
     int GetFirstPortProvince() const;
     // The sailing distance x 100 from the nearest naval base the country may use, whose sea

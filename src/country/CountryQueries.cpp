@@ -159,7 +159,7 @@ void CVQCountry::CollectLiberatableCountries(std::vector<int>& list) const {
             if (id == capitalNow) continue;
             const CProvince* p = ::GetProvince(id);
             if (p && p->GetController() == this) ++held;
-            if (!Lists(nationalprovinces, id)) foreign = true;
+            if (!IsNationalProvince(id)) foreign = true;
         }
         if (!foreign) continue;
         float share = static_cast<float>(held) / static_cast<float>(r->minimum.size());

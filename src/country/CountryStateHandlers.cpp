@@ -101,9 +101,7 @@ int CVQCountry::OnExecRelation(CVQEvent* event) {
 
 int CVQCountry::OnAddCore(CVQEvent* event) {
     const int province = FieldI32(*event, 26);
-    if (GetProvince(province) && std::find(nationalprovinces.begin(), nationalprovinces.end(), province) ==
-                                     nationalprovinces.end())
-        nationalprovinces.push_back(province);
+    if (GetProvince(province) && !IsNationalProvince(province)) nationalprovinces.push_back(province);
     return kEventConsumed;
 }
 

@@ -52,12 +52,6 @@ bool ShareAtLeast(float lost, float total, int percent) {
     return lost / total >= static_cast<float>(percent) / 100.0f;
 }
 
-bool IsNational(const CVQCountry& country, int provinceId) {
-    for (int id : country.nationalprovinces)
-        if (id == provinceId) return true;
-    return false;
-}
-
 }  // namespace
 
 bool CStockpileTrigger::Evaluate(CVQCountry* country) {
@@ -185,7 +179,7 @@ bool CLostNationalTrigger::Evaluate(CVQCountry* country) {
     int total = 0, lost = 0;
     for (int id : examined->ownedprovinces) {
         const CProvince* province = GetProvince(id);
-        if (!province || !IsNational(*examined, id)) continue;
+        if (!province || !examined->IsNationalProvince(id)) continue;
         ++total;
         if (province->GetController() != examined) ++lost;
     }
@@ -208,7 +202,7 @@ bool CLostICTrigger::Evaluate(CVQCountry* country) {
     };
     for (int id : examined->ownedprovinces) {
         const CProvince* province = GetProvince(id);
-        if (!province || !IsNational(*examined, id)) continue;
+        if (!province || !examined->IsNationalProvince(id)) continue;
         const float ic = province->GetBuilding(kBuildingTypeIndustry).currentSize;
         total = addTo(total, ic);
         if (province->GetController() != examined) lost = addTo(lost, ic);

@@ -91,9 +91,7 @@ int ControllerOf(const CProvince& p) {
 }
 
 bool IsNationalProvinceOf(const CVQCountry* country, int id) {
-    if (!country) return false;
-    const std::vector<int>& list = country->nationalprovinces;
-    return std::find(list.begin(), list.end(), id) != list.end();
+    return country && country->IsNationalProvince(id);
 }
 
 int PlayerCountry() {

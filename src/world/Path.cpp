@@ -586,8 +586,7 @@ float CVQLogisticPath::StepCost(CVQCountry* country, CProvince& from, CProvince&
         const float h = ((fromInfra.size - fromInfra.currentSize) + (toInfra.size - toInfra.currentSize)) / k +
                         (fromInfra.currentSize + toInfra.currentSize) * 0.5f;
         float m = 100000.0f;
-        if (country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), from.provinceId) !=
-                           country->nationalprovinces.end())
+        if (country && country->IsNationalProvince(from.provinceId))
             m *= 0.5f;
         // The divisor comes from data; at 0 or below a step of any length is a barrier, not inf
         // or NaN.

@@ -30,8 +30,7 @@ constexpr int kMiscRevoltBase = 30;
 constexpr int kMiscRevoltPerManpower = 31;
 
 bool IsNationalOf(const CVQCountry* country, int province) {
-    return country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), province) !=
-                          country->nationalprovinces.end();
+    return country && country->IsNationalProvince(province);
 }
 
 // War as a change of hands sees it: the rebels fight everyone; otherwise a's record toward b.

@@ -198,7 +198,7 @@ void CProvince::OnTimerDay() {
 
 void CProvince::MoveEffectivity() {
     const float target = GetEffectiveIndustry();
-    const bool national = Holds(controller->nationalprovinces, GetIndex());
+    const bool national = controller->IsNationalProvince(GetIndex());
     const float k = MiscEconomy(national ? 39 : 38);
     // A missing divisor from the data gives the target at once rather than an infinite step.
     if (k == 0.0f || !std::isfinite(k)) {

@@ -48,8 +48,7 @@ int BeachFrameOffset(int terrain) {
 }
 
 bool IsNationalProvinceOf(const CVQCountry* country, int id) {
-    return country && std::find(country->nationalprovinces.begin(), country->nationalprovinces.end(), id) !=
-                          country->nationalprovinces.end();
+    return country && country->IsNationalProvince(id);
 }
 
 bool HasSeenFleetInPort(const CProvince& province) {

@@ -120,9 +120,7 @@ bool IsStraitClosedTo(int strait, int country) {
 }
 
 bool IsNational(const CVQCountry* country, int provinceId) {
-    if (!country) return false;
-    const auto& national = country->nationalprovinces;
-    return std::find(national.begin(), national.end(), provinceId) != national.end();
+    return country && country->IsNationalProvince(provinceId);
 }
 
 // The ties under which the country's units draw on another country's supply: the same country,

@@ -346,8 +346,7 @@ int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
     if ((overlord != 0 && overlord != from) || IsSameRegularCountry(from)) return 0;
     int n = 0;
     for (int id : controlledprovinces)
-        if (std::find(claimant->nationalprovinces.begin(), claimant->nationalprovinces.end(), id) !=
-            claimant->nationalprovinces.end())
+        if (claimant->IsNationalProvince(id))
             ++n;
     float c = overlord == from ? 50.0f : 0.0f;
     const float r = claimant->SumFriendlyStrength(true, 0) / SumFriendlyStrength(false, 0);

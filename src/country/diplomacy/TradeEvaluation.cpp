@@ -82,8 +82,7 @@ int OwnedHomeOf(const CVQCountry& country) {
 }
 
 bool IsCoreOf(const CVQCountry& country, int province) {
-    return std::find(country.nationalprovinces.begin(), country.nationalprovinces.end(), province) !=
-           country.nationalprovinces.end();
+    return country.IsNationalProvince(province);
 }
 
 // The raw worth of a province to the country: its industry and its raw materials by the weight

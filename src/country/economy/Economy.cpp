@@ -376,8 +376,7 @@ float CVQCountry::GetProvinceManpowerIncome() const {
         const float c = p->continent != capitalContinent && !InCapitalArea(*this, *p)
                             ? MiscEconomy(22) * colonial
                             : 1.0f;
-        const bool national =
-            std::find(nationalprovinces.begin(), nationalprovinces.end(), id) != nationalprovinces.end();
+        const bool national = IsNationalProvince(id);
         sum += national ? p->manpower * MiscEconomy(20) * c : p->manpower * MiscEconomy(21) * c * foreign;
     }
     const int d = policy ? policy->defense_lobby : 4;

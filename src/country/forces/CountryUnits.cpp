@@ -312,9 +312,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         if (a.alliance)
             for (auto* node = a.alliance->GetMembers().GetHeadNode(); node; node = node->next) {
                 CVQCountry* member = GetCountry(node->value);
-                if (member && member != &b &&
-                    std::find(member->nationalprovinces.begin(), member->nationalprovinces.end(), id) !=
-                        member->nationalprovinces.end()) {
+                if (member && member != &b && member->IsNationalProvince(id)) {
                     heir = member;
                     break;
                 }

@@ -196,8 +196,7 @@ void CVQCountry::RepairBuildings() {
             if (!IsDamaged(*b)) continue;
             if (!counted) {
                 counted = true;
-                const bool national = std::find(nationalprovinces.begin(), nationalprovinces.end(), id) !=
-                                      nationalprovinces.end();
+                const bool national = IsNationalProvince(id);
                 ++(p->prioritized ? repairingPrioritized : national ? repairingNational : repairingOther);
             }
             const float t = static_cast<float>(GetBuildingBuildTime(type, 1)) * MiscEconomy(37);

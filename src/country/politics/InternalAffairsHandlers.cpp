@@ -406,9 +406,7 @@ int CVQCountry::OnCivilWarSplit(CVQEvent* event) {
     CVQCountry* rebels = GetCountry(Payload<CVQIntData>(event).value);
     if (!rebels || rebels == this) return kEventConsumed;
     for (int id : nationalprovinces)
-        if (std::find(rebels->nationalprovinces.begin(), rebels->nationalprovinces.end(), id) ==
-            rebels->nationalprovinces.end())
-            rebels->nationalprovinces.push_back(id);
+        if (!rebels->IsNationalProvince(id)) rebels->nationalprovinces.push_back(id);
     for (float CVQCountry::*stock :
          {&CVQCountry::energy, &CVQCountry::rare_materials, &CVQCountry::oil, &CVQCountry::metal, &CVQCountry::supplies}) {
         const float half = this->*stock / 2.0f;
