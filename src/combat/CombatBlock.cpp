@@ -211,8 +211,8 @@ CLSList* CVQCombat::WriteToScript() const {
         list->Add(Pair("event", event));
     }
     for (const CVQID& id : m_sunk) list->Add(Pair("sunk", id.ToScriptNode()));
-    list->Add(Pair("surprise", new CLIdentifier(m_attackers->m_surprised ? "yes" : "no")));
-    list->Add(Pair("surprise", new CLIdentifier(m_defenders->m_surprised ? "yes" : "no")));
+    list->Add(Pair("surprise", YesNo(m_attackers->m_surprised)));
+    list->Add(Pair("surprise", YesNo(m_defenders->m_surprised)));
     list->Add(Pair("frequency", new CLInteger(m_round)));
     return list;
 }

@@ -28,12 +28,6 @@
 
 namespace {
 
-CLSList* IdNumbers(const CList<CVQID>& ids) {
-    auto* list = new CLSList;
-    for (auto it = ids.Begin(); it.IsValid();) list->Add(new CLInteger(it.Next().Get().id));
-    return list;
-}
-
 int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_global->savedCountry : 0); }
 
 }  // namespace

@@ -34,7 +34,6 @@ bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
 
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
-CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
 
 bool LessNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {

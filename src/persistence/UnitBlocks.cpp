@@ -167,8 +167,8 @@ CLSList* CMission::ToScript() const {
     list->Add(Pair("target", new CLInteger(m_target)));
     list->Add(Pair("missionscope", new CLInteger(m_scope)));
     list->Add(Pair("percentage", new CLFloat(m_percentage)));
-    list->Add(Pair("night", new CLIdentifier(m_night ? kKeywordYes : kKeywordNo)));
-    list->Add(Pair("day", new CLIdentifier(m_day ? kKeywordYes : kKeywordNo)));
+    list->Add(Pair("night", YesNo(m_night)));
+    list->Add(Pair("day", YesNo(m_day)));
     if (m_start.GetYear() != 0) list->Add(Pair("startdate", m_start.ToScript()));
     if (m_end.GetYear() != 0) list->Add(Pair("enddate", m_end.ToScript()));
     if (m_task != 0) {

@@ -8,6 +8,7 @@
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/VQEvent.h"
+#include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "rules/ModifierDescriptions.h"
@@ -181,7 +182,7 @@ CLSList* CVQDipRelation::ToScript() const {
     if (warned.GetYear() > 0) list->Add(new CLSymbol(737, warned.ToScript()));
     if (guaranteed.GetYear() > 0) list->Add(new CLSymbol(738, guaranteed.ToScript()));
     const bool dont = owner && tag >= 0 && tag < kCountryCount && owner->dontWantExpForces[tag];
-    list->Add(new CLSymbol(1469, new CLIdentifier(dont ? kKeywordYes : kKeywordNo)));
+    list->Add(new CLSymbol(1469, YesNo(dont)));
     return list;
 }
 
@@ -433,7 +434,7 @@ CLSList* CVQAlliance::ToScript() {
     auto* list = new CLSList;
     list->Add(new CLSymbol(kKeywordId, GetID().ToScriptNode()));
     if (*GetName()) list->Add(new CLSymbol(kKeywordName, new CLString(GetName())));
-    list->Add(new CLSymbol(650, new CLIdentifier(m_defensive ? kKeywordYes : kKeywordNo)));
+    list->Add(new CLSymbol(650, YesNo(m_defensive)));
     if (m_exception != 0) list->Add(new CLSymbol(651, TagNode(m_exception)));
     auto* members = new CLSList;
     ForEachMember(*this, [&](int id) { members->Add(TagNode(id)); });
@@ -744,13 +745,12 @@ int CVQPeaceOffer::Read(CScriptReader* reader) {
 
 CLSList* CVQPeaceOffer::ToScript() {
     auto* list = new CLSList;
-    auto yesNo = [](bool flag) { return new CLIdentifier(flag ? kKeywordYes : kKeywordNo); };
     list->Add(new CLSymbol(338, m_war.ToScriptNode()));
     list->Add(new CLSymbol(479, TagNode(m_from)));
     list->Add(new CLSymbol(480, TagNode(m_to)));
     list->Add(new CLSymbol(kKeywordType, new CLInteger(m_type)));
-    list->Add(new CLSymbol(485, yesNo(m_separateFrom)));
-    list->Add(new CLSymbol(486, yesNo(m_separateTo)));
+    list->Add(new CLSymbol(485, YesNo(m_separateFrom)));
+    list->Add(new CLSymbol(486, YesNo(m_separateTo)));
     list->Add(new CLSymbol(367, new CLFloat(m_value)));
     if (!m_provinces.empty()) {
         auto* provinces = new CLSList;
@@ -762,10 +762,10 @@ CLSList* CVQPeaceOffer::ToScript() {
         list->Add(new CLSymbol(481, provinces));
         list->Add(new CLSymbol(482, owners));
     }
-    list->Add(new CLSymbol(347, yesNo(m_annexation)));
-    list->Add(new CLSymbol(484, yesNo(m_demanding)));
-    list->Add(new CLSymbol(239, yesNo(m_puppet)));
-    list->Add(new CLSymbol(736, yesNo(m_access)));
+    list->Add(new CLSymbol(347, YesNo(m_annexation)));
+    list->Add(new CLSymbol(484, YesNo(m_demanding)));
+    list->Add(new CLSymbol(239, YesNo(m_puppet)));
+    list->Add(new CLSymbol(736, YesNo(m_access)));
     return list;
 }
 

@@ -4,6 +4,7 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "persistence/ScriptPair.h"
 #include "core/Utilities.h"
 #include "country/economy/BuildingTypes.h"
 #include "country/Country.h"
@@ -27,14 +28,6 @@ constexpr float kMaxGearingBonus = 0.99f;
 
 bool IsYes(const char* text) {
     return EqualNoCase(text, "yes");
-}
-
-CLSymbol* Pair(const char* key, CLScript* value) {
-    return new CLSymbol(LookupKeywordId(key), value);
-}
-
-CLIdentifier* YesNo(bool value) {
-    return new CLIdentifier(LookupKeywordId(value ? "yes" : "no"));
 }
 
 bool HasModel(const CVQCountry* owner, int slot, int model) {
