@@ -22,6 +22,7 @@ constexpr uint16_t kIdTypeProvince = 4;
 constexpr uint16_t kIdTypeLeader = 6;
 constexpr uint16_t kIdTypeScriptedEvent = 7;
 constexpr uint16_t kIdTypeClient = 8;
+constexpr uint16_t kIdTypeMinister = 9;
 constexpr uint16_t kIdTypeTechnology = 17;
 constexpr uint16_t kIdTypeFirstDynamic = 4712;  // plus the local player number
 constexpr uint16_t kIdTypeLastDynamic = 9422;

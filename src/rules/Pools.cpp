@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr uint16_t kIdTypeMinister = 9;
 constexpr size_t kMaxPictureName = 63;
 
 // The research type of a keyword; kResearchTypeCount for any other text.

@@ -24,9 +24,7 @@
 
 namespace {
 
-constexpr uint16_t kIdTypeMinisterObject = 9;
-
-bool MinisterExists(int id) { return LookupDynamicObject(CVQID(kIdTypeMinisterObject, id)) != nullptr; }
+bool MinisterExists(int id) { return LookupDynamicObject(CVQID(kIdTypeMinister, id)) != nullptr; }
 
 bool IsProvince(int id) { return g_provinces && id >= 0 && id < g_provinceCount; }
 
