@@ -182,69 +182,58 @@ void DrawLine(const CRaster& r, const CRing& points, int width, F paint) {
     }
 }
 
-// Span flood fill over 4-connected cells for which `match` holds; never crosses the seam.
+// The one span fill of the map: from (x0, y0) over the 4-connected cells for which `ok` holds,
+// never across the seam. `fill(left, right, y)` takes each span, either before its neighbours are
+// seeded (when it only marks) or after (when it changes the cells `ok` reads).
+enum class EFillOrder { kFillThenSeed, kSeedThenFill };
+
+template <class Ok, class Fill>
+void SpanFill(int w, int h, int x0, int y0, EFillOrder order, Ok ok, Fill fill) {
+    std::vector<std::pair<int, int>> stack{{x0, y0}};
+    while (!stack.empty()) {
+        auto [x, y] = stack.back();
+        stack.pop_back();
+        if (!ok(x, y)) continue;
+        int left = x, right = x;
+        while (left > 0 && ok(left - 1, y)) --left;
+        while (right < w - 1 && ok(right + 1, y)) ++right;
+        if (order == EFillOrder::kFillThenSeed) fill(left, right, y);
+        for (int ny : {y - 1, y + 1}) {
+            if (ny < 0 || ny >= h) continue;
+            for (int i = left; i <= right; ++i)
+                if (ok(i, ny) && (i == left || !ok(i - 1, ny))) stack.push_back({i, ny});
+        }
+        if (order == EFillOrder::kSeedThenFill) fill(left, right, y);
+    }
+}
+
+// Span flood fill over 4-connected cells for which `match` holds, marking what it visits.
 class CFlood {
 public:
     explicit CFlood(const CRaster& r) : m_r(r), m_seen(r.Size(), false) {}
     bool Seen(size_t i) const { return m_seen[i]; }
     template <class M, class V>
     void Run(int x0, int y0, M match, V visit) {
-        std::vector<std::pair<int, int>> stack{{x0, y0}};
         auto ok = [&](int x, int y) { return !m_seen[m_r.At(x, y)] && match(x, y); };
-        while (!stack.empty()) {
-            auto [x, y] = stack.back();
-            stack.pop_back();
-            if (!ok(x, y)) continue;
-            int left = x, right = x;
-            while (left > 0 && ok(left - 1, y)) --left;
-            while (right < m_r.W - 1 && ok(right + 1, y)) ++right;
+        SpanFill(m_r.W, m_r.H, x0, y0, EFillOrder::kFillThenSeed, ok, [&](int left, int right, int y) {
             for (int i = left; i <= right; ++i) {
                 m_seen[m_r.At(i, y)] = true;
                 visit(i, y);
             }
-            for (int ny : {y - 1, y + 1}) {
-                if (ny < 0 || ny >= m_r.H) continue;
-                for (int i = left; i <= right; ++i)
-                    if (ok(i, ny) && (i == left || !ok(i - 1, ny))) stack.push_back({i, ny});
-            }
-        }
+        });
     }
     // A flood without marks, for visits that change the cell so that `match` no longer holds.
     template <class M, class V>
     static void Paint(const CRaster& r, int x0, int y0, M match, V visit) {
-        std::vector<std::pair<int, int>> stack{{x0, y0}};
-        while (!stack.empty()) {
-            auto [x, y] = stack.back();
-            stack.pop_back();
-            if (!match(x, y)) continue;
-            int left = x, right = x;
-            while (left > 0 && match(left - 1, y)) --left;
-            while (right < r.W - 1 && match(right + 1, y)) ++right;
-            for (int ny : {y - 1, y + 1}) {
-                if (ny < 0 || ny >= r.H) continue;
-                for (int i = left; i <= right; ++i)
-                    if (match(i, ny) && (i == left || !match(i - 1, ny))) stack.push_back({i, ny});
-            }
+        SpanFill(r.W, r.H, x0, y0, EFillOrder::kSeedThenFill, match, [&](int left, int right, int y) {
             for (int i = left; i <= right; ++i) visit(i, y);
-        }
+        });
     }
     void Forget(int x0, int y0, uint16_t z) {  // clears the marks of one component again
-        std::vector<std::pair<int, int>> stack{{x0, y0}};
         auto ok = [&](int x, int y) { return m_seen[m_r.At(x, y)] && m_r.zone[m_r.At(x, y)] == z; };
-        while (!stack.empty()) {
-            auto [x, y] = stack.back();
-            stack.pop_back();
-            if (!ok(x, y)) continue;
-            int left = x, right = x;
-            while (left > 0 && ok(left - 1, y)) --left;
-            while (right < m_r.W - 1 && ok(right + 1, y)) ++right;
+        SpanFill(m_r.W, m_r.H, x0, y0, EFillOrder::kFillThenSeed, ok, [&](int left, int right, int y) {
             for (int i = left; i <= right; ++i) m_seen[m_r.At(i, y)] = false;
-            for (int ny : {y - 1, y + 1}) {
-                if (ny < 0 || ny >= m_r.H) continue;
-                for (int i = left; i <= right; ++i)
-                    if (ok(i, ny) && (i == left || !ok(i - 1, ny))) stack.push_back({i, ny});
-            }
-        }
+        });
     }
 
 private:
