@@ -17,6 +17,7 @@
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "persistence/LeaderBlocks.h"
+#include "persistence/RuleBlockKeys.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/UnitBlocks.h"
@@ -150,29 +151,12 @@ constexpr SFlagRow kGasFlags[] = {
     {"gas_protection", &CVQCountry::gas_protection, false},
 };
 
-constexpr const char* kMissionKeys[32] = {
-    nullptr,          "attack",          "rebase",        "strat_redeploy",     "support_attack",
-    "support_defense", "reserves",       "anti_partisan_duty", "artillery_bombardment", "air_superiority",
-    "ground_attack",  "interdiction",    "strategic_bombardment", "industrial_bombardment", "logistical_strike",
-    "runway_cratering", "installation_strike", "naval_strike", "port_strike",  "convoy_air_raiding",
-    "air_supply",     "airborne_assault", "nuke",         "convoy_raiding",     "asw",
-    "naval_interdiction", "shore_bombardment", "amphibious_assault", "sea_transport", "naval_combat_patrol",
-    "naval_port_strike", "naval_airbase_strike",
-};
 
-constexpr const char* kGovernmentTypes[10] = {"nazi",           "fascist",       "paternal_autocrat",
-                                              "social_conservative", "market_liberal", "social_liberal",
-                                              "social_democrat", "left_wing_radical", "leninist",
-                                              "stalinist"};
+// The government an unknown word gives, and the one left unwritten.
 constexpr int kDefaultGovernment = 4;
-
-constexpr const char* kPositionKeys[kMinisterPositions] = {
-    "HeadOfState",      "HeadOfGovernment",      "ForeignMinister", "ArmamentMinister", "MinisterOfSecurity",
-    "MinisterOfIntelligence", "ChiefOfStaff", "ChiefOfArmy",     "ChiefOfNavy",      "ChiefOfAir"};
-constexpr const char* kIdeaKeys[kIdeaSlots] = {"nationalidentity", "socialpolicy", "nationalculture"};
+static_assert(kMinisterPositions == kPositionCount && kIdeaSlots == kIdeaSlotCount);
 
 constexpr int kResearchSlotsValue = 8;  // the research value that counts the research slots
-constexpr uint16_t kIdTypeMinister = 9;
 constexpr uint16_t kIdTypeTeam = 10;  // index of the research-slot count among the research values
 
 // Keys read and dropped.
@@ -235,7 +219,6 @@ std::unique_ptr<CDivision> MakePoolDivision(int kind) {
     }
 }
 
-CLIdentifier* YesNo(bool value) { return new CLIdentifier(value ? kKeywordYes : kKeywordNo); }
 CLID* Tag(int countryId) { return new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(countryId))); }
 
 CLSList* FloatList(const float* values, int count) {
@@ -247,19 +230,6 @@ CLSList* FloatList(const float* values, int count) {
 CLSList* IntList(const std::vector<int>& values) {
     auto* list = new CLSList;
     for (int value : values) list->Add(new CLInteger(value));
-    return list;
-}
-
-template <class Ids>
-CLSList* IdNumbers(const Ids& ids) {
-    auto* list = new CLSList;
-    for (const CVQID& id : ids) list->Add(new CLInteger(id.id));
-    return list;
-}
-
-CLSList* IdNumbers(const CList<CVQID>& ids) {
-    auto* list = new CLSList;
-    for (auto it = ids.Begin(); it.IsValid();) list->Add(new CLInteger(it.Next().Get().id));
     return list;
 }
 
@@ -446,7 +416,7 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("capital", new CLInteger(capital)));
     if (regular_id != 0) list->Add(Pair("regular_id", new CLString(CountryTagFromId(regular_id))));
     if (intrinsic_gov_type != kDefaultGovernment && intrinsic_gov_type >= 0 && intrinsic_gov_type < 10)
-        list->Add(Pair("intrinsic_gov_type", new CLIdentifier(kGovernmentTypes[intrinsic_gov_type])));
+        list->Add(Pair("intrinsic_gov_type", new CLIdentifier(MinisterCategoryKeyword(intrinsic_gov_type))));
     if (policy) list->Add(Pair("policy", policy->ToScript()));
     for (const SFloatRow& row : kLeadingFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     list->Add(Pair("dissent", new CLFloat(dissent)));
@@ -472,10 +442,10 @@ CLSList* CVQCountry::ToScript() {
         if (node->value && !node->value->m_unit) list->Add(Pair("leader", node->value->ToScript()));
     for (int position = 0; position < kMinisterPositions; ++position)
         if (!ministers[static_cast<size_t>(position)].IsNull())
-            list->Add(Pair(kPositionKeys[position], ministers[static_cast<size_t>(position)].ToScriptNode()));
+            list->Add(Pair(MinisterPositionKeyword(position), ministers[static_cast<size_t>(position)].ToScriptNode()));
     for (int slot = 0; slot < kIdeaSlots; ++slot)
         if (!ministers[static_cast<size_t>(slot)].IsNull() && nationalIdeas[static_cast<size_t>(slot)])
-            list->Add(Pair(kIdeaKeys[slot],
+            list->Add(Pair(IdeaSlotKeyword(slot),
                            new CLString(nationalIdeas[static_cast<size_t>(slot)]->personalityString.c_str())));
     list->Add(Pair("minister_changed", DateList(minister_changed.data(), kMinisterPositions)));
     list->Add(Pair("idea_changed", DateList(idea_changed.data(), kIdeaSlots)));
@@ -522,7 +492,7 @@ CLSList* CVQCountry::ToScript() {
     for (auto* node = convoys.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) list->Add(Pair("convoy", node->value->ToScript()));
     for (int mission = 3; mission < kCountryMissionTypes; ++mission)
-        if (allowedMissions[mission]) list->Add(Pair(kMissionKeys[mission], YesNo(true)));
+        if (allowedMissions[mission]) list->Add(Pair(MissionKeyword(mission), YesNo(true)));
     list->Add(Pair("ownedprovinces", IntList(ownedprovinces)));
     list->Add(Pair("controlledprovinces", IntList(controlledprovinces)));
     list->Add(Pair("nationalprovinces", IntList(nationalprovinces)));
@@ -587,7 +557,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);
 
-        const int mission = IndexOf(kMissionKeys, kCountryMissionTypes, key);
+        const int mission = MissionTypeFromKeyword(key);  // "none" is no mission of its own
         if (mission > 0 && (value.Is(kKeywordYes) || value.Is(kKeywordNo))) {
             allowedMissions[mission] = IsYes(value);
             continue;
@@ -618,8 +588,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "regular_id")) {
             regular_id = CountryIdFromTag(value.GetText());
         } else if (EqualNoCase(key, "intrinsic_gov_type")) {
-            const int type = IndexOf(kGovernmentTypes, 10, value.GetText());
-            intrinsic_gov_type = type >= 0 ? type : kDefaultGovernment;
+            intrinsic_gov_type = MinisterCategoryFromText(value.GetText());
         } else if (EqualNoCase(key, "policy")) {
             RequireBlock(reader, "No Left curly");
             if (!policy) policy = std::make_unique<CVQDomesticPolicy>(this);
@@ -654,11 +623,11 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             double_nuke_prod = IsYes(value);
         } else if (EqualNoCase(key, "control")) {
             control[CountryIdFromTag(value.GetText())] = true;
-        } else if (const int position = IndexOf(kPositionKeys, kMinisterPositions, key); position >= 0) {
+        } else if (const int position = MinisterPositionFromText(key); position != kNoPosition) {
             CVQID id;
             if (block) ReadID(id, reader);
             ministers[static_cast<size_t>(position)] = id;
-        } else if (const int slot = IndexOf(kIdeaKeys, kIdeaSlots, key); slot >= 0) {
+        } else if (const int slot = IdeaSlotFromText(key); slot != kNoIdeaSlot) {
             if (!value.Is(kTokenWord)) reader.Fail("Country : Unexpected field");
             const CMinisterPersonality* idea = FindPersonalityByName(g_ideas, value.GetText());
             if (!idea) idea = FindPersonalityByName(g_personalities, value.GetText());

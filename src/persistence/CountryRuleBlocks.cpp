@@ -34,6 +34,7 @@ constexpr const char* kUnitModifierKeywords[kUnitModifierCount] = {
     "swamp_move",      "urban_move",      "plains_move",
 };
 
+static_assert(kMissionKeywordCount == kCountryMissionTypes);
 constexpr const char* kMissionKeywords[kCountryMissionTypes] = {
     "none",
     "attack",

@@ -3,6 +3,7 @@
 #pragma once
 
 constexpr int kUnitModifierCount = 48;
+constexpr int kMissionKeywordCount = 32;  // "none" and the 31 missions
 
 // "blizzard_attack" for index 0 and for any index outside 0..47.
 const char* UnitModifierKeyword(int index);

@@ -4,7 +4,9 @@
 #include "core/Text.h"
 #include "country/economy/BuildingTypes.h"
 #include "country/CountryTagTable.h"
+#include "country/politics/DomesticPolicy.h"
 #include "military/DivisionTemplate.h"
+#include "persistence/RuleBlockKeys.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
@@ -107,11 +109,6 @@ struct SWordValue {
     int value;
 };
 
-constexpr SWordValue kPolicyWords[] = {
-    {"democratic", 0}, {"political_left", 1}, {"freedom", 2}, {"free_market", 3},
-    {"professional_army", 4}, {"defense_lobby", 5}, {"interventionism", 6},
-};
-
 // The words any command may use; "supplies" and the category words are handled beside them.
 constexpr SWordValue kFixedWords[] = {
     {"clear", 0},         {"winter", 1},        {"raining", 2},
@@ -126,16 +123,6 @@ constexpr SWordValue kFixedWords[] = {
 };
 
 constexpr SWordValue kCategoryWords[] = {{"land", 0}, {"naval", 1}, {"air", 2}};
-
-constexpr const char* kMissionWords[] = {
-    "attack", "rebase", "strat_redeploy", "support_attack", "support_defense", "reserves",
-    "anti_partisan_duty", "artillery_bombardment", "air_superiority", "ground_attack", "interdiction",
-    "strategic_bombardment", "industrial_bombardment", "logistical_strike", "runway_cratering",
-    "installation_strike", "naval_strike", "port_strike", "convoy_air_raiding", "air_supply",
-    "airborne_assault", "nuke", "convoy_raiding", "asw", "naval_interdiction", "shore_bombardment",
-    "amphibious_assault", "sea_transport", "naval_combat_patrol", "naval_port_strike",
-    "naval_airbase_strike",
-};
 
 constexpr const char* kTraitWords[] = {
     "logistics_wizard", "defensive_doctrine", "offensive_doctrine", "winter_specialist", "trickster",
@@ -159,7 +146,7 @@ struct SKeywordIndex {
         trait.fill(31);
         if (g_keywordMap.empty()) BuildKeywordMap();
         for (const auto& entry : kCommandKeywords) Put(commandType, entry.word, entry.type);
-        for (size_t i = 0; i < std::size(kMissionWords); ++i) Put(mission, kMissionWords[i], static_cast<int>(i) + 1);
+        for (int type = 1; type < kMissionKeywordCount; ++type) Put(mission, MissionKeyword(type), type);
         for (size_t i = 0; i < std::size(kTraitWords); ++i) Put(trait, kTraitWords[i], static_cast<int>(i));
     }
 
@@ -251,7 +238,7 @@ float ParseCommandArgument(CVQCommand& command, CScriptReader& reader, const CTo
     // 4. A number.
     if (token.Is(kTokenNumber)) return static_cast<float>(std::atof(token.GetText()));
     // 5. A domestic policy slider.
-    if (const auto* word = FindWord(kPolicyWords, id)) return static_cast<float>(word->value);
+    if (const int slider = PolicySliderFromKeyword(id); slider < kPolicySliderCount) return static_cast<float>(slider);
     // 6. A leader trait.
     if (type == 56 || type == 57) {
         if (const int trait = TraitFromToken(id); trait != 31) return static_cast<float>(trait);

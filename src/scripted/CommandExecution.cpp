@@ -474,8 +474,8 @@ void CWalk::Trigger(const CVQCommand& c) {
         checked = CountryID(m_controller->GetIndex());
     else if (target->ownerCountry != 0)
         checked = CountryID(target->ownerCountry);
-    auto event = Make(_CVQEVT_EXECUTE_EVENT_, kEventCheckServer);
-    event->SetID(kAt26, target->GetID()).SetID(kAt34, checked).SetI32(kAt42, VQRand());
+    std::unique_ptr<CVQEvent> event =
+        std::make_unique<CVQGameEventEvent>(_CVQEVT_EXECUTE_EVENT_, kEventCheckServer, target->GetID(), checked, VQRand());
     if (days != 0) {
         event->SetDelayed(true);
         CGameDate due = Today();

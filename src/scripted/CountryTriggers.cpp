@@ -4,6 +4,7 @@
 #include "core/Diagnostics.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
+#include "core/Keywords.h"
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-constexpr uint16_t kIdTypeMinister = 9;
 constexpr int kIntelligenceDifficulty = 9;
 constexpr int kModifierIntelligence = 21;
 
-constexpr const char* kIdeologyWords[] = {
-    "nazi",           "fascist",        "paternal_autocrat", "social_conservative",
-    "market_liberal", "social_liberal", "social_democrat",   "left_wing_radical",
-    "leninist",       "stalinist"};
-constexpr const char* kPolicyWords[] = {"democratic",     "political_left",    "freedom",
-                                        "free_market",    "professional_army", "defense_lobby",
-                                        "interventionism"};
 // The tags "ENG", "FRA", "GER", "ITA", "SOV", "JAP" and "USA".
 int Clamp09(int value) {
     return std::clamp(value, 0, 9);
@@ -158,8 +151,9 @@ void CGovernmentTypeTrigger::Describe(CVQCountry* country, char* buffer, bool ne
 }
 
 void CIdeologyTrigger::SetValue(CToken token) {
-    for (int i = 0; i < 10; ++i)
-        if (KeyIs(token.GetText(), kIdeologyWords[i])) m_ideology = i;
+    // An unknown word leaves the ideology as it was.
+    const int ideology = MinisterCategoryFromText(token.GetText());
+    if (KeyIs(token.GetText(), MinisterCategoryKeyword(ideology))) m_ideology = ideology;
 }
 
 bool CIdeologyTrigger::Evaluate(CVQCountry* country) {
@@ -174,9 +168,7 @@ void CIdeologyTrigger::Describe(CVQCountry* country, char* buffer, bool negated,
 void CPolicyTrigger::Parse(CScriptReader& reader) {
     ReadTriggerBlock(reader, [&](const char* key, const CToken& value) {
         if (KeyIs(key, "type")) {
-            m_slider = kNoSlider;
-            for (int i = 0; i < kNoSlider; ++i)
-                if (KeyIs(value.GetText(), kPolicyWords[i])) m_slider = i;
+            m_slider = PolicySliderFromKeyword(LookupKeywordId(value.GetText()));
         } else if (KeyIs(key, "value")) {
             m_value = ParseScriptInt(value.GetText());
         } else {

@@ -24,9 +24,6 @@ constexpr int kSelectorAllied = -3;
 constexpr int kSelectorOwnCapital = -1;
 constexpr int kLandCombat = 1;
 
-constexpr const char* kContinentNames[] = {"-",    "North America", "South America", "Europe",
-                                           "Asia", "Oceania",       "Africa"};
-
 std::string ProvinceName(const CProvince* province) {
     if (!province) return std::string();
     return g_text.Lookup(("PROV" + std::to_string(province->GetIndex())).c_str());
@@ -163,9 +160,7 @@ void CCapitalInProvinceTrigger::Describe(CVQCountry* country, char* buffer, bool
 }
 
 void CContinentTrigger::SetValue(CToken token) {
-    m_continent = 0;
-    for (int i = 0; i < static_cast<int>(std::size(kContinentNames)); ++i)
-        if (KeyIs(token.GetText(), kContinentNames[i])) m_continent = i;
+    m_continent = ContinentFromName(token.GetText());
 }
 
 bool CContinentTrigger::Evaluate(CVQCountry* country) {

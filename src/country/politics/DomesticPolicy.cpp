@@ -256,10 +256,10 @@ int CVQDomesticPolicy::Read(CScriptReader* reader) {
             date.Read(*reader);
             continue;
         }
-        const int32_t* found = std::find(std::begin(kSliderKeys), std::end(kSliderKeys), key);
-        if (found == std::end(kSliderKeys) || isBlock) reader->Fail("unknown lhs in policy");
+        const int slider = PolicySliderFromKeyword(key);
+        if (slider == kPolicySliderCount || isBlock) reader->Fail("unknown lhs in policy");
         const int position = ParseScriptInt(reader->GetValue().GetText()) - 1;
-        SetSlider(static_cast<int>(found - std::begin(kSliderKeys)), std::clamp(position, 0, 9));
+        SetSlider(slider, std::clamp(position, 0, 9));
     }
     return 0;
 }
@@ -300,6 +300,11 @@ void LoadIdeologyMatrix() {
         if (table.GetLastCellEnd() == CExcelParse::ECellEnd::EndOfFile) break;
         if (table.GetLastCellEnd() == CExcelParse::ECellEnd::Separator && !table.SkipLines(1)) break;
     }
+}
+
+int PolicySliderFromKeyword(int32_t keywordId) {
+    const int32_t* found = std::find(std::begin(kSliderKeys), std::end(kSliderKeys), keywordId);
+    return static_cast<int>(found - std::begin(kSliderKeys));
 }
 
 const char* PolicySliderLeftName(int slider) {

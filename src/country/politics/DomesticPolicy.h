@@ -86,6 +86,9 @@ inline bool IsDemocraticGovernment(int type) {
     return type >= 3 && type <= 6;
 }
 
+// The slider a keyword names ("democratic" … "interventionism"); kPolicySliderCount for any other.
+int PolicySliderFromKeyword(int32_t keywordId);
+
 // The localised texts of a slider's two ends; null for a slider outside 0..6.
 const char* PolicySliderLeftName(int slider);
 const char* PolicySliderRightName(int slider);
