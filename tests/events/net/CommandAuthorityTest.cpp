@@ -153,6 +153,13 @@ TEST_F(CommandAuthorityTest, OwnOrdersPassAndForgedOnesAreRefused) {
         {"idea", CommandOrder(308, kOtherCountryID), A::kWrongAddressee},
         {"promote own leader", CommandOrder(335, kOwnCountryID, OrderId(26, m_ownLeader.GetID())), A::kAccepted},
         {"promote a foreign leader", CommandOrder(335, kOwnCountryID, OrderId(26, m_otherLeader.GetID())), A::kForeignObject},
+        {"dissent of an appointment", CommandOrder(344, kOwnCountryID, amount(2.0f)), A::kAccepted},
+        {"dissent lowered by hand", CommandOrder(344, kOwnCountryID, amount(-2.0f)), A::kWrongValue},
+        {"dissent of no amount", CommandOrder(344, kOwnCountryID, amount(0.0f)), A::kWrongValue},
+        {"dissent that is no number", CommandOrder(344, kOwnCountryID, amount(std::nanf(""))), A::kWrongValue},
+        {"dissent of another country", CommandOrder(344, kOtherCountryID, amount(2.0f)), A::kWrongAddressee},
+        {"abandon own doctrine", CommandOrder(405, kOwnCountryID, OrderInt(26, 1500)), A::kAccepted},
+        {"abandon another's doctrine", CommandOrder(405, kOtherCountryID, OrderInt(26, 1500)), A::kWrongAddressee},
         {"offensive supplies", CommandOrder(371, kOwnCountryID, amount(-5.0f)), A::kAccepted},
         {"free supplies", CommandOrder(371, kOwnCountryID, amount(5.0f)), A::kWrongValue},
         {"oil that is no number", CommandOrder(372, kOwnCountryID, amount(std::nanf(""))), A::kWrongValue},
@@ -165,7 +172,7 @@ TEST_F(CommandAuthorityTest, OwnOrdersPassAndForgedOnesAreRefused) {
         {"upgrades through another country", CommandOrder(459, kOtherCountryID, OrderId(26, ownUnit)), A::kWrongAddressee},
         {"priority of a province held by nobody", CommandOrder(457, kOwnCountryID, OrderInt(26, 1)), A::kForeignObject},
         {"money for oneself", CommandOrder(378, kOwnCountryID, amount(-5.0f)), A::kHostOnly},
-        {"answer to a proposal", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(30, 2), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry)))), A::kAccepted},
+        {"answer to a proposal nobody made", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(30, 2), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry)))), A::kNotAllowed},
         {"proposal in another's name", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry))), A::kNotSendersCountry},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));

@@ -434,6 +434,38 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [&end](const std::string& line) { return line.ends_with(end); }), 2)
             << end;
     }
+
+    // A slot's index is now another player's number: neither machine may speak as it.
+    auto received = [this](const std::string& end) {
+        const std::vector<std::string> log = NetLog();
+        return std::count_if(log.begin(), log.end(), [&end](const std::string& l) { return l.ends_with(end); });
+    };
+    struct Forged {
+        SMachine* sender;
+        EventBlock block;
+        const char* refusal;
+    };
+    CVQChatEventData asOne = line;
+    asOne.sender = 1;
+    asOne.text = "as one";
+    const Forged forged[] = {
+        {&three, PlayerBlock(_CVQEVT_PING_, g_clientID, 2), "Refused event 319 (_CVQEVT_PING_) from player 2: it names another player"},
+        {&three, PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2), "Refused event 193 (_CVQEVT_PAUSE_) from player 2: it names another player"},
+        {&two, EncodeRecord(asOne), "Refused event 0 (APPMSG_CHATSTRING) from player 1: it names another player"},
+    };
+    const auto pausesBefore = received("Recieved 193 (_CVQEVT_PAUSE_)");
+    for (const Forged& f : forged) {
+        Memory(*f.sender)->Send(Memory(*f.sender)->GetHostConnection(), EventMessage(f.block));
+        Settle();
+        EXPECT_EQ(Refusals().back(), f.refusal);
+    }
+    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore);
+    EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
+    // Player 3, at index 2, names its own number and is heard on the host and by player 2.
+    Memory(three)->Send(Memory(three)->GetHostConnection(), EventMessage(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 3)));
+    Settle();
+    EXPECT_EQ(Refusals().size(), 3u);
+    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore + 2);
 }
 
 TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {
