@@ -48,7 +48,7 @@ ENetAuthority CheckServerRequest(const SEventHeader& header, std::span<const uin
 ENetAuthority CheckAllowed(ENetAuthority answer, const SEventHeader& header, std::span<const uint8_t> block,
                            const SPlayerSlot& slot, const char** detail) {
     if (answer != ENetAuthority::kAccepted) return answer;
-    const char* refusal = ClientRequestRefusal(header.type, block, slot.country);
+    const char* refusal = ClientRequestRefusal(header.type, block, slot.country, slot.playerNumber);
     if (!refusal) return answer;
     if (detail) *detail = refusal;
     return ENetAuthority::kNotAllowed;

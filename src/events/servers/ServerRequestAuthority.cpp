@@ -291,7 +291,7 @@ constexpr SCommandRow kCommandRows[] = {
     {113, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnDivision}}}, 2},          // add division
     {114, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {42, EField::kDisbandByte}}}, 2},      // disband only
     {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
-    {119, EAddress::kOwnCountry, {{{34, EField::kOwnDivision}}}, 1},                                  // remove brigade
+    {119, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}, {34, EField::kOwnDivision}}}, 2},     // remove brigade
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
     {140, EAddress::kCommandedUnit, {{{32, EField::kAddresseeAgain}}}, 1},                            // set mission
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy

@@ -33,7 +33,8 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
 // country passed): nullptr when the host may run and relay it, else the field that fails and why,
 // for the netlog line. The legitimate senders only send what the state allows; the host checks
 // the same.
-const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country);
+// `playerNumber` is the sender's number: a new identity it names is of its generator.
+const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber);
 // A client's accepted answer uses up the open offer it answers.
 void TakeClientAnswer(uint16_t type, std::span<const uint8_t> data);
 

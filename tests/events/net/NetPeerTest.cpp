@@ -268,14 +268,13 @@ TEST_F(NetPeerTest, ForgedRequestsAreDroppedAndLoggedBeforeTheRelay) {
 
     Activate(one);
     // A legitimate request for its own country passes and reaches the other client.
-    CVQDiplomaticEventData own;
-    own.header = {144, {}, CVQID(2, 7)};
-    own.actor = 6;
-    own.target = 9;
-    CVQEvent::SendNow(std::make_unique<CVQDiplomaticEvent>(own));
+    CVQEvent::SendNow(std::make_unique<CVQEvent>(PlayerBlock(_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_,
+                                                             CVQID(2, 5), 6)));
     // Forged: a request for another country, a kill, a player's data, a chat in another's name.
-    CVQDiplomaticEventData forged = own;
+    CVQDiplomaticEventData forged;
+    forged.header = {144, {}, CVQID(2, 7)};
     forged.actor = 9;
+    forged.target = 6;
     CVQEvent::SendNow(std::make_unique<CVQDiplomaticEvent>(forged));
     CVQEvent::SendNow(std::make_unique<CVQIdentityEvent>(CVQIdentityEventData{{_CVQEVT_KILL_, {}, CVQID(4712, 1)}, {}, 0}));
     CVQSendPlayerEventData slot;
@@ -308,7 +307,7 @@ TEST_F(NetPeerTest, ForgedRequestsAreDroppedAndLoggedBeforeTheRelay) {
     // The legitimate request was received by the host and by client two.
     int received = 0;
     for (const std::string& line : log)
-        if (line == "Recieved 144 (_CVQEVT_DIPLOMATIC_EVENT_)") ++received;
+        if (line.ends_with("Recieved 163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)")) ++received;
     EXPECT_EQ(received, 2);
 }
 

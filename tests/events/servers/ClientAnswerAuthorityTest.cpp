@@ -1,15 +1,22 @@
-// A hostile client over the in-memory transport answers what nobody offered it: an alliance it was
+// A hostile client over the in-memory transport asks for what the game state does not allow, and
+// answers what nobody offered it: an alliance it was
 // not invited into, a proposal with other terms, a peace offer made to another, an answer given
 // twice. The host relays only the answer to an offer it passed on to that client's country, once;
 // and only proposals the country may make now, with counts the convoy holds.
 #include "../core/WorkFolder.h"
 #include "ServerWorld.h"
 #include "country/diplomacy/Treaty.h"
+#include "country/economy/Development.h"
+#include "country/economy/ProductionCosts.h"
+#include "country/politics/Minister.h"
+#include "events/CommandEvents.h"
+#include "rules/TechnologyTeam.h"
 #include "events/net/NetAuthority.h"
 #include "events/servers/OpenOffers.h"
 #include "military/Convoy.h"
 #include "platform/NetTransportMemory.h"
 
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -54,6 +61,8 @@ protected:
         m_peer.m_slots[1].country = kClient;
         m_peer.m_slots[2].country = kEngland;
         g_humanPlayerFlags[kClient] = 1;
+        // Each country holds the provinces it owns.
+        for (int id = 1; id <= 4; ++id) m_map->SetController(id, id <= 2 ? kGermany : kFrance);
         while (m_observer->Receive()) {
         }
     }
@@ -79,7 +88,8 @@ protected:
         return seen;
     }
     void ExpectRelays(const std::vector<SAttack>& attacks) {
-        for (const SAttack& attack : attacks) EXPECT_EQ(Relayed(attack.block), attack.relayed) << attack.what;
+        for (const SAttack& attack : attacks)
+            EXPECT_EQ(Relayed(attack.block), attack.relayed) << attack.what << " (last netlog line: " << LastNetLine() << ")";
     }
     std::string LastNetLine() const {
         std::istringstream log(m_folder->Read("netlog.txt"));
@@ -246,6 +256,231 @@ TEST_F(ClientAnswerAuthorityTest, ConvoyCountsWithinWhatThePoolAndTheConvoyHold)
     ExpectRelays(attacks);
     EXPECT_EQ(LastNetLine(), "Refused event 252 (_CVQEVT_ADD_TRANSPORTS_) from player 1: the game state does not "
                              "allow it: field 34: a count below 0 or more than the pool or the convoy holds");
+}
+
+// Offsets typed from the command record tables.
+// Deployment (62): owner, item, division, unit, province.
+constexpr size_t kDeployOwner = 26, kDeployItem = 34, kDeployDivision = 42, kDeployProvince = 58;
+// Research project (58): country, technology, project, team.
+constexpr size_t kProjectCountry = 26, kProjectNew = 42, kProjectTeam = 50;
+// New convoy (51): convoy, escorts, transports. Offensive supplies (34): amount, province.
+constexpr size_t kNewConvoy = 26, kNewConvoyEscorts = 34, kNewConvoyTransports = 38, kSupplyAmount = 26,
+                 kSupplyProvince = 30;
+// Division into unit (48): unit, division. Redeployment (36): unit, int16 province. New unit (118): province.
+constexpr size_t kAddUnit = 26, kAddDivision = 34, kRedeployUnit = 26, kRedeployProvince = 34, kNewUnitProvince = 26;
+// Minister (39): position, minister, own choice. Idea (159): slot at 154, own choice at 158.
+constexpr size_t kMinisterPosition = 26, kMinisterId = 30, kMinisterOwn = 38, kIdeaSlot = 154, kIdeaOwn = 158;
+
+class ClientRequestStateTest : public ClientAnswerAuthorityTest {
+protected:
+    static constexpr int kSender = 1;  // the attacker's player number
+    static CVQID Fresh(int id, int player = kSender) { return CVQID(static_cast<uint16_t>(kIdTypeFirstDynamic + player), id); }
+    static std::vector<uint8_t> Order(uint16_t type, CVQID addressee, const std::function<void(CVQRecordEvent&)>& fill) {
+        CVQRecordEvent event(type, addressee);
+        fill(event);
+        return {event.GetData().begin(), event.GetData().end()};
+    }
+    static CVQID Own() { return CVQID(kIdTypeCountry, kClient); }
+    static CVQID Production() { return CVQID(kIdTypeServer, kServerProduction); }
+};
+
+TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMayStand) {
+    constexpr int kAirBase = 6;
+    Country(kClient).allowed_buildings[kAirBase] = true;
+    auto* building = AddObject<CProvinceDevelopment>();
+    building->owner = &Country(kClient);
+    building->type = kAirBase;
+    building->size = 2;
+    building->remaining = 2;
+    building->done = 0;
+    auto* division = AddObject<CDivisionDevelopment>();
+    division->owner = &Country(kClient);
+    division->done = 1;
+    auto* foreign = AddObject<CProvinceDevelopment>();
+    foreign->owner = &Country(kEngland);
+    foreign->type = kAirBase;
+    foreign->done = 1;
+    auto deploy = [](uint16_t type, const CDevelopment& item, int province, CVQID made = CVQID()) {
+        return Order(type, Production(), [&](CVQRecordEvent& e) {
+            e.SetID(kDeployOwner, CVQID(kIdTypeCountry, kClient)).SetID(kDeployItem, item.GetID());
+            e.SetID(kDeployDivision, made).SetI32(kDeployProvince, province);
+        });
+    };
+    EXPECT_FALSE(Relayed(deploy(329, *building, 3))) << "no piece finished";
+    EXPECT_EQ(LastNetLine(), "Refused event 329 (_CVQEVT_DEPLOY_DEVELOPMENT_) from player 1: the game state does not "
+                             "allow it: field 34: no finished piece waits to be placed");
+    building->done = 1;
+    const std::vector<SAttack> attacks = {
+        {"a piece in an enemy province", deploy(329, *building, 1), false},
+        {"a piece at sea", deploy(329, *building, kSea), false},
+        {"another country's piece", deploy(329, *foreign, 3), false},
+        {"a division the host hands out itself", deploy(329, *division, 3, Fresh(9001)), false},
+        {"a division to the pool", deploy(334, *division, 3, Fresh(9002)), false},
+        {"a building to the pool", deploy(334, *building, 3, Fresh(9003)), false},
+        {"a division another machine names", deploy(329, *building, 3, Fresh(9004, 2)), false},
+    };
+    ExpectRelays(attacks);
+    // An unfinished item to the convoy pools: nothing the game sends.
+    division->done = 0;
+    EXPECT_FALSE(Relayed(Order(333, Own(), [&](CVQRecordEvent& e) { e.SetID(kDeployItem, division->GetID()); })));
+}
+
+TEST_F(ClientRequestStateTest, AClientsOrderIsPricedFromTheRules) {
+    constexpr int kFactory = 3;
+    const float cost = g_buildingCost[kFactory];
+    const float men = g_buildingManpower[kFactory];
+    g_buildingCost[kFactory] = 2.5f;
+    g_buildingManpower[kFactory] = 0.75f;
+    auto order = [](float askedCost, float askedMen) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_START_DEVELOPMENT_, CVQID(kIdTypeServer, kServerProduction));
+        event->SetID(26, CVQID(kIdTypeCountry, kClient)).SetID(34, Fresh(77)).SetU8(42, kFactory).SetU16(48, 3);
+        event->SetU8(106, 1).SetF32(111, askedCost).SetF32(115, askedMen).SetI32(119, CVQDevelopmentEventData::kBuilding);
+        return event;
+    };
+    struct Case {
+        const char* what;
+        int sender;
+        float cost;
+        float manpower;
+    } cases[] = {
+        {"a client's order at almost nothing", kSender, 2.5f, 0.75f},
+        {"the host's own order keeps its price", kHostRequest, 1e-6f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ClearPublished();
+        {
+            const CRequestSenderScope sender(c.sender);
+            Request(order(1e-6f, 0.0f));
+        }
+        const std::vector<SPublished> published = PublishedOf(_CVQEVT_START_DEVELOPMENT_);
+        ASSERT_EQ(published.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 111), c.cost) << c.what;
+        EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 115), c.manpower) << c.what;
+    }
+    g_buildingCost[kFactory] = cost;
+    g_buildingManpower[kFactory] = men;
+}
+
+TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
+    g_global->miscResearch[8] = 3.0f;
+    auto team = [&](int country) {
+        auto* made = AddObject<CTechnologyTeam>();
+        made->m_country = country;
+        if (country == kClient) Country(kClient).team_slots.push_back(made->GetID());
+        return made;
+    };
+    CTechnologyTeam* own = team(kClient);
+    CTechnologyTeam* english = team(kEngland);
+    CTechnologyTeam* unslotted = AddObject<CTechnologyTeam>();
+    unslotted->m_country = kClient;
+    auto start = [](const CTechnologyTeam& t, CVQID project) {
+        return Order(_CVQEVT_START_PROJECT_, Production(), [&](CVQRecordEvent& e) {
+            e.SetID(kProjectCountry, CVQID(kIdTypeCountry, kClient)).SetID(kProjectNew, project).SetID(kProjectTeam, t.GetID());
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"another country's team", start(*english, Fresh(501)), false},
+        {"a team outside the slots", start(*unslotted, Fresh(502)), false},
+        {"a project of another machine's identity", start(*own, Fresh(503, 2)), false},
+        {"a project under a team's identity", start(*own, own->GetID()), false},
+        {"its own idle team", start(*own, Fresh(504)), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, ConvoysStartEmptyAndOffensiveSupplyNamesNoProvince) {
+    auto convoy = [](int escorts, int transports) {
+        return Order(_CVQEVT_CREATE_CONVOY_, Own(), [&](CVQRecordEvent& e) {
+            e.SetID(kNewConvoy, Fresh(601 + escorts + transports)).SetI32(kNewConvoyEscorts, escorts).SetI32(kNewConvoyTransports, transports);
+        });
+    };
+    auto supplies = [](uint16_t type, int province) {
+        return Order(type, Own(), [&](CVQRecordEvent& e) { e.SetF32(kSupplyAmount, -5.0f).SetI32(kSupplyProvince, province); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a convoy with ten escorts", convoy(10, 0), false},
+        {"a convoy with twenty transports", convoy(0, 20), false},
+        {"an empty convoy", convoy(0, 0), true},
+        {"offensive supplies from a province", supplies(_CVQEVT_SUPPLIES_, 3), false},
+        {"offensive oil from a province", supplies(_CVQEVT_OIL_, 1), false},
+        {"offensive supplies", supplies(_CVQEVT_SUPPLIES_, -1), true},
+        {"offensive oil", supplies(_CVQEVT_OIL_, -1), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* fighting = AddUnit(kUnitLand, kClient, 4, 1);
+    fighting->m_retreating = true;
+    auto pooled = [&](int type, int hoursAway) {
+        std::unique_ptr<CDivision> made = MakeDivision(type, "pooled");
+        made->AssignNewID();
+        made->m_owner = &Country(kClient);
+        made->m_date = GetCurrentDate();
+        made->m_date.AddHours(hoursAway);
+        CDivision* raw = made.get();
+        Country(kClient).GetDivisions().push_back(std::move(made));
+        return raw;
+    };
+    CDivision* arrived = pooled(0, 0);
+    CDivision* underway = pooled(0, 48);
+    CDivision* ships = pooled(21, 0);
+    auto add = [&](const CDivision& d) {
+        return Order(_CVQEVT_ADD_DIVISION_, Own(), [&](CVQRecordEvent& e) { e.SetID(kAddUnit, army->GetID()).SetID(kAddDivision, d.GetID()); });
+    };
+    auto redeploy = [](const CVQUnit& u, int province) {
+        return Order(_CVQEVT_REDEPLOY_UNIT_, Own(), [&](CVQRecordEvent& e) {
+            e.SetID(kRedeployUnit, u.GetID()).SetU16(kRedeployProvince, static_cast<uint16_t>(province));
+        });
+    };
+    auto create = [](uint16_t type, int province, int id) {
+        return Order(type, Own(), [&](CVQRecordEvent& e) { e.SetI32(kNewUnitProvince, province).SetID(38, Fresh(id)); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a division still on its way", add(*underway), false},
+        {"a naval division into an army", add(*ships), false},
+        {"an arrived division", add(*arrived), true},
+        {"a retreating unit", redeploy(*fighting, 3), false},
+        {"to an enemy province", redeploy(*army, 1), false},
+        {"to the sea", redeploy(*army, kSea), false},
+        {"a ready unit to its own province", redeploy(*army, 4), true},
+        {"an army behind enemy lines", create(_CVQEVT_CREATE_ARMY_, 1, 701), false},
+        {"a fleet at sea", create(_CVQEVT_CREATE_FLEET_, kSea, 702), false},
+        {"an air group in no province", create(_CVQEVT_CREATE_AIR_, 0, 703), false},
+        {"an army at home", create(_CVQEVT_CREATE_ARMY_, 3, 704), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlocked) {
+    auto* own = AddObject<CMinister>();
+    own->country = kClient;
+    auto* foreign = AddObject<CMinister>();
+    foreign->country = kEngland;
+    CGameDate later = GetCurrentDate();
+    later.AddHours(240);
+    Country(kClient).minister_changed[2] = later;
+    Country(kClient).idea_changed[1] = later;
+    auto minister = [](int position, const CMinister& m, uint8_t choice) {
+        return Order(_CVQEVT_CHANGE_MINISTER_, Own(), [&](CVQRecordEvent& e) {
+            e.SetI32(kMinisterPosition, position).SetID(kMinisterId, m.GetID()).SetU8(kMinisterOwn, choice);
+        });
+    };
+    auto idea = [](int slot, uint8_t choice) {
+        return Order(_CVQEVT_CHANGE_IDEA_, Own(), [&](CVQRecordEvent& e) { e.SetI32(kIdeaSlot, slot).SetU8(kIdeaOwn, choice); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a minister without the dissent of a choice", minister(1, *own, 0), false},
+        {"a foreign minister", minister(1, *foreign, 1), false},
+        {"a minister in a locked position", minister(2, *own, 1), false},
+        {"a position past the cabinet", minister(10, *own, 1), false},
+        {"its own minister by its own choice", minister(1, *own, 1), true},
+        {"an idea without the dissent of a choice", idea(0, 0), false},
+        {"an idea in a locked slot", idea(1, 1), false},
+        {"an idea by its own choice", idea(0, 1), true},
+    };
+    ExpectRelays(attacks);
 }
 
 }  // namespace

@@ -391,7 +391,7 @@ TEST_F(ServerRequestAuthorityTest, AHostileClientReachesOnlyTheRequestsServers) 
                                        (address.id == row.server || (row.server == 1 && address.id == -1));
                 // At its own server the game state decides (an open offer, a count the pool holds).
                 const std::vector<uint8_t> block = Block(t, row.at, row.field, kGermany, own, address);
-                const bool allowed = ClientRequestRefusal(t, block, kGermany) == nullptr;
+                const bool allowed = ClientRequestRefusal(t, block, kGermany, 1) == nullptr;
                 EXPECT_EQ(relayed(block), ownServer && allowed)
                     << type << " to {" << address.type << ", " << address.id << "}";
             }
