@@ -1,6 +1,7 @@
 // Events on the wire: wrapping a million events into packets and rebuilding them in the event
 // factory (which logs every receipt, as the game does), and packets between two ENet peers on the
-// loopback: the round-trip time of one event and the events per second of a stream.
+// loopback: the round-trip time of one event and the events per second of a stream. The host's
+// check of a client's packet: an answer against 200 open proposals, and one plain request.
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "events/EventBytes.h"
