@@ -1,12 +1,18 @@
 // Events on the wire: wrapping a million events into packets and rebuilding them in the event
 // factory (which logs every receipt, as the game does), and packets between two ENet peers on the
-// loopback: the round-trip time of one event and the events per second of a stream.
+// loopback: the round-trip time of one event and the events per second of a stream. The host's
+// check of a client's packet: an answer against 200 open proposals, and one plain request.
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
 #include "events/RecordEvents.h"
+#include "events/net/NetAuthority.h"
 #include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "events/servers/OpenOffers.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransport.h"
 
@@ -144,5 +150,46 @@ void BM_EnetStream(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_EnetStream)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A trade proposal of the proposer to the answering country, as the host forwarded it.
+std::vector<uint8_t> TradeRecord(int proposer, int answerer, int status, int oil) {
+    std::vector<uint8_t> record(240, 0);
+    EventBytes::WriteU16(record, 0, 144);
+    EventBytes::WriteI32(record, 26, 18);
+    EventBytes::WriteI32(record, 30, status);
+    EventBytes::WriteI32(record, 34, proposer);
+    EventBytes::WriteI32(record, 38, answerer);
+    EventBytes::WriteI32(record, 218, oil);
+    return record;
+}
+
+// The answer to the last of 200 open proposals, all to the same country with other terms.
+void BM_AnswerAgainstOpenProposals(benchmark::State& state) {
+    ClearOpenOffers();
+    for (int i = 0; i < 200; ++i) {
+        SOpenOffer offer;
+        offer.kind = EOpenOffer::kProposal;
+        offer.from = 1 + i % 5;
+        offer.to = 7;
+        offer.record = TradeRecord(offer.from, 7, 0, i);
+        RecordOpenOffer(std::move(offer));
+    }
+    const std::vector<uint8_t> answer = TradeRecord(1 + 199 % 5, 7, 2, 199);
+    for (auto _ : state) benchmark::DoNotOptimize(FindOfferAnswered(144, answer));
+    ClearOpenOffers();
+}
+BENCHMARK(BM_AnswerAgainstOpenProposals)->Unit(benchmark::kMicrosecond);
+
+// One plain request of the client's own country (an export block change) through the whole check.
+void BM_RequestCheck(benchmark::State& state) {
+    std::vector<uint8_t> block(FindEventType(163)->dataLength, 0);
+    WriteEventHeader(block, {163, {}, CVQID(2, 5)});
+    EventBytes::WriteI32(block, 26, 7);
+    SPlayerSlot slot;
+    slot.playerNumber = 1;
+    slot.country = 7;
+    for (auto _ : state) benchmark::DoNotOptimize(CheckNetAuthority(block, 1, slot));
+}
+BENCHMARK(BM_RequestCheck)->Unit(benchmark::kNanosecond);
 
 }  // namespace

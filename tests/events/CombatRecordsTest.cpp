@@ -459,7 +459,7 @@ TEST_F(CombatRecordsTest, OnlyTheExistingRequestsMayComeFromAClient) {
     for (const SEventClassType& row : EventClassTypes()) {
         if (!battleClasses.count(row.eventClass)) continue;
         EXPECT_EQ(FindNetAuthorityRule(row.type), nullptr) << row.type;
-        if (IsClientServerRequest(row.type)) {
+        if (IsClientServerRequest(row.type) || IsClientCountryCommand(row.type)) {
             requests.insert(row.type);
             continue;
         }
@@ -470,8 +470,9 @@ TEST_F(CombatRecordsTest, OnlyTheExistingRequestsMayComeFromAClient) {
         EventBytes::WriteI32(block, 26, slot.country);
         EXPECT_EQ(CheckNetAuthority(block, 1, slot), ENetAuthority::kHostOnly) << row.type;
     }
+    // The dissent record also carries a minister appointment's dissent, which a client sends.
     EXPECT_EQ(requests, (std::set<int>{_CVQEVT_COMBAT_REMOVE_UNIT_, _CVQEVT_UNITMOVE_ADD_DEST_,
-                                       _CVQEVT_REQUEST_REPLACEMENT_LEADER_}));
+                                       _CVQEVT_REQUEST_REPLACEMENT_LEADER_, _CVQEVT_DISSENT_}));
 }
 
 }  // namespace combat_records_test

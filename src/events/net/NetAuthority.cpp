@@ -33,16 +33,25 @@ constexpr SNetAuthorityRule kRules[] = {
 // Requests to the host servers go to the server that handles them and act for a country through
 // a field, a unit, a convoy or an item they name; a production item being created also names its
 // creating player.
-ENetAuthority CheckServerRequest(const SEventHeader& header, std::span<const uint8_t> block, int senderSlot,
-                                 const SPlayerSlot& slot) {
+ENetAuthority CheckServerRequest(const SEventHeader& header, std::span<const uint8_t> block, const SPlayerSlot& slot) {
     const uint16_t type = header.type;
     if (!IsClientServerRequest(type)) return ENetAuthority::kHostOnly;
     // The same type addressed to an object is the execution that object runs on the host's word.
     if (!IsRequestAddressee(type, header.addressee)) return ENetAuthority::kWrongAddressee;
     if (const std::optional<int> creator = CreatingPlayerOfRequest(type, block))
-        if (*creator != senderSlot && *creator != slot.playerNumber) return ENetAuthority::kNotSendersPlayer;
+        if (*creator != slot.playerNumber) return ENetAuthority::kNotSendersPlayer;
     return slot.country >= 0 && MayClientSendRequest(type, block, slot.country) ? ENetAuthority::kAccepted
                                                                                 : ENetAuthority::kNotSendersCountry;
+}
+
+// The acting country passed: what the game state allows decides.
+ENetAuthority CheckAllowed(ENetAuthority answer, const SEventHeader& header, std::span<const uint8_t> block,
+                           const SPlayerSlot& slot, const char** detail) {
+    if (answer != ENetAuthority::kAccepted) return answer;
+    const char* refusal = ClientRequestRefusal(header.type, block, slot.country, slot.playerNumber);
+    if (!refusal) return answer;
+    if (detail) *detail = refusal;
+    return ENetAuthority::kNotAllowed;
 }
 
 // A fixed-length record travels at its type's length, so nothing more than the record is relayed
@@ -55,9 +64,8 @@ bool HasCatalogueLength(uint16_t type, std::span<const uint8_t> block) {
 }
 
 // A command the client's country gives itself, run on every machine.
-ENetAuthority CheckCountryCommand(const SEventHeader& header, std::span<const uint8_t> block, int senderSlot,
-                                  const SPlayerSlot& slot) {
-    switch (CheckClientCountryCommand(header.type, block, slot.country, senderSlot, slot.playerNumber)) {
+ENetAuthority CheckCountryCommand(const SEventHeader& header, std::span<const uint8_t> block, const SPlayerSlot& slot) {
+    switch (CheckClientCountryCommand(header.type, block, slot.country, slot.playerNumber)) {
         case ECommandCheck::kAccepted: return ENetAuthority::kAccepted;
         case ECommandCheck::kNotCommand: return ENetAuthority::kHostOnly;
         case ECommandCheck::kWrongAddressee: return ENetAuthority::kWrongAddressee;
@@ -78,22 +86,23 @@ const SNetAuthorityRule* FindNetAuthorityRule(int type) {
     return nullptr;
 }
 
-ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, const SPlayerSlot& slot) {
+ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int, const SPlayerSlot& slot, const char** detail) {
     SEventHeader header;
     if (!ReadEventHeader(block, header)) return ENetAuthority::kHostOnly;
     if (!HasCatalogueLength(header.type, block)) return ENetAuthority::kWrongLength;
     const SNetAuthorityRule* rule = FindNetAuthorityRule(header.type);
-    if (!rule && IsClientCountryCommand(header.type)) return CheckCountryCommand(header, block, senderSlot, slot);
-    if (!rule) return CheckServerRequest(header, block, senderSlot, slot);
+    if (!rule && IsClientCountryCommand(header.type))
+        return CheckAllowed(CheckCountryCommand(header, block, slot), header, block, slot, detail);
+    if (!rule) return CheckAllowed(CheckServerRequest(header, block, slot), header, block, slot, detail);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
     const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
     switch (rule->actor) {
         case kNone:
             return ENetAuthority::kAccepted;
+        // The number the player was given; after a departure its slot index may be another's.
         case kPlayerNumber:
-            return actor == senderSlot || actor == slot.playerNumber ? ENetAuthority::kAccepted
-                                                                     : ENetAuthority::kNotSendersPlayer;
+            return actor == slot.playerNumber ? ENetAuthority::kAccepted : ENetAuthority::kNotSendersPlayer;
         case kCountry:
             return slot.country >= 0 && actor == slot.country ? ENetAuthority::kAccepted
                                                               : ENetAuthority::kNotSendersCountry;
@@ -112,6 +121,7 @@ const char* NetAuthorityText(ENetAuthority answer) {
         case ENetAuthority::kForeignObject: return "it names another country's unit, division, leader or team";
         case ENetAuthority::kForeignIdentity: return "a new identity of another machine";
         case ENetAuthority::kWrongValue: return "a value its sender never sends";
+        case ENetAuthority::kNotAllowed: return "the game state does not allow it";
     }
     return "?";
 }

@@ -38,6 +38,7 @@ enum class ENetAuthority : uint8_t {
     kForeignObject,      // a command that names another country's unit, division, leader or team
     kForeignIdentity,    // a new identity not drawn by the sender's own generator
     kWrongValue,         // a value that the command never carries from a client
+    kNotAllowed,         // the game state does not allow it (the detail names the field)
 };
 
 // The rows of the types clients may send, by type.
@@ -46,5 +47,7 @@ std::span<const SNetAuthorityRule> NetAuthorityTable();
 const SNetAuthorityRule* FindNetAuthorityRule(int type);
 // Whether the player in slot `senderSlot` may have sent the block (its header is there; the
 // caller checked the block's form).
-ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, const SPlayerSlot& slot);
+// `detail`, when given, receives the field and the reason of a kNotAllowed answer.
+ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int senderSlot, const SPlayerSlot& slot,
+                                const char** detail = nullptr);
 const char* NetAuthorityText(ENetAuthority answer);

@@ -10,6 +10,7 @@
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/net/NetAuthority.h"
+#include "events/servers/ServerRequestAuthority.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
@@ -298,12 +299,20 @@ bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender
                 senderSlot);
         return false;
     }
-    const ENetAuthority authority = CheckNetAuthority(data, senderSlot, m_slots[senderSlot]);
+    const char* detail = nullptr;
+    const ENetAuthority authority = CheckNetAuthority(data, senderSlot, m_slots[senderSlot], &detail);
+    if (authority == ENetAuthority::kNotAllowed) {
+        NetLine("Refused event %d (%s) from player %d: %s: %s\n", type, EventTypeName(type).c_str(), senderSlot,
+                NetAuthorityText(authority), detail ? detail : "");
+        return false;
+    }
     if (authority != ENetAuthority::kAccepted) {
         NetLine("Refused event %d (%s) from player %d: %s\n", type, EventTypeName(type).c_str(), senderSlot,
                 NetAuthorityText(authority));
         return false;
     }
+    // An answer is taken once: the offer it answers is used up as it is relayed.
+    TakeClientAnswer(static_cast<uint16_t>(type), data);
     return true;
 }
 
@@ -335,7 +344,8 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     std::unique_ptr<CVQNetEvent> netEvent = CVQNetEvent::FromPacket(packet);
     std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent() : nullptr;
     if (!event) return;
-    event->SetSenderPlayer(senderSlot);
+    // The sender is the number the player was given, which its slot keeps after a departure.
+    event->SetSenderPlayer(m_host ? m_slots[senderSlot].playerNumber : senderSlot);
     g_scheduler.Push(std::move(event), true);
 }
 

@@ -7,6 +7,7 @@
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
+#include "events/servers/OpenOffers.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -92,7 +93,31 @@ double InfluenceScore(const CVQCountry& a, const CVQCountry& b, int& range) {
     return score;
 }
 
+// Actions that wait for the other country's answer.
+bool IsAnsweredAction(int action) {
+    return action == 11 || action == 17 || action == kActionTrade || action == 19 || action == kActionTradeAgreement;
+}
+
+// An answer uses up the offer it answers, whoever sent it.
+void TakeAnsweredOffer(const CVQEvent& request) {
+    if (IsOfferAnswer(request.GetType(), request.GetData()))
+        TakeOpenOffer(FindOfferAnswered(request.GetType(), request.GetData()));
+}
+
+// A human-played country answers from its own machine: the host keeps what it waits for.
+void RecordOffer(EOpenOffer kind, int from, int to, const CVQID& object, std::span<const uint8_t> record = {}) {
+    if (!IsHumanCountry(to)) return;
+    SOpenOffer offer;
+    offer.kind = kind;
+    offer.from = from;
+    offer.to = to;
+    offer.object = object;
+    offer.record.assign(record.begin(), record.end());
+    RecordOpenOffer(std::move(offer));
+}
+
 void OnProposal(const CVQEvent& request) {
+    TakeAnsweredOffer(request);
     const CVQCountry* a = GetCountry(FieldI32(request, 34));
     const CVQCountry* b = GetCountry(FieldI32(request, 38));
     if (!a || !b) return;
@@ -123,6 +148,8 @@ void OnProposal(const CVQEvent& request) {
         for (size_t at = 54; at < 238; at += 4) execution->SetI32(at, 0);
         execution->SetU8(238, 0).SetU8(239, 0);
     }
+    if (FieldI32(request, 30) == 0 && IsAnsweredAction(action))
+        RecordOffer(EOpenOffer::kProposal, a->GetIndex(), b->GetIndex(), CVQID(), execution->GetData());
     Publish(std::move(execution));
 }
 
@@ -153,6 +180,7 @@ void OnAnnexation(const CVQEvent& request, uint16_t type) {
 }
 
 void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
+    TakeAnsweredOffer(request);
     auto* alliance = dynamic_cast<CVQAlliance*>(LookupDynamicObject(FieldID(request, Rec::kAllianceID)));
     if (!alliance) return;
     const int firstId = FieldI32(request, Rec::kAllianceFirst);
@@ -186,6 +214,7 @@ void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
             if (!first) return;
             if (members >= 1 && second && first->CanJoinAlliance(alliance)) {
                 second->GetRelation(firstId).invited = 1;
+                if (second->alliance == alliance) RecordOffer(EOpenOffer::kInvitation, secondId, firstId, alliance->GetID());
                 SendWithCooldown(*second, AllianceEvent(_CVQEVT_EXEC_INVITE_ALLIANCE_, firstId, *alliance, secondId), firstId);
                 Publish(AllianceEvent(_CVQEVT_ALLIANCE_ADD_OFFER_, firstId, *alliance, secondId));
             }
@@ -194,6 +223,7 @@ void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
         case _CVQEVT_REQ_ASKJOIN_ALLIANCE_:
             if (!first || members < 1 || !first->CanJoinAlliance(alliance)) return;
             first->GetRelation(leaderId).invited = 1;
+            RecordOffer(EOpenOffer::kJoinRequest, firstId, leaderId, alliance->GetID());
             SendWithCooldown(*first, AllianceEvent(_CVQEVT_EXEC_ASKJOIN_ALLIANCE_, leaderId, *alliance, firstId), leaderId);
             Publish(AllianceEvent(_CVQEVT_ALLIANCE_ADD_OFFER_, firstId, *alliance, firstId));
             QueueWaitingPeriod(firstId, leaderId);
@@ -218,6 +248,7 @@ void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
 }
 
 void OnPeaceAnswer(const CVQEvent& request, uint16_t type) {
+    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, 26));
     const int y = FieldI32(request, Rec::kPeaceAnswerCountry);
     if (!x || !x->GetRelation(y).war) return;
@@ -246,6 +277,7 @@ void OnPeaceOffer(const CVQEvent& request) {
     auto notice = std::make_unique<CVQRecordEvent>(_CVQEVT_OFFER_PEACE_, CountryID(offer.otherParty));
     notice->SetID(Rec::kPeaceAnswerOffer, offer.peaceOffer).SetI32(Rec::kPeaceAnswerCountry, offer.proposer);
     CVQEvent::PostBroadcast(std::move(notice));
+    RecordOffer(EOpenOffer::kPeace, offer.proposer, offer.otherParty, offer.peaceOffer);
     QueueWaitingPeriod(offer.proposer, offer.otherParty);
 }
 

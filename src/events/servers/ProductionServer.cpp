@@ -2,6 +2,9 @@
 // research requests that need a check and publishes each accepted one as its execution.
 #include "country/Country.h"
 #include "country/economy/Development.h"
+#include "country/economy/ProductionCosts.h"
+#include "events/CommandEvents.h"
+#include "military/DivisionTemplate.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/ServerRequestAuthority.h"
@@ -105,6 +108,47 @@ CVQID AddresseeOf(const SProductionRequest& row, const CVQEvent& event) {
     return CVQID();
 }
 
+// A client's new order (328) is priced from the rules, whatever the request says: the daily IC
+// cost and the manpower of one piece, as the country's own estimates give them. The host's own
+// orders (its computer countries, scripted events) keep their price.
+void PriceClientOrder(CVQRecordEvent& order) {
+    constexpr size_t kType = 42, kBrigades = 43, kModel = 100, kBrigadeModels = 101, kCost = 111, kManpower = 115,
+                     kKind = 119;
+    const CVQCountry* country = GetCountry(FieldID(order, Rec::kIdentityObject).id);
+    if (!country) return;
+    const int type = FieldU8(order, kType);
+    const int model = FieldU8(order, kModel);
+    float cost = 0.0f;
+    float manpower = 0.0f;
+    switch (FieldI32(order, kKind)) {
+        case CVQDevelopmentEventData::kDivision: {
+            CVQCountry::SBrigadeChoice brigades[4];
+            for (size_t slot = 0; slot < 4; ++slot)
+                brigades[slot] = {FieldU8(order, kBrigades + 1 + slot), FieldU8(order, kBrigadeModels + 1 + slot)};
+            cost = country->GetDivisionOrderDailyCost(type, model, brigades);
+            manpower = country->GetDivisionManpower(type, model, FieldU8(order, kBrigades), FieldU8(order, kBrigadeModels));
+            break;
+        }
+        case CVQDevelopmentEventData::kBrigade: {
+            const int brigade = FieldU8(order, kBrigades);
+            cost = country->GetBrigadeDailyCost(brigade, model);
+            const CDivisionTemplate* record = country->GetBrigadeModelRecord(brigade, model);
+            manpower = record ? record->manpower : 0.0f;
+            break;
+        }
+        case CVQDevelopmentEventData::kBuilding:
+            if (type < kProductionBuildingTypes) {
+                cost = g_buildingCost[type];
+                manpower = g_buildingManpower[type];
+            }
+            break;
+        default:
+            if (type < 2) cost = g_convoyCost[type];
+            break;
+    }
+    order.SetF32(kCost, cost).SetF32(kManpower, manpower);
+}
+
 }  // namespace
 
 int HandleProductionServerEvent(CVQEvent* event) {
@@ -115,6 +159,7 @@ int HandleProductionServerEvent(CVQEvent* event) {
     std::unique_ptr<CVQRecordEvent> execution;
     if (row->payload == EPayload::kCopy) {
         execution = std::make_unique<CVQRecordEvent>(row->execution, addressee, event->GetData());
+        if (row->request == _CVQEVT_START_DEVELOPMENT_ && !IsRequestFromHost()) PriceClientOrder(*execution);
     } else {
         execution = std::make_unique<CVQRecordEvent>(row->execution, addressee);
         execution->SetID(Rec::kIdentityObject, FieldID(*event, Rec::kIdentityObject))

@@ -31,7 +31,7 @@ enum class EActor : uint8_t {
     kLeader,          // the leader's country
     kOwnedItem,       // the owner {3, id}; the production item at the second field must be its own
     kNewItem,         // the owner {3, id}; the new item's identity at the second field names the creating player
-    kConsent,         // either country field; the other country asked for it (see HasConsent)
+    kConsent,         // either country field; the offer it answers must be open (RequestStateRefusal)
     kProposal,        // a proposal (status 0) from the country at the first field, or an answer
                       // from either country it names (see IsOwnProposalOrAnswer)
 };
@@ -176,17 +176,12 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
     return std::nullopt;
 }
 
-// A country joins an alliance (215) only with the other country's word: the other one invited
-// it, or asked it to be let in. Either is on record in the other's relation entry toward it.
-bool HasConsent(const SAuthorityRow& row, std::span<const uint8_t> data, int country) {
+// A country joins an alliance (215) as one of its two fields: the invited country joining, or the
+// leader letting in the country that asked; which offer it answers is checked against the open
+// offers (RequestStateRefusal).
+bool IsEitherCountry(const SAuthorityRow& row, std::span<const uint8_t> data, int country) {
     if (data.size() < row.second + 4u) return false;
-    const int first = EventBytes::ReadI32(data, row.at);
-    const int second = EventBytes::ReadI32(data, row.second);
-    if (first != country && second != country) return false;
-    const int other = first == country ? second : first;
-    if (other == country) return true;
-    const CVQCountry* asked = GetCountry(other);
-    return asked && GetCountry(country) && asked->GetRelation(country).invited != 0;
+    return EventBytes::ReadI32(data, row.at) == country || EventBytes::ReadI32(data, row.second) == country;
 }
 
 // An answer names the proposer first or the answering country first, by the action: accepting a
@@ -236,7 +231,7 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
         const CVQUnit* unit = FindObject<CVQUnit>(data, row->at);
         return unit && (unit->m_owner == country || unit->GetControllingCountryId() == country);
     }
-    if (row->actor == EActor::kConsent) return HasConsent(*row, data, country);
+    if (row->actor == EActor::kConsent) return IsEitherCountry(*row, data, country);
     if (row->actor == EActor::kProposal) return IsOwnProposalOrAnswer(*row, data, country);
     if (row->actor == EActor::kNewItem && !CreatingPlayerOfRequest(type, data)) return false;
     return CountryAt(*row, data, row->at) == std::optional<int>(country);
@@ -259,6 +254,7 @@ enum class EField : uint8_t {
     kNullIdentity,    // nothing (the host alone names an AI agent)
     kOwnCountry,      // an int32 country id: the sender's
     kNotPositive,     // a float amount that only takes (finite, 0 or below)
+    kPositive,        // a float amount that only adds (finite, above 0)
     kDisbandByte,     // the byte 1: a division disbanded by its owner, never a loss in battle
     kChoiceIndex,     // an int32 choice 0 to 3
     // Standing orders.
@@ -295,7 +291,7 @@ constexpr SCommandRow kCommandRows[] = {
     {113, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnDivision}}}, 2},          // add division
     {114, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {42, EField::kDisbandByte}}}, 2},      // disband only
     {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
-    {119, EAddress::kOwnCountry, {{{34, EField::kOwnDivision}}}, 1},                                  // remove brigade
+    {119, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}, {34, EField::kOwnDivision}}}, 2},     // remove brigade
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
     {140, EAddress::kCommandedUnit, {{{32, EField::kAddresseeAgain}}}, 1},                            // set mission
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
@@ -310,8 +306,10 @@ constexpr SCommandRow kCommandRows[] = {
     {308, EAddress::kOwnCountry, {}, 0},                                                               // change idea
     {333, EAddress::kOwnCountry, {{{34, EField::kOwnItem}}}, 1},                                      // item to convoys
     {335, EAddress::kOwnCountry, {{{26, EField::kOwnLeader}}}, 1},                                    // promote leader
+    {344, EAddress::kOwnCountry, {{{26, EField::kPositive}}}, 1},                                     // dissent of an appointment
     {371, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive supplies
     {372, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive oil
+    {405, EAddress::kOwnCountry, {}, 0},                                                               // abandon a doctrine
     {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand
     {455, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // scorch
     {469, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // offensive
@@ -349,8 +347,7 @@ bool IsOwnLeader(const CVQID& id, int country) {
     return leader && leader->m_countryId == country;
 }
 
-ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, int country, int slotNumber,
-                         int playerNumber) {
+ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, int country, int playerNumber) {
     const CVQID id = ReadIdentity(data, rule.at);
     switch (rule.field) {
         case EField::kOwnUnit: return IsOwnUnit(id, country) ? kAccepted : kForeign;
@@ -365,8 +362,7 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
         }
         case EField::kNewIdentity: {
             const int generator = id.type - kIdTypeFirstDynamic;
-            const bool own = generator == slotNumber || generator == playerNumber;
-            return own && !LookupIdentity(id) && !LookupDynamicObject(id) ? kAccepted : kForeignIdentity;
+            return generator == playerNumber && !LookupIdentity(id) && !LookupDynamicObject(id) ? kAccepted : kForeignIdentity;
         }
         case EField::kNullIdentity: return id.IsNull() ? kAccepted : kForeign;
         case EField::kAddresseeAgain: {
@@ -378,6 +374,10 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
         case EField::kNotPositive: {
             const float amount = EventBytes::ReadF32(data, rule.at);
             return std::isfinite(amount) && amount <= 0.0f ? kAccepted : kWrongValue;
+        }
+        case EField::kPositive: {
+            const float amount = EventBytes::ReadF32(data, rule.at);
+            return std::isfinite(amount) && amount > 0.0f ? kAccepted : kWrongValue;
         }
         case EField::kDisbandByte: return EventBytes::ReadU8(data, rule.at) == 1 ? kAccepted : kWrongValue;
         case EField::kChoiceIndex: {
@@ -420,13 +420,12 @@ bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
 
 bool IsClientCountryCommand(uint16_t type) { return FindCommandRow(type) != nullptr; }
 
-ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country,
-                                        int slotNumber, int playerNumber) {
+ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
     const SCommandRow* row = FindCommandRow(type);
     if (!row) return kNotCommand;
     if (country < 0 || !IsRightAddress(row->address, ReadIdentity(data, 18), country)) return kWrongAddressee;
     for (size_t i = 0; i < row->fieldCount; ++i) {
-        const ECommandCheck check = CheckField(row->fields[i], data, country, slotNumber, playerNumber);
+        const ECommandCheck check = CheckField(row->fields[i], data, country, playerNumber);
         if (check != kAccepted) return check;
     }
     return kAccepted;

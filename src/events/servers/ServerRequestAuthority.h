@@ -29,6 +29,15 @@ std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_
 // country is that country (a unit's owner or its controller both act for it).
 bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int country);
 
+// What the game state allows a client's request or command for `country` (after the acting
+// country passed): nullptr when the host may run and relay it, else the field that fails and why,
+// for the netlog line. The legitimate senders only send what the state allows; the host checks
+// the same.
+// `playerNumber` is the sender's number: a new identity it names is of its generator.
+const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber);
+// A client's accepted answer uses up the open offer it answers.
+void TakeClientAnswer(uint16_t type, std::span<const uint8_t> data);
+
 // Commands a client runs for its own country on every machine: broadcasts addressed to its
 // country (its unit for 263 and 264, a scripted event for 138) that name only its own units,
 // divisions, leaders and research teams, and new identities of its own generator type.
@@ -41,9 +50,8 @@ enum class ECommandCheck : uint8_t {
     kWrongValue,      // a value the command never carries from a client
 };
 bool IsClientCountryCommand(uint16_t type);
-// `playerNumbers` are the two numbers that may stand for the sender (its slot, the number it holds).
-ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country,
-                                        int slotNumber, int playerNumber);
+// `playerNumber` is the number the sender was given (its new identities are of its generator).
+ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber);
 
 // The origin of the event being run: -1 for the host's own events (its player, its AI, its
 // scripted events), else the player number of the client whose packet the network layer runs.

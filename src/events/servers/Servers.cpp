@@ -1,6 +1,7 @@
 // The dispatcher {2, 1} with the unit-organisation and espionage handlers it runs itself, and
 // the servers' lifetime with the game session.
 #include "events/servers/Servers.h"
+#include "events/servers/OpenOffers.h"
 
 #include "core/GameClock.h"
 #include "country/Country.h"
@@ -37,20 +38,6 @@ void PublishConvoyEvent(uint16_t type, const CVQID& addressee, const CVQID& conv
     CVQEvent::ProcessBroadcastNow(std::move(event));
 }
 
-// Whether the convoy request passes its check.
-bool ConvoyRequestPasses(uint16_t type, const CConvoy& convoy, int32_t value) {
-    const CVQCountry* owner = GetCountry(convoy.m_owner);
-    // A count below 0 would turn an addition into a removal past every check, and back.
-    if (type >= _CVQEVT_ADD_ESCORTS_ && type <= _CVQEVT_REM_TRANSPORTS_ && value < 0) return false;
-    switch (type) {
-        case _CVQEVT_ADD_ESCORTS_: return owner && static_cast<int>(owner->escorts) >= value;
-        case _CVQEVT_ADD_TRANSPORTS_: return owner && static_cast<int>(owner->transports) >= value;
-        case _CVQEVT_REM_ESCORTS_: return convoy.m_escorts >= value;
-        case _CVQEVT_REM_TRANSPORTS_: return convoy.m_transports >= value;
-        default: return true;
-    }
-}
-
 bool IsConvoyCommand(uint16_t type) {
     return (type >= _CVQEVT_ADD_ESCORTS_ && type <= _CVQEVT_CONVOY_REM_WAYPOINT_) ||
            (type >= _CVQEVT_CONVOY_TOGGLE_OIL_ && type <= _CVQEVT_CONVOY_TOGGLE_SUPPLIES_);
@@ -83,6 +70,19 @@ int MergeUnits(CVQEvent& event) {
 }
 
 }  // namespace
+
+bool ConvoyRequestPasses(uint16_t type, const CConvoy& convoy, int32_t value) {
+    const CVQCountry* owner = GetCountry(convoy.m_owner);
+    // A count below 0 would turn an addition into a removal past every check, and back.
+    if (type >= _CVQEVT_ADD_ESCORTS_ && type <= _CVQEVT_REM_TRANSPORTS_ && value < 0) return false;
+    switch (type) {
+        case _CVQEVT_ADD_ESCORTS_: return owner && static_cast<int>(owner->escorts) >= value;
+        case _CVQEVT_ADD_TRANSPORTS_: return owner && static_cast<int>(owner->transports) >= value;
+        case _CVQEVT_REM_ESCORTS_: return convoy.m_escorts >= value;
+        case _CVQEVT_REM_TRANSPORTS_: return convoy.m_transports >= value;
+        default: return true;
+    }
+}
 
 int CVQServer::HandleEvent(CVQEvent* event) {
     if (!event || !IsAuthoritative()) return kEventNotHandled;
@@ -192,6 +192,7 @@ void CreateSessionServers() {
 }
 
 void DeleteSessionServers() {
+    ClearOpenOffers();
     delete g_diplomacyServer;
     g_diplomacyServer = nullptr;
     delete g_unitServer;

@@ -129,6 +129,10 @@ extern CVQDiplomacyServer* g_diplomacyServer;
 void CreateSessionServers();
 void DeleteSessionServers();
 
+// Whether a convoy's escort or transport request (251 to 254) passes: a count of 0 or more that
+// the pool or the convoy holds. The network check asks it before a client's request is relayed.
+class CConvoy;
+bool ConvoyRequestPasses(uint16_t type, const CConvoy& convoy, int32_t value);
 // Combat helpers used by the battle engine and the diplomacy server.
 void PostCombatRemoveUnit(CVQCombat* battle, CVQUnit* unit, uint8_t side);
 void RemoveUnitFromCombats(CVQUnit* unit);

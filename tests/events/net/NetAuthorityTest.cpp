@@ -6,6 +6,7 @@
 #include "events/EventClasses.h"
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
+#include "events/servers/ServerRequestAuthority.h"
 
 #include <gtest/gtest.h>
 
@@ -61,11 +62,11 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"system chat line", Block(0, g_everyoneID, 26, -1), slot, A::kNotSendersPlayer},
         {"own country choice", Block(3, g_everyoneID, 26, 2), slot, A::kAccepted},
         {"another's country choice", Block(3, g_everyoneID, 26, 0), slot, A::kNotSendersPlayer},
-        {"ready by slot", Block(12, g_everyoneID, 26, 2), renumbered, A::kAccepted},
+        {"ready by a slot index that is another's number", Block(12, g_everyoneID, 26, 2), renumbered, A::kNotSendersPlayer},
         {"ready by the slot's number", Block(12, g_everyoneID, 26, 5), renumbered, A::kAccepted},
         {"ping for another", Block(319, g_clientID, 26, 3), slot, A::kNotSendersPlayer},
         {"bare unpause", Block(194, g_everyoneID), slot, A::kAccepted},
-        {"own diplomatic action", Block(144, diplomacy, 34, 7), slot, A::kAccepted},
+        {"own diplomatic action toward no country", Block(144, diplomacy, 34, 7), slot, A::kNotAllowed},
         {"action for another country", Block(144, diplomacy, 34, 8), slot, A::kNotSendersCountry},
         {"action past the server", Block(144, CVQID(3, 8), 34, 7), slot, A::kWrongAddressee},
         {"action before choosing", Block(144, diplomacy, 34, -1), noCountry, A::kNotSendersCountry},
@@ -79,6 +80,30 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"a header cut short", EventBlock(10, 0), slot, A::kHostOnly},
     };
     for (const Case& c : kCases) EXPECT_EQ(CheckNetAuthority(c.block, 2, c.slot), c.answer) << c.label;
+}
+
+// Every type the game sends from a client's machine, by its sender. A type with a row that is not
+// here, or a type here without a row, fails: a new client type gets its row and its line here.
+const std::set<int> kClientSentTypes = {
+    // The lobby, the clock's pauses, pings and the game file's transfer.
+    0, 3, 12, 193, 194, 195, 312, 319, 320, 323,
+    // Commands the country gives itself on every machine.
+    59, 60, 64, 94, 108, 109, 111, 113, 114, 118, 119, 138, 140, 141, 186, 201, 247, 262, 263, 264, 283, 307,
+    308, 333, 335, 344, 371, 372, 405, 454, 455, 456, 457, 458, 459, 469,
+    // Requests to the servers: units and convoys, leaders, production and research, diplomacy, espionage.
+    38, 50, 58, 70, 79, 93, 143, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 285, 336, 337, 338,
+    339, 340, 341, 150, 151, 155, 103, 163, 165, 167, 169, 171, 173, 199, 328, 329, 330, 334, 408, 409, 410, 411,
+    413, 414, 415, 463, 495, 144, 204, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222, 223, 224, 225,
+    226, 265, 266, 267, 268, 269, 270, 271, 272, 281, 342, 478, 479,
+};
+
+TEST(NetAuthorityTest, EveryTypeAClientSendsHasItsRowAndNoOtherHasOne) {
+    for (int type = 0; type < 1000; ++type) {
+        const auto t = static_cast<uint16_t>(type);
+        if (!FindEventType(t)) continue;
+        const bool row = FindNetAuthorityRule(type) || IsClientCountryCommand(t) || IsClientServerRequest(t);
+        EXPECT_EQ(row, kClientSentTypes.contains(type)) << type << " " << EventTypeName(t);
+    }
 }
 
 }  // namespace

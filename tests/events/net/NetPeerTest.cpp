@@ -268,14 +268,13 @@ TEST_F(NetPeerTest, ForgedRequestsAreDroppedAndLoggedBeforeTheRelay) {
 
     Activate(one);
     // A legitimate request for its own country passes and reaches the other client.
-    CVQDiplomaticEventData own;
-    own.header = {144, {}, CVQID(2, 7)};
-    own.actor = 6;
-    own.target = 9;
-    CVQEvent::SendNow(std::make_unique<CVQDiplomaticEvent>(own));
+    CVQEvent::SendNow(std::make_unique<CVQEvent>(PlayerBlock(_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_,
+                                                             CVQID(2, 5), 6)));
     // Forged: a request for another country, a kill, a player's data, a chat in another's name.
-    CVQDiplomaticEventData forged = own;
+    CVQDiplomaticEventData forged;
+    forged.header = {144, {}, CVQID(2, 7)};
     forged.actor = 9;
+    forged.target = 6;
     CVQEvent::SendNow(std::make_unique<CVQDiplomaticEvent>(forged));
     CVQEvent::SendNow(std::make_unique<CVQIdentityEvent>(CVQIdentityEventData{{_CVQEVT_KILL_, {}, CVQID(4712, 1)}, {}, 0}));
     CVQSendPlayerEventData slot;
@@ -308,7 +307,7 @@ TEST_F(NetPeerTest, ForgedRequestsAreDroppedAndLoggedBeforeTheRelay) {
     // The legitimate request was received by the host and by client two.
     int received = 0;
     for (const std::string& line : log)
-        if (line == "Recieved 144 (_CVQEVT_DIPLOMATIC_EVENT_)") ++received;
+        if (line.ends_with("Recieved 163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)")) ++received;
     EXPECT_EQ(received, 2);
 }
 
@@ -434,6 +433,38 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
         EXPECT_EQ(std::count_if(log.begin(), log.end(), [&end](const std::string& line) { return line.ends_with(end); }), 2)
             << end;
     }
+
+    // A slot's index is now another player's number: neither machine may speak as it.
+    auto received = [this](const std::string& end) {
+        const std::vector<std::string> log = NetLog();
+        return std::count_if(log.begin(), log.end(), [&end](const std::string& l) { return l.ends_with(end); });
+    };
+    struct Forged {
+        SMachine* sender;
+        EventBlock block;
+        const char* refusal;
+    };
+    CVQChatEventData asOne = line;
+    asOne.sender = 1;
+    asOne.text = "as one";
+    const Forged forged[] = {
+        {&three, PlayerBlock(_CVQEVT_PING_, g_clientID, 2), "Refused event 319 (_CVQEVT_PING_) from player 2: it names another player"},
+        {&three, PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2), "Refused event 193 (_CVQEVT_PAUSE_) from player 2: it names another player"},
+        {&two, EncodeRecord(asOne), "Refused event 0 (APPMSG_CHATSTRING) from player 1: it names another player"},
+    };
+    const auto pausesBefore = received("Recieved 193 (_CVQEVT_PAUSE_)");
+    for (const Forged& f : forged) {
+        Memory(*f.sender)->Send(Memory(*f.sender)->GetHostConnection(), EventMessage(f.block));
+        Settle();
+        EXPECT_EQ(Refusals().back(), f.refusal);
+    }
+    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore);
+    EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
+    // Player 3, at index 2, names its own number and is heard on the host and by player 2.
+    Memory(three)->Send(Memory(three)->GetHostConnection(), EventMessage(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 3)));
+    Settle();
+    EXPECT_EQ(Refusals().size(), 3u);
+    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore + 2);
 }
 
 TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {

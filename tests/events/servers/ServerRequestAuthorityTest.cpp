@@ -241,9 +241,8 @@ TEST_F(ServerRequestAuthorityTest, OnlyTheActingFieldCountsAndAllianceEntryNeeds
         bool accepted;
     };
     const Case cases[] = {
-        // Germany joins (or lets in) France's alliance: France must have asked for it.
-        {"join with nobody's word", twoCountries(215, 26, kGermany, 38, kFrance), false},
-        {"join, the sender second", twoCountries(215, 26, kFrance, 38, kGermany), false},
+        // Joining or letting in: one of the two is the sender (the open offer decides the rest).
+        {"join for two others", twoCountries(215, 26, kEngland, 38, kFrance), false},
         {"decline an offer in the other field", twoCountries(220, 26, kFrance, 38, kGermany), false},
         {"decline a request in the other field", twoCountries(221, 26, kFrance, 38, kGermany), false},
         {"own decline of an offer", twoCountries(220, 26, kGermany, 38, kFrance), true},
@@ -262,12 +261,6 @@ TEST_F(ServerRequestAuthorityTest, OnlyTheActingFieldCountsAndAllianceEntryNeeds
         EXPECT_EQ(MayClientSendRequest(type, c.block, kGermany), c.accepted) << c.what;
     }
 
-    // Once France asked Germany (or invited it), Germany's player may let the two join.
-    Country(kFrance).GetRelation(kGermany).invited = 1;
-    EXPECT_TRUE(MayClientSendRequest(215, twoCountries(215, 26, kGermany, 38, kFrance), kGermany));
-    EXPECT_TRUE(MayClientSendRequest(215, twoCountries(215, 26, kFrance, 38, kGermany), kGermany));
-    // France's word to Germany says nothing for England.
-    EXPECT_FALSE(MayClientSendRequest(215, twoCountries(215, 26, kFrance, 38, kEngland), kEngland));
     // A research project acts for the country of the team working on it, not for any team named.
     CVQRecordEvent cancel(415, CVQID(kIdTypeServer, 5));
     cancel.SetID(26, english.team->GetID());
@@ -396,7 +389,10 @@ TEST_F(ServerRequestAuthorityTest, AHostileClientReachesOnlyTheRequestsServers) 
             for (const CVQID& address : addresses) {
                 const bool ownServer = address.type == kIdTypeServer &&
                                        (address.id == row.server || (row.server == 1 && address.id == -1));
-                EXPECT_EQ(relayed(Block(t, row.at, row.field, kGermany, own, address)), ownServer)
+                // At its own server the game state decides (an open offer, a count the pool holds).
+                const std::vector<uint8_t> block = Block(t, row.at, row.field, kGermany, own, address);
+                const bool allowed = ClientRequestRefusal(t, block, kGermany, 1) == nullptr;
+                EXPECT_EQ(relayed(block), ownServer && allowed)
                     << type << " to {" << address.type << ", " << address.id << "}";
             }
         }

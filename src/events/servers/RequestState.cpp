@@ -1,0 +1,196 @@
+// What the game state allows a client to ask for: each rule below is what the game's own sender
+// guarantees before it sends the request (an open offer it answers, an action the country may take
+// now, a count the convoy holds). The host checks the same before it runs or relays the request.
+#include "core/Identity.h"
+#include "country/Country.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
+#include "events/EventCatalogue.h"
+#include "events/EventBytes.h"
+#include "events/EventRecords.h"
+#include "events/servers/OpenOffers.h"
+#include "events/servers/ServerEvents.h"
+#include "events/servers/ServerRequestAuthority.h"
+#include "events/servers/Servers.h"
+#include "country/economy/Development.h"
+#include "country/politics/Minister.h"
+#include "core/GameDate.h"
+#include "military/Convoy.h"
+#include "military/Unit.h"
+#include "rules/TechnologyTeam.h"
+#include "world/Province.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kActionCancelTrade = 22, kActionCancelPeace = 23, kLastAction = 27;
+
+// 144: a proposal the country may make now (its cost included), or an answer to an open one.
+const char* ProposalRefusal(std::span<const uint8_t> data, int country) {
+    const int action = EventBytes::ReadI32(data, 26);
+    const int status = EventBytes::ReadI32(data, 30);
+    if (status != 0) return nullptr;  // answers: the open offer (ClientRequestRefusal)
+    const CVQCountry* actor = GetCountry(country);
+    const int target = EventBytes::ReadI32(data, 38);
+    const CVQID object = ReadIdentity(data, 46);
+    if (action < 0 || action > kLastAction) return "field 26: no such action";
+    if (!actor || !actor->IsDiplomaticActionAvailable(action, 0, target, object))
+        return "field 26: an action the country may not take toward field 38 now";
+    // A cancellation names the treaty it ends: one that binds the two countries.
+    if (action == kActionCancelTrade || action == kActionCancelPeace) {
+        const auto* treaty = dynamic_cast<const CVQTreaty*>(LookupDynamicObject(object));
+        const bool binds = treaty && ((treaty->m_country1 == country && treaty->m_country2 == target) ||
+                                      (treaty->m_country2 == country && treaty->m_country1 == target));
+        if (!binds) return "field 46: not a treaty between the two countries";
+    }
+    return nullptr;
+}
+
+// A fresh identity of the sender's own generator: nothing holds it yet.
+bool IsOwnNewIdentity(const CVQID& id, int playerNumber) {
+    return id.type == kIdTypeFirstDynamic + playerNumber && !LookupDynamicObject(id) && !LookupIdentity(id);
+}
+
+bool IsPast(const CGameDate& date) { return date.GetTotalHours() <= GetCurrentDate().GetTotalHours(); }
+
+const CProvince* HeldProvince(int id, int country) {
+    const CProvince* province = GetProvince(id);
+    if (!province || province->IsSea() || !province->GetController() || province->GetController()->GetIndex() != country)
+        return nullptr;
+    return province;
+}
+
+// The pieces of a hand-placed building that were built and wait for a province.
+int PiecesWaiting(const CDevelopment& item) {
+    if (!item.IsProvinceDevelopment() || item.location > 0) return 0;
+    return item.done - (item.size - item.remaining);
+}
+
+// 329, 333, 334: a finished piece of the sender's own item. The host hands finished divisions,
+// brigades and convoy ships out itself; a client places only the pieces of a building it chose
+// to place by hand, where the building may stand.
+const char* DeployRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
+    const auto* item = dynamic_cast<const CDevelopment*>(LookupDynamicObject(ReadIdentity(data, 34)));
+    if (!item || item->GetOwnerId() != country) return "field 34: not one of the country's items";
+    if (PiecesWaiting(*item) <= 0) return "field 34: no finished piece waits to be placed";
+    if (type != _CVQEVT_DEPLOY_DEVELOPMENT_) return "field 34: a building is placed in a province";
+    const CVQCountry* owner = GetCountry(country);
+    if (!owner || !owner->CanDeployAt(*item, EventBytes::ReadI32(data, 58), nullptr))
+        return "field 58: a province where the piece may not be placed";
+    const CVQID division = ReadIdentity(data, 42);
+    if (!division.IsNull() && !IsOwnNewIdentity(division, playerNumber)) return "field 42: not a new identity of the sender";
+    return nullptr;
+}
+
+// 414: one of the sender's own teams, in its slots and idle; a new project identity.
+const char* ProjectRefusal(std::span<const uint8_t> data, int country, int playerNumber) {
+    const auto* team = dynamic_cast<const CTechnologyTeam*>(LookupDynamicObject(ReadIdentity(data, 50)));
+    if (!team || team->m_country != country || !team->IsAvailableTo())
+        return "field 50: not a team in the country's research slots";
+    if (team->IsBusy()) return "field 50: the team works on another project";
+    if (!IsOwnNewIdentity(ReadIdentity(data, 42), playerNumber)) return "field 42: not a new identity of the sender";
+    return nullptr;
+}
+
+// 113: a division of the unit's kind; one from the pool only once it has arrived.
+const char* AddDivisionRefusal(std::span<const uint8_t> data) {
+    const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, 26));
+    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 34)));
+    if (!unit || !division) return "field 34: no such division";
+    if (division->GetKind() != unit->m_kind) return "field 34: a division of another kind than the unit";
+    if (!division->m_unit && !IsPast(division->m_date)) return "field 34: the division has not arrived yet";
+    return nullptr;
+}
+
+// 60: a unit ready to move (not in battle, under way or retreating), to a province it holds.
+const char* RedeployRefusal(std::span<const uint8_t> data, int country) {
+    const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, 26));
+    if (!unit) return "field 26: no such unit";
+    if (unit->IsInCombat() || unit->HasPath() || unit->m_retreating) return "field 26: the unit is not ready";
+    if (!HeldProvince(static_cast<int16_t>(EventBytes::ReadU16(data, 34)), country)) return "field 34: not a province the country holds";
+    return nullptr;
+}
+
+// 307, 308: the country's own choice (it pays the dissent and waits the lock), once the lock
+// of the position or slot has passed; a minister of the country's own.
+const char* CabinetRefusal(uint16_t type, std::span<const uint8_t> data, int country) {
+    const CVQCountry* owner = GetCountry(country);
+    if (!owner) return "no such country";
+    if (type == _CVQEVT_CHANGE_MINISTER_) {
+        const int position = EventBytes::ReadI32(data, 26);
+        if (position < 0 || position >= kMinisterPositions) return "field 26: no such position";
+        const CMinister* minister = FindMinister(ReadIdentity(data, 30));
+        if (!minister || minister->country != country) return "field 30: not a minister of the country";
+        if (EventBytes::ReadU8(data, 38) != 1) return "field 38: not the country's own choice";
+        if (!IsPast(owner->minister_changed[static_cast<size_t>(position)])) return "field 26: the position is locked";
+        return nullptr;
+    }
+    const int slot = EventBytes::ReadI32(data, 154);
+    if (slot < 0 || slot >= kIdeaSlots) return "field 154: no such slot";
+    if (EventBytes::ReadU8(data, 158) != 1) return "field 158: not the country's own choice";
+    if (!IsPast(owner->idea_changed[static_cast<size_t>(slot)])) return "field 154: the slot is locked";
+    return nullptr;
+}
+
+}  // namespace
+
+const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
+    if (IsOfferAnswer(type, data)) {
+        if (type == _CVQEVT_DIPLOMATIC_EVENT_) {
+            const int status = EventBytes::ReadI32(data, 30);
+            if (status != 1 && status != 2) return "field 30: no such answer";
+        }
+        const SOpenOffer* offer = FindOfferAnswered(type, data);
+        if (!offer) return "no open offer to the country that it answers";
+        if (offer->to != country) return "the offer was made to another country";
+        return nullptr;
+    }
+    switch (type) {
+        case _CVQEVT_DIPLOMATIC_EVENT_: return ProposalRefusal(data, country);
+        case _CVQEVT_REQ_INVITE_ALLIANCE_: {
+            const CVQCountry* inviter = GetCountry(country);
+            const CVQID alliance = ReadIdentity(data, Rec::kAllianceID);
+            if (!inviter || !inviter->alliance || inviter->alliance->GetID() != alliance)
+                return "field 30: not the inviting country's alliance";
+            return nullptr;
+        }
+        case _CVQEVT_ADD_ESCORTS_:
+        case _CVQEVT_ADD_TRANSPORTS_:
+        case _CVQEVT_REM_ESCORTS_:
+        case _CVQEVT_REM_TRANSPORTS_: {
+            const auto* convoy = dynamic_cast<const CConvoy*>(LookupDynamicObject(ReadIdentity(data, 26)));
+            if (!convoy || !ConvoyRequestPasses(type, *convoy, EventBytes::ReadI32(data, 34)))
+                return "field 34: a count below 0 or more than the pool or the convoy holds";
+            return nullptr;
+        }
+        case _CVQEVT_DEPLOY_DEVELOPMENT_:
+        case _CVQEVT_DEPLOY_TO_CONVOYS_:
+        case _CVQEVT_DEPLOY_TO_POOL_: return DeployRefusal(type, data, country, playerNumber);
+        case _CVQEVT_START_PROJECT_: return ProjectRefusal(data, country, playerNumber);
+        // A new convoy starts empty: ships join it through the escort and transport requests.
+        case _CVQEVT_CREATE_CONVOY_:
+            if (EventBytes::ReadI32(data, 34) != 0 || EventBytes::ReadI32(data, 38) != 0)
+                return "field 34: a new convoy takes no ships of its own";
+            return nullptr;
+        // The offensive supply and oil come from the country's own stock, named by no province.
+        case _CVQEVT_SUPPLIES_:
+        case _CVQEVT_OIL_:
+            if (EventBytes::ReadI32(data, 30) != -1) return "field 30: a province's stock";
+            return nullptr;
+        case _CVQEVT_ADD_DIVISION_: return AddDivisionRefusal(data);
+        case _CVQEVT_REDEPLOY_UNIT_: return RedeployRefusal(data, country);
+        case _CVQEVT_CREATE_ARMY_:
+        case _CVQEVT_CREATE_AIR_:
+        case _CVQEVT_CREATE_FLEET_:
+            if (!HeldProvince(EventBytes::ReadI32(data, 26), country)) return "field 26: not a province the country holds";
+            return nullptr;
+        case _CVQEVT_CHANGE_MINISTER_:
+        case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
+        default: return nullptr;
+    }
+}
+
+void TakeClientAnswer(uint16_t type, std::span<const uint8_t> data) {
+    if (IsOfferAnswer(type, data)) TakeOpenOffer(FindOfferAnswered(type, data));
+}

@@ -1,0 +1,486 @@
+// A hostile client over the in-memory transport asks for what the game state does not allow, and
+// answers what nobody offered it: an alliance it was
+// not invited into, a proposal with other terms, a peace offer made to another, an answer given
+// twice. The host relays only the answer to an offer it passed on to that client's country, once;
+// and only proposals the country may make now, with counts the convoy holds.
+#include "../core/WorkFolder.h"
+#include "ServerWorld.h"
+#include "country/diplomacy/Treaty.h"
+#include "country/economy/Development.h"
+#include "country/economy/ProductionCosts.h"
+#include "country/politics/Minister.h"
+#include "events/CommandEvents.h"
+#include "rules/TechnologyTeam.h"
+#include "events/net/NetAuthority.h"
+#include "events/servers/OpenOffers.h"
+#include "military/Convoy.h"
+#include "platform/NetTransportMemory.h"
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+// Offsets typed from the record tables of the wire layouts.
+// Diplomatic action (240 bytes): action, status, actor, target, answer, created object, terms.
+constexpr size_t kDipAction = 26, kDipStatus = 30, kDipActor = 34, kDipTarget = 38, kDipObject = 46,
+                 kDipFirstTerm = 54, kDipFirstAmount = 214;
+// Alliance change (43 bytes): first country, alliance, second country.
+constexpr size_t kAllyFirst = 26, kAllyAlliance = 30, kAllySecond = 38;
+// Peace answer (42 bytes): the offering country, the offer, the answering country.
+constexpr size_t kPeaceOther = 26, kPeaceOffer = 30, kPeaceAnswering = 38;
+// Convoy request (38 bytes): the convoy, the count.
+constexpr size_t kConvoyObject = 26, kConvoyCount = 34;
+
+// One row of the attacker's table: what it sends and whether the host relays it.
+struct SAttack {
+    const char* what;
+    std::vector<uint8_t> block;
+    bool relayed;
+};
+
+class ClientAnswerAuthorityTest : public CServerWorldTest {
+protected:
+    static constexpr int kClient = kFrance;  // the attacker's country, played by a human
+
+    void SetUp() override {
+        CServerWorldTest::SetUp();
+        m_folder = std::make_unique<CWorkFolder>();
+        m_peer.SetTransportFactory([this] { return m_wire.MakeTransport(); });
+        ASSERT_TRUE(m_peer.StartHost("Host", 0));
+        m_attacker = m_wire.MakeTransport();
+        m_observer = m_wire.MakeTransport();
+        const uint8_t hello[] = {kNetMessageHello, 'x'};
+        for (CMemoryTransport* client : {m_attacker.get(), m_observer.get()}) {
+            client->Connect("127.0.0.1", m_peer.GetTransport()->GetPort(), 1, 0);
+            m_peer.PumpNetwork();
+            client->Send(client->GetHostConnection(), hello);
+            m_peer.PumpNetwork();
+        }
+        ASSERT_EQ(m_peer.m_playerCount, 3);
+        m_peer.m_slots[1].country = kClient;
+        m_peer.m_slots[2].country = kEngland;
+        g_humanPlayerFlags[kClient] = 1;
+        // Each country holds the provinces it owns.
+        for (int id = 1; id <= 4; ++id) m_map->SetController(id, id <= 2 ? kGermany : kFrance);
+        while (m_observer->Receive()) {
+        }
+    }
+    void TearDown() override {
+        g_humanPlayerFlags[kClient] = 0;
+        m_peer.LeaveNetworkGame();
+        m_attacker.reset();
+        m_observer.reset();
+        m_folder.reset();
+        CServerWorldTest::TearDown();
+    }
+
+    // Whether the block the attacker sent reached the observer; the host runs nothing of it.
+    bool Relayed(std::span<const uint8_t> block) {
+        const auto length = static_cast<uint16_t>(block.size() + 2);
+        std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
+        message.insert(message.end(), block.begin(), block.end());
+        m_attacker->Send(m_attacker->GetHostConnection(), message);
+        m_peer.PumpNetwork();
+        g_scheduler.RemoveAll();
+        bool seen = false;
+        while (std::optional<SNetPacket> packet = m_observer->Receive()) seen = seen || packet->data[0] == kNetMessageEvent;
+        return seen;
+    }
+    void ExpectRelays(const std::vector<SAttack>& attacks) {
+        for (const SAttack& attack : attacks)
+            EXPECT_EQ(Relayed(attack.block), attack.relayed) << attack.what << " (last netlog line: " << LastNetLine() << ")";
+    }
+    std::string LastNetLine() const {
+        std::istringstream log(m_folder->Read("netlog.txt"));
+        std::string last;
+        for (std::string line; std::getline(log, line);) last = line;
+        return last;
+    }
+
+    static std::vector<uint8_t> AllianceBlock(uint16_t type, int first, const CVQID& alliance, int second) {
+        CVQRecordEvent event(type, CVQID(kIdTypeServer, kServerDiplomacy));
+        event.SetI32(kAllyFirst, first).SetID(kAllyAlliance, alliance).SetI32(kAllySecond, second);
+        return {event.GetData().begin(), event.GetData().end()};
+    }
+    static std::vector<uint8_t> PeaceBlock(uint16_t type, int other, const CVQID& offer, int answering) {
+        CVQRecordEvent event(type, CVQID(kIdTypeServer, kServerDiplomacy));
+        event.SetI32(kPeaceOther, other).SetID(kPeaceOffer, offer).SetI32(kPeaceAnswering, answering);
+        return {event.GetData().begin(), event.GetData().end()};
+    }
+    static std::vector<uint8_t> ActionBlock(int action, int status, int actor, int target, float oil = 0.0f,
+                                            const CVQID& object = CVQID()) {
+        CVQRecordEvent event(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(kIdTypeServer, kServerDiplomacy));
+        event.SetI32(kDipAction, action).SetI32(kDipStatus, status).SetI32(kDipActor, actor).SetI32(kDipTarget, target);
+        event.SetID(kDipObject, object).SetI32(kDipFirstTerm, 7).SetF32(kDipFirstAmount + 4, oil);
+        return {event.GetData().begin(), event.GetData().end()};
+    }
+
+    // The host's own request (its computer countries, its player) run by the server.
+    static void OnHost(std::span<const uint8_t> block) {
+        CVQRecordEvent event(EventBytes::ReadU16(block, 0), CVQID(kIdTypeServer, kServerDiplomacy), block);
+        g_server->HandleEvent(&event);
+        g_scheduler.RemoveAll();
+    }
+
+    CMemoryNetwork m_wire;
+    std::unique_ptr<CWorkFolder> m_folder;
+    std::unique_ptr<CMemoryTransport> m_attacker;
+    std::unique_ptr<CMemoryTransport> m_observer;
+};
+
+
+TEST_F(ClientAnswerAuthorityTest, AnInvitationIsConsentToItsOwnAllianceOnce) {
+    for (int id : {kGermany, kEngland, kFrance}) Country(id).policy->interventionism = 5;
+    CVQAlliance* german = AddAlliance({kGermany});
+    CVQAlliance* english = AddAlliance({kEngland});
+    // Germany's leader invites France: the server passes the invitation on and keeps it open.
+    OnHost(AllianceBlock(_CVQEVT_REQ_INVITE_ALLIANCE_, kClient, german->GetID(), kGermany));
+    ASSERT_NE(FindOpenOffer(EOpenOffer::kInvitation, kGermany, kClient, german->GetID()), nullptr);
+    const std::vector<SAttack> attacks = {
+        {"France pulls Germany into an alliance", AllianceBlock(215, kClient, german->GetID(), kGermany), false},
+        {"France joins England's alliance", AllianceBlock(215, kEngland, english->GetID(), kClient), false},
+        {"France joins through another alliance", AllianceBlock(215, kGermany, english->GetID(), kClient), false},
+        {"France declines for England", AllianceBlock(220, kEngland, german->GetID(), kGermany), false},
+        {"France joins the alliance it was invited into", AllianceBlock(215, kGermany, german->GetID(), kClient), true},
+        {"and again", AllianceBlock(215, kGermany, german->GetID(), kClient), false},
+        {"a decline after the answer", AllianceBlock(220, kClient, german->GetID(), kGermany), false},
+    };
+    ExpectRelays(attacks);
+    EXPECT_EQ(LastNetLine(), "Refused event 220 (_CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_) from player 1: the game state "
+                             "does not allow it: no open offer to the country that it answers");
+
+    // France asks to join England's alliance; England's answer is England's machine's, not France's.
+    g_humanPlayerFlags[kEngland] = 1;
+    OnHost(AllianceBlock(_CVQEVT_REQ_ASKJOIN_ALLIANCE_, kClient, english->GetID(), kClient));
+    g_humanPlayerFlags[kEngland] = 0;
+    ASSERT_NE(FindOpenOffer(EOpenOffer::kJoinRequest, kClient, kEngland, english->GetID()), nullptr);
+    EXPECT_FALSE(Relayed(AllianceBlock(215, kEngland, english->GetID(), kClient)));
+    EXPECT_FALSE(Relayed(AllianceBlock(221, kEngland, english->GetID(), kClient)));
+    // A client invites only into its own alliance.
+    EXPECT_FALSE(Relayed(AllianceBlock(217, kEngland, german->GetID(), kClient)));
+}
+
+TEST_F(ClientAnswerAuthorityTest, AnAnswerNeedsTheOpenProposalItAnswers) {
+    // Germany, computer-run, offers France a trade and asks for military control.
+    OnHost(ActionBlock(18, 0, kGermany, kClient, 10.0f));
+    OnHost(ActionBlock(11, 0, kGermany, kClient));
+    ASSERT_EQ(OpenOfferCount(), 2u);
+    const std::vector<SAttack> attacks = {
+        {"a trade nobody offered", ActionBlock(18, 2, kEngland, kClient, 10.0f), false},
+        {"the offered trade with more oil", ActionBlock(18, 2, kGermany, kClient, 20.0f), false},
+        {"a pact nobody offered", ActionBlock(19, 2, kGermany, kClient), false},
+        {"an answer of no known kind", ActionBlock(18, 3, kGermany, kClient, 10.0f), false},
+        {"military control the wrong way round", ActionBlock(11, 2, kGermany, kClient), false},
+        {"the offered trade", ActionBlock(18, 2, kGermany, kClient, 10.0f), true},
+        {"the offered trade again", ActionBlock(18, 2, kGermany, kClient, 10.0f), false},
+        {"declining it afterwards", ActionBlock(18, 1, kGermany, kClient, 10.0f), false},
+        {"military control, the answering country first", ActionBlock(11, 2, kClient, kGermany), true},
+    };
+    ExpectRelays(attacks);
+    EXPECT_EQ(OpenOfferCount(), 0u);
+
+    // An offer the answer pop-up has let expire is answered no more.
+    OnHost(ActionBlock(17, 0, kGermany, kClient));
+    CGameDate later = GetCurrentDate();
+    later.AddHours(kOpenOfferHours + 1);
+    g_gameClock->SetDate(later);
+    EXPECT_FALSE(Relayed(ActionBlock(17, 2, kClient, kGermany)));
+    // A computer-run country's proposals wait for no client.
+    OnHost(ActionBlock(18, 0, kClient, kGermany, 10.0f));
+    EXPECT_EQ(OpenOfferCount(), 0u);
+}
+
+TEST_F(ClientAnswerAuthorityTest, APeaceAnswerNeedsTheOfferMadeToTheCountry) {
+    CVQWar* war = AddWar({kGermany}, {kClient, kEngland});
+    CVQCreatePeaceOfferEventData offer;
+    offer.header = {_CVQEVT_REQ_CREATE_PEACE_OFFER_, {}, CVQID(kIdTypeServer, kServerDiplomacy)};
+    offer.proposer = kGermany;
+    offer.peaceOffer = CVQID(4712, 77);
+    offer.war = war->GetID();
+    offer.otherParty = kClient;
+    OnHost(*EncodeRecord(offer));
+    const CVQID made = offer.peaceOffer;
+    const std::vector<SAttack> attacks = {
+        {"another offer", PeaceBlock(222, kGermany, CVQID(4712, 78), kClient), false},
+        {"the offer, for England", PeaceBlock(222, kGermany, made, kEngland), false},
+        {"the offer, from England", PeaceBlock(222, kEngland, made, kClient), false},
+        {"the offer accepted", PeaceBlock(222, kGermany, made, kClient), true},
+        {"accepted again", PeaceBlock(222, kGermany, made, kClient), false},
+        {"declined after", PeaceBlock(223, kGermany, made, kClient), false},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientAnswerAuthorityTest, ProposalsOnlyOfWhatTheCountryMayDoNow) {
+    Country(kClient).money = 1000.0f;
+    auto* foreignTreaty = AddObject<CVQTreaty>();
+    foreignTreaty->m_country1 = kEngland;
+    foreignTreaty->m_country2 = kGermany;
+    auto* ownTreaty = AddObject<CVQTreaty>();
+    ownTreaty->m_country1 = kGermany;
+    ownTreaty->m_country2 = kClient;
+    Country(kClient).GetRelation(kGermany).trade = 1;
+    const std::vector<SAttack> attacks = {
+        {"annex a country at peace", ActionBlock(15, 0, kClient, kEngland), false},
+        {"a puppet of a country at peace", ActionBlock(16, 0, kClient, kEngland), false},
+        {"release another's puppet", ActionBlock(25, 0, kClient, kEngland), false},
+        {"an action past the table", ActionBlock(28, 0, kClient, kEngland), false},
+        {"cancel a treaty of two others", ActionBlock(22, 0, kClient, kGermany, 0.0f, foreignTreaty->GetID()), false},
+        {"cancel a peace of two others", ActionBlock(23, 0, kClient, kGermany, 0.0f, foreignTreaty->GetID()), false},
+        {"cancel its own trade agreement", ActionBlock(22, 0, kClient, kGermany, 0.0f, ownTreaty->GetID()), true},
+        {"influence a neighbour", ActionBlock(6, 0, kClient, kGermany), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientAnswerAuthorityTest, ConvoyCountsWithinWhatThePoolAndTheConvoyHold) {
+    auto* convoy = AddObject<CConvoy>();
+    convoy->m_owner = kClient;
+    convoy->m_escorts = 3;
+    Country(kClient).escorts = 2.9f;
+    auto block = [&](uint16_t type, int32_t count) {
+        CVQRecordEvent event(type, CVQID(kIdTypeServer, kServerUnitOrganisation));
+        event.SetID(kConvoyObject, convoy->GetID()).SetI32(kConvoyCount, count);
+        return std::vector<uint8_t>(event.GetData().begin(), event.GetData().end());
+    };
+    const std::vector<SAttack> attacks = {
+        {"remove -5 escorts", block(_CVQEVT_ADD_ESCORTS_ + 2, -5), false},
+        {"add -5 escorts", block(_CVQEVT_ADD_ESCORTS_, -5), false},
+        {"add 3 escorts from 2.9", block(_CVQEVT_ADD_ESCORTS_, 3), false},
+        {"add 2 escorts from 2.9", block(_CVQEVT_ADD_ESCORTS_, 2), true},
+        {"remove 4 of 3 escorts", block(_CVQEVT_ADD_ESCORTS_ + 2, 4), false},
+        {"remove 3 of 3 escorts", block(_CVQEVT_ADD_ESCORTS_ + 2, 3), true},
+        {"add a transport from none", block(_CVQEVT_ADD_ESCORTS_ + 1, 1), false},
+    };
+    ExpectRelays(attacks);
+    EXPECT_EQ(LastNetLine(), "Refused event 252 (_CVQEVT_ADD_TRANSPORTS_) from player 1: the game state does not "
+                             "allow it: field 34: a count below 0 or more than the pool or the convoy holds");
+}
+
+// Offsets typed from the command record tables.
+// Deployment (62): owner, item, division, unit, province.
+constexpr size_t kDeployOwner = 26, kDeployItem = 34, kDeployDivision = 42, kDeployProvince = 58;
+// Research project (58): country, technology, project, team.
+constexpr size_t kProjectCountry = 26, kProjectNew = 42, kProjectTeam = 50;
+// New convoy (51): convoy, escorts, transports. Offensive supplies (34): amount, province.
+constexpr size_t kNewConvoy = 26, kNewConvoyEscorts = 34, kNewConvoyTransports = 38, kSupplyAmount = 26,
+                 kSupplyProvince = 30;
+// Division into unit (48): unit, division. Redeployment (36): unit, int16 province. New unit (118): province.
+constexpr size_t kAddUnit = 26, kAddDivision = 34, kRedeployUnit = 26, kRedeployProvince = 34, kNewUnitProvince = 26;
+// Minister (39): position, minister, own choice. Idea (159): slot at 154, own choice at 158.
+constexpr size_t kMinisterPosition = 26, kMinisterId = 30, kMinisterOwn = 38, kIdeaSlot = 154, kIdeaOwn = 158;
+
+class ClientRequestStateTest : public ClientAnswerAuthorityTest {
+protected:
+    static constexpr int kSender = 1;  // the attacker's player number
+    static CVQID Fresh(int id, int player = kSender) { return CVQID(static_cast<uint16_t>(kIdTypeFirstDynamic + player), id); }
+    static std::vector<uint8_t> Order(uint16_t type, CVQID addressee, const std::function<void(CVQRecordEvent&)>& fill) {
+        CVQRecordEvent event(type, addressee);
+        fill(event);
+        return {event.GetData().begin(), event.GetData().end()};
+    }
+    static CVQID Own() { return CVQID(kIdTypeCountry, kClient); }
+    static CVQID Production() { return CVQID(kIdTypeServer, kServerProduction); }
+};
+
+TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMayStand) {
+    constexpr int kAirBase = 6;
+    Country(kClient).allowed_buildings[kAirBase] = true;
+    auto* building = AddObject<CProvinceDevelopment>();
+    building->owner = &Country(kClient);
+    building->type = kAirBase;
+    building->size = 2;
+    building->remaining = 2;
+    building->done = 0;
+    auto* division = AddObject<CDivisionDevelopment>();
+    division->owner = &Country(kClient);
+    division->done = 1;
+    auto* foreign = AddObject<CProvinceDevelopment>();
+    foreign->owner = &Country(kEngland);
+    foreign->type = kAirBase;
+    foreign->done = 1;
+    auto deploy = [](uint16_t type, const CDevelopment& item, int province, CVQID made = CVQID()) {
+        return Order(type, Production(), [&](CVQRecordEvent& e) {
+            e.SetID(kDeployOwner, CVQID(kIdTypeCountry, kClient)).SetID(kDeployItem, item.GetID());
+            e.SetID(kDeployDivision, made).SetI32(kDeployProvince, province);
+        });
+    };
+    EXPECT_FALSE(Relayed(deploy(329, *building, 3))) << "no piece finished";
+    EXPECT_EQ(LastNetLine(), "Refused event 329 (_CVQEVT_DEPLOY_DEVELOPMENT_) from player 1: the game state does not "
+                             "allow it: field 34: no finished piece waits to be placed");
+    building->done = 1;
+    const std::vector<SAttack> attacks = {
+        {"a piece in an enemy province", deploy(329, *building, 1), false},
+        {"a piece at sea", deploy(329, *building, kSea), false},
+        {"another country's piece", deploy(329, *foreign, 3), false},
+        {"a division the host hands out itself", deploy(329, *division, 3, Fresh(9001)), false},
+        {"a division to the pool", deploy(334, *division, 3, Fresh(9002)), false},
+        {"a building to the pool", deploy(334, *building, 3, Fresh(9003)), false},
+        {"a division another machine names", deploy(329, *building, 3, Fresh(9004, 2)), false},
+    };
+    ExpectRelays(attacks);
+    // An unfinished item to the convoy pools: nothing the game sends.
+    division->done = 0;
+    EXPECT_FALSE(Relayed(Order(333, Own(), [&](CVQRecordEvent& e) { e.SetID(kDeployItem, division->GetID()); })));
+}
+
+TEST_F(ClientRequestStateTest, AClientsOrderIsPricedFromTheRules) {
+    constexpr int kFactory = 3;
+    const float cost = g_buildingCost[kFactory];
+    const float men = g_buildingManpower[kFactory];
+    g_buildingCost[kFactory] = 2.5f;
+    g_buildingManpower[kFactory] = 0.75f;
+    auto order = [](float askedCost, float askedMen) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_START_DEVELOPMENT_, CVQID(kIdTypeServer, kServerProduction));
+        event->SetID(26, CVQID(kIdTypeCountry, kClient)).SetID(34, Fresh(77)).SetU8(42, kFactory).SetU16(48, 3);
+        event->SetU8(106, 1).SetF32(111, askedCost).SetF32(115, askedMen).SetI32(119, CVQDevelopmentEventData::kBuilding);
+        return event;
+    };
+    struct Case {
+        const char* what;
+        int sender;
+        float cost;
+        float manpower;
+    } cases[] = {
+        {"a client's order at almost nothing", kSender, 2.5f, 0.75f},
+        {"the host's own order keeps its price", kHostRequest, 1e-6f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        ClearPublished();
+        {
+            const CRequestSenderScope sender(c.sender);
+            Request(order(1e-6f, 0.0f));
+        }
+        const std::vector<SPublished> published = PublishedOf(_CVQEVT_START_DEVELOPMENT_);
+        ASSERT_EQ(published.size(), 1u) << c.what;
+        EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 111), c.cost) << c.what;
+        EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 115), c.manpower) << c.what;
+    }
+    g_buildingCost[kFactory] = cost;
+    g_buildingManpower[kFactory] = men;
+}
+
+TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
+    g_global->miscResearch[8] = 3.0f;
+    auto team = [&](int country) {
+        auto* made = AddObject<CTechnologyTeam>();
+        made->m_country = country;
+        if (country == kClient) Country(kClient).team_slots.push_back(made->GetID());
+        return made;
+    };
+    CTechnologyTeam* own = team(kClient);
+    CTechnologyTeam* english = team(kEngland);
+    CTechnologyTeam* unslotted = AddObject<CTechnologyTeam>();
+    unslotted->m_country = kClient;
+    auto start = [](const CTechnologyTeam& t, CVQID project) {
+        return Order(_CVQEVT_START_PROJECT_, Production(), [&](CVQRecordEvent& e) {
+            e.SetID(kProjectCountry, CVQID(kIdTypeCountry, kClient)).SetID(kProjectNew, project).SetID(kProjectTeam, t.GetID());
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"another country's team", start(*english, Fresh(501)), false},
+        {"a team outside the slots", start(*unslotted, Fresh(502)), false},
+        {"a project of another machine's identity", start(*own, Fresh(503, 2)), false},
+        {"a project under a team's identity", start(*own, own->GetID()), false},
+        {"its own idle team", start(*own, Fresh(504)), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, ConvoysStartEmptyAndOffensiveSupplyNamesNoProvince) {
+    auto convoy = [](int escorts, int transports) {
+        return Order(_CVQEVT_CREATE_CONVOY_, Own(), [&](CVQRecordEvent& e) {
+            e.SetID(kNewConvoy, Fresh(601 + escorts + transports)).SetI32(kNewConvoyEscorts, escorts).SetI32(kNewConvoyTransports, transports);
+        });
+    };
+    auto supplies = [](uint16_t type, int province) {
+        return Order(type, Own(), [&](CVQRecordEvent& e) { e.SetF32(kSupplyAmount, -5.0f).SetI32(kSupplyProvince, province); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a convoy with ten escorts", convoy(10, 0), false},
+        {"a convoy with twenty transports", convoy(0, 20), false},
+        {"an empty convoy", convoy(0, 0), true},
+        {"offensive supplies from a province", supplies(_CVQEVT_SUPPLIES_, 3), false},
+        {"offensive oil from a province", supplies(_CVQEVT_OIL_, 1), false},
+        {"offensive supplies", supplies(_CVQEVT_SUPPLIES_, -1), true},
+        {"offensive oil", supplies(_CVQEVT_OIL_, -1), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* fighting = AddUnit(kUnitLand, kClient, 4, 1);
+    fighting->m_retreating = true;
+    auto pooled = [&](int type, int hoursAway) {
+        std::unique_ptr<CDivision> made = MakeDivision(type, "pooled");
+        made->AssignNewID();
+        made->m_owner = &Country(kClient);
+        made->m_date = GetCurrentDate();
+        made->m_date.AddHours(hoursAway);
+        CDivision* raw = made.get();
+        Country(kClient).GetDivisions().push_back(std::move(made));
+        return raw;
+    };
+    CDivision* arrived = pooled(0, 0);
+    CDivision* underway = pooled(0, 48);
+    CDivision* ships = pooled(21, 0);
+    auto add = [&](const CDivision& d) {
+        return Order(_CVQEVT_ADD_DIVISION_, Own(), [&](CVQRecordEvent& e) { e.SetID(kAddUnit, army->GetID()).SetID(kAddDivision, d.GetID()); });
+    };
+    auto redeploy = [](const CVQUnit& u, int province) {
+        return Order(_CVQEVT_REDEPLOY_UNIT_, Own(), [&](CVQRecordEvent& e) {
+            e.SetID(kRedeployUnit, u.GetID()).SetU16(kRedeployProvince, static_cast<uint16_t>(province));
+        });
+    };
+    auto create = [](uint16_t type, int province, int id) {
+        return Order(type, Own(), [&](CVQRecordEvent& e) { e.SetI32(kNewUnitProvince, province).SetID(38, Fresh(id)); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a division still on its way", add(*underway), false},
+        {"a naval division into an army", add(*ships), false},
+        {"an arrived division", add(*arrived), true},
+        {"a retreating unit", redeploy(*fighting, 3), false},
+        {"to an enemy province", redeploy(*army, 1), false},
+        {"to the sea", redeploy(*army, kSea), false},
+        {"a ready unit to its own province", redeploy(*army, 4), true},
+        {"an army behind enemy lines", create(_CVQEVT_CREATE_ARMY_, 1, 701), false},
+        {"a fleet at sea", create(_CVQEVT_CREATE_FLEET_, kSea, 702), false},
+        {"an air group in no province", create(_CVQEVT_CREATE_AIR_, 0, 703), false},
+        {"an army at home", create(_CVQEVT_CREATE_ARMY_, 3, 704), true},
+    };
+    ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlocked) {
+    auto* own = AddObject<CMinister>();
+    own->country = kClient;
+    auto* foreign = AddObject<CMinister>();
+    foreign->country = kEngland;
+    CGameDate later = GetCurrentDate();
+    later.AddHours(240);
+    Country(kClient).minister_changed[2] = later;
+    Country(kClient).idea_changed[1] = later;
+    auto minister = [](int position, const CMinister& m, uint8_t choice) {
+        return Order(_CVQEVT_CHANGE_MINISTER_, Own(), [&](CVQRecordEvent& e) {
+            e.SetI32(kMinisterPosition, position).SetID(kMinisterId, m.GetID()).SetU8(kMinisterOwn, choice);
+        });
+    };
+    auto idea = [](int slot, uint8_t choice) {
+        return Order(_CVQEVT_CHANGE_IDEA_, Own(), [&](CVQRecordEvent& e) { e.SetI32(kIdeaSlot, slot).SetU8(kIdeaOwn, choice); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a minister without the dissent of a choice", minister(1, *own, 0), false},
+        {"a foreign minister", minister(1, *foreign, 1), false},
+        {"a minister in a locked position", minister(2, *own, 1), false},
+        {"a position past the cabinet", minister(10, *own, 1), false},
+        {"its own minister by its own choice", minister(1, *own, 1), true},
+        {"an idea without the dissent of a choice", idea(0, 0), false},
+        {"an idea in a locked slot", idea(1, 1), false},
+        {"an idea by its own choice", idea(0, 1), true},
+    };
+    ExpectRelays(attacks);
+}
+
+}  // namespace
