@@ -20,8 +20,11 @@ std::string CommandLine(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Only for the end-to-end tests: close the window after this many main-loop passes.
+    // Only for the end-to-end tests: close the window, click or take a screenshot after this many
+    // main-loop passes.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
+    if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
+    if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES")) SetScreenshotAfterFrames(std::atoi(frames));
     // C++ has no handler of unexpected exceptions: one that escapes start-up or the loop is
     // reported here.
     try {

@@ -44,6 +44,8 @@ CLagMessage* g_lagMessage = nullptr;
 namespace {
 
 int g_quitAfterFrames = 0;
+int g_clickAfterFrames = 0;
+int g_screenshotAfterFrames = 0;
 
 constexpr const char* kGameFileExtension = ".vqg";
 // The waiting screen's mark of a player whose session differs: red "!!!!!".
@@ -281,6 +283,34 @@ void PushWindowClose() {
     SDL_PushEvent(&close);
 }
 
+// The button goes down and up in the middle of the window, as a player's click does.
+void PushClick() {
+    int width = 0;
+    int height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+    SDL_Event click{};
+    click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.clicks = 1;
+    click.button.x = width / 2;
+    click.button.y = height / 2;
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.state = SDL_PRESSED;
+    SDL_PushEvent(&click);
+    click.type = SDL_MOUSEBUTTONUP;
+    click.button.state = SDL_RELEASED;
+    SDL_PushEvent(&click);
+}
+
+void PushScreenshotKey() {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&key);
+}
+
 }  // namespace
 
 int HandleSdlEvent(const SDL_Event& event) {
@@ -435,9 +465,14 @@ int RunMainLoop() {
         } else {
             RunGameFrameCatching();
         }
-        if (++passes == g_quitAfterFrames) PushWindowClose();
+        ++passes;
+        if (passes == g_clickAfterFrames) PushClick();
+        if (passes == g_screenshotAfterFrames) PushScreenshotKey();
+        if (passes == g_quitAfterFrames) PushWindowClose();
     }
     return g_exitCode;
 }
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
+void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
+void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames = passes; }

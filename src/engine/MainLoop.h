@@ -50,3 +50,7 @@ int RunMainLoop();
 // For the end-to-end tests only: after this many passes the loop queues a window-close event
 // itself (0: never). The program takes it from the environment variable VQ_QUIT_AFTER_FRAMES.
 void SetQuitAfterFrames(int passes);
+// Likewise: after this many passes the loop queues a left click in the middle of the window
+// (VQ_CLICK_AFTER_FRAMES), or a press of the screenshot key F11 (VQ_SCREENSHOT_AFTER_FRAMES).
+void SetClickAfterFrames(int passes);
+void SetScreenshotAfterFrames(int passes);

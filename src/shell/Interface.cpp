@@ -1,5 +1,9 @@
 #include "shell/Interface.h"
 
+#include "engine/Input.h"
+#include "engine/draw/Video.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "shell/Console.h"
@@ -18,13 +22,18 @@ bool IsInGame() {
 
 void CInterface::Layout() {}
 
-// The windows, buttons and receivers that come before the map view are not routed here yet: in a
-// game every input event reaches the map view, which scrolls and zooms.
+// The windows, buttons and receivers that come before the map view are not routed here yet: out
+// of a game the front end answers, in a game every input event reaches the map view, which
+// scrolls and zooms.
 int CInterface::DispatchInput(CVQEvent* event) {
+    if (!event) return kEventNotHandled;
+    const auto* input = dynamic_cast<const CVQInputEvent*>(event);
+    if (input && input->GetType() == _CVQEVT_KEYUP_ && input->GetValue(0) == kKeyScreenshot && g_video)
+        g_video->SaveScreenshot();
     // An open console takes every key first.
-    if (event && g_console && g_console->IsOpen() && g_console->HandleEvent(event) == kEventConsumed)
-        return kEventConsumed;
-    if (!event || !IsInGame() || !g_gameMap) return kEventNotHandled;
+    if (g_console && g_console->IsOpen() && g_console->HandleEvent(event) == kEventConsumed) return kEventConsumed;
+    if (!IsInGame()) return g_frontEnd ? g_frontEnd->HandleEvent(event) : kEventNotHandled;
+    if (!g_gameMap) return kEventNotHandled;
     return g_gameMap->HandleInput(event);
 }
 

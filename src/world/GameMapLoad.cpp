@@ -2,6 +2,8 @@
 
 #include "core/Diagnostics.h"
 #include "core/ModFolder.h"
+#include "engine/Startup.h"
+#include "frontend/LoadingBar.h"
 #include "platform/DataPath.h"
 #include "world/AreaGraph.h"
 #include "world/NavalDistance.h"
@@ -53,7 +55,10 @@ bool LoadProvinceDatabase() {
     ReadProvinceDatabase();
     SortProvincesByY();
     SetUpBorderProvinces();
-    LoadNavalDistances(GetSeaIndexCount());
+    // Building the table takes seconds on a fresh tree: the loading bar says so while it runs.
+    LoadNavalDistances(GetSeaIndexCount(), [](int percent) {
+        if (g_loadingBar) ShowLoadingProgress(*g_loadingBar, percent, "INIT_NAVAL_DISTANCES");
+    });
     for (int id = 0; id < g_provinceCount; ++id) {
         CProvince& p = g_provinces[id];
         p.hasCrossing = 0;

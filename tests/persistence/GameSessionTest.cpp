@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "military/Unit.h"
 #include "events/servers/Servers.h"
 #include "shell/Console.h"
 #include "country/economy/ProductionCosts.h"
@@ -117,6 +118,54 @@ TEST_F(GameSessionTest, SampleScenarioSetsUpSavesAndShutsDown) {
     EXPECT_FALSE(GetCountry(CountryIdFromTag("GER"))->ownedprovinces.empty());
 }
 
+// Every country of the map's 1936 owners table is in the sample scenario with the land the table
+// gives it (all land has an owner and a controller), and the missions the scenario allows beside
+// the ones every country has; a country without a block (the rebels) has only those.
+void ExpectTheWholeWorld() {
+    std::ifstream table(fs::path(VQ_DATA_DIR).parent_path() / "tools/map/out/owners.txt");
+    ASSERT_TRUE(table);
+    std::string line;
+    int countries = 0;
+    std::vector<int> listedOwner(static_cast<size_t>(g_provinceCount), 0);
+    while (std::getline(table, line)) {
+        std::istringstream words(line);
+        std::string tag;
+        words >> tag;
+        const CVQCountry* country = GetCountry(CountryIdFromTag(tag.c_str()));
+        ASSERT_NE(country, nullptr) << tag;
+        ++countries;
+        std::vector<int> ids;
+        for (int id = 0; words >> id;) ids.push_back(id);
+        EXPECT_EQ(country->ownedprovinces, ids) << tag;
+        for (int id : ids) listedOwner[static_cast<size_t>(id)] = country->GetIndex();
+        EXPECT_NE(GetProvince(country->GetCapitalProvince())->GetOwner(), nullptr) << tag;
+    }
+    EXPECT_GE(countries, 70);
+    for (int id = 1; id < g_provinceCount; ++id) {
+        const CProvince& p = g_provinces[id];
+        if (!p.IsLand()) continue;
+        ASSERT_NE(p.GetOwner(), nullptr) << id;
+        EXPECT_EQ(p.GetOwner()->GetIndex(), listedOwner[static_cast<size_t>(id)]) << id;
+        EXPECT_EQ(p.GetController(), p.GetOwner()) << id;
+    }
+    constexpr int kEveryCountrys[] = {0, 1, 2, 4, 5, 6, 7, 8, 9, 25, 26, 28, 29};
+    constexpr int kScenarios[] = {3, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 23, 24, 27, 30, 31};
+    const struct {
+        const char* tag;
+        bool scenarioKeys;
+    } holders[] = {{"GER", true}, {"AFG", true}, {"USA", true}, {"REB", false}};
+    for (const auto& holder : holders) {
+        SCOPED_TRACE(holder.tag);
+        const CVQCountry* country = GetCountry(CountryIdFromTag(holder.tag));
+        ASSERT_NE(country, nullptr);
+        for (int mission = 0; mission < kCountryMissionTypes; ++mission) {
+            const bool everyCountrys = std::find(std::begin(kEveryCountrys), std::end(kEveryCountrys), mission) != std::end(kEveryCountrys);
+            const bool scenarios = std::find(std::begin(kScenarios), std::end(kScenarios), mission) != std::end(kScenarios);
+            EXPECT_EQ(country->allowedMissions[mission], everyCountrys || (holder.scenarioKeys && scenarios)) << mission;
+        }
+    }
+}
+
 // The sample world with its map, set up as the program sets up a game and then run for a week
 // of clock events through the game's own dispatch: every day's and hour's work of the provinces,
 // the rules object and the countries runs on real data.
@@ -181,6 +230,12 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         // Each land province knows the supply source of its area: the capital's area answers it.
         EXPECT_EQ(GetProvince(germany->GetCapitalProvince())->landAreaMainProvince, germany->GetCapitalProvince());
 
+        ExpectTheWholeWorld();
+        // A week with a war: Germany's units may take the missions its country allows.
+        CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
+        ASSERT_NE(poland, nullptr);
+        germany->StartWarWith(poland->GetIndex());
+
         CGameDate date = g_global->GetStartDate();
         for (int hour = 0; hour < 7 * 24; ++hour) {
             date.AddHours(1);
@@ -191,6 +246,21 @@ TEST_F(GameSessionTest, SampleWorldRunsAWeekOfItsClock) {
         }
         // The days' economy ran on the sample data: industry and a balance of a real country.
         EXPECT_GT(germany->ic, 0);
+        EXPECT_TRUE(germany->IsAtWarWith(poland->GetIndex()));
+        const int polish = poland->GetCapitalProvince();
+        const int home = germany->controlledprovinces.back();
+        int armies = 0;
+        int redeployable = 0;
+        for (auto* node = germany->GetUnitList().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value || !node->value->IsArmy()) continue;
+            const CVQUnit& unit = *node->value;
+            ++armies;
+            EXPECT_TRUE(CMission::CanAssign(unit, 1, polish)) << "attack";
+            // Strategic redeployment comes from the scenario's key alone.
+            if (unit.GetLocation() != home && CMission::CanAssign(unit, 3, home)) ++redeployable;
+        }
+        EXPECT_GT(redeployable, 0);
+        EXPECT_GE(armies, 3);
         for (float stock : {germany->energy, germany->metal, germany->rare_materials, germany->money})
             EXPECT_TRUE(std::isfinite(stock));
         game.Shutdown();

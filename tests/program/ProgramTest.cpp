@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -40,10 +41,12 @@ protected:
     }
 
     // Runs the game in the copy with the given video driver and arguments; answers its exit
-    // code (124 when it had to be stopped after two minutes).
-    int Run(const std::string& videoDriver, const std::string& arguments = "") {
+    // code (124 when it had to be stopped after two minutes). `input` holds the test hooks that
+    // push input into SDL's queue after some passes.
+    int Run(const std::string& videoDriver, const std::string& arguments = "",
+            const std::string& input = "VQ_QUIT_AFTER_FRAMES=20") {
         const std::string command = "cd '" + m_root.string() + "' && SDL_VIDEODRIVER=" + videoDriver +
-                                    " SDL_AUDIODRIVER=dummy VQ_QUIT_AFTER_FRAMES=20"
+                                    " SDL_AUDIODRIVER=dummy " + input +
                                     " ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-}"
                                     " timeout 120 '" VQ_PROGRAM "' " +
                                     arguments + " > stdout.txt 2> stderr.txt";
@@ -94,6 +97,67 @@ TEST_F(ProgramTest, WritesAMissingBoundingBoxCacheThatTheNextStartReads) {
     ASSERT_EQ(Run("dummy"), 0) << Read("stderr.txt");
     EXPECT_EQ(fs::last_write_time(m_root / "map" / "boundbox.tbl"), written);
     EXPECT_EQ(Read("Error.txt"), "");
+}
+
+// The map folder as links to the sample world's tables, so that what the game writes there stays
+// in the copy.
+void LinkMapTables(const fs::path& root) {
+    fs::remove(root / "map");
+    fs::create_directory(root / "map");
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::path(VQ_DATA_DIR) / "map"))
+        fs::create_symlink(entry.path(), root / "map" / entry.path().filename());
+}
+
+// The 32-bit pixels of a bottom-up BMP as the screenshot key writes it, top row first; empty when
+// the file is not one.
+std::vector<uint32_t> ScreenPixels(const std::string& bytes, int& width, int& height) {
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
+        return v;
+    };
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return {};
+    const uint32_t offset = u32(10);
+    width = static_cast<int>(u32(18));
+    height = static_cast<int>(u32(22));
+    if ((u32(28) & 0xFFFF) != 32) return {};
+    if (width <= 0 || height <= 0 || offset + 4ull * width * height > bytes.size()) return {};
+    std::vector<uint32_t> pixels;
+    for (int y = height - 1; y >= 0; --y)
+        for (int x = 0; x < width; ++x) pixels.push_back(u32(offset + 4ull * (static_cast<size_t>(y) * width + x)) & 0xFFFFFFu);
+    return pixels;
+}
+
+// A new user's first game: a click on the main page starts "scenarios\1936"; on a fresh tree it
+// builds the naval distance table first. The screenshot key then shows the game's screen, not
+// the main page: the minimap in its corner.
+TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
+    LinkMapTables(m_root);
+    ASSERT_EQ(Run("dummy", "", "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12 VQ_QUIT_AFTER_FRAMES=15"), 0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
+    ASSERT_TRUE(Exists("map/navaldist.tbl"));
+    EXPECT_EQ(fs::file_size(m_root / "map" / "navaldist.tbl"), 36000004u);
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> screen = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    // The game's minimap lies in the lower left corner, drawn from the minimap picture: its sea
+    // and land colours fill the corner, where the main page shows the loading picture.
+    constexpr uint32_t kMinimapSea = 0x284682u;   // (40, 70, 130)
+    constexpr uint32_t kMinimapLand = 0x6E9650u;  // (110, 150, 80)
+    int sea = 0;
+    int land = 0;
+    for (int y = height - 112; y < height; ++y)
+        for (int x = 0; x < 260; ++x) {
+            const uint32_t pixel = screen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+            sea += pixel == kMinimapSea;
+            land += pixel == kMinimapLand;
+        }
+    EXPECT_GT(sea, 2000);
+    EXPECT_GT(land, 300);
 }
 
 TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {

@@ -14,14 +14,14 @@ files=(data/map/id.tbl data/map/boundbox.tbl data/map/adjacent.tbl data/map/adj-
        data/db/province.csv data/config/province_names.csv data/config/world_names.csv
        data/gfx/interface/minimap.bmp data/gfx/interface/minimap_day.bmp
        tools/map/out/owners.txt tools/map/out/controllers.txt tools/map/out/national.txt
-       tools/map/out/capitals.txt tools/map/out/areas.txt)
+       tools/map/out/capitals.txt tools/map/out/areas.txt data/scenarios/data/1936_countries.txt)
 if [ "${1:-}" = "--write" ]; then
   root=$top
 else
   root=$top/build/regen
   rm -rf "$root"
 fi
-mkdir -p "$root/data/config" "$root/tools/map/out"
+mkdir -p "$root/data/config" "$root/data/scenarios/data" "$root/tools/map/out"
 # The country names of world_names.csv are written by hand; the tool keeps them.
 [ "$root" = "$top" ] || cp "$top/data/config/world_names.csv" "$root/data/config/"
 log=$top/build/regen.log
