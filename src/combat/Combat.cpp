@@ -361,6 +361,7 @@ void CVQCombat::ForgetUnit(CVQUnit* unit) {
                 units.RemoveAt(node);
                 // The side's last unit is gone: it has left the field.
                 if (side->IsEmpty()) side->m_leftField = true;
+                side->ReplaceLeaderOf(*unit);
             }
             node = next;
         }

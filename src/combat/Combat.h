@@ -73,6 +73,9 @@ public:
     void CheckLeaderKilled(const CVQLeader* leader);
     void RequestReplacementLeader(const CVQLeader* leader);
     bool RemoveUnit(CVQUnit* unit);
+    // After the unit left the side: a leader it brought (its own default leader lives inside
+    // it) gives way to the best of the units that remain.
+    void ReplaceLeaderOf(CVQUnit& unit);
     void DestroyUnit(CVQUnit* unit);
     void DiscardUnit(CVQUnit* unit);
     void RemoveAllUnits();

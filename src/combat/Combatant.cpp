@@ -207,14 +207,20 @@ void CVQCombatant::RequestReplacementLeader(const CVQLeader* leader) {
 bool CVQCombatant::RemoveUnit(CVQUnit* unit) {
     if (!Holds(unit)) return false;
     m_units.Remove(unit);
-    if (IsEmpty()) {
-        m_leftField = true;
-        m_leader = nullptr;
-    } else if (m_leader && unit->m_leader == m_leader) {
-        m_leader = nullptr;
-        PickLeader();
-    }
+    if (IsEmpty()) m_leftField = true;
+    ReplaceLeaderOf(*unit);
     return true;
+}
+
+void CVQCombatant::ReplaceLeaderOf(CVQUnit& unit) {
+    if (!m_leader) return;
+    if (IsEmpty()) {
+        m_leader = nullptr;
+        return;
+    }
+    if (m_leader != &unit.GetDefaultLeader() && m_leader != unit.m_leader) return;
+    m_leader = nullptr;
+    PickLeader();
 }
 
 void CVQCombatant::DestroyUnit(CVQUnit* unit) {

@@ -58,9 +58,10 @@ private:
 
 // The size of the blocks in which game files are compressed and decompressed.
 constexpr int kBzipBlockSize = 4096;
-// A decompressed game file larger than this is refused: the compressed file comes from
-// another machine.
-constexpr long long kBzipMaxGameFileBytes = 1LL << 30;
+// A decompressed game file larger than this is refused: the compressed file comes from another
+// machine, and a few hundred bytes of it could otherwise fill a gigabyte of disk. The largest
+// real game is a few megabytes.
+constexpr long long kBzipMaxGameFileBytes = 32LL << 20;
 
 // The host's side: replaces the compressed file by a new one made from the game file in
 // blocks of 4,096 bytes, opened with mode "w" and the level digit (levels outside 1 to 9 are

@@ -46,6 +46,12 @@ void ForgetCommandedUnit(CVQLeader* leader, const CVQUnit* unit) {
 
 }  // namespace
 
+void ReleaseCommand(CVQLeader& leader) {
+    CVQUnit* unit = leader.m_unit;
+    leader.m_unit = nullptr;
+    if (CVQUnit::IsLiveUnit(unit) && unit->m_leader == &leader) unit->m_leader = nullptr;
+}
+
 bool CVQUnit::IsLiveUnit(const CVQUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
 
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
@@ -131,6 +137,9 @@ void CVQUnit::SetLeader(const CVQID& leaderId) {
     for (const auto& known : g_leaders)
         if (known && known->GetID() == leaderId) leader = known.get();
     if (!leader) return;
+    // The replaced leader and the leader's former unit are let go on both sides.
+    if (m_leader != leader) ForgetCommandedUnit(m_leader, this);
+    if (leader->m_unit != this) ReleaseCommand(*leader);
     if (CVQCountry* owner = GetCountry(m_owner)) {
         leader->m_countryId = m_owner;
         leader->m_country = owner;

@@ -556,6 +556,10 @@ private:
     static int s_liveLeaders;
 };
 
+// Ends the leader's command both ways: the leader names no unit and its unit (while it lives and
+// still names this leader) no leader. A leader commands at most one unit and a unit one leader.
+void ReleaseCommand(CVQLeader& leader);
+
 class CVQUnit : public CVQObj, public CVQDynamicObject {
 public:
     CVQUnit(int kind, int owner);

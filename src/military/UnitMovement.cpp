@@ -275,7 +275,8 @@ int CVQUnit::OnMoveStep(CVQEvent& event) {
         if (m_retreating) ClearRetreating();
         if (m_mission && m_mission->m_type == kMissionRebase && !IsArmy() && m_mission->m_target == province) {
             SetBase(province);
-            if (IsAir()) m_carrier = nullptr;
+            // Only the identity: the placing below still needs the carrier to unload the group.
+            if (CVQAirUnit* air = AsAir()) air->m_carrierId = CVQID();
         }
     }
     if (m_exiled && owner && owner->CanUseProvince(target)) {

@@ -353,7 +353,7 @@ int CDivision::Read(CScriptReader* readerPointer) {
     }
 
     // An air division's brigade once both its type and model are known.
-    if (read.saved && kind == kUnitAir && read.airExtraRead) {
+    if (read.saved && kind == kUnitAir && read.airExtraRead && read.airModelRead) {
         SetBrigade(read.lastBrigadeType, m_brigadeModel);
         SetBrigadeFields(read.lastBrigadeType, m_brigadeModel);
     }

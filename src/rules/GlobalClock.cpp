@@ -37,14 +37,18 @@ void RefreshWeatherMapMode() {
 }
 
 // Offers the event from the tail toward the head; the answer of the first receiver that consumed it.
-// A receiver that asks to be deleted (a dissolved alliance) leaves the list.
+// A receiver that asks to be deleted (a dissolved alliance, an expired treaty) leaves the list and
+// counts in `deleted`; only the node in hand goes, so the walk never meets a freed one.
 template <class T>
-int OfferToList(CList<T*>& list, CVQEvent* event) {
+int OfferToList(CList<T*>& list, CVQEvent* event, int& deleted) {
     for (auto* node = list.GetTailNode(); node;) {
         auto* previous = node->previous;
         if (!node->removed && node->value) {
             const int answer = node->value->HandleEvent(event);
-            if (answer == kEventHandledDelete) list.RemoveAndDelete(node->value);
+            if (answer == kEventHandledDelete) {
+                list.RemoveAndDelete(node->value);
+                ++deleted;
+            }
             if (answer == kEventConsumed) return answer;
         }
         node = previous;
@@ -72,8 +76,12 @@ int CVQGlobal::HandleEvent(CVQEvent* event) {
         default:
             break;
     }
-    const int answer = OfferToList(treaties, event);
-    return answer != kEventNotHandled ? answer : OfferToList(alliances, event);
+    int expired = 0;
+    const int answer = OfferToList(treaties, event, expired);
+    // The flags are rebuilt once the walk is over: the rebuild deletes treaties itself.
+    if (expired > 0) ResetCountryNeighbourFlags();
+    int dissolved = 0;
+    return answer != kEventNotHandled ? answer : OfferToList(alliances, event, dissolved);
 }
 
 void CVQGlobal::OnTimerHour(int seed) {

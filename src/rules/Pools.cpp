@@ -451,7 +451,8 @@ void CVQGlobal::ReturnLeader(CVQLeader* leader) {
         DeleteLeader(leader);
         return;
     }
-    // A leader holds no unit of its own (units name their leaders), so only its owner goes.
+    // A pooled leader commands nothing: its unit and its owner go.
+    ReleaseCommand(*leader);
     leader->m_country = nullptr;
     leaderPool.AddTail(leader);
 }

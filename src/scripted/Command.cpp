@@ -1,5 +1,6 @@
 #include "scripted/Command.h"
 
+#include "core/Diagnostics.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "country/economy/BuildingTypes.h"
@@ -13,8 +14,11 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <span>
 
 namespace {
@@ -212,6 +216,17 @@ int TraitFromToken(int32_t keywordId) {
     return IsKeywordId(keywordId) ? KeywordIndex().trait[static_cast<size_t>(keywordId)] : 31;
 }
 
+namespace {
+
+// A number of the file as a float; one beyond every float is infinite, which the reader refuses.
+float NumberArgument(const char* text) {
+    const double number = std::atof(text);
+    return std::fabs(number) <= std::numeric_limits<float>::max() ? static_cast<float>(number)
+                                                                   : std::numeric_limits<float>::infinity();
+}
+
+}  // namespace
+
 float ParseCommandArgument(CVQCommand& command, CScriptReader& reader, const CToken& token, bool isWhich) {
     const int type = command.type;
     const int32_t id = token.GetId();
@@ -224,7 +239,7 @@ float ParseCommandArgument(CVQCommand& command, CScriptReader& reader, const CTo
             return 0.0f;
         }
         if (type == 228) {
-            if (token.Is(kTokenNumber)) return static_cast<float>(std::atof(token.GetText()));
+            if (token.Is(kTokenNumber)) return NumberArgument(token.GetText());
             KeepText(command, token.GetText());
             return 0.0f;
         }
@@ -236,7 +251,7 @@ float ParseCommandArgument(CVQCommand& command, CScriptReader& reader, const CTo
     // 3. A task: the mission type, whatever the word.
     if (type == 238) return static_cast<float>(MissionTypeFromToken(id));
     // 4. A number.
-    if (token.Is(kTokenNumber)) return static_cast<float>(std::atof(token.GetText()));
+    if (token.Is(kTokenNumber)) return NumberArgument(token.GetText());
     // 5. A domestic policy slider.
     if (const int slider = PolicySliderFromKeyword(id); slider < kPolicySliderCount) return static_cast<float>(slider);
     // 6. A leader trait.
@@ -271,17 +286,45 @@ float ParseCommandArgument(CVQCommand& command, CScriptReader& reader, const CTo
     reader.Fail("Unrecognisable which or value");
 }
 
+namespace {
+
+// The months of a type 1 modifier count in hours of 720.
+constexpr int32_t kMaxModifierMonths = INT32_MAX / 720;
+
+void ReportOutOfRange(CVQCommand& command, CScriptReader& reader, const char* expression) {
+    command.outOfRange = true;
+    CTokenStream& stream = reader.GetStream();
+    ReportParsingError("Command value out of range:", expression, stream.GetPath(),
+                       std::to_string(stream.GetLineNumber()).c_str());
+}
+
+// Whether the executors' whole-number casts can take the number.
+bool FitsWholeNumber(float argument) {
+    return std::isfinite(argument) && argument > -2147483648.0f && argument < 2147483648.0f;
+}
+
+// A which, when or where as the whole number it stands for; 0 and reported when none holds it.
+int32_t WholeArgument(CVQCommand& command, CScriptReader& reader, float argument) {
+    if (FitsWholeNumber(argument)) return static_cast<int32_t>(argument);
+    ReportOutOfRange(command, reader, reader.GetValue().GetText());
+    return 0;
+}
+
+}  // namespace
+
 int CVQCommand::Parse(CScriptReader& reader) {
     value = parsedValue = 0.0f;
     which = parsedWhich = when = parsedWhen = where = parsedWhere = 0;
     typeToken = whichToken = whenToken = 0;
     brigade = 0;
+    outOfRange = false;
     type = -1;
     for (;;) {
         const int result = reader.ReadAssignment();
         if (result != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
+            if (!reader.EndsBlock()) continue;
+            if (type == 1 && which > kMaxModifierMonths) ReportOutOfRange(*this, reader, "which");
+            return 0;
         }
         const CToken token = reader.GetValue();
         switch (reader.GetKey().GetId()) {
@@ -290,18 +333,22 @@ int CVQCommand::Parse(CScriptReader& reader) {
                 typeToken = token.GetId();
                 break;
             case kKeywordWhich:
-                which = parsedWhich = static_cast<int32_t>(ParseCommandArgument(*this, reader, token, true));
+                which = parsedWhich = WholeArgument(*this, reader, ParseCommandArgument(*this, reader, token, true));
                 whichToken = token.GetId();
                 break;
             case kKeywordValue:
                 value = parsedValue = ParseCommandArgument(*this, reader, token, false);
+                if (!FitsWholeNumber(value)) {
+                    ReportOutOfRange(*this, reader, token.GetText());
+                    value = parsedValue = 0.0f;
+                }
                 break;
             case kKeywordWhen:
-                when = parsedWhen = static_cast<int32_t>(ParseCommandArgument(*this, reader, token, false));
+                when = parsedWhen = WholeArgument(*this, reader, ParseCommandArgument(*this, reader, token, false));
                 whenToken = token.GetId();
                 break;
             case kKeywordWhere:
-                where = parsedWhere = static_cast<int32_t>(ParseCommandArgument(*this, reader, token, false));
+                where = parsedWhere = WholeArgument(*this, reader, ParseCommandArgument(*this, reader, token, false));
                 whereToken = token.GetId();
                 break;
             default:

@@ -39,6 +39,9 @@ public:
     int32_t whereToken = 0;
     uint8_t brigade = 0;   // a which or value word named a brigade type
     uint8_t category = 0;  // a which or value word was "land", "naval" or "air"
+    // A number of the block no whole-number field can take (reported when read): the command is
+    // never valid, so its action drops it or its random event fails.
+    bool outOfRange = false;
 };
 
 class CVQCommandList {

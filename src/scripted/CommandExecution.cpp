@@ -238,7 +238,8 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             if (g_game) g_game->RequestScenarioSwitch(c.text.c_str(), c.when, c.value > 0.0f);
             return true;
         case 1: {
-            const int hours = c.which >= 1 ? c.which * 720 : 8640;
+            // The reader refuses more months than hours can count; this keeps the product safe.
+            const int hours = c.which >= 1 ? std::min(c.which, INT32_MAX / 720) * 720 : 8640;
             CGameDate duration;
             duration.SetFromHours(hours);
             auto event = Make(_CVQEVT_CHANGE_MODIFIER_, Self());
@@ -417,6 +418,8 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             return true;
         case 69: PostGeneric(Posting::kQueued, _CVQEVT_RESEARCH_SABOTAGED_, Self()); return true;
         case 80: {
+            // A route from or to no province of the table makes no convoy.
+            if (!IsProvinceIndex(c.which) || !IsProvinceIndex(Truncate(c.value))) return true;
             // The convoy itself is a request of the country's; its cargo switches follow.
             const CVQID convoy = NewDynamicId();
             m_country.RequestCreateConvoy(convoy, c.which, Truncate(c.value), 0);

@@ -271,6 +271,7 @@ void CVQGameEvent::ResolveCommandTargets(CVQCommandList& action) {
 }
 
 bool CVQGameEvent::IsCommandValid(const CVQCommand& c) const {
+    if (c.outOfRange) return false;
     if (c.type == 107 || c.type == 108) return country && !country->GetUnitList().IsEmpty();
     if (c.which < 0) return false;
     CVQCountry* target = GetCountry(c.which);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -268,9 +269,18 @@ void BuildSeaAndLakeAreas() {
 
 void DestroyAllAreas() {
     ClearAlliedAreas();
-    for (int id = 1; id < g_provinceCount; ++id) {
-        CVQOwnerArea* area = g_provinces[id].area;
-        if (!area) continue;
+    // The provinces' areas and the countries' listed ones, each once: a land area emptied by a
+    // province handed over without the graph is named by its list only.
+    std::vector<CVQOwnerArea*> areas;
+    std::unordered_set<CVQOwnerArea*> seen;
+    auto collect = [&](CVQOwnerArea* area) {
+        if (area && seen.insert(area).second) areas.push_back(area);
+    };
+    for (int id = 1; id < g_provinceCount; ++id) collect(g_provinces[id].area);
+    for (int c = 0; c < kCountryCount; ++c)
+        if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, collect);
+    for (int id = 1; id < g_provinceCount; ++id) g_provinces[id].area = nullptr;
+    for (CVQOwnerArea* area : areas) {
         ForEachLive(area->provinces, [](CProvince* p) { p->area = nullptr; });
         area->provinces.RemoveAll();
         area->neighbours.FreeAll();
@@ -284,10 +294,12 @@ void DestroyAllAreas() {
 
 namespace {
 
-// Breadth first from the province over land controlled by the country that has no area yet;
-// each reached province is handed to `reach`.
+// Breadth first from the province over the provinces of `within` controlled by the country that
+// have no area yet; each reached province is handed to `reach`. Land the country holds outside
+// the area (handed over without the graph) is not taken in: its area would never list it.
 template <class F>
-void WalkUnassigned(CProvince* from, const CVQCountry* controller, const CProvince* leaving, F&& reach) {
+void WalkUnassigned(CProvince* from, const CVQCountry* controller, const CProvince* leaving,
+                    const CVQOwnerArea* within, F&& reach) {
     std::deque<CProvince*> open{from};
     reach(from);
     while (!open.empty()) {
@@ -296,6 +308,7 @@ void WalkUnassigned(CProvince* from, const CVQCountry* controller, const CProvin
         for (int i = 0; i < p->GetNeighbourCount(); ++i) {
             CProvince* n = LeadingNeighbour(*p, i);
             if (!n || n == leaving || n->area || !n->IsLand() || n->GetController() != controller) continue;
+            if (!within->provinces.Contains(n)) continue;
             reach(n);
             open.push_back(n);
         }
@@ -308,14 +321,14 @@ void SplitArea(CVQLandArea* old, CVQCountry* controller, const CProvince* leavin
     ForEachLive(old->provinces, [](CProvince* p) { p->area = nullptr; });
     CProvince* first = old->GetFirstProvince();
     if (!first) return;
-    WalkUnassigned(first, controller, leaving, [&](CProvince* p) { p->area = old; });
+    WalkUnassigned(first, controller, leaving, old, [&](CProvince* p) { p->area = old; });
     for (;;) {
         CProvince* orphan = nullptr;
         for (auto* node = old->provinces.GetHeadNode(); node && !orphan; node = node->next)
             if (!node->removed && !node->value->area) orphan = node->value;
         if (!orphan) break;
         auto* made = new CVQLandArea;
-        WalkUnassigned(orphan, controller, leaving, [&](CProvince* p) {
+        WalkUnassigned(orphan, controller, leaving, old, [&](CProvince* p) {
             old->provinces.Remove(p);
             made->AddProvince(p);
             p->area = made;

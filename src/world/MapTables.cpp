@@ -179,13 +179,23 @@ std::string EncodeBoundingBoxes(const std::vector<SMapBox>& boxes) {
     return out;
 }
 
+bool IsBoxOnMap(const SMapBox& box) {
+    if (box == kEmptyMapBox) return true;
+    // A box across the seam starts left of it and reaches past the map's right edge.
+    return box.minX >= 0 && box.minX < kMapWidth && box.maxX >= box.minX && box.maxX - box.minX <= kMapWidth &&
+           box.minY >= 0 && box.minY <= box.maxY && box.maxY < kMapHeight;
+}
+
 bool ReadBoundingBoxFile(SMapBox* boxes, int count) {
     CDiskFile file;
     if (!file.OpenRead(kBoxTablePath)) return false;
     uint8_t record[kBoxRecordBytes];
     for (int i = 0; i < count; ++i) {
         if (!file.Read(record, sizeof record)) return false;
-        boxes[i] = SMapBox{Get32(record), Get32(record + 4), Get32(record + 8), Get32(record + 12)};
+        const SMapBox box{Get32(record), Get32(record + 4), Get32(record + 8), Get32(record + 12)};
+        // A box off the map is no cache of ours: the table is built again.
+        if (!IsBoxOnMap(box)) return false;
+        boxes[i] = box;
     }
     return true;
 }

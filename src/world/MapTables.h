@@ -75,9 +75,12 @@ private:
 std::vector<SMapBox> ComputeBoundingBoxes(const CScanLineIds& ids);
 // The 16-byte little-endian records of "map\boundbox.tbl", and back; a short text answers false.
 std::string EncodeBoundingBoxes(const std::vector<SMapBox>& boxes);
-// Reads count records of "map\boundbox.tbl"; false when the file is missing or short (the
-// records read before the failure are stored).
+// Reads count records of "map\boundbox.tbl"; false when the file is missing or short or a box
+// lies off the map, which the caller then builds again (the records read before are stored).
 bool ReadBoundingBoxFile(SMapBox* boxes, int count);
+// Whether the box lies on the map (a box across the seam reaches past the right edge), or is the
+// empty box of a province without pixels.
+bool IsBoxOnMap(const SMapBox& box);
 // Builds the boxes from "map\id.tbl" and writes "map\boundbox.tbl" through a temporary file
 // renamed over the old one, so a failed write never leaves a short cache. False when the
 // write failed (start-up goes on and builds the boxes again next time).

@@ -9,6 +9,7 @@
 #include "world/TerrainTypes.h"
 
 #include <strings.h>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +72,18 @@ int NextSeaIndex() {
     return -1;
 }
 
+// A resource amount, which the province also keeps as a whole number: a cell beyond any real
+// amount, or no number at all, is reported and read as none.
+constexpr double kResourceCellLimit = 1.0e6;
+float ReadResourceCell(CRowCells& cells, int id) {
+    const char* cell = cells.Next();
+    const double value = std::atof(cell);
+    if (std::isfinite(value) && std::fabs(value) <= kResourceCellLimit) return static_cast<float>(value);
+    ReportParsingError("Resource amount out of range in province row:", cell, kProvinceTablePath,
+                       std::to_string(id).c_str());
+    return 0.0f;
+}
+
 }  // namespace
 
 int GetSeaIndexCount() {
@@ -125,7 +138,7 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
 
     province.SetManpower(cells.Float());
     const int resources[4] = {0, 2, 1, 3};  // the columns give oil, metal, energy, rare materials
-    for (int resource : resources) province.SetResourceOutput(resource, cells.Float());
+    for (int resource : resources) province.SetResourceOutput(resource, ReadResourceCell(cells, id));
 
     CPoint* points[] = {&province.centrePosition, &province.unitPosition, &province.portPosition,
                         &province.beachPosition};

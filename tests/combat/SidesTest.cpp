@@ -230,4 +230,37 @@ TEST_F(SidesTest, PeerPayloadsOutOfRangeChangeNothing) {
     EXPECT_EQ(battle->GetDefenders().m_retreatTarget, 0);
 }
 
+// The side's leader is usually the leading unit's own default leader, which lives inside the
+// unit: when that unit leaves, dies or is deleted, the best leader of the units left takes over.
+TEST_F(SidesTest, LeadingUnitThatGoesHandsTheSideToTheBestLeaderLeft) {
+    SetWar(kGermany, kFrance);
+    enum class EGone { kLeaves, kDies, kDeleted };
+    for (const EGone gone : {EGone::kLeaves, EGone::kDies, EGone::kDeleted}) {
+        SCOPED_TRACE(static_cast<int>(gone));
+        CVQLandCombat* battle = LandBattle(m_log);
+        CVQUnit* leading = Army(kGermany, 2, 1);
+        CVQUnit* other = Army(kGermany, 2, 1);
+        CVQUnit* lesser = Army(kGermany, 2, 1);
+        leading->GetDefaultLeader().m_rank = 0;
+        other->GetDefaultLeader().m_rank = 2;
+        lesser->GetDefaultLeader().m_rank = 3;
+        for (CVQUnit* unit : {leading, lesser, other}) Join(*battle, unit, true);
+        Join(*battle, Army(kFrance, 3, 1), false);
+        CVQCombatant& side = battle->GetAttackers();
+        ASSERT_EQ(side.GetLeader(), &leading->GetDefaultLeader());
+        switch (gone) {
+            case EGone::kLeaves: battle->RemoveUnit(leading, true); break;
+            case EGone::kDies:
+                side.DestroyUnit(leading);
+                RunQueued();
+                break;
+            case EGone::kDeleted: delete leading; break;
+        }
+        EXPECT_EQ(side.GetLeader(), &other->GetDefaultLeader());
+        side.PickLeader();  // a later round reads the leader it keeps
+        EXPECT_EQ(side.GetLeader(), &other->GetDefaultLeader());
+        CProvinceFixture::DeleteCombats();
+    }
+}
+
 }  // namespace

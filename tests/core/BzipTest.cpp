@@ -212,6 +212,19 @@ TEST(BzipTest, DamagedStreamLeavesTheGameFileAsItWas) {
     EXPECT_FALSE(DecompressGameFile(bzip, "scenarios\\save games\\missing.bz2", kCopy));
 }
 
+// A small stream that unpacks past any real game is refused before it fills the disk.
+TEST(BzipTest, StreamUnpackingPastTheLargestGameIsRefused) {
+    CWorkFolder work;
+    work.Write("scenarios/save games/game.vqg", std::string(static_cast<size_t>(kBzipMaxGameFileBytes) + 1, 'a'));
+    CBzip bzip;
+    ASSERT_TRUE(CompressGameFile(bzip, kGame, kCompressed, 9));
+    EXPECT_LT(work.Read("scenarios/save games/game.bz2").size(), 4096u);
+    work.Write("scenarios/save games/copy.vqg", "the last good game");
+    EXPECT_FALSE(DecompressGameFile(bzip, kCompressed, kCopy));
+    EXPECT_EQ(work.Read("scenarios/save games/copy.vqg"), "the last good game");
+    EXPECT_FALSE(work.Exists("scenarios/save games/copy.vqg.part"));
+}
+
 TEST(BzipTest, FailedCompressionLeavesNoCompressedFile) {
     CWorkFolder work;
     work.Write("scenarios/save games/game.bz2", "a stale copy");

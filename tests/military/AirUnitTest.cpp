@@ -5,6 +5,8 @@
 #include "../events/NetworkRole.h"
 #include "core/Random.h"
 #include "engine/draw/UnitSprite.h"
+#include "events/EventCatalogue.h"
+#include "events/servers/ServerEvents.h"
 #include "world/Building.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +75,36 @@ TEST_F(AirUnitTest, PlacingTakesOffFromOrLandsOnTheCarrier) {
     EXPECT_EQ(group.GetCarrier(), nullptr);
     EXPECT_EQ(group.m_prevprov, 0);
     EXPECT_TRUE(carrier.m_carried.empty());
+}
+
+// A group aboard a carrier that rebases one step away comes off the carrier for good: neither
+// keeps the other, so either may go first.
+TEST_F(AirUnitTest, RebaseOneStepFromTheCarrierUnloadsTheGroup) {
+    for (const bool carrierFirst : {true, false}) {
+        SCOPED_TRACE(carrierFirst);
+        CVQNavalUnit& carrier = Carrier(5);
+        CVQAirUnit& group = Group({12}, 5);
+        carrier.LoadAirUnit(group);
+        ASSERT_EQ(group.GetLocation(), 0);
+        group.GetMission().m_type = kMissionRebase;
+        group.GetMission().m_target = 4;
+        group.m_path = {4};
+        auto step = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVE_, group.GetID());
+        step->SetU16(Rec::kMoveProvince, 4);
+        group.HandleEvent(step.get());
+        EXPECT_EQ(group.GetLocation(), 4);
+        EXPECT_EQ(group.m_base, 4);
+        EXPECT_EQ(group.GetCarrier(), nullptr);
+        EXPECT_EQ(group.m_carrierId, CVQID());
+        EXPECT_TRUE(carrier.m_carried.empty());
+        // Each owned by the test alone now; the other must survive the first one's end.
+        CVQUnit* first = carrierFirst ? static_cast<CVQUnit*>(&carrier) : &group;
+        CVQUnit* second = carrierFirst ? static_cast<CVQUnit*>(&group) : &carrier;
+        for (CVQUnit* gone : {first, second})
+            for (auto& unit : m_units)
+                if (unit.get() == gone) unit.reset();
+        std::erase(m_units, nullptr);
+    }
 }
 
 TEST_F(AirUnitTest, RetreatGoesHomeToTheBaseElseToTheBestNeighbour) {

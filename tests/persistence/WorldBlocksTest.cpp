@@ -524,6 +524,12 @@ TEST_F(WorldBlocksTest, DivisionBrigades) {
     ASSERT_EQ(Germany()->divisions.size(), 1u);
     EXPECT_EQ(Germany()->divisions[0]->GetBrigadeType(), BrigadeTypeFromText("cag"));
     EXPECT_EQ(Germany()->divisions[0]->GetBrigadeModel(0), 3);
+
+    // Only with both: a type without a model names no model to attach.
+    ClearWorld();
+    ReadText(World("airdivision = { type = interceptor extra = cag }"));
+    ASSERT_EQ(Germany()->divisions.size(), 1u);
+    EXPECT_EQ(Germany()->divisions[0]->GetBrigadeType(), 0);
 }
 
 TEST_F(WorldBlocksTest, DivisionFailures) {

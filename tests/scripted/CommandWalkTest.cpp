@@ -722,6 +722,16 @@ TEST_F(CommandWalkTest, ConvoyIsMadeBeforeItsCargoIsSet) {
     EXPECT_EQ(made[0].startPort, 2);
     EXPECT_EQ(made[0].endPort, 3);
     EXPECT_EQ(made[0].flag, 0);
+
+    // A route from or to no province of the table makes no convoy and sets no cargo.
+    for (const char* body : {"type = convoy which = -4 value = 3 when = 31", "type = convoy which = 2 value = 99999 when = 31"}) {
+        SCOPED_TRACE(body);
+        EXPECT_TRUE(Run(body).empty());
+        int queued = 0;
+        g_scheduler.ForEach([&](CVQEvent*) { ++queued; });
+        EXPECT_EQ(queued, 0);
+        g_scheduler.RemoveAll();
+    }
 }
 
 TEST_F(CommandWalkTest, PartisanActivityInWholePoints) {

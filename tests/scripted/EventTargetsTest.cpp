@@ -2,6 +2,7 @@
 // the checks that drop commands whose target is gone, locked, destroyed or out of time.
 #include "GameEventSupport.h"
 
+#include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "military/Unit.h"
 #include "rules/TechnologyTeam.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -195,6 +197,45 @@ TEST_F(EventTargetsTest, ValidityRows) {
         EXPECT_EQ(event.IsCommandValid(First(event, 1)), c.valid);
     }
     m_world.Rules().sunkShips.RemoveAll();
+}
+
+// A number no whole-number field can hold is reported as the file is read and leaves a command
+// that is never valid: its action drops it, or its random event fails.
+TEST_F(EventTargetsTest, NumbersNoWholeNumberHoldsMakeTheCommandInvalid) {
+    struct Case {
+        const char* command;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"type = revoltrisk which = 2982616 value = 5", true},  // the most months hours can count
+        {"type = revoltrisk which = 2982617 value = 5", false},
+        {"type = revoltrisk which = 10000000000 value = 5", false},
+        {"type = revoltrisk which = 3 value = 10000000000", false},
+        {"type = revoltrisk which = 3 value = -3000000000", false},
+        {"type = revoltrisk which = 3 value = 5 when = 1000000000000", false},
+        {"type = convoy which = 1 value = 2 where = -1000000000000", false},
+        {"type = convoy which = 1 value = 1000000000000000000000000000000", false},
+        {"type = change_team_picture which = x value = 100000000000000000000", false},
+        {"type = change_team_picture which = x value = 10000000000000000000000000000000000000000", false},  // past every float
+    };
+    int id = 380;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        auto outOfRange = [this] {
+            const std::vector<std::string> texts = Reports();
+            return std::count_if(texts.begin(), texts.end(), [](const std::string& text) {
+                return text.find("Command value out of range") != std::string::npos;
+            });
+        };
+        const auto before = outOfRange();
+        CVQGameEvent& event =
+            Add("id = " + std::to_string(++id) + " country = GER action_a = { command = { " + c.command + " } }");
+        EXPECT_EQ(outOfRange() - before, c.valid ? 0 : 1) << "reported once read";
+        EXPECT_EQ(event.IsCommandValid(First(event, 1)), c.valid);
+        EXPECT_EQ(event.PruneInvalidCommands(event.GetAction(0)), true);
+        EXPECT_EQ(event.GetAction(0).commands.size(), c.valid ? 1u : 0u);
+        ResetParsingErrorBoxCount();
+    }
 }
 
 }  // namespace

@@ -228,4 +228,28 @@ TEST_F(AreaGraphTest, DeletedAreasLeaveTheListThatHeldThem) {
     RebuildAreas();
 }
 
+// Land handed over without the graph (a loaded game, a country's quiet change) lies beside areas
+// the captures split: no area may claim a province it does not list, or the province keeps a
+// freed area once that one goes.
+TEST_F(AreaGraphTest, SplitsAfterQuietHandOversClaimOnlyTheirOwnProvinces) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 random(seed);
+        for (int id = 1; id < g_provinceCount; ++id) Hold(id, static_cast<int>(random() % 5));
+        BuildSeaAndLakeAreas();
+        for (int step = 0; step < 300; ++step) {
+            const int id = 1 + static_cast<int>(random() % static_cast<unsigned>(g_provinceCount - 1));
+            if (random() % 3 == 0)
+                Hold(id, static_cast<int>(random() % 5));
+            else
+                Capture(id, static_cast<int>(random() % 5));
+            for (int p = 1; p < g_provinceCount; ++p)
+                ASSERT_TRUE(!m_map[p].area || m_map[p].area->provinces.Contains(&m_map[p]))
+                    << "province " << p << " after step " << step;
+        }
+        DestroyAllAreas();
+    }
+}
+
 }  // namespace
+

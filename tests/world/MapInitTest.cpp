@@ -109,6 +109,16 @@ TEST_F(MapInitTest, StartUpBuildsTheCacheThenReadsIt) {
     InitMap();
     EXPECT_EQ(BoxOf(2).minX, 500);
     EXPECT_EQ(m_folder.Read("map/boundbox.tbl").size(), 160000u);
+
+    // So is a cache with a box off the map, which the map view's arithmetic could not take.
+    const SMapBox built = BoxOf(2);
+    cache = m_folder.Read("map/boundbox.tbl");
+    map_bytes::Set32(cache, 2 * 16 + 4, INT32_MIN);
+    m_folder.Write("map/boundbox.tbl", cache);
+    ShutdownMap();
+    InitMap();
+    EXPECT_EQ(BoxOf(2), built);
+    EXPECT_EQ(m_folder.Read("map/boundbox.tbl").substr(2 * 16, 16), EncodeBoundingBoxes({built}));
 }
 
 // Once the terrain is known, inland-water neighbours trail the leading records.

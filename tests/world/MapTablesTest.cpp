@@ -82,6 +82,32 @@ TEST_F(MapTablesTest, AShortCacheFailsAfterTheRecordsItHolds) {
     EXPECT_FALSE(ReadBoundingBoxFile(read.data(), 1));
 }
 
+TEST_F(MapTablesTest, ABoxOffTheMapFailsTheRead) {
+    struct Case {
+        SMapBox box;
+        bool read;
+    };
+    const Case cases[] = {
+        {{29900, 10, 30052, 11}, true},  // across the seam
+        {kEmptyMapBox, true},
+        {{0, 0, 0, 0}, true},
+        {{5, INT32_MIN, 9, 3}, false},
+        {{-1, 0, 4, 4}, false},
+        {{kMapWidth, 0, kMapWidth + 4, 4}, false},
+        {{10, 0, 9, 4}, false},
+        {{10, 0, 10 + kMapWidth + 1, 4}, false},
+        {{10, 5, 20, 4}, false},
+        {{10, 0, 20, kMapHeight}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(std::vector<int>{c.box.minX, c.box.minY, c.box.maxX, c.box.maxY}));
+        m_folder.Write("map/boundbox.tbl", EncodeBoundingBoxes({kEmptyMapBox, c.box}));
+        std::vector<SMapBox> read(2);
+        EXPECT_EQ(ReadBoundingBoxFile(read.data(), 2), c.read);
+        EXPECT_EQ(read[1] == c.box, c.read) << "a refused box is not stored";
+    }
+}
+
 // The committed cache is what the game builds from the committed run table.
 TEST_F(MapTablesTest, TheSampleWorldCacheMatchesItsRunTable) {
     auto slurp = [](const char* name) {

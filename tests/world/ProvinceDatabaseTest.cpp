@@ -163,6 +163,33 @@ TEST_F(ProvinceDatabaseTest, SeaIndicesStopAtTheTableSize) {
     EXPECT_EQ(m_boxes.GetShown().size(), 1u);
 }
 
+// A resource cell no whole number holds is reported and read as none; the row's other cells stay.
+TEST_F(ProvinceDatabaseTest, ResourceCellsBeyondAnyAmountAreReportedAndReadAsNone) {
+    struct Case {
+        const char* cell;
+        float oil;
+        bool reported;
+    };
+    const Case cases[] = {{"12.5", 12.5f, false}, {"1e40", 0.0f, true}, {"nan", 0.0f, true},
+                          {"3e9", 0.0f, true},    {"-5e9", 0.0f, true}, {"inf", 0.0f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        CProvinceFixture provinces(2);
+        CAreaRegistry areas;
+        const size_t before = m_boxes.GetShown().size();
+        ReadRows(std::string("0;P;-;-;-;-;Ocean\n1;P;-;-;-;-;Plains;0;0;100;0;0;0;0;2;1.5;") + c.cell +
+                     ";4;" + c.cell + ";1\n",
+                 areas);
+        EXPECT_FLOAT_EQ(provinces[1].oil, c.oil);
+        EXPECT_EQ(provinces[1].baseOil, static_cast<int>(c.oil));
+        EXPECT_FLOAT_EQ(provinces[1].energy, c.oil) << "the energy column holds the same cell";
+        EXPECT_FLOAT_EQ(provinces[1].metal, 4.0f);
+        EXPECT_FLOAT_EQ(provinces[1].manpower, 1.5f);
+        EXPECT_EQ(m_boxes.GetShown().size() > before, c.reported);
+        ResetParsingErrorBoxCount();
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // map\adj-defs.csv
 

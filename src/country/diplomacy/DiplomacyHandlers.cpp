@@ -241,27 +241,34 @@ void CVQCountry::StartWarWith(int other) {
         enemy->GetRelation(own).access = 0;
         enemy->GetRelation(own).SetGuaranteedDate(TenYearsAgo());
     }
-    // Only the first treaty between the two is looked at.
+    // Every treaty between the two ends, not only the first: a peace treaty left between countries
+    // at war would be deleted by the next flag rebuild, wherever that runs.
+    std::vector<CVQTreaty*> between;
     if (g_global)
         for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) {
             CVQTreaty* t = node->value;
             if (node->removed || !t) continue;
-            if (!((t->m_country1 == own && t->m_country2 == other) || (t->m_country1 == other && t->m_country2 == own)))
-                continue;
-            if (enemy && t->m_type == CVQTreaty::kTrade) {
-                GetRelation(other).trade = 0;
-                enemy->GetRelation(own).trade = 0;
-                if (!t->m_tradeConvoyId.IsNull()) {
-                    CVQIdentityEventData record;
-                    record.header.type = _CVQEVT_CONVOY_CANCEL_;
-                    record.header.addressee = g_allServersID;
-                    record.object = t->m_tradeConvoyId;
-                    CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
-                }
-            }
-            if (t->m_type != CVQTreaty::kNonAggression) g_global->treaties.RemoveAndDelete(t);
-            break;
+            if ((t->m_country1 == own && t->m_country2 == other) || (t->m_country1 == other && t->m_country2 == own))
+                between.push_back(t);
         }
+    for (CVQTreaty* t : between) {
+        if (enemy && t->m_type == CVQTreaty::kTrade) {
+            GetRelation(other).trade = 0;
+            enemy->GetRelation(own).trade = 0;
+            if (!t->m_tradeConvoyId.IsNull()) {
+                CVQIdentityEventData record;
+                record.header.type = _CVQEVT_CONVOY_CANCEL_;
+                record.header.addressee = g_allServersID;
+                record.object = t->m_tradeConvoyId;
+                CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
+            }
+        }
+        if (t->m_type == CVQTreaty::kNonAggression) continue;
+        // The countries' own trade lists must not keep the deleted treaty.
+        treaties.Remove(t);
+        if (enemy) enemy->treaties.Remove(t);
+        g_global->treaties.RemoveAndDelete(t);
+    }
     if (IsAuthoritative() && alliance && alliance->Holds(other)) {
         auto request = std::make_unique<CVQRecordEvent>(_CVQEVT_REQ_DESTROY_ALLIANCE_, kDiplomacyServer);
         request->SetI32(Rec::kAllianceFirst, own)

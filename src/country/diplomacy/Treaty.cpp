@@ -100,12 +100,8 @@ int CVQTreaty::HandleEvent(CVQEvent* event) {
         record.object = m_tradeConvoyId;
         CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
     }
-    if (g_global) {
-        g_global->treaties.Remove(this);
-        g_global->ResetCountryNeighbourFlags();
-    }
-    delete this;
-    return kEventConsumed;
+    // The treaty list deletes it and then rebuilds the treaty flags.
+    return kEventHandledDelete;
 }
 
 CTradeDeal* CVQTreaty::MakeTradeDeal(CTradeDeal* deal) const {

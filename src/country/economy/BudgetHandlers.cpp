@@ -226,7 +226,9 @@ int CVQCountry::OnSendToConvoys(CVQEvent* event) {
         unit->TakeDivision(division);  // deleted with the returned owner
         unit->UpdateCounterSprite();
         if (unit->m_divisions.empty()) {
-            unit->m_deleted = true;
+            // Marked for a quiet removal, not as deleted: the removal skips units already deleted,
+            // and this one must still leave every list.
+            unit->m_emptied = true;
             auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, GetID());
             remove->SetID(Rec::kUnitObject, unit->GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
             remove->SetSend(false);

@@ -366,6 +366,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     if (same) {
         for (auto& division : b.divisions) {
             division->m_country = a.GetIndex();
+            division->m_owner = &a;
             division->m_strength = std::min(division->m_strength, division->m_maxStrength);
             division->m_organisation = std::max(0.0f, division->m_organisation);
             division->m_unit = nullptr;
@@ -374,7 +375,10 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
             a.divisions.push_back(std::move(division));
         }
         b.divisions.clear();
-        for (auto& item : b.developments) a.developments.push_back(std::move(item));
+        for (auto& item : b.developments) {
+            item->owner = &a;
+            a.developments.push_back(std::move(item));
+        }
         b.developments.clear();
     }
 
@@ -454,9 +458,10 @@ void CVQCountry::EndTiesOf(CVQCountry& b) {
             if (treaty->m_type == CVQTreaty::kNonAggression)
                 first->GetRelation(treaty->m_country2).nonAggression =
                     second->GetRelation(treaty->m_country1).nonAggression = 0;
-            first->treaties.Remove(treaty);
-            second->treaties.Remove(treaty);
         }
+        // Each side that still exists forgets the treaty, B included when its partner is gone.
+        for (CVQCountry* side : {first, second})
+            if (side) side->treaties.Remove(treaty);
         ended.push_back(treaty);
     }
     for (CVQTreaty* treaty : ended) g_global->treaties.RemoveAndDelete(treaty);

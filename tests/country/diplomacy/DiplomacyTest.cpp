@@ -470,6 +470,44 @@ TEST_F(DiplomacyTest, TreatiesExpireAfterTheirTerm) {
     EXPECT_EQ(peace.m_expiryDate.GetTotalHours(), CGameDate(0, 0, 2, 1939).GetTotalHours() + 4320);
 }
 
+// A pair going to war ends every treaty between them but the pact; a treaty expiring later
+// rebuilds the flags only after the walk over the list, which that rebuild may shorten.
+TEST_F(DiplomacyTest, WarEndsEveryTreatyOfThePairAndExpiryRebuildsAfterTheWalk) {
+    g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
+    auto add = [](int type, int first, int second) {
+        ++g_nextDynamicId.id;
+        auto* treaty = new CVQTreaty(type, g_nextDynamicId);
+        treaty->m_country1 = first;
+        treaty->m_country2 = second;
+        g_global->treaties.AddTail(treaty);
+        return treaty;
+    };
+    CVQTreaty* trade = add(CVQTreaty::kTrade, kDipGer, kDipSov);
+    add(CVQTreaty::kOther, kDipSov, kDipGer);
+    add(CVQTreaty::kNonAggression, kDipGer, kDipSov);
+    g_global->ResetCountryNeighbourFlags();
+    ASSERT_TRUE(C(kDipGer).treaties.Contains(trade));
+    C(kDipGer).StartWarWith(kDipSov);
+    ASSERT_EQ(g_global->treaties.GetCount(), 1);
+    EXPECT_EQ(g_global->treaties.GetHead()->m_type, CVQTreaty::kNonAggression);
+    EXPECT_TRUE(C(kDipGer).treaties.IsEmpty());
+    EXPECT_TRUE(C(kDipSov).treaties.IsEmpty());
+    g_global->treaties.RemoveAndDelete(g_global->treaties.GetHead());
+
+    // A peace treaty of a pair at war (a saved game may hold one) just before a treaty that
+    // expires: the walk goes from the tail, so the peace treaty is the node it holds next.
+    C(kDipGer).GetRelation(kDipSov).war = C(kDipSov).GetRelation(kDipGer).war = 1;
+    add(CVQTreaty::kNonAggression, kDipEng, kDipFra);
+    add(CVQTreaty::kOther, kDipGer, kDipSov);
+    add(CVQTreaty::kNonAggression, kDipEng, kDipIta)->m_expiryDate = CGameDate(0, 0, 0, 1937);
+    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    g_global->HandleEvent(&tick);
+    ASSERT_EQ(g_global->treaties.GetCount(), 1) << "the expired treaty and the peace of a pair at war";
+    EXPECT_EQ(g_global->treaties.GetHead()->m_country2, kDipFra);
+    EXPECT_TRUE(C(kDipEng).GetRelation(kDipFra).nonAggression);
+    EXPECT_FALSE(C(kDipEng).GetRelation(kDipIta).nonAggression);
+}
+
 TEST_F(DiplomacyTest, LastAttackerLeavingDeletesTheWar) {
     NewWar({kDipGer}, {kDipSov, kDipFra});
     RecomputeRelationFlags();

@@ -3,6 +3,7 @@
 #include "core/GameClock.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
+#include "country/economy/Development.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
@@ -416,6 +417,52 @@ TEST_F(CountryUnitsTest, AnnexationEndsTiesAndQueuedEvents) {
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), CVQID()), 1);
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), third.GetID()), 1);
     rules.alliances.RemoveAll();
+}
+
+// The same country under another tag hands its waiting divisions and its production to the
+// annexer, which owns them from then on, also while the annexed country stays as the local
+// player's until its game ends.
+TEST_F(CountryUnitsTest, SameCountryUnderAnotherTagHandsPoolAndProductionToTheAnnexer) {
+    for (const bool localHuman : {false, true}) {
+        SCOPED_TRACE(localHuman);
+        CVQCountry& annexed = m_world.AddCountry(kCnAnnexed, localHuman ? 1 : -1);
+        annexed.regular_id = kCnAnnexer;
+        annexed.divisions.push_back(MakeDivision(0, "pooled"));
+        annexed.divisions.back()->m_owner = &annexed;
+        CDivision* pooled = annexed.divisions.back().get();
+        annexed.developments.push_back(std::make_unique<CProvinceDevelopment>());
+        annexed.developments.back()->owner = &annexed;
+        CDevelopment* item = annexed.developments.back().get();
+        annexer->AnnexCountry(kCnAnnexed, false, false);
+        ASSERT_FALSE(annexer->divisions.empty());
+        EXPECT_EQ(annexer->divisions.back().get(), pooled);
+        EXPECT_EQ(pooled->GetOwner(), annexer);
+        ASSERT_FALSE(annexer->developments.empty());
+        EXPECT_EQ(annexer->developments.back().get(), item);
+        EXPECT_EQ(item->owner, annexer);
+        EXPECT_EQ(item->GetOwnerId(), kCnAnnexer);
+        annexer->divisions.clear();
+        annexer->developments.clear();
+        g_scheduler.RemoveAll();
+        if (localHuman) m_world.Destroy(annexed);
+    }
+}
+
+// A treaty whose partner is gone leaves the annexed country's own list as well as the global one.
+TEST_F(CountryUnitsTest, TreatyWithAVanishedPartnerLeavesTheAnnexedCountrysList) {
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    auto* treaty = new CVQTreaty();
+    treaty->m_type = CVQTreaty::kNonAggression;
+    treaty->m_country1 = 7;  // gone before the annexation
+    treaty->m_country2 = kCnAnnexed;
+    m_world.Rules().treaties.AddTail(treaty);
+    annexed.treaties.AddTail(treaty);
+    // The local player's country stays after its annexation, with its lists.
+    g_humanPlayerFlags[kCnAnnexed] = 1;
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    g_scheduler.RemoveAll();
+    EXPECT_TRUE(m_world.Rules().treaties.IsEmpty());
+    EXPECT_FALSE(annexed.treaties.Contains(treaty));
 }
 
 }  // namespace

@@ -198,6 +198,7 @@ TEST_F(DivisionHandlersTest, ShipsSentToTheConvoysFillThePools) {
         m_country->escorts = m_country->transports = 0.0f;
         g_scheduler.RemoveAll();
         CVQUnit& fleet = Unit(*m_country, kUnitNaval, 7);
+        const CVQID fleetId = fleet.GetID();
         CDivision& ship = Division(fleet, c.type);
         auto send = std::make_unique<CVQRecordEvent>(_CVQEVT_SEND_TO_CONVOYS_, m_country->GetID());
         send->SetID(Rec::kPayload, ship.GetID());
@@ -205,7 +206,18 @@ TEST_F(DivisionHandlersTest, ShipsSentToTheConvoysFillThePools) {
         EXPECT_FLOAT_EQ(m_country->escorts, c.escorts) << c.type;
         EXPECT_FLOAT_EQ(m_country->transports, c.transports) << c.type;
         EXPECT_TRUE(fleet.m_divisions.empty()) << c.type;
-        EXPECT_TRUE(fleet.m_deleted) << c.type;
+        // The emptied fleet is removed by the queued 59, quietly, and deleted by the KILL it queues.
+        EXPECT_FALSE(fleet.m_deleted) << c.type;
+        CVQEvent* removal = nullptr;
+        g_scheduler.ForEach([&](CVQEvent* event) {
+            if (event->GetType() == _CVQEVT_UNITDELETE_) removal = event;
+        });
+        ASSERT_NE(removal, nullptr) << c.type;
+        m_country->HandleEvent(removal);
+        EXPECT_TRUE(fleet.m_emptied) << c.type;
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(CVQUnit::Find(fleetId), nullptr) << c.type;
+        EXPECT_FALSE(m_country->GetUnitList().Contains(&fleet)) << c.type;
     }
     // Another country's ship adds nothing.
     CVQUnit& foreign = Unit(*m_other, kUnitNaval, 7);

@@ -128,6 +128,38 @@ TEST_F(UnitLifecycleHandlersTest, OneLeaderTransferTakesOnlyThisCountrysLeader) 
     }
 }
 
+// A leader commands one unit and a unit one leader: a leader replaced by a transfer, or returned
+// to the pool, lets its unit go, so it neither reads that unit once deleted nor stays busy.
+TEST_F(UnitLifecycleHandlersTest, ReplacedOrPooledLeaderLetsItsUnitGo) {
+    StoreTexts({{"CANCOMMAND", "%d"}, {"CANCOMMANDN", "%d"}, {"CANCOMMANDA", "%d"}});
+    for (const bool pooled : {false, true}) {
+        SCOPED_TRACE(pooled);
+        CVQUnit* from = Make(*owner, kUnitLand);
+        CVQUnit* to = Make(*owner, kUnitLand);
+        CVQLeader* sitting = MakeLeader(400 + pooled * 10, 2, 1);
+        CVQLeader* arriving = MakeLeader(401 + pooled * 10, 1, 1);
+        sitting->m_changed = true;
+        sitting->m_startYear = 2000;  // available only while it commands
+        Assign(*to, *sitting);
+        Assign(*from, *arriving);
+        if (pooled) {
+            m_world.Rules().ReturnLeader(sitting);
+            EXPECT_EQ(to->m_leader, nullptr);
+            m_world.Rules().leaderPool.RemoveAll();
+        } else {
+            auto event = Pair(_CVQEVT_TRANSFER_ONE_LEADER_, from->GetID(), to->GetID());
+            event->SetID(42, arriving->GetID());
+            owner->OnTransferOneLeader(event.get());
+            EXPECT_EQ(to->m_leader, arriving);
+            EXPECT_EQ(arriving->m_unit, to);
+        }
+        EXPECT_EQ(sitting->m_unit, nullptr);
+        delete to;
+        EXPECT_FALSE(sitting->IsAvailable());
+        EXPECT_FALSE(sitting->GetTooltip().empty());
+    }
+}
+
 TEST_F(UnitLifecycleHandlersTest, ActivatingALeaderForADeletedUnitPutsItInService) {
     CVQUnit* unit = Make(*owner, kUnitLand);
     unit->m_deleted = true;
