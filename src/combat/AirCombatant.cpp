@@ -60,7 +60,7 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         float F = 1.0f;
         float w = 0.0f;
         if (weather >= 1 && weather <= 6) {
-            const int column = CombatModifierKind(!m_attacking, weather - 1);
+            const int column = CombatModifierKind(m_attacking, weather - 1);
             w = ModifierFraction(country, dt, column);
         }
         float C = 1.0f + w;

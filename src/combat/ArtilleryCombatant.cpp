@@ -97,7 +97,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             }
         }
         if (weather >= 1) {
-            float v = ModifierFraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
+            float v = ModifierFraction(country, dt, CombatModifierKind(m_attacking, weather - 1));
             if (leader.HasTrait(kTraitWinterSpecialist) && qualifies) v += kWinterBonus[weather];
             F *= 1.0f + v;
             ListModifier(d, battle, kArtilleryWeatherKind[weather], v, true);

@@ -5,7 +5,7 @@
 #include "country/politics/DomesticPolicy.h"
 #include "core/GameClock.h"
 #include "military/MiscValues.h"
-#include "military/SupplyStandIns.h"
+#include "military/SupplyFigures.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/ModifierItem.h"

@@ -85,6 +85,32 @@ TEST_F(ModifierRowsTest, NightRowIsTheCountrysPercentageAsAFraction) {
     Country(kGermany).modifiers[0][6] = 0;
 }
 
+TEST_F(ModifierRowsTest, WeatherRowReadsEachSidesOwnColumn) {
+    SetWar(kGermany, kFrance);
+    (*m_map)[3].weather = 2;  // rain: listed as kind 21
+    for (int country : {kGermany, kFrance}) {
+        Country(country).modifiers[0][CombatModifierKind(true, 1)] = -10;
+        Country(country).modifiers[0][CombatModifierKind(false, 1)] = -30;
+    }
+    CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, m_log);
+    CVQUnit* attacker = Army(kGermany, 3, 1);
+    CVQUnit* defender = Army(kFrance, 3, 1);
+    attacker->m_prevprov = 2;
+    Join(*battle, attacker, true);
+    Join(*battle, defender, false);
+    battle->PrepareRound();
+    const struct {
+        const char* name;
+        const CVQUnit* unit;
+        float value;
+    } cases[] = {{"attacker", attacker, -0.1f}, {"defender", defender, -0.3f}};
+    for (const auto& c : cases) {
+        const auto* row = Row(*c.unit->m_divisions[0], 21);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(row->second, c.value) << c.name;
+    }
+}
+
 TEST_F(ModifierRowsTest, EnvelopmentGrowsWithTheProvincesAttackedFrom) {
     SetWar(kGermany, kFrance);
     g_global->miscCombat[19] = 0.1f;
@@ -223,9 +249,10 @@ TEST_F(ModifierRowsTest, AirRowsAddTheLeaderBonusAndGiveDoctrineToTheAttackerOnl
         leader.m_skill = 5;
         leader.m_traits = 1 << kTraitOffDoc;
     }
-    const int rainColumn = CombatModifierKind(false, 1);
+    const int rainColumn = CombatModifierKind(true, 1);  // the attacker's rain column
     ASSERT_GE(rainColumn, 0);
     Country(kGermany).modifiers[12][rainColumn] = -10;
+    Country(kGermany).modifiers[12][CombatModifierKind(false, 1)] = 40;  // read by a defender only
     Join(*battle, attacker, true);
     Join(*battle, defender, false);
     battle->PrepareRound();
