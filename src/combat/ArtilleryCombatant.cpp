@@ -50,7 +50,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool dark = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const bool dropped = unit.m_paratrooper;
     const int origin = OriginOf(unit);
     const float S = SumNavalSupportForProvince(battle.GetProvince(), unit);

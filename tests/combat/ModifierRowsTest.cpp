@@ -258,12 +258,12 @@ TEST_F(ModifierRowsTest, AirRowsAddTheLeaderBonusAndGiveDoctrineToTheAttackerOnl
     battle->PrepareRound();
     const CDivision& a = *attacker->m_divisions[0];
     const CDivision& d = *defender->m_divisions[0];
-    // (1 - 0.1) + 5 x 0.02, then the attacker's doctrine: 1.0 x 1.1.
-    EXPECT_NEAR(a.m_roundDefence, 1.1f, 1e-5f);
+    // (1 - 0.1) + 5 x 0.02, then the attacker's doctrine: 1.0 x 1.1, then no mission: x 1.1.
+    EXPECT_NEAR(a.m_roundDefence, 1.21f, 1e-5f);
     ASSERT_NE(Row(a, 21), nullptr);
     EXPECT_NE(Row(a, 29), nullptr);
     EXPECT_EQ(Row(d, 29), nullptr) << "no doctrine in defence";
-    EXPECT_NEAR(d.m_roundDefence, 1.1f, 1e-5f) << "1 + 0.1 leader bonus, no doctrine";
+    EXPECT_NEAR(d.m_roundDefence, 1.21f, 1e-5f) << "1 + 0.1 leader bonus, no doctrine, x 1.1 mission";
     EXPECT_EQ(Row(a, 32), nullptr) << "equal numbers: no outnumbering row";
 }
 
@@ -283,7 +283,45 @@ TEST_F(ModifierRowsTest, AirOutnumberingIsHeldAtMinusPointSeventyFourAndFactorsS
     EXPECT_NEAR(row->second, -0.74f, 1e-5f);
     EXPECT_GE(a.m_roundAttack, 0.01f);
     EXPECT_GE(a.m_roundDefence, 0.01f);
-    EXPECT_NEAR(a.m_roundDefence, 0.01f, 1e-4f) << "dissent of -0.99 leaves a hundredth";
+    EXPECT_NEAR(a.m_roundDefence, 0.011f, 1e-5f) << "dissent of -0.99 leaves a hundredth, x 1.1 mission";
+}
+
+TEST_F(ModifierRowsTest, AirMissionRowFollowsTheMissionsEfficiency) {
+    SetWar(kGermany, kFrance);
+    struct Case {
+        const char* name;
+        int mission;
+        float efficiency;
+        float row;  // 0: not listed
+    };
+    const Case cases[] = {
+        {"no mission", kMissionNone, 1.0f, 0.1f},
+        {"air superiority at 150 %", 9, 1.5f, 0.2f},
+        {"air superiority at 50 %", 9, 0.5f, 0.0f},
+        {"ground attack does not fit an air battle", 10, 3.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQAirCombat* battle = PlaceBattle<CVQAirCombat>(3, m_log);
+        CVQUnit* attacker = AirGroup(kGermany, 3, 1);
+        if (c.mission != kMissionNone)
+            attacker->GetMission().Assign(c.mission, 3, 0, 0.25f, true, true, CGameDate(), CGameDate());
+        Country(kGermany).mission_efficiency[c.mission] = c.efficiency;
+        Join(*battle, attacker, true);
+        Join(*battle, AirGroup(kFrance, 3, 1), false);
+        battle->PrepareRound();
+        const CDivision& a = *attacker->m_divisions[0];
+        const auto* row = Row(a, 48);
+        if (c.row == 0.0f) {
+            EXPECT_EQ(row, nullptr);
+            EXPECT_NEAR(a.m_roundDefence, 1.0f, 1e-5f);
+        } else {
+            ASSERT_NE(row, nullptr);
+            EXPECT_NEAR(row->second, c.row, 1e-5f);
+            EXPECT_NEAR(a.m_roundDefence, 1.0f + c.row, 1e-5f);
+        }
+        CProvinceFixture::DeleteCombats();
+    }
 }
 
 TEST_F(ModifierRowsTest, CombatEventRollNeedsASkilledLeaderAndNoRunningEvent) {
