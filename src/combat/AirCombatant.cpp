@@ -52,6 +52,7 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const int S = CountDivisions(), E = enemy.CountDivisions();
     const CVQCountry* provinceOwner = province ? province->GetOwner() : nullptr;
     const float radar = province ? province->GetBuilding(kBuildingTypeRadar).currentSize : 0.0f;
+    const float mission = unit.GetMissionCombatModifier(&battle);
 
     for (const auto& owned : unit.m_divisions) {
         CDivision& d = *owned;
@@ -60,7 +61,7 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         float F = 1.0f;
         float w = 0.0f;
         if (weather >= 1 && weather <= 6) {
-            const int column = CombatModifierKind(!m_attacking, weather - 1);
+            const int column = CombatModifierKind(m_attacking, weather - 1);
             w = ModifierFraction(country, dt, column);
         }
         float C = 1.0f + w;
@@ -123,7 +124,10 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             C *= 1.0f + MiscCombat(17);
             ListModifier(d, battle, 5, MiscCombat(17), true);
         }
-        // The mission's own efficiency comes with the unit rules; no row until they give one.
+        if (mission != 0.0f) {
+            C *= 1.0f + mission;
+            ListModifier(d, battle, 48, mission, false);
+        }
         if (E < S && S > 0) {
             const float g = std::max(-0.74f, static_cast<float>(S - E) * MiscCombat(28) / static_cast<float>(S));
             if (g != 0.0f) {

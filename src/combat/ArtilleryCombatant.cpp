@@ -50,7 +50,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool dark = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const bool dropped = unit.m_paratrooper;
     const int origin = OriginOf(unit);
     const float S = SumNavalSupportForProvince(battle.GetProvince(), unit);
@@ -97,7 +97,7 @@ void CVQArtilleryCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
             }
         }
         if (weather >= 1) {
-            float v = ModifierFraction(country, dt, CombatModifierKind(!m_attacking, weather - 1));
+            float v = ModifierFraction(country, dt, CombatModifierKind(m_attacking, weather - 1));
             if (leader.HasTrait(kTraitWinterSpecialist) && qualifies) v += kWinterBonus[weather];
             F *= 1.0f + v;
             ListModifier(d, battle, kArtilleryWeatherKind[weather], v, true);

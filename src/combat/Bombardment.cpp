@@ -242,13 +242,14 @@ void CVQBombardment::BombInstallations() {
         for (const auto& owned : unit->m_divisions) {
             const CDivision& d = *owned;
             const int mission = unitMission == 0 && d.GetKind() == kUnitNaval ? kMissionNavalPortStrike : unitMission;
-            double bombs = static_cast<double>(d.m_roundAttack) * BombFactor(d, mission, GetType());
-            if (!std::isfinite(bombs) || bombs < 0.0) bombs = 0.0;
-            if (bombs > kBombLimit) {
+            // The product is taken in single precision, as the factors are stored.
+            float bombs = d.m_roundAttack * BombFactor(d, mission, GetType());
+            if (!std::isfinite(bombs) || bombs < 0.0f) bombs = 0.0f;
+            if (bombs > static_cast<float>(kBombLimit)) {
                 ++m_bombsCapped;
                 LogError("%s: division %d would drop %.0f bombs; %d dropped\n", GetName(), d.GetID().id, bombs,
                          kBombLimit);
-                bombs = kBombLimit;
+                bombs = static_cast<float>(kBombLimit);
             }
             const int n = static_cast<int>(bombs);
             for (int i = 0; i < n; ++i) bomber.Bomb(mission, 0.01f * static_cast<float>(m_random.Next() % 3 + 1));
@@ -368,7 +369,7 @@ void CVQBombardment::DecideWinner() {
     if (m_winnerDecided) return;
     const int type = GetType();
     const CProvince* province = ::GetProvince(m_province);
-    const bool port = province && Level(*province, kBuildingTypeNavalBase) > 0.0f;
+    const bool port = province && province->GetBuilding(kBuildingTypeNavalBase).size > 0.0f;
     bool valid = true;
     for (auto* node = GetAttackers().GetUnits().GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value) continue;

@@ -555,7 +555,7 @@ void CVQCombat::ApplyFortressDamage() {
         const CBuilding& fort = province->GetBuilding(type);
         const float level = fort.currentSize;
         float damage = std::min(level, std::min(1.0f, d * 0.1f));
-        const float maximum = GetBuildingMaxLevel(type);
+        const float maximum = fort.size;  // the building's own maximum, not the type's cap
         if (damage > 0.0f && maximum > 0.0f) damage *= (level / maximum) * 0.8f + 0.2f;
         return damage;
     };

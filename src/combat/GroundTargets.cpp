@@ -45,9 +45,9 @@ float TotalStrength(const CVQCombatant& side) {
 // The weather and night rows an air division opens with: the common factor C from the weather,
 // the attack-only factor F from the night (and a night flyer's bonus).
 void AirWeatherAndNight(CDivision& d, CVQCombat& battle, const CVQCountry* country, int weather, bool dark,
-                        bool defender, bool nightFlyer, float& F, float& C) {
+                        bool attacking, bool nightFlyer, float& F, float& C) {
     if (weather >= 1) {
-        const float w = ModifierFraction(country, d.m_type, CombatModifierKind(defender, weather - 1));
+        const float w = ModifierFraction(country, d.m_type, CombatModifierKind(attacking, weather - 1));
         C = 1.0f + w;
         if (kListedWeather[weather] >= 0) ListModifier(d, battle, kListedWeather[weather], w, true);
     }
@@ -115,7 +115,7 @@ void CVQBombardingPlanes::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         const int dt = d.m_type;
         float F = 1.0f, C = 1.0f;
         const auto list = [&](int kind, float value, bool roundFlag) { ListModifier(d, battle, kind, value, roundFlag); };
-        AirWeatherAndNight(d, battle, country, weather, dark, !m_attacking,
+        AirWeatherAndNight(d, battle, country, weather, dark, m_attacking,
                            leader.HasTrait(kTraitNightFlyer) && qualifies, F, C);
         for (const STerrainColumns& row : kBombingTerrain) {
             if (row.terrain != terrain) continue;
@@ -214,7 +214,7 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
         float g = 1.0f, C = 1.0f;
         const auto list = [&](int kind, float value, bool roundFlag) { ListModifier(d, battle, kind, value, roundFlag); };
         if (unit.IsAir()) {
-            AirWeatherAndNight(d, battle, country, weather, dark, !m_attacking,
+            AirWeatherAndNight(d, battle, country, weather, dark, m_attacking,
                                leader.HasTrait(kTraitNightFlyer) && qualifies, g, C);
             if (m_surprised) {
                 C *= 0.67f;

@@ -330,7 +330,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
         }
         // 22 weather
         if (weather >= 1 && weather <= 6) {
-            const int column = CombatModifierKind(!m_attacking, weather - 1);
+            const int column = CombatModifierKind(m_attacking, weather - 1);
             float v = column >= 0 && column < 48 ? ModifierFraction(country, dt, column) : 0.0f;
             if (leader.HasTrait(kTraitWinterSpecialist) && qualifies) v += kWeatherRows[weather].winterBonus;
             f.F *= 1.0f + v;

@@ -43,7 +43,8 @@ void CVQCombatant::SetRetreatTarget(CVQUnit* unit, int province) {
             return;
         }
         m_retreatTarget = province;
-        if (!u.m_retreating) u.m_retreating = true;
+        // Retreating also drops an attack mission, so the unit does not walk back into the battle.
+        if (!u.m_retreating) u.BeginRetreat();
         if (!wholeSide && u.IsFleet()) u.m_retreating = true;
     };
     if (unit && !unit->m_deleted) {

@@ -93,7 +93,9 @@ void StartRevolt(int provinceId) {
     CVQEvent::ProcessBroadcastNow(std::move(build));
 
     auto add = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_DIVISION_, rebels);
-    add->SetID(Rec::kAddDivisionUnit, army).SetID(Rec::kAddDivisionDivision, division);
+    add->SetID(Rec::kAddDivisionUnit, army)
+        .SetID(Rec::kAddDivisionDivision, division)
+        .SetI32(Rec::kAddDivisionDays, -1);
     CVQEvent::ProcessBroadcastNow(std::move(add));
 }
 

@@ -119,8 +119,11 @@ void CVQAirUnit::DropUnit(CVQUnit& army) {
     std::erase(m_carried, &army);
     army.m_prevprov = 0;
     army.m_digIn = 0;
+    if (CVQLandUnit* land = army.AsLand())
+        land->DisembarkArmy(GetLocation(), nullptr);
+    else
+        army.EnterProvince(GetLocation());
     army.m_carrier = nullptr;
-    army.EnterProvince(GetLocation());
 }
 
 int CVQAirUnit::GetFreeTransportCapacity() const {
@@ -197,11 +200,8 @@ void CVQAirUnit::PlaceAt(int province, CVQNavalUnit* carrier) {
         m_carrier = nullptr;
         m_carrierId = CVQID();
         m_prevprov = 0;
-    } else {
-        // A group flying onto its carrier at sea lands aboard.
-        carrier->LoadAirUnit(*this);
-        return;
     }
+    // A group with a province of its own simply enters P; boarding is the carrier's load order.
     EnterProvince(province);
 }
 

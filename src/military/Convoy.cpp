@@ -279,7 +279,7 @@ void CConvoy::UpdateCargoFromTradeDeal() {
             if (owner) {
                 amount *= owner->industrial_modifier *
                           std::max(0.01f, 1.0f + SumCountryModifiers(owner->GetIndex(), kModResource, resource));
-                if (!owner->GetWarSummary()) amount *= std::max(0.01f, owner->peacetime_ic_mod);
+                if (!owner->GetWarSummary()) amount *= owner->peacetime_ic_mod;
                 difficulty = GetDifficultyModifier(owner->GetIndex(), kDifficultyResources);
             }
             m_cargo[resource] += (1.0f + difficulty) * amount + ProvinceStock(*province, resource);

@@ -48,6 +48,11 @@ bool IsSpent(const CDivision& target) {
            target.m_organisation - target.m_pendingOrganisationLoss <= 0.0f;
 }
 
+// The dig-in of the army that holds the division; 0 outside a unit.
+float ArmyDigIn(const CDivision& division) {
+    return division.m_unit ? static_cast<float>(division.m_unit->m_digIn) : 0.0f;
+}
+
 }  // namespace
 
 int CountShots(float s, CRandomGenerator& random) { return RoundStochastically(s, random); }
@@ -85,7 +90,7 @@ void CLandDivision::FireAt(float a, float b, CDivision& target, bool targetDefen
         if (m_artilleryBombardment > 0.0f) {
             const float A = m_artilleryBombardment;
             const float s = target.m_softness;
-            const float digIn = 0.0f;  // the army's dig-in comes with the land unit's rules
+            const float digIn = ArmyDigIn(target);
             e = (Ratio(A, C(71)) * (100.0f - s) / 100.0f + A * s / 100.0f) * (1.0f - digIn * 0.01f);
         }
     } else if (targetKind == kUnitLand) {
@@ -192,8 +197,8 @@ void CAirDivision::FireAt(float a, float b, CDivision& target, bool targetDefend
             target.m_pendingOrganisationLoss += C(85) * organisationBase;
             target.m_pendingStrengthLoss += C(84) * strengthBase;
         } else if (targetKind == kUnitLand) {
-            // The target army's dig-in shelters it; it comes with the land unit's rules.
-            const float E = 0.0f;
+            // The target army's dig-in shelters it.
+            const float E = ArmyDigIn(target) * 0.5f;
             target.m_pendingOrganisationLoss += C(81) * (E >= 1.0f ? organisationBase / (E * 0.5f) : organisationBase);
             target.m_pendingStrengthLoss += C(80) * (E >= 1.0f ? strengthBase / E : strengthBase);
             target.m_pendingSuppliesLoss += C(107) * stock * GetSupplyFillRatio();

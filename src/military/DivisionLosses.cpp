@@ -80,7 +80,7 @@ int CDivision::HandleEvent(CVQEvent* event) {
                 if (CVQCountry* country = m_unit->GetControllingCountry())
                     country->manpower = std::max(0.0f, country->manpower + back);
             RecordLosses(strength, category, enemy, false);
-            m_organisation = std::clamp(m_organisation, 0.0f, std::max(0.0f, m_maxOrganisation));
+            m_organisation = std::clamp(m_organisation, 0.0f, std::max(0.0f, GetEffectiveMaxOrganisation()));
             m_strength = std::clamp(m_strength, 0.0f, std::max(0.0f, m_maxStrength));
             return kEventConsumed;
         }
@@ -90,7 +90,7 @@ int CDivision::HandleEvent(CVQEvent* event) {
                 m_supplies = std::max(0.0f, m_supplies - losses.supplies);
                 m_oil = std::max(0.0f, m_oil - losses.oil);
             }
-            return kEventConsumed;
+            return kEventNotHandled;
         }
         default: {
             const int answer = HandleDivisionStateEvent(*this, *event);
@@ -100,22 +100,24 @@ int CDivision::HandleEvent(CVQEvent* event) {
 }
 
 void CDivision::ReportLosses(bool keepOrganisationFloor) {
-    if (!IsAuthoritative()) return;
-    if (keepOrganisationFloor) {
-        const float floor = std::min(m_organisation, 10.0f);
-        m_pendingOrganisationLoss = std::min(m_pendingOrganisationLoss, std::max(0.0f, m_organisation - floor));
+    // Only the host reports; a client drops its own tally so that it never piles up.
+    if (IsAuthoritative()) {
+        if (keepOrganisationFloor) {
+            const float floor = std::min(m_organisation, 10.0f);
+            m_pendingOrganisationLoss = std::min(m_pendingOrganisationLoss, std::max(0.0f, m_organisation - floor));
+        }
+        if (m_pendingStrengthLoss != 0.0f || m_pendingOrganisationLoss != 0.0f) {
+            auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_DIVISION_LOSSES_, GetID());
+            const int side = m_unit && m_unit->IsInCombat() ? 1 : 0;
+            losses->SetI32(kLossCategory, side)
+                .SetI32(kLossEnemy, m_pendingStrengthLoss != 0.0f ? GetEnemyCountry() : 0)
+                .SetF32(kLossStrength, m_pendingStrengthLoss)
+                .SetF32(kLossOrganisation, m_pendingOrganisationLoss);
+            CVQEvent::ProcessBroadcastNow(std::move(losses));
+        }
+        if (m_pendingSuppliesLoss != 0.0f || m_pendingOilLoss != 0.0f)
+            CVQEvent::ProcessBroadcastNow(MakeStockLossesEvent(GetID(), m_pendingSuppliesLoss, m_pendingOilLoss));
     }
-    if (m_pendingStrengthLoss != 0.0f || m_pendingOrganisationLoss != 0.0f) {
-        auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_DIVISION_LOSSES_, GetID());
-        const int side = m_unit && m_unit->IsInCombat() ? 1 : 0;
-        losses->SetI32(kLossCategory, side)
-            .SetI32(kLossEnemy, m_pendingStrengthLoss != 0.0f ? GetEnemyCountry() : 0)
-            .SetF32(kLossStrength, m_pendingStrengthLoss)
-            .SetF32(kLossOrganisation, m_pendingOrganisationLoss);
-        CVQEvent::ProcessBroadcastNow(std::move(losses));
-    }
-    if (m_pendingSuppliesLoss != 0.0f || m_pendingOilLoss != 0.0f)
-        CVQEvent::ProcessBroadcastNow(MakeStockLossesEvent(GetID(), m_pendingSuppliesLoss, m_pendingOilLoss));
     m_pendingStrengthLoss = m_pendingOrganisationLoss = m_pendingSuppliesLoss = m_pendingOilLoss = 0.0f;
 }
 

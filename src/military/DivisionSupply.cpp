@@ -5,7 +5,7 @@
 #include "country/politics/DomesticPolicy.h"
 #include "core/GameClock.h"
 #include "military/MiscValues.h"
-#include "military/SupplyStandIns.h"
+#include "military/SupplyFigures.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/ModifierItem.h"
@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kTraitLogisticsWizard = 0;
 constexpr int kModifierOrganisation = 2;       // "org_mod"
+constexpr int kModifierOrganisationRegain = 3;  // "morale_mod"
 constexpr int kModifierSupplyConsumption = 22;  // "supply_consumption_mod"
 constexpr int kDifficultyOrganisation = 4;
 constexpr int kClimateMediterranean = 5, kClimateSubtropical = 6, kClimateTropical = 7;
@@ -255,6 +256,7 @@ float CDivision::ConsumeHourlySupplies(bool apply) {
 
     if (e > 0.0f) {
         e *= WeatherOrganisationFactor(province);
+        e *= std::max(0.01f, 1.0f + SumModifiersForUnit(unit.GetControllingCountryId(), kModifierOrganisationRegain));
     }
     const float g = GetDifficultyModifier(OwnerId(owner), kDifficultyOrganisation);
     float h = e >= 0.0f ? e * (1.0f + g) : e * (1.0f - g);

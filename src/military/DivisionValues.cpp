@@ -56,7 +56,8 @@ float CLandDivision::GetAttackValue(bool attacking, bool organisationPenalty, in
     const float h = attacking ? m_toughness : m_defensiveness;
     const float power = (m_strength * 0.01f + o * 0.03f) * 0.25f * (h + (2.0f * m_softAttack + m_hardAttack) / 3.0f);
     float m = 1.0f + m_experience * 0.01f * MiscCombat(49);
-    // Dig-in strengthens a defending army; it comes with the land unit's rules.
+    // Dig-in strengthens a defending army.
+    if (!attacking && m_unit) m *= 1.0f + static_cast<float>(m_unit->m_digIn) * 0.01f;
     const CVQCountry* owner = GetOwner();
     const int side = attacking ? 0 : 1;
     const CProvince* p = CVQUnit::GetProvince(province);

@@ -295,7 +295,7 @@ void CVQLandUnit::DisembarkArmy(int province, CVQNavalUnit* fleet) {
             supplies = std::clamp(supplies, 0.0f, std::max(0.0f, owner->supplies));
             owner->oil -= oil;
             owner->supplies -= supplies;
-            landing->oil = std::clamp(landing->oil + oil, 0.0f, kMaxProvinceOil);
+            landing->oilStock = std::clamp(landing->oilStock + oil, 0.0f, kMaxProvinceOil);
             landing->AddSupplies(supplies);
         }
         // The army waits out the attack delay before it may attack from the beach.

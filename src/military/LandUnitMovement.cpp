@@ -60,6 +60,30 @@ bool FleetsCanCarry(const CVQUnitList& list, const CVQLandUnit& army) {
     return room > 0 && room >= army.GetDivisionCount();
 }
 
+// The owner's fleets in the sea province, fighting or not, have room for the army's divisions,
+// also after the owner's other armies already heading into it have boarded.
+bool FleetsHaveRoomForRetreat(const CProvince& sea, const CVQLandUnit& army) {
+    int room = 0;
+    for (auto* node = sea.GetUnitList().GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (unit && unit->IsFleet() && unit->m_owner == army.m_owner)
+            room += static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportCapacity();
+    }
+    int waiting = 0;
+    for (int i = 0; i < sea.GetNeighbourCount(); ++i) {
+        const CProvince* shore = GetProvince(sea.GetNeighbourId(i));
+        if (!shore || !shore->IsLand()) continue;
+        for (auto* node = shore->GetUnitList().GetHeadNode(); node; node = node->next) {
+            const CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (unit && unit != &army && unit->IsArmy() && unit->m_owner == army.m_owner && !unit->m_path.empty() &&
+                unit->m_path.front() == sea.GetIndex())
+                waiting += static_cast<int>(unit->m_divisions.size());
+        }
+    }
+    const int divisions = army.GetDivisionCount();
+    return room >= divisions && room >= divisions + waiting;
+}
+
 }  // namespace
 
 float CVQLandUnit::GetSpeedInProvince(int provinceId) const {
@@ -152,7 +176,7 @@ int CVQLandUnit::FindRetreatProvince(bool forced) {
             const bool onwards = m_prevprov != 0 && HasPath() && link.id != m_prevprov &&
                                  !(previous && IsNeighbourOf(*province, m_prevprov));
             if (!onwards) d = ScoreLandRetreat(*this, *owner, *province, d);
-        } else if (province->IsSea() && FleetsCanCarry(province->GetUnitList(), *this)) {
+        } else if (province->IsSea() && FleetsHaveRoomForRetreat(*province, *this)) {
             d = 50.0f;
         }
         if (d > bestScore) {

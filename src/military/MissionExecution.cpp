@@ -426,7 +426,7 @@ void CMission::RunAirMission(CVQUnit& unit) {
         owner->PostRedeployUnit(&unit, m_target);
         return;
     }
-    // 4.
+    // 4. Only the move to the base ends the step; the other orders let it go on.
     if (IsIdle(unit)) {
         if (m_task == 0) {
             if (HasAirBaseAt(unit.m_base) && unit.m_base != here) {
@@ -435,11 +435,9 @@ void CMission::RunAirMission(CVQUnit& unit) {
             }
         } else if (IsUnitWorn(unit)) {
             ReturnUnitToBase(unit);
-            return;
         } else if (here != m_taskTarget) {
             CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(
                 unit.GetID(), static_cast<uint16_t>(m_taskTarget), 1, CGameDate()));
-            return;
         } else if (here != unit.m_base && m_type == kMissionNone && HasAirBaseAt(unit.m_base)) {
             MoveUnitForMission(unit, unit.m_base);
             return;

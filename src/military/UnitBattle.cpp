@@ -94,14 +94,7 @@ void CVQUnit::BeginRetreat() {
     SetRetreating();
     if (!IsArmy() && !(m_mission && m_mission->m_type == 1)) return;
     // Mission none at the location, by night and not by day, without dates.
-    CMission& mission = GetMission();
-    mission = CMission();
-    mission.m_type = kMissionNone;
-    mission.m_target = m_location;
-    mission.m_taskTarget = m_location;
-    mission.m_percentage = 0.02f;
-    mission.m_night = true;
-    mission.m_day = false;
+    GetMission().Assign(kMissionNone, m_location, 0, 0.02f, true, false, CGameDate(), CGameDate());
 }
 
 void CVQUnit::UpdateCombatSprite(const CVQCombat* battle) {

@@ -425,7 +425,12 @@ void CVQUnit::CheckFleetLoad() {
     if (carriedDivisions > transports) {
         auto first = std::find_if(m_carried.begin(), m_carried.end(), [](const CVQUnit* u) { return u->IsArmy(); });
         CVQUnit* army = *first;
-        if (!army->m_divisions.empty() && owner) owner->PostKillDivision(army->m_divisions.front().get(), 0);
+        // Lost for want of ships: nobody is credited with the kill.
+        if (!army->m_divisions.empty() && owner) {
+            auto kill = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_DIVISION_, owner->GetID());
+            kill->SetID(Rec::kKillDivision, army->m_divisions.front()->GetID()).SetID(Rec::kKillKiller, CVQID());
+            CVQEvent::ProcessBroadcastNow(std::move(kill));
+        }
         if (army->m_divisions.empty()) CVQEvent::PostBroadcast(MakeDeleteEvent(*army, m_owner));
         return;
     }

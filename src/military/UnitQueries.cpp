@@ -72,7 +72,7 @@ float CVQUnit::GetStrengthLossPercent() const {
 }
 
 float CVQUnit::GetAverageMaxSpeed() const {
-    return AverageOf(m_divisions, [](const CDivision& d) { return d.m_maxSpeed; });
+    return AverageOf(m_divisions, [](const CDivision& d) { return d.GetMaxSpeed(); });
 }
 
 float CVQUnit::GetTotalStrength() const {

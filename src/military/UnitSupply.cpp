@@ -4,7 +4,7 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "military/MiscValues.h"
-#include "military/SupplyStandIns.h"
+#include "military/SupplyFigures.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
 #include "rules/Difficulty.h"
@@ -43,7 +43,7 @@ SSupplyParts SupplyParts(const CVQUnit& unit) {
     const int32_t now = GetCurrentDate().GetTotalHours();
     for (const auto& division : unit.m_divisions) {
         const CVQCountry* country = division->GetOwner();
-        float ratio = country ? country->GetTransportCapacityRatio(0) : 1.0f;
+        float ratio = DailySupplyRatio(country);
         if (now < division->m_offensiveUntil.GetTotalHours()) ratio += 0.5f;
         parts.average += ratio;
     }

@@ -187,7 +187,8 @@ void CVQUnit::ApplyDailyAttrition() {
 
 bool CVQUnit::IsSupplied() const {
     if (m_owner == kRebelCountry) return true;
-    if ((IsArmy() || IsAir()) && m_carrier) return true;
+    // An army aboard a fleet and an air group aboard a carrier; paratroopers aboard planes are not.
+    if (m_carrier && ((IsArmy() && m_carrier->IsFleet()) || IsAir())) return true;
     if (GetTotalSupplies() > 0.0f) return true;
     const int p = IsArmy() ? m_location : m_base;
     const CProvince* province = GetProvince(p);

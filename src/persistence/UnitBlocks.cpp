@@ -151,7 +151,9 @@ void SplitAirUnit(CScriptReader& reader, CVQUnit& unit) {
         const size_t end = std::min(surplus.size(), first + static_cast<size_t>(maximum));
         for (size_t i = first; i < end; ++i) {
             auto add = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_DIVISION_, country->GetID());
-            add->SetID(Rec::kAddDivisionUnit, id).SetID(Rec::kAddDivisionDivision, surplus[i]->GetID());
+            add->SetID(Rec::kAddDivisionUnit, id)
+                .SetID(Rec::kAddDivisionDivision, surplus[i]->GetID())
+                .SetI32(Rec::kAddDivisionDays, -1);
             CVQEvent::ProcessBroadcastNow(std::move(add));
         }
     }

@@ -882,7 +882,9 @@ void CWalk::CreateCorps(int kind, const CVQID& id, int province, const CVQID& le
 
 void CWalk::AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division) {
     auto event = Make(_CVQEVT_ADD_DIVISION_, CountryID(owner));
-    event->SetID(Rec::kAddDivisionUnit, unit).SetID(Rec::kAddDivisionDivision, division);
+    event->SetID(Rec::kAddDivisionUnit, unit)
+        .SetID(Rec::kAddDivisionDivision, division)
+        .SetI32(Rec::kAddDivisionDays, -1);
     Post(Posting::kAtOnce, std::move(event));
 }
 

@@ -63,7 +63,7 @@ void RemoveDivisionsOf(CVQUnit* unit) {
     for (CDivision* division : held) {
         auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_REMOVE_DIVISION_,
                                                       CVQID(kIdTypeCountry, unit->m_owner));
-        event->SetID(Rec::kAddDivisionDivision, division->GetID());
+        event->SetID(Rec::kAddDivisionDivision, division->GetID()).SetI32(Rec::kAddDivisionDays, -1);
         CVQEvent::ProcessNow(std::move(event));
     }
 }

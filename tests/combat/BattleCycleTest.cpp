@@ -3,6 +3,7 @@
 #include "CombatWorld.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "world/AreaGraph.h"
+#include "world/Building.h"
 
 #include <algorithm>
 
@@ -176,6 +177,37 @@ TEST_F(BattleCycleTest, AttackerThatWinsInTheProvinceTakesItWhenTheBattleEnds) {
     EXPECT_EQ(province.GetControllerId(), kGermany) << "the results read the winners before the end clears them";
     EXPECT_EQ(CProvinceFixture::CombatCount(province), 0);
     DestroyAllAreas();
+}
+
+TEST_F(BattleCycleTest, FortDamageScalesWithTheFortsOwnMaximum) {
+    g_global->miscCombat[130] = 1.0f;
+    struct Case {
+        const char* name;
+        float size, damaged, levelAfter;
+    };
+    // Pending losses of 5 make a base damage of 0.5, scaled by level / size x 0.8 + 0.2.
+    const Case cases[] = {
+        {"a whole fort of size 2", 2.0f, 0.0f, 1.5f},
+        {"a fort of size 4 at half its level", 4.0f, 2.0f, 2.0f - 0.5f * 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProvince& province = (*m_map)[3];
+        std::unique_ptr<CBuilding> fort = MakeBuilding(kBuildingTypeLandFort);
+        fort->location = 3;
+        fort->size = c.size;
+        fort->currentSize = c.size - c.damaged;
+        province.SetBuilding(std::move(fort));
+        CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, m_battleLog);
+        CVQUnit* defender = Army(kFrance, 3, 1);
+        battle->JoinAsDefender(defender);
+        defender->m_divisions[0]->m_pendingStrengthLoss = 5.0f;
+        battle->ApplyFortressDamage();
+        EXPECT_NEAR(province.GetBuilding(kBuildingTypeLandFort).currentSize, c.levelAfter, 1e-5f);
+        defender->m_divisions[0]->m_pendingStrengthLoss = 0.0f;
+        province.AddBuilding(kBuildingTypeLandFort, 0.0f);
+        CProvinceFixture::DeleteCombats();
+    }
 }
 
 }  // namespace

@@ -162,4 +162,20 @@ TEST_F(BombardmentSidesTest, ArtilleryRows) {
     }
 }
 
+TEST_F(BombardmentSidesTest, ArtilleryLeaderQualifiesByTheArmysOrganisedDivisions) {
+    for (int n = 30; n <= 33; ++n) g_global->miscCombat[n] = 2.0f;  // land leaders command two
+    CVQCombat* battle = PlaceKind(kBattleArtillery);
+    CVQUnit* guns = Army(kGermany, 2, 3);
+    guns->m_divisions[2]->m_organisation = 0.2f;  // broken: not counted by the army
+    CVQLeader& leader = guns->GetDefaultLeader();
+    leader.m_kind = 0;
+    leader.m_skill = 4;
+    Join(*battle, guns, true);
+    Join(*battle, Army(kFrance, 3, 1), false);
+    battle->PrepareRound();
+    const auto bonus = Record(*guns->m_divisions[0], 14);
+    ASSERT_TRUE(bonus.has_value()) << "two counted divisions are within the limit of two";
+    EXPECT_NEAR(*bonus, 0.2f, 1e-6f);
+}
+
 }  // namespace

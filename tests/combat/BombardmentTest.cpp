@@ -58,6 +58,10 @@ protected:
 
 TEST_F(BombardmentTest, InstallationsAreDamagedByTheirKindsAndTheEndReportsOnlyThen) {
     (*m_map)[4].AddBuilding(kBuildingTypeNavalBase, 2.0f);
+    std::unique_ptr<CBuilding> wrecked = MakeBuilding(kBuildingTypeNavalBase);
+    wrecked->location = 2;
+    wrecked->size = 2.0f;  // bombed down to level 0, still a naval base
+    (*m_map)[2].SetBuilding(std::move(wrecked));
     struct Case {
         const char* name;
         int type;
@@ -72,6 +76,7 @@ TEST_F(BombardmentTest, InstallationsAreDamagedByTheirKindsAndTheEndReportsOnlyT
         {"naval bombing of ships in port", kBattleSea, 4, 17, true, 1},
         {"a port strike without naval base reports nothing", kBattleSea, 3, 18, true, 0},
         {"a port strike on a naval base reports", kBattleSea, 4, 18, true, 1},
+        {"a port strike on a wrecked naval base reports", kBattleSea, 2, 18, true, 1},
         {"strategic bombing always", kBattleStrategic, 3, 12, true, 1},
         {"runway cratering over land", kBattleRunway, 3, 15, true, 1},
     };
@@ -126,6 +131,28 @@ TEST_F(BombardmentTest, DamageRulesKeepTheirFloorsCapsAndSpills) {
         }
         EXPECT_EQ(battle->m_bombsCapped > 0, c.capped);
         EXPECT_LE(battle->m_buildingDamage[kBuildingTypeInfrastructure], 1.0f);
+        Reset();
+    }
+}
+
+TEST_F(BombardmentTest, BombsAreTheSinglePrecisionProductOfFactorAndAttack) {
+    (*m_map)[3].AddBuilding(kBuildingTypeInfrastructure, 1.0f);
+    // A logistical bomb draws one number only, so the draws count the bombs.
+    const struct {
+        float attackFactor;
+        int bombs;
+    } cases[] = {{0.7f, 7}, {0.9f, 9}, {0.35f, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attackFactor);
+        CVQBombardment* battle = Place(kBattleStrategic, 3);
+        CVQUnit* bombers = Bombers(1, kMissionLogistical, 10.0f);
+        Join(*battle, bombers, true);
+        bombers->m_divisions[0]->m_roundAttack = c.attackFactor;
+        battle->m_random.Seed(5);
+        CRandomGenerator mirror(5);
+        for (int i = 0; i < c.bombs; ++i) mirror.Next();
+        battle->BombInstallations();
+        EXPECT_EQ(battle->m_random.GetState(), mirror.GetState());
         Reset();
     }
 }

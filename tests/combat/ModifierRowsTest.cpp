@@ -85,6 +85,32 @@ TEST_F(ModifierRowsTest, NightRowIsTheCountrysPercentageAsAFraction) {
     Country(kGermany).modifiers[0][6] = 0;
 }
 
+TEST_F(ModifierRowsTest, WeatherRowReadsEachSidesOwnColumn) {
+    SetWar(kGermany, kFrance);
+    (*m_map)[3].weather = 2;  // rain: listed as kind 21
+    for (int country : {kGermany, kFrance}) {
+        Country(country).modifiers[0][CombatModifierKind(true, 1)] = -10;
+        Country(country).modifiers[0][CombatModifierKind(false, 1)] = -30;
+    }
+    CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, m_log);
+    CVQUnit* attacker = Army(kGermany, 3, 1);
+    CVQUnit* defender = Army(kFrance, 3, 1);
+    attacker->m_prevprov = 2;
+    Join(*battle, attacker, true);
+    Join(*battle, defender, false);
+    battle->PrepareRound();
+    const struct {
+        const char* name;
+        const CVQUnit* unit;
+        float value;
+    } cases[] = {{"attacker", attacker, -0.1f}, {"defender", defender, -0.3f}};
+    for (const auto& c : cases) {
+        const auto* row = Row(*c.unit->m_divisions[0], 21);
+        ASSERT_NE(row, nullptr) << c.name;
+        EXPECT_FLOAT_EQ(row->second, c.value) << c.name;
+    }
+}
+
 TEST_F(ModifierRowsTest, EnvelopmentGrowsWithTheProvincesAttackedFrom) {
     SetWar(kGermany, kFrance);
     g_global->miscCombat[19] = 0.1f;
@@ -223,20 +249,21 @@ TEST_F(ModifierRowsTest, AirRowsAddTheLeaderBonusAndGiveDoctrineToTheAttackerOnl
         leader.m_skill = 5;
         leader.m_traits = 1 << kTraitOffDoc;
     }
-    const int rainColumn = CombatModifierKind(false, 1);
+    const int rainColumn = CombatModifierKind(true, 1);  // the attacker's rain column
     ASSERT_GE(rainColumn, 0);
     Country(kGermany).modifiers[12][rainColumn] = -10;
+    Country(kGermany).modifiers[12][CombatModifierKind(false, 1)] = 40;  // read by a defender only
     Join(*battle, attacker, true);
     Join(*battle, defender, false);
     battle->PrepareRound();
     const CDivision& a = *attacker->m_divisions[0];
     const CDivision& d = *defender->m_divisions[0];
-    // (1 - 0.1) + 5 x 0.02, then the attacker's doctrine: 1.0 x 1.1.
-    EXPECT_NEAR(a.m_roundDefence, 1.1f, 1e-5f);
+    // (1 - 0.1) + 5 x 0.02, then the attacker's doctrine: 1.0 x 1.1, then no mission: x 1.1.
+    EXPECT_NEAR(a.m_roundDefence, 1.21f, 1e-5f);
     ASSERT_NE(Row(a, 21), nullptr);
     EXPECT_NE(Row(a, 29), nullptr);
     EXPECT_EQ(Row(d, 29), nullptr) << "no doctrine in defence";
-    EXPECT_NEAR(d.m_roundDefence, 1.1f, 1e-5f) << "1 + 0.1 leader bonus, no doctrine";
+    EXPECT_NEAR(d.m_roundDefence, 1.21f, 1e-5f) << "1 + 0.1 leader bonus, no doctrine, x 1.1 mission";
     EXPECT_EQ(Row(a, 32), nullptr) << "equal numbers: no outnumbering row";
 }
 
@@ -256,7 +283,45 @@ TEST_F(ModifierRowsTest, AirOutnumberingIsHeldAtMinusPointSeventyFourAndFactorsS
     EXPECT_NEAR(row->second, -0.74f, 1e-5f);
     EXPECT_GE(a.m_roundAttack, 0.01f);
     EXPECT_GE(a.m_roundDefence, 0.01f);
-    EXPECT_NEAR(a.m_roundDefence, 0.01f, 1e-4f) << "dissent of -0.99 leaves a hundredth";
+    EXPECT_NEAR(a.m_roundDefence, 0.011f, 1e-5f) << "dissent of -0.99 leaves a hundredth, x 1.1 mission";
+}
+
+TEST_F(ModifierRowsTest, AirMissionRowFollowsTheMissionsEfficiency) {
+    SetWar(kGermany, kFrance);
+    struct Case {
+        const char* name;
+        int mission;
+        float efficiency;
+        float row;  // 0: not listed
+    };
+    const Case cases[] = {
+        {"no mission", kMissionNone, 1.0f, 0.1f},
+        {"air superiority at 150 %", 9, 1.5f, 0.2f},
+        {"air superiority at 50 %", 9, 0.5f, 0.0f},
+        {"ground attack does not fit an air battle", 10, 3.0f, 0.1f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQAirCombat* battle = PlaceBattle<CVQAirCombat>(3, m_log);
+        CVQUnit* attacker = AirGroup(kGermany, 3, 1);
+        if (c.mission != kMissionNone)
+            attacker->GetMission().Assign(c.mission, 3, 0, 0.25f, true, true, CGameDate(), CGameDate());
+        Country(kGermany).mission_efficiency[c.mission] = c.efficiency;
+        Join(*battle, attacker, true);
+        Join(*battle, AirGroup(kFrance, 3, 1), false);
+        battle->PrepareRound();
+        const CDivision& a = *attacker->m_divisions[0];
+        const auto* row = Row(a, 48);
+        if (c.row == 0.0f) {
+            EXPECT_EQ(row, nullptr);
+            EXPECT_NEAR(a.m_roundDefence, 1.0f, 1e-5f);
+        } else {
+            ASSERT_NE(row, nullptr);
+            EXPECT_NEAR(row->second, c.row, 1e-5f);
+            EXPECT_NEAR(a.m_roundDefence, 1.0f + c.row, 1e-5f);
+        }
+        CProvinceFixture::DeleteCombats();
+    }
 }
 
 TEST_F(ModifierRowsTest, CombatEventRollNeedsASkilledLeaderAndNoRunningEvent) {

@@ -202,6 +202,28 @@ TEST_F(SidesTest, AttackerOutsideTheBattleAskedElsewhereStaysAndDropsItsMission)
     EXPECT_EQ(battle->GetAttackers().m_retreatTarget, 2);
 }
 
+TEST_F(SidesTest, RetreatingAttackerDropsItsAttackForMissionNoneWhereItStands) {
+    SetWar(kGermany, kFrance);
+    CVQLandCombat* battle = LandBattle(m_log);
+    CVQUnit* attacker = Army(kGermany, 3, 1);
+    attacker->m_prevprov = 2;
+    attacker->GetMission().Assign(1, 3, 1, 0.25f, true, true, CGameDate(), CGameDate());
+    Join(*battle, attacker, true);
+    Join(*battle, Army(kFrance, 3, 1), false);
+    battle->RetreatUnit(attacker, 2, true);
+    RunQueued();
+    EXPECT_TRUE(attacker->m_retreating);
+    ASSERT_NE(attacker->m_mission, nullptr);
+    const CMission& mission = *attacker->m_mission;
+    EXPECT_EQ(mission.m_type, kMissionNone) << "no attack to return to when the retreat ends";
+    EXPECT_EQ(mission.m_target, 3);
+    EXPECT_EQ(mission.m_scope, 0);
+    EXPECT_FLOAT_EQ(mission.m_percentage, 0.02f);
+    EXPECT_TRUE(mission.m_night);
+    EXPECT_FALSE(mission.m_day);
+    EXPECT_EQ(battle->GetAttackers().m_retreatTarget, 2);
+}
+
 TEST_F(SidesTest, PeerPayloadsOutOfRangeChangeNothing) {
     SetWar(kGermany, kFrance);
     CVQLandCombat* battle = LandBattle(m_log);

@@ -58,10 +58,12 @@ TEST_F(AirUnitTest, PlacingTakesOffFromOrLandsOnTheCarrier) {
     CVQNavalUnit& carrier = Carrier(6);
     CVQAirUnit& group = Group({12}, 6);
     group.PlaceAt(6, &carrier);
-    EXPECT_EQ(group.GetLocation(), 0) << "landed aboard";
-    EXPECT_EQ(group.GetCarrier(), &carrier);
-    EXPECT_EQ(group.m_base, 6);
+    EXPECT_EQ(group.GetLocation(), 6) << "a group with a province enters it, not the carrier";
+    EXPECT_EQ(group.GetCarrier(), nullptr);
+    EXPECT_TRUE(carrier.m_carried.empty());
 
+    carrier.LoadAirUnit(group);
+    ASSERT_EQ(group.GetLocation(), 0);
     group.PlaceAt(7, nullptr);
     EXPECT_EQ(group.GetLocation(), 7);
     EXPECT_EQ(group.GetCarrier(), nullptr);

@@ -133,6 +133,25 @@ TEST_F(DivisionFireTest, ArtilleryShotsSkipTheDefenceRoll) {
     EXPECT_GT(m_target->m_pendingOrganisationLoss, 0.0f);
 }
 
+TEST_F(DivisionFireTest, ArtilleryFiresLessAtADugInArmy) {
+    g_global->miscCombat[71] = 0.0f;
+    m_firer->m_artilleryBombardment = 5.0f;
+    m_target->m_softness = 100.0f;
+    m_target->m_organisation = m_target->m_strength = 1000.0f;  // never spent
+    const struct {
+        int digIn;
+        size_t shots;
+    } cases[] = {{0, 5u}, {20, 4u}, {40, 3u}};
+    for (const auto& c : cases) {
+        m_target->m_references.clear();
+        m_targetUnit->m_digIn = c.digIn;
+        CVQCombat artillery(kBattleArtillery, CVQID(), 2);
+        artillery.m_random.Seed(4);
+        m_firer->FireAt(1.0f, 1.0f, *m_target, true, artillery);
+        EXPECT_EQ(m_target->m_references.size(), c.shots) << "dug in " << c.digIn;
+    }
+}
+
 TEST_F(DivisionFireTest, ShotsStopOnceTheTargetIsSpent) {
     m_firer->m_softAttack = 50.0f;
     m_target->m_strength = 2.0f;

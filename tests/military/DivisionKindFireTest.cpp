@@ -77,7 +77,12 @@ TEST_F(DivisionKindFireTest, AircraftOnAnArmyTakeItsStocksByTheirOwnFill) {
     bomber.m_maxOilStock = 0.0f;  // no stock counts as full
     CDivision& infantry = Add(kUnitLand, kSecond, 0);
     infantry.m_softness = 100.0f;
+    // Dug in for 8 hours: E = 4 shelters the army's organisation by half of it, its strength by all.
+    for (const int digIn : {0, 8})
     for (uint32_t seed : {2u, 9u, 41u}) {
+        infantry.m_unit->m_digIn = digIn;
+        const float organisationShelter = digIn > 0 ? 2.0f : 1.0f;
+        const float strengthShelter = digIn > 0 ? 4.0f : 1.0f;
         infantry.m_pendingOrganisationLoss = infantry.m_pendingStrengthLoss = 0.0f;
         infantry.m_pendingSuppliesLoss = infantry.m_pendingOilLoss = 0.0f;
         CVQCombat battle(kBattleTactical, CVQID(), 2);
@@ -91,8 +96,9 @@ TEST_F(DivisionKindFireTest, AircraftOnAnArmyTakeItsStocksByTheirOwnFill) {
         const float v = static_cast<float>(mirror.Next() % 3 + 1);
         const float stock = static_cast<float>(2 + (mirror.Next() % 20) / 10);
         const SKindFireLosses losses = Pending(infantry);
-        EXPECT_FLOAT_EQ(losses.strength, 1.0f * v * 0.1f) << seed;  // not on a ground-attack mission
-        EXPECT_FLOAT_EQ(losses.organisation, w * 0.5f) << seed;
+        // Not on a ground-attack mission.
+        EXPECT_FLOAT_EQ(losses.strength, 1.0f * v * 0.1f / strengthShelter) << seed << " dug in " << digIn;
+        EXPECT_FLOAT_EQ(losses.organisation, w * 0.5f / organisationShelter) << seed << " dug in " << digIn;
         EXPECT_FLOAT_EQ(losses.supplies, stock * 0.4f * 0.5f) << seed;
         EXPECT_FLOAT_EQ(losses.oil, stock * 0.4f) << seed;
         ASSERT_FALSE(infantry.m_references.empty());
@@ -241,4 +247,8 @@ TEST_F(DivisionKindFireTest, LandFightingPowerTakesTerrainWeatherAndForts) {
     EXPECT_FLOAT_EQ(infantry.GetAttackValue(true, true, 3, false), attackPower * 0.5f * 0.8f * (1.0f - 0.5f * 0.5f));
     // A defender faces no fort, and its own terrain and weather kinds are 0 here.
     EXPECT_FLOAT_EQ(infantry.GetAttackValue(false, true, 3, false), (1.0f + 1.2f) * 0.25f * 9.0f);
+    // Dug in for 10 hours: a defender is 10 % stronger, an attacker no stronger.
+    infantry.m_unit->m_digIn = 10;
+    EXPECT_FLOAT_EQ(infantry.GetAttackValue(false, true, 3, false), (1.0f + 1.2f) * 0.25f * 9.0f * 1.1f);
+    EXPECT_FLOAT_EQ(infantry.GetAttackValue(true, true, 3, false), attackPower * 0.5f * 0.8f * (1.0f - 0.5f * 0.5f));
 }

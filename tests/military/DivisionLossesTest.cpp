@@ -2,6 +2,8 @@
 // side record takes the loss, and the stock-losses record.
 #include "UnitTestSupport.h"
 
+#include "../events/NetworkRole.h"
+
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
 #include "events/EventCatalogue.h"
@@ -77,7 +79,12 @@ TEST_F(DivisionLossesTest, LossesClampAtZeroAndAtTheMaximum) {
     auto negative = LossesEvent(0, 0, -500.0f, -500.0f);
     division.HandleEvent(negative.get());
     EXPECT_EQ(division.m_strength, division.m_maxStrength);
-    EXPECT_EQ(division.m_organisation, division.m_maxOrganisation);
+    EXPECT_EQ(division.m_organisation, division.GetEffectiveMaxOrganisation());
+    // Below the model's maximum when the owner's doctrine allows less.
+    Country(kFirst).organisationFactor = 0.5f;
+    division.HandleEvent(negative.get());
+    EXPECT_LT(division.GetEffectiveMaxOrganisation(), division.m_maxOrganisation);
+    EXPECT_FLOAT_EQ(division.m_organisation, division.GetEffectiveMaxOrganisation());
 }
 
 TEST_F(DivisionLossesTest, LossRecordsFillTheirColumnsAndRows) {
@@ -163,6 +170,28 @@ TEST_F(DivisionLossesTest, EveryPeerChoosesTheSameBattleWithoutDrawing) {
     army.m_battles.RemoveAll();
 }
 
+TEST_F(DivisionLossesTest, OnlyTheHostReportsButEveryMachineClearsItsTally) {
+    CNetwork network;
+    CPeer2Peer peer;
+    CNetwork* const savedNetwork = g_network;
+    CPeer2Peer* const savedPeer = g_peer;
+    for (const ERole role : {ERole::kClient, ERole::kHost}) {
+        SCOPED_TRACE(RoleName(role));
+        SetNetworkRole(role, network, peer);
+        CVQUnit& army = AddUnit(kUnitLand, kFirst);
+        CDivision& division = AddDivision(army, 0);
+        division.m_strength = division.m_maxStrength = 100.0f;
+        division.m_pendingStrengthLoss = 4.0f;
+        division.m_pendingSuppliesLoss = 1.0f;
+        division.ReportLosses(false);
+        EXPECT_EQ(division.m_pendingStrengthLoss, 0.0f);
+        EXPECT_EQ(division.m_pendingSuppliesLoss, 0.0f);
+        EXPECT_FLOAT_EQ(division.m_strength, role == ERole::kHost ? 96.0f : 100.0f) << "the host's report applies";
+    }
+    g_network = savedNetwork;
+    g_peer = savedPeer;
+}
+
 TEST_F(DivisionLossesTest, StockLossesTravelAndStopAtZero) {
     CVQUnit& fleet = AddUnit(kUnitNaval, kFirst);
     CDivision& ship = AddDivision(fleet, 25);
@@ -171,7 +200,7 @@ TEST_F(DivisionLossesTest, StockLossesTravelAndStopAtZero) {
     auto event = MakeStockLossesEvent(CVQID(kIdTypeFirstDynamic, 7), 2.0f, 3.0f);
     EXPECT_EQ(event->GetData().size(), 34u);
     EXPECT_EQ(ReadIdentity(event->GetData(), 18), CVQID(kIdTypeFirstDynamic, 7));
-    EXPECT_EQ(ship.HandleEvent(event.get()), kEventConsumed);
+    EXPECT_EQ(ship.HandleEvent(event.get()), kEventNotHandled);
     EXPECT_FLOAT_EQ(ship.m_supplies, 3.0f);
     EXPECT_EQ(ship.m_oil, 0.0f);
 

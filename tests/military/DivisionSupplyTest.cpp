@@ -3,7 +3,26 @@
 #include "UnitTestSupport.h"
 
 #include "combat/Combat.h"
+#include "rules/ModifierItem.h"
+#include "rules/Modifiers.h"
 #include "world/Building.h"
+
+namespace {
+
+// An organisation-regain item that counts for one country only.
+class CRegainModifierItem : public CMinisterModifierItem {
+public:
+    CRegainModifierItem(int country, float value) : m_country(country) {
+        kind = 3;
+        effect = value;
+    }
+    bool IsActive(const SModifierArgs& args) const override { return args.country == m_country; }
+
+private:
+    int m_country;
+};
+
+}  // namespace
 
 class DivisionSupplyTest : public CUnitWorldTest {
 protected:
@@ -23,6 +42,15 @@ protected:
         division->m_maxSupplyStock = 0.0f;
         division->m_organisation = division->m_maxOrganisation = 10.0f;
         return *division;
+    }
+
+    // Infantry in province 4 with full stocks, where an hour's regain counts.
+    CDivision& RegainingInfantry() {
+        g_global->miscCombat[100] = 1.0f;
+        Province(4).AddBuilding(kBuildingTypeInfrastructure, 1.0f);
+        CDivision& infantry = Add(kUnitLand, 0, 4);
+        infantry.m_maxSupplyStock = infantry.m_supplies = 100.0f;
+        return infantry;
     }
 
     void Battle(CVQUnit& unit, int type) {
@@ -172,6 +200,22 @@ TEST_F(DivisionSupplyTest, UpkeepFollowsWeatherBattleAndRebels) {
     EXPECT_FLOAT_EQ(rebel->ConsumeHourlySupplies(true), 0.2f);
 }
 
+TEST_F(DivisionSupplyTest, RegainModifiersOfTheControllerScaleTheRegainToAHundredthAtLeast) {
+    CDivision& infantry = RegainingInfantry();
+    const float plain = infantry.ConsumeHourlySupplies(false);
+    ASSERT_GT(plain, 0.0f);
+    CModifierList& list = g_modifiers.lists[3];
+    const struct {
+        float modifier, factor;
+    } cases[] = {{0.5f, 1.5f}, {-0.5f, 0.5f}, {-2.0f, 0.01f}};
+    for (const auto& c : cases) {
+        list.push_back(std::make_unique<CRegainModifierItem>(kSecond, 3.0f));  // another country's
+        list.push_back(std::make_unique<CRegainModifierItem>(kFirst, c.modifier));
+        EXPECT_NEAR(infantry.ConsumeHourlySupplies(false), plain * c.factor, 1e-6f) << c.modifier;
+        list.clear();
+    }
+}
+
 TEST_F(DivisionSupplyTest, EffectiveMaximumOrganisationFollowsTheOwner) {
     CDivision& division = Add(kUnitLand, 0);
     Country(kFirst).organisationFactor = 0.5f;
@@ -250,10 +294,7 @@ TEST_F(DivisionSupplyTest, AnArmyAboardTakesFromAFleetMoreThanHalfFull) {
 }
 
 TEST_F(DivisionSupplyTest, ShortTransportSlowsTheHourlyRegain) {
-    g_global->miscCombat[100] = 1.0f;
-    Province(4).AddBuilding(kBuildingTypeInfrastructure, 1.0f);
-    CDivision& infantry = Add(kUnitLand, 0, 4);
-    infantry.m_maxSupplyStock = infantry.m_supplies = 100.0f;
+    CDivision& infantry = RegainingInfantry();
     const float full = infantry.ConsumeHourlySupplies(false);
     Country(kFirst).tcCapacity = 0;  // nothing carries the supplies: the unit's efficiency is 0
     EXPECT_NEAR(infantry.ConsumeHourlySupplies(false), full * 0.5f, 1e-6f);

@@ -305,6 +305,14 @@ TEST_F(LandUnitTest, RetreatToTheSeaNeedsRoomAboard) {
     EXPECT_EQ(army.FindRetreatProvince(true), 0) << "one transport for two divisions";
     AddDivision(fleet, 30);
     EXPECT_EQ(army.FindRetreatProvince(true), 6);
+    JoinBattle(fleet, 6);
+    EXPECT_EQ(army.FindRetreatProvince(true), 6) << "a fleet in battle still takes the army";
+    // Another army of the owner already heading aboard takes its room first.
+    CVQLandUnit& boarding = Army({0}, 5);
+    boarding.m_path = {6};
+    EXPECT_EQ(army.FindRetreatProvince(true), 0) << "two transports for three divisions";
+    AddDivision(fleet, 30);
+    EXPECT_EQ(army.FindRetreatProvince(true), 6);
 }
 
 // ---- Stacks and counts.

@@ -245,13 +245,15 @@ TEST_F(UnitKindsTest, ArmyBoardsAndLandsWithItsStocksAndTheAttackDelay) {
     EXPECT_FLOAT_EQ(army.GetMission().m_percentage, 0.02f);
 
     fleet.GetMission().Assign(kMissionSeaTransport, 5, 0, 0.25f, false, true, CGameDate(), CGameDate());
-    const float oilBefore = Province(5).oil;
+    Province(5).oil = 3.0f;  // the province's output
+    const float oilBefore = Province(5).oilStock;
     army.DisembarkArmy(5, &Naval(fleet));
     EXPECT_EQ(army.GetLocation(), 5);
     EXPECT_EQ(army.m_carrier, nullptr);
     EXPECT_TRUE(fleet.m_carried.empty());
     EXPECT_FLOAT_EQ(army.m_divisions[0]->m_organisation, 5.0f) << "halved after a sea transport";
-    EXPECT_FLOAT_EQ(Province(5).oil - oilBefore, 14.0f) << "2 x 100 / 100 x 7";
+    EXPECT_FLOAT_EQ(Province(5).oilStock - oilBefore, 14.0f) << "2 x 100 / 100 x 7, into the stock";
+    EXPECT_FLOAT_EQ(Province(5).oil, 3.0f) << "the output stays as it was";
     EXPECT_FLOAT_EQ(Country(kFirst).oil, 986.0f);
     EXPECT_FLOAT_EQ(Country(kFirst).supplies, 0.0f) << "no more than the owner holds";
     EXPECT_FALSE(army.IsAttackDelayOver());

@@ -50,6 +50,24 @@ TEST_F(UnitSupplyTest, SeniorHeadquartersReachTheirNeighbours) {
     }
 }
 
+TEST_F(UnitSupplyTest, ArmiesFollowTheOwnersReachAndTransport) {
+    struct Case {
+        int reach;     // the owner's supply reach into the army's province
+        float factor;  // the province factor: reach / 10000, at least a tenth
+    };
+    const Case kCases[] = {{10000, 1.0f}, {5000, 0.5f}, {500, 0.1f}, {0, 0.1f}};
+    for (const Case& c : kCases) {
+        m_units.clear();
+        Country(kFirst).supplyReach[2] = c.reach;
+        CVQUnit& army = Army(2, false);
+        const CDivision& division = *army.m_divisions[0];
+        // Half the load can be carried today.
+        EXPECT_FLOAT_EQ(division.GetSupplyEfficiency(false), 0.5f) << c.reach;
+        EXPECT_FLOAT_EQ(division.GetSupplyEfficiency(true), 0.5f * c.factor) << c.reach;
+        EXPECT_FLOAT_EQ(army.GetSupplyEfficiency(), 0.5f * c.factor) << c.reach;
+    }
+}
+
 TEST_F(UnitSupplyTest, TheTooltipFormatsOnlyMatchingConversions) {
     g_text.Store("ESE_AVERAGE", "A%.0f|");
     g_text.Store("ESE_HQ", "H%s%n%d|");  // a mod's broken format: printed, never run

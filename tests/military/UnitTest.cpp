@@ -66,6 +66,13 @@ TEST_F(UnitQueryTest, AveragesAndStocksReadEveryDivision) {
     EXPECT_FLOAT_EQ(army.GetSupplyStockRatio(), 0.75f);
     EXPECT_EQ(army.GetMostDisorganisedDivision(), &b);
     EXPECT_EQ(army.ClassifyArmy(), 0);
+    // The speed average reads each division's own speed, an attached brigade's cap included.
+    a.m_maxSpeed = 10.0f;
+    b.m_maxSpeed = 6.0f;
+    auto& slowed = static_cast<CLandDivision&>(b);
+    slowed.m_brigadeType = 1;
+    slowed.m_speedCapArt = 4.0f;
+    EXPECT_FLOAT_EQ(army.GetAverageMaxSpeed(), 7.0f);
 }
 
 TEST_F(UnitQueryTest, ZeroMaximumOrganisationGivesNoNaN) {

@@ -38,6 +38,8 @@ protected:
             m_countries.push_back(std::make_unique<CVQCountry>());
             m_countries.back()->SetID(CVQID(kIdTypeCountry, id));
             g_countries[id] = m_countries.back().get();
+            // Supply reaches every province in full.
+            std::fill(std::begin(m_countries.back()->supplyReach), std::end(m_countries.back()->supplyReach), 10000);
         }
     }
 

@@ -44,26 +44,27 @@ TEST_F(UnitUpkeepTest, SupplyChainInOrder) {
         const char* name;
         int owner;
         int kind;
-        bool carried;
+        int carried;  // the kind of the carrier; 0 none
         float supplies;
         int baseTerrain;
         bool supplied;
     };
     const Case kCases[] = {
-        {"the rebels never starve", kRebelCountry, kUnitLand, false, 0.0f, kTerrainClear, true},
-        {"an army on a ship", kFirst, kUnitLand, true, 0.0f, kTerrainClear, true},
-        {"supplies in hand", kFirst, kUnitLand, false, 1.0f, kTerrainClear, true},
-        {"a fleet based at sea", kFirst, kUnitNaval, false, 0.0f, kTerrainSea, true},
-        {"nothing at all", kFirst, kUnitLand, false, 0.0f, kTerrainClear, false},
+        {"the rebels never starve", kRebelCountry, kUnitLand, 0, 0.0f, kTerrainClear, true},
+        {"an army on a ship", kFirst, kUnitLand, kUnitNaval, 0.0f, kTerrainClear, true},
+        {"an army aboard planes", kFirst, kUnitLand, kUnitAir, 0.0f, kTerrainClear, false},
+        {"an air group on a carrier", kFirst, kUnitAir, kUnitNaval, 0.0f, kTerrainClear, true},
+        {"supplies in hand", kFirst, kUnitLand, 0, 1.0f, kTerrainClear, true},
+        {"a fleet based at sea", kFirst, kUnitNaval, 0, 0.0f, kTerrainSea, true},
+        {"nothing at all", kFirst, kUnitLand, 0, 0.0f, kTerrainClear, false},
     };
     for (const Case& c : kCases) {
         Province(3).SetTerrain(c.baseTerrain);
         CVQUnit& unit = AddUnit(c.kind, c.owner, 3);
         unit.m_base = 3;
-        CDivision& division = AddDivision(unit, c.kind == kUnitLand ? 0 : 21);
+        CDivision& division = AddDivision(unit, c.kind == kUnitLand ? 0 : c.kind == kUnitAir ? 12 : 21);
         division.m_supplies = c.supplies;
-        CVQUnit& carrier = AddUnit(kUnitNaval, c.owner, 3);
-        if (c.carried) unit.m_carrier = &carrier;
+        if (c.carried != 0) unit.m_carrier = &AddUnit(c.carried, c.owner, 3);
         EXPECT_EQ(unit.IsSupplied(), c.supplied) << c.name;
         unit.m_carrier = nullptr;
     }

@@ -378,7 +378,7 @@ void CVQCountry::CheckUnits() {
             for (const auto& division : unit->m_divisions) held.push_back(division->GetID());
             for (const CVQID& division : held) {
                 auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_REMOVE_DIVISION_, GetID());
-                remove->SetID(Rec::kAddDivisionDivision, division);
+                remove->SetID(Rec::kAddDivisionDivision, division).SetI32(Rec::kAddDivisionDays, -1);
                 CVQEvent::ProcessBroadcastNow(std::move(remove));
             }
             unit->m_emptied = true;

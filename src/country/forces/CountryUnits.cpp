@@ -20,6 +20,7 @@
 #include "rules/TechnologyTeam.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "world/Building.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
@@ -72,12 +73,25 @@ void ReturnLeaderToPool(CVQLeader* leader) {
     g_global->leaderPool.AddTail(leader);
 }
 
+// The unit passes to the country at once on this machine; the flags keep its commander with it
+// and refit its divisions to their models under the new owner.
+void PassUnit(CVQUnit& unit, CVQCountry& to, bool keepLeader, bool refit) {
+    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_SWITCH_ALLEGIANCE_, to.GetID());
+    event->SetID(Rec::kUnitObject, unit.GetID())
+        .SetU8(Rec::kUnitFirst, keepLeader ? 1 : 0)
+        .SetU8(Rec::kUnitSecond, refit ? 1 : 0);
+    CVQEvent::ProcessNow(std::move(event));
+}
+
 }  // namespace
 
 CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const CGameDate& date,
                                 const CVQID& leader, const CVQID& agent, const char* name) {
     // Ids come from events: never a unit off the map, never a second object under one identity.
-    if (province <= 0 || !::GetProvince(province)) return nullptr;
+    const CProvince* place = province > 0 ? ::GetProvince(province) : nullptr;
+    if (!place) return nullptr;
+    // A fleet enters only water or a port; elsewhere it would stand on land, listed nowhere.
+    if (kind == kUnitNaval && place->IsLand() && !place->HasBuilding(kBuildingTypeNavalBase)) return nullptr;
     if (!id.IsNull() && LookupDynamicObject(id)) return nullptr;
     std::unique_ptr<CVQUnit> made = MakeUnit(kind, GetIndex());
     if (!id.IsNull()) made->SetID(id);
@@ -91,7 +105,11 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
     if (!leader.IsNull()) made->SetLeader(leader);
     CVQUnit* unit = made.release();
     m_units.AddTail(unit);
-    unit->SetLocation(province);
+    // A fleet enters as at the end of a move, so a new fleet in a port is drawn there.
+    if (kind == kUnitNaval)
+        unit->EnterProvince(province);
+    else
+        unit->SetLocation(province);
     if (kind != kUnitLand) unit->SetBase(province);
     unit->FinishDevelopment();
     if (name && *name) {
@@ -291,7 +309,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         if (unit->IsFleet() && b.alliance && b.alliance->GetMemberCount() > 1) {
             for (auto* node = b.alliance->GetMembers().GetHeadNode(); node; node = node->next)
                 if (CVQCountry* member = GetCountry(node->value); member && member != &b) {
-                    SwitchAllegiance(*unit, *member);
+                    PassUnit(*unit, *member, true, false);
                     break;
                 }
             if (unit->m_owner != t && !unit->m_divisions.empty()) continue;
@@ -437,11 +455,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     if (g_countryObjects && g_countryObjects->Contains(&b)) g_countryObjects->RemoveAndDelete(&b);
 }
 
-void CVQCountry::SwitchAllegiance(CVQUnit& unit, CVQCountry& to) {
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_SWITCH_ALLEGIANCE_, to.GetID());
-    event->SetID(Rec::kUnitObject, unit.GetID());
-    CVQEvent::ProcessNow(std::move(event));
-}
+void CVQCountry::SwitchAllegiance(CVQUnit& unit, CVQCountry& to) { PassUnit(unit, to, false, true); }
 
 void CVQCountry::EndTiesOf(CVQCountry& b) {
     const int t = b.GetIndex();

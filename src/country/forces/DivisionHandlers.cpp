@@ -204,8 +204,9 @@ int CVQCountry::OnRemoveDivision(CVQEvent* event) {
     // The move takes transport capacity until the next daily count.
     tcUsed += 2;
     tcUndeployed += 2.0f;
+    // The recorded country stays the former unit's controller: the pool hands the division
+    // back under that control when it joins a unit again.
     moved->m_owner = this;
-    moved->m_country = GetIndex();
     divisions.push_back(std::move(moved));
     return kEventConsumed;
 }

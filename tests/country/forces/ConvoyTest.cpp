@@ -322,6 +322,12 @@ TEST_F(ConvoyTest, AResourceConvoyCarriesWhatItsStartAreaMakesLessItsIndustry) {
     EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceRareMaterials], 2.0f - 0.5f);
     EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceMetal], 6.0f - 1.0f);
     EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceEnergy], 0.0f) << "the industry never takes more than there is";
+    // At peace the owner's peace-time factor scales the output, down to nothing.
+    for (const float factor : {0.5f, 0.0f}) {
+        m_home->peacetime_ic_mod = factor;
+        convoy.UpdateCargoFromTradeDeal();
+        EXPECT_FLOAT_EQ(convoy.m_cargo[kResourceOil], 10.0f * 0.5f * factor + 3.0f) << factor;
+    }
 }
 
 class ConvoyDeliveryListTest : public ConvoyTest {

@@ -16,6 +16,7 @@
 #include "shell/Settings.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
+#include "world/Building.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ TEST_F(CountryUnitsTest, NewUnitsAreDatedPlacedAndGiveMorale) {
                           {kCnAnnexer, kUnitNaval, 0.5f}};
     m_world.AddCountry(kRebelCountry);
     m_world.AddCountry(163);
+    m_world.Province(3).AddBuilding(kBuildingTypeNavalBase, 1.0f);
     const CGameDate date(2, 3, 4, 1940);
     uint32_t next = 9000;
     for (const Case& c : cases) {
@@ -88,6 +90,19 @@ TEST_F(CountryUnitsTest, NewUnitsAreDatedPlacedAndGiveMorale) {
         EXPECT_EQ(annexer->CreateLandUnit(province, CVQID(kIdTypeFirstDynamic, ++next), date, CVQID(), CVQID(), ""),
                   nullptr)
             << province;
+    // A fleet enters a port shown in it, the sea not, and never inland.
+    const struct {
+        int province;
+        bool made, inPort;
+    } fleets[] = {{3, true, true}, {7, true, false}, {2, false, false}};
+    for (const auto& f : fleets) {
+        CVQUnit* fleet = annexer->CreateNavalUnit(f.province, CVQID(kIdTypeFirstDynamic, ++next), date, CVQID(),
+                                                  CVQID(), "");
+        ASSERT_EQ(fleet != nullptr, f.made) << f.province;
+        if (!fleet) continue;
+        EXPECT_EQ(fleet->GetLocation(), f.province);
+        EXPECT_EQ(fleet->AsNaval()->m_shownInPort, f.inPort) << f.province;
+    }
 }
 
 TEST_F(CountryUnitsTest, BuildRecordAtItsOffsetsMakesTheUnit) {
@@ -307,6 +322,18 @@ TEST_F(CountryUnitsTest, TheSameCountryUnderAnotherTagBringsItsConvoysShipsHome)
         for (auto* node = annexed.convoys.GetHeadNode(); node; node = node->next) delete node->value;
         annexed.convoys.RemoveAll();
     }
+}
+
+TEST_F(CountryUnitsTest, TheSameCountryUnderAnotherTagTakesItsArmiesBackRefitted) {
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    annexed.regular_id = kCnAnnexer;
+    CVQUnit* army = Make(annexed, kUnitLand, 2);
+    army->AddDivision(0, "Infantry");
+    army->m_controller = kCnThirdParty;
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    EXPECT_EQ(army->m_owner, kCnAnnexer);
+    EXPECT_TRUE(annexer->GetUnits().Contains(army));
+    EXPECT_EQ(army->m_controller, CVQUnit::kNoController) << "a refit hands the command back to the owner";
 }
 
 TEST_F(CountryUnitsTest, AnnexationIgnoresBadIdsAndNestedCalls) {

@@ -168,6 +168,7 @@ TEST_F(DeployQueriesTest, ReserveDivisionsAndTheirDeploymentProvince) {
 }
 
 TEST_F(DeployQueriesTest, SuppliesForAnOffensive) {
+    placer->tcCapacity = 100;  // transport for every load: supply efficiency 1
     CVQUnit* army = placer->AdoptUnit(MakeUnit(kUnitLand, kDqPlacer));
     army->AssignNewID();
     army->SetLocation(2);

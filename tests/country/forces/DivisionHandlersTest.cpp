@@ -98,6 +98,20 @@ TEST_F(DivisionHandlersTest, RemovalWithoutDestinationArrivesInAWeek) {
     EXPECT_EQ(pooled->m_date.GetTotalHours() - GetCurrentDate().GetTotalHours(), 168);
     EXPECT_EQ(pooled->m_location, 2);
     EXPECT_EQ(pooled->m_redeployTarget, 0);
+    EXPECT_EQ(pooled->m_country, kDivisionOwner);
+}
+
+TEST_F(DivisionHandlersTest, ADivisionLeavingALentUnitRemembersItsController) {
+    m_world.Province(2).AssignOwner(m_country);
+    m_world.Province(2).AssignController(m_country);
+    CVQUnit& army = Unit(*m_country, kUnitLand, 2);
+    army.m_controller = kDivisionStranger;
+    const CVQID id = Division(army, 0).GetID();
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_REMOVE_DIVISION_, id, id));
+    CDivision* pooled = Pooled(id);
+    ASSERT_NE(pooled, nullptr);
+    EXPECT_EQ(pooled->GetOwner(), m_country) << "in its owner's pool";
+    EXPECT_EQ(pooled->m_country, kDivisionStranger) << "the control it goes back under";
 }
 
 TEST_F(DivisionHandlersTest, ShipsAreRepairedOnTheWayFasterToANavalBase) {

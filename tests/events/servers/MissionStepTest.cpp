@@ -164,6 +164,23 @@ TEST_F(MissionStepTest, ClientsLeaveTheStepToTheHost) {
     EXPECT_EQ(army->GetMission().m_type, 0);
 }
 
+TEST_F(MissionStepTest, AWornGroupAtItsBaseHasItsExpiredMissionCancelled) {
+    Country(kGermany).SetWarSummary(1);
+    CVQUnit* air = AddUnit(kUnitAir, kGermany, 1, 1, 15);
+    air->m_base = 1;
+    SetStocks(*air, 1.0f, 1.0f);
+    Assign(*air, 10, 3);
+    CMission& mission = air->GetMission();
+    mission.m_task = 1;
+    mission.m_end = GetCurrentDate();
+    mission.m_end.AddHours(-1);
+    for (auto& d : air->m_divisions) d->m_strength = d->m_maxStrength * 0.1f;  // worn
+    ASSERT_TRUE(mission.IsUnitWorn(*air));
+    mission.RunAirMission(*air);
+    EXPECT_EQ(air->GetMission().m_type, kMissionNone);
+    EXPECT_FALSE(air->IsMoving());
+}
+
 TEST_F(MissionStepTest, ExpiryNeedsAnEndDateInThePast) {
     CMission mission;
     mission.m_type = 10;
