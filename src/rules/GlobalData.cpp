@@ -10,6 +10,8 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/Minister.h"
 #include "country/diplomacy/Treaty.h"
+#include "military/Unit.h"
+#include "persistence/LeaderBlocks.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "rules/TechnologyTeam.h"
@@ -184,9 +186,12 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 break;
             }
             case kKeywordSunk:
-            case kKeywordLeader:
                 requireBlock();
                 reader->SkipBlock();
+                break;
+            case kKeywordLeader:
+                requireBlock();
+                if (CVQLeader* leader = ReadLeaderBlock(*reader)) leaderPool.AddTail(leader);
                 break;
             case kKeywordWeather:
                 if (isBlock) ReadWeatherBlock(*reader, weatherStatic);
@@ -270,6 +275,8 @@ CLSList* CVQGlobal::ToScript() {
             list->Add(new CLSymbol(kKeywordInflictedLosses + kind, block));
         }
     }
+    for (auto it = leaderPool.Begin(); it.IsValid();)
+        if (CVQLeader* leader = it.Next().Get()) list->Add(new CLSymbol(kKeywordLeader, leader->ToScript()));
     // Tech teams save themselves once their kind can; until then they are not written.
     for (auto it = techTeamPool.Begin(); it.IsValid();)
         if (auto* scripter = dynamic_cast<CLScripter*>(it.Next().Get()))
