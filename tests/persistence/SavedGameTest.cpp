@@ -530,7 +530,8 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
         std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
         for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].owner = g_provinces[id].controller = nullptr;
         DeleteScenarioInformation();
-        // A new session starts without the last one's leaders.
+        // A new session starts without the last one's pools and leaders.
+        g_global->EmptyPools();
         g_leaders.clear();
     };
     auto bytes = [&](const char* relative) {
