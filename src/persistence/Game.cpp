@@ -17,6 +17,7 @@
 #include "events/servers/Servers.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
+#include "persistence/SavedRandom.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -288,6 +289,10 @@ bool CVQGame::LoadScenario(const char* path) {
     }
     if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
     ResetRandomNormal();
+    // Every game draws from the session's seed; a saved game draws on from where it was saved.
+    SeedRandom(m_seed);
+    SeedTriggerRandom(static_cast<uint32_t>(m_seed));
+    RestoreKeptRandomStates();
     return true;
 }
 
