@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <vector>
 
 class CNormalRandom {
 public:
@@ -19,6 +20,10 @@ public:
     float Next();
     // Drops the kept second value of the last pair.
     void DropKept() { m_hasKept = false; }
+    // The engine and the kept value as 32-bit words, and back; SetState answers false, and
+    // changes nothing, for words that are no such state.
+    std::vector<uint32_t> GetState() const;
+    bool SetState(const std::vector<uint32_t>& words);
 
 private:
     std::mt19937 m_engine;

@@ -1235,8 +1235,9 @@ public:
     uint8_t settingUp = 0;  // set while the game-start handler runs
     void ResetMonthlyValues();
     void AddPooledMinisters();
-    // Morale floor, fleet bases and the first hour's supplies of every unit.
-    void SetUpUnitsAtStart();
+    // Morale floor, fleet bases and the first hour's supplies of every unit; a saved game's units
+    // only have their supply use counted.
+    void SetUpUnitsAtStart(bool newScenario);
     void DeactivateUnreleasedTechnologies();
     // Starts the computer opponent of a computer-run country; the base country has none.
     virtual void StartAI() {}

@@ -120,12 +120,14 @@ void CVQCountry::ResetMonthlyValues() {
 
 int CVQCountry::OnGameStarted(CVQEvent* event) {
     settingUp = 1;
+    // A saved game already holds what the start would fill, draw or grow: its values stand, and
+    // only what is derived from them is worked out again.
+    const bool newScenario = GetScenarioSavedFlag() == 0;
     UpdateCapitalFallback();
     // The player at this machine sees the new game's fog of war from the next frame on.
     if (IsLocalPlayerCountry(GetIndex()) && g_player) g_player->m_visibilityStale = 1;
     AddPooledMinisters();
-    FillMinisterPositions(4.0f);
-    const bool newScenario = GetScenarioSavedFlag() == 0;
+    if (newScenario) FillMinisterPositions(4.0f);
     if (newScenario) InitRelations();
     UpdateCapitalDistances();
     UpdateNeighborCountries();
@@ -135,19 +137,27 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
         CVQLogisticPath supply;
         supply.FindForCountry(this);
     }
-    monthlyValue = 0.0f;
-    UpdateDailyEconomy();
+    if (newScenario) {
+        monthlyValue = 0.0f;
+        UpdateDailyEconomy();
+    } else {
+        // The day's figures without the day's synthetic and nuclear output, which the save holds.
+        const float stocks[] = {oil, metal, energy, rare_materials};
+        UpdateDailyEconomy();
+        oil = stocks[0], metal = stocks[1], energy = stocks[2], rare_materials = stocks[3];
+    }
     UpdateTransportCapacity();
     UpdateMilitaryStrength();
-    SetUpUnitsAtStart();
+    SetUpUnitsAtStart(newScenario);
     CVQUnitList::RefreshCounterFlagsOf(m_units);
     UpgradeDivisions(false);
     ForwardUnhandledEvent(event);
-    std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);
+    if (newScenario) std::fill(std::begin(monthlyFactors), std::end(monthlyFactors), 1.0f);
     StartAI();
-    // The first random scripted event is drawn on the host and reaches the peers as an event.
-    if (!IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
-    RunAutomation(true);
+    // The first random scripted event is drawn on the host and reaches the peers as an event; a
+    // saved game holds the one already drawn among its delayed events.
+    if (newScenario && !IsNetworkClient() && g_gameEventServer) g_gameEventServer->ScheduleRandomEvent(*this);
+    if (newScenario) RunAutomation(true);
     UpdateAreaEffectivity();
     if (newScenario) DeactivateUnreleasedTechnologies();
     settingUp = 0;
@@ -170,12 +180,18 @@ void CVQCountry::AddPooledMinisters() {
     }
 }
 
-void CVQCountry::SetUpUnitsAtStart() {
+void CVQCountry::SetUpUnitsAtStart(bool newScenario) {
     float hourlySupplies = 0.0f;
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit) continue;
         unit->RefreshCounter();
+        // A saved unit keeps its morale, base and stocks; its supply use is still counted.
+        if (!newScenario) {
+            for (const auto& division : unit->m_divisions)
+                if (division) hourlySupplies += division->GetDailySupplyNeed() / 24.0f;
+            continue;
+        }
         if (unit->m_morale < kLeastStartMorale) {
             unit->m_morale = kLeastStartMorale;
             unit->UpdateStatusBar();

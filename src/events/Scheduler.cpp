@@ -18,6 +18,8 @@ namespace {
 constexpr int32_t kKeywordCountry = 247;
 constexpr int32_t kKeywordEvent = 545;
 constexpr int32_t kKeywordDelay = 1166;
+constexpr int32_t kKeywordHour = 265;
+constexpr int32_t kKeywordRandom = 1000;
 
 // Reads past a block whose opening brace has been read, up to and including its closing brace;
 // stops at the end of the file.
@@ -169,6 +171,10 @@ CLSList* CScheduler::WriteDelayedEvents() {
         block->Add(new CLSymbol(kKeywordId, new CLInteger(record.scriptedEvent.id)));
         block->Add(new CLSymbol(kKeywordCountry, new CLInteger(record.country.id)));
         block->Add(new CLSymbol(kKeywordDelay, new CLInteger(event->GetTotalDays() - today)));
+        // The hour of its day and the value drawn for it, so that a loaded game fires it as this
+        // one would.
+        block->Add(new CLSymbol(kKeywordHour, new CLInteger(entry.hours % CGameDate::kHoursPerDay)));
+        block->Add(new CLSymbol(kKeywordRandom, new CLInteger(record.seed)));
         list->Add(new CLSymbol(kKeywordEvent, block));
     }
     return list;
@@ -196,6 +202,8 @@ void ReadDelayedEvent(CScriptReader& reader) {
     std::optional<int32_t> id;
     std::optional<int32_t> country;
     std::optional<int64_t> delayDays;
+    std::optional<int32_t> hour;
+    std::optional<int32_t> seed;
     for (;;) {
         const int result = reader.ReadAssignment();
         if (result == -1) return;  // an entry cut off by the end of the file is not scheduled
@@ -212,16 +220,22 @@ void ReadDelayedEvent(CScriptReader& reader) {
         if (reader.GetKey().Is(kKeywordId)) id = value;
         if (reader.GetKey().Is(kKeywordCountry)) country = value;
         if (reader.GetKey().Is(kKeywordDelay)) delayDays = value;
+        if (reader.GetKey().Is(kKeywordHour) && value >= 0 && value < CGameDate::kHoursPerDay) hour = value;
+        if (reader.GetKey().Is(kKeywordRandom)) seed = value;
     }
     // Without both there is nothing to fire: scripted event 0 for country 0 is not a guess to make.
     if (!id || !country) return;
 
     CGameDate date;
     // SetFromHours keeps a delay too large for the hours counter at the last representable hour.
-    if (delayDays) date.SetFromHours(GetCurrentDate().GetTotalHours() + *delayDays * CGameDate::kHoursPerDay);
+    if (delayDays) {
+        const int64_t day = hour ? GetCurrentDate().GetTotalDays() : 0;
+        const int64_t from = hour ? day * CGameDate::kHoursPerDay + *hour : GetCurrentDate().GetTotalHours();
+        date.SetFromHours(from + *delayDays * CGameDate::kHoursPerDay);
+    }
     auto event = std::make_unique<CVQGameEventEvent>(_CVQEVT_EXECUTE_EVENT_, CVQID(kIdTypeServer, 6),
                                                      CVQID(kIdTypeScriptedEvent, *id),
-                                                     CVQID(kIdTypeCountry, *country), VQRand());
+                                                     CVQID(kIdTypeCountry, *country), seed ? *seed : VQRand());
     event->SetRunLocally(true);
     event->SetDelayed(true);
     event->SetSend(false);

@@ -592,7 +592,8 @@ int CConvoy::Read(CScriptReader* reader) {
         }
     }
     if (GetID().IsNull()) AssignNewID();
-    if (m_path.size() < 2 || !pathValid) return -2;
+    // A convoy still waiting for its route is saved without a path and comes back so.
+    if (m_path.size() == 1 || !pathValid) return -2;
     // The agreements may come later in the file: they link back once the game is read.
     if (m_trade) {
         if (CVQTreaty* treaty = TreatyOf(*this)) {

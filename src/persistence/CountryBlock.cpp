@@ -440,6 +440,14 @@ CLSList* CVQCountry::ToScript() {
     // A leader in command is written inside its unit.
     for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
         if (node->value && !node->value->m_unit) list->Add(Pair("leader", node->value->ToScript()));
+    // The ministers of the global list that are this country's, seated or not, before the seats
+    // that name them.
+    if (g_global) {
+        CList<CMinister*> mine;
+        g_global->CollectMinistersForTag(GetIndex(), mine);
+        for (auto it = mine.Begin(); it.IsValid();)
+            if (CMinister* minister = it.Next().Get()) list->Add(Pair("minister", minister->ToScript()));
+    }
     for (int position = 0; position < kMinisterPositions; ++position)
         if (!ministers[static_cast<size_t>(position)].IsNull())
             list->Add(Pair(MinisterPositionKeyword(position), ministers[static_cast<size_t>(position)].ToScriptNode()));

@@ -17,6 +17,7 @@
 #include "events/servers/Servers.h"
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
+#include "persistence/SavedRandom.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -33,7 +34,9 @@
 #include "world/GameMap.h"
 #include "world/GameMapLoad.h"
 #include "world/Province.h"
+#include "world/Weather.h"
 #include "core/Random.h"
+#include "military/Unit.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
@@ -130,6 +133,19 @@ void CreateFixedAlliances() {
         fixed->AssignNewID();
         fixed->m_warSide = false;
     }
+}
+
+// What the rules object and the world hold for one game only, so that the next game starts as
+// the first would: the pools, the leaders, the weather, the losses and the named flags.
+void EndPerGameRules() {
+    g_weatherPatterns.clear();
+    g_leaders.clear();
+    if (!g_global) return;
+    g_global->EmptyPools();
+    for (auto it = g_global->sunkShips.Begin(); it.IsValid();) delete it.Next().Get();
+    g_global->sunkShips.RemoveAll();
+    std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
+    g_global->flags.reset();
 }
 
 }  // namespace
@@ -273,6 +289,10 @@ bool CVQGame::LoadScenario(const char* path) {
     }
     if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
     ResetRandomNormal();
+    // Every game draws from the session's seed; a saved game draws on from where it was saved.
+    SeedRandom(m_seed);
+    SeedTriggerRandom(static_cast<uint32_t>(m_seed));
+    RestoreKeptRandomStates();
     return true;
 }
 
@@ -317,6 +337,7 @@ void CVQGame::Shutdown() {
         g_provinces[id].controller = nullptr;
     }
     ResetSavedGameState();
+    EndPerGameRules();
     ResetIdentityMaps();
 }
 

@@ -22,6 +22,9 @@
 
 namespace {
 
+// The most manpower a province block may give; more is refused as out of range.
+constexpr float kMaxProvinceManpower = 100.0f;
+
 constexpr int kConvoyMemoryValue = 76;  // economy value: days a convoy raid is remembered
 constexpr float kLeastSiteSize = 0.001f;
 
@@ -169,10 +172,12 @@ int CProvince::Read(CScriptReader* readerPointer) {
                    row != std::end(kFloatKeys)) {
             this->*row->field = ParseScriptFloat(value.GetText());
         } else if (EqualNoCase(key, "manpower") || EqualNoCase(key, "max_manpower")) {
-            const int number = ParseScriptInt(value.GetText());
-            if (number > 100) reader.Fail("Out of range Manpower");
+            // A saved game holds the fraction that manpower events leave; a scenario's whole
+            // number reads the same.
+            const float number = ParseScriptFloat(value.GetText());
+            if (number > kMaxProvinceManpower) reader.Fail("Out of range Manpower");
             // Manpower never goes below nothing.
-            (EqualNoCase(key, "manpower") ? manpower : maxManpower) = static_cast<float>(std::max(0, number));
+            (EqualNoCase(key, "manpower") ? manpower : maxManpower) = std::max(0.0f, number);
         } else if (EqualNoCase(key, "control") || EqualNoCase(key, "nationalism")) {
             nested = true;
             if (block) (EqualNoCase(key, "control") ? controlDate : nationalismDate).Read(reader);
@@ -229,8 +234,13 @@ CLSList* CProvince::ToScript() {
     }
     if (controlDate.GetYear() > 0) list->Add(Pair("control", controlDate.ToScript()));
     if (points > 0) list->Add(Pair("points", new CLInteger(points)));
-    if (manpower != baseManpower) list->Add(Pair("manpower", new CLInteger(static_cast<int>(manpower))));
-    if (maxManpower != baseManpower) list->Add(Pair("max_manpower", new CLInteger(static_cast<int>(maxManpower))));
+    // Whole numbers as such, a fraction as the number it is.
+    const auto manpowerNode = [](float value) -> CLScript* {
+        if (value == std::trunc(value)) return new CLInteger(static_cast<int>(value));
+        return new CLFloat(value);
+    };
+    if (manpower != baseManpower) list->Add(Pair("manpower", manpowerNode(manpower)));
+    if (maxManpower != baseManpower) list->Add(Pair("max_manpower", manpowerNode(maxManpower)));
     for (const SResourceKeys& resource : kResources) {
         const float base = static_cast<float>(this->*resource.base);
         if (this->*resource.currentField != base) list->Add(Pair(resource.current, new CLFloat(this->*resource.currentField)));

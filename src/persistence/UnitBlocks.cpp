@@ -101,7 +101,13 @@ void ReadDetection(CScriptReader& reader, CVQUnit& unit) {
 void ReadUnitLeader(CScriptReader& reader, CVQUnit& unit) {
     const CToken& value = reader.GetValue();
     if (value.Is(kTokenOpenBrace)) {
-        if (CVQLeader* leader = ReadLeaderBlock(reader)) unit.SetLeader(leader->GetID());
+        if (CVQLeader* leader = ReadLeaderBlock(reader)) {
+            // Taking command marks a leader changed; one read with its unit keeps the mark it
+            // was saved with, so that a loaded game saves as it was.
+            const bool changed = leader->m_changed;
+            unit.SetLeader(leader->GetID());
+            leader->m_changed = changed;
+        }
         return;
     }
     const CVQID id(kIdTypeLeader, ParseScriptInt(value.GetText()));
@@ -416,8 +422,10 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
         if (!std::all_of(read.movement.begin(), read.movement.end(), IsProvince)) {
             ReportParsingErrorAt("Unit movement out of range: ", FormatID(GetID()).c_str(), reader.GetStream());
         } else {
-            if (read.retreat && !m_retreating) m_retreating = true;
-            m_path = read.movement;
+            // The retreat with its flag picture and mission, then the path as a move order, so
+            // that the unit moves on as it did when saved.
+            if (read.retreat && !m_retreating) BeginRetreat();
+            SetMovePath(true, read.movement);
             if (IsAuthoritative()) {
                 auto move = MakeServerMoveUpdateEvent(GetID(), GetNextPathProvince());
                 SetPendingMoveEvent(move.get());

@@ -127,13 +127,15 @@ void CVQGlobal::OnTimerDay() {
 
 void CVQGlobal::OnGameStarted() {
     ResetCountryNeighbourFlags();
+    // A saved game holds the pools as they were handed out, its relations as they stood and the
+    // weather as it was: only a new scenario gets them at its start.
     if (!GetScenarioSavedFlag()) {
         CleanLeaderPool();
         HandOutTechTeamPool();
+        MakeRelationsSymmetric();
+        const int seed = leaderPool.GetCount() + treaties.GetCount() + GetCurrentDate().GetTotalHours();
+        StepWeather(seed);
     }
-    MakeRelationsSymmetric();
-    const int seed = leaderPool.GetCount() + treaties.GetCount() + GetCurrentDate().GetTotalHours();
-    StepWeather(seed);
     RefreshWeatherMapMode();
     CheckConvoyRoutes();
 }

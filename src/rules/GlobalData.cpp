@@ -10,6 +10,9 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/Minister.h"
 #include "country/diplomacy/Treaty.h"
+#include "military/Unit.h"
+#include "persistence/LeaderBlocks.h"
+#include "persistence/SavedRandom.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "rules/TechnologyTeam.h"
@@ -44,6 +47,7 @@ constexpr int32_t kKeywordTechnology = 747;
 constexpr int32_t kKeywordTechTeam = 748;
 constexpr int32_t kKeywordIntelligence = 853;
 constexpr int32_t kKeywordDormantLeaders = 970;
+constexpr int32_t kKeywordRandom = 1000;
 
 constexpr int kLossValues = 32;
 
@@ -184,9 +188,12 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 break;
             }
             case kKeywordSunk:
-            case kKeywordLeader:
                 requireBlock();
                 reader->SkipBlock();
+                break;
+            case kKeywordLeader:
+                requireBlock();
+                if (CVQLeader* leader = ReadLeaderBlock(*reader)) leaderPool.AddTail(leader);
                 break;
             case kKeywordWeather:
                 if (isBlock) ReadWeatherBlock(*reader, weatherStatic);
@@ -213,6 +220,10 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 break;
             case kKeywordDormantLeaders:
                 dormantLeaders = reader->GetValue().GetId() == kKeywordYes;
+                break;
+            case kKeywordRandom:
+                requireBlock();
+                ReadRandomStates(*reader);
                 break;
             default:
                 reader->Fail("Globals : Unexpected field");
@@ -259,6 +270,8 @@ CLSList* CVQGlobal::ToScript() {
     for (auto* node = wars.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) list->Add(new CLSymbol(kKeywordWar, node->value->ToScript()));
     if (flags) list->Add(new CLSymbol(kKeywordFlags, flags->BuildScript()));
+    // The generators go with the game, so that a loaded game draws on as this one would.
+    list->Add(new CLSymbol(kKeywordRandom, RandomStatesToScript()));
     for (int kind = 0; kind < 4; ++kind) {
         for (int country = 0; country < 444; ++country) {
             auto* block = new CLSList;
@@ -270,6 +283,8 @@ CLSList* CVQGlobal::ToScript() {
             list->Add(new CLSymbol(kKeywordInflictedLosses + kind, block));
         }
     }
+    for (auto it = leaderPool.Begin(); it.IsValid();)
+        if (CVQLeader* leader = it.Next().Get()) list->Add(new CLSymbol(kKeywordLeader, leader->ToScript()));
     // Tech teams save themselves once their kind can; until then they are not written.
     for (auto it = techTeamPool.Begin(); it.IsValid();)
         if (auto* scripter = dynamic_cast<CLScripter*>(it.Next().Get()))

@@ -28,6 +28,9 @@
 
 namespace {
 
+// The most manpower a province may hold: the most a saved game's province block takes.
+constexpr float kMaxProvinceManpower = 100.0f;
+
 constexpr int kBombedBuildingTypes = static_cast<int>(CVQBombardData::kBuildingTypes);
 constexpr size_t kBombingReportSize = 2048;
 
@@ -117,8 +120,9 @@ int CProvince::HandleEvent(CVQEvent* event) {
         case _CVQEVT_CHANGE_MANPOWER_PROVINCE_: {
             const float change = DecodeEvent<CVQProvinceIncomeData>(*event).change;
             if (std::isfinite(change)) {
-                manpower = std::max(0.0f, manpower + change);
-                maxManpower = std::max(0.0f, maxManpower + change);
+                // Within what a saved game may hold, so that the game reads back what it wrote.
+                manpower = std::clamp(manpower + change, 0.0f, kMaxProvinceManpower);
+                maxManpower = std::clamp(maxManpower + change, 0.0f, kMaxProvinceManpower);
             }
             return kEventConsumed;
         }

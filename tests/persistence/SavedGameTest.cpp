@@ -9,6 +9,7 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/SavedGame.h"
+#include "persistence/SavedRandom.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -289,6 +290,7 @@ TEST_F(SavedGameTest, EventFilesHistoryAndChecksComeBackOnce) {
     delete g_gameEventServer;
     g_gameEventServer = new CVQGameEventServer;
     ReadPath("scenarios\\save games\\events.vqg");
+    RestoreKeptRandomStates();  // as the game's load does once the file is read
     EXPECT_EQ(g_gameEventServer->GetFiles(), files);
     EXPECT_EQ(g_gameEventServer->GetEvents().size(), 3u);
     EXPECT_EQ(static_cast<size_t>(g_scheduler.GetCount()), checks);
@@ -530,7 +532,8 @@ TEST(SampleScenario, LoadsAndRoundTrips) {
         std::fill(std::begin(g_countries), std::end(g_countries), nullptr);
         for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].owner = g_provinces[id].controller = nullptr;
         DeleteScenarioInformation();
-        // A new session starts without the last one's leaders.
+        // A new session starts without the last one's pools and leaders.
+        g_global->EmptyPools();
         g_leaders.clear();
     };
     auto bytes = [&](const char* relative) {

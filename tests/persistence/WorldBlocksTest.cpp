@@ -608,6 +608,11 @@ TEST_F(WorldBlocksTest, UnitMovementPostsOneLocalStep) {
     ASSERT_NE(dropped, nullptr);
     EXPECT_EQ(moving->m_path, (std::vector<int>{3, 4}));
     EXPECT_TRUE(moving->m_retreating);
+    // It moves on as a unit given the order, and retreats as one that lost its battle: no mission.
+    EXPECT_EQ(moving->GetMoveFilter(), CVQUnit::EMoveFilter::kMoving);
+    EXPECT_EQ(moving->GetMission().m_type, kMissionNone);
+    EXPECT_EQ(moving->GetMission().m_target, 2);
+    EXPECT_EQ(moving->m_flagPicture, "gfx\\map\\flags\\flag_retreat.bmp");
     EXPECT_NE(moving->GetPendingMoveEvent(), nullptr);
     EXPECT_TRUE(dropped->m_path.empty());
     int steps = 0;
@@ -760,6 +765,7 @@ TEST_F(WorldBlocksTest, ProvinceTerrainWeatherAndManpower) {
         {"terrain = ocean weather = fog", 8, 7, 0.0f},
         {"terrain = \"swamps\" weather = muddy", 0, 6, 0.0f},
         {"terrain = hills weather = winter", 5, 1, 0.0f},
+        {"manpower = 97.5", 1, 0, 97.5f},  // the fraction a manpower event leaves
     };
     for (const Case& c : kCases) {
         g_provinces[3].terrain = 1;

@@ -220,7 +220,7 @@ TEST_F(ProvinceEventsTest, AnUndefendedProvinceFallsToTheFirstEnemyNeighbour) {
     }
 }
 
-TEST_F(ProvinceEventsTest, ManpowerAndRevoltRiskChangesStayAtOrAboveZero) {
+TEST_F(ProvinceEventsTest, ManpowerAndRevoltRiskChangesStayInTheirRange) {
     CProvince& p = m_map[1];
     p.manpower = 30.0f;
     p.maxManpower = 40.0f;
@@ -229,6 +229,13 @@ TEST_F(ProvinceEventsTest, ManpowerAndRevoltRiskChangesStayAtOrAboveZero) {
     Handle(1, manpower);
     EXPECT_EQ(p.manpower, 0.0f);
     EXPECT_EQ(p.maxManpower, 0.0f);
+    // Nor above what a saved game's province may hold, so the game reads back what it saves.
+    p.manpower = p.maxManpower = 99.0f;
+    CVQRecordEvent more(_CVQEVT_CHANGE_MANPOWER_PROVINCE_, p.GetID());
+    more.SetF32(Rec::kPayload, 2.5f);
+    Handle(1, more);
+    EXPECT_EQ(p.manpower, 100.0f);
+    EXPECT_EQ(p.maxManpower, 100.0f);
     p.revoltRisk = 2.0f;
     CVQRecordEvent risk(_CVQEVT_CHANGE_PROVINCE_RRISK_, p.GetID());
     risk.SetF32(Rec::kPayload, 1.5f);

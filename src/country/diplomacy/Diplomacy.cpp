@@ -1,5 +1,6 @@
 #include "country/diplomacy/Diplomacy.h"
 
+#include "persistence/ScenarioInformation.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
@@ -213,6 +214,8 @@ int CVQDiplomacy::HandleEvent(CVQEvent* event) {
     const uint16_t type = event->GetType();
     if (type == 83) UpdateAtWarFlag();
     if (type != 25 && type != 83) return kEventNotHandled;
+    // A saved game's relations already drifted on the day it was saved.
+    if (type == 83 && GetScenarioSavedFlag() != 0) return kEventNotHandled;
     if (CurrentDayOfMonth() % kDriftEveryDays != 0) return kEventNotHandled;
     auto rate = [](const CVQCountry& c) {
         return 1.0f + static_cast<float>(PolicySlider(c, kSliderInterventionism) - 5) * -20.0f / 100.0f;

@@ -2,6 +2,7 @@
 // divisions that lost strength and upgrading divisions to newer models, with the tests of which
 // divisions qualify and the order they are served in.
 #include "country/Country.h"
+#include "persistence/ScenarioInformation.h"
 
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
@@ -182,6 +183,8 @@ void CVQCountry::RepairBuildings() {
             if (p->prioritized) prioritizedNeed += c;
         }
     }
+    // A saved game's start works out the need; the repairs were made before it was saved.
+    if (settingUp && GetScenarioSavedFlag() != 0) return;
     const float r = static_cast<float>(ic) * repairShare;
     const float f = std::min(0.75f * r, prioritizedNeed);
     const float prioritizedRatio = RepairRatio(f, prioritizedNeed, r);
