@@ -336,7 +336,7 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent() : nullptr;
     if (!event) return;
     event->SetSenderPlayer(senderSlot);
-    g_scheduler.Push(std::move(event), true);
+    g_scheduler.PushReceived(std::move(event));
 }
 
 void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
