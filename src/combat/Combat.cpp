@@ -222,7 +222,10 @@ int CVQCombat::HandleEvent(CVQEvent* event) {
             if (record.side > 1) return kEventConsumed;
             // A province outside the map counts as none.
             const int province = record.province >= 1 && record.province < GetProvinceCount() ? record.province : 0;
-            RetreatUnit(CVQUnit::Find(record.unit), province, record.side == 1);
+            // Only the null identity asks the whole side to retreat; a unit that is gone retreats no more.
+            CVQUnit* unit = record.unit.IsNull() ? nullptr : CVQUnit::Find(record.unit);
+            if (!record.unit.IsNull() && (!unit || unit->m_deleted)) return kEventConsumed;
+            RetreatUnit(unit, province, record.side == 1);
             return kEventConsumed;
         }
         case _CVQEVT_SET_COMBAT_EVENT_: {
@@ -346,7 +349,8 @@ bool CVQCombat::RemoveUnit(CVQUnit* unit, bool attacker) {
         else
             unit->OnCombatEnded(this);
     }
-    if (IsCombatAuthority() && !m_inRound && !m_ended && m_started && CheckSides()) DecideWinner();
+    // Every machine gets the removal, so every machine ends the battle here, not only the host.
+    if (!m_inRound && !m_ended && m_started && CheckSides()) DecideWinner();
     return true;
 }
 

@@ -120,6 +120,9 @@ public:
     // Scales the side's attack factors; a convoy raid sets it.
     float m_fireFactor = 1.0f;
     int m_retreatRequests = 0;  // retreat requests made on this machine, refused ones included
+    // A whole-side retreat asked for during a round and applied after it: the other side does not
+    // retreat in the same round, as it would not once this side had left.
+    bool m_sideRetreatPending = false;
 
 protected:
     // Applies one unit's losses; true when the side was found cut off at this unit.

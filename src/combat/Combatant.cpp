@@ -431,7 +431,7 @@ void CVQCombatant::ApplyLosses() {
 }
 
 void CVQCombatant::RetreatDecisions(bool cutOff, bool standsGround) {
-    if (!IsCombatAuthority() || GetEnemySide().m_leftField) return;
+    if (!IsCombatAuthority() || GetEnemySide().m_leftField || GetEnemySide().m_sideRetreatPending) return;
     const bool land = m_battle->GetType() == kBattleLand;
     if (TotalStrength(m_units) < 1.0f) {
         RequestRetreat(nullptr, 0);

@@ -25,12 +25,20 @@ void CVQCombatant::RequestRetreat(CVQUnit* unit, int province) {
     ++m_retreatRequests;
     if (m_battle->GetRound() < m_battle->GetRulesValue()) return;
     const CVQID id = unit && !unit->m_deleted ? unit->GetID() : CVQID();
-    CVQEvent::ProcessBroadcastNow(
-        std::make_unique<CVQRetreatEvent>(m_battle->GetID(), id, province, m_attacking ? 1 : 0));
+    auto retreat = std::make_unique<CVQRetreatEvent>(m_battle->GetID(), id, province, m_attacking ? 1 : 0);
+    // Every machine fights the whole round with the sides it began with; what the round decided
+    // is applied after it, here as on the peers, which learn it only then.
+    if (m_battle->m_inRound) {
+        if (id.IsNull()) m_sideRetreatPending = true;
+        CVQEvent::PostBroadcast(std::move(retreat));
+        return;
+    }
+    CVQEvent::ProcessBroadcastNow(std::move(retreat));
 }
 
 void CVQCombat::RetreatUnit(CVQUnit* unit, int province, bool attacker) {
     CVQCombatant& side = GetSide(attacker);
+    if (!unit) side.m_sideRetreatPending = false;
     side.SetRetreatTarget(unit, province);
     if (IsCombatAuthority()) side.ExecuteRetreat(unit);
 }

@@ -69,6 +69,10 @@ void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
     m_dated.Push(event.release());
 }
 
+void CScheduler::PushReceived(std::unique_ptr<CVQEvent> event) {
+    if (event) m_received.push_back(std::move(event));
+}
+
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
     if (!IsImmediateEmpty()) {
         std::unique_ptr<CVQEvent> event = std::move(m_immediate[m_immediateFront++]);
@@ -78,7 +82,12 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         }
         return event;
     }
-    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) return nullptr;
+    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) {
+        if (m_received.empty()) return nullptr;
+        std::unique_ptr<CVQEvent> event = std::move(m_received.front());
+        m_received.pop_front();
+        return event;
+    }
     std::unique_ptr<CVQEvent> event(m_dated.Pop());
     // The next root is most likely the next event to run: fetch it while this one runs.
     if (const CVQEvent* next = m_dated.Top()) __builtin_prefetch(next);
@@ -86,12 +95,16 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
 }
 
 CVQEvent* CScheduler::Peek() const {
-    return IsImmediateEmpty() ? m_dated.Top() : m_immediate[m_immediateFront].get();
+    if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
+    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey() <= GetCurrentDate().GetTotalHours();
+    if (!datedDue && !m_received.empty()) return m_received.front().get();
+    return m_dated.Top();
 }
 
 void CScheduler::RemoveAll() {
     m_immediate.clear();
     m_immediateFront = 0;
+    m_received.clear();
     m_delayed.RemoveAll();
     while (CVQEvent* event = m_dated.RemoveLast()) delete event;
     for (auto* node = m_outgoing.GetHeadNode(); node; node = node->next) delete node->value;

@@ -11,6 +11,7 @@
 #include "events/VQEvent.h"
 #include "platform/NamedMutex.h"
 
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -39,8 +40,14 @@ public:
     // date of a new event), puts it at the back of the immediate queue; any other event goes into
     // the heap by its total hours.
     void Push(std::unique_ptr<CVQEvent> event, bool immediate);
+    // Takes an event that came from a peer. Received events run in arrival order, after this
+    // machine's own dated work of the hour: a host's batch carries its date step and then what the
+    // host decided in that hour, and every machine must fight that hour's rounds before applying
+    // those decisions, as the host did.
+    void PushReceived(std::unique_ptr<CVQEvent> event);
     // The next event to run: the front of the immediate queue, else the earliest heap event when
-    // its hour has come (an event dated in the past is due at once); null when nothing is due.
+    // its hour has come (an event dated in the past is due at once), else the first received
+    // event; null when nothing is due.
     std::unique_ptr<CVQEvent> Pop();
 
     // The heap's earliest event, due or not; null when the heap is empty.
@@ -49,17 +56,21 @@ public:
     CVQEvent* Peek() const;
     int GetCount() const { return static_cast<int>(m_dated.GetCount()); }
     bool IsEmpty() const { return m_dated.IsEmpty(); }
-    // Heap and immediate queue together; the outgoing and input lists are not counted.
-    int GetQueuedCount() const { return GetCount() + static_cast<int>(GetImmediateCount()); }
-    bool IsIdle() const { return IsEmpty() && IsImmediateEmpty(); }
+    // Heap, immediate and received queues together; the outgoing and input lists are not counted.
+    int GetQueuedCount() const {
+        return GetCount() + static_cast<int>(GetImmediateCount() + m_received.size());
+    }
+    bool IsIdle() const { return IsEmpty() && IsImmediateEmpty() && m_received.empty(); }
     bool IsImmediateEmpty() const { return m_immediateFront == m_immediate.size(); }
-    // Every queued event: the immediate queue front to back, then the heap in preorder.
+    // Every queued event: the immediate queue front to back, the heap in preorder, then the
+    // received events.
     template <class F>
     void ForEach(F&& function) const {
         for (size_t i = m_immediateFront; i < m_immediate.size(); ++i) function(m_immediate[i].get());
         m_dated.ForEachDo(function);
+        for (const auto& event : m_received) function(event.get());
     }
-    // Deletes the events of the immediate queue and the heap and the waiting network copies.
+    // Deletes the events of the queues and the heap and the waiting network copies.
     void RemoveAll();
 
     // Pops, processes and deletes events until none is due.
@@ -90,6 +101,7 @@ private:
     // given back, so queueing an event allocates nothing once the queue has grown to its load.
     std::vector<std::unique_ptr<CVQEvent>> m_immediate;
     size_t m_immediateFront = 0;
+    std::deque<std::unique_ptr<CVQEvent>> m_received;  // from peers, in arrival order
     CList<CVQNetEvent*> m_outgoing;  // owns its copies
     CList<CVQEvent*> m_delayed;      // scratch list of heap events; owns nothing
     NamedMutexHandle m_mutex;

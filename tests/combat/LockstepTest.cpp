@@ -1,33 +1,98 @@
 // Peers fight the same battle (land, air, naval, a bombing of a port): the host and a client run the rounds of one battle from the same
-// world, the host drawing from the shared generator in between, and end with the same strengths,
-// organisation, forts and dissent; no machine sends what a round computes.
+// world, the host drawing from the shared generator in between and deciding retreats, and the
+// client getting the host's batches over the wire hour by hour; both end with the same strengths,
+// organisation, forts and dissent, hour by hour; no machine sends what a round computes.
 #include "CombatWorld.h"
 
 #include "combat/NavalCombat.h"
 #include "core/Random.h"
+#include "events/net/NetEvent.h"
+#include "events/servers/ServerEvents.h"
+#include "platform/NetTransportMemory.h"
 #include "world/Building.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
+
+// The packets of one flush, one per game hour.
+using LockstepBatches = std::vector<std::vector<std::vector<uint8_t>>>;
 
 struct SState {
     std::vector<float> values;  // per hour: every division's strength and organisation, fort, dissent
     std::vector<int> published;  // the types this machine sent
+    LockstepBatches batches;     // what the host sent, hour by hour
     int rounds = 0;
     float leastStrength = 100.0f;
     bool ended = false;
+    int lastRound = -1;  // after the host's last batch; -1 when the battle is gone
+    int unitsInBattle = 0;  // the fighting units that still list a battle, at the end
+    int historyOpen = -1;   // the battle's record in the history is still open; -1 without a record
     friend bool operator==(const SState&, const SState&) = default;
 };
 
 class LockstepTest : public CCombatWorldTest {
 protected:
-    SState Fight(ERole role, int type, bool hostDraws) {
+    void TearDown() override {
+        m_peer.LeaveNetworkGame();  // before the wire its transport runs on
+        CCombatWorldTest::TearDown();
+    }
+
+    // The client's end of a wire whose host end the test drives.
+    void ConnectClient() {
+        m_hostEnd = m_wire.MakeTransport();
+        ASSERT_TRUE(m_hostEnd->StartHost(0, 4));
+        m_peer.SetTransportFactory([this] { return m_wire.MakeTransport(); });
+        ConnectToHost("127.0.0.1", m_hostEnd->GetPort());
+        m_peer.m_networkGame = 1;
+        while (m_hostEnd->Receive()) {
+        }
+        m_peer.PumpNetwork();
+    }
+
+    // What the host's flush at the end of this hour sends, packet by packet; then sent.
+    static std::vector<std::vector<uint8_t>> TakeBatch() {
+        std::vector<std::vector<uint8_t>> batch;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            node->value->StampDate(GetCurrentDate());
+            const std::span<const uint8_t> packet = node->value->GetPacket();
+            batch.emplace_back(packet.begin(), packet.end());
+        }
+        g_scheduler.FlushOutgoing();
+        return batch;
+    }
+
+    // The client's hour: its date step, the host's batch of that hour off the wire, then
+    // whatever is due.
+    void ClientHour(const std::vector<std::vector<uint8_t>>& batch) {
+        CGameDate date = GetCurrentDate();
+        date.AddHours(1);
+        g_gameClock->SetDate(date);
+        for (const auto& packet : batch) {
+            std::vector<uint8_t> message{kNetMessageEvent};
+            message.insert(message.end(), packet.begin(), packet.end());
+            m_hostEnd->Broadcast(message, 0);
+        }
+        m_peer.PumpNetwork();
+        g_scheduler.RunAllDue();
+    }
+
+    // hostBatches: empty on the host, which records what it sends; the host's batches on the client.
+    // What the host decides between two rounds, at the hour `decideAt`.
+    enum class EDecision { kNone, kRemoveUnit, kEndInvalid };
+    SState Fight(ERole role, int type, bool hostDraws, const LockstepBatches& hostBatches = {},
+                 EDecision decision = EDecision::kNone, int decideAt = -1) {
+        // Every fight starts at the same hour: night and day decide a sea fight's positions.
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        // Nor does the battle history: each fight's battle has the same identity.
+        if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+            m_history.RemoveBattle(record);
         SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
         SetWar(kGermany, kFrance);
         SetIDGenerator(CVQID(), 0);
-        g_global->miscCombat[92] = 99.0f;  // no retreat decision in this fight
-        g_global->miscCombat[93] = 99.0f;
         g_global->miscCombat[130] = 0.01f;
         g_global->miscCombat[109] = 1.0f;
         const int where = type == kBattleNaval ? kSea : type == kBattleSea ? 4 : 3;
@@ -80,6 +145,7 @@ protected:
             Join(*battle, unit, unit->m_owner == kGermany);
         }
         Start(*battle);
+        g_scheduler.RunAllDue();  // what the start queued goes out with the start, before any round
         ClearPublished();
         SState state;
         for (int hour = 0; hour < 24; ++hour) {
@@ -87,7 +153,23 @@ protected:
                 for (int i = 0; i < 7; ++i) VQRand();
             for (const SPublished& p : Published()) state.published.push_back(p.type);
             ClearPublished();
-            AdvanceHours(1);
+            if (role == ERole::kClient) {
+                ClientHour(static_cast<size_t>(hour) < hostBatches.size() ? hostBatches[static_cast<size_t>(hour)]
+                                                                          : std::vector<std::vector<uint8_t>>{});
+            } else {
+                AdvanceHours(1);
+                // A decision outside any round, such as a move order taking a unit away.
+                if (hour == decideAt && !battle->IsEnded()) {
+                    CVQUnit* unit = CVQUnit::Find(ids.front());
+                    if (decision == EDecision::kRemoveUnit && unit && battle->GetAttackers().Holds(unit))
+                        PostCombatRemoveUnit(battle, unit, 1);
+                    // The combat server's end of a battle it found without both sides.
+                    if (decision == EDecision::kEndInvalid) battle->DecideWinner();
+                    g_scheduler.RunAllDue();
+                }
+                for (const SPublished& p : Published()) state.published.push_back(p.type);
+                state.batches.push_back(TakeBatch());
+            }
             // The host deletes an ended battle at once; the client waits for the host's word.
             if (CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) != battle || battle->IsEnded()) {
                 state.ended = true;
@@ -112,6 +194,18 @@ protected:
             state.values.push_back(Country(kFrance).dissent);
         }
         for (const SPublished& p : Published()) state.published.push_back(p.type);
+        // Both machines leave the fight having applied the host's last word.
+        if (role == ERole::kHost && !state.ended) {
+            AdvanceHours(1);
+            state.batches.push_back(TakeBatch());
+        } else if (role == ERole::kClient && !state.ended && hostBatches.size() > 24) {
+            ClientHour(hostBatches[24]);
+        }
+        state.lastRound = battle && CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) == battle ? battle->GetRound() : -1;
+        for (const CVQID& id : ids)
+            if (const CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted && unit->IsInCombat()) ++state.unitsInBattle;
+        if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+            state.historyOpen = record->stillActive ? 1 : 0;
         for (const CVQID& id : ids)
             if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
         CProvinceFixture::DeleteCombats();
@@ -120,8 +214,13 @@ protected:
         province.AddBuilding(kBuildingTypeLandFort, -5.0f);
         province.AddBuilding(kBuildingTypeAntiAir, -province.GetBuilding(kBuildingTypeAntiAir).size);
         province.AddBuilding(kBuildingTypeNavalBase, -province.GetBuilding(kBuildingTypeNavalBase).size);
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
         return state;
     }
+
+    CMemoryNetwork m_wire;
+    std::unique_ptr<CMemoryTransport> m_hostEnd;
+    std::optional<CGameDate> m_fightStart;
 };
 
 TEST_F(LockstepTest, HostAndClientComputeTheSameRounds) {
@@ -131,13 +230,16 @@ TEST_F(LockstepTest, HostAndClientComputeTheSameRounds) {
                               _CVQEVT_SET_COMBAT_EVENT_, _CVQEVT_DISSENT_,            _CVQEVT_DIVISION_LOSSES_,
                               _CVQEVT_COMBAT_DETECT_DIVISION_, _CVQEVT_COMBAT_UNDETECT_DIVISION_,
                               _CVQEVT_SET_LAST_TARGET_, _CVQEVT_NAVAL_COMBAT_STAT_, _CVQEVT_BOMBARD_DAMAGE_};
-    for (int type : {kBattleSea, kBattleLand, kBattleAir, kBattleNaval}) {
+    // Any order: no fight carries state into the next.
+    for (int type : {kBattleNaval, kBattleAir, kBattleLand, kBattleSea}) {
         SCOPED_TRACE(type);
         const SState host = Fight(ERole::kHost, type, true);
-        const SState client = Fight(ERole::kClient, type, false);
+        const SState client = Fight(ERole::kClient, type, false, host.batches);
         ASSERT_FALSE(host.values.empty());
         EXPECT_EQ(host.values, client.values);
         EXPECT_EQ(host.rounds, client.rounds);
+        EXPECT_EQ(host.ended, client.ended);
+        EXPECT_EQ(host.lastRound, client.lastRound);
         EXPECT_TRUE(client.published.empty()) << "a client sends nothing of a round";
         for (int sent : host.published)
             for (int roundType : roundTypes) EXPECT_NE(sent, roundType);
@@ -145,6 +247,51 @@ TEST_F(LockstepTest, HostAndClientComputeTheSameRounds) {
         const SState quiet = Fight(ERole::kHost, type, false);
         EXPECT_EQ(quiet.values, host.values) << "the shared generator's draws change nothing";
     }
+}
+
+// The host's decisions reach the client after the client fought the same hour: a whole side's
+// retreat decided inside a round, and a unit taken out between rounds, which ends the battle
+// when it was its side's last.
+TEST_F(LockstepTest, HostDecisionsApplyAfterTheRoundOnEveryMachine) {
+    struct Case {
+        const char* name;
+        EDecision decision;
+        int expectedType;  // what the host must have decided and sent
+    };
+    const Case kCases[] = {{"retreat in a round", EDecision::kNone, _CVQEVT_COMBAT_RETREAT_},
+                           {"removal between rounds", EDecision::kRemoveUnit, _CVQEVT_COMBAT_REMOVE_UNIT_},
+                           {"invalid battle ended", EDecision::kEndInvalid, _CVQEVT_COMBAT_DELETE_}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const SState host = Fight(ERole::kHost, kBattleLand, true, {}, c.decision, 2);
+        ASSERT_NE(std::find(host.published.begin(), host.published.end(), c.expectedType), host.published.end());
+        const SState client = Fight(ERole::kClient, kBattleLand, false, host.batches);
+        EXPECT_EQ(host.values, client.values);
+        EXPECT_EQ(host.rounds, client.rounds);
+        EXPECT_EQ(host.ended, client.ended);
+        EXPECT_EQ(host.lastRound, client.lastRound);
+        EXPECT_EQ(host.unitsInBattle, client.unitsInBattle);
+        EXPECT_EQ(host.historyOpen, client.historyOpen);
+    }
+}
+
+// A retreat naming a unit that is gone is ignored: it must not become the whole side's retreat.
+TEST_F(LockstepTest, RetreatOfAMissingUnitIsIgnored) {
+    SetRole(ERole::kClient);
+    SetWar(kGermany, kFrance);
+    auto* battle = PlaceBattle<CVQLandCombat>(3, m_battleLog);
+    CVQUnit* attacker = Army(kGermany, 2, 2);
+    CVQUnit* defender = Army(kFrance, 3, 2);
+    Join(*battle, attacker, true);
+    Join(*battle, defender, false);
+    Start(*battle);
+    CVQUnit* gone = Army(kFrance, 3, 1);
+    const CVQID goneId = gone->GetID();
+    Country(kFrance).DeleteUnit(gone);
+    Deliver(*battle, std::make_unique<CVQRetreatEvent>(battle->GetID(), goneId, 4, 0));
+    EXPECT_FALSE(defender->m_retreating);
+    Deliver(*battle, std::make_unique<CVQRetreatEvent>(battle->GetID(), CVQID(), 4, 0));
+    EXPECT_TRUE(defender->m_retreating) << "the null identity still names the whole side";
 }
 
 }  // namespace

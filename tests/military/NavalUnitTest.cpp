@@ -375,6 +375,19 @@ TEST_F(NavalUnitTest, ArrivingInAPortOnSeaTransportLandsTheArmies) {
     EXPECT_EQ(fleet.GetLocation(), 3) << "land without a naval base is never entered";
 }
 
+// A fleet at the end of its path runs its own mission step: a rebase makes the port its base.
+TEST_F(NavalUnitTest, FleetArrivingOnARebaseTakesThePortAsItsBase) {
+    StartGame();
+    Province(3).AddBuilding(kBuildingTypeNavalBase, 1.0f);
+    m_map->SetPort(3, 5);
+    CVQNavalUnit& fleet = Fleet({30}, 5);
+    fleet.GetMission().Assign(kMissionRebase, 3, 0, 0.25f, false, true, CGameDate(), CGameDate());
+    fleet.m_prevprov = 5;
+    fleet.EnterProvince(3);
+    ASSERT_EQ(fleet.GetLocation(), 3);
+    EXPECT_EQ(fleet.m_base, 3);
+}
+
 TEST_F(NavalUnitTest, CancellingInAPortWithANavalBaseLandsTheArmies) {
     CVQNavalUnit& fleet = Fleet({30}, 3);
     CVQUnit& army = AddUnit(kUnitLand, kFirst, 3);

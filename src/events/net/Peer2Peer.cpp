@@ -346,7 +346,7 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     if (!event) return;
     // The sender is the number the player was given, which its slot keeps after a departure.
     event->SetSenderPlayer(m_host ? m_slots[senderSlot].playerNumber : senderSlot);
-    g_scheduler.Push(std::move(event), true);
+    g_scheduler.PushReceived(std::move(event));
 }
 
 void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
