@@ -33,6 +33,7 @@ class CConvoy;
 class CDivision;
 class CDivisionTemplate;
 class CDevelopment;
+class CDivisionDevelopment;
 class CMinisterReplacement;
 class CPalette;
 class CSprite;
@@ -856,7 +857,10 @@ public:
     int GetConvoyBuildTime(int kind, int n) const;
     float GetDivisionDailyCost(int type, int model) const;
     float GetBrigadeDailyCost(int type, int model) const;
-    float GetDivisionOrderDailyCost(int type, int model, const SBrigadeChoice (&brigades)[4]) const;
+    float GetDivisionOrderDailyCost(int type, int model, const std::array<SBrigadeChoice, 5>& brigades) const;
+    // The item's five brigade slots in slot order; the first is the one a land or air division keeps.
+    static std::array<SBrigadeChoice, 5> BrigadeSlotsOf(const CDivisionDevelopment& order);
+    float GetDivisionItemDailyCost(const CDivisionDevelopment& order) const;
     float GetDivisionManpower(int type, int model, int brigadeType, int brigadeModel) const;
     // The highest model that is not obsolete; -1 when none.
     int GetBestDivisionModel(int type) const;

@@ -564,11 +564,7 @@ void CVQCountry::UpdateItemEstimates(CDevelopment& item) {
     if (item.IsDivisionDevelopment()) {
         const auto& order = static_cast<const CDivisionDevelopment&>(item);
         t = GetDivisionBuildTime(order.type, order.model, 1);
-        const SBrigadeChoice brigades[4] = {{order.extra1, order.brigade_model1},
-                                            {order.extra2, order.brigade_model2},
-                                            {order.extra3, order.brigade_model3},
-                                            {order.extra4, order.brigade_model4}};
-        c = GetDivisionOrderDailyCost(order.type, order.model, brigades);
+        c = GetDivisionItemDailyCost(order);
     } else if (item.IsBrigadeDevelopment()) {
         const auto& order = static_cast<const CBrigadeDevelopment&>(item);
         const int model = order.model >= 0 ? order.model : GetBestBrigadeModel(order.type);

@@ -397,11 +397,7 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
         division = MakeDivisionOfKind(model->kind, order.type, item->GetName());
         division->m_owner = this;
         division->m_country = GetIndex();
-        const SBrigadeChoice slots[5] = {{order.extra, order.brigade_model},
-                                         {order.extra1, order.brigade_model1},
-                                         {order.extra2, order.brigade_model2},
-                                         {order.extra3, order.brigade_model3},
-                                         {order.extra4, order.brigade_model4}};
+        const std::array<SBrigadeChoice, 5> slots = BrigadeSlotsOf(order);
         if (model->kind == kUnitNaval) {
             division->ApplyModelAndBrigade(*model, 0, 0, false);
             for (const SBrigadeChoice& slot : slots)
@@ -475,11 +471,7 @@ int CVQCountry::OnUpgradeDevelopment(CVQEvent* event) {
         for (auto& [type, model] : slots)
             if (*type != 0) *model = std::max(*model, GetBestBrigadeModel(*type));
         item->days_for_first = std::max(1, GetDivisionBuildTime(order.type, order.model, 1));
-        const SBrigadeChoice brigades[4] = {{order.extra1, order.brigade_model1},
-                                            {order.extra2, order.brigade_model2},
-                                            {order.extra3, order.brigade_model3},
-                                            {order.extra4, order.brigade_model4}};
-        item->cost = GetDivisionOrderDailyCost(order.type, order.model, brigades);
+        item->cost = GetDivisionItemDailyCost(order);
         item->retooling_time = std::max(item->retooling_time, changed ? retool : retool * 0.5f);
         const float keep = changed ? 0.5f : 0.8f;
         item->progress *= keep;
