@@ -832,6 +832,8 @@ public:
     // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
     // economy value 41, by kind), and the IC redistribution of the automatic sliders.
     float GetRetoolingFactor() const;
+    // DistributeIC for the player of this machine when the automatic sliders are on.
+    void RedistributeICForLocalPlayer();
     float GetStartRetoolingDays(const CDevelopment& item) const;
     void DistributeIC();
     // The day's money budget after the expenses, the daily supply use, the twelve trade-goods

@@ -163,16 +163,21 @@ int CVQCountry::OnStartDevelopment(CVQEvent* event) {
     item->days = std::max(0, runDays);
     if (item->IsProvinceDevelopment()) item->remaining = count;
     if (!item->SetID(id)) return kEventConsumed;
-    const bool local = IsLocalHuman();
-    if (local && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
-    if (manpower >= item->manpower)
-        AddManpower(-item->manpower);
-    else
-        item->halted = true;
     if (CProvince* site = item->IsProvinceDevelopment() && province > 0 ? GetProvince(province) : nullptr)
         site->developments.AddTail(static_cast<CProvinceDevelopment*>(item.get()));
+    CDevelopment& added = *item;
     developments.push_back(std::move(item));
+    // The sliders are set for the queue with the new item in it.
+    RedistributeICForLocalPlayer();
+    if (manpower >= added.manpower)
+        AddManpower(-added.manpower);
+    else
+        added.halted = true;
     return kEventConsumed;
+}
+
+void CVQCountry::RedistributeICForLocalPlayer() {
+    if (IsLocalHuman() && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
 }
 
 int CVQCountry::OnCancelDevelopment(CVQEvent* event) {
@@ -186,6 +191,7 @@ int CVQCountry::OnCancelDevelopment(CVQEvent* event) {
         return kEventConsumed;
     }
     std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
+    RedistributeICForLocalPlayer();
     return kEventConsumed;
 }
 
