@@ -252,6 +252,8 @@ TEST_F(TechnologyProjectTest, AverageProgressWeighsTheRequirements) {
         m_world.AddApplication("id = 1701 component = { } component = { double_time = yes }");
     CTechnologyApp& empty = m_world.AddApplication("id = 1702");
     CTechnologyProject& project = Project(app, 6);
+    project.team->m_skill = 6.5f;
+    EXPECT_EQ(CTechnologyProject::EstimateDays(&Country(), &app, team), 84 + 167) << "6.5 points count as 6";
     project.progress = {100, 50};
     EXPECT_FLOAT_EQ(project.GetAverageProgress(), 0.5f);
     project.application = &empty;

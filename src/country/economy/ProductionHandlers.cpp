@@ -525,6 +525,7 @@ int CVQCountry::OnStartProject(CVQEvent* event) {
     project->country = this;
     project->application = technology;
     project->SetTeam(team);
+    project->status = true;
     project->ComputeProgress();
     application.push_back(std::move(project));
     if (technology->effects)
