@@ -832,10 +832,10 @@ public:
     // Production orders: the retooling days of a new item ((1 + retooling time modifiers) x
     // economy value 41, by kind), and the IC redistribution of the automatic sliders.
     float GetRetoolingFactor() const;
-    // DistributeIC for the player of this machine when the automatic sliders are on.
-    void RedistributeICForLocalPlayer();
     float GetStartRetoolingDays(const CDevelopment& item) const;
     void DistributeIC();
+    // DistributeIC for the player of this machine when the automatic sliders are on.
+    void RedistributeICForLocalPlayer();
     // The day's money budget after the expenses, the daily supply use, the twelve trade-goods
     // counters of the day and the flag that asks for a new convoy plan.
     float moneyBudget = 0.0f;
@@ -896,8 +896,10 @@ public:
     bool DrawOil(class CProvince* province, float amount, float hourlyNeed);
     float GetSupplyEfficiency(int province) const;
     int CountNuclearReactors() const;
-    float SumNuclearReactorLevels() const;
+    // The summed levels of the reactors; the level of the first rocket test site standing.
+    float GetNuclearReactorTotal() const;
     int GetRocketTestSize() const;
+    float GetRocketTestLevel() const;
     // The zero date while the country cannot make a bomb.
     CGameDate GetNextNukeDate() const;
     // Percent, not clamped: the mission's base chance, more with the spies in the target.
@@ -1306,12 +1308,6 @@ public:
     void UpdateResearchSpending();
     // The name of the person playing the country; empty for a country no person plays.
     std::string playerName;
-    // The level of the rocket test site and the summed levels of the nuclear reactors; the
-    // province buildings keep them up to date.
-    float GetRocketTestLevel() const { return m_rocketTestLevel; }
-    float GetNuclearReactorTotal() const { return m_nuclearReactorTotal; }
-    float m_rocketTestLevel = 0.0f;
-    float m_nuclearReactorTotal = 0.0f;
 
     // Effect handlers: the part of the dissent that nuclear attacks caused, and the civil-war
     // mark the computer player reads and clears (it then leaves out one planning step).

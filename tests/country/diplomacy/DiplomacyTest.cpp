@@ -264,6 +264,12 @@ TEST_F(DiplomacyTest, ActivityAndMembershipFollowKindOffersAndSize) {
     EXPECT_FALSE(single.IsMember(kDipGer)) << "one member, no offer";
     single.m_pendingOffers = 1;
     EXPECT_TRUE(single.IsMember(kDipGer));
+    // A fixed alliance held by the rules is active whatever object holds it.
+    CVQAlliance held(false);
+    CVQAlliance* const formerAllies = g_global->allies;
+    g_global->allies = &held;
+    EXPECT_TRUE(held.IsActive());
+    g_global->allies = formerAllies;
 }
 
 TEST_F(DiplomacyTest, AfterLoadingOnlyActiveAlliancesBecomeTheirMembersAlliance) {
