@@ -680,7 +680,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     if (!war || !attacker) return kEventConsumed;
     Charge(*attacker, kActDeclareWar, d);
     if (!war->m_declarations.Contains(d)) war->m_declarations.AddTail(d);
-    attacker->SetDissent(std::clamp(attacker->dissent + attacker->GetWarDeclarationDissent(d), 0.0f, 100.0f));
+    attacker->SetDissent(std::clamp(attacker->dissent + GetWarDeclarationDissent(a), 0.0f, 100.0f));
     const float relief =
         attacker->IsSameRegularCountry(d) ? 0.0f : IsInFixedNationSet(a) ? 12.5f : 5.0f;
     belligerence = std::max(0.0f, belligerence - relief);

@@ -704,6 +704,35 @@ TEST_F(DiplomacyTest, GuarantorsOnTheDefendersContinentGrowMoreInterventionist) 
     EXPECT_EQ(C(kDipEng).policy->interventionism, 4) << "another continent";
 }
 
+// The declaring country's people pay for the war by its own sliders, unless the defender is
+// already at war with a country the attacker dealt with less than five years ago.
+TEST_F(DiplomacyTest, DeclaringWarRaisesTheAttackersDissentByItsOwnPolicy) {
+    struct SCase {
+        const char* name;
+        int attacker, defender;
+        int defendersEnemy;  // a country the defender is already at war with, or -1
+        float dissent;
+    };
+    const SCase cases[] = {
+        {"by the attacker's interventionism and democracy", kDipGer, kDipSov, -1, 20.0f},
+        {"no dissent for a recent quarrel", kDipIta, kDipFra, kDipEng, 0.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        C(c.attacker).policy->interventionism = 0;
+        C(c.attacker).policy->democratic = 9;
+        C(c.defender).policy->interventionism = 9;
+        C(c.defender).policy->democratic = 0;
+        if (c.defendersEnemy >= 0) {
+            C(c.defender).GetRelation(c.defendersEnemy).war = 1;
+            C(c.defender).SetWarSummary(1);
+            C(c.attacker).wardates[c.defendersEnemy] = CGameDate(0, 0, 0, GetCurrentDate().GetYear() - 1);
+        }
+        SetUpWar(c.attacker, c.defender);
+        EXPECT_NEAR(C(c.attacker).dissent, c.dissent, 1e-4f);
+    }
+}
+
 TEST_F(DiplomacyTest, AcceptedTradeMovesGoodsAtTheTradeFactorAndMakesAnAgreement) {
     CVQCountry& eng = C(kDipEng);
     CVQCountry& fra = C(kDipFra);
