@@ -728,9 +728,6 @@ public:
     const char* GetDailyDissentText() const;
     // The production item of that identity in the queue; null when none.
     CDevelopment* FindDevelopment(const CVQID& id) const;
-    // Set by the tick when the country owns no province; the country is removed after the event.
-    bool IsMarkedForRemoval() const { return m_markedForRemoval; }
-    bool m_markedForRemoval = false;
 
     // ---- Air target scores, one per mission kind, in slot order: how good a target the
     // province is for air units of strength `own` against the defence `target` (higher is

@@ -640,8 +640,8 @@ int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
         if (const CVQCountry* master = GetCountry(overlord)) belligerence = std::max(0.0f, master->belligerence);
     const bool exempt = id == 0 || id == kPseudoCountry || id == kRebelCountry;
     if (ownedprovinces.empty() && !exempt) {
-        // Never destroyed inside its own handler: the removal comes after the event.
-        m_markedForRemoval = true;
+        // The country annexes itself and is deleted with it: nothing of it may be touched after.
+        AnnexCountry(id, false, false);
         return kEventNotHandled;
     }
     const CProvince* seat = GetProvince(capital);
