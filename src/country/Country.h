@@ -729,6 +729,7 @@ public:
     // The production item of that identity in the queue; null when none.
     CDevelopment* FindDevelopment(const CVQID& id) const;
 
+
     // ---- Air target scores, one per mission kind, in slot order: how good a target the
     // province is for air units of strength `own` against the defence `target` (higher is
     // better). The naval and port strikes add the enemy fleets there into `target`.
