@@ -33,6 +33,7 @@ class CConvoy;
 class CDivision;
 class CDivisionTemplate;
 class CDevelopment;
+class CDivisionDevelopment;
 class CMinisterReplacement;
 class CPalette;
 class CSprite;
@@ -729,9 +730,7 @@ public:
     const char* GetDailyDissentText() const;
     // The production item of that identity in the queue; null when none.
     CDevelopment* FindDevelopment(const CVQID& id) const;
-    // Set by the tick when the country owns no province; the country is removed after the event.
-    bool IsMarkedForRemoval() const { return m_markedForRemoval; }
-    bool m_markedForRemoval = false;
+
 
     // ---- Air target scores, one per mission kind, in slot order: how good a target the
     // province is for air units of strength `own` against the defence `target` (higher is
@@ -835,6 +834,8 @@ public:
     float GetRetoolingFactor() const;
     float GetStartRetoolingDays(const CDevelopment& item) const;
     void DistributeIC();
+    // DistributeIC for the player of this machine when the automatic sliders are on.
+    void RedistributeICForLocalPlayer();
     // The day's money budget after the expenses, the daily supply use, the twelve trade-goods
     // counters of the day and the flag that asks for a new convoy plan.
     float moneyBudget = 0.0f;
@@ -858,7 +859,10 @@ public:
     int GetConvoyBuildTime(int kind, int n) const;
     float GetDivisionDailyCost(int type, int model) const;
     float GetBrigadeDailyCost(int type, int model) const;
-    float GetDivisionOrderDailyCost(int type, int model, const SBrigadeChoice (&brigades)[4]) const;
+    float GetDivisionOrderDailyCost(int type, int model, const std::array<SBrigadeChoice, 5>& brigades) const;
+    // The item's five brigade slots in slot order; the first is the one a land or air division keeps.
+    static std::array<SBrigadeChoice, 5> BrigadeSlotsOf(const CDivisionDevelopment& order);
+    float GetDivisionItemDailyCost(const CDivisionDevelopment& order) const;
     float GetDivisionManpower(int type, int model, int brigadeType, int brigadeModel) const;
     // The highest model that is not obsolete; -1 when none.
     int GetBestDivisionModel(int type) const;
@@ -892,8 +896,10 @@ public:
     bool DrawOil(class CProvince* province, float amount, float hourlyNeed);
     float GetSupplyEfficiency(int province) const;
     int CountNuclearReactors() const;
-    float SumNuclearReactorLevels() const;
+    // The summed levels of the reactors; the level of the first rocket test site standing.
+    float GetNuclearReactorTotal() const;
     int GetRocketTestSize() const;
+    float GetRocketTestLevel() const;
     // The zero date while the country cannot make a bomb.
     CGameDate GetNextNukeDate() const;
     // Percent, not clamped: the mission's base chance, more with the spies in the target.
@@ -1303,12 +1309,6 @@ public:
     void UpdateResearchSpending();
     // The name of the person playing the country; empty for a country no person plays.
     std::string playerName;
-    // The level of the rocket test site and the summed levels of the nuclear reactors; the
-    // province buildings keep them up to date.
-    float GetRocketTestLevel() const { return m_rocketTestLevel; }
-    float GetNuclearReactorTotal() const { return m_nuclearReactorTotal; }
-    float m_rocketTestLevel = 0.0f;
-    float m_nuclearReactorTotal = 0.0f;
 
     // Effect handlers: the part of the dissent that nuclear attacks caused, and the civil-war
     // mark the computer player reads and clears (it then leaves out one planning step).

@@ -564,11 +564,7 @@ void CVQCountry::UpdateItemEstimates(CDevelopment& item) {
     if (item.IsDivisionDevelopment()) {
         const auto& order = static_cast<const CDivisionDevelopment&>(item);
         t = GetDivisionBuildTime(order.type, order.model, 1);
-        const SBrigadeChoice brigades[4] = {{order.extra1, order.brigade_model1},
-                                            {order.extra2, order.brigade_model2},
-                                            {order.extra3, order.brigade_model3},
-                                            {order.extra4, order.brigade_model4}};
-        c = GetDivisionOrderDailyCost(order.type, order.model, brigades);
+        c = GetDivisionItemDailyCost(order);
     } else if (item.IsBrigadeDevelopment()) {
         const auto& order = static_cast<const CBrigadeDevelopment&>(item);
         const int model = order.model >= 0 ? order.model : GetBestBrigadeModel(order.type);
@@ -644,8 +640,8 @@ int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
         if (const CVQCountry* master = GetCountry(overlord)) belligerence = std::max(0.0f, master->belligerence);
     const bool exempt = id == 0 || id == kPseudoCountry || id == kRebelCountry;
     if (ownedprovinces.empty() && !exempt) {
-        // Never destroyed inside its own handler: the removal comes after the event.
-        m_markedForRemoval = true;
+        // The country annexes itself and is deleted with it: nothing of it may be touched after.
+        AnnexCountry(id, false, false);
         return kEventNotHandled;
     }
     const CProvince* seat = GetProvince(capital);

@@ -19,6 +19,7 @@
 #include "military/DivisionTemplate.h"
 #include "persistence/Game.h"
 #include "events/net/Peer2Peer.h"
+#include "military/Convoy.h"
 #include "military/Unit.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
@@ -444,6 +445,11 @@ int CVQCountry::OnChangeTag(CVQEvent* event) {
     SetName(g_text.Lookup(GetTag().c_str()));
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) node->value->SetOwner(newId);
+    // Convoys and the divisions waiting in the pool name their country by id as well.
+    for (auto* node = convoys.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) node->value->m_owner = newId;
+    for (const auto& division : divisions)
+        if (division) division->m_country = newId;
     std::swap(g_humanPlayerFlags[oldId], g_humanPlayerFlags[newId]);
 
     if (g_global) {

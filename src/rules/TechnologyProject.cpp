@@ -187,7 +187,8 @@ int CTechnologyProject::EstimateDays(const CVQCountry* country, const CTechnolog
                                      const CTechnologyTeam* team) {
     if (!country || !application || !team) return -1;
     std::array<float, 5> progress{};
-    const float skillPoints = std::round(team->m_skill);
+    // Half points round to even, as the day's progress rounds them.
+    const float skillPoints = static_cast<float>(std::rint(team->m_skill));
     const int32_t today = GetCurrentDate().GetTotalDays();
     for (int days = 0; days < kEstimateDayLimit; ++days) {
         const int i = CurrentComponent(*application, progress);

@@ -916,7 +916,7 @@ void CWalk::BuildDivision(const CVQCommand& c) {
     const int brigade = c.value >= 0.0f ? RoundCommandValue(c.value) : 0;
     const int brigadeModel = c.value >= 0.0f ? m_country.GetBestBrigadeModel(brigade) : 0;
     const int days = m_country.GetDivisionBuildTime(type, model, 1);
-    const CVQCountry::SBrigadeChoice brigades[4] = {{brigade, brigadeModel}, {}, {}, {}};
+    const std::array<CVQCountry::SBrigadeChoice, 5> brigades = {{{brigade, brigadeModel}}};
     const float cost = m_country.GetDivisionOrderDailyCost(type, model, brigades);
     const float men = m_country.GetDivisionManpower(type, model, brigade, brigadeModel);
     if (m_country.manpower < men) return;

@@ -272,7 +272,9 @@ int ComputeStepTime(const CVQUnit* unit, CProvince& from, CProvince& to, const S
         g = 100.0;
         const CVQCountry* host = from.HasPort() ? from.GetController() : (to.HasPort() ? to.GetController() : nullptr);
         if (host && mine && mine->MayEnterTerritoryOf(host->GetIndex())) g = 50.0;
-        if (AtWar(to.GetController(), mine)) g = 2.0 * g * (1.0 + 0.1 * unit->GetDivisionCount());
+        // Every division of the army lands, worn or not.
+        if (AtWar(to.GetController(), mine))
+            g = 2.0 * g * (1.0 + 0.1 * static_cast<double>(unit->m_divisions.size()));
         divisor = 4.0;
     }
     if (land && from.IsLand() && to.IsLand() && AtWar(to.GetController(), mine)) g *= 1.25;

@@ -197,8 +197,6 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
     }
 
     if (old) controlDate = GetCurrentDate();
-    // The area bookkeeping reads the controller before it changes.
-    UpdateAreasOnControllerChange(this, newController, old);
     AssignController(newController);
 
     if (wasCapital && newController) {
@@ -215,6 +213,8 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
         CProvince& p = g_provinces[other];
         if (other != id && p.IsLand() && p.landAreaMainProvince == id) p.RecomputeLandArea();
     }
+    // The land areas follow once the provinces headed from here have found their new heads.
+    UpdateAreasOnControllerChange(this, newController, old);
     if (IsLand() && controller) {
         std::vector<const CVQOwnerArea*> seen;
         landAreaMainProvince = controller->MarkConnectedAreas(this, seen);

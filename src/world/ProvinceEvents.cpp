@@ -170,7 +170,8 @@ void CProvince::OnTimerHour() {
 
 void CProvince::CheckIsolation() {
     const bool hasUnits = !unitList->IsEmpty();
-    const float infrastructure = GetBuilding(kBuildingTypeInfrastructure).currentSize;
+    // The built size of the roads counts, not what damage left of them.
+    const float infrastructure = GetBuilding(kBuildingTypeInfrastructure).size;
     if (hasCrossing && (infrastructure >= 0.01f || hasUnits)) return;
     const int held = controller->GetIndex();
     bool friendly = false;
@@ -178,7 +179,7 @@ void CProvince::CheckIsolation() {
     for (int i = 0; i < neighbourCount; ++i) {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller) continue;
-        if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).currentSize <= 0.01f) continue;
+        if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).size <= 0.01f) continue;
         if (neighbour->controller->MayEnterTerritoryOf(held)) friendly = true;
         if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
     }

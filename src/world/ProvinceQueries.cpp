@@ -195,7 +195,8 @@ float CProvince::GetResourceOutput(int resource, float amount) const {
     const int k = controller->GetIndex();
     float result = amount * controller->industrial_modifier *
                    std::max(0.01f, 1.0f + SumCountryModifiers(k, kModResource, resource));
-    if (controller->GetWarSummary() == 0) result *= controller->peacetime_ic_mod;
+    // The peace-time factor is never below 0.01, as in the day's economy.
+    if (controller->GetWarSummary() == 0) result *= std::max(0.01f, controller->peacetime_ic_mod);
     return result * (1.0f + GetDifficultyModifier(k, kDifficultyResources));
 }
 

@@ -119,4 +119,31 @@ TEST_F(CountryClockTest, ChangeOfControlEventMovesTheProvince) {
     EXPECT_FLOAT_EQ(west->borderShare[kCcEast], 1.0f) << "still owned by the west";
 }
 
+// A province given by treaty keeps its control date; its occupation ends only where the province
+// is the receiver's national province.
+TEST_F(CountryClockTest, AGivenProvinceKeepsItsControlDateAndTheOccupationOfAForeignLand) {
+    struct SCase {
+        const char* name;
+        bool national;
+        float occupation;
+    };
+    const SCase cases[] = {{"foreign land", false, 7.0f}, {"national land", true, 0.0f}};
+    const CGameDate controlled(0, 0, 0, 1937);
+    int province = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CProvince& p = m_world.Province(province);
+        p.controlDate = controlled;
+        p.revoltRisk = 7.0f;
+        east->nationalprovinces = c.national ? std::vector<int>{province} : std::vector<int>{};
+        CVQRecordEvent event(_CVQEVT_PROVGIVEN_, east->GetID());
+        event.SetI32(26, province);
+        east->HandleEvent(&event);
+        EXPECT_EQ(p.GetOwner(), east);
+        EXPECT_EQ(p.controlDate.GetTotalHours(), controlled.GetTotalHours());
+        EXPECT_FLOAT_EQ(p.revoltRisk, c.occupation);
+        ++province;
+    }
+}
+
 }  // namespace

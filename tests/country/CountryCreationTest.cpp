@@ -7,6 +7,7 @@
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "military/Convoy.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
 #include "rules/TechnologyApp.h"
@@ -223,7 +224,14 @@ TEST_F(CountryCreationTest, ChangingTagKeepsTheAllianceHeadAndRefusesATakenSlot)
     change->SetI32(26, kCrReleased);
     CVQUnit* unit = parent->AdoptUnit(MakeUnit(kUnitLand, kCrParent));
     unit->AssignNewID();
+    auto* convoy = new CConvoy(kCrParent);
+    parent->convoys.AddTail(convoy);
+    parent->GetDivisions().push_back(MakeDivision(0, "1st Reserve"));
+    CDivision& pooled = *parent->GetDivisions().back();
+    pooled.m_country = kCrParent;
     parent->OnChangeTag(change.get());
+    EXPECT_EQ(convoy->m_owner, kCrReleased);
+    EXPECT_EQ(pooled.m_country, kCrReleased);
     EXPECT_EQ(alliance.GetLeader(), kCrReleased);
     EXPECT_FALSE(alliance.Holds(kCrParent));
     EXPECT_FLOAT_EQ(other.GetRelation(kCrReleased).relation, 50.0f);

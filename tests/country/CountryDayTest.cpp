@@ -180,6 +180,19 @@ TEST_F(CountryDayTest, TheTickChoosesTheOwnedProvinceWithTheBestCapitalScore) {
     }
 }
 
+TEST_F(CountryDayTest, ACountryLeftWithoutProvincesIsAnnexedAtItsTick) {
+    constexpr int kDayLost = 7;
+    CVQCountry& lost = m_world.AddCountry(kDayLost);
+    lost.money = 50.0f;
+    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, lost.GetID());
+    lost.HandleEvent(&tick);
+    EXPECT_EQ(GetCountry(kDayLost), nullptr) << "the country is gone";
+    EXPECT_TRUE(lost.annexed);
+    CVQRecordEvent homeTick(_CVQEVT_TIMER_TICK_LOOP_, home->GetID());
+    home->HandleEvent(&homeTick);
+    EXPECT_EQ(GetCountry(kDayHome), home) << "a country with provinces stays";
+}
+
 TEST_F(CountryDayTest, AProjectIsCompleteWhenEveryComponentReachesItsNeed) {
     CTechnologyApp technology;
     auto single = std::make_unique<CTechnologyComponent>();

@@ -2,6 +2,8 @@
 // the average, and the saved project block.
 #include "ResearchTestSupport.h"
 
+#include "ProvinceFixture.h"
+
 #include "core/Random.h"
 #include "persistence/Game.h"
 #include "rules/TechnologyProject.h"
@@ -78,6 +80,12 @@ TEST_F(TechnologyProjectTest, TheDaysFactorsFollowTheFormula) {
         {"blueprint", "type = artillery difficulty = 3", 1938, 6, -1, 1, 0, 0, true, true, 1.2f, 1.2f, 1.0f,
          0, 2, 100, 2.4f},
     };
+    // The sites the country owns: a rocket test site in 1, reactors in 2 and 3.
+    CProvinceFixture provinces(4);
+    provinces[1].AddBuilding(kBuildingTypeRocketTest, 0.0f);
+    provinces[2].AddBuilding(kBuildingTypeNuclearReactor, 0.0f);
+    provinces[3].AddBuilding(kBuildingTypeNuclearReactor, 0.0f);
+    Country().ownedprovinces = {1, 2, 3};
     int id = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,8 +96,9 @@ TEST_F(TechnologyProjectTest, TheDaysFactorsFollowTheFormula) {
         if (c.speciality >= 0) project.team->m_researchTypes[static_cast<size_t>(c.speciality)] = true;
         CVQCountry& country = Country();
         country.expense_research = c.expense;
-        country.m_rocketTestLevel = c.rocketLevel;
-        country.m_nuclearReactorTotal = c.reactorTotal;
+        provinces[1].buildings[kBuildingTypeRocketTest]->currentSize = c.rocketLevel;
+        provinces[2].buildings[kBuildingTypeNuclearReactor]->currentSize = c.reactorTotal / 3.0f;
+        provinces[3].buildings[kBuildingTypeNuclearReactor]->currentSize = c.reactorTotal * 2.0f / 3.0f;
         country.blueprints.RemoveAll();
         if (c.blueprint) country.blueprints.AddTail(app.GetID());
         project.paid = c.paid;
@@ -243,6 +252,8 @@ TEST_F(TechnologyProjectTest, EstimateCountsTheDaysOrAnswersMinusOne) {
     EXPECT_EQ(CTechnologyProject::EstimateDays(nullptr, &app, team), -1);
     EXPECT_EQ(CTechnologyProject::EstimateDays(&Country(), nullptr, team), -1);
     EXPECT_EQ(CTechnologyProject::EstimateDays(&Country(), &app, nullptr), -1);
+    project.team->m_skill = 6.5f;
+    EXPECT_EQ(CTechnologyProject::EstimateDays(&Country(), &app, team), 84 + 167) << "6.5 points count as 6";
     g_global->miscResearch[5] = 0.0f;  // no progress ever
     EXPECT_EQ(CTechnologyProject::EstimateDays(&Country(), &app, team), -1);
 }

@@ -371,6 +371,30 @@ TEST_F(PathKindTest, StepTimes) {
     EXPECT_EQ(ComputeStepTime(attacker, m_map[1], m_map[2], m_map[1].GetNeighbour(0)), 2);
 }
 
+// Landing against an enemy takes longer for every division the army brings, worn or not.
+TEST_F(PathKindTest, ALandingAgainstAnEnemyCountsEveryDivision) {
+    m_map.SetRow(5, {kTerrainSea, 3, CPoint(500, 0)});
+    m_map.Link(4, 5);
+    m_map.SetPort(4, 5);
+    m_map.SetController(4, 2);
+    m_countries.SetWar(1, 2);
+    int index = 0;
+    ASSERT_TRUE(m_map[5].FindNeighbour(4, &index));
+    int hours[2] = {};
+    for (bool worn : {false, true}) {
+        CVQUnit* army = Add(kUnitLand, 1, 5, 3);
+        SetSpeed(*army, 30.0f);
+        if (worn)
+            for (auto& division : army->m_divisions) division->m_organisation = 0.0f;
+        hours[worn] = ComputeStepTime(army, m_map[5], m_map[4], m_map[5].GetNeighbour(index));
+    }
+    EXPECT_EQ(hours[true], hours[false]);
+    CVQUnit* single = Add(kUnitLand, 1, 5, 1);
+    SetSpeed(*single, 30.0f);
+    EXPECT_LT(ComputeStepTime(single, m_map[5], m_map[4], m_map[5].GetNeighbour(index)), hours[false])
+        << "fewer divisions land sooner";
+}
+
 TEST_F(PathKindTest, FrameEdgeCases) {
     for (int id = 1; id < 4; ++id) m_map.Link(id, id + 1);
     CVQUnit* army = Add(kUnitLand, 1, 1, 1);

@@ -146,17 +146,20 @@ TEST_F(ProvinceEventsTest, AnIsolatedProvinceFallsToItsHostileNeighbour) {
         const char* name;
         bool friendlyNeighbour;
         float enemyInfrastructure;
+        bool enemyRoadsDamaged;  // built but bombed down to nothing
         int controller;
     };
     const Case cases[] = {
-        {"isolated", false, 0.5f, kEnemyCountry},
-        {"a friendly neighbour keeps it", true, 0.5f, kOwnerCountry},
-        {"a hostile neighbour without roads does not count", false, 0.0f, kOwnerCountry},
+        {"isolated", false, 0.5f, false, kEnemyCountry},
+        {"a friendly neighbour keeps it", true, 0.5f, false, kOwnerCountry},
+        {"a hostile neighbour without roads does not count", false, 0.0f, false, kOwnerCountry},
+        {"a hostile neighbour's damaged roads still count", false, 0.5f, true, kEnemyCountry},
     };
     for (const Case& c : cases) {
         CProvinceFixture map(5);
         FacingTheEnemy(map);
         map[2].AddBuilding(kBuildingTypeInfrastructure, c.enemyInfrastructure);
+        if (c.enemyRoadsDamaged) map[2].buildings[kBuildingTypeInfrastructure]->currentSize = 0.0f;
         if (c.friendlyNeighbour) {
             map.Link(1, 3);
             HoldIn(map, 3, kAllyCountry);

@@ -200,6 +200,10 @@ TEST_F(ProvinceValueTest, ResourceOutputsTakeTheControllersFactors) {
         EXPECT_FLOAT_EQ(p.GetResourceOutput0(10.0f), c.output);
         EXPECT_FLOAT_EQ(p.GetResourceOutput3(10.0f), c.output);
     }
+    Hold(1, 1, 1);
+    Country(1).peacetime_ic_mod = 0.0f;
+    Country(1).SetWarSummary(0);
+    EXPECT_FLOAT_EQ(p.GetResourceOutput0(10.0f), 0.2f) << "the peace-time factor keeps its floor of 0.01";
     EXPECT_EQ(p.GetResourceOutput(4, 10.0f), 0.0f) << "money is no raw resource";
 }
 

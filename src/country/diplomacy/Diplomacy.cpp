@@ -352,7 +352,7 @@ std::unique_ptr<CVQAlliance> CVQAlliance::ConstructWithId(const CVQID& id, bool 
 CVQAlliance::~CVQAlliance() { ClearID(); }
 
 bool CVQAlliance::IsActive() const {
-    return m_warSide || m_pendingOffers != 0 || m_members.GetCount() >= 2 || IsAxis() || IsAllies() || IsComintern();
+    return m_warSide || m_pendingOffers != 0 || m_members.GetCount() >= 2 || IsFixedAlliance();
 }
 
 bool CVQAlliance::IsFixedAlliance() const {

@@ -385,17 +385,33 @@ int CVQCountry::OnProvChangeControl(CVQEvent* event) {
 
 int CVQCountry::OnProvChangeOwner(CVQEvent* event) {
     CProvince* p = GetProvince(FieldI32(*event, Rec::kProvEventProvince));
-    if (p && p->GetOwner() != this) p->SetOwner(this, false);
+    if (!p || p->GetOwner() == this) return kEventConsumed;
+    // A new owner starts without the former occupation.
+    p->revoltRisk = 0.0f;
+    p->controlDate = CGameDate();
+    p->SetOwner(this, false);
     return kEventConsumed;
 }
 
 int CVQCountry::OnProvGiven(CVQEvent* event) {
     CProvince* p = GetProvince(FieldI32(*event, Rec::kProvEventProvince));
     if (!p) return kEventConsumed;
-    if (p->GetController() != p->GetOwner())
+    const float occupation = p->revoltRisk;
+    // The occupation ends only where the province is the receiver's own national province.
+    const auto settle = [&] {
+        const auto& national = nationalprovinces;
+        const bool own = std::find(national.begin(), national.end(), p->GetIndex()) != national.end();
+        p->revoltRisk = own ? 0.0f : occupation;
+    };
+    if (p->GetController() != p->GetOwner()) {
         p->SetController(this, false);
-    else if (p->GetOwner() != this)
+        settle();
+    } else if (p->GetOwner() != this) {
+        const CGameDate controlled = p->controlDate;
         p->SetOwner(this, true);
+        p->controlDate = controlled;
+        settle();
+    }
     return kEventConsumed;
 }
 
@@ -687,7 +703,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     if (!war || !attacker) return kEventConsumed;
     Charge(*attacker, kActDeclareWar, d);
     if (!war->m_declarations.Contains(d)) war->m_declarations.AddTail(d);
-    attacker->SetDissent(std::clamp(attacker->dissent + attacker->GetWarDeclarationDissent(d), 0.0f, 100.0f));
+    attacker->SetDissent(std::clamp(attacker->dissent + GetWarDeclarationDissent(a), 0.0f, 100.0f));
     const float relief =
         attacker->IsSameRegularCountry(d) ? 0.0f : IsInFixedNationSet(a) ? 12.5f : 5.0f;
     belligerence = std::max(0.0f, belligerence - relief);
@@ -1183,27 +1199,28 @@ struct SDipMessageRow {
     int receiverHuman;  // kind when the receiver is human; -1 none
     int neither;        // kind when no test holds; -1 none
     EDipTest test;
+    bool receiverToActorCapital = false;  // the receiver's message goes to the actor's capital
 };
 
 constexpr SDipMessageRow kDipMessages[] = {
-    {kActInfluence, kAnyOutcome, 18, 20, 19, kActorFirst},
+    {kActInfluence, kAnyOutcome, 18, 20, 19, kActorFirst, true},
     {kActCoup, kFailed, 57, 58, 59, kActorFirst},
     {kActCoup, kSucceeded, 54, 55, 56, kActorFirst},
     {kActAssumeControl, kAccepted, 73, 75, 74, kReceiverFirst},
     {kActAssumeControl, kDeclined, 76, 78, 77, kReceiverFirst},
     {kActCancelControl, kAnyOutcome, 79, 81, 80, kReceiverFirst},
     {kActAnnex, kAnyOutcome, 33, 42, 42, kActorOnly},
-    {kActPuppet, kAnyOutcome, 15, 14, 15, kReceiverOnly},
+    {kActPuppet, kAnyOutcome, 15, 14, 15, kReceiverOnly, true},
     {kActDemandTerritory, kAccepted, 67, 69, 68, kActorFirst},
     {kActDemandTerritory, kDeclined, 70, 72, 71, kActorFirst},
     {kActTrade, kAccepted, 85, 83, 84, kReceiverFirst},
     {kActTrade, kDeclined, 88, 86, 87, kActorFirst},
     {kActNonAggression, kAccepted, 92, 90, 91, kReceiverFirst},
     {kActNonAggression, kDeclined, 95, 93, 94, kActorFirst},
-    {kActCancelNonAggression, kAnyOutcome, -1, 37, -1, kReceiverOnly},
-    {kActCancelTrade, kAnyOutcome, -1, 36, -1, kReceiverOnly},
-    {kActCancelPeace, kAnyOutcome, -1, 35, -1, kReceiverOnly},
-    {kActReleasePuppet, kAnyOutcome, 17, 16, 17, kReceiverOnly},
+    {kActCancelNonAggression, kAnyOutcome, -1, 37, -1, kReceiverOnly, true},
+    {kActCancelTrade, kAnyOutcome, -1, 36, -1, kReceiverOnly, true},
+    {kActCancelPeace, kAnyOutcome, -1, 35, -1, kReceiverOnly, true},
+    {kActReleasePuppet, kAnyOutcome, 17, 16, 17, kReceiverOnly, true},
 };
 
 enum EDipColumn { kColumnActor, kColumnReceiver, kColumnNeither };
@@ -1228,7 +1245,10 @@ void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const 
         std::vector<std::string> args;
         int subject = r;
         int target = rCapital;
-        if (column == kColumnReceiver) subject = a, target = CapitalOf(a);
+        if (column == kColumnReceiver) {
+            subject = a;
+            if (m.receiverToActorCapital) target = CapitalOf(a);
+        }
         if (row == kActInfluence) {
             if (column == kColumnNeither)
                 args = {"", rName, extra, aName, extra2};
@@ -1377,7 +1397,7 @@ void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCo
 }  // namespace
 
 void CVQCountry::CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught) {
-    const int own = GetIndex();
+    int own = GetIndex();
     const int actorId = actor.GetIndex();
     const std::string ownName = GetName();
     const int ownCapital = capital;
@@ -1393,6 +1413,8 @@ void CVQCountry::CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught) {
         auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, GetID());
         change->SetI32(26, tag);
         CVQEvent::ProcessBroadcastNow(std::move(change));
+        // From here on the regime is the country under its new tag.
+        own = GetIndex();
     }
     CopySliders(*this, actor);
     CVQAlliance* former = alliance;
@@ -1569,7 +1591,8 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
         default:
             break;
     }
-    if (status == 0) Charge(*actor, action, own);
+    // A coup may have re-tagged this country: the cost is for the country as it now stands.
+    if (status == 0) Charge(*actor, action, GetIndex());
     RecomputeRelationFlags();
     UpdateNeighborCountries();
     actor->UpdateNeighborCountries();

@@ -18,7 +18,6 @@
 #include "persistence/Game.h"
 #include "screens/ProductionWindow.h"
 #include "shell/Player.h"
-#include "shell/Settings.h"
 #include "world/Path.h"
 #include "world/Province.h"
 
@@ -101,7 +100,7 @@ int CVQCountry::OnExpenseChange(CVQEvent* event) {
 // out again.
 void CVQCountry::AfterExpenseChange() {
     SyncProductionScreen(*this);
-    if (IsLocalHuman() && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
+    RedistributeICForLocalPlayer();
 }
 
 int CVQCountry::OnAutoMinChange(CVQEvent* event) {

@@ -164,7 +164,7 @@ int CVQCountry::CountNuclearReactors() const {
     return total;
 }
 
-float CVQCountry::SumNuclearReactorLevels() const {
+float CVQCountry::GetNuclearReactorTotal() const {
     float total = 0.0f;
     for (int id : ownedprovinces)
         if (const CProvince* province = GetProvince(id)) {
@@ -183,10 +183,20 @@ int CVQCountry::GetRocketTestSize() const {
     return 0;
 }
 
+float CVQCountry::GetRocketTestLevel() const {
+    for (int id : ownedprovinces)
+        if (const CProvince* province = GetProvince(id)) {
+            const float level = province->GetBuilding(kBuildingTypeRocketTest).currentSize;
+            if (level > 0.0f) return level;
+        }
+    return 0.0f;
+}
+
 CGameDate CVQCountry::GetNextNukeDate() const {
-    if (SumNuclearReactorLevels() < 6.0f || !abomb_production) return CGameDate();
-    const float n = static_cast<float>(CountNuclearReactors());
-    int days = static_cast<int>(((1.0f - n / 10.0f) * 7.0f + 5.0f) * 60.0f);
+    if (GetNuclearReactorTotal() < 6.0f || !abomb_production) return CGameDate();
+    // Whole numbers throughout: only every ten reactor levels shorten the programme.
+    const int n = CountNuclearReactors();
+    int days = ((1 - n / 10) * 7 + 5) * 60;
     if (expense_nuclear > 0.0f) {
         const float base = static_cast<float>(double_nuke_prod ? days / 2 : days);
         // A tiny budget would overflow the day count: it stops at the no-bomb delay.

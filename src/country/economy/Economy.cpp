@@ -331,8 +331,9 @@ void CVQCountry::UpdateDailyEconomy() {
         0.0f,
         std::min({(energy - resTradeShipped[kResourceEnergy]) * 0.5f, metal - resTradeShipped[kResourceMetal],
                   (rare_materials - resTradeShipped[kResourceRareMaterials]) * 2.0f}));
-    const int whole = static_cast<int>(limit);
-    if (ic > whole) {
+    // Compared before the cast: a stock beyond the int range never cuts the IC.
+    if (static_cast<double>(ic) > std::trunc(static_cast<double>(limit))) {
+        const int whole = static_cast<int>(limit);
         icResource = static_cast<float>(whole - ic);
         ic = whole;
     }
@@ -414,7 +415,11 @@ void CVQCountry::UpdateProvinceProduction() {
         if (incomeHistory[r].size() > kIncomeHistoryDays) incomeHistory[r].erase(incomeHistory[r].begin());
     }
     std::fill(std::begin(resProduction), std::end(resProduction), 0.0f);
-    for (int r = 0; r < 7; ++r) previousStocks[r] = r < kResourceCount ? GetStock(r) : manpower;
+    // The saved game's order: oil, metal, energy, rare materials, supplies, money, then manpower.
+    constexpr int kPreviousOrder[] = {kResourceOil,           kResourceMetal,    kResourceEnergy,
+                                      kResourceRareMaterials, kResourceSupplies, kResourceMoney};
+    for (int i = 0; i < 6; ++i) previousStocks[i] = GetStock(kPreviousOrder[i]);
+    previousStocks[6] = manpower;
 
     // The free amounts, each added once.
     for (int r : {kResourceSupplies, kResourceOil, kResourceRareMaterials, kResourceMetal, kResourceEnergy})
@@ -554,6 +559,7 @@ void CVQCountry::MakeSuppliesFromIndustry() {
         CVQLandArea* area = node->value;
         if (node->removed || !area || area->IsEmpty()) continue;
         CProvince* first = area->GetFirstProvince();
+        if (!first) continue;
         first->RecomputeLandArea();
         const bool home = capitalArea == area && capitalProvince;
         CProvince* dest = home ? capitalProvince : GetProvince(first->GetAreaMainProvince());

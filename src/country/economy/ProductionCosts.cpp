@@ -129,7 +129,7 @@ float CVQCountry::GetBrigadeDailyCost(int type, int model) const {
     return std::max(0.0f, GetPolicyCostFactor() * t);
 }
 
-float CVQCountry::GetDivisionOrderDailyCost(int type, int model, const SBrigadeChoice (&brigades)[4]) const {
+float CVQCountry::GetDivisionOrderDailyCost(int type, int model, const std::array<SBrigadeChoice, 5>& brigades) const {
     const CDivisionTemplate* record = g_global ? g_global->GetDivisionModel(type, model) : nullptr;
     if (!record) return 0.0f;
     const CDivisionTemplate* own = Template(divisionTemplates, kCountryDivisionTypes, type);
@@ -148,6 +148,18 @@ float CVQCountry::GetDivisionOrderDailyCost(int type, int model, const SBrigadeC
         }
     }
     return std::max(0.0f, GetPolicyCostFactor() * t);
+}
+
+std::array<CVQCountry::SBrigadeChoice, 5> CVQCountry::BrigadeSlotsOf(const CDivisionDevelopment& order) {
+    return {{{order.extra, order.brigade_model},
+             {order.extra1, order.brigade_model1},
+             {order.extra2, order.brigade_model2},
+             {order.extra3, order.brigade_model3},
+             {order.extra4, order.brigade_model4}}};
+}
+
+float CVQCountry::GetDivisionItemDailyCost(const CDivisionDevelopment& order) const {
+    return GetDivisionOrderDailyCost(order.type, order.model, BrigadeSlotsOf(order));
 }
 
 float CVQCountry::GetDivisionManpower(int type, int model, int brigadeType, int brigadeModel) const {

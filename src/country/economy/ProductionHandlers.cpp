@@ -163,16 +163,21 @@ int CVQCountry::OnStartDevelopment(CVQEvent* event) {
     item->days = std::max(0, runDays);
     if (item->IsProvinceDevelopment()) item->remaining = count;
     if (!item->SetID(id)) return kEventConsumed;
-    const bool local = IsLocalHuman();
-    if (local && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
-    if (manpower >= item->manpower)
-        AddManpower(-item->manpower);
-    else
-        item->halted = true;
     if (CProvince* site = item->IsProvinceDevelopment() && province > 0 ? GetProvince(province) : nullptr)
         site->developments.AddTail(static_cast<CProvinceDevelopment*>(item.get()));
+    CDevelopment& added = *item;
     developments.push_back(std::move(item));
+    // The sliders are set for the queue with the new item in it.
+    RedistributeICForLocalPlayer();
+    if (manpower >= added.manpower)
+        AddManpower(-added.manpower);
+    else
+        added.halted = true;
     return kEventConsumed;
+}
+
+void CVQCountry::RedistributeICForLocalPlayer() {
+    if (IsLocalHuman() && g_settings && g_settings->GetRecord()[kSettingsAutoSliders] != 0) DistributeIC();
 }
 
 int CVQCountry::OnCancelDevelopment(CVQEvent* event) {
@@ -186,6 +191,7 @@ int CVQCountry::OnCancelDevelopment(CVQEvent* event) {
         return kEventConsumed;
     }
     std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
+    RedistributeICForLocalPlayer();
     return kEventConsumed;
 }
 
@@ -397,11 +403,7 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
         division = MakeDivisionOfKind(model->kind, order.type, item->GetName());
         division->m_owner = this;
         division->m_country = GetIndex();
-        const SBrigadeChoice slots[5] = {{order.extra, order.brigade_model},
-                                         {order.extra1, order.brigade_model1},
-                                         {order.extra2, order.brigade_model2},
-                                         {order.extra3, order.brigade_model3},
-                                         {order.extra4, order.brigade_model4}};
+        const std::array<SBrigadeChoice, 5> slots = BrigadeSlotsOf(order);
         if (model->kind == kUnitNaval) {
             division->ApplyModelAndBrigade(*model, 0, 0, false);
             for (const SBrigadeChoice& slot : slots)
@@ -475,11 +477,7 @@ int CVQCountry::OnUpgradeDevelopment(CVQEvent* event) {
         for (auto& [type, model] : slots)
             if (*type != 0) *model = std::max(*model, GetBestBrigadeModel(*type));
         item->days_for_first = std::max(1, GetDivisionBuildTime(order.type, order.model, 1));
-        const SBrigadeChoice brigades[4] = {{order.extra1, order.brigade_model1},
-                                            {order.extra2, order.brigade_model2},
-                                            {order.extra3, order.brigade_model3},
-                                            {order.extra4, order.brigade_model4}};
-        item->cost = GetDivisionOrderDailyCost(order.type, order.model, brigades);
+        item->cost = GetDivisionItemDailyCost(order);
         item->retooling_time = std::max(item->retooling_time, changed ? retool : retool * 0.5f);
         const float keep = changed ? 0.5f : 0.8f;
         item->progress *= keep;
@@ -527,6 +525,7 @@ int CVQCountry::OnStartProject(CVQEvent* event) {
     project->country = this;
     project->application = technology;
     project->SetTeam(team);
+    project->status = true;
     project->ComputeProgress();
     application.push_back(std::move(project));
     if (technology->effects)

@@ -222,8 +222,9 @@ void CancelEventsOfAnnexed(CVQEvent* event) {
 }
 
 void CVQCountry::AnnexCountry(int annexedId, bool backdate, bool keepForeignControl) {
-    // Ids come from events and scripts: only another country in the table is annexed.
-    if (annexedId < 0 || annexedId >= kCountryCount || annexedId == GetIndex()) return;
+    // Ids come from events and scripts: only a country in the table is annexed. A country left
+    // without provinces annexes itself.
+    if (annexedId < 0 || annexedId >= kCountryCount) return;
     if (annexedId == kRebelCountry || g_annexing) return;
     if (g_scenarioInformation) std::erase(g_scenarioInformation->selectable, annexedId);
     CVQCountry* annexed = GetCountry(annexedId);
@@ -247,7 +248,8 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     CVQCountry& a = *this;
     const int t = b.GetIndex();
     const bool same = IsSameRegularCountry(t);
-    const bool handsOver = same && t != kVichyCountry;
+    // Units go to the annexer as they are only when it is another country.
+    const bool handsOver = same && t != kVichyCountry && &a != &b;
 
     // With team takeover the annexer hires the annexed country's tech teams, idle.
     if (&a != &b && g_settings && g_settings->GetRecordInt(kSettingsTeamTakeover) != 0) {
@@ -381,7 +383,9 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
     }
     b.tech_team.RemoveAll();
 
-    if (same) {
+    // A country annexing itself keeps what it has: its pools are not moved onto themselves.
+    const bool other = &a != &b;
+    if (same && other) {
         for (auto& division : b.divisions) {
             division->m_country = a.GetIndex();
             division->m_owner = &a;
@@ -400,14 +404,16 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         b.developments.clear();
     }
 
-    for (int resource : {kResourceOil, kResourceRareMaterials, kResourceMetal, kResourceEnergy, kResourceSupplies}) {
-        float* mine = a.StockOf(resource);
-        *mine = std::max(0.0f, *mine + b.GetStock(resource));
+    if (other) {
+        for (int resource : {kResourceOil, kResourceRareMaterials, kResourceMetal, kResourceEnergy, kResourceSupplies}) {
+            float* mine = a.StockOf(resource);
+            *mine = std::max(0.0f, *mine + b.GetStock(resource));
+        }
+        // A debt that deep is not inherited.
+        if (b.money >= -100000.0f) a.money += b.money;
     }
-    // A debt that deep is not inherited.
-    if (b.money >= -100000.0f) a.money += b.money;
 
-    if (same) {
+    if (same && other) {
         // B's convoys break up: their ships return to B's pools, which the annexer takes next.
         std::vector<CConvoy*> dissolved;
         for (auto* node = b.convoys.GetHeadNode(); node; node = node->next)

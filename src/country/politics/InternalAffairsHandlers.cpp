@@ -138,7 +138,6 @@ void PurgeMinisters(CVQCountry& country, int count) {
             continue;
         }
         if (country.ministerReplacements.IsEmpty()) return;
-        const int poolBefore = country.ministerReplacements.GetCount();
         const CVQID incoming = country.ministerReplacements.GetHead()->minister;
         const CVQID outgoing = worst->GetID();
         // Every peer runs the purge, so the change of minister runs here only and is not sent.
@@ -148,8 +147,6 @@ void PurgeMinisters(CVQCountry& country, int count) {
         RemovePoolEntryOf(country, outgoing);
         if (country.ministers[worstPosition] == outgoing) country.ministers[worstPosition] = CVQID();
         DestroyMinister(FindMinister(outgoing));
-        // A round that shortened nothing would repeat itself: stop.
-        if (country.ministerReplacements.GetCount() >= poolBefore) return;
     }
 }
 

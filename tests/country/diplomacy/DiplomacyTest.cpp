@@ -264,6 +264,12 @@ TEST_F(DiplomacyTest, ActivityAndMembershipFollowKindOffersAndSize) {
     EXPECT_FALSE(single.IsMember(kDipGer)) << "one member, no offer";
     single.m_pendingOffers = 1;
     EXPECT_TRUE(single.IsMember(kDipGer));
+    // A fixed alliance held by the rules is active whatever object holds it.
+    CVQAlliance held(false);
+    CVQAlliance* const formerAllies = g_global->allies;
+    g_global->allies = &held;
+    EXPECT_TRUE(held.IsActive());
+    g_global->allies = formerAllies;
 }
 
 TEST_F(DiplomacyTest, AfterLoadingOnlyActiveAlliancesBecomeTheirMembersAlliance) {
@@ -658,6 +664,63 @@ TEST_F(DiplomacyTest, DiplomaticActionsMoveRelationsAndTreaties) {
     }
 }
 
+// A coup that puts a regime under another tag finishes with the country as it now stands: it
+// leaves its former alliance under the new id and the plotter pays for the coup.
+TEST_F(DiplomacyTest, ACoupUnderANewTagLeavesTheAllianceAndIsCharged) {
+    constexpr int kRegimeTag = 200;
+    g_diplomaticActionCosts.assign(8, 0.0f);
+    g_diplomaticActionCosts[7] = -100.0f;
+    const int actorType = C(kDipEng).GetGovernmentType();
+    CVQCountryCreationInfo& info = m_world.Rules().countryCreationInfo[kRegimeTag];
+    info.regular_id = kDipFra;
+    info.intrinsic_gov_type = actorType;
+    CVQCountry& regime = C(kDipFra);
+    regime.regular_id = kRegimeTag;
+    regime.intrinsic_gov_type = actorType + 20;
+    CVQAlliance* former = NewAlliance({kDipFra, kDipIta});
+    const float before = C(kDipEng).money;
+    CVQRecordEvent coup(_CVQEVT_DIPLOMATIC_EVENT_, regime.GetID());
+    coup.SetI32(26, 7).SetI32(30, 0).SetI32(34, kDipEng).SetI32(38, kDipFra).SetI32(42, 1);
+    regime.HandleEvent(&coup);
+    ASSERT_EQ(regime.GetIndex(), kRegimeTag);
+    EXPECT_EQ(regime.alliance, nullptr);
+    EXPECT_FALSE(former->GetMembers().Contains(kRegimeTag));
+    EXPECT_FALSE(former->GetMembers().Contains(kDipFra));
+    EXPECT_LT(C(kDipEng).money, before) << "the coup is charged";
+    g_diplomaticActionCosts.clear();
+}
+
+// The receiver's message of an action goes to the receiver's capital unless its row sends it to
+// the actor's.
+TEST_F(DiplomacyTest, AReceiversMessageGoesWhereItsRowSays) {
+    struct SCase {
+        const char* name;
+        int action;
+        int kind;
+        int target;
+    };
+    constexpr int kFraCapital = 11, kEngCapital = 22;
+    const SCase cases[] = {
+        {"cancelled control: the receiver's capital", 12, 81, kFraCapital},
+        {"released puppet: the actor's capital", 25, 16, kEngCapital},
+    };
+    C(kDipFra).capital = kFraCapital;
+    C(kDipEng).capital = kEngCapital;
+    g_humanPlayerFlags[kDipFra] = 1;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPostedMessages();
+        CVQRecordEvent event(_CVQEVT_DIPLOMATIC_EVENT_, C(kDipFra).GetID());
+        event.SetI32(26, c.action).SetI32(30, 1).SetI32(34, kDipEng).SetI32(38, kDipFra);
+        C(kDipFra).HandleEvent(&event);
+        ASSERT_EQ(GetPostedMessages().size(), 1u);
+        EXPECT_EQ(GetPostedMessages()[0].kind, c.kind);
+        EXPECT_EQ(GetPostedMessages()[0].subject, kDipEng);
+        EXPECT_EQ(GetPostedMessages()[0].target, c.target);
+    }
+    g_humanPlayerFlags[kDipFra] = 0;
+}
+
 TEST_F(DiplomacyTest, NamesOutsideTheirTablesAreEmpty) {
     StoreTexts({{"DIP_DECLARE_WAR", "Declare war"}, {"DONTSENDFORCES", "No forces"}, {"SPY_CHANGE_MODE", "Wake"},
                 {"SPY_CHANGE_MODE_SLEEP", "Sleep"}});
@@ -734,6 +797,35 @@ TEST_F(DiplomacyTest, GuarantorsOnTheDefendersContinentGrowMoreInterventionist) 
     SetUpWar(kDipGer, kDipSov);
     EXPECT_EQ(C(kDipFra).policy->interventionism, 6);
     EXPECT_EQ(C(kDipEng).policy->interventionism, 4) << "another continent";
+}
+
+// The declaring country's people pay for the war by its own sliders, unless the defender is
+// already at war with a country the attacker dealt with less than five years ago.
+TEST_F(DiplomacyTest, DeclaringWarRaisesTheAttackersDissentByItsOwnPolicy) {
+    struct SCase {
+        const char* name;
+        int attacker, defender;
+        int defendersEnemy;  // a country the defender is already at war with, or -1
+        float dissent;
+    };
+    const SCase cases[] = {
+        {"by the attacker's interventionism and democracy", kDipGer, kDipSov, -1, 20.0f},
+        {"no dissent for a recent quarrel", kDipIta, kDipFra, kDipEng, 0.0f},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        C(c.attacker).policy->interventionism = 0;
+        C(c.attacker).policy->democratic = 9;
+        C(c.defender).policy->interventionism = 9;
+        C(c.defender).policy->democratic = 0;
+        if (c.defendersEnemy >= 0) {
+            C(c.defender).GetRelation(c.defendersEnemy).war = 1;
+            C(c.defender).SetWarSummary(1);
+            C(c.attacker).wardates[c.defendersEnemy] = CGameDate(0, 0, 0, GetCurrentDate().GetYear() - 1);
+        }
+        SetUpWar(c.attacker, c.defender);
+        EXPECT_NEAR(C(c.attacker).dissent, c.dissent, 1e-4f);
+    }
 }
 
 TEST_F(DiplomacyTest, AcceptedTradeMovesGoodsAtTheTradeFactorAndMakesAnAgreement) {

@@ -8,6 +8,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/servers/ServerEvents.h"
 #include "shell/Settings.h"
 
 #include <cmath>
@@ -180,6 +181,35 @@ TEST_F(ICDistributionTest, PriorityOptionsClaimTheirNeedBeforeOthersTakeTheRest)
             EXPECT_NEAR(shares[c.share], priority ? c.highShare : c.lowShare, 1e-5f);
         }
     }
+}
+
+// With the automatic sliders on, an order and a cancel each share the player's IC out again for
+// the queue as it stands afterwards.
+TEST_F(ICDistributionTest, AnOrderAndACancelShareOutTheQueueTheyLeave) {
+    g_humanPlayerFlags[kSlidersCountry] = 1;
+    Switch(kSettingsAutoSliders);
+    Switch(kIcAdvancedSliders);
+    Switch(kIcPrioProduction);
+    CVQID item = g_nextDynamicId;
+    item.id += 1000;
+    CVQRecordEvent order(_CVQEVT_START_DEVELOPMENT_, m_country->GetID());
+    order.SetID(26, m_country->GetID()).SetID(34, item).SetU8(106, 1).SetI32(107, 10).SetF32(111, 20.0f).SetI32(119, 0);
+    m_country->HandleEvent(&order);
+    ASSERT_EQ(m_country->developments.size(), 1u);
+    const auto shareAfter = [&](const char* step) {
+        EXPECT_FALSE(g_scheduler.IsImmediateEmpty()) << step;
+        std::unique_ptr<CVQEvent> request = g_scheduler.Pop();
+        CVQInvestmentEventData record;
+        EXPECT_TRUE(request && DecodeRecord(request->GetData(), record)) << step;
+        EXPECT_TRUE(g_scheduler.IsImmediateEmpty()) << step;
+        return record.values[kIcShareProduction];
+    };
+    EXPECT_NEAR(shareAfter("order"), 0.2001f, 1e-5f);
+    CVQRecordEvent cancel(_CVQEVT_CANCEL_DEVELOPMENT_, m_country->GetID());
+    cancel.SetID(26, item);
+    m_country->HandleEvent(&cancel);
+    EXPECT_TRUE(m_country->developments.empty());
+    EXPECT_NEAR(shareAfter("cancel"), 0.0001f, 1e-6f);
 }
 
 TEST_F(ICDistributionTest, ZeroIncomesGiveFiniteSharesThatAddUpToOne) {

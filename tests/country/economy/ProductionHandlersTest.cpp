@@ -7,7 +7,9 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "platform/Timer.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
+#include "rules/TechnologyTeam.h"
 
 namespace {
 
@@ -181,6 +183,24 @@ TEST_F(ProductionHandlersTest, SpeedStepAndCloseWhenDoneFollowTheOrder) {
     EXPECT_FALSE(item.close_when_finished);
     Handle(_CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_, item, 1);
     EXPECT_TRUE(item.close_when_finished);
+}
+
+TEST_F(ProductionHandlersTest, AProjectStartedInPlayIsUnderWay) {
+    CTechnologyApp technology;
+    technology.SetID(CVQID(kIdTypeTechnology, 1750));
+    technology.AddComponent(std::make_unique<CTechnologyComponent>());
+    CTechnologyTeam team;
+    team.AssignNewID();
+    team.m_country = kMaker;
+    CVQID project = g_nextDynamicId;
+    project.id += 1000;
+    CVQRecordEvent start(_CVQEVT_START_PROJECT_, maker->GetID());
+    start.SetID(26, maker->GetID()).SetID(34, technology.GetID()).SetID(42, project).SetID(50, team.GetID());
+    maker->HandleEvent(&start);
+    ASSERT_EQ(maker->application.size(), 1u);
+    EXPECT_TRUE(maker->application.front()->status) << "it is saved as ongoing, not halted";
+    EXPECT_TRUE(team.IsBusy());
+    maker->application.clear();
 }
 
 TEST_F(ProductionHandlersTest, ProjectsMoveToTheHeadAndLeaveWhenCancelled) {

@@ -1,6 +1,7 @@
 #include "CountryTestSupport.h"
 
 #include "country/economy/Development.h"
+#include "events/servers/ServerEvents.h"
 #include "country/economy/ProductionCosts.h"
 #include "military/DivisionTemplate.h"
 #include "persistence/ScenarioInformation.h"
@@ -139,12 +140,40 @@ TEST_F(ProductionTest, NegativeModifierSums) {
 }
 
 TEST_F(ProductionTest, OrderCostSpreadsBrigadesOnlyForHumans) {
-    const CVQCountry::SBrigadeChoice brigades[4] = {{kArtilleryBrigade, 0}, {0, 0}, {0, 0}, {0, 0}};
+    const std::array<CVQCountry::SBrigadeChoice, 5> brigades = {{{kArtilleryBrigade, 0}}};
     // A human's order spreads 1 IC a day for 20 days over the division's 10.
     const std::pair<int, float> cases[] = {{0, 5.0f}, {1, 7.0f}, {2, 7.0f}};
     for (const auto& [controller, cost] : cases) {
         g_humanPlayerFlags[kProducer] = controller;
         EXPECT_FLOAT_EQ(country->GetDivisionOrderDailyCost(kInfantryType, 0, brigades), cost) << controller;
+    }
+}
+
+// An item's brigade in its first slot is the one a land division keeps: a recomputed daily cost,
+// after an upgrade or in the hourly estimate, carries it.
+TEST_F(ProductionTest, RecomputedItemCostCountsTheFirstBrigadeSlot) {
+    g_humanPlayerFlags[kProducer] = 1;
+    const std::pair<const char*, std::function<void(CDevelopment&)>> recomputes[] = {
+        {"upgrade",
+         [&](CDevelopment& item) {
+             CVQRecordEvent upgrade(495, country->GetID());
+             upgrade.SetID(26, item.GetID()).SetI32(34, 0);
+             country->HandleEvent(&upgrade);
+         }},
+        {"hourly estimate", [&](CDevelopment& item) { country->UpdateItemEstimates(item); }},
+    };
+    for (const auto& [name, recompute] : recomputes) {
+        auto order = std::make_unique<CDivisionDevelopment>();
+        order->AssignNewID();
+        order->owner = country;
+        order->type = kInfantryType;
+        order->extra = kArtilleryBrigade;
+        order->cost = 1.0f;
+        CDevelopment& item = *order;
+        country->GetDevelopments().push_back(std::move(order));
+        recompute(item);
+        EXPECT_FLOAT_EQ(item.cost, 7.0f) << name;
+        country->GetDevelopments().clear();
     }
 }
 

@@ -338,7 +338,7 @@ TEST_F(CountryUnitsTest, TheSameCountryUnderAnotherTagTakesItsArmiesBackRefitted
 
 TEST_F(CountryUnitsTest, AnnexationIgnoresBadIdsAndNestedCalls) {
     CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
-    for (int id : {-1, kCountryCount, 5000, kCnAnnexer, kRebelCountry}) annexer->AnnexCountry(id, false, false);
+    for (int id : {-1, kCountryCount, 5000, kRebelCountry}) annexer->AnnexCountry(id, false, false);
     EXPECT_EQ(GetCountry(kCnAnnexer), annexer);
     g_annexing = true;
     annexer->AnnexCountry(kCnAnnexed, false, false);

@@ -200,6 +200,25 @@ TEST_F(InternalAffairsTest, PurgeLeavesEveryListSoundAndEndsWhenNothingIsLeft) {
     EXPECT_TRUE(country->leadertable.IsEmpty());
 }
 
+// Each of the N rounds replaces the least loyal minister of the cabinet while the pool has one.
+TEST_F(InternalAffairsTest, APurgeOfTwoMinistersReplacesTwo) {
+    CMinister& leastLoyal = Minister(1);
+    CMinister& nextLeast = Minister(2);
+    country->ministers[2] = leastLoyal.GetID();
+    country->ministers[3] = nextLeast.GetID();
+    for (int loyalty : {5, 6}) {
+        CMinister& waiting = Minister(loyalty);
+        country->ministerReplacements.AddTail(new CMinisterReplacement(waiting.GetID(), 2));
+    }
+    const CVQID purged[] = {leastLoyal.GetID(), nextLeast.GetID()};
+    CVQPurgeEventData record;
+    record.ministers = 2;
+    Send(*country, 343, record);
+    for (const CVQID& id : purged)
+        for (int position = 2; position <= 3; ++position)
+            EXPECT_NE(country->ministers[position], id) << "position " << position;
+}
+
 TEST_F(InternalAffairsTest, CivilWarSplitHalvesStocksAndHandsOverConvoys) {
     country->oil = 100.0f;
     country->transports = 40.0f;
