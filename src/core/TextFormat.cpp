@@ -51,13 +51,19 @@ void Render(std::string& out, const SConversion& c, const CFormatArg& arg) {
     std::string pattern = "%" + c.flags;
     if (c.width >= 0) pattern += std::to_string(c.width);
     if (IsIntegerConversion(c.conversion)) {
-        if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+        if (c.precision >= 0) {
+            pattern += '.';
+            pattern += std::to_string(c.precision);
+        }
         if (c.conversion == 'd' || c.conversion == 'i')
             AppendPrintf(out, pattern + "lld", static_cast<long long>(arg.AsSigned()));
         else
             AppendPrintf(out, pattern + "ll" + c.conversion, static_cast<unsigned long long>(arg.AsUnsigned()));
     } else if (IsFloatConversion(c.conversion)) {
-        if (c.precision >= 0) pattern += "." + std::to_string(c.precision);
+        if (c.precision >= 0) {
+            pattern += '.';
+            pattern += std::to_string(c.precision);
+        }
         AppendPrintf(out, pattern + c.conversion, arg.AsFloat());
     } else if (c.conversion == 'c') {
         AppendPrintf(out, pattern + "c", static_cast<int>(static_cast<unsigned char>(arg.AsUnsigned())));
