@@ -35,10 +35,6 @@ void DropFrom(CList<CAISubscriber*>& list, CAISubscriber* agent) {
     }
 }
 
-bool Receive(CAIAgent* agent, CVQUnit* unit) {
-    return unit->IsArmy() ? agent->ReceiveArmy(unit) : unit->IsAir() ? agent->ReceiveAir(unit) : agent->ReceiveFleet(unit);
-}
-
 void PostTick(const CAIAgent& agent, int hours, int argument) {
     CGameDate date = GetCurrentDate();
     date.AddHours(hours);
@@ -284,14 +280,7 @@ void CAIAgent::Unsubscribe(int type) {
 
 void CAIAgent::TakeUnit(CVQUnit* unit) {
     if (!unit) return;
-    if (CAIAgent* previous = unit->m_agent; previous && previous != this) {
-        if (unit->IsArmy())
-            previous->ReleaseArmy(unit);
-        else if (unit->IsAir())
-            previous->ReleaseAir(unit);
-        else
-            previous->ReleaseFleet(unit);
-    }
+    if (CAIAgent* previous = unit->m_agent; previous && previous != this) ReleaseByKind(previous, unit);
     if (m_cancelled || m_finished) {
         if (unit->m_agent != this) unit->m_agent = nullptr;
         return;
@@ -305,5 +294,18 @@ int CAIAgent::GetCountryId() const { return m_country ? m_country->GetIndex() : 
 
 bool GiveUnitToKing(CAIKing* king, CVQUnit* unit) {
     if (!king || !unit || !king->IsActive()) return false;
-    return Receive(king, unit);
+    return ReceiveByKind(king, unit);
+}
+
+bool ReceiveByKind(CAIAgent* agent, CVQUnit* unit) {
+    return unit->IsArmy() ? agent->ReceiveArmy(unit) : unit->IsAir() ? agent->ReceiveAir(unit) : agent->ReceiveFleet(unit);
+}
+
+void ReleaseByKind(CAIAgent* agent, CVQUnit* unit) {
+    if (unit->IsArmy())
+        agent->ReleaseArmy(unit);
+    else if (unit->IsAir())
+        agent->ReleaseAir(unit);
+    else
+        agent->ReleaseFleet(unit);
 }

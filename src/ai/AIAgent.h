@@ -215,3 +215,7 @@ protected:
 
 // Offers the unit to the king by its kind; false at once when the king is not active.
 bool GiveUnitToKing(CAIKing* king, CVQUnit* unit);
+// The agent's receive and release operations of the unit's kind: land units to the army
+// operations, air units to the air ones, any other to the fleet ones.
+bool ReceiveByKind(CAIAgent* agent, CVQUnit* unit);
+void ReleaseByKind(CAIAgent* agent, CVQUnit* unit);

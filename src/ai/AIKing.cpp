@@ -37,10 +37,7 @@ bool CAIKing::ReclaimUnits(CAIKing* king, const CList<CVQUnit*>* units) {
     for (CVQUnit* unit : offered) {
         if (unit->m_inTransit) continue;
         if (!king->IsActive()) return false;
-        const bool taken = unit->IsArmy()  ? king->ReceiveArmy(unit)
-                           : unit->IsAir() ? king->ReceiveAir(unit)
-                                           : king->ReceiveFleet(unit);
-        if (!taken) return false;
+        if (!ReceiveByKind(king, unit)) return false;
     }
     return true;
 }

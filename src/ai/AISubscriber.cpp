@@ -44,17 +44,13 @@ void NotifyOfKind(int base, const SKindCallbacks& callbacks, CVQUnit* unit) {
     if (unit) NotifyAISubscribers(KindType(base, *unit), callbacks.For(*unit), unit);
 }
 
-bool Receive(CAIAgent* agent, CVQUnit* unit) {
-    return unit->IsArmy() ? agent->ReceiveArmy(unit) : unit->IsAir() ? agent->ReceiveAir(unit) : agent->ReceiveFleet(unit);
-}
-
 void NotifyCompleted(CVQUnit* unit, int type, AIUnitCallback callback) {
     if (!IsAuthoritative() || !unit) return;
-    if (CAIAgent* agent = unit->m_agent) Receive(agent, unit);
+    if (CAIAgent* agent = unit->m_agent) ReceiveByKind(agent, unit);
     NotifyAISubscribers(type, callback, unit);
     if (unit->m_agent) return;
     auto* computer = dynamic_cast<CVQAI*>(GetCountry(unit->m_owner));
-    if (computer && computer->king && computer->king->IsActive()) Receive(computer->king.get(), unit);
+    if (computer && computer->king && computer->king->IsActive()) ReceiveByKind(computer->king.get(), unit);
 }
 
 }  // namespace
@@ -117,12 +113,7 @@ void NotifyUnitFinished(CVQUnit* unit) {
 void ReleaseUnitFromAgent(CVQUnit* unit) {
     if (!unit) return;
     if (CAIAgent* agent = unit->m_agent) {
-        if (unit->IsArmy())
-            agent->ReleaseArmy(unit);
-        else if (unit->IsAir())
-            agent->ReleaseAir(unit);
-        else
-            agent->ReleaseFleet(unit);
+        ReleaseByKind(agent, unit);
         unit->m_agent = nullptr;
     }
 }

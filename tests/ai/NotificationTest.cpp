@@ -4,6 +4,7 @@
 #include "ai/AISubscriber.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "events/servers/ServerEvents.h"
 
 namespace {
 
@@ -194,6 +195,13 @@ TEST_F(NotificationTest, TheSendersRaiseTheirRows) {
     const Row rows[] = {
         {"a move step arrives", [&] { army.EnterProvince(2); }, {"a:armyEntered " + u}},
         {"all movement cancelled", [&] { army.CancelAllMovement(); }, {"a:armyStopped " + u}},
+        {"a country takes control of a province",
+         [&] {
+             auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, AI(kSecond).GetID());
+             change->SetI32(Rec::kProvEventProvince, 3);
+             AI(kSecond).OnProvChangeControl(change.get());
+         },
+         {"a:controlChanged 2 3"}},
         {"a province changes owner", [&] { (*m_map)[4].SetOwner(&AI(kSecond), true); }, {"a:ownerSet 1 4"}},
         {"the same owner again", [&] { (*m_map)[4].SetOwner(&AI(kSecond), true); }, {}},
         {"the rebels make an army",
