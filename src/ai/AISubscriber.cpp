@@ -1,47 +1,127 @@
 #include "ai/AISubscriber.h"
 
+#include "ai/AIAgent.h"
+#include "ai/AIKing.h"
+#include "country/CountryKinds.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 
 CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
 
-void CAISubscriber::OnWar(CVQCountry*, CVQCountry*) {}
-void CAISubscriber::OnPeace(CVQCountry*, CVQCountry*) {}
-void CAISubscriber::OnBattleResult(CVQCountry*, int) {}
-void CAISubscriber::OnUnitNotice(int, CVQUnit*, int, int) {}
+namespace {
 
-void NotifyAISubscribers2(int type, AICallback2 callback, CVQCountry* first, CVQCountry* second) {
-    if (!IsAuthoritative() || type < 0 || type >= kAINotificationCount || !callback) return;
+// Walks the list of the type head to tail under its lock, so that callbacks may subscribe and
+// unsubscribe: a removed entry is only marked and skipped, and unlinked when the outermost walk
+// ends.
+template <class F>
+void ForEachSubscriber(int type, F&& call) {
+    if (type < 0 || type >= kAINotificationCount) return;
     CList<CAISubscriber*>& list = g_aiSubscribers[type];
-    for (auto* node = list.GetHeadNode(); node;) {
-        auto* next = node->next;
-        if (!node->removed && node->value) (node->value->*callback)(first, second);
-        node = next;
-    }
+    const bool outermost = !list.IsLocked();
+    list.Lock();
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) call(static_cast<CAIAgent*>(node->value));
+    if (outermost) list.Unlock();
 }
 
-void NotifyAIBattleResult(CVQCountry* country, int result) {
+// The notification of the unit's kind: base for an army, +1 for a fleet, +2 for an air unit.
+int KindType(int base, const CVQUnit& unit) { return base + (unit.IsFleet() ? 1 : unit.IsAir() ? 2 : 0); }
+
+struct SKindCallbacks {
+    AIUnitCallback army, fleet, air;
+    AIUnitCallback For(const CVQUnit& unit) const { return unit.IsFleet() ? fleet : unit.IsAir() ? air : army; }
+};
+
+constexpr SKindCallbacks kEntered{&CAIAgent::OnArmyEntered, &CAIAgent::OnFleetEntered, &CAIAgent::OnAirEntered};
+constexpr SKindCallbacks kStopped{&CAIAgent::OnArmyStopped, &CAIAgent::OnFleetStopped, &CAIAgent::OnAirStopped};
+constexpr SKindCallbacks kDeleted{&CAIAgent::OnArmyDeleted, &CAIAgent::OnFleetDeleted, &CAIAgent::OnAirDeleted};
+constexpr SKindCallbacks kCombatStarted{&CAIAgent::OnArmyCombatStarted, &CAIAgent::OnFleetCombatStarted,
+                                        &CAIAgent::OnAirCombatStarted};
+constexpr SKindCallbacks kCombatEnded{&CAIAgent::OnArmyCombatEnded, &CAIAgent::OnFleetCombatEnded,
+                                      &CAIAgent::OnAirCombatEnded};
+
+void NotifyOfKind(int base, const SKindCallbacks& callbacks, CVQUnit* unit) {
+    if (unit) NotifyAISubscribers(KindType(base, *unit), callbacks.For(*unit), unit);
+}
+
+void NotifyCompleted(CVQUnit* unit, int type, AIUnitCallback callback) {
+    if (!IsAuthoritative() || !unit) return;
+    if (CAIAgent* agent = unit->m_agent) ReceiveByKind(agent, unit);
+    NotifyAISubscribers(type, callback, unit);
+    if (unit->m_agent) return;
+    auto* computer = dynamic_cast<CVQAI*>(GetCountry(unit->m_owner));
+    if (computer && computer->king && computer->king->IsActive()) ReceiveByKind(computer->king.get(), unit);
+}
+
+}  // namespace
+
+void NotifyAISubscribers(int type, AIUnitCallback callback, CVQUnit* unit) {
+    if (!IsAuthoritative() || !callback || !unit) return;
+    if (CAIAgent* agent = unit->m_agent) (agent->*callback)(unit);
+    ForEachSubscriber(type, [&](CAIAgent* agent) { (agent->*callback)(unit); });
+}
+
+void NotifyAISubscribers2(int type, AICountryPairCallback callback, CVQCountry* first, CVQCountry* second) {
+    if (!IsAuthoritative() || !callback) return;
+    ForEachSubscriber(type, [&](CAIAgent* agent) { (agent->*callback)(first, second); });
+}
+
+void NotifyAISubscribers2(int type, AICountryProvinceCallback callback, CVQCountry* country, CProvince* province) {
+    if (!IsAuthoritative() || !callback) return;
+    ForEachSubscriber(type, [&](CAIAgent* agent) { (agent->*callback)(country, province); });
+}
+
+void NotifyAISubscribersCountry(int type, CVQCountry* country, CVQCountry* other) {
+    NotifyAISubscribers2(type, &CAIAgent::OnAllianceChanged, country, other);
+}
+
+void NotifyBattleResult(int countryId, CVQCombat* battle, int outcome) {
     if (!IsAuthoritative()) return;
-    CList<CAISubscriber*>& list = g_aiSubscribers[AIN_BATTLE_RESULT];
-    for (auto* node = list.GetHeadNode(); node;) {
-        auto* next = node->next;
-        if (!node->removed && node->value) node->value->OnBattleResult(country, result);
-        node = next;
+    ForEachSubscriber(AIN_BATTLE_RESULT, [&](CAIAgent* agent) { agent->OnBattleResult(countryId, battle, outcome); });
+}
+
+void NotifyArmyCreated(CProvince* province) {
+    if (!IsAuthoritative()) return;
+    ForEachSubscriber(AIN_ARMY_CREATED, [&](CAIAgent* agent) { agent->OnArmyCreated(province); });
+}
+
+void NotifyLeaderArrived(CVQCountry* country, int skill) {
+    if (!IsAuthoritative()) return;
+    ForEachSubscriber(AIN_LEADER_ARRIVED, [&](CAIAgent* agent) { agent->OnLeaderArrived(country, skill); });
+}
+
+void NotifyArmyCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_ARMY_COMPLETED, &CAIAgent::OnArmyCompleted); }
+void NotifyFleetCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_FLEET_COMPLETED, &CAIAgent::OnFleetCompleted); }
+void NotifyAirCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_AIR_COMPLETED, &CAIAgent::OnAirCompleted); }
+
+void NotifyUnitEntered(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_ENTERED, kEntered, unit); }
+void NotifyUnitStopped(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_STOPPED, kStopped, unit); }
+void NotifyUnitCombatStarted(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_COMBAT_STARTED, kCombatStarted, unit); }
+void NotifyUnitCombatEnded(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_COMBAT_ENDED, kCombatEnded, unit); }
+
+void NotifyUnitFinished(CVQUnit* unit) {
+    if (!IsAuthoritative() || !unit) return;
+    if (unit->IsArmy())
+        NotifyArmyCompleted(unit);
+    else if (unit->IsAir())
+        NotifyAirCompleted(unit);
+    else
+        NotifyFleetCompleted(unit);
+    NotifyUnitEntered(unit);
+}
+
+void ReleaseUnitFromAgent(CVQUnit* unit) {
+    if (!unit) return;
+    if (CAIAgent* agent = unit->m_agent) {
+        ReleaseByKind(agent, unit);
+        unit->m_agent = nullptr;
     }
 }
 
-int UnitNoticeType(int base, const CVQUnit& unit) {
-    return base + (unit.IsFleet() ? 1 : unit.IsAir() ? 2 : 0);
-}
-
-void NotifyAISubscribers(int type, CVQUnit* unit, int country, int province) {
-    if (!IsAuthoritative() || type < 0 || type >= kAINotificationCount) return;
-    CList<CAISubscriber*>& list = g_aiSubscribers[type];
-    for (auto* node = list.GetHeadNode(); node;) {
-        auto* next = node->next;
-        if (!node->removed && node->value) node->value->OnUnitNotice(type, unit, country, province);
-        node = next;
-    }
+void NotifyUnitDeleted(CVQUnit* unit) {
+    if (!IsAuthoritative() || !unit) return;
+    ReleaseUnitFromAgent(unit);
+    NotifyOfKind(AIN_ARMY_DELETED, kDeleted, unit);
 }
 
 void NotifyLeaderRemoved(CVQUnit*) {}

@@ -1,54 +1,103 @@
-// The AI's notifications: agents subscribe to notification types and hear of what happens in
-// the world through their callbacks. Notifications are delivered on the host or in a
-// single-player game only.
+// The AI's notifications: other subsystems tell the agents what happens in the world by one of
+// 37 notification types. A unit notification reaches the unit's owning agent first, then every
+// agent subscribed to the type, head to tail, inside the sender's call. Nothing is delivered on
+// a network client: the AI runs on the host or in a single-player game only.
 #pragma once
 
 #include "core/List.h"
 
+class CAIAgent;
+class CProvince;
+class CVQCombat;
 class CVQCountry;
 class CVQUnit;
 
+enum : int {
+    AIN_ARMY_ENTERED = 0,
+    AIN_FLEET_ENTERED = 1,
+    AIN_AIR_ENTERED = 2,
+    AIN_ARMY_STOPPED = 3,
+    AIN_FLEET_STOPPED = 4,
+    AIN_AIR_STOPPED = 5,
+    AIN_ARMY_COMPLETED = 6,
+    AIN_FLEET_COMPLETED = 7,
+    AIN_AIR_COMPLETED = 8,
+    AIN_ARMY_DELETED = 9,
+    AIN_FLEET_DELETED = 10,
+    AIN_AIR_DELETED = 11,
+    AIN_RESERVED_12 = 12,
+    AIN_RESERVED_13 = 13,
+    AIN_RESERVED_14 = 14,
+    AIN_ARMY_COMBAT_STARTED = 15,
+    AIN_FLEET_COMBAT_STARTED = 16,
+    AIN_AIR_COMBAT_STARTED = 17,
+    AIN_ARMY_COMBAT_ENDED = 18,
+    AIN_FLEET_COMBAT_ENDED = 19,
+    AIN_AIR_COMBAT_ENDED = 20,
+    AIN_BATTLE_RESULT = 21,
+    AIN_PEACE = 22,
+    AIN_WAR = 23,
+    AIN_RESERVED_24 = 24,
+    AIN_CONTROL_CHANGED = 25,
+    AIN_OWNER_SET = 26,
+    AIN_ARMY_CREATED = 27,
+    AIN_RESERVED_28 = 28,
+    AIN_ALLIANCE_JOINED = 29,
+    AIN_ALLIANCE_LEFT = 30,
+    AIN_RESERVED_31 = 31,
+    AIN_RESERVED_32 = 32,
+    AIN_RESERVED_33 = 33,
+    AIN_RESERVED_34 = 34,
+    AIN_LEADER_ARRIVED = 35,
+    AIN_CONVOY_LOSSES = 36,
+};
 constexpr int kAINotificationCount = 37;
-constexpr int AIN_PEACE = 22;
-constexpr int AIN_WAR = 23;
-constexpr int AIN_BATTLE_RESULT = 4;
 
+// The base through which the notification lists hold their agents.
 class CAISubscriber {
 public:
     virtual ~CAISubscriber() = default;
-    // Two countries are at war with each other.
-    virtual void OnWar(CVQCountry* country, CVQCountry* other);
-    // Two countries made peace with each other.
-    virtual void OnPeace(CVQCountry* country, CVQCountry* other);
-    // A battle ended for the country: 0 won, 1 lost, 2 neither.
-    virtual void OnBattleResult(CVQCountry* country, int result);
-    // A notice about a unit (the AIN_UNIT_* types); country and province only for a convoy attack.
-    virtual void OnUnitNotice(int type, CVQUnit* unit, int country, int province);
 };
-
-using AICallback2 = void (CAISubscriber::*)(CVQCountry*, CVQCountry*);
 
 // One list per notification type; the lists own nothing.
 extern CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
 
-// Calls the callback with the two countries on every subscriber of the type, head to tail.
-void NotifyAISubscribers2(int type, AICallback2 callback, CVQCountry* first, CVQCountry* second);
+using AIUnitCallback = void (CAIAgent::*)(CVQUnit*);
+using AICountryPairCallback = void (CAIAgent::*)(CVQCountry*, CVQCountry*);
+using AICountryProvinceCallback = void (CAIAgent::*)(CVQCountry*, CProvince*);
 
-// Tells every battle-result subscriber the country's result (0 won, 1 lost, 2 neither), on the
-// deciding machine only.
-void NotifyAIBattleResult(CVQCountry* country, int result);
+// The one-unit form: the unit's owning agent first, then the subscribers of the type.
+void NotifyAISubscribers(int type, AIUnitCallback callback, CVQUnit* unit);
+// The two-argument forms: the subscribers of the type.
+void NotifyAISubscribers2(int type, AICountryPairCallback callback, CVQCountry* first, CVQCountry* second);
+void NotifyAISubscribers2(int type, AICountryProvinceCallback callback, CVQCountry* country, CProvince* province);
+// The country-pair form: OnAllianceChanged of the subscribers of the type.
+void NotifyAISubscribersCountry(int type, CVQCountry* country, CVQCountry* other);
+// A battle's result for one country on one of its sides: 0 won, 1 lost, 2 neither.
+void NotifyBattleResult(int countryId, CVQCombat* battle, int outcome);
+// A rebel land unit was made in the province.
+void NotifyArmyCreated(CProvince* province);
+// A leader arrived for the country, with the leader's skill.
+void NotifyLeaderArrived(CVQCountry* country, int skill);
 
-// ---- Unit notices: battles started and ended (army, fleet, air group), a convoy attacked.
-constexpr int AIN_BATTLE_STARTED_ARMY = 15;
-constexpr int AIN_BATTLE_ENDED_ARMY = 18;
-constexpr int AIN_CONVOY_ATTACKED = 36;
+// A finished unit: its owning agent receives it, the completed notification of its kind goes
+// out, and a unit that no agent holds goes to the active king of its computer-run country.
+void NotifyArmyCompleted(CVQUnit* unit);
+void NotifyFleetCompleted(CVQUnit* unit);
+void NotifyAirCompleted(CVQUnit* unit);
 
-// The notice of the unit's kind: base for an army, +1 for a fleet, +2 for an air group.
-int UnitNoticeType(int base, const CVQUnit& unit);
+// ---- The unit's senders, by its kind: army, fleet or air unit.
+void NotifyUnitEntered(CVQUnit* unit);
+void NotifyUnitStopped(CVQUnit* unit);
+// The finished unit's completed routine of its kind, then its entered notification.
+void NotifyUnitFinished(CVQUnit* unit);
+void NotifyUnitCombatStarted(CVQUnit* unit);
+void NotifyUnitCombatEnded(CVQUnit* unit);
+// The unit's owning agent lets it go and is cleared (the unit leaves the AI's hands).
+void ReleaseUnitFromAgent(CVQUnit* unit);
+// Its country deletes the unit: the owning agent lets it go and is cleared, then the deleted
+// notification of its kind goes out.
+void NotifyUnitDeleted(CVQUnit* unit);
 
-// Tells every subscriber of the type about the unit, on the deciding machine only. The unit's own
-// commanding agent hears first once units have agents.
-void NotifyAISubscribers(int type, CVQUnit* unit, int country = 0, int province = 0);
-
-// The unit lost its leader: the agents that command it are told once units have agents.
+// The unit lost its leader: nothing listens to this yet.
 void NotifyLeaderRemoved(CVQUnit* unit);

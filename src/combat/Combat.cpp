@@ -633,13 +633,13 @@ void CVQCombat::SendBattleResults() {
                                                                         m_type == kBattleAir ? 1 : 0, GetID(),
                                                                         losers, first));
         first = false;
-        NotifyAIBattleResult(::GetCountry(country), send ? 0 : 2);
+        NotifyBattleResult(country, this, send ? 0 : 2);
     }
     for (int country : lost.m_countries) {
         if (send)
             CVQEvent::PostBroadcast(std::make_unique<CVQBattleLostEvent>(CVQID(kIdTypeCountry, country), m_province,
                                                                          m_decisive ? 1 : 0, GetID()));
-        NotifyAIBattleResult(::GetCountry(country), send ? 1 : 2);
+        NotifyBattleResult(country, this, send ? 1 : 2);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "country/Country.h"
 
 #include "core/GameClock.h"
+#include "ai/AISubscriber.h"
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
@@ -560,7 +561,7 @@ int CVQCountry::OnSwitchAllegiance(CVQEvent* event) {
         }
     }
     if (!m_units.Contains(unit)) m_units.AddTail(unit);
-    if (IsAuthoritative()) unit->m_aiAgent = 0;
+    if (IsAuthoritative()) ReleaseUnitFromAgent(unit);
     if (unit->GetLocation() > 0) {
         const int previous = unit->m_prevprov;
         unit->EnterProvince(unit->GetLocation());

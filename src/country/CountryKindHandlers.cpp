@@ -4,8 +4,13 @@
 
 #include "ai/AIKing.h"
 
-// The king works between these two; what it does while active comes with the AI.
-void CVQAI::StartAI() { king->Start(); }
+// The king works between these two; what it does while active comes with the AI. It takes its
+// identity when it first starts.
+void CVQAI::StartAI() {
+    const CVQID& id = king->GetID();
+    if (id.IsNull() || id.type == kIdTypeCleared) king->SetOwner(nullptr);
+    king->Start();
+}
 void CVQAI::StopAI() { king->Stop(); }
 
 int CVQAI::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }

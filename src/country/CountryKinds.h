@@ -25,7 +25,7 @@ public:
     int OnSwitchAllegiance(CVQEvent* event) override;
 
     // The country's AI commander, made with the country.
-    std::unique_ptr<CAIKing> king = std::make_unique<CAIKing>();
+    std::unique_ptr<CAIKing> king = std::make_unique<CAIKing>(this);
 };
 
 // The aliens (163), a computer-run country of their own.

@@ -3,7 +3,7 @@
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 
-#include "ai/AISubscriber.h"
+#include "ai/AIAgent.h"
 #include "engine/widgets/NiceMsgBox.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
@@ -51,6 +51,7 @@ std::vector<int> Members(const CVQAlliance& side) {
 void MakePeaceBothWays(int a, int b) {
     if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
     if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
+    NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, GetCountry(a), GetCountry(b));
 }
 
 std::vector<CVQWar*> CopyOfWars() {
@@ -200,7 +201,6 @@ int CVQCountry::OnWhitePeace(CVQEvent* event) {
             MakePeaceBothWays(a, b);
             CedeOccupiedProvinces(a, b);
             CedeOccupiedProvinces(b, a);
-            NotifyAISubscribers2(AIN_PEACE, &CAISubscriber::OnPeace, GetCountry(a), GetCountry(b));
         }
     DestroyWar(war);
     RecomputeRelationFlags();

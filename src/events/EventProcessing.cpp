@@ -3,7 +3,7 @@
 // addressee.
 #include "events/VQEvent.h"
 
-#include "ai/AISubscriber.h"
+#include "ai/AIAgent.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "country/Country.h"
@@ -101,7 +101,8 @@ SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
     return {answer, false};
 }
 
-// Dynamic objects first, then the registered identities; the kill event deletes what it finds.
+// Dynamic objects first, then the registered identities; the kill event deletes a dynamic object
+// it finds.
 int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee, uint16_t type) {
     const bool kill = type == _CVQEVT_KILL_;
     if (CVQDynamicObject* object = LookupDynamicObject(addressee)) {
@@ -109,11 +110,9 @@ int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee, uint16_t typ
         delete object;
         return kEventConsumed;
     }
-    if (CIdentity* object = LookupIdentity(addressee)) {
-        if (!kill) return event.DeliverToObject(object);
-        delete object;
-        return kEventConsumed;
-    }
+    // A registered object decides what a kill addressed to it deletes: an AI agent deletes the
+    // agent its payload names, anything else nothing.
+    if (CIdentity* object = LookupIdentity(addressee)) return event.DeliverToObject(object);
     return kEventNotHandled;
 }
 
@@ -153,7 +152,7 @@ void AnnounceWarsAtStart() {
         const CList<int>& defenders = war->value->GetDefenders().GetMembers();
         for (auto* a = attackers.GetHeadNode(); a; a = a->next)
             for (auto* b = defenders.GetHeadNode(); b; b = b->next)
-                NotifyAISubscribers2(AIN_WAR, &CAISubscriber::OnWar, GetCountry(a->value), GetCountry(b->value));
+                NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, GetCountry(a->value), GetCountry(b->value));
     }
 }
 

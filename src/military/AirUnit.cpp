@@ -170,7 +170,6 @@ CVQAirUnit::~CVQAirUnit() {
         if (army) delete army;
     if (m_carrier) std::erase(m_carrier->m_carried, this);
     m_carrier = nullptr;
-    m_pendingPlan.reset();
     m_carried.clear();
 }
 

@@ -2,6 +2,7 @@
 // detection, and the safety tests of its path and destination port.
 #include "military/Convoy.h"
 
+#include "ai/AIAgent.h"
 #include "core/GameClock.h"
 #include "engine/draw/Arrow.h"
 #include "core/Keywords.h"
@@ -475,6 +476,8 @@ void CConvoy::ApplyLosses(CVQEvent& event) {
         lost.transportsLost += transportsLost;
         lost.escortsLost += escortsLost;
     }
+    if (transportsLost > 0)
+        NotifyAISubscribers2(AIN_CONVOY_LOSSES, &CAIAgent::OnConvoyLosses, GetCountry(m_owner), GetProvince(province));
     // Without its attacker the losses stand; the raider's tally and the messages need its owner.
     if (const CVQUnit* raider = CVQUnit::Find(FieldID(event, 46))) {
         if (g_global && raider->m_owner >= 0 && raider->m_owner < kCountries) {

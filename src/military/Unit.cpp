@@ -1,4 +1,5 @@
 #include "military/Unit.h"
+#include "ai/AIAgent.h"
 
 #include "combat/Combat.h"
 #include "core/GameClock.h"
@@ -54,6 +55,22 @@ void ReleaseCommand(CVQLeader& leader) {
 
 bool CVQUnit::IsLiveUnit(const CVQUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
 
+void CVQUnit::ForgetAgent(const CAIAgent* agent) {
+    if (!agent) return;
+    for (const CVQUnit* live : LiveUnits()) {
+        auto* unit = const_cast<CVQUnit*>(live);
+        if (unit->m_agent == agent) unit->m_agent = nullptr;
+        for (auto* node = unit->m_watchers.GetHeadNode(); node;) {
+            auto* next = node->next;
+            if (node->value == agent) {
+                node->value = nullptr;
+                unit->m_watchers.RemoveAt(node);
+            }
+            node = next;
+        }
+    }
+}
+
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
     m_defaultLeader.AssignNewId();
     m_defaultLeader.m_unit = this;
@@ -85,6 +102,13 @@ void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
 
 CVQUnit::~CVQUnit() {
     LiveUnits().erase(this);
+    // Every agent that watches the unit stops watching it.
+    while (!m_watchers.IsEmpty()) {
+        CAIAgent* watcher = m_watchers.GetHead();
+        m_watchers.RemoveHead();
+        if (watcher) watcher->UnwatchUnit(this);
+    }
+    m_agent = nullptr;
     if (CVQCountry* owner = GetCountry(m_owner)) DropUnitFrom(owner->GetUnitList(), this);
     --s_liveUnits;
     m_defaultLeader.m_unit = nullptr;

@@ -290,6 +290,11 @@ protected:
     // The owner's bonus record of a division type or brigade type; null without an owner.
     const class CDivisionTemplate* GetDivisionBonus(int type) const;
     const class CDivisionTemplate* GetBrigadeBonus(int type) const;
+
+public:
+    // The AI air marshal's desired task force the division was last placed in; null after a
+    // change of task-force types.
+    class CDesiredAirTaskForce* m_desiredTaskForce = nullptr;
 };
 
 class CLandDivision : public CDivision {
@@ -814,6 +819,8 @@ public:
     static int GetLiveCount() { return s_liveUnits; }
     // Whether the pointer names a unit not yet destroyed (never read before this answers).
     static bool IsLiveUnit(const CVQUnit* unit);
+    // Every live unit drops the agent as owning agent and watcher: the agent is going away.
+    static void ForgetAgent(const class CAIAgent* agent);
 
     static constexpr int kNoController = 164;
     static constexpr int kCountries = 444;
@@ -847,7 +854,13 @@ public:
     int m_patrol = 0;
     bool m_prioritized = false;
     bool m_inSupply = true;  // the unit is supplied; the supply rules keep it
-    int m_aiAgent = 0;
+    // The AI's hold on the unit (host only): its one owning agent, the agents that watch it,
+    // the air AI's current and precalculated plans, and whether a sea transport carries it.
+    class CAIAgent* m_agent = nullptr;
+    CList<class CAIAgent*> m_watchers;
+    class CAIAirPlan* m_airPlan = nullptr;
+    class CAIAirPlan* m_precalculatedAirPlan = nullptr;
+    bool m_inTransit = false;
     int m_base = 0;
     CGameDate m_movetime;
     CGameDate m_stepStart;
@@ -985,7 +998,7 @@ private:
 class CVQAirUnit : public CVQUnit {
 public:
     explicit CVQAirUnit(int owner);
-    // Deletes the paratroopers aboard and the pending AI plan, and leaves the carrier.
+    // Deletes the paratroopers aboard, and leaves the carrier.
     ~CVQAirUnit() override;
     CVQAirUnit* AsAir() override { return this; }
     CVQUnit* GetCarrier() const { return m_carrier; }
@@ -1016,8 +1029,6 @@ public:
     void PlaceAt(int province, CVQNavalUnit* carrier);
 
     CVQID m_carrierId;                             // the carrying fleet's identity
-    std::unique_ptr<class CAIAirPlan> m_pendingPlan;  // attached by the computer player when built
-    class CAIAgent* m_agent = nullptr;             // the computer player's agent commanding it
 };
 
 class CVQLandUnit : public CVQUnit {
@@ -1107,6 +1118,7 @@ public:
     CGameDate m_nextRaidDate;     // convoy raiding waits until this date
     bool m_remainOnBoard = true;
     bool m_shownInPort = false;   // the counter stands at the port picture
+    uint8_t m_coreFleet = 0;      // the admiral's core fleet: acts only in its core waters
 };
 
 // Strikes flown or fired from the base: artillery bombardment, 10-18 and the nuke.

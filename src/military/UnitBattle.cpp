@@ -145,7 +145,7 @@ void CVQUnit::OnCombatStarted(CVQCombat* battle, int side) {
             CVQEvent::ProcessBroadcastNow(std::move(launch));
         }
     }
-    if (first) NotifyAISubscribers(UnitNoticeType(AIN_BATTLE_STARTED_ARMY, *this), this);
+    if (first) NotifyUnitCombatStarted(this);
 }
 
 // The unit left its last battle: the battle mark goes, the default filter returns and the
@@ -186,7 +186,7 @@ void CVQUnit::OnCombatEnded(CVQCombat* battle) {
         UpdateCombatSprite(m_battles.GetHead());
     }
     UpdateStatusBar();
-    if (!IsInCombat()) NotifyAISubscribers(UnitNoticeType(AIN_BATTLE_ENDED_ARMY, *this), this);
+    if (!IsInCombat()) NotifyUnitCombatEnded(this);
     UpdateCounterSprite();
     if (IsAir() && m_mission && IsAuthoritative() && !IsInCombat() && !IsInBombardment() && g_game && !g_game->m_ended)
         m_mission->Run(*this);

@@ -4,6 +4,7 @@
 // the other peers as events.
 #include "military/Unit.h"
 
+#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr size_t kMoraleValue = 26, kOriginalOwner = 34, kControlValue = 34, kLoadedUnit = 26,
                  kDetectingCountry = 26, kFinishedQuiet = 26;
-constexpr int kNotificationArmyAtRest = 0;
 // The unit-detected report (46 bytes, to the unit): the detecting country's index at 26.
 constexpr uint16_t kEventUnitDetected = 494;
 
@@ -303,9 +303,9 @@ void CVQUnit::OnUnitFinished(CVQEvent& event) {
     m_moveFilter = EMoveFilter::kDefault;
     if (g_game && g_game->HasStarted() && IsAuthoritative() && g_combatServer) {
         g_combatServer->CheckUnitArrival(this, m_location);
-        // The AI hears of the unit at rest here once the AI subscribers take unit notices.
-        (void)kNotificationArmyAtRest;
     }
+    // The AI hears of the finished unit: its agents take it, then it has entered its province.
+    if (!m_deleted) NotifyUnitFinished(this);
     const CVQCountry* owner = GetCountry(m_owner);
     if (FieldU8(event, kFinishedQuiet) == 0 && owner && !owner->IsAI() && !m_deleted) CheckStackOnFinish();
 }

@@ -4,6 +4,7 @@
 #include "military/Unit.h"
 #include "military/UnitCounterSprites.h"
 
+#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
 #include "core/GameClock.h"
@@ -359,8 +360,8 @@ void CVQUnit::CancelAllMovement() {
     m_arrowShown = false;
     m_arrowProvinces.clear();
     m_path.clear();
-    // The AI hears of the cancelled move on the host; its notifications come with the AI.
     (void)hadPath;
+    NotifyUnitStopped(this);
 }
 
 void CVQUnit::HaltInPlace() {
@@ -462,6 +463,7 @@ void CVQUnit::EnterProvince(int province) {
     // 8.
     if (owner) UpdateCounterSprite();
     m_refreshWindow = false;
+    if (!m_deleted) NotifyUnitEntered(this);
 }
 
 // ---- Counter direction and arrows

@@ -4,7 +4,6 @@
 // enemy convoys by fleets and air groups.
 #include "military/Unit.h"
 
-#include "ai/AISubscriber.h"
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
 #include "core/GameClock.h"
@@ -473,7 +472,6 @@ void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     if (escortsLost > 0.0f || transportsLost > 0.0f) {
         escortsLost = std::min(ne, escortsLost);
         transportsLost = std::min(nt, transportsLost);
-        NotifyAISubscribers(AIN_CONVOY_ATTACKED, this, convoy.m_owner, province);
         auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_LOSSES_, convoy.GetID());
         losses->SetID(Rec::kPayload, convoy.GetID())
             .SetI32(34, static_cast<int32_t>(escortsLost))

@@ -7,6 +7,8 @@
 
 #include "core/List.h"
 
+#include <cstdint>
+
 class CAlliedArea;
 class CConvoy;
 class CProvince;
@@ -89,8 +91,9 @@ public:
     CList<CProvince*> provinces;
     CVQNeighborAreaList neighbours;
     int kind;
-    int reserved = 0;
+    int32_t drawnDivisions = 0;  // the AI king's divisions taken out of the area
     int mainProvince = 0;
+    class CAIGeneral* general = nullptr;  // the AI general of the area
 };
 
 class CVQLandArea : public CVQOwnerArea {
@@ -102,7 +105,10 @@ public:
 
     float divisionCount = 0.0f;
     int divisionCountHour = -1;
-    int reservedLand[3] = {};
+    // The AI garrison minister's figures.
+    int32_t garrisonLack = 0;
+    int32_t garrisonNeed = 0;
+    int32_t garrisonDivisions = 0;
     CAlliedArea* alliedArea = nullptr;
 };
 

@@ -75,8 +75,12 @@ void CProvince::Reset() {
     std::fill(std::begin(airMissionLoad), std::end(airMissionLoad), 0.0f);
     markFlag = 0;
     markValue = 0;
-    std::fill(std::begin(aiMarks), std::end(aiMarks), 0);
-    std::fill(std::begin(aiPlanMarks), std::end(aiPlanMarks), 0);
+    aiFront = nullptr;
+    aiKing = nullptr;
+    aiNuclearPlan = nullptr;
+    aiReserveCount = 0;
+    garrisonValue = 0.0f;
+    garrisonDivisions = garrisonFlags = 0;
     addedNeighbourCount = 0;
     mapColour = 31;
     // A port or combat list left over is freed here rather than lost.

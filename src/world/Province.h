@@ -412,9 +412,16 @@ public:
     std::vector<int> revoltClaimants;
     uint8_t markFlag = 0;
     int markValue = 0;
-    int aiMarks[4] = {};
-    CList<int> aiProvinces;
-    int aiPlanMarks[2] = {};
+    // The computer opponent's marks (host only): the front the province belongs to, the king
+    // that looks after it, the nuclear strike plan that reserved it, the front's reserve-step
+    // counter, and the garrison minister's value, own garrison divisions and flags.
+    class CFront* aiFront = nullptr;
+    class CAIKing* aiKing = nullptr;
+    class CAIAirProvinceTargetPlan* aiNuclearPlan = nullptr;
+    int aiReserveCount = 0;
+    float garrisonValue = 0.0f;
+    int32_t garrisonDivisions = 0;
+    int32_t garrisonFlags = 0;
 
     // Not yet computed by the world; set by the callers that need them.
     std::bitset<kRaidCountries> m_visibleTo;

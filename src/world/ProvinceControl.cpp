@@ -2,6 +2,7 @@
 // that takes control when a province is captured.
 #include "world/Province.h"
 
+#include "ai/AIAgent.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "country/economy/Development.h"
@@ -135,6 +136,7 @@ void CProvince::SetOwner(CVQCountry* newOwner, bool keepUnits) {
     AssignOwner(newOwner);
     if (oldOwner == controller || keepUnits) SetController(newOwner, false);
     nationalismDate = GetCurrentDate();
+    if (oldOwner != newOwner) NotifyAISubscribers2(AIN_OWNER_SET, &CAIAgent::OnOwnerSet, oldOwner, this);
 }
 
 void CProvince::SetController(CVQCountry* newController, bool byTreaty) {

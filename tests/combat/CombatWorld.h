@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../events/ServerWorld.h"
-#include "ai/AISubscriber.h"
+#include "ai/AIAgent.h"
 #include "combat/BattleHistory.h"
 #include "combat/CombatKinds.h"
 #include "events/RecordEvents.h"
@@ -28,11 +28,11 @@ private:
 };
 
 // Hears the battle results the AI is told.
-class CResultListener : public CAISubscriber {
+class CResultListener : public CAIAgent {
 public:
-    void OnBattleResult(CVQCountry* country, int result) override {
-        results.emplace_back(country ? country->GetIndex() : -1, result);
-    }
+    CResultListener() : CAIAgent(nullptr) {}
+    CAIKing* GetKing() override { return nullptr; }
+    void OnBattleResult(int country, CVQCombat*, int result) override { results.emplace_back(country, result); }
     std::vector<std::pair<int, int>> results;
 };
 

@@ -1,7 +1,7 @@
 // Delivery by addressee and the game-wide chain, with recording receivers.
 #include "EventWorld.h"
 
-#include "ai/AISubscriber.h"
+#include "ai/AIAgent.h"
 #include "scripted/GameEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "world/Province.h"
@@ -51,8 +51,10 @@ public:
     bool* m_destroyed;
 };
 
-class CWarWatcher : public CAISubscriber {
+class CWarWatcher : public CAIAgent {
 public:
+    CWarWatcher() : CAIAgent(nullptr) {}
+    CAIKing* GetKing() override { return nullptr; }
     void OnWar(CVQCountry* country, CVQCountry* other) override {
         pairs.push_back(std::to_string(country ? country->GetIndex() : -1) + "-" +
                         std::to_string(other ? other->GetIndex() : -1));
@@ -162,24 +164,26 @@ TEST_F(DeliveryTest, NullAddresseeIsDroppedEvenWhenToBeSent) {
     EXPECT_EQ(g_scheduler.GetOutgoing().GetCount(), 1);
 }
 
-TEST_F(DeliveryTest, KillDeletesTheAddressedObjectOnly) {
+TEST_F(DeliveryTest, KillDeletesTheAddressedDynamicObjectAndAsksARegisteredOne) {
     SetRunningGame();
     bool dynamicGone = false;
     bool identityGone = false;
     bool bystanderGone = false;
     new CRecordingDynamic(CVQID(4712, 1), &dynamicGone);
-    new CRecordingIdentity(CVQID(4712, 2), &identityGone);
+    CRecordingIdentity identity(CVQID(4712, 2), &identityGone);
     CRecordingDynamic bystander(CVQID(4712, 3), &bystanderGone);
 
     EXPECT_EQ(Send(_CVQEVT_KILL_, CVQID(4712, 1)), 3);
     EXPECT_TRUE(dynamicGone);
     EXPECT_EQ(LookupDynamicObject(CVQID(4712, 1)), nullptr);
-    EXPECT_EQ(Send(_CVQEVT_KILL_, CVQID(4712, 2)), 3);
-    EXPECT_TRUE(identityGone);
-    EXPECT_EQ(LookupIdentity(CVQID(4712, 2)), nullptr);
+    EXPECT_TRUE(EventLog().empty());  // a killed dynamic object is not asked first
+    // A registered object (a leader, an AI agent) decides what the kill deletes: this one nothing.
+    EXPECT_EQ(Send(_CVQEVT_KILL_, CVQID(4712, 2)), 2);
+    EXPECT_FALSE(identityGone);
+    EXPECT_EQ(LookupIdentity(CVQID(4712, 2)), &identity);
+    EXPECT_EQ(EventLog(), (Log{"identity:192"}));
     EXPECT_EQ(Send(_CVQEVT_KILL_, CVQID(4712, 9)), 0);
     EXPECT_FALSE(bystanderGone);
-    EXPECT_TRUE(EventLog().empty());  // a killed object is not asked first
 }
 
 TEST_F(DeliveryTest, ServersAndClientAreOptional) {

@@ -2,7 +2,7 @@
 // weight of the unit's mission in a battle.
 #include "UnitTestSupport.h"
 
-#include "ai/AISubscriber.h"
+#include "ai/AIAgent.h"
 #include "combat/Combat.h"
 
 namespace {
@@ -82,16 +82,22 @@ TEST_F(UnitBattleTest, LeavingTheLastBattleRestoresTheMoveFilterAndPlacement) {
 }
 
 // Hears the unit notices it subscribed to, in order.
-class CBattleNoticeRecorder : public CAISubscriber {
+class CBattleNoticeRecorder : public CAIAgent {
 public:
-    void OnUnitNotice(int type, CVQUnit* unit, int, int) override { heard.push_back({type, unit}); }
+    CBattleNoticeRecorder() : CAIAgent(nullptr) {}
+    CAIKing* GetKing() override { return nullptr; }
+    void OnArmyCombatStarted(CVQUnit* unit) override { heard.push_back({AIN_ARMY_COMBAT_STARTED, unit}); }
+    void OnFleetCombatStarted(CVQUnit* unit) override { heard.push_back({AIN_FLEET_COMBAT_STARTED, unit}); }
+    void OnAirCombatStarted(CVQUnit* unit) override { heard.push_back({AIN_AIR_COMBAT_STARTED, unit}); }
+    void OnArmyCombatEnded(CVQUnit* unit) override { heard.push_back({AIN_ARMY_COMBAT_ENDED, unit}); }
+    void OnFleetCombatEnded(CVQUnit* unit) override { heard.push_back({AIN_FLEET_COMBAT_ENDED, unit}); }
+    void OnAirCombatEnded(CVQUnit* unit) override { heard.push_back({AIN_AIR_COMBAT_ENDED, unit}); }
     std::vector<std::pair<int, CVQUnit*>> heard;
 };
 
 TEST_F(UnitBattleTest, TheAIHearsOfTheFirstBattleAndTheEndOfTheLast) {
     CBattleNoticeRecorder recorder;
-    for (int type = AIN_BATTLE_STARTED_ARMY; type <= AIN_BATTLE_ENDED_ARMY + 2; ++type)
-        g_aiSubscribers[type].AddTail(&recorder);
+    for (int type = AIN_ARMY_COMBAT_STARTED; type <= AIN_AIR_COMBAT_ENDED; ++type) recorder.Subscribe(type);
     CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 1);
     AddDivision(fleet, 21);
     CVQCombat& first = Battle(kBattleNaval);

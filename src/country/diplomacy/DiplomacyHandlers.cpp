@@ -2,6 +2,7 @@
 // war and peace between two countries, the alliance, war, annexation and peace results that the
 // host's diplomacy server publishes, and the diplomatic actions of event 144. They run on every
 // machine for the same event; the steps that decide or request something run on the host only.
+#include "ai/AIAgent.h"
 #include "core/GameClock.h"
 #include "core/Text.h"
 #include "country/Country.h"
@@ -155,6 +156,7 @@ void RemoveWar(CVQWar* war) {
 void MutualPeace(int a, int b) {
     if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
     if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
+    NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, GetCountry(a), GetCountry(b));
 }
 
 int WarSideIndex(const CVQWar& war, int country) {
@@ -380,6 +382,7 @@ int CVQCountry::OnProvChangeControl(CVQEvent* event) {
     if (previous && IsHumanCountry(previous->GetIndex()) && taker != previous)
         PostMessageWithSubjectAnd3ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
     ChangeProvinceControl(taker, *event);
+    NotifyAISubscribers2(AIN_CONTROL_CHANGED, &CAIAgent::OnProvinceControlChanged, this, p);
     return kEventConsumed;
 }
 
@@ -500,6 +503,7 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
         PostMessageWithSubjectAnd3ArgsAt(43, GetIndex(), GetName(), NameOf(j), MemberNames(*a, j), capital);
     }
     ChangeRelation(20.0f, j);
+    NotifyAISubscribersCountry(AIN_ALLIANCE_JOINED, this, joining);
     // Puppets of the joining country follow it, and are drawn into their new allies' wars.
     for (CVQCountry* p : g_countries) {
         if (!p || p->overlord != j || p->alliance == alliance || p == joining) continue;
@@ -548,6 +552,7 @@ int CVQCountry::OnExecLeaveAlliance(CVQEvent* event) {
         Charge(*this, kActLeaveAlliance, own);
     }
     RecomputeRelationFlags();
+    NotifyAISubscribersCountry(AIN_ALLIANCE_LEFT, this, GetCountry(leader));
     if (GetWarSummary() && FieldU8(*event, Rec::kAllianceFlag) == 1 && leader != 0 && g_global) {
         for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
             const CVQWar* war = node->value;
@@ -711,6 +716,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     if (!FieldID(*event, Rec::kWarSecond).IsNull()) {
         StartWarWith(a);
         GetRelation(a).warDeclared = 0;
+        NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, attacker, this);
         if (alliance)
             ForEachMember(*alliance, [&](int m) {
                 if (m != d) PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, m, war->GetID(), defenders, CVQID(), m, a));
@@ -767,6 +773,7 @@ int CVQCountry::OnJoinWar(CVQEvent* event) {
                 CVQEvent::PostBroadcast(DiplomaticEvent(e, kActCancelNonAggression, 2, j, e));
             StartWarWith(e);
             enemy->StartWarWith(j);
+            NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, this, enemy);
         }
         if (!war->m_declarations.Contains(j)) war->m_declarations.AddTail(j);
     }

@@ -1,5 +1,6 @@
 // A country's units coming into play and leaving it, and the annexation of another country.
 #include "country/Country.h"
+#include "ai/AIAgent.h"
 
 #include "core/GameClock.h"
 #include "combat/Combat.h"
@@ -101,7 +102,7 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
     made->m_morale = own == 0 || own == kPseudoCountry || own == kRebelCountry ? 1.0f : 0.5f;
     made->UpdateStatusBar();
     if (IsAuthoritative() && !agent.IsNull())
-        made->m_aiAgent = LookupIdentity(agent) || LookupDynamicObject(agent) ? static_cast<int>(agent.id) : 0;
+        made->m_agent = dynamic_cast<CAIAgent*>(LookupIdentity(agent));
     if (!leader.IsNull()) made->SetLeader(leader);
     CVQUnit* unit = made.release();
     m_units.AddTail(unit);
@@ -118,6 +119,7 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
         unit->SetName("");
         CVQUnitServer::NameUnit(unit);
     }
+    if (kind == kUnitLand && own == kRebelCountry) NotifyArmyCreated(::GetProvince(province));
     return unit;
 }
 
@@ -166,7 +168,8 @@ int CVQCountry::RemoveUnit(const CVQID& id) {
                 if (held && (pass == 0) == held->IsArmy()) carried.push_back(held->GetID());
         for (const CVQID& held : carried) RemoveUnit(held);
     }
-    if (IsAuthoritative()) unit->m_aiAgent = 0;
+    // The owning agent lets the unit go before the AI hears of its deletion.
+    if (!unit->m_deleted) NotifyUnitDeleted(unit);
     if (auto* node = m_units.Find(unit)) {
         if (m_units.IsLocked()) node->value = nullptr;
         m_units.RemoveAt(node);

@@ -1,6 +1,7 @@
 // The leader server {2, 4}: on the host it makes new leaders with a random name from their
 // country's list, finds the unit an arriving leader takes over (making one when needed) and
 // publishes the leader events every peer runs. The random leader names are read at start-up.
+#include "ai/AISubscriber.h"
 #include "core/ExcelParse.h"
 #include "rules/TechnologyTeam.h"
 #include "military/Leader.h"
@@ -137,6 +138,7 @@ int CVQLeaderServer::HandleEvent(CVQEvent* event) {
             leader->m_country = country;
             const CVQID unit = FindUnitForLeader(leader);
             if (!unit.IsNull()) PostActivateLeader(leader, unit);
+            NotifyLeaderArrived(country, leader->m_skill);
             break;
         }
         default:

@@ -368,7 +368,7 @@ void CVQUnitServer::EmbarkOnFleet(CProvince* seaProvince, CVQUnit* army) {
         if (node->removed || !unit || !unit->IsFleet() || unit->m_owner != army->m_owner) continue;
         if (aiRules) {
             const bool stepStarted = unit->IsMoving() && unit->m_stepStart.GetTotalHours() <= GetCurrentDate().GetTotalHours();
-            if (stepStarted || unit->m_aiAgent != army->m_aiAgent) continue;
+            if (stepStarted || unit->m_agent != army->m_agent) continue;
         }
         auto* fleet = static_cast<CVQNavalUnit*>(unit);
         const int room = fleet->GetFreeTransportCapacity();
