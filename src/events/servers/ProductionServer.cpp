@@ -122,9 +122,11 @@ void PriceClientOrder(CVQRecordEvent& order) {
     float manpower = 0.0f;
     switch (FieldI32(order, kKind)) {
         case CVQDevelopmentEventData::kDivision: {
-            CVQCountry::SBrigadeChoice brigades[4];
-            for (size_t slot = 0; slot < 4; ++slot)
-                brigades[slot] = {FieldU8(order, kBrigades + 1 + slot), FieldU8(order, kBrigadeModels + 1 + slot)};
+            // The five brigade slots as the item keeps them: the first with the division's own
+            // brigade, then the four attachments.
+            std::array<CVQCountry::SBrigadeChoice, 5> brigades;
+            for (size_t slot = 0; slot < brigades.size(); ++slot)
+                brigades[slot] = {FieldU8(order, kBrigades + slot), FieldU8(order, kBrigadeModels + slot)};
             cost = country->GetDivisionOrderDailyCost(type, model, brigades);
             manpower = country->GetDivisionManpower(type, model, FieldU8(order, kBrigades), FieldU8(order, kBrigadeModels));
             break;
