@@ -72,14 +72,11 @@ void SkipValue(CScriptReader& reader) {
 // and one it does not take is passed over with its value.
 template <class Take>
 void ReadPairs(CScriptReader& reader, Take&& take) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
+    while (reader.NextPair()) {
         const CToken& value = reader.GetValue();
         if (!take(reader.GetKey().GetId(), value, value.Is(kTokenOpenBrace))) SkipValue(reader);
     }
+    return;
 }
 
 void ReadSide(CScriptReader& reader, CRecordedBattleSide& side) {

@@ -99,11 +99,7 @@ struct SSavedBattle {
 void ReadEventBlock(CScriptReader& reader, SSavedBattle& saved) {
     saved.hasEvent = true;
     saved.eventKind = kNoCombatEvent;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         if (EqualNoCase(key, "type"))
             saved.eventKind = CombatEventOf(reader.GetValue().GetText());
@@ -112,6 +108,7 @@ void ReadEventBlock(CScriptReader& reader, SSavedBattle& saved) {
         else
             reader.Fail("CombatEvent : Unexpected field");
     }
+    return;
 }
 
 // The pairs of the block after its "{"; false when a pair is not the block's.

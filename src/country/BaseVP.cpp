@@ -1,7 +1,6 @@
 #include "country/BaseVP.h"
 
 #include "core/Diagnostics.h"
-#include "country/BlockEnd.h"
 #include "country/Country.h"
 #include "persistence/ScriptReader.h"
 
@@ -29,7 +28,7 @@ int CVQBaseVP::Read(CScriptReader* reader) {
         stream.Next();
         values[count++] = ParseScriptFloat(stream.GetCurrent().GetText());
     }
-    EndsCountryBlock(*reader, "basevp");
+    reader->EndsNamedBlock("basevp");
     return 0;
 }
 

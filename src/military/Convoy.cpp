@@ -546,12 +546,7 @@ CLSList* CConvoy::ToScript() {
 
 int CConvoy::Read(CScriptReader* reader) {
     bool pathValid = true;
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);
@@ -610,12 +605,7 @@ int CConvoy::Read(CScriptReader* reader) {
 void CConvoy::ReadDetection(CScriptReader& reader) {
     int country = -1;
     CGameDate date;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const int32_t key = reader.GetKey().GetId();
         const CToken& value = reader.GetValue();
         if (key == kKeywordCountry)

@@ -9,13 +9,10 @@
 // after it. Answers 0.
 template <class Handler>
 int ReadBlockPairs(CScriptReader& reader, Handler&& handle) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
+    while (reader.NextPair()) {
         handle(reader.GetKey().GetText(), reader.GetValue());
     }
+    return 0;
 }
 
 // A { country = TAG date = { ... } } block after its "{": the tag's country id (0 when unknown)

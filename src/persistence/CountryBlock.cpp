@@ -6,7 +6,6 @@
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
-#include "country/BlockEnd.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/economy/Development.h"
@@ -277,15 +276,12 @@ void ReadDate(CScriptReader& reader, CGameDate& date) {
 
 void ReadCountryDates(CScriptReader& reader, CGameDate* dates) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
+    while (reader.NextPair()) {
         const int id = CountryIdFromTag(reader.GetKey().GetText());
         CGameDate& date = dates[id];
         ReadDate(reader, date);
     }
+    return;
 }
 
 // Six 0/1 values of an autotrade list.
@@ -304,11 +300,7 @@ void ReadSpyRecord(CScriptReader& reader, CVQCountry& country) {
     bool friendly = false;
     CGameDate date;
     if (!reader.GetValue().Is(kTokenOpenBrace)) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         if (EqualNoCase(key, "country"))
@@ -556,11 +548,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
     bool aiGiven = false;
     bool leaderTableGiven = false;
     std::vector<CVQID> dormantLeaders;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (EndsCountryBlock(reader, nullptr)) break;
-            continue;
-        }
+    while (reader.NextPairInBlock(nullptr)) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);

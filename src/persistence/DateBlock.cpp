@@ -21,12 +21,7 @@ int MonthFromText(const char* text) {
 }  // namespace
 
 int CGameDate::Read(CScriptReader& reader) {
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const bool number = value.Is(kTokenNumber);

@@ -230,11 +230,7 @@ int CDivision::Read(CScriptReader* readerPointer) {
     const SKindValues values = KindValues(kind);
     SDivisionRead read;
     read.saved = GetScenarioSavedFlag();
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const int number = ParseScriptInt(value.GetText());

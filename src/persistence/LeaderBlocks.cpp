@@ -82,11 +82,7 @@ int CVQLeader::Read(CScriptReader& reader) {
     bool changed = false;
     int rankYearsRead = 0;
     bool maxSkillRead = false;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const bool isNumber = value.Is(kTokenNumber);

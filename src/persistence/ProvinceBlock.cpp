@@ -150,11 +150,7 @@ int WeatherOf(const char* word) {
 int CProvince::Read(CScriptReader* readerPointer) {
     CScriptReader& reader = *readerPointer;
     std::vector<std::pair<int, CGameDate>> convoys;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);

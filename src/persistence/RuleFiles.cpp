@@ -23,11 +23,7 @@ template <class ReadBlock>
 void ReadTopLevelBlocks(const char* path, ReadBlock readBlock) {
     CScriptReader reader;
     if (!reader.Open(path, "r")) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsTopLevel()) break;
-            continue;
-        }
+    while (reader.NextTopLevelPair()) {
         readBlock(reader);
     }
     reader.Close();
@@ -37,13 +33,10 @@ void ReadTopLevelBlocks(const char* path, ReadBlock readBlock) {
 template <class TakePair>
 void ReadCostBlock(CScriptReader& reader, const char* unknownMessage, TakePair takePair) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) return;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
+    while (reader.NextPair()) {
         if (!takePair(reader.GetKey().GetText(), reader.GetValue())) reader.Fail(unknownMessage);
     }
+    return;
 }
 
 void ReadBuildingCosts() {

@@ -83,11 +83,7 @@ void CVQSelectableNation::SetCountry(int id, int startYear) {
 int CVQSelectableNation::ReadNation(CScriptReader& reader, int startYear) {
     vpcondition.clear();
     SetCountry(countryId, startYear);
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
+    while (reader.NextPair()) {
         const CToken& value = reader.GetValue();
         if (KeyIs(reader, "avi")) {
             avi = value.GetText();
@@ -119,6 +115,7 @@ int CVQSelectableNation::ReadNation(CScriptReader& reader, int startYear) {
             reader.Fail("Selectable Nation : Unexpected field");
         }
     }
+    return 0;
 }
 
 CLSList* CVQSelectableNation::NationToScript() const {
@@ -182,11 +179,7 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         {"historicalevents", &CVQScenarioInformation::historicalevents},
     };
     bool generatorSet = false;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);
         const SPreset* preset = nullptr;

@@ -68,6 +68,42 @@ bool CScriptReader::EndsBlockOrReportCut(const char* message) {
     return EndsBlock();
 }
 
+bool CScriptReader::EndsNamedBlock(const char* blockName) {
+    if (m_stream.Peek().Is(kTokenEnd)) {
+        if (blockName) ReportParsingErrorAt("The file ends inside the block", blockName, m_stream);
+        return true;
+    }
+    return EndsBlock();
+}
+
+namespace {
+
+template <class Ends>
+bool NextPairUntil(CScriptReader& reader, Ends ends) {
+    for (;;) {
+        if (reader.ReadAssignment() == 1) return true;
+        if (ends()) return false;
+    }
+}
+
+}  // namespace
+
+bool CScriptReader::NextPair() {
+    return NextPairUntil(*this, [this] { return EndsBlock(); });
+}
+
+bool CScriptReader::NextPair(const char* cutMessage) {
+    return NextPairUntil(*this, [this, cutMessage] { return EndsBlockOrReportCut(cutMessage); });
+}
+
+bool CScriptReader::NextPairInBlock(const char* blockName) {
+    return NextPairUntil(*this, [this, blockName] { return EndsNamedBlock(blockName); });
+}
+
+bool CScriptReader::NextTopLevelPair() {
+    return NextPairUntil(*this, [this] { return EndsTopLevel(); });
+}
+
 bool CScriptReader::EndsTopLevel() {
     const CToken& next = m_stream.Peek();
     if (next.Is(kTokenEnd)) return true;

@@ -49,6 +49,20 @@ public:
     // A top-level loop's step after ReadAssignment gave anything but 1: true at the end of the
     // file; a stray "}" is consumed so that the loop moves on.
     bool EndsTopLevel();
+    // The same inside a named block: a file that ends inside it is reported as a parsing error
+    // under the block's name (null: not reported).
+    bool EndsNamedBlock(const char* blockName);
+
+    // The one loop of every block reader: `while (reader.NextPair()) { … }` reads the next
+    // key = value pair and answers true, or answers false at the block's "}" (consumed) or the
+    // end of the file; a key without "=" is passed over with the token after it.
+    bool NextPair();
+    // The same, reporting a file that ends inside the block with the message first.
+    bool NextPair(const char* cutMessage);
+    // The same, reporting a file that ends inside the block under the block's name.
+    bool NextPairInBlock(const char* blockName);
+    // The loop of a file's top level: false only at the end of the file; a stray "}" is passed over.
+    bool NextTopLevelPair();
 
     // The list readers, called after the value "{": each reads to the matching "}" (consumed)
     // or the end of the file, passing over "," and any token that is no number; answer 0.

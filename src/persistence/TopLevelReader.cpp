@@ -246,11 +246,7 @@ int CScriptReader::ReadIncludeObject() {
 }
 
 void CScriptReader::ReadMapBlock() {
-    for (;;) {
-        if (ReadAssignment() != 1) {
-            if (EndsBlock()) return;
-            continue;
-        }
+    while (NextPair()) {
         if (KeyIs(*this, "yes")) {
             SetUnenterable(m_value, 0);
         } else if (KeyIs(*this, "no")) {
@@ -270,6 +266,7 @@ void CScriptReader::ReadMapBlock() {
             Fail("unknown Map Definition");
         }
     }
+    return;
 }
 
 int CScriptReader::ReadInterfaceBlock() {

@@ -284,11 +284,7 @@ int CVQUnit::Read(CScriptReader* readerPointer) {
     CScriptReader& reader = *readerPointer;
     SUnitRead read;
     m_development = false;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);

@@ -115,12 +115,7 @@ void CVQGlobal::ReadUnitModifiers() {
 void CVQGlobal::ReadRevoltFile() {
     CScriptReader reader;
     if (!reader.Open("db\\revolt.txt", "r")) return;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsTopLevel()) break;
-            continue;
-        }
+    while (reader.NextTopLevelPair()) {
         if (!reader.GetValue().Is(kTokenOpenBrace)) continue;
         const std::string tag = reader.GetKey().GetText();
         const int id = CountryIdFromTag(tag.c_str());
@@ -161,12 +156,7 @@ void CVQGlobal::ReadDivisionFile(int type) {
     if (reader.Open(path.c_str(), "r")) {
         int kind = 2;
         int speedStep = 2;
-        for (;;) {
-            const int result = reader.ReadAssignment();
-            if (result != 1) {
-                if (reader.EndsTopLevel()) break;
-                continue;
-            }
+        while (reader.NextTopLevelPair()) {
             const char* key = reader.GetKey().GetText();
             const char* value = reader.GetValue().GetText();
             if (ReadUnitKind(key, kind)) continue;
@@ -200,12 +190,7 @@ void CVQGlobal::ReadBrigadeFile(int type) {
     if (reader.Open(path.c_str(), "r")) {
         int kind = 2;
         bool locked = false;
-        for (;;) {
-            const int result = reader.ReadAssignment();
-            if (result != 1) {
-                if (reader.EndsTopLevel()) break;
-                continue;
-            }
+        while (reader.NextTopLevelPair()) {
             const char* key = reader.GetKey().GetText();
             if (ReadUnitKind(key, kind)) continue;
             if (EqualNoCase(key, "locked")) {

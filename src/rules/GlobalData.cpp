@@ -5,7 +5,6 @@
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
-#include "country/BlockEnd.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/Minister.h"
@@ -54,12 +53,7 @@ constexpr int kLossValues = 32;
 // A loss block after its "{": "country" and "data", other pairs passed over.
 void ReadLossBlock(CScriptReader& reader, float (&records)[444][kLossValues]) {
     int country = 0;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const int32_t key = reader.GetKey().GetId();
         const bool isBlock = reader.GetValue().Is(kTokenOpenBrace);
         if (key == kKeywordCountry) {
@@ -82,12 +76,7 @@ void ReadRuleSwitches(CScriptReader& reader, CVQGlobal& global) {
         {kKeywordTechnology, &CVQGlobal::ruleTechnology},     {kKeywordConvoy, &CVQGlobal::ruleConvoy},
         {kKeywordIntelligence, &CVQGlobal::ruleIntelligence},
     };
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const int32_t key = reader.GetKey().GetId();
         for (const Switch& s : kSwitches)
             if (s.key == key) global.*s.field = reader.GetValue().GetId() == kKeywordYes;
@@ -117,12 +106,7 @@ int CVQGlobal::Read(CScriptReader* reader) {
     DeleteDiplomaticObjects();
     g_fantasyScenario = false;
     dormantLeaders = false;
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (EndsCountryBlock(*reader, "globaldata")) break;
-            continue;
-        }
+    while (reader->NextPairInBlock("globaldata")) {
         const int32_t key = reader->GetKey().GetId();
         const bool isBlock = reader->GetValue().Is(kTokenOpenBrace);
         auto requireBlock = [&] {

@@ -367,12 +367,7 @@ std::unique_ptr<CMinisterModifierItem> ReadModifierItem(CScriptReader& reader) {
     int division = 31;
     int extra = 51;
     float effect = 0.0f;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const char* value = reader.GetValue().GetText();
         if (EqualNoCase(key, "type")) {

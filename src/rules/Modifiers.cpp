@@ -42,12 +42,7 @@ CMinisterPersonality ReadOwnerBlock(CModifiers& db, CScriptReader& reader, int i
     record.isIdea = idea;
     record.id = id;
     record.position = idea ? kNoIdeaSlot : kNoPosition;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         if (EqualNoCase(key, "personality_string")) {
@@ -123,12 +118,7 @@ int CModifiers::ReadModifiersFile(CScriptReader& reader) {
     ReadTopLevel(reader, [&](const char* key, bool block) {
         if (EqualNoCase(key, "minister_modifiers")) {
             if (!block) return true;
-            for (;;) {
-                const int result = reader.ReadAssignment();
-                if (result != 1) {
-                    if (reader.EndsBlock()) break;
-                    continue;
-                }
+            while (reader.NextPair()) {
                 const int kind = ModifierTypeFromText(reader.GetKey().GetText());
                 // A word that names no kind has no mode to set.
                 if (!ModifierKeywordFromType(kind)) {
@@ -164,12 +154,7 @@ int CModifiers::ReadPersonalities(CScriptReader& reader) {
     std::vector<CMinisterPersonality> table = std::move(g_personalities);
     if (table.empty()) table.push_back(BuiltIn(false));
     int n = static_cast<int>(table.size()) - 1;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         if (!EqualNoCase(reader.GetKey().GetText(), "personality") || !reader.GetValue().Is(kTokenOpenBrace))
             reader.Fail("unknown lhs in modifiers file");
         ++n;
@@ -183,12 +168,7 @@ int CModifiers::ReadIdeas(CScriptReader& reader) {
     std::vector<CMinisterPersonality> table = std::move(g_ideas);
     if (table.empty()) table.push_back(BuiltIn(true));
     int m = GetPersonalityCount() + static_cast<int>(table.size()) - 1;
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         if (!EqualNoCase(reader.GetKey().GetText(), "national_idea") ||
             !reader.GetValue().Is(kTokenOpenBrace))
             reader.Fail("unknown lhs in modifiers file");

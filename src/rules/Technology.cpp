@@ -151,11 +151,7 @@ const char* TechnologyAreaFile(int area) {
 // --- labels and event markers ---
 
 int CTechLabel::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlockOrReportCut(kTechFileCut)) return 0;
-            continue;
-        }
+    while (reader.NextPair(kTechFileCut)) {
         const int32_t key = reader.GetKey().GetId();
         const bool isBlock = reader.GetValue().Is(kTokenOpenBrace);
         if (key == kKeywordTag && !isBlock) {
@@ -166,14 +162,11 @@ int CTechLabel::Read(CScriptReader& reader) {
             reader.SkipBlock();
         }
     }
+    return 0;
 }
 
 int CTechEvent::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlockOrReportCut(kTechFileCut)) return 0;
-            continue;
-        }
+    while (reader.NextPair(kTechFileCut)) {
         const int32_t key = reader.GetKey().GetId();
         const bool isBlock = reader.GetValue().Is(kTokenOpenBrace);
         const char* value = reader.GetValue().GetText();
@@ -187,6 +180,7 @@ int CTechEvent::Read(CScriptReader& reader) {
             technology = ParseScriptInt(value);
         }
     }
+    return 0;
 }
 
 // --- components ---
@@ -240,11 +234,7 @@ bool CTechnologyApp::AddComponent(std::unique_ptr<CTechnologyComponent> componen
 }
 
 int CTechnologyApp::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlockOrReportCut(kTechFileCut)) break;
-            continue;
-        }
+    while (reader->NextPair(kTechFileCut)) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         switch (key) {

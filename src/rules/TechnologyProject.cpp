@@ -207,11 +207,7 @@ int CTechnologyProject::EstimateDays(const CVQCountry* country, const CTechnolog
 
 int CTechnologyProject::Read(CScriptReader* reader) {
     size_t progressCount = 0;
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlockOrReportCut(kProjectCut)) break;
-            continue;
-        }
+    while (reader->NextPair(kProjectCut)) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);

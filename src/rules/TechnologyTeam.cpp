@@ -73,11 +73,7 @@ float CTechnologyTeam::GetDailyCost() const {
 
 int CTechnologyTeam::Read(CScriptReader* reader) {
     bool changed = false;
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlockOrReportCut(kTeamCut)) break;
-            continue;
-        }
+    while (reader->NextPair(kTeamCut)) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);

@@ -48,7 +48,7 @@ CCommandPoster* g_poster = nullptr;
 constexpr CVQID kEventCheckServer{kIdTypeServer, 6};
 constexpr CVQID kDiplomacyServer{kIdTypeServer, 7};
 
-// Payload offsets of the effect records.
+// Payload offsets of the effect records that have no named layout of their own.
 constexpr size_t kAt26 = 26, kAt30 = 30, kAt34 = 34, kAt38 = 38, kAt42 = 42, kAt46 = 46, kAt50 = 50,
                  kAt54 = 54, kAt58 = 58;
 
@@ -136,7 +136,7 @@ private:
     }
     void PostIdentityInt(Posting how, uint16_t type, const CVQID& to, const CVQID& object, int32_t value) {
         auto event = Make(type, to);
-        event->SetID(kAt26, object).SetI32(kAt34, value);
+        event->SetID(Rec::kIdentityObject, object).SetI32(Rec::kIdentityValue, value);
         Post(how, std::move(event));
     }
     void PostGeneric(Posting how, uint16_t type, const CVQID& to) { Post(how, Make(type, to)); }
@@ -166,7 +166,7 @@ private:
     }
     void PostPolicy(int slider, int position) {
         auto event = Make(_CVQEVT_EXEC_CHANGE_POLICY_, Self());
-        event->SetI32(kAt26, slider).SetI32(kAt30, position).SetI32(kAt34, Index()).SetU8(kAt38, 1);
+        event->SetI32(Rec::kPolicySlider, slider).SetI32(Rec::kPolicyValue, position).SetI32(Rec::kPolicyCountry, Index()).SetU8(Rec::kPolicyForced, 1);
         Post(Posting::kAtOnce, std::move(event));
     }
     void PostWeatherPattern(uint16_t type, Posting how, const CVQCommand& c, int province, int parameter) {
@@ -269,7 +269,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             const CVQID id{kIdTypeLeader, c.which};
             if (c.type == 5) {
                 auto event = Make(_CVQEVT_ACTIVATE_LEADER_, to);
-                event->SetID(kAt26, g_nullID).SetID(kAt34, id);
+                event->SetID(Rec::kActivateUnit, g_nullID).SetID(Rec::kActivateLeader, id);
                 Post(Posting::kAtOnce, std::move(event));
             } else if (c.type == 20) {
                 auto event = Make(153, to);
@@ -426,7 +426,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             static constexpr uint16_t kToggles[] = {336, 337, 339, 338, 340};
             for (int bit = 0; bit < 5; ++bit) {
                 auto event = Make(kToggles[bit], g_allServersID);
-                event->SetID(kAt26, convoy).SetI32(kAt34, (c.when >> bit) & 1);
+                event->SetID(Rec::kIdentityObject, convoy).SetI32(Rec::kIdentityValue, (c.when >> bit) & 1);
                 Post(Posting::kRequest, std::move(event));
             }
             return true;
@@ -1008,7 +1008,7 @@ void CWalk::RemoveDivision(const CVQCommand& c) {
     if (!division) return;
     auto kill = [&](const CVQID& to) {
         auto event = Make(_CVQEVT_KILL_DIVISION_, to);
-        event->SetID(kAt26, id).SetID(kAt34, g_nullID).SetU8(kAt42, 0);
+        event->SetID(Rec::kKillDivision, id).SetID(Rec::kKillKiller, g_nullID).SetU8(Rec::kKillDisband, 0);
         Post(Posting::kAtOnce, std::move(event));
     };
     if (m_walk == EWalk::kLocal) {
@@ -1022,7 +1022,7 @@ void CWalk::RemoveDivision(const CVQCommand& c) {
     unit = unit ? dynamic_cast<CVQUnit*>(LookupDynamicObject(unitId)) : nullptr;
     if (unit && unit->m_divisions.empty()) {
         auto event = Make(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner));
-        event->SetID(kAt26, unitId).SetU8(kAt34, 1).SetU8(35, 0);
+        event->SetID(Rec::kUnitObject, unitId).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
         Post(Posting::kQueued, std::move(event));
     }
 }

@@ -154,11 +154,7 @@ const char* TriggerKeyword(int index) {
 void ParseTrigger(CTrigger& node, CScriptReader& reader) {
     CNestingGuard guard;
     if (s_nesting > kMaxTriggerNesting) reader.Fail("Trigger blocks nested too deep");
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         std::unique_ptr<CTrigger> child;
         if (const STriggerKeyword* row = FindTriggerKeyword(key)) {
@@ -174,4 +170,5 @@ void ParseTrigger(CTrigger& node, CScriptReader& reader) {
         }
         node.AddTail(child.release());
     }
+    return;
 }

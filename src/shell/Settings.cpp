@@ -62,11 +62,7 @@ std::string SettingsPath(const char* path, bool forWriting) {
 }  // namespace
 
 int CParseOption::Read(CScriptReader& reader) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) return 0;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         if (EqualNoCase(key, "tag")) {
@@ -80,6 +76,7 @@ int CParseOption::Read(CScriptReader& reader) {
             reader.SkipBlock();
         }
     }
+    return 0;
 }
 
 CSettings::CSettings() {

@@ -107,12 +107,7 @@ const char* BuildingTypeProvinceKeyword(int type) {
 }
 
 int CBuilding::Read(CScriptReader* reader) {
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         // The identity block is dropped; a block under any other key is no value of this building
         // and is passed over whole, so that its keys never reach the building.
         if (reader->GetValue().Is(kTokenOpenBrace)) {

@@ -78,12 +78,7 @@ int CVQConstruction::HandleEvent(CVQEvent* event) {
 
 int CVQConstruction::Read(CScriptReader* reader) {
     bool hasEndDate = false;
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const int32_t key = reader->GetKey().GetId();
         const bool isBlock = reader->GetValue().Is(kTokenOpenBrace);
         // The identity and the dates are blocks and every other value is a single token; a block

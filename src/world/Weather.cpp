@@ -5,7 +5,6 @@
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "core/Text.h"
-#include "country/BlockEnd.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "world/MapInit.h"
@@ -39,12 +38,7 @@ CWeatherPattern::CWeatherPattern() = default;
 
 int CWeatherPattern::Read(CScriptReader* reader) {
     const int count = ProvinceIdCount();
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (EndsCountryBlock(*reader, "pattern")) break;
-            continue;
-        }
+    while (reader->NextPairInBlock("pattern")) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         switch (key) {
@@ -133,12 +127,7 @@ CLSList* WriteWeatherBlock(bool weatherStatic) {
 }
 
 int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
-    for (;;) {
-        const int result = reader.ReadAssignment();
-        if (result != 1) {
-            if (EndsCountryBlock(reader, "weather")) break;
-            continue;
-        }
+    while (reader.NextPairInBlock("weather")) {
         const int32_t key = reader.GetKey().GetId();
         if (key == kKeywordWeatherStatic) {
             weatherStatic = reader.GetValue().GetId() == kKeywordYes;

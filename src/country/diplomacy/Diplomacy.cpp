@@ -81,11 +81,7 @@ int CurrentDayOfMonth() { return g_gameClock ? g_gameClock->GetDate().GetDay() :
 // The pairs of a score block up to its "}": each key must be a country tag.
 template <class F>
 void ForEachTagKey(CScriptReader& reader, F&& function) {
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const int id = CountryIdFromTag(reader.GetKey().GetText());
         if (id <= 0 || id >= kCountryCount) reader.Fail("illegal tag");
         function(id);
@@ -119,11 +115,7 @@ void CVQDipRelation::CopyFrom(const CVQDipRelation& other) {
 }
 
 int CVQDipRelation::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         switch (key) {
@@ -302,11 +294,7 @@ CVQAlliance* CVQDiplomacy::GetAllianceIfMember(int countryId) const {
 }
 
 int CVQDiplomacy::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         if (reader->GetKey().GetId() != 336) {  // "relation"; other keys are passed over
             if (reader->GetValue().Is(kTokenOpenBrace)) reader->SkipBlock();
             continue;
@@ -392,11 +380,7 @@ int CVQAlliance::HandleEvent(CVQEvent*) {
 }
 
 int CVQAlliance::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const CToken& value = reader->GetValue();
         switch (reader->GetKey().GetId()) {
             case kKeywordName:
@@ -515,11 +499,7 @@ CVQWar::CVQWar(const CVQID& id)
 CVQWar::~CVQWar() { ClearID(); }
 
 int CVQWar::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const int32_t key = reader->GetKey().GetId();
         switch (key) {
             case 266:  // "date"
@@ -684,11 +664,7 @@ int CVQPeaceOffer::Read(CScriptReader* reader) {
         else if (!reader->GetValue().Is(kKeywordNo))
             reader->Fail("Illegal argument");
     };
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const CToken& value = reader->GetValue();
         switch (reader->GetKey().GetId()) {
             case 338:  // "war"

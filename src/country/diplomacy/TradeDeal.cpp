@@ -2,7 +2,6 @@
 
 #include "core/Text.h"
 #include "core/TextFormat.h"
-#include "country/BlockEnd.h"
 #include "persistence/ScriptReader.h"
 
 #include <cstring>
@@ -138,11 +137,7 @@ void CTradeDeal::Describe(char* buffer, size_t size) const {
 }
 
 int CTradeDeal::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (EndsCountryBlock(*reader, "trade deal")) break;
-            continue;
-        }
+    while (reader->NextPairInBlock("trade deal")) {
         if (reader->GetValue().Is(kTokenOpenBrace)) {
             reader->SkipBlock();
             continue;

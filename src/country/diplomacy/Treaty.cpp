@@ -133,12 +133,7 @@ void CVQTreaty::RelinkTradeConvoy() {
 }
 
 int CVQTreaty::Read(CScriptReader* reader) {
-    for (;;) {
-        const int result = reader->ReadAssignment();
-        if (result != 1) {
-            if (reader->EndsBlock()) break;
-            continue;
-        }
+    while (reader->NextPair()) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);

@@ -175,11 +175,7 @@ int CDevelopment::Read(CScriptReader&) {
 
 int CDevelopment::ReadBlock(CScriptReader& reader, const char* unknownMessage) {
     bool refused = false;
-    for (;;) {
-        if (reader.ReadAssignment() != 1) {
-            if (reader.EndsBlock()) break;
-            continue;
-        }
+    while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const char* text = value.GetText();

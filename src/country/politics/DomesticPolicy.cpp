@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "core/Utilities.h"
-#include "country/BlockEnd.h"
 #include "country/Country.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
@@ -245,11 +244,7 @@ std::string CVQDomesticPolicy::GetEffectsText(int slider, int delta) const {
 }
 
 int CVQDomesticPolicy::Read(CScriptReader* reader) {
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (EndsCountryBlock(*reader, nullptr)) break;
-            continue;
-        }
+    while (reader->NextPairInBlock(nullptr)) {
         const int32_t key = reader->GetKey().GetId();
         const bool isBlock = reader->GetValue().Is(kTokenOpenBrace);
         if (key == kKeyDate && isBlock) {

@@ -5,7 +5,6 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "core/Utilities.h"
-#include "country/BlockEnd.h"
 #include "country/Country.h"
 #include "persistence/ScriptReader.h"
 
@@ -68,11 +67,7 @@ CMinister::CMinister() : personality(BuiltInPersonality()) {}
 
 int CMinister::Read(CScriptReader* reader) {
     bool categorySet = false;
-    for (;;) {
-        if (reader->ReadAssignment() != 1) {
-            if (EndsCountryBlock(*reader, "minister")) break;
-            continue;
-        }
+    while (reader->NextPairInBlock("minister")) {
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);
         const bool isNumber = value.Is(kTokenNumber);
