@@ -276,8 +276,8 @@ void ReadBlock(const std::string& text) {
 }
 
 TEST_F(SchedulerTest, DelayedEventsRoundTripThroughASavedGame) {
-    // Due in 3 days and 5 hours at hour 0: written as 3 days, read back due 72 hours after the
-    // reading's hour.
+    // Due in 3 days and 5 hours at hour 0: written as 3 days and hour 5, read back due at hour 5
+    // three days after the reading's day.
     auto delayed = std::make_unique<CVQGameEventEvent>(179, CVQID(2, 6), CVQID(7, 1201), CVQID(3, 17), 5);
     delayed->SetDelayed(true);
     delayed->StampDate(HoursFromNow(3 * 24 + 5));
@@ -302,8 +302,10 @@ TEST_F(SchedulerTest, DelayedEventsRoundTripThroughASavedGame) {
     SetDataRoot({});
     std::filesystem::remove_all(folder);
     const std::string text = saved.str();
-    // Only the delayed heap event, in whole days; short lists stay on one line.
-    EXPECT_EQ(text, "delayed_events = { event = { id = 1201 country = 17 delay = 3 } } ");
+    // Only the delayed heap event, in whole days with the hour of its day and its drawn value.
+    EXPECT_EQ(text,
+              "delayed_events = { event = { \r\n\t\tid = 1201 \r\n\t\tcountry = 17 \r\n\t\tdelay = 3 "
+              "\r\n\t\thour = 5 \r\n\t\trandom = 5 \r\n\t\t} } ");
 
     g_scheduler.RemoveAll();
     g_gameClock->SetDate(HoursFromNow(7));  // the game is loaded at another hour
@@ -312,7 +314,8 @@ TEST_F(SchedulerTest, DelayedEventsRoundTripThroughASavedGame) {
     ASSERT_EQ(read.size(), 1u);
     EXPECT_EQ(read[0].scriptedEvent, 1201);
     EXPECT_EQ(read[0].country, 17);
-    EXPECT_EQ(read[0].totalHours, HoursFromNow(7 + 72).GetTotalHours());
+    // Loaded later the same day, it still fires at its own hour.
+    EXPECT_EQ(read[0].totalHours, HoursFromNow(3 * 24 + 5).GetTotalHours());
     const CVQEvent* event = g_scheduler.Top();
     ASSERT_NE(event, nullptr);
     EXPECT_EQ(event->GetType(), _CVQEVT_EXECUTE_EVENT_);

@@ -30,6 +30,8 @@
 #include "world/Weather.h"
 #include "world/Province.h"
 
+#include "SampleWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,15 +58,10 @@ protected:
         m_root = fs::temp_directory_path() / ("vq_game_session_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        for (const char* folder : {"db", "scenarios", "gfx"})
-            fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
+        CopySampleFolders(m_root, {"db", "scenarios", "gfx"});
         SetDataRoot(m_root);
         InvalidateDataPathCache();
-        int lines = 0;
-        std::ifstream csv(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
-        for (std::string line; std::getline(csv, line);) lines += line.empty() ? 0 : 1;
-        MakeProvinceArray(lines - 1);
-        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
+        MakeProvinceArrayFromTable(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
         g_global = new CVQGlobal;
         // The unit types and their models, which the scenario's divisions are built from.
         g_global->LoadUnitTypes();

@@ -18,6 +18,8 @@
 #include "world/ProvinceDatabase.h"
 #include "world/Weather.h"
 
+#include "SampleWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -44,28 +46,17 @@ protected:
         m_root = fs::temp_directory_path() / (std::string("vq_roundtrip_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        for (const char* folder : {"db", "scenarios", "gfx", "map", "ai"})
-            fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
+        CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai"});
         SetDataRoot(m_root);
         InvalidateDataPathCache();
-        int lines = 0;
-        std::ifstream csv(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
-        for (std::string line; std::getline(csv, line);) lines += line.empty() ? 0 : 1;
-        MakeProvinceArray(lines - 1);
-        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
+        MakeProvinceArrayFromTable(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
         g_global = new CVQGlobal;
         g_global->LoadUnitTypes();
         g_settings = new CSettings;
         ASSERT_EQ(InitMap(), 1);
         // A naval table of the right stamp stands in for the slow build in a checked build.
         ReadProvinceDatabase();
-        int32_t seaIndices = 0;
-        for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
-        std::ofstream table(m_root / "map" / "navaldist.tbl", std::ios::binary);
-        table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
-        const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
-        table.write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size() * sizeof(float)));
-        table.close();
+        WriteStandInNavalTable(m_root / "map" / "navaldist.tbl");
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
     }
     void TearDown() override {
@@ -115,8 +106,17 @@ protected:
     void Write(const char* relative, const std::string& text) {
         std::ofstream(m_root / relative, std::ios::binary) << text;
     }
+    // The sample scenario with its country file written in, so that a test can edit both.
     std::string Sample() const {
-        std::ifstream in(m_root / "scenarios" / "1936.vqg", std::ios::binary);
+        std::string text = ReadText(m_root / "scenarios" / "1936.vqg");
+        const std::string include = "include = \"scenarios\\\\data\\\\1936_countries.txt\"";
+        const size_t at = text.find(include);
+        if (at != std::string::npos)
+            text.replace(at, include.size(), ReadText(m_root / "scenarios" / "data" / "1936_countries.txt"));
+        return text;
+    }
+    static std::string ReadText(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();

@@ -26,6 +26,8 @@
 
 #include "SaveDiff.h"
 
+#include "SampleWorld.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -50,7 +52,8 @@ constexpr int kTwoMachineSeed = 1936;
 
 // What each machine keeps for itself: its own identity counter, and the scripted events' pending
 // checks, which only the host runs (each machine schedules them for itself).
-const std::vector<std::string> kPerMachineKeys = {"header/id", "delayed_events"};
+// The shared generator's state is each machine's own too: only the host draws from it.
+const std::vector<std::string> kPerMachineKeys = {"header/id", "delayed_events", "globaldata/random"};
 
 // What one machine did: the batches it flushed, frame by frame, and its save.
 struct STwoMachineRun {
@@ -78,11 +81,7 @@ protected:
 
     // The world every machine builds before its game: the map, the province table, the rules.
     void BuildWorld() {
-        int lines = 0;
-        std::ifstream csv(m_root / "db" / "province.csv");
-        for (std::string line; std::getline(csv, line);) lines += line.empty() ? 0 : 1;
-        MakeProvinceArray(lines - 1);
-        for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
+        MakeProvinceArrayFromTable(m_root / "db" / "province.csv");
         g_global = new CVQGlobal;
         g_global->LoadUnitTypes();
         g_settings = new CSettings;
@@ -90,15 +89,7 @@ protected:
         ReadProvinceDatabase();
         // The naval distance table takes long to build in a checked build: a table of the right
         // stamp stands in, the same on both machines.
-        if (!fs::exists(m_root / "map" / "navaldist.tbl")) {
-            int32_t seaIndices = 0;
-            for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
-            std::ofstream table(m_root / "map" / "navaldist.tbl", std::ios::binary);
-            table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
-            const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
-            table.write(reinterpret_cast<const char*>(zeros.data()),
-                        static_cast<std::streamsize>(zeros.size() * sizeof(float)));
-        }
+        if (!fs::exists(m_root / "map" / "navaldist.tbl")) WriteStandInNavalTable(m_root / "map" / "navaldist.tbl");
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
     }
     void TearWorldDown() {

@@ -13,6 +13,7 @@
 #include "military/Unit.h"
 #include "scripted/Command.h"
 #include "scripted/CommandExecution.h"
+#include "world/Building.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,7 @@ TEST_F(CommandUnitsTest, SharesOfTheControlledUnits) {
     m_poster.run = false;
     for (int i = 0; i < 5; ++i) Unit(kUnitLand, 1, 10 + i);
     Unit(kUnitLand, 1, 20)->m_controller = kOther;  // neither taken nor counted
+    m_world.Province(1).AddBuilding(kBuildingTypeNavalBase, 1.0f);  // a fleet is made only in a port
     Unit(kUnitNaval, 1, 21);
     struct SCase {
         const char* body;

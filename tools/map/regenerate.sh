@@ -7,7 +7,7 @@ set -euo pipefail
 source "$(dirname "$0")/../../scripts/common.sh"
 divisor=2  # raster cell of 2 x 2 map pixels; SHA256SUMS holds the result of this divisor
 topojson=$("$top/tools/map/fetch_geodata.sh")
-configure build/maptool -DCMAKE_BUILD_TYPE=Release
+configure build/maptool -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2"
 cmake --build "$top/build/maptool" --target map_tool -j "$jobs"
 files=(data/map/id.tbl data/map/boundbox.tbl data/map/adjacent.tbl data/map/adj-defs.csv
        data/map/lightmap1.tbl data/map/lightmap2.tbl data/map/lightmap3.tbl data/map/lightmap4.tbl

@@ -1,0 +1,41 @@
+// The sample world as the game-session tests set it up: a copy of chosen folders of data/, the
+// province array sized by its province table, and a stand-in naval distance table.
+#pragma once
+
+#include "world/NavalDistance.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// Copies the named folders of the sample world under root.
+inline void CopySampleFolders(const std::filesystem::path& root, std::initializer_list<const char*> folders) {
+    for (const char* folder : folders)
+        std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder, root / folder,
+                              std::filesystem::copy_options::recursive);
+}
+
+// Makes the province array as long as the table's rows below its heading, each with its id.
+inline void MakeProvinceArrayFromTable(const std::filesystem::path& provinceCsv) {
+    int lines = 0;
+    std::ifstream csv(provinceCsv);
+    for (std::string line; std::getline(csv, line);) lines += line.empty() ? 0 : 1;
+    MakeProvinceArray(lines - 1);
+    for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].SetProvinceId(id);
+}
+
+// A naval distance table of the right stamp with every distance 0, the same on every machine,
+// so a test need not wait for the real one; the province table must be read first.
+inline void WriteStandInNavalTable(const std::filesystem::path& path) {
+    int32_t seaIndices = 0;
+    for (int id = 0; id < g_provinceCount; ++id) seaIndices = std::max(seaIndices, g_provinces[id].seaIndex + 1);
+    std::ofstream table(path, std::ios::binary);
+    table.write(reinterpret_cast<const char*>(&seaIndices), sizeof seaIndices);
+    const std::vector<float> zeros(static_cast<size_t>(kNavalTableSide) * kNavalTableSide, 0.0f);
+    table.write(reinterpret_cast<const char*>(zeros.data()), static_cast<std::streamsize>(zeros.size() * sizeof(float)));
+}
