@@ -189,8 +189,10 @@ int RegionIndex(const std::string& name) {
 
 SWorldTables ReadWorldTables(const std::string& folder) {
     std::vector<std::filesystem::path> files;
+    // countries.txt holds hand-written country-block lines for the scenario writer, not a table.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().extension() == ".txt") files.push_back(entry.path());
+        if (entry.path().extension() == ".txt" && entry.path().filename() != "countries.txt")
+            files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty()) throw std::runtime_error("no world tables in " + folder);
     SWorldTables tables;
