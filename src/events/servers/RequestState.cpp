@@ -47,11 +47,6 @@ const char* ProposalRefusal(std::span<const uint8_t> data, int country) {
     return nullptr;
 }
 
-// A fresh identity of the sender's own generator: nothing holds it yet.
-bool IsOwnNewIdentity(const CVQID& id, int playerNumber) {
-    return id.type == kIdTypeFirstDynamic + playerNumber && !LookupDynamicObject(id) && !LookupIdentity(id);
-}
-
 bool IsPast(const CGameDate& date) { return date.GetTotalHours() <= GetCurrentDate().GetTotalHours(); }
 
 const CProvince* HeldProvince(int id, int country) {
@@ -79,7 +74,7 @@ const char* DeployRefusal(uint16_t type, std::span<const uint8_t> data, int coun
     if (!owner || !owner->CanDeployAt(*item, EventBytes::ReadI32(data, 58), nullptr))
         return "field 58: a province where the piece may not be placed";
     const CVQID division = ReadIdentity(data, 42);
-    if (!division.IsNull() && !IsOwnNewIdentity(division, playerNumber)) return "field 42: not a new identity of the sender";
+    if (!division.IsNull() && !IsSendersNewIdentity(division, playerNumber)) return "field 42: not a new identity of the sender";
     return nullptr;
 }
 
@@ -89,7 +84,7 @@ const char* ProjectRefusal(std::span<const uint8_t> data, int country, int playe
     if (!team || team->m_country != country || !team->IsAvailableTo())
         return "field 50: not a team in the country's research slots";
     if (team->IsBusy()) return "field 50: the team works on another project";
-    if (!IsOwnNewIdentity(ReadIdentity(data, 42), playerNumber)) return "field 42: not a new identity of the sender";
+    if (!IsSendersNewIdentity(ReadIdentity(data, 42), playerNumber)) return "field 42: not a new identity of the sender";
     return nullptr;
 }
 

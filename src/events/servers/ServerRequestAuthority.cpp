@@ -216,6 +216,10 @@ std::optional<int> ActingCountryOfRequest(uint16_t type, std::span<const uint8_t
     return CountryAt(*row, data, row->at);
 }
 
+bool IsSendersNewIdentity(const CVQID& id, int playerNumber) {
+    return id.type == kIdTypeFirstDynamic + playerNumber && !LookupIdentity(id) && !LookupDynamicObject(id);
+}
+
 std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_t> data) {
     const SAuthorityRow* row = FindRow(type);
     if (!row || row->actor != EActor::kNewItem || data.size() < row->second + 8u) return std::nullopt;
@@ -360,10 +364,7 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
             const auto* team = dynamic_cast<const CTechnologyTeam*>(LookupDynamicObject(id));
             return team && team->m_country == country ? kAccepted : kForeign;
         }
-        case EField::kNewIdentity: {
-            const int generator = id.type - kIdTypeFirstDynamic;
-            return generator == playerNumber && !LookupIdentity(id) && !LookupDynamicObject(id) ? kAccepted : kForeignIdentity;
-        }
+        case EField::kNewIdentity: return IsSendersNewIdentity(id, playerNumber) ? kAccepted : kForeignIdentity;
         case EField::kNullIdentity: return id.IsNull() ? kAccepted : kForeign;
         case EField::kAddresseeAgain: {
             const CVQID named(static_cast<uint16_t>(EventBytes::ReadI32(data, rule.at)),

@@ -29,6 +29,9 @@ std::optional<int> CreatingPlayerOfRequest(uint16_t type, std::span<const uint8_
 // country is that country (a unit's owner or its controller both act for it).
 bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int country);
 
+// A fresh identity of the sender's own generator: nothing holds it yet.
+bool IsSendersNewIdentity(const CVQID& id, int playerNumber);
+
 // What the game state allows a client's request or command for `country` (after the acting
 // country passed): nullptr when the host may run and relay it, else the field that fails and why,
 // for the netlog line. The legitimate senders only send what the state allows; the host checks
