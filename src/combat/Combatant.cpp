@@ -218,7 +218,11 @@ void CVQCombatant::ReplaceLeaderOf(CVQUnit& unit) {
         m_leader = nullptr;
         return;
     }
-    if (m_leader != &unit.GetDefaultLeader() && m_leader != unit.m_leader) return;
+    // A leaving unit may have had its commander taken off (and freed) before it left, so the side
+    // keeps its leader only while a unit still on it is commanded by that leader.
+    bool commandsHere = m_leader != &unit.GetDefaultLeader() && m_leader != unit.m_leader;
+    for (auto* node = m_units.GetHeadNode(); commandsHere && node; node = node->next)
+        if (!node->removed && node->value && &node->value->GetCommander() == m_leader) return;
     m_leader = nullptr;
     PickLeader();
 }

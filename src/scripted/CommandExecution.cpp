@@ -57,7 +57,13 @@ enum class EWalk { kExecute, kRemove, kLocal };
 CVQID CountryID(int index) { return {kIdTypeCountry, index}; }
 CVQID ProvinceID(int index) { return {kIdTypeProvince, index}; }
 bool IsProvinceIndex(int index) { return g_provinces && index >= 0 && index < g_provinceCount; }
-int Truncate(float value) { return static_cast<int>(value); }
+// The whole part of a command number, held within an int: a sum or difference of numbers from
+// the event file may lie beyond it.
+int Truncate(float value) {
+    if (std::isnan(value)) return 0;
+    constexpr float kLimit = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<int>(std::clamp(value, -kLimit, kLimit));
+}
 
 // Types 172 to 220 but 188: the row of the country's unit modifier table.
 int UnitModifierIndex(int type) {
@@ -858,7 +864,9 @@ void CWalk::HandOverUnits(CVQCommand& c) {
     m_country.GetUnitList().ForEachDo([&](CVQUnit* unit) {
         if (unit && unit->m_kind == kind && unit->GetControllingCountryId() == Index()) units.push_back(unit);
     });
-    int count = static_cast<int>(static_cast<float>(share) / 100.0f * static_cast<float>(units.size()));
+    // More than every unit takes every unit; the count never leaves an int.
+    const float wanted = static_cast<float>(share) / 100.0f * static_cast<float>(units.size());
+    int count = wanted >= static_cast<float>(units.size()) ? static_cast<int>(units.size()) : static_cast<int>(wanted);
     while (count > 0 && !units.empty()) {
         const size_t drawn = static_cast<size_t>(VQRand()) % units.size();
         CVQUnit* unit = units[drawn];

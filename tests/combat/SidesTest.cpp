@@ -283,6 +283,24 @@ TEST_F(SidesTest, LeadingUnitThatGoesHandsTheSideToTheBestLeaderLeft) {
         EXPECT_EQ(side.GetLeader(), &other->GetDefaultLeader());
         CProvinceFixture::DeleteCombats();
     }
+    // A unit's own commander is taken off it before the unit leaves, as a removal does first.
+    CVQLandCombat* battle = LandBattle(m_log);
+    CVQUnit* leading = Army(kGermany, 2, 1);
+    CVQUnit* other = Army(kGermany, 2, 1);
+    CVQLeader commander;
+    commander.m_rank = 0;
+    leading->m_leader = &commander;
+    leading->GetDefaultLeader().m_rank = 5;
+    other->GetDefaultLeader().m_rank = 2;
+    Join(*battle, leading, true);
+    Join(*battle, other, true);
+    Join(*battle, Army(kFrance, 3, 1), false);
+    CVQCombatant& side = battle->GetAttackers();
+    ASSERT_EQ(side.GetLeader(), &commander);
+    leading->m_leader = nullptr;
+    battle->RemoveUnit(leading, true);
+    EXPECT_EQ(side.GetLeader(), &other->GetDefaultLeader());
+    CProvinceFixture::DeleteCombats();
 }
 
 }  // namespace
