@@ -130,7 +130,7 @@ void CAIAgent::OnLeaderArrived(CVQCountry*, int) {}
 
 void CAIAgent::SetOwner(CAIAgent* owner) {
     m_owner = owner;
-    AssignNewId();
+    SetID(NextAIAgentIdentity());
 }
 
 void CAIAgent::Stop() {

@@ -231,7 +231,7 @@ void CBattleHistory::RecordUnit(const CVQCombat& battle, const CVQUnit& unit, bo
     const int divisions = (attacker ? battle.GetAttackers() : battle.GetDefenders()).CountDivisions();
     side.maxDivisions = std::max(side.maxDivisions, divisions);
     if (unit.IsAir()) record.toBeDeleted = true;
-    AddOnce(side.unitLeaders, unit.GetCommander().GetID());
+    AddOnce(side.unitLeaders, unit.GetCommanderID());
     if (unit.IsFleet() && !attacker) record.naval = true;
 }
 

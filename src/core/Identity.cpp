@@ -37,6 +37,12 @@ CDynamicObjectMap g_dynamicObjectMap = MakeMap<CDynamicObjectMap>();
 CVQID g_nextDynamicId;
 bool g_identityMapsUsed = false;
 
+namespace {
+int32_t g_lastAIAgentId = 0;
+}  // namespace
+
+CVQID NextAIAgentIdentity() { return CVQID(kIdTypeAIAgent, ++g_lastAIAgentId); }
+
 int CIdentity::HandleEvent(CVQEvent*) { return 0; }
 
 bool CIdentity::SetID(const CVQID& id) {
@@ -118,6 +124,7 @@ void ResetIdentityMaps() {
     if (!g_identityMap.empty()) g_identityMap.clear();
     if (!g_dynamicObjectMap.empty()) g_dynamicObjectMap.clear();
     g_nextDynamicId.Clear();
+    g_lastAIAgentId = 0;
     g_identityMapsUsed = false;
 }
 

@@ -26,6 +26,9 @@ constexpr uint16_t kIdTypeMinister = 9;
 constexpr uint16_t kIdTypeTechnology = 17;
 constexpr uint16_t kIdTypeFirstDynamic = 4712;  // plus the local player number
 constexpr uint16_t kIdTypeLastDynamic = 9422;
+// The computer players' agents: they live on the host only and are never saved, so they count
+// apart from the game's own identities (see NextAIAgentIdentity).
+constexpr uint16_t kIdTypeAIAgent = kIdTypeLastDynamic + 1;
 constexpr uint16_t kIdTypeCleared = 65534;  // the mark CIdentity::ClearID leaves
 constexpr uint16_t kIdTypeEveryone = 65535;
 
@@ -129,5 +132,9 @@ CVQDynamicObject* LookupDynamicObject(const CVQID& id);
 void SetIDGenerator(const CVQID& id, int playerNumber);
 // Empties both maps (the objects are not touched) and sets the generator to null.
 void ResetIdentityMaps();
+// A new identity for an AI agent. Agents are made again whenever a game is loaded: taken from
+// the game's generator they would move it, and a loaded game would give its next units and
+// treaties other identities than the game that was saved.
+CVQID NextAIAgentIdentity();
 // Record i becomes type 4712 + i with the highest registered id of that type (0 when none).
 void InitDynamicTypes(CVQID* records, int count);

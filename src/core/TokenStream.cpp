@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -176,7 +179,16 @@ void CToken::SetInteger(int32_t value) {
 
 void CToken::SetFloat(float value) {
     m_id = kTokenFloat;
-    std::snprintf(m_text, sizeof m_text, "%.4f", static_cast<double>(value));
+    // Four decimals, or as many more as it takes to read back as the same value: a saved game
+    // must give back what the game held, or the next hour computes on other figures. Every
+    // finite float reads back exactly within 60 decimals but the very smallest, which are 0 to
+    // the game.
+    constexpr int kMostDecimals = 60;
+    for (int decimals = 4;; ++decimals) {
+        std::snprintf(m_text, sizeof m_text, "%.*f", decimals, static_cast<double>(value));
+        if (decimals >= kMostDecimals || !std::isfinite(value)) break;
+        if (static_cast<float>(std::strtod(m_text, nullptr)) == value) break;
+    }
 }
 
 void CToken::SetBool(bool value) {

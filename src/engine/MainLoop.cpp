@@ -402,10 +402,8 @@ bool StartGame() {
     g_game->m_endState = 0;
     // A game file that cannot be read leaves the session without a world.
     if (!g_game->Init()) LogError("The game %s could not be loaded", gameFile.c_str());
-    if (IsMultiplayerSession())
-        SeedRandom(g_game->GetSeed());
-    else
-        DeleteLoadImage();
+    // Every peer's game has drawn from the session's seed since it began to load.
+    if (!IsMultiplayerSession()) DeleteLoadImage();
     if (g_interface) g_interface->Layout();
     return true;
 }

@@ -22,7 +22,7 @@ class CVQNetEvent;
 
 template <>
 struct CHeapKey<CVQEvent> {
-    static int32_t Get(const CVQEvent& event) { return event.GetScheduledHours(); }
+    static int64_t Get(const CVQEvent& event) { return event.GetScheduleKey(); }
 };
 
 constexpr const char kSchedulerMutexName[] = "Scheduler mutex";

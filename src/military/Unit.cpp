@@ -72,7 +72,9 @@ void CVQUnit::ForgetAgent(const CAIAgent* agent) {
 }
 
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
-    m_defaultLeader.AssignNewId();
+    // The default leader takes no identity of its own: one drawn here would differ between the
+    // machines of a network game and move the identity counter on every load. It goes by its
+    // unit's identity (GetCommanderID).
     m_defaultLeader.m_unit = this;
     LiveUnits().insert(this);
     ++s_liveUnits;
@@ -184,6 +186,11 @@ void CVQUnit::ClearLeader() {
 const CVQLeader& CVQUnit::GetCommander() const {
     if (m_leader && GetCurrentDate().GetTotalHours() >= m_leaderArrival.GetTotalHours()) return *m_leader;
     return m_defaultLeader;
+}
+
+CVQID CVQUnit::GetCommanderID() const {
+    const CVQLeader& commander = GetCommander();
+    return &commander == &m_defaultLeader ? GetID() : commander.GetID();
 }
 
 CVQUnit* CVQUnit::Find(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }

@@ -721,6 +721,8 @@ public:
     void ClearLeader();
     // The commander: the assigned leader once it has arrived, else the default one.
     const CVQLeader& GetCommander() const;
+    // The commander's identity; the unit's own while its default leader commands.
+    CVQID GetCommanderID() const;
     // The commander has the trait and the unit is within its command limit.
     bool CommanderAppliesTrait(int trait) const;
     CVQLeader& GetDefaultLeader() { return m_defaultLeader; }

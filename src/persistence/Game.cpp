@@ -281,6 +281,11 @@ bool CVQGame::LoadScenario(const char* path) {
     LoadDifficultyTable();
     LoadGameRuleFiles();
     ResetSavedGameState();
+    // Every game draws from the session's seed, its reading too (the scripted events' dates),
+    // so that a game does not depend on what was drawn before it and every peer reads alike.
+    // A saved game then draws on from where it was saved.
+    SeedRandom(m_seed);
+    SeedTriggerRandom(static_cast<uint32_t>(m_seed));
     if (!ReadGameFile(path)) return false;
     if (m_carryOver) {
         ReadGameFile(kTempFile);
@@ -289,9 +294,6 @@ bool CVQGame::LoadScenario(const char* path) {
     }
     if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
     ResetRandomNormal();
-    // Every game draws from the session's seed; a saved game draws on from where it was saved.
-    SeedRandom(m_seed);
-    SeedTriggerRandom(static_cast<uint32_t>(m_seed));
     RestoreKeptRandomStates();
     return true;
 }

@@ -24,9 +24,28 @@
 #include "world/GameMap.h"
 #include "world/Province.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
+
+// The countries in the order they were made: the order in which every country hears of each
+// game-wide event, and so of the draws of the day. A loaded game makes them in the order they
+// are written. A country outside the receiver chain comes after, by id.
+std::vector<CVQCountry*> CountriesInOrderMade() {
+    std::vector<CVQCountry*> made;
+    if (g_countryObjects)
+        for (auto* node = g_countryObjects->GetHeadNode(); node; node = node->next)
+            if (auto* country = dynamic_cast<CVQCountry*>(node->removed ? nullptr : node->value))
+                if (GetCountry(country->GetIndex()) == country) made.push_back(country);
+    // The chain takes each new country at its head.
+    std::reverse(made.begin(), made.end());
+    for (int id = 0; id < kCountryCount; ++id)
+        if (g_countries[id] && std::find(made.begin(), made.end(), g_countries[id]) == made.end())
+            made.push_back(g_countries[id]);
+    return made;
+}
 
 int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_global->savedCountry : 0); }
 
@@ -88,8 +107,8 @@ int CScriptWriter::WriteSavedGame() {
     for (int id = 0; id < g_provinceCount; ++id)
         if (IsProvinceWritten(g_provinces[id]) && write(2, "province", g_provinces[id].ToScript()) != 0) return -2;
     if (WriteTokenRepeated(kTokenLineEnd, 1) != 0) return -2;
-    for (int id = 0; id < kCountryCount; ++id)
-        if (g_countries[id] && write(2, "country", g_countries[id]->ToScript()) != 0) return -2;
+    for (CVQCountry* country : CountriesInOrderMade())
+        if (write(2, "country", country->ToScript()) != 0) return -2;
     auto* eyr = new CLSList;
     eyr->Add(Pair("history", new CLSList));
     if (write(2, "eyr", eyr) != 0) return -2;

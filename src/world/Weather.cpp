@@ -5,6 +5,8 @@
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "core/Text.h"
+#include "core/Utilities.h"
+#include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
 #include "rules/Global.h"
 #include "world/MapInit.h"
@@ -27,6 +29,8 @@ constexpr int32_t kKeywordHeading = 935;
 constexpr int32_t kKeywordNorth = 936;  // then the other seven headings clockwise
 
 constexpr int kProvinceIdLimit = 10000;  // the id range while no map is loaded
+
+constexpr const char* kWaitedKey = "waited";
 
 int ProvinceIdCount() {
     return GetProvinceCount() > 0 ? GetProvinceCount() : kProvinceIdLimit;
@@ -88,6 +92,11 @@ int CWeatherPattern::Read(CScriptReader* reader) {
                 break;
             }
             default:
+                // How long it has waited to move on: the next steps depend on it.
+                if (EqualNoCase(reader->GetKey().GetText(), kWaitedKey)) {
+                    stepsSinceMove = std::max(0, ParseScriptInt(value.GetText()));
+                    break;
+                }
                 reader->Fail("unknown lhs in scenario file (weather pattern)");
         }
     }
@@ -106,6 +115,7 @@ CLSList* CWeatherPattern::ToScript() {
     list->Add(new CLSymbol(kKeywordProvinces, ids));
     list->Add(new CLSymbol(kKeywordCentre, new CLInteger(centre)));
     list->Add(new CLSymbol(kKeywordSpeed, new CLInteger(speed)));
+    if (stepsSinceMove != 0) list->Add(Pair(kWaitedKey, new CLInteger(stepsSinceMove)));
     if (special) list->Add(new CLSymbol(kKeywordSpecial, new CLBool(true)));
     list->Add(new CLSymbol(kKeywordHeading, new CLIdentifier(kKeywordNorth + (heading & 7))));
     return list;
@@ -132,7 +142,10 @@ int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
         if (key == kKeywordWeatherStatic) {
             weatherStatic = reader.GetValue().GetId() == kKeywordYes;
         } else if (key == kKeywordPattern && reader.GetValue().Is(kTokenOpenBrace)) {
-            AddWeatherPattern()->Read(&reader);
+            // A pattern read keeps its saved identity: taking a new one first would move the
+            // identity counter on every load.
+            g_weatherPatterns.push_back(std::make_unique<CWeatherPattern>());
+            g_weatherPatterns.back()->Read(&reader);
         } else {
             reader.Fail("unknown lhs in scenario file (weather )");
         }

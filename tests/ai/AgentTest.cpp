@@ -80,6 +80,7 @@ TEST_F(AgentTest, AStoppedAgentConsumesItsTickAndATickForADeletedAgentIsDropped)
 }
 
 TEST_F(AgentTest, OwnersGiveConsecutiveIdentitiesAndTheKingTakesOneWhenStarted) {
+    const CVQID gameIdentities = g_nextDynamicId;
     CAIKing& king = StartKing(kFirst);
     ASSERT_EQ(LookupIdentity(king.GetID()), &king);
     CRecordingAgent& first = MakeAgent("first", &king);
@@ -87,7 +88,9 @@ TEST_F(AgentTest, OwnersGiveConsecutiveIdentitiesAndTheKingTakesOneWhenStarted) 
     EXPECT_EQ(first.GetID().type, king.GetID().type);
     EXPECT_EQ(first.GetID().id, king.GetID().id + 1);
     EXPECT_EQ(second.GetID().id, first.GetID().id + 1);
-    EXPECT_EQ(g_nextDynamicId.id, second.GetID().id);
+    // Agents count apart: the game's own identities do not move when agents are made again.
+    EXPECT_EQ(second.GetID().type, kIdTypeAIAgent);
+    EXPECT_EQ(g_nextDynamicId, gameIdentities);
     EXPECT_EQ(LookupIdentity(second.GetID()), &second);
     // A restart keeps the king's identity.
     const CVQID id = king.GetID();

@@ -182,9 +182,8 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
 }
 
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
-// the save of sixty days straight. Not there yet: the scripted-event checks that the load posts
-// draw their values afresh, so the delayed checks differ after the load.
-TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOn) {
+// the save of sixty days straight.
+TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     constexpr int kHalf = 30 * 24;
     StartGame("scenarios\\1936.vqg");
     PlayHours(2 * kHalf);

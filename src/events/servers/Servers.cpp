@@ -5,6 +5,7 @@
 
 #include "core/GameClock.h"
 #include "country/Country.h"
+#include "events/Client.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/ServerRequestAuthority.h"
@@ -184,6 +185,9 @@ int CVQServer::HandleEspionageRequests(CVQEvent* event) {
 void CreateSessionServers() {
     DeleteSessionServers();
     g_server = new CVQServer();
+    // Each game has its own client object: it runs the game's date steps and keeps its end.
+    delete g_client;
+    g_client = new CVQClient();
     g_combatServer = new CVQCombatServer();
     g_unitServer = new CVQUnitServer();
     g_productionServer = new CVQProductionServer();
@@ -203,6 +207,8 @@ void DeleteSessionServers() {
     g_combatServer = nullptr;
     delete g_server;
     g_server = nullptr;
+    delete g_client;
+    g_client = nullptr;
     delete g_leaderServer;
     g_leaderServer = nullptr;
 }
