@@ -100,10 +100,8 @@ int CWeatherPattern::Read(CScriptReader* reader) {
                 reader->Fail("unknown lhs in scenario file (weather pattern)");
         }
     }
-    if (GetID().IsNull()) {
-        ++g_nextDynamicId.id;
-        SetID(CVQID(kIdTypeTechnology, g_nextDynamicId.id));
-    }
+    // A pattern the weather step made has no identity, and keeps none: one taken from the
+    // generator would move it on every load and differ between the machines of a network game.
     return 0;
 }
 
@@ -123,7 +121,6 @@ CLSList* CWeatherPattern::ToScript() {
 
 CWeatherPattern* AddWeatherPattern() {
     auto pattern = std::make_unique<CWeatherPattern>();
-    pattern->AssignNewID();
     g_weatherPatterns.push_back(std::move(pattern));
     return g_weatherPatterns.back().get();
 }
@@ -142,10 +139,7 @@ int ReadWeatherBlock(CScriptReader& reader, bool& weatherStatic) {
         if (key == kKeywordWeatherStatic) {
             weatherStatic = reader.GetValue().GetId() == kKeywordYes;
         } else if (key == kKeywordPattern && reader.GetValue().Is(kTokenOpenBrace)) {
-            // A pattern read keeps its saved identity: taking a new one first would move the
-            // identity counter on every load.
-            g_weatherPatterns.push_back(std::make_unique<CWeatherPattern>());
-            g_weatherPatterns.back()->Read(&reader);
+            AddWeatherPattern()->Read(&reader);
         } else {
             reader.Fail("unknown lhs in scenario file (weather )");
         }

@@ -36,7 +36,7 @@ public:
 // The patterns in the order they were made; the game session's end empties it.
 extern std::vector<std::unique_ptr<CWeatherPattern>> g_weatherPatterns;
 
-// Appends a new pattern with a new identity and answers it.
+// Appends a new pattern, without an identity, and answers it.
 CWeatherPattern* AddWeatherPattern();
 // The "weather" section: "static" = yes when the weather is static, then one "pattern" each.
 CLSList* WriteWeatherBlock(bool weatherStatic);
