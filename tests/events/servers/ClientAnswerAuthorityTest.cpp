@@ -141,10 +141,10 @@ TEST_F(ClientAnswerAuthorityTest, AnInvitationIsConsentToItsOwnAllianceOnce) {
         {"France pulls Germany into an alliance", AllianceBlock(215, kClient, german->GetID(), kGermany), false},
         {"France joins England's alliance", AllianceBlock(215, kEngland, english->GetID(), kClient), false},
         {"France joins through another alliance", AllianceBlock(215, kGermany, english->GetID(), kClient), false},
-        {"France declines for England", AllianceBlock(220, kEngland, german->GetID(), kGermany), false},
+        {"France declines for England", AllianceBlock(220, kGermany, german->GetID(), kEngland), false},
         {"France joins the alliance it was invited into", AllianceBlock(215, kGermany, german->GetID(), kClient), true},
         {"and again", AllianceBlock(215, kGermany, german->GetID(), kClient), false},
-        {"a decline after the answer", AllianceBlock(220, kClient, german->GetID(), kGermany), false},
+        {"a decline after the answer", AllianceBlock(220, kGermany, german->GetID(), kClient), false},
     };
     ExpectRelays(attacks);
     EXPECT_EQ(LastNetLine(), "Refused event 220 (_CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_) from player 1: the game state "
@@ -156,9 +156,20 @@ TEST_F(ClientAnswerAuthorityTest, AnInvitationIsConsentToItsOwnAllianceOnce) {
     g_humanPlayerFlags[kEngland] = 0;
     ASSERT_NE(FindOpenOffer(EOpenOffer::kJoinRequest, kClient, kEngland, english->GetID()), nullptr);
     EXPECT_FALSE(Relayed(AllianceBlock(215, kEngland, english->GetID(), kClient)));
-    EXPECT_FALSE(Relayed(AllianceBlock(221, kEngland, english->GetID(), kClient)));
+    EXPECT_FALSE(Relayed(AllianceBlock(221, kClient, english->GetID(), kEngland)));
     // A client invites only into its own alliance.
     EXPECT_FALSE(Relayed(AllianceBlock(217, kEngland, german->GetID(), kClient)));
+}
+
+TEST_F(ClientAnswerAuthorityTest, ADeclineNamesTheInviterFirstAndTheDecliningCountrySecond) {
+    for (int id : {kGermany, kClient}) Country(id).policy->interventionism = 5;
+    CVQAlliance* german = AddAlliance({kGermany});
+    OnHost(AllianceBlock(_CVQEVT_REQ_INVITE_ALLIANCE_, kClient, german->GetID(), kGermany));
+    ExpectRelays({
+        {"the declining country first", AllianceBlock(220, kClient, german->GetID(), kGermany), false},
+        {"France declines Germany's invitation", AllianceBlock(220, kGermany, german->GetID(), kClient), true},
+        {"and again", AllianceBlock(220, kGermany, german->GetID(), kClient), false},
+    });
 }
 
 TEST_F(ClientAnswerAuthorityTest, AnAnswerNeedsTheOpenProposalItAnswers) {
