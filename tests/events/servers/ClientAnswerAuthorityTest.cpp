@@ -464,6 +464,33 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
     ExpectRelays(attacks);
 }
 
+TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
+    // Mission (78): type 26, target 28, the unit again at 32 and 36.
+    constexpr size_t kMissionType = 26, kMissionTarget = 28, kMissionUnit = 32;
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* planes = AddUnit(kUnitAir, kClient, 3, 1);
+    const int base = planes->m_base;
+    std::fill(std::begin(Country(kClient).allowedMissions), std::end(Country(kClient).allowedMissions), true);
+    Country(kClient).allowedMissions[5] = false;
+    auto mission = [](const CVQUnit& unit, int type, int target) {
+        return Order(_CVQEVT_SET_MISSION_, unit.GetID(), [&](CVQRecordEvent& e) {
+            e.SetU16(kMissionType, static_cast<uint16_t>(type)).SetU16(kMissionTarget, static_cast<uint16_t>(target));
+            e.SetI32(kMissionUnit, unit.GetID().type).SetI32(kMissionUnit + 4, unit.GetID().id);
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"an air group rebasing where no air base stands", mission(*planes, 2, 1), false},
+        {"an army rebasing", mission(*army, 2, 4), false},
+        {"reserves away from the unit", mission(*army, 6, 4), false},
+        {"a mission the country does not allow", mission(*army, 5, 4), false},
+        {"a mission of no known type", mission(*army, 40, 3), false},
+        {"reserves where the army stands", mission(*army, 6, 3), true},
+        {"its mission called off", mission(*army, 0, 3), true},
+    };
+    ExpectRelays(attacks);
+    EXPECT_EQ(planes->m_base, base) << "the forged rebase moved no base";
+}
+
 TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlocked) {
     auto* own = AddObject<CMinister>();
     own->country = kClient;
