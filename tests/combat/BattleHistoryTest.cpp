@@ -34,6 +34,23 @@ protected:
         return battle;
     }
 
+    // The career line of the attacking leader of a land battle in which France lost an infantry
+    // army of that name.
+    std::string LineAfterLosing(const std::string& name, bool richText) {
+        g_text.Store("HIST_LEADERLAND", "%s");
+        g_text.Store("HIST_LOSTSHIP", "lost: ");
+        CVQCombat& battle = Battle(3, 2, 2);
+        CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1, 0);
+        sunk->SetName(name.c_str());
+        battle.GetDefenders().m_countries = {kFrance};
+        battle.m_sunk = {sunk->GetID()};
+        m_history.RecordBattleEnd(battle);
+        const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
+        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
+        EXPECT_EQ(events.size(), 1u);
+        return events.empty() ? std::string() : m_history.DescribeLeaderEvent(leader, *events[0], richText);
+    }
+
     void Days(int days) {
         CGameDate date = GetCurrentDate();
         date.AddDays(days);
@@ -193,36 +210,14 @@ TEST_F(BattleHistoryTest, CareerLinesNameRanksTraitsAndLostTypes) {
         EXPECT_NE(line.find(c.named), std::string::npos) << line;
     }
     // A lost unit is named with its type's name.
-    g_text.Store("HIST_LEADERLAND", "%s");
-    g_text.Store("HIST_LOSTSHIP", "lost: ");
     g_text.Store("NAME_INFANTRY", "Infantry");
-    CVQCombat& battle = Battle(3, 2, 2);
-    CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1, 0);
-    sunk->SetName("Lost Corps");
-    battle.GetDefenders().m_countries = {kFrance};
-    battle.m_sunk = {sunk->GetID()};
-    m_history.RecordBattleEnd(battle);
-    const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
-    const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
-    ASSERT_EQ(events.size(), 1u);
-    const std::string line = m_history.DescribeLeaderEvent(leader, *events[0], false);
+    const std::string line = LineAfterLosing("Lost Corps", false);
     EXPECT_NE(line.find("Lost Corps (Infantry)"), std::string::npos) << line;
 }
 
 TEST_F(BattleHistoryTest, LongSunkNamesAreWrittenWhole) {
-    g_text.Store("HIST_LEADERLAND", "%s");
-    g_text.Store("HIST_LOSTSHIP", "lost: ");
-    CVQCombat& battle = Battle(3, 2, 2);
-    CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1);
     const std::string name(500, 'x');
-    sunk->SetName(name.c_str());
-    battle.GetDefenders().m_countries = {kFrance};
-    battle.m_sunk = {sunk->GetID()};
-    m_history.RecordBattleEnd(battle);
-    const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
-    const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_NE(m_history.DescribeLeaderEvent(leader, *events[0], true).find(name), std::string::npos);
+    EXPECT_NE(LineAfterLosing(name, true).find(name), std::string::npos);
 }
 
 TEST_F(BattleHistoryTest, SavedBlockRoundTripsAndUnknownKeysKeepLaterRecords) {
