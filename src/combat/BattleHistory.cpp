@@ -7,6 +7,8 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "country/CountryTagTable.h"
+#include "military/DivisionTemplate.h"
+#include "military/Leader.h"
 #include "military/Unit.h"
 #include "persistence/ScriptReader.h"
 #include "world/Province.h"
@@ -329,12 +331,12 @@ std::string CBattleHistory::DescribeLeaderEvent(const CVQLeader& leader, const C
         const std::string date = DateText(event->date);
         const std::string name = leader.m_name;
         if (event->rank != -1)
-            return FormatText(g_text.Lookup("HIST_PROMOTE"), name, std::to_string(event->rank), date);
+            return FormatText(g_text.Lookup("HIST_PROMOTE"), name, GetRankName(leader.m_kind, event->rank), date);
         if (event->skill != -1) return FormatText(g_text.Lookup("HIST_SKILL"), name, event->skill, date);
         if (event->trait != -1)
-            return FormatText(g_text.Lookup("HIST_GAIN_TRAIT"), name, std::to_string(event->trait), date);
+            return FormatText(g_text.Lookup("HIST_GAIN_TRAIT"), name, GetTraitName(event->trait), date);
         if (event->lostTrait != -1)
-            return FormatText(g_text.Lookup("HIST_LOOSE_TRAIT"), name, std::to_string(event->lostTrait), date);
+            return FormatText(g_text.Lookup("HIST_LOOSE_TRAIT"), name, GetTraitName(event->lostTrait), date);
         return std::string();
     }
     const CRecordedBattle* battle = record.battle.get();
@@ -375,7 +377,7 @@ std::string CBattleHistory::DescribeLeaderEvent(const CVQLeader& leader, const C
             const CVQUnit* unit = CVQUnit::Find(id);
             if (!unit) continue;
             if (!names.empty()) names += ", ";
-            names += std::string(unit->GetName()) + " (" + std::to_string(unit->GetDominantDivisionType()) + ")";
+            names += std::string(unit->GetName()) + " (" + GetDivisionTypeName(unit->GetDominantDivisionType()) + ")";
         }
         line += FormatText(g_text.Lookup("HIST_LOSTSHIP"), Text(losses == side ? "HIST_WE" : "HIST_THEY")) + names + ".";
     }

@@ -24,6 +24,7 @@
 #include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
+#include "persistence/Game.h"
 #include "rules/Difficulty.h"
 #include "rules/Global.h"
 #include "rules/TechnologyApp.h"
@@ -602,7 +603,8 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     // 2. The convoy plan asked for a rebuild.
     if (refreshAutomation) {
         const bool automated =
-            IsLocalPlayerCountry(GetIndex()) ? g_settings && g_settings->GetRecordInt(kSettingsAutoConvoyUpkeep) != 0 : IsAI();
+            IsLocalPlayerCountry(GetIndex()) ? g_settings && g_settings->GetRecordInt(kSettingsAutoConvoyUpkeep) != 0
+                                             : IsAI() && IsAuthoritative();
         if (automated) RebalanceConvoys();
         refreshAutomation = false;
     }

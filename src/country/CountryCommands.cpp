@@ -609,8 +609,10 @@ void CVQCountry::AcceptAllianceInvitation(const CVQID& alliance, int inviter) {
     PostAllianceRequest(_CVQEVT_REQ_JOIN_ALLIANCE_, alliance, inviter, GetIndex());
 }
 
+// A decline names the country it answers first: the server tells that country, and takes the
+// pending offer off its alliance.
 void CVQCountry::DeclineAllianceInvitation(const CVQID& alliance, int inviter) {
-    PostAllianceRequest(_CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, alliance, GetIndex(), inviter);
+    PostAllianceRequest(_CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, alliance, inviter, GetIndex());
 }
 
 void CVQCountry::AcceptJoinRequest(const CVQID& alliance, int asking) {
@@ -618,7 +620,7 @@ void CVQCountry::AcceptJoinRequest(const CVQID& alliance, int asking) {
 }
 
 void CVQCountry::DeclineJoinRequest(const CVQID& alliance, int asking) {
-    PostAllianceRequest(_CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, alliance, GetIndex(), asking);
+    PostAllianceRequest(_CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, alliance, asking, GetIndex());
 }
 
 void CVQCountry::RequestDeclareWar(int target) {

@@ -179,7 +179,9 @@ CLSList* CMission::ToScript() const {
     list->Add(Pair("day", YesNo(m_day)));
     if (m_start.GetYear() != 0) list->Add(Pair("startdate", m_start.ToScript()));
     if (m_end.GetYear() != 0) list->Add(Pair("enddate", m_end.ToScript()));
-    if (m_task != 0) {
+    // Setting a mission puts its task location at the target, and the reader takes that when the
+    // block names none: another location (a unit stopped on its way) is written as well.
+    if (m_task != 0 || m_taskTarget != m_target) {
         list->Add(Pair("task", new CLInteger(m_task)));
         list->Add(Pair("location", new CLInteger(m_taskTarget)));
     }
@@ -187,7 +189,8 @@ CLSList* CMission::ToScript() const {
 }
 
 int CMission::Read(CScriptReader& reader) {
-    return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+    bool located = false;
+    const int result = ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         const int number = ParseScriptInt(value.GetText());
         if (EqualNoCase(key, "startdate") || EqualNoCase(key, "enddate")) {
             if (value.Is(kTokenOpenBrace)) (EqualNoCase(key, "startdate") ? m_start : m_end).Read(reader);
@@ -201,10 +204,16 @@ int CMission::Read(CScriptReader& reader) {
         else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "day")) m_day = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "task")) m_task = number;
-        else if (EqualNoCase(key, "location")) m_taskTarget = GetProvince(number) ? number : 0;
-        else if (!EqualNoCase(key, "frequency")) reader.Fail("unknown lhs in mission");
+        else if (EqualNoCase(key, "location")) {
+            m_taskTarget = GetProvince(number) ? number : 0;
+            located = true;
+        } else if (!EqualNoCase(key, "frequency")) {
+            reader.Fail("unknown lhs in mission");
+        }
         if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     });
+    if (!located) m_taskTarget = m_target;
+    return result;
 }
 
 // ---- The unit block.

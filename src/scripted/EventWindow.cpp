@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -60,6 +61,12 @@ void DrawPicture(const char* path, CImage* target, int width, int height, int x,
 
 bool MayPause() { return !IsMultiplayerSession() && !(g_console && g_console->IsHandsOff()); }
 
+// The windows open now, so that an event going with its game can leave them.
+std::vector<CEventWindow*>& OpenWindows() {
+    static std::vector<CEventWindow*> windows;
+    return windows;
+}
+
 }  // namespace
 
 int EventPaperHeight(int contentHeight) {
@@ -69,7 +76,8 @@ int EventPaperHeight(int contentHeight) {
     return 620;
 }
 
-CEventWindow::CEventWindow(CVQGameEvent& event, int country) : CInterfaceWindow(country, true), m_event(event) {
+CEventWindow::CEventWindow(CVQGameEvent& event, int country) : CInterfaceWindow(country, true), m_event(&event) {
+    OpenWindows().push_back(this);
     if (MayPause() && g_player) {
         ++g_player->m_pauseCount;
         g_player->m_paused = 1;
@@ -78,6 +86,7 @@ CEventWindow::CEventWindow(CVQGameEvent& event, int country) : CInterfaceWindow(
 }
 
 CEventWindow::~CEventWindow() {
+    std::erase(OpenWindows(), this);
     if (m_paused && g_player && MayPause()) {
         if (g_player->m_pauseCount == 1) {
             g_player->m_pauseCount = 0;
@@ -91,9 +100,11 @@ CEventWindow::~CEventWindow() {
 }
 
 void CEventWindow::Open() {
-    const std::string picture = "gfx\\events_pics\\" + m_event.picture + ".bmp";
+    if (!m_event) return;
+    const CVQGameEvent& event = *m_event;
+    const std::string picture = "gfx\\events_pics\\" + event.picture + ".bmp";
     SetPicturePath("gfx\\empty.bmp");
-    const int listHeight = m_event.picture == "532" ? 320 : 400;
+    const int listHeight = event.picture == "532" ? 320 : 400;
     for (int i = 0; i < kListCount; ++i) {
         const SSlotStyle& style = kSlotStyles[i];
         auto list = std::make_unique<CNewListBox>(i == 1 ? 216 : 336, listHeight, 4);
@@ -104,21 +115,21 @@ void CEventWindow::Open() {
     CNewListBox& title = *m_lists[1];
     CNewListBox& description = *m_lists[2];
     CNewListBox& hint = *m_lists[3];
-    title.SetWrappedText(m_event.name.c_str(), Colour(kSlotStyles[1]));
+    title.SetWrappedText(event.name.c_str(), Colour(kSlotStyles[1]));
     int y = std::max(116, 60 + TextHeight(title));
     description.SetCentred(true);
-    description.SetWrappedText(m_event.description.c_str(), Colour(kSlotStyles[2]));
+    description.SetWrappedText(event.description.c_str(), Colour(kSlotStyles[2]));
     const int descriptionY = y;
     y += TextHeight(description) + 21;
-    const bool single = !m_event.GetAction(0).commands.empty() && m_event.GetAction(0).commands.size() <= 4 &&
-                        !m_event.HasCommands(1) && !m_event.HasCommands(2) && !m_event.HasCommands(3);
+    const bool single = !event.GetAction(0).commands.empty() && event.GetAction(0).commands.size() <= 4 &&
+                        !event.HasCommands(1) && !event.HasCommands(2) && !event.HasCommands(3);
     hint.SetCentred(true);
     const std::string hintText = single ? std::string(GetActionRollOverText(0)) : g_text.Lookup("EVENTBUTTON_INFO");
     hint.SetWrappedText(hintText.c_str(), Colour(kSlotStyles[3]));
     const int hintY = y;
-    int h = y + TextHeight(hint) + (m_event.HasCommands(0) ? 28 : 5);
+    int h = y + TextHeight(hint) + (event.HasCommands(0) ? 28 : 5);
     for (int i = 1; i < 4; ++i)
-        if (m_event.HasCommands(i)) h += 23;
+        if (event.HasCommands(i)) h += 23;
     h = (h + 15) / 16 * 16 + 16;
     m_contentHeight = h;
     m_paperHeight = EventPaperHeight(h);
@@ -126,8 +137,8 @@ void CEventWindow::Open() {
     int buttonY = m_paperHeight - 31;
     int made = 0;
     for (int id = 3; id >= 0; --id) {
-        if (!m_event.HasCommands(id)) continue;
-        const std::string caption = m_event.GetActionName(id);
+        if (!event.HasCommands(id)) continue;
+        const std::string caption = event.GetActionName(id);
         auto* button = new CVQGenericButton(caption.c_str(), id, -kWindowWidth / 2, buttonY);
         if (made > 0) {
             buttonY -= button->GetFrameHeight() + 4;
@@ -157,8 +168,9 @@ void CEventWindow::Open() {
 
 int CEventWindow::OnAction(int id) {
     if (id < 0 || id > 3) return kEventNotHandled;
-    m_event.country = g_player;
-    m_event.PostChoice(id);
+    if (!m_event) return kEventHandledDelete;
+    m_event->country = g_player;
+    m_event->PostChoice(id);
     return kEventHandledDelete;
 }
 
@@ -166,8 +178,8 @@ bool CEventWindow::IsActionLocked(int id) { return id >= 0 && id <= 3 && !IsRead
 
 const char* CEventWindow::GetActionRollOverText(int id) {
     m_rollOver.clear();
-    if (id < 0 || id > 3) return m_rollOver.c_str();
-    for (const auto& command : m_event.GetAction(id).commands) {
+    if (id < 0 || id > 3 || !m_event) return m_rollOver.c_str();
+    for (const auto& command : m_event->GetAction(id).commands) {
         m_rollOver += DescribeCommand(*command);
         m_rollOver += '\n';
     }
@@ -176,6 +188,8 @@ const char* CEventWindow::GetActionRollOverText(int id) {
 
 int CEventWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
+    // The event went with its game: nothing is left to answer.
+    if (!m_event) return kEventHandledDelete;
     const int type = event->GetType();
     // Closing the window without a choice would leave the event waiting for ever.
     if (type == _CVQEVT_CLOSEALLWINDOWS_) return kEventNotHandled;
@@ -193,4 +207,9 @@ void OpenEventWindow(CVQGameEvent& event) {
     if (!g_interface) return;
     auto* window = new CEventWindow(event, g_player ? g_player->GetIndex() : 0);
     window->Open();
+}
+
+void ForgetEventWindows(const CVQGameEvent& event) {
+    for (CEventWindow* window : OpenWindows())
+        if (window->GetEvent() == &event) window->ForgetEvent();
 }

@@ -32,12 +32,14 @@ public:
     bool IsButtonDisabled(int id) override { return IsActionLocked(id); }
     const char* GetButtonRollOverText(int id) override { return GetActionRollOverText(id); }
 
-    CVQGameEvent& GetEvent() const { return m_event; }
+    // The event answered here; null once the event is gone with its game.
+    CVQGameEvent* GetEvent() const { return m_event; }
+    void ForgetEvent() { m_event = nullptr; }
     int GetContentHeight() const { return m_contentHeight; }
     int GetPaperHeight() const { return m_paperHeight; }
 
 private:
-    CVQGameEvent& m_event;
+    CVQGameEvent* m_event;
     std::string m_rollOver;
     int m_contentHeight = 0;
     int m_paperHeight = 0;
@@ -47,3 +49,6 @@ private:
 // Makes the window for the player's country, puts it on top of the interface's windows and
 // opens it.
 void OpenEventWindow(CVQGameEvent& event);
+// The event is going (its game ends): a window still open for it answers nothing and closes at
+// its next event.
+void ForgetEventWindows(const CVQGameEvent& event);

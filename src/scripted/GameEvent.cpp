@@ -95,6 +95,9 @@ int32_t g_lastRandomTarget = 0;
 // ---------------------------------------------------------------------------------------------
 // The record and its file block
 
+// A window still open for the event must not answer it once it is gone.
+CVQGameEvent::~CVQGameEvent() { ForgetEventWindows(*this); }
+
 int CVQGameEvent::Read(CScriptReader& reader, const std::string& path) {
     filePath = path;
     for (;;) {

@@ -34,7 +34,7 @@ public:
     CVQGameEvent() = default;
     // An event registered under {7, id} at once (tests and callers that make events by hand).
     explicit CVQGameEvent(int id) { SetEventID(id); }
-    ~CVQGameEvent() override = default;
+    ~CVQGameEvent() override;
 
     // Types 179 (fire) and 138 (choice made) addressed to the event; answers 3 for every event.
     int HandleEvent(CVQEvent* event) override;

@@ -34,6 +34,23 @@ protected:
         return battle;
     }
 
+    // The career line of the attacking leader of a land battle in which France lost an infantry
+    // army of that name.
+    std::string LineAfterLosing(const std::string& name, bool richText) {
+        g_text.Store("HIST_LEADERLAND", "%s");
+        g_text.Store("HIST_LOSTSHIP", "lost: ");
+        CVQCombat& battle = Battle(3, 2, 2);
+        CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1, 0);
+        sunk->SetName(name.c_str());
+        battle.GetDefenders().m_countries = {kFrance};
+        battle.m_sunk = {sunk->GetID()};
+        m_history.RecordBattleEnd(battle);
+        const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
+        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
+        EXPECT_EQ(events.size(), 1u);
+        return events.empty() ? std::string() : m_history.DescribeLeaderEvent(leader, *events[0], richText);
+    }
+
     void Days(int days) {
         CGameDate date = GetCurrentDate();
         date.AddDays(days);
@@ -164,20 +181,43 @@ TEST_F(BattleHistoryTest, CareerLinesNameTheBattleSizeAndPromotionsFirst) {
     EXPECT_EQ(m_history.DescribeLeaderEvent(leader, promotion, false).rfind("promoted", 0), 0u);
 }
 
+TEST_F(BattleHistoryTest, CareerLinesNameRanksTraitsAndLostTypes) {
+    for (const char* key : {"HIST_PROMOTE", "HIST_GAIN_TRAIT", "HIST_LOOSE_TRAIT"}) g_text.Store(key, "%s|%s|%s");
+    g_text.Store("RANKNAME_2", "General");
+    g_text.Store("RANKNAME_N2", "Admiral");
+    g_text.Store("TRAIT_DEFDOC", "Defensive Doctrine");
+    struct Case {
+        const char* what;
+        int kind, rank, trait, lostTrait;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"a general promoted", 0, 1, -1, -1, "|General|"},
+        {"an admiral promoted", 1, 1, -1, -1, "|Admiral|"},
+        {"a trait gained", 0, -1, 1, -1, "|Defensive Doctrine|"},
+        {"a trait lost", 0, -1, -1, 1, "|Defensive Doctrine|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVQLeader leader;
+        leader.m_kind = c.kind;
+        CRecordedEvent record;
+        record.leaderEvent = std::make_unique<CRecordedLeaderEvent>();
+        record.leaderEvent->rank = c.rank;
+        record.leaderEvent->trait = c.trait;
+        record.leaderEvent->lostTrait = c.lostTrait;
+        const std::string line = m_history.DescribeLeaderEvent(leader, record, false);
+        EXPECT_NE(line.find(c.named), std::string::npos) << line;
+    }
+    // A lost unit is named with its type's name.
+    g_text.Store("NAME_INFANTRY", "Infantry");
+    const std::string line = LineAfterLosing("Lost Corps", false);
+    EXPECT_NE(line.find("Lost Corps (Infantry)"), std::string::npos) << line;
+}
+
 TEST_F(BattleHistoryTest, LongSunkNamesAreWrittenWhole) {
-    g_text.Store("HIST_LEADERLAND", "%s");
-    g_text.Store("HIST_LOSTSHIP", "lost: ");
-    CVQCombat& battle = Battle(3, 2, 2);
-    CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1);
     const std::string name(500, 'x');
-    sunk->SetName(name.c_str());
-    battle.GetDefenders().m_countries = {kFrance};
-    battle.m_sunk = {sunk->GetID()};
-    m_history.RecordBattleEnd(battle);
-    const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
-    const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
-    ASSERT_EQ(events.size(), 1u);
-    EXPECT_NE(m_history.DescribeLeaderEvent(leader, *events[0], true).find(name), std::string::npos);
+    EXPECT_NE(LineAfterLosing(name, true).find(name), std::string::npos);
 }
 
 TEST_F(BattleHistoryTest, SavedBlockRoundTripsAndUnknownKeysKeepLaterRecords) {

@@ -215,8 +215,11 @@ std::vector<SPostCase> PostCases() {
          _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 18}, {30, 2}, {34, kNeighbour}, {38, kCommander}}},
         {"decline trade", [](CVQCountry& c, CCapturingUnit&) { c.DeclineTradeDeal(kNeighbour, CTradeDeal()); },
          _CVQEVT_DIPLOMATIC_EVENT_, kDiplomacyServerID, M::kRequestNow, {{26, 18}, {30, 1}, {34, kNeighbour}, {38, kCommander}}},
+        // A decline names the country it answers first and the declining country second.
         {"decline a join request", [](CVQCountry& c, CCapturingUnit&) { c.DeclineJoinRequest(kCommandItemID, kNeighbour); },
-         _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, kDiplomacyServerID, M::kRequestNow, {{26, kCommander}, {38, kNeighbour}}},
+         _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, kDiplomacyServerID, M::kRequestNow, {{26, kNeighbour}, {38, kCommander}}},
+        {"decline an invitation", [](CVQCountry& c, CCapturingUnit&) { c.DeclineAllianceInvitation(kCommandItemID, kNeighbour); },
+         _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, kDiplomacyServerID, M::kRequestNow, {{26, kNeighbour}, {38, kCommander}}},
     };
 }
 

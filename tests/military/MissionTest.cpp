@@ -254,4 +254,38 @@ TEST_F(MissionTest, BlockRoundTripOmitsZeroDatesAndAcceptsFrequency) {
     CLScript::Release(script);
 }
 
+TEST_F(MissionTest, TheTaskLocationComesBackWhereverItLies) {
+    // What the play reads of a mission without a task (raids, air supply, reserves) is its task
+    // location: the target when the block names none, else the location written.
+    struct Case {
+        const char* what;
+        int task, location;
+        bool written;
+    };
+    const Case cases[] = {
+        {"no task, at its target", 0, 3, false},
+        {"no task, stopped on its way", 0, 2, true},
+        {"on its way to a task location", 1, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CMission mission;
+        mission.m_type = 10;
+        mission.m_target = 3;
+        mission.m_task = c.task;
+        mission.m_taskTarget = c.location;
+        CLSList* script = mission.ToScript();
+        EXPECT_EQ(script->GetCount(), c.written ? 8 : 6);
+        CLScript::Release(script);
+        std::string text = "type = ground_attack target = 3";
+        if (c.written) text += " task = " + std::to_string(c.task) + " location = " + std::to_string(c.location);
+        CMission read;
+        CScriptReader reader;
+        reader.OpenText(text + " }", "mission");
+        read.Read(reader);
+        EXPECT_EQ(read.m_task, c.task);
+        EXPECT_EQ(read.m_taskTarget, c.location);
+    }
+}
+
 }  // namespace

@@ -127,7 +127,9 @@ void CVQCountry::RunAutomation(bool setUp) {
         if (SwitchOn(kSettingsAutoSliders)) DistributeIC();
         return;
     }
-    if (!IsAI()) return;
+    // A computer-run country is decided for once, where the game is decided; the peers learn
+    // its orders from the events the host sends.
+    if (!IsAI() || !IsAuthoritative()) return;
     if (RuleConvoy()) AutoSupplyConvoys();
     if (RuleProduction()) AutoResourceConvoys();
     if (RuleConvoy()) RebalanceConvoys();

@@ -177,6 +177,9 @@ int CVQCountry::OnKillMinister(CVQEvent* event) {
             ministerReplacements.AddTail(new CMinisterReplacement(id, position));
             g_global->ministerPool.AddTail(generic);
             chosen = id;
+            // The post still names that identity: emptied, the change below seats the new
+            // minister with its lock and dissent rather than finding him already there.
+            ministers[static_cast<size_t>(position)] = CVQID();
         }
         // Run here on every peer rather than broadcast by each.
         CVQChangeMinisterEventData change;

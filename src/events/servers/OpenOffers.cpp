@@ -93,8 +93,10 @@ const SOpenOffer* FindOfferAnswered(uint16_t type, std::span<const uint8_t> data
             if (const SOpenOffer* invitation = FindOpenOffer(EOpenOffer::kInvitation, first, second, object))
                 return invitation;
             return FindOpenOffer(EOpenOffer::kJoinRequest, second, first, object);
-        case 220: return FindOpenOffer(EOpenOffer::kInvitation, second, first, object);
-        case 221: return FindOpenOffer(EOpenOffer::kJoinRequest, second, first, object);
+        // A decline: the country answered (the inviter, or the country that asked) first, the
+        // declining country second.
+        case 220: return FindOpenOffer(EOpenOffer::kInvitation, first, second, object);
+        case 221: return FindOpenOffer(EOpenOffer::kJoinRequest, first, second, object);
         case 222:
         case 223: return FindOpenOffer(EOpenOffer::kPeace, first, second, object);
         case 144: return FindAnsweredProposal(data);

@@ -128,6 +128,19 @@ const char* CabinetRefusal(uint16_t type, std::span<const uint8_t> data, int cou
     return nullptr;
 }
 
+// 140: a mission the unit may take at its target, as the order windows offer it (the allowed
+// missions of the owner, the unit's kind and state, the target's kind and range). Calling a
+// mission off is always allowed.
+const char* MissionRefusal(std::span<const uint8_t> data) {
+    constexpr size_t kAddressee = 18, kType = 26, kTarget = 28;
+    const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, kAddressee));
+    const int type = EventBytes::ReadU16(data, kType);
+    if (type == kMissionNone) return nullptr;
+    if (!unit || !CMission::CanAssign(*unit, type, EventBytes::ReadU16(data, kTarget)))
+        return "field 26: a mission the unit may not take at field 28";
+    return nullptr;
+}
+
 }  // namespace
 
 const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
@@ -182,6 +195,7 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
             return nullptr;
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
+        case _CVQEVT_SET_MISSION_: return MissionRefusal(data);
         default: return nullptr;
     }
 }

@@ -101,7 +101,7 @@ constexpr std::array<SAuthorityRow, 54> kRows = {{
     {216, 217, EActor::kCountry, 38, 0, kDiplomacy},
     {218, 218, EActor::kCountry, 26, 0, kDiplomacy},
     {219, 219, EActor::kCountry, 38, 0, kDiplomacy},
-    {220, 221, EActor::kCountry, 26, 0, kDiplomacy},
+    {220, 221, EActor::kCountry, 38, 0, kDiplomacy},
     {222, 223, EActor::kCountry, 38, 0, kDiplomacy},
     {224, 224, EActor::kCountry, 26, 0, kDiplomacy},
     {225, 225, EActor::kCountry, 50, 0, kDiplomacy},

@@ -2,6 +2,8 @@
 // convoys' transports and escorts, and the supply convoys kept or cancelled by their ports.
 #include "CountryTestSupport.h"
 
+#include "../../events/NetworkRole.h"
+
 #include "core/GameClock.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -35,6 +37,8 @@ protected:
         g_scheduler.RemoveAll();
         for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.RemoveAll();
         g_settings = nullptr;
+        g_network = nullptr;
+        g_peer = nullptr;
         CGameClock::Stop();
     }
 
@@ -64,6 +68,8 @@ protected:
 
     CSettings m_settings;
     CCountryWorld m_world;
+    CNetwork m_network;
+    CPeer2Peer m_peer;
 };
 
 TEST_F(AutomationTest, StepsRunByPlayerAndSwitch) {
@@ -77,6 +83,7 @@ TEST_F(AutomationTest, StepsRunByPlayerAndSwitch) {
         bool setUp;
         bool rebalanced;
         bool assigned;
+        ERole role = ERole::kSinglePlayer;
     };
     const Case kCases[] = {
         {"player, defaults", 1, 0, true, false, true, true},
@@ -87,9 +94,13 @@ TEST_F(AutomationTest, StepsRunByPlayerAndSwitch) {
         {"computer, player's switches off", 0, kSettingsAutoConvoyUpkeep, true, false, true, true},
         {"computer, convoy rule off", 0, 0, false, false, false, true},
         {"a human elsewhere", 2, 0, true, false, false, false},
+        // The host decides for the computer; a client learns its orders from the host's events.
+        {"computer, on the host", 0, 0, true, false, true, true, ERole::kHost},
+        {"computer, on a client", 0, 0, true, false, false, false, ERole::kClient},
     };
     int id = kAutoEnemy;
     for (const Case& c : kCases) {
+        SetNetworkRole(c.role, m_network, m_peer);
         g_global->ruleConvoy = c.convoyRule;
         m_settings = CSettings();
         if (c.switchOff) m_settings.SetRecordInt(c.switchOff, 0);

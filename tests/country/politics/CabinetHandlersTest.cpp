@@ -95,6 +95,7 @@ TEST_F(CabinetHandlersTest, AKilledMinisterTakesEveryNamesakeAndIsReplaced) {
     m_country->ministerReplacements.AddTail(new CMinisterReplacement(other.GetID(), 3));
     const CVQID doomedId = doomed.GetID();
     const CVQID namesakeId = namesake.GetID();
+    m_world.Rules().miscEconomy[94] = 30.0f;  // the lock after the country's own choice, in days
 
     auto kill = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_MINISTER_, m_country->GetID());
     kill->SetID(Rec::kPayload, doomedId);
@@ -106,6 +107,9 @@ TEST_F(CabinetHandlersTest, AKilledMinisterTakesEveryNamesakeAndIsReplaced) {
     auto* generic = dynamic_cast<CMinister*>(LookupDynamicObject(doomedId));
     ASSERT_NE(generic, nullptr);
     EXPECT_EQ(m_country->ministers[1], doomedId);
+    CGameDate locked = GetCurrentDate();
+    locked.AddDays(30);
+    EXPECT_EQ(m_country->minister_changed[1].GetTotalHours(), locked.GetTotalHours()) << "seated as a change of minister";
     EXPECT_EQ(generic->loyalty, 3);
     EXPECT_EQ(generic->year, 1900);
     EXPECT_EQ(generic->picture, "unknown");

@@ -210,4 +210,15 @@ TEST_F(EventWindowTest, CloseAllLeavesTheWindowAndClicksStayInIt) {
     EXPECT_TRUE(QueuedEventChoices().empty());
 }
 
+TEST_F(EventWindowTest, AWindowWhoseEventWentWithItsGameAnswersNothingAndCloses) {
+    CVQGameEvent& event = Event("id = 10 action_a = { command = { type = money value = 5 } }");
+    CEventWindow window(event, 0);
+    window.Open();
+    m_event.reset();  // a game loaded meanwhile: the old game's events are gone
+    EXPECT_STREQ(window.GetActionRollOverText(0), "");
+    EXPECT_EQ(window.OnAction(0), kEventHandledDelete);
+    EXPECT_EQ(window.HandleEvent(Key('x').get()), kEventHandledDelete);
+    EXPECT_TRUE(QueuedEventChoices().empty());
+}
+
 }  // namespace

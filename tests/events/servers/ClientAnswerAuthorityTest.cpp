@@ -141,10 +141,10 @@ TEST_F(ClientAnswerAuthorityTest, AnInvitationIsConsentToItsOwnAllianceOnce) {
         {"France pulls Germany into an alliance", AllianceBlock(215, kClient, german->GetID(), kGermany), false},
         {"France joins England's alliance", AllianceBlock(215, kEngland, english->GetID(), kClient), false},
         {"France joins through another alliance", AllianceBlock(215, kGermany, english->GetID(), kClient), false},
-        {"France declines for England", AllianceBlock(220, kEngland, german->GetID(), kGermany), false},
+        {"France declines for England", AllianceBlock(220, kGermany, german->GetID(), kEngland), false},
         {"France joins the alliance it was invited into", AllianceBlock(215, kGermany, german->GetID(), kClient), true},
         {"and again", AllianceBlock(215, kGermany, german->GetID(), kClient), false},
-        {"a decline after the answer", AllianceBlock(220, kClient, german->GetID(), kGermany), false},
+        {"a decline after the answer", AllianceBlock(220, kGermany, german->GetID(), kClient), false},
     };
     ExpectRelays(attacks);
     EXPECT_EQ(LastNetLine(), "Refused event 220 (_CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_) from player 1: the game state "
@@ -156,9 +156,20 @@ TEST_F(ClientAnswerAuthorityTest, AnInvitationIsConsentToItsOwnAllianceOnce) {
     g_humanPlayerFlags[kEngland] = 0;
     ASSERT_NE(FindOpenOffer(EOpenOffer::kJoinRequest, kClient, kEngland, english->GetID()), nullptr);
     EXPECT_FALSE(Relayed(AllianceBlock(215, kEngland, english->GetID(), kClient)));
-    EXPECT_FALSE(Relayed(AllianceBlock(221, kEngland, english->GetID(), kClient)));
+    EXPECT_FALSE(Relayed(AllianceBlock(221, kClient, english->GetID(), kEngland)));
     // A client invites only into its own alliance.
     EXPECT_FALSE(Relayed(AllianceBlock(217, kEngland, german->GetID(), kClient)));
+}
+
+TEST_F(ClientAnswerAuthorityTest, ADeclineNamesTheInviterFirstAndTheDecliningCountrySecond) {
+    for (int id : {kGermany, kClient}) Country(id).policy->interventionism = 5;
+    CVQAlliance* german = AddAlliance({kGermany});
+    OnHost(AllianceBlock(_CVQEVT_REQ_INVITE_ALLIANCE_, kClient, german->GetID(), kGermany));
+    ExpectRelays({
+        {"the declining country first", AllianceBlock(220, kClient, german->GetID(), kGermany), false},
+        {"France declines Germany's invitation", AllianceBlock(220, kGermany, german->GetID(), kClient), true},
+        {"and again", AllianceBlock(220, kGermany, german->GetID(), kClient), false},
+    });
 }
 
 TEST_F(ClientAnswerAuthorityTest, AnAnswerNeedsTheOpenProposalItAnswers) {
@@ -451,6 +462,33 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
         {"an army at home", create(_CVQEVT_CREATE_ARMY_, 3, 704), true},
     };
     ExpectRelays(attacks);
+}
+
+TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
+    // Mission (78): type 26, target 28, the unit again at 32 and 36.
+    constexpr size_t kMissionType = 26, kMissionTarget = 28, kMissionUnit = 32;
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* planes = AddUnit(kUnitAir, kClient, 3, 1);
+    const int base = planes->m_base;
+    std::fill(std::begin(Country(kClient).allowedMissions), std::end(Country(kClient).allowedMissions), true);
+    Country(kClient).allowedMissions[5] = false;
+    auto mission = [](const CVQUnit& unit, int type, int target) {
+        return Order(_CVQEVT_SET_MISSION_, unit.GetID(), [&](CVQRecordEvent& e) {
+            e.SetU16(kMissionType, static_cast<uint16_t>(type)).SetU16(kMissionTarget, static_cast<uint16_t>(target));
+            e.SetI32(kMissionUnit, unit.GetID().type).SetI32(kMissionUnit + 4, unit.GetID().id);
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"an air group rebasing where no air base stands", mission(*planes, 2, 1), false},
+        {"an army rebasing", mission(*army, 2, 4), false},
+        {"reserves away from the unit", mission(*army, 6, 4), false},
+        {"a mission the country does not allow", mission(*army, 5, 4), false},
+        {"a mission of no known type", mission(*army, 40, 3), false},
+        {"reserves where the army stands", mission(*army, 6, 3), true},
+        {"its mission called off", mission(*army, 0, 3), true},
+    };
+    ExpectRelays(attacks);
+    EXPECT_EQ(planes->m_base, base) << "the forged rebase moved no base";
 }
 
 TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlocked) {

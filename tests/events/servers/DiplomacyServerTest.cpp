@@ -234,6 +234,26 @@ TEST_F(DiplomacyServerTest, AllianceRequests) {
     EXPECT_EQ(Country(kEngland).GetRelation(kGermany).invited, 0);
 }
 
+TEST_F(DiplomacyServerTest, DeclinesSentByTheCountrysMethodsReachTheCountryTheyAnswer) {
+    for (int id : {kGermany, kEngland, kFrance}) Country(id).policy->interventionism = 5;
+    CVQAlliance* single = AddAlliance({kGermany});
+    using Outcomes = std::vector<std::pair<int, int>>;
+    // Germany invites France, and France declines: Germany hears of it.
+    Country(kGermany).RequestInviteToAlliance(single->GetID(), kFrance);
+    Outcome();
+    ClearPublished();
+    Country(kFrance).DeclineAllianceInvitation(single->GetID(), kGermany);
+    EXPECT_EQ(Outcome(), (Outcomes{{236, kGermany}, {203, kGermany}}));
+    // England asks to join, and Germany declines: England hears of it and the offer is gone.
+    Country(kEngland).RequestAskJoinAlliance(single->GetID());
+    Outcome();
+    const int pending = single->m_pendingOffers;
+    ClearPublished();
+    Country(kGermany).DeclineJoinRequest(single->GetID(), kEngland);
+    EXPECT_EQ(Outcome(), (Outcomes{{237, kEngland}, {203, kEngland}}));
+    EXPECT_EQ(single->m_pendingOffers, pending - 1);
+}
+
 TEST_F(DiplomacyServerTest, JoiningAnAllianceLeavesTheOldOneAndEntersTheAlliesWars) {
     for (int id : {kGermany, kEngland, kFrance}) Country(id).policy->interventionism = 5;
     CVQAlliance* old = AddAlliance({kEngland});

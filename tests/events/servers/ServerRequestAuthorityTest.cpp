@@ -137,7 +137,7 @@ const SRequestRow kRequestRows[] = {
     {216, 217, Rec::kAllianceSecond, F::kCountry, 7},
     {218, 218, Rec::kAllianceFirst, F::kCountry, 7},
     {219, 219, Rec::kAllianceSecond, F::kCountry, 7},
-    {220, 221, Rec::kAllianceFirst, F::kCountry, 7},
+    {220, 221, Rec::kAllianceSecond, F::kCountry, 7},
     {222, 223, Rec::kPeaceAnswerCountry, F::kCountry, 7},
     {224, 224, 26, F::kCountry, 7},
     {225, 225, Rec::kWarAttacker, F::kCountry, 7},
@@ -243,9 +243,9 @@ TEST_F(ServerRequestAuthorityTest, OnlyTheActingFieldCountsAndAllianceEntryNeeds
     const Case cases[] = {
         // Joining or letting in: one of the two is the sender (the open offer decides the rest).
         {"join for two others", twoCountries(215, 26, kEngland, 38, kFrance), false},
-        {"decline an offer in the other field", twoCountries(220, 26, kFrance, 38, kGermany), false},
-        {"decline a request in the other field", twoCountries(221, 26, kFrance, 38, kGermany), false},
-        {"own decline of an offer", twoCountries(220, 26, kGermany, 38, kFrance), true},
+        {"decline an offer in the other field", twoCountries(220, 26, kGermany, 38, kFrance), false},
+        {"decline a request in the other field", twoCountries(221, 26, kGermany, 38, kFrance), false},
+        {"own decline of an offer", twoCountries(220, 26, kFrance, 38, kGermany), true},
         {"spy priority in the target field", twoCountries(478, 26, kGermany, 30, kFrance), false},
         {"spy mission in the target field", twoCountries(479, 26, kGermany, 30, kFrance), false},
         {"own spy mission", twoCountries(479, 26, kFrance, 30, kGermany), true},
