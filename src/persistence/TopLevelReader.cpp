@@ -19,6 +19,7 @@
 #include "shell/Player.h"
 #include "shell/Tutorial.h"
 #include "world/MapModes.h"
+#include "world/MapSize.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
@@ -255,6 +256,13 @@ void CScriptReader::ReadMapBlock() {
             const bool top = KeyIs(*this, "top");
             CPoint point;
             if (ValueIsBlock(*this)) point.Read(*this);
+            // The limits are map points (-1: none); the view shifts them by its size, so a
+            // figure beyond the map is held to it.
+            const CPoint read = point;
+            point.x = point.x < -1 ? 0 : std::min(point.x, kMapWidth - 1);
+            point.y = point.y < -1 ? 0 : std::min(point.y, kMapHeight - 1);
+            if (point.x != read.x || point.y != read.y)
+                ReportParsingErrorAt("Scroll limit outside the map:", top ? "top" : "bottom", GetStream());
             if (top) {
                 g_scrollLimits.left = point.x;
                 g_scrollLimits.top = point.y;

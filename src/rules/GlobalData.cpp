@@ -171,10 +171,13 @@ int CVQGlobal::Read(CScriptReader* reader) {
                 if (war->HasBothSides()) wars.AddTail(war.release());
                 break;
             }
-            case kKeywordSunk:
+            case kKeywordSunk: {
                 requireBlock();
-                reader->SkipBlock();
+                auto ship = std::make_unique<CNavalDivision>(0, "");
+                ship->Read(reader);
+                sunkShips.AddTail(ship.release());
                 break;
+            }
             case kKeywordLeader:
                 requireBlock();
                 if (CVQLeader* leader = ReadLeaderBlock(*reader)) leaderPool.AddTail(leader);
@@ -254,6 +257,8 @@ CLSList* CVQGlobal::ToScript() {
     for (auto* node = wars.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) list->Add(new CLSymbol(kKeywordWar, node->value->ToScript()));
     if (flags) list->Add(new CLSymbol(kKeywordFlags, flags->BuildScript()));
+    for (auto* node = sunkShips.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) list->Add(new CLSymbol(kKeywordSunk, node->value->ToScript()));
     // The generators go with the game, so that a loaded game draws on as this one would.
     list->Add(new CLSymbol(kKeywordRandom, RandomStatesToScript()));
     for (int kind = 0; kind < 4; ++kind) {

@@ -2,6 +2,8 @@
 #include "world/ConstructionList.h"
 
 #include "core/Keywords.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
 #include "engine/draw/UnitSprite.h"
 #include "engine/widgets/StatusBar.h"
 #include "country/CountryTagTable.h"
@@ -157,4 +159,27 @@ CLSList* CVQConstruction::ToScript() {
     return list;
 }
 
+std::string CVQConstruction::GetTimeLeftText(const CGameDate& now) const {
+    if (endDate.GetTotalHours() <= now.GetTotalHours()) return std::string();
+    const CGameDate left = endDate - now;
+    const int months = left.GetYear() * 12 + left.GetMonth();
+    if (months == 0) return g_text.Lookup("CONSTRUCTIONREMAIN2");
+    return FormatText(g_text.Lookup("CONSTRUCTIONREMAIN"), months);
+}
+
+const char* CVQConstruction::GetRollOverText(int px, int py) {
+    const bool hit = (m_progressBar && m_progressBar->HitTestBox(px, py)) || (m_marker && m_marker->HitTest(px, py));
+    if (!hit) return nullptr;
+    static std::string text;
+    text = GetTimeLeftText(GetCurrentDate());
+    return text.c_str();
+}
+
 CVQConstructionList::~CVQConstructionList() { DeleteAll(); }
+
+const char* CVQConstructionList::Describe(int x, int y) {
+    for (auto* node = GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value)
+            if (const char* text = node->value->GetRollOverText(x, y)) return text;
+    return nullptr;
+}

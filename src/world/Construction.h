@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CImage;
 class CScriptReader;
@@ -30,6 +31,14 @@ public:
     // The share of the time from start to end that has passed by the date, 0..100 by whole
     // days. An order that starts and ends on the same day is complete.
     int GetProgressPercent(const CGameDate& today) const;
+
+    // The tooltip of the marker or its progress bar under the point: the time left, or an empty
+    // text once the end date has come; null when neither is under the point (or not yet drawn).
+    // The text stays valid until the next call.
+    const char* GetRollOverText(int px, int py);
+    // The time left at the date: "" once the end date has come, else the months left
+    // ("CONSTRUCTIONREMAIN"), or "CONSTRUCTIONREMAIN2" under one month.
+    std::string GetTimeLeftText(const CGameDate& now) const;
 
     // The marker's graphic (level, action) and map position.
     int markerLevel = 0;

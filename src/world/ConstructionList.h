@@ -10,4 +10,7 @@ class CVQConstructionList : public CList<CVQConstruction*> {
 public:
     CVQConstructionList() = default;
     ~CVQConstructionList() override;
+
+    // The tooltip of the first construction under the point, in list order; null when none.
+    const char* Describe(int x, int y);
 };

@@ -18,6 +18,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 SColourScaleRecord g_colourScales[kColourScales][kColourScaleRecords];
@@ -48,7 +49,8 @@ SRgb ColourOf(const SColourScaleRecord& q) {
 
 uint32_t PixelValue(const SRgb& c) {
     if (!g_backBuffer || !g_backBuffer->GetSurface()) return 0;
-    auto channel = [](double v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); };
+    // Truncated and limited to 0..255; a value that is no number is 0.
+    auto channel = [](double v) { return static_cast<uint8_t>(!(v > 0.0) ? 0 : v >= 255.0 ? 255 : static_cast<int>(v)); };
     return SDL_MapRGBA(g_backBuffer->GetSurface()->format, channel(c.r), channel(c.g), channel(c.b), 255);
 }
 
@@ -332,10 +334,11 @@ void LoadColourScales() {
         table.SkipLines(2);
         for (SColourScaleRecord& record : scale) {
             bool rowOpen = true;
-            if (ReadScaleCell(table, rowOpen, cell)) record.red = std::strtof(cell, nullptr);
-            if (ReadScaleCell(table, rowOpen, cell)) record.green = std::strtof(cell, nullptr);
-            if (ReadScaleCell(table, rowOpen, cell)) record.blue = std::strtof(cell, nullptr);
-            if (ReadScaleCell(table, rowOpen, cell)) record.index = std::atoi(cell);
+            // A colour that is no finite number is a missing cell.
+            for (double* c : {&record.red, &record.green, &record.blue})
+                if (ReadScaleCell(table, rowOpen, cell))
+                    if (const float value = std::strtof(cell, nullptr); std::isfinite(value)) *c = value;
+            if (ReadScaleCell(table, rowOpen, cell)) record.index = ParseIntLikeAtoi(cell);
             if (rowOpen) table.SkipLines(1);
             for (double* c : {&record.red, &record.green, &record.blue}) *c = ScaleColourValue(*c);
         }
@@ -353,13 +356,14 @@ void BuildMapPalette() {
         for (int n = 0; n < 28; ++n)
             Put(4 + n, s, Mix(cream, ColourOf(q[0]), n / 28.0), Mix(cream, Half(ColourOf(q[0])), n / 28.0));
         for (int k = 0; k < 3; ++k) {
-            const int first = q[k].index, last = q[k + 1].index;
+            // Indices come from the file: only the rows of this band are written, and the
+            // steps are counted wide enough for any two of them.
+            const int64_t first = q[k].index, last = q[k + 1].index;
             if (last <= first) continue;
             const SRgb from = ColourOf(q[k]), to = ColourOf(q[k + 1]);
-            // Indices come from the file: only the rows of this band are written.
-            for (int i = std::max(first, 0); i < last && i < 64; ++i) {
-                const SRgb c = Mix(from, to, static_cast<double>(i - first + 1) / (last - first));
-                Put(32 + i, s, c, Half(c));
+            for (int64_t i = std::max<int64_t>(first, 0); i < last && i < 64; ++i) {
+                const SRgb c = Mix(from, to, static_cast<double>(i - first + 1) / static_cast<double>(last - first));
+                Put(32 + static_cast<int>(i), s, c, Half(c));
             }
         }
         const SRgb grey{50, 50, 50};

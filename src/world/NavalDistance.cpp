@@ -33,7 +33,10 @@ bool ReadTable(int seaIndexCount) {
     const bool whole = std::fread(&stamp, sizeof stamp, 1, file) == 1 &&
                        std::fread(g_navalDistance, sizeof(float), kEntries, file) == kEntries;
     std::fclose(file);
-    return whole && stamp == seaIndexCount;
+    if (!whole || stamp != seaIndexCount) return false;
+    // A damaged table (an entry that is no distance) is built again like a stale one.
+    return std::all_of(g_navalDistance, g_navalDistance + kEntries,
+                       [](float d) { return std::isfinite(d) && d >= 0.0f; });
 }
 
 // The sea graph of the sea path search without a unit: per province the steps its rules allow,

@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "world/Areas.h"
 #include "world/MapInit.h"
+#include "world/MapSize.h"
 #include "world/Province.h"
 #include "world/TerrainTypes.h"
 
@@ -19,6 +20,7 @@ constexpr const char kProvinceTablePath[] = "db\\province.csv";
 constexpr const char kAdjacencyDefinitionsPath[] = "map\\adj-defs.csv";
 constexpr int kInfrastructureType = 5;
 constexpr int kIndustryType = 1;
+constexpr int kBeachFramesPerTerrain = 16;
 
 int g_seaIndexCounter = 0;
 bool g_seaIndexLimitReported = false;
@@ -39,7 +41,6 @@ public:
     }
     bool IsEmpty() const { return m_cell[0] == '\0'; }
     int Int() { return ParseIntLikeAtoi(Next()); }
-    float Float() { return static_cast<float>(std::atof(Next())); }
     CPoint Point() {
         const int x = Int();
         return CPoint(x, Int());
@@ -72,8 +73,8 @@ int NextSeaIndex() {
     return -1;
 }
 
-// A resource amount, which the province also keeps as a whole number: a cell beyond any real
-// amount, or no number at all, is reported and read as none.
+// A resource or manpower amount, which the province (or its saved form) also keeps as a whole
+// number: a cell beyond any real amount, or no number at all, is reported and read as none.
 constexpr double kResourceCellLimit = 1.0e6;
 float ReadResourceCell(CRowCells& cells, int id) {
     const char* cell = cells.Next();
@@ -136,21 +137,35 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
     province.AddBuilding(kInfrastructureType, static_cast<float>(infrastructure) * 0.01f);
     province.AddBuilding(kIndustryType, static_cast<float>(industry));
 
-    province.SetManpower(cells.Float());
+    province.SetManpower(ReadResourceCell(cells, id));
     const int resources[4] = {0, 2, 1, 3};  // the columns give oil, metal, energy, rare materials
     for (int resource : resources) province.SetResourceOutput(resource, ReadResourceCell(cells, id));
 
     CPoint* points[] = {&province.centrePosition, &province.unitPosition, &province.portPosition,
                         &province.beachPosition};
     for (CPoint* point : points) *point = cells.Point();
+    // The beach picture holds 16 frames for each of its three terrains.
     province.beachFrame = cells.Int();
+    if (province.beachFrame < 0 || province.beachFrame >= kBeachFramesPerTerrain) {
+        ReportParsingError("Beach frame out of range in province row:", std::to_string(province.beachFrame).c_str(),
+                           kProvinceTablePath, std::to_string(id).c_str());
+        province.beachFrame = 0;
+    }
     CPoint* laterPoints[] = {&province.cityPosition, &province.symbolPosition, &province.portFleetPosition};
     for (CPoint* point : laterPoints) *point = cells.Point();
     cells.Finish();
     for (CPoint* point :
          {&province.centrePosition, &province.unitPosition, &province.portPosition, &province.beachPosition,
           &province.cityPosition, &province.symbolPosition, &province.portFleetPosition})
-        if (point->x == 0 && point->y == 0) GetProvinceCentre(*point, id);
+        if (point->x == 0 && point->y == 0) {
+            GetProvinceCentre(*point, id);
+        } else if (point->x < 0 || point->x >= kMapWidth || point->y < 0 || point->y >= kMapHeight) {
+            // Drawing shifts map points by the view; one beyond the map would overflow it.
+            const std::string text = std::to_string(point->x) + ";" + std::to_string(point->y);
+            ReportParsingError("Map point out of range in province row:", text.c_str(), kProvinceTablePath,
+                               std::to_string(id).c_str());
+            GetProvinceCentre(*point, id);
+        }
 
     // A port opens into a sea province of the map; any other zone is no port.
     province.seaIndex = -1;

@@ -3,6 +3,8 @@
 #include "country/BaseVP.h"
 #include "country/politics/Minister.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "rules/ModifierItem.h"
+#include "rules/Modifiers.h"
 
 #include <functional>
 
@@ -186,6 +188,21 @@ TEST_F(BlocksTest, MinisterTooltip) {
     EXPECT_STREQ(minister.GetDescription(), "");
     minister.personality = &g_personalities[1];
     EXPECT_STREQ(minister.GetDescription(), "Rules with an iron fist\n \n");
+
+    // A minister of a country in play shows what the personality's items do.
+    StoreTexts({{"ORG_REGAIN", "Regain"}});
+    g_modifiers.Clear();
+    auto item = std::make_unique<CMinisterModifierItem>();
+    item->kind = 3;
+    item->effect = 0.1f;
+    item->ownerId = 1;
+    g_modifiers.lists[3].push_back(std::move(item));
+    m_world.AddCountry(12);
+    minister.country = 12;
+    EXPECT_STREQ(minister.GetDescription(), "Rules with an iron fist\n \n- Regain:  +10\\%\n");
+    minister.country = 13;
+    EXPECT_STREQ(minister.GetDescription(), "Rules with an iron fist\n \n");
+    g_modifiers.Clear();
 }
 
 TEST_F(BlocksTest, BaseVictoryPointsList) {

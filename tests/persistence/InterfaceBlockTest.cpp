@@ -100,6 +100,16 @@ TEST_F(InterfaceBlockTest, ZoomAndMapModeOutsideTheirRangesChangeNothingHarmful)
     EXPECT_EQ(g_mapMode, 0);
 }
 
+// Scroll limits beyond the map are held to it, so the view never shifts a figure past an int.
+TEST_F(InterfaceBlockTest, ScrollLimitsBeyondTheMapAreHeldToIt) {
+    ReadObjects("map = { top = { x = -2147483648 y = -5 } bottom = { x = 2147483647 y = 99999 } }", 1);
+    EXPECT_EQ(g_scrollLimits, CRect(0, 0, 29951, 11519));
+    ScrollMapTo(-2147483647, 2147483647);
+    EXPECT_EQ(g_mapCentre, CPoint(0, 11519));
+    ReadObjects("map = { top = { x = 100 y = -1 } bottom = { x = 200 y = 300 } }", 1);
+    EXPECT_EQ(g_scrollLimits, CRect(100, -1, 200, 300));
+}
+
 TEST_F(InterfaceBlockTest, WithoutAPlayerTheBlockIsPassedOverNestedBlocksIncluded) {
     g_player = nullptr;
     g_mousePos = CPoint(1, 1);

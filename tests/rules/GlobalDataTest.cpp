@@ -125,6 +125,31 @@ TEST_F(GlobalDataTest, WrittenBlockReadsBackToTheSameText) {
     EXPECT_EQ(lossBlocks, 4u * 444u);
 }
 
+// The ships sunk so far stay on the game's list when it is saved and loaded.
+TEST_F(GlobalDataTest, SunkShipsAreWrittenAndReadBack) {
+    // Ships are sunk in play: only a saved game holds them.
+    CVQScenarioInformation* header = g_scenarioInformation;
+    CVQScenarioInformation saved;
+    saved.saved = true;
+    g_scenarioInformation = &saved;
+    ReadText(*m_global, R"(globaldata = { sunk = { id = { type = 4712 id = 9 } name = "Hood" strength = 0 } })");
+    ASSERT_EQ(m_global->sunkShips.GetCount(), 1);
+    const CDivision* ship = m_global->sunkShips.GetHead();
+    EXPECT_EQ(ship->GetID(), CVQID(4712, 9));
+    EXPECT_EQ(ship->GetClassKind(), kUnitNaval);
+    EXPECT_STREQ(ship->GetName(), "Hood");
+    const std::string first = WriteText(*m_global);
+    EXPECT_NE(first.find("sunk"), std::string::npos);
+
+    m_global = MakeGlobal();
+    g_weatherPatterns.clear();
+    ReadText(*m_global, first);
+    ASSERT_EQ(m_global->sunkShips.GetCount(), 1);
+    EXPECT_EQ(m_global->sunkShips.GetHead()->GetID(), CVQID(4712, 9));
+    EXPECT_EQ(WriteText(*m_global), first);
+    g_scenarioInformation = header;
+}
+
 TEST_F(GlobalDataTest, SavedStartDateSetsTheClock) {
     CFixedClock clock(CGameDate(0, 0, 0, 1936));
     ReadText(*m_global, "globaldata = { startdate = { year = 1940 month = 6 day = 14 } }");

@@ -1,8 +1,10 @@
 #include "world/Construction.h"
+#include "world/ConstructionList.h"
 
 #include "../core/WorkFolder.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
+#include "core/Text.h"
 #include "country/CountryTagTable.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -202,6 +204,34 @@ TEST_F(ConstructionTest, ProgressCountsWholeDaysFromStartToEnd) {
         construction.endDate = c.end;
         EXPECT_EQ(construction.GetProgressPercent(c.today), c.percent);
     }
+}
+
+// The tooltip counts whole months left; under a month it has a text of its own, and once the
+// end date has come it is empty. Nothing answers before the marker has been drawn.
+TEST_F(ConstructionTest, TooltipTellsTheMonthsLeft) {
+    g_text.Store("CONSTRUCTIONREMAIN", "%d months left");
+    g_text.Store("CONSTRUCTIONREMAIN2", "Less than a month left");
+    struct Case {
+        CGameDate today;
+        const char* text;
+    };
+    const CGameDate end(0, 0, 6, 1941);
+    const Case cases[] = {
+        {CGameDate(0, 10, 4, 1941), "1 months left"},  // 1 month and 20 days
+        {CGameDate(0, 10, 5, 1941), "Less than a month left"},
+        {CGameDate(0, 0, 6, 1940), "12 months left"},
+        {CGameDate(23, 29, 5, 1941), "Less than a month left"},
+        {end, ""},
+        {CGameDate(0, 0, 7, 1941), ""},
+    };
+    CVQConstruction construction;
+    construction.endDate = end;
+    for (const Case& c : cases) EXPECT_EQ(construction.GetTimeLeftText(c.today), c.text) << c.today.GetTotalHours();
+
+    CVQConstructionList list;
+    list.AddTail(new CVQConstruction);
+    EXPECT_EQ(list.GetHead()->GetRollOverText(0, 0), nullptr);
+    EXPECT_EQ(list.Describe(0, 0), nullptr);
 }
 
 }  // namespace

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -89,6 +92,16 @@ TEST_F(MapModesTest, ScaleValuesAreDarkenedAndLimited) {
     EXPECT_EQ(g_colourScales[0][1].index, 5);
     EXPECT_EQ(g_colourScales[0][3].index, 12);
     EXPECT_EQ(g_colourScales[25][3].index, 64);
+
+    // A colour that is no finite number keeps what the record held; an index beyond any whole
+    // number stops at the int's limits.
+    folder.Write("map/colorscales.csv",
+                 ScaleFile("nan;inf;-inf;-99999999999\n1;2;3;99999999999\n1;2;3;9\n4;5;6;12\n"));
+    InvalidateDataPathCache();
+    LoadColourScales();
+    EXPECT_NEAR(g_colourScales[0][0].red, 251.9 * 0.9 * (0.5 + 0.6 * 251.9 / 256), 0.5);
+    EXPECT_EQ(g_colourScales[0][0].index, INT_MIN);
+    EXPECT_EQ(g_colourScales[0][1].index, INT_MAX);
     InvalidateDataPathCache();
 }
 
@@ -129,6 +142,14 @@ TEST_F(MapModesTest, ScaleIndicesFromTheFileWriteOnlyTheirBand) {
     EXPECT_EQ(PaletteAt(96, 0), Argb(40, 40, 40));
     EXPECT_NE(PaletteAt(95, 0), 0u);
     EXPECT_EQ(PaletteAt(4, 0), Argb(255, 245, 220));
+
+    // The widest indices a file can give, and a colour that is no number.
+    for (auto& scale : g_colourScales) {
+        scale[0] = {std::nan(""), 10, 10, INT_MIN};
+        scale[1] = {20, 20, 20, INT_MAX};
+    }
+    BuildMapPalette();
+    EXPECT_EQ(PaletteAt(32, 0), Argb(0, 15, 15)) << "half way from q0 to q1; no red without a number";
 }
 
 class MapModeRulesTest : public MapModesTest {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -48,10 +49,12 @@ protected:
         std::ifstream(Table(), std::ios::binary).read(reinterpret_cast<char*>(&stamp), sizeof stamp);
         return stamp;
     }
-    void WriteFile(int32_t stamp, long bytes) const {
+    // The stamp, then zeros, the first entry (sea index 0 to itself) being `first`.
+    void WriteFile(int32_t stamp, long bytes, float first = 0.0f) const {
         std::ofstream out(Table(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(&stamp), sizeof stamp);
-        const std::string zeros(static_cast<size_t>(bytes - 4), '\0');
+        std::string zeros(static_cast<size_t>(bytes - 4), '\0');
+        std::memcpy(zeros.data(), &first, sizeof first);
         out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
     }
 
@@ -83,11 +86,16 @@ TEST_F(NavalDistanceTest, StaleOrShortFilesAreRebuilt) {
         const char* name;
         int32_t stamp;
         long bytes;
+        float first = 0.0f;
     };
-    const Case cases[] = {{"stamp off by one", 4, kNavalTableBytes}, {"four bytes short", 5, kNavalTableBytes - 4}};
+    const Case cases[] = {{"stamp off by one", 4, kNavalTableBytes},
+                          {"four bytes short", 5, kNavalTableBytes - 4},
+                          {"an entry that is no number", 5, kNavalTableBytes, std::nanf("")},
+                          {"an endless entry", 5, kNavalTableBytes, INFINITY},
+                          {"a negative entry", 5, kNavalTableBytes, -1.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteFile(c.stamp, c.bytes);
+        WriteFile(c.stamp, c.bytes, c.first);
         EXPECT_FALSE(LoadNavalDistances(5));
         EXPECT_EQ(fs::file_size(Table()), static_cast<uintmax_t>(kNavalTableBytes));
         EXPECT_EQ(Stamp(), 5);

@@ -163,7 +163,8 @@ TEST_F(ProvinceDatabaseTest, SeaIndicesStopAtTheTableSize) {
     EXPECT_EQ(m_boxes.GetShown().size(), 1u);
 }
 
-// A resource cell no whole number holds is reported and read as none; the row's other cells stay.
+// A resource or manpower cell no whole number holds is reported and read as none; the row's other
+// cells stay.
 TEST_F(ProvinceDatabaseTest, ResourceCellsBeyondAnyAmountAreReportedAndReadAsNone) {
     struct Case {
         const char* cell;
@@ -187,7 +188,36 @@ TEST_F(ProvinceDatabaseTest, ResourceCellsBeyondAnyAmountAreReportedAndReadAsNon
         EXPECT_FLOAT_EQ(provinces[1].manpower, 1.5f);
         EXPECT_EQ(m_boxes.GetShown().size() > before, c.reported);
         ResetParsingErrorBoxCount();
+
+        // The manpower cell is held to the same amounts.
+        const size_t beforeManpower = m_boxes.GetShown().size();
+        ReadRows(std::string("0;P;-;-;-;-;Ocean\n1;P;-;-;-;-;Plains;0;0;100;0;0;0;0;2;") + c.cell + ";3;4;5;1\n",
+                 areas);
+        EXPECT_FLOAT_EQ(provinces[1].manpower, c.oil);
+        EXPECT_FLOAT_EQ(provinces[1].maxManpower, c.oil);
+        EXPECT_FLOAT_EQ(provinces[1].oil, 3.0f);
+        EXPECT_EQ(m_boxes.GetShown().size() > beforeManpower, c.reported);
+        ResetParsingErrorBoxCount();
     }
+}
+
+// A map point beyond the map is reported and takes the centre of the box, as a missing one does;
+// a beach frame beyond the beach picture is reported and read as the first.
+TEST_F(ProvinceDatabaseTest, MapPointsAndBeachFramesBeyondTheirPicturesAreReported) {
+    CProvinceFixture provinces(2);
+    int* box = provinces[1].boundingBox;
+    box[0] = 100, box[1] = 200, box[2] = 301, box[3] = 401;
+    CAreaRegistry areas;
+    ReadRows("0;P;-;-;-;-;Ocean\n1;P;-;-;-;-;Plains;0;0;0;0;0;0;0;0;0;0;0;0;0;"
+             "110;-2147483648;29952;220;-1;5;130;11520;2147483647;140;240\n",
+             areas);
+    EXPECT_EQ(provinces[1].centrePosition, CPoint(200, 300));
+    EXPECT_EQ(provinces[1].unitPosition, CPoint(200, 300));
+    EXPECT_EQ(provinces[1].portPosition, CPoint(200, 300));
+    EXPECT_EQ(provinces[1].beachPosition, CPoint(200, 300));
+    EXPECT_EQ(provinces[1].cityPosition, CPoint(140, 240));
+    EXPECT_EQ(provinces[1].beachFrame, 0);
+    EXPECT_EQ(m_boxes.GetShown().size(), 5u);
 }
 
 // ---------------------------------------------------------------------------------------------

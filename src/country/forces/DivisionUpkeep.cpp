@@ -19,6 +19,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <list>
 
@@ -35,8 +36,10 @@ constexpr int kUpgradeCategory = 4;
 constexpr int kMessageUpgradeFinished = 7;
 constexpr int kSoundUpgradeFinished = 33;
 
-bool Holds(const std::vector<short>& list, int model) {
-    return std::find(list.begin(), list.end(), static_cast<short>(model)) != list.end();
+// Model numbers come from files: one beyond the list's range is never in it.
+bool Holds(const std::vector<short>& list, int64_t model) {
+    return model >= SHRT_MIN && model <= SHRT_MAX &&
+           std::find(list.begin(), list.end(), static_cast<short>(model)) != list.end();
 }
 
 float Positive(float value) {
@@ -154,7 +157,7 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
     const auto brigadeHasNewer = [&](int slot) {
         const int type = division.GetBrigadeType(slot);
         return type > 0 && type < kCountryBrigadeTypes &&
-               Holds(models[kCountryDivisionTypes + type], division.GetBrigadeModel(slot) + 1);
+               Holds(models[kCountryDivisionTypes + type], int64_t{division.GetBrigadeModel(slot)} + 1);
     };
     // Ships upgrade only through their attachments.
     if (division.GetKind() == kUnitNaval) {
@@ -162,7 +165,7 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
             if (brigadeHasNewer(slot)) return true;
         return false;
     }
-    if (Holds(models[division.m_type], division.m_model + 1)) return true;
+    if (Holds(models[division.m_type], int64_t{division.m_model} + 1)) return true;
     if (division.m_type == kLightArmour && division.m_model == 2 && Holds(models[kArmour], 2)) return true;
     return division.HasBrigade() && brigadeHasNewer(0);
 }
@@ -346,8 +349,8 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
         // The division's own model; ships only upgrade their attachments.
         const CVQCountry* recorded = GetCountry(v->m_country);
         const bool naval = v->GetKind() == kUnitNaval;
-        const bool newer = !naval && Holds(models[type], v->m_model + 1) &&
-                           (!recorded || Holds(recorded->models[type], v->m_model + 1));
+        const bool newer = !naval && Holds(models[type], int64_t{v->m_model} + 1) &&
+                           (!recorded || Holds(recorded->models[type], int64_t{v->m_model} + 1));
         const bool toArmour = !naval && !newer && type == kLightArmour && v->m_model == 2 && Holds(models[kArmour], 2);
         const int targetType = toArmour ? kArmour : type;
         const int targetModel = toArmour ? (g_global->divisionModels[kArmour].size() <= 2 ? 0 : 2) : v->m_model + 1;
@@ -382,7 +385,7 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
         for (int j = 0; j < v->GetBrigadeCount() && j < CNavalDivision::kAttachmentSlots; ++j) {
             const int bt = v->GetBrigadeType(j);
             const int model = v->GetBrigadeModel(j);
-            if (bt <= 0 || bt >= kCountryBrigadeTypes || !Holds(models[kCountryDivisionTypes + bt], model + 1)) continue;
+            if (bt <= 0 || bt >= kCountryBrigadeTypes || !Holds(models[kCountryDivisionTypes + bt], int64_t{model} + 1)) continue;
             const CDivisionTemplate* record = g_global->GetBrigadeModel(bt, model);
             const CDivisionTemplate* extra = brigadeTemplates[bt].get();
             if (!record || !extra) continue;

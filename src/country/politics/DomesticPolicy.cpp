@@ -253,8 +253,8 @@ int CVQDomesticPolicy::Read(CScriptReader* reader) {
         }
         const int slider = PolicySliderFromKeyword(key);
         if (slider == kPolicySliderCount || isBlock) reader->Fail("unknown lhs in policy");
-        const int position = ParseScriptInt(reader->GetValue().GetText()) - 1;
-        SetSlider(slider, std::clamp(position, 0, 9));
+        // Held to the file's 1-10 before the shift, so no figure of the file can overflow it.
+        SetSlider(slider, std::clamp(ParseScriptInt(reader->GetValue().GetText()), 1, 10) - 1);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "persistence/ScriptReader.h"
+#include "rules/ModifierDescriptions.h"
 
 #include <algorithm>
 #include <cstring>
@@ -173,8 +174,8 @@ const char* CMinister::GetDescription() const {
     static std::string text;
     text.clear();
     if (GetPersonalityId() == 0) return text.c_str();
-    // The modifier lines of the personality are not described yet; the description stands alone.
-    const std::string lines;
+    // The modifier lines only for a minister of a country in play.
+    const std::string lines = GetCountry(country) ? DescribeModifiers(*personality) : std::string();
     text = FormatText("%s\n \n%s", g_text.Lookup(personality->descKey.c_str()), lines);
     return text.c_str();
 }

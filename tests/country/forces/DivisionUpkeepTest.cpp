@@ -7,6 +7,8 @@
 #include "shell/GameMessages.h"
 #include "world/Building.h"
 
+#include <climits>
+
 namespace {
 
 constexpr int kDuKeeper = 4;
@@ -129,6 +131,21 @@ TEST_F(DivisionUpkeepTest, TwoModelsBehindUpgradeInAQuarterOfTheTime) {
     EXPECT_FLOAT_EQ(division->m_upgradeProgress, 0.0f) << "the set-up call only counts";
     EXPECT_EQ(country->upgradingDivisions, 1);
     EXPECT_GT(country->upgradeNeed, 0.0f);
+}
+
+// A model number from a saved game beyond what a model list holds never upgrades: 65535 is not
+// model 0 one step on, and the largest int has no next model.
+TEST_F(DivisionUpkeepTest, ModelsBeyondTheListsRangeHaveNoNewerModel) {
+    country->models[kDuInfantry] = {0, 1};
+    struct Case {
+        int model;
+        bool upgrades;
+    };
+    for (const Case c : {Case{0, true}, Case{65535, false}, Case{-65537, false}, Case{INT_MAX, false}}) {
+        CDivision* division = Reserve(kDuInfantry, c.model);
+        EXPECT_EQ(country->CanUpgrade(*division), c.upgrades) << c.model;
+        country->divisions.clear();
+    }
 }
 
 // A finished upgrade takes the new model or attachment at once and keeps the strength; only the

@@ -30,7 +30,8 @@ TEST_F(PolicyTest, SliderValuesFromFilesAreHeldToTheTenPositions) {
         const char* value;
         int stored;
     };
-    const Case cases[] = {{"10", 9}, {"1", 0}, {"0", 0}, {"-3", 0}, {"12", 9}, {"abc", 0}, {"6", 5}};
+    const Case cases[] = {{"10", 9}, {"1", 0}, {"0", 0}, {"-3", 0}, {"12", 9}, {"abc", 0}, {"6", 5},
+                          {"-99999999999", 0}, {"99999999999", 9}};
     for (const Case& c : cases) {
         CVQDomesticPolicy policy;
         CScriptReader reader;
