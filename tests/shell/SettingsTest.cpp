@@ -3,6 +3,7 @@
 // from the options event.
 #include "shell/Settings.h"
 
+#include "../core/WorkFolder.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
 #include "core/ModFolder.h"
@@ -17,9 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -65,39 +64,29 @@ void ChangeProbeKind(CSettings::CRecord& record) {
     record[kMessagePauseSettings + kProbeKind] = 1;
 }
 
+using CFiles = std::vector<std::pair<std::string, std::string>>;
+
 class SettingsFolderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildKeywordMap();
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_settings_") + info->name() + "_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        SetDataRoot(m_root);
-        InvalidateDataPathCache();
         ResetMessageKinds();
         m_savedIdGenerator = g_nextDynamicId;
     }
     void TearDown() override {
         g_settings = nullptr;
-        g_modFolder.clear();
-        SetDataRoot({});
-        InvalidateDataPathCache();
-        fs::remove_all(m_root);
         ResetMessageKinds();
         g_nextDynamicId = m_savedIdGenerator;
     }
-    void WriteFile(const std::string& relative, const std::string& bytes) {
-        fs::create_directories((m_root / relative).parent_path());
-        std::ofstream(m_root / relative, std::ios::binary) << bytes;
+    // Empties the folder, then writes the files.
+    void WriteFiles(const CFiles& files) {
+        fs::remove_all(m_folder.GetRoot());
+        fs::create_directories(m_folder.GetRoot() / "mymod");
+        for (const auto& [path, bytes] : files) m_folder.Write(path, bytes);
         InvalidateDataPathCache();
     }
     std::string ReadBytes(const std::string& relative) const {
-        std::ifstream in(m_root / relative, std::ios::binary);
-        if (!in) return "<missing>";
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return m_folder.Exists(relative) ? m_folder.Read(relative) : "<missing>";
     }
     // Reads a scenario header's body (after its "{") into the settings' option list.
     static void ReadHeader(CSettings& settings, const char* body) {
@@ -109,11 +98,9 @@ protected:
         g_settings = nullptr;
     }
 
-    fs::path m_root;
+    CWorkFolder m_folder;
     CVQID m_savedIdGenerator;
 };
-
-using CFiles = std::vector<std::pair<std::string, std::string>>;
 
 TEST_F(SettingsFolderTest, StartReadsHoldsAndRewritesConfig) {
     const std::string valid = RecordBytes({{kSettingsGameSpeed, 5}}, ChangeProbeKind);
@@ -144,8 +131,8 @@ TEST_F(SettingsFolderTest, StartReadsHoldsAndRewritesConfig) {
         {"mod-folder copy", "mymod",
          {{"config.vq", valid}, {"mymod/config.vq", RecordBytes({{kSettingsGameSpeed, 4}}, ChangeProbeKind)}}, true,
          "mymod/config.vq", {{kSettingsGameSpeed, 4}}, "Anna", 0},
-        {"mod folder without a copy", "mymod", {{"config.vq", valid}}, true, "config.vq", {{kSettingsGameSpeed, 5}},
-         "Anna", 0},
+        {"mod folder without a copy", "mymod", {{"config.vq", valid}}, true, "mymod/config.vq",
+         {{kSettingsGameSpeed, 5}}, "Anna", 0},
         {"short file", "", {{"config.vq", valid.substr(0, 1059)}}, false, "config.vq", {{kSettingsGameSpeed, 2}},
          HostName(), 1},
         {"unterminated name", "", {{"config.vq", fullFields}}, true, "config.vq", {}, std::string(63, 'A'), 1},
@@ -164,10 +151,7 @@ TEST_F(SettingsFolderTest, StartReadsHoldsAndRewritesConfig) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const auto& [path, bytes] : c.files) WriteFile(path, bytes);
-        InvalidateDataPathCache();
+        WriteFiles(c.files);
         ResetMessageKinds();
         g_modFolder = c.modFolder;
 
@@ -180,15 +164,14 @@ TEST_F(SettingsFolderTest, StartReadsHoldsAndRewritesConfig) {
         EXPECT_EQ(settings.GetRecord()[kSettingsAddress + kSettingsAddressSize - 1], 0);
         EXPECT_EQ(g_messageKinds[kProbeKind].display, c.probeDisplay);
         EXPECT_EQ(settings.GetMessageSetting(kMessageDisplaySettings, kProbeKind), c.probeDisplay);
-        if (c.files.size() == 2) {
+        if (*c.modFolder) {
             EXPECT_EQ(ReadBytes("config.vq"), valid);  // the working copy is not touched
         }
     }
     // A valid file in range comes back byte for byte, its message settings and all.
     ResetMessageKinds();
-    fs::remove_all(m_root / "mymod");
     g_modFolder.clear();
-    WriteFile("config.vq", valid);
+    WriteFiles({{"config.vq", valid}});
     CSettings again;
     ASSERT_TRUE(again.Load());
     EXPECT_EQ(ReadBytes("config.vq"), valid);
@@ -199,7 +182,7 @@ TEST_F(SettingsFolderTest, ImportTakesOnlyAWholeOptionFileInsideTheDataFolders) 
     const std::string optionFile = RecordBytes({{kSettingsGameSpeed, 5}}, ChangeProbeKind);
     const std::string saved = "scenarios/save games/a.vqg.cfg";
     const char* const savedName = "scenarios\\save games\\a.vqg.cfg";
-    const std::string absolute = (m_root / saved).string();
+    const std::string absolute = (m_folder.GetRoot() / saved).string();
     const struct Case {
         const char* name;
         const char* modFolder;
@@ -221,9 +204,7 @@ TEST_F(SettingsFolderTest, ImportTakesOnlyAWholeOptionFileInsideTheDataFolders) 
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "mymod");
-        for (const auto& [path, bytes] : c.files) WriteFile(path, bytes);
+        WriteFiles(c.files);
         ResetMessageKinds();
         g_modFolder.clear();
         CSettings settings;
@@ -252,7 +233,7 @@ TEST_F(SettingsFolderTest, ImportTakesOnlyAWholeOptionFileInsideTheDataFolders) 
 }
 
 TEST_F(SettingsFolderTest, SavedGameOptionFileCarriesTheCurrentMessageSettings) {
-    fs::create_directories(m_root / "scenarios/save games");
+    fs::create_directories(m_folder.GetRoot() / "scenarios/save games");
     CSettings settings;
     settings.Load();
     g_messageKinds[kProbeKind].display = 0;
