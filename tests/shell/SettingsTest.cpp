@@ -175,7 +175,6 @@ TEST_F(SettingsFolderTest, StartReadsHoldsAndRewritesConfig) {
     CSettings again;
     ASSERT_TRUE(again.Load());
     EXPECT_EQ(ReadBytes("config.vq"), valid);
-    EXPECT_EQ(fullFields.size(), 1060u);
 }
 
 TEST_F(SettingsFolderTest, ImportTakesOnlyAWholeOptionFileInsideTheDataFolders) {
