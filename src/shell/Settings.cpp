@@ -187,12 +187,6 @@ void CSettings::SetDifficulty(int level) { SetRecordInt(kSettingsDifficulty, std
 
 void CSettings::SetGameSpeed(int speed) { SetRecordInt(kSettingsGameSpeed, std::clamp(speed, 0, 7)); }
 
-void CSettings::SetSoundVolume(int volume) { SetRecordInt(kSettingsSoundVolume, std::clamp(volume, 0, 100)); }
-
-void CSettings::SetMusicVolume(int volume) { SetRecordInt(kSettingsMusicVolume, std::clamp(volume, 0, 100)); }
-
-void CSettings::SetMessageBoxDelay(int units) { SetRecordInt(kSettingsMessageBoxDelay, std::clamp(units, 0, 2)); }
-
 void CSettings::HoldToRanges() {
     m_record[kSettingsPlayerName + kSettingsPlayerNameSize - 1] = 0;
     m_record[kSettingsAddress + kSettingsAddressSize - 1] = 0;

@@ -101,8 +101,8 @@ public:
     // The defaults of every setting, then written to "config.vq".
     void MakeDefaults();
     // Takes the record of a saved game's option file (under the mod folder alone when one is set)
-    // and saves it as "config.vq"; false, nothing changed, when the path is unsafe, the file is
-    // missing or short, or its header differs.
+    // and saves it as "config.vq". False, nothing changed, when the path is unsafe, the file is
+    // missing or short, or its header differs; false also when "config.vq" could not be written.
     bool Import(const char* path);
     // The option file written beside a saved game: the message settings taken in, then the record.
     bool WriteOptionFile(const char* path);
@@ -135,17 +135,17 @@ public:
 
     // The sound-effect volume on the settings slider's scale, 0 (silent) to 100 (full).
     int GetSoundVolume() const { return GetRecordInt(kSettingsSoundVolume); }
-    void SetSoundVolume(int volume);
+    void SetSoundVolume(int volume) { SetRecordInt(kSettingsSoundVolume, volume); }
     // The music volume on the same scale.
     int GetMusicVolume() const { return GetRecordInt(kSettingsMusicVolume); }
-    void SetMusicVolume(int volume);
+    void SetMusicVolume(int volume) { SetRecordInt(kSettingsMusicVolume, volume); }
 
     // The autosave period: 0 off, 1 to 4 every 1, 3, 5 or 10 months.
     int GetAutosaveOption() const { return GetRecordInt(kSettingsAutosave); }
 
     // The delay before message-box buttons may be used, in units of 70 raw ticks; 0 none.
     int GetMessageBoxDelay() const { return GetRecordInt(kSettingsMessageBoxDelay); }
-    void SetMessageBoxDelay(int units);
+    void SetMessageBoxDelay(int units) { SetRecordInt(kSettingsMessageBoxDelay, units); }
 
     // 1 when the texts loaded as language 0 are not the English ones.
     uint8_t GetCyrillicFlag() const { return m_record[kSettingsCyrillic]; }

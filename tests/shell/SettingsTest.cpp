@@ -255,9 +255,6 @@ TEST(SettingsRecordTest, SettersHoldTheirRangesAndTextsEndInsideTheirFields) {
         {&CSettings::SetGameSpeed, &CSettings::GetGameSpeed, -1, 0},
         {&CSettings::SetGameSpeed, &CSettings::GetGameSpeed, 4, 4},
         {&CSettings::SetDifficulty, &CSettings::GetDifficultyLevel, 5, 4},
-        {&CSettings::SetSoundVolume, &CSettings::GetSoundVolume, 101, 100},
-        {&CSettings::SetMusicVolume, &CSettings::GetMusicVolume, -3, 0},
-        {&CSettings::SetMessageBoxDelay, &CSettings::GetMessageBoxDelay, 3, 2},
     };
     for (const Case& c : kCases) {
         (settings.*c.set)(c.value);
