@@ -317,6 +317,28 @@ TEST_F(SettingsFolderTest, EachHeaderRefillsTheList) {
     EXPECT_TRUE(settings.GetParseOptions().empty());
 }
 
+TEST_F(SettingsFolderTest, HeaderTakesOnlyOptionFileNamesInsideTheDataFolders) {
+    const struct Case {
+        const char* header;
+        const char* optionFile;
+    } kCases[] = {
+        {R"(optionfile = "scenarios\save games\a.vqg.cfg" })", R"(scenarios\save games\a.vqg.cfg)"},
+        {R"(optionfile = "..\..\home\a.cfg" })", ""},
+        {R"(optionfile = "scenarios\..\..\a.cfg" })", ""},
+        {R"(optionfile = "/etc/a.cfg" })", ""},
+        {R"(optionfile = "C:\a.cfg" })", ""},
+    };
+    CSettings settings;
+    g_settings = &settings;
+    for (const Case& c : kCases) {
+        CScriptReader reader;
+        reader.OpenText(c.header, "header.vqg");
+        CVQScenarioInformation header;
+        header.Read(reader);
+        EXPECT_EQ(header.optionfile, c.optionFile) << c.header;
+    }
+}
+
 TEST_F(SettingsFolderTest, OptionsEventSetsTheClientsEntriesByPosition) {
     CSettings host;
     CSettings client;
