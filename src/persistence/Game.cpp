@@ -311,7 +311,7 @@ bool CVQGame::Save(const char* path) {
         return false;
     }
     // The settings go with the game, in its option file.
-    if (g_settings && !g_settings->SaveRecord((m_path + ".cfg").c_str())) {
+    if (g_settings && !g_settings->WriteOptionFile((m_path + ".cfg").c_str())) {
         ShowCriticalError("The settings could not be saved to %s.cfg", m_path.c_str());
         return false;
     }

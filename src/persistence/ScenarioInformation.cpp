@@ -179,6 +179,7 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         {"historicalevents", &CVQScenarioInformation::historicalevents},
     };
     bool generatorSet = false;
+    std::vector<CParseOption> declaredOptions;
     while (reader.NextPair()) {
         const CToken& value = reader.GetValue();
         const bool block = value.Is(kTokenOpenBrace);
@@ -210,14 +211,14 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         } else if (KeyIs(reader, "saved")) {
             saved = 1;
         } else if (KeyIs(reader, "optionfile") || KeyIs(reader, "tutorialfile")) {
-            if (IsTextValue(value)) (KeyIs(reader, "optionfile") ? optionfile : tutorialfile) = value.GetText();
+            // Game files travel between machines: a name that could leave the data folders is not taken.
+            if (IsTextValue(value) && IsSafeDataPath(value.GetText()))
+                (KeyIs(reader, "optionfile") ? optionfile : tutorialfile) = value.GetText();
         } else if (KeyIs(reader, "optionmode") || KeyIs(reader, "startyear") || KeyIs(reader, "endyear")) {
             optionmode = NumberOf(value);
         } else if (KeyIs(reader, "option")) {
             if (!block) continue;
-            CParseOption option;
-            option.Read(reader);
-            if (g_settings) g_settings->AddOption(option);
+            declaredOptions.emplace_back().Read(reader);
         } else if (KeyIs(reader, "id")) {
             CVQID id;
             if (block) ReadID(id, reader);
@@ -242,6 +243,7 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
             slot = std::move(nation);
         }
     }
+    if (g_settings) g_settings->RefillOptions(declaredOptions);
     std::stable_sort(selectable.begin(), selectable.end(), [](int a, int b) {
         return LessNoCase(CountryNameFromId(a), CountryNameFromId(b));
     });

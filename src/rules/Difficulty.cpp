@@ -76,7 +76,7 @@ void LoadDifficultyTable() {
 }
 
 int GetDifficultyLevel() {
-    return g_settings ? std::clamp(g_settings->GetDifficulty(), 0, 4) : 0;
+    return g_settings ? std::clamp(g_settings->GetDifficultyLevel(), 0, 4) : 0;
 }
 
 float GetDifficultyModifier(int countryId, int category) {

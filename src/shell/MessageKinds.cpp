@@ -1,5 +1,7 @@
 #include "shell/MessageKinds.h"
 
+#include "shell/Settings.h"
+
 std::vector<SMessageKindRow> g_messageKindTable;
 
 bool MessageKindPauses(int kind) {
@@ -280,3 +282,21 @@ void SetMessageKindMode(MessageKindInfo& info, int mode) {
 }
 
 void ResetMessageKinds() { g_messageKinds = DefaultRows(); }
+
+void ApplyMessageSettings(const CSettings& settings) {
+    for (MessageKindInfo& info : g_messageKinds) {
+        info.display = settings.GetMessageSetting(kMessageDisplaySettings, info.kind);
+        info.box = settings.GetMessageSetting(kMessageBoxSettings, info.kind);
+        info.pause = settings.GetMessageSetting(kMessagePauseSettings, info.kind);
+        info.notification = settings.GetMessageSetting(kMessageNotificationSettings, info.kind);
+    }
+}
+
+void StoreMessageSettings(CSettings& settings) {
+    for (const MessageKindInfo& info : g_messageKinds) {
+        settings.SetMessageSetting(kMessageDisplaySettings, info.kind, info.display);
+        settings.SetMessageSetting(kMessageBoxSettings, info.kind, info.box);
+        settings.SetMessageSetting(kMessagePauseSettings, info.kind, info.pause);
+        settings.SetMessageSetting(kMessageNotificationSettings, info.kind, info.notification);
+    }
+}

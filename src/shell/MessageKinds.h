@@ -59,3 +59,9 @@ MessageKindInfo* FindMessageKind(int kind);
 void SetMessageKindMode(MessageKindInfo& info, int mode);
 // Restores every kind's current and saved flags to its built-in defaults.
 void ResetMessageKinds();
+
+class CSettings;
+// The current display, box, pause and notification flags of every kind from the settings record.
+void ApplyMessageSettings(const CSettings& settings);
+// The same four flags of every kind into the settings record.
+void StoreMessageSettings(CSettings& settings);

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CScriptReader;
@@ -67,6 +70,19 @@ enum ESettingsOffset : int {
 constexpr int32_t kSettingsFormat = 313;
 constexpr int32_t kSettingsSize = 1060;
 constexpr int32_t kSettingsKindCount = 204;
+constexpr int kSettingsPlayerNameSize = 64;
+constexpr int kSettingsAddressSize = 32;
+
+// The four per-kind message settings: one byte per message kind, kind i at index i.
+enum EMessageSettingColumn : int {
+    kMessageDisplaySettings = 16,
+    kMessageBoxSettings = 220,
+    kMessagePauseSettings = 424,
+    kMessageNotificationSettings = 628,
+};
+
+class CVQEvent;
+class CVQOptionsEvent;
 
 class CSettings {
 public:
@@ -76,25 +92,46 @@ public:
     CSettings();
 
     // Reads "config.vq" (under the mod folder first) and writes it back; a missing file or one
-    // of another format, size or kind count is replaced by the defaults.
+    // of another format, size or kind count is replaced by the defaults. False when the defaults
+    // were made.
     bool Load();
-    // Writes the record to "config.vq"; false when it could not be written.
+    // Takes the message settings into the record and writes it to "config.vq"; false when it
+    // could not be written (the record in memory stays).
     bool Save();
-    // The defaults of every game option, then written to "config.vq".
+    // The defaults of every setting, then written to "config.vq".
     void MakeDefaults();
+    // Takes the record of a saved game's option file (under the mod folder alone when one is set)
+    // and saves it as "config.vq". False, nothing changed, when the path is unsafe, the file is
+    // missing or short, or its header differs; false also when "config.vq" could not be written.
+    bool Import(const char* path);
+    // The option file written beside a saved game: the message settings taken in, then the record.
+    bool WriteOptionFile(const char* path);
     // Writes the record to the path, replacing the file only when the whole record was written.
     bool SaveRecord(const char* path) const;
-    // Takes the record of the file when its header matches; false otherwise (nothing changes).
-    bool LoadRecord(const char* path);
-    // Takes the record of a saved game's option file and saves it as "config.vq".
-    bool Import(const char* path);
 
     const CRecord& GetRecord() const { return m_record; }
+    CRecord& GetRecord() { return m_record; }
     int32_t GetRecordInt(int offset) const;
     void SetRecordInt(int offset, int32_t value);
 
+    // One kind's byte of a message-setting column; 0 for a kind outside the record.
+    uint8_t GetMessageSetting(EMessageSettingColumn column, int kind) const;
+    void SetMessageSetting(EMessageSettingColumn column, int kind, uint8_t value);
+
+    // The player name and the last network address typed, cut to fit their fields.
+    std::string GetPlayerName() const;
+    void SetPlayerName(std::string_view name);
+    std::string GetNetworkAddress() const;
+    void SetNetworkAddress(std::string_view address);
+
+    int GetAiAggressiveness() const { return GetRecordInt(kSettingsAiAggressiveness); }
+    int GetDifficultyLevel() const { return GetRecordInt(kSettingsDifficulty); }
+    // The difficulty level, held to 0..4.
+    void SetDifficulty(int level);
     int GetGameSpeed() const { return GetRecordInt(kSettingsGameSpeed); }
-    void SetGameSpeed(int speed) { SetRecordInt(kSettingsGameSpeed, speed < 0 ? 0 : (speed > 7 ? 7 : speed)); }
+    // The game speed, held to 0..7.
+    void SetGameSpeed(int speed);
+    int GetShareCountryOption() const { return GetRecordInt(kSettingsShareCountry); }
 
     // The sound-effect volume on the settings slider's scale, 0 (silent) to 100 (full).
     int GetSoundVolume() const { return GetRecordInt(kSettingsSoundVolume); }
@@ -102,6 +139,9 @@ public:
     // The music volume on the same scale.
     int GetMusicVolume() const { return GetRecordInt(kSettingsMusicVolume); }
     void SetMusicVolume(int volume) { SetRecordInt(kSettingsMusicVolume, volume); }
+
+    // The autosave period: 0 off, 1 to 4 every 1, 3, 5 or 10 months.
+    int GetAutosaveOption() const { return GetRecordInt(kSettingsAutosave); }
 
     // The delay before message-box buttons may be used, in units of 70 raw ticks; 0 none.
     int GetMessageBoxDelay() const { return GetRecordInt(kSettingsMessageBoxDelay); }
@@ -111,23 +151,41 @@ public:
     uint8_t GetCyrillicFlag() const { return m_record[kSettingsCyrillic]; }
     void SetCyrillicFlag(uint8_t flag) { m_record[kSettingsCyrillic] = flag; }
 
-    // The difficulty level, held to 0..4.
-    int GetDifficulty() const { return GetRecordInt(kSettingsDifficulty); }
-    void SetDifficulty(int level) { SetRecordInt(kSettingsDifficulty, level < 0 ? 0 : (level > 4 ? 4 : level)); }
-
     // The game end option 0 to 5 (5: the scenario's own end date).
     int GetEndDateOption() const { return GetRecordInt(kSettingsEndDate); }
-    int GetShareCountryOption() const { return GetRecordInt(kSettingsShareCountry); }
     int GetHistoricalEventsOption() const { return GetRecordInt(kSettingsHistoricalEvents); }
 
     // Appends the option unless one of its tag (any case) is listed.
     void AddOption(const CParseOption& option);
-    // The status flag of the first option whose tag equals the name ignoring case; 0 when none.
-    uint8_t GetOptionStatus(const char* name) const;
+    // The first listed option whose tag equals the text ignoring case; null when none.
+    CParseOption* FindOption(const char* tag);
+    const CParseOption* FindOption(const char* tag) const;
+    // The status flag of the option of that tag; 0 when none.
+    uint8_t GetOptionStatus(const char* tag) const;
     std::vector<CParseOption>& GetParseOptions() { return m_parseOptions; }
+    const std::vector<CParseOption>& GetParseOptions() const { return m_parseOptions; }
+    void ClearOptions() { m_parseOptions.clear(); }
+    // The options a scenario header declares, in its order (the first of a repeated tag kept).
+    // When they are the options already listed, tag for tag in the same order, the list stays as
+    // it is: the statuses chosen for this header before the game read it again are kept.
+    void RefillOptions(const std::vector<CParseOption>& declared);
+
+    // The options' status bytes in list order, as the options event carries them.
+    std::vector<uint8_t> GetOptionValues() const;
+    // Entry i takes byte i; bytes beyond the list are ignored, entries beyond the bytes kept.
+    void SetOptionValues(std::span<const uint8_t> values);
+    // The options event (326) carrying the list's status bytes to every player.
+    std::unique_ptr<CVQOptionsEvent> MakeOptionsEvent() const;
+    // Takes the values of an options event; answers 3 (consumed), 0 for another event or a block
+    // that does not hold its record.
+    int HandleOptionsEvent(CVQEvent* event);
 
 private:
-    void WriteGameOptionDefaults();
+    bool LoadRecord(const std::string& file);
+    // Outside input: the texts end inside their fields and every option lies in its range.
+    void HoldToRanges();
+    void SetText(int offset, int size, std::string_view text);
+    std::string GetText(int offset, int size) const;
 
     CRecord m_record{};
     std::vector<CParseOption> m_parseOptions;

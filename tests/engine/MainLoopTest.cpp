@@ -21,14 +21,18 @@
 #include "persistence/Game.h"
 #include "platform/MessageBox.h"
 #include "shell/Interface.h"
+#include "shell/MessageKinds.h"
 #include "shell/Player.h"
+#include "shell/Settings.h"
 #include "world/GameMap.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -411,6 +415,31 @@ TEST_F(MainLoopTest, EndedGameReturnsToTheFrontEndAndDeletesTheSession) {
     GameFrame();
     EXPECT_NE(g_game, nullptr);  // a running game stays
     EXPECT_FALSE(m_frontEnd.IsActive());
+}
+
+// The save asked for during a frame (the options menu, the autosave) is made when the frame ends,
+// with the option file beside it holding the message settings of that moment.
+TEST_F(MainLoopTest, PendingSaveIsWrittenWithItsOptionFileAtTheEndOfTheFrame) {
+    CSettings settings;
+    g_settings = &settings;
+    g_frontEnd = &m_frontEnd;
+    m_frontEnd.SetActive(false);
+    NewSession(true);
+    g_game->SetPath("frame save.vqg");
+    g_game->RequestSave();
+    g_messageKinds[3].display = 0;
+    GameFrame();
+    g_settings = nullptr;
+    ResetMessageKinds();
+    EXPECT_TRUE(m_folder.Exists("frame save.vqg"));
+    const std::string optionFile = m_folder.Read("frame save.vqg.cfg");
+    ASSERT_EQ(optionFile.size(), 1060u);
+    EXPECT_EQ(optionFile[kMessageDisplaySettings + 3], 0);
+
+    // Saved once: the next frame writes nothing.
+    std::filesystem::remove(m_folder.GetRoot() / "frame save.vqg");
+    GameFrame();
+    EXPECT_FALSE(m_folder.Exists("frame save.vqg"));
 }
 
 TEST_F(MainLoopTest, PingsAreSentAtMostOncePerHundredTicks) {
