@@ -78,7 +78,7 @@ TEST_F(DivisionValuesTest, EachKindFillsItsValuesAndItsFlag) {
 
 TEST_F(DivisionValuesTest, AWreckIsValuedByItsCostAndTheFiguresAreKeptUntilDirty) {
     Country(kFirst).ai = std::make_unique<CVQPreferences>();
-    Country(kFirst).ai->destructionRiskThreshold = 20.0f;
+    Country(kFirst).ai->airMarshal.destructionriskthreashold = 20.0f;
     CVQUnit& army = AddUnit(kUnitLand, kFirst);
     CDivision& infantry = AddDivision(army, 0, 10.0f);
     infantry.m_softness = 100.0f;

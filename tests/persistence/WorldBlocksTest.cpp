@@ -835,7 +835,7 @@ TEST_F(WorldBlocksTest, AIFileChoiceByTagAndYear) {
 TEST_F(WorldBlocksTest, CountryWithoutAIKeyReadsTheDefaultThenItsOwnFile) {
     WriteFile("ai/default.ai", "switch = yes upgrade = { infantry = no cavalry = no }");
     WriteFile("ai/minor_default.ai", "upgrade = { armor = no }");
-    WriteFile("ai/GER.ai", "upgrade = { cavalry = yes } air_marshal = { infantry = no }");
+    WriteFile("ai/GER.ai", "upgrade = { cavalry = yes } air_marshal = { nukestrikedesirability = 3 }");
     ReadText("name = \"AI\" header = { name = \"AI\" startdate = { year = 1938 } selectable = { GER HOL } GER = { } HOL = { } }\n"
              "country = { tag = GER capital = 1 } country = { tag = HOL capital = 21 }");
     CVQCountry* germany = Germany();
