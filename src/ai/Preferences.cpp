@@ -876,6 +876,9 @@ CVQMilitaryPrefs::CVQMilitaryPrefs() {
     };
     for (const auto& [key, weight] : kDivisions)
         if (const int type = DivisionTypeOfKey(key); type >= 0) divisionWeights[type] = weight;
+    // The defaults come to 99; they start normalised, as every block read leaves them, so that a
+    // saved record reads back unchanged.
+    NormaliseDivisionWeights();
 }
 
 void CVQMilitaryPrefs::Read(CScriptReader& reader) {
@@ -920,9 +923,12 @@ void CVQMilitaryPrefs::Read(CScriptReader& reader) {
 }
 
 void CVQMilitaryPrefs::NormaliseDivisionWeights() {
+    // Weights printed with four decimals and read back may miss 100 by a rounding; that is no
+    // excess and no shortfall, so a saved game reads back as it was written.
+    constexpr double kRounding = 1e-3;
     double sum = 0.0;
     for (float weight : divisionWeights) sum += weight;
-    if (sum > 100.0) {
+    if (sum > 100.0 + kRounding) {
         // One step per whole unit of excess (a part counts whole), each from the first weight of
         // at least 1: a weight gives as many steps as it has whole units before the next one.
         double steps = std::ceil(sum - 100.0);
@@ -936,7 +942,7 @@ void CVQMilitaryPrefs::NormaliseDivisionWeights() {
         sum = 0.0;
         for (float weight : divisionWeights) sum += weight;
     }
-    if (sum < 100.0) divisionWeights[0] = static_cast<float>(divisionWeights[0] + (100.0 - sum));
+    if (sum < 100.0 - kRounding) divisionWeights[0] = static_cast<float>(divisionWeights[0] + (100.0 - sum));
 }
 
 CLSList* CVQMilitaryPrefs::ToScript() {

@@ -104,7 +104,7 @@ TEST_F(TradeEvaluationTest, AOneTimeDealIsPricedByWhatTheEvaluatorGivesUp) {
 }
 
 TEST_F(TradeEvaluationTest, AZeroMoneyWeightFallsBackToTheRulesValue) {
-    evaluator->ai->tradeWeights[kResourceMoney] = 0.0f;
+    evaluator->ai->trade.weights[kResourceMoney] = 0.0f;
     g_global->resourceValues[kResourceMoney] = 2.0f;
     EXPECT_FLOAT_EQ(proposer->EvaluateTradeDeal(kTeEvaluator, OneTime(-40.0f)), 52.0f);
 }
