@@ -2,6 +2,7 @@
 // value forms, the normalisation of the build weights and the reports of bad keys.
 #include "ai/Preferences.h"
 
+#include "core/Diagnostics.h"
 #include "core/Keywords.h"
 #include "country/CountryTagTable.h"
 #include "persistence/ScriptReader.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -412,6 +414,32 @@ TEST_F(PreferencesTest, ProvinceListsKeepWhatWasReadAndTheirAccessorSkipsBadIds)
     ReadInto(prefs, "construction = { IC_provs = { 0 4 60 7 } }");
     EXPECT_EQ(prefs.construction.IC_provs, (std::vector<int>{0, 4, 60, 7}));
     EXPECT_EQ(ValidProvinceIds(prefs.construction.IC_provs), (std::vector<int>{4, 7}));
+}
+
+// The admiral's avoided areas are sea areas named without "AREA_", each once; bad names are
+// reported and passed over, and the areas are written back by name.
+TEST_F(PreferencesTest, AvoidedSeaAreasAreCheckedByName) {
+    const CAreaTable saved = g_areaTable;
+    g_areaTable = CAreaTable{};
+    for (const char* name : {"AREA_-", "AREA_Lake", "AREA_Lowlands", "AREA_North_Sea", "AREA_Baltic_Sea_1"}) {
+        AreaRecord& record = g_areaTable.records.emplace_back();
+        record.index = static_cast<int>(g_areaTable.records.size()) - 1;
+        record.name = name;
+        g_areaTable.byName[name] = record.index;
+    }
+    g_areaTable.firstSea = 3;
+    ResetParsingErrorBoxCount();
+    CVQPreferences prefs;
+    ReadInto(prefs, R"(admiral = { ignore = { North_Sea "Baltic Sea 1" North_Sea Lowlands Atlantis } })");
+    EXPECT_EQ(prefs.admiral.ignore, (std::set<int>{3, 4}));
+    EXPECT_EQ(GetParsingErrorBoxCount(), 3) << "the duplicate, the land area and the unknown name";
+    EXPECT_TRUE(prefs.IsDangerousSeaArea(4));
+    const std::string text = Written(prefs);
+    EXPECT_NE(text.find("ignore = { \"North_Sea\" \"Baltic_Sea_1\" }"), std::string::npos) << text.substr(0, 400);
+    CVQPreferences back;
+    ReadBlockInto(back, text);
+    EXPECT_EQ(back.admiral.ignore, prefs.admiral.ignore);
+    g_areaTable = saved;
 }
 
 TEST_F(PreferencesTest, EverySampleAIFileLoads) {
