@@ -4,6 +4,8 @@
 #include "CountryTestSupport.h"
 
 #include "ai/Preferences.h"
+#include "persistence/ScriptReader.h"
+#include "country/CountryTagTable.h"
 #include "core/GameClock.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
@@ -180,6 +182,24 @@ TEST_F(TradeEvaluationTest, PriceFactorRisesUnderEmbargoAndFallsForFavouredPartn
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, true), 1.25f - 0.6f * 1.25f / 6.0f);
     proposer->GetRelation(kTeEvaluator).relation = -60.0f;
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, true), 1.25f + 0.6f * 1.25f * 4.0f);
+}
+
+// The trade block of a country's AI file is what the evaluation reads: its embargo, its favoured
+// partners and its resource weights.
+TEST_F(TradeEvaluationTest, TheTradeBlockOfAnAIFileReachesTheEvaluation) {
+    const std::string proposerTag = CountryTagFromId(kTeProposer);
+    const auto readTrade = [&](const std::string& block) {
+        CScriptReader file;
+        file.OpenText("trade = { " + block + " }", "own.ai");
+        evaluator->ai->Read(file);
+    };
+    readTrade("embargo = { " + proposerTag + " }");
+    EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 6.0f);
+    // A later block sets only the keys it holds: the embargo stays, the favour halves its weight.
+    readTrade("favored = { " + proposerTag + " = 100 }");
+    EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 3.5f);
+    readTrade("oil = 3");
+    EXPECT_FLOAT_EQ(evaluator->GetResourceWeight(kResourceOil), 3.0f);
 }
 
 TEST_F(TradeEvaluationTest, TechnologyTermsAndTheirSharingRules) {
