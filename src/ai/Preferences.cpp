@@ -956,6 +956,9 @@ CLSList* CVQMilitaryPrefs::ToScript() {
     return list;
 }
 
+// Only the weights that are not 0 are written, and only the slots and division types that hold
+// one: a record starts with every weight at 0, so the block reads back the same, and a saved game
+// does not carry thousands of zeros per country.
 CLSList* CVQMilitaryPrefs::AttachmentsToScript() const {
     auto* divisions = new CLSList;
     for (int type = 0; type < kPrefDivisionTypes; ++type) {
@@ -964,12 +967,20 @@ CLSList* CVQMilitaryPrefs::AttachmentsToScript() const {
         auto* slots = new CLSList;
         for (int slot = 0; slot < kExtraSlots; ++slot) {
             auto* brigades = new CLSList;
-            for (int brigade = 1; brigade < kPrefBrigadeTypes; ++brigade)
-                if (const char* key = BrigadeTypeKeyword(brigade))
-                    brigades->Add(Pair(key, new CLInteger(CutToInt(attachments[type][slot][brigade]))));
-            slots->Add(Pair(kExtraKeys[slot], brigades));
+            for (int brigade = 1; brigade < kPrefBrigadeTypes; ++brigade) {
+                const int weight = CutToInt(attachments[type][slot][brigade]);
+                if (const char* key = BrigadeTypeKeyword(brigade); key && weight != 0)
+                    brigades->Add(Pair(key, new CLInteger(weight)));
+            }
+            if (brigades->GetCount() > 0)
+                slots->Add(Pair(kExtraKeys[slot], brigades));
+            else
+                delete brigades;
         }
-        divisions->Add(Pair(divisionKey, slots));
+        if (slots->GetCount() > 0)
+            divisions->Add(Pair(divisionKey, slots));
+        else
+            delete slots;
     }
     return divisions;
 }

@@ -207,7 +207,8 @@ TEST_F(PreferencesTest, TheDefaultRecordIsWrittenInItsOrder) {
           "min_core_attack_fleets = 0.0000", "redirect = nearest", "overseas_multiplier = 0.3333",
           "cancel_deal_threshold = 4.0000", "min_mission_strength_org = 0.5000", "name = \"Air Superiority\"",
           "name = \"Airlift\"", "airborne_assault = yes", "distrib_vs_ai = op_defensive", "recklessness = 1",
-          "AA_batteries = no", "force_ic_until = 1900", "air_lt_General = 0.2000", "infantry = 31.0000"})
+          "AA_batteries = no", "force_ic_until = 1900", "air_lt_General = 0.2000", "infantry = 31.0000",
+          "attachment_preferences = { }"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     for (const char* absent : {"num_attack_fleets", "nuclear_reactor_prov", "claim_acceptance", "upgrade", "oil =",
                                "block_", "combat", "staging_province"})
