@@ -60,6 +60,10 @@ std::string FindSpecificAIFile(const char* tag, int year) {
 void CVQCountry::ChooseAIFile() {
     if (!IsAuthoritative()) return;
     const std::string specific = FindSpecificAIFile(CountryTagFromId(GetIndex()), GetCurrentDate().GetYear());
+    // The lists that each file adds to start empty on every pass, so a yearly re-read adds
+    // nothing twice.
+    if (!ai) ai = std::make_unique<CVQPreferences>();
+    ai->BeginFileChoice();
     // The default first; the country's own file then overlays it and announces once.
     ReadAIFile(DefaultAIFileFor(GetIndex()), !specific.empty());
     if (!specific.empty()) ReadAIFile(specific.c_str(), false);

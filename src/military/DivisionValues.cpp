@@ -126,11 +126,11 @@ float TargetValue(const CDivision& division) {
     const CVQPreferences* prefs = owner ? owner->ai.get() : nullptr;
     static const CVQPreferences kDefaults;
     const CVQPreferences& p = prefs ? *prefs : kDefaults;
-    const bool weak = division.m_strength < p.destructionRiskThreshold;
+    const bool weak = division.m_strength < p.airMarshal.destructionriskthreashold;
     const float x = weak ? division.m_dailyCost : division.m_scaledCost;
     const float y = weak ? division.m_buildDays : division.m_buildFactor;
     const float z = division.m_statsManpower;
-    return (p.icDaysCostFactor * x * y + z * p.manpowerCostFactor) * 0.001f;
+    return (p.airMarshal.icxdayscostfactor * x * y + z * p.airMarshal.manpowercostfactor) * 0.001f;
 }
 
 CCombatValues FreshRecord() {

@@ -402,9 +402,7 @@ int ResearchSlotCount() {
 CLSList* CVQCountry::ToScript() {
     auto* list = new CLSList;
     list->Add(Pair("tag", Tag(GetIndex())));
-    auto* preferences = new CLSList;
-    if (ai) preferences->Add(new CLSymbol(kKeywordFlags, ai->localFlags.BuildScript()));
-    list->Add(Pair("ai", preferences));
+    list->Add(Pair("ai", ai ? ai->WritePreferences() : CVQPreferences().WritePreferences()));
     list->Add(Pair("capital", new CLInteger(capital)));
     if (regular_id != 0) list->Add(Pair("regular_id", new CLString(CountryTagFromId(regular_id))));
     if (intrinsic_gov_type != kDefaultGovernment && intrinsic_gov_type >= 0 && intrinsic_gov_type < 10)

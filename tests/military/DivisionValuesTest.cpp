@@ -3,6 +3,7 @@
 #include "UnitTestSupport.h"
 
 #include "ai/Preferences.h"
+#include "persistence/ScriptReader.h"
 #include "military/DivisionTemplate.h"
 
 class DivisionValuesTest : public CUnitWorldTest {
@@ -78,7 +79,12 @@ TEST_F(DivisionValuesTest, EachKindFillsItsValuesAndItsFlag) {
 
 TEST_F(DivisionValuesTest, AWreckIsValuedByItsCostAndTheFiguresAreKeptUntilDirty) {
     Country(kFirst).ai = std::make_unique<CVQPreferences>();
-    Country(kFirst).ai->destructionRiskThreshold = 20.0f;
+    {
+        // The threshold as a country's AI file gives it.
+        CScriptReader file;
+        file.OpenText("air_marshal = { destructionriskthreashold = 20 }", "own.ai");
+        Country(kFirst).ai->Read(file);
+    }
     CVQUnit& army = AddUnit(kUnitLand, kFirst);
     CDivision& infantry = AddDivision(army, 0, 10.0f);
     infantry.m_softness = 100.0f;

@@ -3,6 +3,8 @@
 #include "ClearWorld.h"
 #include "ai/AIFile.h"
 #include "ai/Preferences.h"
+#include "core/GameClock.h"
+#include "platform/Timer.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
@@ -835,7 +837,7 @@ TEST_F(WorldBlocksTest, AIFileChoiceByTagAndYear) {
 TEST_F(WorldBlocksTest, CountryWithoutAIKeyReadsTheDefaultThenItsOwnFile) {
     WriteFile("ai/default.ai", "switch = yes upgrade = { infantry = no cavalry = no }");
     WriteFile("ai/minor_default.ai", "upgrade = { armor = no }");
-    WriteFile("ai/GER.ai", "upgrade = { cavalry = yes } air_marshal = { infantry = no }");
+    WriteFile("ai/GER.ai", "upgrade = { cavalry = yes } air_marshal = { nukestrikedesirability = 3 }");
     ReadText("name = \"AI\" header = { name = \"AI\" startdate = { year = 1938 } selectable = { GER HOL } GER = { } HOL = { } }\n"
              "country = { tag = GER capital = 1 } country = { tag = HOL capital = 21 }");
     CVQCountry* germany = Germany();
@@ -851,6 +853,78 @@ TEST_F(WorldBlocksTest, CountryWithoutAIKeyReadsTheDefaultThenItsOwnFile) {
     EXPECT_FALSE(holland->ai->canUpgradeDivision[5]);
     // Before the game starts nothing is announced.
     EXPECT_TRUE(germany->canUpgradeDivisionType[0]);
+}
+
+// The base file first, then the country's newest year file within nine years; a top-level list
+// replaces, the construction lists and spy entries add up, and a second pass adds nothing twice.
+TEST_F(WorldBlocksTest, AIFilesLayerBaseThenCountryAndAPassAgainAddsNothingTwice) {
+    WriteFile("ai/default.ai",
+              "war = 10 protect = { ITA = 5 } construction = { AA_provs = { 1 } } technology = { preference = { 5 7 } }"
+              " spyprefs = { spyprefsdata = { country = ENG } }");
+    WriteFile("ai/minor_default.ai", "war = 1");
+    WriteFile("ai/GER_1940.ai",
+              "war = 20 protect = { FRA = 3 } construction = { AA_provs = { 2 } } technology = { preference_tweak = { 7 = 40 } }"
+              " spyprefs = { spyprefsdata = { country = FRA } }");
+    WriteFile("ai/GER.ai", "war = 30");
+    EXPECT_EQ(FindSpecificAIFile("GER", 1943), "GER_1940.ai");
+    EXPECT_EQ(FindSpecificAIFile("GER", 1950), "GER.ai");
+    ReadText("name = \"AI\" header = { name = \"AI\" selectable = { GER } GER = { } }\n"
+             "country = { tag = GER capital = 1 }");
+    CVQCountry* germany = Germany();
+    ASSERT_NE(germany, nullptr);
+    ASSERT_NE(germany->ai, nullptr);
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+    g_gameClock->SetDate(CGameDate(0, 3, 4, 1943));
+    for (int pass = 0; pass < 2; ++pass) {
+        germany->ChooseAIFile();
+        const CVQPreferences& prefs = *germany->ai;
+        EXPECT_EQ(germany->aiFile, "GER_1940.ai") << pass;
+        EXPECT_EQ(prefs.war, 20) << pass;
+        EXPECT_EQ(prefs.protect, (std::vector<QAVCountryValue>{{CountryIdFromTag("FRA"), 3}})) << pass;
+        EXPECT_EQ(prefs.construction.AA_provs, (std::vector<int>{1, 2})) << pass;
+        EXPECT_EQ(prefs.techPreferences, (std::vector<QAVProvinceValue>{{5, 150}, {7, 40}})) << pass;
+        ASSERT_EQ(prefs.spyprefs.targets.size(), 2u) << pass;
+        EXPECT_EQ(prefs.spyprefs.targets[0].country, CountryIdFromTag("ENG"));
+        EXPECT_EQ(prefs.spyprefs.targets[1].country, CountryIdFromTag("FRA"));
+    }
+    CGameClock::Stop();
+}
+
+// A saved game's ai block comes back whole: a second save writes the same bytes, and what the
+// block held reaches the readers.
+TEST_F(WorldBlocksTest, SavedAIBlockComesBackThroughSaveAndLoad) {
+    std::string world = World("");
+    const std::string germanAI = "GER ai = { }";
+    world.replace(world.find(germanAI), germanAI.size(),
+                  "GER ai = { war = 70 combat = { FRA = 4 } upgrade = { cavalry = no }"
+                  " trade = { embargo = { FRA } favored = { FRA = 10 } oil = 2 block_oil_trade = 1 }"
+                  " air_marshal = { icxdayscostfactor = 20 taskforcetype = { name = \"One\" idle = yes } }"
+                  " construction = { AA_provs = { 2 3 } } spyprefs = { spyprefsdata = { country = FRA coup = 1 } } }");
+    ReadText(world);
+    ASSERT_EQ(Save("scenarios\\save games\\ai.vqg"), 0);
+    const std::string first = ReadBytes("scenarios/save games/ai.vqg");
+    ClearWorld();
+    DeleteScenarioInformation();
+    g_scheduler.RemoveAll();
+    {
+        CScriptReader reader;
+        ASSERT_TRUE(reader.Open("scenarios\\save games\\ai.vqg", "r"));
+        reader.ReadFile();
+        reader.Close();
+    }
+    const CVQPreferences& prefs = *Germany()->ai;
+    EXPECT_EQ(prefs.war, 70);
+    EXPECT_EQ(prefs.GetCombatValue(CountryIdFromTag("FRA")), 4);
+    EXPECT_FALSE(prefs.canUpgradeDivision[1]);
+    EXPECT_TRUE(prefs.trade.IsEmbargoed(CountryIdFromTag("FRA")));
+    EXPECT_EQ(prefs.trade.blocks[0], 1);
+    EXPECT_FLOAT_EQ(prefs.airMarshal.icxdayscostfactor, 20.0f);
+    ASSERT_EQ(prefs.airMarshal.taskForceTypes.size(), 1u);
+    EXPECT_EQ(prefs.construction.AA_provs, (std::vector<int>{2, 3}));
+    ASSERT_EQ(prefs.spyprefs.targets.size(), 1u);
+    EXPECT_TRUE(Germany()->aiFile.empty());
+    ASSERT_EQ(Save("scenarios\\save games\\ai.vqg"), 0);
+    EXPECT_EQ(ReadBytes("scenarios/save games/ai.vqg"), first);
 }
 
 TEST_F(WorldBlocksTest, AIFileReadInARunningGameAnnouncesEverySwitchOnce) {

@@ -319,9 +319,9 @@ TEST_F(PathKindTest, SeaCostTriplesInDangerousAreasForTheComputerOnly) {
     m_map.SetRow(4, {kTerrainSea, 9, CPoint(400, 0)});
     m_map.Link(3, 4);
     m_countries[1].ai = std::make_unique<CVQPreferences>();
-    m_countries[1].ai->m_dangerousSeaAreas.insert(9);
+    m_countries[1].ai->admiral.ignore.insert(9);
     m_countries[2].ai = std::make_unique<CVQPreferences>();
-    m_countries[2].ai->m_dangerousSeaAreas.insert(9);
+    m_countries[2].ai->admiral.ignore.insert(9);
     CVQSeaPath sea;
     const SNeighbour& record = m_map[3].GetNeighbour(0);
     const float plain = sea.StepCost(Add(kUnitNaval, 2, 3, 1), m_map[3], m_map[4], record);

@@ -33,7 +33,7 @@ constexpr int kSuppliesPerIc = 1;
 
 bool Embargoes(const CVQCountry& country, int other) {
     const CVQPreferences* preferences = country.ai.get();
-    return preferences && preferences->tradeEmbargo.contains(other);
+    return preferences && preferences->trade.IsEmbargoed(other);
 }
 
 // What came in through convoys, trade and the overlord-vassal transfers: that part of a surplus

@@ -106,9 +106,9 @@ float AllianceStrength(const CVQCountry& country) {
 
 const CVQPreferences* PreferencesOf(const CVQCountry& country) { return country.ai.get(); }
 
-float PreferenceValue(const CVQCountry& country, const std::map<int, float> CVQPreferences::*list, int other) {
+float PreferenceValue(const CVQCountry& country, const std::vector<QAVCountryValue> CVQPreferences::*list, int other) {
     const CVQPreferences* preferences = PreferencesOf(country);
-    return preferences ? CVQPreferences::ValueFor(preferences->*list, other) : 0.0f;
+    return preferences ? static_cast<float>(FindCountryValue(preferences->*list, other)) : 0.0f;
 }
 
 float Neutrality(const CVQCountry& country) {
@@ -156,8 +156,8 @@ float CVQCountry::GetResourceWeight(int resource) const {
     if (resource < 0 || resource >= kResourceCount) return 1.0f;
     float weight = g_global ? g_global->resourceValues[resource] : 1.0f;
     const CVQPreferences* preferences = PreferencesOf(*this);
-    if (IsAI() && preferences && preferences->tradeWeights[resource] >= 0.0f)
-        weight = preferences->tradeWeights[resource];
+    if (IsAI() && preferences && preferences->trade.weights[resource] >= 0.0f)
+        weight = preferences->trade.weights[resource];
     // Money divides the evaluation: an unset or zero weight falls back to the rules' value, or 1.
     if (resource == kResourceMoney && !(weight > 0.0f)) {
         weight = g_global ? g_global->resourceValues[kResourceMoney] : 1.0f;
@@ -357,7 +357,7 @@ int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
         if (const CVQCountry* other = GetCountry(id); other && id != from && other->HasGuaranteedRecently(GetIndex()))
             g -= 10.0f;
     const float h = std::min(50.0f, g - static_cast<float>(n));
-    const float acceptance = ai ? ai->claimAcceptance : 0.0f;
+    const float acceptance = ai ? static_cast<float>(ai->claimAcceptance) : 0.0f;
     const bool all = n == static_cast<int>(controlledprovinces.size()) && h > 10.0f;
     return RoundToChance(acceptance + (all ? 10.0f : h));
 }
@@ -425,7 +425,7 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         const CProvince* home = GetProvince(capital);
         const int month = GetCurrentDate().GetMonth();
         if (home && home->centrePosition.y < 3300 && (month < 3 || month > 5)) return -1.0f;
-        const float warValue = ai ? ai->war : 0.0f;
+        const float warValue = ai ? static_cast<float>(ai->war) : 0.0f;
         const bool befriendsMaster =
             other->overlord != 0 && PreferenceValue(*this, &CVQPreferences::befriend, other->overlord) > 0.0f;
         if (warValue < 1.0f || befriendsMaster || sharedEnemy) return -1.0f;

@@ -125,8 +125,8 @@ float CVQCountry::RateTradeDealSide(int partner, bool agreement, bool givesExtra
     const float t = GetTradeAttitude(partner, agreement);
     const CVQCountry* other = GetCountry(partner);
     const CVQPreferences* preferences = other ? PreferencesOf(*other) : nullptr;
-    const float e = preferences && preferences->tradeEmbargo.count(GetIndex()) ? 20.0f : 1.0f;
-    const float p = preferences ? CVQPreferences::ValueFor(preferences->tradeFavored, GetIndex()) : 0.0f;
+    const float e = preferences && preferences->trade.IsEmbargoed(GetIndex()) ? 20.0f : 1.0f;
+    const float p = preferences ? static_cast<float>(FindCountryValue(preferences->trade.favored, GetIndex())) : 0.0f;
     float g = e / (p * 0.01f + 1.0f) * 0.25f + 1.0f;
     float h = t * g;
     h = t > 0.0f || !givesExtras ? h / 6.0f : h * 4.0f;
@@ -178,7 +178,7 @@ float CVQCountry::EvaluateTradeDeal(int evaluator, const CTradeDeal& deal) const
         if (const int tech = deal.items[kTermTechnologyToEvaluator][slot]; tech >= 1) {
             float value = 1.0f;
             if (!IsHumanCountry(evaluator) && sharing)
-                value += CVQPreferences::ValueFor(sharing->techPrioritized, tech) / 100.0f;
+                value += static_cast<float>(FindIdValue(sharing->techSharing.prioritized, tech)) / 100.0f;
             const CTechnologyApp* app = FindTechnologyApp(CVQID(kIdTypeTechnology, tech));
             const bool naval = app && (app->area == kNavalTechnologyArea || app->area == kNavalDoctrineArea);
             if (naval && (d->navalBaseCount == 0 || !(d->coastalShare > 0.0f))) value = 0.0f;
@@ -186,8 +186,8 @@ float CVQCountry::EvaluateTradeDeal(int evaluator, const CTradeDeal& deal) const
         }
         if (const int tech = deal.items[kTermTechnologyFromEvaluator][slot]; tech >= 1) {
             if (d->overlord != GetIndex() && sharing) {
-                if (sharing->techEmbargo.count(GetIndex())) given += 10000000.0f;
-                if (sharing->techNotShared.count(tech)) given += 10000000.0f;
+                if (sharing->techSharing.IsEmbargoed(GetIndex())) given += 10000000.0f;
+                if (sharing->techSharing.IsNotShared(tech)) given += 10000000.0f;
             }
             given += 5000.0f;
             extras = true;

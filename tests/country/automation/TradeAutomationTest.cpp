@@ -283,8 +283,8 @@ TEST_F(TradeAutomationTest, PartnerFiltersAndPassedOverPartners) {
         {"war under a non-aggression pact",
          [](CVQCountry& t, CVQCountry&) { t.GetRelation(kAutoSeller).war = t.GetRelation(kAutoSeller).nonAggression = 1; },
          true},
-        {"partner's embargo", [](CVQCountry&, CVQCountry& p) { p.ai->tradeEmbargo.insert(kAutoTrader); }, false},
-        {"own embargo does not count here", [](CVQCountry& t, CVQCountry&) { t.ai->tradeEmbargo.insert(kAutoSeller); },
+        {"partner's embargo", [](CVQCountry&, CVQCountry& p) { p.ai->trade.embargo.push_back(kAutoTrader); }, false},
+        {"own embargo does not count here", [](CVQCountry& t, CVQCountry&) { t.ai->trade.embargo.push_back(kAutoSeller); },
          true},
         {"too poor for the offer",
          [](CVQCountry& t, CVQCountry&) {
@@ -310,8 +310,8 @@ TEST_F(TradeAutomationTest, PartnerFiltersAndPassedOverPartners) {
         CVQCountry& trader = *m_trader;
         CVQCountry& partner = Country(kAutoSeller);
         trader.GetRelation(kAutoSeller).war = trader.GetRelation(kAutoSeller).nonAggression = 0;
-        trader.ai->tradeEmbargo.clear();
-        partner.ai->tradeEmbargo.clear();
+        trader.ai->trade.embargo.clear();
+        partner.ai->trade.embargo.clear();
         trader.money = 0.0f;
         trader.overlord = partner.overlord = 0;
         trader.neighbours[kAutoSeller] = false;

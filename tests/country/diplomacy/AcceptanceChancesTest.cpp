@@ -61,13 +61,14 @@ TEST_F(AcceptanceChancesTest, MilitaryAccessFromAComputerAtEqualStrengthIs55AndT
 TEST_F(AcceptanceChancesTest, NeutralityCutsAlliancesUnlessTheProposerIsBefriended) {
     asked->GetRelation(kAcProposer).relation = 200.0f;
     struct Case {
-        float neutrality, befriend;
+        float neutrality;
+        int befriend;
         int chance;
     };
     // 200 / 1.5 - 0.75 x neutrality, no interventionism term at 5.
-    for (const Case c : {Case{0.0f, 0.0f, 100}, Case{100.0f, 0.0f, 0}, Case{100.0f, 1.0f, 58}, Case{150.0f, 5.0f, 0}}) {
+    for (const Case c : {Case{0.0f, 0, 100}, Case{100.0f, 0, 0}, Case{100.0f, 1, 58}, Case{150.0f, 5, 0}}) {
         asked->ai->neutrality = c.neutrality;
-        asked->ai->befriend[kAcProposer] = c.befriend;
+        asked->ai->befriend = {{kAcProposer, c.befriend}};
         EXPECT_EQ(asked->GetAllianceAcceptChance(kAcProposer), c.chance) << c.neutrality << " " << c.befriend;
     }
 }
@@ -75,17 +76,17 @@ TEST_F(AcceptanceChancesTest, NeutralityCutsAlliancesUnlessTheProposerIsBefriend
 TEST_F(AcceptanceChancesTest, NoCandidateAboveTheFloorLeavesNoMainEnemy) {
     asked->GetRelation(kAcProposer).relation = -200.0f;
     EXPECT_EQ(asked->FindMainEnemy(), kAcProposer) << "the worst relation of the two";
-    for (int id : {kAcAsked, kAcProposer}) asked->ai->combat[id] = -4000.0f;
+    for (int id : {kAcAsked, kAcProposer}) asked->ai->combat.push_back({id, -4000});
     EXPECT_EQ(asked->FindMainEnemy(), 164);
 }
 
 TEST_F(AcceptanceChancesTest, AZeroMoneyWeightFallsBackToTheRulesValue) {
     m_world.Rules().resourceValues[kResourceMoney] = 0.0f;
-    asked->ai->tradeWeights[kResourceMoney] = 0.0f;
+    asked->ai->trade.weights[kResourceMoney] = 0.0f;
     EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceMoney), 1.0f);
     m_world.Rules().resourceValues[kResourceMoney] = 2.5f;
     EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceMoney), 2.5f);
-    asked->ai->tradeWeights[kResourceOil] = 3.0f;
+    asked->ai->trade.weights[kResourceOil] = 3.0f;
     EXPECT_FLOAT_EQ(asked->GetResourceWeight(kResourceOil), 3.0f);
 }
 
@@ -93,7 +94,7 @@ TEST_F(AcceptanceChancesTest, AWarDesireDrawsOnlyFromTheGeneratorItIsGiven) {
     CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
     army->AssignNewID();
     army->AddDivision(0, "infantry");
-    asked->ai->war = 80.0f;
+    asked->ai->war = 80;
     VQSrand(77);
     const uint32_t shared = GetSharedRandom().GetState();
     CRandomGenerator shown(5);

@@ -4,6 +4,8 @@
 #include "CountryTestSupport.h"
 
 #include "ai/Preferences.h"
+#include "persistence/ScriptReader.h"
+#include "country/CountryTagTable.h"
 #include "core/GameClock.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
@@ -104,7 +106,7 @@ TEST_F(TradeEvaluationTest, AOneTimeDealIsPricedByWhatTheEvaluatorGivesUp) {
 }
 
 TEST_F(TradeEvaluationTest, AZeroMoneyWeightFallsBackToTheRulesValue) {
-    evaluator->ai->tradeWeights[kResourceMoney] = 0.0f;
+    evaluator->ai->trade.weights[kResourceMoney] = 0.0f;
     g_global->resourceValues[kResourceMoney] = 2.0f;
     EXPECT_FLOAT_EQ(proposer->EvaluateTradeDeal(kTeEvaluator, OneTime(-40.0f)), 52.0f);
 }
@@ -169,17 +171,35 @@ TEST_F(TradeEvaluationTest, TradeAttitudeByRelationGovernmentAndBelligerence) {
 TEST_F(TradeEvaluationTest, PriceFactorRisesUnderEmbargoAndFallsForFavouredPartners) {
     // t = 0: g = e / (p / 100 + 1) x 0.25 + 1.
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 1.25f);
-    evaluator->ai->tradeEmbargo.insert(kTeProposer);
+    evaluator->ai->trade.embargo.push_back(kTeProposer);
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 6.0f);
-    evaluator->ai->tradeEmbargo.clear();
-    evaluator->ai->tradeFavored[kTeProposer] = 100.0f;
+    evaluator->ai->trade.embargo.clear();
+    evaluator->ai->trade.favored.push_back({kTeProposer, 100});
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 1.125f);
     // A good attitude lowers the price by a sixth of t x g; a bad one with extras raises it by 4.
-    evaluator->ai->tradeFavored.clear();
+    evaluator->ai->trade.favored.clear();
     proposer->GetRelation(kTeEvaluator).relation = 60.0f;
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, true), 1.25f - 0.6f * 1.25f / 6.0f);
     proposer->GetRelation(kTeEvaluator).relation = -60.0f;
     EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, true), 1.25f + 0.6f * 1.25f * 4.0f);
+}
+
+// The trade block of a country's AI file is what the evaluation reads: its embargo, its favoured
+// partners and its resource weights.
+TEST_F(TradeEvaluationTest, TheTradeBlockOfAnAIFileReachesTheEvaluation) {
+    const std::string proposerTag = CountryTagFromId(kTeProposer);
+    const auto readTrade = [&](const std::string& block) {
+        CScriptReader file;
+        file.OpenText("trade = { " + block + " }", "own.ai");
+        evaluator->ai->Read(file);
+    };
+    readTrade("embargo = { " + proposerTag + " }");
+    EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 6.0f);
+    // A later block sets only the keys it holds: the embargo stays, the favour halves its weight.
+    readTrade("favored = { " + proposerTag + " = 100 }");
+    EXPECT_FLOAT_EQ(proposer->RateTradeDealSide(kTeEvaluator, false, false), 3.5f);
+    readTrade("oil = 3");
+    EXPECT_FLOAT_EQ(evaluator->GetResourceWeight(kResourceOil), 3.0f);
 }
 
 TEST_F(TradeEvaluationTest, TechnologyTermsAndTheirSharingRules) {
@@ -187,8 +207,8 @@ TEST_F(TradeEvaluationTest, TechnologyTermsAndTheirSharingRules) {
     deal.items[3][0] = 1010;  // a technology the evaluator gives
     // 5000 x the price factor 1.25 (a neutral attitude leaves it as it is).
     EXPECT_FLOAT_EQ(proposer->EvaluateTradeDeal(kTeEvaluator, deal), 6250.0f);
-    evaluator->ai->techEmbargo.insert(kTeProposer);
-    evaluator->ai->techNotShared.insert(1010);
+    evaluator->ai->techSharing.embargo.push_back(kTeProposer);
+    evaluator->ai->techSharing.notShared.push_back(1010);
     EXPECT_FLOAT_EQ(proposer->EvaluateTradeDeal(kTeEvaluator, deal), 20005000.0f * 1.25f);
     evaluator->overlord = kTeProposer;
     EXPECT_FLOAT_EQ(proposer->EvaluateTradeDeal(kTeEvaluator, deal), 6250.0f) << "the overlord is given it";

@@ -350,13 +350,13 @@ TEST_F(DiplomacyServerTest, InfluenceScoreDecidesTheChance) {
     england.ai = std::make_unique<CVQPreferences>();
     struct Case {
         const char* name;
-        float resistance;
+        int resistance;
         int score;
     };
-    const Case cases[] = {{"friendly", 0.0f, 72}, {"resisting", 2.0f, 54}};
+    const Case cases[] = {{"friendly", 0, 72}, {"resisting", 2, 54}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        england.ai->m_resistance[kGermany] = c.resistance;
+        england.ai->resistance = {{kGermany, c.resistance}};
         for (int chanceDraw : {c.score - 1, c.score}) {
             ClearPublished();
             uint32_t seed = 1;
