@@ -188,6 +188,11 @@ public:
     void HaltUnit(CVQUnit* unit);
     // Hands an army to a sea transport; no sea route is planned yet, so 2 unless 1 or 3 holds.
     int MoveUnitBySea(CVQUnit* unit, int destination);
+    // Orders the unit along the path with its task set at each step and takes it; false when it
+    // cannot go or this agent takes no units.
+    bool MoveUnitWithTasks(CVQUnit* unit, int destination, CVQPath& path, int dropSteps);
+    // Whether strategic redeployment beats marching to the destination.
+    bool ShouldUseStrategicRedeployment(CVQUnit* unit, int destination);
     // Merges this agent's like units bound for the same destination in the unit's place into it.
     bool MergeUnitsAt(CVQUnit* unit, CVQUnitList* list);
     // Merges the listed units standing in the unit's province into it.

@@ -14,6 +14,7 @@
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "world/AreaGraph.h"
+#include "world/Building.h"
 #include "world/Path.h"
 #include "world/Province.h"
 
@@ -154,12 +155,7 @@ void CAIKing::NotifyTick(int) {
     ScheduleTickInDays(IsAtWar() ? 1 : 1 + VQRand() % 7, 0);
 }
 
-bool CAIKing::IsAtWar() const {
-    if (!m_country) return false;
-    for (int id = 0; id < kCountryCount; ++id)
-        if (g_countries[id] && id != m_country->GetIndex() && m_country->IsAtWarWith(id)) return true;
-    return false;
-}
+bool CAIKing::IsAtWar() const { return m_country && IsAtWarCountry(*m_country); }
 
 bool CAIKing::IsUnderForeignControl() const {
     return m_country && m_country->GetMilitaryController().second;
@@ -202,13 +198,22 @@ void CAIKing::SendHomeStrandedUnits() {
     for (int id : m_country->ownedprovinces)
         if (const CProvince* province = GetProvince(id); province && province->GetNavalBaseLevel() > 0) hasNavalBase = true;
     const int capital = m_country->GetCapitalProvince();
+    // At most one unit is disbanded per tick.
     for (CVQUnit* unit : Snapshot(m_country->GetUnitList())) {
-        if (unit->IsFleet() && !hasNavalBase && !unit->HasPath()) {
+        if (unit->m_exiled && !unit->HasPath()) {
+            CVQLandPath path;
+            if (capital > 0 && path.Find(unit, unit->GetLocation(), capital)) {
+                CVQEvent::ProcessRequestNow(std::make_unique<CVQUnitMoveAddDestEvent>(
+                    unit->GetID(), static_cast<uint16_t>(capital), static_cast<uint8_t>(1), CGameDate()));
+            } else {
+                m_country->PostDisbandUnit(unit);
+                return;
+            }
+        } else if (unit->IsFleet() && !hasNavalBase && !unit->HasPath()) {
             m_country->PostDisbandUnit(unit);
             return;
         }
     }
-    (void)capital;
 }
 
 void CAIKing::UpdateControlledUnits() {
@@ -234,9 +239,77 @@ void CAIKing::UpdateControlledUnits() {
     m_totalLandDivisions = m_controlledDivisions + ownDivisions;
 }
 
-void CAIKing::ReturnControlledUnits() {}
+namespace {
 
-void CAIKing::DeployFinishedDivisions() {}
+// The share of its land divisions a country lends to others (the "exp_force_ratio" preference,
+// until the preference record carries it).
+float GetExpForceRatio(const CVQAI&) { return 0.66f; }
+
+}  // namespace
+
+void CAIKing::ReturnControlledUnits() {
+    if (!m_country) return;
+    const int own = m_country->GetIndex();
+    const long budget = std::lrint(static_cast<float>(m_totalLandDivisions) * GetExpForceRatio(*m_country));
+    for (CVQUnit* unit : Snapshot(m_controlledUnits)) {
+        CVQCountry* owner = ::GetCountry(unit->m_owner);
+        if (!unit->GetProvince() || unit->IsInCombat() || unit->m_deleted || unit->m_retreating || !owner ||
+            owner == m_country)
+            continue;
+        const int divisions = DivisionsOf(*unit);
+        const bool related = owner->overlord == own || m_country->overlord == owner->GetIndex() ||
+                             (m_country->GetRelation(owner->GetIndex()).allied && IsAtWarCountry(*owner));
+        int chosen = 0;
+        const CVQOwnerArea* area = unit->GetProvince()->GetArea();
+        const CVQLandArea* land = area ? const_cast<CVQOwnerArea*>(area)->AsLandArea() : nullptr;
+        if (land && land->GetAlliedArea()) chosen = land->GetAlliedArea()->ChooseAreaByValue(m_country);
+        if (related && m_controlledDivisions - divisions <= budget && (chosen == 0 || chosen == owner->GetIndex()))
+            continue;
+        AITrace("%s takes back '%s' from %s", own, unit->GetID().id, owner->GetIndex());
+        if (unit->HasPath()) unit->CancelAllMovement();
+        if (unit->m_mission) unit->GetMission().SendCancelMission(*unit);
+        // Control goes back to the owner by the same request a player's order makes.
+        m_country->RequestUnitControl(unit, owner->GetIndex());
+        m_controlledUnits.Remove(unit);
+        m_controlledDivisions -= divisions;
+    }
+}
+
+bool CAIKing::IsAtWarCountry(const CVQCountry& country) {
+    for (int id = 0; id < kCountryCount; ++id)
+        if (g_countries[id] && id != country.GetIndex() && country.IsAtWarWith(id)) return true;
+    return false;
+}
+
+void CAIKing::DeployFinishedDivisions() {
+    if (!m_country) return;
+    const int capital = m_country->capital;
+    const CProvince* held = GetProvince(capital);
+    const int province = held && held->GetController() == m_country ? capital : m_country->capitalFallback;
+    CProvince* place = GetProvince(province);
+    if (!place) return;
+    std::vector<CDivision*> ready;
+    for (const auto& division : m_country->divisions)
+        if (division && !division->m_heldBack && division->m_type != 31) ready.push_back(division.get());
+    for (CDivision* division : ready) {
+        ++g_nextDynamicId.id;
+        const CVQID unit = g_nextDynamicId;
+        if (division->GetKind() == kUnitLand) {
+            m_country->PostCreateArmy(province, unit, CVQID(), "");
+        } else if (division->GetKind() == kUnitAir) {
+            m_country->PostCreateAir(province, unit, CVQID(), "");
+        } else {
+            const CVQOwnerArea* area = place->GetArea();
+            const CProvince* main = area ? GetProvince(area->GetMainProvince()) : nullptr;
+            if (!main || main->GetNavalBaseLevel() <= 0) continue;
+            m_country->PostCreateFleet(province, unit, CVQID(), "");
+        }
+        if (CVQUnit::Find(unit)) {
+            AITrace("%s deploys %s in province %d.", GetCountryId(), unit.id, province);
+            m_country->PostAddDivision(division, unit);
+        }
+    }
+}
 
 int CAIKing::HandleEvent(CVQEvent* event) {
     if (!event) return 0;
@@ -592,7 +665,14 @@ int CAIKing::EstimateDefenceNeed(const CProvince* province) const {
     return need < 1 ? 1 : need;
 }
 
-float CAIKing::ProvinceValue(const CProvince*) { return 0.0f; }
+float CAIKing::ProvinceValue(const CProvince* province) {
+    if (!province) return 0.0f;
+    float value = 100.0f * static_cast<float>(province->GetPoints());
+    if (province->HasPort()) value += 10.0f * static_cast<float>(province->GetNavalBaseLevel());
+    if (province->HasBuilding(kBuildingTypeAirBase)) value += 10.0f * province->GetBuilding(kBuildingTypeAirBase).currentSize;
+    value += 20.0f * province->GetBuilding(kBuildingTypeIndustry).currentSize;
+    return value + 10.0f * province->oil + 10.0f * province->energy + 2.0f * province->rareMaterials + province->metal;
+}
 
 bool CAIKing::HasSeaCrossing(const CList<CProvince*>& first, const CList<CProvince*>& second) const {
     const int own = GetCountryId();

@@ -165,6 +165,7 @@ private:
     void CleanUpWarPreparation();
     void CollectUnits();
     bool IsAtWar() const;
+    static bool IsAtWarCountry(const CVQCountry& country);
     int GetHomeProvince() const;
 
     struct SWarPreparation {

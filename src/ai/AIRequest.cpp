@@ -60,6 +60,26 @@ float SeaScore(const CProvince* from, const CProvince* target) {
     return score;
 }
 
+// False when nobody is to be served: no requester, or one no longer active (the request is then
+// abandoned).
+bool HasActiveRequester(CAIRequest& request) {
+    if (!request.requester) return false;
+    if (request.requester->IsActive()) return true;
+    request.requester = nullptr;
+    return false;
+}
+
+// Offers the candidates in order until the request is satisfied or abandoned.
+template <class Give>
+void ServeCandidates(CAIRequest& request, const std::vector<SCandidate>& candidates, bool skipTransit, Give&& give) {
+    for (const SCandidate& candidate : candidates) {
+        if (request.IsSatisfied() || !request.requester) return;
+        if (skipTransit && candidate.unit->m_inTransit) continue;
+        if (!HasActiveRequester(request)) return;
+        give(candidate.unit);
+    }
+}
+
 void GrantPool(CAIRequest& request, CAIAgent* source, bool money) {
     const float available = money ? source->GetMoney() : source->GetManpower();
     const float granted = std::min(request.amount, available);
@@ -110,11 +130,7 @@ void CAIManPowerRequest::Fulfil(CAIAgent* source) {
 }
 
 void CAIArmyRequest::FulfilWithUnits(CAIKing* king) {
-    if (!requester) return;
-    if (!requester->IsActive()) {
-        requester = nullptr;
-        return;
-    }
+    if (!HasActiveRequester(*this)) return;
     CVQAI* country = king->GetCountry();
     if (!country || !target || country->GetUnitList().IsEmpty()) return;
     std::vector<SCandidate> candidates;
@@ -148,30 +164,19 @@ void CAIArmyRequest::FulfilWithUnits(CAIKing* king) {
         candidates.push_back({score, unit});
     }
     SortCandidates(candidates);
-    for (const SCandidate& candidate : candidates) {
-        if (IsSatisfied() || !requester) break;
-        CVQUnit* unit = candidate.unit;
-        if (unit->m_inTransit) continue;
-        if (!requester->IsActive()) {
-            requester = nullptr;
-            break;
-        }
+    ServeCandidates(*this, candidates, true, [&](CVQUnit* unit) {
         CProvince* from = unit->GetProvince();
         const int divisions = DivisionsOf(*unit);
-        if (!requester->ReceiveArmy(unit)) continue;
+        if (!requester->ReceiveArmy(unit)) return;
         SetAmount(amount - static_cast<float>(divisions));
         if (from && from->GetArea())
             if (CVQLandArea* land = from->GetArea()->AsLandArea()) land->garrisonLack += divisions;
         if (amount < 0.5f) Clear();
-    }
+    });
 }
 
 void CAIFleetRequest::FulfilWithUnits(CAIKing* king) {
-    if (!requester) return;
-    if (!requester->IsActive()) {
-        requester = nullptr;
-        return;
-    }
+    if (!HasActiveRequester(*this)) return;
     CVQAI* country = king->GetCountry();
     if (!country || !target || country->GetUnitList().IsEmpty()) return;
     std::vector<SCandidate> candidates;
@@ -193,31 +198,19 @@ void CAIFleetRequest::FulfilWithUnits(CAIKing* king) {
         candidates.push_back({score, unit});
     }
     SortCandidates(candidates);
-    for (const SCandidate& candidate : candidates) {
-        if (IsSatisfied() || !requester) break;
-        CVQUnit* unit = candidate.unit;
-        if (unit->m_inTransit) continue;
-        if (!requester->IsActive()) {
-            requester = nullptr;
-            break;
-        }
+    ServeCandidates(*this, candidates, true, [&](CVQUnit* unit) {
         CVQUnitList* list = requester->GetFleetList();
         const int before = list ? list->GetCount() : 0;
         const int transports = unit->CountTransports();
-        if (!requester->ReceiveFleet(unit)) continue;
-        const int grown = (list ? list->GetCount() : 0) - before;
-        SetAmount(amount - static_cast<float>(grown));
+        if (!requester->ReceiveFleet(unit)) return;
+        SetAmount(amount - static_cast<float>((list ? list->GetCount() : 0) - before));
         if (amount < 0.9f) amount = 0.0f;
         transportsWanted = std::max(0, transportsWanted - transports);
-    }
+    });
 }
 
 void CAIAirRequest::FulfilWithUnits(CAIKing* king) {
-    if (!requester) return;
-    if (!requester->IsActive()) {
-        requester = nullptr;
-        return;
-    }
+    if (!HasActiveRequester(*this)) return;
     CVQAI* country = king->GetCountry();
     if (!country || !target) return;
     std::vector<SCandidate> candidates;
@@ -235,16 +228,11 @@ void CAIAirRequest::FulfilWithUnits(CAIKing* king) {
         candidates.push_back({score, unit});
     }
     SortCandidates(candidates);
-    for (const SCandidate& candidate : candidates) {
-        if (IsSatisfied() || !requester) break;
-        if (!requester->IsActive()) {
-            requester = nullptr;
-            break;
-        }
-        if (!requester->ReceiveAir(candidate.unit)) continue;
+    ServeCandidates(*this, candidates, false, [&](CVQUnit* unit) {
+        if (!requester->ReceiveAir(unit)) return;
         SetAmount(amount - 1.0f);
         if (amount < 0.9f) amount = 0.0f;
-    }
+    });
 }
 
 // ---- The king's side.

@@ -6,6 +6,8 @@
 #include "ai/AIKing.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
+#include "country/economy/ProductionCosts.h"
+#include "persistence/ScenarioInformation.h"
 #include "events/VQEvent.h"
 #include "events/RecordEvents.h"
 #include "events/servers/Servers.h"
@@ -38,6 +40,11 @@ void MergeInto(CVQAI* country, CVQUnit* unit, CVQUnit* merged) {
     pair.AddTail(merged);
     country->RequestMergeUnits(pair);
 }
+
+// The redeployment preferences ("max_redeploying", "strat_redeploy_threshold") at their defaults,
+// until the preference record carries them.
+float GetMaxRedeploying(const CVQAI*) { return 0.25f; }
+int GetStratRedeployThreshold(const CVQAI*) { return 5; }
 
 }  // namespace
 
@@ -189,4 +196,54 @@ bool CAIAgent::MergeListedUnitsInto(CVQUnit* unit, CVQUnitList* list) {
         merged = true;
     }
     return merged;
+}
+
+bool CAIAgent::MoveUnitWithTasks(CVQUnit* unit, int destination, CVQPath& path, int dropSteps) {
+    if (GetScenarioInformationFlag()) return true;  // the tutorial moves nothing
+    if (!unit) return false;
+    if (unit->GetLocation() == destination) {
+        CVQUnit* adopted = AdoptUnit(unit);
+        if (m_cancelled || m_finished) return false;
+        HaltUnit(adopted);
+        TakeUnit(adopted);
+        return true;
+    }
+    if (!CanTakeOrders(unit) || !path.Find(unit, unit->GetLocation(), destination)) return false;
+    CVQUnit* adopted = AdoptUnit(unit);
+    if (m_cancelled || m_finished) return false;
+    TakeUnit(adopted);
+    for (int i = 0; i < dropSteps; ++i) DropLastStep(path);
+    const std::vector<int> steps = path.GetPath();
+    const CVQID id = adopted->GetID();
+    for (size_t i = 0; i < steps.size(); ++i) {
+        OrderStep(*adopted, steps[i], i == 0);
+        CVQEvent::ProcessRequestNow(MakeTaskEvent(id, STaskOrder{1, steps[i]}));
+        adopted = CVQUnit::Find(id);
+        if (!adopted) break;
+    }
+    return true;
+}
+
+bool CAIAgent::ShouldUseStrategicRedeployment(CVQUnit* unit, int destination) {
+    if (!unit || !m_country) return false;
+    if (unit->m_controller != CVQUnit::kNoController && unit->m_controller != unit->m_owner) return false;
+    const int hours = CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), destination);
+    const int days = m_country->GetUnitTravelDays(unit, destination);
+    if (hours <= 24 * days + 24) return false;
+    if (!m_country->CanAttackProvince(unit, destination)) return false;
+    int landDivisions = 0;
+    for (auto* node = m_country->GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsArmy()) landDivisions += DivisionsOf(*node->value);
+    const int budget = static_cast<int>(static_cast<float>(landDivisions) * GetMaxRedeploying(m_country)) -
+                       static_cast<int>(m_country->divisions.size());
+    // Compared unsigned: a budget below 0 always counts as exceeded.
+    if (static_cast<unsigned>(DivisionsOf(*unit)) > static_cast<unsigned>(budget) && !unit->HasGarrisonDivision())
+        return false;
+    if (hours > GetStratRedeployThreshold(m_country) * 24) return true;
+    float supply = 0.0f;
+    for (const auto& division : unit->m_divisions) supply += division->m_supplyConsumption;
+    if (unit->HasPath()) supply *= 0.25f;
+    const float march = MiscEconomy(13) * supply * static_cast<float>(hours) / 24.0f;
+    const float total = static_cast<float>(DivisionsOf(*unit)) * static_cast<float>(days) * MiscEconomy(11) + march;
+    return 4.0f * march > 1.1f * total;
 }
