@@ -267,7 +267,7 @@ void CAIKing::ReturnControlledUnits() {
             continue;
         AITrace("%s takes back '%s' from %s", own, unit->GetID().id, owner->GetIndex());
         if (unit->HasPath()) unit->CancelAllMovement();
-        if (unit->m_mission) unit->GetMission().SendCancelMission(*unit);
+        if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
         // Control goes back to the owner by the same request a player's order makes.
         m_country->RequestUnitControl(unit, owner->GetIndex());
         m_controlledUnits.Remove(unit);
@@ -444,7 +444,9 @@ void CAIKing::AddManpower(float amount) {
 
 bool CAIKing::ReceiveArmy(CVQUnit* unit) {
     if (!unit || unit->m_deleted) return false;
-    if (!IsUnderForeignControl() && unit->m_mission) unit->GetMission().SendCancelMission(*unit);
+    // A unit without a mission has nothing to cancel, so no order goes out for it.
+    if (!IsUnderForeignControl() && unit->m_mission && unit->m_mission->m_type != kMissionNone)
+        unit->GetMission().SendCancelMission(*unit);
     TakeUnit(unit);
     if (unit->m_deleted) {
         ReleaseArmy(unit);
