@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -38,6 +39,12 @@ std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
 }
 
 bool HasTransports(const CVQUnit* unit) { return unit->CountDivisionsOfType(kTransportDivision) > 0; }
+
+// Per king, its cancelled peons waiting for their kill event, with the identity each had.
+std::map<const CAIKing*, std::vector<std::pair<CAIAgent*, CVQID>>>& DyingPeons() {
+    static std::map<const CAIKing*, std::vector<std::pair<CAIAgent*, CVQID>>> dying;
+    return dying;
+}
 
 void PostToKing(const CAIKing& king, uint16_t type) {
     auto event = std::make_unique<CVQGenericEvent>(type, king.GetID());
@@ -61,6 +68,10 @@ CAIKing::~CAIKing() {
     m_fleets.RemoveAll();
     m_airUnits.RemoveAll();
     m_controlledUnits.RemoveAll();
+    // Cancelled peons whose kill event never ran (the session dropped it) go with the king.
+    if (auto dying = DyingPeons().extract(this))
+        for (const auto& [peon, id] : dying.mapped())
+            if (IsLiveAgent(peon) && peon->GetID() == id) delete peon;
 }
 
 template <class Minister>
@@ -409,6 +420,7 @@ void CAIKing::OnPeonCancelled(CAIAgent* peon) {
     ForgetPeon(peon);
     RemovePeon(peon);
     // A cancelled peon would otherwise never be deleted.
+    DyingPeons()[this].emplace_back(peon, peon->GetID());
     peon->Kill();
 }
 
@@ -567,12 +579,26 @@ void CAIKing::CancelGeneralsOf(const CVQOwnerArea* area) {
         if (it == m_generals.end()) return;
         CAIGeneral* general = *it;
         m_generals.erase(it);
+        general->ForgetArea();  // the area may be on its way out
         general->Cancel();
     }
 }
 
 CAIGeneral::~CAIGeneral() {
     if (m_area && m_area->general == this) m_area->general = nullptr;
+}
+
+void CAIGeneral::ForgetArea() {
+    if (m_area && m_area->general == this) m_area->general = nullptr;
+    m_area = nullptr;
+}
+
+void CancelAIGenerals(CVQOwnerArea* area) {
+    if (!area) return;
+    for (CVQCountry* country : g_countries)
+        if (auto* computer = dynamic_cast<CVQAI*>(country); computer && computer->king)
+            computer->king->CancelGeneralsOf(area);
+    area->general = nullptr;
 }
 
 void CAIGeneral::StartForArea(CVQOwnerArea* area) {

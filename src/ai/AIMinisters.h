@@ -89,6 +89,8 @@ public:
     bool IsGeneral() const override { return true; }
     void StartForArea(CVQOwnerArea* area);
     CVQOwnerArea* GetArea() const { return m_area; }
+    // The area is going: the general no longer names it.
+    void ForgetArea();
 
 private:
     CVQOwnerArea* m_area = nullptr;

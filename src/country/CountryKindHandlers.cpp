@@ -180,7 +180,8 @@ void CVQAI::GiveMoneyToKing(float amount, bool flag) {
 
 int CVQAI::OnDiplomaticEvent(CVQEvent* event) {
     CVQCountry::OnDiplomaticEvent(event);
-    if (!event || FieldI32(*event, kDipStatus) != kProposal) return kHandled;
+    // A country whose AI has not started (or was released) leaves proposals to the player.
+    if (!event || !HasActiveKing() || FieldI32(*event, kDipStatus) != kProposal) return kHandled;
     const int proposer = FieldI32(*event, kDipActor);
     switch (FieldI32(*event, kDipAction)) {
         case kAskMilitaryControl: {
