@@ -71,11 +71,13 @@ int CAIAgent::HandleEvent(CVQEvent* event) {
     switch (event->GetType()) {
         case _CVQEVT_KILL_: {
             const CVQID id = DecodeEvent<CVQIdentityEventData>(*event).object;
-            // Only an agent is deleted here, and never a king: its country owns it.
+            // Only an agent is deleted here; a king only once its country has let it go.
             auto* agent = dynamic_cast<CAIAgent*>(LookupIdentity(id));
-            if (agent && !agent->IsKing())
+            if (agent && agent->IsKing()) {
+                if (CVQAI* country = agent->GetCountry()) country->DeleteReleasedKing(static_cast<CAIKing*>(agent));
+            } else if (agent) {
                 delete agent;
-            else if (!agent)
+            } else
                 AITrace("The King of %s can't find its peon #%d to kill it!", GetCountryId(), id.id);
             return kConsumed;
         }
@@ -187,7 +189,6 @@ void CAIAgent::Cancel() {
         Kill();
 }
 
-int CAIAgent::MoveUnit(CVQUnit*, int, int) { return 1; }
 CVQUnit* CAIAgent::AdoptArmy(CVQUnit* unit) { return unit; }
 CVQUnit* CAIAgent::AdoptFleet(CVQUnit* unit) { return unit; }
 CVQUnit* CAIAgent::AdoptUnit(CVQUnit* unit) { return unit; }

@@ -20,6 +20,7 @@ class CVQCountry;
 class CVQEvent;
 class CVQUnit;
 class CVQUnitList;
+class CVQPath;
 
 // The agents' decision trace: it takes the line's format and arguments and writes nothing.
 template <class... Args>
@@ -176,6 +177,26 @@ public:
     // The unit's owning agent becomes this one (its previous owner lets it go first) and the
     // unit joins the list of its kind; nothing when this agent is cancelled or finished.
     void TakeUnit(CVQUnit* unit);
+
+    // ---- Unit operations (UnitOperations.cpp). Move results: 0 ordered, 1 nothing to do (at the
+    // destination, or halted on an emptied path), 2 no path, 3 the unit takes no orders.
+    // Orders the unit along the path found to the destination, stopping dropSteps short of it.
+    int MoveUnitAlongPath(CVQUnit* unit, int destination, CVQPath& path, int dropSteps);
+    // With the safe path of the unit's kind, to the destination itself.
+    int MoveUnitSafe(CVQUnit* unit, int destination);
+    // Stops a moving unit without the stop reaching its holder; it stays held.
+    void HaltUnit(CVQUnit* unit);
+    // Hands an army to a sea transport; no sea route is planned yet, so 2 unless 1 or 3 holds.
+    int MoveUnitBySea(CVQUnit* unit, int destination);
+    // Orders the unit along the path with its task set at each step and takes it; false when it
+    // cannot go or this agent takes no units.
+    bool MoveUnitWithTasks(CVQUnit* unit, int destination, CVQPath& path, int dropSteps);
+    // Whether strategic redeployment beats marching to the destination.
+    bool ShouldUseStrategicRedeployment(CVQUnit* unit, int destination);
+    // Merges this agent's like units bound for the same destination in the unit's place into it.
+    bool MergeUnitsAt(CVQUnit* unit, CVQUnitList* list);
+    // Merges the listed units standing in the unit's province into it.
+    bool MergeListedUnitsInto(CVQUnit* unit, CVQUnitList* list);
     int GetCountryId() const;
     CVQAI* GetCountry() const { return m_country; }
     CAIAgent* GetOwner() const { return m_owner; }
@@ -212,6 +233,17 @@ public:
 protected:
     CAIKing* m_king;
 };
+
+// The unit can be ordered: not being deleted, in a province, not retreating, commanded by its
+// owner.
+bool CanTakeOrders(const CVQUnit* unit);
+// Every division of the unit, whatever its organisation.
+int DivisionsOf(const CVQUnit& unit);
+// A random tick period in days: a and b cut by the AI aggressiveness setting, at least 1 each,
+// then a + rand() % b.
+int RandomTickPeriod(int a, int b);
+// Takes the last province off the path; false when it is empty.
+bool DropLastStep(CVQPath& path);
 
 // Offers the unit to the king by its kind; false at once when the king is not active.
 bool GiveUnitToKing(CAIKing* king, CVQUnit* unit);

@@ -1,12 +1,30 @@
-// CAIKing: the root agent of a computer-run country. Here the least king the agent base needs:
-// its money and manpower pools, the units it holds, and the list of the countries it prepares
-// war against, which scripted events fill and the ministers read.
+// CAIKing: the root agent of a computer-run country. It makes the ministers, holds the AI's
+// money and manpower pools, the request lists through which agents ask for resources, the units
+// no other agent holds, the country's provinces and generals, and the list of countries it
+// prepares war against. Its strategy steps (fronts, deployment, hand-over, invasions) are hooks
+// that the land-war agents fill.
 #pragma once
 
 #include "ai/AIAgent.h"
+#include "ai/AIRequest.h"
 #include "military/UnitList.h"
 
+#include <array>
+#include <list>
+#include <memory>
 #include <vector>
+
+class CAIAdmiral;
+class CAIAirMarshal;
+class CAIArmamentMinister;
+class CAIForeignMinister;
+class CAIGarrisonMinister;
+class CAIGeneral;
+class CAIResearcher;
+class CAITraderMinister;
+class CAITransportMinister;
+class CFront;
+class CVQOwnerArea;
 
 class CAIKing : public CAIAgent {
 public:
@@ -17,18 +35,44 @@ public:
     bool IsKing() const override { return true; }
     const char* TypeName() const override { return "King"; }
 
+    // Makes and starts the ministers in their fixed order, hands out the country's units.
+    void Start() override;
+    // Leaves the notification lists, stops the peons and lets go of units, pools and fronts.
+    void Stop() override;
+    void NotifyTick(int argument) override;
+    // 198 serves the requests of the kind in its payload, 303 is consumed; 191 and 192 as agents.
+    int HandleEvent(CVQEvent* event) override;
+
+    void OnArmyEntered(CVQUnit* unit) override;
+    void OnFleetEntered(CVQUnit* unit) override;
+    void OnArmyCombatEnded(CVQUnit* unit) override;
+    void OnFleetCombatEnded(CVQUnit* unit) override;
+    void OnProvinceControlChanged(CVQCountry* country, CProvince* province) override;
+    void OnOwnerSet(CVQCountry* oldOwner, CProvince* province) override;
+    void OnWar(CVQCountry* country, CVQCountry* other) override;
+    void OnPeace(CVQCountry* country, CVQCountry* other) override;
+    void OnPeonFinished(CAIAgent* peon) override;
+    // Forgets a general or minister the peon was, takes it off the peon list and lets its
+    // deferred deletion run, so a cancelled peon never outlives its king.
+    void OnPeonCancelled(CAIAgent* peon) override;
+
+    // ---- Pools: money comes only from agents that hand theirs back; manpower from the
+    // country's rises, capped at the country's manpower.
     float GetMoney() const override { return m_money; }
-    void AddMoney(float amount) override { m_money += amount; }
+    void AddMoney(float amount) override;
     void SpendMoney(float amount) override { m_money -= amount; }
     float GetManpower() const override { return m_manpower; }
-    void AddManpower(float amount) override { m_manpower += amount; }
+    void AddManpower(float amount) override;
     void SpendManpower(float amount) override { m_manpower -= amount; }
 
+    // ---- Units the king holds, and the intake that routes units on.
     CVQUnitList* GetArmyList() override { return &m_armies; }
     CVQUnitList* GetFleetList() override { return &m_fleets; }
     CVQUnitList* GetAirList() override { return &m_airUnits; }
-    // A unit being deleted is refused.
+    // A unit being deleted is refused; an army bound for a sea transport goes to the transport
+    // minister.
     bool ReceiveArmy(CVQUnit* unit) override;
+    // Transport fleets to the transport minister, other fleets with ships to the admiral.
     bool ReceiveFleet(CVQUnit* unit) override;
     bool ReceiveAir(CVQUnit* unit) override;
     void ReleaseArmy(CVQUnit* unit) override { m_armies.Remove(unit); }
@@ -39,22 +83,119 @@ public:
     // at the first refusal or once the king is inactive. True when every offer was taken.
     static bool ReclaimUnits(CAIKing* king, const CList<CVQUnit*>* units);
 
-    // Country 0 is never a target. A country already listed gets the new weight.
+    // ---- Requests (AIRequest.cpp): the lists by kind, highest requester priority first.
+    void RequestMoney(CAIPlan* plan, float amount);
+    void RequestManpower(CAIPlan* plan, float amount);
+    void RequestArmy(CAIPlan* plan, float amount, CProvince* target, int value);
+    void RequestAir(CAIPlan* plan, float amount, CProvince* target, int value);
+    void RequestFleet(CAIPlan* plan, float amount, int transports, CProvince* target, int value);
+    // Detaches the plan's requests (served no more, dropped at the next processing) and takes it
+    // out of the holder lists.
+    void CancelRequests(CAIPlan* plan);
+    void InsertRequest(int kind, CAIRequest* request, bool processNow);
+    void AddToRequest(CAIPlan* plan, int kind, float amount, bool processNow);
+    // Keeps the holder list of the kind in rising order of priority.
+    void AddHolder(int kind, CAIPlan* plan);
+    void AddMoneyHolder(CAIPlan* plan) { AddHolder(kRequestMoney, plan); }
+    // Queues the processing of the kind an hour ahead, once until it runs.
+    void ScheduleRequestProcessing(int kind);
+    void ProcessRequests(int kind);
+    const std::list<std::unique_ptr<CAIRequest>>& GetRequests(int kind) const { return m_requests[static_cast<size_t>(kind)]; }
+    const std::list<CAIPlan*>& GetHolders(int kind) const { return m_holders[static_cast<size_t>(kind)]; }
+    bool IsProcessingPending(int kind) const { return m_pending[static_cast<size_t>(kind)]; }
+
+    // ---- War preparation. Country 0 is never a target; a country already listed gets the new
+    // weight.
     void SetWarPreparation(int countryId, float weight);
     void RemoveWarPreparation(int countryId);
     bool IsWarPreparationTarget(int countryId) const;
     // -1 when the country is not listed.
     float GetWarPreparationWeight(int countryId) const;
+    // Half the war-preparation targets' divisions beside the area, at least 1; 0 for no area.
+    int CountWarTargetDivisions(CVQOwnerArea* area) const;
+
+    // ---- Generals and areas.
+    CAIGeneral* GetOrCreateGeneral(CVQOwnerArea* area);
+    void AddOwnerArea(CVQOwnerArea* area);
+    void PostAddOwnerArea();
+    const std::vector<CAIGeneral*>& GetGenerals() const { return m_generals; }
+    // Cancels the generals of the area, one at a time from the head.
+    void CancelGeneralsOf(const CVQOwnerArea* area);
+
+    // ---- Assessments.
+    static float ArmyAttackValue(const CVQUnit* unit, bool countGarrisons);
+    int EstimateDefenceNeed(const CProvince* province) const;
+    static float ProvinceValue(const CProvince* province);
+    bool HasSeaCrossing(const CList<CProvince*>& first, const CList<CProvince*>& second) const;
+
+    // ---- The strategy steps; the land-war agents fill them.
+    virtual void UpdateFronts() {}
+    virtual void DeployForces() {}
+    virtual void HandOverUnitsAbroad() {}
+    virtual void PlanInvasion() {}
+    virtual void AssignArmiesToGenerals() {}
+    // Refills the controlled units (other countries' armies this country commands) and the
+    // division counts.
+    void UpdateControlledUnits();
+    void ReturnControlledUnits();
+    void SendHomeStrandedUnits();
+    void DeployFinishedDivisions();
+
+    // ---- For the console and the other agents.
+    CAITransportMinister* GetTransportMinister() const { return m_transportMinister; }
+    CAIAdmiral* GetAdmiral() const { return m_admiral; }
+    CAIAirMarshal* GetAirMarshal() const { return m_airMarshal; }
+    CAIForeignMinister* GetForeignMinister() const { return m_foreignMinister; }
+    CAIArmamentMinister* GetArmamentMinister() const { return m_armamentMinister; }
+    CAITraderMinister* GetTraderMinister() const { return m_traderMinister; }
+    CAIGarrisonMinister* GetGarrisonMinister() const { return m_garrisonMinister; }
+    CAIResearcher* GetResearcher() const { return m_researcher; }
+    const std::vector<CProvince*>& GetProvinces() const { return m_provinces; }
+    const std::vector<CFront*>& GetFronts() const { return m_fronts; }
+    const CVQUnitList& GetControlledUnits() const { return m_controlledUnits; }
+    int GetTotalLandDivisions() const { return m_totalLandDivisions; }
+    int GetControlledDivisions() const { return m_controlledDivisions; }
+    // Another country, or id 0, or a human player holds military control of this country.
+    bool IsUnderForeignControl() const;
 
 private:
+    template <class Minister>
+    Minister* StartMinister();
+    void ForgetPeon(CAIAgent* peon);
+    void CleanUpWarPreparation();
+    void CollectUnits();
+    bool IsAtWar() const;
+    static bool IsAtWarCountry(const CVQCountry& country);
+    int GetHomeProvince() const;
+
     struct SWarPreparation {
         int country;
         float weight;
     };
+    CVQUnitList m_controlledUnits;
+    int m_totalLandDivisions = 0;
+    int m_controlledDivisions = 0;
     std::vector<SWarPreparation> m_warPreparation;  // in the order the targets were added
+    CAIAirMarshal* m_airMarshal = nullptr;
+    CAITraderMinister* m_traderMinister = nullptr;
+    CAIForeignMinister* m_foreignMinister = nullptr;
+    CAIArmamentMinister* m_armamentMinister = nullptr;
+    CAIGarrisonMinister* m_garrisonMinister = nullptr;
+    CAITransportMinister* m_transportMinister = nullptr;
+    CAIResearcher* m_researcher = nullptr;
+    std::array<std::list<std::unique_ptr<CAIRequest>>, kRequestKinds> m_requests;
+    // Null entries are holders taken out while a request draws on the list.
+    std::array<std::list<CAIPlan*>, kRequestKinds> m_holders;
+    bool m_reassigning = false;
     float m_money = 0.0f;
     float m_manpower = 0.0f;
     CVQUnitList m_armies;
     CVQUnitList m_fleets;
     CVQUnitList m_airUnits;
+    std::vector<CProvince*> m_provinces;
+    std::vector<CProvince*> m_strategyProvinces;
+    std::vector<CAIGeneral*> m_generals;
+    CAIAdmiral* m_admiral = nullptr;
+    std::vector<CFront*> m_fronts;
+    std::array<bool, kRequestKinds> m_pending{};
 };

@@ -1,6 +1,7 @@
 #include "ai/StrengthHistory.h"
 
 #include "core/GameDate.h"
+#include "core/Random.h"
 #include "country/Country.h"
 #include "military/Unit.h"
 
@@ -8,25 +9,65 @@ namespace {
 constexpr int32_t kHistoryHours = 100;
 }
 
+void CStrengthBalance::AddRecord(const CUnitStrength& record) {
+    const CVQCountry* own = GetCountry(country);
+    if (!own) return;
+    const int other = record.country;
+    if (other < 0 || other >= kCountryCount) return;
+    const CVQDipRelation& relation = own->GetRelation(other);
+    if (relation.allied)
+        friendly.Add(record);
+    else if (other != country &&
+             (other == kRebelCountry || country == kRebelCountry || (relation.warCancel == 0 && relation.war != 0)))
+        hostile.Add(record);
+}
+
+void CStrengthHistory::BuildBalance(CStrengthBalance& balance, int country) const {
+    balance.country = country;
+    balance.friendly = CUnitStrength();
+    balance.hostile = CUnitStrength();
+    for (const CUnitStrength& record : m_queue)
+        if (static_cast<double>(VQRand()) / 32767.0 < 0.01) balance.AddRecord(record);
+    balance.AddRecord(m_landSum);
+}
+
+void CStrengthHistory::Clear() {
+    m_queue.clear();
+    m_landSum = CUnitStrength();
+}
+
 void PruneStrengthHistories(std::vector<CStrengthHistory>& histories) {
     const int32_t oldest = GetCurrentDate().GetTotalHours() - kHistoryHours;
     for (CStrengthHistory& history : histories) {
+        history.m_landSum = CUnitStrength();
         auto& queue = history.m_queue;
-        while (!queue.empty() && queue.front().hours < oldest) queue.pop_front();
+        while (!queue.empty() && queue.front().date.GetTotalHours() < oldest) queue.pop_front();
     }
 }
 
 void RecordUnitStrengths(std::vector<CStrengthHistory>& histories) {
-    const int32_t now = GetCurrentDate().GetTotalHours();
     for (CVQCountry* country : g_countries) {
         if (!country) continue;
         for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
-            const CVQUnit* unit = node->value;
-            if (node->removed || !unit || unit->m_deleted) continue;
+            CVQUnit* unit = node->value;
+            if (node->removed || !unit || unit->m_deleted || unit->IsFleet()) continue;
             const int location = unit->GetLocation();
             if (location <= 0 || location >= static_cast<int>(histories.size())) continue;
-            CStrengthHistory::SRecord record{country->GetIndex(), unit->GetTotalStrength(), now};
-            histories[static_cast<size_t>(location)].m_queue.push_back(record);
+            CStrengthHistory& history = histories[static_cast<size_t>(location)];
+            if (unit->IsArmy())
+                history.m_landSum.Add(unit->GetCombatValues());
+            else if (!unit->IsAtBaseAndIdle())
+                history.m_queue.push_back(unit->GetCombatValues());
         }
     }
+}
+
+void GetStrengthBalance(const std::vector<CStrengthHistory>& histories, int province, CStrengthBalance& balance,
+                        int country) {
+    if (province <= 0 || province >= static_cast<int>(histories.size())) {
+        balance = CStrengthBalance();
+        balance.country = country;
+        return;
+    }
+    histories[static_cast<size_t>(province)].BuildBalance(balance, country);
 }

@@ -5,6 +5,7 @@
 // authoritative machine and reaches the others as events.
 #include "combat/Combat.h"
 
+#include "ai/AIPlan.h"
 #include "ai/AISubscriber.h"
 #include "combat/BattleHistory.h"
 #include "core/GameClock.h"
@@ -497,11 +498,24 @@ void CVQCombat::Step() {
     if (IsCombatAuthority() && !m_attackers->m_leftField && !m_defenders->m_leftField) {
         bool attackerQuits = false;
         for (auto* node = m_attackers->GetUnits().GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->GetLocation() == 0 && !node->value->IsMoving())
+            if (!node->removed && node->value &&
+                ((node->value->GetLocation() == 0 && !node->value->IsMoving()) || PlanCallsOff(node->value) == 1))
                 attackerQuits = true;
-        if (attackerQuits) m_attackers->RequestRetreat(nullptr, m_province);
+        bool defenderQuits = false;
+        if (!attackerQuits)
+            for (auto* node = m_defenders->GetUnits().GetHeadNode(); node; node = node->next)
+                if (!node->removed && node->value && PlanCallsOff(node->value) != 0) defenderQuits = true;
+        if (attackerQuits)
+            m_attackers->RequestRetreat(nullptr, m_province);
+        else if (defenderQuits)
+            m_defenders->RequestRetreat(nullptr, m_province);
     }
     AfterRound();
+}
+
+int CVQCombat::PlanCallsOff(CVQUnit* unit) {
+    CAIPlan* plan = unit->m_agent ? unit->m_agent->AsPlan() : nullptr;
+    return plan ? plan->ShouldCallOffAttack(this) : 0;
 }
 
 void CVQCombat::AfterRound() {

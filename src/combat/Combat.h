@@ -238,6 +238,8 @@ protected:
               std::unique_ptr<CVQCombatant> defenders);
     void PostStartMessages();
     void AfterRound();
+    // What the AI plan directing the unit answers when asked to call the battle off (0 none).
+    int PlanCallsOff(CVQUnit* unit);
 
     int m_type;
     int m_province;

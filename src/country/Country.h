@@ -192,8 +192,9 @@ public:
     // the country, its allies, vassals and access givers (`origin`, this country when null).
     // `seen` collects the areas walked. 0 when none.
     int MarkConnectedAreas(class CProvince* province, std::vector<const CVQOwnerArea*>& seen, CVQCountry* origin = nullptr);
-    // True when another country holds military control over this one.
-    bool GetMilitaryController() const { return m_militaryController >= 0; }
+    // The first country this one gave military control to (444 when none), and whether that
+    // controller is id 0 or not run by the computer.
+    std::pair<int, bool> GetMilitaryController() const;
     float GetRelationModifierFactor(int category, int other) const;
     CVQDipRelation& GetRelation(int other);
     const CVQDipRelation& GetRelation(int other) const;
@@ -1249,6 +1250,11 @@ public:
     virtual void StartAI() {}
     // Stops it when the country leaves the game; the base country has none.
     virtual void StopAI() {}
+    // Deletes the whole AI of the country when the session ends; answers 0.
+    virtual int ShutdownAI() { return 0; }
+    virtual bool IsShuttingDown() const { return false; }
+    // The rebels' monthly march; other countries have none.
+    virtual void MoveRebelUnits() {}
     // ---- Strength figures behind the diplomatic chances, rebuilt daily and at game start.
     float landStrength = 0.1f, navalStrength = 0.1f, airStrength = 0.1f;
     int readyFighters = 0;
@@ -1297,7 +1303,6 @@ public:
                              const CVQID& war) const;
 
     // Stand-ins of the country rules the servers consult.
-    int m_militaryController = -1;
     uint8_t m_atWarWithAnyone = 0;
     // Relation modifiers by (category, other country).
     std::map<std::pair<int, int>, float> m_relationModifiers;

@@ -325,6 +325,9 @@ void CVQGame::Shutdown() {
     DeleteSessionServers();
     DeleteDiplomaticObjects();
     DeleteFixedAlliances();
+    // No agent outlives its game: each country's AI goes before the countries do.
+    for (CVQCountry* country : g_countries)
+        if (country) country->ShutdownAI();
     DeleteCountries();
     g_scheduler.RemoveAll();
     DeleteScenarioInformation();

@@ -67,8 +67,13 @@ void CVQNeighborAreaList::FreeAll() {
 
 // ---- Areas
 
+// The AI's hook (its king code): cancels every computer-run country's general of the area.
+void CancelAIGenerals(CVQOwnerArea* area);
+
 CVQOwnerArea::~CVQOwnerArea() {
     for (auto& list : convoys) list.RemoveAll();
+    // The AI general of a vanished area has nothing left to command.
+    if (general) CancelAIGenerals(this);
 }
 
 CVQLandArea::~CVQLandArea() {

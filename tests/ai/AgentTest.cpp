@@ -2,6 +2,8 @@
 // and what a killed agent hands back to its king.
 #include "AIWorld.h"
 
+#include "ai/AIMinisters.h"
+
 #include "core/Random.h"
 #include "events/net/NetAuthority.h"
 #include "events/net/Peer2Peer.h"
@@ -83,21 +85,25 @@ TEST_F(AgentTest, OwnersGiveConsecutiveIdentitiesAndTheKingTakesOneWhenStarted) 
     const CVQID gameIdentities = g_nextDynamicId;
     CAIKing& king = StartKing(kFirst);
     ASSERT_EQ(LookupIdentity(king.GetID()), &king);
+    const int last = g_nextDynamicId.id;  // the king's ministers took theirs after the king's
     CRecordingAgent& first = MakeAgent("first", &king);
     CRecordingAgent& second = MakeAgent("second", &king);
     EXPECT_EQ(first.GetID().type, king.GetID().type);
-    EXPECT_EQ(first.GetID().id, king.GetID().id + 1);
+    EXPECT_GT(first.GetID().id, king.GetID().id);
+    EXPECT_EQ(first.GetID().id, last + 1);
     EXPECT_EQ(second.GetID().id, first.GetID().id + 1);
     // Agents count apart: the game's own identities do not move when agents are made again.
     EXPECT_EQ(second.GetID().type, kIdTypeAIAgent);
     EXPECT_EQ(g_nextDynamicId, gameIdentities);
     EXPECT_EQ(LookupIdentity(second.GetID()), &second);
-    // A restart keeps the king's identity.
-    const CVQID id = king.GetID();
+    // Releasing the AI lets the king go, with its cancelled peons, when their kills run.
     AI(kFirst).StopAI();
-    RunImmediate();  // its cancelled peons go
-    AI(kFirst).StartAI();
-    EXPECT_EQ(King(kFirst).GetID(), id);
+    EXPECT_FALSE(AI(kFirst).HasKing());
+    RunImmediate();
+    EXPECT_FALSE(CAIAgent::IsLiveAgent(&king));
+    EXPECT_FALSE(CAIAgent::IsLiveAgent(&second));
+    AI(kFirst).StartAI();  // a released country starts no AI again
+    EXPECT_FALSE(AI(kFirst).HasKing());
 }
 
 TEST_F(AgentTest, StopFinishAndCancelEmptyThePeonListAndKillOnlyWhatTheyOwn) {
@@ -170,9 +176,9 @@ TEST_F(AgentTest, KillUnderAnActiveKingHandsBackPoolsAndUnitsAndRepointsAirUnits
     EXPECT_FLOAT_EQ(king.GetMoney(), 40.0f);
     EXPECT_FLOAT_EQ(king.GetManpower(), 7.0f);
     EXPECT_EQ(army.m_agent, &king);
-    EXPECT_EQ(fleet.m_agent, &king);
+    EXPECT_EQ(fleet.m_agent, king.GetAdmiral()) << "the king hands warships on to its admiral";
     EXPECT_TRUE(king.GetArmyList()->Contains(&army));
-    EXPECT_TRUE(king.GetFleetList()->Contains(&fleet));
+    EXPECT_TRUE(king.GetAdmiral()->GetFleetList()->Contains(&fleet));
     EXPECT_FALSE(king.GetAirList()->Contains(&air)) << "air units are not offered back";
     EXPECT_EQ(air.m_agent, &king) << "but they name the king";
     EXPECT_EQ(carried.m_agent, &king) << "a unit in transit is passed over, then re-pointed";
@@ -289,7 +295,7 @@ TEST_F(AgentTest, SeededChurnForAMonthLeavesNothingDangling) {
         EXPECT_TRUE(!unit->m_agent || CAIAgent::IsLiveAgent(unit->m_agent));
     AI(kFirst).StopAI();
     RunImmediate();
-    EXPECT_TRUE(king.GetPeons().IsEmpty());
+    EXPECT_FALSE(CAIAgent::IsLiveAgent(&king)) << "the released king went with its peons";
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Delivery of the AI's notifications, and the senders that raise them in the world's own code.
 #include "AIWorld.h"
 
+#include "ai/AIMinisters.h"
+
 #include "ai/AISubscriber.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
@@ -136,7 +138,11 @@ TEST_F(NotificationTest, AFinishedUnitGoesToItsOwnerOrTheKingBeforeItHasEntered)
             EXPECT_TRUE(holder.GetArmyList()->Contains(&unit));
         } else {
             EXPECT_EQ(Log(), (Lines{"w:" + k + "Completed" + u, "w:" + k + "Entered" + u})) << k;
-            EXPECT_EQ(unit.m_agent, &king) << k << ": the king took it before it entered";
+            // The king keeps armies and hands fleets to its admiral, air units to its marshal.
+            const CAIAgent* taker = c.kind == kUnitNaval ? static_cast<CAIAgent*>(king.GetAdmiral())
+                                    : c.kind == kUnitAir  ? static_cast<CAIAgent*>(king.GetAirMarshal())
+                                                          : &king;
+            EXPECT_EQ(unit.m_agent, taker) << k << ": the king took it before it entered";
         }
     }
     // A human country's unit, or one of a king not started, goes to nobody.

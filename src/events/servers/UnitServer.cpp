@@ -360,7 +360,7 @@ void CVQUnitServer::OnMoveUpdate(CVQEvent* event) {
 void CVQUnitServer::EmbarkOnFleet(CProvince* seaProvince, CVQUnit* army) {
     if (!seaProvince || !army) return;
     const CVQCountry* owner = GetCountry(army->m_owner);
-    const bool aiRules = owner && owner->IsAI() && !owner->GetMilitaryController();
+    const bool aiRules = owner && owner->IsAI() && !owner->GetMilitaryController().second;
     CVQNavalUnit* best = nullptr;
     int bestRoom = 0;
     for (auto* node = seaProvince->GetUnitList().GetHeadNode(); node; node = node->next) {

@@ -1,0 +1,113 @@
+// The agents a king makes: the ministers, the admiral, the generals of the areas and the two
+// ministers that are plans (garrison and transport). Here each holds the units it receives and
+// lets them go when asked; their own work comes with the agents' later rules.
+#pragma once
+
+#include "ai/AIAgent.h"
+#include "ai/AIPlan.h"
+#include "military/UnitList.h"
+
+class CVQOwnerArea;
+
+// The unit lists of an agent that holds units of every kind.
+template <class Base>
+class CAIUnitHolder : public Base {
+public:
+    using Base::Base;
+    CVQUnitList* GetArmyList() override { return &m_armies; }
+    CVQUnitList* GetFleetList() override { return &m_fleets; }
+    CVQUnitList* GetAirList() override { return &m_airUnits; }
+    bool ReceiveArmy(CVQUnit* unit) override { return Take(unit); }
+    bool ReceiveFleet(CVQUnit* unit) override { return Take(unit); }
+    bool ReceiveAir(CVQUnit* unit) override { return Take(unit); }
+    void ReleaseArmy(CVQUnit* unit) override { m_armies.Remove(unit); }
+    void ReleaseFleet(CVQUnit* unit) override { m_fleets.Remove(unit); }
+    void ReleaseAir(CVQUnit* unit) override { m_airUnits.Remove(unit); }
+
+protected:
+    bool Take(CVQUnit* unit) {
+        if (!unit || !this->IsActive()) return false;
+        this->TakeUnit(unit);
+        return true;
+    }
+    CVQUnitList m_armies, m_fleets, m_airUnits;
+};
+
+class CAIMinisterBase : public CAIMinister {
+public:
+    explicit CAIMinisterBase(CAIKing* king);
+};
+
+class CAIAdmiral : public CAIUnitHolder<CAIMinisterBase> {
+public:
+    using CAIUnitHolder::CAIUnitHolder;
+    const char* TypeName() const override { return "Admiral"; }
+};
+
+class CAIResearcher : public CAIMinisterBase {
+public:
+    using CAIMinisterBase::CAIMinisterBase;
+    const char* TypeName() const override { return "Researcher"; }
+};
+
+class CAIAirMarshal : public CAIUnitHolder<CAIMinisterBase> {
+public:
+    using CAIUnitHolder::CAIUnitHolder;
+    const char* TypeName() const override { return "AirMarshal"; }
+    // Rebuilds the wanted air order of battle after a division was added.
+    void UpdateAirOOB() {}
+};
+
+class CAIForeignMinister : public CAIMinisterBase {
+public:
+    using CAIMinisterBase::CAIMinisterBase;
+    const char* TypeName() const override { return "ForeignMinister"; }
+    // Whether to take the peace offer of the country; the offer is declined until the foreign
+    // policy rules weigh it.
+    virtual bool DecidePeaceOffer(int /*offeringCountry*/, const CVQID& /*offer*/) { return false; }
+};
+
+class CAIArmamentMinister : public CAIMinisterBase {
+public:
+    using CAIMinisterBase::CAIMinisterBase;
+    const char* TypeName() const override { return "ArmamentMinister"; }
+};
+
+class CAITraderMinister : public CAIMinisterBase {
+public:
+    using CAIMinisterBase::CAIMinisterBase;
+    const char* TypeName() const override { return "TraderMinister"; }
+};
+
+// The general of one owner area of its country.
+class CAIGeneral : public CAIUnitHolder<CAIMinisterBase> {
+public:
+    using CAIUnitHolder::CAIUnitHolder;
+    ~CAIGeneral() override;
+    const char* TypeName() const override { return "General"; }
+    CAIGeneral* AsGeneral() override { return this; }
+    bool IsGeneral() const override { return true; }
+    void StartForArea(CVQOwnerArea* area);
+    CVQOwnerArea* GetArea() const { return m_area; }
+    // The area is going: the general no longer names it.
+    void ForgetArea();
+
+private:
+    CVQOwnerArea* m_area = nullptr;
+};
+
+class CAITransportMinister : public CAIUnitHolder<CAIPlan> {
+public:
+    explicit CAITransportMinister(CAIKing* king) : CAIUnitHolder(king) {}
+    int GetPlanType() const override { return kPlanTransport; }
+    bool IsMilitary() const override { return true; }
+    bool IsTransportMinister() const override { return true; }
+};
+
+class CAIGarrisonMinister : public CAIUnitHolder<CAIPlan> {
+public:
+    explicit CAIGarrisonMinister(CAIKing* king) : CAIUnitHolder(king) {}
+    int GetPlanType() const override { return kPlanDefend; }
+    bool IsMilitary() const override { return true; }
+    bool IsGarrisonMinister() const override { return true; }
+};
