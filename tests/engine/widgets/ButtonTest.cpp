@@ -31,7 +31,7 @@ public:
 class CKeyWindow : public CInformationWindow {
 public:
     explicit CKeyWindow(CVQPlayer* owner) : CInformationWindow(owner) {}
-    bool CapturesKeys() override { return captures; }
+    bool SuppressForwardBack() override { return captures; }
     void Forward() override { ++forward; }
     void Back() override { ++back; }
     bool captures = false;
