@@ -49,16 +49,13 @@ protected:
         m_player = std::make_unique<CVQPlayer>(1);
         for (CVQUnit* unit : {static_cast<CVQUnit*>(&m_first), static_cast<CVQUnit*>(&m_second),
                               static_cast<CVQUnit*>(&m_fleet)}) {
-            unit->SetLocation(2);
+            unit->SetLocation(2);  // joins the province's stack
             m_player->GetUnitList().AddTail(unit);
-            m_map[2].GetUnitList().AddTail(unit);
         }
         m_foreign.SetLocation(2);
-        m_map[2].GetUnitList().AddTail(&m_foreign);
     }
     ~PlayerTest() override {
         ReleaseUnits();
-        m_map[2].GetUnitList().RemoveAll();
         for (CVQUnit* unit : {static_cast<CVQUnit*>(&m_first), static_cast<CVQUnit*>(&m_second),
                               static_cast<CVQUnit*>(&m_fleet), static_cast<CVQUnit*>(&m_foreign)})
             unit->SetLocation(0);
