@@ -260,6 +260,8 @@ int CInterface::HandleSpeedKeys(CVQEvent* event) {
 
 int CInterface::DispatchInput(CVQEvent* event) {
     if (!event) return kEventNotHandled;
+    // The screenshot key is the video's, wherever the input goes.
+    if (IsKeyRelease(event, kKeyScreenshot) && g_video) g_video->SaveScreenshot();
     const bool inGame = IsInGame();
     int result = kEventNotHandled;
     if (g_console) result = g_console->HandleEvent(event);

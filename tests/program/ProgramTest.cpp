@@ -188,8 +188,8 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
     };
     // The default skin's top bar is 1024 pixels wide and 96 high: each row goes on to the right
     // edge in its last pixel's colour (below the plate, which covers the top 28 rows there),
-    // with four black rows under it.
-    for (int y = 28; y < 96; ++y) EXPECT_EQ(at(before, 1279, y), at(before, 1023, y)) << y;
+    // with four black rows under it. The map view blacks the screen's last column.
+    for (int y = 28; y < 96; ++y) EXPECT_EQ(at(before, width - 2, y), at(before, 1023, y)) << y;
     for (int y = 96; y < 100; ++y) EXPECT_EQ(at(before, 1200, y), 0u) << y;
     // Faces of the bars' pictures: the top bar, the plate at (624, 0), the side bar below the top
     // bar and the minimap bar at the bottom, right of the minimap.
@@ -197,7 +197,7 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
     constexpr uint32_t kPlateFace = 0x60543Cu;       // (96, 84, 60)
     constexpr uint32_t kSideBarFace = 0x343A42u;     // (52, 58, 66)
     constexpr uint32_t kMinimapBarFace = 0x3C4048u;  // (60, 64, 72)
-    EXPECT_EQ(at(before, 1100, 60), kTopBarFace);
+    EXPECT_EQ(at(before, 500, 60), kTopBarFace);
     EXPECT_EQ(at(before, 824, 14), kPlateFace);
     EXPECT_EQ(at(before, 128, 500), kSideBarFace);
     EXPECT_EQ(at(before, 250, height - 4), kMinimapBarFace);
