@@ -238,6 +238,27 @@ TEST_F(PlayerTest, AutosaveKeepsTheOldOneThroughACopy) {
     SetDataRoot(VQ_DATA_DIR);
 }
 
+TEST_F(PlayerTest, OnlyYesToTheEndQuestionEndsTheGame) {
+    struct Case {
+        uint16_t type;
+        int answerId;
+        bool ends;
+    };
+    const Case kCases[] = {{_CVQEVT_QUESTIONBOX_OK_, 0, true},
+                           {_CVQEVT_QUESTIONBOX_OK_, 1, false},
+                           {_CVQEVT_QUESTIONBOX_CANCEL_, 0, false}};
+    for (const Case& c : kCases) {
+        CVQGame game("scenarios\\1936.vqg", 0);
+        g_game = &game;
+        m_player->ShowWindow(4);
+        CVQIntEvent answer(c.type, m_player->GetID(), c.answerId);
+        EXPECT_EQ(m_player->HandleEvent(&answer), kEventConsumed);
+        EXPECT_EQ(game.m_winnerSet != 0, c.ends) << c.type << " " << c.answerId;
+        EXPECT_EQ(m_player->m_activeWindowNumber, c.ends ? 0 : 4);
+        g_game = nullptr;
+    }
+}
+
 TEST(AutosaveNameTest, CountryNameAndMonthStayInsideTheSaveFolder) {
     EXPECT_EQ(HandsOffAutosaveName("../A:B", 1936, "MARCH", 4), "scenarios\\save games\\autosave_AB_1936_MARCH_5.vqg");
     EXPECT_EQ(HandsOffAutosaveName("..", 1940, "../x", 0), "scenarios\\save games\\autosave_country_1940_x_1.vqg");
