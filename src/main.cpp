@@ -3,6 +3,7 @@
 #include "engine/Startup.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -24,7 +25,16 @@ int main(int argc, char** argv) {
     // main-loop passes.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
-    if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES")) SetScreenshotAfterFrames(std::atoi(frames));
+    if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES"))
+        for (const char* at = frames; at; at = std::strchr(at, ',')) {
+            if (*at == ',') ++at;
+            SetScreenshotAfterFrames(std::atoi(at));
+        }
+    if (const char* typed = std::getenv("VQ_TYPE_AFTER_FRAMES")) {
+        const std::string value = typed;
+        const size_t colon = value.find(':');
+        if (colon != std::string::npos) SetTypeAfterFrames(std::atoi(value.c_str()), value.substr(colon + 1));
+    }
     // C++ has no handler of unexpected exceptions: one that escapes start-up or the loop is
     // reported here.
     try {

@@ -233,7 +233,7 @@ void CBattleHistory::RecordUnit(const CVQCombat& battle, const CVQUnit& unit, bo
     const int divisions = (attacker ? battle.GetAttackers() : battle.GetDefenders()).CountDivisions();
     side.maxDivisions = std::max(side.maxDivisions, divisions);
     if (unit.IsAir()) record.toBeDeleted = true;
-    AddOnce(side.unitLeaders, unit.GetCommanderID());
+    AddOnce(side.unitLeaders, unit.GetCommander().GetRecordID());
     if (unit.IsFleet() && !attacker) record.naval = true;
 }
 
@@ -341,9 +341,10 @@ std::string CBattleHistory::DescribeLeaderEvent(const CVQLeader& leader, const C
     }
     const CRecordedBattle* battle = record.battle.get();
     if (!battle || battle->stillActive) return std::string();
-    const CRecordedBattleSide* side = Holds(battle->attackers.unitLeaders, leader.GetID())   ? &battle->attackers
-                                      : Holds(battle->defenders.unitLeaders, leader.GetID()) ? &battle->defenders
-                                                                                             : nullptr;
+    const CVQID id = leader.GetRecordID();
+    const CRecordedBattleSide* side = Holds(battle->attackers.unitLeaders, id)   ? &battle->attackers
+                                      : Holds(battle->defenders.unitLeaders, id) ? &battle->defenders
+                                                                                 : nullptr;
     if (!side) return std::string();
     const CRecordedBattleSide& other = OtherSide(*battle, *side);
     const std::string result = Wrapped(Text(side->winner ? "HIST_WINNING" : "HIST_LOSING"), side->winner ? 'M' : 'N',

@@ -36,6 +36,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 uint8_t g_gameFrameGuard = 0;
 int g_lastPingTicks = 0;
@@ -45,7 +46,9 @@ namespace {
 
 int g_quitAfterFrames = 0;
 int g_clickAfterFrames = 0;
-int g_screenshotAfterFrames = 0;
+std::vector<int> g_screenshotAfterFrames;
+int g_typeAfterFrames = 0;
+std::string g_typedText;
 
 constexpr const char* kGameFileExtension = ".vqg";
 // The waiting screen's mark of a player whose session differs: red "!!!!!".
@@ -302,6 +305,20 @@ void PushClick() {
     SDL_PushEvent(&click);
 }
 
+// The keys of the text, each pressed once, then Return.
+void PushTypedText() {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+    key.key.state = SDL_PRESSED;
+    for (const char c : g_typedText) {
+        key.key.keysym.sym = static_cast<unsigned char>(c);
+        SDL_PushEvent(&key);
+    }
+    key.key.keysym.sym = SDLK_RETURN;
+    SDL_PushEvent(&key);
+}
+
 void PushScreenshotKey() {
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
@@ -465,7 +482,10 @@ int RunMainLoop() {
         }
         ++passes;
         if (passes == g_clickAfterFrames) PushClick();
-        if (passes == g_screenshotAfterFrames) PushScreenshotKey();
+        if (passes == g_typeAfterFrames) PushTypedText();
+        if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
+            g_screenshotAfterFrames.end())
+            PushScreenshotKey();
         if (passes == g_quitAfterFrames) PushWindowClose();
     }
     return g_exitCode;
@@ -473,4 +493,8 @@ int RunMainLoop() {
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
-void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames = passes; }
+void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames.push_back(passes); }
+void SetTypeAfterFrames(int passes, const std::string& text) {
+    g_typeAfterFrames = passes;
+    g_typedText = text;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 union SDL_Event;
 class CLagMessage;
@@ -51,6 +52,10 @@ int RunMainLoop();
 // itself (0: never). The program takes it from the environment variable VQ_QUIT_AFTER_FRAMES.
 void SetQuitAfterFrames(int passes);
 // Likewise: after this many passes the loop queues a left click in the middle of the window
-// (VQ_CLICK_AFTER_FRAMES), or a press of the screenshot key F11 (VQ_SCREENSHOT_AFTER_FRAMES).
+// (VQ_CLICK_AFTER_FRAMES), or a press of the screenshot key F11 (VQ_SCREENSHOT_AFTER_FRAMES, a
+// list of passes separated by commas; each call adds one).
 void SetClickAfterFrames(int passes);
 void SetScreenshotAfterFrames(int passes);
+// Likewise: after this many passes the keys of the text and Return are pressed (VQ_TYPE_AFTER_FRAMES
+// holds "passes:text").
+void SetTypeAfterFrames(int passes, const std::string& text);

@@ -6,6 +6,11 @@
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "frontend/FrontEndPage.h"
+#include "country/Country.h"
+#include "persistence/Game.h"
+#include "persistence/ScenarioInformation.h"
+
+#include <vector>
 
 CNewFrontEnd* g_frontEnd = nullptr;
 
@@ -21,6 +26,7 @@ int CNewFrontEnd::HandleEvent(CVQEvent* event) {
     if (m_page) return m_page->HandleEvent(event);
     // The stand-in main page: a click starts the game it names.
     if (event && m_active && m_pageId == kMainMenuPage && event->GetType() == _CVQEVT_MOUSELBUP_) {
+        m_firstSelectableIsHuman = 1;
         Close();
         return kEventConsumed;
     }
@@ -53,6 +59,17 @@ void CNewFrontEnd::Close() {
     m_pageId = kNoPage;
     m_pagePicture.reset();
     m_page.reset();
+}
+
+void CNewFrontEnd::ApplyHumanChoice(const CVQScenarioInformation& header) {
+    if (!m_firstSelectableIsHuman || IsMultiplayerSession()) return;
+    const std::vector<int>& choices = header.selectable.empty() ? header.playerNations : header.selectable;
+    if (choices.empty()) return;
+    const int chosen = choices.front();
+    if (chosen <= 0 || chosen >= kCountryCount) return;
+    for (int& flag : g_humanPlayerFlags)
+        if (flag == 1) flag = 0;
+    g_humanPlayerFlags[chosen] = 1;
 }
 
 bool IsFrontEndActive() { return g_frontEnd && g_frontEnd->IsActive(); }

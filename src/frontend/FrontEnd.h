@@ -12,6 +12,7 @@
 
 class CFrontEndPageBase;
 class CImage;
+class CVQScenarioInformation;
 
 class CNewFrontEnd : public CVQObj {
 public:
@@ -50,11 +51,18 @@ public:
     int GetSeed() const { return m_seed; }
     void SetSeed(int seed) { m_seed = seed; }
 
+    // Until the single-player page lets the player choose, a game the stand-in main page starts
+    // is played with the header's first selectable country (the first the game list shows).
+    void SetFirstSelectableIsHuman(bool on) { m_firstSelectableIsHuman = on ? 1 : 0; }
+    // Marks the chosen country as played on this machine; called when a header has been read.
+    void ApplyHumanChoice(const CVQScenarioInformation& header);
+
 private:
     uint8_t m_active = 0;
     int m_pageId = kNoPage;
     std::string m_gameName = "scenarios\\1936";  // the sample scenario until the game list chooses
     int m_seed = 0;
+    uint8_t m_firstSelectableIsHuman = 0;
     // The stand-in main page's own copy of the loading picture.
     std::unique_ptr<CImage> m_pagePicture;
     std::unique_ptr<CFrontEndPageBase> m_page;

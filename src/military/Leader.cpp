@@ -187,7 +187,7 @@ std::string CVQLeader::GetTooltip() const {
         if (HasTrait(trait)) text += GetTraitName(trait) + "\n";
     if (!g_battleHistory) return text;
     std::vector<const CRecordedEvent*> battles;
-    for (const CRecordedEvent* record : g_battleHistory->GetLeaderEvents(GetID()))
+    for (const CRecordedEvent* record : g_battleHistory->GetLeaderEvents(GetRecordID()))
         if (record && record->battle) battles.push_back(record);
     while (battles.size() > kTooltipBattles) {
         // The least important battle goes first; one of the top importance never does.

@@ -74,7 +74,7 @@ void CVQUnit::ForgetAgent(const CAIAgent* agent) {
 CVQUnit::CVQUnit(int kind, int owner) : m_kind(kind), m_owner(owner), m_date(GetCurrentDate()) {
     // The default leader takes no identity of its own: one drawn here would differ between the
     // machines of a network game and move the identity counter on every load. It goes by its
-    // unit's identity (GetCommanderID).
+    // unit's identity (CVQLeader::GetRecordID).
     m_defaultLeader.m_unit = this;
     LiveUnits().insert(this);
     ++s_liveUnits;
@@ -188,9 +188,8 @@ const CVQLeader& CVQUnit::GetCommander() const {
     return m_defaultLeader;
 }
 
-CVQID CVQUnit::GetCommanderID() const {
-    const CVQLeader& commander = GetCommander();
-    return &commander == &m_defaultLeader ? GetID() : commander.GetID();
+CVQID CVQLeader::GetRecordID() const {
+    return m_unit && this == &m_unit->GetDefaultLeader() ? m_unit->GetID() : GetID();
 }
 
 CVQUnit* CVQUnit::Find(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }

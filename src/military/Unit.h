@@ -504,6 +504,10 @@ public:
     CVQLeader(const CVQLeader&) = delete;
     CVQLeader& operator=(const CVQLeader&) = delete;
 
+    // The identity its battles are recorded under: its own, or for a unit's default leader,
+    // which has none, its unit's.
+    CVQID GetRecordID() const;
+
     int m_kind = 0;  // 0 land, 1 naval, 2 air
     int m_rank = 3;  // 0 the highest
     int m_countryId = 0;
@@ -721,8 +725,6 @@ public:
     void ClearLeader();
     // The commander: the assigned leader once it has arrived, else the default one.
     const CVQLeader& GetCommander() const;
-    // The commander's identity; the unit's own while its default leader commands.
-    CVQID GetCommanderID() const;
     // The commander has the trait and the unit is within its command limit.
     bool CommanderAppliesTrait(int trait) const;
     CVQLeader& GetDefaultLeader() { return m_defaultLeader; }

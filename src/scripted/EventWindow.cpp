@@ -79,24 +79,14 @@ int EventPaperHeight(int contentHeight) {
 CEventWindow::CEventWindow(CVQGameEvent& event, int country) : CInterfaceWindow(country, true), m_event(&event) {
     OpenWindows().push_back(this);
     if (MayPause() && g_player) {
-        ++g_player->m_pauseCount;
-        g_player->m_paused = 1;
+        g_player->SetLocalPause(true);
         m_paused = true;
     }
 }
 
 CEventWindow::~CEventWindow() {
     std::erase(OpenWindows(), this);
-    if (m_paused && g_player && MayPause()) {
-        if (g_player->m_pauseCount == 1) {
-            g_player->m_pauseCount = 0;
-            g_player->m_paused = 0;
-        } else if (g_player->m_pauseCount < 1) {
-            g_player->m_paused = 0;
-        } else {
-            --g_player->m_pauseCount;
-        }
-    }
+    if (m_paused && g_player && MayPause()) g_player->SetLocalPause(false);
 }
 
 void CEventWindow::Open() {

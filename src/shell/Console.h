@@ -26,6 +26,10 @@ public:
     bool IsOpen() const { return m_open; }
     // While the "handsoff" switch is on, message boxes do not pause the game.
     bool IsHandsOff() const { return m_handsOff != 0; }
+    // While the "fullcontrol" switch is on, the player may select any unit.
+    bool IsFullControl() const { return m_fullControl != 0; }
+    void SetFullControl(bool on) { m_fullControl = on ? 1 : 0; }
+    void SetHandsOff(bool on) { m_handsOff = on ? 1 : 0; }
 
     // Formats a line with the checked formatter (formats may come from data) and keeps it among
     // the recent lines shown in the error colour. Never a box: conditions print their reasons at
@@ -65,6 +69,7 @@ public:
     const std::vector<SHistoryLine>& GetHistory() const { return m_history; }
 
     uint8_t m_handsOff = 0;
+    uint8_t m_fullControl = 0;
     // While the "norevolts" switch is on, no rebel army rises.
     uint8_t m_noRevolts = 0;
 

@@ -22,6 +22,10 @@ const std::vector<SGameLogEntry>& GetGameLogEntries() { return GameLog(); }
 
 void ClearGameLog() { GameLog().clear(); }
 
+void RemoveOldestGameLogEntry() {
+    if (!GameLog().empty()) GameLog().erase(GameLog().begin());
+}
+
 std::string ReplaceMasterCall(const std::string& text) {
     std::string result;
     result.reserve(text.size());

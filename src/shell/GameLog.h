@@ -29,6 +29,8 @@ void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind);
 void AddGameLogEntry(const std::string& text, int kind);
 const std::vector<SGameLogEntry>& GetGameLogEntries();
 void ClearGameLog();
+// Drops the oldest record (the history keeps about a hundred).
+void RemoveOldestGameLogEntry();
 
 // Replaces every "%t" of the text by the form of address that the player's victory points give
 // (the texts of "MESS_MASTERCALL1" to "MESS_MASTERCALL6"). Inserted texts are not scanned again,

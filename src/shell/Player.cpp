@@ -11,8 +11,12 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "frontend/FrontEnd.h"
+#include "military/Unit.h"
+#include "shell/Chat.h"
+#include "shell/Interface.h"
 #include "shell/MapDots.h"
 #include "shell/PauseHandler.h"
+#include "shell/Settings.h"
 
 CVQPlayer* g_player = nullptr;
 
@@ -30,14 +34,55 @@ namespace {
 constexpr int kShowDotsDepth = 2152;
 }  // namespace
 
+namespace {
+// The order the windows are built in.
+constexpr int kWindowBuildOrder[CVQPlayer::kWindowCount] = {0,  7,  6,  5,  8,  2,  3,  4,  1,  19, 14, 15, 18,
+                                                            20, 9,  11, 13, 12, 10, 17, 21, 16, 25, 23, 24, 22};
+// The interface buttons whose clicks the player runs, as [first, last] ranges.
+constexpr int kHandledButtons[][2] = {{0, 6}, {23, 23}, {25, 56}, {64, 67}};
+constexpr int kFirstLatchingButton = 26;
+constexpr int kLastLatchingButton = 31;
+constexpr int kBackToMapButton = 44;
+constexpr int kFlagFrames = 25;
+// Months until the first autosave, by the autosave option 0 (off) to 4.
+constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
+}  // namespace
+
+int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
+
 CVQPlayer::CVQPlayer(int countryId)
     : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
+    m_selection = std::make_unique<CVQSelectedUnitList>();
+    m_menuUnits = std::make_unique<CVQSelectedUnitList>();
     SetID(CVQID(kIdTypeCountry, countryId));
+    g_player = this;
+    m_pauseCount = 0;
+    m_paused = 0;
     LoadInterfaceButtons(*m_buttonTable);
-    LoadResourceIcons();
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
+    if (g_interface) {
+        g_interface->GetInputReceivers().AddTail(this);
+        g_interface->SetInterfacePanels(*this);
+    }
+    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = std::make_unique<CInformationWindow>(this);
+    m_activeWindowNumber = 0;
+    m_activeWindow = m_windows[0].get();
+    for (const auto& range : kHandledButtons)
+        for (int id = range[0]; id <= range[1]; ++id)
+            if (CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_buttonTable, id)) button->SetHandler(this);
+    for (int id = kFirstLatchingButton; id <= kLastLatchingButton; ++id)
+        if (CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_buttonTable, id)) button->SetAutoRelease(false);
+    if (CVQInterfaceBaseBtn* pause = GetInterfaceButton(*m_buttonTable, 56)) pause->SetSolid(true);
+    m_selectedCountry = this;
+    LoadResourceIcons();
+    m_autosaveCountdown = AutosaveStartCountdown(g_settings ? g_settings->GetRecordInt(kSettingsAutosave) : 0);
+    if (CVQInterfaceBaseBtn* back = GetInterfaceButton(*m_buttonTable, kBackToMapButton)) back->Disable();
+}
+
+CInformationWindow* CVQPlayer::GetWindow(int number) const {
+    return number >= 0 && number < kWindowCount ? m_windows[static_cast<size_t>(number)].get() : nullptr;
 }
 
 void CVQPlayer::LoadResourceIcons() {
@@ -70,13 +115,23 @@ bool CVQPlayer::IsMapVisible() const {
 
 CVQPlayer::~CVQPlayer() {
     if (g_displayList) g_displayList->RemoveDrawable(m_showDots.get());
+    if (g_interface) g_interface->GetInputReceivers().Remove(this);
+    // The buttons leave the interface's list with the table; a window in the interface's list
+    // that belongs to the player (the map menu, the chat line) goes with the player.
+    m_buttonTable.reset();
+    if (g_player == this) g_player = nullptr;
+    if (m_selection) m_selection->Clear();
+    if (m_menuUnits) m_menuUnits->RemoveAll();
+    m_activeWindow = nullptr;
 }
 
 void CVQPlayer::ShowWindow(int number) {
+    if (number < 0 || number >= kWindowCount) return;
     if (m_activeWindow) m_activeWindow->Close();
     m_previousWindowNumber = m_activeWindowNumber;
     if (m_showDots) m_showDots->Forget();
     m_activeWindowNumber = number;
+    m_activeWindow = GetWindow(number);
     if (m_activeWindow) m_activeWindow->Open();
 }
 
@@ -86,15 +141,6 @@ void CVQPlayer::ShowGameEndScreen() {
     if (g_frontEnd) g_frontEnd->SetActive(true);
 }
 
-// Events addressed to the played country are handled as for any country.
-int CVQPlayer::HandleEvent(CVQEvent* event) {
-    // The end of a locate command's ten days.
-    if (event && event->GetType() == _CVQEVT_CANCEL_SHOWDOT_) {
-        if (m_showDots) m_showDots->SetMode(CShowDots::kBattles);
-        return 0;
-    }
-    return CVQCountry::HandleEvent(event);
-}
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
 int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }
@@ -106,3 +152,14 @@ int CVQPlayer::OnKillLeader(CVQEvent* event, int flag) { return CVQCountry::OnKi
 int CVQPlayer::OnActivateLeader(CVQEvent* event) { return CVQCountry::OnActivateLeader(event); }
 
 int CVQPlayer::OnButton(int) { return 0; }
+
+void CVQPlayer::UpdateFlagPalette() {
+    const std::string path = GetFlagBitmapName(GetIndex());
+    if (!FileExists(path.c_str())) return;
+    m_flagSprite = std::make_unique<CSprite>(path.c_str(), true);
+    m_flagSprite->SetFrameCount(kFlagFrames);
+}
+
+void SetGameSpeedSetting(int speed) {
+    if (g_settings) g_settings->SetGameSpeed(speed);
+}

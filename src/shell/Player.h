@@ -8,27 +8,77 @@
 #include "core/Geometry.h"
 #include "core/List.h"
 #include "country/Country.h"
+#include "engine/widgets/Button.h"
 #include "shell/ButtonHandler.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+class CChat;
 class CInformationWindow;
 class CInterfaceButtonTable;
+class CVQSelectedUnitList;
 class CShowDots;
+class CSprite;
 class CSpriteWorld;
 class CVQPauseHandler;
 class CVQUnit;
 
-class CVQPlayer : public CVQCountry, public CButtonHandler {
+class CVQPlayer : public CVQCountry, public CButtonHandler, public CInputable {
 public:
-    // Reads the interface buttons.
+    static constexpr int kWindowCount = 26;
+    static constexpr int kDragThreshold = 17;  // pixels (x plus y distance) before a drag is a box
+
+    // Becomes g_player; reads the interface buttons, builds the side windows and joins the
+    // interface's input receivers.
     explicit CVQPlayer(int countryId);
     ~CVQPlayer() override;
 
-    // _CVQEVT_GAME_WINNER_ reaches the player through the game-wide chain.
+    // Input events the interface left, and the events of the played country and game-wide ones
+    // (Part of the routing in PlayerInput.cpp).
     int HandleEvent(CVQEvent* event) override;
+    int HandleInput(CVQEvent* event) override;
+    // The right-click map menu's share of the input dispatch; 0 without an open menu.
+    int HandleMapMenuInput(CVQEvent* event);
+    bool HasMapMenu() const { return m_mapMenu != nullptr; }
+    // The tutorial looks at input before anyone else; the plain player does not.
+    virtual int PreviewInput(CVQEvent* event);
+    // The answer to the question whether to end the game (315 with answer id 0).
+    int HandleQuestionAnswer(CVQEvent* event);
+    // Raises or releases one level of the local pause, which stops game time on this machine.
+    void SetLocalPause(bool raise);
+    // The pause button: asks every peer to pause (193) for this machine's player.
+    void PostPauseRequest();
+    // The month's autosave and the tick's clamp of its countdown.
+    void RunMonthlyAutosave();
+    void ClampAutosaveCountdown();
+
+    // ---- Selection
+    // Appends the unit (a unit selected again moves to the end; never listed twice).
+    virtual void SelectUnit(CVQUnit* unit);
+    virtual void DeselectUnit(CVQUnit* unit);
+    // True while a drag box is being evaluated, or the drag moved far enough from its start.
+    bool IsDragBoxActive() const;
+    // Selects the units of the box between the drag start and the point (Shift adds).
+    void SelectUnitsInBox(int x, int y, bool adding);
+    // A click on a unit of the player: Shift toggles it in the selection; a plain click on a
+    // stack whose unit is the one selected shows the next unit of the stack first.
+    void ClickUnit(CVQUnit* unit, bool adding);
+    // Takes the leader off every own unit of the kind (1 air, 2 land, 4 naval).
+    void DismissLeadersOfKind(int kind);
+    CVQSelectedUnitList& GetSelection() { return *m_selection; }
+    // Marks the fog of war stale.
+    void InvalidateVisibility() { m_visibilityStale = 1; }
+    // The "at war" text of a country's roll-over; empty unless the player fights it.
+    std::string GetAllianceWarText(const CVQCountry* country) const;
+    // The flag sprite takes the country's flag in the flag palette.
+    void UpdateFlagPalette();
+    void SetPendingDevelopment(const CVQID& item) { m_pendingDevelopment = item; }
+    void SetPendingDivision(const CVQID& division) { m_pendingDivision = division; }
+    CInformationWindow* GetWindow(int number) const;
     // The command of an interface or window button.
     int OnButton(int id) override;
 
@@ -67,8 +117,28 @@ public:
     uint8_t m_visibilityStale = 0;
     uint8_t m_paused = 0;
     int m_pauseCount = 0;  // pausing windows raise it and lower it again when they close
-    CInformationWindow* m_activeWindow = nullptr;  // not owned
-    CVQObj* m_chatLine = nullptr;                  // not owned; null while closed
+    CInformationWindow* m_activeWindow = nullptr;  // one of m_windows
+    std::unique_ptr<CChat> m_chatLine;             // null while closed
+    std::unique_ptr<CVQObj> m_mapMenu;             // the open right-click map menu, or none
+    std::unique_ptr<CVQSelectedUnitList> m_selection;
+    std::unique_ptr<CVQSelectedUnitList> m_menuUnits;
+    std::array<std::unique_ptr<CInformationWindow>, kWindowCount> m_windows;
+    CVQCountry* m_selectedCountry = nullptr;  // not owned
+    CVQID m_targetUnit;
+    CVQID m_convoyToEdit;  // by identity: the convoy may go while its window is open
+    CVQID m_convoyToShow;
+    CVQID m_watchedBattle;
+    CVQID m_killsUnit;
+    int m_currentProvince = 0;
+    int m_lastRecalledGroup = -1;
+    int m_autosaveCountdown = -1;
+    uint8_t m_autosaveNotice = 0;
+    uint8_t m_swallowNextRelease = 0;
+    uint8_t m_dragArmed = 0;
+    uint8_t m_dragBox = 0;
+    CPoint m_dragStart;
+    int m_diplomacyCooldown = 0;
+    std::unique_ptr<CSprite> m_flagSprite;
     std::unique_ptr<CInterfaceButtonTable> m_buttonTable;
     std::unique_ptr<CVQPauseHandler> m_pauseHandler;
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
@@ -131,3 +201,15 @@ private:
 };
 
 extern CVQPlayer* g_player;
+
+// Writes the game speed (held to 0..7) into the settings record, from which the clock takes it.
+void SetGameSpeedSetting(int speed);
+// Months until the first autosave for the autosave option (0 off, 1 to 4: 1, 3, 5, 10 months).
+int AutosaveStartCountdown(int option);
+// The text key of a month's name; months count from 0.
+const char* MonthNameKey(int month);
+// The name of a country or a text kept to letters, digits, blanks, "-" and "_" ("country" when
+// nothing is left), so that it can be part of a file name.
+std::string SafeFileNamePart(const std::string& name);
+// The hands-off autosave's path for the country, year, month text and day (0 to 29).
+std::string HandsOffAutosaveName(const std::string& country, int year, const std::string& monthText, int day);

@@ -2,12 +2,15 @@
 // to the interface rather than the map.
 #include "military/Unit.h"
 #include "shell/Player.h"
+#include "shell/Console.h"
 
 #include <algorithm>
 
 bool CVQPlayer::CanSelectUnit(const CVQUnit* unit) const {
-    if (!unit || unit->m_owner != GetIndex()) return false;
-    return !(unit->m_kind == kUnitLand && unit->m_carrier != nullptr);
+    // An army aboard a fleet moves with it: never on its own, whatever the switches say.
+    if (!unit || (unit->m_kind == kUnitLand && unit->m_carrier != nullptr)) return false;
+    if (m_selection && m_selection->CanSelect(unit, GetIndex(), false)) return true;
+    return (g_console && g_console->IsFullControl()) || unit->m_owner == GetIndex();
 }
 
 bool CVQPlayer::IsOverInterface(int x, int y) const {

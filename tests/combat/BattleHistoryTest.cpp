@@ -46,7 +46,7 @@ protected:
         battle.m_sunk = {sunk->GetID()};
         m_history.RecordBattleEnd(battle);
         const CVQLeader& leader = battle.GetAttackers().GetUnits().GetHead()->GetCommander();
-        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
+        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetRecordID());
         EXPECT_EQ(events.size(), 1u);
         return events.empty() ? std::string() : m_history.DescribeLeaderEvent(leader, *events[0], richText);
     }
@@ -167,7 +167,7 @@ TEST_F(BattleHistoryTest, CareerLinesNameTheBattleSizeAndPromotionsFirst) {
         const CVQLeader& leader = own->GetCommander();
         battle.GetDefenders().m_leftField = true;
         m_history.RecordBattleEnd(battle);
-        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetID());
+        const std::vector<const CRecordedEvent*> events = m_history.GetLeaderEvents(leader.GetRecordID());
         ASSERT_EQ(events.size(), 1u);
         const std::string line = m_history.DescribeLeaderEvent(leader, *events[0], false);
         EXPECT_NE(line.find(c.size), std::string::npos) << line;

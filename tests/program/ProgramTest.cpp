@@ -160,6 +160,58 @@ TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
     EXPECT_GT(land, 300);
 }
 
+// The interface frame of a game on a 1280 x 1024 screen, and the province search box: "?", a
+// province's name and Return move the map there. Two screenshots, before and after the search.
+TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
+    LinkMapTables(m_root);
+    {
+        std::string settings = Read("settings.cfg");
+        settings.replace(settings.find("1024"), 4, "1280");
+        settings.replace(settings.find("768"), 3, "1024");
+        std::ofstream(m_root / "settings.cfg", std::ios::binary) << settings;
+    }
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12,22 VQ_TYPE_AFTER_FRAMES='14:?india 2 d' "
+                  "VQ_QUIT_AFTER_FRAMES=25"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> before = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1280);
+    ASSERT_EQ(height, 1024);
+    const std::vector<uint32_t> after = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
+    ASSERT_EQ(after.size(), before.size());
+    auto at = [&](const std::vector<uint32_t>& screen, int x, int y) {
+        return screen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+    // The default skin's top bar is 1024 pixels wide and 96 high: each row goes on to the right
+    // edge in its last pixel's colour (below the plate, which covers the top 28 rows there),
+    // with four black rows under it. The map view blacks the screen's last column.
+    for (int y = 28; y < 96; ++y) EXPECT_EQ(at(before, width - 2, y), at(before, 1023, y)) << y;
+    for (int y = 96; y < 100; ++y) EXPECT_EQ(at(before, 1200, y), 0u) << y;
+    // Faces of the bars' pictures: the top bar, the plate at (624, 0), the side bar below the top
+    // bar and the minimap bar at the bottom, right of the minimap.
+    constexpr uint32_t kTopBarFace = 0x464E58u;      // (70, 78, 88)
+    constexpr uint32_t kPlateFace = 0x60543Cu;       // (96, 84, 60)
+    constexpr uint32_t kSideBarFace = 0x343A42u;     // (52, 58, 66)
+    constexpr uint32_t kMinimapBarFace = 0x3C4048u;  // (60, 64, 72)
+    EXPECT_EQ(at(before, 500, 60), kTopBarFace);
+    EXPECT_EQ(at(before, 824, 14), kPlateFace);
+    EXPECT_EQ(at(before, 128, 500), kSideBarFace);
+    EXPECT_EQ(at(before, 250, height - 4), kMinimapBarFace);
+    // The search moved the map: most of the map area right of the side bar changed.
+    int changed = 0;
+    int total = 0;
+    for (int y = 120; y < height - 120; y += 4)
+        for (int x = 300; x < width; x += 4) {
+            ++total;
+            changed += at(before, x, y) != at(after, x, y);
+        }
+    EXPECT_GT(changed, total / 2);
+}
+
 TEST_F(ProgramTest, VideoThatCannotStartIsReportedAndEndsWithAnError) {
     EXPECT_EQ(Run("no-such-driver"), 1) << Read("stderr.txt");
     const std::string errors = Read("Error.txt");

@@ -229,13 +229,16 @@ TEST_F(GlobalDataTest, LossRecordsKeepTheirSizeAndDefaultToCountryZero) {
 }
 
 TEST_F(GlobalDataTest, PatternProvincesOutsideTheMapAreDroppedWithAReport) {
+    const CVQID generator = g_nextDynamicId;
     ReadText(*m_global,
              "globaldata = { weather = { pattern = { provinces = { 0 12 10000 -3 } centre = 10000 } "
              "pattern = { centre = 0 } } }");
     ASSERT_EQ(g_weatherPatterns.size(), 2u);
     EXPECT_EQ(g_weatherPatterns[0]->provinces, std::vector<int>{12});
     EXPECT_EQ(g_weatherPatterns[0]->centre, 0);
-    EXPECT_FALSE(g_weatherPatterns[0]->GetID().IsNull());
+    // Without a saved identity it takes none: the generator stays where the save left it.
+    EXPECT_TRUE(g_weatherPatterns[0]->GetID().IsNull());
+    EXPECT_EQ(g_nextDynamicId, generator);
     const std::string report = m_folder.Read("ParsingErrors.csv");
     EXPECT_NE(report.find("10000"), std::string::npos) << report;
     EXPECT_NE(report.find("-3"), std::string::npos) << report;

@@ -3,6 +3,7 @@
 #include "CommandSupport.h"
 #include "TriggerWorld.h"
 
+#include "core/Identity.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
@@ -153,7 +154,9 @@ TEST_F(EffectDescriptionsTest, IdeasTraitsBuildFiguresAndPatterns) {
     model->cost = 4.0f;
     model->buildTime = 120;
     m_world.Rules().divisionModels[0].push_back(std::move(model));
+    // A pattern an event placed: it has the event's identity.
     CWeatherPattern* pattern = AddWeatherPattern();
+    pattern->SetID(CVQID(kIdTypeFirstDynamic, 77));
     pattern->centre = 2;
     m_world.Province(2).weather = 2;
     const CVQID patternId = pattern->GetID();

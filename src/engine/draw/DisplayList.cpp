@@ -75,3 +75,15 @@ int CSpriteList::DrawAll(int layer) {
         if (!node->removed && node->value) node->value->Draw(layer);
     return 0;
 }
+
+int CWindowList::HandleEvent(CVQEvent* event) {
+    // A window may close another while it handles the event: nodes are only marked meanwhile.
+    CListWalkLock lock(*this);
+    return DispatchEvent(event);
+}
+
+void CWindowList::Draw(int layer) {
+    CListWalkLock lock(*this);
+    for (Node* node = GetHeadNode(); node; node = node->next)
+        if (auto* window = dynamic_cast<CDrawable*>(node->removed ? nullptr : node->value)) window->Draw(layer);
+}

@@ -50,7 +50,14 @@ public:
     int OfferTo(F&& handle);
 };
 
-class CWindowList : public CSpriteList {};
+// The open dialog windows, the last one on top: events are offered from the top down and the
+// first window to answer ends the walk (1 deletes it, 2 raises it to the top); drawn bottom up.
+class CWindowList : public CVQObjectList {
+public:
+    // 3 when a window answered, 0 when none did.
+    int HandleEvent(CVQEvent* event);
+    void Draw(int layer);
+};
 
 // Walks hold the list's lock (taken only when free) so that handlers may remove entries:
 // removed nodes are only marked until the walk ends.

@@ -193,7 +193,7 @@ int CVQBtn::HandleHotKey() {
     // keyboard itself, or an open chat line keep hot keys off.
     if (!g_player) return kEventNotHandled;
     CInformationWindow* window = g_player->GetActiveWindow();
-    if (!window || window->CapturesKeys() || g_player->HasChatLine()) return kEventNotHandled;
+    if (!window || window->SuppressForwardBack() || g_player->HasChatLine()) return kEventNotHandled;
     PlayWidgetSound(kClickSoundSlot);
     if (m_state == 0) {
         m_state = 1;

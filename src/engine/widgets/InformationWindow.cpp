@@ -47,7 +47,7 @@ bool CInformationWindow::ShowContextMenu(int) {
 void CInformationWindow::SetCountry(CVQCountry*) {}
 
 int CInformationWindow::HandleNavigation(CVQEvent* event) {
-    if (CapturesKeys()) return kEventNotHandled;
+    if (SuppressForwardBack()) return kEventNotHandled;
     int answer = m_forward->HandleEvent(event);
     // The back button's click counts only when this event reached it.
     const bool backHeard = answer == kEventNotHandled;

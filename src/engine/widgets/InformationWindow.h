@@ -33,14 +33,14 @@ public:
     virtual const char* GetDisabledRollOverText(int x, int y);
     virtual bool ShowContextMenu(int argument);
     // Whether the forward and back buttons are shown.
-    virtual bool HasNavigation() { return false; }
+    virtual bool HasForwardBack() { return false; }
     virtual void Forward() {}
     virtual void Back() {}
     virtual int HandleNavigation(CVQEvent* event);
     virtual int DrawNavigationButtons(int unused, int y);
     // True while a text field of the window has the keyboard: then neither navigation nor the
     // hot keys of buttons react to keys.
-    virtual bool CapturesKeys() { return false; }
+    virtual bool SuppressForwardBack() { return false; }
     // The country to show; null for the player's own.
     virtual void SetCountry(CVQCountry* country);
 

@@ -78,10 +78,6 @@ bool AtMostOnePlayer() {
     return !g_network || g_network->GetPlayerCount() <= 1;
 }
 
-void PublishPause() {
-    if (g_gameClock) g_gameClock->PublishTickPermission();
-}
-
 int ListRowsHeight(const CNewListBox& list) {
     return list.GetCount() * (list.GetFont() ? list.GetFont()->GetCellHeight() : 0) + 5;
 }
@@ -276,26 +272,14 @@ CNiceMsgBoxBasePause::CNiceMsgBoxBasePause(int messageKind, int shieldCountry)
     const bool handsOff = g_console && g_console->IsHandsOff();
     if (g_game && g_game->HasStarted() && AtMostOnePlayer() && MessageKindPauses(messageKind) && !handsOff &&
         g_player) {
-        ++g_player->m_pauseCount;
-        g_player->m_paused = 1;
+        g_player->SetLocalPause(true);
         m_paused = 1;
-        PublishPause();
     }
 }
 
 CNiceMsgBoxBasePause::~CNiceMsgBoxBasePause() {
-    if (m_paused && g_game && AtMostOnePlayer() && g_player) {
-        // Nested boxes: only the last one to close lets time run again.
-        if (g_player->m_pauseCount == 1) {
-            g_player->m_pauseCount = 0;
-            g_player->m_paused = 0;
-        } else if (g_player->m_pauseCount < 1) {
-            g_player->m_paused = 0;
-        } else {
-            --g_player->m_pauseCount;
-        }
-        PublishPause();
-    }
+    // Nested boxes: only the last one to close lets time run again.
+    if (m_paused && g_game && AtMostOnePlayer() && g_player) g_player->SetLocalPause(false);
 }
 
 // ---------------------------------------------------------------------------------------------

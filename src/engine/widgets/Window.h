@@ -38,6 +38,8 @@ public:
     virtual void Layout();
     // The roll-over text at a screen point; none here.
     virtual const char* GetRollOverTextAt(int x, int y);
+    // The text shown over a disabled control at the point; none here.
+    virtual const char* GetDisabledRollOverTextAt(int /*x*/, int /*y*/) { return nullptr; }
 
     // Chooses the frame set of the type, makes the children list and the picture (at least
     // three tiles each way, in whole tiles), places the window and draws its frame.

@@ -146,7 +146,7 @@ TEST(DisplayListTest, SpriteListAnswersForItsMembers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SLog log;
-        auto* group = new CWindowList;
+        auto* group = new CSpriteList;
         for (size_t i = 0; i < c.answers.size(); ++i)
             group->AddTail(new CFakeDrawable(log, "m" + std::to_string(i), c.answers[i]));
         EXPECT_EQ(group->HandleEvent(nullptr), c.result);

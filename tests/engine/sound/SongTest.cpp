@@ -249,6 +249,7 @@ TEST_F(SongTest, UndecodableSongAloneInItsListIsRetriedOnlyWhenItWouldHaveEndedO
             EXPECT_EQ(log.Count("load broken.mp3"), 1) << "silent until it would have ended";
         }
         CVQPlayer player(1);
+        g_player = nullptr;  // made as the human player; it joins the music only where the case says
         if (c.change == kListReloaded) {
             ASSERT_TRUE(song->LoadList(CSong::kLobbyList, "lobby.txt"));
         }

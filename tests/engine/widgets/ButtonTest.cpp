@@ -5,6 +5,7 @@
 
 #include "WidgetTestSupport.h"
 #include "engine/widgets/InformationWindow.h"
+#include "shell/Chat.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ public:
 class CKeyWindow : public CInformationWindow {
 public:
     explicit CKeyWindow(CVQPlayer* owner) : CInformationWindow(owner) {}
-    bool CapturesKeys() override { return captures; }
+    bool SuppressForwardBack() override { return captures; }
     void Forward() override { ++forward; }
     void Back() override { ++back; }
     bool captures = false;
@@ -231,12 +232,11 @@ TEST_F(ButtonTest, HotKeysActOnlyInAGameWhoseSideWindowLeavesTheKeys) {
     };
     CCommandPlayer player(1);
     CKeyWindow window(&player);
-    CVQObj chat;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         g_player = c.player ? &player : nullptr;
         player.m_activeWindow = c.window ? &window : nullptr;
-        player.m_chatLine = c.chat ? &chat : nullptr;
+        player.m_chatLine = c.chat ? std::make_unique<CChat>() : nullptr;
         window.captures = c.captures;
         auto button = MakeButton();
         button->SetHotKey(13);
