@@ -3,6 +3,7 @@
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
 
+#include "ai/Preferences.h"
 #include "ai/AIMinisters.h"
 #include "ai/AIPlan.h"
 #include "core/GameDate.h"
@@ -254,7 +255,7 @@ namespace {
 
 // The share of its land divisions a country lends to others (the "exp_force_ratio" preference,
 // until the preference record carries it).
-float GetExpForceRatio(const CVQAI&) { return 0.66f; }
+float GetExpForceRatio(const CVQAI& country) { return country.ai ? country.ai->exp_force_ratio : 0.66f; }
 
 }  // namespace
 

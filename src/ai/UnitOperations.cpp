@@ -4,6 +4,7 @@
 #include "ai/AIAgent.h"
 
 #include "ai/AIKing.h"
+#include "ai/Preferences.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
 #include "country/economy/ProductionCosts.h"
@@ -43,8 +44,10 @@ void MergeInto(CVQAI* country, CVQUnit* unit, CVQUnit* merged) {
 
 // The redeployment preferences ("max_redeploying", "strat_redeploy_threshold") at their defaults,
 // until the preference record carries them.
-float GetMaxRedeploying(const CVQAI*) { return 0.25f; }
-int GetStratRedeployThreshold(const CVQAI*) { return 5; }
+float GetMaxRedeploying(const CVQAI* country) { return country && country->ai ? country->ai->max_redeploying : 0.25f; }
+int GetStratRedeployThreshold(const CVQAI* country) {
+    return country && country->ai ? country->ai->strat_redeploy_threshold : 5;
+}
 
 }  // namespace
 
