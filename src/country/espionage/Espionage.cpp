@@ -106,12 +106,11 @@ void DetectNavalTarget(const CVQCountry& target, int detecting) {
 }  // namespace
 
 void CVQCountry::DailyEspionage(float money) {
-    // The host runs the espionage of every country; its results reach the others as events.
-    if (!IsAuthoritative()) return;
     const int own = GetIndex();
     if (own < 0 || own >= kCountryCount) return;
 
-    // 1. Shares of the money by priority over the countries in play.
+    // 1. Shares of the money by priority over the countries in play. The priorities this
+    // writes are the country's state, so every machine writes them alike.
     int total = 0;
     for (int j = 0; j < kCountryCount; ++j) {
         if (GetCountry(j))
@@ -123,6 +122,9 @@ void CVQCountry::DailyEspionage(float money) {
         spy_priority[own] = 1;
         total = 1;
     }
+    // The host runs the rest of the espionage of every country; its results reach the others
+    // as events.
+    if (!IsAuthoritative()) return;
     auto share = [&](int j) { return static_cast<float>(spy_priority[j]) / static_cast<float>(total) * money; };
     const float upkeep = MiscEconomyValue(79);
     const float detection = MiscEconomyValue(80);
