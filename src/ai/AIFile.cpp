@@ -3,11 +3,14 @@
 // country's upgrade switches are announced to every peer.
 #include "ai/AIFile.h"
 
+#include "ai/AIKing.h"
+#include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
 #include "core/GameDate.h"
 #include "core/ModFolder.h"
 #include "core/Utilities.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "events/CanUpgradeTypeEvent.h"
 #include "events/EventCatalogue.h"
 #include "persistence/Game.h"
@@ -82,6 +85,9 @@ void CVQCountry::ReadAIFile(const char* name, bool skipAnnouncements) {
     if (reader.Open(("ai\\" + aiFile).c_str(), "r")) ai->Read(reader);
     reader.Close();
     if (skipAnnouncements || !IsAI() || !g_game || !g_game->HasStarted()) return;
+    // The air marshal's order of battle follows the new preferences.
+    if (const auto* computer = dynamic_cast<const CVQAI*>(this); computer && computer->king)
+        if (CAIAirMarshal* marshal = computer->king->GetAirMarshal()) marshal->UpdateAirOOB();
     for (int type = 0; type < CVQPreferences::kDivisionTypes; ++type)
         CVQEvent::ProcessBroadcastNow(std::make_unique<CVQCanUpgradeTypeEvent>(
             _CVQEVT_CAN_UPGRADE_UNIT_TYPE_, GetID(), type, ai->canUpgradeDivision[type]));

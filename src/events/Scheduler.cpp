@@ -35,24 +35,6 @@ void SkipBlock(CScriptReader& reader) {
 
 bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(kTokenOpenBrace); }
 
-// The order of an event within its hour. A saved game gives the pending scripted-event checks
-// back but not the order in which the heap had them, and each check draws from the shared
-// generator when it runs: so within an hour the checks come after every other event, by event
-// and country, the order the saved game lists them in. Other events keep the heap's order.
-int64_t ScheduleKey(const CVQEvent& event) {
-    const int64_t hour = static_cast<int64_t>(event.GetTotalHours()) << 32;
-    if (!event.IsDelayed()) return hour;
-    CVQGameEventEventData record;
-    if (!DecodeRecord(event.GetData(), record)) return hour | 0x80000000;
-    constexpr int32_t kLastEvent = (1 << 22) - 1;
-    const auto scripted = static_cast<uint32_t>(std::clamp<int32_t>(record.scriptedEvent.id, 0, kLastEvent));
-    const auto country = static_cast<uint32_t>(std::clamp<int32_t>(record.country.id, 0, 511));
-    return hour | 0x80000000 | (scripted << 9) | country;
-}
-
-// Whether the heap's first event is due at the hour.
-bool DueBy(int64_t key, int32_t hours) { return (key >> 32) <= hours; }
-
 }  // namespace
 
 CList<CVQInputEvent*> g_inputQueue;
@@ -83,7 +65,7 @@ void CScheduler::Push(std::unique_ptr<CVQEvent> event, bool immediate) {
         m_immediate.push_back(std::move(event));
         return;
     }
-    event->m_scheduleKey = ScheduleKey(*event);
+    event->m_scheduledHours = event->GetTotalHours();
     m_dated.Push(event.release());
 }
 
@@ -100,7 +82,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         }
         return event;
     }
-    if (m_dated.IsEmpty() || !DueBy(m_dated.TopKey(), GetCurrentDate().GetTotalHours())) {
+    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) {
         if (m_received.empty()) return nullptr;
         std::unique_ptr<CVQEvent> event = std::move(m_received.front());
         m_received.pop_front();
@@ -114,7 +96,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
 
 CVQEvent* CScheduler::Peek() const {
     if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
-    const bool datedDue = !m_dated.IsEmpty() && DueBy(m_dated.TopKey(), GetCurrentDate().GetTotalHours());
+    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey() <= GetCurrentDate().GetTotalHours();
     if (!datedDue && !m_received.empty()) return m_received.front().get();
     return m_dated.Top();
 }

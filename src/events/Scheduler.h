@@ -22,7 +22,7 @@ class CVQNetEvent;
 
 template <>
 struct CHeapKey<CVQEvent> {
-    static int64_t Get(const CVQEvent& event) { return event.GetScheduleKey(); }
+    static int32_t Get(const CVQEvent& event) { return event.GetScheduledHours(); }
 };
 
 constexpr const char kSchedulerMutexName[] = "Scheduler mutex";

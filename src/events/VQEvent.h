@@ -54,9 +54,7 @@ public:
     // The hour the scheduler orders the event by: its stamp's total hours when it was pushed.
     // A queued event keeps its stamp, so the copy stays right; the heap reads it without going
     // to the data block.
-    int32_t GetScheduledHours() const { return static_cast<int32_t>(m_scheduleKey >> 32); }
-    // The heap's key: the hour above, the order within the hour below (see CScheduler::Push).
-    int64_t GetScheduleKey() const { return m_scheduleKey; }
+    int32_t GetScheduledHours() const { return m_scheduledHours; }
 
     bool IsSend() const { return m_send != 0; }
     bool IsRunLocally() const { return m_runLocally != 0; }
@@ -96,7 +94,7 @@ private:
     EventBlock m_block;
     size_t m_offset = 0;
     size_t m_size = 0;
-    int64_t m_scheduleKey = 0;
+    int32_t m_scheduledHours = 0;
     int m_senderPlayer = kLocalSender;
     uint8_t m_send = 0;
     uint8_t m_runLocally = 1;

@@ -160,7 +160,9 @@ TEST_F(EspionageTest, NavalIntelligenceAgainstACountryWithoutFleetsDetectsNothin
     EXPECT_EQ(soldiers->m_detected[kSpyHome].GetTotalHours(), CGameDate().GetTotalHours());
 }
 
-TEST_F(EspionageTest, ANetworkClientRunsNoEspionage) {
+// A client draws nothing and recruits nobody; the priorities the day's shares normalise are the
+// country's state, written alike on every machine.
+TEST_F(EspionageTest, ANetworkClientRunsNoEspionageButKeepsThePrioritiesAlike) {
     CNetwork network;
     CPeer2Peer peer;
     peer.m_networkGame = 1;
@@ -169,7 +171,7 @@ TEST_F(EspionageTest, ANetworkClientRunsNoEspionage) {
     C(kSpyHome).DailyEspionage(kSpyRich);
     g_network = nullptr;
     g_peer = nullptr;
-    EXPECT_EQ(C(kSpyHome).spy_priority[kSpyHome], 0);
+    EXPECT_EQ(C(kSpyHome).spy_priority[kSpyHome], 1);
     EXPECT_EQ(C(kSpyHome).NumberOfSpies[kSpyHome], 0);
     EXPECT_EQ(GetSharedRandom().GetState(), CRandomGenerator(kSpySeed).GetState());
 }
