@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <variant>
@@ -378,8 +379,9 @@ constexpr const char* kExtraKeys[kExtraSlots] = {"extra1", "extra2", "extra3", "
 
 // A weight that is not a finite number counts as none.
 float FiniteWeight(const CToken& value) {
-    const float weight = ParseScriptFloat(value.GetText());
-    return std::isfinite(weight) ? weight : 0.0f;
+    // Read as written: the plain float reader turns "inf" into the largest float.
+    if (!std::isfinite(std::strtod(value.GetText(), nullptr))) return 0.0f;
+    return ParseScriptFloat(value.GetText());
 }
 
 int DivisionTypeOfKey(const char* key) {

@@ -312,6 +312,8 @@ TEST_F(PreferencesTest, DivisionWeightsAreBroughtToAHundred) {
         {"military = { infantry = 1e30 }", 31.0f, 5.0f, 10.0f, 10.0f},
         {"military = { infantry = inf }", 31.0f, 5.0f, 10.0f, 10.0f},
         {"military = { infantry = nan }", 31.0f, 5.0f, 10.0f, 10.0f},
+        // Not a number reads as none: armor's share goes to infantry, the others keep theirs.
+        {"military = { armor = inf }", 41.0f, 5.0f, 10.0f, 0.0f},
     };
     for (const Case& c : kCases) {
         CVQPreferences prefs;
