@@ -3,6 +3,8 @@
 #include "core/Diagnostics.h"
 #include "world/Province.h"
 
+#include <algorithm>
+
 namespace {
 
 template <class Map>
@@ -39,7 +41,25 @@ bool g_identityMapsUsed = false;
 
 namespace {
 int32_t g_lastAIAgentId = 0;
+int32_t g_rememberedPlayerId = 0;
 }  // namespace
+
+void RememberPlayerIdentityCounter(int32_t last) { g_rememberedPlayerId = std::max(g_rememberedPlayerId, last); }
+
+void UsePlayerIdentityType(int playerNumber) {
+    const int32_t remembered = g_rememberedPlayerId;
+    g_rememberedPlayerId = 0;
+    if (playerNumber <= 0 || playerNumber > kIdTypeLastDynamic - kIdTypeFirstDynamic) return;
+    const auto type = static_cast<uint16_t>(kIdTypeFirstDynamic + playerNumber);
+    int32_t last = remembered;
+    const auto consider = [&](const CVQID& id) {
+        if (id.type == type) last = std::max(last, id.id);
+    };
+    for (const auto& entry : g_identityMap) consider(entry.first);
+    for (const auto& entry : g_dynamicObjectMap) consider(entry.first);
+    g_nextDynamicId.Set(type, last);
+    g_identityMapsUsed = true;
+}
 
 CVQID NextAIAgentIdentity() { return CVQID(kIdTypeAIAgent, ++g_lastAIAgentId); }
 

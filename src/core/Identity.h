@@ -132,6 +132,11 @@ CVQDynamicObject* LookupDynamicObject(const CVQID& id);
 void SetIDGenerator(const CVQID& id, int playerNumber);
 // Empties both maps (the objects are not touched) and sets the generator to null.
 void ResetIdentityMaps();
+// A saved game's last id of this peer's own type, kept until the world is set up.
+void RememberPlayerIdentityCounter(int32_t last);
+// Moves the generator to the player's own type, numbering on after the remembered id and every
+// registered identity of that type. Player 0 keeps the type the game file was read in.
+void UsePlayerIdentityType(int playerNumber);
 // A new identity for an AI agent. Agents are made again whenever a game is loaded: taken from
 // the game's generator they would move it, and a loaded game would give its next units and
 // treaties other identities than the game that was saved.

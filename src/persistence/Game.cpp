@@ -177,6 +177,8 @@ void CVQGame::RequestScenarioSwitch(const char* file, int countryId, bool carryO
 
 bool CVQGame::Init() {
     if (g_global && !g_global->flags) g_global->flags = std::make_unique<CFlags>();
+    // Everything the game file makes takes its identity in the host's type, the same on every
+    // peer; once the world is set up, each peer numbers in a type of its own (below).
     SetIDGenerator(CVQID(), 0);
     LoadTechnologies();
     m_initialised = true;
@@ -272,6 +274,9 @@ bool CVQGame::Init() {
         OpenStartupBox(g_player ? g_player->GetIndex() : 0, goals ? "SCENARIOMISS_INFO" : "STANDARDGAME");
     }
     g_sessionReady = 1;
+    // From here on each peer gives out identities of its own type, so two peers never give out
+    // the same one.
+    UsePlayerIdentityType(g_network ? g_network->GetLocalPlayerNumber() : 0);
     return true;
 }
 

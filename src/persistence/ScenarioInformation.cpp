@@ -43,6 +43,9 @@ bool LessNoCase(const char* a, const char* b) {
     }
 }
 
+// The player slots whose identity types a saved game's header lists.
+constexpr int kMaxIdentityPlayers = 32;
+
 int LocalPlayerNumber() { return g_network ? g_network->GetLocalPlayerNumber() : 0; }
 
 std::string Format(const char* pattern, const char* tag) {
@@ -222,10 +225,14 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         } else if (KeyIs(reader, "id")) {
             CVQID id;
             if (block) ReadID(id, reader);
-            if (id.type == kIdTypeFirstDynamic + LocalPlayerNumber()) {
+            // The file's objects number on after the host's; this peer's own numbering goes on
+            // after its own once the world is set up.
+            if (id.type == kIdTypeFirstDynamic) {
                 SetIDGenerator(id, 0);
                 generatorSet = true;
             }
+            if (LocalPlayerNumber() > 0 && id.type == kIdTypeFirstDynamic + LocalPlayerNumber())
+                RememberPlayerIdentityCounter(id.id);
         } else if (KeyIs(reader, "desc") || KeyIs(reader, "picture") || KeyIs(reader, "which")) {
             if (block) reader.SkipBlock();
         } else {
@@ -247,7 +254,7 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
     std::stable_sort(selectable.begin(), selectable.end(), [](int a, int b) {
         return LessNoCase(CountryNameFromId(a), CountryNameFromId(b));
     });
-    if (!generatorSet && g_nextDynamicId.IsNull()) SetIDGenerator(CVQID(), LocalPlayerNumber());
+    if (!generatorSet && g_nextDynamicId.IsNull()) SetIDGenerator(CVQID(), 0);
     return 0;
 }
 
@@ -280,10 +287,16 @@ CLSList* CVQScenarioInformation::ToScript() {
     auto* tags = new CLSList;
     for (int id : selectable) tags->Add(new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(id))));
     list->Add(Pair("selectable", tags));
-    if (!g_nextDynamicId.IsNull()) {
+    // One entry per player's identity type in use, with the highest id given out of it: each
+    // peer loading the game numbers on after its own. This machine's own is its counter.
+    CVQID inUse[kMaxIdentityPlayers];
+    InitDynamicTypes(inUse, kMaxIdentityPlayers);
+    for (CVQID entry : inUse) {
+        if (entry.type == g_nextDynamicId.type && !g_nextDynamicId.IsNull()) entry.id = g_nextDynamicId.id;
+        if (entry.id <= 0) continue;
         auto* id = new CLSList;
-        id->Add(new CLSymbol(kKeywordType, new CLInteger(g_nextDynamicId.type)));
-        id->Add(new CLSymbol(kKeywordId, new CLInteger(g_nextDynamicId.id)));
+        id->Add(new CLSymbol(kKeywordType, new CLInteger(entry.type)));
+        id->Add(new CLSymbol(kKeywordId, new CLInteger(entry.id)));
         list->Add(new CLSymbol(kKeywordId, id));
     }
     for (int countryId : playerNations) {

@@ -50,6 +50,37 @@ TEST_F(IdentityTest, GeneratorTypeCarriesThePlayerNumber) {
     }
 }
 
+// The game file's objects are numbered in the host's type on every peer; after the set-up each
+// peer gives out its own type, after its saved counter and every identity of that type in use.
+TEST_F(IdentityTest, AfterTheSetUpEachPeerNumbersInItsOwnType) {
+    struct Case {
+        int player;
+        int32_t remembered;  // the saved game's entry of the peer's own type, 0 for none
+        CVQID inUse;         // a registered object of the peer's own type, null for none
+        CVQID next;
+    };
+    const Case cases[] = {
+        {0, 0, {}, {4712, 3}},            // the host keeps numbering where the file left it
+        {1, 0, {}, {4713, 1}},
+        {1, 40, {}, {4713, 41}},
+        {1, 40, {4713, 90}, {4713, 91}},  // a client's object read from the file
+        {3, 0, {4713, 90}, {4715, 1}},    // another peer's objects do not count
+    };
+    for (const Case& c : cases) {
+        SetIDGenerator(g_nullID, 0);
+        CVQDynamicObject read1, read2, own;
+        read1.AssignNewID();
+        read2.AssignNewID();
+        if (!c.inUse.IsNull()) own.SetID(c.inUse);
+        if (c.remembered) RememberPlayerIdentityCounter(c.remembered);
+        UsePlayerIdentityType(c.player);
+        CVQDynamicObject made;
+        made.AssignNewID();
+        EXPECT_EQ(made.GetID(), c.next) << c.player << " " << c.remembered;
+        EXPECT_EQ(read2.GetID(), CVQID(4712, 2));
+    }
+}
+
 TEST_F(IdentityTest, NewGameEmptiesTheMapsOfThePreviousOne) {
     SetIDGenerator(g_nullID, 0);
     CVQDynamicObject unit;

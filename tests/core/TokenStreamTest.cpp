@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -210,6 +212,17 @@ TEST_F(TokenStreamTest, TokenSettersFormatTheirValues) {
     token.SetFloat(2.5f);
     EXPECT_EQ(token.GetId(), kTokenFloat);
     EXPECT_STREQ(token.GetText(), "2.5000");
+    // Four decimals where they read back as the same value, else as many more as it takes.
+    const struct FloatCase {
+        float value;
+        const char* text;
+    } floats[] = {{0.2f, "0.2000"}, {-3.0f, "-3.0000"}, {995.68536f, "995.68536"}, {1.0f / 3.0f, "0.33333334"},
+                  {1.0e-6f, "0.000001"}};
+    for (const FloatCase& c : floats) {
+        token.SetFloat(c.value);
+        EXPECT_STREQ(token.GetText(), c.text);
+        EXPECT_EQ(std::strtof(token.GetText(), nullptr), c.value) << c.text;
+    }
     token.SetBool(true);
     EXPECT_TRUE(token.Is(kTokenBool));
     EXPECT_STREQ(token.GetText(), "yes");
