@@ -119,7 +119,7 @@ bool ReadSavedBattle(CScriptReader& reader, SSavedBattle& saved) {
             reader.GetStream().Next();
             return true;
         }
-        if (result == -1) return true;  // cut off by the end of the input: the block ends there
+        if (result == -1) return false;  // cut off by the end of the input: not a whole battle
         if (result != 1) return false;
         const char* key = reader.GetKey().GetText();
         const char* value = reader.GetValue().GetText();

@@ -4,6 +4,7 @@
 
 #include "combat/CombatList.h"
 #include "combat/NavalCombat.h"
+#include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -23,6 +24,8 @@ class CombatBlockTest : public CCombatWorldTest {
 protected:
     void SetUp() override {
         CCombatWorldTest::SetUp();
+        // The date blocks are written and read by keyword.
+        BuildKeywordMap();
         SetWar(kGermany, kFrance);
         m_previousFail = CScriptReader::SetFailHandler(ThrowCombatBlockFailure);
     }
@@ -156,6 +159,8 @@ TEST_F(CombatBlockTest, BattlesWithoutTheirSidesAreDroppedAndBadRecordsLeaveNoth
         {"a province outside the map", "type = land province = 99 }", false, -1},
         {"province 0", "type = land province = 0 }", false, -1},
         {"an unknown key", "type = land province = 3 colour = red }", false, -1},
+        {"a block cut off by the end of the file",
+         "type = strategic_bomber province = 3 attackers = " + list(bomber), false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
