@@ -90,10 +90,20 @@ std::unique_ptr<CDivision> MakeDivisionOfKind(int kind) {
 
 // "unit_detected" = { country = TAG date = { ... } }: the country's detection date.
 void ReadDetection(CScriptReader& reader, CVQUnit& unit) {
-    int country = 0;
+    int country = -1;
     CGameDate date;
-    ReadCountryDatePair(reader, country, date);
-    if (country > 0 && country < CVQUnit::kCountries) unit.m_detected[static_cast<size_t>(country)] = date;
+    ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
+        if (EqualNoCase(key, "country")) {
+            // An unknown tag reads as country 0 too: only country 0's own tag names it.
+            const int id = CountryIdFromTag(value.GetText());
+            country = id != 0 || EqualNoCase(value.GetText(), CountryTagFromId(0)) ? id : -1;
+        } else if (EqualNoCase(key, "date") && value.Is(kTokenOpenBrace)) {
+            date.Read(reader);
+        } else if (value.Is(kTokenOpenBrace)) {
+            reader.SkipBlock();
+        }
+    });
+    if (country >= 0 && country < CVQUnit::kCountries) unit.m_detected[static_cast<size_t>(country)] = date;
 }
 
 // The leader pair: a leader block (a new leader, or the values of one that exists) or the id of

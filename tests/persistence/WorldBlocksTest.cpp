@@ -667,6 +667,8 @@ const char kUnitWorld[] = R"(
       mission = { type = attack target = 3 startdate = { year = 1938 } }
       leader = { id = { type = 6 id = 302 } name = "Leading" skill = 4 trait = engineer }
       unit_detected = { country = FRA date = { year = 1938 month = may day = 2 } }
+      unit_detected = { country = "---" date = { year = 1938 month = may day = 3 } }
+      unit_detected = { country = XYZ date = { year = 1938 month = may day = 4 } }
       movetime = { year = 1938 month = june } movement = { 3 }
       division = { id = { type = 4712 id = 901 } name = "1st" type = infantry model = 1 extra = artillery brigade_model = 1 }
       dig_in = 2 invasion = yes target = 4 }
@@ -723,14 +725,9 @@ TEST_F(WorldBlocksTest, SavedWorldReloadsAndSavesByteIdentically) {
     }
     ASSERT_EQ(Save("scenarios\\save games\\units.vqg"), 0);
     std::string second = ReadBytes("scenarios/save games/units.vqg");
-    // Every unit made takes an identity for its default commander, so the header's counter of
-    // identities moves on with each load; the rest must not change.
-    const auto counter = [](std::string& text) {
-        const size_t at = text.find("\tid = { type = 4712 id = ");
-        if (at != std::string::npos) text.erase(at, text.find('}', at) - at);
-    };
-    counter(first);
-    counter(second);
+    // Country 0's detection comes back; an unknown tag's does not stand in for it.
+    EXPECT_EQ(UnitOfKind(kUnitLand)->m_detected[0].GetDay(), 3);
+    EXPECT_NE(first.find("country = \"---\""), std::string::npos);
     const size_t differs = std::mismatch(first.begin(), first.end(), second.begin(), second.end()).first - first.begin();
     EXPECT_EQ(differs, first.size()) << first.substr(differs > 200 ? differs - 200 : 0, 300) << "\n----\n"
                                      << second.substr(differs > 200 ? differs - 200 : 0, 300);
