@@ -104,6 +104,12 @@ int ShowCriticalError(const char* format, ...) {
     return 1;
 }
 
+void ShowFatalError(const char* message) {
+    const std::string text = message ? message : "";
+    LogError("%s", text.c_str());
+    ShowMessageBox("Critical error!", "\n---  " + text + "  ---", EMessageBoxButtons::Ok, 0);
+}
+
 void ReportParsingError(const char* message, const char* expression, const char* filePath,
                         const char* lineText) {
     message = message ? message : "";

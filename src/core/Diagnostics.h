@@ -12,6 +12,9 @@ void LogNet(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The one report of a serious error: a line in "Error.txt" and an Abort/Retry/Ignore box.
 // Answers 1 when the player goes on (Abort ends the program at once).
 int ShowCriticalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The report of an error the program cannot go on from: the same line and box, with only an
+// OK button, since no answer could let it go on. The caller then ends the program.
+void ShowFatalError(const char* message);
 
 void ReportParsingError(const char* message, const char* expression, const char* filePath,
                         const char* lineText);

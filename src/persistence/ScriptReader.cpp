@@ -245,8 +245,9 @@ std::string CScriptReader::FormatFailure(const char* message) const {
 void CScriptReader::Fail(const char* message) {
     const std::string report = FormatFailure(message ? message : "");
     if (g_failHandler) g_failHandler(report);
-    ShowCriticalError("%s", report.c_str());
-    // The file cannot be read on: the program stops, and says so in its exit status.
+    // The file cannot be read on: no question is asked, the program stops, and says so in its
+    // exit status.
+    ShowFatalError(report.c_str());
     std::exit(EXIT_FAILURE);
 }
 

@@ -100,6 +100,20 @@ TEST_F(DiagnosticsTest, CancelAfterTheTenthBoxEndsWithoutItsRow) {
     EXPECT_EQ(Rows().size(), 10u);  // header and the first nine
 }
 
+// An error the program cannot go on from asks nothing: one OK button, the line in Error.txt.
+TEST_F(DiagnosticsTest, FatalErrorLogsAndAsksNothing) {
+    g_endCodes.clear();
+    ShowFatalError("ERROR : (No left curly) 'a = b' Line = 3 file = x.txt");
+    ASSERT_EQ(m_boxes.GetShown().size(), 1u);
+    const SMessageBox& box = m_boxes.GetShown()[0];
+    EXPECT_EQ(box.title, "Critical error!");
+    EXPECT_EQ(box.text, "\n---  ERROR : (No left curly) 'a = b' Line = 3 file = x.txt  ---");
+    EXPECT_EQ(box.buttons, EMessageBoxButtons::Ok);
+    EXPECT_TRUE(g_endCodes.empty());
+    EXPECT_EQ(Lines(m_folder.Read("Error.txt")),
+              std::vector<std::string>{"ERROR : (No left curly) 'a = b' Line = 3 file = x.txt"});
+}
+
 TEST_F(DiagnosticsTest, CriticalErrorLogsAndAsksAbortRetryIgnore) {
     struct Case {
         R answer;
