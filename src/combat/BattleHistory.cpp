@@ -378,7 +378,10 @@ std::string CBattleHistory::DescribeLeaderEvent(const CVQLeader& leader, const C
             const CVQUnit* unit = CVQUnit::Find(id);
             if (!unit) continue;
             if (!names.empty()) names += ", ";
-            names += std::string(unit->GetName()) + " (" + GetDivisionTypeName(unit->GetDominantDivisionType()) + ")";
+            names += unit->GetName();
+            // A unit without a dominant type (mixed ships, no divisions left) has no type to name.
+            if (const char* type = GetDivisionTypeName(unit->GetDominantDivisionType()))
+                names += std::string(" (") + type + ")";
         }
         line += FormatText(g_text.Lookup("HIST_LOSTSHIP"), Text(losses == side ? "HIST_WE" : "HIST_THEY")) + names + ".";
     }

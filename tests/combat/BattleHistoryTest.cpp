@@ -36,11 +36,11 @@ protected:
 
     // The career line of the attacking leader of a land battle in which France lost an infantry
     // army of that name.
-    std::string LineAfterLosing(const std::string& name, bool richText) {
+    std::string LineAfterLosing(const std::string& name, bool richText, int kind = kUnitLand, int divisions = 1) {
         g_text.Store("HIST_LEADERLAND", "%s");
         g_text.Store("HIST_LOSTSHIP", "lost: ");
         CVQCombat& battle = Battle(3, 2, 2);
-        CVQUnit* sunk = AddUnit(kUnitLand, kFrance, 4, 1, 0);
+        CVQUnit* sunk = AddUnit(kind, kFrance, 4, divisions, 0);
         sunk->SetName(name.c_str());
         battle.GetDefenders().m_countries = {kFrance};
         battle.m_sunk = {sunk->GetID()};
@@ -213,6 +213,9 @@ TEST_F(BattleHistoryTest, CareerLinesNameRanksTraitsAndLostTypes) {
     g_text.Store("NAME_INFANTRY", "Infantry");
     const std::string line = LineAfterLosing("Lost Corps", false);
     EXPECT_NE(line.find("Lost Corps (Infantry)"), std::string::npos) << line;
+    // A fleet without a dominant type is named alone.
+    const std::string bare = LineAfterLosing("Empty Fleet", false, kUnitNaval, 0);
+    EXPECT_NE(bare.find("Empty Fleet."), std::string::npos) << bare;
 }
 
 TEST_F(BattleHistoryTest, LongSunkNamesAreWrittenWhole) {
