@@ -4,6 +4,7 @@
 // would. Both save; the saves must be byte-identical but for what each machine keeps for itself.
 #include "core/GameClock.h"
 #include "core/Identity.h"
+#include "core/NormalRandom.h"
 #include "core/Random.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
@@ -17,6 +18,9 @@
 #include "platform/NetTransportMemory.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
+#include "rules/Technology.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
 #include "shell/Settings.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -61,6 +65,7 @@ struct STwoMachineRun {
     std::vector<TwoMachineBatch> batches;
     std::vector<int> sentTypes;
     std::string save;
+    std::vector<uint32_t> researchStream;
 };
 
 class TwoMachineGameTest : public ::testing::Test {
@@ -191,6 +196,7 @@ protected:
             std::ostringstream bytes;
             bytes << in.rdbuf();
             run.save = bytes.str();
+            run.researchStream = g_researchRandom.GetState();
             game.Shutdown();
             g_game = nullptr;
         }
@@ -213,6 +219,19 @@ void DeclareTwoWars(int hour) {
     ASSERT_NE(soviets, nullptr);
     germany->RequestDeclareWar(CountryIdFromTag("FRA"));
     soviets->RequestDeclareWar(CountryIdFromTag("POL"));
+    // Research draws from its own stream on every machine: a project under way makes the week's
+    // progress depend on it.
+    ASSERT_FALSE(germany->tech_team.IsEmpty());
+    CTechnologyTeam* team = germany->tech_team.GetHead();
+    for (const auto& area : g_technologies) {
+        if (!area) continue;
+        for (const auto& application : area->applications) {
+            if (!germany->CanResearchApplication(*application)) continue;
+            germany->RequestStartProject(application->GetID(), team->GetID());
+            return;
+        }
+    }
+    FAIL() << "Germany has nothing to research";
 }
 
 TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
@@ -229,6 +248,15 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
         return count;
     };
     EXPECT_EQ(wars(host.save), 3u);
+    // The project ran the week on both machines, drawing the same research factors.
+    const auto projects = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.path == "country/application" && line.key == "progress") ++count;
+        return count;
+    };
+    EXPECT_NE(projects(host.save), 0u);
+    EXPECT_EQ(host.researchStream, client.researchStream);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
