@@ -29,6 +29,9 @@ constexpr uint16_t kIdTypeLastDynamic = 9422;
 // The computer players' agents: they live on the host only and are never saved, so they count
 // apart from the game's own identities (see NextAIAgentIdentity).
 constexpr uint16_t kIdTypeAIAgent = kIdTypeLastDynamic + 1;
+// Peace treaties are made by the peace itself on every machine, at most one per pair of
+// countries: the pair names the treaty, so every machine gives it the same identity.
+constexpr uint16_t kIdTypePeaceTreaty = kIdTypeLastDynamic + 2;
 constexpr uint16_t kIdTypeCleared = 65534;  // the mark CIdentity::ClearID leaves
 constexpr uint16_t kIdTypeEveryone = 65535;
 

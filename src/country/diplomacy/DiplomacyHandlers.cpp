@@ -153,6 +153,13 @@ void RemoveWar(CVQWar* war) {
     if (war && g_global) g_global->wars.RemoveAndDelete(war);
 }
 
+// The identity of the peace treaty between two countries, whichever is named first.
+CVQID PeaceTreatyIdentity(int country1, int country2) {
+    const int low = std::min(country1, country2);
+    const int high = std::max(country1, country2);
+    return CVQID(kIdTypePeaceTreaty, low * kCountryCount + high);
+}
+
 void MutualPeace(int a, int b) {
     if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
     if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
@@ -222,8 +229,7 @@ void CVQCountry::MakePeaceWith(int other) {
                      (t->m_country1 == other && t->m_country2 == GetIndex()));
         }
         if (!found) {
-            ++g_nextDynamicId.id;
-            auto* treaty = new CVQTreaty(CVQTreaty::kOther, g_nextDynamicId);
+            auto* treaty = new CVQTreaty(CVQTreaty::kOther, PeaceTreatyIdentity(GetIndex(), other));
             treaty->m_country1 = GetIndex();
             treaty->m_country2 = other;
             g_global->treaties.AddTail(treaty);
@@ -599,13 +605,22 @@ int CVQCountry::OnExecDestroyAlliance(CVQEvent* event) {
     ForEachMember(*a, [&](int m) {
         if (CVQCountry* c = GetCountry(m); c && c->alliance == a) c->alliance = nullptr;
     });
+    // A fixed alliance is renewed under the old one's identity: every machine runs this, so a
+    // fresh identity from the local counter would differ between them.
+    const CVQID id = a->GetID();
+    const bool fixed = a == g_global->axis || a == g_global->allies || a == g_global->comintern;
     CVQAlliance* fresh = nullptr;
     if (a->IsAxis() || a == g_global->axis) fresh = g_global->axis = new CAxis;
     else if (a->IsAllies() || a == g_global->allies) fresh = g_global->allies = new CAllies;
     else if (a->IsComintern() || a == g_global->comintern) fresh = g_global->comintern = new CComintern;
-    if (fresh) g_global->alliances.AddTail(fresh);
     if (g_global->alliances.Contains(a))
         g_global->alliances.RemoveAndDelete(a);
+    else if (fixed)
+        delete a;  // the rules object owned it and now holds the fresh one
+    if (fresh) {
+        fresh->SetID(id);
+        g_global->alliances.AddTail(fresh);
+    }
     RecomputeRelationFlags();
     return kEventConsumed;
 }

@@ -467,6 +467,46 @@ TEST_F(DiplomacyTest, PeaceTwiceMakesOneTreatyAndWarKeepsOnlyThePact) {
     EXPECT_TRUE(C(kDipEng).GetWarSummary());
 }
 
+// Every machine runs peace and the renewal of a fixed alliance, each numbering in its own identity
+// type: what they make must still carry one identity everywhere.
+TEST_F(DiplomacyTest, PeaceTreatiesAndRenewedFixedAlliancesTakeTheSameIdentityOnEveryMachine) {
+    std::vector<CVQID> treaties;
+    std::vector<CVQID> renewed;
+    for (int player : {0, 1}) {
+        SCOPED_TRACE(player);
+        SetIDGenerator(CVQID(), player);
+        g_nextDynamicId.id += 17 * player;  // the machines have given out different counts
+        C(kDipGer).MakePeaceWith(kDipSov);
+        C(kDipSov).MakePeaceWith(kDipGer);
+        ASSERT_EQ(g_global->treaties.GetCount(), 1);
+        treaties.push_back(g_global->treaties.GetHead()->GetID());
+        delete g_global->treaties.GetHead();
+        g_global->treaties.RemoveAll();
+
+        auto* axis = new CAxis;
+        axis->SetID(CVQID(kIdTypeFirstDynamic, 77));
+        g_global->axis = axis;
+        g_global->alliances.AddTail(axis);
+        axis->GetMembers().AddTail(kDipGer);
+        C(kDipGer).alliance = axis;
+        CVQRecordEvent destroy(_CVQEVT_EXEC_DESTROY_ALLIANCE_, C(kDipGer).GetID());
+        destroy.SetID(Rec::kAllianceID, axis->GetID());
+        EXPECT_EQ(C(kDipGer).HandleEvent(&destroy), kEventConsumed);
+        ASSERT_NE(g_global->axis, nullptr);
+        EXPECT_NE(g_global->axis, axis);
+        EXPECT_EQ(C(kDipGer).alliance, nullptr);
+        EXPECT_EQ(g_global->alliances.GetCount(), 1);
+        EXPECT_EQ(LookupDynamicObject(CVQID(kIdTypeFirstDynamic, 77)), g_global->axis);
+        renewed.push_back(g_global->axis->GetID());
+        g_global->alliances.Remove(g_global->axis);
+        delete g_global->axis;
+        g_global->axis = nullptr;
+    }
+    EXPECT_EQ(treaties[0], treaties[1]);
+    EXPECT_EQ(treaties[0].type, kIdTypePeaceTreaty);
+    EXPECT_EQ(renewed[0], renewed[1]);
+}
+
 TEST_F(DiplomacyTest, TreatiesExpireAfterTheirTerm) {
     g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
     CVQTreaty pact(CVQTreaty::kNonAggression, CVQID(kIdTypeFirstDynamic, 500));
