@@ -142,35 +142,32 @@ void ReadCarriedUnit(CScriptReader& reader, CVQUnit& carrier, int kind) {
 }
 
 // Splits off what an air unit holds beyond the rules' maximum into new air units of the same
-// country and place, made and filled through events as any new air unit is.
+// country and place, made and filled through events as any new air unit is. Every machine reads
+// the same file and numbers what it makes from the file's counter, so each splits alike on its
+// own and nothing is sent; the divisions move straight from unit to unit, keeping their state.
 void SplitAirUnit(CScriptReader& reader, CVQUnit& unit) {
     // A maximum below 1 would never end the split: it counts as 1.
     const int maximum = std::max(1, g_global ? g_global->maxAirGroupDivisions : 4);
     if (unit.GetDivisionCount() <= maximum) return;
     ReportParsingErrorAt("Air unit contains too many units: ", FormatID(unit.GetID()).c_str(), reader.GetStream());
     CVQCountry* country = GetCountry(unit.m_owner);
-    if (!IsAuthoritative() || !country) return;
-    // The surplus waits in the country's pool, where the add-division event finds it.
-    std::vector<CDivision*> surplus;
-    while (unit.GetDivisionCount() > maximum) {
-        CDivision* division = unit.m_divisions[static_cast<size_t>(maximum)].get();
-        std::unique_ptr<CDivision> taken = unit.TakeDivision(division);
-        surplus.push_back(division);
-        country->divisions.push_back(std::move(taken));
-    }
+    if (!country) return;
+    std::vector<CVQID> surplus;
+    for (size_t i = static_cast<size_t>(maximum); i < unit.m_divisions.size(); ++i)
+        surplus.push_back(unit.m_divisions[i]->GetID());
     for (size_t first = 0; first < surplus.size(); first += static_cast<size_t>(maximum)) {
         ++g_nextDynamicId.id;
         const CVQID id = g_nextDynamicId;
         auto build = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_AIR_, country->GetID());
         build->SetI32(Rec::kBuildProvince, unit.GetLocation()).SetID(Rec::kBuildUnit, id);
-        CVQEvent::ProcessBroadcastNow(std::move(build));
+        CVQEvent::ProcessNow(std::move(build));
         const size_t end = std::min(surplus.size(), first + static_cast<size_t>(maximum));
         for (size_t i = first; i < end; ++i) {
             auto add = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_DIVISION_, country->GetID());
             add->SetID(Rec::kAddDivisionUnit, id)
-                .SetID(Rec::kAddDivisionDivision, surplus[i]->GetID())
+                .SetID(Rec::kAddDivisionDivision, surplus[i])
                 .SetI32(Rec::kAddDivisionDays, -1);
-            CVQEvent::ProcessBroadcastNow(std::move(add));
+            CVQEvent::ProcessNow(std::move(add));
         }
     }
 }

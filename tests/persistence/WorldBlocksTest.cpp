@@ -638,13 +638,22 @@ TEST_F(WorldBlocksTest, OverfullAirUnitIsSplitByTheMaximum) {
         ClearWorld();
         g_global->maxAirGroupDivisions = c.maximum;
         std::string block = "airunit = { location = 2 ";
-        for (int i = 0; i < c.divisions; ++i) block += "division = { type = interceptor } ";
+        for (int i = 0; i < c.divisions; ++i)
+            block += "division = { type = interceptor organisation = " + std::to_string(10 + i) + " } ";
         ReadText(World(block + "}"));
         std::vector<int> counts;
-        for (auto* node = Germany()->GetUnitList().GetHeadNode(); node; node = node->next)
-            if (node->value && node->value->IsAir()) counts.push_back(node->value->GetDivisionCount());
+        std::vector<float> organisation;
+        for (auto* node = Germany()->GetUnitList().GetHeadNode(); node; node = node->next) {
+            if (!node->value || !node->value->IsAir()) continue;
+            counts.push_back(node->value->GetDivisionCount());
+            for (const auto& division : node->value->m_divisions) organisation.push_back(division->m_organisation);
+        }
         EXPECT_EQ(counts, c.expected) << c.maximum << " " << c.divisions;
         EXPECT_TRUE(Germany()->divisions.empty());
+        // Moved from group to group, never through the pool: each keeps its organisation.
+        std::sort(organisation.begin(), organisation.end());
+        ASSERT_EQ(organisation.size(), static_cast<size_t>(c.divisions));
+        for (int i = 0; i < c.divisions; ++i) EXPECT_EQ(organisation[static_cast<size_t>(i)], 10.0f + i);
     }
 }
 
@@ -944,7 +953,7 @@ TEST_F(WorldBlocksTest, AIFileReadInARunningGameAnnouncesEverySwitchOnce) {
     EXPECT_EQ(germany->aiFile, "..\\db\\misc.txt");
 }
 
-TEST_F(WorldBlocksTest, NetworkClientReadsNoAIFileAndPostsNoUnitEvents) {
+TEST_F(WorldBlocksTest, NetworkClientReadsNoAIFileAndPostsNoUnitEventsButSplitsAsTheHost) {
     WriteFile("ai/default.ai", "switch = yes");
     CNetwork network;
     CPeer2Peer peer;
@@ -963,8 +972,10 @@ TEST_F(WorldBlocksTest, NetworkClientReadsNoAIFileAndPostsNoUnitEvents) {
     EXPECT_FALSE(Germany()->ai && Germany()->ai->yearlyFileChoice);
     EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);
     ASSERT_NE(UnitOfKind(kUnitAir), nullptr);
-    EXPECT_EQ(UnitOfKind(kUnitAir)->GetDivisionCount(), 2);  // no split on a client
-    EXPECT_EQ(UnitOfKind(kUnitAir, 1), nullptr);
+    // The client splits the overfull group as the host does, under the same new identity.
+    EXPECT_EQ(UnitOfKind(kUnitAir)->GetDivisionCount(), 1);
+    ASSERT_NE(UnitOfKind(kUnitAir, 1), nullptr);
+    EXPECT_EQ(UnitOfKind(kUnitAir, 1)->GetDivisionCount(), 1);
 }
 
 TEST_F(WorldBlocksTest, UpgradeSwitchEventsChangeOnlyTheirTable) {
