@@ -1009,16 +1009,15 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         }
         if (offer->m_access)
             if (CVQCountry* rep = GetCountry(k)) rep->GetRelation(g).access = 1;
-        if (IsAuthoritative()) {
-            if (offer->m_puppet) CVQEvent::PostBroadcast(DiplomaticEvent(g, kActPuppet, 2, o, g));
-            if (offer->m_disarm)
-                if (CVQCountry* loser = GetCountry(g)) {
-                    std::vector<CVQID> units;
-                    for (auto* node = loser->GetUnitList().GetHeadNode(); node; node = node->next)
-                        if (!node->removed && node->value) units.push_back(node->value->GetID());
-                    for (const CVQID& unit : units) loser->RemoveUnit(unit);
-                }
-        }
+        if (IsAuthoritative() && offer->m_puppet) CVQEvent::PostBroadcast(DiplomaticEvent(g, kActPuppet, 2, o, g));
+        // Every machine runs this handler, so each disarms the giver itself: nothing is drawn.
+        if (offer->m_disarm)
+            if (CVQCountry* loser = GetCountry(g)) {
+                std::vector<CVQID> units;
+                for (auto* node = loser->GetUnitList().GetHeadNode(); node; node = node->next)
+                    if (!node->removed && node->value) units.push_back(node->value->GetID());
+                for (const CVQID& unit : units) loser->RemoveUnit(unit);
+            }
         // Peace.
         if (!giver.separate && !taker.separate) {
             for (int a : Participants(giver))

@@ -6,6 +6,9 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
+#include "military/Unit.h"
 #include "events/servers/ServerEvents.h"
 #include "platform/Timer.h"
 #include "rules/ModifierDescriptions.h"
@@ -614,6 +617,45 @@ TEST_F(DiplomacyTest, AlliesJoinAndPeaceMovesTheListedProvinces) {
     EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
     EXPECT_FALSE(ger.GetRelation(kDipSov).war);
     EXPECT_FALSE(C(kDipIta).GetRelation(kDipSov).war);
+}
+
+// A network client runs the accepted peace as the host does: a disarmed giver loses its units
+// on every machine.
+TEST_F(DiplomacyTest, APeaceThatDisarmsTheGiverRemovesItsUnitsOnHostAndClientAlike) {
+    for (bool client : {false, true}) {
+        SCOPED_TRACE(client ? "client" : "host");
+        NewWar({kDipGer}, {kDipSov});
+        CVQWar* war = g_global->wars.GetHead();
+        auto army = std::make_unique<CVQLandUnit>(kDipSov);
+        army->AssignNewID();
+        const CVQID armyId = army->GetID();
+        C(kDipSov).AdoptUnit(std::move(army));
+        auto* offer = new CVQPeaceOffer;
+        offer->SetID(CVQID(kIdTypeFirstDynamic, 700));
+        offer->m_war = war->GetID();
+        offer->m_from = kDipSov;
+        offer->m_to = kDipGer;
+        offer->m_disarm = true;
+        offer->m_offered = 1;
+        g_global->peaceOffers.AddTail(offer);
+        CNetwork network;
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        if (client) {
+            g_network = &network;
+            g_peer = &peer;
+        }
+        CVQRecordEvent accept(_CVQEVT_EXEC_ACCEPT_PEACE_, C(kDipSov).GetID());
+        accept.SetID(Rec::kPeaceAnswerOffer, offer->GetID()).SetI32(Rec::kPeaceAnswerCountry, kDipGer);
+        EXPECT_EQ(C(kDipSov).HandleEvent(&accept), kEventConsumed);
+        g_network = nullptr;
+        g_peer = nullptr;
+        RunPushed();  // the unit's own deletion
+        EXPECT_EQ(CVQUnit::Find(armyId), nullptr);
+        EXPECT_TRUE(C(kDipSov).GetUnitList().IsEmpty());
+        EXPECT_TRUE(g_global->wars.IsEmpty());
+        g_scheduler.RemoveAll();
+    }
 }
 
 TEST_F(DiplomacyTest, OfferToThreeIsCarriedOutOnlyAtTheThirdAcceptance) {
