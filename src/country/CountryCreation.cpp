@@ -177,7 +177,7 @@ void GiveTechnologiesTo(const CVQCountry& a, CVQCountry& made, bool hasAirBase, 
         CTechnologyApp* tech = FindTechnologyApp(it.Get());
         if (!tech || !PassesToReleased(*tech, hasAirBase, hasCoast)) continue;
         made.techapps.AddTail(it.Get());
-        if (!IsNetworkClient() && tech->effects) ExecuteCommands(*tech->effects, &made, nullptr, nullptr);
+        if (tech->effects) ExecuteCommands(*tech->effects, &made, nullptr, nullptr);
     }
     for (auto it = a.deactivate.Begin(); it.IsValid(); it.Next())
         if (!made.deactivate.Contains(it.Get())) made.deactivate.AddTail(it.Get());

@@ -553,7 +553,7 @@ int CVQCountry::OnStealTech(CVQEvent* event) {
     const int32_t id = Payload<CVQIntData>(event).value;
     const CTechnologyApp* technology = FindTechnology(id);
     if (!technology || HoldsTechnology(techapps, id)) return kEventConsumed;
-    if (IsAuthoritative() && technology->effects) ExecuteCommands(*technology->effects, this, nullptr, nullptr);
+    if (technology->effects) ExecuteCommands(*technology->effects, this, nullptr, nullptr);
     techapps.AddTail(CVQID(kTechnologyType, id));
     const CVQID identity(kTechnologyType, id);
     std::erase_if(application, [&](const std::unique_ptr<CTechnologyProject>& project) {
@@ -571,7 +571,7 @@ int CVQCountry::OnRemoveTech(CVQEvent* event) {
     const CVQID identity(kTechnologyType, id);
     techapps.Remove(identity);
     blueprints.AddTail(identity);
-    if (IsAuthoritative() && technology->effects) ExecuteCountryCommands(*technology->effects, this);
+    if (technology->effects) ExecuteCountryCommands(*technology->effects, this);
     if (PlayedHere(GetIndex())) {
         if (g_player) g_player->RefreshTechnologyWindow();
         PostMessageWithSubjectAnd2ArgsAt(kMessageRemoveTech, GetIndex(), std::string(), technology->GetName(), 0);

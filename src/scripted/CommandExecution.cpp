@@ -92,14 +92,25 @@ std::unique_ptr<CVQRecordEvent> Make(uint16_t type, const CVQID& addressee) {
 
 CGameDate Today() { return g_gameClock ? g_gameClock->GetDate() : CGameDate(); }
 
+// The command types that change the world directly rather than through an event: the host's walk
+// reaches no other machine with them, so each machine's walk applies these itself.
+bool ChangesStateDirectly(int type) { return type == 26 || type == 98 || type == 99 || (type >= 285 && type <= 298); }
+
 class CWalk {
 public:
     CWalk(EWalk walk, CVQCountry& country, CVQGameEvent* event, CVQCountry* controller)
         : m_walk(walk), m_country(country), m_event(event), m_controller(controller) {}
 
+    // A network client's walk: only what the host's walk cannot send.
+    CWalk& DirectChangesOnly() {
+        m_directOnly = true;
+        return *this;
+    }
+
     void Run(const CVQCommandList& list) {
         for (const auto& command : list.commands) {
             if (!command) continue;
+            if (m_directOnly && !ChangesStateDirectly(command->type)) continue;
             if (m_walk == EWalk::kLocal)
                 Local(*command);
             else
@@ -225,6 +236,7 @@ private:
     CFlags* LocalFlags();
 
     EWalk m_walk;
+    bool m_directOnly = false;
     CVQCountry& m_country;
     CVQGameEvent* m_event;
     CVQCountry* m_controller;
@@ -1200,13 +1212,17 @@ void ApplyDivisionValueUpdateLocally(const CVQCommand& command, int statistic, C
 
 void ExecuteCommands(const CVQCommandList& list, CVQCountry* country, CVQGameEvent* event,
                      CVQCountry* provinceController) {
-    if (!country || IsNetworkClient()) return;
-    CWalk(EWalk::kExecute, *country, event, provinceController).Run(list);
+    if (!country) return;
+    CWalk walk(EWalk::kExecute, *country, event, provinceController);
+    if (IsNetworkClient()) walk.DirectChangesOnly();
+    walk.Run(list);
 }
 
 void ExecuteCountryCommands(const CVQCommandList& list, CVQCountry* country) {
-    if (!country || IsNetworkClient()) return;
-    CWalk(EWalk::kRemove, *country, nullptr, nullptr).Run(list);
+    if (!country) return;
+    CWalk walk(EWalk::kRemove, *country, nullptr, nullptr);
+    if (IsNetworkClient()) walk.DirectChangesOnly();
+    walk.Run(list);
 }
 
 void ApplyCommandsLocally(const CVQCommandList& list, CVQCountry* country) {

@@ -1,7 +1,10 @@
 // The three walks over a command list for one country: ExecuteCommands (an event's chosen action,
 // a technology gained) and ExecuteCountryCommands (a technology lost, modifier amounts negated)
-// replicate their effects as events from the host; ApplyCommandsLocally applies the lasting
-// effects of a scenario's starting technologies on the machine that reads it and sends nothing.
+// replicate their effects as events from the host; every machine runs them where the host does,
+// and a network client applies only the effects that change the world without an event (flags,
+// experience, retooling time, control, partisan activity, a sleeping event).
+// ApplyCommandsLocally applies the lasting effects of a scenario's starting technologies on the
+// machine that reads it and sends nothing.
 #pragma once
 
 #include <memory>

@@ -296,7 +296,7 @@ void CVQGameEvent::ExecuteAction(int index) {
                                             : FormatText(g_text.Lookup("EVENT_SIMPLE"), dateText, name);
         AddGameLogEntry(line, -1);
     }
-    if (IsAuthoritative() && country)
+    if (country)
         ExecuteCommands(actions[static_cast<size_t>(index)], country, this, GetProvinceController());
 }
 

@@ -704,6 +704,35 @@ TEST_F(CommandWalkTest, NetworkClientRunsNoList) {
     SetNetworkRole(ERole::kSinglePlayer, network, peer);
 }
 
+// What changes the world without an event cannot reach a client from the host's walk: the
+// client's own walk applies it, as the host's does, and sends nothing.
+TEST_F(CommandWalkTest, NetworkClientAppliesTheDirectChangesItself) {
+    CNetwork network;
+    CPeer2Peer peer;
+    const std::string body = "command = { type = vp value = 1 } command = { type = setflag which = taken }"
+                             "command = { type = change_retool_time value = 5 }"
+                             "command = { type = set_partisan_activity which = 2 value = 4 }"
+                             "command = { type = grant_military_control which = ENG }";
+    for (ERole role : {ERole::kHost, ERole::kClient}) {
+        for (int walk : {0, 1}) {
+            SCOPED_TRACE(std::string(RoleName(role)) + " walk " + std::to_string(walk));
+            g_global->flags->Set("taken", 0);
+            g_global->retoolTime = 30.0f;
+            m_world.Province(2).revoltRisk = 0.0f;
+            m_country->control[kOther] = 0;
+            m_other->control[kSelf] = 0;
+            SetNetworkRole(role, network, peer);
+            const size_t posted = Run(body, walk).size();
+            SetNetworkRole(ERole::kSinglePlayer, network, peer);
+            EXPECT_EQ(posted, role == ERole::kClient ? 0u : 1u);
+            EXPECT_EQ(g_global->flags->GetValue("taken"), 1);
+            EXPECT_FLOAT_EQ(g_global->retoolTime, 35.0f);
+            EXPECT_FLOAT_EQ(m_world.Province(2).revoltRisk, 4.0f);
+            EXPECT_TRUE(walk == 0 ? m_country->control[kOther] : m_other->control[kSelf]);
+        }
+    }
+}
+
 TEST_F(CommandWalkTest, ConvoyIsMadeBeforeItsCargoIsSet) {
     g_scheduler.RemoveAll();
     const int before = g_nextDynamicId.id;

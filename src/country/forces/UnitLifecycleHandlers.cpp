@@ -211,7 +211,7 @@ int CVQCountry::OnGetTech(CVQEvent* event) {
     if (giver == this || !giver->techapps.Contains(techId)) return kEventNotHandled;
     if (techapps.Contains(techId) || deactivate.Contains(techId)) return kEventNotHandled;
     techapps.AddTail(techId);
-    if (!IsNetworkClient() && tech->effects) ExecuteCommands(*tech->effects, this, nullptr, nullptr);
+    if (tech->effects) ExecuteCommands(*tech->effects, this, nullptr, nullptr);
     if (g_humanPlayerFlags[GetIndex()] == 1)
         PostMessageWithSubjectAnd2ArgsAt(kGainTechMessage, giver->GetIndex(), CountryNameFromId(giver->GetIndex()),
                                          tech->GetName(), 0);
