@@ -253,7 +253,12 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             if (IsProvinceIndex(c.which)) StartRevolt(c.which);
             return true;
         case 31:
-            if (g_game) g_game->RequestScenarioSwitch(c.text.c_str(), c.when, c.value > 0.0f);
+            // Only the host's walk would reload the world: with other players the peers would play
+            // on in the old one, so the switch is refused there.
+            if (g_game && IsMultiplayerSession())
+                LogError("Scenario switch to %s refused in a game of several players", c.text.c_str());
+            else if (g_game)
+                g_game->RequestScenarioSwitch(c.text.c_str(), c.when, c.value > 0.0f);
             return true;
         case 1: {
             // The reader refuses more months than hours can count; this keeps the product safe.

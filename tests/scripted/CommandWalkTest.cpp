@@ -648,6 +648,13 @@ TEST_F(CommandWalkTest, SwitchAsksTheGameForTheNextScenario) {
     EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg");
     Run("type = switch which = ..\\escape.vqg");
     EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg") << "a name leaving the folder is refused";
+    // The host alone would reload: a game of several players refuses the switch.
+    CNetwork network;
+    CPeer2Peer peer;
+    SetNetworkRole(ERole::kHost, network, peer);
+    Run("type = switch which = other.vqg");
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
+    EXPECT_EQ(game.GetPath(), "scenarios\\next.vqg");
     g_game = nullptr;
 }
 
