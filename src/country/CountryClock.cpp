@@ -302,7 +302,12 @@ void CVQCountry::DeployDivisionPool() {
         v->m_redeployTarget = 0;
         v->m_redeployLeader = CVQID();
         v->m_redeployName.clear();
-        if (v->m_country != GetIndex() && v->m_country > 0) unit->m_controller = v->m_country;
+        // The control goes to every machine, ahead of the division that brings it.
+        if (v->m_country != GetIndex() && v->m_country > 0) {
+            auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_ORIGINAL_OWNER_, unit->GetID());
+            control->SetID(Rec::kControlUnit, unit->GetID()).SetI32(Rec::kControlCountry, v->m_country);
+            CVQEvent::ProcessBroadcastNow(std::move(control));
+        }
         const int type = v->m_type;
         PostAddDivisionToUnit(unit, v);
         if (unit->GetMission().m_type == kMissionNone && type == kGarrisonType) {

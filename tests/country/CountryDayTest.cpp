@@ -6,6 +6,11 @@
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -110,6 +115,34 @@ TEST_F(CountryDayTest, PoolDivisionsJoinAUnitWhereTheyMayGoOrLeaveThePool) {
         EXPECT_EQ(joined->m_divisions.back()->GetID(), id);
         EXPECT_EQ(division.m_redeployTarget, 0);
     }
+}
+
+// A division that served under another country's control hands its unit to that control, and
+// every machine hears of it: the host decides the pool.
+TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryMachine) {
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_host = 1;
+    peer.m_playerCount = 2;
+    g_network = &network;
+    g_peer = &peer;
+    CDivision& division = PoolDivision(2, 2, "Lent Army");
+    division.m_country = kDayOther;
+    g_scheduler.RemoveAll();
+    home->DeployDivisionPool();
+    std::vector<uint16_t> sent;
+    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+        sent.push_back(node->value->GetType());
+    g_scheduler.RemoveAll();
+    g_network = nullptr;
+    g_peer = nullptr;
+    ASSERT_NE(division.m_unit, nullptr);
+    EXPECT_EQ(division.m_unit->m_controller, kDayOther);
+    const auto control = std::find(sent.begin(), sent.end(), _CVQEVT_SET_ORIGINAL_OWNER_);
+    ASSERT_NE(control, sent.end());
+    EXPECT_LT(control - sent.begin(), std::find(sent.begin(), sent.end(), _CVQEVT_ADD_DIVISION_) - sent.begin())
+        << "the control goes ahead of the division" << ::testing::PrintToString(sent);
 }
 
 TEST_F(CountryDayTest, ADivisionOnItsWayWaitsWhileItsTargetIsUsable) {
