@@ -10,6 +10,7 @@
 #include "events/EventRecords.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
 #include "military/Unit.h"
@@ -74,6 +75,13 @@ void RequestPath(const CConvoy& convoy) {
     g_scheduler.Push(std::move(request), false);
 }
 
+// The host moves a convoy's ports: every machine hears the new port before the path is asked.
+void MovePort(const CConvoy& convoy, uint16_t type, int province) {
+    auto event = std::make_unique<CVQRecordEvent>(type, convoy.GetID());
+    event->SetID(Rec::kIdentityObject, convoy.GetID()).SetI32(Rec::kIdentityValue, province);
+    CVQEvent::ProcessBroadcastNow(std::move(event));
+}
+
 void CancelAgreement(const CConvoy& convoy, int exporter, int addressee) {
     CVQDiplomaticEventData record;
     record.header.type = _CVQEVT_DIPLOMATIC_EVENT_;
@@ -105,7 +113,7 @@ void CheckTradeConvoy(CConvoy& convoy) {
             const CVQOwnerArea* area = end->GetArea();
             const int port = area ? area->FindNearestSafePort(start->GetControllerId(), end->GetIndex()) : 0;
             if (port) {
-                convoy.m_end = port;
+                MovePort(convoy, _CVQEVT_CONVOY_SET_END_, port);
                 RequestPath(convoy);
             } else {
                 CancelAgreement(convoy, e, i);
@@ -118,8 +126,8 @@ void CheckTradeConvoy(CConvoy& convoy) {
         const int importing = importer ? importer->FindConvoyPort(CapitalOf(i), e) : 0;
         const int exporting = exporter ? exporter->FindConvoyPort(CapitalOf(e), i) : 0;
         if (importing && exporting) {
-            convoy.m_start = exporting;
-            convoy.m_end = importing;
+            MovePort(convoy, _CVQEVT_CONVOY_SET_START_, exporting);
+            MovePort(convoy, _CVQEVT_CONVOY_SET_END_, importing);
             RequestPath(convoy);
         }
     }
@@ -127,7 +135,7 @@ void CheckTradeConvoy(CConvoy& convoy) {
         const CVQCountry* owner = GetCountry(convoy.m_owner);
         const int port = owner ? owner->FindConvoyPort(CapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
         if (port) {
-            convoy.m_start = port;
+            MovePort(convoy, _CVQEVT_CONVOY_SET_START_, port);
             RequestPath(convoy);
         } else {
             CancelAgreement(convoy, e, start->GetControllerId());
