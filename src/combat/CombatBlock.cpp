@@ -214,6 +214,27 @@ CLSList* CVQCombat::WriteToScript() const {
     return list;
 }
 
+// Whether the host's joins will leave the battle both its sides (a strategic bombardment needs
+// attackers only). Every machine reads the same units, so each knows without waiting for the host.
+bool KeepsItsSides(const SSavedBattle& saved) {
+    const bool strategic = saved.type == kBattleStrategic;
+    if (saved.attackers.empty() || (saved.defenders.empty() && !strategic)) return false;
+    std::vector<const CVQUnit*> joined;
+    const auto joins = [&joined](const std::vector<CVQID>& side) {
+        int count = 0;
+        for (const CVQID& id : side) {
+            const CVQUnit* unit = CVQUnit::Find(id);
+            if (!unit || unit->m_deleted || std::find(joined.begin(), joined.end(), unit) != joined.end()) continue;
+            joined.push_back(unit);
+            ++count;
+        }
+        return count;
+    };
+    const int attackers = joins(saved.attackers);
+    const int defenders = joins(saved.defenders);
+    return attackers > 0 && (defenders > 0 || strategic);
+}
+
 bool CVQCombat::ReadFromScript(CScriptReader& reader, CVQCombat** restored) {
     if (restored) *restored = nullptr;
     SSavedBattle saved;
@@ -228,26 +249,23 @@ bool CVQCombat::ReadFromScript(CScriptReader& reader, CVQCombat** restored) {
     if (battle->GetID().IsNull()) battle->AssignNewID();
     const CVQID id = battle->GetID();
     Restore(*battle, saved);
+    if (!KeepsItsSides(saved)) {
+        // Dropped on every machine: out of the province's list, and the list with it when it is
+        // left empty.
+        if (CVQCombatList* list = province->GetCombatList()) {
+            list->RemoveAndDelete(battle);
+            if (list->IsEmpty()) province->combatList.reset();
+        }
+        return true;
+    }
     if (IsCombatAuthority()) {
-        const bool strategic = saved.type == kBattleStrategic;
-        if (!saved.attackers.empty() && (!saved.defenders.empty() || strategic)) {
-            for (const CVQID& unit : saved.attackers)
-                if (CVQUnit* u = CVQUnit::Find(unit)) battle->JoinAsAttacker(u);
-            for (const CVQID& unit : saved.defenders)
-                if (CVQUnit* u = CVQUnit::Find(unit)) battle->JoinAsDefender(u);
-        }
-        if (!battle->m_attackers->IsEmpty() && (!battle->m_defenders->IsEmpty() || strategic)) {
-            // Every machine fights a restored battle: the start reaches the peers like the joins.
-            CVQEvent::ProcessBroadcastNow(std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_STARTED_, id, saved.type,
-                                                                          id, saved.date));
-        } else {
-            // Dropped: out of the province's list, and the list with it when it is left empty.
-            if (CVQCombatList* list = province->GetCombatList()) {
-                list->RemoveAndDelete(battle);
-                if (list->IsEmpty()) province->combatList.reset();
-            }
-            return true;
-        }
+        for (const CVQID& unit : saved.attackers)
+            if (CVQUnit* u = CVQUnit::Find(unit)) battle->JoinAsAttacker(u);
+        for (const CVQID& unit : saved.defenders)
+            if (CVQUnit* u = CVQUnit::Find(unit)) battle->JoinAsDefender(u);
+        // Every machine fights a restored battle: the start reaches the peers like the joins.
+        CVQEvent::ProcessBroadcastNow(
+            std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_STARTED_, id, saved.type, id, saved.date));
     }
     if (restored) *restored = CVQCombat::Find(id);
     return true;

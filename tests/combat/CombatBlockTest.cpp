@@ -162,13 +162,18 @@ TEST_F(CombatBlockTest, BattlesWithoutTheirSidesAreDroppedAndBadRecordsLeaveNoth
         {"a block cut off by the end of the file",
          "type = strategic_bomber province = 3 attackers = " + list(bomber), false, -1},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Read(c.block), c.read);
-        EXPECT_EQ(BattlesIn(3), c.battles);
-        CProvinceFixture::DeleteCombats();
-        g_scheduler.RemoveAll();
+    // A client drops what the host drops, without a word from it.
+    for (ERole role : {ERole::kHost, ERole::kClient}) {
+        SetRole(role);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (role == ERole::kHost ? " (host)" : " (client)"));
+            EXPECT_EQ(Read(c.block), c.read);
+            EXPECT_EQ(BattlesIn(3), c.battles);
+            CProvinceFixture::DeleteCombats();
+            g_scheduler.RemoveAll();
+        }
     }
+    SetRole(ERole::kHost);
     EXPECT_THROW(Read("type = land event = { kind = ambush } }"), CombatBlockFailure);
 }
 
@@ -182,7 +187,11 @@ TEST_F(CombatBlockTest, AClientFightsTheRestoredBattleTheHostJoins) {
     }
     SetRole(ERole::kClient);
     CVQCombat* restored = nullptr;
-    ASSERT_TRUE(Read("id = { type = 4712 id = 4242 } type = naval province = 5 distance = 0.5 frequency = 2 }",
+    const auto side = [](const CVQUnit* unit) {
+        return "{ { type = " + std::to_string(unit->GetID().type) + " id = " + std::to_string(unit->GetID().id) + " } }";
+    };
+    ASSERT_TRUE(Read("id = { type = 4712 id = 4242 } type = naval province = 5 attackers = " + side(a) +
+                         " defenders = " + side(d) + " distance = 0.5 frequency = 2 }",
                      &restored));
     ASSERT_NE(restored, nullptr);
     EXPECT_TRUE(restored->GetAttackers().IsEmpty()) << "a client joins nobody itself";
