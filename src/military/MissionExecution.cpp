@@ -156,6 +156,11 @@ void StopUnitForMission(CVQUnit& unit) {
     CVQEvent::ProcessBroadcastNow(std::move(cancel));
 }
 
+// The host's step ends a task where it stands; every machine hears of it.
+void DropTask(CVQUnit& unit) {
+    CVQEvent::ProcessBroadcastNow(MakeTaskEvent(unit.GetID(), {0, unit.GetMission().m_taskTarget}));
+}
+
 void ReturnUnitToBase(CVQUnit& unit) {
     if (unit.GetLocation() != unit.m_base && unit.m_base != 0 && IsIdle(unit)) MoveUnitForMission(unit, unit.m_base);
 }
@@ -472,7 +477,7 @@ void CMission::RunAirMission(CVQUnit& unit) {
     }
     if (!active) {
         if (type >= 9 && type <= 16) {
-            if (IsAtTaskLocation(unit)) m_task = 0;
+            if (IsAtTaskLocation(unit)) DropTask(unit);
             else if (type == 9 ? !unit.IsInCombat() : !unit.IsInBombardment()) ReturnUnitToBase(unit);
         } else if ((type == 17 || type == 20) && !unit.HasPath()) {
             ReturnUnitToBase(unit);
@@ -675,7 +680,7 @@ void CMission::RunNavalMission(CVQUnit& unit) {
     if (m_type < 23 || m_type > 31) return;
     if (!active) {
         const bool patrol = m_type == 23 || m_type == 24 || m_type == 25 || m_type == 29;
-        if (patrol && IsAtTaskLocation(unit)) m_task = 0;
+        if (patrol && IsAtTaskLocation(unit)) DropTask(unit);
         else if (IsUnitWorn(unit)) ReturnUnitToBase(unit);
         return;
     }

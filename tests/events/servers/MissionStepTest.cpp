@@ -181,6 +181,37 @@ TEST_F(MissionStepTest, AWornGroupAtItsBaseHasItsExpiredMissionCancelled) {
     EXPECT_FALSE(air->IsMoving());
 }
 
+// Off duty at its task location a patrol or a strike drops its task, and the peers hear of it:
+// the step that decides it runs on the host alone.
+TEST_F(MissionStepTest, AnOffDutyTaskAtItsLocationIsDroppedOnEveryMachine) {
+    Country(kGermany).SetWarSummary(1);
+    struct Case {
+        const char* name;
+        int kind, province, type, target, model;
+    };
+    const Case cases[] = {{"a naval patrol", kUnitNaval, kSea, 25, kSea, 21},
+                          {"a ground strike", kUnitAir, 1, 10, 3, 15}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit* unit = AddUnit(c.kind, kGermany, c.province, 1, c.model);
+        unit->m_base = 1;
+        SetStocks(*unit, 1.0f, 1.0f);
+        Assign(*unit, c.type, c.target);
+        CMission& mission = unit->GetMission();
+        mission.m_start = GetCurrentDate();
+        mission.m_start.AddHours(48);  // not yet on duty
+        mission.m_task = 1;
+        mission.m_taskTarget = c.province;
+        ClearPublished();
+        mission.Step(*unit);
+        EXPECT_EQ(mission.m_task, 0);
+        EXPECT_EQ(mission.m_taskTarget, c.province);
+        const auto sent = PublishedOf(_CVQEVT_SET_TASK_);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].addressee, unit->GetID());
+    }
+}
+
 TEST_F(MissionStepTest, ExpiryNeedsAnEndDateInThePast) {
     CMission mission;
     mission.m_type = 10;
