@@ -53,6 +53,7 @@ using TwoMachinePacket = std::vector<uint8_t>;
 using TwoMachineBatch = std::vector<TwoMachinePacket>;
 
 constexpr int kTwoMachineSeed = 1936;
+constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.vqg";
 
 // What each machine keeps for itself: its own identity counter, and the scripted events' pending
 // checks, which only the host runs (each machine schedules them for itself).
@@ -132,7 +133,8 @@ protected:
     // One machine's game. The host plays `days` game days and calls `orders` at the start of each
     // hour (its player's and AI's orders); the client plays the host's batches.
     STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
-                        const std::function<void(int hour)>& orders = {}) {
+                        const std::function<void(int hour)>& orders = {},
+                        const std::string& gameFile = "scenarios\\1936.vqg") {
         STwoMachineRun run;
         BuildWorld();
         CNetwork network;
@@ -156,7 +158,7 @@ protected:
         peer.m_playerCount = 2;
         peer.m_ownSlot = host ? 0 : 1;
         {
-            CVQGame game("scenarios\\1936.vqg", kTwoMachineSeed);
+            CVQGame game(gameFile.c_str(), kTwoMachineSeed);
             g_game = &game;
             EXPECT_TRUE(game.Init());
             SeedRandom(kTwoMachineSeed);
@@ -191,7 +193,7 @@ protected:
                 for (const TwoMachineBatch& batch : hostBatches) frame(&batch);
             }
             // One name on both machines: the save names its own option file.
-            EXPECT_TRUE(game.Save("scenarios\\save games\\lockstep.vqg"));
+            EXPECT_TRUE(game.Save(kTwoMachineSave));
             std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
             std::ostringstream bytes;
             bytes << in.rdbuf();
@@ -258,6 +260,23 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     EXPECT_NE(projects(host.save), 0u);
     EXPECT_EQ(host.researchStream, client.researchStream);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// A client joins from the host's saved game: both load it and play on in step.
+TEST_F(TwoMachineGameTest, BothMachinesPlayOnInStepFromTheHostsSavedGame) {
+    const STwoMachineRun before = Play(true, 3, {}, DeclareTwoWars);
+    ASSERT_FALSE(before.save.empty());
+    const fs::path saved = m_root / "scenarios" / "save games" / "lockstep.vqg";
+    const fs::path joined = m_root / "scenarios" / "save games" / "joined.vqg";
+    fs::copy_file(saved, joined, fs::copy_options::overwrite_existing);
+    const std::string file = "scenarios\\save games\\joined.vqg";
+    const STwoMachineRun host = Play(true, 3, {}, {}, file);
+    ASSERT_FALSE(host.save.empty());
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, file);
+    ASSERT_FALSE(client.save.empty());
+    EXPECT_NE(host.save, before.save) << "the game went on";
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+    EXPECT_EQ(host.researchStream, client.researchStream);
 }
 
 }  // namespace
