@@ -6,6 +6,8 @@
 #include "ai/StrengthHistory.h"
 #include "ai/TickSampler.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +143,7 @@ TEST(TickSamplerTest, CountsPerLineCountryAndLabelAndResets) {
 
 TEST_F(PlanTest, InvasionLogLinesAreDatedAndFlushed) {
     const auto saved = std::filesystem::current_path();
-    const auto folder = std::filesystem::temp_directory_path() / "vq_invasion_log_test";
+    const auto folder = std::filesystem::temp_directory_path() / ("vq_invasion_log_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::remove(folder / "invasions.txt");
     std::filesystem::current_path(folder);

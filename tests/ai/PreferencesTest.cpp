@@ -11,6 +11,8 @@
 #include "world/Areas.h"
 #include "world/Province.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -39,7 +41,8 @@ protected:
         BuildKeywordMap();
         MakeProvinceArray(kPrefsProvinces);
         m_root = fs::temp_directory_path() /
-                 (std::string("vq_prefs_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                 (std::string("vq_prefs_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                  std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
         SetDataRoot(m_root);

@@ -36,6 +36,8 @@
 #include "world/Building.h"
 #include "world/Province.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,7 +72,7 @@ protected:
     void SetUp() override {
         BuildKeywordMap();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_root = fs::temp_directory_path() / (std::string("vq_worldblocks_") + info->name());
+        m_root = fs::temp_directory_path() / (std::string("vq_worldblocks_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root / "scenarios" / "save games");
         SetDataRoot(m_root);

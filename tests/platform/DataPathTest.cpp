@@ -1,5 +1,7 @@
 #include "platform/DataPath.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,7 +15,7 @@ class DataPathTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_root = fs::temp_directory_path() /
-                 ("vq_datapath_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                 ("vq_datapath_" + std::to_string(getpid()) + "_" +
                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_root);
         fs::create_directories(m_root / "DB");
