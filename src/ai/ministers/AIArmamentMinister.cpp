@@ -288,6 +288,7 @@ void CAIArmamentMinister::BuildUnits() {
             country->RequestChangeDevelopmentLength(1, item->GetID());
             return;
         }
+    if (e > d) PlanConstruction();
     d = QueueLoad(*country);
     if (e - d <= 0.1f) return;
 

@@ -46,6 +46,11 @@ public:
     // Trims over-represented runs, lengthens a nearly finished run of the type wanted most or
     // starts new runs until the production share is spent or manpower runs short.
     void BuildUnits();
+    // Wishes buildings and convoys from shortages and the construction preferences and starts
+    // them while the construction budget lasts.
+    void PlanConstruction();
+    // The run lengths of the unfinished building items of the type in the province.
+    float CountBuildingsInProduction(int type, int province) const;
     // The brigade types of the five slots of a new division of the type (0: none).
     std::array<int, 5> ChooseBrigades(int type) const;
     // The run length of a new division of the type before the day and manpower limits.

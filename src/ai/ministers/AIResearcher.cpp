@@ -7,6 +7,7 @@
 #include "core/GameDate.h"
 #include "country/CountryKinds.h"
 #include "military/MiscValues.h"
+#include "persistence/ScenarioInformation.h"
 #include "rules/Modifiers.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
@@ -76,7 +77,8 @@ CAIResearcher::~CAIResearcher() = default;
 
 void CAIResearcher::Start() {
     m_active = true;
-    ChooseResearch();
+    // A saved game holds the research its slots had: the first step waits for the first tick.
+    if (GetScenarioSavedFlag() == 0) ChooseResearch();
     ScheduleTickInDays(1, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "country/diplomacy/Treaty.h"
 #include "country/economy/ProductionCosts.h"
 #include "events/EventCatalogue.h"
+#include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
 #include "world/Path.h"
 
@@ -79,9 +80,12 @@ CAITraderMinister::~CAITraderMinister() = default;
 
 void CAITraderMinister::Start() {
     m_active = true;
-    ScheduleTickInDays(VQRand() % 3 + 2, 0);
+    // Reading a saved game must leave the generator as saved: the first tick then comes after
+    // the middle of the two to four days, and the blocks the save holds stand.
+    const bool savedGame = GetScenarioSavedFlag() != 0;
+    ScheduleTickInDays(savedGame ? 3 : VQRand() % 3 + 2, 0);
     CVQAI* country = GetCountry();
-    if (!country) return;
+    if (!country || savedGame) return;
     // The trade reserve is left as it stands: no command carries it to the other machines.
     for (int k = 0; k < kResources; ++k) {
         country->RequestExportBlock(k, 0);
