@@ -5,6 +5,9 @@
 
 #include "ai/AIAgent.h"
 #include "ai/AIPlan.h"
+#include "ai/ministers/AIArmamentMinister.h"
+#include "ai/ministers/AIResearcher.h"
+#include "ai/ministers/AITraderMinister.h"
 #include "military/UnitList.h"
 
 class CVQOwnerArea;
@@ -44,12 +47,6 @@ public:
     const char* TypeName() const override { return "Admiral"; }
 };
 
-class CAIResearcher : public CAIMinisterBase {
-public:
-    using CAIMinisterBase::CAIMinisterBase;
-    const char* TypeName() const override { return "Researcher"; }
-};
-
 class CAIAirMarshal : public CAIUnitHolder<CAIMinisterBase> {
 public:
     using CAIUnitHolder::CAIUnitHolder;
@@ -65,18 +62,6 @@ public:
     // Whether to take the peace offer of the country; the offer is declined until the foreign
     // policy rules weigh it.
     virtual bool DecidePeaceOffer(int /*offeringCountry*/, const CVQID& /*offer*/) { return false; }
-};
-
-class CAIArmamentMinister : public CAIMinisterBase {
-public:
-    using CAIMinisterBase::CAIMinisterBase;
-    const char* TypeName() const override { return "ArmamentMinister"; }
-};
-
-class CAITraderMinister : public CAIMinisterBase {
-public:
-    using CAIMinisterBase::CAIMinisterBase;
-    const char* TypeName() const override { return "TraderMinister"; }
 };
 
 // The general of one owner area of its country.

@@ -806,8 +806,8 @@ public:
     void FinishProject(class CTechnologyProject& project);
     void ExecuteTechnologyCommands(const class CTechnologyApp& technology);
     void AnnounceNewModels(const class CTechnologyApp& technology);
-    // Stand-in of work built elsewhere: the research AI's next choice.
-    void ChooseNewResearch();
+    // A computer country's researcher fills the slots a finished project left.
+    void RunResearcherAfterProject();
 
     // ---- Daily automation (Automation.cpp, LeaderAutomation.cpp). The entry runs at hour 0 and
     // once at game start (setUp); the player's steps follow the settings record's switches.

@@ -3,7 +3,10 @@
 // figures.
 #include "country/Country.h"
 
+#include "ai/AIKing.h"
+#include "ai/ministers/AIResearcher.h"
 #include "core/GameClock.h"
+#include "country/CountryKinds.h"
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -696,10 +699,7 @@ void CVQCountry::FinishProject(CTechnologyProject& project) {
     const CVQID techId = technology.GetID();
     techapps.AddTail(techId);
     blueprints.Remove(techId);
-    if (!IsNetworkClient()) {
-        ExecuteTechnologyCommands(technology);
-        if (IsAI()) ChooseNewResearch();
-    }
+    if (!IsNetworkClient()) ExecuteTechnologyCommands(technology);
     CTechnologyTeam* team = project.team;
     if (IsLocalPlayerCountry(GetIndex()) && team) {
         PlaySoundSlot(kSoundTechFinished);
@@ -714,6 +714,8 @@ void CVQCountry::FinishProject(CTechnologyProject& project) {
                 if (slot == team->GetID()) slot = CVQID();
     }
     std::erase_if(application, [&](const auto& held) { return held.get() == &project; });
+    // Only now are the team and its slot free for the next project.
+    if (!IsNetworkClient() && IsAI()) RunResearcherAfterProject();
 }
 
 int CVQCountry::OnTickProgress(CVQEvent*) {
@@ -752,6 +754,8 @@ void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {
     }
 }
 
-// ---- Stand-in: the research AI is built with its own subsystem.
-
-void CVQCountry::ChooseNewResearch() {}
+void CVQCountry::RunResearcherAfterProject() {
+    CAIKing* king = static_cast<CVQAI*>(this)->king.get();
+    CAIResearcher* researcher = king && king->IsActive() ? king->GetResearcher() : nullptr;
+    if (researcher && researcher->IsActive()) researcher->ChooseResearch();
+}

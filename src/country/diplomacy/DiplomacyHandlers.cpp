@@ -3,9 +3,12 @@
 // host's diplomacy server publishes, and the diplomatic actions of event 144. They run on every
 // machine for the same event; the steps that decide or request something run on the host only.
 #include "ai/AIAgent.h"
+#include "ai/AIKing.h"
+#include "ai/ministers/AITraderMinister.h"
 #include "core/GameClock.h"
 #include "core/Text.h"
 #include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "rules/CountryCreation.h"
@@ -14,6 +17,7 @@
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "events/net/Network.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -1415,6 +1419,13 @@ void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCo
     }
 }
 
+// A computer proposer's trader passes the refusing country over for its next rounds.
+void RecordTradeRefusal(CVQCountry& proposer, int refusing) {
+    if (!proposer.IsAI() || IsNetworkClient()) return;
+    const CAIKing* king = static_cast<CVQAI&>(proposer).king.get();
+    if (CAITraderMinister* trader = king ? king->GetTraderMinister() : nullptr) trader->RecordRefusal(refusing);
+}
+
 }  // namespace
 
 void CVQCountry::CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught) {
@@ -1545,7 +1556,10 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
         case kActTrade:
         case kActTradeAgreement:
             if (status == 2) CarryOutTrade(*event, *actor);
-            if (status == 1) PostDiplomaticMessage(action, kDeclined, actorId, own, ownName, ownCapital);
+            if (status == 1) {
+                RecordTradeRefusal(*actor, own);
+                PostDiplomaticMessage(action, kDeclined, actorId, own, ownName, ownCapital);
+            }
             break;
         case kActNonAggression:
             if (status == 2 && g_global) {

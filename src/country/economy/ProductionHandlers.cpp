@@ -3,7 +3,10 @@
 // queue's order and cancellations. They run on every machine in the same order.
 #include "country/Country.h"
 
+#include "ai/AIKing.h"
+#include "ai/ministers/AIArmamentMinister.h"
 #include "core/GameClock.h"
+#include "country/CountryKinds.h"
 #include "country/economy/Development.h"
 #include "country/politics/DomesticPolicy.h"
 #include "country/economy/ProductionCosts.h"
@@ -386,6 +389,20 @@ int CVQCountry::OnDeployDevelopment(CVQEvent* event) {
     return kEventConsumed;
 }
 
+namespace {
+
+// A computer country's armament minister spends again once a production run is done.
+void RunArmamentMinister(CVQCountry& country) {
+    if (!country.IsAI()) return;
+    CAIKing* king = static_cast<CVQAI&>(country).king.get();
+    CAIArmamentMinister* minister = king && king->IsActive() ? king->GetArmamentMinister() : nullptr;
+    if (!minister || !minister->IsActive()) return;
+    minister->PlanBudget();
+    minister->BuildUnits();
+}
+
+}  // namespace
+
 int CVQCountry::OnDeployToPool(CVQEvent* event) {
     if (!event) return kEventConsumed;
     const CVQDeployDevelopmentEventData record = DecodeEvent<CVQDeployDevelopmentEventData>(*event);
@@ -438,7 +455,8 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
     divisions.push_back(std::move(division));
     ++item->done;
     const bool host = !IsNetworkClient();
-    if (item->done >= item->size) {
+    const bool runFinished = item->done >= item->size;
+    if (runFinished) {
         if (item->close_when_finished || IsAI()) {
             std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
             item = nullptr;
@@ -450,6 +468,7 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
         RequestUpgradeDevelopment(item->GetID());
     if (IsLocalHuman())
         PostMessageWithSubjectAnd1ArgAt(kMessageBuildFinished, GetIndex(), made->GetName(), "", 0);
+    if (runFinished && host) RunArmamentMinister(*this);
     return kEventConsumed;
 }
 

@@ -496,7 +496,12 @@ TEST_F(DiplomacyServerTest, LiberationHandsOverProvincesUnitsAndMakesAPuppet) {
     auto liberate = Diplomatic(_CVQEVT_LIBERATE_VASSAL_);
     liberate->SetI32(Rec::kFirstCountry, kNew).SetI32(Rec::kSecondCountry, kFrance).SetU8(34, 1);
     Request(std::move(liberate));
-    const std::vector<std::pair<int, int>> outcome = Outcome();
+    std::vector<std::pair<int, int>> outcome = Outcome();
+    // The new computer country's trader clears its trade blocks as it starts.
+    std::erase_if(outcome, [](const std::pair<int, int>& e) {
+        return e.second == kNew && (e.first == _CVQEVT_RESOURCE_EXPORT_BLOCK_CHANGE_ ||
+                                    e.first == _CVQEVT_RESOURCE_IMPORT_BLOCK_CHANGE_);
+    });
     EXPECT_EQ(outcome, (std::vector<std::pair<int, int>>{
                            {_CVQEVT_CREATE_COUNTRY_, kFrance}, {_CVQEVT_PROVCHANGECONTROL_, kNew},
                            {_CVQEVT_SWITCH_ALLEGIANCE_, kNew}, {_CVQEVT_DIPLOMATIC_EVENT_, kNew}}));
