@@ -2,6 +2,7 @@
 // callbacks, its stop, war preparation, generals, unit intake and the assessments the other
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
+#include "ai/operations/Front.h"
 
 #include "ai/Preferences.h"
 #include "ai/AIMinisters.h"
@@ -362,7 +363,8 @@ void CAIKing::OnOwnerSet(CVQCountry* oldOwner, CProvince* province) {
 void CAIKing::OnProvinceControlChanged(CVQCountry* country, CProvince* province) {
     if (IsUnderForeignControl() || !IsActive() || !province) return;
     if (country != m_country && province->GetController() != m_country) return;
-    for (CFront* front : m_fronts) (void)front;  // no front attacks yet
+    for (CFront* front : m_fronts)
+        if (front->IsAttacking()) return;
     UpdateControlledUnits();
     UpdateFronts();
     DeployForces();
@@ -443,6 +445,12 @@ void CAIKing::Stop() {
     m_strategyProvinces.clear();
     m_fronts.clear();
 }
+
+void CAIKing::AddFront(CFront* front) {
+    if (front && std::find(m_fronts.begin(), m_fronts.end(), front) == m_fronts.end()) m_fronts.push_back(front);
+}
+
+void CAIKing::RemoveFront(CFront* front) { std::erase(m_fronts, front); }
 
 void CAIKing::AddMoney(float amount) {
     m_money += amount;
