@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class CVQLeader;
 class CVQOwnerArea;
 struct QAVFrontPrefs;
 
@@ -136,12 +137,23 @@ public:
     int CountQueuedDivisionsFor(int provinceId) const;
     // The defensive value of the reinforcements queued to deploy in the province.
     float SumQueuedValue(int provinceId) const;
-    // Battles, attack planning and offensive supply; the attack rules fill them.
-    virtual void ConductBattles() {}
-    virtual void PlanAttacks() {}
-    virtual void CollectAirSupportTargets(CList<int>& /*list*/, bool reset) {
-        if (reset) airSupportProvinces.RemoveAll();
-    }
+
+    // ---- Battles and attacks (FrontAttack.cpp).
+    // Breaks off failing attacks, supports and withdraws threatened provinces.
+    void ConductBattles();
+    // Chooses targets, builds and launches attack groups, sends support, rebuilds the air-support
+    // list; ticksSinceAttack restarts on a launch.
+    void PlanAttacks();
+    CVQUnit* PickAttacker(CFrontProvince& source, CFrontProvince& target, const std::vector<CVQUnit*>& excluded);
+    // The front holds back from attacking the country (annexation, passivity, a young war).
+    bool IsRestrainedAgainst(int country);
+    // The provinces where the front's battles are (with reset, the list emptied first), then the
+    // front's own list.
+    void CollectAirSupportTargets(CList<int>& list, bool reset);
+    // Fresh, badly supplied units that an offensive would help.
+    std::vector<CVQUnit*> CollectOffensiveCandidates();
+    // The odds an attack on the target needs this tick.
+    float RequiredOdds(const CFrontProvince& target, bool outOfSupply) const;
 
     // ---- Counts, panic and release (FrontStrength.cpp).
     int CountDivisions() const;
@@ -192,6 +204,21 @@ protected:
                        int total, int mode, float share, int depth);
     float WantedShare(const CFrontProvince& record, int mode, float share, bool donor) const;
     void MoveToProvince(CVQUnit* unit, CFrontProvince& from, CFrontProvince& to, std::vector<CVQUnit*>& freeUnits);
+
+    void SupplyOffensive();
+    // The attackers of the province's battles; units too disorganised to go on are halted.
+    void CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions);
+    std::vector<CVQUnit*> CollectSupport(CFrontProvince& record);
+    float NationalLossRatio() const;
+    void MarkEnemyRecords();
+    std::vector<CFrontProvince*> ChooseTargets();
+    static bool IsCoastal(const CProvince& province);
+    // Gives the group at a source a leader who can command it, else trims it; the divisions
+    // released.
+    int ImproveLeadership(CFrontProvince& target, CVQUnit* firstPicked, std::vector<CVQUnit*>& used,
+                          std::vector<const CVQLeader*>& placed, std::vector<const CVQLeader*>& leadersHere,
+                          int directions);
+    void LaunchAttack(CFrontProvince& target, const std::vector<CVQUnit*>& kept, std::vector<CVQUnit*>& excluded);
 
     // Sums of the running evaluation.
     struct SSums {

@@ -443,8 +443,9 @@ void CFront::PlaceFreeUnits(std::vector<CVQUnit*>& freeUnits) {
         if (!best) continue;
         best->assignedDivisions += divisions;
         best->defenders.AddTail(unit);
+        // Stopping goes through the unit server, so every machine stops the unit.
         if (best->province == unit->GetLocation())
-            unit->CancelAllMovement();
+            HaltUnit(unit);
         else
             MoveUnitSafe(unit, best->province);
     }
@@ -890,7 +891,6 @@ void CFront::ManageReserves() {
             if (to) to->aiReserveCount = 1;
             if (from) from->aiReserveCount = previous;
         }
-        unit->CancelAllMovement();
-        MoveUnitSafe(unit, target);
+        MoveUnitSafe(unit, target);  // the order replaces any path the unit had
     }
 }
