@@ -146,3 +146,55 @@ TEST_F(FrontAttackTest, NoLaunchBelowTheRequiredOddsAndTheIdleCountGrows) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace front_world;
+
+class FrontBattleTest : public CFrontWorldTest {};
+
+TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfThePoints) {
+    struct Case {
+        int enemyDivisions, points;
+    };
+    const Case cases[] = {{1, 0}, {6, 0}, {12, 0}, {12, 40}, {30, 0}};
+    int retreats = 0, holds = 0;
+    for (const Case& c : cases) {
+        (*m_map)[3].points = c.points;
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        CVQUnit& enemy = AddArmy(kSecond, 4, c.enemyDivisions);
+        enemy.m_prevprov = 4;
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(battle, 0);
+        battle->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(battle, 1);
+        front.Evaluate();
+
+        // The enemy odds as the defence weighs them.
+        CFrontProvince probe(3);
+        probe.defenders.AddTail(&ours);
+        probe.attackers.AddTail(&enemy);
+        const float odds = front.ComputeOdds(probe.GetAttackerStrength(kFrontSideDefence),
+                                             probe.GetDefenderStrength(kFrontSideDefence), (*m_map)[3]);
+        const int before = battle->GetDefenders().m_retreatRequests;
+        front.ConductBattles();
+        const bool retreated = battle->GetDefenders().m_retreatRequests > before;
+        EXPECT_EQ(retreated, odds >= 4.0f + static_cast<float>(c.points) / 10.0f)
+            << c.enemyDivisions << " divisions, odds " << odds << ", points " << c.points;
+        (retreated ? retreats : holds) += 1;
+
+        front.Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+    EXPECT_GT(retreats, 0) << "the table reaches the threshold";
+    EXPECT_GT(holds, 0) << "the table stays below it";
+}
+
+}  // namespace
