@@ -3,6 +3,7 @@
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/General.h"
 
 #include "ai/Preferences.h"
 #include "ai/AIMinisters.h"
@@ -569,7 +570,7 @@ CAIGeneral* CAIKing::GetOrCreateGeneral(CVQOwnerArea* area) {
         m_generals.insert(m_generals.begin(), general);
     else
         m_generals.push_back(general);
-    general->StartForArea(area);
+    general->AssumeCommand(area);
     return general;
 }
 
@@ -593,27 +594,12 @@ void CAIKing::CancelGeneralsOf(const CVQOwnerArea* area) {
     }
 }
 
-CAIGeneral::~CAIGeneral() {
-    if (m_area && m_area->general == this) m_area->general = nullptr;
-}
-
-void CAIGeneral::ForgetArea() {
-    if (m_area && m_area->general == this) m_area->general = nullptr;
-    m_area = nullptr;
-}
-
 void CancelAIGenerals(CVQOwnerArea* area) {
     if (!area) return;
     for (CVQCountry* country : g_countries)
         if (auto* computer = dynamic_cast<CVQAI*>(country); computer && computer->king)
             computer->king->CancelGeneralsOf(area);
     area->general = nullptr;
-}
-
-void CAIGeneral::StartForArea(CVQOwnerArea* area) {
-    m_area = area;
-    if (area) area->general = this;
-    Start();
 }
 
 float CAIKing::ArmyAttackValue(const CVQUnit* unit, bool countGarrisons) {

@@ -168,6 +168,8 @@ public:
     int GetControlledDivisions() const { return m_controlledDivisions; }
     // Another country, or id 0, or a human player holds military control of this country.
     bool IsUnderForeignControl() const;
+    // Invasion plans started and not yet stopped.
+    int runningInvasions = 0;
 
 private:
     template <class Minister>
