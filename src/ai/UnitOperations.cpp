@@ -5,6 +5,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
+#include "ai/operations/TransportPlan.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
 #include "country/economy/ProductionCosts.h"
@@ -149,8 +150,17 @@ void CAIAgent::HaltUnit(CVQUnit* unit) {
 int CAIAgent::MoveUnitBySea(CVQUnit* unit, int destination) {
     if (!unit || unit->GetLocation() == destination) return kNothingToDo;
     if (!CanTakeOrders(unit)) return kCannotOrder;
-    // The sea transport plan that would carry it comes with the transport rules.
-    return kNoPath;
+    auto* plan = new CAITransportPlan(GetKing());
+    plan->SetOwner(this);
+    plan->PlanRoute(unit, destination);
+    if (plan->GetPriority() < -0.1f) {
+        delete plan;
+        return kNoPath;
+    }
+    AddPeon(plan);
+    if (CAIAgent* holder = unit->m_agent; holder && IsLiveAgent(holder)) holder->ReleaseArmy(unit);
+    plan->StartTransport(unit);
+    return kOrdered;
 }
 
 bool CAIAgent::MergeUnitsAt(CVQUnit* unit, CVQUnitList* list) {

@@ -9,6 +9,7 @@
 #include "core/List.h"
 #include "military/UnitList.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,9 @@ int LeaderCommandLimit(const CVQUnit& unit);
 float UnitValue(const CVQUnit& unit, int side, bool organisationCurve, int province, bool crossing);
 // The same straight over the divisions, without the leader and country factors.
 float SumDivisionValues(const CVQUnit& unit, int side, bool organisationCurve, int province, bool crossing);
+// An add-destination order of the unit to the province for the unit server (58), the path
+// replaced or extended; every machine sees the move it makes.
+std::unique_ptr<class CVQEvent> MakeMoveOrder(const CVQUnit& unit, int province, bool replace);
 // Land fort's current level and the terrain bonus of the province.
 float ProvinceDefensibility(const CProvince& province);
 // The province's infrastructure building is above 0.1.

@@ -43,15 +43,6 @@ constexpr int kSuppliesResource = 5;
 constexpr int kOilResource = 0;
 constexpr int kArtilleryBombardment = 9;
 
-// Keeps the unit where it stands: its path is replaced by its own province (58, to the unit
-// server, so every machine sees the order).
-std::unique_ptr<CVQEvent> MakeStayOrder(const CVQUnit& unit) {
-    auto order = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVE_ADD_DEST_, CVQID(kIdTypeServer, kServerUnits));
-    order->SetID(Rec::kAddDestUnit, unit.GetID())
-        .SetU16(Rec::kAddDestProvince, static_cast<uint16_t>(unit.GetLocation()))
-        .SetU8(Rec::kAddDestReplace, 1);
-    return order;
-}
 
 template <class F>
 void ForEachLive(const CList<CVQUnit*>& units, F&& f) {
@@ -127,6 +118,14 @@ bool IsResourceShort(const CVQCountry& country, int resource, float margin) {
 
 }  // namespace
 
+std::unique_ptr<CVQEvent> MakeMoveOrder(const CVQUnit& unit, int province, bool replace) {
+    auto order = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVE_ADD_DEST_, CVQID(kIdTypeServer, kServerUnits));
+    order->SetID(Rec::kAddDestUnit, unit.GetID())
+        .SetU16(Rec::kAddDestProvince, static_cast<uint16_t>(province))
+        .SetU8(Rec::kAddDestReplace, replace ? 1 : 0);
+    return order;
+}
+
 // ---- Battles.
 
 void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions) {
@@ -201,7 +200,7 @@ void CFront::ConductBattles() {
             SetMission(*unit, kMissionSupportDefence, record->province);
             // The support fights from where it stands.
             if (CVQUnit::IsLiveUnit(unit) && unit->HasPath() && !already)
-                CVQEvent::ProcessRequestNow(MakeStayOrder(*unit));
+                CVQEvent::ProcessRequestNow(MakeMoveOrder(*unit, unit->GetLocation(), true));
             odds = ComputeOdds(record->GetDefenderStrength(kFrontSideDefence),
                                record->GetAttackerStrength(kFrontSideDefence), *p);
         }
