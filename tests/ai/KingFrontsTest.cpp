@@ -192,3 +192,48 @@ TEST_F(KingFrontsTest, TheNearestAirBaseOfTheAreaAvoidsTheBorder) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace front_world;
+
+int CountAgents(const CAIAgent& agent) {
+    int count = 1;
+    for (auto* node = agent.GetPeons().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) count += CountAgents(*node->value);
+    return count;
+}
+
+// Both computer countries at war on the strip for a month of game hours: the kings, fronts,
+// generals and plans tick on their own. Units do not move here (the unit server only notes the
+// orders), so the run checks that the agents keep their bookkeeping bounded and sound.
+TEST_F(KingFrontsTest, AMonthOfWarKeepsTheAgentTreeBounded) {
+    auto group = std::make_unique<CAlliedArea>();
+    group->AddTail(&m_areas[1]);
+    m_areas[1].alliedArea = group.get();
+    AI(kSecond).AddAlliedArea(group.get());
+    for (int id : {1, 2, 3, 7, 8, 9}) AddArmy(kFirst, id, 2);
+    for (int id : {4, 5, 6, 10, 11, 12}) AddArmy(kSecond, id, 2);
+    CAIKing& first = StartKing(kFirst);
+    CAIKing& second = StartKing(kSecond);
+    int most = 0;
+    for (int day = 0; day < 30; ++day) {
+        AdvanceHours(24);
+        most = std::max(most, CountAgents(first) + CountAgents(second));
+    }
+    EXPECT_FALSE(first.GetFronts().empty());
+    EXPECT_FALSE(second.GetFronts().empty());
+    for (CFront* front : first.GetFronts()) {
+        EXPECT_GT(front->tickCount, 100) << "a front ticks every hour or two";
+        EXPECT_TRUE(front->evaluatedOnce);
+    }
+    EXPECT_LT(most, 60) << "the agent tree stays bounded";
+    for (int id = 1; id <= 12; ++id) {
+        if (CFront* front = (*m_map)[id].aiFront) {
+            EXPECT_TRUE(CAIAgent::IsLiveAgent(front)) << id;
+        }
+    }
+    AI(kSecond).RemoveAlliedArea(group.get());
+}
+
+}  // namespace
