@@ -190,3 +190,50 @@ TEST_F(GeneralTest, TheAttackStateTurnsAtThreeQuartersAndFallsBackBelowAQuarter)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace front_world;
+
+TEST_F(GeneralTest, APlanFailsWhenItsSideIsWeakerOrScoresUnderHalf) {
+    struct Case {
+        const char* name;
+        float ownStrength, enemyStrength;
+        bool friendBesideTarget;
+        bool failing;
+    };
+    const Case cases[] = {
+        {"even", 100.0f, 100.0f, true, false},
+        {"own divisions worn out", 10.0f, 100.0f, true, true},
+        {"own score under half", 40.0f, 100.0f, true, true},
+        {"own score above half", 60.0f, 100.0f, true, false},
+        {"no friend beside the target", 10.0f, 100.0f, false, false},
+    };
+    StartKing(kFirst);
+    ++g_nextDynamicId.id;
+    CVQCombat* battle = (*m_map)[4].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+    ASSERT_NE(battle, nullptr);
+    for (const Case& c : cases) {
+        m_map->SetController(3, c.friendBesideTarget ? kFirst : kSecond);
+        CAILandAttackPlan plan(&King(kFirst));
+        plan.EvaluateTarget(&(*m_map)[4], nullptr);
+        CVQUnit& own = AddArmy(kFirst, 3, 2);
+        CVQUnit& enemy = AddArmy(kSecond, 4, 2);
+        for (auto& d : own.m_divisions) d->m_strength = c.ownStrength;
+        for (auto& d : enemy.m_divisions) d->m_strength = c.enemyStrength;
+        plan.TakeUnit(&own);
+        own.m_battles.AddTail(battle);
+        enemy.m_battles.AddTail(battle);
+        EXPECT_EQ(plan.IsFailing(), c.failing) << c.name;
+        EXPECT_EQ(plan.ShouldCallOffAttack(battle), c.failing ? 1 : 0) << c.name;
+        own.m_battles.RemoveAll();
+        enemy.m_battles.RemoveAll();
+        plan.GetArmyList()->RemoveAll();
+        own.m_agent = nullptr;
+        own.SetLocation(0);
+        enemy.SetLocation(0);
+    }
+    m_map->SetController(3, kFirst);
+}
+
+}  // namespace
