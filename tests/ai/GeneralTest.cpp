@@ -237,3 +237,36 @@ TEST_F(GeneralTest, APlanFailsWhenItsSideIsWeakerOrScoresUnderHalf) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace front_world;
+
+TEST_F(GeneralTest, AnInvasionRatesOnlyCoastalBeachesAndWeighsItsPreferences) {
+    StartKing(kFirst);
+    CVQInvasionPrefs& prefs = AI(kFirst).ai->invasion;
+    AI(kSecond).controlledprovinces = {4, 5, 6, 10, 11, 12};
+    CProvince& target = (*m_map)[12];
+    CAIInvasionPlan plan(&King(kFirst));
+    plan.EvaluateTarget(&target, nullptr);
+    EXPECT_EQ(plan.GetPriority(), -1.0f) << "not coastal";
+    target.coastal = 1;
+    plan.EvaluateTarget(&target, nullptr);
+    EXPECT_EQ(plan.GetPriority(), -1.0f) << "no beach";
+    target.beach = 2;
+    // A random weight that leaves no modulus draws nothing; the rest of the score is fixed.
+    for (float random : {0.0f, -0.2f, -3.0f}) {
+        prefs.random = random;
+        plan.EvaluateTarget(&target, nullptr);
+        const float expected = 500.0f + 3.0f * 2.0f - 2.0f * ProvinceDistance(12, 1) + 135.0f + 100.0f;
+        EXPECT_FLOAT_EQ(plan.GetPriority(), expected) << random;
+        EXPECT_EQ(plan.GetTarget(), &target);
+    }
+    // Enemy divisions in the target and beside it lower the score.
+    AddArmy(kSecond, 12, 4);
+    AddArmy(kSecond, 11, 10);
+    plan.EvaluateTarget(&target, nullptr);
+    EXPECT_FLOAT_EQ(plan.GetPriority(), 500.0f + 6.0f - 2.0f * ProvinceDistance(12, 1) - 2.0f - 2.0f + 235.0f);
+}
+
+}  // namespace
