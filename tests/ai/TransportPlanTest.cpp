@@ -22,6 +22,14 @@ protected:
         while (static_cast<int>(fleet.m_divisions.size()) < ships) fleet.AddDivision(kDivisionTransport, "Transport");
         return fleet;
     }
+    // The owner's army of two divisions at the province, handed to a sea transport to the
+    // destination; null when no plan was made.
+    CAITransportPlan* SendBySea(CVQUnit*& army, int province, int destination) {
+        army = &AddArmy(kFirst, province, 2);
+        m_owner->TakeUnit(army);
+        if (m_owner->MoveUnitBySea(army, destination) != 0) return nullptr;
+        return PlanOf(*m_owner);
+    }
     CAITransportPlan* PlanOf(CAIAgent& agent) {
         for (auto* node = agent.GetPeons().GetHeadNode(); node; node = node->next)
             if (auto* plan = dynamic_cast<CAITransportPlan*>(node->value)) return plan;
@@ -68,11 +76,10 @@ TEST_F(TransportPlanTest, ARouteStartingAtSeaWaitsForAFleetThere) {
 
 TEST_F(TransportPlanTest, ADryRouteWalksAndHandsTheArmyBack) {
     Fleet(4, 1);
-    CVQUnit& army = AddArmy(kFirst, 1, 2);
-    m_owner->TakeUnit(&army);
-    ASSERT_EQ(m_owner->MoveUnitBySea(&army, 3), 0);
-    CAITransportPlan* plan = PlanOf(*m_owner);
+    CVQUnit* sent = nullptr;
+    CAITransportPlan* plan = SendBySea(sent, 1, 3);
     ASSERT_NE(plan, nullptr);
+    CVQUnit& army = *sent;
     EXPECT_FALSE(plan->IsWaitingForFleet());
     EXPECT_EQ(plan->RequestSlot(kRequestFleet), nullptr);
     EXPECT_EQ(m_moves->LastOrderFor(army), 3);
@@ -85,11 +92,10 @@ TEST_F(TransportPlanTest, ADryRouteWalksAndHandsTheArmyBack) {
 
 TEST_F(TransportPlanTest, WithoutAFleetThePlanGivesUpPastTheWaitingTime) {
     Fleet(4, 1);
-    CVQUnit& army = AddArmy(kFirst, 7, 2);
-    m_owner->TakeUnit(&army);
-    ASSERT_EQ(m_owner->MoveUnitBySea(&army, 12), 0);
-    CAITransportPlan* plan = PlanOf(*m_owner);
+    CVQUnit* sent = nullptr;
+    CAITransportPlan* plan = SendBySea(sent, 7, 12);
     ASSERT_NE(plan, nullptr);
+    CVQUnit& army = *sent;
     CGameDate at = plan->GetStartDate();
     at.AddHours(CAITransportPlan::kFleetWaitHours);
     g_gameClock->SetDate(at);
@@ -105,11 +111,10 @@ TEST_F(TransportPlanTest, WithoutAFleetThePlanGivesUpPastTheWaitingTime) {
 
 TEST_F(TransportPlanTest, FinishingReturnsTheFleetToTheKing) {
     CVQUnit& fleet = Fleet(4);
-    CVQUnit& army = AddArmy(kFirst, 7, 2);
-    m_owner->TakeUnit(&army);
-    ASSERT_EQ(m_owner->MoveUnitBySea(&army, 12), 0);
-    CAITransportPlan* plan = PlanOf(*m_owner);
+    CVQUnit* sent = nullptr;
+    CAITransportPlan* plan = SendBySea(sent, 7, 12);
     ASSERT_NE(plan, nullptr);
+    CVQUnit& army = *sent;
     plan->TakeUnit(&fleet);
     plan->Finish();
     // The king routes a transport fleet on to its transport minister.

@@ -7,6 +7,7 @@
 #include "ai/AIRequest.h"
 #include "ai/Preferences.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 #include "core/Random.h"
 #include "core/Text.h"
 #include "country/Country.h"
@@ -25,18 +26,6 @@ namespace {
 
 constexpr int kMaxRunningInvasions = 4;
 constexpr float kUnreachedCost = 100000.0f;
-
-template <class F>
-void ForEachLive(const CList<CVQUnit*>& units, F&& f) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(node->value);
-}
-
-std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
-    std::vector<CVQUnit*> copy;
-    ForEachLive(units, [&](CVQUnit* unit) { copy.push_back(unit); });
-    return copy;
-}
 
 std::string ProvinceName(const CProvince* province) {
     return province ? g_text.Lookup(("PROV" + std::to_string(province->GetIndex())).c_str()) : std::string();
@@ -121,7 +110,7 @@ void CAILandAttackPlan::UpdateAttackState() {
     if (powerHad > powerWanted * 0.75f) {
         float there = 0.0f;
         bool all = true;
-        ForEachLive(m_armies, [&](CVQUnit* unit) {
+        ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
             const int at = unit->GetLocation();
             if ((m_target && at == m_target->GetIndex()) || at == gatheringProvince->GetIndex())
                 there += unit->GetUnitWeight();
@@ -138,7 +127,7 @@ float CAILandAttackPlan::ComputeWantedPower() {
 
 float CAILandAttackPlan::CountOwnDivisions() {
     int count = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) { count += DivisionsOf(*unit); });
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) { count += DivisionsOf(*unit); });
     return static_cast<float>(count);
 }
 
@@ -146,7 +135,7 @@ float CAILandAttackPlan::UpdatePowerHad() {
     float had = CountOwnDivisions();
     for (auto* node = GetPeons().GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value)
-            if (CVQUnitList* armies = node->value->GetArmyList()) ForEachLive(*armies, [&](CVQUnit* unit) {
+            if (CVQUnitList* armies = node->value->GetArmyList()) ForEachLiveEntry(*armies, [&](CVQUnit* unit) {
                 had += static_cast<float>(DivisionsOf(*unit));
             });
     powerHad = had;
@@ -162,7 +151,7 @@ float CAILandAttackPlan::UpdateWantedPower() {
 bool CAILandAttackPlan::IsReadyToAttack() {
     if (attackState == 0) return true;
     bool ready = true;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (!unit->IsArmy()) return;
         for (const auto& division : unit->m_divisions)
             if (division->m_organisation < 0.98f * division->m_maxOrganisation) ready = false;
@@ -188,7 +177,7 @@ void CAILandAttackPlan::Engage() {
     CProvince* destination = attackState == 0 && gatheringProvince ? gatheringProvince : m_target;
     if (!destination) return;
     if (!m_armies.IsEmpty()) MergeUnitsAt(m_armies.GetHead(), &m_armies);
-    for (CVQUnit* unit : Snapshot(m_armies)) {
+    for (CVQUnit* unit : LiveEntries(m_armies)) {
         if (!CVQUnit::IsLiveUnit(unit) || unit->HasPath() || unit->IsInCombat()) continue;
         const int at = unit->GetLocation();
         if ((m_target && at == m_target->GetIndex()) || at == destination->GetIndex()) continue;
@@ -299,10 +288,10 @@ bool CAILandAttackPlan::IsFailing() const {
         }
     };
     SSide own, enemy;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (unit->IsInCombat()) count(own, *unit);
     });
-    ForEachLive(m_target->GetUnitList(), [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_target->GetUnitList(), [&](CVQUnit* unit) {
         const CVQCountry* owner = ::GetCountry(unit->m_owner);
         if (unit->IsInCombat() && owner && owner->GetRelation(self).war != 0) count(enemy, *unit);
     });
@@ -324,7 +313,7 @@ CProvince* CAILandAttackPlan::ChooseReference(CVQUnit* unit) const {
         if (!reference || cost < best) reference = province, best = cost;
     };
     if (unit) offer(unit->GetProvince(), 9000.0f);
-    ForEachLive(m_armies, [&](CVQUnit* army) { offer(army->GetProvince(), 10000.0f); });
+    ForEachLiveEntry(m_armies, [&](CVQUnit* army) { offer(army->GetProvince(), 10000.0f); });
     return reference;
 }
 
@@ -439,7 +428,7 @@ bool CAIInvasionPlan::CheckStillWorthwhile() {
     }
     bool cancel = subPlanCancelled;
     int land = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (unit->IsArmy()) land += DivisionsOf(*unit);
     });
     cancel = cancel || land > CountTransportShips(*m_country);
@@ -546,7 +535,7 @@ bool CAIInvasionPlan::IsOver() {
     }
     auto weigh = [&](const CProvince& p) {
         int balance = 0;
-        ForEachLive(p.GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(p.GetUnitList(), [&](CVQUnit* unit) {
             const bool hostile = unit->m_owner != self && IsHostilePair(*m_country, unit->m_owner);
             balance += hostile ? -DivisionsOf(*unit) : DivisionsOf(*unit);
         });

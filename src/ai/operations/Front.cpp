@@ -2,6 +2,7 @@
 // sums of a front province and the attack odds every front decision weighs. Reads the map, the
 // units and the rules' combat values; changes the world only through command events.
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
@@ -95,12 +96,6 @@ int DistinctLocations(const CList<CVQUnit*>& units) {
     return static_cast<int>(seen.size());
 }
 
-template <class F>
-void ForEachUnit(const CList<CVQUnit*>& units, F&& f) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(node->value);
-}
-
 }  // namespace
 
 // ---- Strength measures.
@@ -163,12 +158,12 @@ float CFrontProvince::GetDefenderStrength(int side) const {
         if (IsPocket(*here)) factor *= 1.0f + MiscCombat(kEncirclement);
     }
     int hq = 1;
-    ForEachUnit(defenders, [&](CVQUnit* unit) {
+    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
         if (unit->IsInHQRange()) hq = static_cast<int>(MiscCombat(kHQCommandFactor));
     });
     int divisions = 0, command = 0, fighting = 0;
     float value = 0.0f;
-    ForEachUnit(defenders, [&](CVQUnit* unit) {
+    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
         if (unit->m_retreating) return;
         divisions += DivisionsOf(*unit);
         command += LeaderCommandLimit(*unit);
@@ -184,7 +179,7 @@ float CFrontProvince::GetAttackerStrength(int side) const {
     const CProvince* here = GetProvince(province);
     int fighting = 0;
     float value = 0.0f;
-    ForEachUnit(attackers, [&](CVQUnit* unit) {
+    ForEachLiveEntry(attackers, [&](CVQUnit* unit) {
         if (unit->m_retreating) return;
         fighting += unit->GetDivisionCount();
         int origin = unit->GetLocation();
@@ -198,7 +193,7 @@ float CFrontProvince::GetAttackerStrength(int side) const {
 int CFrontProvince::GetCommandCapacity() const {
     int best = 0;
     bool inRange = false;
-    ForEachUnit(defenders, [&](CVQUnit* unit) {
+    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
         best = std::max(best, LeaderCommandLimit(*unit));
         inRange = inRange || unit->IsInHQRange();
     });
@@ -333,8 +328,8 @@ void CFront::Merge(CFront* other) {
         if (!node->removed && LookupDynamicObject(node->value)) reserve.AddTail(node->value);
     other->reserve.RemoveAll();
     std::vector<CVQUnit*> armies, air;
-    ForEachUnit(other->m_armies, [&](CVQUnit* unit) { armies.push_back(unit); });
-    ForEachUnit(other->m_airUnits, [&](CVQUnit* unit) { air.push_back(unit); });
+    ForEachLiveEntry(other->m_armies, [&](CVQUnit* unit) { armies.push_back(unit); });
+    ForEachLiveEntry(other->m_airUnits, [&](CVQUnit* unit) { air.push_back(unit); });
     for (CVQUnit* unit : armies) ReceiveArmy(unit);
     for (CVQUnit* unit : air) ReceiveAir(unit);
     other->dissolving = true;

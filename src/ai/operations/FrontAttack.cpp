@@ -4,6 +4,7 @@
 // better leaders, one arrival hour for a launched group, support, the air-support list and
 // offensive supply. Every order is a command event.
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
@@ -44,19 +45,6 @@ constexpr int kOilResource = 0;
 constexpr int kArtilleryBombardment = 9;
 
 
-template <class F>
-void ForEachLive(const CList<CVQUnit*>& units, F&& f) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(node->value);
-}
-
-std::vector<CFrontProvince*> Records(const CList<CFrontProvince*>& list) {
-    std::vector<CFrontProvince*> copy;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) copy.push_back(node->value);
-    return copy;
-}
-
 std::vector<CVQCombat*> BattlesIn(const CProvince& province) {
     std::vector<CVQCombat*> battles;
     if (const CVQCombatList* list = province.GetCombatList())
@@ -80,7 +68,7 @@ void SetMission(CVQUnit& unit, int type, int target) {
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
     int count = 0;
-    ForEachLive(units, [&](CVQUnit* unit) {
+    ForEachLiveEntry(units, [&](CVQUnit* unit) {
         for (const auto& division : unit->m_divisions) {
             const float max = division->GetEffectiveMaxOrganisation();
             sum += max > 0.0f ? division->m_organisation / max : 0.0f;
@@ -93,7 +81,7 @@ float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
 float AverageOrganisation(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
     int count = 0;
-    ForEachLive(units, [&](CVQUnit* unit) {
+    ForEachLiveEntry(units, [&](CVQUnit* unit) {
         for (const auto& division : unit->m_divisions) sum += division->m_organisation, ++count;
     });
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
@@ -132,7 +120,7 @@ void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* di
     const CProvince* p = GetProvince(record.province);
     if (!p) return;
     for (CVQCombat* battle : BattlesIn(*p))
-        ForEachLive(battle->GetAttackers().GetUnits(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(battle->GetAttackers().GetUnits(), [&](CVQUnit* unit) {
             if (!unit->IsArmy() || unit->m_retreating || !unit->IsInCombat() || unit->m_deleted) return;
             if (unit->GetAverageOrganisationRatio() < 0.2f) {
                 unit->HaltInPlace();
@@ -150,7 +138,7 @@ void CFront::ConductBattles() {
     const int self = m_country->GetIndex();
 
     // Our attacks in progress: halt the ones that go badly.
-    for (CFrontProvince* enemy : Records(m_enemyRecords)) {
+    for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* p = GetProvince(enemy->province);
         if (!p || !p->HasActiveCombat()) continue;
         std::vector<int> directions;
@@ -160,7 +148,7 @@ void CFront::ConductBattles() {
             const float odds = ComputeOdds(enemy->GetAttackerStrength(kFrontSideAttack),
                                            enemy->GetDefenderStrength(kFrontSideDefence) * spread, *p);
             if (odds <= prefs.withdraw_odds)
-                ForEachLive(enemy->attackers, [&](CVQUnit* unit) {
+                ForEachLiveEntry(enemy->attackers, [&](CVQUnit* unit) {
                     const CVQCountry* controller = unit->GetControllingCountry();
                     if (controller && controller->IsAI()) unit->HaltInPlace();
                 });
@@ -170,7 +158,7 @@ void CFront::ConductBattles() {
 
     // Our defence.
     const int capital = m_country->GetCapitalProvince();
-    for (CFrontProvince* record : Records(m_provinces)) {
+    for (CFrontProvince* record : LiveEntries(m_provinces)) {
         CProvince* p = GetProvince(record->province);
         if (!p || record->province == capital || p->GetBuilding(kBuildingTypeLandFort).currentSize > 3.0f) continue;
         const bool battle = p->HasActiveCombat();
@@ -184,7 +172,7 @@ void CFront::ConductBattles() {
             for (int i = 0; i < p->GetNeighbourCount(); ++i) {
                 const CProvince* n = GetProvince(p->GetNeighbourId(i));
                 if (!n || !n->GetController() || !m_country->IsAtWarWith(n->GetControllerId())) continue;
-                ForEachLive(n->GetUnitList(), [&](CVQUnit* unit) {
+                ForEachLiveEntry(n->GetUnitList(), [&](CVQUnit* unit) {
                     if (unit->IsArmy() && !unit->m_deleted && unit->IsMoving() && unit->IsStepDue() &&
                         unit->IsProvinceOnPath(record->province) && !record->attackers.Contains(unit))
                         record->attackers.AddTail(unit);
@@ -213,7 +201,7 @@ void CFront::ConductBattles() {
         const bool breakOff = enemyOdds >= 0.5f * threshold || organisation <= 15.0f;
         if (record->exposed) {
             retreat = true;
-            for (CFrontProvince* q : Records(record->neighbours)) {
+            for (CFrontProvince* q : LiveEntries(record->neighbours)) {
                 const CProvince* qp = GetProvince(q->province);
                 if (!qp || !qp->HasActiveCombat()) {
                     retreat = false;
@@ -227,7 +215,7 @@ void CFront::ConductBattles() {
         }
         const int government = m_country->GetGovernmentType();
         const bool scorchOff = government >= 3 && government <= 6;
-        ForEachLive(record->defenders, [&](CVQUnit* unit) {
+        ForEachLiveEntry(record->defenders, [&](CVQUnit* unit) {
             const CVQCountry* controller = unit->GetControllingCountry();
             if (!unit->IsInCombat() || !controller || !controller->IsAI()) return;
             if (breakOff && unit->IsAttackerInCombat()) unit->HaltInPlace();
@@ -279,16 +267,16 @@ std::vector<CVQUnit*> CFront::CollectSupport(CFrontProvince& record) {
             if (k < 1) allOut = true;
         }
         int given = 0;
-        ForEachLive(n->GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(n->GetUnitList(), [&](CVQUnit* unit) {
             if (unit->IsArmy() && MissionType(*unit) == kMissionSupportDefence && BordersEnemy(unit->GetLocation()))
                 given += DivisionsOf(*unit);
         });
         const CFrontProvince* mine = FindProvince(link.id);
         int own = 0;
-        if (mine) ForEachLive(mine->defenders, [&](CVQUnit* unit) { own += DivisionsOf(*unit); });
+        if (mine) ForEachLiveEntry(mine->defenders, [&](CVQUnit* unit) { own += DivisionsOf(*unit); });
         const int allowed = allOut ? own : static_cast<int>(static_cast<float>(own) * prefs.support_defense_prop);
         if (n->GetUnitList().GetCount() <= 1) continue;
-        ForEachLive(n->GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(n->GetUnitList(), [&](CVQUnit* unit) {
             if (given >= allowed) return;
             if (!unit->IsArmy() || unit->IsInCombat() || unit->IsMoving() || unit->m_retreating || unit->m_carrier ||
                 (unit->m_owner != self && unit->m_owner >= 0))
@@ -332,12 +320,12 @@ CVQUnit* CFront::PickAttacker(CFrontProvince& source, CFrontProvince& target, co
     const CProvince* p = GetProvince(source.province);
     if (!p || p->HasActiveCombat()) return nullptr;
     int attacking = 0;
-    ForEachLive(target.attackers, [&](CVQUnit* unit) { attacking += DivisionsOf(*unit); });
+    ForEachLiveEntry(target.attackers, [&](CVQUnit* unit) { attacking += DivisionsOf(*unit); });
     const bool easy = target.adjacentToOtherFront || target.GetDefenderStrength(kFrontSideDefence) == 0.0f;
     const float minimum = easy ? 0.2f : 0.66f;
     CVQUnit* best = nullptr;
     float bestValue = 0.0f;
-    ForEachLive(source.defenders, [&](CVQUnit* unit) {
+    ForEachLiveEntry(source.defenders, [&](CVQUnit* unit) {
         if (unit->IsMoving() || unit->m_retreating || unit->GetLocation() != source.province || unit->m_divisions.empty() ||
             Contains(excluded, unit) || target.attackers.Contains(unit) || !unit->IsAttackDelayOver())
             return;
@@ -350,7 +338,7 @@ CVQUnit* CFront::PickAttacker(CFrontProvince& source, CFrontProvince& target, co
 }
 
 void CFront::MarkEnemyRecords() {
-    for (CFrontProvince* enemy : Records(m_enemyRecords)) {
+    for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* e = GetProvince(enemy->province);
         const CVQCountry* controller = e ? e->GetController() : nullptr;
         if (!e || !controller) continue;
@@ -375,7 +363,7 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
     const QAVFrontPrefs& prefs = GetPrefs();
     const int self = m_country->GetIndex();
     std::vector<CFrontProvince*> targets;
-    for (CFrontProvince* enemy : Records(m_enemyRecords)) {
+    for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* e = GetProvince(enemy->province);
         const CVQCountry* controller = e ? e->GetController() : nullptr;
         if (!controller) continue;
@@ -386,7 +374,7 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
         }
         // Enemy units on their way in.
         const int window = prefs.enemy_reinf_days * 24;
-        ForEachLive(controller->GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(controller->GetUnitList(), [&](CVQUnit* unit) {
             if (!unit->IsArmy() || !unit->IsMoving() || !unit->IsProvinceOnPath(enemy->province) ||
                 enemy->defenders.Contains(unit))
                 return;
@@ -462,7 +450,7 @@ void CFront::PlanAttacks() {
 
         // Sources: the front provinces beside the target, least beset first.
         std::vector<CFrontProvince*> sources;
-        for (CFrontProvince* record : Records(m_provinces)) {
+        for (CFrontProvince* record : LiveEntries(m_provinces)) {
             const CProvince* p = GetProvince(record->province);
             int index = 0;
             if (!p || !p->FindNeighbour(target->province, &index) || p->GetNeighbour(index).kind == kAdjacencyImpassable)
@@ -480,7 +468,7 @@ void CFront::PlanAttacks() {
         // The attack already under way.
         target->attackers.RemoveAll();
         std::vector<int> under;
-        ForEachLive(m_country->GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
             if (unit->IsArmy() && unit->IsMoving() && MissionTarget(*unit) == target->province &&
                 MissionType(*unit) != kMissionNone) {
                 target->attackers.AddTail(unit);
@@ -529,7 +517,7 @@ void CFront::PlanAttacks() {
                 for (CFrontProvince* other : targets) {
                     if (other == target || !p->FindNeighbour(other->province)) continue;
                     if (prefs.recklessness > 1 && std::find(done.begin(), done.end(), other) != done.end()) continue;
-                    ForEachLive(other->defenders, [&](CVQUnit* unit) { c += DivisionsOf(*unit); });
+                    ForEachLiveEntry(other->defenders, [&](CVQUnit* unit) { c += DivisionsOf(*unit); });
                     const CProvince* op = GetProvince(other->province);
                     if (op && std::find(areas.begin(), areas.end(), op->GetArea()) == areas.end())
                         areas.push_back(op->GetArea());
@@ -557,7 +545,7 @@ void CFront::PlanAttacks() {
                         keep = static_cast<int>(std::lrintf(0.75f * static_cast<float>(c)));
                     if (keep == 0 && c > 0) keep = 1;
                     int idleUnits = 0, idleDivisions = 0;
-                    ForEachLive(source->defenders, [&](CVQUnit* unit) {
+                    ForEachLiveEntry(source->defenders, [&](CVQUnit* unit) {
                         const bool idle = !unit->IsMoving() || MissionType(*unit) == kMissionSupportAttack;
                         if (idle && !unit->m_retreating && !Contains(used, unit) && !Contains(excluded, unit))
                             ++idleUnits, idleDivisions += DivisionsOf(*unit);
@@ -599,7 +587,7 @@ void CFront::PlanAttacks() {
 
         // Launch.
         bool anyAttacker = false;
-        ForEachLive(target->attackers, [&](CVQUnit* unit) { anyAttacker = anyAttacker || !Contains(kept, unit); });
+        ForEachLiveEntry(target->attackers, [&](CVQUnit* unit) { anyAttacker = anyAttacker || !Contains(kept, unit); });
         if (anyAttacker && (released > 10 || target->attackSatisfied || groupOdds(directions) >= required)) {
             done.push_back(target);
             launched = true;
@@ -613,12 +601,12 @@ void CFront::PlanAttacks() {
     // Support for the attacks under way.
     for (CFrontProvince* target : targets) {
         if (target->attackers.IsEmpty() || target->GetDefenderStrength(kFrontSideDefence) == 0.0f) continue;
-        for (CFrontProvince* record : Records(m_provinces)) {
+        for (CFrontProvince* record : LiveEntries(m_provinces)) {
             const CProvince* p = GetProvince(record->province);
             if (!p || !p->FindNeighbour(target->province)) continue;
             int divisions = 0, limit = 0;
             bool inRange = false;
-            ForEachLive(target->attackers, [&](CVQUnit* unit) {
+            ForEachLiveEntry(target->attackers, [&](CVQUnit* unit) {
                 if (unit->GetLocation() != record->province) return;
                 divisions += DivisionsOf(*unit);
                 limit = std::max(limit, LeaderCommandLimit(*unit));
@@ -691,7 +679,7 @@ int CFront::ImproveLeadership(CFrontProvince& target, CVQUnit* firstPicked, std:
             limit = current.GetCommandLimit();
             if (divisions > cmd * limit && cap > static_cast<float>(limit)) {
                 const CVQLeader* other = nullptr;
-                ForEachLive(m_country->GetUnitList(), [&](CVQUnit* unit) {
+                ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
                     const CVQLeader* leader = unit->m_leader;
                     if (!unit->IsArmy() || unit == lead || !leader || unit->GetControllingCountryId() != self ||
                         unit->IsInCombat() || (unit->HasHQDivision() && leader->m_rank < 2) || leader->m_kind != 0 ||
@@ -739,7 +727,7 @@ void CFront::LaunchAttack(CFrontProvince& target, const std::vector<CVQUnit*>& k
     bool haveSupport = false;
     std::vector<CVQUnit*> counted;
     std::vector<CVQUnit*> units;
-    ForEachLive(target.attackers, [&](CVQUnit* unit) { units.push_back(unit); });
+    ForEachLiveEntry(target.attackers, [&](CVQUnit* unit) { units.push_back(unit); });
     for (CVQUnit* unit : units) {
         excluded.push_back(unit);
         reserve.Remove(unit->GetID());
@@ -775,12 +763,12 @@ void CFront::CollectAirSupportTargets(CList<int>& list, bool reset) {
         if (province > 0 && !list.Contains(province)) list.AddTail(province);
     };
     if (list.IsEmpty())
-        ForEachLive(m_armies, [&](CVQUnit* unit) {
+        ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
             for (auto* node = unit->m_battles.GetHeadNode(); node; node = node->next) {
                 CVQCombat* battle = node->removed ? nullptr : node->value;
                 if (!battle) continue;
                 const bool attacking = battle->GetAttackers().Holds(unit);
-                ForEachLive(battle->GetSide(!attacking).GetUnits(), [&](CVQUnit* other) { add(other->GetLocation()); });
+                ForEachLiveEntry(battle->GetSide(!attacking).GetUnits(), [&](CVQUnit* other) { add(other->GetLocation()); });
             }
         });
     if (&list != &airSupportProvinces)
@@ -797,7 +785,7 @@ std::vector<CVQUnit*> CFront::CollectOffensiveCandidates() {
     const bool oilShort = IsResourceShort(country, kOilResource, 1.3f);
     const float oil = country.GetStockpile(kOilResource);
     const int64_t now = GetCurrentDate().GetTotalHours();
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (!unit->IsSupplied() || IsInReserve(unit)) return;
         for (const auto& division : unit->m_divisions)
             if (division->m_offensiveUntil.GetTotalHours() > now) return;

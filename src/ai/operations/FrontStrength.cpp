@@ -1,6 +1,7 @@
 // The front's measure of itself against the enemy: division counts, the panic request to the
 // king, the regroup test and the unit it can spare best.
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
@@ -20,30 +21,19 @@ constexpr int kMinimumPanicRequest = 2;
 
 bool IsIdleUnit(const CVQUnit& unit) { return !unit.IsMoving() && !unit.m_retreating; }
 
-template <class F>
-void ForEachLive(const CList<CVQUnit*>& units, F&& f) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(node->value);
-}
-
-template <class F>
-void ForEachRecord(const CList<CFrontProvince*>& records, F&& f) {
-    for (auto* node = records.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(*node->value);
-}
-
 }  // namespace
 
 int CFront::CountDivisions() const {
     int count = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) { count += DivisionsOf(*unit); });
-    ForEachRecord(m_provinces, [&](const CFrontProvince& record) { count += CountQueuedDivisionsFor(record.province); });
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) { count += DivisionsOf(*unit); });
+    ForEachLiveEntry(m_provinces, [&](const CFrontProvince* entry) {
+        const CFrontProvince& record = *entry; count += CountQueuedDivisionsFor(record.province); });
     return count;
 }
 
 int CFront::CountDivisionsInPlace() const {
     int count = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (FindProvince(unit->GetLocation()) || rearProvinces.Contains(unit->GetLocation())) count += DivisionsOf(*unit);
     });
     return count;
@@ -52,10 +42,11 @@ int CFront::CountDivisionsInPlace() const {
 void CFront::CountEnemyDivisions() {
     enemyDivisions = 0;
     const int self = m_country->GetIndex();
-    ForEachRecord(m_provinces, [&](const CFrontProvince& record) {
+    ForEachLiveEntry(m_provinces, [&](const CFrontProvince* entry) {
+        const CFrontProvince& record = *entry;
         const CProvince* p = GetProvince(record.province);
         if (!p) return;
-        ForEachLive(p->GetUnitList(), [&](CVQUnit* unit) {
+        ForEachLiveEntry(p->GetUnitList(), [&](CVQUnit* unit) {
             const CVQCountry* owner = ::GetCountry(unit->m_owner);
             if (unit->IsArmy() && owner && m_country->GetRelation(owner->GetIndex()).war != 0)
                 enemyDivisions += DivisionsOf(*unit);
@@ -66,7 +57,7 @@ void CFront::CountEnemyDivisions() {
             if (!n || link.kind == kAdjacencyImpassable || !n->GetController() ||
                 !m_country->IsAtWarWith(n->GetControllerId()))
                 continue;
-            ForEachLive(n->GetUnitList(), [&](CVQUnit* unit) {
+            ForEachLiveEntry(n->GetUnitList(), [&](CVQUnit* unit) {
                 if (unit->IsArmy() && unit->GetControllingCountryId() != self &&
                     m_country->IsAtWarWith(unit->GetControllingCountryId()))
                     enemyDivisions += DivisionsOf(*unit);
@@ -77,7 +68,7 @@ void CFront::CountEnemyDivisions() {
 
 int CFront::CountIdleUnitsInProvince(int provinceId) const {
     int count = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (IsIdleUnit(*unit) && unit->GetLocation() == provinceId) ++count;
     });
     return count;
@@ -85,7 +76,7 @@ int CFront::CountIdleUnitsInProvince(int provinceId) const {
 
 int CFront::CountIdleDivisionsInProvince(int provinceId) const {
     int count = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (IsIdleUnit(*unit) && unit->GetLocation() == provinceId) count += DivisionsOf(*unit);
     });
     return count;
@@ -109,7 +100,8 @@ void CFront::TestPanic() {
     }
     const CFrontProvince* delivery = nullptr;
     float largest = 0.1f;
-    ForEachRecord(m_provinces, [&](const CFrontProvince& record) {
+    ForEachLiveEntry(m_provinces, [&](const CFrontProvince* entry) {
+        const CFrontProvince& record = *entry;
         const CProvince* p = GetProvince(record.province);
         const float size = p ? p->GetBuilding(kBuildingTypeInfrastructure).size : 0.0f;
         if (size > largest) delivery = &record, largest = size;
@@ -132,7 +124,8 @@ void CFront::TestRegroup(const std::vector<CVQUnit*>& freeUnits) {
         ticksSinceAttack >= 7)
         return;
     int empty = 0;
-    ForEachRecord(m_provinces, [&](const CFrontProvince& record) {
+    ForEachLiveEntry(m_provinces, [&](const CFrontProvince* entry) {
+        const CFrontProvince& record = *entry;
         if (CountIdleUnitsInProvince(record.province) == 0) ++empty;
     });
     if (static_cast<float>(empty) / static_cast<float>(provinces) > static_cast<float>(GetPrefs().recklessness) * 0.15f)
@@ -143,7 +136,7 @@ CVQUnit* CFront::PickUnitToRelease() {
     CVQUnit* best = nullptr;
     float bestScore = 0.0f;
     const int self = m_country->GetIndex();
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (HasEnemyArmyIn(unit->GetLocation()) || unit->m_retreating) return;
         if (unit->IsStepDue()) return;
         float score;

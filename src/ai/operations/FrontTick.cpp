@@ -4,6 +4,7 @@
 // have nowhere to go and spreads divisions along the line by the country's distribution rule.
 // Every order leaves as a command event; the tick runs on the machine that runs the AI.
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
@@ -37,25 +38,6 @@ constexpr int kDivisionMilitia = 11;
 constexpr int kCommandLimitValue = 30;
 constexpr int kHQCommandFactor = 42;
 constexpr int kTutorialHours = 1000;
-
-template <class F>
-void ForEachLive(const CList<CVQUnit*>& units, F&& f) {
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) f(node->value);
-}
-
-std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
-    std::vector<CVQUnit*> copy;
-    ForEachLive(units, [&](CVQUnit* unit) { copy.push_back(unit); });
-    return copy;
-}
-
-std::vector<CFrontProvince*> Records(const CList<CFrontProvince*>& list) {
-    std::vector<CFrontProvince*> copy;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) copy.push_back(node->value);
-    return copy;
-}
 
 int MissionType(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_type : kMissionNone; }
 int MissionTarget(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_target : 0; }
@@ -173,7 +155,7 @@ int CFront::RunTick() {
 
 void CFront::ClearRecordUnits() {
     for (auto* list : {&m_provinces, &m_enemyRecords})
-        for (CFrontProvince* record : Records(*list)) {
+        for (CFrontProvince* record : LiveEntries(*list)) {
             record->defenders.RemoveAll();
             record->attackers.RemoveAll();
         }
@@ -218,13 +200,13 @@ void CFront::Evaluate() {
 
     const int self = m_country->GetIndex();
     std::vector<CVQUnit*> freeUnits;
-    ForEachLive(m_armies, [&](CVQUnit* unit) {
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
         if (unit->m_owner == self && !IsInReserve(unit)) freeUnits.push_back(unit);
     });
     DeleteProvinceRecords();
 
     m_sums = SSums();
-    const std::vector<CFrontProvince*> line = Records(m_provinces);
+    const std::vector<CFrontProvince*> line = LiveEntries(m_provinces);
     for (CFrontProvince* record : line) {
         EvaluateProvince(*record);
         EvaluateNeighbours(*record);
@@ -264,7 +246,7 @@ void CFront::EvaluateProvince(CFrontProvince& record) {
     record.defensibility = ProvinceDefensibility(*p);
     record.assignedDivisions = CountQueuedDivisionsFor(record.province);
     float own = 0.0f;
-    for (CVQUnit* unit : Snapshot(p->GetUnitList())) {
+    for (CVQUnit* unit : LiveEntries(p->GetUnitList())) {
         const CVQCountry* owner = ::GetCountry(unit->m_owner);
         const bool ours = unit->m_agent == this && unit->m_owner == self && unit->IsArmy();
         if (ours) {
@@ -321,7 +303,7 @@ void CFront::EvaluateNeighbours(CFrontProvince& record) {
             const bool crossing = p->HasRiverOrSeaCrossingTo(link.id);
             float total = 0.0f;
             int here = 0;
-            for (CVQUnit* unit : Snapshot(n->GetUnitList())) {
+            for (CVQUnit* unit : LiveEntries(n->GetUnitList())) {
                 const CVQCountry* owner = ::GetCountry(unit->m_owner);
                 if (unit->m_deleted || !owner || owner->GetRelation(self).war == 0) continue;
                 if (unit->IsStepDue() && unit->GetNextPathProvince() != 0 &&
@@ -424,11 +406,11 @@ void CFront::PlaceFreeUnits(std::vector<CVQUnit*>& freeUnits) {
                    record.assignedDivisions + divisions <= std::max(record.GetCommandCapacity(), limit) + 1;
         };
         std::vector<CFrontProvince*> candidates;
-        for (CFrontProvince* record : Records(m_provinces)) {
+        for (CFrontProvince* record : LiveEntries(m_provinces)) {
             const bool adjacent = at->FindNeighbour(record->province);
             if ((adjacent && fits(*record)) || record->province == unit->GetLocation()) candidates.push_back(record);
         }
-        if (candidates.empty()) candidates = Records(m_provinces);
+        if (candidates.empty()) candidates = LiveEntries(m_provinces);
         CFrontProvince* best = nullptr;
         float bestScore = -100000.0f;
         for (CFrontProvince* record : candidates) {
@@ -486,7 +468,7 @@ float CFront::WantedShare(const CFrontProvince& record, int mode, float share, b
 
 void CFront::CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donors, std::vector<CFrontProvince*>& visited,
                            int total, int mode, float share, int depth) {
-    for (CFrontProvince* q : Records(record.neighbours)) {
+    for (CFrontProvince* q : LiveEntries(record.neighbours)) {
         const bool seen = std::find(visited.begin(), visited.end(), q) != visited.end();
         const bool listed = donors.Contains(q);
         if (seen && !(listed && depth < q->donorDepth)) continue;
@@ -535,7 +517,7 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
     const float cap = MiscCombat(kHQCommandFactor) * MiscCombat(kCommandLimitValue);
     const float totalF = static_cast<float>(total);
 
-    for (CFrontProvince* p : Records(m_provinces)) {
+    for (CFrontProvince* p : LiveEntries(m_provinces)) {
         const CProvince* here = GetProvince(p->province);
         if (!here || !HasInfrastructure(*here) || here->EnemyNeighboursLackInfrastructure(m_country) ||
             p->noEnemyInfrastructure)
@@ -554,7 +536,7 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
         CList<CFrontProvince*> donors;
         std::vector<CFrontProvince*> visited{p};
         CollectDonors(*p, donors, visited, total, mode, share, 0);
-        for (CFrontProvince* d : Records(donors)) {
+        for (CFrontProvince* d : LiveEntries(donors)) {
             if (need <= 0) break;
             const CProvince* donorProvince = GetProvince(d->province);
             if (!donorProvince || donorProvince->HasActiveCombat()) continue;
@@ -575,7 +557,7 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
             std::vector<SPick> picks;
             int idleDivisions = 0;
             std::vector<CVQUnit*> pool;
-            ForEachLive(d->defenders, [&](CVQUnit* unit) {
+            ForEachLiveEntry(d->defenders, [&](CVQUnit* unit) {
                 if (IsIdle(*unit) && !unit->IsInCombat() && !IsCarried(*unit) && unit->GetLocation() == d->province) {
                     pool.push_back(unit);
                     idleDivisions += DivisionsOf(*unit);
@@ -638,7 +620,7 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
         for (CDivision* division : divisions) m_country->PostAddDivisionToUnit(made, division);
         if (IsInReserve(from)) reserve.AddTail(made->GetID());
     };
-    for (CVQUnit* u : Snapshot(record.defenders)) {
+    for (CVQUnit* u : LiveEntries(record.defenders)) {
         if (!CVQUnit::IsLiveUnit(u) || !usable(*u)) continue;
         // Worn divisions leave, each in an army of its own.
         if (u->m_divisions.size() > 1) {
@@ -655,7 +637,7 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
         int free = LeaderCommandLimit(*u) - uDivisions;
         if (free > 0 && armies > provinces && p && !p->HasActiveCombat()) {
             CVQUnitList accepted;
-            for (CVQUnit* v : Snapshot(record.defenders)) {
+            for (CVQUnit* v : LiveEntries(record.defenders)) {
                 if (free <= 0 || armies <= provinces) break;
                 if (v == u || !v->IsArmy() || !IsIdle(*v) || v->IsInCombat() || IsCarried(*v)) continue;
                 const int vDivisions = DivisionsOf(*v);
@@ -688,7 +670,7 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
             const int n = DivisionsOf(*u);
             return n > 3 && n > LeaderCommandLimit(*u);
         };
-        for (CVQUnit* v : Snapshot(record.defenders)) {
+        for (CVQUnit* v : LiveEntries(record.defenders)) {
             if (!overFull()) break;
             if (v == u || !v->IsArmy() || !IsIdle(*v) || v->IsInCombat() || IsCarried(*v) || v->HasHQDivision() ||
                 v->GetControllingCountryId() != u->GetControllingCountryId() ||
@@ -717,7 +699,7 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
 void CFront::ManageReserves() {
     const int self = m_country->GetIndex();
     std::vector<int> rear;
-    for (CFrontProvince* record : Records(m_provinces)) {
+    for (CFrontProvince* record : LiveEntries(m_provinces)) {
         const CProvince* p = GetProvince(record->province);
         if (!p) continue;
         for (int i = 0; i < p->GetNeighbourCount(); ++i) {
@@ -783,7 +765,7 @@ void CFront::ManageReserves() {
     for (int id : rear) rearProvinces.AddTail(id);
 
     int total = 0;
-    ForEachLive(m_armies, [&](CVQUnit* unit) { total += DivisionsOf(*unit); });
+    ForEachLiveEntry(m_armies, [&](CVQUnit* unit) { total += DivisionsOf(*unit); });
     const int target = static_cast<int>(std::lrintf(GetPrefs().reserve_prop * static_cast<float>(total)));
     std::vector<CVQUnit*> held;
     for (auto* node = reserve.GetHeadNode(); node; node = node->next) {
@@ -804,7 +786,7 @@ void CFront::ManageReserves() {
         while (heldDivisions() < target - 1) {
             CVQUnit* best = nullptr;
             float bestScore = 20.0f;
-            ForEachLive(m_armies, [&](CVQUnit* unit) {
+            ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
                 const CProvince* p = unit->GetProvince();
                 if (!p || unit->GetLocation() == 0 || p->HasActiveCombat() || unit->IsInCombat() || !IsIdle(*unit) ||
                     std::find(held.begin(), held.end(), unit) != held.end())

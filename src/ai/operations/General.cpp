@@ -5,6 +5,7 @@
 #include "ai/AIKing.h"
 #include "ai/AIPlan.h"
 #include "ai/operations/AttackPlans.h"
+#include "ai/operations/ListWalks.h"
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
@@ -32,12 +33,7 @@ CAIMilitaryPlan* AsSubPlan(CAIAgent* agent) {
     return military && military->GetPlanType() != kPlanDefend ? military : nullptr;
 }
 
-std::vector<CAIAgent*> PeonsOf(const CAIAgent& agent) {
-    std::vector<CAIAgent*> peons;
-    for (auto* node = agent.GetPeons().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) peons.push_back(node->value);
-    return peons;
-}
+std::vector<CAIAgent*> PeonsOf(const CAIAgent& agent) { return LiveEntries(agent.GetPeons()); }
 
 float MapDistance(const CProvince& a, const CProvince& b) {
     const float dx = static_cast<float>(a.centrePosition.x - b.centrePosition.x);

@@ -5,6 +5,7 @@
 #include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 #include "core/Random.h"
 #include "core/Text.h"
 #include "country/Country.h"
@@ -24,20 +25,6 @@ constexpr int kDivisionParatrooper = 6;
 constexpr int kFrontTickLimit = 8640;
 constexpr int kDonorFrontMinimumTicks = 120;
 constexpr float kNoDivisionsRatio = 10000.0f;
-
-std::vector<CFrontProvince*> RecordsOf(CFront& front) {
-    std::vector<CFrontProvince*> records;
-    for (auto* node = front.GetProvinces().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) records.push_back(node->value);
-    return records;
-}
-
-std::vector<CVQUnit*> UnitsIn(const CProvince& province) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = province.GetUnitList().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) units.push_back(node->value);
-    return units;
-}
 
 std::string ProvinceName(int id) { return g_text.Lookup(("PROV" + std::to_string(id)).c_str()); }
 
@@ -117,7 +104,7 @@ void CAIKing::UpdateFronts() {
             DissolveFront(front);
             continue;
         }
-        for (CFrontProvince* record : RecordsOf(*front)) {
+        for (CFrontProvince* record : LiveEntries(front->GetProvinces())) {
             CProvince* p = GetProvince(record->province);
             CAlliedArea* group = p ? FindGroupOf(country, *p) : nullptr;
             if (!group) {
@@ -238,13 +225,13 @@ void CAIKing::AssignUnitsToFront(CFront& front, const CProvince& p) {
         if (unit->m_agent && CAIAgent::IsLiveAgent(unit->m_agent) && unit->m_agent->IsFront()) return;
         if (front.ReceiveArmy(unit)) AITrace("%s assigns unit %s to a front.", country.GetName(), unit->GetName());
     };
-    for (CVQUnit* unit : UnitsIn(p)) offer(unit);
+    for (CVQUnit* unit : LiveEntries(p.GetUnitList())) offer(unit);
     for (int i = 0; i < p.GetNeighbourCount(); ++i) {
         const SNeighbour& link = p.GetNeighbour(i);
         const CProvince* n = GetProvince(link.id);
         if (!IsPassableLand(link, n)) continue;
         if (n->GetArea() != p.GetArea() && n->GetController() == p.GetController()) continue;
-        for (CVQUnit* unit : UnitsIn(*n)) offer(unit);
+        for (CVQUnit* unit : LiveEntries(n->GetUnitList())) offer(unit);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "ai/AIRequest.h"
 #include "ai/operations/AttackPlans.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
 #include "country/Country.h"
@@ -18,13 +19,6 @@
 
 namespace {
 
-std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
-    std::vector<CVQUnit*> copy;
-    for (auto* node = units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) copy.push_back(node->value);
-    return copy;
-}
-
 bool IsSeaStep(int id) {
     const CProvince* p = GetProvince(id);
     return p && !p->IsLand();
@@ -33,7 +27,7 @@ bool IsSeaStep(int id) {
 // The province every unit of the list stands in; 0 when they stand apart or there is none.
 int CommonProvince(const CList<CVQUnit*>& units) {
     int common = 0;
-    for (CVQUnit* unit : Snapshot(units)) {
+    for (CVQUnit* unit : LiveEntries(units)) {
         if (common == 0) common = unit->GetLocation();
         if (unit->GetLocation() != common) return 0;
     }
@@ -140,7 +134,7 @@ void CAITransportPlan::LoadArmies() {
 
 void CAITransportPlan::UnloadArmies() {
     bool canUnload = !m_armies.IsEmpty();
-    for (CVQUnit* fleet : Snapshot(m_fleets))
+    for (CVQUnit* fleet : LiveEntries(m_fleets))
         if (!fleet->AsNaval() || !fleet->AsNaval()->CanUnloadAt(m_transitPoint)) canUnload = false;
     if (canUnload) {
         if (m_armies.GetHead()->GetPendingMoveEvent()) return;
@@ -191,7 +185,7 @@ void CAITransportPlan::MoveToUnloadPoint() {
 void CAITransportPlan::Finish() {
     m_finished = true;
     CAIAgent* owner = GetOwner();
-    for (CVQUnit* army : Snapshot(m_armies))
+    for (CVQUnit* army : LiveEntries(m_armies))
         if (owner && IsLiveAgent(owner)) ReceiveByKind(owner, army);
     CAIKing::ReclaimUnits(GetKing(), &m_fleets);
     CAIMilitaryPlan::Finish();
@@ -286,13 +280,13 @@ void CAITransportPlan::NotifyTick(int /*argument*/) {
     if (m_fleets.GetCount() >= 2) {
         CVQUnit* first = m_fleets.GetHead();
         CVQUnitList rest;
-        for (CVQUnit* fleet : Snapshot(m_fleets))
+        for (CVQUnit* fleet : LiveEntries(m_fleets))
             if (fleet != first) rest.AddTail(fleet);
         MergeListedUnitsInto(first, &rest);
-        for (CVQUnit* fleet : Snapshot(rest)) m_fleets.Remove(fleet);
+        for (CVQUnit* fleet : LiveEntries(rest)) m_fleets.Remove(fleet);
     }
     bool moveOn = false, load = false;
-    for (CVQUnit* fleet : Snapshot(m_fleets)) {
+    for (CVQUnit* fleet : LiveEntries(m_fleets)) {
         const bool carrying = !fleet->m_carried.empty();
         if (!m_waiting && carrying && !fleet->GetPendingMoveEvent()) moveOn = true;
         if (m_waiting && !carrying) load = true;
