@@ -198,3 +198,32 @@ TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfTh
 }
 
 }  // namespace
+
+namespace {
+
+using namespace front_world;
+
+TEST_F(FrontBattleTest, TheAirSupportListIsRebuiltFromTheFrontsBattles) {
+    CFront& front = MakeFront({3, 9});
+    front.airSupportProvinces.AddTail(11);  // from an earlier tick
+    CVQUnit& ours = AddArmy(kFirst, 3, 2);
+    ASSERT_TRUE(front.ReceiveArmy(&ours));
+    CVQUnit& enemy = AddArmy(kSecond, 4, 2);
+    ++g_nextDynamicId.id;
+    CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+    ASSERT_NE(battle, nullptr);
+    battle->GetDefenders().JoinUnit(&ours, false);
+    ours.OnCombatStarted(battle, 0);
+    battle->GetAttackers().JoinUnit(&enemy, true);
+    enemy.OnCombatStarted(battle, 1);
+    front.CollectAirSupportTargets(front.airSupportProvinces, true);
+    ASSERT_EQ(front.airSupportProvinces.GetCount(), 1);
+    EXPECT_EQ(front.airSupportProvinces.GetHead(), 4);
+    // Another list takes the battles, then the front's own provinces, each once.
+    CList<int> list;
+    front.CollectAirSupportTargets(list, false);
+    EXPECT_EQ(list.GetCount(), 1);
+    CProvinceFixture::DeleteCombats();
+}
+
+}  // namespace

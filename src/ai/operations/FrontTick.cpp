@@ -143,10 +143,7 @@ int CFront::RunTick() {
     } else {
         CAITickSample sample(315, "front regroups", name);
         ++ticksSinceAttack;
-        if (!underControl) {
-            CList<int> none;
-            CollectAirSupportTargets(none, true);
-        }
+        if (!underControl) CollectAirSupportTargets(airSupportProvinces, true);
         sample.Record(GetFrontSampler());
     }
     ClearRecordUnits();
