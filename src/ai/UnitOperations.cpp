@@ -92,7 +92,7 @@ int CAIAgent::MoveUnitAlongPath(CVQUnit* unit, int destination, CVQPath& path, i
             CMission& mission = unit->GetMission();
             if (mission.m_type != 0 && mission.m_type != 1) mission.SendCancelMission(*unit);
             // The task travels as its event, so every machine marks the same unit.
-            CVQEvent::ProcessRequestNow(MakeTaskEvent(id, STaskOrder{1, steps[0]}));
+            CVQEvent::ProcessBroadcastNow(MakeTaskEvent(id, STaskOrder{1, steps[0]}));
         }
         OrderStep(*unit, steps[i], i == 0);
         // An order may delete the unit (a merge on arrival, a disband).
@@ -230,7 +230,7 @@ bool CAIAgent::MoveUnitWithTasks(CVQUnit* unit, int destination, CVQPath& path, 
     const CVQID id = adopted->GetID();
     for (size_t i = 0; i < steps.size(); ++i) {
         OrderStep(*adopted, steps[i], i == 0);
-        CVQEvent::ProcessRequestNow(MakeTaskEvent(id, STaskOrder{1, steps[i]}));
+        CVQEvent::ProcessBroadcastNow(MakeTaskEvent(id, STaskOrder{1, steps[i]}));
         adopted = CVQUnit::Find(id);
         if (!adopted) break;
     }
