@@ -2,6 +2,8 @@
 // callbacks, its stop, war preparation, generals, unit intake and the assessments the other
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
+#include "ai/operations/Front.h"
+#include "ai/operations/General.h"
 
 #include "ai/Preferences.h"
 #include "ai/AIMinisters.h"
@@ -362,7 +364,8 @@ void CAIKing::OnOwnerSet(CVQCountry* oldOwner, CProvince* province) {
 void CAIKing::OnProvinceControlChanged(CVQCountry* country, CProvince* province) {
     if (IsUnderForeignControl() || !IsActive() || !province) return;
     if (country != m_country && province->GetController() != m_country) return;
-    for (CFront* front : m_fronts) (void)front;  // no front attacks yet
+    for (CFront* front : m_fronts)
+        if (front->IsAttacking()) return;
     UpdateControlledUnits();
     UpdateFronts();
     DeployForces();
@@ -443,6 +446,12 @@ void CAIKing::Stop() {
     m_strategyProvinces.clear();
     m_fronts.clear();
 }
+
+void CAIKing::AddFront(CFront* front) {
+    if (front && std::find(m_fronts.begin(), m_fronts.end(), front) == m_fronts.end()) m_fronts.push_back(front);
+}
+
+void CAIKing::RemoveFront(CFront* front) { std::erase(m_fronts, front); }
 
 void CAIKing::AddMoney(float amount) {
     m_money += amount;
@@ -561,7 +570,7 @@ CAIGeneral* CAIKing::GetOrCreateGeneral(CVQOwnerArea* area) {
         m_generals.insert(m_generals.begin(), general);
     else
         m_generals.push_back(general);
-    general->StartForArea(area);
+    general->AssumeCommand(area);
     return general;
 }
 
@@ -585,27 +594,12 @@ void CAIKing::CancelGeneralsOf(const CVQOwnerArea* area) {
     }
 }
 
-CAIGeneral::~CAIGeneral() {
-    if (m_area && m_area->general == this) m_area->general = nullptr;
-}
-
-void CAIGeneral::ForgetArea() {
-    if (m_area && m_area->general == this) m_area->general = nullptr;
-    m_area = nullptr;
-}
-
 void CancelAIGenerals(CVQOwnerArea* area) {
     if (!area) return;
     for (CVQCountry* country : g_countries)
         if (auto* computer = dynamic_cast<CVQAI*>(country); computer && computer->king)
             computer->king->CancelGeneralsOf(area);
     area->general = nullptr;
-}
-
-void CAIGeneral::StartForArea(CVQOwnerArea* area) {
-    m_area = area;
-    if (area) area->general = this;
-    Start();
 }
 
 float CAIKing::ArmyAttackValue(const CVQUnit* unit, bool countGarrisons) {

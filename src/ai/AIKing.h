@@ -129,7 +129,15 @@ public:
     bool HasSeaCrossing(const CList<CProvince*>& first, const CList<CProvince*>& second) const;
 
     // ---- The strategy steps; the land-war agents fill them.
-    virtual void UpdateFronts() {}
+    // Keeps one front for every stretch of border where the country, or the alliance it leads in
+    // a region, faces an enemy: dissolves, splits, extends and merges the fronts.
+    void UpdateFronts();
+    // Gathers land units of the province's area from the king's other holdings for the panicking
+    // front and sends them to the province; the divisions given.
+    int ReinforceFrontUrgently(int divisions, CFront* front, int province);
+    // The air base of the province's area nearest to it (itself first, those beside a hostile
+    // province later); 0 when the area has none.
+    int FindNearestAirBase(int province) const;
     virtual void DeployForces() {}
     virtual void HandOverUnitsAbroad() {}
     virtual void PlanInvasion() {}
@@ -152,15 +160,27 @@ public:
     CAIResearcher* GetResearcher() const { return m_researcher; }
     const std::vector<CProvince*>& GetProvinces() const { return m_provinces; }
     const std::vector<CFront*>& GetFronts() const { return m_fronts; }
+    void AddFront(CFront* front);
+    // Takes the front off the list; nothing when it is not listed.
+    void RemoveFront(CFront* front);
     const CVQUnitList& GetControlledUnits() const { return m_controlledUnits; }
     int GetTotalLandDivisions() const { return m_totalLandDivisions; }
     int GetControlledDivisions() const { return m_controlledDivisions; }
     // Another country, or id 0, or a human player holds military control of this country.
     bool IsUnderForeignControl() const;
+    // Invasion plans started and not yet stopped.
+    int runningInvasions = 0;
 
 private:
     template <class Minister>
     Minister* StartMinister();
+    // A started front of the king with its home area, listed last.
+    CFront* CreateFront(CVQOwnerArea* area);
+    // Takes the front's armies back, unlists it and cancels it.
+    void DissolveFront(CFront* front);
+    void UpdateBorderProvince(CProvince& province);
+    // The country's land units in the province and beside it go to the front.
+    void AssignUnitsToFront(CFront& front, const CProvince& province);
     void ForgetPeon(CAIAgent* peon);
     void CleanUpWarPreparation();
     void CollectUnits();

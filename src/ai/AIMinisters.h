@@ -64,23 +64,6 @@ public:
     virtual bool DecidePeaceOffer(int /*offeringCountry*/, const CVQID& /*offer*/) { return false; }
 };
 
-// The general of one owner area of its country.
-class CAIGeneral : public CAIUnitHolder<CAIMinisterBase> {
-public:
-    using CAIUnitHolder::CAIUnitHolder;
-    ~CAIGeneral() override;
-    const char* TypeName() const override { return "General"; }
-    CAIGeneral* AsGeneral() override { return this; }
-    bool IsGeneral() const override { return true; }
-    void StartForArea(CVQOwnerArea* area);
-    CVQOwnerArea* GetArea() const { return m_area; }
-    // The area is going: the general no longer names it.
-    void ForgetArea();
-
-private:
-    CVQOwnerArea* m_area = nullptr;
-};
-
 class CAITransportMinister : public CAIUnitHolder<CAIPlan> {
 public:
     explicit CAITransportMinister(CAIKing* king) : CAIUnitHolder(king) {}

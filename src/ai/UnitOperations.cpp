@@ -5,6 +5,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/Preferences.h"
+#include "ai/operations/TransportPlan.h"
 #include "core/Random.h"
 #include "country/CountryKinds.h"
 #include "country/economy/ProductionCosts.h"
@@ -91,7 +92,7 @@ int CAIAgent::MoveUnitAlongPath(CVQUnit* unit, int destination, CVQPath& path, i
             CMission& mission = unit->GetMission();
             if (mission.m_type != 0 && mission.m_type != 1) mission.SendCancelMission(*unit);
             // The task travels as its event, so every machine marks the same unit.
-            CVQEvent::ProcessRequestNow(MakeTaskEvent(id, STaskOrder{1, steps[0]}));
+            CVQEvent::ProcessBroadcastNow(MakeTaskEvent(id, STaskOrder{1, steps[0]}));
         }
         OrderStep(*unit, steps[i], i == 0);
         // An order may delete the unit (a merge on arrival, a disband).
@@ -149,8 +150,17 @@ void CAIAgent::HaltUnit(CVQUnit* unit) {
 int CAIAgent::MoveUnitBySea(CVQUnit* unit, int destination) {
     if (!unit || unit->GetLocation() == destination) return kNothingToDo;
     if (!CanTakeOrders(unit)) return kCannotOrder;
-    // The sea transport plan that would carry it comes with the transport rules.
-    return kNoPath;
+    auto* plan = new CAITransportPlan(GetKing());
+    plan->SetOwner(this);
+    plan->PlanRoute(unit, destination);
+    if (plan->GetPriority() < -0.1f) {
+        delete plan;
+        return kNoPath;
+    }
+    AddPeon(plan);
+    if (CAIAgent* holder = unit->m_agent; holder && IsLiveAgent(holder)) holder->ReleaseArmy(unit);
+    plan->StartTransport(unit);
+    return kOrdered;
 }
 
 bool CAIAgent::MergeUnitsAt(CVQUnit* unit, CVQUnitList* list) {
@@ -220,7 +230,7 @@ bool CAIAgent::MoveUnitWithTasks(CVQUnit* unit, int destination, CVQPath& path, 
     const CVQID id = adopted->GetID();
     for (size_t i = 0; i < steps.size(); ++i) {
         OrderStep(*adopted, steps[i], i == 0);
-        CVQEvent::ProcessRequestNow(MakeTaskEvent(id, STaskOrder{1, steps[i]}));
+        CVQEvent::ProcessBroadcastNow(MakeTaskEvent(id, STaskOrder{1, steps[i]}));
         adopted = CVQUnit::Find(id);
         if (!adopted) break;
     }

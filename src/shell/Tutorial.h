@@ -12,8 +12,12 @@ public:
     // The parts started so far, which a saved game keeps; a loaded count resumes there.
     int GetStartedParts() const { return m_startedParts; }
     void RestoreStartedParts(int count) { m_startedParts = count; }
+    // While set, the computer players' fronts and garrisons stand still.
+    bool IsAIPassive() const { return m_passiveAI; }
+    void SetAIPassive(bool passive) { m_passiveAI = passive; }
 
 private:
     int m_setting = 0;
     int m_startedParts = 0;
+    bool m_passiveAI = false;
 };

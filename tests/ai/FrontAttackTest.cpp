@@ -1,0 +1,229 @@
+// The front's attacks: the odds an attack needs, restraint toward a country, the common arrival
+// hour of a launched group and its attackers, on the strip world.
+#include "FrontWorld.h"
+
+#include "ai/Preferences.h"
+#include "core/Random.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "military/DivisionTemplate.h"
+#include "military/UnitEvents.h"
+#include "events/servers/ServerEvents.h"
+
+namespace {
+
+using namespace front_world;
+
+class FrontAttackTest : public CFrontWorldTest {
+protected:
+    QAVFrontPrefs& Prefs() { return AI(kFirst).ai->front; }
+    void TearDown() override {
+        g_global->wars.RemoveAll();
+        CFrontWorldTest::TearDown();
+    }
+    CVQUnit& FrontArmy(CFront& front, int province, int divisions) {
+        CVQUnit& unit = AddArmy(kFirst, province, divisions);
+        EXPECT_TRUE(front.ReceiveArmy(&unit));
+        return unit;
+    }
+    // A war between the two countries that began the days ago.
+    void StartWarDaysAgo(CVQWar& war, int days) {
+        war.GetAttackers().GetMembers().AddTail(kFirst);
+        war.GetDefenders().GetMembers().AddTail(kSecond);
+        war.GetAttackers().m_warSide = war.GetDefenders().m_warSide = true;
+        CGameDate start = GetCurrentDate();
+        start.AddDays(-days);
+        war.m_startDate = start;
+        g_global->wars.AddTail(&war);
+    }
+};
+
+TEST_F(FrontAttackTest, RequiredOddsFallWithIdleTicksAndForEasyTargets) {
+    CFront& front = MakeFront({3, 9});
+    Prefs().base_attack_odds = 2.5f;
+    Prefs().min_attack_odds = 1.0f;
+    struct Case {
+        int ticksSinceAttack;
+        bool besideOtherFront, outOfSupply, weakEnemy;
+        float required;
+    };
+    const Case cases[] = {
+        {0, false, false, false, 2.5f},   {5, false, false, false, 1.75f}, {10, false, false, false, 1.0f},
+        {20, false, false, false, 1.0f},  {5, true, false, false, 0.7f},   {5, false, true, false, 0.5f},
+        {5, true, true, false, 0.5f},     {5, false, false, true, 0.33f},
+    };
+    CFrontProvince target(4);
+    for (const Case& c : cases) {
+        AI(kFirst).divisionTemplates[0].reset();
+        AI(kSecond).divisionTemplates[0].reset();
+        if (c.weakEnemy) {
+            AI(kFirst).divisionTemplates[0] = std::make_unique<CLandDivisionTemplate>();
+            AI(kFirst).divisionTemplates[0]->values[1] = 60.0f;
+            AI(kSecond).divisionTemplates[0] = std::make_unique<CLandDivisionTemplate>();
+            AI(kSecond).divisionTemplates[0]->values[1] = 29.0f;
+        }
+        front.ticksSinceAttack = c.ticksSinceAttack;
+        target.adjacentToOtherFront = c.besideOtherFront;
+        EXPECT_FLOAT_EQ(front.RequiredOdds(target, c.outOfSupply), c.required)
+            << c.ticksSinceAttack << " " << c.besideOtherFront << c.outOfSupply << c.weakEnemy;
+    }
+    AI(kFirst).divisionTemplates[0].reset();
+    AI(kSecond).divisionTemplates[0].reset();
+}
+
+TEST_F(FrontAttackTest, PassivityHoldsBackAboutThreeQuartersOfTheChecks) {
+    CFront& front = MakeFront({3, 9});
+    EXPECT_FALSE(front.IsRestrainedAgainst(kSecond));
+    Prefs().passivity = {{kSecond, 50}};
+    VQSrand(12345);
+    int held = 0;
+    constexpr int kChecks = 4000;
+    for (int i = 0; i < kChecks; ++i) held += front.IsRestrainedAgainst(kSecond) ? 1 : 0;
+    EXPECT_GT(held, kChecks * 70 / 100);
+    EXPECT_LT(held, kChecks * 80 / 100);
+    // A human enemy is never spared.
+    g_humanPlayerFlags[kSecond] = 1;
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(front.IsRestrainedAgainst(kSecond));
+    g_humanPlayerFlags[kSecond] = 0;
+}
+
+TEST_F(FrontAttackTest, AHandicapSparesTheEnemyForTheFirstDaysOfTheWar) {
+    CFront& front = MakeFront({3, 9});
+    Prefs().enemy_handicap = {{kSecond, 30}};
+    struct Case {
+        int daysAgo;
+        bool restrained;
+    };
+    const Case cases[] = {{0, true}, {29, true}, {30, false}, {45, false}};
+    for (const Case& c : cases) {
+        CVQWar war;
+        StartWarDaysAgo(war, c.daysAgo);
+        EXPECT_EQ(front.IsRestrainedAgainst(kSecond), c.restrained) << c.daysAgo;
+        g_global->wars.RemoveAll();
+    }
+}
+
+TEST_F(FrontAttackTest, ALaunchedGroupArrivesTogether) {
+    // 10 held by the first country: the target 4 is reached from 3 and from 10.
+    m_map->SetController(10, kFirst);
+    CFront& front = MakeFront({3, 9, 10});
+    Prefs().base_attack_odds = Prefs().min_attack_odds = 0.5f;
+    Prefs().max_attack_odds = 1000.0f;  // never satisfied: every source sends its group
+    AddArmy(kSecond, 4, 1);
+    CVQUnit& fromThree = FrontArmy(front, 3, 3);
+    CVQUnit& fromTen = FrontArmy(front, 10, 3);
+    front.regroup = false;
+    front.Evaluate();
+    front.regroup = false;
+    front.ticksSinceAttack = 4;
+    front.PlanAttacks();
+    EXPECT_EQ(front.ticksSinceAttack, 0) << "a launch";
+    for (CVQUnit* unit : {&fromThree, &fromTen}) {
+        ASSERT_TRUE(unit->m_mission) << unit->GetID().id;
+        EXPECT_EQ(unit->m_mission->m_type, 1);
+        EXPECT_EQ(unit->m_mission->m_target, 4);
+    }
+    const auto first = Queued(_CVQEVT_UNITMOVEDATE_, fromThree.GetID());
+    const auto second = Queued(_CVQEVT_UNITMOVEDATE_, fromTen.GetID());
+    ASSERT_EQ(first.size(), 1u);
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(FieldDate(*first[0], Rec::kMoveDateArrival).GetTotalHours(),
+              FieldDate(*second[0], Rec::kMoveDateArrival).GetTotalHours());
+    EXPECT_TRUE(front.airSupportProvinces.Contains(4));
+}
+
+TEST_F(FrontAttackTest, NoLaunchBelowTheRequiredOddsAndTheIdleCountGrows) {
+    CFront& front = MakeFront({3, 9});
+    Prefs().base_attack_odds = Prefs().min_attack_odds = 50.0f;
+    AddArmy(kSecond, 4, 3);
+    CVQUnit& line = FrontArmy(front, 3, 1);
+    front.Evaluate();
+    front.ticksSinceAttack = 2;
+    front.PlanAttacks();
+    EXPECT_EQ(front.ticksSinceAttack, 3);
+    EXPECT_FALSE(line.m_mission && line.m_mission->m_type == 1);
+    for (auto* node = front.GetEnemyRecords().GetHeadNode(); node; node = node->next)
+        EXPECT_TRUE(node->value->attackers.IsEmpty()) << node->value->province;
+}
+
+}  // namespace
+
+namespace {
+
+using namespace front_world;
+
+class FrontBattleTest : public CFrontWorldTest {};
+
+TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfThePoints) {
+    struct Case {
+        int enemyDivisions, points;
+    };
+    const Case cases[] = {{1, 0}, {6, 0}, {12, 0}, {12, 40}, {30, 0}};
+    int retreats = 0, holds = 0;
+    for (const Case& c : cases) {
+        (*m_map)[3].points = c.points;
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        CVQUnit& enemy = AddArmy(kSecond, 4, c.enemyDivisions);
+        enemy.m_prevprov = 4;
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(battle, 0);
+        battle->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(battle, 1);
+        front.Evaluate();
+
+        // The enemy odds as the defence weighs them.
+        CFrontProvince probe(3);
+        probe.defenders.AddTail(&ours);
+        probe.attackers.AddTail(&enemy);
+        const float odds = front.ComputeOdds(probe.GetAttackerStrength(kFrontSideDefence),
+                                             probe.GetDefenderStrength(kFrontSideDefence), (*m_map)[3]);
+        const int before = battle->GetDefenders().m_retreatRequests;
+        front.ConductBattles();
+        const bool retreated = battle->GetDefenders().m_retreatRequests > before;
+        EXPECT_EQ(retreated, odds >= 4.0f + static_cast<float>(c.points) / 10.0f)
+            << c.enemyDivisions << " divisions, odds " << odds << ", points " << c.points;
+        (retreated ? retreats : holds) += 1;
+
+        front.Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+    EXPECT_GT(retreats, 0) << "the table reaches the threshold";
+    EXPECT_GT(holds, 0) << "the table stays below it";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace front_world;
+
+TEST_F(FrontBattleTest, TheAirSupportListIsRebuiltFromTheFrontsBattles) {
+    CFront& front = MakeFront({3, 9});
+    front.airSupportProvinces.AddTail(11);  // from an earlier tick
+    CVQUnit& ours = AddArmy(kFirst, 3, 2);
+    ASSERT_TRUE(front.ReceiveArmy(&ours));
+    CVQUnit& enemy = AddArmy(kSecond, 4, 2);
+    ++g_nextDynamicId.id;
+    CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+    ASSERT_NE(battle, nullptr);
+    battle->GetDefenders().JoinUnit(&ours, false);
+    ours.OnCombatStarted(battle, 0);
+    battle->GetAttackers().JoinUnit(&enemy, true);
+    enemy.OnCombatStarted(battle, 1);
+    front.CollectAirSupportTargets(front.airSupportProvinces, true);
+    ASSERT_EQ(front.airSupportProvinces.GetCount(), 1);
+    EXPECT_EQ(front.airSupportProvinces.GetHead(), 4);
+    // Another list takes the battles, then the front's own provinces, each once.
+    CList<int> list;
+    front.CollectAirSupportTargets(list, false);
+    EXPECT_EQ(list.GetCount(), 1);
+    CProvinceFixture::DeleteCombats();
+}
+
+}  // namespace
