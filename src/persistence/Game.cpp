@@ -297,6 +297,7 @@ bool CVQGame::LoadScenario(const char* path) {
     LoadDifficultyTable();
     LoadGameRuleFiles();
     ResetSavedGameState();
+    ForgetKeptRandomStates();
     // Every game draws from the session's seed, its reading too (the scripted events' dates),
     // so that a game does not depend on what was drawn before it and every peer reads alike.
     // A saved game then draws on from where it was saved.
