@@ -20,6 +20,8 @@ void ReportParsingError(const char* message, const char* expression, const char*
                         const char* lineText);
 // The stream's path and its current line + 1.
 void ReportParsingErrorAt(const char* message, const char* expression, const CTokenStream& stream);
+// The stream's path and the line of its current token (the value just read).
+void ReportParsingErrorAtToken(const char* message, const char* expression, const CTokenStream& stream);
 void WriteParsingErrorRow(const char* message, const char* expression, const char* filePath,
                           const char* lineText);
 // Opens (empties) "ParsingErrors.csv" and writes its header; start-up calls it first of all.

@@ -209,6 +209,9 @@ void CTokenStream::Reset() {
     m_skip = 0;
     m_ended = false;
     m_lineCount = 0;
+    m_tokenLine = 1;
+    m_openBlocks = 0;
+    m_outermostBlockLine = 0;
     m_lastResult = 0;
     m_next = m_end = nullptr;
 }
@@ -306,11 +309,16 @@ const CToken& CTokenStream::Peek() {
 }
 
 int CTokenStream::Next() {
+    int result;
     if (m_lookAhead) {
         m_lookAhead = 0;
-        return m_lastResult;
+        result = m_lastResult;
+    } else {
+        result = ReadToken();
     }
-    return ReadToken();
+    if (result == 1 && m_current.m_id == kTokenOpenBrace && m_openBlocks++ == 0) m_outermostBlockLine = m_tokenLine;
+    if (result == 1 && m_current.m_id == kTokenCloseBrace && m_openBlocks > 0) --m_openBlocks;
+    return result;
 }
 
 int CTokenStream::ReadToken() {
@@ -325,6 +333,7 @@ int CTokenStream::ReadToken() {
             if (byte == '\n') ++m_lineCount;
         }
         ++m_next;
+        m_tokenLine = m_lineCount + 1;
         m_current.m_text[0] = static_cast<char>(byte);
         m_current.m_text[1] = '\0';
         m_current.m_id = kCharClass[byte];
@@ -411,17 +420,28 @@ bool CTokenStream::SkipSection() {
     return false;
 }
 
+// A text cut to the token's size is reported, never taken silently for the whole.
+void CTokenStream::ReportCutText() const {
+    ReportParsingErrorAtToken("A text longer than 511 characters is cut to its first 511:",
+                              std::string(m_current.m_text, 40).c_str(), *this);
+}
+
 // The text up to the next double quote or the end of the file, quotes removed and cut to
 // 511 characters; the rest of a longer text is consumed. Line ends inside are not counted.
 void CTokenStream::ReadQuoted() {
     int length = 0;
+    bool cut = false;
     for (;;) {
         const int byte = ReadByte();
         if (byte == kEndOfFile || byte == '"') break;
-        if (length < kMaxTokenLength) m_current.m_text[length++] = static_cast<char>(byte);
+        if (length < kMaxTokenLength)
+            m_current.m_text[length++] = static_cast<char>(byte);
+        else
+            cut = true;
     }
     m_current.m_text[length] = '\0';
     m_current.m_id = kTokenWord;
+    if (cut) ReportCutText();
 }
 
 // The first byte is in the text already. A delimiter that ends the word stays unread; a
@@ -429,6 +449,7 @@ void CTokenStream::ReadQuoted() {
 int CTokenStream::ReadWord() {
     char* text = m_current.m_text;
     int length = 1;
+    bool cut = false;
     for (;;) {
         if (AtEnd()) break;
         const unsigned char byte = *m_next;
@@ -438,15 +459,24 @@ int CTokenStream::ReadWord() {
             break;
         }
         ++m_next;
-        if (length < kMaxTokenLength) text[length++] = static_cast<char>(byte);
+        if (length < kMaxTokenLength)
+            text[length++] = static_cast<char>(byte);
+        else
+            cut = true;
     }
     text[length] = '\0';
     m_current.m_id = ClassifyWord(std::string_view(text, static_cast<size_t>(length)));
+    if (cut) ReportCutText();
     // A word that the end of the file ended is still a token; the end comes with the next read.
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------------
+
+void ReportParsingErrorAtToken(const char* message, const char* expression, const CTokenStream& stream) {
+    const std::string line = std::to_string(stream.GetTokenLine());
+    ReportParsingError(message, expression, stream.GetPath(), line.c_str());
+}
 
 void ReportParsingErrorAt(const char* message, const char* expression, const CTokenStream& stream) {
     const std::string line = std::to_string(stream.GetLineNumber());

@@ -71,6 +71,13 @@ public:
 
     // The 1-based line of the read position, for error reports.
     int GetLineNumber() const { return m_lineCount + 1; }
+    // The 1-based line where the current token begins: a word's line even when the line end
+    // after it has been read.
+    int GetTokenLine() const { return m_tokenLine; }
+    // Blocks opened by the tokens taken so far and not yet closed, and the line of the
+    // outermost one: a file that ends with blocks open was cut off.
+    int GetOpenBlocks() const { return m_openBlocks; }
+    int GetOutermostBlockLine() const { return m_outermostBlockLine; }
     // The path that was actually opened (or tried last).
     const char* GetPath() const { return m_path.c_str(); }
     // The open file, for the script writer.
@@ -94,6 +101,7 @@ private:
     int ReadDirective();
     bool SkipSection();
     void ReadQuoted();
+    void ReportCutText() const;
     int ReadWord();
     bool InterpretDirective(const char* line, int length);
 
@@ -106,6 +114,9 @@ private:
     bool m_writing = false;
     bool m_memory = false;
     int32_t m_lineCount = 0;
+    int32_t m_tokenLine = 1;
+    int32_t m_openBlocks = 0;
+    int32_t m_outermostBlockLine = 0;
     std::string m_path;
 
     // Bytes not yet read: a window of the file's buffer, or of the text given to OpenText.

@@ -252,6 +252,24 @@ bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
 float FloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
 int IntOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
+// A value that should be a number and is none (a word such as "nan", a text, a block) is
+// reported at its line; a block is passed over, so that its "}" does not end the country.
+bool NumberGiven(CScriptReader& reader, const CToken& value) {
+    if (IsNumber(value)) return true;
+    ReportParsingErrorAtToken("A number is expected for", reader.GetKey().GetText(), reader.GetStream());
+    if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
+    return false;
+}
+// What is no number converts as the block convention says, once reported.
+float FloatOf(CScriptReader& reader, const CToken& value) {
+    NumberGiven(reader, value);
+    return FloatOf(value);
+}
+int IntOf(CScriptReader& reader, const CToken& value) {
+    NumberGiven(reader, value);
+    return IntOf(value);
+}
+
 int IndexOf(const char* const* keys, int count, const char* key) {
     for (int i = 0; i < count; ++i)
         if (keys[i] && EqualNoCase(keys[i], key)) return i;
@@ -559,13 +577,13 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         if (mission > 0 && !EqualNoCase(key, "nuke")) reader.Fail("Country : Unexpected field");
 
         if (const SFloatRow* row = FindFloat(kLeadingFloats, key)) {
-            if (!row->numberOnly || IsNumber(value)) this->*row->field = FloatOf(value);
+            if (!row->numberOnly || NumberGiven(reader, value)) this->*row->field = FloatOf(reader, value);
         } else if (const SFloatRow* middle = FindFloat(kMiddleFloats, key)) {
-            this->*middle->field = FloatOf(value);
+            this->*middle->field = FloatOf(reader, value);
         } else if (const SFloatRow* intelligenceRow = FindFloat(kIntelligenceFloats, key)) {
-            this->*intelligenceRow->field = FloatOf(value);
+            this->*intelligenceRow->field = FloatOf(reader, value);
         } else if (const SFloatRow* share = FindFloat(kShareFloats, key)) {
-            if (!share->numberOnly || IsNumber(value)) this->*share->field = FloatOf(value);
+            if (!share->numberOnly || NumberGiven(reader, value)) this->*share->field = FloatOf(reader, value);
         } else if (EqualNoCase(key, "ai")) {
             aiGiven = true;
             if (block) {
@@ -578,7 +596,13 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                 reader.Fail("No filename");
             }
         } else if (EqualNoCase(key, "capital")) {
-            if (IsNumber(value)) capital = capitalFallback = IntOf(value);
+            if (NumberGiven(reader, value)) {
+                const int province = IntOf(value);
+                if (province >= 0 && province < g_provinceCount)
+                    capital = capitalFallback = province;
+                else
+                    ReportParsingErrorAtToken("A capital beyond the map:", value.GetText(), reader.GetStream());
+            }
         } else if (EqualNoCase(key, "regular_id")) {
             regular_id = CountryIdFromTag(value.GetText());
         } else if (EqualNoCase(key, "intrinsic_gov_type")) {
@@ -588,29 +612,29 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             if (!policy) policy = std::make_unique<CVQDomesticPolicy>(this);
             policy->Read(&reader);
         } else if (EqualNoCase(key, "dissent")) {
-            dissent = std::clamp(FloatOf(value), 0.0f, 100.0f);
+            dissent = std::clamp(FloatOf(reader, value), 0.0f, 100.0f);
         } else if (EqualNoCase(key, "war")) {
             ReadDate(reader, war);
         } else if (EqualNoCase(key, "lastpeace") || EqualNoCase(key, "revoltriskdate")) {
             RequireBlock(reader, "No Left curly");
             (EqualNoCase(key, "lastpeace") ? lastpeace : revoltriskdate).Read(reader);
         } else if (EqualNoCase(key, "revolt")) {
-            if (IsNumber(value)) revolt = FloatOf(value);
+            if (NumberGiven(reader, value)) revolt = FloatOf(reader, value);
         } else if (EqualNoCase(key, "revoltrisk")) {
-            if (IsNumber(value)) revoltrisk = static_cast<float>(IntOf(value));
+            if (NumberGiven(reader, value)) revoltrisk = static_cast<float>(IntOf(reader, value));
         } else if (EqualNoCase(key, "minisub_bonus")) {
-            minisub_bonus = IntOf(value);
+            minisub_bonus = IntOf(reader, value);
         } else if (EqualNoCase(key, "AA_efficiency")) {
-            AA_efficiency = FloatOf(value);
+            AA_efficiency = FloatOf(reader, value);
         } else if (EqualNoCase(key, "nuke")) {
             if (value.Is(kKeywordYes) || value.Is(kKeywordNo))
                 allowedMissions[22] = IsYes(value);
             else
-                nuke = IntOf(value);
+                nuke = IntOf(reader, value);
         } else if (EqualNoCase(key, "nukedate")) {
             ReadDate(reader, nukedate);
         } else if (EqualNoCase(key, "carrier_level")) {
-            carrier_level = IntOf(value);
+            carrier_level = IntOf(reader, value);
         } else if (EqualNoCase(key, "puppet")) {
             overlord = CountryIdFromTag(value.GetText());
         } else if (EqualNoCase(key, "double_nuke_prod")) {
@@ -645,7 +669,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             for (size_t i = 0; i < ids.size() && i < count; ++i)
                 team_slots[i] = ids[i].id == 0 ? CVQID() : ids[i];
         } else if (EqualNoCase(key, "manpower")) {
-            if (IsNumber(value)) manpower = FloatOf(value);
+            if (NumberGiven(reader, value)) manpower = FloatOf(reader, value);
             previousStocks[kPreviousManpower] = manpower;
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);
@@ -655,8 +679,8 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                        return -1;
                    }();
                    stock >= 0) {
-            this->*kStocks[stock].field = FloatOf(value);
-            previousStocks[kStocks[stock].previous] = FloatOf(value);
+            this->*kStocks[stock].field = FloatOf(reader, value);
+            previousStocks[kStocks[stock].previous] = this->*kStocks[stock].field;
         } else if (EqualNoCase(key, "blocked_export")) {
             ReadBlockedList(reader, blocked_export);
         } else if (EqualNoCase(key, "blocked_import")) {
@@ -668,12 +692,12 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "autoslider_advanced_min")) {
             if (block) reader.ReadFloatArray(autoslider_advanced_min, kResourceCount);
         } else if (EqualNoCase(key, "max_reactor_size")) {
-            max_reactor_size = IntOf(value);
+            max_reactor_size = IntOf(reader, value);
         } else if (EqualNoCase(key, "nuke_damage")) {
-            nuke_damage = FloatOf(value);
+            nuke_damage = FloatOf(reader, value);
         } else if (EqualNoCase(key, "vp")) {
-            if (IsNumber(value)) {
-                const float points = FloatOf(value);
+            if (NumberGiven(reader, value)) {
+                const float points = FloatOf(reader, value);
                 score = points;
                 victoryPoints += points;
                 score += points;
@@ -681,9 +705,9 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "basevp")) {
             if (block) vp.Read(&reader);
         } else if (EqualNoCase(key, "extra_tc")) {
-            extra_tc = IntOf(value);
+            extra_tc = IntOf(reader, value);
         } else if (EqualNoCase(key, "max_amphib_mod")) {
-            max_amphib_mod = static_cast<int>(FloatOf(value));
+            max_amphib_mod = static_cast<int>(FloatOf(reader, value));
         } else if (EqualNoCase(key, "ownedprovinces")) {
             ReadProvinceList(reader, *this, ownedprovinces, 0);
         } else if (EqualNoCase(key, "controlledprovinces")) {
@@ -731,7 +755,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "SpyInfo")) {
             ReadSpyRecord(reader, *this);
         } else if (EqualNoCase(key, "steal_leader")) {
-            StealLeader(*this, IntOf(value));
+            StealLeader(*this, IntOf(reader, value));
         } else if (EqualNoCase(key, "leader")) {
             RequireBlock(reader, "No left curly");
             if (CVQLeader* leader = ReadLeaderBlock(reader)) {
@@ -776,7 +800,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                            if (EqualNoCase(r.key, key)) return &r;
                        return nullptr;
                    }()) {
-            this->*mod->field = FloatOf(value);
+            this->*mod->field = FloatOf(reader, value);
         } else if (IndexOf(kIgnoredKeys, static_cast<int>(std::size(kIgnoredKeys)), key) >= 0) {
             if (block) reader.SkipBlock();
         } else if (EqualNoCase(key, "diplomacy") && block) {

@@ -1,6 +1,7 @@
 // The date block of scenarios and saved games: year, month, day and hour.
 #include "core/GameDate.h"
 
+#include "core/Diagnostics.h"
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
@@ -18,6 +19,13 @@ int MonthFromText(const char* text) {
     return -1;
 }
 
+// A field beyond its range is held to its last value, as the format says, and reported: a date
+// written by the game never holds one.
+void ReportOutOfRange(CScriptReader& reader, const CToken& value, int number, int last) {
+    if (number < 0 || number > last)
+        ReportParsingErrorAtToken("A date field out of range:", value.GetText(), reader.GetStream());
+}
+
 }  // namespace
 
 int CGameDate::Read(CScriptReader& reader) {
@@ -32,12 +40,15 @@ int CGameDate::Read(CScriptReader& reader) {
             const int named = MonthFromText(value.GetText());
             // Stored in 8 bits first, so negative numbers end as 11 too.
             const uint8_t month = static_cast<uint8_t>(named >= 0 ? named : ParseScriptInt(value.GetText()));
+            if (named < 0) ReportOutOfRange(reader, value, number ? ParseScriptInt(value.GetText()) : -1, 11);
             m_month = month > 11 ? 11 : month;
         } else if (EqualNoCase(key, "day")) {
             if (number) m_day = static_cast<uint8_t>(ParseScriptInt(value.GetText()));
+            if (number) ReportOutOfRange(reader, value, ParseScriptInt(value.GetText()), 29);
             if (m_day > 29) m_day = 29;
         } else if (EqualNoCase(key, "hour")) {
             if (number) m_hour = static_cast<uint8_t>(ParseScriptInt(value.GetText()));
+            if (number) ReportOutOfRange(reader, value, ParseScriptInt(value.GetText()), 23);
             if (m_hour > 23) m_hour = 23;
         } else {
             reader.Fail("Date : Unexpected field");

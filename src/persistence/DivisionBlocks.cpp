@@ -250,6 +250,8 @@ int CDivision::Read(CScriptReader* readerPointer) {
             if (value.Is(kTokenWord)) m_redeployName = value.GetText();
         } else if (EqualNoCase(key, "type")) {
             m_type = DivisionTypeFromToken(value.GetId());
+            if (m_type == kNoDivisionType)
+                ReportParsingErrorAtToken("An unknown division type:", value.GetText(), reader.GetStream());
         } else if (EqualNoCase(key, "model")) {
             m_model = number;
         } else if (numberedBrigade && kind == kUnitAir) {
@@ -294,8 +296,13 @@ int CDivision::Read(CScriptReader* readerPointer) {
             nested = true;
             if (value.Is(kTokenOpenBrace)) (EqualNoCase(key, "date") ? m_date : m_offensiveUntil).Read(reader);
         } else if (EqualNoCase(key, "strength")) {
-            read.strengthRead = true;
-            read.strength = real;
+            // A strength that is no number leaves the division at full strength, not at none.
+            if (value.Is(kTokenNumber)) {
+                read.strengthRead = true;
+                read.strength = real;
+            } else {
+                ReportParsingErrorAtToken("A number is expected for", key, reader.GetStream());
+            }
         } else if (EqualNoCase(key, "max_strength")) {
             read.maxStrengthRead = true;
             m_maxStrength = real;

@@ -41,6 +41,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/LoadingBar.h"
+#include "report/YearStatistics.h"
 #include "rules/Global.h"
 #include "scripted/Trigger.h"
 
@@ -75,13 +76,20 @@ std::string WithoutWildcards(const char* text) {
 }
 
 // Reads a game file with the scenario reader; false when it does not open.
-bool ReadGameFile(const char* path) {
+bool ReadGameFile(const char* path, bool carryOver = false) {
     if (!path || !*path || !DataFileExists(path)) {
         ShowCriticalError("Couldn't open file:%s\n", path ? path : "");
         return false;
     }
     CScriptReader reader;
     if (!reader.Open(path, "r")) return false;
+    // A file without a single object would start a game of nothing on the zero date.
+    if (reader.GetStream().Peek().Is(kTokenEnd)) {
+        ShowCriticalError("The game file %s is empty", path);
+        reader.Close();
+        return false;
+    }
+    reader.SetCarryOver(carryOver);
     reader.ReadFile();
     reader.Close();
     return true;
@@ -136,7 +144,8 @@ void CreateFixedAlliances() {
 }
 
 // What the rules object and the world hold for one game only, so that the next game starts as
-// the first would: the pools, the leaders, the weather, the losses and the named flags.
+// the first would: the pools, the leaders, the weather, the losses, the ship and year tallies
+// and the named flags.
 void EndPerGameRules() {
     g_weatherPatterns.clear();
     g_leaders.clear();
@@ -145,6 +154,8 @@ void EndPerGameRules() {
     for (auto it = g_global->sunkShips.Begin(); it.IsValid();) delete it.Next().Get();
     g_global->sunkShips.RemoveAll();
     std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
+    g_global->convoyShips.fill({});
+    std::fill(&g_yearStatistics[0][0], &g_yearStatistics[0][0] + sizeof g_yearStatistics / sizeof(float), 0.0f);
     g_global->flags.reset();
 }
 
@@ -286,6 +297,7 @@ bool CVQGame::LoadScenario(const char* path) {
     LoadDifficultyTable();
     LoadGameRuleFiles();
     ResetSavedGameState();
+    ForgetKeptRandomStates();
     // Every game draws from the session's seed, its reading too (the scripted events' dates),
     // so that a game does not depend on what was drawn before it and every peer reads alike.
     // A saved game then draws on from where it was saved.
@@ -293,7 +305,7 @@ bool CVQGame::LoadScenario(const char* path) {
     SeedTriggerRandom(static_cast<uint32_t>(m_seed));
     if (!ReadGameFile(path)) return false;
     if (m_carryOver) {
-        ReadGameFile(kTempFile);
+        ReadGameFile(kTempFile, true);
         RemoveDataFile(kTempFile);
         m_carryOver = 0;
     }
@@ -365,6 +377,11 @@ void CVQGame::ReloadThroughTempFile() {
                 ShowCriticalError("The carry-over of the scenario switch could not be written");
                 carry = false;
             }
+        }
+        // The player goes on as the country the switch names.
+        if (m_countrySwitch && m_switchCountry > 0 && m_switchCountry < kCountryCount) {
+            if (g_player) g_humanPlayerFlags[g_player->GetIndex()] = 0;
+            g_humanPlayerFlags[m_switchCountry] = 1;
         }
         const std::string path = m_path;
         Shutdown();

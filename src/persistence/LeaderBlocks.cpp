@@ -142,6 +142,9 @@ int CVQLeader::Read(CScriptReader& reader) {
         } else if (EqualNoCase(key, "endyear")) {
             target->m_endYear = number;
         } else if (EqualNoCase(key, "skill")) {
+            // The skill is held to its range; a skill beyond it says the file is damaged.
+            if (!isNumber || number < 0 || number > kMaxSkill)
+                ReportParsingErrorAtToken("A leader skill out of range:", value.GetText(), reader.GetStream());
             target->SetSkill(number);
         } else if (EqualNoCase(key, "experience")) {
             target->m_experience = std::max(0.0f, ParseScriptFloat(value.GetText()));

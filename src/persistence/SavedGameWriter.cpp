@@ -122,6 +122,10 @@ int CScriptWriter::WriteSavedGame() {
     const std::vector<std::string>& files = g_gameEventServer ? g_gameEventServer->GetFiles() : g_eventFileNames;
     for (const std::string& file : files)
         if (write(0, "event", new CLString(file.c_str())) != 0) return -2;
+    // Events fired and waiting for their choice come after the files that make them.
+    if (g_gameEventServer)
+        for (const auto& event : g_gameEventServer->GetEvents())
+            if (event->active && write(2, "waiting_event", event->WaitingToScript()) != 0) return -2;
     if (!network && write(2, "interface", BuildInterfaceBlock()) != 0) return -2;
     if (g_battleHistory && write(2, "battlehistory", g_battleHistory->WriteToScript()) != 0) return -2;
     // The running battles, province by province.

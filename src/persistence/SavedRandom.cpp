@@ -46,3 +46,5 @@ bool RestoreKeptRandomStates() {
     GetTriggerDisplayRandom().Seed(words[2]);
     return true;
 }
+
+void ForgetKeptRandomStates() { s_kept.clear(); }

@@ -12,3 +12,5 @@ void ReadRandomStates(CScriptReader& reader);
 // Puts kept states into the generators and forgets them; false, nothing changed, when none were
 // kept or they were no generator states.
 bool RestoreKeptRandomStates();
+// Drops states kept from an earlier read, so that a load puts back only its own file's.
+void ForgetKeptRandomStates();

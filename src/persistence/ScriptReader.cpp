@@ -20,6 +20,7 @@ CScriptReader::FailHandler g_failHandler = nullptr;
 
 bool CScriptReader::Open(const char* path, const char* mode) {
     m_currentCountry = nullptr;
+    m_cutReported = false;
     m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
@@ -29,6 +30,7 @@ bool CScriptReader::Open(const char* path, const char* mode) {
 
 void CScriptReader::OpenText(std::string text, const char* name) {
     m_currentCountry = nullptr;
+    m_cutReported = false;
     m_scenarioName.clear();
     m_key.Set(kTokenNone, "");
     m_equals.Set(kTokenNone, "");
@@ -63,6 +65,7 @@ bool CScriptReader::EndsBlock() {
 bool CScriptReader::EndsBlockOrReportCut(const char* message) {
     if (m_stream.Peek().Is(kTokenEnd)) {
         ReportParsingErrorAt(message, "", m_stream);
+        m_cutReported = true;
         return true;
     }
     return EndsBlock();
@@ -70,7 +73,10 @@ bool CScriptReader::EndsBlockOrReportCut(const char* message) {
 
 bool CScriptReader::EndsNamedBlock(const char* blockName) {
     if (m_stream.Peek().Is(kTokenEnd)) {
-        if (blockName) ReportParsingErrorAt("The file ends inside the block", blockName, m_stream);
+        if (blockName) {
+            ReportParsingErrorAt("The file ends inside the block", blockName, m_stream);
+            m_cutReported = true;
+        }
         return true;
     }
     return EndsBlock();

@@ -98,6 +98,9 @@ public:
     // The "interface" and "eyr" blocks after their "{"; passed over where no player plays here.
     int ReadInterfaceBlock();
     int ReadEyrBlock();
+    // A scenario switch's carry-over file: its global data adds the named flags alone to the
+    // game the new scenario made.
+    void SetCarryOver(bool carryOver) { m_carryOver = carryOver; }
     // The text of the last "name" object read.
     const std::string& GetScenarioName() const { return m_scenarioName; }
 
@@ -133,9 +136,12 @@ private:
     int ReadProvinceObject();
     int ReadIncludeObject();
     void ReadMapBlock();
+    void ReadCarriedFlags();
 
     CVQCountry* m_currentCountry = nullptr;
     int m_country = -1;
+    bool m_carryOver = false;
+    bool m_cutReported = false;  // a block reader said where the file ends early
     std::string m_scenarioName;  // at most 511 characters
 };
 

@@ -15,6 +15,7 @@
 #include "persistence/ScriptReader.h"
 #include "frontend/FrontEnd.h"
 #include "rules/Global.h"
+#include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
 #include "engine/Input.h"
 #include "shell/Player.h"
@@ -75,9 +76,14 @@ int CScriptReader::ReadFile() {
         if (result == -2) {
             // The rest of the file is left unread; what was read stays in the game.
             ReportParsingErrorAt("The file cannot be read on from here", m_key.GetText(), m_stream);
-            break;
+            return 0;
         }
     }
+    // Every block reader stops at the end of the file as at its "}": a file cut off inside a
+    // block would otherwise pass for whole.
+    if (m_stream.GetOpenBlocks() > 0 && !m_cutReported)
+        ReportParsingErrorAt("The file ends inside a block begun at line",
+                             std::to_string(m_stream.GetOutermostBlockLine()).c_str(), m_stream);
     return 0;
 }
 
@@ -96,7 +102,9 @@ int CScriptReader::ReadTopLevelObject() {
     if (KeyIs(*this, "province")) return ReadProvinceObject();
     if (KeyIs(*this, "globaldata")) {
         if (!ValueIsBlock(*this)) Fail("No left curly");
-        if (g_global)
+        if (g_global && m_carryOver)
+            ReadCarriedFlags();
+        else if (g_global)
             g_global->Read(this);
         else
             SkipBlock();
@@ -180,11 +188,32 @@ int CScriptReader::ReadTopLevelObject() {
         }
         return 0;
     }
+    if (KeyIs(*this, "waiting_event")) {
+        if (!ValueIsBlock(*this)) return 0;
+        if (g_gameEventServer)
+            ReadWaitingEvent(*this);
+        else
+            SkipBlock();
+        return 0;
+    }
     if (KeyIs(*this, "delayed_events")) {
         if (ValueIsBlock(*this)) ReadDelayedEvents(*this);
         return 0;
     }
     Fail("Illegal top level object");
+}
+
+// The rest of the global data (treaties, wars, alliances) is the new scenario's: reading it
+// here would replace them.
+void CScriptReader::ReadCarriedFlags() {
+    while (NextPairInBlock("globaldata")) {
+        if (KeyIs(*this, "flags") && ValueIsBlock(*this)) {
+            if (!g_global->flags) g_global->flags = std::make_unique<CFlags>();
+            g_global->flags->Parse(*this);
+        } else if (ValueIsBlock(*this)) {
+            SkipBlock();
+        }
+    }
 }
 
 int CScriptReader::ReadCountryObject() {

@@ -376,6 +376,7 @@ int CVQCommandList::Parse(CScriptReader& reader) {
                 if (!token.Is(kTokenOpenBrace)) reader.Fail("unknown lhs in command");
                 auto command = std::make_unique<CVQCommand>();
                 command->Parse(reader);
+                command->position = static_cast<int32_t>(commands.size());
                 commands.push_back(std::move(command));
                 break;
             }

@@ -42,6 +42,9 @@ public:
     // A number of the block no whole-number field can take (reported when read): the command is
     // never valid, so its action drops it or its random event fails.
     bool outOfRange = false;
+    // Its place in its action as read; an action that dropped invalid commands keeps the places
+    // of the rest, which is how a saved game names them.
+    int32_t position = 0;
 };
 
 class CVQCommandList {

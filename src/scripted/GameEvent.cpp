@@ -13,6 +13,7 @@
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "persistence/Game.h"
+#include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
 #include "scripted/CommandExecution.h"
@@ -24,7 +25,10 @@
 #include "shell/Settings.h"
 #include "world/Province.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +91,63 @@ constexpr int kEventOtherMessage = 1;   // "EVENTOTHER"
 constexpr int kEventOthersMessage = 2;  // "EVENTOTHERS"
 
 bool IsHuman(const CVQCountry* country) { return country && g_player && country->GetIndex() == g_player->GetIndex(); }
+
+enum class EChooser { kNobodyHere, kWindow, kComputer };
+
+// Who answers a fired event on this machine: the player of its country in the window, the
+// window for an event of nobody's, else the computer.
+EChooser ChooserOf(const CVQGameEvent& event) {
+    if (IsHuman(event.country)) return event.country->IsLocalHuman() ? EChooser::kWindow : EChooser::kNobodyHere;
+    if (!event.country && event.ownerCountry == 0 && !event.random && !event.invention) return EChooser::kWindow;
+    return EChooser::kComputer;
+}
+
+void OfferInWindow(CVQGameEvent& event) {
+    bool any = false;
+    for (int i = 0; i < CVQGameEvent::kActionCount; ++i) any = any || event.HasCommands(i);
+    if (!any) return;
+    if (event.name.empty()) event.name = Cut(KeyText("EVENTNAME%d", event.GetEventID()).c_str(), CVQGameEvent::kMaxName);
+    if (event.description.empty())
+        event.description = Cut(ReplaceMasterCall(KeyText("EVENTDESC%d", event.GetEventID())).c_str(),
+                                CVQGameEvent::kMaxDescription);
+    OpenEventWindow(event);
+}
+
+// One offered command of a saved waiting event.
+struct SOfferedCommand {
+    int action = -1;
+    int position = -1;
+    int32_t which = 0, when = 0, where = 0;
+    float value = 0.0f;
+};
+
+SOfferedCommand ReadOfferedCommand(CScriptReader& reader) {
+    SOfferedCommand offered;
+    while (reader.NextPair("A waiting event's command is cut off by the end of the file")) {
+        const char* key = reader.GetKey().GetText();
+        const CToken& value = reader.GetValue();
+        if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
+        if (!value.Is(kTokenNumber)) {
+            ReportParsingErrorAt("A waiting event's command holds no number at", key, reader.GetStream());
+            continue;
+        }
+        if (EqualNoCase(key, "action"))
+            offered.action = ParseScriptInt(value.GetText());
+        else if (EqualNoCase(key, "position"))
+            offered.position = ParseScriptInt(value.GetText());
+        else if (EqualNoCase(key, "which"))
+            offered.which = ParseScriptInt(value.GetText());
+        else if (EqualNoCase(key, "when"))
+            offered.when = ParseScriptInt(value.GetText());
+        else if (EqualNoCase(key, "where"))
+            offered.where = ParseScriptInt(value.GetText());
+        else if (EqualNoCase(key, "value"))
+            offered.value = ParseScriptFloat(value.GetText());
+        else
+            ReportParsingErrorAt("Unknown key in a waiting event's command:", key, reader.GetStream());
+    }
+    return offered;
+}
 
 }  // namespace
 
@@ -246,27 +307,90 @@ int CVQGameEvent::HandleEvent(CVQEvent* event) {
     if (!CheckActionsValid()) return kEventConsumed;
     active = true;
 
-    bool window = false;
-    if (IsHuman(country)) {
-        if (!country->IsLocalHuman()) return kEventConsumed;
-        window = true;
-    } else if (!country && ownerCountry == 0 && !random && !invention) {
-        window = true;
+    switch (ChooserOf(*this)) {
+        case EChooser::kNobodyHere:
+            break;
+        case EChooser::kWindow:
+            OfferInWindow(*this);
+            break;
+        case EChooser::kComputer:
+            if (!IsAuthoritative() || !country || !country->IsAI()) break;
+            PostChoice(ChooseComputerAction(actions, g_settings && g_settings->GetHistoricalEventsOption() > 0, VQRand()));
+            break;
     }
-    if (!window) {
-        if (!IsAuthoritative() || !country || !country->IsAI()) return kEventConsumed;
-        const int historical = g_settings ? g_settings->GetHistoricalEventsOption() : 0;
-        PostChoice(ChooseComputerAction(actions, historical > 0, VQRand()));
-        return kEventConsumed;
-    }
-    bool any = false;
-    for (int i = 0; i < kActionCount; ++i) any = any || HasCommands(i);
-    if (!any) return kEventConsumed;
-    if (name.empty()) name = Cut(KeyText("EVENTNAME%d", GetEventID()).c_str(), kMaxName);
-    if (description.empty())
-        description = Cut(ReplaceMasterCall(KeyText("EVENTDESC%d", GetEventID())).c_str(), kMaxDescription);
-    OpenEventWindow(*this);
     return kEventConsumed;
+}
+
+CLSList* CVQGameEvent::WaitingToScript() const {
+    auto* list = new CLSList;
+    list->Add(Pair("id", new CLInteger(GetEventID())));
+    if (country) list->Add(Pair("country", new CLInteger(country->GetIndex())));
+    for (int action = 0; action < kActionCount; ++action)
+        for (const auto& command : GetAction(action).commands) {
+            auto* block = new CLSList;
+            block->Add(Pair("action", new CLInteger(action)));
+            block->Add(Pair("position", new CLInteger(command->position)));
+            block->Add(Pair("which", new CLInteger(command->which)));
+            block->Add(Pair("when", new CLInteger(command->when)));
+            block->Add(Pair("where", new CLInteger(command->where)));
+            block->Add(Pair("value", new CLFloat(command->value)));
+            list->Add(Pair("command", block));
+        }
+    return list;
+}
+
+int ReadWaitingEvent(CScriptReader& reader) {
+    int id = -1;
+    int countryId = -1;
+    std::vector<SOfferedCommand> offered;
+    while (reader.NextPair("A waiting event is cut off by the end of the file")) {
+        const char* key = reader.GetKey().GetText();
+        const CToken& value = reader.GetValue();
+        if (EqualNoCase(key, "command") && value.Is(kTokenOpenBrace)) {
+            offered.push_back(ReadOfferedCommand(reader));
+            continue;
+        }
+        if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
+        if ((EqualNoCase(key, "id") || EqualNoCase(key, "country")) && value.Is(kTokenNumber))
+            (EqualNoCase(key, "id") ? id : countryId) = ParseScriptInt(value.GetText());
+        else
+            ReportParsingErrorAt("Unknown or malformed key in a waiting event:", key, reader.GetStream());
+    }
+    CVQGameEvent* event = id >= 0 ? FindGameEvent(id) : nullptr;
+    if (!event) {
+        ReportParsingErrorAt("A waiting event that no event file holds:", std::to_string(id).c_str(), reader.GetStream());
+        return 0;
+    }
+    event->country = countryId >= 0 && countryId < kCountryCount ? GetCountry(countryId) : nullptr;
+    // The event offers what it offered when saved: the commands it kept, with their targets.
+    for (int action = 0; action < CVQGameEvent::kActionCount; ++action) {
+        auto& commands = event->GetAction(action).commands;
+        std::vector<std::unique_ptr<CVQCommand>> kept;
+        for (const SOfferedCommand& saved : offered) {
+            if (saved.action != action) continue;
+            const auto found = std::find_if(commands.begin(), commands.end(), [&](const auto& command) {
+                return command && command->position == saved.position;
+            });
+            if (found == commands.end()) {
+                ReportParsingErrorAt("A waiting event's command that its action does not hold:",
+                                     std::to_string(saved.position).c_str(), reader.GetStream());
+                continue;
+            }
+            (*found)->which = saved.which;
+            (*found)->when = saved.when;
+            (*found)->where = saved.where;
+            (*found)->value = saved.value;
+            kept.push_back(std::move(*found));
+        }
+        commands = std::move(kept);
+    }
+    for (const SOfferedCommand& saved : offered)
+        if (saved.action < 0 || saved.action >= CVQGameEvent::kActionCount)
+            ReportParsingErrorAt("A waiting event's command names no action:", std::to_string(saved.action).c_str(),
+                                 reader.GetStream());
+    event->active = true;
+    if (ChooserOf(*event) == EChooser::kWindow) OfferInWindow(*event);
+    return 0;
 }
 
 void CVQGameEvent::ExecuteAction(int index) {

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+class CLSList;
 class CScriptReader;
 class CVQCountry;
 class CVQEvent;
@@ -52,6 +53,10 @@ public:
     // The controller of the event's province; null without a province in range.
     CVQCountry* GetProvinceController() const;
     bool HasEndGameCommand() const;
+
+    // A fired event waiting for its choice, as a saved game keeps it: the country and each
+    // action's commands with the targets prepared at firing. Only for an active event.
+    CLSList* WaitingToScript() const;
 
     // Sends the choice of action `index` (type 138) for the event's country.
     void PostChoice(int index);
@@ -91,6 +96,11 @@ public:
     bool aiEvent = false;
     std::string filePath;  // the event file it came from
 };
+
+// A saved game's waiting-event block after its "{": the event waits again with the commands it
+// offered and, where the choice is this machine's player's, its window opens again. An unknown
+// event or command is reported as a parsing error and left out. Answers 0.
+int ReadWaitingEvent(CScriptReader& reader);
 
 // The computer's choice of action: action A when `historical`, else the fixed chance rule over
 // the actions' commands and AI chances with the raw draw `draw` (0 to 32767).

@@ -1,6 +1,7 @@
 #include "world/Building.h"
 
 #include "ai/AirPlan.h"
+#include "core/Diagnostics.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
@@ -110,6 +111,12 @@ int CBuilding::Read(CScriptReader* reader) {
     while (reader->NextPair()) {
         // The identity block is dropped; a block under any other key is no value of this building
         // and is passed over whole, so that its keys never reach the building.
+        const bool known = reader->GetKey().Is(kKeywordId) || reader->GetKey().Is(kKeywordType) ||
+                           reader->GetKey().Is(kKeywordLocation) || reader->GetKey().Is(kKeywordSize) ||
+                           reader->GetKey().Is(kKeywordCurrentSize);
+        // Passed over as before, but never silently: the game writes none.
+        if (!known)
+            ReportParsingErrorAtToken("Unknown key in a building block:", reader->GetKey().GetText(), reader->GetStream());
         if (reader->GetValue().Is(kTokenOpenBrace)) {
             reader->SkipBlock();
             continue;
