@@ -128,12 +128,13 @@ std::vector<uint32_t> ScreenPixels(const std::string& bytes, int& width, int& he
     return pixels;
 }
 
-// A new user's first game: a click on the main page starts "scenarios\1936"; on a fresh tree it
+// A new user's first game: a click on the main page (once it takes input, after its first five
+// events) starts "scenarios\1936"; on a fresh tree it
 // builds the naval distance table first. The screenshot key then shows the game's screen, not
 // the main page: the minimap in its corner.
 TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "", "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12 VQ_QUIT_AFTER_FRAMES=15"), 0)
+    ASSERT_EQ(Run("dummy", "", "VQ_CLICK_AFTER_FRAMES=8 VQ_SCREENSHOT_AFTER_FRAMES=17 VQ_QUIT_AFTER_FRAMES=20"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
@@ -171,8 +172,8 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         std::ofstream(m_root / "settings.cfg", std::ios::binary) << settings;
     }
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12,22 VQ_TYPE_AFTER_FRAMES='14:?india 2 d' "
-                  "VQ_QUIT_AFTER_FRAMES=25"),
+                  "VQ_CLICK_AFTER_FRAMES=8 VQ_SCREENSHOT_AFTER_FRAMES=17,27 VQ_TYPE_AFTER_FRAMES='19:?india 2 d' "
+                  "VQ_QUIT_AFTER_FRAMES=30"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
