@@ -1,45 +1,32 @@
 #include "frontend/FrontEnd.h"
 
 #include "core/Text.h"
-#include "country/Country.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "frontend/FrontEndMenus.h"
 #include "frontend/FrontEndPage.h"
-#include "persistence/Game.h"
-#include "persistence/ScenarioInformation.h"
+#include "frontend/FrontEndSinglePlayer.h"
 #include "shell/Settings.h"
 
 #include <chrono>
 #include <ctime>
-#include <vector>
 
 CNewFrontEnd* g_frontEnd = nullptr;
 SFrontEndSprites g_frontEndSprites;
 
 namespace {
 
-// Until the main menu's buttons lead anywhere, page 0 shows the loading picture and a click
-// starts the sample scenario with its first selectable country.
-class CFrontEndStandInMain : public CFrontEndPageBase {
-public:
-    CFrontEndStandInMain() : CFrontEndPageBase(CNewFrontEnd::kMainMenuPage, "gfx\\load_1024.bmp") {}
-    int HandleEvent(CVQEvent* event) override {
-        if (CFrontEndPageBase::HandleEvent(event) != kEventNotHandled) return kEventConsumed;
-        if (!event || event->GetType() != _CVQEVT_MOUSELBUP_) return kEventNotHandled;
-        if (g_frontEnd) g_frontEnd->SetFirstSelectableIsHuman(true);
-        return kEventHandledDelete;
-    }
-    int GetNextPage() const override { return CNewFrontEnd::kStartGame; }
-    std::string GetGameFile() const override { return "scenarios\\1936"; }
-};
-
 std::unique_ptr<CFrontEndPageBase> MakePage(int pageId) {
     switch (pageId) {
-        case CNewFrontEnd::kMainMenuPage: return std::make_unique<CFrontEndStandInMain>();
+        case CNewFrontEnd::kMainMenuPage: return std::make_unique<CFrontEndMain>();
+        case CNewFrontEnd::kTutorialPage: return std::make_unique<CFrontEndTutorial>();
+        case CNewFrontEnd::kSinglePlayerPage: return std::make_unique<CFrontEndSinglePlayer>();
+        case CNewFrontEnd::kCreditsPage: return std::make_unique<CFrontCredits>();
+        // The connection page and the lobbies are plain pages until they are built.
         default: return std::make_unique<CFrontEndPageBase>(pageId);
     }
 }
@@ -139,17 +126,6 @@ int CNewFrontEnd::HandleEvent(CVQEvent* event) {
 int CNewFrontEnd::Draw(int) {
     if (m_page) m_page->Draw(0);
     return 0;
-}
-
-void CNewFrontEnd::ApplyHumanChoice(const CVQScenarioInformation& header) {
-    if (!m_firstSelectableIsHuman || IsMultiplayerSession()) return;
-    const std::vector<int>& choices = header.selectable.empty() ? header.playerNations : header.selectable;
-    if (choices.empty()) return;
-    const int chosen = choices.front();
-    if (chosen <= 0 || chosen >= kCountryCount) return;
-    for (int& flag : g_humanPlayerFlags)
-        if (flag == 1) flag = 0;
-    g_humanPlayerFlags[chosen] = 1;
 }
 
 bool IsFrontEndActive() { return g_frontEnd && g_frontEnd->IsActive(); }

@@ -15,7 +15,6 @@
 class CFrontEndPageBase;
 class CFont;
 class CSprite;
-class CVQScenarioInformation;
 
 // The eight 16-bit fields of a UTC system time, in the order year, month, day of week, day,
 // hour, minute, second, milliseconds.
@@ -80,12 +79,6 @@ public:
     void SetPageFactory(PageFactory factory) { m_factory = std::move(factory); }
     void SetUtcClock(UtcClock clock) { m_clock = std::move(clock); }
 
-    // The game a page hands over is played with the header's first selectable country until the
-    // single-player page lets the player choose (the stand-in main page's click).
-    void SetFirstSelectableIsHuman(bool on) { m_firstSelectableIsHuman = on ? 1 : 0; }
-    // Marks the chosen country as played on this machine; called when a header has been read.
-    void ApplyHumanChoice(const CVQScenarioInformation& header);
-
 private:
     // An id beyond the ten the stack holds is not kept: no route of the pages is that deep.
     void Push(int pageId);
@@ -98,7 +91,6 @@ private:
     int m_stackCount = 0;
     std::string m_gameName = "scenarios\\1936";  // the sample scenario until a page chooses
     uint32_t m_seed = kInitialSeed;
-    uint8_t m_firstSelectableIsHuman = 0;
     std::unique_ptr<CFrontEndPageBase> m_page;
     PageFactory m_factory;
     UtcClock m_clock;

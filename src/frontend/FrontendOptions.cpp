@@ -85,8 +85,6 @@ const SOptionRowSpec kOptionRows[14] = {
     {"FEOPT_HISTORICALEVENTS", 13, 2, {"FEOPT_OFF", "FEOPT_ON"}, kSettingsHistoricalEvents, 0},
 };
 
-bool IsNetworkClient() { return g_peer && g_peer->m_networkGame && !g_peer->m_host; }
-
 COptionEntry::COptionEntry(CFont* font, const char* label, int value, int valueCount,
                            std::vector<std::string> valueTexts, int optionId)
     : CFrontEndEntry(font, label, optionId),
@@ -167,6 +165,8 @@ void CFrontendOptions::BuildRows() {
     const int cx = CentreX();
     const int cy = CentreY();
     m_rows = std::make_unique<CNewListBox>(158, 222, 0);
+    // A click on a value keeps its row selected, so its values stay open.
+    m_rows->SetClearChoiceOnRelease(false);
     m_rows->SetPosition(cx - 130, cy - 182);
     m_box->SetPosition(cx - 138, cy - 186);
     if (m_accept) m_accept->SetPosition(cx - 126, cy + 24);

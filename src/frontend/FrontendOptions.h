@@ -82,6 +82,3 @@ private:
     std::unique_ptr<CVQBtn> m_ok;
     COptionEntry* m_current = nullptr;
 };
-
-// This machine is a network client (a network game that it does not host).
-bool IsNetworkClient();

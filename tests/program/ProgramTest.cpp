@@ -128,13 +128,14 @@ std::vector<uint32_t> ScreenPixels(const std::string& bytes, int& width, int& he
     return pixels;
 }
 
-// A new user's first game: a click on the main page (once it takes input, after its first five
-// events) starts "scenarios\1936"; on a fresh tree it
-// builds the naval distance table first. The screenshot key then shows the game's screen, not
-// the main page: the minimap in its corner.
+// A new user's first game: the main menu's single-player button, the sample scenario in the
+// scenario list, its first nation's shield and the start button start "scenarios\1936"; on a
+// fresh tree it builds the naval distance table first. The screenshot key then shows the game's
+// screen, not the front end: the minimap in its corner.
 TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "", "VQ_CLICK_AFTER_FRAMES=8 VQ_SCREENSHOT_AFTER_FRAMES=17 VQ_QUIT_AFTER_FRAMES=20"), 0)
+    ASSERT_EQ(Run("dummy", "", "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_SCREENSHOT_AFTER_FRAMES=45 "
+                       "VQ_QUIT_AFTER_FRAMES=48"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
@@ -172,8 +173,8 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         std::ofstream(m_root / "settings.cfg", std::ios::binary) << settings;
     }
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICK_AFTER_FRAMES=8 VQ_SCREENSHOT_AFTER_FRAMES=17,27 VQ_TYPE_AFTER_FRAMES='19:?india 2 d' "
-                  "VQ_QUIT_AFTER_FRAMES=30"),
+                  "VQ_CLICKS='10:640,512;20:188,216;26:428,222;32:1062,846' VQ_SCREENSHOT_AFTER_FRAMES=45,55 "
+                  "VQ_TYPE_AFTER_FRAMES='47:?india 2 d' VQ_QUIT_AFTER_FRAMES=58"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
