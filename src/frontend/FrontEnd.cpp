@@ -142,6 +142,12 @@ void LoadFrontEndSprites() {
     }
 }
 
+void DrawFrontEndShadow(CSprite* shadow, int x, int y) {
+    if (!shadow || !g_backBuffer) return;
+    shadow->SetTarget(g_backBuffer);
+    shadow->MoveAndDraw(x, y);
+}
+
 void FreeFrontEndSprites() {
     for (const SShadowPicture& picture : kShadowPictures) {
         delete (g_frontEndSprites.*picture.sprite);

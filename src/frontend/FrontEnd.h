@@ -114,6 +114,8 @@ struct SFrontEndSprites {
     CSprite* tripleBoxShadow = nullptr;
 };
 extern SFrontEndSprites g_frontEndSprites;
+// Draws a shared shadow picture on the back buffer (the buffer may be newer than the picture).
+void DrawFrontEndShadow(CSprite* shadow, int x, int y);
 // Loads the four shadow pictures again (those there are deleted first).
 void LoadFrontEndSprites();
 // Deletes the four shadow pictures; the next page made loads them again.

@@ -117,8 +117,7 @@ int CFrontEndMain::HandleEvent(CVQEvent* event) {
 int CFrontEndMain::Draw(int) {
     CFrontEndPageBase::Draw(0);
     for (const auto& button : m_buttons) {
-        if (CSprite* shadow = g_frontEndSprites.bigButtonShadow)
-            shadow->MoveAndDraw(button->GetPosition().x - 8, button->GetPosition().y);
+        DrawFrontEndShadow(g_frontEndSprites.bigButtonShadow, button->GetPosition().x - 8, button->GetPosition().y);
         button->Draw(0);
     }
     return 0;

@@ -279,9 +279,8 @@ int CFrontEndSinglePlayer::Draw(int) {
     if (!g_backBuffer) return 0;
     const int cx = CentreX();
     const int cy = CentreY();
-    if (CSprite* shadow = g_frontEndSprites.smallButtonShadow)
-        for (CVQBtn* button : {m_optionsButton.get(), m_startButton.get(), m_backButton.get()})
-            shadow->MoveAndDraw(button->GetPosition().x - 8, button->GetPosition().y);
+    for (CVQBtn* button : {m_optionsButton.get(), m_startButton.get(), m_backButton.get()})
+        DrawFrontEndShadow(g_frontEndSprites.smallButtonShadow, button->GetPosition().x - 8, button->GetPosition().y);
     m_description->Draw(0);
     const uint32_t white = CVideo::MapColour(255, 255, 255);
     g_font20Bold.DrawCentredShadowed(g_text.Lookup("FESTR_SCENARIOS"), cx - 380, cy - 344, g_backBuffer, white, nullptr);

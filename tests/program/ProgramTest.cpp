@@ -132,7 +132,7 @@ std::vector<uint32_t> ScreenPixels(const std::string& bytes, int& width, int& he
 // scenario list, its first nation's shield and the start button start "scenarios\1936"; on a
 // fresh tree it builds the naval distance table first. The screenshot key then shows the game's
 // screen, not the front end: the minimap in its corner.
-TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
+TEST_F(ProgramTest, TheMenuAndSinglePlayerPageStartTheSampleScenarioAndShowTheMap) {
     LinkMapTables(m_root);
     ASSERT_EQ(Run("dummy", "", "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_SCREENSHOT_AFTER_FRAMES=45 "
                        "VQ_QUIT_AFTER_FRAMES=48"), 0)
