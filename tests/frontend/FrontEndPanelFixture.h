@@ -8,6 +8,7 @@
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
+#include "frontend/FrontEnd.h"
 #include "events/VQEvent.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Settings.h"
@@ -21,19 +22,25 @@ protected:
     CFrontEndPanelFixture() {
         BuildKeywordMap();
         const std::filesystem::path data(VQ_DATA_DIR);
-        for (const char* folder : {"gfx/palette", "gfx/interface/frontend", "gfx/settings", "gfx/map/shields", "gfx/fonts"}) {
+        for (const char* folder : {"gfx/palette", "gfx/interface/frontend", "gfx/settings", "gfx/map/shields", "gfx/fonts",
+                                   "gfx/interface/btn_kryssruta_small.bmp"}) {
             std::filesystem::create_directories((m_folder.GetRoot() / folder).parent_path());
             std::filesystem::copy(data / folder, m_folder.GetRoot() / folder, std::filesystem::copy_options::recursive);
         }
         InvalidateDataPathCache();
         LoadStartupFonts(0);
-        g_backBuffer = new CImage(1024, 768, 32);
+        // A window under the dummy driver: colours map to its format, so pictures and text differ
+        // from the clear colour.
+        g_video = new CVideo;
+        g_video->SetVideoMode(1024, 768, 16, 1);
         g_settings = &m_settings;
     }
     ~CFrontEndPanelFixture() override {
         DeleteScenarioInformation();
-        delete g_backBuffer;
-        g_backBuffer = nullptr;
+        FreeFrontEndSprites();
+        CloseVideo();
+        delete g_video;
+        g_video = nullptr;
         g_settings = nullptr;
     }
 
