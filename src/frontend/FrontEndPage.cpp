@@ -19,6 +19,8 @@ constexpr int kRightEdge = 1022;
 
 int FrontEndOffsetX() { return g_backBuffer ? (g_backBuffer->GetWidth() - 1024) / 2 : 0; }
 int FrontEndOffsetY() { return g_backBuffer ? (g_backBuffer->GetHeight() - 768) / 2 : 0; }
+int FrontEndCentreX() { return g_backBuffer ? g_backBuffer->GetWidth() / 2 : 512; }
+int FrontEndCentreY() { return g_backBuffer ? g_backBuffer->GetHeight() / 2 : 384; }
 
 CFrontEndPageBase::CFrontEndPageBase(int pageId, const char* background) : m_pageId(pageId) {
     if (background) m_background = std::make_unique<CImage>(background, kLoadNormal, 0, false);

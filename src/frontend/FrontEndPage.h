@@ -47,6 +47,9 @@ private:
     int m_pageId;
 };
 
-// The 1024 x 768 layout area's offsets on the back buffer (0 without one).
+// The 1024 x 768 layout area's offsets on the back buffer (0 without one), and the screen's
+// centre (that of a 1024 x 768 screen without one).
 int FrontEndOffsetX();
 int FrontEndOffsetY();
+int FrontEndCentreX();
+int FrontEndCentreY();

@@ -17,6 +17,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontEndPage.h"
 #include "frontend/FrontEndRows.h"
 #include "frontend/FrontendOptions.h"
 #include "frontend/FrontendScenario.h"
@@ -33,8 +34,6 @@ constexpr const char* kButtonPicture = "GFX\\interface\\frontend\\btn_frontend.b
 constexpr int kNationSongList = 3;
 constexpr int kDescriptionWidth = 346;
 
-int CentreX() { return g_backBuffer ? g_backBuffer->GetWidth() / 2 : 512; }
-int CentreY() { return g_backBuffer ? g_backBuffer->GetHeight() / 2 : 384; }
 
 std::unique_ptr<CVQBtn> MakeButton(const char* label, int x, int y) {
     auto button = std::make_unique<CVQBtn>(kButtonPicture, 0);
@@ -72,8 +71,8 @@ int NationOfPlayerLine(const std::string& line, const std::string& playerName) {
 }
 
 CFrontEndSinglePlayer::CFrontEndSinglePlayer() : CFrontEndPageBase(CNewFrontEnd::kSinglePlayerPage, kBackground) {
-    const int cx = CentreX();
-    const int cy = CentreY();
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
     m_scenarios = std::make_unique<CFEListBox>(200, 350);
     m_scenarios->SetPosition(cx - 472, cy - 304);
     m_savedGames = std::make_unique<CFEListBox>(200, 214);
@@ -277,8 +276,8 @@ int CFrontEndSinglePlayer::HandleEvent(CVQEvent* event) {
 int CFrontEndSinglePlayer::Draw(int) {
     CFrontEndPageBase::Draw(0);
     if (!g_backBuffer) return 0;
-    const int cx = CentreX();
-    const int cy = CentreY();
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
     for (CVQBtn* button : {m_optionsButton.get(), m_startButton.get(), m_backButton.get()})
         DrawFrontEndShadow(g_frontEndSprites.smallButtonShadow, button->GetPosition().x - 8, button->GetPosition().y);
     m_description->Draw(0);

@@ -13,6 +13,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontEndPage.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Settings.h"
 
@@ -28,8 +29,6 @@ constexpr int kEndDateRow = 9;
 constexpr int kScenarioEndDate = 5;
 constexpr int kUnset = CVQScenarioInformation::kUnsetOption;
 
-int CentreX() { return g_backBuffer ? g_backBuffer->GetWidth() / 2 : 512; }
-int CentreY() { return g_backBuffer ? g_backBuffer->GetHeight() / 2 : 384; }
 
 // The header's forced value of each row of kOptionRows (kUnset: none, or never forced).
 int ForcedValue(const CVQScenarioInformation& header, int row) {
@@ -96,7 +95,7 @@ COptionEntry::COptionEntry(CFont* font, const char* label, int value, int valueC
         CVQMenuBtn* button = m_radio->AddButton(kRadioPicture, id);
         button->SetRelativePlace(0, 24 * id);
     }
-    m_radio->SetOrigin(CentreX() + 162, CentreY() - 168);
+    m_radio->SetOrigin(FrontEndCentreX() + 162, FrontEndCentreY() - 168);
     if (value >= 0 && value < valueCount) m_radio->Select(value);
 }
 
@@ -162,8 +161,8 @@ COptionEntry* CFrontendOptions::GetRow(int index) const {
 }
 
 void CFrontendOptions::BuildRows() {
-    const int cx = CentreX();
-    const int cy = CentreY();
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
     m_rows = std::make_unique<CNewListBox>(158, 222, 0);
     // A click on a value keeps its row selected, so its values stay open.
     m_rows->SetClearChoiceOnRelease(false);
@@ -253,8 +252,8 @@ int CFrontendOptions::HandleEvent(CVQEvent* event) {
 
 int CFrontendOptions::Draw(int) {
     if (!g_backBuffer) return 0;
-    const int cx = CentreX();
-    const int cy = CentreY();
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
     g_font14Bold.DrawCentred(g_text.Lookup("FEOPT_HEADER"), cx + 124, cy - 199, g_backBuffer,
                              CVideo::MapColour(255, 255, 255), nullptr);
     m_box->Draw(0);

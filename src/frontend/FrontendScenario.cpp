@@ -18,6 +18,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "frontend/FrontEndPage.h"
 #include "frontend/FrontEndRows.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Settings.h"
@@ -38,9 +39,7 @@ constexpr int kTitleItems = 3;
 
 std::array<int, kNationReplacementSlots> g_nationReplacement{};
 
-int CentreX() { return g_backBuffer ? g_backBuffer->GetWidth() / 2 : 512; }
-int CentreY() { return g_backBuffer ? g_backBuffer->GetHeight() / 2 : 384; }
-int ShieldTop() { return CentreY() - 304; }
+int ShieldTop() { return FrontEndCentreY() - 304; }
 
 bool KeyIs(const CScriptReader& reader, const char* key) { return EqualNoCase(reader.GetKey().GetText(), key); }
 
@@ -124,7 +123,7 @@ CFrontendScenario::CFrontendScenario(const std::string& path)
     if (nations.size() > static_cast<size_t>(kMaxShields))
         ReportParsingError("More selectable nations than the panel shows", "header", (path + ".vqg").c_str(), 0);
     const bool crowded = m_nationCount >= kCrowdedNations;
-    const int x0 = CentreX() - 512;
+    const int x0 = FrontEndCentreX() - 512;
     int left = kFirstLeft;
     int right = kFirstRight;
     for (int i = 0; i < m_nationCount; ++i) {
@@ -225,7 +224,7 @@ void CFrontendScenario::ReplaceNation(int newNation, int oldNation) {
         CFEShieldButton* shield = GetShield(i);
         if (!shield || shield->m_nation != oldNation) continue;
         if (m_selected == i) m_selected = -1;
-        MakeShield(i, newNation, CentreX() + (crowded ? kHalfShieldStep : kShieldStep) * i - 224, crowded);
+        MakeShield(i, newNation, FrontEndCentreX() + (crowded ? kHalfShieldStep : kShieldStep) * i - 224, crowded);
         SetNationReplacement(i, newNation);
         return;
     }
@@ -322,14 +321,14 @@ int CFrontendScenario::Draw(int) {
     for (int i = 0; i < m_nationCount; ++i)
         if (i != m_selected && GetShield(i)) GetShield(i)->Draw(0);
     if (m_vs) m_vs->Draw(0);
-    const int x0 = CentreX() - 512;
+    const int x0 = FrontEndCentreX() - 512;
     const int nameX = x0 + 288;
-    g_font24Bold.DrawLeft(m_headerName.c_str(), nameX, CentreY() - 352, g_backBuffer, CVideo::MapColour(0, 0, 0), nullptr);
+    g_font24Bold.DrawLeft(m_headerName.c_str(), nameX, FrontEndCentreY() - 352, g_backBuffer, CVideo::MapColour(0, 0, 0), nullptr);
     if (g_scenarioInformation && g_scenarioInformation->saved) {
         char date[128] = {};
         FormatDateTime(date, g_scenarioInformation->startdate, sizeof date);
         const std::string text = "(" + std::string(date) + ")";
-        g_font14.DrawLeft(text.c_str(), x0 + 308 + g_font24Bold.GetTextWidth(m_headerName.c_str()), CentreY() - 344,
+        g_font14.DrawLeft(text.c_str(), x0 + 308 + g_font24Bold.GetTextWidth(m_headerName.c_str()), FrontEndCentreY() - 344,
                           g_backBuffer, CVideo::MapColour(0, 0, 0), nullptr);
     }
     if (CFEShieldButton* chosen = GetShield(m_selected)) {
@@ -344,8 +343,8 @@ int CFrontendScenario::Draw(int) {
 
 CFrontendInfo::CFrontendInfo(const CVQScenarioInformation& header, int nation, CVQBtn* toggle)
     : m_nation(nation), m_toggle(toggle) {
-    const int cx = CentreX();
-    const int cy = CentreY();
+    const int cx = FrontEndCentreX();
+    const int cy = FrontEndCentreY();
     m_history = std::make_unique<CNewListBox>(384, 211, 0);
     m_strategy = std::make_unique<CNewListBox>(384, 211, 0);
     m_history->SetPosition(cx + 64, cy - 168);
@@ -393,7 +392,7 @@ int CFrontendInfo::Draw(int) {
                                               g_text.Lookup("FESTR_STRATEGY");
     char upper[512] = {};
     ToUpperText(heading.c_str(), upper);
-    g_font14Bold.DrawLeftShadowed(upper, CentreX() + 64, CentreY() - 200, g_backBuffer, CVideo::MapColour(255, 255, 255),
+    g_font14Bold.DrawLeftShadowed(upper, FrontEndCentreX() + 64, FrontEndCentreY() - 200, g_backBuffer, CVideo::MapColour(255, 255, 255),
                                   nullptr);
     (history ? m_history : m_strategy)->Draw(0);
     return 0;
