@@ -46,6 +46,12 @@ namespace {
 
 int g_quitAfterFrames = 0;
 int g_clickAfterFrames = 0;
+struct SClickAt {
+    int passes;
+    int x;
+    int y;
+};
+std::vector<SClickAt> g_clicksAt;
 std::vector<int> g_screenshotAfterFrames;
 int g_typeAfterFrames = 0;
 std::string g_typedText;
@@ -287,22 +293,26 @@ void PushWindowClose() {
 }
 
 // The button goes down and up in the middle of the window, as a player's click does.
-void PushClick() {
-    int width = 0;
-    int height = 0;
-    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+void PushClickAt(int x, int y) {
     SDL_Event click{};
     click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
     click.button.button = SDL_BUTTON_LEFT;
     click.button.clicks = 1;
-    click.button.x = width / 2;
-    click.button.y = height / 2;
+    click.button.x = x;
+    click.button.y = y;
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.state = SDL_PRESSED;
     SDL_PushEvent(&click);
     click.type = SDL_MOUSEBUTTONUP;
     click.button.state = SDL_RELEASED;
     SDL_PushEvent(&click);
+}
+
+void PushClick() {
+    int width = 0;
+    int height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+    PushClickAt(width / 2, height / 2);
 }
 
 // The keys of the text, each pressed once, then Return.
@@ -482,6 +492,8 @@ int RunMainLoop() {
         }
         ++passes;
         if (passes == g_clickAfterFrames) PushClick();
+        for (const SClickAt& click : g_clicksAt)
+            if (passes == click.passes) PushClickAt(click.x, click.y);
         if (passes == g_typeAfterFrames) PushTypedText();
         if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
             g_screenshotAfterFrames.end())
@@ -493,6 +505,7 @@ int RunMainLoop() {
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
+void AddClickAtFrame(int passes, int x, int y) { g_clicksAt.push_back({passes, x, y}); }
 void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames.push_back(passes); }
 void SetTypeAfterFrames(int passes, const std::string& text) {
     g_typeAfterFrames = passes;

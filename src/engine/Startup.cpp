@@ -319,6 +319,7 @@ int WinMain(const char* commandLine, int showState) {
 
     ShowLoadingProgress(*bar, 98, "INIT_GLOBALS");
     if (!g_frontEnd) g_frontEnd = new CNewFrontEnd;
+    g_displayResetHooks.freeFrontEndButtons = FreeFrontEndSprites;
     g_frontEnd->ShowPage(CNewFrontEnd::kMainMenuPage);
     bar.reset();
 
@@ -335,7 +336,7 @@ void Shutdown() {
     DeleteMusicPlayer();
     DeletePlayerInfoList();
     DeleteGlobal(g_messageHistory);
-    if (g_frontEnd) g_frontEnd->Close();
+    if (g_frontEnd) g_frontEnd->ClosePage();
     FreeBattleProgressBitmaps();
     FreeButtonBars();
     FreeRandomLeaderNames();

@@ -2,8 +2,8 @@
 
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
-#include "engine/draw/ScreenCopy.h"
 #include "engine/draw/Video.h"
+#include "frontend/EndGame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,8 +51,17 @@ int CLoadingBar::Draw(int) {
     if (g_video) g_video->Flip();
     const int x = OffsetX();
     const int y = OffsetY();
-    const int filled = kBarColumns * std::clamp(m_percent, 0, 100) / 100;
-    if (filled > 0) FillScreenRectBlack(x, y + kBarTop, x + filled - 1, y + kBarTop + kBarRows - 1);
+    // A solid black score bar without frame or number: maximum 768, height 4 (five rows).
+    CScoreBar bar(768, kBarColumns, 0, 0);
+    bar.m_solid = 1;
+    bar.m_frame = 0;
+    bar.m_number = 0;
+    bar.m_height = kBarRows - 1;
+    bar.m_x = x;
+    bar.m_y = y + kBarTop;
+    bar.m_value = m_percent;
+    bar.m_percentage = std::clamp(m_percent, 0, 100);
+    bar.Draw(0);
     if (m_showText && !m_text.empty())
         g_font20Bold.DrawLeft(m_text.c_str(), x + kTextLeft, y + kTextTop, g_backBuffer, CVideo::MapColour(0, 0, 0), nullptr);
     if (g_video) {

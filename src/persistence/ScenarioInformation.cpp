@@ -1,5 +1,7 @@
 #include "persistence/ScenarioInformation.h"
 
+#include "frontend/FrontendScenario.h"
+
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
@@ -236,8 +238,12 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         } else if (KeyIs(reader, "desc") || KeyIs(reader, "picture") || KeyIs(reader, "which")) {
             if (block) reader.SkipBlock();
         } else {
-            const int countryId = CountryIdFromTag(reader.GetKey().GetText());
+            int countryId = CountryIdFromTag(reader.GetKey().GetText());
             if (countryId < 1 || !block) reader.Fail("ScenarioInfo : Unexpected field");
+            // A nation the front end replaced stays replaced when the header is read again.
+            const int replacement = GetNationReplacement(static_cast<int>(playerNations.size()));
+            if (replacement > 0 && replacement < kCountryCount && !m_nations[static_cast<size_t>(replacement)])
+                countryId = replacement;
             // A tag named twice keeps its later block; the earlier nation is freed.
             auto nation = std::make_unique<CVQSelectableNation>();
             nation->countryId = countryId;

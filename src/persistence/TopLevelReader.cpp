@@ -13,7 +13,6 @@
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
-#include "frontend/FrontEnd.h"
 #include "rules/Global.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
@@ -148,9 +147,6 @@ int CScriptReader::ReadTopLevelObject() {
         CVQScenarioInformation* read = information.get();
         ReplaceScenarioInformation(std::move(information));
         read->Read(*this);
-        // The header comes before the countries: the local human's country is known in time for
-        // its country object to be made as the player's.
-        if (g_frontEnd) g_frontEnd->ApplyHumanChoice(*read);
         return 0;
     }
     if (KeyIs(*this, "battlehistory")) {

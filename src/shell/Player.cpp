@@ -10,6 +10,8 @@
 #include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "events/Client.h"
+#include "frontend/EndGame.h"
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "shell/Chat.h"
@@ -137,9 +139,7 @@ void CVQPlayer::ShowWindow(int number) {
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
 
-void CVQPlayer::ShowGameEndScreen() {
-    if (g_frontEnd) g_frontEnd->SetActive(true);
-}
+void CVQPlayer::ShowGameEndScreen() { ShowEndPage(g_client ? g_client->GetGameEndKind() : 0, GetIndex()); }
 
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }

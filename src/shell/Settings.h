@@ -154,6 +154,8 @@ public:
     // The game end option 0 to 5 (5: the scenario's own end date).
     int GetEndDateOption() const { return GetRecordInt(kSettingsEndDate); }
     int GetHistoricalEventsOption() const { return GetRecordInt(kSettingsHistoricalEvents); }
+    // Industry of conquered and foreign-owned provinces counts as national when not 0.
+    int GetIcTakeoverOption() const { return GetRecordInt(kSettingsIcTakeover); }
 
     // Appends the option unless one of its tag (any case) is listed.
     void AddOption(const CParseOption& option);

@@ -172,7 +172,7 @@ bool CProvince::IsColonialRegion() const {
 float CProvince::GetOwnershipEfficiency() const {
     if (!controller) return 0.0f;
     const bool national = IsNational(controller, provinceId);
-    const bool takeover = g_settings && g_settings->GetOptionStatus("ictakeover") != 0;
+    const bool takeover = g_settings && g_settings->GetIcTakeoverOption() != 0;
     if (national) return 1.0f;
     const float e = takeover ? 1.0f : MiscEconomy(owner == controller ? 9 : 10);
     return e * (1.0f + SumCountryModifiers(controller->GetIndex(), kModForeignIc));

@@ -23,8 +23,9 @@ protected:
     }
 };
 
-// At 1024 x 768 the bar lies on rows 750 to 754, as long as the per cent says, and each draw puts
-// the picture back first: a shorter bar or another text leaves no trace of the one before.
+// At 1024 x 768 the bar lies on rows 750 to 754, as long as the per cent says (a score bar's
+// columns: one more than the per cent of 1024 where it divides evenly), and each draw puts the
+// picture back first: a shorter bar or another text leaves no trace of the one before.
 TEST_F(LoadingBarTest, EachDrawPutsThePictureBackThenDrawsTheBarAndTheText) {
     FillBack(kPicture);
     CLoadingBar bar(300);
@@ -34,7 +35,7 @@ TEST_F(LoadingBarTest, EachDrawPutsThePictureBackThenDrawsTheBarAndTheText) {
         const char* text;
         int blackColumns;
     };
-    const Case cases[] = {{50, "Measuring the sea routes", 512}, {20, "", 204}, {150, "Done", 1024}, {-5, "", 0}};
+    const Case cases[] = {{50, "Measuring the sea routes", 513}, {20, "", 205}, {150, "Done", 1024}, {-5, "", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
         bar.m_percent = c.percent;

@@ -40,7 +40,7 @@ public:
     CMachinePage(int id, RunLog& log) : CFrontEndPageBase(id), m_log(log) {}
     int HandleEvent(CVQEvent* event) override {
         m_log.push_back(Describe(event));
-        return CFrontEndPageBase::HandleEvent(event);
+        return CFrontEndPageBase::HandlePlayerData(event);
     }
     RunLog& m_log;
 };

@@ -128,12 +128,14 @@ std::vector<uint32_t> ScreenPixels(const std::string& bytes, int& width, int& he
     return pixels;
 }
 
-// A new user's first game: a click on the main page starts "scenarios\1936"; on a fresh tree it
-// builds the naval distance table first. The screenshot key then shows the game's screen, not
-// the main page: the minimap in its corner.
-TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
+// A new user's first game: the main menu's single-player button, the sample scenario in the
+// scenario list, its first nation's shield and the start button start "scenarios\1936"; on a
+// fresh tree it builds the naval distance table first. The screenshot key then shows the game's
+// screen, not the front end: the minimap in its corner.
+TEST_F(ProgramTest, TheMenuAndSinglePlayerPageStartTheSampleScenarioAndShowTheMap) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "", "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12 VQ_QUIT_AFTER_FRAMES=15"), 0)
+    ASSERT_EQ(Run("dummy", "", "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_SCREENSHOT_AFTER_FRAMES=29,45 "
+                       "VQ_QUIT_AFTER_FRAMES=48"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
@@ -141,7 +143,14 @@ TEST_F(ProgramTest, AClickOnTheMainPageStartsTheSampleScenarioAndShowsTheMap) {
     EXPECT_EQ(fs::file_size(m_root / "map" / "navaldist.tbl"), 36000004u);
     int width = 0;
     int height = 0;
-    const std::vector<uint32_t> screen = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    // The single-player page once the sample scenario and England are chosen: the page's
+    // background, and England's shield with its border where the first shield stands.
+    const std::vector<uint32_t> page = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    constexpr uint32_t kPageFace = 0xC4BAA0u;  // (196, 186, 160)
+    EXPECT_EQ(page[300u * 1024u + 1000u], kPageFace);
+    EXPECT_NE(page[94u * 1024u + 300u], kPageFace);
+    const std::vector<uint32_t> screen = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
     // The game's minimap lies in the lower left corner, drawn from the minimap picture: its sea
@@ -171,8 +180,8 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         std::ofstream(m_root / "settings.cfg", std::ios::binary) << settings;
     }
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICK_AFTER_FRAMES=3 VQ_SCREENSHOT_AFTER_FRAMES=12,22 VQ_TYPE_AFTER_FRAMES='14:?india 2 d' "
-                  "VQ_QUIT_AFTER_FRAMES=25"),
+                  "VQ_CLICKS='10:640,512;20:188,216;26:428,222;32:1062,846' VQ_SCREENSHOT_AFTER_FRAMES=45,55 "
+                  "VQ_TYPE_AFTER_FRAMES='47:?india 2 d' VQ_QUIT_AFTER_FRAMES=58"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");

@@ -4,6 +4,7 @@
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontEndPage.h"
 #include "persistence/Game.h"
 #include "platform/DataPath.h"
 #include "shell/Chat.h"
@@ -176,10 +177,11 @@ TEST_F(InterfaceDispatchTest, OutsideAGameReceiversThenWindowsThenTheFrontEnd) {
     CRecordingReceiver receiver("receiver", kEventHandledMoveToEnd);
     g_interface->GetInputReceivers().AddTail(&receiver);
     g_interface->GetWindowList().AddTail(new CRecordingWindow("window", kEventNotHandled));
-    // The stand-in main page starts the game on a left release.
+    // The main menu takes the release: one of the events it swallows when shown.
     const int answer = Dispatch(std::make_unique<CVQInputEvent>(_CVQEVT_MOUSELBUP_, 0, 0, 600, 400));
     EXPECT_EQ(answer, kEventConsumed);
-    EXPECT_FALSE(frontEnd.IsActive());
+    ASSERT_NE(frontEnd.GetCurrentPage(), nullptr);
+    EXPECT_EQ(frontEnd.GetCurrentPage()->GetEventCountdown(), CFrontEndPageBase::kSwallowedEvents - 1);
     // The player is a receiver too; it answers nothing out of a game.
     EXPECT_EQ(m_log, (std::vector<std::string>{"receiver", "window"}));
     g_interface->GetInputReceivers().Remove(&receiver);

@@ -3,6 +3,7 @@
 #include "country/Country.h"
 #include "country/politics/DomesticPolicy.h"
 #include "rules/Global.h"
+#include "shell/Settings.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
@@ -176,6 +177,22 @@ TEST_F(ProvinceValueTest, IndustryShareFollowsOwnershipInfrastructureAndResistan
         EXPECT_FLOAT_EQ(p.GetEffectiveIndustry(), effective);
         EXPECT_FLOAT_EQ(p.GetIndustryOutput(), 3.0f * std::min(1.0f, effective));
     }
+}
+
+// The industrial-capacity takeover is the settings record's word, which the options panel sets;
+// a scenario option that happens to carry the same tag does not turn it on.
+TEST_F(ProvinceValueTest, IcTakeoverIsTheSettingsRecordWord) {
+    m_global.miscEconomy[10] = 0.25f;
+    Hold(1, 2, 1);
+    Country(1).nationalprovinces.clear();
+    CSettings settings;
+    CSettings* saved = g_settings;
+    g_settings = &settings;
+    settings.AddOption(CParseOption{"ictakeover", "", 1});
+    EXPECT_FLOAT_EQ(m_map[1].GetOwnershipEfficiency(), 0.25f);
+    settings.SetRecordInt(kSettingsIcTakeover, 1);
+    EXPECT_FLOAT_EQ(m_map[1].GetOwnershipEfficiency(), 1.0f);
+    g_settings = saved;
 }
 
 TEST_F(ProvinceValueTest, ResourceOutputsTakeTheControllersFactors) {
