@@ -60,7 +60,9 @@ void DrawAt(CSprite* sprite, int x, int y) {
     sprite->MoveAndDraw(x, y);
 }
 
-bool IsOpaqueAt(CSprite* sprite, const CPoint& at) { return sprite && sprite->HitTestPixel(at.x, at.y); }
+bool IsOpaqueAt(CSprite* sprite, const CPoint& at) {
+    return sprite && sprite->HitTestPixel(at.x, at.y);
+}
 
 }  // namespace
 
@@ -75,7 +77,8 @@ CPopupDialog::CPopupDialog(int kind, CVQPlayer* owner, int country)
     } else {
         const int setting = g_settings ? g_settings->GetRecordInt(kSettingsNotifierDuration) : 0;
         m_expiry.AddHours(NotifierHours(setting));
-        m_categoryIcon = FramedSprite("gfx\\interface\\dipcatstrip.bmp", kCategoryFrames, info ? info->category : 0);
+        m_categoryIcon =
+            FramedSprite("gfx\\interface\\dipcatstrip.bmp", kCategoryFrames, info ? info->category : 0);
     }
     if (m_owner) m_owner->AddPopup(this);
     m_stripBackground = FramedSprite("gfx\\interface\\diplopup.bmp", 1, 0);
@@ -133,7 +136,8 @@ void CPopupDialog::SetCountry(int country) {
 void CPopupDialog::PlaceButtons(int x, int y) {
     const int bottom = y + m_height - kButtonBottomMargin;
     if (m_accept)
-        m_accept->SetPosition(x + kAcceptCentre - m_accept->GetFrameWidth() / 2, bottom - m_accept->GetFrameHeight());
+        m_accept->SetPosition(x + kAcceptCentre - m_accept->GetFrameWidth() / 2,
+                              bottom - m_accept->GetFrameHeight());
     if (m_decline)
         m_decline->SetPosition(x + kDeclineCentre - m_decline->GetFrameWidth() / 2,
                                bottom - m_decline->GetFrameHeight());
@@ -160,8 +164,10 @@ int CPopupDialog::HandleEvent(CVQEvent* event) {
             button->Disable();
     }
     const int type = event->GetType();
-    if (m_folded && GetCurrentDate().GetTotalHours() > m_expiry.GetTotalHours() && type == _CVQEVT_TICK_ANIMATIONS_) {
-        if (const auto* tick = dynamic_cast<const CVQAnimTickEvent*>(event)) m_overdueTicks += tick->GetTicks();
+    if (m_folded && GetCurrentDate().GetTotalHours() > m_expiry.GetTotalHours() &&
+        type == _CVQEVT_TICK_ANIMATIONS_) {
+        if (const auto* tick = dynamic_cast<const CVQAnimTickEvent*>(event))
+            m_overdueTicks += tick->GetTicks();
         if (m_overdueTicks > kOverdueTicksToExpire) return Expire();
     }
     if (m_flag) m_flag->HandleEvent(event);
@@ -228,13 +234,16 @@ int CPopupDialog::Draw(int layer) {
 // ---------------------------------------------------------------------------------------------
 // CPopupList
 
-CPopupList::~CPopupList() { DeleteAll(); }
+CPopupList::~CPopupList() {
+    DeleteAll();
+}
 
 void CPopupList::Insert(CPopupDialog* popup) {
     Compact();
     const int hours = popup->GetExpiry().GetTotalHours();
-    auto at = std::find_if(m_popups.begin(), m_popups.end(),
-                           [hours](const CPopupDialog* p) { return p && p->GetExpiry().GetTotalHours() > hours; });
+    auto at = std::find_if(m_popups.begin(), m_popups.end(), [hours](const CPopupDialog* p) {
+        return p && p->GetExpiry().GetTotalHours() > hours;
+    });
     m_popups.insert(at, popup);
 }
 

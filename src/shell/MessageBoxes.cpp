@@ -56,7 +56,9 @@ void CentreAndOpen(int province, int window) {
 }
 
 // A finished item waits for its deployment.
-bool IsReadyForDeployment(const CDevelopment& item) { return item.waitingforclosure || item.state == 1; }
+bool IsReadyForDeployment(const CDevelopment& item) {
+    return item.waitingforclosure || item.state == 1;
+}
 
 }  // namespace
 
@@ -97,7 +99,8 @@ int CMessageBoxNormal::HandleEvent(CVQEvent* event) {
 void CMessageBoxNormal::PlaceTwo(int x, int y, bool both) {
     const int bottom = y + m_height - kButtonBottomMargin;
     const int firstCentre = both ? m_width / 4 : m_width / 2;
-    m_accept->SetPosition(x + firstCentre - m_accept->GetFrameWidth() / 2, bottom - m_accept->GetFrameHeight());
+    m_accept->SetPosition(x + firstCentre - m_accept->GetFrameWidth() / 2,
+                          bottom - m_accept->GetFrameHeight());
     if (both)
         m_decline->SetPosition(x + 3 * m_width / 4 - m_decline->GetFrameWidth() / 2,
                                bottom - m_decline->GetFrameHeight());
@@ -116,9 +119,13 @@ void CMessageBoxNormal::DrawTwo(bool both) {
     }
 }
 
-void CMessageBoxNormal::PlaceButtons(int x, int y) { PlaceTwo(x, y, false); }
+void CMessageBoxNormal::PlaceButtons(int x, int y) {
+    PlaceTwo(x, y, false);
+}
 
-void CMessageBoxNormal::DrawButtons() { DrawTwo(false); }
+void CMessageBoxNormal::DrawButtons() {
+    DrawTwo(false);
+}
 
 // ---------------------------------------------------------------------------------------------
 // CMessageBoxGoto
@@ -145,7 +152,8 @@ int CMessageBoxGoto::Decline() {
 // ---------------------------------------------------------------------------------------------
 // CMessageBoxDetail
 
-CMessageBoxDetail::CMessageBoxDetail(int kind, CVQPlayer* owner, int country, int window, const CVQID& identity)
+CMessageBoxDetail::CMessageBoxDetail(int kind, CVQPlayer* owner, int country, int window,
+                                     const CVQID& identity)
     : CMessageBoxNormal(kind, owner, country), m_window(window), m_identity(identity) {}
 
 int CMessageBoxDetail::HandleEvent(CVQEvent* event) {

@@ -17,17 +17,25 @@ CMessageHistoryList* g_messageHistory = nullptr;
 namespace {
 
 constexpr const char* kLineIndent = "    ";
-constexpr int kTextInset = 20;       // the lines start this far right of the row's left edge
-constexpr int kWrapMargin = 316;     // the wrap width is the screen's width less this
-constexpr int kListMargin = 296;     // the list box is the screen's width less this wide
+constexpr int kTextInset = 20;    // the lines start this far right of the row's left edge
+constexpr int kWrapMargin = 316;  // the wrap width is the screen's width less this
+constexpr int kListMargin = 296;  // the list box is the screen's width less this wide
 constexpr int kScrollStepsPerLine = 5;
 constexpr int kDeploymentWindow = 18;  // its divisions are placed there, not opened
 // Colours are mapped to the screen's format when they are used.
-uint32_t RowColour() { return CVideo::MapColour(208, 232, 248); }
-uint32_t UsableColour() { return CVideo::MapColour(255, 255, 255); }
+uint32_t RowColour() {
+    return CVideo::MapColour(208, 232, 248);
+}
+uint32_t UsableColour() {
+    return CVideo::MapColour(255, 255, 255);
+}
 
-CFont& PlainFont() { return *GetWidgetFont("eurostilecond14.bmp"); }
-CFont& BoldFont() { return *GetWidgetFont("eurostilecond14bold.bmp"); }
+CFont& PlainFont() {
+    return *GetWidgetFont("eurostilecond14.bmp");
+}
+CFont& BoldFont() {
+    return *GetWidgetFont("eurostilecond14bold.bmp");
+}
 
 // The word joins the line when both fit in the width; otherwise the line is stored and an
 // indented one begins with the word.
@@ -94,7 +102,8 @@ int CGameLogEntry::UseLine() const {
         if (m_record->window >= 0 && g_player) g_player->ShowWindow(m_record->window);
         return kEventConsumed;
     }
-    if (m_record->window != kDeploymentWindow) ShowMessageDetail(m_kind, m_record->window, m_record->identity);
+    if (m_record->window != kDeploymentWindow)
+        ShowMessageDetail(m_kind, m_record->window, m_record->identity);
     return kEventConsumed;
 }
 
@@ -172,7 +181,9 @@ void CMessageHistoryList::RemoveOldestRow() {
     delete row;
 }
 
-void CMessageHistoryList::RemoveAllRows() { m_listBox->RemoveAll(); }
+void CMessageHistoryList::RemoveAllRows() {
+    m_listBox->RemoveAll();
+}
 
 int CMessageHistoryList::HandleEvent(CVQEvent* event) {
     const bool wasExpanded = m_expanded != 0;

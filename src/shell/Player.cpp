@@ -142,10 +142,6 @@ void CVQPlayer::ShowWindow(int number) {
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
 
-void CVQPlayer::ShowGameEndScreen() {
-    if (g_frontEnd) g_frontEnd->SetActive(true);
-}
-
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
 int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }

@@ -29,10 +29,10 @@
 
 namespace {
 
-constexpr int kNormalKind = 6;     // CFIN, class 0
-constexpr int kGotoKind = 5;       // PFIN, class 1
-constexpr int kDetailKind = 7;     // UFIN, class 2: its object is a division
-constexpr int kProposalKind = 22;  // PEACEPROP, class 4
+constexpr int kNormalKind = 6;        // CFIN, class 0
+constexpr int kGotoKind = 5;          // PFIN, class 1
+constexpr int kDetailKind = 7;        // UFIN, class 2: its object is a division
+constexpr int kProposalKind = 22;     // PEACEPROP, class 4
 constexpr int kUnitDetailKind = 107;  // AMISFIN: its object is a unit
 constexpr int kTechFinishedKind = 9;
 
@@ -218,7 +218,8 @@ TEST_F(MessageBoxesTest, DetailOpensItsObjectOrWindowAndAVanishedObjectOnlyClose
         {"a unit is selected and its province centred", kUnitDetailKind, unit->GetID(), 5, 5, true},
         {"no identity opens the window it names", kDetailKind, g_nullID, 18, 18, false},
         {"a loose division opens the window", kDetailKind, loose->GetID(), 4, 4, false},
-        {"a loose division for the division window opens nothing", kDetailKind, loose->GetID(), 20, -1, false},
+        {"a loose division for the division window opens nothing", kDetailKind, loose->GetID(), 20, -1,
+         false},
         {"a vanished object opens nothing", kDetailKind, goneId, 5, -1, false},
     };
     for (const Case& c : cases) {

@@ -136,8 +136,10 @@ TEST_F(MessageHistoryTest, DoubleClicksUseTheLineAndRightClicksAskForTheKindsSet
         {"a chat line does nothing", -1, -1, -1, g_nullID, false, 0, false, g_nullID},
         {"a province centres the map", 5, 3, -1, g_nullID, true, 0, true, g_nullID},
         {"a window without an object opens", 9, -1, 15, g_nullID, false, 15, true, g_nullID},
-        {"a division of the deployment window is left alone", 7, -1, 18, loose->GetID(), false, 0, true, g_nullID},
-        {"another division becomes the pending one", 7, -1, 4, loose->GetID(), false, 4, true, loose->GetID()},
+        {"a division of the deployment window is left alone", 7, -1, 18, loose->GetID(), false, 0, true,
+         g_nullID},
+        {"another division becomes the pending one", 7, -1, 4, loose->GetID(), false, 4, true,
+         loose->GetID()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

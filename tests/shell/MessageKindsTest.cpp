@@ -93,8 +93,8 @@ TEST_F(MessageKindsTest, ModesSetTheirFlagsAndReadBackTheSame) {
 }
 
 TEST_F(MessageKindsTest, PauseFollowsTheCurrentFlagOfTheKind) {
-    EXPECT_TRUE(MessageKindPauses(21));   // DECLWAR pauses by default
-    EXPECT_FALSE(MessageKindPauses(3));   // BFIN is a plain box
+    EXPECT_TRUE(MessageKindPauses(21));  // DECLWAR pauses by default
+    EXPECT_FALSE(MessageKindPauses(3));  // BFIN is a plain box
     SetMessageKindCurrentMode(g_messageKinds[21], kModeBox);
     SetMessageKindCurrentMode(g_messageKinds[3], kModePause);
     EXPECT_FALSE(MessageKindPauses(21));
@@ -106,7 +106,7 @@ TEST_F(MessageKindsTest, PauseFollowsTheCurrentFlagOfTheKind) {
 TEST_F(MessageKindsTest, RestoringTheSavedFlagsUndoesDefaultsAndAllPauseForEveryKind) {
     // The player's choices, then what the settings page saves when it opens.
     SetMessageKindCurrentMode(g_messageKinds[1], kModeBox);
-    SetMessageKindCurrentMode(g_messageKinds[49], kModeOff);   // a kind without a page row
+    SetMessageKindCurrentMode(g_messageKinds[49], kModeOff);  // a kind without a page row
     SetMessageKindCurrentMode(g_messageKinds[82], kModePause);
     SaveMessageKindFlags();
     const auto chosen = g_messageKinds;

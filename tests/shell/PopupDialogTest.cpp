@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kBoxKind = 3;        // BFIN: an open box by default
-constexpr int kTabKind = 82;       // DEALWE: a proposal waiting as a tab
+constexpr int kBoxKind = 3;          // BFIN: an open box by default
+constexpr int kTabKind = 82;         // DEALWE: a proposal waiting as a tab
 constexpr int kOpenAnswerKind = 22;  // PEACEPROP: a proposal shown open
 const CGameDate kStart(0, 1, 0, 1936);
 
@@ -114,8 +114,8 @@ TEST_F(PopupDialogTest, ExpiryFollowsTheKindAndTheNotifierSettingAndOrdersTheLis
         int hours;
     };
     const Case cases[] = {
-        {0, kBoxKind, 3 * 24},         {1, kBoxKind, 7 * 24},   {2, kBoxKind, 14 * 24},
-        {3, kBoxKind, 30 * 24},        {4, kBoxKind, 65 * 360 * 24}, {9, kBoxKind, 0},
+        {0, kBoxKind, 3 * 24},        {1, kBoxKind, 7 * 24},        {2, kBoxKind, 14 * 24},
+        {3, kBoxKind, 30 * 24},       {4, kBoxKind, 65 * 360 * 24}, {9, kBoxKind, 0},
         {0, kOpenAnswerKind, 7 * 24},  // proposals always wait a week
     };
     for (const Case& c : cases) {
@@ -191,7 +191,8 @@ TEST_F(PopupDialogTest, AFoldedStripPastItsExpiryDeclinesAfterMoreThan320TicksAn
 }
 
 TEST_F(PopupDialogTest, PulseIsATriangleBetween0And32AfterTheFirstTick) {
-    const std::pair<int, int> cases[] = {{0, 31}, {1, 1}, {31, 31}, {32, 32}, {33, 31}, {63, 1}, {64, 0}, {96, 32}};
+    const std::pair<int, int> cases[] = {{0, 31},  {1, 1},  {31, 31}, {32, 32},
+                                         {33, 31}, {63, 1}, {64, 0},  {96, 32}};
     for (const auto& [ticks, level] : cases) EXPECT_EQ(CPopupDialog::PulseLevel(ticks), level) << ticks;
 }
 

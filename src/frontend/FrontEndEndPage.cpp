@@ -1,0 +1,3 @@
+#include "frontend/FrontEndEndPage.h"
+
+std::string g_frontEndEndText;
