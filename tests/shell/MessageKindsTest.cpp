@@ -1,5 +1,8 @@
 #include "shell/MessageKinds.h"
 
+#include "core/Text.h"
+#include "platform/DataPath.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -157,6 +160,27 @@ TEST_F(MessageKindsTest, PageListShowsItsHeadingsAndKindsInOrderAndLeavesTheUnli
     ASSERT_EQ(at + 1, g_messagePageList.size());
     EXPECT_EQ(g_messagePageList[at].type, kPageEnd);
     for (int kind : {0, 49, 50, 172, 185, 201}) EXPECT_EQ(listed.count(kind), 0u) << kind;
+}
+
+TEST_F(MessageKindsTest, TheSampleWorldHasTheTextsOfEveryKind) {
+    SetDataRoot(VQ_DATA_DIR);
+    CText texts;
+    texts.Load(0);
+    SetDataRoot({});
+    for (const MessageKindInfo& info : g_messageKinds) {
+        const std::string stem = info.stem;
+        std::vector<std::string> keys = {"_HEADER", "_1", "_2", "_LOG", "_BTN1", "_SETUP"};
+        if (info.boxClass == kMessageBoxGoto || info.boxClass == kMessageBoxDetail) keys.push_back("_BTN2");
+        for (const std::string& suffix : keys) EXPECT_FALSE(texts.IsMissing((stem + suffix).c_str())) << stem + suffix;
+    }
+    for (const SMessagePageEntry& entry : g_messagePageList) {
+        if (entry.type == kPageHeading) {
+            EXPECT_FALSE(texts.IsMissing(entry.heading)) << entry.heading;
+        }
+    }
+    for (const char* key : {"MESSAGE_HEADER", "DO_NOT_DISPLAY", "DISPLAY_IN_LOG", "DISPLAY_TAB", "DISPLAY_IN_BOX",
+                            "DISPLAY_PAUSE", "OK", "CANCEL", "DEFAULT", "ALLPAUSE", "INVACCEPT", "INVDECLINE"})
+        EXPECT_FALSE(texts.IsMissing(key)) << key;
 }
 
 }  // namespace
