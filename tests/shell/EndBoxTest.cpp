@@ -15,6 +15,8 @@
 #include "shell/Interface.h"
 #include "shell/StartupBox.h"
 
+#include "ListBoxLines.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -67,15 +69,6 @@ protected:
         SetDataRoot({});
     }
 
-    static std::vector<std::string> Lines(const CNewListBox& list) {
-        std::vector<std::string> lines;
-        for (auto it = list.Begin(); it.IsValid();) {
-            const auto* row = dynamic_cast<const CNewListBoxString*>(it.Next().Get());
-            lines.push_back(row ? row->GetFullText() : "<row>");
-        }
-        return lines;
-    }
-
     CVQGlobal m_global;
     CVQGlobal* m_savedGlobal = nullptr;
     CVQScenarioInformation m_information;
@@ -105,12 +98,12 @@ TEST_F(EndBoxTest, TheEndingIsGoodForTheWinnerAndItsAlliesOnly) {
 TEST_F(EndBoxTest, EndTextKeepsAllThreePartsWithTheSecondInCapitalsAndTheFormOfAddress) {
     CEndBox good(1, 2);
     good.SetText();
-    EXPECT_EQ(Lines(*good.GetList(1)), std::vector<std::string>{"Well done"});
-    EXPECT_EQ(Lines(*good.GetList(2)), std::vector<std::string>{"You led sir."});
-    EXPECT_EQ(Lines(*good.GetList(3)), std::vector<std::string>{"VICTORY"});
+    EXPECT_EQ(ListBoxLines(*good.GetList(1)), std::vector<std::string>{"Well done"});
+    EXPECT_EQ(ListBoxLines(*good.GetList(2)), std::vector<std::string>{"You led sir."});
+    EXPECT_EQ(ListBoxLines(*good.GetList(3)), std::vector<std::string>{"VICTORY"});
     CEndBox bad(3, 2);
     bad.SetText();
-    EXPECT_EQ(Lines(*bad.GetList(3)), std::vector<std::string>{"DEFEAT"})
+    EXPECT_EQ(ListBoxLines(*bad.GetList(3)), std::vector<std::string>{"DEFEAT"})
         << "an empty part 1 does not end it";
 }
 
@@ -125,9 +118,9 @@ TEST_F(EndBoxTest, InfoBoxShowsSixPartsWithTheFourthAndSixthInCapitalsAndItsButt
     ASSERT_EQ(m_interface.GetWindowList().GetCount(), 1);
     auto* box = dynamic_cast<CInfoBox*>(m_interface.GetWindowList().GetHead());
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(Lines(*box->GetList(4)), std::vector<std::string>{"PART3"});
-    EXPECT_EQ(Lines(*box->GetList(6)), std::vector<std::string>{"PART5"});
-    EXPECT_TRUE(Lines(*box->GetList(7)).empty()) << "a standard game lists no conditions";
+    EXPECT_EQ(ListBoxLines(*box->GetList(4)), std::vector<std::string>{"PART3"});
+    EXPECT_EQ(ListBoxLines(*box->GetList(6)), std::vector<std::string>{"PART5"});
+    EXPECT_TRUE(ListBoxLines(*box->GetList(7)).empty()) << "a standard game lists no conditions";
     // The legends stand centred one under the other, the first 46 pixels and three legends
     // above the bottom.
     for (int i = 0; i < 3; ++i) {
