@@ -57,13 +57,14 @@ void CVQClient::OnWinner(CVQEvent& event) {
     // is the way out.
     if (g_gameClock) g_gameClock->Hold();
     auto box = std::make_unique<CEndBox>(country, record.firstValue);
-    box->Fill();
+    box->SetText();
+    box->Fill();  // into the interface's windows, which own it from then on
     const char* caption = g_text.Lookup("END_BUTTON");
     auto button = std::make_unique<CVQGenericButton>(caption, 0, 0, 0);
     button->Build(caption, GetWidgetFont("eurostilecond14bold.bmp"), 0);
     button->SetHotKey(kEndBoxHotKey);
     box->SetButton(std::move(button));
-    if (g_interface) g_interface->GetWindowList().AddTail(box.release());
+    if (g_interface) box.release();
 }
 
 void CVQClient::OnDateStep(CVQEvent& event) {

@@ -284,19 +284,14 @@ CFrontEndWinner::CFrontEndWinner(const char* title, std::unique_ptr<CFEEndGame> 
 CFrontEndLoser::CFrontEndLoser(const char* title, std::unique_ptr<CFEEndGame> panel)
     : CFrontEndEndPage(CNewFrontEnd::kLoserPage, title, std::move(panel)) {}
 
-void ShowEndPage(int endType, int country) {
+void ShowEndPage(int endType, bool winner, const std::string& title) {
     if (!g_frontEnd) return;
-    const CVQAlliance* winner = nullptr;
-    if (g_global && endType >= 3 && endType <= 8)
-        winner = endType <= 4 ? g_global->axis : endType <= 6 ? g_global->allies : g_global->comintern;
-    const char* key = EndGameTitleKey(endType);
-    const char* title = key ? g_text.Lookup(key) : "";
     auto panel = std::make_unique<CFEEndGame>(endType);
     std::unique_ptr<CFrontEndPageBase> page;
-    if (IsMember(winner, country))
-        page = std::make_unique<CFrontEndWinner>(title, std::move(panel));
+    if (winner)
+        page = std::make_unique<CFrontEndWinner>(title.c_str(), std::move(panel));
     else
-        page = std::make_unique<CFrontEndLoser>(title, std::move(panel));
+        page = std::make_unique<CFrontEndLoser>(title.c_str(), std::move(panel));
     g_frontEnd->SetCurrentPage(std::move(page));
     g_frontEnd->SetActive(true);
     g_frontEnd->Draw(0);

@@ -102,6 +102,6 @@ public:
     CFrontEndLoser(const char* title, std::unique_ptr<CFEEndGame> panel);
 };
 
-// The end screen: the winner page when the country belongs to the alliance that won (end types
-// 3 to 8), else the loser page, made the front end's current page, drawn once and shown.
-void ShowEndPage(int endType, int country);
+// The end screen: the winner or the loser page with the end text as its title, made the front
+// end's current page, drawn once and shown.
+void ShowEndPage(int endType, bool winner, const std::string& title);

@@ -27,6 +27,8 @@
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
 #include "shell/Console.h"
+#include "shell/GameLog.h"
+#include "shell/MessageHistory.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "shell/StartupBox.h"
@@ -192,6 +194,10 @@ bool CVQGame::Init() {
     // peer; once the world is set up, each peer numbers in a type of its own (below).
     SetIDGenerator(CVQID(), 0);
     LoadTechnologies();
+    // Each game starts with an empty message history.
+    delete g_messageHistory;
+    ClearGameLog();
+    g_messageHistory = new CMessageHistoryList;
     m_initialised = true;
     m_started = 0;
     m_ended = 0;

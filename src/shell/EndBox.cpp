@@ -1,32 +1,34 @@
 #include "shell/EndBox.h"
 
-#include "engine/draw/Video.h"
+#include "core/Text.h"
+#include "country/Country.h"
 #include "engine/widgets/Button.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "shell/GameLog.h"
 
 namespace {
 
-// Lists 3 to 8 of the box each take their lines and 5 pixels; they stay empty until the
-// ending text is written into them.
-constexpr int kEmptyTextHeight = 100 + 6 * 5;
+constexpr int kUpperPart = 3;
 
 }  // namespace
 
-CEndBox::CEndBox(int countryId, int value) : m_countryId(countryId), m_value(value) {}
+CEndBox::CEndBox(int countryId, int value) : CScenarioBox(countryId, true, true), m_value(value) {}
 
-CEndBox::~CEndBox() = default;
-
-void CEndBox::Fill() {
-    const int height = kEmptyTextHeight;
-    CPoint position((g_screenWidth - 256) / 2 - kWidth / 2, g_screenHeight / 2 - height / 2);
-    SetFrame(&position, kFrameType, kWidth, height);
-    PlaceButton(false);
+const char* CEndBox::EndStem(int countryId, int winner) {
+    if (countryId == winner) return "END_GOOD";
+    const CVQCountry* player = GetCountry(countryId);
+    const CVQCountry* won = GetCountry(winner);
+    if (player && won && player->alliance && player->alliance == won->alliance) return "END_GOOD";
+    return "END_BAD";
 }
 
-void CEndBox::SetButton(std::unique_ptr<CVQBtn> button) {
-    m_button = std::move(button);
-    PlaceButton(false);
+void CEndBox::SetText() {
+    const std::string stem = EndStem(m_countryId, m_value);
+    const std::string text = g_text.Lookup((stem + "_HEADER").c_str()) + std::string(";") +
+                             g_text.Lookup((stem + "_1").c_str()) + ";" +
+                             g_text.Lookup((stem + "_2").c_str());
+    Distribute(SplitParts(ReplaceMasterCall(text), kUpperPart));
 }
 
 void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw) {
@@ -41,10 +43,6 @@ void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw
     button.SetPosition(box.GetX() + x, box.GetY() + y);
 }
 
-void CEndBox::PlaceButton(bool draw) {
-    if (m_button) PlaceBottomButton(*this, *m_button, kButtonMargin, draw);
-}
-
 int CEndBox::HandleEvent(CVQEvent* event) {
     if (m_button) {
         m_button->HandleEvent(event);
@@ -54,9 +52,4 @@ int CEndBox::HandleEvent(CVQEvent* event) {
         }
     }
     return CWindow::HandleEvent(event);
-}
-
-int CEndBox::Draw(int layer) {
-    PlaceButton(true);
-    return CWindow::Draw(layer);
 }

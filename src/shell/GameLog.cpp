@@ -1,6 +1,7 @@
 #include "shell/GameLog.h"
 
 #include "core/Text.h"
+#include "shell/MessageHistory.h"
 #include "shell/Player.h"
 
 namespace {
@@ -13,17 +14,26 @@ std::vector<SGameLogEntry>& GameLog() {
 }  // namespace
 
 void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind) {
-    if (record) GameLog().push_back({std::move(record), kind});
+    if (!record) return;
+    const CHistoryLog* kept = record.get();
+    GameLog().push_back({std::move(record), kind});
+    if (g_messageHistory) g_messageHistory->AddRow(kept, kind);
 }
 
 void AddGameLogEntry(const std::string& text, int kind) { AddGameLogEntry(std::make_unique<CHistoryLog>(text), kind); }
 
 const std::vector<SGameLogEntry>& GetGameLogEntries() { return GameLog(); }
 
-void ClearGameLog() { GameLog().clear(); }
+void ClearGameLog() {
+    if (g_messageHistory) g_messageHistory->RemoveAllRows();
+    GameLog().clear();
+}
 
-void RemoveOldestGameLogEntry() {
-    if (!GameLog().empty()) GameLog().erase(GameLog().begin());
+void RemoveOldestLogEntry() {
+    if (GameLog().empty()) return;
+    // The row goes first: it reads its record while it lives.
+    if (g_messageHistory) g_messageHistory->RemoveOldestRow();
+    GameLog().erase(GameLog().begin());
 }
 
 std::string ReplaceMasterCall(const std::string& text) {

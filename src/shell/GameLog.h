@@ -1,5 +1,5 @@
 // The game log (the message history's records) and the form of address that message texts carry.
-// The message history strip shows the log once it is built; until then the records are kept here.
+// The log owns the records; the message history strip, while there is one, shows a row for each.
 #pragma once
 
 #include "core/VQID.h"
@@ -23,14 +23,16 @@ struct SGameLogEntry {
     int kind = -1;  // the message kind; -1 for a line that is no game message
 };
 
-// Appends a record to the game log, which then owns it.
+// Appends a record to the game log, which then owns it, and its row to the history strip.
 void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind);
 // A record with only a text.
 void AddGameLogEntry(const std::string& text, int kind);
 const std::vector<SGameLogEntry>& GetGameLogEntries();
+// Empties the log and the strip's rows.
 void ClearGameLog();
-// Drops the oldest record (the history keeps about a hundred).
-void RemoveOldestGameLogEntry();
+// Drops the oldest record and its row; nothing when the log is empty. The player keeps the
+// history at about a hundred lines with it.
+void RemoveOldestLogEntry();
 
 // Replaces every "%t" of the text by the form of address that the player's victory points give
 // (the texts of "MESS_MASTERCALL1" to "MESS_MASTERCALL6"). Inserted texts are not scanned again,

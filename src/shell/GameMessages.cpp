@@ -5,7 +5,9 @@
 #include "core/Text.h"
 #include "engine/sound/Sound.h"
 #include "shell/GameLog.h"
+#include "shell/MessageBoxes.h"
 #include "shell/MessageKinds.h"
+#include "shell/Player.h"
 
 #include <initializer_list>
 
@@ -89,6 +91,21 @@ void Post(int kind, int country, std::initializer_list<CFormatArg> logValues,
     ShowGameMessage(kind, country, target.province, target.window, target.identity);
 }
 
+// The box joins the player's pop-ups, which own it, and opens unless it waits as a tab.
+void MakeMessageBox(const SShownMessageBox& shown) {
+    if (!g_player) return;
+    CMessageBoxNormal* box = nullptr;
+    if (shown.boxClass == kMessageBoxGoto)
+        box = new CMessageBoxGoto(shown.kind, g_player, shown.country, shown.province);
+    else if (shown.boxClass == kMessageBoxDetail)
+        box = new CMessageBoxDetail(shown.kind, g_player, shown.country, shown.window, shown.identity);
+    else
+        box = new CMessageBoxNormal(shown.kind, g_player, shown.country);
+    box->SetMessage(shown.text.c_str());
+    box->Show();
+    box->SetCountry(shown.country);
+}
+
 void Record(int kind, int country, std::initializer_list<CFormatArg> values, int province, int window = -1,
             const CVQID& identity = CVQID()) {
     SPostedMessage message{kind, country, {}, province, window, identity};
@@ -146,7 +163,8 @@ void ShowGameMessage(int kind, int country, int province, int window, const CVQI
         box.window = window;
         box.identity = identity;
     }
-    ShownBoxes().push_back(std::move(box));
+    ShownBoxes().push_back(box);
+    MakeMessageBox(box);
 }
 
 void PostMessageWith1Arg(int kind, int country, const CFormatArg& a1) {

@@ -22,6 +22,7 @@
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
+#include "screens/PopupDialog.h"
 #include "shell/Chat.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
@@ -359,8 +360,10 @@ int CInterface::Draw(int layer) {
         }
         DrawBars();
     } else if (layer == 4) {
-        if (g_player && g_player->IsMapVisible() && g_messageHistory) g_messageHistory->Draw(layer);
+        // The strip draws in its own single pass.
+        if (g_player && g_player->IsMapVisible() && g_messageHistory) g_messageHistory->Draw(0);
         m_buttonSprites.DrawAll(layer);
+        if (g_player) g_player->GetPopups().Draw(layer);
     } else {
         m_windowList.Draw(layer);
         if (m_searchBox) m_searchBox->Draw();

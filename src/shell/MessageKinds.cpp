@@ -2,13 +2,6 @@
 
 #include "shell/Settings.h"
 
-std::vector<SMessageKindRow> g_messageKindTable;
-
-bool MessageKindPauses(int kind) {
-    if (kind < 0 || static_cast<size_t>(kind) >= g_messageKindTable.size()) return false;
-    return g_messageKindTable[static_cast<size_t>(kind)][kMessageKindPauseByte] != 0;
-}
-
 namespace {
 
 struct SMessageKindDefault {
@@ -281,7 +274,100 @@ void SetMessageKindMode(MessageKindInfo& info, int mode) {
     info.notification = info.savedNotification = f.notification;
 }
 
+void SetMessageKindCurrentMode(MessageKindInfo& info, int mode) {
+    const SModeFlags f = ModeFlags(mode, info.box);
+    info.display = f.display;
+    info.box = f.box;
+    info.pause = f.pause;
+    info.notification = f.notification;
+}
+
+int MessageKindMode(const MessageKindInfo& info) {
+    if (!info.display) return kModeOff;
+    if (info.notification) return kModeTab;
+    if (info.pause) return kModePause;
+    if (info.box) return kModeBox;
+    return kModeLog;
+}
+
+void SaveMessageKindFlags() {
+    for (MessageKindInfo& info : g_messageKinds) {
+        info.savedDisplay = info.display;
+        info.savedBox = info.box;
+        info.savedPause = info.pause;
+        info.savedNotification = info.notification;
+    }
+}
+
+void RestoreMessageKindFlags() {
+    for (MessageKindInfo& info : g_messageKinds) {
+        info.display = info.savedDisplay;
+        info.box = info.savedBox;
+        info.pause = info.savedPause;
+        info.notification = info.savedNotification;
+    }
+}
+
+void ApplyMessageKindDefaults(MessageKindInfo& info) {
+    info.display = info.defaultDisplay;
+    info.box = info.defaultBox;
+    info.pause = info.defaultPause;
+    info.notification = info.defaultNotification;
+}
+
 void ResetMessageKinds() { g_messageKinds = DefaultRows(); }
+
+bool MessageKindPauses(int kind) {
+    const MessageKindInfo* info = FindMessageKind(kind);
+    return info && info->pause != 0;
+}
+
+namespace {
+
+SMessageSettingsRequest& SettingsRequest() {
+    static SMessageSettingsRequest request;
+    return request;
+}
+
+}  // namespace
+
+void OpenMessageKindSettings(int kind, int x, int y) { SettingsRequest() = {kind, x, y}; }
+const SMessageSettingsRequest& GetMessageSettingsRequest() { return SettingsRequest(); }
+void ClearMessageSettingsRequest() { SettingsRequest() = {}; }
+
+namespace {
+
+// Headings and their kinds in page order; kinds 0, 49, 50 and 172 to 201 have no row.
+struct SPageSection {
+    const char* heading;
+    std::array<std::array<int, 2>, 4> ranges;  // inclusive kind ranges; {-1, -1} unused
+};
+constexpr SPageSection kPageSections[] = {
+    {"HEADER_MISSIONS_AND_MONARCHS", {{{1, 2}, {-1, -1}, {-1, -1}, {-1, -1}}}},
+    {"HEADER_ECONOMICAL", {{{9, 13}, {3, 8}, {-1, -1}, {-1, -1}}}},
+    {"HEADER_DIPLOMATIC", {{{14, 48}, {51, 53}, {60, 106}, {-1, -1}}}},
+    {"HEADER_BATTLES_AND_MILITARY", {{{107, 171}, {54, 59}, {202, 203}, {-1, -1}}}},
+};
+
+constexpr std::array<SMessagePageEntry, kMessagePageEntries> BuildPageList() {
+    std::array<SMessagePageEntry, kMessagePageEntries> list{};
+    size_t at = 0;
+    for (const SPageSection& section : kPageSections) {
+        list[at++] = {0, kPageHeading, section.heading};
+        for (const auto& range : section.ranges) {
+            if (range[0] < 0) continue;
+            for (int kind = range[0]; kind <= range[1]; ++kind) list[at++] = {kind, kPageKindRow, ""};
+        }
+    }
+    list[at++] = {0, kPageEnd, ""};
+    // A list that does not fill the array exactly leaves a zero record, which the tests catch.
+    return list;
+}
+
+}  // namespace
+
+static_assert(BuildPageList()[kMessagePageEntries - 1].type == kPageEnd, "the page list fills its table");
+const std::array<SMessagePageEntry, kMessagePageEntries> g_messagePageList = BuildPageList();
 
 void ApplyMessageSettings(const CSettings& settings) {
     for (MessageKindInfo& info : g_messageKinds) {

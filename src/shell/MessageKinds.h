@@ -1,23 +1,17 @@
 // The message kinds: g_messageKinds, one row per kind of game message (its text-key stem, the
-// box that shows it and its display flags), read by the posting functions and the boxes; and
-// g_messageKindTable, the 32-byte rows whose byte 7 the pausing boxes read.
+// box that shows it and its display flags), read by the posting functions, the boxes and the
+// pausing box base; and the page list, the order in which the settings page shows the kinds.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
-
-using SMessageKindRow = std::array<uint8_t, 32>;
-constexpr int kMessageKindPauseByte = 7;
-
-extern std::vector<SMessageKindRow> g_messageKindTable;
-
-// True when the kind has a row and its pause setting is non-zero; kinds outside the table
-// never pause.
-bool MessageKindPauses(int kind);
 
 constexpr int kMessageKindCount = 204;
+
+// True when the kind has a row and its current pause flag is set; kinds outside the table
+// never pause.
+bool MessageKindPauses(int kind);
 
 // The box classes of a kind.
 enum EMessageBoxClass : int {
@@ -57,6 +51,15 @@ extern std::array<MessageKindInfo, kMessageKindCount> g_messageKinds;
 MessageKindInfo* FindMessageKind(int kind);
 // Sets the current and saved flags of the kind to the given display mode.
 void SetMessageKindMode(MessageKindInfo& info, int mode);
+// Sets only the current flags to the mode; mode 1 keeps the box flag.
+void SetMessageKindCurrentMode(MessageKindInfo& info, int mode);
+// The mode the current flags show: off before tab before pause before box before log.
+int MessageKindMode(const MessageKindInfo& info);
+// The current flags of every kind into its saved copy, and back.
+void SaveMessageKindFlags();
+void RestoreMessageKindFlags();
+// The built-in flags into the current ones (one kind, or all).
+void ApplyMessageKindDefaults(MessageKindInfo& info);
 // Restores every kind's current and saved flags to its built-in defaults.
 void ResetMessageKinds();
 
@@ -65,3 +68,25 @@ class CSettings;
 void ApplyMessageSettings(const CSettings& settings);
 // The same four flags of every kind into the settings record.
 void StoreMessageSettings(CSettings& settings);
+
+// A right click on a message asks for the settings window of its kind at the pointer. Until that
+// window exists the request is only kept, so that the boxes and the strip can be checked.
+struct SMessageSettingsRequest {
+    int kind = -1;
+    int x = 0;
+    int y = 0;
+};
+void OpenMessageKindSettings(int kind, int x, int y);
+const SMessageSettingsRequest& GetMessageSettingsRequest();
+void ClearMessageSettingsRequest();
+
+// One record of the settings page's list: a kind row, a heading or the end.
+enum EMessagePageRecord : int { kPageKindRow = 0, kPageHeading = 1, kPageEnd = 2 };
+struct SMessagePageEntry {
+    int kind;
+    int type;
+    const char* heading;  // text key of a heading row
+};
+constexpr int kMessagePageEntries = 176;
+// The page's rows in order, closed by an end record.
+extern const std::array<SMessagePageEntry, kMessagePageEntries> g_messagePageList;

@@ -1,4 +1,5 @@
 #include "shell/Player.h"
+
 #include "engine/widgets/InformationWindow.h"
 
 #include "core/CoreSettings.h"
@@ -11,9 +12,9 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/Client.h"
-#include "frontend/EndGame.h"
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
+#include "screens/PopupDialog.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -57,6 +58,7 @@ CVQPlayer::CVQPlayer(int countryId)
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
     m_selection = std::make_unique<CVQSelectedUnitList>();
     m_menuUnits = std::make_unique<CVQSelectedUnitList>();
+    m_popups = std::make_unique<CPopupList>();
     SetID(CVQID(kIdTypeCountry, countryId));
     g_player = this;
     m_pauseCount = 0;
@@ -116,6 +118,8 @@ bool CVQPlayer::IsMapVisible() const {
 }
 
 CVQPlayer::~CVQPlayer() {
+    // Pop-ups that pause the game let it go while the player is still g_player.
+    if (m_popups) m_popups->DeleteAll();
     if (g_displayList) g_displayList->RemoveDrawable(m_showDots.get());
     if (g_interface) g_interface->GetInputReceivers().Remove(this);
     // The buttons leave the interface's list with the table; a window in the interface's list
@@ -138,8 +142,6 @@ void CVQPlayer::ShowWindow(int number) {
 }
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
-
-void CVQPlayer::ShowGameEndScreen() { ShowEndPage(g_client ? g_client->GetGameEndKind() : 0, GetIndex()); }
 
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }

@@ -18,6 +18,8 @@
 #include <vector>
 
 class CChat;
+class CPopupDialog;
+class CPopupList;
 class CInformationWindow;
 class CInterfaceButtonTable;
 class CVQSelectedUnitList;
@@ -180,6 +182,11 @@ public:
     CVQID m_pendingDivision;
     CList<CVQID> m_pickedDevelopments;
     CList<CVQID> m_pickedDivisions;
+
+    // ---- Pop-ups: the boxes waiting for an answer, by expiry; the list owns them.
+    void AddPopup(CPopupDialog* popup);
+    CPopupList& GetPopups() { return *m_popups; }
+    std::unique_ptr<CPopupList> m_popups;
 
     // ---- The end of the game
     // Announces the end: forced (a scripted end of the game) with the result code and the

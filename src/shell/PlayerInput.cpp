@@ -23,6 +23,7 @@
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
+#include "screens/PopupDialog.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
 #include "shell/Interface.h"
@@ -371,7 +372,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
                 if (g_mapMode == mode) DisableButton(buttons, button);
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
-            if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestGameLogEntry();
+            if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();
             break;
         case _CVQEVT_GAME_END_:
             CheckVictory(false, 0, g_nullID);
@@ -388,8 +389,13 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     }
     // 6. The victory check watches every event.
     CheckVictory(false, 0, g_nullID);
-    // 7. Input first to the pop-ups (none yet), everything else to the country.
-    if (!IsInputType(type)) {
+    // 7. Input and animation ticks first to the pop-ups, everything else to the country.
+    if (IsInputType(type)) {
+        if (const int answer = m_popups->HandleEvent(event)) {
+            m_dragArmed = 0;
+            return answer;
+        }
+    } else {
         if (type == _CVQEVT_CANCEL_SHOWDOT_) {
             if (m_showDots) m_showDots->SetMode(CShowDots::kBattles);
         } else if (CVQCountry::HandleEvent(event) == kEventConsumed) {

@@ -8,6 +8,7 @@
 #include "core/Keywords.h"
 #include "core/ModFolder.h"
 #include "core/Text.h"
+#include "core/VQObj.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "persistence/ScenarioInformation.h"

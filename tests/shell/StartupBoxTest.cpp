@@ -14,6 +14,8 @@
 #include "shell/Interface.h"
 #include "shell/StartupBox.h"
 
+#include "ListBoxLines.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,15 +48,6 @@ protected:
         g_gameEventServer = m_savedEvents;
         g_interface = nullptr;
         SetDataRoot({});
-    }
-
-    static std::vector<std::string> Lines(const CNewListBox& list) {
-        std::vector<std::string> lines;
-        for (auto it = list.Begin(); it.IsValid();) {
-            const auto* row = dynamic_cast<const CNewListBoxString*>(it.Next().Get());
-            lines.push_back(row ? row->GetFullText() : "<row>");
-        }
-        return lines;
     }
 
     CVQGlobal m_global;
@@ -99,8 +92,8 @@ TEST_F(StartupBoxTest, ConditionListIsEmptyWithoutGoalsAndSaysSoWithoutEndingEve
         box.Fill();
         const std::vector<std::string> expected =
             goals ? std::vector<std::string>{"Nothing ends it."} : std::vector<std::string>{};
-        EXPECT_EQ(Lines(*box.GetList(CStartupBox::kConditionList)), expected) << int(goals);
-        EXPECT_EQ(Lines(*box.GetList(1)), std::vector<std::string>{"Header"});
+        EXPECT_EQ(ListBoxLines(*box.GetList(CStartupBox::kConditionList)), expected) << int(goals);
+        EXPECT_EQ(ListBoxLines(*box.GetList(1)), std::vector<std::string>{"Header"});
         g_gameEventServer = nullptr;
     }
 }

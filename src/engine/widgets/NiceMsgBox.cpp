@@ -52,6 +52,17 @@ std::unique_ptr<CNewListBox> MakeTextList(int width, CFont* font, uint32_t colou
     return list;
 }
 
+// A single-player game, or a network game of one player, may be paused by a box.
+bool AtMostOnePlayer() {
+    return !g_network || g_network->GetPlayerCount() <= 1;
+}
+
+int ListRowsHeight(const CNewListBox& list) {
+    return list.GetCount() * (list.GetFont() ? list.GetFont()->GetCellHeight() : 0) + 5;
+}
+
+}  // namespace
+
 void AddToWindowList(CVQObj* window, bool append) {
     if (!g_interface) return;
     if (append)
@@ -72,17 +83,6 @@ void RemoveFromWindowList(CVQObj* window) {
         return;
     }
 }
-
-// A single-player game, or a network game of one player, may be paused by a box.
-bool AtMostOnePlayer() {
-    return !g_network || g_network->GetPlayerCount() <= 1;
-}
-
-int ListRowsHeight(const CNewListBox& list) {
-    return list.GetCount() * (list.GetFont() ? list.GetFont()->GetCellHeight() : 0) + 5;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CMessageBox

@@ -131,6 +131,12 @@ private:
     std::unique_ptr<CSpriteList> m_buttons;
 };
 
+// Puts the window into the interface's open windows, on top (append) or at the bottom.
+void AddToWindowList(CVQObj* window, bool append);
+// Takes the window out of the interface's open windows when it is there; under a walk of the
+// list the node is only marked.
+void RemoveFromWindowList(CVQObj* window);
+
 // Appends the names of the listed countries that exist, except the two left out, joined by
 // ", " and the text of "INVAND" before the last. True when either left-out id is listed.
 bool FormatCountryList(std::string& buffer, const CList<int>& countries, int leftOutA, int leftOutB);

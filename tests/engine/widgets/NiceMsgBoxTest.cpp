@@ -40,7 +40,7 @@ protected:
         g_console = nullptr;
         delete g_settings;
         g_settings = nullptr;
-        g_messageKindTable.clear();
+        ResetMessageKinds();
         for (CVQCountry*& country : g_countries) {
             delete country;
             country = nullptr;
@@ -254,8 +254,8 @@ TEST_F(NiceMsgBoxTest, PauseBoxesPauseOnlyAStartedGameOfOnePlayer) {
         {"no game", false, false, 0, true, false, true, false},
         {"no player", true, true, 0, true, false, false, false},
     };
-    g_messageKindTable.assign(4, SMessageKindRow{});
-    g_messageKindTable[2][kMessageKindPauseByte] = 1;
+    g_messageKinds[2].pause = 1;
+    g_messageKinds[1].pause = 0;
     CCommandPlayer player(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -291,13 +291,12 @@ TEST_F(NiceMsgBoxTest, PauseBoxesPauseOnlyAStartedGameOfOnePlayer) {
     delete g_peer;
     g_network = nullptr;
     g_peer = nullptr;
-    CNiceMsgBoxBasePause outside(40, 0);
+    CNiceMsgBoxBasePause outside(kMessageKindCount, 0);
     EXPECT_FALSE(outside.HasPaused());
 }
 
 TEST_F(NiceMsgBoxTest, NestedPauseBoxesResumeWhenTheLastOneCloses) {
-    g_messageKindTable.assign(1, SMessageKindRow{});
-    g_messageKindTable[0][kMessageKindPauseByte] = 1;
+    g_messageKinds[0].pause = 1;
     g_game = new CVQGame("g.vqg", 1);
     g_game->m_started = 1;
     CCommandPlayer player(1);
@@ -318,8 +317,7 @@ TEST_F(NiceMsgBoxTest, NestedPauseBoxesResumeWhenTheLastOneCloses) {
 }
 
 TEST_F(NiceMsgBoxTest, GameTimeRunsAgainWhenAPauseBoxClosesAfterTheClockWasStarted) {
-    g_messageKindTable.assign(1, SMessageKindRow{});
-    g_messageKindTable[0][kMessageKindPauseByte] = 1;
+    g_messageKinds[0].pause = 1;
     g_game = new CVQGame("g.vqg", 1);
     g_game->m_started = 1;
     g_sessionReady = 1;
