@@ -52,6 +52,8 @@ std::unique_ptr<CNewListBox> MakeTextList(int width, CFont* font, uint32_t colou
     return list;
 }
 
+}  // namespace
+
 void AddToWindowList(CVQObj* window, bool append) {
     if (!g_interface) return;
     if (append)
@@ -72,6 +74,8 @@ void RemoveFromWindowList(CVQObj* window) {
         return;
     }
 }
+
+namespace {
 
 // A single-player game, or a network game of one player, may be paused by a box.
 bool AtMostOnePlayer() {

@@ -23,6 +23,10 @@ class CVQOKButton;
 
 // The number of CMessageBox objects in existence.
 extern int g_openMessageBoxes;
+// The interface's window list, which owns what it holds: a window joins on top (append) or at
+// the bottom, and leaves (only marked while the list is walked).
+void AddToWindowList(CVQObj* window, bool append);
+void RemoveFromWindowList(CVQObj* window);
 
 class CMessageBox : public CWindow {
 public:
