@@ -385,6 +385,13 @@ TEST_F(PlayerOrdersTest, ParatroopersBesideATransportAreAskedBeforeBoarding) {
     ASSERT_NE(m_player->m_confirmDialog, nullptr);
     EXPECT_EQ(m_player->m_confirmDialog->GetKind(), 1);
     EXPECT_TRUE(m_server->orders.empty()) << "nothing moves before the yes";
+    EXPECT_TRUE(m_player->refusals.empty());
+    // Without supplies they are refused instead.
+    paratroopers.m_divisions.front()->m_supplies = 0.0f;
+    m_player->m_confirmDialog = nullptr;  // the interface's list still holds the first one
+    EXPECT_EQ(RightClick(), kEventConsumed);
+    EXPECT_EQ(m_player->refusals, std::vector<std::string>{"PARANOTSUPPLY"});
+    EXPECT_EQ(m_player->m_confirmDialog, nullptr);
     m_player->GetSelection().RemoveAll();
     paratroopers.SetLocation(0);
 }
