@@ -78,6 +78,19 @@ public:
     void SetMissionForAll(int type, int target, bool addDestination, const class CGameDate& start,
                           const class CGameDate& end) const;
 
+    // ---- The player's orders to a group (UnitListOrders.cpp).
+    // The mission through each unit's own order (which moves it for the moving types), for every
+    // unit that is not retreating; replace 0 queues the move behind the current one.
+    void SetMission(int type, int target, const class CGameDate& start, const class CGameDate& end,
+                    bool replace) const;
+    // The province all units stand in; 0 when they stand apart or the list is empty.
+    int GetCommonProvince() const;
+    // Every army of the armies finds a fleet of this list of its own country, not fighting, with
+    // room left for it once the armies before it took theirs.
+    bool HasTransportForArmies(const CVQUnitList& armies) const;
+    // An air unit of the list, at its base and free, with room for all the unit's divisions.
+    bool HasAirTransportFor(const CVQUnit& unit) const;
+
 private:
     bool m_holdsSelected = false;  // set by the layout when a unit of the list is selected
 };

@@ -227,18 +227,6 @@ void CInterface::Layout() {
     m_fullScreenFrame = LoadFramePicture(SkinPicturePath("fullscreen.bmp"));
     m_minimapBar = LoadFramePicture(SkinPicturePath("sidebar_minimap.bmp"));
     m_searchBox = std::make_unique<CVQGotoBox>();
-    if (g_player) SetInterfacePanels(*g_player);
-}
-
-void CInterface::SetInterfacePanels(CVQPlayer& player) const {
-    player.m_interfacePanels.clear();
-    const int width = ScreenWidth();
-    const int height = ScreenHeight();
-    const int barHeight = m_topBar ? m_topBar->GetFrameHeight() : 0;
-    player.m_interfacePanels.emplace_back(0, 0, width, barHeight);
-    if (m_sideBar) player.m_interfacePanels.emplace_back(0, barHeight, m_sideBar->GetFrameWidth(), barHeight + m_sideBar->GetFrameHeight());
-    if (m_minimapBar)
-        player.m_interfacePanels.emplace_back(0, height - kMinimapBarHeight, m_minimapBar->GetFrameWidth(), height);
 }
 
 int CInterface::HandleSpeedKeys(CVQEvent* event) {

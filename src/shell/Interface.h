@@ -69,8 +69,6 @@ public:
 
     // Builds the frame pictures and the search box again (new screen size or skin).
     virtual void Layout();
-    // Gives the player the screen rectangles of the bars, where the map takes no clicks.
-    void SetInterfacePanels(CVQPlayer& player) const;
 
     // Routes an input event; 3 when it was consumed, another non-zero answer of a receiver, else
     // the map view's answer.

@@ -66,10 +66,7 @@ CVQPlayer::CVQPlayer(int countryId)
     LoadInterfaceButtons(*m_buttonTable);
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
-    if (g_interface) {
-        g_interface->GetInputReceivers().AddTail(this);
-        g_interface->SetInterfacePanels(*this);
-    }
+    if (g_interface) g_interface->GetInputReceivers().AddTail(this);
     for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = std::make_unique<CInformationWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
@@ -120,7 +117,10 @@ bool CVQPlayer::IsMapVisible() const {
 CVQPlayer::~CVQPlayer() {
     // Pop-ups that pause the game let it go while the player is still g_player.
     if (m_popups) m_popups->DeleteAll();
-    if (g_displayList) g_displayList->RemoveDrawable(m_showDots.get());
+    if (g_displayList) {
+        g_displayList->RemoveDrawable(m_showDots.get());
+        g_displayList->RemoveDrawable(m_orderAnimations.get());
+    }
     if (g_interface) g_interface->GetInputReceivers().Remove(this);
     // The buttons leave the interface's list with the table; a window in the interface's list
     // that belongs to the player (the map menu, the chat line) goes with the player.

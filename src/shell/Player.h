@@ -25,6 +25,7 @@ class CInterfaceButtonTable;
 class CVQSelectedUnitList;
 class CShowDots;
 class CSprite;
+class CSpriteList;
 class CSpriteWorld;
 class CVQPauseHandler;
 class CVQUnit;
@@ -99,7 +100,8 @@ public:
     bool CanSelectUnit(const CVQUnit* unit) const;
     // False while a full-screen window covers the map.
     bool IsMapVisible() const;
-    // The screen point lies on one of the interface panels laid over the map.
+    // The screen point belongs to the interface rather than the map: the side-window column,
+    // the top bar, or anywhere while a full-screen window covers the map.
     bool IsOverInterface(int x, int y) const;
     // Recomputes the fog of war; the game frame calls it while the visibility is stale.
     void UpdateVisibility();
@@ -145,12 +147,11 @@ public:
     std::unique_ptr<CVQPauseHandler> m_pauseHandler;
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled
     int m_lastButtonPressed = 0;  // written while a tutorial runs
-    // Map input: the tutorial's lock on scrolling, a hold that stops edge scrolling, the scrolls
-    // counted for the tutorial, and the interface panels' rectangles.
+    // Map input: the tutorial's lock on scrolling, a hold that stops edge scrolling and the
+    // scrolls counted for the tutorial.
     uint8_t m_mapLock = 0;
     uint8_t m_scrollHold = 0;
     int m_mapScrollCount = 0;
-    std::vector<CRect> m_interfacePanels;
 
     // ---- Map display
     // True while the active side window sits beside the map, which then keeps the minimap.
@@ -202,6 +203,64 @@ public:
     // The ten unit groups of the digit keys: group g at index g.
     static constexpr int kUnitGroups = 10;
     CList<CVQID> m_unitGroups[kUnitGroups];
+
+    // ---- Map hit tests and move orders (PlayerHitTest.cpp, PlayerOrders.cpp).
+    // What lies under a screen point, first match wins.
+    enum EMapHit {
+        kHitNothing = 0,
+        kHitOwnUnit = 1,       // a counter or picture of a unit the player may select
+        kHitOtherUnit = 2,     // a unit of another country in a visible province
+        kHitOwnFlag = 3,       // the flag of a unit the player may select
+        kHitOtherFlag = 4,     // the flag of another's unit in a visible province, or of a carried army
+        kHitOwnLand = 6,
+        kHitFreeLand = 7,      // land without owner
+        kHitForeignLand = 8,
+        kHitHarbour = 9,       // the hovered province becomes the port's
+        kHitAirBase = 10,
+        kHitSea = 11,
+        kHitCarriedArmy = 13,  // the carried-army marker of a selected fleet
+    };
+    // Screen coordinates; the hovered unit and province are left for the callers.
+    int HitTestMap(int x, int y);
+    int HitTestProvince(int x, int y);
+    // Window 0, 5 or 6 for an empty, single or larger selection.
+    void ShowSelectionWindow();
+    // Pops the last saved map view and makes it current; nothing when none is saved.
+    void RestorePreviousMapView();
+    // The name of the river crossed near the screen point, at most 255 characters; empty when
+    // there is none.
+    std::string GetRiverNameAt(int x, int y) const;
+    void SetTargetUnit(const CVQUnit* unit);
+    // The right-button release on the map with units selected: 3 consumed, 0 not handled.
+    int OrderMove(CVQEvent* event);
+    // The hovered unit when it still lives; null otherwise.
+    CVQUnit* GetHoveredUnit() const;
+    // Tells the player why an order was refused: a one-button box with the key's text.
+    virtual void ShowOrderRefusal(const char* key);
+    // Opens the order panel of the unit window (when shown) or of the multi-unit window for the
+    // province. Until those windows exist only the province is kept.
+    virtual void OpenOrderPanel(int province);
+    // The confirmed order of a confirmation dialog: kind 1 loads the first selected unit's
+    // paratroopers into an air unit of its province.
+    void ApplyConfirmedUnitCommand(int kind);
+    int m_orderPanelProvince = 0;
+    // The order animations playing at their targets, drawn at their depth; each goes when played.
+    std::unique_ptr<CSpriteList> m_orderAnimations;
+    class CTimeMenu* m_timeMenu = nullptr;            // the open timed-attack menu (the interface's window)
+    class CConfirmDialog* m_confirmDialog = nullptr;  // the open confirmation (the interface's window)
+
+    CVQUnit* m_hoveredUnit = nullptr;  // not owned; read through GetHoveredUnit
+    int m_hoveredProvince = 0;
+    // Map views saved by the windows that switch the map to a mode of their own.
+    struct SSavedMapView {
+        int mode = 0;
+        uint32_t flags = 0;
+        int country = 0;
+    };
+    std::vector<SSavedMapView> m_savedMapViews;
+    // The province under a map point; null takes the map tables' (a test world has none).
+    int (*m_provinceAtMapPoint)(int x, int y) = nullptr;
+    int ProvinceAtMap(int x, int y) const;
 
 private:
     void LoadResourceIcons();

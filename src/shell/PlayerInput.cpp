@@ -339,6 +339,9 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
     if (CVQInterfaceBaseBtn* button = GetInterfaceButton(table, id)) button->Disable();
 }
 
+// The battle, unit, multi-unit and reorganisation windows show the selection and take its orders.
+bool IsSelectionWindowNumber(int number) { return number == 3 || (number >= 5 && number <= 7); }
+
 bool AnyVisibleActiveBattle() {
     for (int id = 1; id < g_provinceCount; ++id) {
         const CVQCombatList* battles = g_provinces[id].combatList.get();
@@ -452,10 +455,12 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
         default:
             break;
     }
-    // 12. The shown window.
+    // 12. The shown window. The windows of a selection hand what they leave to the move order.
     if (m_activeWindow && type != _CVQEVT_TIMER_TICK_LOOP_) {
         const int answer = m_activeWindow->HandleEvent(event);
         if (answer != kEventNotHandled) return answer == kEventHandledDelete ? kEventConsumed : answer;
+        if (IsSelectionWindowNumber(m_activeWindowNumber))
+            if (const int order = OrderMove(event); order != kEventNotHandled) return order;
     }
     // 14. The map itself.
     int result = kEventNotHandled;

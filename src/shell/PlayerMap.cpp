@@ -4,7 +4,6 @@
 #include "shell/Player.h"
 #include "shell/Console.h"
 
-#include <algorithm>
 
 bool CVQPlayer::CanSelectUnit(const CVQUnit* unit) const {
     // An army aboard a fleet moves with it: never on its own, whatever the switches say.
@@ -13,8 +12,13 @@ bool CVQPlayer::CanSelectUnit(const CVQUnit* unit) const {
     return (g_console && g_console->IsFullControl()) || unit->m_owner == GetIndex();
 }
 
+// The options menu, the history strip, the status bar and the unit window's order panels join
+// this test as they come; the side column, the top bar and a covered map are the interface now.
 bool CVQPlayer::IsOverInterface(int x, int y) const {
-    return std::any_of(m_interfacePanels.begin(), m_interfacePanels.end(), [x, y](const CRect& panel) {
-        return x >= panel.left && x < panel.right && y >= panel.top && y < panel.bottom;
-    });
+    constexpr int kSideColumnWidth = 256;
+    constexpr int kSideColumnBottom = 680;
+    constexpr int kTopBarHeight = 68;
+    if (x < kSideColumnWidth && y < kSideColumnBottom) return true;
+    if (!IsMapVisible()) return true;
+    return y < kTopBarHeight;
 }

@@ -83,11 +83,10 @@ TEST_F(MapInputTest, WheelZoomsUnlessTheMapIsHiddenOrCovered) {
     EXPECT_EQ(g_mapZoom, 0);
     Input(_CVQEVT_MOUSEWHEEL_, 0, -1, 500, 300);
     EXPECT_EQ(g_mapZoom, 1);
-    m_player->m_interfacePanels.push_back(CRect(400, 200, 600, 400));
-    Input(_CVQEVT_MOUSEWHEEL_, 0, 1, 500, 300);
-    EXPECT_EQ(g_mapZoom, 1) << "over a panel";
-    Input(_CVQEVT_MOUSEWHEEL_, 0, 1, 600, 300);
-    EXPECT_EQ(g_mapZoom, 0) << "right of the panel";
+    Input(_CVQEVT_MOUSEWHEEL_, 0, 1, 500, 67);
+    EXPECT_EQ(g_mapZoom, 1) << "over the top bar";
+    Input(_CVQEVT_MOUSEWHEEL_, 0, 1, 500, 68);
+    EXPECT_EQ(g_mapZoom, 0) << "just below the top bar";
     m_player->m_activeWindowNumber = 14;
     Input(_CVQEVT_MOUSEWHEEL_, 0, -1, 10, 10);
     EXPECT_EQ(g_mapZoom, 0) << "map hidden";

@@ -23,6 +23,10 @@ class CVQOKButton;
 
 // The number of CMessageBox objects in existence.
 extern int g_openMessageBoxes;
+// The interface's window list, which owns what it holds: a window joins on top (append) or at
+// the bottom, and leaves (only marked while the list is walked).
+void AddToWindowList(CVQObj* window, bool append);
+void RemoveFromWindowList(CVQObj* window);
 
 class CMessageBox : public CWindow {
 public:
@@ -130,12 +134,6 @@ public:
 private:
     std::unique_ptr<CSpriteList> m_buttons;
 };
-
-// Puts the window into the interface's open windows, on top (append) or at the bottom.
-void AddToWindowList(CVQObj* window, bool append);
-// Takes the window out of the interface's open windows when it is there; under a walk of the
-// list the node is only marked.
-void RemoveFromWindowList(CVQObj* window);
 
 // Appends the names of the listed countries that exist, except the two left out, joined by
 // ", " and the text of "INVAND" before the last. True when either left-out id is listed.

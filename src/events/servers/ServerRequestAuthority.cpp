@@ -267,6 +267,7 @@ enum class EField : uint8_t {
     kOwnItem,         // one of its production items
     kOwnUnitOrDivision,  // one of its units or divisions (a province is renamed by the host alone)
     kAddresseeAgain,  // two int32s (type, id) naming the addressee once more
+    kAddresseeLocation,  // an int32 province: where the addressed unit lies
 };
 
 struct SFieldRule {
@@ -274,7 +275,7 @@ struct SFieldRule {
     EField field;
 };
 
-enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kCommandedUnit, kScriptedEvent };
+enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kCommandedUnit, kCommandedFleet, kScriptedEvent };
 
 struct SCommandRow {
     uint16_t type;
@@ -297,6 +298,7 @@ constexpr SCommandRow kCommandRows[] = {
     {118, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}, {34, EField::kOwnDivision}}}, 2},      // add brigade
     {119, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}, {34, EField::kOwnDivision}}}, 2},     // remove brigade
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
+    {63,  EAddress::kCommandedFleet, {{{26, EField::kAddresseeLocation}}}, 1},                        // armies ashore in port
     {140, EAddress::kCommandedUnit, {{{32, EField::kAddresseeAgain}}}, 1},                            // set mission
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
     {186, EAddress::kOwnCountry, {}, 0},                                                               // own cooldown
@@ -371,6 +373,13 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
                               EventBytes::ReadI32(data, rule.at + 4));
             return named == ReadIdentity(data, 18) ? kAccepted : kForeign;
         }
+        case EField::kAddresseeLocation: {
+            // The fleet puts its armies ashore where it lies, never in a province it names.
+            const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(ReadIdentity(data, 18)));
+            return unit && unit->GetLocation() > 0 && EventBytes::ReadI32(data, rule.at) == unit->GetLocation()
+                       ? kAccepted
+                       : kWrongValue;
+        }
         case EField::kOwnCountry: return EventBytes::ReadI32(data, rule.at) == country ? kAccepted : kForeign;
         case EField::kNotPositive: {
             const float amount = EventBytes::ReadF32(data, rule.at);
@@ -411,6 +420,10 @@ bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
         case EAddress::kCommandedUnit: {
             const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(addressee));
             return unit && (unit->m_owner == country || unit->m_controller == country);
+        }
+        case EAddress::kCommandedFleet: {
+            const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(addressee));
+            return unit && unit->IsFleet() && (unit->m_owner == country || unit->m_controller == country);
         }
         case EAddress::kScriptedEvent: return addressee.type == kIdTypeScriptedEvent;
     }

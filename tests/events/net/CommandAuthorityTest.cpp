@@ -11,6 +11,8 @@
 #include "military/Unit.h"
 #include "rules/TechnologyTeam.h"
 
+#include "ProvinceFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -176,6 +178,42 @@ TEST_F(CommandAuthorityTest, OwnOrdersPassAndForgedOnesAreRefused) {
         {"proposal in another's name", CommandOrder(144, CVQID(2, 7), OrderBoth(OrderInt(34, kOtherCountry), OrderInt(38, kOwnCountry))), A::kNotSendersCountry},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
+}
+
+// A fleet puts its armies ashore (63) where it lies: a client may ask it of its own or a commanded
+// fleet, never of another's fleet, of an army, nor for a province the fleet is not in.
+TEST_F(CommandAuthorityTest, ArmiesGoAshoreOnlyFromOwnFleetsWhereTheyLie) {
+    CProvinceFixture map(6);
+    map.SetRow(3, {kTerrainSea, 3, {}});
+    CVQNavalUnit own(kOwnCountry);
+    CVQNavalUnit lent(kOtherCountry);
+    CVQNavalUnit foreign(kOtherCountry);
+    lent.m_controller = kOwnCountry;
+    for (CVQNavalUnit* fleet : {&own, &lent, &foreign}) {
+        fleet->AssignNewID();
+        fleet->SetLocation(3);
+    }
+    m_ownUnit->SetLocation(2);
+    struct Case {
+        const char* label;
+        CVQID fleet;
+        int province;
+        A answer;
+    };
+    const Case cases[] = {
+        {"own fleet where it lies", own.GetID(), 3, A::kAccepted},
+        {"commanded fleet where it lies", lent.GetID(), 3, A::kAccepted},
+        {"own fleet, another province", own.GetID(), 4, A::kWrongValue},
+        {"another's fleet", foreign.GetID(), 3, A::kWrongAddressee},
+        {"an army", m_ownUnit->GetID(), 2, A::kWrongAddressee},
+    };
+    for (const Case& c : cases) {
+        const EventBlock block = CommandOrder(_CVQEVT_SET_IN_PROVINCE_, c.fleet, OrderInt(26, c.province));
+        EXPECT_EQ(Check(block), c.answer) << c.label << ": " << NetAuthorityText(Check(block));
+    }
+    for (CVQUnit* unit : {static_cast<CVQUnit*>(&own), static_cast<CVQUnit*>(&lent), static_cast<CVQUnit*>(&foreign),
+                          m_ownUnit.get()})
+        unit->SetLocation(0);
 }
 
 }  // namespace

@@ -1,0 +1,348 @@
+#include "core/Keywords.h"
+#include "engine/draw/SpriteWorld.h"
+#include "engine/draw/UnitSprite.h"
+#include "events/Scheduler.h"
+#include "military/Unit.h"
+#include "military/UnitCounterSprites.h"
+#include "platform/DataPath.h"
+#include "shell/Console.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+#include "shell/Settings.h"
+#include "world/Building.h"
+#include "world/GameMap.h"
+#include "world/MapModes.h"
+#include "world/MapTables.h"
+#include "world/Port.h"
+#include "world/ProvinceOverlay.h"
+
+#include "ProvinceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The province under a map point in a world without map tables: one province left of a split
+// and another from it on.
+int g_hitLeftProvince = 1;
+int g_hitRightProvince = 1;
+int g_hitSplitX = INT_MAX;
+int HitTestWorldProvinceAt(int x, int) { return x >= g_hitSplitX ? g_hitRightProvince : g_hitLeftProvince; }
+
+void SetHitWorldProvince(int id) {
+    g_hitLeftProvince = g_hitRightProvince = id;
+    g_hitSplitX = INT_MAX;
+}
+
+// Every sprite of these tests takes the counter strip's picture and frames, so that sprites placed
+// at one map point share one box.
+constexpr const char* kHitPicture = "gfx\\map\\qav_counter_strip.bmp";
+constexpr int kHitFrames = 31;
+
+// A sprite answers for its whole box at the map point.
+void PlaceSolid(CSpriteWorld& sprite, int x, int y) {
+    if (sprite.GetFrameCount() != kHitFrames) {
+        sprite.LoadImageFile(kHitPicture, false);
+        sprite.SetFrameCount(kHitFrames);
+    }
+    sprite.SetSolid(true);
+    sprite.SetPosition(x, y);
+}
+
+CPoint InsideOf(CSpriteWorld& sprite) {
+    int left, top, width, height;
+    sprite.GetScreenBox(left, top, width, height);
+    EXPECT_GT(width, 3);
+    EXPECT_GT(height, 1);
+    return CPoint(left + 1, top + 1);
+}
+
+// The player of country 1 and a foreign country 2 on six provinces: 1 the player's land, 2 the
+// foreign land, 3 sea, 4 the player's land with a port into 3, 5 land without owner that the
+// player controls, with an air base.
+class PlayerHitTest : public ::testing::Test {
+protected:
+    PlayerHitTest() : m_map(8), m_army(1), m_fleet(1), m_air(1), m_foreignArmy(2) {
+        SetDataRoot(VQ_DATA_DIR);
+        BuildKeywordMap();
+        m_savedZoom = g_mapZoom;
+        m_savedFlags = g_mapModeFlags;
+        m_savedAirfield = g_mapSymbols.airfield;
+        g_mapZoom = 0;
+        g_mapModeFlags = 1;
+        g_settings = &m_settings;
+        m_interface = std::make_unique<CInterface>();
+        g_interface = m_interface.get();
+        m_player = std::make_unique<CVQPlayer>(1);
+        m_player->m_provinceAtMapPoint = HitTestWorldProvinceAt;
+        m_foreign.SetID(CVQID(kIdTypeCountry, 2));
+        m_savedCountries[0] = g_countries[1];
+        m_savedCountries[1] = g_countries[2];
+        g_countries[1] = m_player.get();
+        g_countries[2] = &m_foreign;
+        m_map.SetRow(3, {kTerrainSea, 3, {}});
+        m_map.Link(3, 4);
+        m_map.SetPort(4, 3);
+        for (int id : {1, 4}) m_map[id].owner = m_player.get();
+        m_map[2].owner = &m_foreign;
+        m_map[5].controller = m_player.get();
+        for (int id = 1; id < 7; ++id) m_map[id].visible = 1;
+        m_army.SetLocation(1);
+        m_fleet.SetLocation(4);
+        m_air.SetLocation(5);
+        m_air.SetBase(5);
+        m_foreignArmy.SetLocation(2);
+        for (CVQUnit* unit : {static_cast<CVQUnit*>(&m_army), static_cast<CVQUnit*>(&m_fleet),
+                              static_cast<CVQUnit*>(&m_air)})
+            m_player->GetUnitList().AddTail(unit);
+        m_foreign.GetUnitList().AddTail(&m_foreignArmy);
+        PlaceSolid(*m_army.GetCounterSprites().strip, 1000, 400);
+        PlaceSolid(*m_fleet.GetCounterSprites().strip, 1200, 400);
+        PlaceSolid(*m_air.GetCounterSprites().strip, 1400, 400);
+        PlaceSolid(*m_foreignArmy.GetCounterSprites().strip, 1600, 400);
+        PlaceSolid(m_map[4].port->GetSprite(), 1200, 600);
+        PlaceSolid(m_airfield, 0, 0);  // each province places the symbol at its centre
+        g_mapSymbols.airfield = &m_airfield;
+        m_map[5].centrePosition = CPoint(1400, 600);
+        auto base = MakeBuilding(kBuildingTypeAirBase);
+        base->currentSize = 1.0f;
+        m_map[5].SetBuilding(std::move(base));
+        m_settings.SetRecordInt(kSettingsCounters, 1);
+    }
+    ~PlayerHitTest() override {
+        m_player->GetSelection().RemoveAll();
+        m_player->GetUnitList().RemoveAll();
+        m_foreign.GetUnitList().RemoveAll();
+        for (CVQUnit* unit : {static_cast<CVQUnit*>(&m_army), static_cast<CVQUnit*>(&m_fleet),
+                              static_cast<CVQUnit*>(&m_air), static_cast<CVQUnit*>(&m_foreignArmy)})
+            unit->SetLocation(0);
+        for (int id = 1; id < 7; ++id) m_map[id].owner = m_map[id].controller = nullptr;
+        g_countries[1] = m_savedCountries[0];
+        g_countries[2] = m_savedCountries[1];
+        g_mapSymbols.airfield = m_savedAirfield;
+        m_player.reset();
+        m_interface.reset();
+        g_interface = nullptr;
+        g_settings = nullptr;
+        g_console = nullptr;
+        g_mapZoom = m_savedZoom;
+        g_mapModeFlags = m_savedFlags;
+        g_scheduler.RemoveAll();
+        SetDataRoot({});
+    }
+
+    int Hit(const CPoint& at) { return m_player->HitTestMap(at.x, at.y); }
+
+    CProvinceFixture m_map;
+    CSettings m_settings;
+    std::unique_ptr<CInterface> m_interface;
+    std::unique_ptr<CVQPlayer> m_player;
+    CVQCountry m_foreign;
+    CVQCountry* m_savedCountries[2] = {};
+    CVQLandUnit m_army;
+    CVQNavalUnit m_fleet;
+    CVQAirUnit m_air;
+    CVQLandUnit m_foreignArmy;
+    CSpriteWorld m_airfield;
+    CSpriteWorld* m_savedAirfield = nullptr;
+    int m_savedZoom = 0;
+    uint32_t m_savedFlags = 0;
+};
+
+TEST_F(PlayerHitTest, UnitsHiddenLeaveOnlyTheProvince) {
+    SetHitWorldProvince(1);
+    const CPoint counter = InsideOf(*m_army.GetCounterSprites().strip);
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitOwnUnit);
+    EXPECT_EQ(m_player->GetHoveredUnit(), &m_army);
+    g_mapModeFlags = 0;
+    m_player->m_hoveredUnit = nullptr;
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitOwnLand);
+    EXPECT_EQ(m_player->m_hoveredProvince, 1);
+    EXPECT_EQ(m_player->GetHoveredUnit(), nullptr);
+}
+
+TEST_F(PlayerHitTest, ForeignUnitsCountOnlyInVisibleProvinces) {
+    SetHitWorldProvince(2);
+    const CPoint counter = InsideOf(*m_foreignArmy.GetCounterSprites().strip);
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitOtherUnit);
+    EXPECT_EQ(m_player->GetHoveredUnit(), &m_foreignArmy);
+    m_map[2].visible = 0;
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitForeignLand);
+    // With full control every unit is the player's to pick.
+    CConsole console;
+    g_console = &console;
+    console.SetFullControl(true);
+    m_map[2].visible = 1;
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitOtherUnit) << "full control widens only the player's own tests";
+}
+
+TEST_F(PlayerHitTest, FleetInPortIsFoundByItsCounterOrByTheHarbour) {
+    SetHitWorldProvince(4);
+    const CPoint counter = InsideOf(*m_fleet.GetCounterSprites().strip);
+    const CPoint harbour = InsideOf(m_map[4].port->GetSprite());
+    struct Case {
+        int counters;
+        CPoint at;
+        int hit;
+    };
+    const Case cases[] = {
+        {1, counter, CVQPlayer::kHitOwnUnit},
+        {1, harbour, CVQPlayer::kHitOwnLand},
+        {0, harbour, CVQPlayer::kHitOwnUnit},
+        {0, counter, CVQPlayer::kHitOwnLand},
+    };
+    for (const Case& c : cases) {
+        m_settings.SetRecordInt(kSettingsCounters, c.counters);
+        m_player->m_hoveredUnit = nullptr;
+        EXPECT_EQ(Hit(c.at), c.hit) << c.counters << " at " << c.at.x;
+        EXPECT_EQ(m_player->GetHoveredUnit(), c.hit == CVQPlayer::kHitOwnUnit ? &m_fleet : nullptr);
+    }
+}
+
+TEST_F(PlayerHitTest, IdleAirUnitIsReachedThroughItsAirBase) {
+    SetHitWorldProvince(5);
+    const CPoint counter = InsideOf(*m_air.GetCounterSprites().strip);
+    m_map[5].centrePosition = CPoint(1400, 400);  // the base symbol under the counter
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitAirBase);
+    m_map[5].controller = &m_foreign;  // no access: the plain province
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitFreeLand);
+    m_map[5].controller = m_player.get();
+    m_air.m_base = 4;  // away from its base: hit directly
+    EXPECT_EQ(Hit(counter), CVQPlayer::kHitOwnUnit);
+    EXPECT_EQ(m_player->GetHoveredUnit(), &m_air);
+}
+
+TEST_F(PlayerHitTest, SeaPointOnAHarbourHitsThePortProvince) {
+    SetHitWorldProvince(3);
+    const CPoint harbour = InsideOf(m_map[4].port->GetSprite());
+    m_settings.SetRecordInt(kSettingsCounters, 1);  // the fleet is then no harbour hit
+    EXPECT_EQ(Hit(harbour), CVQPlayer::kHitHarbour);
+    EXPECT_EQ(m_player->m_hoveredProvince, 4);
+    // An empty, unseen port still answers from the sea.
+    m_fleet.SetLocation(0);
+    m_map[4].visible = 0;
+    EXPECT_EQ(m_player->HitTestProvince(harbour.x, harbour.y), CVQPlayer::kHitHarbour);
+    EXPECT_EQ(m_player->HitTestProvince(harbour.x + 300, harbour.y), CVQPlayer::kHitSea);
+    EXPECT_EQ(m_player->m_hoveredProvince, 3);
+}
+
+TEST_F(PlayerHitTest, ProvinceCodesByOwnerAndOffTheMap) {
+    struct Case {
+        int province;
+        int hit;
+    };
+    const Case cases[] = {{1, CVQPlayer::kHitOwnLand}, {2, CVQPlayer::kHitForeignLand}, {6, CVQPlayer::kHitFreeLand},
+                          {3, CVQPlayer::kHitSea},     {0, CVQPlayer::kHitNothing},     {7, CVQPlayer::kHitNothing}};
+    for (const Case& c : cases) {
+        SetHitWorldProvince(c.province);
+        EXPECT_EQ(m_player->HitTestProvince(5, 5), c.hit) << c.province;
+        EXPECT_EQ(m_player->m_hoveredProvince, c.province);
+    }
+}
+
+TEST_F(PlayerHitTest, FlagsComeFirstAndACarriedArmysFlagIsNeverTheOwnCode) {
+    SetHitWorldProvince(1);
+    auto& flag = m_army.GetCounterSprites().flag;
+    flag = std::make_unique<CSpriteWorld>();
+    PlaceSolid(*flag, 1000, 400);  // over the army's own counter
+    const CPoint at = InsideOf(*flag);
+    EXPECT_EQ(Hit(at), CVQPlayer::kHitOwnFlag);
+    m_army.m_carrier = &m_fleet;  // aboard the fleet lying in the visible port
+    EXPECT_EQ(Hit(at), CVQPlayer::kHitOtherFlag);
+    EXPECT_EQ(m_player->GetHoveredUnit(), &m_army);
+    m_army.m_carrier = nullptr;
+    flag->SetHidden(true);
+    EXPECT_EQ(Hit(at), CVQPlayer::kHitOwnUnit) << "a hidden flag is not there";
+}
+
+TEST_F(PlayerHitTest, InterfaceIsTheSideColumnTheTopBarOrACoveredMap) {
+    struct Case {
+        int x, y;
+        bool over;
+    };
+    const Case cases[] = {{255, 679, true},  {256, 679, false}, {255, 680, false}, {900, 67, true},
+                          {900, 68, false},  {0, 0, true},      {1023, 767, false}};
+    for (const Case& c : cases) EXPECT_EQ(m_player->IsOverInterface(c.x, c.y), c.over) << c.x << "," << c.y;
+    m_player->m_activeWindowNumber = CVQPlayer::kProductionWindow;
+    EXPECT_TRUE(m_player->IsOverInterface(900, 500));
+}
+
+TEST_F(PlayerHitTest, SelectionWindowFollowsTheNumberOfUnits) {
+    EXPECT_EQ(m_player->m_activeWindowNumber, 0);
+    m_player->SelectUnit(&m_army);
+    m_player->ShowSelectionWindow();
+    EXPECT_EQ(m_player->m_activeWindowNumber, 5);
+    m_player->SelectUnit(&m_fleet);
+    m_player->ShowSelectionWindow();
+    EXPECT_EQ(m_player->m_activeWindowNumber, 6);
+    m_player->GetSelection().Clear();
+    m_player->ShowSelectionWindow();
+    EXPECT_EQ(m_player->m_activeWindowNumber, 0);
+}
+
+TEST_F(PlayerHitTest, SavedMapViewsComeBackLastFirst) {
+    const int savedMode = g_mapMode;
+    const int savedCountry = g_mapModeCountry;
+    g_mapMode = 0;
+    g_mapModeFlags = 0x11;
+    m_player->RestorePreviousMapView();
+    EXPECT_EQ(g_mapMode, 0) << "nothing saved: nothing changes";
+    EXPECT_EQ(g_mapModeFlags, 0x11u);
+    m_player->m_savedMapViews.push_back({1, 0x3, 2});
+    m_player->m_savedMapViews.push_back({2, 0x5, 1});
+    m_player->RestorePreviousMapView();
+    EXPECT_EQ(g_mapMode, 2);
+    EXPECT_EQ(g_mapModeFlags, 0x5u);
+    EXPECT_EQ(g_mapModeCountry, 1);
+    m_player->RestorePreviousMapView();
+    EXPECT_EQ(g_mapMode, 1);
+    EXPECT_EQ(g_mapModeFlags, 0x3u);
+    EXPECT_EQ(g_mapModeCountry, 2);
+    EXPECT_TRUE(m_player->m_savedMapViews.empty());
+    g_mapMode = savedMode;
+    g_mapModeCountry = savedCountry;
+}
+
+TEST_F(PlayerHitTest, RiverNamesOnlyForRiverCrossingsBetweenLandProvinces) {
+    std::vector<RiverInfo> savedRivers;
+    for (auto* node = g_riverList.GetHeadNode(); node; node = node->next)
+        if (!node->removed) savedRivers.push_back(node->value);
+    CPoint map;
+    ScreenToMap(map, 500, 300);
+    const std::string longName(300, 'r');
+    struct Case {
+        const char* what;
+        int left, right, kind;
+        RiverInfo river;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a named river", 1, 2, kAdjacencyRiver, {1, 2, "Wide Water"}, "Wide Water"},
+        {"listed the other way round", 1, 2, kAdjacencyRiver, {2, 1, "Wide Water"}, "Wide Water"},
+        {"a crossing that is no river", 1, 2, kAdjacencyPlain, {1, 2, "Wide Water"}, ""},
+        {"from the sea", 3, 4, kAdjacencyRiver, {3, 4, "Wide Water"}, ""},
+        {"a long name is cut", 1, 2, kAdjacencyRiver, {1, 2, longName}, longName.substr(0, 255)},
+    };
+    for (const Case& c : cases) {
+        CProvinceFixture world(8);
+        world.SetRow(3, {kTerrainSea, 3, {}});
+        world.Link(c.left, c.right, c.kind);
+        g_riverList.RemoveAll();
+        g_riverList.AddTail(c.river);
+        g_hitLeftProvince = c.left;
+        g_hitRightProvince = c.right;
+        g_hitSplitX = map.x + 2;  // the probe 3 pixels right lies across
+        EXPECT_EQ(m_player->GetRiverNameAt(500, 300), c.name) << c.what;
+        g_hitSplitX = map.x + 10;  // nothing across within the probe
+        EXPECT_EQ(m_player->GetRiverNameAt(500, 300), "") << c.what;
+    }
+    g_riverList.RemoveAll();
+    for (const RiverInfo& river : savedRivers) g_riverList.AddTail(river);
+}
+
+}  // namespace
