@@ -166,7 +166,7 @@ void CAIKing::NotifyTick(int) {
             AssignArmiesToGenerals();
         }
     }
-    ScheduleTickInDays(IsAtWar() ? 1 : 1 + VQRand() % 7, 0);
+    ScheduleTickInDays(IsAtWar() ? 1 : 1 + AIRand() % 7, 0);
 }
 
 bool CAIKing::IsAtWar() const { return m_country && IsAtWarCountry(*m_country); }

@@ -27,7 +27,7 @@ void CStrengthHistory::BuildBalance(CStrengthBalance& balance, int country) cons
     balance.friendly = CUnitStrength();
     balance.hostile = CUnitStrength();
     for (const CUnitStrength& record : m_queue)
-        if (static_cast<double>(VQRand()) / 32767.0 < 0.01) balance.AddRecord(record);
+        if (static_cast<double>(AIRand()) / 32767.0 < 0.01) balance.AddRecord(record);
     balance.AddRecord(m_landSum);
 }
 

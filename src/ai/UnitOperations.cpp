@@ -65,7 +65,7 @@ int RandomTickPeriod(int a, int b) {
     b -= b * aggressiveness / 10;
     if (a < 1) a = 1;
     if (b < 1) b = 1;
-    return a + VQRand() % b;
+    return a + AIRand() % b;
 }
 
 bool DropLastStep(CVQPath& path) {

@@ -31,3 +31,9 @@ int VQRand();
 void VQSrand(uint32_t seed);
 // The main thread's generator itself, for code that takes a generator to draw from.
 CRandomGenerator& GetSharedRandom();
+
+// The computer players' generator. Their agents run on the host alone and are never saved: drawn
+// from the game's generator, their start after a load would move the saved state the next hours
+// read, so they draw from a stream of their own.
+int AIRand();
+CRandomGenerator& GetAIRandom();

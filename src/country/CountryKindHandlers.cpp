@@ -94,9 +94,11 @@ CVQAI::~CVQAI() {
 
 bool CVQAI::HasActiveKing() const { return king && king->IsActive(); }
 
+bool g_computerPlayersHeld = false;
+
 // The king takes its identity when it first starts.
 void CVQAI::StartAI() {
-    if (!king) return;
+    if (!king || g_computerPlayersHeld) return;
     const CVQID& id = king->GetID();
     if (id.IsNull() || id.type == kIdTypeCleared) king->SetOwner(nullptr);
     king->Start();

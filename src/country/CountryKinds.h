@@ -9,6 +9,11 @@
 
 // A computer-run country on the host or in single play. It owns its king, which is inactive
 // until StartAI; the overrides give the king its work and answer proposals by the dice.
+// While set, no computer player's king starts: the world runs without the computer players'
+// agents. Their agents are never saved, so a comparison of a game played straight against one
+// saved and loaded holds them.
+extern bool g_computerPlayersHeld;
+
 class CVQAI : public CVQCountry {
 public:
     CVQAI();

@@ -413,6 +413,7 @@ bool IsMultiplayerSession() { return g_network && g_network->GetPlayerCount() > 
 
 void SeedRandom(int seed) {
     VQSrand(static_cast<uint32_t>(seed));
+    GetAIRandom().Seed(static_cast<uint32_t>(seed));
     g_researchRandom.Seed(static_cast<uint32_t>(seed));
 }
 

@@ -2,6 +2,8 @@
 // saved, loaded and saved again byte for byte, and played on from a save against playing on.
 #include "SavedGameSession.h"
 
+#include "country/CountryKinds.h"
+
 namespace {
 
 // Saving a loaded game and loading that save gives the same file again, on the sample scenario
@@ -39,8 +41,14 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
 
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
 // the save of sixty days straight.
+// The computer players' agents are not part of a saved game (only their preferences are): they
+// start afresh after a load, so the comparison holds them and asks everything else back.
 TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     constexpr int kHalf = 30 * 24;
+    struct SHeld {
+        SHeld() { g_computerPlayersHeld = true; }
+        ~SHeld() { g_computerPlayersHeld = false; }
+    } held;
     StartGame("scenarios\\1936.vqg");
     PlayHours(2 * kHalf);
     const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");

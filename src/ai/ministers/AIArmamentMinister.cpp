@@ -67,7 +67,7 @@ void CAIArmamentMinister::Start() {
 
 void CAIArmamentMinister::NotifyTick(int argument) {
     if (!g_global || !g_global->ruleProduction) return;
-    ScheduleTickInDays(VQRand() % 2 + 1, 0);
+    ScheduleTickInDays(AIRand() % 2 + 1, 0);
     PlanBudget();
     BuildUnits();
     AITrace("_ArmamentAI::NotifyTick for _%s used _%d ticks.", GetCountryId(), argument);
@@ -110,7 +110,7 @@ float QueueLoad(const CVQCountry& country) {
 // Walks the weights from type 0 up with a roll of 0..99: the first weight above what is left of
 // the roll wins, each weight passed is taken off it. 0 when none wins.
 int RollWeighted(const float (&weights)[kBrigadeTypes]) {
-    float r = static_cast<float>(VQRand() % 100);
+    float r = static_cast<float>(AIRand() % 100);
     for (int b = 0; b < kBrigadeTypes; ++b) {
         if (weights[b] > r) return b;
         r -= weights[b];
@@ -170,14 +170,14 @@ std::array<int, 5> CAIArmamentMinister::ChooseBrigades(int t) const {
         chosen[0] = fromSlot(0);
         return chosen;
     }
-    auto antiTankOrAir = [] { return VQRand() % 2 != 0 ? kAntiTank : kAntiAir; };
+    auto antiTankOrAir = [] { return AIRand() % 2 != 0 ? kAntiTank : kAntiAir; };
     switch (t) {
         case kGarrison: {
             const int government = country->GetGovernmentType();
             if (government >= 3 && government <= 6)
                 chosen[0] = antiTankOrAir();
             else
-                chosen[0] = VQRand() % 3 == 0 ? antiTankOrAir() : kPolice;
+                chosen[0] = AIRand() % 3 == 0 ? antiTankOrAir() : kPolice;
             return chosen;
         }
         case kHq: chosen[0] = kAntiAir; return chosen;
@@ -187,7 +187,7 @@ std::array<int, 5> CAIArmamentMinister::ChooseBrigades(int t) const {
         default: break;
     }
     for (int slot = 0; slot < slots; ++slot) {
-        int r = VQRand() % 100;
+        int r = AIRand() % 100;
         for (int b = 0; b < kBrigadeTypes; ++b) {
             if (BrigadeKind(b) != kind) continue;
             if (HalvesRollAt(t, b)) r /= 2;

@@ -83,7 +83,7 @@ void CAITraderMinister::Start() {
     // Reading a saved game must leave the generator as saved: the first tick then comes after
     // the middle of the two to four days, and the blocks the save holds stand.
     const bool savedGame = GetScenarioSavedFlag() != 0;
-    ScheduleTickInDays(savedGame ? 3 : VQRand() % 3 + 2, 0);
+    ScheduleTickInDays(savedGame ? 3 : AIRand() % 3 + 2, 0);
     CVQAI* country = GetCountry();
     if (!country || savedGame) return;
     // The trade reserve is left as it stands: no command carries it to the other machines.
@@ -102,7 +102,7 @@ void CAITraderMinister::NotifyTick(int) {
     CancelTrade();
     if (wantsTrade) SeekTrade();
     if (bigSurplus) SupplyAllies();
-    ScheduleTickInDays(VQRand() % 4 + 2, 0);
+    ScheduleTickInDays(AIRand() % 4 + 2, 0);
 }
 
 void CAITraderMinister::Stop() {

@@ -143,7 +143,7 @@ void CAIArmamentMinister::PlanConstruction() {
             for (int id : country->controlledprovinces) {
                 const CProvince* p = GetProvince(id);
                 if (!p || !country->IsNationalProvince(id)) continue;
-                const int score = static_cast<int>(Level(*p, kBuildingTypeIndustry)) + VQRand() % 20;
+                const int score = static_cast<int>(Level(*p, kBuildingTypeIndustry)) + AIRand() % 20;
                 if (score > bestScore) best = id, bestScore = score;
             }
             priority.push_back({kBuildingTypeSyntheticOil, 1.0f, best});
@@ -306,7 +306,7 @@ void CAIArmamentMinister::PlanConstruction() {
     // Start wishes at random, the priority list first, while the budget lasts.
     while (budget > spent && !(priority.empty() && general.empty())) {
         std::vector<SWish>& list = priority.empty() ? general : priority;
-        const size_t index = static_cast<size_t>(VQRand()) % list.size();
+        const size_t index = static_cast<size_t>(AIRand()) % list.size();
         const SWish wish = list[index];
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
         const CProvince* p = GetProvince(wish.province);

@@ -80,7 +80,7 @@ void CAILandAttackPlan::NotifyTick(int /*argument*/) {
     if (!IsActive()) return;
     UpdatePowerHad();
     UpdateAttackState();
-    ScheduleTickInHours(engaged ? VQRand() % 5 + 1 : VQRand() % 7 + 3, 0);
+    ScheduleTickInHours(engaged ? AIRand() % 5 + 1 : AIRand() % 7 + 3, 0);
     if (IsReadyToAttack()) Engage();
     if (!IsActive()) return;
     UpdateAttackState();
@@ -168,7 +168,7 @@ bool CAILandAttackPlan::IsOver() {
 }
 
 bool CAILandAttackPlan::ShouldRetarget(CProvince* province) {
-    return province && province->IsLand() && m_country && m_country->CanUseProvince(province) && VQRand() % 100 < 40;
+    return province && province->IsLand() && m_country && m_country->CanUseProvince(province) && AIRand() % 100 < 40;
 }
 
 void CAILandAttackPlan::Engage() {
@@ -562,7 +562,7 @@ void CAIInvasionPlan::EvaluateTarget(CProvince* province, CVQOwnerArea* /*area*/
     const CVQInvasionPrefs& prefs = m_country->ai ? m_country->ai->invasion : defaults;
     // A random weight that would give no modulus draws from 1.
     const int modulus = std::max(1, static_cast<int>(prefs.random * 5.0f + 1.0f));
-    float score = static_cast<float>(VQRand() % modulus) + prefs.base * 500.0f;
+    float score = static_cast<float>(AIRand() % modulus) + prefs.base * 500.0f;
     score -= prefs.coastal * province->GetCoastalFortSize();
     score += prefs.beach * 3.0f * static_cast<float>(province->beach);
     score -= prefs.distance * 2.0f * ProvinceDistance(province->GetIndex(), m_country->GetCapitalProvince());

@@ -301,8 +301,8 @@ bool CFront::IsRestrainedAgainst(int country) {
     if (other && other->GetMilitaryController().first != kCountryCount) return false;
     for (const QAVCountryValue& entry : prefs.passivity)
         if (entry.country == country) {
-            const bool first = VQRand() % 100 < entry.value;
-            const bool second = VQRand() % 100 < entry.value;
+            const bool first = AIRand() % 100 < entry.value;
+            const bool second = AIRand() % 100 < entry.value;
             if (first || second) return true;
             break;
         }

@@ -121,9 +121,9 @@ bool IsPassiveTutorial() {
 
 int CFront::RunTick() {
     if (IsPassiveTutorial()) return kTutorialHours;
-    int hours = VQRand() % 2 + 1;
+    int hours = AIRand() % 2 + 1;
     if (!IsActive() || dissolving || m_provinces.IsEmpty()) return hours;
-    if (facesHuman) hours = VQRand() % 2 + 1;
+    if (facesHuman) hours = AIRand() % 2 + 1;
     ++tickCount;
     const auto [controller, humanControl] = m_country->GetMilitaryController();
     (void)humanControl;

@@ -283,7 +283,7 @@ int CAIKing::ReinforceFrontUrgently(int wanted, CFront* front, int province) {
         // A random province of the front is the reference point.
         int reference = province;
         if (requesterProvinces > 0) {
-            int pick = VQRand() % requesterProvinces;
+            int pick = AIRand() % requesterProvinces;
             for (auto* node = front->GetProvinces().GetHeadNode(); node; node = node->next) {
                 if (node->removed || !node->value) continue;
                 if (pick-- == 0) {

@@ -106,7 +106,7 @@ void CAITransportPlan::StartTransport(CVQUnit* unit) {
         else
             Finish();
     }
-    if (IsActive()) ScheduleTickInHours(VQRand() % 100 + 24, 0);
+    if (IsActive()) ScheduleTickInHours(AIRand() % 100 + 24, 0);
 }
 
 bool CAITransportPlan::ReceiveArmy(CVQUnit* unit) {
@@ -296,5 +296,5 @@ void CAITransportPlan::NotifyTick(int /*argument*/) {
     }
     if (moveOn) MoveToUnloadPoint();
     if (load) LoadArmies();
-    if (IsActive()) ScheduleTickInHours(VQRand() % 72 + 12, 0);
+    if (IsActive()) ScheduleTickInHours(AIRand() % 72 + 12, 0);
 }
