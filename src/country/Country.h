@@ -779,6 +779,8 @@ public:
     void SettleStrandedRetreats();
     // The division pool's divisions join units where they were sent (host only).
     void DeployDivisionPool();
+    // Deletes the pool divisions due today that have no place left to join a unit.
+    void DropHomelessPoolDivisions();
     int ChoosePoolPlace(const CDivision& division) const;
     CVQUnit* FindPoolUnit(const CDivision& division, int province) const;
     // The first controlled province where the item may be placed; 0 when none.

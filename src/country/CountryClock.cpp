@@ -278,20 +278,34 @@ CVQUnit* CVQCountry::FindPoolUnit(const CDivision& division, int province) const
     return found;
 }
 
+namespace {
+
+// Whether a pool division chooses its place today rather than waiting on its way.
+bool ChoosesPlaceToday(const CVQCountry& country, const CDivision& v, int64_t now) {
+    if (v.m_redeployTarget <= 0) return false;
+    const CProvince* target = GetProvince(v.m_redeployTarget);
+    return !(v.m_date.GetTotalHours() > now && target && country.CanUseProvince(target));
+}
+
+}  // namespace
+
+// Reckoned from provinces and divisions every machine holds alike, so each machine drops them
+// itself, at the same step of its day.
+void CVQCountry::DropHomelessPoolDivisions() {
+    const int64_t now = GetCurrentDate().GetTotalHours();
+    std::erase_if(divisions, [&](const auto& v) { return v && ChoosesPlaceToday(*this, *v, now) && ChoosePoolPlace(*v) <= 0; });
+}
+
 void CVQCountry::DeployDivisionPool() {
+    DropHomelessPoolDivisions();
     std::vector<CDivision*> pool;
     for (const auto& division : divisions)
         if (division) pool.push_back(division.get());
     const int64_t now = GetCurrentDate().GetTotalHours();
     for (CDivision* v : pool) {
-        if (v->m_redeployTarget <= 0) continue;
-        const CProvince* target = GetProvince(v->m_redeployTarget);
-        if (v->m_date.GetTotalHours() > now && target && CanUseProvince(target)) continue;
+        if (!ChoosesPlaceToday(*this, *v, now)) continue;
         const int place = ChoosePoolPlace(*v);
-        if (place <= 0) {
-            std::erase_if(divisions, [v](const auto& held) { return held.get() == v; });
-            continue;
-        }
+        if (place <= 0) continue;
         CVQUnit* unit = FindPoolUnit(*v, place);
         if (!unit) {
             const CVQID id = DrawIdentity();
@@ -503,6 +517,8 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
     if (host) {
         SettleStrandedRetreats();
         DeployDivisionPool();
+    } else {
+        DropHomelessPoolDivisions();
     }
     // 12.-14. Buildings, bombs and the production queue.
     PlaceFinishedBuildings();

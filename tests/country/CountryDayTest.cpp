@@ -145,6 +145,56 @@ TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryM
         << "the control goes ahead of the division" << ::testing::PrintToString(sent);
 }
 
+// A client never deploys the pool (the host does, and sends it), but a division with no place left
+// is dropped on every machine at its day, as on the host.
+TEST_F(CountryDayTest, AClientsDayDropsThePoolDivisionWithNoPlaceLeft) {
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_host = 0;
+    peer.m_playerCount = 2;
+    struct Case {
+        const char* what;
+        int target;
+        bool noPlace;
+    };
+    const Case cases[] = {{"a place: waits for the host", 2, false}, {"no place: dropped", 6, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.noPlace) {
+            home->capital = home->capitalFallback = 4;
+            for (int id : {1, 2, 3}) m_world.Province(id).AssignController(other);
+        }
+        const CVQID id = PoolDivision(c.target, c.target, "Home Army").GetID();
+        g_network = &network;
+        g_peer = &peer;
+        g_scheduler.RemoveAll();
+        CVQRecordEvent day(_CVQEVT_TIMER_DAY_, home->GetID());
+        home->HandleEvent(&day);
+        g_scheduler.RemoveAll();
+        g_network = nullptr;
+        g_peer = nullptr;
+        const bool pooled = std::any_of(home->GetDivisions().begin(), home->GetDivisions().end(),
+                                        [&](const auto& held) { return held->GetID() == id; });
+        EXPECT_EQ(pooled, !c.noPlace);
+    }
+}
+
+// The division's redeployment ends where it joins its unit, on the machine that hears of it too.
+TEST_F(CountryDayTest, APoolDivisionJoiningAUnitLeavesItsRedeploymentBehind) {
+    CDivision& division = PoolDivision(2, 2, "Home Army");
+    division.m_redeployLeader = CVQID(kIdTypeLeader, 77);
+    const CVQID army = home->DrawIdentity();
+    home->PostCreateArmy(2, army, CVQID(), "Home Army");
+    CVQUnit* unit = CVQUnit::Find(army);
+    ASSERT_NE(unit, nullptr);
+    home->PostAddDivisionToUnit(unit, &division);
+    ASSERT_EQ(division.m_unit, unit);
+    EXPECT_EQ(division.m_redeployTarget, 0);
+    EXPECT_TRUE(division.m_redeployLeader.IsNull());
+    EXPECT_TRUE(division.m_redeployName.empty());
+}
+
 TEST_F(CountryDayTest, ADivisionOnItsWayWaitsWhileItsTargetIsUsable) {
     CDivision& division = PoolDivision(2, 2, "Home Army");
     division.m_date = GetCurrentDate();

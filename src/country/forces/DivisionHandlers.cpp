@@ -123,7 +123,11 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
         unit->SetBase(sourceBase);
     }
     CDivision* added = unit->AddDivision(std::move(moved));
+    // The whole redeployment ends here on every machine: the host's pool step clears it only on
+    // its own.
     added->m_redeployTarget = 0;
+    added->m_redeployLeader = CVQID();
+    added->m_redeployName.clear();
     added->m_location = 0;
     unit->UpdateCounterSprite();
     added->m_date = CGameDate();
