@@ -2,6 +2,7 @@
 // saved, loaded and saved again byte for byte, and played on from a save against playing on.
 #include "SavedGameSession.h"
 
+#include "ai/AIKing.h"
 #include "country/CountryKinds.h"
 
 namespace {
@@ -43,12 +44,14 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
 // the save of sixty days straight.
 // The computer players' agents are not part of a saved game (only their preferences are): they
 // start afresh after a load, so the comparison holds them and asks everything else back.
+struct SComputerPlayersHeld {
+    SComputerPlayersHeld() { g_computerPlayersHeld = true; }
+    ~SComputerPlayersHeld() { g_computerPlayersHeld = false; }
+};
+
 TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     constexpr int kHalf = 30 * 24;
-    struct SHeld {
-        SHeld() { g_computerPlayersHeld = true; }
-        ~SHeld() { g_computerPlayersHeld = false; }
-    } held;
+    SComputerPlayersHeld held;
     StartGame("scenarios\\1936.vqg");
     PlayHours(2 * kHalf);
     const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
@@ -59,6 +62,29 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     PlayHours(kHalf);
     const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
     EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
+// What the play-on comparison holds back must not touch the game: the computer players starting
+// on a loaded game leave the game's generator where the save left it.
+TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAlone) {
+    {
+        SComputerPlayersHeld held;
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(24);
+        SaveBytes("scenarios\\save games\\held.vqg");
+        StartGame("scenarios\\save games\\held.vqg");
+    }
+    const uint32_t before = GetSharedRandom().GetState();
+    int started = 0;
+    const auto active = [](const CVQAI& computer) { return computer.king && computer.king->IsActive(); };
+    for (CVQCountry* country : g_countries)
+        if (auto* computer = dynamic_cast<CVQAI*>(country); computer && !active(*computer)) {
+            computer->StartAI();
+            started += active(*computer) ? 1 : 0;
+        }
+    g_scheduler.RunAllDue();
+    ASSERT_GT(started, 0);
+    EXPECT_EQ(GetSharedRandom().GetState(), before);
 }
 
 }  // namespace
