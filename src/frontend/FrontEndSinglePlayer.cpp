@@ -46,9 +46,9 @@ std::unique_ptr<CVQBtn> MakeButton(const char* label, int x, int y) {
 constexpr int kReportedOptionRows[] = {1, 0, 2, 3, 5, 6, 7, 12, 13};
 
 // The text key of a record word's value on its row.
-const char* ValueTextOf(const SOptionRowSpec& spec, int word) {
-    const int value = std::clamp(word - spec.valueBias, 0, spec.valueCount - 1);
-    return spec.values[value];
+const char* ValueTextOf(const SOptionRow& option, int word) {
+    const int value = std::clamp(word - option.valueBias, 0, option.valueCount - 1);
+    return option.values[value];
 }
 
 void ClearChosenRows(CNewListBox& list) {
@@ -162,14 +162,14 @@ void CFrontEndSinglePlayer::AddOptionChangeLines() {
     const std::string format =
         std::string(g_text.Lookup("FECLI_HOSTSET1")) + g_text.Lookup("FECLI_HOSTSET2");
     for (const int row : kReportedOptionRows) {
-        const SOptionRowSpec& spec = kOptionRows[row];
-        const int before = static_cast<int>(m_snapshot[static_cast<size_t>(spec.offset - kSnapshotFirst)]) |
-                           m_snapshot[static_cast<size_t>(spec.offset - kSnapshotFirst + 1)] << 8 |
-                           m_snapshot[static_cast<size_t>(spec.offset - kSnapshotFirst + 2)] << 16 |
-                           m_snapshot[static_cast<size_t>(spec.offset - kSnapshotFirst + 3)] << 24;
-        const int now = g_settings->GetRecordInt(spec.offset);
+        const SOptionRow& option = kOptionRows[row];
+        const int before = static_cast<int>(m_snapshot[static_cast<size_t>(option.offset - kSnapshotFirst)]) |
+                           m_snapshot[static_cast<size_t>(option.offset - kSnapshotFirst + 1)] << 8 |
+                           m_snapshot[static_cast<size_t>(option.offset - kSnapshotFirst + 2)] << 16 |
+                           m_snapshot[static_cast<size_t>(option.offset - kSnapshotFirst + 3)] << 24;
+        const int now = g_settings->GetRecordInt(option.offset);
         if (now == before) continue;
-        AddDescriptionLine(FormatText(format.c_str(), g_text.Lookup(spec.label), g_text.Lookup(ValueTextOf(spec, now))),
+        AddDescriptionLine(FormatText(format.c_str(), g_text.Lookup(option.label), g_text.Lookup(ValueTextOf(option, now))),
                            CVideo::MapColour(0, 255, 0));
     }
 }

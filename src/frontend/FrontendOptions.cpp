@@ -47,18 +47,18 @@ int ForcedValue(const CVQScenarioInformation& header, int row) {
     }
 }
 
-void StoreRowValue(CSettings& settings, const SOptionRowSpec& spec, int value) {
-    if (spec.offset == kSettingsGameSpeed)
-        settings.SetGameSpeed(value + spec.valueBias);
-    else if (spec.offset == kSettingsDifficulty)
+void StoreRowValue(CSettings& settings, const SOptionRow& option, int value) {
+    if (option.offset == kSettingsGameSpeed)
+        settings.SetGameSpeed(value + option.valueBias);
+    else if (option.offset == kSettingsDifficulty)
         settings.SetDifficulty(value);
     else
-        settings.SetRecordInt(spec.offset, value + spec.valueBias);
+        settings.SetRecordInt(option.offset, value + option.valueBias);
 }
 
 }  // namespace
 
-const SOptionRowSpec kOptionRows[14] = {
+const SOptionRow kOptionRows[14] = {
     {"FEOPT_DIFFICULTY", 0, 5, {"FE_DIFFI5", "FE_DIFFI4", "FE_DIFFI3", "FE_DIFFI2", "FE_DIFFI1"}, kSettingsDifficulty, 0},
     {"FEOPT_AIAGGRE", 1, 5,
      {"FEOPT_AI_LEVEL1", "FEOPT_AI_LEVEL2", "FEOPT_AI_LEVEL3", "FEOPT_AI_LEVEL4", "FEOPT_AI_LEVEL5"},
@@ -190,12 +190,12 @@ void CFrontendOptions::BuildRows() {
     }
     CFont* font = &g_font14Bold;
     for (size_t row = 0; row < std::size(kOptionRows); ++row) {
-        const SOptionRowSpec& spec = kOptionRows[row];
-        const int word = g_settings ? g_settings->GetRecordInt(spec.offset) : 0;
-        const int value = spec.valueBias ? std::clamp(word - spec.valueBias, 0, spec.valueCount - 1) : word;
-        auto entry = std::make_unique<COptionEntry>(font, g_text.Lookup(spec.label), value, spec.valueCount,
-                                                    std::vector<std::string>(spec.values, spec.values + spec.valueCount),
-                                                    spec.optionId);
+        const SOptionRow& option = kOptionRows[row];
+        const int word = g_settings ? g_settings->GetRecordInt(option.offset) : 0;
+        const int value = option.valueBias ? std::clamp(word - option.valueBias, 0, option.valueCount - 1) : word;
+        auto entry = std::make_unique<COptionEntry>(font, g_text.Lookup(option.label), value, option.valueCount,
+                                                    std::vector<std::string>(option.values, option.values + option.valueCount),
+                                                    option.optionId);
         if (forcing && ForcedValue(*header, static_cast<int>(row)) != kUnset) entry->SetEnabled(false);
         m_rows->AddTail(entry.release());
     }

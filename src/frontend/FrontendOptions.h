@@ -15,7 +15,7 @@ class CSprite;
 class CVQBtn;
 
 // One row of the settings record's options: its label, id, value texts and record word.
-struct SOptionRowSpec {
+struct SOptionRow {
     const char* label;
     int optionId;
     int valueCount;
@@ -23,7 +23,7 @@ struct SOptionRowSpec {
     int offset;     // the settings record's word
     int valueBias;  // the word holds the row's value + this (game speed: 2)
 };
-extern const SOptionRowSpec kOptionRows[14];
+extern const SOptionRow kOptionRows[14];
 
 class COptionEntry : public CFrontEndEntry {
 public:
