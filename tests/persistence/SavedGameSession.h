@@ -50,6 +50,30 @@ namespace {
 
 constexpr int kRoundTripSeed = 11;
 
+// The world a machine builds before its game, on the copy of the sample world at root: the
+// province table, the rules, the map and province database, and the clock. A naval table of the
+// right stamp stands in for the slow build in a checked build.
+inline void BuildSessionWorld(const fs::path& root) {
+    MakeProvinceArrayFromTable(root / "db" / "province.csv");
+    g_global = new CVQGlobal;
+    g_global->LoadUnitTypes();
+    g_settings = new CSettings;
+    ASSERT_EQ(InitMap(), 1);
+    ReadProvinceDatabase();
+    if (!fs::exists(root / "map" / "navaldist.tbl")) WriteStandInNavalTable(root / "map" / "navaldist.tbl");
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+}
+
+inline void TearSessionWorldDown() {
+    CGameClock::Stop();
+    ShutdownMap();
+    delete g_settings;
+    g_settings = nullptr;
+    delete g_global;
+    g_global = nullptr;
+    FreeProvinceArray();
+}
+
 class SaveRoundTripTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -61,25 +85,11 @@ protected:
         CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai"});
         SetDataRoot(m_root);
         InvalidateDataPathCache();
-        MakeProvinceArrayFromTable(fs::path(VQ_DATA_DIR) / "db" / "province.csv");
-        g_global = new CVQGlobal;
-        g_global->LoadUnitTypes();
-        g_settings = new CSettings;
-        ASSERT_EQ(InitMap(), 1);
-        // A naval table of the right stamp stands in for the slow build in a checked build.
-        ReadProvinceDatabase();
-        WriteStandInNavalTable(m_root / "map" / "navaldist.tbl");
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        BuildSessionWorld(m_root);
     }
     void TearDown() override {
         EndGame();
-        CGameClock::Stop();
-        ShutdownMap();
-        delete g_settings;
-        g_settings = nullptr;
-        delete g_global;
-        g_global = nullptr;
-        FreeProvinceArray();
+        TearSessionWorldDown();
         SetDataRoot({});
         fs::remove_all(m_root);
     }

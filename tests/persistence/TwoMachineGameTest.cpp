@@ -30,7 +30,7 @@
 
 #include "SaveDiff.h"
 
-#include "SampleWorld.h"
+#include "SavedGameSession.h"
 
 #include <gtest/gtest.h>
 
@@ -87,27 +87,10 @@ protected:
     }
 
     // The world every machine builds before its game: the map, the province table, the rules.
-    void BuildWorld() {
-        MakeProvinceArrayFromTable(m_root / "db" / "province.csv");
-        g_global = new CVQGlobal;
-        g_global->LoadUnitTypes();
-        g_settings = new CSettings;
-        ASSERT_EQ(InitMap(), 1);
-        ReadProvinceDatabase();
-        // The naval distance table takes long to build in a checked build: a table of the right
-        // stamp stands in, the same on both machines.
-        if (!fs::exists(m_root / "map" / "navaldist.tbl")) WriteStandInNavalTable(m_root / "map" / "navaldist.tbl");
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-    }
+    void BuildWorld() { BuildSessionWorld(m_root); }
     void TearWorldDown() {
-        CGameClock::Stop();
         g_weatherPatterns.clear();
-        ShutdownMap();
-        delete g_settings;
-        g_settings = nullptr;
-        delete g_global;
-        g_global = nullptr;
-        FreeProvinceArray();
+        TearSessionWorldDown();
         g_scheduler.RemoveAll();
     }
 
