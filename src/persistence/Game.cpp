@@ -1,5 +1,6 @@
 #include "persistence/Game.h"
 
+#include "ai/StrengthHistory.h"
 #include "core/Diagnostics.h"
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
@@ -158,6 +159,8 @@ void EndPerGameRules() {
     std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
     g_global->convoyShips.fill({});
     std::fill(&g_yearStatistics[0][0], &g_yearStatistics[0][0] + sizeof g_yearStatistics / sizeof(float), 0.0f);
+    // The computer players' memory of who fought where belongs to the game that saw it.
+    for (CStrengthHistory& history : g_global->strengthHistories) history.Clear();
     g_global->flags.reset();
 }
 

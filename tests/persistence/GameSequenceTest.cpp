@@ -2,6 +2,7 @@
 // switch carries the player's flags into the whole new scenario.
 #include "SavedGameSession.h"
 
+
 namespace {
 
 class GameSequenceTest : public SaveRoundTripTest {};
@@ -31,6 +32,9 @@ TEST_F(GameSequenceTest, SecondGameOfARunSavesAsTheFirst) {
     g_global->losses[1][5][3] = 7.0f;
     g_global->convoyShips[5].transportsLost = 2;
     g_yearStatistics[5][kYearStatisticsLosses] = 3.0f;
+    ASSERT_GT(g_global->strengthHistories.size(), 7u);
+    g_global->strengthHistories[7].m_queue.emplace_back();
+    g_global->strengthHistories[7].m_landSum.land = 4;
 
     StartGame("scenarios\\1936.vqg");
     ASSERT_TRUE(g_global->flags);
@@ -38,6 +42,8 @@ TEST_F(GameSequenceTest, SecondGameOfARunSavesAsTheFirst) {
     EXPECT_EQ(g_global->flags->GetValue("carried_from_play"), 0);
     EXPECT_EQ(g_global->convoyShips[5].transportsLost, 0);
     EXPECT_EQ(g_yearStatistics[5][kYearStatisticsLosses], 0.0f);
+    EXPECT_TRUE(g_global->strengthHistories[7].m_queue.empty());
+    EXPECT_EQ(g_global->strengthHistories[7].m_landSum.land, 0);
     PlayHours(kDays);
     const std::string second = SaveBytes("scenarios\\save games\\run.vqg");
     EXPECT_EQ(second.find("Left Behind"), std::string::npos);

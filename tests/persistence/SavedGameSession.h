@@ -3,6 +3,7 @@
 // files with the reader's fatal error caught.
 #pragma once
 
+#include "ai/StrengthHistory.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
@@ -57,6 +58,7 @@ inline void BuildSessionWorld(const fs::path& root) {
     MakeProvinceArrayFromTable(root / "db" / "province.csv");
     g_global = new CVQGlobal;
     g_global->LoadUnitTypes();
+    g_global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
     g_settings = new CSettings;
     ASSERT_EQ(InitMap(), 1);
     ReadProvinceDatabase();
