@@ -62,7 +62,6 @@ struct SWorld {
             g_countries[c] = &country;
             g_humanPlayerFlags[c] = c % 10 == 0 ? 1 : 0;
             country.money = 1e9f;
-            country.m_rocketTestLevel = static_cast<float>(c % 3);
             for (int p = 0; p < kProjectsPerCountry; ++p) {
                 teams.push_back(std::make_unique<CTechnologyTeam>());
                 CTechnologyTeam& team = *teams.back();
