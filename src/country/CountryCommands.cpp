@@ -22,7 +22,6 @@ namespace {
 
 constexpr int kCooldownHours = 168;
 constexpr int kDetachedBrigadeType = 31;
-constexpr float kMaxProvinceOil = 9999.0f;
 constexpr uint8_t kNoModel = 255;
 constexpr uint8_t kBrigadeItemType = 255;
 constexpr uint16_t kCountryType = 3;
@@ -348,15 +347,14 @@ void CVQCountry::DisbandDivisionRefund(CDivision* division, CVQObj* killer, bool
     const int source = where ? where->GetSupplyDistance(this) : 0;
     CProvince* receiver = source > 0 ? GetProvince(source) : nullptr;
     if (share > 0.0f && receiver && receiver->GetController()) {
-        const float supplies = division->m_supplies * share;
-        const float oilBack = division->m_oil * share;
-        if (source == GetCapitalProvince()) {
-            AddToStockpile(supplies, kResourceSupplies);
-            AddToStockpile(oilBack, kResourceOil);
-        } else {
-            receiver->AddSupplies(supplies);
-            receiver->oilStock = std::clamp(receiver->oilStock + oilBack, 0.0f, kMaxProvinceOil);
-        }
+        // The stocks travel as stock events, so every machine gets them back, not the host alone:
+        // the capital's go to the country's stockpiles, others to the supplying province.
+        const int32_t where = source == GetCapitalProvince() ? -1 : source;
+        for (const auto& [type, amount] : {std::pair{_CVQEVT_SUPPLIES_, division->m_supplies * share},
+                                           std::pair{_CVQEVT_OIL_, division->m_oil * share}})
+            if (amount != 0.0f)
+                PostCommand(Make<CVQResourceEvent>(CVQResourceEventData{{}, amount, where}, type, GetID()),
+                            EPosting::kBroadcastNow);
     }
     PostKillDivisionWith(division, KillerIdentity(killer, full), full);
 }

@@ -1,6 +1,11 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
+#include "events/CommandEvents.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
+#include "military/Unit.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
@@ -206,6 +211,69 @@ TEST_F(CountrySupplyTest, SpyMissionChance) {
     g_aiAlwaysAccepts = false;
     g_spyMissionCosts.clear();
     EXPECT_EQ(country->GetSpyMissionChance(2, kCsFriend), 0) << "no list";
+}
+
+// A land division destroyed with a part refund hands half its stocks back where its province is
+// supplied from, on every machine: the host sends the stocks ahead of the division's removal.
+TEST_F(CountrySupplyTest, APartRefundHandsHalfTheStocksBackOnEveryMachine) {
+    struct Case {
+        const char* name;
+        int kind;
+        int type;  // of the division
+        int province;
+        int32_t where;  // what the stock events name: -1 for the country's stockpiles
+    };
+    const Case cases[] = {{"land in the capital's area: the stockpiles", kUnitLand, 0, 2, -1},
+                          {"land beyond: the supplying province", kUnitLand, 0, 5, 4},
+                          {"air: nothing back", kUnitAir, 12, 2, 0}};
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_host = 1;
+    peer.m_playerCount = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        country->supplies = 100.0f;
+        country->oil = 50.0f;
+        m_world.Province(4).supplyStock = 20.0f;
+        m_world.Province(4).oilStock = 5.0f;
+        CVQUnit* unit = country->AdoptUnit(MakeUnit(c.kind, kCsSupplied));
+        unit->SetLocation(c.province);
+        CDivision* division = unit->AddDivision(c.type, "Refunded");
+        division->AssignNewID();
+        division->m_supplies = 10.0f;
+        division->m_oil = 4.0f;
+        g_network = &network;
+        g_peer = &peer;
+        g_scheduler.RemoveAll();
+        country->DisbandDivisionRefund(division, nullptr, false);
+        std::vector<uint16_t> sent;
+        std::vector<int32_t> places;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            sent.push_back(node->value->GetType());
+            if (node->value->GetType() != _CVQEVT_KILL_DIVISION_)
+                places.push_back(DecodeEvent<CVQResourceEventData>(*node->value).province);
+        }
+        g_scheduler.RemoveAll();
+        g_network = nullptr;
+        g_peer = nullptr;
+        const bool back = c.kind == kUnitLand;
+        const std::vector<uint16_t> expected =
+            back ? std::vector<uint16_t>{_CVQEVT_SUPPLIES_, _CVQEVT_OIL_, _CVQEVT_KILL_DIVISION_}
+                 : std::vector<uint16_t>{_CVQEVT_KILL_DIVISION_};
+        EXPECT_EQ(sent, expected);
+        if (back) {
+            EXPECT_EQ(places, (std::vector<int32_t>{c.where, c.where}));
+        }
+        const bool stockpiles = back && c.where < 0;
+        const bool province = back && c.where > 0;
+        EXPECT_FLOAT_EQ(country->supplies, stockpiles ? 105.0f : 100.0f);
+        EXPECT_FLOAT_EQ(country->oil, stockpiles ? 52.0f : 50.0f);
+        EXPECT_FLOAT_EQ(m_world.Province(4).supplyStock, province ? 25.0f : 20.0f);
+        EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, province ? 7.0f : 5.0f);
+        EXPECT_TRUE(unit->m_divisions.empty()) << "the division is gone";
+        country->DeleteUnit(unit);
+    }
 }
 
 TEST(CombatModifierKindTest, ColumnsByWeatherAndSide) {
