@@ -1,19 +1,21 @@
 #include "country/CountryKinds.h"
 
 #include "core/Diagnostics.h"
-#include "core/DiskFile.h"
+#include "core/ModFolder.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
 #include "events/net/Network.h"
 #include "persistence/ScenarioInformation.h"
+#include "platform/DataPath.h"
 #include "shell/Tutorial.h"
 
 #include <SDL.h>
 
 #include <string>
-#include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -21,18 +23,38 @@ constexpr int kModelPictureTypes = 31;
 constexpr int kModelPictureModels = 35;
 constexpr int kFlagFrames = 25;
 
-// Whether a picture file opens, asked once per path: every country probes the same generic
-// model pictures.
-std::unordered_map<std::string, bool>& Probes() {
-    static std::unordered_map<std::string, bool> probes;
-    return probes;
+constexpr const char* kModelFolder = "gfx\\interface\\models";
+
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return folded;
 }
 
-bool PictureExists(const std::string& path) {
-    auto [entry, inserted] = Probes().try_emplace(path, false);
-    if (inserted) entry->second = FileExists(path.c_str());
-    return entry->second;
+// The model pictures there are, in the mod folder or the game's, by name without regard to case:
+// the folders are listed once, since every country asks for each of its 1,085 pictures and
+// asking the disk for each took most of a game's load.
+struct SModelPictureNames {
+    bool listed = false;
+    std::unordered_set<std::string> names;
+};
+
+SModelPictureNames& ModelPictureNames() {
+    static SModelPictureNames names;
+    if (!names.listed) {
+        names.listed = true;
+        auto add = [](std::string_view folder) {
+            for (const SDataFolderEntry& entry : ListDataFolder(folder))
+                if (!entry.isFolder) names.names.insert(Folded(entry.name));
+        };
+        if (!g_modFolder.empty()) add(ModFolderPath(g_modFolder, kModelFolder));
+        add(kModelFolder);
+    }
+    return names;
 }
+
+bool ModelPictureExists(const std::string& fileName) { return ModelPictureNames().names.count(Folded(fileName)) > 0; }
 
 std::unique_ptr<CVQCountry> MakeKind(int countryId) {
     switch (g_humanPlayerFlags[countryId]) {
@@ -60,10 +82,9 @@ void LoadModelPictures(CVQCountry& country) {
     country.modelPictures.reserve(kModelPictureTypes * kModelPictureModels);
     for (int type = 0; type < kModelPictureTypes; ++type)
         for (int model = 0; model < kModelPictureModels; ++model) {
-            std::string path = FormatText("gfx\\interface\\models\\%s_MODEL_%d_%d.bmp",
-                                          country.GetTag().c_str(), type, model);
-            if (!PictureExists(path))
-                path = FormatText("gfx\\interface\\models\\MODEL_%d_%d.bmp", type, model);
+            const std::string own = FormatText("%s_MODEL_%d_%d.bmp", country.GetTag().c_str(), type, model);
+            const std::string path = std::string(kModelFolder) + "\\" +
+                                     (ModelPictureExists(own) ? own : FormatText("MODEL_%d_%d.bmp", type, model));
             auto sprite = std::make_unique<CSprite>(path.c_str(), false);
             sprite->SetFrame(0);
             country.modelPictures.push_back(std::move(sprite));
@@ -92,7 +113,7 @@ void LoadCounterSprite(CVQCountry& country) {
 }  // namespace
 
 void ResetCountryPictureProbes() {
-    Probes().clear();
+    ModelPictureNames() = SModelPictureNames();
 }
 
 CVQCountry* CreateSpecialCountry(int countryId) {

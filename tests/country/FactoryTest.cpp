@@ -179,6 +179,7 @@ TEST_F(FactoryTest, IllustrationChain) {
 
 TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
     m_folder.Write("gfx/interface/models/GER_MODEL_2_4.bmp", "BM");
+    m_folder.Write("gfx/interface/models/ger_model_2_5.BMP", "BM");
     CVQCountry* germany = CreateSpecialCountry(3);
     ASSERT_NE(germany, nullptr);
     ASSERT_EQ(germany->modelPictures.size(), 31u * 35u);
@@ -186,6 +187,9 @@ TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
               std::string("gfx\\interface\\models\\GER_MODEL_2_4.bmp"));
     EXPECT_EQ(germany->modelPictures[2 * 35 + 3]->GetImage()->GetName(),
               std::string("gfx\\interface\\models\\MODEL_2_3.bmp"));
+    EXPECT_EQ(germany->modelPictures[2 * 35 + 5]->GetImage()->GetName(),
+              std::string("gfx\\interface\\models\\GER_MODEL_2_5.bmp"))
+        << "a file name in other case is the country's own picture too";
     ASSERT_NE(germany->counterSprite, nullptr);
     EXPECT_EQ(germany->counterSprite->GetFrameCount(), 25);
 }
