@@ -82,9 +82,9 @@ void LoadModelPictures(CVQCountry& country) {
     country.modelPictures.reserve(kModelPictureTypes * kModelPictureModels);
     for (int type = 0; type < kModelPictureTypes; ++type)
         for (int model = 0; model < kModelPictureModels; ++model) {
-            const std::string own = FormatText("%s_MODEL_%d_%d.bmp", country.GetTag().c_str(), type, model);
-            const std::string path = std::string(kModelFolder) + "\\" +
-                                     (ModelPictureExists(own) ? own : FormatText("MODEL_%d_%d.bmp", type, model));
+            const std::string generic = "MODEL_" + std::to_string(type) + "_" + std::to_string(model) + ".bmp";
+            const std::string own = country.GetTag() + "_" + generic;
+            const std::string path = std::string(kModelFolder) + "\\" + (ModelPictureExists(own) ? own : generic);
             auto sprite = std::make_unique<CSprite>(path.c_str(), false);
             sprite->SetFrame(0);
             country.modelPictures.push_back(std::move(sprite));
