@@ -3,7 +3,6 @@
 #include "core/Diagnostics.h"
 #include "core/ModFolder.h"
 #include "core/Text.h"
-#include "core/TextFormat.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
 #include "events/net/Network.h"
