@@ -218,9 +218,18 @@ void CVQCountry::RepairBuildings() {
 }
 
 void CVQCountry::CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std::vector<CDivision*>& upgrade) const {
+    // Each division's priority is found once and the lists are sorted at the end, stably, which
+    // orders them as inserting each by its priority would without scoring the list at every step.
+    struct SRanked {
+        int priority;
+        CDivision* division;
+    };
+    std::vector<SRanked> reinforceRanked, upgradeRanked;
+    for (CDivision* held : reinforce) reinforceRanked.push_back({GetDivisionPriority(*held, false), held});
+    for (CDivision* held : upgrade) upgradeRanked.push_back({GetDivisionPriority(*held, true), held});
     auto consider = [&](CDivision* division) {
-        if (CanReinforce(*division)) InsertDivisionByPriority(reinforce, division, false);
-        if (CanUpgrade(*division)) InsertDivisionByPriority(upgrade, division, true);
+        if (CanReinforce(*division)) reinforceRanked.push_back({GetDivisionPriority(*division, false), division});
+        if (CanUpgrade(*division)) upgradeRanked.push_back({GetDivisionPriority(*division, true), division});
     };
     const int own = GetIndex();
     for (CVQCountry* other : g_countries) {
@@ -234,6 +243,12 @@ void CVQCountry::CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std:
             for (auto& division : node->value->m_divisions) consider(division.get());
     for (const auto& division : divisions)
         if (division && !division->m_heldBack) consider(division.get());
+    for (auto [ranked, list] : {std::pair{&reinforceRanked, &reinforce}, std::pair{&upgradeRanked, &upgrade}}) {
+        std::stable_sort(ranked->begin(), ranked->end(),
+                         [](const SRanked& a, const SRanked& b) { return a.priority > b.priority; });
+        list->clear();
+        for (const SRanked& entry : *ranked) list->push_back(entry.division);
+    }
 }
 
 void CVQCountry::UpgradeDivisions(bool apply) {
