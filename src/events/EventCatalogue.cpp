@@ -505,6 +505,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {493, nullptr, CVQTwoCountryEvent, 37, 0, kNetwork},
     {494, nullptr, CVQUnitDetectedEvent, 46, 0, kNetwork},
     {495, nullptr, CVQUpgradeDevelopmentEvent, 38, 0, kNetwork},
+    {496, "_CVQEVT_AIR_BASE_OVERRUN_", CVQIdentityEvent, 38, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

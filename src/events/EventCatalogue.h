@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 495, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 496, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 496;
+constexpr int kEventTypeCount = 497;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -483,6 +483,9 @@ enum EEventType : uint16_t {
     _CVQEVT_GIVE_TEAM_ = 475,
     _CVQEVT_SET_LAST_TARGET_ = 476,
     _CVQEVT_NAVAL_COMBAT_STAT_ = 477,
+    // This game's own: an air group whose base was overrun clears its exile, takes its new base
+    // (the value, 0 for none yet) or begins its retreat (value -1), alike on every machine.
+    _CVQEVT_AIR_BASE_OVERRUN_ = 496,
 };
 
 enum class EEventNetForm : uint8_t {

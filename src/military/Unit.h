@@ -984,6 +984,14 @@ private:
     void ResolveRetreat();
     bool SendStrayHome();
     void RebaseAfterOverrun();
+public:
+    // The steps of an air group's flight from a base the enemy took, which the host decides and
+    // every machine runs alike: the exile cleared, a new base (its province), the retreat begun.
+    static constexpr int kOverrunExileCleared = 0;
+    static constexpr int kOverrunRetreat = -1;
+    void BroadcastOverrunStep(int step);
+    void OnOverrunStep(int step);
+private:
     void StampAttackDates();
     void RebaseCost(int oldBase, int newBase);
 

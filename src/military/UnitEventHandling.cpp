@@ -80,6 +80,11 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
     if (!event || m_deleted) return kEventNotHandled;
     if (IsAir() && IsInCombat()) m_lastStrike = GetCurrentDate();
     const uint16_t type = event->GetType();
+    // Not through the common tail: the unit still stands on the overrun base until it moves.
+    if (type == _CVQEVT_AIR_BASE_OVERRUN_) {
+        OnOverrunStep(FieldI32(*event, Rec::kIdentityValue));
+        return kEventConsumed;
+    }
     if (type > _CVQEVT_GAIN_UNIT_EXP_) {
         if (type == kEventUnitDetected) OnDetected(*event);
         return RunCommonTail(*event);
@@ -169,11 +174,27 @@ int CVQUnit::RunCommonTail(CVQEvent& event) {
     return result;
 }
 
+void CVQUnit::BroadcastOverrunStep(int step) {
+    auto record = std::make_unique<CVQRecordEvent>(_CVQEVT_AIR_BASE_OVERRUN_, GetID());
+    record->SetID(Rec::kIdentityObject, GetID()).SetI32(Rec::kIdentityValue, step);
+    CVQEvent::ProcessBroadcastNow(std::move(record));
+}
+
+void CVQUnit::OnOverrunStep(int step) {
+    if (step == kOverrunRetreat) {
+        if (!m_retreating) BeginRetreat();
+        return;
+    }
+    m_exiled = false;
+    UpdateCounterSprite();
+    // The base comes from the wire: only an air base province of the map is taken.
+    if (step != kOverrunExileCleared && GetProvince(step) && IsAir()) SetBase(step);
+}
+
 void CVQUnit::RebaseAfterOverrun() {
     CVQCountry* owner = GetCountry(m_owner);
     const int controller = GetProvince(m_location)->GetControllerId();
-    m_exiled = false;
-    UpdateCounterSprite();
+    BroadcastOverrunStep(kOverrunExileCleared);
     std::vector<CDivision*> beaten;
     for (auto& division : m_divisions)
         if (division->m_organisation < 0.0f) beaten.push_back(division.get());
@@ -201,11 +222,11 @@ void CVQUnit::RebaseAfterOverrun() {
         losses.creditedCountry = controller;
         losses.strength = low + static_cast<float>(VQRand()) / kVQRandMax * (0.9f * s - low);
         losses.organisation = division->m_organisation - division->m_pendingOrganisationLoss;
-        CVQEvent::ProcessNow(std::make_unique<CVQEvent>(EncodeRecord(losses)));
+        CVQEvent::ProcessBroadcastNow(std::make_unique<CVQEvent>(EncodeRecord(losses)));
     }
-    SetBase(base);
+    BroadcastOverrunStep(base);
     OrderTo(*this, base);
-    if (!m_retreating) BeginRetreat();
+    BroadcastOverrunStep(kOverrunRetreat);
 }
 
 // ---- Orders

@@ -98,13 +98,13 @@ void RebaseAfterCapture(CVQUnit& unit, CVQCountry& captor) {
         const float strengthLoss =
             s * 0.25f + (s * 0.9f - s * 0.25f) * static_cast<float>(VQRand()) / 32767.0f;
         const float organisationLoss = division->m_organisation - division->m_pendingOrganisationLoss;
-        CVQEvent::ProcessNow(std::make_unique<CVQDivisionLossesEvent>(division->GetID(), captor.GetIndex(),
-                                                                      strengthLoss, organisationLoss));
+        CVQEvent::ProcessBroadcastNow(std::make_unique<CVQDivisionLossesEvent>(
+            division->GetID(), captor.GetIndex(), strengthLoss, organisationLoss));
     }
-    unit.SetBase(base);
+    unit.BroadcastOverrunStep(base);
     CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(unit.GetID(), static_cast<uint16_t>(base), 1,
                                                                    CGameDate()));
-    unit.m_retreating = true;
+    unit.BroadcastOverrunStep(CVQUnit::kOverrunRetreat);
 }
 
 }  // namespace
