@@ -426,6 +426,7 @@ constexpr SEventClassType kClassTypes[] = {
     {415, CVQIdentityEvent},
     {463, CVQIdentityEvent},
     {476, CVQIdentityEvent},
+    {496, CVQIdentityEvent},
     {400, CVQIndustrialModifierEvent},
     {401, CVQIndustrialModifierEvent},
     {181, CVQInflationEvent},

@@ -200,7 +200,7 @@ TEST_F(ServerRequestAuthorityTest, HostOnlyTypesAndRequestsNamingNothingAreRefus
 
 TEST_F(ServerRequestAuthorityTest, EveryClientRequestHasItsRowHere) {
     // A row added to the authority table without its case here fails: the tables below walk these.
-    for (int type = 0; type < 496; ++type) {
+    for (int type = 0; type < kEventTypeCount; ++type) {
         if (IsClientServerRequest(static_cast<uint16_t>(type))) {
             EXPECT_NE(FindRequestRow(type), nullptr) << type;
         }
