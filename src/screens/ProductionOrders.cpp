@@ -128,8 +128,7 @@ void CProductionWindow::BuildOrderWidgets() {
     m_modelPicture->SetPosition(360, 272);
     m_previewFrame = std::make_unique<CSprite>("gfx\\interface\\bg_unitpreview.bmp", true);
     m_previewFrame->SetPosition(364, 384);
-    m_brigadeStrip = std::make_unique<CSprite>("gfx\\interface\\auxiliary.bmp", true);
-    m_brigadeStrip->SetFrameCount(kBrigadeTypes);
+    m_brigadeStrip = MakeBrigadeStrip(kBrigadeStrip);
     m_brigadeStrip->SetPosition(364, 384);
     m_quickBackground = std::make_unique<CSprite>("gfx\\interface\\bg_unitproduction2.bmp", true);
     m_quickBackground->SetPosition(64, 240);
@@ -151,8 +150,7 @@ void CProductionWindow::BuildOrderWidgets() {
     for (size_t i = 0; i < m_smallLamps.size(); ++i) m_smallLamps[i] = std::make_unique<CSprite>(lamps[i], true);
     for (int j = 0; j < kBrigadeTypes; ++j) {
         auto& icon = m_brigadeIcons[static_cast<size_t>(j)];
-        icon = std::make_unique<CSprite>("gfx\\interface\\auxiliary.bmp", true);
-        icon->SetFrameCount(kBrigadeTypes);
+        icon = MakeBrigadeStrip(kBrigadeStrip);
         icon->SetFrame(j);
         icon->SetPosition(kOffScreen, kOffScreen);
         auto& box = m_brigadeBoxes[static_cast<size_t>(j)];

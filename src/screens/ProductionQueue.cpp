@@ -7,7 +7,10 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "country/economy/Development.h"
+#include "core/DiskFile.h"
 #include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/GenericButton.h"
 #include "events/CommandEvents.h"
@@ -64,6 +67,14 @@ const CDivisionTemplate* ItemModel(const CDevelopment& item) {
 }
 
 }  // namespace
+
+std::unique_ptr<CSprite> MakeBrigadeStrip(const char* path) {
+    auto strip = std::make_unique<CSprite>(path, false);
+    strip->SetFrameCount(kBrigadeFrames);
+    if (CImage* image = strip->GetImage(); image && FileExists("gfx\\palette\\auxiliary_palette.bmp"))
+        if (CPalette* palette = GetPalette("auxiliary_palette.bmp")) image->SetPalette(palette);
+    return strip;
+}
 
 const char* StoreQueueRollOver(std::string text) {
     static std::string buffer;
@@ -134,15 +145,13 @@ CIWProdDevelopmentSlot::CIWProdDevelopmentSlot(const CDevelopment& item, CProduc
     }
     m_buttons[kClose]->SetAutoRelease(false);
     if (item.close_when_finished) m_buttons[kClose]->SetState(1);
-    m_brigadeIcon = std::make_unique<CSprite>("gfx\\interface\\auxiliary.bmp", true);
-    m_brigadeIcon->SetFrameCount(kBrigadeFrames);
+    m_brigadeIcon = MakeBrigadeStrip(kBrigadeStrip);
     if (const auto* division = dynamic_cast<const CDivisionDevelopment*>(&item)) {
         if (const CVQCountry* owner = item.owner)
             m_picture = std::make_unique<CSprite>(
                 owner->GetUnitIllustrationPath("div", division->type, division->model).c_str(), true);
     } else if (const auto* brigade = dynamic_cast<const CBrigadeDevelopment*>(&item)) {
-        m_picture = std::make_unique<CSprite>("gfx\\interface\\auxiliary.bmp", true);
-        m_picture->SetFrameCount(kBrigadeFrames);
+        m_picture = MakeBrigadeStrip(kBrigadeStrip);
         m_picture->SetFrame(std::clamp(brigade->type, 0, kBrigadeFrames - 1));
     }
     for (size_t i = 0; i < m_lamps.size(); ++i) m_lamps[i] = std::make_unique<CSprite>(kLampPictures[i], true);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 class CDevelopment;
 class CProductionWindow;
@@ -64,6 +65,10 @@ private:
     std::unique_ptr<CVQBtn> m_plate;
     std::unique_ptr<CVQBtn> m_provincePlate;
 };
+
+// The brigade icons, one frame per brigade type, in their own palette.
+inline constexpr const char* kBrigadeStrip = "gfx\\interface\\auxiliary.bmp";
+std::unique_ptr<CSprite> MakeBrigadeStrip(const char* path);
 
 // The one text buffer of the queue rows' roll-overs and of the brigade and picture texts: cut
 // to 1,246 characters.
