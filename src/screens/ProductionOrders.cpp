@@ -168,6 +168,8 @@ void CProductionWindow::FillModelList() {
     m_count = m_runs = 1;
     m_modelList = std::make_unique<CNewListBox>(232, m_mode == kModeBuildings ? 220 : 140, 1);
     m_modelList->SetPosition(80, 272);
+    // The chosen row is the order: a click elsewhere keeps it.
+    m_modelList->SetClearChoiceOnRelease(false);
     m_pictureType = m_pictureBrigade = m_pictureModel = -1;
     const CVQCountry* country = GetCountry();
     if (!country || !g_global) return;

@@ -253,6 +253,13 @@ void CProductionWindow::SyncSliders(const CVQCountry& country) {
     }
 }
 
+void CProductionWindow::ShowShares(const float (&shares)[kShares]) {
+    for (size_t i = 0; i < kShares; ++i) {
+        m_shareSliders[i]->GetKnob()->Enable();
+        SetSliderShare(*m_shareSliders[i], shares[i]);
+    }
+}
+
 // ---- Rebalancing -----------------------------------------------------------------------------
 
 float CProductionWindow::StepShareSlider(CSlider* slider, float delta) {

@@ -48,6 +48,8 @@ public:
     // Every slider from the country's shares x 1000, held to the slider's range; one step of a
     // share slider is 0.01 IC.
     void SyncSliders(const CVQCountry& country);
+    // The automatic split of the IC: the share knobs are enabled and the share sliders set.
+    void ShowShares(const float (&shares)[kShares]);
     // Moves one share slider by delta, within its range; answers how far it really moved.
     float StepShareSlider(CSlider* slider, float delta);
     // Spreads what the six shares lack of 1000: first over the sliders not changed on this
