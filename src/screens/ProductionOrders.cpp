@@ -29,6 +29,8 @@ constexpr int kOffScreen = -100;
 constexpr int kReactorType = 9;
 constexpr int kQuickReactorItem = 11;
 constexpr int kRetoolingValue = 41;
+// The country's preview pictures are kept by division type and 35 models.
+constexpr int kPreviewModels = 35;
 
 CFont* Font14() { return GetWidgetFont("eurostilecond14.bmp"); }
 CFont* Font20() { return GetWidgetFont("eurostilecond20bold.bmp"); }
@@ -573,8 +575,17 @@ void CProductionWindow::DrawNewOrderPanel() {
         m_brigadeStrip->Draw(0);
         m_statisticsPicture = m_brigadeStrip.get();
     } else if (m_mode <= kModeNaval) {
-        m_previewFrame->Draw(0);
-        m_statisticsPicture = m_previewFrame.get();
+        // The country's preview picture of the model, in its frame, when it keeps one.
+        const size_t preview = static_cast<size_t>(m_selectedType) * kPreviewModels + static_cast<size_t>(m_selectedModel);
+        const CVQCountry* country = GetCountry();
+        if (country && m_selectedModel >= 0 && m_selectedModel < kPreviewModels && preview < country->modelPictures.size() &&
+            country->modelPictures[preview]) {
+            m_previewFrame->Draw(0);
+            CSprite& picture = *country->modelPictures[preview];
+            picture.SetPosition(364, 384);
+            picture.Draw(0);
+            m_statisticsPicture = &picture;
+        }
         const int limit = GetExtraBrigadeLimit(m_selectedType);
         bool any = false;
         for (int j = 0; j < kBrigadeTypes; ++j) {
