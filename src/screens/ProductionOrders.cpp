@@ -28,7 +28,6 @@ namespace {
 constexpr int kOffScreen = -100;
 constexpr int kReactorType = 9;
 constexpr int kQuickReactorItem = 11;
-constexpr int kRetoolingValue = 41;
 // The country's preview pictures are kept by division type and 35 models.
 constexpr int kPreviewModels = 35;
 
@@ -532,7 +531,7 @@ void CProductionWindow::DrawOrderFigures(int x, int lampX, int y, bool retooling
         if (m_mode <= kModeNaval && m_selectedType == 11) factor = anyBrigade ? 0.5f : 0.0f;
         if (factor > 0.0f)
             Font14()->DrawLeft(FormatText(g_text.Lookup("IW_PROD_RETOOLING_TIME"),
-                                          country->GetRetoolingFactor() * MiscEconomy(kRetoolingValue) * factor)
+                                          country->GetRetoolingFactor() * factor)
                                    .c_str(),
                                x, y, target, black, nullptr);
     }
