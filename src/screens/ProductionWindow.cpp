@@ -25,8 +25,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <type_traits>
 #include <utility>
 
 CProductionWindow* g_productionWindow = nullptr;
@@ -134,6 +132,16 @@ const char* StoreBudgetText(std::string text) {
 float Coverage(float allocation, float need) { return need > 0.0f ? allocation / need : 1.0f; }
 
 bool OverSlider(CSlider& slider, int x, int y) { return slider.HitTestAll(x, y); }
+
+// A waiting request of a group of sliders leaves with their values / 1000, in their order.
+template <size_t N>
+void SendSliderValues(bool& pending, const std::array<std::unique_ptr<CSlider>, N>& sliders, CVQCountry& country,
+                      void (CVQCountry::*request)(const float (&)[N])) {
+    if (!std::exchange(pending, false)) return;
+    float values[N];
+    for (size_t i = 0; i < N; ++i) values[i] = sliders[i]->GetValue() / static_cast<float>(CProductionWindow::kSliderRange);
+    (country.*request)(values);
+}
 
 }  // namespace
 
@@ -321,30 +329,10 @@ void CProductionWindow::Close() {
 void CProductionWindow::SendPendingRequests() {
     CVQCountry* country = GetCountry();
     if (!country) return;
-    auto values = [](const auto& sliders, float (&out)[std::tuple_size_v<std::decay_t<decltype(sliders)>>]) {
-        for (size_t i = 0; i < sliders.size(); ++i)
-            out[i] = sliders[i]->GetValue() / static_cast<float>(kSliderRange);
-    };
-    if (std::exchange(m_pending[kPendingMinimum], false)) {
-        float v[kShares];
-        values(m_minimumSliders, v);
-        country->RequestAutoMinChange(v);
-    }
-    if (std::exchange(m_pending[kPendingMaximum], false)) {
-        float v[kShares];
-        values(m_maximumSliders, v);
-        country->RequestAutoMaxChange(v);
-    }
-    if (std::exchange(m_pending[kPendingExpense], false)) {
-        float v[kMoneyLines];
-        values(m_moneySliders, v);
-        country->RequestExpenseChange(v);
-    }
-    if (std::exchange(m_pending[kPendingInvestment], false)) {
-        float v[kShares];
-        values(m_shareSliders, v);
-        country->RequestInvestmentChange(v);
-    }
+    SendSliderValues(m_pending[kPendingMinimum], m_minimumSliders, *country, &CVQCountry::RequestAutoMinChange);
+    SendSliderValues(m_pending[kPendingMaximum], m_maximumSliders, *country, &CVQCountry::RequestAutoMaxChange);
+    SendSliderValues(m_pending[kPendingExpense], m_moneySliders, *country, &CVQCountry::RequestExpenseChange);
+    SendSliderValues(m_pending[kPendingInvestment], m_shareSliders, *country, &CVQCountry::RequestInvestmentChange);
 }
 
 void CProductionWindow::EnableTabs() {
