@@ -449,9 +449,9 @@ int CProductionWindow::HandleBrigadeBoxes(CVQEvent* event, int answer) {
     return answer;
 }
 
-int CProductionWindow::HandleNewOrderPanel(CVQEvent* event) {
+int CProductionWindow::HandleNewOrderPanel(CVQEvent* event, int answer) {
     if (m_descriptionList) m_descriptionList->HandleEvent(event);
-    int answer = m_modelList->HandleEvent(event);
+    if (answer == kEventNotHandled) answer = m_modelList->HandleEvent(event);
     // Without a chosen model the start button offers nothing.
     if (m_modelList->GetChosen())
         m_startButton->Enable();
@@ -475,12 +475,18 @@ int CProductionWindow::HandleNewOrderPanel(CVQEvent* event) {
     return HandleCountAndRuns(event, answer, m_mode == kModeBuildings && m_selectedType == kReactorType);
 }
 
-int CProductionWindow::HandleQuickPanel(CVQEvent* event) {
+int CProductionWindow::HandleQuickPanel(CVQEvent* event, int answer) {
     m_startButton->Enable();
-    int answer = m_startButton->HandleEvent(event);
-    const bool started = m_startButton->WasClicked();
-    if (answer == kEventNotHandled) answer = m_closeButton->HandleEvent(event);
-    if (m_closeButton->WasClicked()) {
+    bool started = false, closed = false;
+    if (answer == kEventNotHandled) {
+        answer = m_startButton->HandleEvent(event);
+        started = m_startButton->WasClicked();
+    }
+    if (answer == kEventNotHandled) {
+        answer = m_closeButton->HandleEvent(event);
+        closed = m_closeButton->WasClicked();
+    }
+    if (closed) {
         m_queueShown = true;
         m_quickPanelOpen = false;
     }

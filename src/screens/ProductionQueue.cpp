@@ -125,12 +125,12 @@ void CProductionWindow::RefreshDevelopmentList() {
     m_listDirty = false;
 }
 
-int CProductionWindow::HandleQueue(CVQEvent* event) {
+int CProductionWindow::HandleQueue(CVQEvent* event, int answer) {
     RefreshDevelopmentList();
-    // The order panel's buttons hear the event too; their clicks mean nothing here.
-    int answer = m_startButton->HandleEvent(event);
-    const int closeAnswer = m_closeButton->HandleEvent(event);
-    if (answer == kEventNotHandled) answer = closeAnswer;
+    // The order panel's buttons hear the event in any case; their clicks mean nothing here.
+    const int start = m_startButton->HandleEvent(event);
+    const int close = m_closeButton->HandleEvent(event);
+    if (answer == kEventNotHandled) answer = start != kEventNotHandled ? start : close;
     if (answer == kEventNotHandled) answer = m_queueList->HandleEvent(event);
     return answer;
 }

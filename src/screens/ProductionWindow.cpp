@@ -368,9 +368,8 @@ void CProductionWindow::EnableTabs() {
     }
 }
 
-int CProductionWindow::HandleTabsAndQuickButtons(CVQEvent* event) {
+int CProductionWindow::HandleTabsAndQuickButtons(CVQEvent* event, int answer) {
     EnableTabs();
-    int answer = kEventNotHandled;
     int clickedTab = -1;
     for (int mode = 0; mode < kTabs && answer == kEventNotHandled; ++mode) {
         answer = m_tabs[static_cast<size_t>(mode)]->HandleEvent(event);
@@ -416,27 +415,23 @@ int CProductionWindow::HandleTabsAndQuickButtons(CVQEvent* event) {
 int CProductionWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
     // 1. The automation settings first; their close button ends them.
+    int answer = kEventNotHandled;
     if (m_autoWindow) {
-        const int answer = m_autoWindow->HandleEvent(event);
+        answer = m_autoWindow->HandleEvent(event);
         if (answer == 1) {
             m_autoWindow.reset();
             return kEventConsumed;
         }
-        if (answer != kEventNotHandled) return answer;
     }
     // 2.-5. Tabs, the automation button and the quick buttons.
-    int answer = HandleTabsAndQuickButtons(event);
+    answer = HandleTabsAndQuickButtons(event, answer);
     // 6. The centre panel.
-    if (m_queueShown) {
-        const int panel = HandleQueue(event);
-        if (answer == kEventNotHandled) answer = panel;
-    } else if (m_quickPanelOpen) {
-        const int panel = HandleQuickPanel(event);
-        if (answer == kEventNotHandled) answer = panel;
-    } else {
-        const int panel = HandleNewOrderPanel(event);
-        if (answer == kEventNotHandled) answer = panel;
-    }
+    if (m_queueShown)
+        answer = HandleQueue(event, answer);
+    else if (m_quickPanelOpen)
+        answer = HandleQuickPanel(event, answer);
+    else
+        answer = HandleNewOrderPanel(event, answer);
     // 7. The budget.
     if (ProductionRuleOn()) answer = HandleBudgetSliders(event, answer);
     if (answer != kEventNotHandled) return answer;

@@ -132,13 +132,15 @@ private:
     void BuildOrderWidgets();
     void BuildSummaryWidgets();
     // Steps 2 to 5 of the event order: the tabs, the auto-production button and the quick buttons.
-    int HandleTabsAndQuickButtons(CVQEvent* event);
+    // Widgets are offered the event only while `answer` says nothing has consumed it.
+    int HandleTabsAndQuickButtons(CVQEvent* event, int answer);
     void EnableTabs();
     // Step 7: the money and share sliders, the rebalancing and the sends.
     int HandleBudgetSliders(CVQEvent* event, int answer);
-    int HandleQueue(CVQEvent* event);
-    int HandleNewOrderPanel(CVQEvent* event);
-    int HandleQuickPanel(CVQEvent* event);
+    // The centre panel's states; `answer` as above.
+    int HandleQueue(CVQEvent* event, int answer);
+    int HandleNewOrderPanel(CVQEvent* event, int answer);
+    int HandleQuickPanel(CVQEvent* event, int answer);
     // The count and runs buttons, with the reactor cap.
     int HandleCountAndRuns(CVQEvent* event, int answer, bool reactors);
     int HandleBrigadeBoxes(CVQEvent* event, int answer);
