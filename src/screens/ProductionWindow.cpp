@@ -577,15 +577,12 @@ void CProductionWindow::DrawBudgetPanel() {
         float need = 0.0f, value = 0.0f;
         uint32_t colour = White();
         switch (j) {
-            case kMoneyConsumer:
+            case kMoneyConsumer: {
                 need = fullIncome * country->GetConsumerGoodsShare();
-                value = country->dissent == 0.0f && s > 0.5f ? need : need * s * 2.0f;
-                colour = country->dissent == 0.0f && s > 0.5f ? green : White();
-                if (need > 2.0f * value)
-                    colour = red;
-                else if (need > value)
-                    colour = orange;
+                const EFigureColour look = ConsumerExpenseFigure(need, s, country->dissent, value);
+                colour = look == kFigureGreen ? green : look == kFigureRed ? red : look == kFigureOrange ? orange : White();
                 break;
+            }
             case kMoneyMilitary: need = country->GetMilitaryExpenseBase(); value = need * s; break;
             case kMoneyIntelligence: value = fullIncome * s * MiscEconomy(67); break;
             case kMoneyResearch: need = country->GetResearchCost(); value = need * s; break;
@@ -604,6 +601,16 @@ void CProductionWindow::DrawBudgetPanel() {
                                t, White(), nullptr);
         Font20()->DrawRightAligned(FormatText("%.2f", value).c_str(), x2, y - 24, t, colour, nullptr);
     }
+}
+
+CProductionWindow::EFigureColour CProductionWindow::ConsumerExpenseFigure(float need, float s, float dissent,
+                                                                         float& value) {
+    // Content people with more than half the need paid get all of it.
+    const bool full = dissent == 0.0f && s > 0.5f;
+    value = full ? need : need * s * 2.0f;
+    if (need > 2.0f * value) return kFigureRed;
+    if (need > value) return kFigureOrange;
+    return full ? kFigureGreen : kFigureWhite;
 }
 
 // ---- Roll-over texts -------------------------------------------------------------------------

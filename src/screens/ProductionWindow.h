@@ -57,6 +57,10 @@ public:
     float RebalanceShares(const std::array<bool, kShares>& changed, const std::array<bool, kShares>& released);
     // Sends each waiting budget request, in the order minimum, maximum, expense, investment.
     void SendPendingRequests();
+    // The consumer expense line's figure for the need, the slider's share s and the dissent, and
+    // its colour: red below half the need, orange below the need, green when paid in full.
+    enum EFigureColour { kFigureWhite, kFigureGreen, kFigureOrange, kFigureRed };
+    static EFigureColour ConsumerExpenseFigure(float need, float s, float dissent, float& value);
     // The long roll-over of share slider index, at most 2,047 characters.
     std::string GetShareSliderText(int index) const;
     // The text of money line j's roll-over.

@@ -202,6 +202,28 @@ TEST_F(ProductionBudgetTest, OpeningClearsTheSelectedProvinceAndShowsTheQueue) {
     EXPECT_EQ(m_window->m_mode, CProductionWindow::kModeDivisions);
 }
 
+TEST_F(ProductionBudgetTest, TheConsumerExpenseFigureShowsHowMuchOfTheNeedIsPaid) {
+    using W = CProductionWindow;
+    struct Case {
+        float s;
+        float dissent;
+        float value;
+        W::EFigureColour colour;
+    };
+    const Case cases[] = {
+        {0.8f, 0.0f, 100.0f, W::kFigureGreen},   // content people, more than half: the whole need
+        {0.5f, 0.0f, 100.0f, W::kFigureWhite},   // exactly half: need x s x 2
+        {0.8f, 3.0f, 160.0f, W::kFigureWhite},   // dissent: need x s x 2
+        {0.4f, 3.0f, 80.0f, W::kFigureOrange},   // below the need
+        {0.2f, 0.0f, 40.0f, W::kFigureRed},      // below half the need
+    };
+    for (const Case& c : cases) {
+        float value = -1.0f;
+        EXPECT_EQ(W::ConsumerExpenseFigure(100.0f, c.s, c.dissent, value), c.colour) << c.s << " " << c.dissent;
+        EXPECT_FLOAT_EQ(value, c.value) << c.s << " " << c.dissent;
+    }
+}
+
 TEST_F(ProductionBudgetTest, RollOverTextsFormatTheirFiguresThroughTheCheckedFormatter) {
     m_player->ic = 200;
     m_player->reinforcementNeed = 0.0f;
