@@ -453,6 +453,27 @@ CLSList* CNavalDivisionTemplate::ToScript() {
     return WriteKeys(*this, kKeys, kCount, kNavalKeys, false, static_cast<int>(kCount));
 }
 
+namespace {
+template <size_t N>
+const float* FindValue(const CDivisionTemplate& t, const SKey (&table)[N], const char* key) {
+    for (const SKey& entry : table)
+        if (EqualNoCase(entry.key, key) && entry.field != kBuildTime)
+            return FieldOf(const_cast<CDivisionTemplate&>(t), entry.field);
+    return nullptr;
+}
+}  // namespace
+
+float DivisionTemplateValue(const CDivisionTemplate& model, const char* key) {
+    if (!key) return 0.0f;
+    const float* value = FindValue(model, kCommonKeys, key);
+    if (!value) {
+        if (model.kind == 1) value = FindValue(model, kAirKeys, key);
+        if (model.kind == 2) value = FindValue(model, kLandKeys, key);
+        if (model.kind == 4) value = FindValue(model, kNavalKeys, key);
+    }
+    return value ? *value : 0.0f;
+}
+
 CDivisionTemplate* MakeDivisionTemplate(int kind) {
     switch (kind) {
         case 1:

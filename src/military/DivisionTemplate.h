@@ -94,6 +94,10 @@ float ConsumptionStockDays(int kind, bool fuel);
 // stock not computed yet (below 0), or one the change would take below 0, becomes x times the days.
 void MoveConsumptionStock(float& consumption, float& stock, float x, float days);
 
+// The model's value of a unit database key its kind reads ("hardattack", "range" ...); 0 for any
+// other key.
+float DivisionTemplateValue(const CDivisionTemplate& model, const char* key);
+
 // A new template of the unit kind (1 air, 2 land, 4 naval); null for any other kind.
 CDivisionTemplate* MakeDivisionTemplate(int kind);
 

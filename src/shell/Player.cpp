@@ -15,6 +15,7 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "screens/PopupDialog.h"
+#include "screens/ProductionWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -67,7 +68,9 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
-    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = std::make_unique<CInformationWindow>(this);
+    for (int number : kWindowBuildOrder)
+        m_windows[static_cast<size_t>(number)] = number == kProductionWindow ? std::make_unique<CProductionWindow>(this)
+                                                                             : std::make_unique<CInformationWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
     for (const auto& range : kHandledButtons)

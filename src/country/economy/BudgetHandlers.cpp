@@ -89,8 +89,9 @@ int CVQCountry::OnExpenseChange(CVQEvent* event) {
     const CVQExpenseEventData record = DecodeEvent<CVQExpenseEventData>(*event);
     float values[8];
     if (!CopyFinite(record.values, values)) return kEventConsumed;
-    float* fields[8] = {&expense_consumer_need, &expense_military,      &expense_intelligence, &expense_research,
-                        &expense_nuclear,       &expense_nuclear_power, &expense_synthetic,    &expense_synthetic_rares};
+    float* fields[8] = {&expense_consumer_need, &expense_military,          &expense_intelligence,
+                        &expense_research,      &expense_nuclear,           &expense_synthetic,
+                        &expense_synthetic_rares, &expense_nuclear_power};
     for (int i = 0; i < 8; ++i) *fields[i] = values[i];
     AfterExpenseChange();
     return kEventConsumed;

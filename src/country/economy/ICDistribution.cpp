@@ -6,6 +6,7 @@
 #include "country/politics/DomesticPolicy.h"
 #include "country/economy/ProductionCosts.h"
 #include "military/Unit.h"
+#include "screens/ProductionWindow.h"
 #include "shell/Settings.h"
 
 #include <algorithm>
@@ -136,5 +137,8 @@ void CVQCountry::DistributeIC() {
     split.Retake(kSupplies, split.Cap(split[kSupplies] + split.Left(), maximum[kSupplies]));
     split.GiveRestTo(kConsumer);
 
+    // The local player's open production window shows the new split at once; the country's
+    // shares change only with the server's answer.
+    if (g_productionWindow && g_productionWindow->GetCountry() == this) g_productionWindow->ShowShares(split.Shares());
     RequestInvestmentChange(split.Shares());
 }

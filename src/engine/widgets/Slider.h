@@ -55,6 +55,7 @@ public:
     float GetMinimum() const { return m_minimum; }
     float GetMaximum() const { return m_maximum; }
     float GetStep() const { return m_step; }
+    void SetStep(float step) { m_step = step; }
     float GetLowerCap() const { return m_lowerCap; }
     float GetUpperCap() const { return m_upperCap; }
     void SetLowerCap(float cap) { m_lowerCap = cap; }

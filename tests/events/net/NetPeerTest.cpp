@@ -3,6 +3,8 @@
 
 #include "NetMachines.h"
 #include "core/Identity.h"
+#include "country/Country.h"
+#include "country/economy/Development.h"
 #include "country/CountryTagTable.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -309,6 +311,62 @@ TEST_F(NetPeerTest, ForgedRequestsAreDroppedAndLoggedBeforeTheRelay) {
     for (const std::string& line : log)
         if (line.ends_with("Recieved 163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)")) ++received;
     EXPECT_EQ(received, 2);
+}
+
+// The production window's requests from a client: the budget, a new order and a cancel for the
+// country it plays reach the host and the other client; the same for another country are refused
+// and logged.
+TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    host.peer.m_slots[1].country = 6;
+    CVQCountry own, other;
+    own.SetID(CVQID(kIdTypeCountry, 6));
+    other.SetID(CVQID(kIdTypeCountry, 9));
+    CDivisionDevelopment ownItem, otherItem;
+    ownItem.owner = &own;
+    otherItem.owner = &other;
+    ASSERT_TRUE(ownItem.SetID(CVQID(4713, 50)));
+    ASSERT_TRUE(otherItem.SetID(CVQID(4712, 51)));
+    const CVQID savedCounter = g_nextDynamicId;
+
+    Activate(one);
+    g_nextDynamicId = CVQID(4713, 100);  // client one's own identities
+    const float shares[6] = {0.3f, 0.3f, 0.2f, 0.1f, 0.05f, 0.05f};
+    for (CVQCountry* country : {&own, &other}) {
+        country->RequestInvestmentChange(shares);
+        country->RequestStartProvinceBuilding(4, 0, 1, 10, 1.0f, 0.5f, CVQCountry::DrawIdentity());
+    }
+    own.RequestCancelDevelopment(ownItem.GetID());
+    other.RequestCancelDevelopment(otherItem.GetID());
+    g_scheduler.RunAllDue();
+    Step(one);
+    Settle();
+    g_nextDynamicId = savedCounter;
+
+    const std::vector<std::string> log = NetLog();
+    std::vector<std::string> refusals;
+    for (const std::string& line : log)
+        if (line.rfind("Refused", 0) == 0) refusals.push_back(line);
+    // The queued budget request leaves after the orders processed at once.
+    std::sort(refusals.begin(), refusals.end());
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "Refused event 167 (_CVQEVT_REQUEST_INVESTMENT_CHANGE_) from player 1: it acts for a "
+                            "country the sender does not play",
+                            "Refused event 328 (_CVQEVT_START_DEVELOPMENT_) from player 1: it acts for a country the "
+                            "sender does not play",
+                            "Refused event 330 (_CVQEVT_CANCEL_DEVELOPMENT_) from player 1: it acts for a country "
+                            "the sender does not play",
+                        }));
+    for (const char* type : {"167 (_CVQEVT_REQUEST_INVESTMENT_CHANGE_)", "328 (_CVQEVT_START_DEVELOPMENT_)",
+                             "330 (_CVQEVT_CANCEL_DEVELOPMENT_)"}) {
+        int received = 0;
+        for (const std::string& line : log)
+            if (line.ends_with(std::string("Recieved ") + type)) ++received;
+        EXPECT_EQ(received, 2) << type << ": the host and client two";
+    }
+    (void)two;
 }
 
 // ---- Departures -----------------------------------------------------------------------------------------
