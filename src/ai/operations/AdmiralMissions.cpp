@@ -454,9 +454,10 @@ void CAIAdmiral::ScrambleToDefend(int province, bool useBaseFleets) {
                     ship->GetName(), baseFleet->GetName(), scramble->GetName());
             TransferShip(ship, scramble);
         }
-        Move(scramble, province);
         needed -= ShipCount(*scramble);
-        ReceiveFleet(scramble);
+        const CVQID id = scramble->GetID();
+        Move(scramble, province);
+        if (CVQUnit* still = CVQUnit::Find(id)) ReceiveFleet(still);
     }
 }
 
