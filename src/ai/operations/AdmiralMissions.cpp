@@ -61,6 +61,12 @@ bool IsAdjacentToOwner(const CProvince& province, const CVQCountry& country) {
 
 int ShipCount(const CVQUnit& fleet) { return DivisionsOf(fleet); }
 
+// A core fleet acts only in the waters of the core list.
+bool IsCoreFleet(const CVQUnit& fleet) {
+    const CVQNavalUnit* naval = const_cast<CVQUnit&>(fleet).AsNaval();
+    return naval && naval->m_coreFleet != 0;
+}
+
 }  // namespace
 
 bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
@@ -83,17 +89,14 @@ void CAIAdmiral::RunAttackFleets() {
     m_fleetDestinations.clear();
     for (CVQUnit* fleet : m_attackFleets) {
         m_fleetDestinations.push_back(fleet->GetDestination());
-        const auto cores = std::count_if(m_attackFleets.begin(), m_attackFleets.end(), [](const CVQUnit* f) {
-            const CVQNavalUnit* naval = const_cast<CVQUnit*>(f)->AsNaval();
-            return naval && naval->m_coreFleet != 0;
-        });
+        const auto cores = std::count_if(m_attackFleets.begin(), m_attackFleets.end(),
+                                         [](const CVQUnit* f) { return IsCoreFleet(*f); });
         if (cores < Prefs().min_core_attack_fleets)
             if (CVQNavalUnit* naval = fleet->AsNaval()) naval->m_coreFleet = 1;
     }
     for (CVQUnit* fleet : std::vector<CVQUnit*>(m_attackFleets)) {
         if (!CVQUnit::IsLiveUnit(fleet) || fleet->m_deleted || !IsIdleFleet(*fleet)) continue;
-        const CVQNavalUnit* naval = fleet->AsNaval();
-        const bool core = naval && naval->m_coreFleet != 0;
+        const bool core = IsCoreFleet(*fleet);
         int capitals = 0, screens = 0;
         CountCapitalsAndScreens(*fleet, capitals, screens);
         const float strength = GetEffectiveStrength(*fleet);
@@ -178,8 +181,7 @@ bool CAIAdmiral::SendAgainst(CVQUnit* fleet, const CVQUnitList& units) {
 bool CAIAdmiral::AttackAdjacentFleet(CVQUnit* fleet) {
     const CProvince* here = fleet->GetProvince();
     if (!here) return false;
-    const CVQNavalUnit* naval = fleet->AsNaval();
-    const bool core = naval && naval->m_coreFleet != 0;
+    const bool core = IsCoreFleet(*fleet);
     float range = 100000.0f;
     for (const auto& ship : fleet->m_divisions) range = std::min(range, ship->m_range);
     if (m_country->IsAI() && m_country->GetMilitaryController().first >= kCountryCount) range = 3000.0f;
@@ -200,8 +202,7 @@ bool CAIAdmiral::AttackAdjacentFleet(CVQUnit* fleet) {
 bool CAIAdmiral::AttackNearbyFleet(CVQUnit* fleet) {
     const CProvince* here = fleet->GetProvince();
     if (!here) return false;
-    const CVQNavalUnit* naval = fleet->AsNaval();
-    const bool core = naval && naval->m_coreFleet != 0;
+    const bool core = IsCoreFleet(*fleet);
     const float range = fleet->GetNavalRange(1) * 100.0f;
     for (int i = 0; i < here->GetNeighbourCount(); ++i) {
         const CProvince* next = GetProvince(here->GetNeighbourId(i));
@@ -225,8 +226,7 @@ bool CAIAdmiral::HuntEnemyFleet(CVQUnit* fleet) {
     const float power = GetNavalPower(fleet);
     float best = kHuntReach;
     CVQUnit* prey = nullptr;
-    const CVQNavalUnit* naval = fleet->AsNaval();
-    const bool core = naval && naval->m_coreFleet != 0;
+    const bool core = IsCoreFleet(*fleet);
     const float range = fleet->GetNavalRange(1) * 100.0f;
     const int self = GetCountryId();
     for (int k = 0; k < kCountryCount; ++k) {
@@ -262,8 +262,7 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     if (fleet->IsInCombat() && fleet->IsInBombardment()) return true;
     CMission& mission = fleet->GetMission();
     const bool onMission = mission.m_type == kMissionShoreBombardment;
-    const CVQNavalUnit* naval = fleet->AsNaval();
-    const bool core = naval && naval->m_coreFleet != 0;
+    const bool core = IsCoreFleet(*fleet);
     const CProvince* here = fleet->GetProvince();
     const int self = GetCountryId();
     float best = kBombardReach;
@@ -317,8 +316,7 @@ bool CAIAdmiral::StrikePort(CVQUnit* fleet) {
     }
     float power = 0.0f;
     for (const auto& ship : fleet->m_divisions) power += ship->m_seaDefence * ship->m_strength * 0.01f;
-    const CVQNavalUnit* naval = fleet->AsNaval();
-    const bool core = naval && naval->m_coreFleet != 0;
+    const bool core = IsCoreFleet(*fleet);
     const CProvince* here = fleet->GetProvince();
     const float range = fleet->GetNavalRange(1) * 100.0f;
     const int self = GetCountryId();
@@ -427,8 +425,7 @@ void CAIAdmiral::ScrambleToDefend(int province, bool useBaseFleets) {
         if (fleet->GetAverageOrganisation() < 20.0f) continue;
         if (static_cast<int>(ProvinceDistance(fleet->GetLocation(), province)) > 20) continue;
         if (!IsWithinRange(target, fleet->GetNavalRange(1) * 100.0f)) continue;
-        const CVQNavalUnit* naval = fleet->AsNaval();
-        if (naval && naval->m_coreFleet != 0 && !IsCoreArea(province)) continue;
+        if (IsCoreFleet(*fleet) && !IsCoreArea(province)) continue;
         if (enemyPower * 0.7f > GetNavalPower(fleet)) continue;
         AITrace("NAVAL: %s scrambles %s to defend %d.", m_country->GetName(), fleet->GetName(), province);
         needed -= ShipCount(*fleet);
@@ -469,8 +466,7 @@ CVQUnit* CAIAdmiral::FindEscortFleet(int province) const {
     float best = FLT_MAX;
     for (CVQUnit* fleet : m_attackFleets) {
         if (!CVQUnit::IsLiveUnit(fleet) || fleet->m_deleted) continue;
-        const CVQNavalUnit* naval = fleet->AsNaval();
-        if (naval && naval->m_coreFleet != 0 && !coreWaters) continue;
+        if (IsCoreFleet(*fleet) && !coreWaters) continue;
         const CProvince* here = fleet->GetProvince();
         float score = (here ? target->GetNavalDistanceTo(*here) : 0.0f) - static_cast<float>(ShipCount(*fleet)) / 5.0f;
         if (NeedsReturn(*fleet)) score += 10.0f;
