@@ -214,3 +214,38 @@ TEST_F(AdmiralFleetsTest, IdleASWFleetsAtABaseJoinTheBaseFleetsButALoneOneStays)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace naval_world;
+
+class AdmiralFleetsGoneTest : public CNavalWorldTest {};
+
+// A retired fleet merged into the base fleet is deleted when the merge runs: no role list may
+// still name it when the next organisation step reads them.
+TEST_F(AdmiralFleetsGoneTest, MergedFleetsLeaveEveryRoleListBeforeTheNextStep) {
+    CAIAdmiral& admiral = StartAdmiral();
+    CVQUnit& pool = AddFleet(kFirst, kHomePort, {kShipDestroyer, kShipBattleship});
+    CVQUnit& keep = AddFleet(kFirst, 8, {kShipBattleship, kShipBattleship, kShipDestroyer, kShipDestroyer});
+    CVQUnit& surplus = AddFleet(kFirst, kHomePort, {kShipBattleship, kShipLightCruiser});
+    for (CVQUnit* fleet : {&pool, &keep, &surplus}) admiral.ReceiveFleet(fleet);
+    const CVQID gone = surplus.GetID();
+    admiral.attackFleetCount = 1;
+    admiral.wantedASWFleets = 0;
+    admiral.OrganiseAttackFleets();
+    ASSERT_EQ(admiral.GetRetiredFleets(), (std::vector<CVQUnit*>{&surplus}));
+    admiral.RetireAttackFleet();  // at its base, beside a base fleet: merged into it
+    RunImmediate();
+    ASSERT_EQ(CVQUnit::Find(gone), nullptr) << "the merge ran";
+    EXPECT_EQ(pool.m_divisions.size(), 4u);
+    const CVQUnit* dead = &surplus;
+    for (const auto* list : {&admiral.GetAttackFleets(), &admiral.GetBaseFleets(), &admiral.GetRetiredFleets(),
+                             &admiral.GetASWFleets(), &admiral.GetSubmarineFleets(), &admiral.GetTransportFleets()})
+        EXPECT_EQ(std::count(list->begin(), list->end(), dead), 0);
+    EXPECT_FALSE(admiral.GetFleetList()->Contains(const_cast<CVQUnit*>(dead)));
+    admiral.OrganiseSpecialFleets();
+    admiral.OrganiseAttackFleets();
+    admiral.RunAttackFleets();
+}
+
+}  // namespace

@@ -260,3 +260,42 @@ TEST_F(AdmiralTest, SharedOperationsAnswerByTheirRules) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace naval_world;
+
+class AdmiralControlTest : public CNavalWorldTest {};
+
+// A country whose forces a human player commands keeps its admiral idle: its plans end and both
+// chains come back a day to three days later with their own arguments.
+TEST_F(AdmiralControlTest, UnderAHumansMilitaryControlPlansEndAndTheChainsWait) {
+    CAIAdmiral& admiral = StartAdmiral();
+    SetWar(true);
+    (*m_map)[5].convoyCountries = {kFirst};
+    CVQUnit& hunters = AddFleet(kFirst, 6, {kShipDestroyer, kShipDestroyer});
+    hunters.GetMission().m_type = kMissionASW;
+    admiral.ReceiveFleet(&hunters);
+    admiral.ScanThreatenedAreas();
+    admiral.StartASWPlans();
+    ASSERT_NE(hunters.m_agent, &admiral) << "a plan holds it";
+    AI(kFirst).control[kHuman] = true;
+    g_humanPlayerFlags[kHuman] = 1;
+    admiral.NotifyTick(0);
+    admiral.NotifyTick(1);
+    EXPECT_EQ(hunters.m_agent, &admiral) << "the plan was cancelled and gave its fleet back";
+    std::vector<CVQEvent*> ticks;  // those of the start are an hour ahead
+    for (CVQEvent* tick : Queued(_CVQEVT_AI_TICK_, admiral.GetID()))
+        if (tick->GetTotalHours() > GetCurrentDate().GetTotalHours() + 1) ticks.push_back(tick);
+    ASSERT_EQ(ticks.size(), 2u);
+    for (CVQEvent* tick : ticks) {
+        const int hours = tick->GetTotalHours() - GetCurrentDate().GetTotalHours();
+        EXPECT_GE(hours, 24);
+        EXPECT_LE(hours, 71);
+    }
+    EXPECT_NE(static_cast<CVQIntEvent*>(ticks[0])->GetValue(), static_cast<CVQIntEvent*>(ticks[1])->GetValue());
+    g_humanPlayerFlags[kHuman] = 0;
+    RunImmediate();  // the plan's deletion
+}
+
+}  // namespace
