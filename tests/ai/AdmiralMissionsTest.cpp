@@ -217,3 +217,35 @@ TEST_F(AdmiralMissionsTest, TheEscortIsTheNearestHealthyAttackFleet) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace naval_world;
+
+class AdmiralPortStrikeTest : public CNavalWorldTest {};
+
+// A port strike goes for the enemy port with fleets in it that lies within reach, unless its
+// anti-air and aircraft outweigh the fleet's ships.
+TEST_F(AdmiralPortStrikeTest, AFleetStrikesAnEnemyPortItOutweighs) {
+    SNavalTable table;
+    for (int base : {kHomePort, kSecondPort}) SNavalTable::Set(base, kEnemyPort, 5.0f);
+    SNavalTable::Set(kEnemyPort, 7, 5.0f);
+    CAIAdmiral& admiral = StartAdmiral();
+    SetWar(true);
+    CVQUnit& moored = AddFleet(kSecond, kEnemyPort, {kShipBattleship});
+    (void)moored;
+    CVQUnit& strikers = AddFleet(kFirst, 7, {kShipCarrier, kShipDestroyer});  // 5 + 5 of power
+    admiral.ReceiveFleet(&strikers);
+    struct Case {
+        float antiAir;  // x 20 against the power of 10
+        int mission;
+    } cases[] = {{1.0f, kMissionNone}, {0.0f, kMissionNavalPortStrike}};
+    for (const Case& c : cases) {
+        (*m_map)[kEnemyPort].AddBuilding(kBuildingTypeAntiAir, c.antiAir);
+        EXPECT_EQ(admiral.StrikePort(&strikers), c.mission != kMissionNone) << c.antiAir;
+        EXPECT_EQ(strikers.GetMission().m_type, c.mission) << c.antiAir;
+    }
+    EXPECT_EQ(strikers.GetMission().m_target, kEnemyPort);
+}
+
+}  // namespace
