@@ -636,13 +636,16 @@ int CVQUnit::OnTimerHour() {
     }
     // 8.
     StampAttackDates();
-    // 9. The mission step, then the hour's organisation and stocks.
+    // 9. The hour's organisation and stocks, then the mission step. The step's orders run at
+    // once on the host but reach the other machines after their own upkeep of the hour, so the
+    // host counts the hour before its orders too.
+    ApplyHourlyUpkeep();
+    PoolStocks();
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
         m_mission->Run(*this);
+        if (gone()) return 0;
     }
-    ApplyHourlyUpkeep();
-    PoolStocks();
     UpdateHomeProvince();
     // 10.
     if (host) ScorchEarth();

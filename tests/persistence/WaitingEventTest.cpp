@@ -2,13 +2,21 @@
 // load, offering what it offered.
 #include "SavedGameSession.h"
 
+#include "country/CountryKinds.h"
+
 namespace {
 
 class WaitingEventTest : public SaveRoundTripTest {};
 
 // An event fired for the player and saved before the choice is made comes back waiting, with the
 // province it drew at firing; choosing after the load plays on as choosing without a save.
+// The computer players' agents are not part of a saved game and start afresh after a load (their
+// fleets are reshaped anew), so the play-on comparison holds them.
 TEST_F(WaitingEventTest, EventWaitingForItsChoiceComesBackWaiting) {
+    struct SHeld {
+        SHeld() { g_computerPlayersHeld = true; }
+        ~SHeld() { g_computerPlayersHeld = false; }
+    } held;
     constexpr int kEventId = 9101;
     Write("db/events/waiting.txt",
           "event = {\n\tid = 9101\n\tcountry = GER\n\tname = \"Waiting Choice\"\n"

@@ -128,7 +128,7 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
     added->m_redeployTarget = 0;
     added->m_redeployLeader = CVQID();
     added->m_redeployName.clear();
-    added->m_location = 0;
+    added->m_location = unit->GetLocation();
     unit->UpdateCounterSprite();
     added->m_date = CGameDate();
     if (IsHumanCountry(GetIndex())) {

@@ -1,0 +1,251 @@
+// The admiral's fleet missions: the attack fleets' step, the memory of targets out of range, the
+// answer to an enemy fleet off the coast and the air cover asked for a fleet's destination.
+#include "NavalWorld.h"
+
+#include "core/Random.h"
+
+namespace {
+
+using namespace naval_world;
+
+class AdmiralMissionsTest : public CNavalWorldTest {
+protected:
+    // The index of the first move order of the unit; -1 when none.
+    int FirstOrderOf(const CVQUnit& unit) const {
+        for (size_t i = 0; i < m_moves->orders.size(); ++i)
+            if (m_moves->orders[i].first == unit.GetID().id) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(AdmiralMissionsTest, ADisorganisedFleetAtSeaMakesForTheNearestOwnProvinceNotABase) {
+    struct Case {
+        float organisation;
+        int expected;
+    } cases[] = {{25.0f, kSecondPort}, {25.1f, 9}};
+    for (const Case& c : cases) {
+        CAIAdmiral& admiral = StartAdmiral();
+        SetWar(true);
+        Prefs().target = {{9, 100}};
+        CVQUnit& fleet = AddFleet(kFirst, 8, {kShipBattleship, kShipDestroyer});
+        for (auto& ship : fleet.m_divisions) ship->m_organisation = c.organisation;
+        admiral.ReceiveFleet(&fleet);
+        admiral.RunAttackFleets();
+        EXPECT_EQ(m_moves->LastOrderFor(fleet), c.expected) << c.organisation << ": 25 or less goes home";
+        admiral.Stop();
+    }
+}
+
+TEST_F(AdmiralMissionsTest, APatrolGoesToTheCoreTheBestTargetOrTheNearestBase) {
+    struct Case {
+        const char* name;
+        bool war;
+        std::vector<int> core;
+        std::vector<QAVProvinceValue> targets;
+        int coreFleets;
+        int expected;
+    } cases[] = {
+        {"at peace from the nearest base", false, {9}, {{9, 100}}, 0, kSecondPort},
+        {"at war without lists: the nearest base", true, {}, {}, 0, kSecondPort},
+        {"weight 0 never beats the core", true, {9}, {{6, 0}}, 0, 9},
+        {"a weight above 0 does", true, {9}, {{6, 1}}, 0, 6},
+        {"without core any weight above -200", true, {}, {{6, -150}}, 0, 6},
+        {"the best weight of the list", true, {}, {{6, 10}, {9, 20}, {5, 15}}, 0, 9},
+        {"a core fleet keeps to the core", true, {9}, {{6, 100}}, 1, 9},
+    };
+    for (const Case& c : cases) {
+        CAIAdmiral& admiral = StartAdmiral();
+        SetWar(c.war);
+        Prefs().core = c.core;
+        Prefs().target = c.targets;
+        Prefs().min_core_attack_fleets = c.coreFleets;
+        CVQUnit& fleet = AddFleet(kFirst, 8, {kShipBattleship, kShipDestroyer});
+        admiral.ReceiveFleet(&fleet);
+        admiral.RunAttackFleets();
+        EXPECT_EQ(m_moves->LastOrderFor(fleet), c.expected) << c.name;
+        EXPECT_EQ(fleet.AsNaval()->m_coreFleet != 0, c.coreFleets > 0) << c.name;
+        admiral.Stop();
+        m_moves->orders.clear();
+    }
+}
+
+TEST_F(AdmiralMissionsTest, AnEnemyFleetHuntedByTwoAttackFleetsIsLeftToThem) {
+    CAIAdmiral& admiral = StartAdmiral();
+    for (auto [a, b] : {std::pair{kFirst, kHuman}, {kHuman, kFirst}}) g_countries[a]->GetRelation(b).war = 1;
+    AI(kFirst).SetWarSummary(1);
+    CVQUnit& prey = AddFleet(kFirst, 7, {kShipBattleship});
+    AI(kFirst).GetUnitList().Remove(&prey);  // a fleet of the human player's
+    prey.m_owner = kHuman;
+    g_countries[kHuman]->GetUnitList().AddTail(&prey);
+    std::vector<CVQUnit*> hunters;
+    for (int i = 0; i < 3; ++i) {
+        hunters.push_back(&AddFleet(kFirst, 9, {kShipBattleship, kShipBattleship, kShipBattleship, kShipBattleship}));
+        admiral.ReceiveFleet(hunters.back());
+    }
+    admiral.RunAttackFleets();
+    EXPECT_EQ(m_moves->LastOrderFor(*hunters[0]), 7);
+    EXPECT_EQ(m_moves->LastOrderFor(*hunters[1]), 7) << "with half its power against a shared prey";
+    EXPECT_NE(m_moves->LastOrderFor(*hunters[2]), 7) << "a third is refused";
+    EXPECT_EQ(std::count(admiral.GetFleetDestinations().begin(), admiral.GetFleetDestinations().end(), 7), 2);
+}
+
+TEST_F(AdmiralMissionsTest, AProvinceOutOfRangeIsLookedAtAgainOnlyWithAnElevenPerCentChance) {
+    SNavalTable table;
+    SNavalTable::Set(5, 7, 20.0f);
+    SNavalTable::Set(6, 7, 20.0f);
+    SNavalTable::Set(1, 7, 20.0f);
+    SNavalTable::Set(2, 7, 20.0f);
+    CAIAdmiral& admiral = StartAdmiral();
+    for (auto [a, b] : {std::pair{kFirst, kHuman}, {kHuman, kFirst}}) g_countries[a]->GetRelation(b).war = 1;
+    AI(kFirst).SetWarSummary(1);
+    CVQUnit& prey = AddFleet(kFirst, 7, {kShipDestroyer});
+    AI(kFirst).GetUnitList().Remove(&prey);
+    prey.m_owner = kHuman;
+    g_countries[kHuman]->GetUnitList().AddTail(&prey);
+    CVQUnit& hunter = AddFleet(kFirst, 9, {kShipBattleship, kShipBattleship});
+    for (auto& ship : hunter.m_divisions) ship->m_range = 1000.0f;  // 10 sea units: the prey lies at 20
+    admiral.ReceiveFleet(&hunter);
+    ASSERT_EQ(AI(kFirst).GetNearestUsablePortDistance(7), 2000.0f);
+
+    EXPECT_FALSE(admiral.HuntEnemyFleet(&hunter));
+    EXPECT_EQ(admiral.GetUnreachableProvinces(), (std::vector<CProvince*>{&(*m_map)[7]})) << "remembered";
+
+    // In range now: it is found again only on a draw of 10 or less out of 100.
+    for (auto& ship : hunter.m_divisions) ship->m_range = 5000.0f;
+    GetAIRandom().Seed(12345);
+    CRandomGenerator copy = GetAIRandom();
+    int expected = 1;
+    while (copy.Next() % 100 > 10) ++expected;
+    ASSERT_GT(expected, 1) << "the seed should skip at least once";
+    int calls = 0;
+    while (calls < 1000 && !admiral.HuntEnemyFleet(&hunter)) ++calls;
+    EXPECT_EQ(calls + 1, expected);
+    EXPECT_TRUE(admiral.GetUnreachableProvinces().empty()) << "forgotten once found in range";
+}
+
+TEST_F(AdmiralMissionsTest, ALoadedEnemyFleetOffTheCoastIsMetByTheScrambleFirst) {
+    CAIAdmiral& admiral = StartAdmiral();
+    SetWar(true);
+    CVQUnit& scrambler = AddFleet(kFirst, 9, {kShipBattleship, kShipBattleship, kShipDestroyer});
+    admiral.ReceiveFleet(&scrambler);
+    CVQUnit& neighbour = AddFleet(kFirst, 5, {kShipBattleship});  // held by no agent
+    CVQUnit& invader = AddFleet(kSecond, 6, {kShipTransport});
+    ++g_nextDynamicId.id;
+    const CVQID armyId = g_nextDynamicId;
+    AI(kSecond).PostCreateArmy(kEnemyPort, armyId, CVQID(), "");
+    CVQUnit* army = CVQUnit::Find(armyId);
+    ASSERT_NE(army, nullptr);
+    army->AddDivision(0, "Division");
+    ASSERT_TRUE(invader.AsNaval()->LoadUnit(*army));
+
+    m_moves->orders.clear();
+    admiral.OnFleetEntered(&invader);
+    EXPECT_EQ(m_moves->LastOrderFor(scrambler), 6);
+    EXPECT_EQ(m_moves->LastOrderFor(neighbour), 6);
+    EXPECT_LT(FirstOrderOf(scrambler), FirstOrderOf(neighbour)) << "the scramble comes first";
+
+    // Without troops aboard, and not at war, nothing scrambles.
+    m_moves->orders.clear();
+    invader.AsNaval()->UnloadUnit(*army);
+    neighbour.SetLocation(5);
+    admiral.OnFleetEntered(&invader);
+    EXPECT_EQ(FirstOrderOf(scrambler), -1);
+    EXPECT_EQ(m_moves->LastOrderFor(neighbour), 6);
+    m_moves->orders.clear();
+    SetWar(false);
+    admiral.OnFleetEntered(&invader);
+    EXPECT_TRUE(m_moves->orders.empty());
+}
+
+TEST_F(AdmiralMissionsTest, AirCoverIsAskedForTheDestinationWithTheFleetsShips) {
+    CAIKing& king = StartKing(kFirst);
+    CAIAdmiral& admiral = *king.GetAdmiral();
+    CAIAirMarshal& marshal = *king.GetAirMarshal();
+    (*m_map)[6].coastal = 1;
+    struct Case {
+        int province;
+        float weight;
+    } cases[] = {{6, 10.0f}, {9, 1.0f}};
+    for (const Case& c : cases) {
+        CVQUnit& fleet = AddFleet(kFirst, c.province, {kShipBattleship, kShipDestroyer, kShipDestroyer});
+        admiral.RequestAirCover(&fleet);
+        const auto& superiority = marshal.GetModifierRequests(CAIAirMarshal::EModifierList::AirSuperiority);
+        const auto& strikes = marshal.GetModifierRequests(CAIAirMarshal::EModifierList::NavalStrike);
+        ASSERT_FALSE(superiority.empty());
+        ASSERT_FALSE(strikes.empty());
+        for (const auto* request : {superiority.back().get(), strikes.back().get()}) {
+            EXPECT_EQ(request->province, c.province);
+            EXPECT_EQ(request->start.GetTotalHours(), GetCurrentDate().GetTotalHours()) << "not before today";
+            EXPECT_EQ(request->end.GetTotalHours(), GetCurrentDate().GetTotalHours() + 240);
+            EXPECT_FLOAT_EQ(request->factor, 1.0f);
+        }
+        EXPECT_FLOAT_EQ(superiority.back()->addend, 3.0f * 500000.0f * c.weight) << c.province;
+        EXPECT_FLOAT_EQ(strikes.back()->addend, 3.0f * 900000.0f) << c.province;
+    }
+    // A fleet under way: from two days before its arrival to ten days after.
+    CVQUnit& moving = AddFleet(kFirst, 9, {kShipDestroyer});
+    moving.m_path = {5, 6, 7, 8};
+    CGameDate late = GetCurrentDate();
+    late.AddHours(100);
+    moving.SetMoveTime(late);
+    const int arrival = moving.GetArrivalDate().GetTotalHours();
+    ASSERT_GT(arrival, GetCurrentDate().GetTotalHours() + 48);
+    admiral.RequestAirCover(&moving);
+    const auto& last = *marshal.GetModifierRequests(CAIAirMarshal::EModifierList::AirSuperiority).back();
+    EXPECT_EQ(last.province, 8);
+    EXPECT_EQ(last.start.GetTotalHours(), arrival - 48);
+    EXPECT_EQ(last.end.GetTotalHours(), arrival + 240);
+    EXPECT_FLOAT_EQ(last.addend, 500000.0f) << "8 borders no land";
+    moving.m_path.clear();
+}
+
+TEST_F(AdmiralMissionsTest, TheEscortIsTheNearestHealthyAttackFleet) {
+    SNavalTable table;
+    SNavalTable::Set(6, 7, 10.0f);
+    SNavalTable::Set(6, 8, 12.0f);
+    CAIAdmiral& admiral = StartAdmiral();
+    CVQUnit& nearWorn = AddFleet(kFirst, 7, {kShipBattleship, kShipDestroyer});
+    nearWorn.m_divisions[0]->m_strength = 10.0f;  // +10 for needing repair
+    CVQUnit& farBig = AddFleet(kFirst, 8, {kShipBattleship, kShipDestroyer, kShipDestroyer, kShipDestroyer,
+                                           kShipDestroyer, kShipDestroyer, kShipDestroyer, kShipDestroyer,
+                                           kShipDestroyer, kShipDestroyer, kShipDestroyer});
+    admiral.ReceiveFleet(&nearWorn);
+    admiral.ReceiveFleet(&farBig);
+    EXPECT_EQ(admiral.FindEscortFleet(6), &farBig) << "12 - 11 / 5 beats 10 - 2 / 5 + 10";
+    nearWorn.m_divisions[0]->m_strength = 100.0f;
+    EXPECT_EQ(admiral.FindEscortFleet(6), &nearWorn);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace naval_world;
+
+class AdmiralPortStrikeTest : public CNavalWorldTest {};
+
+// A port strike goes for the enemy port with fleets in it that lies within reach, unless its
+// anti-air and aircraft outweigh the fleet's ships.
+TEST_F(AdmiralPortStrikeTest, AFleetStrikesAnEnemyPortItOutweighs) {
+    SNavalTable table;
+    for (int base : {kHomePort, kSecondPort}) SNavalTable::Set(base, kEnemyPort, 5.0f);
+    SNavalTable::Set(kEnemyPort, 7, 5.0f);
+    CAIAdmiral& admiral = StartAdmiral();
+    SetWar(true);
+    CVQUnit& moored = AddFleet(kSecond, kEnemyPort, {kShipBattleship});
+    (void)moored;
+    CVQUnit& strikers = AddFleet(kFirst, 7, {kShipCarrier, kShipDestroyer});  // 5 + 5 of power
+    admiral.ReceiveFleet(&strikers);
+    struct Case {
+        float antiAir;  // x 20 against the power of 10
+        int mission;
+    } cases[] = {{1.0f, kMissionNone}, {0.0f, kMissionNavalPortStrike}};
+    for (const Case& c : cases) {
+        (*m_map)[kEnemyPort].AddBuilding(kBuildingTypeAntiAir, c.antiAir);
+        EXPECT_EQ(admiral.StrikePort(&strikers), c.mission != kMissionNone) << c.antiAir;
+        EXPECT_EQ(strikers.GetMission().m_type, c.mission) << c.antiAir;
+    }
+    EXPECT_EQ(strikers.GetMission().m_target, kEnemyPort);
+}
+
+}  // namespace
