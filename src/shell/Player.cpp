@@ -14,6 +14,7 @@
 #include "events/Client.h"
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
+#include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
@@ -68,6 +69,7 @@ CVQPlayer::CVQPlayer(int countryId)
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
     for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = std::make_unique<CInformationWindow>(this);
+    m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
     for (const auto& range : kHandledButtons)
