@@ -1,6 +1,7 @@
 #include "report/EndOfYearReport.h"
 
 #include "core/GameClock.h"
+#include "core/ScriptTree.h"
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/Input.h"
@@ -10,6 +11,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "persistence/ScriptPair.h"
 #include "report/PageBook.h"
 #include "report/Page.h"
 #include "shell/Player.h"
@@ -181,4 +183,11 @@ const char* CSummaryWindow::GetDisabledRollOverText(int x, int y) {
 CVQEndOfYearReport* GetPlayerReport() {
     auto* window = g_player ? dynamic_cast<CSummaryWindow*>(g_player->GetWindow(CSummaryWindow::kWindowNumber)) : nullptr;
     return window ? &window->GetReport() : nullptr;
+}
+
+CLSList* ReportToScript() {
+    auto* block = new CLSList;
+    CVQEYRHistoryPage* history = GetPlayerReport() ? GetPlayerReport()->GetHistoryPage() : nullptr;
+    block->Add(Pair("history", history ? history->ToScript() : new CLSList));
+    return block;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDropDown;
+class CLSList;
 class CSprite;
 class CVQBtn;
 class CVQEYRHistoryPage;
@@ -89,3 +90,6 @@ private:
 
 // The report of the human player of this machine; null without one.
 CVQEndOfYearReport* GetPlayerReport();
+// The saved game's report block: { history = { name = "..." ... } }, the history empty without
+// a built report.
+CLSList* ReportToScript();

@@ -266,6 +266,7 @@ void CVQTable::Sort(int column) {
     while (auto* node = m_list->GetHeadNode()) m_list->RemoveAt(node);
     for (CVQTableEntry* row : sorted) m_reverse ? m_list->AddTail(row) : m_list->AddHead(row);
     m_list->ScrollToFraction(0.0f);
+    m_sortedColumn = column;
 }
 
 void CVQTable::BuildTotals() {
@@ -336,9 +337,10 @@ void CVQTable::PlaceList() {
 int CVQTable::HandleEvent(CVQEvent* event) {
     PlaceList();
     if (!event) return kEventNotHandled;
-    const int selected = GetSortColumn();
     if (m_header.HandleEvent(event) == kEventConsumed && event->GetType() == _CVQEVT_MOUSELBUP_) {
-        if (GetSortColumn() == selected) m_reverse = !m_reverse;
+        // The group moves its selection on the press already, so the release compares with the
+        // column the rows were last sorted by: the same title again reverses the order.
+        if (GetSortColumn() == m_sortedColumn) m_reverse = !m_reverse;
         Sort(GetSortColumn());
         return kEventConsumed;
     }

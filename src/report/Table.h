@@ -260,6 +260,7 @@ private:
     int m_listHeight;
     std::unique_ptr<CVQTableEntry> m_totals;
     bool m_reverse = true;
+    int m_sortedColumn = 0;
     int m_columns = 0;
     std::array<int, kMaxColumns + 1> m_edges{};
     std::string m_rememberedText;

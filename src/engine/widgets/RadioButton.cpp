@@ -50,6 +50,8 @@ CVQMenuBtn* CNewRadioButton::AddButton(const char* title, bool centred, int widt
             font->DrawLeft(text.c_str(), frame * frameWidth + c + 9, y, button->GetImage(), 0, nullptr);
         }
     }
+    // The whole title box takes the click, not only the letters drawn on the clear picture.
+    button->SetSolid(true);
     button->SetTarget(m_target);
     m_buttons->AddHead(button);
     return button;
