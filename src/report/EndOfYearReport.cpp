@@ -77,6 +77,9 @@ void CVQEndOfYearReport::GoToPage(int index) {
     GetPage(index)->Close();
     GetPage(index)->Open();
     g_reportShown = 1;
+    // The chooser shows the page reached by any way, so that its old choice is not taken for a
+    // new one at the next event.
+    m_chooser->ShowValue(index);
 }
 
 int CVQEndOfYearReport::DoubleClick(int x, int y) {
@@ -98,8 +101,10 @@ int CVQEndOfYearReport::HandleEvent(CVQEvent* event) {
     m_current != 0 ? m_back->Enable() : m_back->Disable();
 
     int answer = m_chooser->HandleEvent(event);
+    // Only a choice made with this event moves the page: pages whose titles read alike share
+    // one choice, which must not pull the report back to its page.
     if (const auto* chosen = dynamic_cast<const CSelectableListBoxString*>(m_chooser->GetCurrentChoice());
-        chosen && chosen->GetValue() >= 0 && chosen->GetValue() != m_current)
+        answer != kEventNotHandled && chosen && chosen->GetValue() >= 0 && chosen->GetValue() != m_current)
         GoToPage(chosen->GetValue());
     if (answer == kEventNotHandled) {
         answer = m_back->HandleEvent(event);
