@@ -33,7 +33,7 @@ void ForEachPlayerDivision(const std::function<void(const CDivision&)>& visit) {
             for (const auto& division : unit->m_divisions)
                 if (division) visit(*division);
     for (const auto& division : g_player->GetDivisions())
-        if (division && division->m_redeployTarget != 0) visit(*division);
+        if (division && division->m_deploymentProvince != 0) visit(*division);
 }
 
 float ModelManpower(const CDivision& division) {

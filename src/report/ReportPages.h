@@ -7,6 +7,10 @@
 
 #include <vector>
 
+class CDivision;
+class CVQLeader;
+class CVQUnit;
+
 // One column of a page: its title key, whether the title is centred, and its width (0: the
 // title's own width + 12).
 struct SReportColumn {
@@ -103,45 +107,88 @@ public:
     CVQEYRAirValueTable(const char* title, int listHeight);
 };
 
-class CVQEYRArmyStatsTable : public CVQEYRTable {
+// A table of the player's divisions of one arm (1 air, 2 land, 4 naval): those of its units,
+// then the undeployed ones that have a place to go. A double click goes to the division.
+class CVQEYRDivisionTable : public CVQEYRTable {
+public:
+    template <size_t N>
+    CVQEYRDivisionTable(const char* title, int listHeight, const SReportColumn (&columns)[N], int arm)
+        : CVQEYRTable(title, listHeight, columns), m_arm(arm) {}
+    void Open() override;
+    int OnRowActivated(CVQTableEntry* row) override;
+
+protected:
+    // The row's cells after the division's identity; unit is null for an undeployed division.
+    virtual void AddCells(CVQTableEntry& row, const CDivision& division, const CVQUnit* unit) = 0;
+    int GetArm() const { return m_arm; }
+
+private:
+    int m_arm;
+};
+
+class CVQEYRStatsTable : public CVQEYRDivisionTable {
+public:
+    using CVQEYRDivisionTable::CVQEYRDivisionTable;
+
+protected:
+    void AddCells(CVQTableEntry& row, const CDivision& division, const CVQUnit* unit) override;
+};
+class CVQEYRArmyStatsTable : public CVQEYRStatsTable {
 public:
     CVQEYRArmyStatsTable(const char* title, int listHeight);
 };
-class CVQEYRNavyStatsTable : public CVQEYRTable {
+class CVQEYRNavyStatsTable : public CVQEYRStatsTable {
 public:
     CVQEYRNavyStatsTable(const char* title, int listHeight);
 };
-class CVQEYRAirStatsTable : public CVQEYRTable {
+class CVQEYRAirStatsTable : public CVQEYRStatsTable {
 public:
     CVQEYRAirStatsTable(const char* title, int listHeight);
 };
 
+// The player's leaders of one kind (0 land, 1 naval, 2 air).
 class CVQEYRLeadersTable : public CVQEYRTable {
 public:
-    CVQEYRLeadersTable(const char* title, int listHeight);
+    CVQEYRLeadersTable(const char* title, int listHeight, int kind);
+    void Open() override;
+    int OnRowActivated(CVQTableEntry* row) override;
+    void AddLeaderRow(const CVQLeader& leader);
+
+private:
+    int m_kind;
 };
 class CVQEYRArmyLeadersTable : public CVQEYRLeadersTable {
 public:
-    using CVQEYRLeadersTable::CVQEYRLeadersTable;
+    CVQEYRArmyLeadersTable(const char* title, int listHeight) : CVQEYRLeadersTable(title, listHeight, 0) {}
 };
 class CVQEYRNavyLeadersTable : public CVQEYRLeadersTable {
 public:
-    using CVQEYRLeadersTable::CVQEYRLeadersTable;
+    CVQEYRNavyLeadersTable(const char* title, int listHeight) : CVQEYRLeadersTable(title, listHeight, 1) {}
 };
 class CVQEYRAirLeadersTable : public CVQEYRLeadersTable {
 public:
-    using CVQEYRLeadersTable::CVQEYRLeadersTable;
+    CVQEYRAirLeadersTable(const char* title, int listHeight) : CVQEYRLeadersTable(title, listHeight, 2) {}
 };
+// Experience toward the next skill in percent, for a skill held to 0..10; the leader is left as
+// it is.
+float LeaderExperienceProgress(const CVQLeader& leader);
 
-class CVQEYRArmyTable : public CVQEYRTable {
+class CVQEYRForceTable : public CVQEYRDivisionTable {
+public:
+    using CVQEYRDivisionTable::CVQEYRDivisionTable;
+
+protected:
+    void AddCells(CVQTableEntry& row, const CDivision& division, const CVQUnit* unit) override;
+};
+class CVQEYRArmyTable : public CVQEYRForceTable {
 public:
     CVQEYRArmyTable(const char* title, int listHeight);
 };
-class CVQEYRNavyTable : public CVQEYRTable {
+class CVQEYRNavyTable : public CVQEYRForceTable {
 public:
     CVQEYRNavyTable(const char* title, int listHeight);
 };
-class CVQEYRAirTable : public CVQEYRTable {
+class CVQEYRAirTable : public CVQEYRForceTable {
 public:
     CVQEYRAirTable(const char* title, int listHeight);
 };

@@ -151,6 +151,58 @@ bool CVQSunkColumn::Less(const CVQColumn* other) const {
     return m_light.size() > sunk->m_light.size();
 }
 
+namespace {
+
+// The player may build that model of the division type, or of the brigade type after them.
+bool MayBuildModel(int slot, int model) {
+    if (!g_player || slot < 0 || slot >= kCountryDivisionTypes + kCountryBrigadeTypes) return false;
+    const auto m = static_cast<short>(model);
+    const auto& known = g_player->models[slot];
+    const auto& obsolete = g_player->obsolete_models[slot];
+    return std::find(known.begin(), known.end(), m) != known.end() &&
+           std::find(obsolete.begin(), obsolete.end(), m) == obsolete.end();
+}
+
+constexpr int kLightArmour = 4;
+constexpr int kArmour = 5;
+
+}  // namespace
+
+void CVQUpgradeColumn::Update() {
+    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(m_division));
+    if (!division) {
+        SetText("%000---");
+        return;
+    }
+    if (division->GetKind() == kUnitNaval) {
+        std::string text = kColourPlain;
+        for (int slot = 0; slot < division->GetBrigadeCount(); ++slot) {
+            if (slot > 0) text += "/";
+            const int type = division->GetBrigadeType(slot);
+            const float progress = slot < 5 ? division->m_brigadeUpgradeProgress[slot] : 0.0f;
+            text += MayBuildModel(kCountryDivisionTypes + type, division->GetBrigadeModel(slot) + 1)
+                        ? FormatText("%.2f\\%%", static_cast<double>(progress * 100.0f))
+                        : std::string("-");
+        }
+        SetText(text);
+        return;
+    }
+    const bool own = MayBuildModel(division->m_type, division->m_model + 1) ||
+                     (division->m_type == kLightArmour && division->m_model == 2 && MayBuildModel(kArmour, 2));
+    const bool brigade = division->m_brigadeType != 0 &&
+                         MayBuildModel(kCountryDivisionTypes + division->m_brigadeType, division->m_brigadeModel + 1);
+    const double ownProgress = division->m_upgradeProgress * 100.0f;
+    const double brigadeProgress = division->m_brigadeUpgradeProgress[0] * 100.0f;
+    if (own && brigade)
+        SetText(FormatText("%%000%.2f\\%%/%.2f\\%%", ownProgress, brigadeProgress));
+    else if (brigade)
+        SetText(FormatText("%%000-/%.2f\\%%", brigadeProgress));
+    else if (own)
+        SetText(FormatText("%%000%.2f\\%%", ownProgress));
+    else
+        SetText("%000---");
+}
+
 // ---- Rows
 
 bool CVQTable::s_shade = false;
