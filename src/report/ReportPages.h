@@ -57,13 +57,17 @@ public:
 class CVQEYRResourceTable : public CVQEYRTable {
 public:
     CVQEYRResourceTable(const char* title, int listHeight);
+    void Open() override;
     bool HasTotals() const override { return true; }
 };
 
 class CVQEYRConvoyTable : public CVQEYRTable {
 public:
     CVQEYRConvoyTable(const char* title, int listHeight);
+    void Open() override;
     bool HasTotals() const override { return true; }
+    // Shows the trade window with the convoy to show.
+    int OnRowActivated(CVQTableEntry* row) override;
 };
 
 class CVQEYRSunkTable : public CVQEYRTable {
@@ -73,14 +77,32 @@ public:
     void Open() override;
 };
 
-class CVQEYRLandBattles : public CVQEYRTable {
+// The player's recorded battles in record order, land or naval; the rows are added after the
+// base opening, so they stand unsorted until a title is clicked.
+class CVQEYRBattleTable : public CVQEYRTable {
+public:
+    template <size_t N>
+    CVQEYRBattleTable(const char* title, int listHeight, const SReportColumn (&columns)[N], bool naval)
+        : CVQEYRTable(title, listHeight, columns), m_naval(naval) {}
+    void Open() override;
+
+private:
+    bool m_naval;
+};
+
+class CVQEYRLandBattles : public CVQEYRBattleTable {
 public:
     CVQEYRLandBattles(const char* title, int listHeight);
 };
 
-class CVQEYRNavalBattles : public CVQEYRTable {
+class CVQEYRNavalBattles : public CVQEYRBattleTable {
 public:
     CVQEYRNavalBattles(const char* title, int listHeight);
+    // The ships of a losses cell, by name and type.
+    const char* GetCellRollOverText(CVQTableEntry* row, int column) override;
+
+private:
+    std::string m_rollOver;
 };
 
 // ---- Forces

@@ -1,12 +1,16 @@
 // The report's world and economy tables: victory points by country and province, the player's
 // provinces, daily balance and convoys, ships sunk and the player's battles. They read the
 // world and change nothing.
+#include "combat/BattleHistory.h"
+#include "core/GameDate.h"
 #include "core/Identity.h"
+#include "core/TextFormat.h"
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "engine/widgets/Button.h"
+#include "military/Convoy.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "report/ReportPages.h"
@@ -15,7 +19,9 @@
 #include "world/GameMap.h"
 #include "world/Province.h"
 
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -54,6 +60,9 @@ constexpr SReportColumn kNavalBattleColumns[] = {
     {"EYR_ENDDATE", false, 120},  {"EYR_OURLOSSES", true, 80},   {"EYR_THEIRLOSSES", true, 80}};
 
 constexpr int kWindowLandProvince = 4;
+constexpr int kWindowTrade = 23;
+constexpr size_t kDateTextLength = 256;
+constexpr size_t kRollOverTextLength = 8191;
 
 // The alliance column (0 Axis, 1 Allies, 2 Comintern, 3 none) of a country.
 int AllianceColumn(const CVQCountry* country) {
@@ -137,8 +146,70 @@ int CVQEYRProvinceTable::OnRowActivated(CVQTableEntry* row) { return row ? GoToP
 CVQEYRResourceTable::CVQEYRResourceTable(const char* title, int listHeight)
     : CVQEYRTable(title, listHeight, kResourceColumns) {}
 
+void CVQEYRResourceTable::Open() {
+    if (g_player) {
+        const CVQCountry& c = *g_player;
+        using Values = std::array<float, kResourceCount>;
+        auto parts = [](const float (&values)[kResourceCount], float sign) {
+            Values row{};
+            for (int r = 0; r < kResourceCount; ++r) row[r] = sign * values[r];
+            return row;
+        };
+        Values buildings{};
+        for (int r = 0; r < kResourceCount; ++r) buildings[r] = c.GetBuildingResourceTotal(r);
+        const std::pair<const char*, Values> rows[] = {
+            {"EYR_RES_HP", parts(c.resProduction, 1.0f)},
+            {"EYR_RES_OS", parts(c.resOffshore, 1.0f)},
+            {"EYR_RES_CH", parts(c.resConvoyIn, 1.0f)},
+            {"EYR_RES_TA", parts(c.resTradeOut, -1.0f)},
+            {"EYR_RES_TF", parts(c.resTradeIn, 1.0f)},
+            {"EYR_RES_CO", buildings},
+            {"EYR_RES_US", {0.0f, -c.energyUsage, -c.metalUsage, -c.rareUsage, -c.GetMoneyExpenses(), 0.0f}},
+            {"EYR_PUPPET", parts(c.resPuppet, 1.0f)},
+            {"EYR_OVERLORD", parts(c.resMaster, 1.0f)},
+            {"EYR_RES_UST", {-c.oilUsage, 0.0f, 0.0f, 0.0f, 0.0f, -c.supplyUsage}},
+            {"EYR_RES_USTA", {-c.alliedOilUsage, 0.0f, 0.0f, 0.0f, 0.0f, -c.alliedSupplyUsage}},
+        };
+        for (const auto& [key, values] : rows) {
+            CVQTableEntry* row = NewRow();
+            row->Add(new CVQStringColumn(g_text.Lookup(key)));
+            for (float value : values) row->Add(new CVQNumericalColumn(value));
+            AddRow(row);
+        }
+    }
+    CVQTable::Open();
+}
+
 CVQEYRConvoyTable::CVQEYRConvoyTable(const char* title, int listHeight)
     : CVQEYRTable(title, listHeight, kConvoyColumns) {}
+
+void CVQEYRConvoyTable::Open() {
+    if (g_player) {
+        for (auto it = g_player->convoys.Begin(); it.IsValid();) {
+            const CConvoy* convoy = it.Next().Get();
+            if (!convoy) continue;
+            auto name = [](int province) { return province > 0 && province < g_provinceCount ? g_provinces[province].GetName() : ""; };
+            CVQTableEntry* row = NewRow();
+            row->object = convoy->GetID();
+            row->Add(new CVQStringColumn(name(convoy->m_start)));
+            row->Add(new CVQStringColumn(name(convoy->m_end)));
+            row->Add(new CVQIntegerColumn(static_cast<float>(convoy->m_transports)));
+            row->Add(new CVQIntegerColumn(static_cast<float>(convoy->m_escorts)));
+            for (int resource : {kResourceEnergy, kResourceMetal, kResourceRareMaterials, kResourceOil, kResourceSupplies})
+                row->Add(new CVQIntegerColumn(convoy->m_cargo[resource]));
+            AddRow(row);
+        }
+    }
+    CVQTable::Open();
+}
+
+int CVQEYRConvoyTable::OnRowActivated(CVQTableEntry* row) {
+    if (!row || !g_player || !dynamic_cast<CConvoy*>(LookupDynamicObject(row->object))) return 0;
+    g_player->ShowWindow(kWindowTrade);
+    // The trade window opens the detail of the convoy the player is to show.
+    g_player->m_convoyToShow = row->object;
+    return 1;
+}
 
 // ---- Ships sunk
 
@@ -175,7 +246,58 @@ void CVQEYRSunkTable::Open() {
 // ---- Battles
 
 CVQEYRLandBattles::CVQEYRLandBattles(const char* title, int listHeight)
-    : CVQEYRTable(title, listHeight, kLandBattleColumns) {}
+    : CVQEYRBattleTable(title, listHeight, kLandBattleColumns, false) {}
 
 CVQEYRNavalBattles::CVQEYRNavalBattles(const char* title, int listHeight)
-    : CVQEYRTable(title, listHeight, kNavalBattleColumns) {}
+    : CVQEYRBattleTable(title, listHeight, kNavalBattleColumns, true) {}
+
+void CVQEYRBattleTable::Open() {
+    CVQTable::Open();
+    if (!g_player || !g_battleHistory) return;
+    auto date = [](const CGameDate& when) {
+        char text[kDateTextLength] = {};
+        FormatDateTime(text, when, sizeof text);
+        return new CVQDateColumn(when.GetTotalHours(), text);
+    };
+    for (const CRecordedBattleSide* side : g_battleHistory->GetCountryEvents(g_player->GetIndex())) {
+        const CRecordedBattle* battle = side ? side->battle : nullptr;
+        if (!battle || battle->naval != m_naval) continue;
+        const bool attacker = side == &battle->attackers;
+        const CRecordedBattleSide& opponent = attacker ? battle->defenders : battle->attackers;
+        const int province = battle->province;
+        CVQTableEntry* row = NewRow();
+        row->Add(new CVQStringColumn(g_text.Lookup(side->winner ? "EYR_RESULT_WIN" : "EYR_RESULT_LOSS")));
+        if (!m_naval) row->Add(new CVQStringColumn(g_text.Lookup(attacker ? "EYR_RESULT_ATTACK" : "EYR_RESULT_DEFENSE")));
+        row->Add(new CVQCountryColumn(opponent.nation));
+        row->Add(new CVQStringColumn(province > 0 && province < g_provinceCount ? g_provinces[province].GetName() : ""));
+        row->Add(new CVQIntegerColumn(static_cast<float>(side->maxDivisions)));
+        row->Add(new CVQIntegerColumn(static_cast<float>(opponent.maxDivisions)));
+        row->Add(date(battle->startDate));
+        row->Add(date(battle->endDate));
+        if (m_naval) {
+            for (const CRecordedBattleSide* lost : {side, &opponent}) {
+                auto* cell = new CVQSunkColumn;
+                for (const CVQID& ship : lost->sunk) cell->Add(ship);
+                row->Add(cell);
+            }
+        }
+        AddRow(row);
+    }
+}
+
+const char* CVQEYRNavalBattles::GetCellRollOverText(CVQTableEntry* row, int column) {
+    const auto* cell = row && (column == 7 || column == 8) ? dynamic_cast<const CVQSunkColumn*>(row->Cell(column)) : nullptr;
+    if (!cell || (cell->GetMajor().empty() && cell->GetLight().empty())) return nullptr;
+    m_rollOver.clear();
+    auto add = [this](const std::vector<CVQID>& ships, const char* format) {
+        for (const CVQID& id : ships)
+            if (const auto* ship = dynamic_cast<const CDivision*>(LookupDynamicObject(id)))
+                m_rollOver += FormatText(format, ship->GetName(), GetDivisionTypeShortName(ship->m_type));
+    };
+    add(cell->GetMajor(), "%s (%s), ");
+    add(cell->GetLight(), "%s (%s)\n");
+    // The separator after the last ship goes; nothing to cut when no ship still resolves.
+    if (!m_rollOver.empty()) m_rollOver.pop_back();
+    if (m_rollOver.size() > kRollOverTextLength) m_rollOver.resize(kRollOverTextLength);
+    return m_rollOver.empty() ? nullptr : m_rollOver.c_str();
+}
