@@ -82,6 +82,12 @@ void CVQEndOfYearReport::GoToPage(int index) {
     m_chooser->ShowValue(index);
 }
 
+void CVQEndOfYearReport::ShowPage(int index) {
+    if (!GetPage(index)) return;
+    if (!g_reportShown) OpenCurrentPage();
+    GoToPage(index);
+}
+
 int CVQEndOfYearReport::DoubleClick(int x, int y) {
     if (g_player) g_player->m_doubleClickUsed = 1;
     CVQPage* page = GetPage(m_current);

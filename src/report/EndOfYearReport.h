@@ -40,6 +40,10 @@ public:
     // Leaves the shown page for page n (0 to 30; others are ignored), whose rows are made afresh.
     void GoToPage(int index);
     void OpenCurrentPage();
+    // A page chosen from outside the report (an interface button carrying its index): the
+    // report is opened when it is not shown, then the page is shown. Indices outside the book
+    // are ignored.
+    void ShowPage(int index);
     void CloseCurrentPage();
     // A double click on the shown page: the page's own jump.
     int DoubleClick(int x, int y);

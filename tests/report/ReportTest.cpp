@@ -117,6 +117,21 @@ TEST_F(ReportObjectTest, PagesChangeOnlyWithinTheBookAndTheEndButtonsAreDisabled
     m_window->Close();
 }
 
+TEST_F(ReportObjectTest, AButtonsPageIndexOpensTheReportAtThatPageAndOthersAreIgnored) {
+    Report().ShowPage(5);  // not built yet: no pages
+    EXPECT_FALSE(g_reportShown);
+    Report().BuildPages();
+    for (int index : {-1, 31, 1000}) {
+        Report().ShowPage(index);
+        EXPECT_FALSE(g_reportShown) << index;
+        EXPECT_EQ(Report().GetCurrentIndex(), 0) << index;
+    }
+    Report().ShowPage(24);
+    EXPECT_TRUE(g_reportShown);
+    EXPECT_EQ(Report().GetCurrentIndex(), 24);
+    EXPECT_FALSE(dynamic_cast<CVQTable*>(Report().GetPage(24))->GetRows().empty());
+}
+
 TEST_F(ReportObjectTest, GoingToATableMakesItsRowsAfresh) {
     Report().BuildPages();
     auto* losses = dynamic_cast<CVQTable*>(Report().GetPage(24));
