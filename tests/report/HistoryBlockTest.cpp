@@ -8,6 +8,8 @@
 #include "platform/DataPath.h"
 #include "report/EndOfYearReport.h"
 #include "report/Page.h"
+#include "persistence/Game.h"
+#include "shell/GameLog.h"
 #include "shell/Player.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +180,20 @@ TEST_F(HistoryBlockTest, MessagesReachTheHistoryOnlyOnceTheReportIsBuilt) {
     Report().AddHistory("kept");
     m_player->HandleEvent(&started);
     EXPECT_EQ(HistoryRows(), std::vector<std::string>{"kept"});
+}
+
+TEST_F(HistoryBlockTest, GameMessagesJoinTheHistoryWhileAGameRunsWithABuiltReport) {
+    ClearGameLog();
+    CVQGame* savedGame = g_game;
+    CVQGame game("test", 1);
+    g_game = nullptr;
+    Report().BuildPages();
+    AddGameLogEntry("before the game", 0);  // no game runs
+    g_game = &game;
+    AddGameLogEntry("during the game", 0);
+    EXPECT_EQ(HistoryRows(), std::vector<std::string>{"during the game"});
+    g_game = savedGame;
+    ClearGameLog();
 }
 
 }  // namespace
