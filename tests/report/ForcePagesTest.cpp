@@ -7,9 +7,9 @@
 #include "rules/Global.h"
 #include "shell/Player.h"
 
-#include <gtest/gtest.h>
+#include "ReportWorld.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -18,20 +18,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The player of country 2 with an army of three divisions and two undeployed divisions, one of
-// them with a place to go.
-class ForcePagesTest : public ::testing::Test {
+// An army of three divisions and two undeployed divisions, one of them with a place to go.
+class ForcePagesTest : public CReportWorld {
 protected:
     ForcePagesTest() : m_army(2) {
-        BuildKeywordMap();
-        m_root = fs::temp_directory_path() / ("vq_report_forces_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "config");
-        fs::copy_file(fs::path(VQ_DATA_DIR) / "config" / "buttons.txt", m_root / "config" / "buttons.txt");
-        SetDataRoot(m_root);
-        m_player = std::make_unique<CVQPlayer>(2);
         m_army.SetName("First Army");
         for (const char* name : {"1st", "2nd", "3rd"}) m_army.AddDivision(0, name);
         m_player->GetUnitList().AddTail(&m_army);
@@ -42,12 +32,6 @@ protected:
             m_player->GetDivisions().push_back(std::move(division));
         }
     }
-    ~ForcePagesTest() override {
-        m_player->GetUnitList().RemoveAll();
-        m_player.reset();
-        SetDataRoot({});
-        fs::remove_all(m_root);
-    }
 
     static std::vector<std::string> Column(const CVQTable& table, size_t column) {
         std::vector<std::string> texts;
@@ -55,8 +39,6 @@ protected:
         return texts;
     }
 
-    fs::path m_root;
-    std::unique_ptr<CVQPlayer> m_player;
     CVQLandUnit m_army;
 };
 

@@ -12,9 +12,9 @@
 #include "shell/GameLog.h"
 #include "shell/Player.h"
 
-#include <gtest/gtest.h>
+#include "ReportWorld.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -25,37 +25,17 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 struct ReportBlockFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 void ThrowReportBlockFailure(const std::string& report) { throw ReportBlockFailure(report); }
 
-// The human player of country 2 with its report, and a folder to write saved text into.
-class HistoryBlockTest : public ::testing::Test {
+// The report's world with the reader's fatal errors thrown.
+class HistoryBlockTest : public CReportWorld {
 protected:
-    HistoryBlockTest() {
-        BuildKeywordMap();
-        CScriptReader::SetFailHandler(ThrowReportBlockFailure);
-        m_root = fs::temp_directory_path() / ("vq_report_history_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "config");
-        fs::copy_file(fs::path(VQ_DATA_DIR) / "config" / "buttons.txt", m_root / "config" / "buttons.txt");
-        SetDataRoot(m_root);
-        m_savedPlayer = g_player;
-        m_player = std::make_unique<CVQPlayer>(2);
-    }
-    ~HistoryBlockTest() override {
-        m_player.reset();
-        g_player = m_savedPlayer;
-        SetDataRoot({});
-        fs::remove_all(m_root);
-        CScriptReader::SetFailHandler(nullptr);
-    }
-
-    CVQEndOfYearReport& Report() { return *GetPlayerReport(); }
+    HistoryBlockTest() { CScriptReader::SetFailHandler(ThrowReportBlockFailure); }
+    ~HistoryBlockTest() override { CScriptReader::SetFailHandler(nullptr); }
 
     std::vector<std::string> HistoryRows() {
         std::vector<std::string> rows;
@@ -75,7 +55,7 @@ protected:
             writer.WriteTopLevelObject("eyr", ReportToScript());
             EXPECT_TRUE(writer.Close());
         }
-        std::ifstream in(m_root / "block.txt", std::ios::binary);
+        std::ifstream in(m_folder.GetRoot() / "block.txt", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         return text.str();
@@ -88,9 +68,6 @@ protected:
         }
     }
 
-    fs::path m_root;
-    CVQPlayer* m_savedPlayer = nullptr;
-    std::unique_ptr<CVQPlayer> m_player;
 };
 
 TEST_F(HistoryBlockTest, TheBlockIsWrittenInTheScriptPrintersLayout) {

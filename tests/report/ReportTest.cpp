@@ -16,9 +16,9 @@
 #include "rules/Global.h"
 #include "shell/Player.h"
 
-#include <gtest/gtest.h>
+#include "ReportWorld.h"
 
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
@@ -26,50 +26,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kPlayerCountry = 2;
-constexpr int kOtherCountry = 5;
 constexpr int kGoneCountry = 7;
 
-// The human player of country 2, country 5 beside it, and the rules' loss tables.
-class ReportObjectTest : public ::testing::Test {
-protected:
-    ReportObjectTest() {
-        BuildKeywordMap();
-        m_root = fs::temp_directory_path() / ("vq_report_object_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "config");
-        fs::copy_file(fs::path(VQ_DATA_DIR) / "config" / "buttons.txt", m_root / "config" / "buttons.txt");
-        SetDataRoot(m_root);
-        m_savedGlobal = g_global;
-        m_global = std::make_unique<CVQGlobal>();
-        g_global = m_global.get();
-        m_player = std::make_unique<CVQPlayer>(kPlayerCountry);
-        g_countries[kPlayerCountry] = m_player.get();
-        m_other.SetID(CVQID(kIdTypeCountry, kOtherCountry));
-        g_countries[kOtherCountry] = &m_other;
-        m_window = dynamic_cast<CSummaryWindow*>(m_player->GetWindow(CSummaryWindow::kWindowNumber));
-    }
-    ~ReportObjectTest() override {
-        g_countries[kOtherCountry] = nullptr;
-        m_player.reset();
-        g_countries[kPlayerCountry] = nullptr;
-        g_global = m_savedGlobal;
-        g_reportShown = 0;
-        SetDataRoot({});
-        fs::remove_all(m_root);
-    }
-
-    CVQEndOfYearReport& Report() { return m_window->GetReport(); }
-
-    fs::path m_root;
-    CVQGlobal* m_savedGlobal = nullptr;
-    std::unique_ptr<CVQGlobal> m_global;
-    std::unique_ptr<CVQPlayer> m_player;
-    CVQCountry m_other;
-    CSummaryWindow* m_window = nullptr;
-};
+using ReportObjectTest = CReportWorld;
 
 TEST_F(ReportObjectTest, TheBookHasItsPagesInOrderWithTheirTitlesAndNumbers) {
     ASSERT_NE(m_window, nullptr);

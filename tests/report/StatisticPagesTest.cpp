@@ -8,10 +8,9 @@
 #include "shell/Player.h"
 
 #include "ProvinceFixture.h"
+#include "ReportWorld.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -20,29 +19,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-constexpr int kStatPlayer = 2;
-constexpr int kStatOther = 5;
-
-// Six provinces, the player of country 2 and country 5 beside it.
-class StatisticPagesTest : public ::testing::Test {
+// Six provinces beside the report's world.
+class StatisticPagesTest : public CReportWorld {
 protected:
-    StatisticPagesTest() : m_map(6) {
-        BuildKeywordMap();
-        m_root = fs::temp_directory_path() / ("vq_report_statistics_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root / "config");
-        fs::copy_file(fs::path(VQ_DATA_DIR) / "config" / "buttons.txt", m_root / "config" / "buttons.txt");
-        SetDataRoot(m_root);
-        m_savedGlobal = g_global;
-        m_global = std::make_unique<CVQGlobal>();
-        g_global = m_global.get();
-        m_player = std::make_unique<CVQPlayer>(kStatPlayer);
-        g_countries[kStatPlayer] = m_player.get();
-        m_other.SetID(CVQID(kIdTypeCountry, kStatOther));
-        g_countries[kStatOther] = &m_other;
-    }
+    StatisticPagesTest() : m_map(6) {}
     ~StatisticPagesTest() override {
         for (auto it = m_global->sunkShips.Begin(); it.IsValid();) delete it.Next().Get();
         m_global->sunkShips.RemoveAll();
@@ -50,12 +30,6 @@ protected:
             g_provinces[id].SetOwner(nullptr);
             g_provinces[id].SetController(nullptr);
         }
-        g_countries[kStatOther] = nullptr;
-        m_player.reset();
-        g_countries[kStatPlayer] = nullptr;
-        g_global = m_savedGlobal;
-        SetDataRoot({});
-        fs::remove_all(m_root);
     }
 
     static std::vector<float> Values(const CVQTableEntry& row) {
@@ -65,11 +39,6 @@ protected:
     }
 
     CProvinceFixture m_map;
-    fs::path m_root;
-    CVQGlobal* m_savedGlobal = nullptr;
-    std::unique_ptr<CVQGlobal> m_global;
-    std::unique_ptr<CVQPlayer> m_player;
-    CVQCountry m_other;
 };
 
 TEST_F(StatisticPagesTest, VictoryPointsByCountryAddHeldProvincesToTheCountrysOwnValue) {
@@ -111,11 +80,11 @@ TEST_F(StatisticPagesTest, VictoryPointProvincesNeedPointsAndAnOwnerAndTheirSide
 TEST_F(StatisticPagesTest, SunkShipsKeepRecordOrderAndNameTheirSinker) {
     auto sunk = [this](const char* name, const CVQID& sinker) {
         CDivision* ship = MakeDivision(21, name).release();
-        ship->m_country = kStatOther;
+        ship->m_country = kOtherCountry;
         ship->m_sunkBy = sinker;
         m_global->sunkShips.AddTail(ship);
     };
-    sunk("Bismarck", CVQID(kIdTypeCountry, kStatPlayer));
+    sunk("Bismarck", CVQID(kIdTypeCountry, kPlayerCountry));
     sunk("Hood", CVQID(kIdTypeFirstDynamic, 61000));  // gone, not a country
     CVQEYRSunkTable page("s", 540);
     page.SetReversed(false);  // a sort would turn the rows round
