@@ -50,6 +50,7 @@ public:
 class CVQEYRProvinceTable : public CVQEYRTable {
 public:
     CVQEYRProvinceTable(const char* title, int listHeight);
+    void Open() override;
     bool HasTotals() const override { return true; }
     int OnRowActivated(CVQTableEntry* row) override;
 };

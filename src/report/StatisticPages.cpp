@@ -16,12 +16,15 @@
 #include "report/ReportPages.h"
 #include "rules/Global.h"
 #include "shell/Player.h"
+#include "world/Building.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
 
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -140,6 +143,42 @@ int CVQEYRVPTable::OnRowActivated(CVQTableEntry* row) { return row ? GoToProvinc
 
 CVQEYRProvinceTable::CVQEYRProvinceTable(const char* title, int listHeight)
     : CVQEYRTable(title, listHeight, kProvinceColumns) {}
+
+void CVQEYRProvinceTable::Open() {
+    for (int id : g_player ? g_player->ownedprovinces : std::vector<int>()) {
+        if (id <= 0 || id >= g_provinceCount) continue;
+        const CProvince& province = g_provinces[id];
+        const float efficiency = std::max(0.0f, province.effectivity);
+        auto size = [&province](int type) { return province.GetBuilding(type).size; };
+        auto current = [&province](int type) { return province.GetBuilding(type).currentSize; };
+        // The day's economy gives a province's output through its controller.
+        auto output = [&](int resource, float amount) { return province.GetResourceOutput(resource, amount * efficiency); };
+        CVQTableEntry* row = NewRow();
+        row->province = id;
+        row->Add(new CVQStringColumn(province.GetName()));
+        row->Add(new CVQIntegerColumn(size(kBuildingTypeIndustry)));
+        row->Add(new CVQPercentColumn(efficiency * 100.0f));
+        row->Add(new CVQIntegerColumn(province.GetIndustryOutput()));
+        row->Add(new CVQIntegerColumn(output(kResourceEnergy, province.energy)));
+        row->Add(new CVQIntegerColumn(output(kResourceMetal, province.metal)));
+        row->Add(new CVQIntegerColumn(output(kResourceRareMaterials, province.rareMaterials)));
+        row->Add(new CVQIntegerColumn(output(kResourceOil, province.oil)));
+        row->Add(new CVQIntegerColumn(province.manpower));
+        row->Add(new CVQIntegerColumn(current(kBuildingTypeAirBase)));
+        row->Add(new CVQIntegerColumn(current(kBuildingTypeNavalBase)));
+        row->Add(new CVQIntegerColumn(province.GetController() ? current(kBuildingTypeAntiAir) : 0.0f));
+        row->Add(new CVQIntegerColumn(std::trunc(current(kBuildingTypeLandFort))));
+        row->Add(new CVQIntegerColumn(std::trunc(current(kBuildingTypeCoastalFort))));
+        row->Add(new CVQPercentColumn(current(kBuildingTypeInfrastructure) * 100.0f));
+        row->Add(new CVQIntegerColumn(current(kBuildingTypeRadar)));
+        row->Add(new CVQIntegerColumn(current(kBuildingTypeRocketTest)));
+        row->Add(new CVQIntegerColumn(current(kBuildingTypeNuclearReactor)));
+        // No per-province value of the owner exists to show.
+        row->Add(new CVQStringColumn());
+        AddRow(row);
+    }
+    CVQTable::Open();
+}
 
 int CVQEYRProvinceTable::OnRowActivated(CVQTableEntry* row) { return row ? GoToProvince(*this, row->province) : 0; }
 

@@ -6,6 +6,7 @@
 #include "report/ReportPages.h"
 #include "rules/Global.h"
 #include "shell/Player.h"
+#include "world/Building.h"
 
 #include "ProvinceFixture.h"
 #include "ReportWorld.h"
@@ -97,6 +98,26 @@ TEST_F(StatisticPagesTest, SunkShipsKeepRecordOrderAndNameTheirSinker) {
     EXPECT_NE(dynamic_cast<const CVQCountryColumn*>(bombed.Cell(5)), nullptr);
     const CVQTableEntry& lost = *page.GetRows()[1];
     for (size_t column = 3; column < 6; ++column) EXPECT_EQ(lost.Cell(column)->GetText(), "%000");
+}
+
+TEST_F(StatisticPagesTest, AProvinceWithoutAControllerShowsNoIndustryAndNoAntiAir) {
+    CProvince& province = g_provinces[1];
+    province.SetOwner(m_player.get());
+    province.AddBuilding(kBuildingTypeIndustry, 4.0f);
+    province.AddBuilding(kBuildingTypeAntiAir, 2.0f);
+    province.effectivity = 1.0f;
+    m_player->ownedprovinces = {1};
+    CVQEYRProvinceTable page("p", 520);
+    page.Open();
+    ASSERT_EQ(page.GetRows().size(), 1u);
+    const CVQTableEntry& row = *page.GetRows()[0];
+    EXPECT_EQ(row.Cell(1)->GetValue(), 4.0f);  // base IC
+    EXPECT_EQ(row.Cell(3)->GetValue(), 0.0f);  // IC
+    EXPECT_EQ(row.Cell(11)->GetValue(), 0.0f);  // anti-air
+    province.SetController(m_player.get());
+    page.Close();
+    page.Open();
+    EXPECT_EQ(page.GetRows()[0]->Cell(11)->GetValue(), 2.0f);
 }
 
 TEST_F(StatisticPagesTest, TheBalanceHasElevenRowsWhoseTotalsAreTheNetChange) {
