@@ -90,6 +90,7 @@ TEST_F(HistoryBlockTest, TheBlockIsWrittenInTheScriptPrintersLayout) {
         // Read back, the rows are the same.
         ReadText(written);
         EXPECT_EQ(HistoryRows(), std::vector<std::string>(c.rows.begin(), c.rows.end()));
+        EXPECT_EQ(WrittenBlock(), written);  // load, save: the same bytes
     }
 }
 
