@@ -315,7 +315,11 @@ void CVQTable::Sort(int column) {
         });
         sorted.insert(place, row);
     }
-    while (auto* node = m_list->GetHeadNode()) m_list->RemoveAt(node);
+    // The rows leave the list node by node (the box would delete them with RemoveAll); a walk
+    // of the list in progress only marks its nodes, so the loop never waits on the head.
+    std::vector<CNewListBox::Node*> nodes;
+    for (auto* node = m_list->GetHeadNode(); node; node = node->next) nodes.push_back(node);
+    for (auto* node : nodes) m_list->RemoveAt(node);
     for (CVQTableEntry* row : sorted) m_reverse ? m_list->AddTail(row) : m_list->AddHead(row);
     m_list->ScrollToFraction(0.0f);
     m_sortedColumn = column;
