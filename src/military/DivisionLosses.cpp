@@ -12,6 +12,7 @@
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "report/YearStatistics.h"
 #include "rules/Global.h"
 #include "world/Province.h"
 
@@ -186,6 +187,7 @@ void CDivision::RecordLosses(float strengthLost, int category, int enemy, bool d
     const auto addRow = [&](int row, int country) {
         if (!g_global || row < 0 || row > 1 || country < 0 || country >= CVQUnit::kCountries) return;
         for (size_t i = 0; i < record.size(); ++i) g_global->losses[row][country][i] += record[i];
+        RecordYearLosses(country);
     };
     const int country = m_unit ? m_unit->m_owner : m_country;
     addRow(category, country);

@@ -14,6 +14,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptWriter.h"
 #include "persistence/ScriptPair.h"
+#include "report/EndOfYearReport.h"
 #include "rules/Global.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
@@ -109,9 +110,7 @@ int CScriptWriter::WriteSavedGame() {
     if (WriteTokenRepeated(kTokenLineEnd, 1) != 0) return -2;
     for (CVQCountry* country : CountriesInOrderMade())
         if (write(2, "country", country->ToScript()) != 0) return -2;
-    auto* eyr = new CLSList;
-    eyr->Add(Pair("history", new CLSList));
-    if (write(2, "eyr", eyr) != 0) return -2;
+    if (write(2, "eyr", ReportToScript()) != 0) return -2;
     if (write(2, "map", WriteMapBlock()) != 0) return -2;
     static const CList<CVQID> kNoEvents;
     const CList<CVQID>& history = g_gameEventServer ? g_gameEventServer->history : kNoEvents;

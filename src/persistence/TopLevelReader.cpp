@@ -13,6 +13,8 @@
 #include "persistence/SavedGame.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
+#include "report/EndOfYearReport.h"
+#include "report/Page.h"
 #include "rules/Global.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
@@ -357,8 +359,39 @@ int CScriptReader::ReadInterfaceBlock() {
     }
 }
 
+namespace {
+
+// Yearly values per country of the report ("air", "land", "naval") after the block's "{": read
+// and checked, not kept (no page shows them).
+void ReadYearGraphBlock(CScriptReader& reader) {
+    while (reader.NextPair("The file ends inside a report graph")) {
+        if (CountryIdFromTag(reader.GetKey().GetText()) == 0) reader.Fail("unknown country tag");
+        std::vector<float> values;
+        if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadFloatList(values);
+    }
+}
+
+}  // namespace
+
 int CScriptReader::ReadEyrBlock() {
-    // The year report's pages are the report's to rebuild; the block is passed over until then.
-    SkipBlock();
+    CVQEndOfYearReport* report = GetPlayerReport();
+    if (!report) {
+        SkipBlock();
+        return 0;
+    }
+    // The pages are made afresh, so the history holds only what the block brings.
+    report->BuildPages();
+    while (NextPair("The file ends inside the report block")) {
+        const char* key = m_key.GetText();
+        const bool block = m_value.Is(kTokenOpenBrace);
+        if (EqualNoCase(key, "history")) {
+            if (block && report->GetHistoryPage()) report->GetHistoryPage()->Read(this);
+        } else if (EqualNoCase(key, "air") || EqualNoCase(key, "land") || EqualNoCase(key, "naval")) {
+            if (block) ReadYearGraphBlock(*this);
+        } else {
+            Fail("unknown EYR page");
+        }
+    }
     return 0;
 }
+

@@ -1,6 +1,7 @@
 // The "globaldata" block of scenarios and saved games: dates, rule switches, treaties,
 // alliances, weather, flags, losses and the pools.
 #include "rules/Global.h"
+#include "report/YearStatistics.h"
 
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
@@ -196,6 +197,7 @@ int CVQGlobal::Read(CScriptReader* reader) {
             case kKeywordInflictedLosses + 3:
                 requireBlock();
                 ReadLossBlock(*reader, losses[key - kKeywordInflictedLosses]);
+                RefreshYearStatistics();
                 break;
             case kKeywordMinister:
                 requireBlock();

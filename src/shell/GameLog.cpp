@@ -1,6 +1,9 @@
 #include "shell/GameLog.h"
 
 #include "core/Text.h"
+#include "frontend/FrontEnd.h"
+#include "persistence/Game.h"
+#include "report/EndOfYearReport.h"
 #include "shell/MessageHistory.h"
 #include "shell/Player.h"
 
@@ -18,6 +21,10 @@ void AddGameLogEntry(std::unique_ptr<CHistoryLog> record, int kind) {
     const CHistoryLog* kept = record.get();
     GameLog().push_back({std::move(record), kind});
     if (g_messageHistory) g_messageHistory->AddRow(kept, kind);
+    // The report's history is the game's own: only messages of a running game go there.
+    CVQEndOfYearReport* report = GetPlayerReport();
+    if (report && report->IsBuilt() && !(g_frontEnd && g_frontEnd->IsActive()) && g_game)
+        report->AddHistory(kept->text.c_str());
 }
 
 void AddGameLogEntry(const std::string& text, int kind) { AddGameLogEntry(std::make_unique<CHistoryLog>(text), kind); }

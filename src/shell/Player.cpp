@@ -14,6 +14,7 @@
 #include "events/Client.h"
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
+#include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "shell/Chat.h"
@@ -71,6 +72,7 @@ CVQPlayer::CVQPlayer(int countryId)
     for (int number : kWindowBuildOrder)
         m_windows[static_cast<size_t>(number)] = number == kProductionWindow ? std::make_unique<CProductionWindow>(this)
                                                                              : std::make_unique<CInformationWindow>(this);
+    m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
     for (const auto& range : kHandledButtons)

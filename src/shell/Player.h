@@ -138,6 +138,8 @@ public:
     int m_autosaveCountdown = -1;
     uint8_t m_autosaveNotice = 0;
     uint8_t m_swallowNextRelease = 0;
+    uint8_t m_doubleClickUsed = 0;  // a double click went to the report, not the map
+    CVQID m_leaderWindowLeader;     // the leader the leader window shows
     uint8_t m_dragArmed = 0;
     uint8_t m_dragBox = 0;
     CPoint m_dragStart;

@@ -22,6 +22,7 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
+#include "report/EndOfYearReport.h"
 #include "rules/Global.h"
 #include "screens/PopupDialog.h"
 #include "shell/Console.h"
@@ -441,6 +442,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             return kEventNotHandled;
         case _CVQEVT_GAME_STARTED_:
             UpdateFlagPalette();
+            if (CVQEndOfYearReport* report = GetPlayerReport(); report && !report->IsBuilt()) report->BuildPages();
             if (m_activeWindowNumber == 0) {
                 const int capital = GetCapitalProvince();
                 const CProvince* province = GetProvince(capital);
@@ -474,7 +476,12 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             }
             break;
         case _CVQEVT_MOUSELBDOUBLECLICK_:
-            if (IsOverInterface(at.x, at.y)) result = kEventConsumed;
+            if (CVQEndOfYearReport* report = GetPlayerReport(); report && g_reportShown) {
+                report->DoubleClick(at.x, at.y);
+                result = kEventConsumed;
+            } else if (IsOverInterface(at.x, at.y)) {
+                result = kEventConsumed;
+            }
             break;
         case _CVQEVT_TIMER_HOUR_:
             if (g_mapMode == 2) {

@@ -66,6 +66,15 @@ void CDropDown::AddChoice(const char* text, int value, int) {
     m_list->SetChosen(row);
 }
 
+void CDropDown::ShowValue(int value) {
+    for (auto* node = m_list->GetHeadNode(); node; node = node->next)
+        if (auto* row = node->removed ? nullptr : dynamic_cast<CSelectableListBoxString*>(node->value);
+            row && row->GetValue() == value) {
+            m_current = row;
+            return;
+        }
+}
+
 void CDropDown::SetPosition(int x, int y) {
     m_x = x;
     m_y = y;

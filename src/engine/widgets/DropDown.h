@@ -27,6 +27,8 @@ public:
     // case). The first choice becomes the current one. The third argument is not used.
     void AddChoice(const char* text, int value, int = 0);
     void SetPosition(int x, int y);
+    // Shows the choice of that value; nothing when none has it.
+    void ShowValue(int value);
     int HandleEvent(CVQEvent* event) override;
     int Draw(int layer = 0) override;
 

@@ -55,6 +55,7 @@ public:
     static constexpr int kSwatchSize = 16;
 
     CVQPieChart() = default;
+    explicit CVQPieChart(const char* title) : CVQPage(title) {}
 
     int Draw(int layer = 0) override;
     // Opening the page renders the pies; closing it deletes the charts.

@@ -1,7 +1,11 @@
 #include "engine/widgets/RadioButton.h"
 
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Video.h"
+
+#include <algorithm>
+#include <string>
 
 CNewRadioButton::CNewRadioButton() : m_buttons(std::make_unique<CSpriteList>()), m_target(g_backBuffer) {}
 
@@ -18,6 +22,38 @@ CVQMenuBtn* CNewRadioButton::AddButton(const char* path, int id, int) {
     auto* button = new CVQMenuBtn(path, id);
     button->SetTarget(m_target);
     m_buttons->AddTail(button);
+    return button;
+}
+
+CVQMenuBtn::CVQMenuBtn(int frameWidth, int frameHeight, int id) {
+    ReleaseImage();
+    m_image = new CImageNode(frameWidth * 4, frameHeight, 32);
+    ResetToScreen();
+    m_image->Clear();
+    InitFrames();
+    SetId(id);
+}
+
+CVQMenuBtn* CNewRadioButton::AddButton(const char* title, bool centred, int width, CFont* font) {
+    static constexpr const char* kFrameCodes[4] = {"\xA7Z", "\xA7Y", "\xA7Y", "\xA7W"};
+    const int frameWidth = (width / 4) * 4 + 6;
+    const int frameHeight = (font ? font->GetCellHeight() : 0) + 8;
+    int count = 0;
+    ForEachButton([&count](CVQMenuBtn&) { ++count; });
+    auto* button = new CVQMenuBtn(frameWidth, frameHeight, count);
+    if (font && button->GetImage()) {
+        const int titleWidth = font->GetTextWidth(title);
+        const int c = centred ? std::max(0, frameWidth / 2 - titleWidth / 2 - 5) : 2;
+        const int y = std::max(0, (frameHeight - font->GetCellHeight()) / 2);
+        for (int frame = 0; frame < 4; ++frame) {
+            const std::string text = std::string(kFrameCodes[frame]) + (title ? title : "");
+            font->DrawLeft(text.c_str(), frame * frameWidth + c + 9, y, button->GetImage(), 0, nullptr);
+        }
+    }
+    // The whole title box takes the click, not only the letters drawn on the clear picture.
+    button->SetSolid(true);
+    button->SetTarget(m_target);
+    m_buttons->AddHead(button);
     return button;
 }
 

@@ -6,12 +6,15 @@
 
 #include <memory>
 
+class CFont;
 class CImage;
 class CSpriteList;
 
 class CVQMenuBtn : public CVQBtn {
 public:
     CVQMenuBtn(const char* path, int id) : CVQBtn(path, id) {}
+    // Four empty 32-bit frames of that size, side by side.
+    CVQMenuBtn(int frameWidth, int frameHeight, int id);
 
     CPoint GetRelativePlace() const { return m_relative; }
     void SetRelativePlace(int x, int y) { m_relative = CPoint(x, y); }
@@ -34,6 +37,9 @@ public:
     // A button of the group at relative place (0, 0); the caller places it. The third argument
     // is not read.
     CVQMenuBtn* AddButton(const char* path, int id, int = 0);
+    // A titled button at the front of the group, its id the number of buttons before it: the
+    // title in colour code Z up, Y hovered and pressed, W disabled; left-aligned or centred.
+    CVQMenuBtn* AddButton(const char* title, bool centred, int width, CFont* font);
     void SetTarget(CImage* target);
     void SetOrigin(int x, int y);
     // Lets every button but the selected one come up.

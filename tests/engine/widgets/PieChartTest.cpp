@@ -97,9 +97,9 @@ TEST_F(PieChartTest, ChartsKeepBoundedTextsAndGoWithThePage) {
     page.Close();
     EXPECT_EQ(page.GetChartCount(), 0);
 
-    page.SetPagePosition(500, 30);
-    EXPECT_EQ(page.GetPageX(), 28);
-    EXPECT_EQ(page.GetPageY(), 30);
+    page.SetPosition(500, 30);
+    EXPECT_EQ(page.GetLeft(), 28);
+    EXPECT_EQ(page.GetTop(), 30);
 }
 
 // The layout on a full-size screen with the sample world's fonts.

@@ -1,0 +1,139 @@
+#include "core/Keywords.h"
+#include "core/Text.h"
+#include "country/Country.h"
+#include "military/Unit.h"
+#include "platform/DataPath.h"
+#include "report/ReportPages.h"
+#include "rules/Global.h"
+#include "shell/Player.h"
+
+#include "ReportWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// An army of three divisions and two undeployed divisions, one of them with a place to go.
+class ForcePagesTest : public CReportWorld {
+protected:
+    ForcePagesTest() : m_army(2) {
+        m_army.SetName("First Army");
+        for (const char* name : {"1st", "2nd", "3rd"}) m_army.AddDivision(0, name);
+        m_player->GetUnitList().AddTail(&m_army);
+        for (int target : {4, 0}) {
+            auto division = MakeDivision(1, target ? "waiting" : "nowhere");
+            division->AssignNewID();
+            division->m_deploymentProvince = target;
+            m_player->GetDivisions().push_back(std::move(division));
+        }
+    }
+
+    static std::vector<std::string> Column(const CVQTable& table, size_t column) {
+        std::vector<std::string> texts;
+        for (const CVQTableEntry* row : table.GetRows()) texts.push_back(row->Cell(column)->GetText());
+        return texts;
+    }
+
+    CVQLandUnit m_army;
+};
+
+TEST_F(ForcePagesTest, DivisionPagesListTheUnitsDivisionsThenUndeployedOnesWithAPlace) {
+    CVQEYRArmyTable divisions("a", 540);
+    divisions.Open();
+    const std::string p = "%000";
+    EXPECT_EQ(Column(divisions, 0), (std::vector<std::string>{p + "1st", p + "2nd", p + "3rd", p + "waiting"}));
+    EXPECT_EQ(Column(divisions, 3).back(), p + g_text.Lookup("EYR_REDPLOYING_TO"));
+    EXPECT_EQ(Column(divisions, 8).back(), p + g_text.Lookup("EYRUNDEPLOYED"));
+    EXPECT_EQ(Column(divisions, 3).front(), p + "First Army");
+    // Nothing can be built: no upgrade.
+    EXPECT_EQ(Column(divisions, 7).front(), "%000---");
+
+    CVQEYRArmyStatsTable statistics("s", 540);
+    statistics.Open();
+    EXPECT_EQ(statistics.GetRows().size(), 4u);
+    CVQEYRNavyTable fleets("n", 540);
+    fleets.Open();
+    EXPECT_TRUE(fleets.GetRows().empty());
+}
+
+TEST_F(ForcePagesTest, TheUpgradeCellShowsWhatThePlayerMayBuildNext) {
+    CDivision* division = m_army.m_divisions.front().get();
+    division->m_model = 1;
+    division->m_upgradeProgress = 0.25f;
+    division->m_brigadeType = 3;
+    division->m_brigadeModel = 0;
+    division->m_brigadeUpgradeProgress[0] = 0.5f;
+    struct Case {
+        bool divisionModel;
+        bool brigadeModel;
+        const char* text;
+    };
+    const Case cases[] = {{true, true, "%00025.00\\%/50.00\\%"},
+                          {false, true, "%000-/50.00\\%"},
+                          {true, false, "%00025.00\\%"},
+                          {false, false, "%000---"}};
+    for (const Case& c : cases) {
+        m_player->models[0] = c.divisionModel ? std::vector<short>{2} : std::vector<short>{};
+        m_player->models[kCountryDivisionTypes + 3] = c.brigadeModel ? std::vector<short>{1} : std::vector<short>{};
+        CVQUpgradeColumn cell(division->GetID());
+        EXPECT_EQ(cell.GetText(), c.text);
+    }
+    // An obsolete model is no upgrade; a division that is gone shows dashes.
+    m_player->models[0] = {2};
+    m_player->obsolete_models[0] = {2};
+    m_player->models[kCountryDivisionTypes + 3] = {};
+    EXPECT_EQ(CVQUpgradeColumn(division->GetID()).GetText(), "%000---");
+    EXPECT_EQ(CVQUpgradeColumn(CVQID(kIdTypeFirstDynamic, 60000)).GetText(), "%000---");
+}
+
+TEST_F(ForcePagesTest, LeaderProgressReadsFromTheSkillsThresholdAndLeavesExperienceAlone) {
+    struct Case {
+        int skill;
+        float experience;
+        float progress;
+    };
+    const Case cases[] = {
+        {3, 5.0f, 0.0f},                              // below its threshold of 40
+        {3, 60.0f, 50.0f},                            // halfway from 40 to 80
+        {10, 600.0f + (1e8f - 600.0f) / 4, 25.0f},    // skill 10 runs to 100,000,000
+        {14, 600.0f, 0.0f},                           // out of range: the nearest skill
+        {-2, 5.0f, 50.0f},
+    };
+    for (const Case& c : cases) {
+        CVQLeader leader;
+        leader.m_skill = c.skill;
+        leader.m_experience = c.experience;
+        EXPECT_NEAR(LeaderExperienceProgress(leader), c.progress, 0.01f) << c.skill << " " << c.experience;
+        EXPECT_EQ(leader.m_experience, c.experience);
+    }
+}
+
+TEST_F(ForcePagesTest, LeaderPagesListCommandersOfTheirKindWithTraits) {
+    CVQLeader leader;
+    leader.m_name = "Rommel";
+    leader.m_kind = 0;
+    leader.m_skill = 3;
+    leader.m_experience = 5.0f;
+    leader.m_unit = &m_army;
+    m_army.m_leader = &leader;
+    CVQEYRArmyLeadersTable land("l", 540);
+    land.Open();
+    ASSERT_EQ(land.GetRows().size(), 1u);
+    EXPECT_EQ(land.GetRows()[0]->Cell(0)->GetText(), "%000Rommel");
+    EXPECT_EQ(land.GetRows()[0]->Cell(3)->GetText(), "%0000");
+    EXPECT_EQ(land.GetRows()[0]->Cell(4)->GetText(), "%000First Army");
+    EXPECT_EQ(land.GetRows()[0]->Cell(5)->GetText(), "%000");  // no traits
+    EXPECT_EQ(leader.m_experience, 5.0f);
+    CVQEYRNavyLeadersTable naval("n", 540);
+    naval.Open();
+    EXPECT_TRUE(naval.GetRows().empty());
+    m_army.m_leader = nullptr;
+    leader.m_unit = nullptr;
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "../core/WorkFolder.h"
+#include "core/Keywords.h"
+#include "engine/Input.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
+#include "report/EndOfYearReport.h"
+#include "report/Table.h"
+#include "shell/Player.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+// A 1024 x 768 window under the dummy driver over a work folder with the report's pictures and
+// fonts, and the human player of country 2 whose window 19 shows the report.
+class ReportScreenTest : public ::testing::Test {
+protected:
+    ReportScreenTest() {
+        BuildKeywordMap();
+        const std::filesystem::path data(VQ_DATA_DIR);
+        for (const char* folder : {"gfx/palette", "gfx/fonts", "gfx/interface/eyr", "config/buttons.txt"}) {
+            std::filesystem::create_directories((m_folder.GetRoot() / folder).parent_path());
+            std::filesystem::copy(data / folder, m_folder.GetRoot() / folder, std::filesystem::copy_options::recursive);
+        }
+        InvalidateDataPathCache();
+        LoadStartupFonts(0);
+        BuildBlendTables();
+        g_video = new CVideo;
+        g_video->SetVideoMode(1024, 768, 16, 1);
+        m_player = std::make_unique<CVQPlayer>(2);
+        m_window = dynamic_cast<CSummaryWindow*>(m_player->GetWindow(CSummaryWindow::kWindowNumber));
+    }
+    ~ReportScreenTest() override {
+        m_player.reset();
+        g_reportShown = 0;
+        UnloadStartupFonts();
+        CloseVideo();
+        delete g_video;
+        g_video = nullptr;
+    }
+
+    // The number of pixels of the rectangle that differ from the reference pixel.
+    static int CountDifferent(int left, int top, int right, int bottom, uint32_t reference) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += g_backBuffer->GetPixel(x, y) != reference ? 1 : 0;
+        return count;
+    }
+
+    CWorkFolder m_folder;
+    std::unique_ptr<CVQPlayer> m_player;
+    CSummaryWindow* m_window = nullptr;
+};
+
+TEST_F(ReportScreenTest, TheWindowDrawsTheReportWithItsPageNumberAndTheTableHeader) {
+    ASSERT_NE(g_backBuffer, nullptr);
+    ASSERT_NE(m_window, nullptr);
+    m_window->GetReport().BuildPages();
+    m_player->ShowWindow(CSummaryWindow::kWindowNumber);
+    ASSERT_EQ(m_player->GetActiveWindow(), m_window);
+    ASSERT_TRUE(g_reportShown);
+    for (int index : {0, 17, 30}) {
+        m_window->GetReport().GoToPage(index);
+        g_backBuffer->Clear();
+        m_window->Draw();
+        // The ground is drawn and the number stands out of it around (512, 720).
+        const uint32_t ground = g_backBuffer->GetPixel(40, 740);
+        EXPECT_NE(ground, g_backBuffer->GetPixel(40, 40)) << index;  // above the report: not drawn
+        EXPECT_GT(CountDifferent(490, 712, 534, 740, ground), 0) << index;
+        EXPECT_EQ(CountDifferent(200, 712, 240, 740, ground), 0) << index;
+    }
+    // A table's header is tinted: it differs from the ground beside the table at its height.
+    m_window->GetReport().GoToPage(0);
+    g_backBuffer->Clear();
+    m_window->Draw();
+    auto* table = dynamic_cast<CVQTable*>(m_window->GetReport().GetPage(0));
+    ASSERT_NE(table, nullptr);
+    const int y = table->GetTop() + 12;
+    EXPECT_NE(g_backBuffer->GetPixel(table->GetLeft() + 3, y), g_backBuffer->GetPixel(table->GetLeft() - 20, y));
+    m_player->ShowWindow(0);
+    EXPECT_FALSE(g_reportShown);
+}
+
+TEST_F(ReportScreenTest, F11SavesAScreenshotIntoTheWorkingFolder) {
+    m_window->GetReport().BuildPages();
+    m_player->ShowWindow(CSummaryWindow::kWindowNumber);
+    CVQInputEvent key(_CVQEVT_KEYUP_, kKeyScreenshot, 0, 0, 0);
+    EXPECT_EQ(m_window->HandleEvent(&key), kEventConsumed);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.GetRoot() / "ScreenSave0.bmp"));
+}
+
+}  // namespace
