@@ -104,17 +104,16 @@ void CPlayerInfoArrow::PlaceAtProvince() {
         m_position.x = width - kSidePanelWidth;
 }
 
-void CPlayerInfoArrow::TurnToTarget() {
-    const double dx = m_target.x - m_position.x;
-    const double dy = m_target.y - m_position.y;
+void CPlayerInfoArrow::TurnToTarget() { m_angle = AngleTo(m_position, m_target); }
+
+int CPlayerInfoArrow::AngleTo(CPoint from, CPoint to) {
+    const double dx = to.x - from.x;
+    const double dy = to.y - from.y;
     const double length = std::hypot(dx, dy);
     // An arrow standing on its target has no direction.
-    if (length == 0.0) {
-        m_angle = 0;
-        return;
-    }
+    if (length == 0.0) return 0;
     const double a = std::asin(dy / length) * 180.0 / std::numbers::pi;
-    m_angle = static_cast<int>(dx < 0 ? 180.0 - a : a) + 90;
+    return static_cast<int>(std::lround(dx < 0 ? 180.0 - a : a)) + 90;
 }
 
 int CPlayerInfoArrow::Draw(int layer) {

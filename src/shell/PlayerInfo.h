@@ -44,6 +44,8 @@ public:
     // Two triangles turned by the angle, drawn at the arrow's position.
     int Draw(int layer = 0) override;
 
+    // Degrees from the arrow's place to its target: 0 points up, 90 right; 0 on the target.
+    static int AngleTo(CPoint from, CPoint to);
     int GetAngle() const { return m_angle; }
     CPoint GetPosition() const { return m_position; }
     CPoint GetTarget() const { return m_target; }
