@@ -27,10 +27,10 @@ constexpr int kTcField = 9;
 constexpr int kManpowerAgeingValue = 45;  // the rules' economy value of the daily manpower ageing
 constexpr int kOffMapIcSlot = 1;          // industrial capacity among the off-map values
 
-// Appends up to the limit; what would pass it is cut.
-void AppendBounded(std::string& text, const std::string& piece, size_t limit) {
-    if (text.size() >= limit) return;
-    text.append(piece, 0, limit - text.size());
+// Appends while the text fits a buffer of that size with its terminator; the rest is cut.
+void AppendBounded(std::string& text, const std::string& piece, size_t size) {
+    if (text.size() + 1 >= size) return;
+    text.append(piece, 0, size - 1 - text.size());
 }
 
 std::string Line(const char* key, float value) { return FormatText(g_text.Lookup(key), value); }
