@@ -170,6 +170,8 @@ int CVQPlayer::HandleNotifierInput(CVQEvent* event) {
 CVQPlayerDrawing::CVQPlayerDrawing(CVQPlayer* player) : m_player(player) {
     for (auto& marker : m_selectMarkers) marker = LoadMarker("gfx\\interface\\select_new.bmp", kSelectFrames);
     m_counterMarker = LoadMarker("gfx\\interface\\select_counter.bmp", kCounterFrames);
+    m_blackStripe = LoadPicture("gfx\\interface\\Blackstripe.bmp", 1);
+    m_minimapOverlay = LoadPicture("gfx\\interface\\minimap_overlay.bmp", 1);
     if (!g_displayList) return;
     for (const SLayer& entry : kLayers) g_displayList->Add(this, entry.depth, entry.layer);
 }
@@ -249,7 +251,10 @@ void CVQPlayerDrawing::DrawStatusLine() {
     const bool running = g_gameClock && g_gameClock->IsRunning();
     g_font14Bold.DrawCentred(date, 864, 51, g_backBuffer, running ? Black() : CVideo::MapColour(128, 128, 128), nullptr);
     DrawStatusBar();
-    if (m_player->IsMapVisible()) DrawNotifiers();
+    if (!m_player->IsMapVisible()) return;
+    if (m_blackStripe) m_blackStripe->MoveAndDraw(248, 68);
+    if (m_minimapOverlay) m_minimapOverlay->MoveAndDraw(8, g_backBuffer->GetHeight() - 105);
+    DrawNotifiers();
 }
 
 void CVQPlayerDrawing::DrawStatusBar() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CSprite;
 class CSpriteWorld;
 class CVQPlayer;
 class CWindow;
@@ -55,6 +56,8 @@ private:
     // Ships at sea, other units, ships in port; the counter marker when counters are shown.
     std::unique_ptr<CSpriteWorld> m_selectMarkers[3];
     std::unique_ptr<CSpriteWorld> m_counterMarker;
+    std::unique_ptr<CSprite> m_blackStripe;
+    std::unique_ptr<CSprite> m_minimapOverlay;
     std::unique_ptr<CWindow> m_rollOverFrame;
     CRect m_rollOverBox;
 };
