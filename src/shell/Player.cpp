@@ -148,9 +148,7 @@ void CVQPlayer::ShowWindow(int number) {
     if (m_showDots) m_showDots->Forget();
     m_activeWindowNumber = number;
     m_activeWindow = GetWindow(number);
-    for (CVQInterfaceBaseBtn* button : m_buttonTable->m_buttons)
-        if (button) button->Hide();
-    PlaceInterfaceButtons(*this);
+    LayOutInterfaceButtons(*this);
     if (!KeepsSelection(number) && !m_selection->IsEmpty()) m_selection->Clear();
     if (!m_activeWindow) return;
     const CSprite* topBar = g_interface ? g_interface->GetTopBar() : nullptr;

@@ -332,6 +332,8 @@ extern CVQPlayer* g_player;
 void SetGameSpeedSetting(int speed);
 // Lays the interface buttons out for the player's active window.
 void PlaceInterfaceButtons(CVQPlayer& player);
+// Parks every interface button, then lays them out again.
+void LayOutInterfaceButtons(CVQPlayer& player);
 // A status-bar number: above 99,999 in thousands (half up) with the thousand sign.
 std::string FormatStatusNumber(int n);
 // Appends the strength lines of the player's units of the list (bounded at 8,192 characters).

@@ -113,11 +113,15 @@ void PlaceInterfaceButtons(CVQPlayer& player) {
             LockButton(*button);
 }
 
+void LayOutInterfaceButtons(CVQPlayer& player) {
+    for (CVQInterfaceBaseBtn* button : player.m_buttonTable->m_buttons)
+        if (button) button->Hide();
+    PlaceInterfaceButtons(player);
+}
+
 void CVQPlayer::ChangeMapMode(int mode) {
     SetMapMode(GetIndex(), mode);
-    for (CVQInterfaceBaseBtn* button : m_buttonTable->m_buttons)
-        if (button) button->Hide();
-    PlaceInterfaceButtons(*this);
+    LayOutInterfaceButtons(*this);
     InvalidateVisibility();
 }
 

@@ -14,6 +14,7 @@
 #include "world/GameMap.h"
 #include "world/MapModes.h"
 
+#include "ListedUnits.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<CVQUnit*> ButtonsTestListed(const CList<CVQUnit*>& list) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed) units.push_back(node->value);
-    return units;
-}
 
 // The player of country 1 (a plain player or a tutorial) with a button in every slot, two of
 // its armies and a foreign army in province 2, and a foreign country 2 with a convoy.
@@ -240,7 +234,7 @@ TEST_F(PlayerButtonsTest, SelectAllTakesOnlyTheListedUnitsThePlayerMaySelect) {
     m_player->GetSelection().Add(&m_foreign);
     m_player->GetSelection().Add(&m_first);
     m_player->OnButton(48);
-    EXPECT_EQ(ButtonsTestListed(m_player->GetSelection()), std::vector<CVQUnit*>{&m_first});
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_first});
     EXPECT_EQ(m_player->m_activeWindowNumber, 5);
 }
 
