@@ -292,8 +292,10 @@ void PushWindowClose() {
     SDL_PushEvent(&close);
 }
 
-// The button goes down and up in the middle of the window, as a player's click does.
+// The button goes down and up in the middle of the window, as a player's click does; the pointer
+// moves there first and stays, so what rests under it is what was clicked.
 void PushClickAt(int x, int y) {
+    if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
     SDL_Event click{};
     click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
     click.button.button = SDL_BUTTON_LEFT;

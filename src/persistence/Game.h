@@ -35,6 +35,7 @@ public:
     // A scripted switch to "scenarios\<file>", carried out at the next game frame.
     void RequestScenarioSwitch(const char* file, int countryId, bool carryOver);
     void RequestSave() { m_savePending = 1; }
+    bool IsSavePending() const { return m_savePending != 0; }
 
     // Carries out a pending save or scenario switch; the main loop calls it after every game
     // frame.

@@ -21,6 +21,7 @@
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
 #include "shell/PauseHandler.h"
+#include "shell/PlayerDrawing.h"
 #include "shell/Settings.h"
 
 CVQPlayer* g_player = nullptr;
@@ -59,6 +60,7 @@ CVQPlayer::CVQPlayer(int countryId)
     : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
       m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
     m_selection = std::make_unique<CVQSelectedUnitList>();
+    m_listedUnits = m_selection.get();
     m_menuUnits = std::make_unique<CVQSelectedUnitList>();
     m_popups = std::make_unique<CPopupList>();
     SetID(CVQID(kIdTypeCountry, countryId));
@@ -83,6 +85,7 @@ CVQPlayer::CVQPlayer(int countryId)
     if (CVQInterfaceBaseBtn* pause = GetInterfaceButton(*m_buttonTable, 56)) pause->SetSolid(true);
     m_selectedCountry = this;
     LoadResourceIcons();
+    LoadStatusPictures();
     m_autosaveCountdown = AutosaveStartCountdown(g_settings ? g_settings->GetRecordInt(kSettingsAutosave) : 0);
     if (CVQInterfaceBaseBtn* back = GetInterfaceButton(*m_buttonTable, kBackToMapButton)) back->Disable();
 }
@@ -122,6 +125,7 @@ bool CVQPlayer::IsMapVisible() const {
 CVQPlayer::~CVQPlayer() {
     // Pop-ups that pause the game let it go while the player is still g_player.
     if (m_popups) m_popups->DeleteAll();
+    m_drawing.reset();
     if (g_displayList) {
         g_displayList->RemoveDrawable(m_showDots.get());
         g_displayList->RemoveDrawable(m_orderAnimations.get());
@@ -136,6 +140,12 @@ CVQPlayer::~CVQPlayer() {
     m_activeWindow = nullptr;
 }
 
+namespace {
+// The bombardment, battle, unit, multi-unit, reorganisation and leader windows act on the
+// selection, which switching to them keeps.
+bool KeepsSelection(int number) { return number == 2 || number == 3 || (number >= 5 && number <= 8); }
+}  // namespace
+
 void CVQPlayer::ShowWindow(int number) {
     if (number < 0 || number >= kWindowCount) return;
     if (m_activeWindow) m_activeWindow->Close();
@@ -143,7 +153,12 @@ void CVQPlayer::ShowWindow(int number) {
     if (m_showDots) m_showDots->Forget();
     m_activeWindowNumber = number;
     m_activeWindow = GetWindow(number);
-    if (m_activeWindow) m_activeWindow->Open();
+    LayOutInterfaceButtons(*this);
+    if (!KeepsSelection(number) && !m_selection->IsEmpty()) m_selection->Clear();
+    if (!m_activeWindow) return;
+    const CSprite* topBar = g_interface ? g_interface->GetTopBar() : nullptr;
+    m_activeWindow->SetPosition(0, topBar ? topBar->GetPosition().y + topBar->GetFrameHeight() : 0);
+    m_activeWindow->Open();
 }
 
 void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
@@ -157,8 +172,6 @@ int CVQPlayer::OnExecInviteAlliance(CVQEvent* event) { return CVQCountry::OnExec
 int CVQPlayer::OnExecAskJoinAlliance(CVQEvent* event) { return CVQCountry::OnExecAskJoinAlliance(event); }
 int CVQPlayer::OnKillLeader(CVQEvent* event, int flag) { return CVQCountry::OnKillLeader(event, flag); }
 int CVQPlayer::OnActivateLeader(CVQEvent* event) { return CVQCountry::OnActivateLeader(event); }
-
-int CVQPlayer::OnButton(int) { return 0; }
 
 void CVQPlayer::UpdateFlagPalette() {
     const std::string path = GetFlagBitmapName(GetIndex());

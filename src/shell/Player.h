@@ -264,6 +264,66 @@ public:
     int (*m_provinceAtMapPoint)(int x, int y) = nullptr;
     int ProvinceAtMap(int x, int y) const;
 
+    // ---- Interface buttons, player drawing and roll-over texts (PlayerButtons.cpp,
+    // PlayerDraw.cpp, PlayerRollOver.cpp, PlayerTexts.cpp).
+    static constexpr size_t kRollOverSize = 28672;  // bytes of each roll-over text
+    // The units button 48 selects: the selection, or the menu units while a map menu lists them.
+    CVQSelectedUnitList* m_listedUnits = nullptr;
+    uint8_t m_showAllPaths = 0;  // button 66
+    // The buttons' commands: a map mode with the buttons laid out again and the fog recomputed;
+    // every path arrow on or off; the listed units selected; the player's construction under the
+    // mouse cancelled; a province selected on the map with a window; a notice pop-up closed.
+    void ChangeMapMode(int mode);
+    void ToggleAllPaths();
+    void SelectListedUnits();
+    void CancelHoveredConstruction();
+    void ShowProvinceOnMap(int province, int window);
+    void ClosePopupNotification();
+    // Rebuilds both roll-over texts for what lies under the mouse (every animation tick).
+    void UpdateRollOverTexts();
+    // The delayed roll-over text of status-bar field 0..9; empty for any other field.
+    std::string GetStatusBarText(int field) const;
+    // The notifier buttons of the status bar: unused research teams, military spending and the
+    // policy slider; a button not shown now is parked off the screen.
+    bool ShowsResearchNotifier() const;
+    bool ShowsSliderNotifier() const;
+    bool ShowsSpendingNotifier() const;
+    // The roll-over sources in the order they are asked; each writes both texts.
+    void BuildRollOverTexts(int x, int y);
+    void BuildMapRollOver(int hit, int x, int y);
+    // The range of the selected air unit or fleet to the province in the unit window; false when
+    // it does not apply.
+    bool BuildRangeText(const CProvince& hovered);
+    void BuildLandRollOver(CProvince& province, int x, int y);
+    void BuildSeaRollOver(const CProvince& province);
+    void AppendAirBaseText(const CProvince& province);
+    void AppendArrivalEstimates(int hovered);
+    void AppendPendingBuildings(const CProvince& province);
+    // The delayed text of the nuclear icon.
+    std::string NuclearText() const;
+    void LoadRollOverShield(int country);
+    // Both texts held to their size.
+    void SetRollOver(const std::string& immediate, const std::string& delayed);
+    void AppendRollOver(const std::string& text);
+    // The status bar's pictures and the notifier buttons, made with the player (PlayerDraw.cpp).
+    static constexpr int kStatusIcons = 10;
+    std::array<std::unique_ptr<CSprite>, kStatusIcons> m_statusIcons;
+    std::unique_ptr<CSprite> m_nuclearIcon;
+    std::array<std::unique_ptr<CVQBtn>, 3> m_notifierButtons;  // research teams, spending, slider
+    std::unique_ptr<CSprite> m_rollOverShield;
+    void LoadStatusPictures();
+    // A click on a shown notifier button opens its window; the button's answer.
+    int HandleNotifierInput(CVQEvent* event);
+    // Registered in the display list once per layer (PlayerDrawing.h).
+    std::unique_ptr<class CVQPlayerDrawing> m_drawing;
+    std::string m_rollOverText;         // immediate
+    std::string m_delayedRollOverText;  // shown once the mouse rests
+    int m_rollOverShieldCountry = 0;
+    int m_rollOverChangeTick = 0;  // raw tick of the last change of the roll-over
+    // The save notices of the status line, each shown for one frame.
+    uint8_t m_quickLoadNotice = 0;
+    uint8_t m_quickSaveNotice = 0;
+
 private:
     void LoadResourceIcons();
 };
@@ -272,6 +332,14 @@ extern CVQPlayer* g_player;
 
 // Writes the game speed (held to 0..7) into the settings record, from which the clock takes it.
 void SetGameSpeedSetting(int speed);
+// Lays the interface buttons out for the player's active window.
+void PlaceInterfaceButtons(CVQPlayer& player);
+// Parks every interface button, then lays them out again.
+void LayOutInterfaceButtons(CVQPlayer& player);
+// A status-bar number: above 99,999 in thousands (half up) with the thousand sign.
+std::string FormatStatusNumber(int n);
+// Appends the strength lines of the player's units of the list (bounded at 8,192 characters).
+void FormatUnitListStrengths(const class CVQUnitList& units, std::string& text);
 // Months until the first autosave for the autosave option (0 off, 1 to 4: 1, 3, 5, 10 months).
 int AutosaveStartCountdown(int option);
 // The text key of a month's name; months count from 0.

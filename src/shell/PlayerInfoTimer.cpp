@@ -6,12 +6,13 @@ int GetRawTicks() {
     return g_gameClock ? g_gameClock->GetTicks() : 0;
 }
 
-CPlayerInfoTimer::CPlayerInfoTimer(int units, int) : m_expiry(GetRawTicks() + units * kTicksPerUnit) {}
+CPlayerInfoTimer::CPlayerInfoTimer(int units, int)
+    : CPlayerInfo(CGameDate()), m_expiryTick(GetRawTicks() + units * kTicksPerUnit) {}
 
 int CPlayerInfoTimer::HandleEvent(CVQEvent*) {
     return HasExpired() ? kEventHandledDelete : kEventNotHandled;
 }
 
 bool CPlayerInfoTimer::HasExpired() const {
-    return GetRawTicks() >= m_expiry;
+    return GetRawTicks() >= m_expiryTick;
 }

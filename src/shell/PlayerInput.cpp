@@ -163,6 +163,7 @@ int CVQPlayer::HandleMapMenuInput(CVQEvent* event) {
     m_mapMenu.reset();
     m_menuUnits->RemoveAll();
     m_currentProvince = g_selectedProvince;
+    m_listedUnits = m_selection.get();
     m_targetUnit = m_selection->IsEmpty() ? g_nullID : CVQID(m_selection->GetHead()->GetID());
     return kEventConsumed;
 }
@@ -395,6 +396,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     CheckVictory(false, 0, g_nullID);
     // 7. Input and animation ticks first to the pop-ups, everything else to the country.
     if (IsInputType(type)) {
+        if (const int answer = HandleNotifierInput(event)) return answer;
         if (const int answer = m_popups->HandleEvent(event)) {
             m_dragArmed = 0;
             return answer;
@@ -436,6 +438,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
         case _CVQEVT_TIMER_TICK_LOOP_:
             if (m_activeWindow) m_activeWindow->HandleEvent(event);
             ClampAutosaveCountdown();
+            UpdateRollOverTexts();
             break;
         case _CVQEVT_TICK_ANIMATIONS_:
             if (m_activeWindow) m_activeWindow->HandleEvent(event);

@@ -197,17 +197,22 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
     };
     // The default skin's top bar is 1024 pixels wide and 96 high: each row goes on to the right
     // edge in its last pixel's colour (below the plate, which covers the top 28 rows there),
-    // with four black rows under it. The map view blacks the screen's last column.
-    for (int y = 28; y < 96; ++y) EXPECT_EQ(at(before, width - 2, y), at(before, 1023, y)) << y;
+    // with four black rows under it. The map view blacks the screen's last column. The player's
+    // black stripe lies over rows 68 to 73 up to x 1023.
+    for (int y = 28; y < 96; ++y) {
+        if (y >= 68 && y <= 73) continue;
+        EXPECT_EQ(at(before, width - 2, y), at(before, 1023, y)) << y;
+    }
     for (int y = 96; y < 100; ++y) EXPECT_EQ(at(before, 1200, y), 0u) << y;
-    // Faces of the bars' pictures: the top bar, the plate at (624, 0), the side bar below the top
-    // bar and the minimap bar at the bottom, right of the minimap.
+    // Faces of the bars' pictures: the top bar, the plate at (624, 0) below the status bar's
+    // icons and values, the side bar below the top bar and the minimap bar at the bottom, right
+    // of the minimap.
     constexpr uint32_t kTopBarFace = 0x464E58u;      // (70, 78, 88)
     constexpr uint32_t kPlateFace = 0x60543Cu;       // (96, 84, 60)
     constexpr uint32_t kSideBarFace = 0x343A42u;     // (52, 58, 66)
     constexpr uint32_t kMinimapBarFace = 0x3C4048u;  // (60, 64, 72)
     EXPECT_EQ(at(before, 500, 60), kTopBarFace);
-    EXPECT_EQ(at(before, 824, 14), kPlateFace);
+    EXPECT_EQ(at(before, 824, 25), kPlateFace);
     EXPECT_EQ(at(before, 128, 500), kSideBarFace);
     EXPECT_EQ(at(before, 250, height - 4), kMinimapBarFace);
     // The search moved the map: most of the map area right of the side bar changed.
@@ -242,6 +247,59 @@ TEST_F(ProgramTest, AnUnknownKeyInAUnitFileEndsTheProgramNamingKeyLineAndFile) {
     EXPECT_NE(errors.find("'horses = 4'"), std::string::npos) << errors;
     EXPECT_NE(errors.find("Line = " + std::to_string(line)), std::string::npos) << errors;
     EXPECT_NE(errors.find("cavalry.txt"), std::string::npos) << errors;
+}
+
+// The player's status bar and roll-over box in a running game, and a map-mode button: once the
+// start box is closed, a click on button 40 recolours the map; the mouse resting on the oil icon
+// and then on a province shows a framed box beside it, inside the screen.
+TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse) {
+    LinkMapTables(m_root);
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;47:202,746;57:418,8;62:600,400' "
+                  "VQ_SCREENSHOT_AFTER_FRAMES=45,55,60,66 VQ_QUIT_AFTER_FRAMES=68"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> before = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    const std::vector<uint32_t> recoloured = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
+    const std::vector<uint32_t> oil = ScreenPixels(Read("ScreenSave2.bmp"), width, height);
+    const std::vector<uint32_t> province = ScreenPixels(Read("ScreenSave3.bmp"), width, height);
+    ASSERT_EQ(province.size(), before.size());
+    auto at = [&](const std::vector<uint32_t>& screen, int x, int y) {
+        return screen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+    int changed = 0;
+    int total = 0;
+    for (int y = 120; y < height - 120; y += 4)
+        for (int x = 300; x < width; x += 4) {
+            ++total;
+            changed += at(before, x, y) != at(recoloured, x, y);
+        }
+    EXPECT_GT(changed, total / 4);
+    // The status bar's values are drawn in green or red beside their icons.
+    constexpr uint32_t kGreen = 0x64FF64u;  // (100, 255, 100)
+    constexpr uint32_t kRed = 0xFF6464u;    // (255, 100, 100)
+    int values = 0;
+    for (int y = 6; y < 24; ++y)
+        for (int x = 220; x < 1000; ++x) values += at(oil, x, y) == kGreen || at(oil, x, y) == kRed;
+    EXPECT_GT(values, 50);
+    // The box's face, in the tip frame's colour, 32 pixels right of and below the mouse.
+    constexpr uint32_t kTipFace = 0xEBE1C8u;  // (235, 225, 200)
+    int oilBox = 0;
+    int provinceBox = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            oilBox += at(oil, x, y) == kTipFace && at(before, x, y) != kTipFace;
+            provinceBox += at(province, x, y) == kTipFace && at(before, x, y) != kTipFace;
+        }
+    EXPECT_GT(oilBox, 50);
+    EXPECT_GT(provinceBox, 50);
+    EXPECT_EQ(at(oil, 455, 45), kTipFace);
+    EXPECT_EQ(at(province, 640, 440), kTipFace);
 }
 
 }  // namespace

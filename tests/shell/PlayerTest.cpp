@@ -14,6 +14,7 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 
+#include "ListedUnits.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -27,13 +28,6 @@
 
 
 namespace {
-
-std::vector<CVQUnit*> Listed(const CList<CVQUnit*>& list) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed) units.push_back(node->value);
-    return units;
-}
 
 // The player of country 1 in a world of eight provinces, with two armies and a fleet of its
 // own in province 2 and a foreign army there.
@@ -107,11 +101,11 @@ TEST_F(PlayerTest, SelectingAgainMovesToTheEndAndNeverListsTwice) {
     m_player->SelectUnit(&m_first);
     m_player->SelectUnit(&m_second);
     m_player->SelectUnit(&m_first);
-    EXPECT_EQ(Listed(m_player->GetSelection()), (std::vector<CVQUnit*>{&m_second, &m_first}));
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), (std::vector<CVQUnit*>{&m_second, &m_first}));
     EXPECT_TRUE(m_first.m_selected);
     m_player->DeselectUnit(&m_first);
     EXPECT_FALSE(m_first.m_selected);
-    EXPECT_EQ(Listed(m_player->GetSelection()), std::vector<CVQUnit*>{&m_second});
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_second});
 }
 
 TEST_F(PlayerTest, CarriedArmyIsNeverSelectableEvenWithFullControl) {
@@ -167,8 +161,8 @@ TEST_F(PlayerTest, StackClickReordersLocallyAndTouchesNoUnitState) {
     const int mission = m_second.GetMission().m_type;
     m_player->ClickUnit(&m_second, false);
     // The selected army went under the stack; the other one is on top and selected.
-    EXPECT_EQ(Listed(m_map[2].GetUnitList()).front(), &m_second);
-    EXPECT_EQ(Listed(m_player->GetSelection()), std::vector<CVQUnit*>{&m_first});
+    EXPECT_EQ(ListedUnits(m_map[2].GetUnitList()).front(), &m_second);
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_first});
     EXPECT_EQ(m_second.GetLocation(), 2);
     EXPECT_EQ(m_second.GetMission().m_type, mission);
     // Nothing was sent or queued for another machine.
@@ -180,7 +174,7 @@ TEST_F(PlayerTest, ShiftClickTogglesTheUnit) {
     m_player->ClickUnit(&m_first, true);
     m_player->ClickUnit(&m_second, true);
     m_player->ClickUnit(&m_first, true);
-    EXPECT_EQ(Listed(m_player->GetSelection()), std::vector<CVQUnit*>{&m_second});
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_second});
 }
 
 // A year of months with the clock's ticks between them; the months (1 to 12) whose autosave was

@@ -1,0 +1,323 @@
+#include "core/GameClock.h"
+#include "core/Keywords.h"
+#include "core/Text.h"
+#include "core/TextFormat.h"
+#include "engine/Input.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
+#include "engine/widgets/InterfaceButton.h"
+#include "events/Scheduler.h"
+#include "military/Unit.h"
+#include "platform/DataPath.h"
+#include "platform/Timer.h"
+#include "rules/Global.h"
+#include "shell/Interface.h"
+#include "shell/OptMain.h"
+#include "shell/Player.h"
+#include "shell/PlayerDrawing.h"
+#include "shell/Settings.h"
+#include "world/Building.h"
+#include "world/GameMap.h"
+#include "world/MapModes.h"
+#include "world/MiniMap.h"
+
+#include "ProvinceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+int g_rollOverProvince = 1;
+int RollOverProvinceAt(int, int) { return g_rollOverProvince; }
+
+// A map point far right of the side panel and below the top bar.
+constexpr CPoint kOnMap{600, 400};
+
+// The player of country 1 with the sample world's buttons over five provinces: 1 and 2 the
+// player's land, 3 sea, 4 a foreign country's land; a back buffer of 1024 x 768 and a clock on a
+// manual timer.
+class PlayerRollOverTest : public ::testing::Test {
+protected:
+    PlayerRollOverTest() : m_map(7), m_army(1), m_air(1) {
+        SetDataRoot(VQ_DATA_DIR);
+        BuildKeywordMap();
+        auto timer = std::make_unique<CManualTimer>();
+        m_timer = timer.get();
+        CGameClock::Start(CGameClock::kPeriodMs, std::move(timer));
+        g_gameClock->SetDate(CGameDate(0, 0, 0, 1936));
+        m_savedGlobal = g_global;
+        g_global = &m_global;
+        m_savedMode = g_mapMode;
+        g_mapMode = 0;
+        g_backBuffer = new CImage(1024, 768, 32);
+        g_settings = &m_settings;
+        m_interface = std::make_unique<CInterface>();
+        g_interface = m_interface.get();
+        m_player = std::make_unique<CVQPlayer>(1);
+        m_player->m_provinceAtMapPoint = RollOverProvinceAt;
+        m_foreign.SetID(CVQID(kIdTypeCountry, 2));
+        m_foreign.SetName("Foreignland");
+        m_player->SetName("Homeland");
+        m_saved[0] = g_countries[1];
+        m_saved[1] = g_countries[2];
+        g_countries[1] = m_player.get();
+        g_countries[2] = &m_foreign;
+        m_map.SetRow(3, {kTerrainSea, 3, {}});
+        for (int id : {1, 2}) m_map[id].owner = m_map[id].controller = m_player.get();
+        m_map[4].owner = m_map[4].controller = &m_foreign;
+        m_map[1].SetName("Capitalia");
+        m_map[2].SetName("Borderia");
+        m_map[4].SetName("Farland");
+        m_map.Link(1, 2);
+        m_map.Link(2, 4);
+        m_army.SetLocation(1);
+        m_air.SetLocation(1);
+        m_player->GetUnitList().AddTail(&m_army);
+        m_player->GetUnitList().AddTail(&m_air);
+        for (const char* key : {"RESOURCE_OIL", "NUKES", "NUKES_UNKNOWN", "NUKES_LOW_CAP", "MINIMAP_DRO",
+                                "RULES_PRO_DISABLED_IRO", "RULES_PRO_DISABLED_DRO", "BORDER", "CLIMATE"})
+            g_text.Store(key, key);
+        g_text.Store("NUKE_NEXT", "NUKE_NEXT %s");
+        g_text.Store("PROV_CONTROLLED_BY", "%s held by %s");
+        g_text.Store("RANGE_INFO", "RANGE %s %.0f/%.0f");
+        g_text.Store("ESTIMATE_ROUTE", "ESTIMATE");
+        m_player->ShowWindow(0);
+        g_rollOverProvince = 1;
+    }
+    ~PlayerRollOverTest() override {
+        m_player->GetSelection().RemoveAll();
+        m_player->GetUnitList().RemoveAll();
+        m_army.SetLocation(0);
+        m_air.SetLocation(0);
+        for (int id = 1; id < 6; ++id) m_map[id].owner = m_map[id].controller = nullptr;
+        g_countries[1] = m_saved[0];
+        g_countries[2] = m_saved[1];
+        m_player.reset();
+        m_interface.reset();
+        g_interface = nullptr;
+        g_settings = nullptr;
+        g_optMain = nullptr;
+        g_miniMap = nullptr;
+        delete g_backBuffer;
+        g_backBuffer = nullptr;
+        g_global = m_savedGlobal;
+        g_mapMode = m_savedMode;
+        g_shiftDown = 0;
+        CGameClock::Stop();
+        g_scheduler.RemoveAll();
+        SetDataRoot({});
+    }
+
+    void RollOver(CPoint at) { m_player->BuildRollOverTexts(at.x, at.y); }
+    const std::string& Immediate() const { return m_player->m_rollOverText; }
+    const std::string& Delayed() const { return m_player->m_delayedRollOverText; }
+    CVQInterfaceBaseBtn& Button(int id) { return *GetInterfaceButton(*m_player->m_buttonTable, id); }
+    // A point on the button's picture.
+    CPoint On(CSprite& sprite) {
+        const CPoint at = sprite.GetPosition();
+        return CPoint(at.x + 2, at.y + 2);
+    }
+
+    CProvinceFixture m_map;
+    CManualTimer* m_timer = nullptr;
+    CVQGlobal m_global;
+    CVQGlobal* m_savedGlobal = nullptr;
+    int m_savedMode = 0;
+    CSettings m_settings;
+    std::unique_ptr<CInterface> m_interface;
+    std::unique_ptr<CVQPlayer> m_player;
+    CVQCountry m_foreign;
+    CVQCountry* m_saved[2] = {};
+    CVQLandUnit m_army;
+    CVQAirUnit m_air;
+};
+
+TEST_F(PlayerRollOverTest, PauseButtonComesBeforeEverythingUnderIt) {
+    CVQInterfaceBaseBtn& pause = Button(56);
+    // Over the oil icon, the pause button still answers.
+    pause.SetPosition(416, 4);
+    RollOver(On(pause));
+    EXPECT_EQ(Immediate(), FormatText(pause.GetUpperText().c_str(), pause.GetHotKey()));
+    EXPECT_EQ(Delayed(), FormatText(pause.GetLowerText().c_str(), pause.GetHotKey()));
+    EXPECT_FALSE(Immediate().empty());
+}
+
+TEST_F(PlayerRollOverTest, StatusIconsAndTheNuclearIconExplainThemselves) {
+    ASSERT_NE(m_player->m_statusIcons[0], nullptr);
+    RollOver(On(*m_player->m_statusIcons[0]));
+    EXPECT_EQ(Immediate(), "RESOURCE_OIL");
+    EXPECT_EQ(Delayed(), m_player->GetStatusBarText(0));
+
+    ASSERT_NE(m_player->m_nuclearIcon, nullptr);
+    struct Case {
+        bool programme;
+        float reactors;
+        const char* delayed;
+    };
+    const Case kCases[] = {{false, 9.0f, "NUKES_UNKNOWN"}, {true, 5.0f, "NUKES_LOW_CAP"}, {true, 6.0f, "NUKE_NEXT "}};
+    m_player->ownedprovinces = {2};
+    auto reactor = MakeBuilding(kBuildingTypeNuclearReactor);
+    CBuilding* building = reactor.get();
+    m_map[2].SetBuilding(std::move(reactor));
+    for (const Case& c : kCases) {
+        m_player->abomb_production = c.programme;
+        building->currentSize = c.reactors;
+        RollOver(On(*m_player->m_nuclearIcon));
+        EXPECT_EQ(Immediate(), "NUKES");
+        EXPECT_EQ(Delayed().rfind(c.delayed, 0), 0u) << c.programme << " " << c.reactors << ": " << Delayed();
+    }
+}
+
+TEST_F(PlayerRollOverTest, OpenOptionsMenuLeavesBothTextsEmpty) {
+    RollOver(kOnMap);
+    EXPECT_FALSE(Immediate().empty());
+    COptMain menu;
+    g_optMain = &menu;
+    RollOver(kOnMap);
+    EXPECT_TRUE(Immediate().empty());
+    EXPECT_TRUE(Delayed().empty());
+}
+
+TEST_F(PlayerRollOverTest, DisabledButtonExplainsItsRuleOnlyWhenTheRuleIsOff) {
+    CVQInterfaceBaseBtn& production = Button(3);
+    const std::string own = FormatText(production.GetUpperText().c_str(), production.GetHotKey());
+    production.Disable();
+    RollOver(On(production));
+    EXPECT_EQ(Immediate(), own);
+    m_global.ruleProduction = false;
+    RollOver(On(production));
+    EXPECT_EQ(Immediate(), "RULES_PRO_DISABLED_IRO");
+    EXPECT_EQ(Delayed(), "RULES_PRO_DISABLED_DRO");
+    production.Enable();
+    RollOver(On(production));
+    EXPECT_EQ(Immediate(), own);
+}
+
+TEST_F(PlayerRollOverTest, MinimapHasOnlyADelayedText) {
+    CMiniMap minimap;
+    ASSERT_TRUE(minimap.HasPicture());
+    g_miniMap = &minimap;
+    RollOver(CPoint(kMiniMapLeft + 5, CMiniMap::Top() + 5));
+    EXPECT_EQ(Immediate(), "");
+    EXPECT_EQ(Delayed(), "MINIMAP_DRO");
+}
+
+TEST_F(PlayerRollOverTest, LandTextFollowsTheMapModeAndTheBorderHasItsOwn) {
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("Capitalia held by Homeland", 0), 0u) << Immediate();
+    SetMapMode(1, 2);
+    RollOver(kOnMap);
+    EXPECT_NE(Immediate().find("CLIMATE: "), std::string::npos) << Immediate();
+    SetMapMode(1, 5);
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate(), "");
+    g_rollOverProvince = GetProvinceCount();
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate(), "BORDER");
+}
+
+TEST_F(PlayerRollOverTest, AnAirUnitsRangeHidesTheLandText) {
+    m_player->SelectUnit(&m_air);
+    m_player->ShowWindow(5);
+    g_rollOverProvince = 4;
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("RANGE Farland ", 0), 0u) << Immediate();
+    EXPECT_EQ(Immediate().find("held by"), std::string::npos);
+    // Without the air unit selected the same point shows the province.
+    m_player->ShowWindow(0);
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("Farland held by Foreignland", 0), 0u) << Immediate();
+}
+
+TEST_F(PlayerRollOverTest, ShiftEstimatesFromThePathsEndAndShowsThePath) {
+    m_army.AddDivision(0, "Infantry");
+    m_player->SelectUnit(&m_army);
+    m_player->ShowWindow(5);
+    m_army.SetMovePath(true, {2});
+    m_map[5].owner = m_map[5].controller = m_player.get();
+    m_map.Link(2, 5);
+    g_rollOverProvince = 5;
+    g_shiftDown = 0;
+    RollOver(kOnMap);
+    EXPECT_TRUE(m_army.GetRouteArrowProvinces().empty());
+    EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    g_shiftDown = 1;
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    // The path shown starts after the end of the path the army walks now.
+    EXPECT_EQ(m_army.GetRouteArrowProvinces(), std::vector<int>{5});
+    g_shiftDown = 0;
+    RollOver(kOnMap);
+    EXPECT_TRUE(m_army.GetRouteArrowProvinces().empty());
+}
+
+TEST(RollOverBoxTest, BoxStaysSmallAndInsideTheScreen) {
+    struct Case {
+        int textWidth;
+        int listHeight;
+        CPoint mouse;
+        CRect box;
+    };
+    const Case kCases[] = {
+        {100, 40, {100, 100}, {132, 132, 255, 186}},
+        {5000, 5000, {0, 0}, {32, 32, 374, 722}},  // capped at 342 x 690, pushed up to stay inside
+        {100, 40, {1023, 767}, {893, 706, 1016, 760}},
+        {100, 40, {1023, 0}, {893, 32, 1016, 86}},
+        {100, 40, {0, 767}, {32, 706, 155, 760}},
+        {5000, 5000, {1023, 767}, {674, 70, 1016, 760}},
+    };
+    for (const Case& c : kCases) {
+        const CRect box = PlaceRollOverBox(c.textWidth, c.listHeight, c.mouse, 1024, 768);
+        EXPECT_EQ(box, c.box) << c.textWidth << " at " << c.mouse.x << "," << c.mouse.y;
+        EXPECT_LE(box.right - box.left, 342);
+        EXPECT_LE(box.bottom - box.top, 690);
+        EXPECT_LE(box.right, 1024 - 8);
+        EXPECT_LE(box.bottom, 768 - 8);
+    }
+}
+
+TEST_F(PlayerRollOverTest, DelayedTextWaitsFiftyTicksAfterTheLastChange) {
+    m_player->SetRollOver("", "later");
+    m_player->m_rollOverChangeTick = g_gameClock->GetTicks();
+    CVQPlayerDrawing& drawing = *m_player->m_drawing;
+    m_timer->FireTimes(50);
+    drawing.Draw(5);
+    EXPECT_EQ(drawing.GetRollOverBox(), CRect());
+    m_timer->FireTimes(1);
+    drawing.Draw(5);
+    EXPECT_NE(drawing.GetRollOverBox(), CRect());
+    // A change starts the wait again.
+    g_mousePos = kOnMap;
+    m_player->UpdateRollOverTexts();
+    EXPECT_NE(Delayed(), "later");
+    m_player->SetRollOver("", "later");
+    m_player->m_rollOverChangeTick = g_gameClock->GetTicks();
+    drawing.Draw(5);
+    EXPECT_EQ(drawing.GetRollOverBox(), CRect());
+}
+
+TEST_F(PlayerRollOverTest, SaveNoticeShowsForOneFrameAndNotifiersCloseUp) {
+    CVQPlayerDrawing& drawing = *m_player->m_drawing;
+    m_player->m_autosaveNotice = 1;
+    drawing.Draw(2);
+    EXPECT_EQ(m_player->m_autosaveNotice, 0);
+    // At war with a low spending and nothing else to note, the spending button takes the first place.
+    m_global.ruleTechnology = false;
+    m_global.ruleDiplomacy = false;
+    m_player->SetWarSummary(1);
+    m_player->expense_military = 0.5f;
+    drawing.Draw(2);
+    ASSERT_NE(m_player->m_notifierButtons[1], nullptr);
+    EXPECT_EQ(m_player->m_notifierButtons[1]->GetPosition(), CPoint(280, 80));
+    EXPECT_EQ(m_player->m_notifierButtons[0]->GetPosition(), CPoint(-100, -100));
+    // A full-screen window leaves the notifiers where they were, undrawn.
+    m_player->ShowWindow(14);
+    m_player->expense_military = 1.0f;
+    drawing.Draw(2);
+    EXPECT_EQ(m_player->m_notifierButtons[1]->GetPosition(), CPoint(280, 80));
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+#include "core/Keywords.h"
+#include "engine/Input.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
+#include "engine/widgets/Button.h"
+#include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "military/Unit.h"
+#include "platform/DataPath.h"
+#include "rules/Global.h"
+#include "screens/UnitInfoSlot.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+#include "shell/Settings.h"
+
+#include "ProvinceFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::unique_ptr<CVQEvent> SlotClick(int type, CPoint at) {
+    return std::make_unique<CVQInputEvent>(static_cast<uint16_t>(type), 0, 0, at.x, at.y);
+}
+
+TEST(UnitPlateTest, PlateFollowsTheSlowestDivisions) {
+    struct Case {
+        int kind;  // 0 land, 1 air, 2 naval
+        std::vector<int> types;
+        const char* plate;
+    };
+    const Case kCases[] = {
+        {0, {0, 2}, "gfx\\interface\\plate_unit_slow.bmp"},  // infantry and armour
+        {0, {2, 10}, "gfx\\interface\\plate_unit_fast.bmp"},  // armour and a fast type
+        {0, {0, 0}, "gfx\\interface\\plate_unit_medium.bmp"},
+        {0, {}, "gfx\\interface\\plate_unit_fast.bmp"},
+        {0, {0, 31}, "gfx\\interface\\plate_unit_slow.bmp"},
+        {1, {}, "gfx\\interface\\plate_unit.bmp"},
+        {1, {12, 13}, "gfx\\interface\\plate_unit_fast.bmp"},
+        {1, {15, 15}, "gfx\\interface\\plate_unit_slower.bmp"},
+        {1, {16}, "gfx\\interface\\plate_unit_slow.bmp"},
+        {1, {14}, "gfx\\interface\\plate_unit_faster.bmp"},
+        {1, {14, 16}, "gfx\\interface\\plate_unit.bmp"},
+        {2, {22}, "gfx\\interface\\plate_unit_naval.bmp"},
+    };
+    for (const Case& c : kCases) {
+        std::unique_ptr<CVQUnit> unit;
+        if (c.kind == 0) unit = std::make_unique<CVQLandUnit>(1);
+        if (c.kind == 1) unit = std::make_unique<CVQAirUnit>(1);
+        if (c.kind == 2) unit = std::make_unique<CVQNavalUnit>(1);
+        for (int type : c.types) unit->AddDivision(type, "d");
+        EXPECT_STREQ(UnitPlatePicture(*unit), c.plate) << c.kind << " with " << c.types.size();
+    }
+}
+
+// The player of country 1 with one army in province 1, its row at (300, 200) on a back buffer.
+class UnitInfoSlotTest : public ::testing::Test {
+protected:
+    UnitInfoSlotTest() : m_map(4), m_army(1), m_other(1) {
+        SetDataRoot(VQ_DATA_DIR);
+        BuildKeywordMap();
+        m_savedGlobal = g_global;
+        g_global = &m_global;
+        g_backBuffer = new CImage(1024, 768, 32);
+        g_settings = &m_settings;
+        m_interface = std::make_unique<CInterface>();
+        g_interface = m_interface.get();
+        m_player = std::make_unique<CVQPlayer>(1);
+        m_saved = g_countries[1];
+        g_countries[1] = m_player.get();
+        m_army.AssignNewID();
+        m_other.AssignNewID();
+        m_army.SetName("First Army");
+        m_army.AddDivision(0, "Guards");
+        for (CVQUnit* unit : {static_cast<CVQUnit*>(&m_army), static_cast<CVQUnit*>(&m_other)}) {
+            unit->SetLocation(1);
+            m_player->GetUnitList().AddTail(unit);
+        }
+        m_slot = std::make_unique<CIWUnitInfoSlot>(m_army, nullptr);
+        m_slot->SetPosition(300, 200);
+        g_shiftDown = 0;
+    }
+    ~UnitInfoSlotTest() override {
+        m_slot.reset();
+        m_player->GetSelection().RemoveAll();
+        m_player->GetUnitList().RemoveAll();
+        m_army.SetLocation(0);
+        m_other.SetLocation(0);
+        g_countries[1] = m_saved;
+        m_player.reset();
+        m_interface.reset();
+        g_interface = nullptr;
+        g_settings = nullptr;
+        delete g_backBuffer;
+        g_backBuffer = nullptr;
+        g_global = m_savedGlobal;
+        g_shiftDown = 0;
+        g_scheduler.RemoveAll();
+        SetDataRoot({});
+    }
+
+    // A click on the plate away from the portrait, meters and button.
+    void ClickPlate() {
+        const CPoint at(300 + 150, 200 + 36);
+        m_slot->HandleEvent(SlotClick(_CVQEVT_MOUSELBDOWN_, at).get());
+        m_slot->HandleEvent(SlotClick(_CVQEVT_MOUSELBUP_, at).get());
+    }
+
+    CProvinceFixture m_map;
+    CVQGlobal m_global;
+    CVQGlobal* m_savedGlobal = nullptr;
+    CSettings m_settings;
+    std::unique_ptr<CInterface> m_interface;
+    std::unique_ptr<CVQPlayer> m_player;
+    CVQCountry* m_saved = nullptr;
+    CVQLandUnit m_army;
+    CVQLandUnit m_other;
+    std::unique_ptr<CIWUnitInfoSlot> m_slot;
+};
+
+TEST_F(UnitInfoSlotTest, RowIsAsHighAsItsPlateAndTellsItsKind) {
+    ASSERT_NE(m_slot->GetPlate(), nullptr);
+    EXPECT_EQ(m_slot->GetHeight(), m_slot->GetPlate()->GetFrameHeight() + 2);
+    EXPECT_EQ(m_slot->GetWidth(), 224);
+    EXPECT_EQ(m_slot->GetRowKind(), 4711);
+}
+
+TEST_F(UnitInfoSlotTest, DivisionCountTurnsRedAboveTheCommandLimit) {
+    m_global.miscCombat[33] = 1.0f;  // a land leader of rank 3 commands one division
+    m_slot->Draw(0);
+    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(0, 0, 0));
+    m_army.AddDivision(0, "Reserve");
+    m_slot->Draw(0);
+    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(196, 22, 28));
+}
+
+TEST_F(UnitInfoSlotTest, MissionButtonIsOffInTheReorganisationWindow) {
+    m_player->ShowWindow(0);
+    m_slot->HandleEvent(SlotClick(_CVQEVT_MOUSEMOVE_, CPoint(0, 0)).get());
+    ASSERT_NE(m_slot->GetMissionButton(), nullptr);
+    EXPECT_FALSE(m_slot->GetMissionButton()->IsDisabled());
+    m_player->ShowWindow(7);
+    m_slot->HandleEvent(SlotClick(_CVQEVT_MOUSEMOVE_, CPoint(0, 0)).get());
+    EXPECT_TRUE(m_slot->GetMissionButton()->IsDisabled());
+}
+
+TEST_F(UnitInfoSlotTest, PlateClickSelectsAndShiftInTheMultiUnitWindowDeselects) {
+    m_slot->Draw(0);
+    ClickPlate();
+    EXPECT_EQ(m_player->GetSelection().GetCount(), 1);
+    EXPECT_TRUE(m_army.m_selected);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 5);
+
+    m_player->SelectUnit(&m_other);
+    m_player->ShowWindow(6);
+    g_shiftDown = 1;
+    ClickPlate();
+    EXPECT_FALSE(m_army.m_selected);
+    EXPECT_EQ(m_player->GetSelection().GetCount(), 1);
+    EXPECT_TRUE(m_other.m_selected);
+}
+
+TEST_F(UnitInfoSlotTest, AGoneUnitDrawsAndAnswersNothing) {
+    CVQLandUnit* brief = new CVQLandUnit(1);
+    brief->AssignNewID();
+    CIWUnitInfoSlot slot(*brief, nullptr);
+    slot.SetPosition(300, 300);
+    delete brief;
+    EXPECT_EQ(slot.Draw(0), 0);
+    EXPECT_EQ(slot.HandleEvent(SlotClick(_CVQEVT_MOUSELBUP_, CPoint(400, 320)).get()), kEventNotHandled);
+    EXPECT_EQ(slot.GetRollOverText(400, 320), nullptr);
+    EXPECT_EQ(slot.GetDisabledRollOverText(400, 320), nullptr);
+}
+
+}  // namespace
