@@ -8,6 +8,7 @@
 #include "ai/ministers/AIArmamentMinister.h"
 #include "ai/ministers/AIResearcher.h"
 #include "ai/ministers/AITraderMinister.h"
+#include "ai/operations/AirMarshal.h"
 #include "military/UnitList.h"
 
 class CVQOwnerArea;
@@ -45,14 +46,6 @@ class CAIAdmiral : public CAIUnitHolder<CAIMinisterBase> {
 public:
     using CAIUnitHolder::CAIUnitHolder;
     const char* TypeName() const override { return "Admiral"; }
-};
-
-class CAIAirMarshal : public CAIUnitHolder<CAIMinisterBase> {
-public:
-    using CAIUnitHolder::CAIUnitHolder;
-    const char* TypeName() const override { return "AirMarshal"; }
-    // Rebuilds the wanted air order of battle after a division was added.
-    void UpdateAirOOB() {}
 };
 
 class CAIForeignMinister : public CAIMinisterBase {
