@@ -41,7 +41,10 @@ protected:
             AI(id).ai = std::make_unique<CVQPreferences>();
             AI(id).GetRelation(kFirst + kSecond - id).war = 1;
         }
-        for (int id = 1; id < kSea; ++id) AI(id <= 4 ? kFirst : kSecond).controlledprovinces.push_back(id);
+        for (int id = 1; id < kSea; ++id) {
+            AI(id <= 4 ? kFirst : kSecond).controlledprovinces.push_back(id);
+            (*m_map)[id].area = &m_areas[id <= 4 ? 0 : 1];
+        }
         AI(kFirst).capital = 1;
         AI(kSecond).capital = 7;
         (*m_map)[kFirstBase].AddBuilding(kBuildingTypeAirBase, 2.0f);
@@ -53,6 +56,7 @@ protected:
 
     void TearDown() override {
         DeleteSessionServers();
+        for (int id = 1; id < kSea; ++id) (*m_map)[id].area = nullptr;
         CAIWorldTest::TearDown();
     }
 
@@ -90,6 +94,19 @@ protected:
     CAirBase& Base(int province) { return *GetAirBaseOf(province); }
 
     front_world::CFrontMoveServer* m_moves = nullptr;
+};
+
+// A plan of a fixed value and type, for the marshal's comparisons.
+class CFixedValuePlan : public CAIAirPlan {
+public:
+    CFixedValuePlan(CAIKing* king, int type, float value) : CAIAirPlan(king), m_type(type), m_value(value) {}
+    int GetPlanType() const override { return m_type; }
+    float GetValue() override { return m_value; }
+    void TraceValue() override {}
+
+private:
+    int m_type;
+    float m_value;
 };
 
 }  // namespace air_world

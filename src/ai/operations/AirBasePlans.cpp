@@ -210,7 +210,7 @@ void CAIAirAssultPlan::Start() {
         const CVQUnit* unit = m_taskForce.GetUnit();
         const int target = unit && unit->m_mission ? unit->m_mission->m_target : 0;
         // Without a target there is nothing to wish for: the plan ends at its first tick.
-        if (GetProvince(target)) {
+        if (target > 0 && target < GetProvinceCount()) {
             marshal->AddParadropWish(target, GetCurrentDate());
             wish = marshal->FindFreeParadropWish();
         }

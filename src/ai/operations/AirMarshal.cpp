@@ -345,7 +345,7 @@ void CAIAirMarshal::UpdateMissionModifiers() {
 // ---- Paradrop wishes.
 
 void CAIAirMarshal::AddParadropWish(int province, const CGameDate& date) {
-    if (!GetProvince(province)) return;
+    if (province <= 0 || province >= GetProvinceCount()) return;
     RemoveParadropWish(province);
     auto wish = std::make_unique<CParadropWish>();
     wish->province = province;

@@ -91,6 +91,10 @@ public:
 
     bool IsFirstTick() const { return m_firstTick; }
 
+    // Two steps of the tick: plans for the held units, then better plans for the planned ones.
+    void DeployHeldUnits();
+    void ReexaminePlannedUnits();
+
 private:
     std::vector<SModifier>& Table(EModifierList list) {
         return list == EModifierList::AirSuperiority ? m_airSuperiority : m_navalStrike;
@@ -101,8 +105,6 @@ private:
     void ResetTable(EModifierList list);
     void ResetModifier(EModifierList list, int province);
     void ApplyRequests(EModifierList list);
-    void DeployHeldUnits();
-    void ReexaminePlannedUnits();
     void StartPlan(CVQUnit& unit, CAIAirPlan* plan);
     void DropPrecalculatedPlans();
 
