@@ -6,6 +6,7 @@
 #include "ai/Preferences.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 #include "country/CountryKinds.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
@@ -20,13 +21,6 @@
 namespace {
 
 constexpr float kMapWidth = 29952.0f;
-
-std::vector<CVQUnit*> HeldUnits(const CVQUnitList& list) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) units.push_back(node->value);
-    return units;
-}
 
 }  // namespace
 
@@ -60,7 +54,7 @@ void CAIAirPlan::Start() {
 
 void CAIAirPlan::Stop() {
     if (m_base) m_base->airPlans.Remove(this);
-    for (CVQUnit* unit : HeldUnits(airUnits)) {
+    for (CVQUnit* unit : LiveEntries(airUnits)) {
         // A stopped plan is no unit's plan any more.
         if (unit->m_airPlan == this) unit->m_airPlan = nullptr;
         if (m_owner && CAIAgent::IsLiveAgent(m_owner))
@@ -143,11 +137,7 @@ bool CAIAirPlan::BeginTick(CVQUnit*& unit) {
 }
 
 void CAIAirPlan::OrderRebase(CVQUnit& unit, int province) {
-    SMissionOrder order;
-    order.type = kMissionRebase;
-    order.target = province;
-    order.day = order.night = true;
-    CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit.GetID(), order));
+    SendAirMission(unit, kMissionRebase, province, 0.0f, true, true, CGameDate(), CGameDate(), 0);
     CVQEvent::ProcessRequestNow(MakeMoveOrder(unit, province, true));
 }
 
@@ -157,10 +147,8 @@ float CAIAirPlan::GetMinMissionStrength() const {
     return m_country && m_country->ai ? m_country->ai->airMarshal.min_mission_strength_org / 100.0f : 0.5f;
 }
 
-void OrderAirMission(CVQUnit& unit, int mission, int province, float percentage, bool day, bool night,
-                     const CGameDate& start, const CGameDate& end, int scope) {
-    const bool hadPath = unit.HasPath();
-    const bool same = unit.m_mission && unit.m_mission->m_type == mission && unit.m_mission->m_target == province;
+void SendAirMission(CVQUnit& unit, int mission, int province, float percentage, bool day, bool night,
+                    const CGameDate& start, const CGameDate& end, int scope) {
     SMissionOrder order;
     order.type = mission;
     order.target = province;
@@ -171,5 +159,12 @@ void OrderAirMission(CVQUnit& unit, int mission, int province, float percentage,
     order.start = start;
     order.end = end;
     CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit.GetID(), order));
+}
+
+void OrderAirMission(CVQUnit& unit, int mission, int province, float percentage, bool day, bool night,
+                     const CGameDate& start, const CGameDate& end, int scope) {
+    const bool hadPath = unit.HasPath();
+    const bool same = unit.m_mission && unit.m_mission->m_type == mission && unit.m_mission->m_target == province;
+    SendAirMission(unit, mission, province, percentage, day, night, start, end, scope);
     if (hadPath && !same) CVQEvent::ProcessRequestNow(MakeMoveOrder(unit, unit.GetLocation(), true));
 }

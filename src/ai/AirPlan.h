@@ -75,7 +75,10 @@ protected:
     bool m_namedByUnit = false;
 };
 
-// Sends the unit a mission order with both flags set, processed at once; when the unit was moving
-// and not yet on this mission against the province, a move to where it stands ends the move.
+// Sends the unit a mission order with both flags set, processed at once.
+void SendAirMission(CVQUnit& unit, int mission, int province, float percentage, bool day, bool night,
+                    const CGameDate& start, const CGameDate& end, int scope);
+// The mission order; when the unit was moving and not yet on this mission against the province, a
+// move to where it stands ends the move.
 void OrderAirMission(CVQUnit& unit, int mission, int province, float percentage, bool day, bool night,
                      const CGameDate& start, const CGameDate& end, int scope = 0);

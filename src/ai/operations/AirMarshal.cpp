@@ -8,6 +8,7 @@
 #include "ai/operations/AirBasePlans.h"
 #include "ai/operations/AirTargetPlans.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
 #include "core/Random.h"
@@ -27,13 +28,6 @@ constexpr int kLandBattle = 1;
 constexpr float kOverrunRatio = 0.8f;
 constexpr int kIdlePlanType = 55;
 constexpr float kReplaceMargin = 1.0f;
-
-std::vector<CVQUnit*> LiveUnits(const CList<CVQUnit*>& list) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) units.push_back(node->value);
-    return units;
-}
 
 bool IsHostile(const CVQCountry& country, int other) {
     return other != country.GetIndex() && (other == kRebelCountry || country.GetIndex() == kRebelCountry ||
@@ -136,7 +130,7 @@ void CAIAirMarshal::Stop() {
 
 void CAIAirMarshal::DropPrecalculatedPlans() {
     if (!m_country) return;
-    for (CVQUnit* unit : LiveUnits(m_country->GetUnitList()))
+    for (CVQUnit* unit : LiveEntries(m_country->GetUnitList()))
         if (CAIAirPlan* plan = unit->m_precalculatedAirPlan) {
             unit->m_precalculatedAirPlan = nullptr;
             delete plan;
@@ -167,7 +161,7 @@ void CAIAirMarshal::NotifyTick(int) {
         return;
     }
     UpdateThreatenedBases();
-    for (CVQUnit* unit : LiveUnits(m_country->GetUnitList()))
+    for (CVQUnit* unit : LiveEntries(m_country->GetUnitList()))
         if (unit->IsAir() && (!unit->m_agent || unit->m_agent->IsKing())) ReceiveAir(unit);
     m_airUnits.Lock();
     UpdateMissionModifiers();
@@ -220,7 +214,7 @@ int CAIAirMarshal::ReexaminationPeriod(const CVQUnit& unit) {
 
 void CAIAirMarshal::ReexaminePlannedUnits() {
     const int32_t now = GetCurrentDate().GetTotalHours();
-    for (CVQUnit* unit : LiveUnits(m_country->GetUnitList())) {
+    for (CVQUnit* unit : LiveEntries(m_country->GetUnitList())) {
         if (!unit->IsAir() || unit->m_divisions.empty()) continue;
         const CAirBase* base = GetAirBaseOf(unit->m_base);
         const bool danger = base && IsBaseMarkedThreatened(*base);

@@ -11,7 +11,6 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
-#include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "world/Building.h"
@@ -169,14 +168,7 @@ void CAIAirProvinceTargetPlan::OrderMission(CVQUnit& unit, int province) {
         OrderAirMission(unit, m_kind->mission, province, GetMinMissionStrength(), !night, night, now, end, scope);
         return;
     }
-    SMissionOrder order;
-    order.type = m_kind->mission;
-    order.target = province;
-    order.scope = scope;
-    order.percentage = GetMinMissionStrength();
-    order.start = now;
-    order.end = end;
-    CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit.GetID(), order));
+    SendAirMission(unit, m_kind->mission, province, GetMinMissionStrength(), true, false, now, end, scope);
     CVQEvent::ProcessRequestNow(
         std::make_unique<CVQUnitMoveAddDestEvent>(unit.GetID(), static_cast<uint16_t>(province), static_cast<uint8_t>(1), now));
 }
