@@ -256,7 +256,9 @@ void CVQUnit::RebaseCost(int oldBase, int newBase) {
             bool controls = false;
             if (country)
                 for (int c = 0; c < kCountryCount && !controls; ++c) controls = country->control[c];
-            if (country && country->IsAI() && !controls) continue;
+            // Computer-run by the player flags, which every machine shares: only the host makes
+            // computer-run countries AI countries.
+            if (country && !IsHumanCountry(country->GetIndex()) && !controls) continue;
             division->m_organisation = std::max(
                 MiscCombat(119), division->m_organisation - d / range * MiscCombat(118) *
                                                                division->GetEffectiveMaxOrganisation());
@@ -615,13 +617,14 @@ int CVQUnit::OnTimerHour() {
     }
     // 8.
     StampAttackDates();
-    // 9. The mission step, then the hour's organisation and stocks.
+    // 9. The hour's organisation and stocks, then the mission step: the step's orders reach the
+    // other machines after their own hour, so the hour is paid as the unit stood before them.
+    ApplyHourlyUpkeep();
+    PoolStocks();
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
         m_mission->Run(*this);
     }
-    ApplyHourlyUpkeep();
-    PoolStocks();
     UpdateHomeProvince();
     // 10.
     if (host) ScorchEarth();
