@@ -33,17 +33,16 @@ CAirBase* GetAirBaseOf(int province) { return GetAirBaseOf(GetProvince(province)
 
 CAIAirPlan::~CAIAirPlan() {
     if (m_base) m_base->airPlans.Remove(this);
-    airUnits.RemoveAll();
-    if (!m_namedByUnit) return;
-    for (CVQCountry* country : g_countries) {
-        if (!country) continue;
-        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
-            CVQUnit* unit = node->value;
-            if (!unit) continue;
-            if (unit->m_airPlan == this) unit->m_airPlan = nullptr;
-            if (unit->m_precalculatedAirPlan == this) unit->m_precalculatedAirPlan = nullptr;
-        }
+    // Only the plan's own unit can name it, as its current or its waiting plan.
+    std::vector<CVQUnit*> units = LiveEntries(airUnits);
+    if (m_namedByUnit)
+        if (CVQUnit* unit = m_taskForce.GetUnit()) units.push_back(unit);
+    for (CVQUnit* unit : units) {
+        if (!CVQUnit::IsLiveUnit(unit)) continue;  // a unit may go before the plan that held it
+        if (unit->m_airPlan == this) unit->m_airPlan = nullptr;
+        if (unit->m_precalculatedAirPlan == this) unit->m_precalculatedAirPlan = nullptr;
     }
+    airUnits.RemoveAll();
 }
 
 void CAIAirPlan::Start() {

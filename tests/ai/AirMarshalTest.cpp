@@ -196,6 +196,20 @@ TEST_F(AirMarshalTest, HeldUnitsGetAPlanOrStayWithoutABase) {
     EXPECT_FALSE(Marshal().GetAirList()->Contains(&unit));
 }
 
+TEST_F(AirMarshalTest, EndedPlansLeaveTheMarshal) {
+    Types() = {Type("fighters", 1.0f, 0.0f, {55})};
+    CVQUnit& unit = AddAir(kFirst, 2, {{12, 5.0f}});
+    StartKing(kFirst);
+    AdvanceHours(3);
+    ASSERT_NE(unit.m_airPlan, nullptr);
+    // The base's holder shuts it: every plan there ends at its next tick and a new one starts.
+    m_map->SetController(kFirstBase, kSecond);
+    for (int hour = 0; hour < 12; ++hour) {
+        AdvanceHours(1);
+        EXPECT_LE(Marshal().GetPeons().GetCount(), 1) << hour;
+    }
+}
+
 TEST_F(AirMarshalTest, AReplacementMustBeatTheCurrentPlanByMoreThanOne) {
     Types() = {Type("fighters", 1.0f, 0.0f, {55})};
     StartKing(kFirst);
