@@ -9,11 +9,8 @@
 #include "ai/ministers/AIResearcher.h"
 #include "ai/ministers/AITraderMinister.h"
 #include "ai/operations/Admiral.h"
-#include "ai/operations/MissionModifierRequest.h"
+#include "ai/operations/AirMarshal.h"
 #include "military/UnitList.h"
-
-#include <memory>
-#include <vector>
 
 class CVQOwnerArea;
 
@@ -44,26 +41,6 @@ protected:
 class CAIMinisterBase : public CAIMinister {
 public:
     explicit CAIMinisterBase(CAIKing* king);
-};
-
-class CAIAirMarshal : public CAIUnitHolder<CAIMinisterBase> {
-public:
-    using CAIUnitHolder::CAIUnitHolder;
-    const char* TypeName() const override { return "AirMarshal"; }
-    // Rebuilds the wanted air order of battle after a division was added.
-    void UpdateAirOOB() {}
-
-    enum class EModifierList { AirSuperiority, NavalStrike };
-    // Takes ownership of the request.
-    void AppendModifierRequest(EModifierList list, SMissionModifierRequest* request) {
-        m_modifierRequests[static_cast<size_t>(list)].emplace_back(request);
-    }
-    const std::vector<std::unique_ptr<SMissionModifierRequest>>& GetModifierRequests(EModifierList list) const {
-        return m_modifierRequests[static_cast<size_t>(list)];
-    }
-
-private:
-    std::vector<std::unique_ptr<SMissionModifierRequest>> m_modifierRequests[2];
 };
 
 class CAIForeignMinister : public CAIMinisterBase {

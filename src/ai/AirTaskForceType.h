@@ -9,6 +9,8 @@
 #include <vector>
 
 class CScriptReader;
+class CAirOOBPlanner;
+class CDivision;
 
 // Air plan types 55 .. 70 index the allowed-plan flags from 0.
 constexpr int kFirstAirPlanType = 55;
@@ -30,6 +32,17 @@ struct CAirTaskForceType : CLScripter {
         return planType >= kFirstAirPlanType && planType < kFirstAirPlanType + kAirPlanTypes &&
                allowedPlans[planType - kFirstAirPlanType];
     }
+    // The weighted sum of the division's combat values, its range term at the range given (a task
+    // force's minimum range, not the division's own).
+    float ScoreDivision(const CDivision& division, float range) const;
+    // What the divisions are worth grouped as one task force of this type.
+    float ValueOfDivisions(const std::vector<CDivision*>& divisions) const;
+    // Grows the planner's candidate of this type from its pool: the first pool division seeds it,
+    // then the division that raises its total most joins, until none raises it.
+    void FillCandidate(CAirOOBPlanner& planner) const;
+    // This type's share of the planner's desired task forces, and what it lacks of its ratio.
+    void UpdateShare(const CAirOOBPlanner& planner);
+
     // The pairs of its block after the "{", to the "}" (consumed).
     void Read(CScriptReader& reader);
     CLSList* ToScript() override;

@@ -74,7 +74,18 @@ CVQID TakeDynamicId() {
     return g_nextDynamicId;
 }
 
-bool HoldsFrontMark(const CVQAI&, const CProvince&) { return false; }
+const CAIAirMarshal* MarshalOf(const CVQAI& country) { return country.king ? country.king->GetAirMarshal() : nullptr; }
+
+bool HoldsFrontMark(const CVQAI& country, const CProvince& p) {
+    const CAIAirMarshal* marshal = MarshalOf(country);
+    return marshal && marshal->HasFrontMark(p.GetIndex());
+}
+
+// The air marshal's modifier of the province; neutral without a marshal.
+CAIAirMarshal::SModifier ModifierOf(const CVQAI& country, CAIAirMarshal::EModifierList list, const CProvince& p) {
+    const CAIAirMarshal* marshal = MarshalOf(country);
+    return marshal ? marshal->GetModifier(list, p.GetIndex()) : CAIAirMarshal::SModifier();
+}
 
 }  // namespace
 
@@ -306,9 +317,9 @@ float CVQAI::ScoreAirSuperiorityTarget(const CUnitStrength& own, CUnitStrength& 
     const float antiAir = p.GetOwner() ? p.GetBuilding(kBuildingTypeAntiAir).currentSize : 0.0f;
     const float exchange = target.values[6] * own.values[0] -
                            Tolerated(own.values[6] * target.values[0], prefs->airsuperioritylosstolerance);
-    const float factor = 1.0f, addend = 0.0f;  // the air marshal's per-province modifier
-    return (antiAir * 0.01f + static_cast<float>(VQRand() % 100) * 0.01f + exchange * prefs->airsuperioritydesirability) *
-               factor + addend;
+    const CAIAirMarshal::SModifier modifier = ModifierOf(*this, CAIAirMarshal::EModifierList::AirSuperiority, p);
+    return (antiAir * 0.01f + static_cast<float>(AIRand() % 100) * 0.01f + exchange * prefs->airsuperioritydesirability) *
+               modifier.factor + modifier.addend;
 }
 
 float CVQAI::ScoreInterdictionTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p) {
@@ -350,8 +361,8 @@ float CVQAI::ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& tar
              target.values[10] * own.values[4] - Tolerated(own.values[7] * target.values[5], tolerance)) *
             prefs->navalstrikedesirability;
     }
-    const float factor = 1.0f, addend = 0.0f;  // the air marshal's per-province modifier
-    return factor * s + addend;
+    const CAIAirMarshal::SModifier modifier = ModifierOf(*this, CAIAirMarshal::EModifierList::NavalStrike, p);
+    return modifier.factor * s + modifier.addend;
 }
 
 // ---- Aliens.

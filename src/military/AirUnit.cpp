@@ -11,6 +11,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <limits>
 
@@ -165,6 +166,8 @@ CVQAirUnit::CVQAirUnit(int owner) : CVQUnit(kUnitAir, owner) {
 }
 
 CVQAirUnit::~CVQAirUnit() {
+    // The computer player's plan waiting for the unit goes with it.
+    delete std::exchange(m_precalculatedAirPlan, nullptr);
     // The paratroopers aboard go with the group; each one's destructor leaves the list.
     for (CVQUnit* army : std::vector<CVQUnit*>(m_carried))
         if (army) delete army;

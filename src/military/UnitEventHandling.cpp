@@ -277,7 +277,9 @@ void CVQUnit::RebaseCost(int oldBase, int newBase) {
             bool controls = false;
             if (country)
                 for (int c = 0; c < kCountryCount && !controls; ++c) controls = country->control[c];
-            if (country && country->IsAI() && !controls) continue;
+            // Computer-run by the player flags, which every machine shares: only the host makes
+            // computer-run countries AI countries.
+            if (country && !IsHumanCountry(country->GetIndex()) && !controls) continue;
             division->m_organisation = std::max(
                 MiscCombat(119), division->m_organisation - d / range * MiscCombat(118) *
                                                                division->GetEffectiveMaxOrganisation());

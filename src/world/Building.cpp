@@ -183,6 +183,9 @@ CAirBase::CAirBase() {
 
 CAirBase::~CAirBase() {
     basedUnits.RemoveAll();
+    // The plans still based here must not reach the freed building.
+    for (auto* node = airPlans.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) node->value->ForgetBase();
     airPlans.RemoveAll();
 }
 

@@ -169,8 +169,8 @@ TEST_F(AdmiralMissionsTest, AirCoverIsAskedForTheDestinationWithTheFleetsShips) 
     for (const Case& c : cases) {
         CVQUnit& fleet = AddFleet(kFirst, c.province, {kShipBattleship, kShipDestroyer, kShipDestroyer});
         admiral.RequestAirCover(&fleet);
-        const auto& superiority = marshal.GetModifierRequests(CAIAirMarshal::EModifierList::AirSuperiority);
-        const auto& strikes = marshal.GetModifierRequests(CAIAirMarshal::EModifierList::NavalStrike);
+        const auto& superiority = marshal.GetRequests(CAIAirMarshal::EModifierList::AirSuperiority);
+        const auto& strikes = marshal.GetRequests(CAIAirMarshal::EModifierList::NavalStrike);
         ASSERT_FALSE(superiority.empty());
         ASSERT_FALSE(strikes.empty());
         for (const auto* request : {superiority.back().get(), strikes.back().get()}) {
@@ -191,7 +191,7 @@ TEST_F(AdmiralMissionsTest, AirCoverIsAskedForTheDestinationWithTheFleetsShips) 
     const int arrival = moving.GetArrivalDate().GetTotalHours();
     ASSERT_GT(arrival, GetCurrentDate().GetTotalHours() + 48);
     admiral.RequestAirCover(&moving);
-    const auto& last = *marshal.GetModifierRequests(CAIAirMarshal::EModifierList::AirSuperiority).back();
+    const auto& last = *marshal.GetRequests(CAIAirMarshal::EModifierList::AirSuperiority).back();
     EXPECT_EQ(last.province, 8);
     EXPECT_EQ(last.start.GetTotalHours(), arrival - 48);
     EXPECT_EQ(last.end.GetTotalHours(), arrival + 240);

@@ -8,6 +8,13 @@ namespace {
 
 class WaitingEventTest : public SaveRoundTripTest {};
 
+// The computer players' agents are not saved: they start afresh after the load, so the play-on
+// comparison holds them.
+struct SWaitingComputerPlayersHeld {
+    SWaitingComputerPlayersHeld() { g_computerPlayersHeld = true; }
+    ~SWaitingComputerPlayersHeld() { g_computerPlayersHeld = false; }
+};
+
 // An event fired for the player and saved before the choice is made comes back waiting, with the
 // province it drew at firing; choosing after the load plays on as choosing without a save.
 // The computer players' agents are not part of a saved game and start afresh after a load (their
@@ -18,6 +25,7 @@ TEST_F(WaitingEventTest, EventWaitingForItsChoiceComesBackWaiting) {
         ~SHeld() { g_computerPlayersHeld = false; }
     } held;
     constexpr int kEventId = 9101;
+    SWaitingComputerPlayersHeld held;
     Write("db/events/waiting.txt",
           "event = {\n\tid = 9101\n\tcountry = GER\n\tname = \"Waiting Choice\"\n"
           "\tdate = { year = 1936 month = january day = 3 }\n\tdeathdate = { year = 1937 month = january day = 1 }\n"

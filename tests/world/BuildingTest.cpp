@@ -19,6 +19,15 @@
 
 namespace {
 
+// An air plan of no king that only holds units, as a base counts them.
+class CBuildingTestAirPlan : public CAIAirPlan {
+public:
+    CBuildingTestAirPlan() : CAIAirPlan(nullptr) {}
+    int GetPlanType() const override { return 55; }
+    float GetValue() override { return 0.0f; }
+    void TraceValue() override {}
+};
+
 class BuildingTest : public ::testing::Test {
 protected:
     void SetUp() override { BuildKeywordMap(); }
@@ -258,7 +267,7 @@ TEST_F(BuildingTest, AirBaseLoadCountsTheFirstUnitOfEachPlanPerLevel) {
         std::vector<std::unique_ptr<CAIAirPlan>> plans;
         std::vector<std::unique_ptr<CVQAirUnit>> units;
         for (int divisions : c.firstUnitDivisions) {
-            plans.push_back(std::make_unique<CAIAirPlan>());
+            plans.push_back(std::make_unique<CBuildingTestAirPlan>());
             if (divisions >= 0) {
                 // The second unit of a plan never counts.
                 for (int n : {divisions, 5}) {
@@ -270,6 +279,7 @@ TEST_F(BuildingTest, AirBaseLoadCountsTheFirstUnitOfEachPlanPerLevel) {
             base.airPlans.AddTail(plans.back().get());
         }
         EXPECT_FLOAT_EQ(base.GetLoadRatio(), c.ratio) << c.size;
+        base.airPlans.RemoveAll();  // the plans go first
     }
 }
 

@@ -78,7 +78,8 @@ float GroundScore(const CVQCountry& c, const CUnitStrength& own, const CUnitStre
 
 float CVQCountry::ScoreAirSuperiorityTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p) {
     const CVQAirMarshalPrefs& prefs = Prefs(*this);
-    return AntiAir(p) * 0.01f + static_cast<float>(VQRand() % 100) * 0.01f +
+    // Only the computer players ask, on the host alone: the draw is theirs, not the game's.
+    return AntiAir(p) * 0.01f + static_cast<float>(AIRand() % 100) * 0.01f +
            Exchange(own, target, prefs.airsuperioritylosstolerance) * prefs.airsuperioritydesirability;
 }
 
