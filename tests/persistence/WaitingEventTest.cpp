@@ -8,8 +8,8 @@ namespace {
 
 class WaitingEventTest : public SaveRoundTripTest {};
 
-// The computer players' agents are not saved: they start afresh after the load, so the play-on
-// comparison holds them.
+// The computer players' agents are not saved: they start afresh after the load (their air targets
+// drawn and fleets reshaped anew), so the play-on comparison holds them.
 struct SWaitingComputerPlayersHeld {
     SWaitingComputerPlayersHeld() { g_computerPlayersHeld = true; }
     ~SWaitingComputerPlayersHeld() { g_computerPlayersHeld = false; }
@@ -17,13 +17,7 @@ struct SWaitingComputerPlayersHeld {
 
 // An event fired for the player and saved before the choice is made comes back waiting, with the
 // province it drew at firing; choosing after the load plays on as choosing without a save.
-// The computer players' agents are not part of a saved game and start afresh after a load (their
-// fleets are reshaped anew), so the play-on comparison holds them.
 TEST_F(WaitingEventTest, EventWaitingForItsChoiceComesBackWaiting) {
-    struct SHeld {
-        SHeld() { g_computerPlayersHeld = true; }
-        ~SHeld() { g_computerPlayersHeld = false; }
-    } held;
     constexpr int kEventId = 9101;
     SWaitingComputerPlayersHeld held;
     Write("db/events/waiting.txt",
