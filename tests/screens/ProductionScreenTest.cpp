@@ -1,4 +1,4 @@
-// The production window on screen, driven as a player would: the window opened, the divisions
+// The production window on screen, driven as a player would: its button pressed, the divisions
 // tab, a model, start, the server's answer making a queue row, a share slider dragged and let go.
 // The back buffer is saved as a screenshot into the test's folder and read back at chosen pixels.
 // Set VQ_PRODUCTION_PICTURE=<file> to keep a copy of the picture.
@@ -22,7 +22,7 @@ TEST_F(ProductionScreenTest, OrderingADivisionAndMovingABudgetSliderEndInTheExpe
     m_player->manpower = 500.0f;
     m_player->consumer = 0.3f, m_player->production = 0.4f, m_player->supply = 0.3f;
     m_player->reinforcement = m_player->upgrading = m_player->repairShare = 0.0f;
-    m_player->ShowWindow(CVQPlayer::kProductionWindow);
+    m_player->OnButton(3);  // the production button
     ASSERT_EQ(m_player->GetActiveWindow(), m_window);
 
     // The divisions tab, the first model (the newest), start.
