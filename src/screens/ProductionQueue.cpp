@@ -302,9 +302,9 @@ int CIWProdDevelopmentSlot::Draw(int) {
         Font14()->DrawLeft(FormatText(g_text.Lookup("PW_UPKEEPPERCENTAGE"), rate * 100.0f).c_str(), x + 8, y + 20,
                            target, black, nullptr);
     } else {
-        item->UpdateCompletionDate();
+        // Shown, not stored: every machine sets the item's date at its own day.
         char date[64] = {};
-        FormatDateShort(date, item->date, sizeof date);
+        FormatDateShort(date, item->GetCompletionDate(), sizeof date);
         Font14()->DrawLeft(FormatText(g_text.Lookup("DEV_READY"), date).c_str(), x + 8, y + 6, target, black, nullptr);
         Font14()->DrawLeft(FormatText(g_text.Lookup("DEV_PROD_PERC"), rate * 100.0f).c_str(), x + 8, y + 20, target,
                            black, nullptr);

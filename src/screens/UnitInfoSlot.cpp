@@ -97,6 +97,11 @@ const CVQLeader& ShownLeader(const CVQUnit& unit) {
 
 }  // namespace
 
+const CMission& ShownMission(const CVQUnit& unit) {
+    static const CMission none;
+    return unit.m_mission ? *unit.m_mission : none;
+}
+
 const char* UnitPlatePicture(const CVQUnit& unit) {
     if (unit.IsFleet()) return "gfx\\interface\\plate_unit_naval.bmp";
     if (unit.IsAir()) {
@@ -214,7 +219,7 @@ int CIWUnitInfoSlot::Draw(int) {
         const CProvince* province = unit->GetProvince();
         line = province ? province->GetName() : "";
     } else {
-        line = const_cast<CVQUnit*>(unit)->GetMission().GetStatusText(*unit);
+        line = ShownMission(*unit).GetStatusText(*unit);
     }
     const SImageRect lineClip{x0, y0, x0 + 220, std::min(y0 + 40, kLowestMissionLine)};
     g_font14Bold.DrawLeft(line.c_str(), x0 + 66, y0 + 20, g_backBuffer, black, &lineClip);
@@ -226,7 +231,7 @@ int CIWUnitInfoSlot::Draw(int) {
         Place(m_lockedIcon.get(), x0 + 208, y0 + 2);
     else if (AnyDivision(*unit, OffensiveRunning))
         Place(m_offensiveIcon.get(), x0 + 208, y0 + 2);
-    const CVQCountry* owner = g_countries[unit->m_owner];
+    const CVQCountry* owner = GetCountry(unit->m_owner);
     const bool mayReinforce = owner && AnyDivision(*unit, [owner](const CDivision& d) { return owner->CanReinforce(d); });
     const bool mayUpgrade = owner && AnyDivision(*unit, [owner](const CDivision& d) { return owner->CanUpgrade(d); });
     int y = y0 + 2;
@@ -248,7 +253,7 @@ const char* CIWUnitInfoSlot::GetRollOverText(int x, int y) {
     if (!unit) return nullptr;
     CVQUnit& mutableUnit = const_cast<CVQUnit&>(*unit);
     if (Over(m_missionButton.get(), x, y)) {
-        m_text = mutableUnit.GetMission().GetDescription(*unit);
+        m_text = ShownMission(*unit).GetDescription(*unit);
     } else if (Over(m_combatIcon.get(), x, y)) {
         m_text = g_text.Lookup("UIWSL_COMBAT");
     } else if (Over(m_portrait, x, y)) {
@@ -279,6 +284,6 @@ const char* CIWUnitInfoSlot::GetRollOverText(int x, int y) {
 const char* CIWUnitInfoSlot::GetDisabledRollOverText(int x, int y) {
     const CVQUnit* unit = FindUnit();
     if (!unit || !Over(m_missionButton.get(), x, y)) return nullptr;
-    m_text = GetMissionDescription(const_cast<CVQUnit*>(unit)->GetMission().m_type, unit->IsFleet());
+    m_text = GetMissionDescription(ShownMission(*unit).m_type, unit->IsFleet());
     return m_text.c_str();
 }

@@ -20,6 +20,9 @@ class CVQUnit;
 
 // The speed plate of the unit, chosen from the types of its divisions.
 const char* UnitPlatePicture(const CVQUnit& unit);
+// The unit's mission as shown: one without a mission shows mission none, and looking makes none
+// (whether a unit holds a mission object is game state).
+const class CMission& ShownMission(const CVQUnit& unit);
 
 class CIWUnitInfoSlot : public CNewListBoxEntry {
 public:

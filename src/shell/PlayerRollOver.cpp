@@ -13,6 +13,7 @@
 #include "engine/widgets/InterfaceButton.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
+#include "screens/UnitInfoSlot.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
 #include "shell/OptMain.h"
@@ -292,7 +293,7 @@ bool CVQPlayer::BuildRangeText(const CProvince& hovered) {
         range = unit->GetAirRange();
     } else {
         distance = from ? hovered.GetNavalDistanceTo(*from) : 0.0f;
-        range = unit->GetNavalRange(const_cast<CVQUnit*>(unit)->GetMission().m_type);
+        range = unit->GetNavalRange(ShownMission(*unit).m_type);
     }
     std::string text = FormatText(Text("RANGE_INFO"), hovered.GetName(), distance * 100.0f, range * 100.0f);
     text += FormatText("\n%s - %s", GetRegionText(hovered.region), GetAreaText(hovered.areaIndex));
@@ -414,7 +415,7 @@ void CVQPlayer::AppendAirBaseText(const CProvince& province) {
         for (auto* node = airBase->basedUnits.GetHeadNode(); node; node = node->next) {
             const CVQUnit* unit = node->removed ? nullptr : CVQUnit::Find(node->value);
             if (!unit) continue;
-            const CVQCountry* country = g_countries[unit->m_owner];
+            const CVQCountry* country = GetCountry(unit->m_owner);
             text += FormatText("%s %s (%s)\n", unit->GetLocation() == province.GetIndex() ? "*" : "-", unit->GetName(),
                                country ? country->GetName() : "");
         }

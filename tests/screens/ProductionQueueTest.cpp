@@ -135,6 +135,18 @@ TEST_F(ProductionQueueTest, AnIdleLineHasNoShorterRunButtonAndShiftWinsOverCtrl)
     EXPECT_EQ(CIWProdDevelopmentSlot::RunStep(false, false), 1);
 }
 
+// A row shows when its item will be ready without storing it: the item's date is saved game
+// state, which every machine sets at its own day.
+TEST_F(ProductionQueueTest, ARowShowsTheReadyDateWithoutChangingTheItem) {
+    CDevelopment& item = AddItem<CProvinceDevelopment>(2, 1);
+    item.days_for_first = 30;
+    const CGameDate stored = item.date;
+    ASSERT_NE(item.GetCompletionDate().GetTotalHours(), stored.GetTotalHours()) << "a row would change it";
+    m_player->ShowWindow(CVQPlayer::kProductionWindow);
+    m_window->Draw(0);
+    EXPECT_EQ(item.date.GetTotalHours(), stored.GetTotalHours());
+}
+
 TEST_F(ProductionQueueTest, RollOverTextsAreCutAtTheirBuffer) {
     EXPECT_EQ(std::string(StoreQueueRollOver(std::string(5000, 'x'))).size(), kQueueRollOverLimit - 1);
     CDevelopment& item = AddItem<CProvinceDevelopment>(2, 1);

@@ -110,7 +110,9 @@ void CDevelopment::CompleteUnit() {
     gearing_bonus = std::min({gearing_bonus + increment, limit, kMaxGearingBonus});
 }
 
-void CDevelopment::UpdateCompletionDate() {
+void CDevelopment::UpdateCompletionDate() { date = GetCompletionDate(); }
+
+CGameDate CDevelopment::GetCompletionDate() const {
     const float d =
         (1.0f / std::sqrt(static_cast<float>(speed_step + 1))) * static_cast<float>(days_for_first);
     float remaining = (1.0f - total_progress) * ((1.0f - gearing_bonus) * d) + retooling_time;
@@ -122,13 +124,12 @@ void CDevelopment::UpdateCompletionDate() {
         g = std::min(g + increment, limit);
         remaining += HasNoGearing() ? d : (1.0f - g) * d;
     }
-    if (remaining > 0.0f) {
-        CGameDate next = GetCurrentDate();
-        next.AddHours(static_cast<int64_t>(remaining) * CGameDate::kHoursPerDay);
-        next = CGameDate(0, next.GetDay(), next.GetMonth(), next.GetYear());
-        next.UpdateTotals();
-        date = next;
-    }
+    if (!(remaining > 0.0f)) return date;
+    CGameDate next = GetCurrentDate();
+    next.AddHours(static_cast<int64_t>(remaining) * CGameDate::kHoursPerDay);
+    next = CGameDate(0, next.GetDay(), next.GetMonth(), next.GetYear());
+    next.UpdateTotals();
+    return next;
 }
 
 const char* CDevelopment::GetStatusText() const {

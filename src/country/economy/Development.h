@@ -39,6 +39,8 @@ public:
     // The unit under construction is complete: the next waits for manpower; the bonus grows.
     void CompleteUnit();
     void UpdateCompletionDate();
+    // The date UpdateCompletionDate would set, for a view that must not change the item.
+    CGameDate GetCompletionDate() const;
     // The tooltip; each call overwrites the text of the last.
     const char* GetStatusText() const;
     virtual bool HasNewerModel() const { return false; }
