@@ -349,11 +349,11 @@ void CVQCountry::DisbandDivisionRefund(CDivision* division, CVQObj* killer, bool
     if (share > 0.0f && receiver && receiver->GetController()) {
         // The stocks travel as stock events, so every machine gets them back, not the host alone:
         // the capital's go to the country's stockpiles, others to the supplying province.
-        const int32_t where = source == GetCapitalProvince() ? -1 : source;
+        const int32_t to = source == GetCapitalProvince() ? -1 : source;
         for (const auto& [type, amount] : {std::pair{_CVQEVT_SUPPLIES_, division->m_supplies * share},
                                            std::pair{_CVQEVT_OIL_, division->m_oil * share}})
             if (amount != 0.0f)
-                PostCommand(Make<CVQResourceEvent>(CVQResourceEventData{{}, amount, where}, type, GetID()),
+                PostCommand(Make<CVQResourceEvent>(CVQResourceEventData{{}, amount, to}, type, GetID()),
                             EPosting::kBroadcastNow);
     }
     PostKillDivisionWith(division, KillerIdentity(killer, full), full);

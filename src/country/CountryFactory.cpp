@@ -39,11 +39,16 @@ struct SModelPictureNames {
     std::unordered_set<std::string> names;
 };
 
-SModelPictureNames& ModelPictureNames() {
+SModelPictureNames& ModelPictureCache() {
     static SModelPictureNames names;
+    return names;
+}
+
+SModelPictureNames& ModelPictureNames() {
+    SModelPictureNames& names = ModelPictureCache();
     if (!names.listed) {
         names.listed = true;
-        auto add = [](std::string_view folder) {
+        auto add = [&names](std::string_view folder) {
             for (const SDataFolderEntry& entry : ListDataFolder(folder))
                 if (!entry.isFolder) names.names.insert(Folded(entry.name));
         };
@@ -112,7 +117,7 @@ void LoadCounterSprite(CVQCountry& country) {
 }  // namespace
 
 void ResetCountryPictureProbes() {
-    ModelPictureNames() = SModelPictureNames();
+    ModelPictureCache() = SModelPictureNames();
 }
 
 CVQCountry* CreateSpecialCountry(int countryId) {

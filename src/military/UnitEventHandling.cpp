@@ -186,9 +186,14 @@ void CVQUnit::OnOverrunStep(int step) {
         return;
     }
     m_exiled = false;
+    if (step == kOverrunExileCleared) {
+        // Both movement marks go and the flag is drawn anew.
+        ClearRetreating();
+        return;
+    }
     UpdateCounterSprite();
-    // The base comes from the wire: only an air base province of the map is taken.
-    if (step != kOverrunExileCleared && GetProvince(step) && IsAir()) SetBase(step);
+    // The base comes from the wire: only a province of the map is taken, by an air group.
+    if (GetProvince(step) && IsAir()) SetBase(step);
 }
 
 void CVQUnit::RebaseAfterOverrun() {

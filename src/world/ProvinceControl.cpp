@@ -74,6 +74,7 @@ void RemoveDivisionsOf(CVQUnit* unit) {
 void RebaseAfterCapture(CVQUnit& unit, CVQCountry& captor) {
     CVQCountry* owner = GetCountry(unit.m_owner);
     if (!owner) return;
+    unit.BroadcastOverrunStep(CVQUnit::kOverrunExileCleared);
     auto kill = [&](bool all) {
         std::vector<CDivision*> doomed;
         for (const auto& division : unit.m_divisions)

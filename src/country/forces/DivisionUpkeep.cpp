@@ -219,7 +219,8 @@ void CVQCountry::RepairBuildings() {
 
 void CVQCountry::CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std::vector<CDivision*>& upgrade) const {
     // Each division's priority is found once and the lists are sorted at the end, stably, which
-    // orders them as inserting each by its priority would without scoring the list at every step.
+    // orders them as inserting each by its priority would without scoring the list at every step
+    // (the lists come in sorted: the day's upkeep passes them empty).
     struct SRanked {
         int priority;
         CDivision* division;

@@ -185,15 +185,14 @@ TEST_F(UnitHourTest, AnAirGroupWhoseBaseIsOverrunWithNoOtherBaseIsDestroyed) {
     EXPECT_EQ(CVQUnit::Find(airId), nullptr) << "deleted after the event";
 }
 
-// An air group fleeing a base the enemy took loses, takes its new base and begins its retreat on
-// every machine: a client that runs what the host sent ends where the host did.
-TEST_F(UnitHourTest, AnAirGroupFleeingAnOverrunBaseFleesAlikeOnEveryMachine) {
+// An air group fleeing a base the enemy took (overrun in its hour, or captured) loses, takes its
+// new base and begins its retreat on every machine: a client that runs what the host sent ends
+// where the host did.
+TEST_F(UnitHourTest, AnAirGroupFleeingALostBaseFleesAlikeOnEveryMachine) {
     SetWar(kGermany, kFrance);
-    ControlLine();
     (*m_map)[1].AddBuilding(kBuildingTypeAirBase, 2.0f);
     m_map->SetOwner(1, kGermany);
-    auto& held = Country(kGermany).controlledprovinces;
-    if (std::find(held.begin(), held.end(), 1) == held.end()) held.push_back(1);
+    m_map->SetOwner(3, kGermany);
     struct SState {
         int base = 0;
         bool retreating = false, exiled = false;
@@ -207,50 +206,73 @@ TEST_F(UnitHourTest, AnAirGroupFleeingAnOverrunBaseFleesAlikeOnEveryMachine) {
         }
         return state;
     };
-    CVQUnit* air = AddUnit(kUnitAir, kGermany, 3, 2, 13);
-    air->m_base = 3;
-    air->m_exiled = true;
-    for (auto& division : air->m_divisions) division->m_organisation = 5.0f;
-    const CVQID airId = air->GetID();
-    std::vector<CVQID> divisionIds;
-    for (const auto& division : air->m_divisions) divisionIds.push_back(division->GetID());
+    struct Case {
+        const char* name;
+        bool captured;  // else the base was overrun before the group's hour
+    };
+    for (const Case c : {Case{"overrun", false}, Case{"captured", true}}) {
+        SCOPED_TRACE(c.name);
+        // The base's control as it was before the loss: French when overrun, German when captured.
+        auto setUp = [&] {
+            for (int id = 1; id <= 2; ++id) m_map->SetController(id, kGermany);
+            m_map->SetController(3, c.captured ? kGermany : kFrance);
+            m_map->SetController(4, kFrance);
+            auto& held = Country(kGermany).controlledprovinces;
+            if (std::find(held.begin(), held.end(), 1) == held.end()) held.push_back(1);
+        };
+        auto group = [&](CVQID id, const std::vector<CVQID>& divisionIds) {
+            CVQUnit* air = AddUnit(kUnitAir, kGermany, 3, 2, 13);
+            if (!id.IsNull()) air->SetID(id);
+            for (size_t i = 0; i < air->m_divisions.size(); ++i) {
+                if (i < divisionIds.size()) air->m_divisions[i]->SetID(divisionIds[i]);
+                air->m_divisions[i]->m_organisation = 5.0f;
+            }
+            air->m_base = 3;
+            air->m_exiled = true;
+            return air;
+        };
+        setUp();
+        CVQUnit* air = group(CVQID(), {});
+        const CVQID airId = air->GetID();
+        std::vector<CVQID> divisionIds;
+        for (const auto& division : air->m_divisions) divisionIds.push_back(division->GetID());
 
-    SetRole(EServerRole::kHost);
-    Hour(*air);
-    const SState host = stateOf(*air);
-    std::vector<EventBlock> sent;
-    std::vector<int> steps;
-    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
-        if (!node->value || node->removed) continue;
-        sent.emplace_back(node->value->GetData().begin(), node->value->GetData().end());
-        if (node->value->GetType() == _CVQEVT_AIR_BASE_OVERRUN_) steps.push_back(FieldI32(*node->value, 34));
-    }
-    EXPECT_EQ(steps, (std::vector<int>{CVQUnit::kOverrunExileCleared, 1, CVQUnit::kOverrunRetreat}));
-    EXPECT_EQ(host.base, 1);
-    EXPECT_TRUE(host.retreating);
-    EXPECT_FALSE(host.exiled);
-    EXPECT_LT(host.strength.at(0), 100.0f) << "the flight costs strength";
-    DropQueued();
-    Country(kGermany).DeleteUnit(air);
+        SetRole(EServerRole::kHost);
+        if (c.captured)
+            (*m_map)[3].ResolveCapture(&Country(kFrance));
+        else
+            Hour(*air);
+        const SState host = stateOf(*air);
+        std::vector<EventBlock> sent;
+        std::vector<int> steps;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            if (!node->value || node->removed) continue;
+            sent.emplace_back(node->value->GetData().begin(), node->value->GetData().end());
+            if (node->value->GetType() == _CVQEVT_AIR_BASE_OVERRUN_) steps.push_back(FieldI32(*node->value, 34));
+        }
+        EXPECT_EQ(steps, (std::vector<int>{CVQUnit::kOverrunExileCleared, 1, CVQUnit::kOverrunRetreat}));
+        EXPECT_EQ(host.base, 1);
+        EXPECT_TRUE(host.retreating);
+        EXPECT_FALSE(host.exiled);
+        EXPECT_LT(host.strength.at(0), 100.0f) << "the flight costs strength";
+        DropQueued();
+        Country(kGermany).DeleteUnit(air);
 
-    // The client's group as the host's was before the hour, under the same identities.
-    SetRole(EServerRole::kClient);
-    CVQUnit* copy = AddUnit(kUnitAir, kGermany, 3, 2, 13);
-    copy->SetID(airId);
-    for (size_t i = 0; i < copy->m_divisions.size(); ++i) {
-        copy->m_divisions[i]->SetID(divisionIds[i]);
-        copy->m_divisions[i]->m_organisation = 5.0f;
+        // The client's world and group as the host's were before the loss, under the same identities.
+        SetRole(EServerRole::kClient);
+        setUp();
+        CVQUnit* copy = group(airId, divisionIds);
+        for (const EventBlock& block : sent) CVQEvent::ProcessNow(std::make_unique<CVQEvent>(block));
+        const SState client = stateOf(*copy);
+        EXPECT_EQ(client.base, host.base);
+        EXPECT_EQ(client.retreating, host.retreating);
+        EXPECT_EQ(client.exiled, host.exiled);
+        EXPECT_EQ(client.strength, host.strength);
+        EXPECT_EQ(client.organisation, host.organisation);
+        DropQueued();
+        Country(kGermany).DeleteUnit(copy);
+        SetRole(EServerRole::kHost);
     }
-    copy->m_base = 3;
-    copy->m_exiled = true;
-    for (const EventBlock& block : sent) CVQEvent::ProcessNow(std::make_unique<CVQEvent>(block));
-    const SState client = stateOf(*copy);
-    EXPECT_EQ(client.base, host.base);
-    EXPECT_EQ(client.retreating, host.retreating);
-    EXPECT_EQ(client.exiled, host.exiled);
-    EXPECT_EQ(client.strength, host.strength);
-    EXPECT_EQ(client.organisation, host.organisation);
-    DropQueued();
 }
 
 }  // namespace
