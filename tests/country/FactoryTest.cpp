@@ -1,5 +1,6 @@
 #include "CountryTestSupport.h"
 
+#include "core/ModFolder.h"
 #include "country/CountryKinds.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
@@ -192,6 +193,20 @@ TEST_F(FactoryTest, ModelPicturesPreferTheCountrysOwn) {
         << "a file name in other case is the country's own picture too";
     ASSERT_NE(germany->counterSprite, nullptr);
     EXPECT_EQ(germany->counterSprite->GetFrameCount(), 25);
+}
+
+// A country's own picture in the mod folder counts as its own too: the mod is looked in first.
+TEST_F(FactoryTest, ModelPicturesOfTheModFolderAreTheCountrysOwnToo) {
+    m_folder.Write("mod/gfx/interface/models/GER_MODEL_1_1.bmp", "BM");
+    const std::string saved = g_modFolder;
+    g_modFolder = "mod";
+    CVQCountry* germany = CreateSpecialCountry(3);
+    g_modFolder = saved;
+    ASSERT_NE(germany, nullptr);
+    EXPECT_EQ(germany->modelPictures[1 * 35 + 1]->GetImage()->GetName(),
+              std::string("gfx\\interface\\models\\GER_MODEL_1_1.bmp"));
+    EXPECT_EQ(germany->modelPictures[1 * 35 + 2]->GetImage()->GetName(),
+              std::string("gfx\\interface\\models\\MODEL_1_2.bmp"));
 }
 
 TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
