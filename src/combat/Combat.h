@@ -223,6 +223,7 @@ public:
     CGameDate m_startDate;  // the date the province made it
     CRandomGenerator m_random;  // the round's draws
     bool m_convoyBattle = false;
+    bool m_hostOnly = false;  // fought on the host alone (a convoy raid): its results go to every machine
     bool m_started = false;
     bool m_winnerDecided = false;
     bool m_restored = false;  // read from a saved game: the start keeps what was read

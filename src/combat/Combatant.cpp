@@ -48,29 +48,39 @@ bool IsCutOff(const CVQUnit& unit) {
     return true;
 }
 
-// Applies the division's pending losses here, as its loss event would, and clears them.
-void ApplyPendingLosses(CDivision& division, bool keepOrganisationFloor) {
+// A battle every machine fights runs its results here alone; one only the host fights sends them
+// to every machine.
+void Deliver(std::unique_ptr<CVQEvent> event, bool everywhere) {
+    if (everywhere)
+        CVQEvent::ProcessBroadcastNow(std::move(event));
+    else
+        CVQEvent::ProcessNow(std::move(event));
+}
+
+// Applies the division's pending losses through its loss events and clears them.
+void ApplyPendingLosses(CDivision& division, bool keepOrganisationFloor, bool everywhere) {
     if (keepOrganisationFloor) {
         const float floor = std::min(division.m_organisation, 10.0f);
         division.m_pendingOrganisationLoss =
             std::min(division.m_pendingOrganisationLoss, std::max(0.0f, division.m_organisation - floor));
     }
     if (division.m_pendingStrengthLoss != 0.0f || division.m_pendingOrganisationLoss != 0.0f)
-        CVQEvent::ProcessNow(std::make_unique<CVQDivisionLossesEvent>(
-            division.GetID(), division.m_pendingStrengthLoss != 0.0f ? division.GetEnemyCountry() : 0,
-            division.m_pendingStrengthLoss, division.m_pendingOrganisationLoss));
+        Deliver(std::make_unique<CVQDivisionLossesEvent>(
+                    division.GetID(), division.m_pendingStrengthLoss != 0.0f ? division.GetEnemyCountry() : 0,
+                    division.m_pendingStrengthLoss, division.m_pendingOrganisationLoss),
+                everywhere);
     if (division.m_pendingSuppliesLoss != 0.0f || division.m_pendingOilLoss != 0.0f)
-        CVQEvent::ProcessNow(
-            MakeStockLossesEvent(division.GetID(), division.m_pendingSuppliesLoss, division.m_pendingOilLoss));
+        Deliver(MakeStockLossesEvent(division.GetID(), division.m_pendingSuppliesLoss, division.m_pendingOilLoss),
+                everywhere);
     division.m_pendingStrengthLoss = division.m_pendingOrganisationLoss = 0.0f;
     division.m_pendingSuppliesLoss = division.m_pendingOilLoss = 0.0f;
 }
 
-void KillDivisionHere(int owner, const CVQID& division, int credited) {
+void KillDivisionHere(int owner, const CVQID& division, int credited, bool everywhere = false) {
     auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_DIVISION_, CVQID(kIdTypeCountry, owner));
     event->SetID(Rec::kKillDivision, division)
         .SetID(Rec::kKillKiller, credited > 0 ? CVQID(kIdTypeCountry, credited) : g_nullID);
-    CVQEvent::ProcessNow(std::move(event));
+    Deliver(std::move(event), everywhere);
 }
 
 float AverageStrengthPercent(const CList<CVQUnit*>& units) {
@@ -364,6 +374,7 @@ void CVQCombatant::Fire(CVQCombatant& enemy) {
 }
 
 void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGround) {
+    const bool everywhere = m_battle->m_hostOnly;
     if (!cutOff && IsCutOff(unit)) cutOff = true;
     if (unit.m_standGround) standsGround = true;
     if (!m_battle->IsAirAttack() && !m_attacking && unit.IsArmy() && (cutOff || unit.m_standGround)) {
@@ -376,8 +387,8 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
             const CDivisionTemplate* model = d->GetModel();
             const float manpower = model ? model->manpower : 0.0f;
             const float amount = d->m_pendingStrengthLoss * MiscCombat(109) / 100.0f * manpower;
-            CVQEvent::ProcessNow(
-                std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, CVQID(kIdTypeCountry, unit.m_owner), amount));
+            Deliver(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, CVQID(kIdTypeCountry, unit.m_owner), amount),
+                    everywhere);
         }
     }
     struct SKill {
@@ -388,7 +399,7 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
     std::vector<CDivision*> divisions;
     for (const auto& d : unit.m_divisions) divisions.push_back(d.get());
     for (CDivision* d : divisions) {
-        ApplyPendingLosses(*d, m_battle->IsAirAttack());
+        ApplyPendingLosses(*d, m_battle->IsAirAttack(), everywhere);
         if (d->m_strength >= kDestroyedBelow) {
             d->m_references.clear();
             continue;
@@ -408,7 +419,7 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
         if (d->GetKind() == kUnitNaval) m_battle->m_sunk.push_back(d->GetID());
         kills.push_back({d->GetID(), credited});
     }
-    for (const SKill& kill : kills) KillDivisionHere(unit.m_owner, kill.division, kill.credited);
+    for (const SKill& kill : kills) KillDivisionHere(unit.m_owner, kill.division, kill.credited, everywhere);
     if (unit.m_divisions.empty()) {
         // Out of every battle here, then destroyed in this one: both run on every machine.
         for (CList<CVQCombat*>* list : {&unit.m_battles, &unit.m_bombardments}) {
@@ -417,8 +428,16 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
                 if (!node->removed && node->value && node->value != m_battle) battles.push_back(node->value->GetID());
             for (const CVQID& id : battles)
                 if (CVQCombat* other = CVQCombat::Find(id))
-                    CVQEvent::ProcessNow(std::make_unique<CVQCombatUnitEvent>(
-                        _CVQEVT_COMBAT_REMOVE_UNIT_, id, id, unit.GetID(), other->GetAttackers().Holds(&unit) ? 1 : 0));
+                    Deliver(std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, id, id, unit.GetID(),
+                                                                 other->GetAttackers().Holds(&unit) ? 1 : 0),
+                            everywhere);
+        }
+        if (everywhere) {
+            // No other machine holds this battle: the owner deletes the unit there.
+            auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, unit.m_owner));
+            remove->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
+            CVQEvent::ProcessBroadcastNow(std::move(remove));
+            return;
         }
         CVQEvent::ProcessNow(std::make_unique<CVQCombatUnitEvent>(
             _CVQEVT_COMBAT_DELETE_UNIT_, m_battle->GetID(), m_battle->GetID(), unit.GetID(), m_attacking ? 1 : 0));

@@ -506,6 +506,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {494, nullptr, CVQUnitDetectedEvent, 46, 0, kNetwork},
     {495, nullptr, CVQUpgradeDevelopmentEvent, 38, 0, kNetwork},
     {496, "_CVQEVT_AIR_BASE_OVERRUN_", CVQIdentityEvent, 38, 0, kNetwork},
+    {497, "_CVQEVT_CONVOY_RAIDED_", CVQIdentityEvent, 38, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 496, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 497, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 497;
+constexpr int kEventTypeCount = 498;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -486,6 +486,9 @@ enum EEventType : uint16_t {
     // This game's own: an air group whose base was overrun clears its exile, takes its new base
     // (the value, 0 for none yet) or begins its retreat (value -1), alike on every machine.
     _CVQEVT_AIR_BASE_OVERRUN_ = 496,
+    // This game's own: a raider struck a convoy: its last strike is now, and the sea zone the value
+    // names (0 when no ships met) remembers the raid, alike on every machine.
+    _CVQEVT_CONVOY_RAIDED_ = 497,
 };
 
 enum class EEventNetForm : uint8_t {
@@ -504,9 +507,9 @@ struct SEventTypeInfo {
     EEventNetForm netForm;
 };
 
-// The 496 rows, indexed by type number.
+// The rows, indexed by type number.
 std::span<const SEventTypeInfo> EventCatalogue();
-// The row of a type; nullptr for a number outside 0 to 495.
+// The row of a type; nullptr for a number outside the catalogue.
 const SEventTypeInfo* FindEventType(int type);
 // A type that a received packet may carry: known, with a class, and with a network form.
 bool HasNetworkForm(int type);

@@ -427,6 +427,7 @@ constexpr SEventClassType kClassTypes[] = {
     {463, CVQIdentityEvent},
     {476, CVQIdentityEvent},
     {496, CVQIdentityEvent},
+    {497, CVQIdentityEvent},
     {400, CVQIndustrialModifierEvent},
     {401, CVQIndustrialModifierEvent},
     {181, CVQInflationEvent},

@@ -969,8 +969,9 @@ private:
     void OnSetMission(CVQEvent& event);
     void OnSetUnitControl(CVQEvent& event);
     void ShowOutOfBattle();
-    // The raid's one round against the convoy's ships gathered in the temporary fleet.
-    void FightConvoy(CVQUnit& fleet, CConvoy& convoy, float escorts, float transports);
+    // The raid's one round against the convoy's ships gathered in the temporary fleet; false when no
+    // battle could be made (nothing fought, nothing marked).
+    bool FightConvoy(CVQUnit& fleet, CConvoy& convoy, float escorts, float transports);
     void OnUnitFinished(CVQEvent& event);
     void OnUnloadParatroopers(CVQEvent& event);
     void OnDetected(CVQEvent& event);
@@ -991,6 +992,10 @@ public:
     static constexpr int kOverrunRetreat = -1;
     void BroadcastOverrunStep(int step);
     void OnOverrunStep(int step);
+    // A convoy raid's marks, which the host's raid decides: the raider's last strike, and the sea
+    // zone's memory of the raid when ships met (province 0: none).
+    void BroadcastConvoyRaided(int province);
+    void OnConvoyRaided(int province);
 private:
     void StampAttackDates();
     void RebaseCost(int oldBase, int newBase);

@@ -85,6 +85,10 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
         OnOverrunStep(FieldI32(*event, Rec::kIdentityValue));
         return kEventConsumed;
     }
+    if (type == _CVQEVT_CONVOY_RAIDED_) {
+        OnConvoyRaided(FieldI32(*event, Rec::kIdentityValue));
+        return kEventConsumed;
+    }
     if (type > _CVQEVT_GAIN_UNIT_EXP_) {
         if (type == kEventUnitDetected) OnDetected(*event);
         return RunCommonTail(*event);
@@ -178,6 +182,19 @@ void CVQUnit::BroadcastOverrunStep(int step) {
     auto record = std::make_unique<CVQRecordEvent>(_CVQEVT_AIR_BASE_OVERRUN_, GetID());
     record->SetID(Rec::kIdentityObject, GetID()).SetI32(Rec::kIdentityValue, step);
     CVQEvent::ProcessBroadcastNow(std::move(record));
+}
+
+void CVQUnit::BroadcastConvoyRaided(int province) {
+    auto record = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_RAIDED_, GetID());
+    record->SetID(Rec::kIdentityObject, GetID()).SetI32(Rec::kIdentityValue, province);
+    CVQEvent::ProcessBroadcastNow(std::move(record));
+}
+
+void CVQUnit::OnConvoyRaided(int province) {
+    m_lastStrike = GetCurrentDate();
+    // The province comes from the wire: only one of the map is marked.
+    if (province <= 0) return;
+    if (CProvince* here = GetProvince(province)) here->RecordConvoyRaid(m_owner, GetCurrentDate());
 }
 
 void CVQUnit::OnOverrunStep(int step) {

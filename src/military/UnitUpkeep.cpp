@@ -420,13 +420,12 @@ void CVQUnit::RaidConvoy() {
     fleet.SetOwner(victim.GetIndex());
     AddEscortShips(fleet, victim, 25, ne);
     AddEscortShips(fleet, victim, kDivisionTransport, nt);
-    if (!fleet.m_divisions.empty()) FightConvoy(fleet, convoy, ne, nt);
-    // 12.
-    m_lastStrike = GetCurrentDate();
+    // 12. The fight marks the strike itself; without ships met the strike is marked here.
+    if (fleet.m_divisions.empty() || !FightConvoy(fleet, convoy, ne, nt)) BroadcastConvoyRaided(0);
     fleet.m_deleted = true;
 }
 
-void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
+bool CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     const int province = m_location;
     const bool air = IsAir();
     CVQID battleId;
@@ -436,8 +435,9 @@ void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
         battleId = probe.GetID();
     }
     std::unique_ptr<CVQCombat> battle = MakeCombat(air ? kBattleSea : kBattleNaval, battleId, province);
-    if (!battle) return;
+    if (!battle) return false;
     battle->m_convoyBattle = !air;
+    battle->m_hostOnly = true;
     CVQCombatant& attackers = battle->GetAttackers();
     CVQCombatant& defenders = battle->GetDefenders();
     attackers.JoinUnit(this, true);
@@ -480,8 +480,8 @@ void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
             .SetID(46, GetID());
         PushBroadcast(std::move(losses));
     }
-    // 10.
-    if (CProvince* here = GetProvince(province)) here->RecordConvoyRaid(m_owner, GetCurrentDate());
+    // 10. With the raider's last strike (step 12), on every machine.
+    BroadcastConvoyRaided(GetProvince(province) ? province : 0);
     // 11.
     list.Remove(battle.get());
     auto experience = std::make_unique<CVQRecordEvent>(_CVQEVT_GAIN_UNIT_EXP_, GetID());
@@ -490,4 +490,5 @@ void CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     attackers.ApplyLosses();
     battle->DecideWinner();
     battle.reset();
+    return true;
 }

@@ -1,4 +1,4 @@
-// The country's receiver: every code from 23 to 496 reaches its handler with its argument and
+// The country's receiver: every code from 23 to the last reaches its handler with its argument and
 // answers what the handler answers; the inline codes; the default path through the units (in
 // order, stopping at the first that takes the event, never revisiting one that left) to the
 // diplomatic record.
@@ -581,7 +581,7 @@ TEST_F(CountryDispatchTest, EveryCodeReachesItsHandlerOrTheDefaultPath) {
     AddUnit("unit", kEventNotHandled);
     std::map<int, std::string> handlers;
     for (const SDispatchRow& row : kDispatchRows) handlers[row.code] = row.handler;
-    for (int code = 23; code <= 496; ++code) {
+    for (int code = 23; code < kEventTypeCount; ++code) {
         SCOPED_TRACE(code);
         const int answer = Send(code);
         if (auto it = handlers.find(code); it != handlers.end()) {

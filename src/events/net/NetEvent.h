@@ -6,6 +6,7 @@
 // "Netlog Mutex".
 #pragma once
 
+#include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "platform/NamedMutex.h"
 
@@ -69,8 +70,8 @@ bool IsGameWorldShown();
 // event type. Kept from start to exit.
 struct STrafficCounters {
     int64_t totalBytes = 0;
-    std::array<int64_t, 496> bytes{};
-    std::array<int64_t, 496> packets{};
+    std::array<int64_t, kEventTypeCount> bytes{};
+    std::array<int64_t, kEventTypeCount> packets{};
     bool tableWritten = false;
 };
 const STrafficCounters& GetTrafficCounters();

@@ -6,6 +6,8 @@
 #include "military/MissionEvents.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
+#include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
 
 namespace {
 
@@ -273,6 +275,92 @@ TEST_F(UnitHourTest, AnAirGroupFleeingALostBaseFleesAlikeOnEveryMachine) {
         Country(kGermany).DeleteUnit(copy);
         SetRole(EServerRole::kHost);
     }
+}
+
+// A convoy raid is fought on the host alone; what it leaves (the raider's last strike, the sea
+// zone's memory of the raid, the raider's losses) reaches every machine: a client that runs what
+// the host sent ends where the host did.
+TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
+    SetWar(kGermany, kFrance);
+    m_global->miscCombat[43] = 1.0f;  // escort defence per escort
+    Country(kGermany).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+    Country(kFrance).convoy_def_eff = 1.0f;
+    auto* convoy = new CConvoy(kFrance);
+    convoy->AssignNewID();
+    convoy->SetPath({4, kSea});
+    convoy->m_transports = 10;
+    convoy->m_escorts = 2;
+    Country(kFrance).convoys.AddTail(convoy);
+    CVQUnit* raider = AddUnit(kUnitNaval, kGermany, kSea, 2, 28);
+    for (auto& ship : raider->m_divisions) {
+        ship->m_surfaceDetection = 100.0f;
+        ship->m_convoyAttack = 60.0f;
+        ship->m_organisation = ship->m_maxOrganisation = 60.0f;
+    }
+    struct SRaidMarks {
+        int32_t lastStrike = 0, raidedBy = 0, raidedFor = 0;
+        std::vector<float> strength, organisation;
+        bool operator==(const SRaidMarks&) const = default;
+    };
+    auto marksOf = [&](const CVQUnit& unit) {
+        const CProvince& sea = (*m_map)[kSea];
+        SRaidMarks marks{unit.m_lastStrike.GetTotalHours(), sea.GetRaidDateByRaider(kGermany).GetTotalHours(),
+                         sea.GetConvoyRaidDate(kFrance).GetTotalHours(), {}, {}};
+        for (const auto& ship : unit.m_divisions) {
+            marks.strength.push_back(ship->m_strength);
+            marks.organisation.push_back(ship->m_organisation);
+        }
+        return marks;
+    };
+    auto sentBlocks = [] {
+        std::vector<EventBlock> sent;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (node->value && !node->removed)
+                sent.emplace_back(node->value->GetData().begin(), node->value->GetData().end());
+        return sent;
+    };
+    const SRaidMarks before = marksOf(*raider);
+    const CGameDate lastStrikeBefore = raider->m_lastStrike;
+
+    raider->RaidConvoy();
+    // The raid's own fight is a battle only the host holds: its losses are applied as that
+    // battle's are, here with losses the fight would leave.
+    CVQCombat fight(kBattleNaval, CVQID(), kSea);
+    fight.m_hostOnly = true;
+    fight.GetAttackers().JoinUnit(raider, true);
+    raider->m_divisions[0]->m_pendingStrengthLoss = 12.0f;
+    raider->m_divisions[1]->m_pendingOrganisationLoss = 7.0f;
+    fight.GetAttackers().ApplyLosses();
+    const SRaidMarks host = marksOf(*raider);
+    EXPECT_EQ(host.lastStrike, Now());
+    EXPECT_EQ(host.raidedBy, Now()) << "the sea zone remembers who raided it";
+    EXPECT_EQ(host.raidedFor, Now()) << "and the victim remembers its losses there";
+    EXPECT_EQ(host.strength, (std::vector<float>{88.0f, 100.0f}));
+    EXPECT_EQ(host.organisation.at(1), 53.0f);
+    const std::vector<EventBlock> sent = sentBlocks();
+    DropQueued();
+
+    // The client's raider as the host's was before the raid.
+    SetRole(EServerRole::kClient);
+    raider->m_lastStrike = lastStrikeBefore;
+    (*m_map)[kSea].RecordConvoyRaid(kGermany, CGameDate());  // the marks the raid set, back to none
+    for (size_t i = 0; i < raider->m_divisions.size(); ++i) {
+        raider->m_divisions[i]->m_strength = before.strength[i];
+        raider->m_divisions[i]->m_organisation = before.organisation[i];
+    }
+    for (const EventBlock& block : sent) CVQEvent::ProcessNow(std::make_unique<CVQEvent>(block));
+    EXPECT_EQ(marksOf(*raider), host);
+    DropQueued();
+
+    // A battle every machine fights applies its losses on each, sending nothing.
+    SetRole(EServerRole::kHost);
+    CVQCombat shared(kBattleNaval, CVQID(), kSea);
+    shared.GetAttackers().JoinUnit(raider, true);
+    raider->m_divisions[0]->m_pendingStrengthLoss = 8.0f;
+    shared.GetAttackers().ApplyLosses();
+    EXPECT_EQ(raider->m_divisions[0]->m_strength, 80.0f);
+    EXPECT_TRUE(sentBlocks().empty());
+    DropQueued();
 }
 
 }  // namespace
