@@ -430,13 +430,14 @@ int CProductionWindow::HandleTabsAndQuickButtons(CVQEvent* event, int answer) {
 
 int CProductionWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    // 1. The automation settings first; their close button ends them.
+    // 1. The automation settings first; their close button ends them, and the event counts as
+    // consumed: the steps below still run, without offering it to their widgets.
     int answer = kEventNotHandled;
     if (m_autoWindow) {
         answer = m_autoWindow->HandleEvent(event);
         if (answer == 1) {
             m_autoWindow.reset();
-            return kEventConsumed;
+            answer = kEventConsumed;
         }
     }
     // 2.-5. Tabs, the automation button and the quick buttons.
