@@ -127,10 +127,10 @@ void CProductionWindow::RefreshDevelopmentList() {
 
 int CProductionWindow::HandleQueue(CVQEvent* event, int answer) {
     RefreshDevelopmentList();
-    // The order panel's buttons hear the event in any case; their clicks mean nothing here.
-    const int start = m_startButton->HandleEvent(event);
-    const int close = m_closeButton->HandleEvent(event);
-    if (answer == kEventNotHandled) answer = start != kEventNotHandled ? start : close;
+    // The order panel's buttons hear the event in any case, but they are not shown here: their
+    // answers and clicks mean nothing, and a row under them still gets its click.
+    m_startButton->HandleEvent(event);
+    m_closeButton->HandleEvent(event);
     if (answer == kEventNotHandled) answer = m_queueList->HandleEvent(event);
     return answer;
 }

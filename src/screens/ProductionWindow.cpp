@@ -319,20 +319,36 @@ void CProductionWindow::Open() {
 }
 
 void CProductionWindow::Close() {
-    if (ProductionRuleOn()) {
-        m_pending.fill(true);
-        SendPendingRequests();
-    }
+    // Closing sends the whole budget in the requests' own order (investment, expense, minimum,
+    // maximum), not in the release order, which sends the bounds first.
+    if (ProductionRuleOn())
+        for (EPending which : {kPendingInvestment, kPendingExpense, kPendingMinimum, kPendingMaximum}) {
+            m_pending[which] = true;
+            SendPending(which);
+        }
     m_autoWindow.reset();
 }
 
 void CProductionWindow::SendPendingRequests() {
+    for (EPending which : {kPendingMinimum, kPendingMaximum, kPendingExpense, kPendingInvestment}) SendPending(which);
+}
+
+void CProductionWindow::SendPending(EPending which) {
     CVQCountry* country = GetCountry();
     if (!country) return;
-    SendSliderValues(m_pending[kPendingMinimum], m_minimumSliders, *country, &CVQCountry::RequestAutoMinChange);
-    SendSliderValues(m_pending[kPendingMaximum], m_maximumSliders, *country, &CVQCountry::RequestAutoMaxChange);
-    SendSliderValues(m_pending[kPendingExpense], m_moneySliders, *country, &CVQCountry::RequestExpenseChange);
-    SendSliderValues(m_pending[kPendingInvestment], m_shareSliders, *country, &CVQCountry::RequestInvestmentChange);
+    bool& pending = m_pending[which];
+    switch (which) {
+        case kPendingMinimum:
+            SendSliderValues(pending, m_minimumSliders, *country, &CVQCountry::RequestAutoMinChange);
+            break;
+        case kPendingMaximum:
+            SendSliderValues(pending, m_maximumSliders, *country, &CVQCountry::RequestAutoMaxChange);
+            break;
+        case kPendingExpense: SendSliderValues(pending, m_moneySliders, *country, &CVQCountry::RequestExpenseChange); break;
+        case kPendingInvestment:
+            SendSliderValues(pending, m_shareSliders, *country, &CVQCountry::RequestInvestmentChange);
+            break;
+    }
 }
 
 void CProductionWindow::EnableTabs() {
@@ -414,13 +430,14 @@ int CProductionWindow::HandleTabsAndQuickButtons(CVQEvent* event, int answer) {
 
 int CProductionWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    // 1. The automation settings first; their close button ends them.
+    // 1. The automation settings first; their close button ends them, and the event counts as
+    // consumed: the steps below still run, without offering it to their widgets.
     int answer = kEventNotHandled;
     if (m_autoWindow) {
         answer = m_autoWindow->HandleEvent(event);
         if (answer == 1) {
             m_autoWindow.reset();
-            return kEventConsumed;
+            answer = kEventConsumed;
         }
     }
     // 2.-5. Tabs, the automation button and the quick buttons.

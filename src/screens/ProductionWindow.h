@@ -158,6 +158,8 @@ private:
     void DrawResourceSummary();
     void ReloadModelPicture();
     bool ProductionRuleOn() const;
+    // Sends one waiting budget request, when it waits.
+    void SendPending(EPending which);
     bool AutoSlidersOn() const;
     bool AdvancedSlidersOn() const;
     // The request of one run of the new-order panel, each with a new identity.

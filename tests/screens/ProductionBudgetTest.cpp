@@ -151,12 +151,19 @@ TEST_F(ProductionBudgetTest, ReleasesSendInTheOrderMinimumMaximumExpenseInvestme
     Release(*m_window, knob.x + 20, knob.y);
     EXPECT_EQ(SentTypes(), (std::vector<uint16_t>{_CVQEVT_REQUEST_EXPENSE_CHANGE_, _CVQEVT_REQUEST_INVESTMENT_CHANGE_}));
 
-    // Closing sends all four in their order.
+    // Closing sends all four, in the requests' own order rather than the release order.
     m_recorder.requests.clear();
     m_window->Close();
-    EXPECT_EQ(SentTypes(), (std::vector<uint16_t>{_CVQEVT_REQUEST_AUTO_MIN_CHANGE_, _CVQEVT_REQUEST_AUTO_MAX_CHANGE_,
-                                                  _CVQEVT_REQUEST_EXPENSE_CHANGE_, _CVQEVT_REQUEST_INVESTMENT_CHANGE_}));
-    EXPECT_EQ(m_recorder.requests[2].data.size(), 62u);
+    EXPECT_EQ(SentTypes(), (std::vector<uint16_t>{_CVQEVT_REQUEST_INVESTMENT_CHANGE_, _CVQEVT_REQUEST_EXPENSE_CHANGE_,
+                                                  _CVQEVT_REQUEST_AUTO_MIN_CHANGE_, _CVQEVT_REQUEST_AUTO_MAX_CHANGE_}));
+    ASSERT_EQ(m_recorder.requests.size(), 4u);
+    EXPECT_EQ(m_recorder.requests[0].data.size(), 54u);
+    EXPECT_EQ(m_recorder.requests[1].data.size(), 62u);
+    EXPECT_EQ(m_recorder.requests[2].data.size(), 54u);
+    EXPECT_EQ(m_recorder.requests[3].data.size(), 54u);
+    for (const SProductionRequest& sent : m_recorder.requests) EXPECT_EQ(sent.I32(26), kCountry) << sent.type;
+    EXPECT_FLOAT_EQ(m_recorder.requests[1].F32(30 + 4 * 3), m_window->GetMoneySlider(3)->GetValue() / 1000.0f);
+    EXPECT_FLOAT_EQ(m_recorder.requests[3].F32(30), m_window->GetMaximumSlider(0)->GetValue() / 1000.0f);
 }
 
 TEST_F(ProductionBudgetTest, AMinimumSliderReleasedSendsTheMinimumsAtOnce) {

@@ -220,4 +220,27 @@ TEST_F(ProductionOrdersTest, TheAutomationWindowFollowsTheSwitchesAndRedistribut
     EXPECT_TRUE(SentTypes().empty());
 }
 
+// The event whose click closes the automation window still reaches the budget: shares that a
+// synchronisation left short of the whole are pulled back on it, not one event later.
+TEST_F(ProductionOrdersTest, TheEventThatClosesTheAutomationWindowStillRebalancesTheShares) {
+    m_settings.SetRecordInt(kSettingsAutoSliders, 0);
+    m_player->ShowWindow(CVQPlayer::kProductionWindow);
+    m_window->Draw(0);
+    const CPoint button = Centre(*m_window->GetAutoButton());
+    Click(button.x, button.y);
+    ASSERT_NE(m_window->GetAutoWindow(), nullptr);
+    m_window->Draw(0);
+    const CPoint close = Centre(*m_window->GetAutoWindow()->GetCloseButton());
+    Press(*m_window, close.x, close.y);
+    // The server's answer arrives while the button is down: six shares of a tenth each.
+    m_player->consumer = m_player->production = m_player->supply = 0.1f;
+    m_player->reinforcement = m_player->upgrading = m_player->repairShare = 0.1f;
+    m_window->SyncSliders(*m_player);
+    Release(*m_window, close.x, close.y);
+    EXPECT_EQ(m_window->GetAutoWindow(), nullptr);
+    float sum = 0.0f;
+    for (int i = 0; i < CProductionWindow::kShares; ++i) sum += m_window->GetShareSlider(i)->GetValue();
+    EXPECT_NEAR(sum, 1000.0f, 0.01f);
+}
+
 }  // namespace

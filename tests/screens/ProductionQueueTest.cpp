@@ -5,6 +5,8 @@
 #include "events/EventCatalogue.h"
 #include "screens/ProductionQueue.h"
 
+#include <optional>
+
 namespace {
 
 class ProductionQueueTest : public CProductionWindowTest {
@@ -19,6 +21,15 @@ protected:
         auto* node = m_window->GetQueueList()->GetHeadNode();
         for (int i = 0; i < index && node; ++i) node = node->next;
         return node ? dynamic_cast<CIWProdDevelopmentSlot*>(node->value) : nullptr;
+    }
+    // A point of the button's picture that the other button's picture covers too.
+    static std::optional<CPoint> SharedPoint(CVQBtn& button, CVQBtn& other) {
+        const CPoint at = button.GetPosition();
+        if (at.x < 0) return std::nullopt;
+        for (int y = at.y; y < at.y + button.GetFrameHeight(); ++y)
+            for (int x = at.x; x < at.x + button.GetFrameWidth(); ++x)
+                if (button.HitTestPixel(x, y) && other.HitTestPixel(x, y)) return CPoint(x, y);
+        return std::nullopt;
     }
     // Clicks a row's button through the window, after the row has been placed by drawing.
     void ClickRowButton(int row, int button) {
@@ -120,6 +131,42 @@ TEST_F(ProductionQueueTest, RowButtonsSendTheirRequestsWithTheKeysHeld) {
         EXPECT_EQ(m_recorder.requests[i].I32(34), expected[i].second) << i;
         EXPECT_EQ(EventBytes::ReadU16(m_recorder.requests[i].data, 26), item.GetID().type);
         EXPECT_EQ(m_recorder.requests[i].I32(30), item.GetID().id);
+    }
+}
+
+// The order panels' start and close buttons stay where their panel left them and hear the queue's
+// events, but a click there belongs to the row drawn under them.
+TEST_F(ProductionQueueTest, TheOrderButtonsLeftUnderTheQueueDoNotTakeARowsClick) {
+    constexpr int kRows = 10;
+    for (int i = 0; i < kRows; ++i) AddItem<CProvinceDevelopment>(3, 1);
+    m_player->ShowWindow(CVQPlayer::kProductionWindow);
+    for (const bool quickPanel : {true, false}) {
+        SCOPED_TRACE(quickPanel ? "after the quick panel" : "after the new-order panel");
+        if (quickPanel)
+            m_window->OpenBuildingPanel(CProductionWindow::kQuickRadar);
+        else
+            m_window->m_queueShown = false;
+        m_window->Draw(0);
+        const CPoint close = Centre(*m_window->GetCloseButton());
+        Click(close.x, close.y);
+        ASSERT_TRUE(m_window->m_queueShown);
+        m_window->Draw(0);
+        // For each row button that the start or close button partly covers, a click on a point
+        // both cover.
+        int tried = 0;
+        for (CVQGenericButton* order : {m_window->GetStartButton(), m_window->GetCloseButton()})
+            for (int r = 0; r < kRows; ++r)
+                for (int b = 0; b < CIWProdDevelopmentSlot::kButtonCount; ++b) {
+                    const std::optional<CPoint> at = SharedPoint(*Row(r)->GetButton(b), *order);
+                    if (!at) continue;
+                    m_recorder.requests.clear();
+                    Press(*m_window, at->x, at->y);
+                    Release(*m_window, at->x, at->y);
+                    g_scheduler.RunAllDue();
+                    EXPECT_FALSE(m_recorder.requests.empty()) << "row " << r << ", button " << b;
+                    ++tried;
+                }
+        EXPECT_GT(tried, 0) << "no row button lies under the order buttons";
     }
 }
 

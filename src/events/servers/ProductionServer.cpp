@@ -22,7 +22,7 @@ namespace {
 constexpr uint16_t kUpgradeDevelopment = 495;
 
 enum class EAddressee { kCountryAt26, kIdentityAt26, kItemOwner, kProjectCountry, kConvoy, kPolicyCountry };
-enum class ECheck { kNone, kPolicy, kItemExists, kProjectExists, kConvoyExists, kStartProject };
+enum class ECheck { kNone, kPolicy, kItemExists, kProjectExists, kConvoyExists, kStartProject, kBudgetShares };
 enum class EPayload { kCopy, kObjectAndZero, kObjectAndValue };
 
 struct SProductionRequest {
@@ -37,10 +37,10 @@ constexpr std::array<SProductionRequest, 21> kRequests = {{
     {_CVQEVT_REQ_CHANGE_POLICY_, _CVQEVT_EXEC_CHANGE_POLICY_, EAddressee::kPolicyCountry, ECheck::kPolicy, EPayload::kCopy},
     {_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_, _CVQEVT_RESOURCE_EXPORT_BLOCK_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
     {_CVQEVT_REQUEST_RESOURCE_IMPORT_BLOCK_CHANGE_, _CVQEVT_RESOURCE_IMPORT_BLOCK_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
-    {_CVQEVT_REQUEST_INVESTMENT_CHANGE_, _CVQEVT_INVESTMENT_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
-    {_CVQEVT_REQUEST_EXPENSE_CHANGE_, _CVQEVT_EXPENSE_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
-    {_CVQEVT_REQUEST_AUTO_MIN_CHANGE_, _CVQEVT_AUTO_MIN_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
-    {_CVQEVT_REQUEST_AUTO_MAX_CHANGE_, _CVQEVT_AUTO_MAX_CHANGE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
+    {_CVQEVT_REQUEST_INVESTMENT_CHANGE_, _CVQEVT_INVESTMENT_CHANGE_, EAddressee::kCountryAt26, ECheck::kBudgetShares, EPayload::kCopy},
+    {_CVQEVT_REQUEST_EXPENSE_CHANGE_, _CVQEVT_EXPENSE_CHANGE_, EAddressee::kCountryAt26, ECheck::kBudgetShares, EPayload::kCopy},
+    {_CVQEVT_REQUEST_AUTO_MIN_CHANGE_, _CVQEVT_AUTO_MIN_CHANGE_, EAddressee::kCountryAt26, ECheck::kBudgetShares, EPayload::kCopy},
+    {_CVQEVT_REQUEST_AUTO_MAX_CHANGE_, _CVQEVT_AUTO_MAX_CHANGE_, EAddressee::kCountryAt26, ECheck::kBudgetShares, EPayload::kCopy},
     {_CVQEVT_REQUEST_SET_MAINTENANCE_, _CVQEVT_SET_MAINTENANCE_, EAddressee::kCountryAt26, ECheck::kNone, EPayload::kCopy},
     {_CVQEVT_START_DEVELOPMENT_, _CVQEVT_START_DEVELOPMENT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
     {_CVQEVT_DEPLOY_DEVELOPMENT_, _CVQEVT_DEPLOY_DEVELOPMENT_, EAddressee::kIdentityAt26, ECheck::kNone, EPayload::kCopy},
@@ -68,10 +68,28 @@ T* FindObject(const CVQID& id) {
     return dynamic_cast<T*>(LookupDynamicObject(id));
 }
 
+// A client's budget holds shares of the whole: each from nothing to all of it, and the six IC
+// shares together no more than the whole (a little over for float sums). The host's own
+// requests (its computer countries) are not limited here.
+bool HoldsSharesOfTheWhole(const CVQEvent& event) {
+    if (IsRequestFromHost()) return true;
+    constexpr size_t kFirstValue = 30;
+    constexpr float kSumSlack = 0.001f;
+    const int count = event.GetType() == _CVQEVT_REQUEST_EXPENSE_CHANGE_ ? 8 : 6;
+    float sum = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float value = FieldF32(event, kFirstValue + 4 * static_cast<size_t>(i));
+        if (!(value >= 0.0f && value <= 1.0f)) return false;
+        sum += value;
+    }
+    return event.GetType() != _CVQEVT_REQUEST_INVESTMENT_CHANGE_ || sum <= 1.0f + kSumSlack;
+}
+
 bool PassesCheck(const SProductionRequest& row, const CVQEvent& event) {
     const CVQID object = FieldID(event, Rec::kIdentityObject);
     switch (row.check) {
         case ECheck::kNone: return true;
+        case ECheck::kBudgetShares: return HoldsSharesOfTheWhole(event);
         case ECheck::kPolicy: {
             const CVQCountry* country = GetCountry(FieldI32(event, Rec::kPolicyCountry));
             if (!country) return false;

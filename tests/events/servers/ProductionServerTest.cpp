@@ -9,6 +9,9 @@
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
 
+#include <limits>
+#include <vector>
+
 namespace {
 
 class ProductionServerTest : public CServerWorldTest {};
@@ -71,6 +74,42 @@ TEST_F(ProductionServerTest, EconomyRequestsAreCopiedIntoTheirExecutions) {
         EXPECT_EQ(published[0].addressee, CVQID(kIdTypeCountry, kEngland));
         EXPECT_EQ(published[0].I32(30), 1234);
         EXPECT_EQ(EventBytes::ReadF32(published[0].data, 34), 0.5f);
+    }
+}
+
+// A client's budget names shares of the whole: each between nothing and all of it, and the six
+// IC shares together no more than the whole. The host's own requests are its own.
+TEST_F(ProductionServerTest, AClientsBudgetRequestHoldsSharesOfTheWholeOnly) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        uint16_t request;
+        int sender;  // -1: the host's own event
+        std::vector<float> values;
+        bool executed;
+    };
+    const Case cases[] = {
+        {"a client's shares adding up to the whole", 167, 1, {0.3f, 0.2f, 0.2f, 0.1f, 0.1f, 0.1f}, true},
+        {"a client's shares short of the whole", 167, 1, {0.3f, 0.2f, 0.2f, 0.1f, 0.1f, 0.0f}, true},
+        {"a client's share above the whole", 167, 1, {5.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}, false},
+        {"a client's shares adding up to twice the whole", 167, 1, {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, false},
+        {"a client's negative share", 167, 1, {1.2f, -0.2f, 0.0f, 0.0f, 0.0f, 0.0f}, false},
+        {"the host's own shares", 167, -1, {1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f}, true},
+        {"a client's eight money lines in full", 169, 1, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, true},
+        {"a client's money line above the whole", 169, 1, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 3.0f}, false},
+        {"a client's minimum that is no number", 171, 1, {0.0f, kNaN, 0.0f, 0.0f, 0.0f, 0.0f}, false},
+        {"a client's maximums each in full", 173, 1, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, true},
+        {"a client's negative maximum", 173, 1, {1.0f, 1.0f, 1.0f, -1.0f, 1.0f, 1.0f}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearPublished();
+        CRequestSenderScope sender(c.sender);
+        auto event = Make(c.request, kServerProduction);
+        event->SetI32(26, kEngland);
+        for (size_t i = 0; i < c.values.size(); ++i) event->SetF32(30 + 4 * i, c.values[i]);
+        Request(std::move(event));
+        EXPECT_EQ(PublishedOf(c.request + 1).size(), c.executed ? 1u : 0u);
     }
 }
 
