@@ -14,6 +14,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "report/EndOfYearReport.h"
+#include "report/Graph.h"
 #include "report/Page.h"
 #include "rules/Global.h"
 #include "scripted/Flags.h"
@@ -362,13 +363,11 @@ int CScriptReader::ReadInterfaceBlock() {
 namespace {
 
 // Yearly values per country of the report ("air", "land", "naval") after the block's "{": read
-// and checked, not kept (no page shows them).
+// into a scratch graph of the nations and dropped (no page shows them).
 void ReadYearGraphBlock(CScriptReader& reader) {
-    while (reader.NextPair("The file ends inside a report graph")) {
-        if (CountryIdFromTag(reader.GetKey().GetText()) == 0) reader.Fail("unknown country tag");
-        std::vector<float> values;
-        if (reader.GetValue().Is(kTokenOpenBrace)) reader.ReadFloatList(values);
-    }
+    CVQMajorCountryGraph scratch;
+    scratch.AddNationLines();
+    scratch.Read(&reader);
 }
 
 }  // namespace

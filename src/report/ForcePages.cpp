@@ -143,7 +143,9 @@ int CVQEYRDivisionTable::OnRowActivated(CVQTableEntry* row) {
     auto* division = row ? dynamic_cast<CDivision*>(LookupDynamicObject(row->object)) : nullptr;
     if (!division || !g_player) return 0;
     if (const CVQUnit* unit = division->m_unit) {
-        const int province = unit->GetLocation();
+        // An army at sea lies in no province: the map goes to the fleet that carries it.
+        const CVQUnit* shown = unit->IsArmy() && unit->m_carrier && unit->m_carrier->AsNaval() ? unit->m_carrier : unit;
+        const int province = shown->GetLocation();
         if (province > 0 && province < g_provinceCount)
             ScrollMapTo(g_provinces[province].centrePosition.x, g_provinces[province].centrePosition.y);
         g_mapDirty = true;

@@ -443,12 +443,12 @@ void CVQTable::DrawFrame(int bottom, bool totals) {
     }
     for (int i = 1; i < m_columns; ++i) vertical(left + m_edges[static_cast<size_t>(i)], top + h, bottom);
     const int lineWidth = TileWidth(tile(kLineH));
+    std::vector<int> rules = {top, top + 5 * h, bottom};
+    if (totals) rules.push_back(totalsTop);
     for (int i = 0; i < m_columns; ++i)
         for (int x = left + m_edges[static_cast<size_t>(i)] + lineWidth; x < left + m_edges[static_cast<size_t>(i) + 1];
              x += lineWidth)
-            for (int y : {top, top + 5 * h, bottom}) DrawSpriteAt(tile(kLineH), x, y);
-    if (totals)
-        for (int x = left + lineWidth; x < right; x += lineWidth) DrawSpriteAt(tile(kLineH), x, totalsTop);
+            for (int y : rules) DrawSpriteAt(tile(kLineH), x, y);
     DrawSpriteAt(tile(kULeft), left, top);
     DrawSpriteAt(tile(kURight), right, top);
     DrawSpriteAt(tile(kLLeft), left, bottom);

@@ -1,3 +1,4 @@
+#include "core/GameDate.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "country/Country.h"
@@ -6,7 +7,9 @@
 #include "report/ReportPages.h"
 #include "rules/Global.h"
 #include "shell/Player.h"
+#include "world/GameMap.h"
 
+#include "ProvinceFixture.h"
 #include "ReportWorld.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +137,61 @@ TEST_F(ForcePagesTest, LeaderPagesListCommandersOfTheirKindWithTraits) {
     EXPECT_TRUE(naval.GetRows().empty());
     m_army.m_leader = nullptr;
     leader.m_unit = nullptr;
+}
+
+TEST_F(ForcePagesTest, ADoubleClickedDivisionShowsItsWindowWhereTheDivisionIs) {
+    CProvinceFixture map(6);
+    map.SetRow(3, {kTerrainClear, 2, CPoint(300, 310)});
+    map.SetRow(5, {kTerrainClear, 2, CPoint(500, 510)});
+    m_army.SetLocation(3);
+    // A second army aboard a fleet in province 5: at sea it lies in no province.
+    CVQNavalUnit fleet(kPlayerCountry);
+    fleet.SetLocation(5);
+    CVQLandUnit aboard(kPlayerCountry);
+    CDivision* sailing = aboard.AddDivision(0, "sailing");
+    aboard.m_carrier = &fleet;
+    fleet.m_carried.push_back(&aboard);
+    m_player->GetUnitList().AddTail(&aboard);
+    CDivision* waiting = m_player->GetDivisions().front().get();
+
+    struct Case {
+        const char* what;
+        CVQID division;
+        int readyInHours;  // of the undeployed division
+        int window;        // 0: nothing shown
+        CPoint centre;     // where the map goes
+    };
+    const CPoint untouched(1, 1);
+    const Case cases[] = {
+        {"a unit's division", m_army.m_divisions.front()->GetID(), 0, 20, CPoint(300, 310)},
+        {"an army at sea", sailing->GetID(), 0, 20, CPoint(500, 510)},
+        {"undeployed, not yet ready", waiting->GetID(), 24, 0, untouched},
+        {"undeployed and ready", waiting->GetID(), 0, 18, untouched},
+        {"gone", CVQID(kIdTypeFirstDynamic, 60000), 0, 0, untouched},
+    };
+    CVQEYRArmyTable page("a", 540);
+    for (const Case& c : cases) {
+        waiting->m_date.SetFromHours(GetCurrentDate().GetTotalHours() + c.readyInHours);
+        page.Open();
+        CVQTableEntry* row = nullptr;
+        for (CVQTableEntry* candidate : page.GetRows())
+            if (candidate->object == c.division) row = candidate;
+        CVQTableEntry gone(nullptr, 0, &page);
+        gone.object = c.division;
+        m_player->m_activeWindowNumber = 0;
+        m_player->SetPendingDivision(CVQID());
+        g_mapCentre = untouched;
+        page.OnRowActivated(row ? row : &gone);
+        EXPECT_EQ(m_player->m_activeWindowNumber, c.window) << c.what;
+        EXPECT_EQ(g_mapCentre, c.centre) << c.what;
+        if (c.window != 0) {
+            EXPECT_EQ(m_player->m_pendingDivision, c.division) << c.what;
+        }
+        page.Close();
+    }
+    m_player->GetUnitList().RemoveAll();
+    fleet.m_carried.clear();
+    aboard.m_carrier = nullptr;
 }
 
 }  // namespace

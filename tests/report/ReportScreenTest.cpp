@@ -7,6 +7,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "report/EndOfYearReport.h"
+#include "report/Graph.h"
 #include "report/Table.h"
 #include "shell/Player.h"
 
@@ -93,6 +94,27 @@ TEST_F(ReportScreenTest, F11SavesAScreenshotIntoTheWorkingFolder) {
     CVQInputEvent key(_CVQEVT_KEYUP_, kKeyScreenshot, 0, 0, 0);
     EXPECT_EQ(m_window->HandleEvent(&key), kEventConsumed);
     EXPECT_TRUE(std::filesystem::exists(m_folder.GetRoot() / "ScreenSave0.bmp"));
+}
+
+TEST_F(ReportScreenTest, AGraphDrawsItsTickedLinesUpToTheLargestValue) {
+    ASSERT_NE(g_backBuffer, nullptr);
+    CVQGraph graph;
+    const uint32_t red = CVideo::MapColour(255, 0, 0);
+    auto line = std::make_unique<CVQLine>("GER", red, 0);
+    line->AddValue(100.0f);
+    line->SetTicked(true);
+    CVQLine* drawn = line.get();
+    graph.AddLine(std::move(line));
+    // The grid's 400-pixel rule below y 110: the base line at 506, the largest value 353 above
+    // it; the last of 302 values lies 864 pixels right of the line's origin at x 105.
+    g_backBuffer->Clear();
+    graph.Draw();
+    EXPECT_EQ(g_backBuffer->GetPixel(105 + CVQGraph::kPlotWidth, 506 - 353), red);
+    // Unticked, the line is not drawn.
+    drawn->SetTicked(false);
+    g_backBuffer->Clear();
+    graph.Draw();
+    EXPECT_NE(g_backBuffer->GetPixel(105 + CVQGraph::kPlotWidth, 506 - 353), red);
 }
 
 }  // namespace
