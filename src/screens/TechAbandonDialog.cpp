@@ -36,10 +36,13 @@ std::unique_ptr<CVQGenericButton> MakeDialogButton(const char* key) {
 
 // Placed in the window's picture for the draw, then at the same place on the screen for the hit.
 void DrawButton(CVQGenericButton& button, CImage* picture, int x, int y, int windowX, int windowY) {
+    const SImageRect screenClip = button.GetClipRect();
     button.SetTarget(picture);
+    button.SetClipRect({0, 0, picture ? picture->GetWidth() : 0, picture ? picture->GetHeight() : 0});
     button.SetPosition(x, y);
     button.Draw(0);
-    button.ResetToScreen();
+    button.SetTarget(g_backBuffer);
+    button.SetClipRect(screenClip);
     button.SetPosition(windowX + x, windowY + y);
 }
 }  // namespace

@@ -31,6 +31,7 @@ protected:
         g_server = &m_recorder;
         m_global.miscResearch[8] = 5.0f;   // slots at most
         m_global.miscResearch[9] = 20.0f;  // IC per slot
+        m_global.miscResearch[5] = 1.0f;   // progress per day
         m_global.miscResearch[6] = 0.5f;
         m_global.miscResearch[7] = 2.0f;
         CreateTechnologyAreas();

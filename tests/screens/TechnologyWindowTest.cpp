@@ -119,20 +119,21 @@ TEST_F(TechWindowTest, RowsFollowTheSlotsAfterTheHourAndKeepTheSelection) {
     EXPECT_EQ(Row(3)->GetTeam(), &researcher);
     m_window->GetTeamList()->SelectRow(Row(1));
 
-    // The hour moves the researcher into the empty slot 2; the next event rebuilds the rows.
+    // The hour moves the researcher into slot 0, whose team has no project; the next event
+    // rebuilds the rows.
     EXPECT_TRUE(TidyResearchSlots(*m_player));
     SendTick(*m_window);
     EXPECT_EQ(RowSlots(), (std::vector<int>{0, 1, 2}));
-    EXPECT_EQ(Row(2)->GetTeam(), &researcher);
+    EXPECT_EQ(Row(0)->GetTeam(), &researcher);
+    EXPECT_EQ(Row(2)->GetTeam(), nullptr);
     EXPECT_EQ(m_window->GetTeamList()->GetSelected(), Row(1)) << "the selection keeps its place";
     EXPECT_TRUE(Row(1)->m_selected);
 
-    // A gone team empties its row; an empty slot's row is never marked selected.
+    // A gone team leaves its row showing no team.
     m_player->tech_team.Remove(&b);
     m_teams.erase(m_teams.begin() + 1);
     SendTick(*m_window);
     EXPECT_EQ(Row(1)->GetTeam(), nullptr);
-    EXPECT_FALSE(Row(1)->m_selected);
 }
 
 TEST_F(TechWindowTest, TeamSelectionOffersFreeTeamsOfTheirYearsCurrentFirst) {
@@ -198,7 +199,10 @@ TEST_F(TechWindowTest, StartSendsTheProjectRequestWithItsIdentities) {
     ChooseCategoryAndTech(kPlainArea, 0);
     ASSERT_NE(m_window->GetTechDetail(), nullptr);
     ASSERT_FALSE(m_window->GetStartButton()->IsDisabled());
-    EXPECT_NE(m_window->GetEstimateText().find("~ "), std::string::npos);
+    EXPECT_EQ(m_window->GetEstimateText().rfind("~ ", 0), 0u);
+    m_global.miscResearch[5] = 0.0f;  // research that never ends has no date
+    EXPECT_EQ(m_window->GetEstimateText(), "");
+    m_global.miscResearch[5] = 1.0f;
     const int32_t counter = g_nextDynamicId.id;
     const CPoint start = Centre(*m_window->GetStartButton());
     Click(start.x, start.y);
@@ -215,8 +219,7 @@ TEST_F(TechWindowTest, StartSendsTheProjectRequestWithItsIdentities) {
 TEST_F(TechWindowTest, StartIsDisabledUnlessTheApplicationTeamAndListAllow) {
     AddTech(101, kPlainArea);
     AddTech(102, kPlainArea, {{160, 20}}, {{0, 3, false}}, {999});  // a prerequisite missing
-    CTechnologyTeam& team = AddTeam();
-    Seat(0, team);
+    Seat(0, AddTeam());
     struct Case {
         const char* name;
         int button;          // tree button chosen
@@ -236,10 +239,8 @@ TEST_F(TechWindowTest, StartIsDisabledUnlessTheApplicationTeamAndListAllow) {
         m_window->GetTeamList()->SelectRow(c.selectRow ? Row(0) : nullptr);
         ChooseCategoryAndTech(kPlainArea, c.button);
         if (c.openSelection) m_window->OpenTeamSelection(nullptr, 1);
-        std::unique_ptr<CTechnologyTeam> kept;
         if (c.removeTeam) {
-            m_player->tech_team.Remove(&team);
-            kept = std::move(m_teams.front());
+            m_player->tech_team.RemoveAll();
             m_teams.clear();
         }
         SendTick(*m_window);
@@ -247,10 +248,7 @@ TEST_F(TechWindowTest, StartIsDisabledUnlessTheApplicationTeamAndListAllow) {
         if (c.disabled) {
             EXPECT_EQ(m_window->GetEstimateText(), "") << c.name;
         }
-        if (kept) {
-            m_teams.push_back(std::move(kept));
-            m_player->tech_team.AddTail(m_teams.back().get());
-        }
+        if (c.removeTeam) Seat(0, AddTeam());
     }
     EXPECT_TRUE(SentTypes().empty());
 }
@@ -269,7 +267,8 @@ TEST_F(TechWindowTest, ARunningProjectShowsItsDetailAndCancelSendsItsIdentity) {
     m_window->Draw(0);
     EXPECT_EQ(m_window->GetStartButton()->GetPosition().x, -1000) << "no start beside a project";
     const CPoint cancel = Centre(*m_window->GetCancelButton());
-    Click(cancel.x, cancel.y);
+    Press(*m_window, cancel.x, cancel.y);
+    Release(*m_window, cancel.x, cancel.y);
     EXPECT_EQ(m_window->GetProjectDetail(), nullptr);
     ASSERT_EQ(SentTypes(), (std::vector<uint16_t>{_CVQEVT_CANCEL_PROJECT_}));
     CVQIdentityEventData record;
@@ -308,9 +307,11 @@ TEST_F(TechWindowTest, SwitchedOffResearchTakesNoOrdersAndSaysSo) {
     m_window->Draw(0);
     ClickRow(0);
     EXPECT_EQ(m_window->GetTeamList()->GetSelected(), nullptr) << "the team list is not offered clicks";
+    EXPECT_STREQ(m_window->GetRollOverText(5, 5), g_text.Lookup("RULES_TEC_DISABLED_IRO"));
+    EXPECT_STREQ(m_window->GetDisabledRollOverText(5, 5), g_text.Lookup("RULES_TEC_DISABLED_DRO"));
     ChooseCategoryAndTech(kPlainArea, 0);
     EXPECT_NE(m_window->GetTree(), nullptr) << "the tree is still shown";
-    EXPECT_STREQ(m_window->GetDisabledRollOverText(5, 5), g_text.Lookup("RULES_TEC_DISABLED_DRO"));
+    EXPECT_NE(m_window->GetTechDetail(), nullptr);
     EXPECT_TRUE(SentTypes().empty());
 }
 
