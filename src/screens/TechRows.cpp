@@ -92,6 +92,14 @@ bool NeedsType(const CTechnologyApp& application, int type) {
     return false;
 }
 
+// A bar is anchored at its centre and drawn on the screen, not on the map.
+std::unique_ptr<CVQStatusBar> MakeScreenBar(int width, int height) {
+    auto bar = std::make_unique<CVQStatusBar>(width, height, 2);
+    bar->SetTarget(g_backBuffer);
+    if (g_backBuffer) bar->SetClipRect({0, 0, g_backBuffer->GetWidth(), g_backBuffer->GetHeight()});
+    return bar;
+}
+
 std::string SkillText(const CTechnologyTeam& team) {
     return FormatText(g_text.Lookup("TECHSKILL"), static_cast<double>(team.m_skill));
 }
@@ -334,7 +342,7 @@ CTechPicture::CTechPicture(const CTechnologyApp& application) : CSprite(kTechNoI
 CIWProjectDetail::CIWProjectDetail(const CTechnologyProject& project)
     : m_project(project.GetID()),
       m_effects(std::make_unique<CNewListBox>(200, 223, 0)),
-      m_progress(std::make_unique<CVQStatusBar>(256, 14, 2)),
+      m_progress(MakeScreenBar(256, 14)),
       m_blueprint(std::make_unique<CSprite>(kBlueprints, false)) {
     const CTechnologyApp* application = project.application;
     const int area = application ? application->area : 0;
@@ -343,7 +351,7 @@ CIWProjectDetail::CIWProjectDetail(const CTechnologyProject& project)
         m_picture = std::make_unique<CTechPicture>(*application);
         FillEffectsText(*m_effects, *application);
     }
-    for (auto& bar : m_componentBars) bar = std::make_unique<CVQStatusBar>(52, 12, 2);
+    for (auto& bar : m_componentBars) bar = MakeScreenBar(52, 12);
     for (int type = 0; type < kMaxComponents; ++type) m_icons.push_back(std::make_unique<CTechIcon>(type, false));
 }
 
