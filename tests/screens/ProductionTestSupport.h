@@ -44,12 +44,31 @@ public:
     std::vector<SProductionRequest> requests;
 };
 
-class CProductionWindowTest : public CWidgetTest {
+// A full-screen window's tests: clicks go through the window as the player's input reaches it.
+template <class Window>
+class CScreenWindowTest : public CWidgetTest {
+protected:
+    // A left click on a widget's spot through the window: press, then release, then a frame tick.
+    void Click(int x, int y) {
+        Press(*m_window, x, y);
+        Release(*m_window, x, y);
+        g_mousePos = CPoint(0, 0);
+        SendTick(*m_window);
+    }
+    static CPoint Centre(const CSprite& sprite) {
+        const CPoint at = sprite.GetPosition();
+        return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
+    }
+
+    Window* m_window = nullptr;
+};
+
+class CProductionWindowTest : public CScreenWindowTest<CProductionWindow> {
 protected:
     static constexpr int kCountry = 7;
 
     void SetUp() override {
-        CWidgetTest::SetUp();
+        CScreenWindowTest::SetUp();
         g_scheduler.RemoveAll();
         g_settings = &m_settings;
         g_global = &m_global;
@@ -70,7 +89,7 @@ protected:
         g_server = nullptr;
         g_global = nullptr;
         g_settings = nullptr;
-        CWidgetTest::TearDown();
+        CScreenWindowTest::TearDown();
     }
 
     // Runs the requests the window queued, so the recorder sees them in order.
@@ -118,21 +137,8 @@ protected:
         return ref;
     }
 
-    // A left click on a widget's spot through the window: press, then release.
-    void Click(int x, int y) {
-        Press(*m_window, x, y);
-        Release(*m_window, x, y);
-        g_mousePos = CPoint(0, 0);
-        SendTick(*m_window);
-    }
-    static CPoint Centre(const CSprite& sprite) {
-        const CPoint at = sprite.GetPosition();
-        return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
-    }
-
     CSettings m_settings;
     CVQGlobal m_global;
     CProductionRequestRecorder m_recorder;
     std::unique_ptr<CVQPlayer> m_player;
-    CProductionWindow* m_window = nullptr;
 };

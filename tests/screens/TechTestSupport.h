@@ -17,14 +17,14 @@
 #include <memory>
 #include <vector>
 
-class CTechnologyWindowTest : public CWidgetTest {
+class CTechnologyWindowTest : public CScreenWindowTest<CTechnologyWindow> {
 protected:
     static constexpr int kCountry = 7;
     static constexpr int kPlainArea = 0;
     static constexpr int kDoctrineArea = 5;
 
     void SetUp() override {
-        CWidgetTest::SetUp();
+        CScreenWindowTest::SetUp();
         g_scheduler.RemoveAll();
         g_settings = &m_settings;
         g_global = &m_global;
@@ -57,7 +57,7 @@ protected:
         g_server = nullptr;
         g_global = nullptr;
         g_settings = nullptr;
-        CWidgetTest::TearDown();
+        CScreenWindowTest::TearDown();
     }
 
     static CVQID Tech(int id) { return CVQID(kIdTypeTechnology, id); }
@@ -125,17 +125,6 @@ protected:
         return m_recorder.Types();
     }
 
-    // A left click on a point through the window: press, then release, then a frame tick.
-    void Click(int x, int y) {
-        Press(*m_window, x, y);
-        Release(*m_window, x, y);
-        g_mousePos = CPoint(0, 0);
-        SendTick(*m_window);
-    }
-    static CPoint Centre(const CSprite& sprite) {
-        const CPoint at = sprite.GetPosition();
-        return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
-    }
     // The point inside a tree button: its relative place plus the tree's.
     static CPoint TreePoint(const CIWTechTreeSlot& button) {
         const CPoint at = button.GetRelativePosition();
@@ -164,6 +153,5 @@ protected:
     CVQGlobal m_global;
     CProductionRequestRecorder m_recorder;
     std::unique_ptr<CVQPlayer> m_player;
-    CTechnologyWindow* m_window = nullptr;
     std::vector<std::unique_ptr<CTechnologyTeam>> m_teams;
 };

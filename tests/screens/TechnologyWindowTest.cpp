@@ -316,3 +316,33 @@ TEST_F(TechWindowTest, SwitchedOffResearchTakesNoOrdersAndSaysSo) {
 }
 
 }  // namespace
+
+namespace {
+
+// The tidying's writes run in the country's hour on every machine for any human-played country,
+// so a peer that does not show the window moves the same teams.
+TEST_F(TechWindowTest, EveryMachineTidiesAHumanCountrysSlotsInItsHour) {
+    CTechnologyApp& app = AddTech(101, kPlainArea);
+    struct Case {
+        const char* name;
+        int humanFlag;  // 1 played here, 2 played on another machine, 0 computer
+        bool moved;
+    } const kCases[] = {{"played here", 1, true}, {"played elsewhere", 2, true}, {"computer", 0, false}};
+    for (const Case& c : kCases) {
+        m_player->application.clear();
+        m_player->tech_team.RemoveAll();
+        m_teams.clear();
+        m_player->team_slots.assign(5, CVQID());
+        CTechnologyTeam& team = AddTeam();
+        AddProject(team, app);
+        Seat(3, team);
+        m_player->icBaseRounded = 0;
+        g_humanPlayerFlags[kCountry] = c.humanFlag;
+        CVQGenericEvent hour(_CVQEVT_TIMER_HOUR_, m_player->GetID());
+        m_player->OnTimerHour(&hour);
+        EXPECT_EQ(m_player->team_slots[0] == team.GetID(), c.moved) << c.name;
+        EXPECT_EQ(m_player->team_slots[3] == team.GetID(), !c.moved) << c.name;
+    }
+}
+
+}  // namespace
