@@ -17,18 +17,13 @@
 #include <memory>
 #include <vector>
 
-class CTechnologyWindowTest : public CScreenWindowTest<CTechnologyWindow> {
+class CTechnologyWindowTest : public CScreenWindowTest<CTechnologyWindow, CVQPlayer::kTechnologyWindow> {
 protected:
-    static constexpr int kCountry = 7;
     static constexpr int kPlainArea = 0;
     static constexpr int kDoctrineArea = 5;
 
-    void SetUp() override {
-        CScreenWindowTest::SetUp();
-        g_scheduler.RemoveAll();
-        g_settings = &m_settings;
-        g_global = &m_global;
-        g_server = &m_recorder;
+    // The areas exist before the player builds its window, which names its buttons after them.
+    void PrepareWorld() override {
         m_global.miscResearch[8] = 5.0f;   // slots at most
         m_global.miscResearch[9] = 20.0f;  // IC per slot
         m_global.miscResearch[5] = 1.0f;   // progress per day
@@ -37,28 +32,18 @@ protected:
         CreateTechnologyAreas();
         for (int area = 0; area < kTechnologyAreaCount; ++area)
             g_technologies[static_cast<size_t>(area)]->area = area;
-        m_player = std::make_unique<CVQPlayer>(kCountry);
-        g_countries[kCountry] = m_player.get();
-        g_humanPlayerFlags[kCountry] = 1;
+    }
+    void SetUp() override {
+        CScreenWindowTest::SetUp();
         m_player->team_slots.assign(5, CVQID());
         m_player->icBaseRounded = 100;
-        m_window = static_cast<CTechnologyWindow*>(m_player->GetWindow(CVQPlayer::kTechnologyWindow));
     }
-
-    void TearDown() override {
-        g_scheduler.RemoveAll();
+    void ReleasePlayerState() override {
         m_player->application.clear();
         m_player->tech_team.RemoveAll();
         m_teams.clear();
-        m_player.reset();
-        DestroyTechnologyAreas();
-        g_countries[kCountry] = nullptr;
-        g_humanPlayerFlags[kCountry] = 0;
-        g_server = nullptr;
-        g_global = nullptr;
-        g_settings = nullptr;
-        CScreenWindowTest::TearDown();
     }
+    void ClearWorld() override { DestroyTechnologyAreas(); }
 
     static CVQID Tech(int id) { return CVQID(kIdTypeTechnology, id); }
 
@@ -119,12 +104,6 @@ protected:
 
     void Seat(int slot, const CTechnologyTeam& team) { m_player->team_slots[static_cast<size_t>(slot)] = team.GetID(); }
 
-    // The requests that reached the server, in order.
-    std::vector<uint16_t> SentTypes() {
-        g_scheduler.RunAllDue();
-        return m_recorder.Types();
-    }
-
     // The point inside a tree button: its relative place plus the tree's.
     static CPoint TreePoint(const CIWTechTreeSlot& button) {
         const CPoint at = button.GetRelativePosition();
@@ -149,9 +128,5 @@ protected:
         return ids;
     }
 
-    CSettings m_settings;
-    CVQGlobal m_global;
-    CProductionRequestRecorder m_recorder;
-    std::unique_ptr<CVQPlayer> m_player;
     std::vector<std::unique_ptr<CTechnologyTeam>> m_teams;
 };
