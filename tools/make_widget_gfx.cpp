@@ -311,6 +311,19 @@ public:
                                   0);
                 }
                 Write(file, canvas, 8, "-");
+            } else if (kind == "ring") {
+                // A border of a thickness in one colour, transparent inside.
+                const std::string file = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const int t = words.Number();
+                const SRgb colour = words.Colour();
+                CColourCanvas canvas(w, h);
+                canvas.Fill(0, 0, w, t, colour);
+                canvas.Fill(0, h - t, w, t, colour);
+                canvas.Fill(0, 0, t, h, colour);
+                canvas.Fill(w - t, 0, t, h, colour);
+                Write(file, canvas, 8, "-");
             } else if (kind == "dots") {
                 const std::string file = words.Text();
                 const int size = words.Number();

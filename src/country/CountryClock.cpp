@@ -2,6 +2,7 @@
 // their fixed order), the hour, the tick and the research step, with the game start's first
 // figures.
 #include "country/Country.h"
+#include "country/ResearchSlots.h"
 
 #include "ai/AIKing.h"
 #include "ai/ministers/AIResearcher.h"
@@ -634,6 +635,9 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     }
     // 3. Slots beyond what the base IC carries lose their idle teams.
     FreeIdleTechTeamSlots();
+    // A human player's researching teams beyond the count move down here, on every machine alike,
+    // rather than from the player's window.
+    if (IsHumanCountry(GetIndex()) && (!g_global || g_global->ruleTechnology)) TidyResearchSlots(*this);
     // 4. Military control ends with a war between the two.
     for (int i = 0; i < kCountryCount; ++i)
         if (control[i] && i != GetIndex() && IsAtWarWith(i)) control[i] = false;

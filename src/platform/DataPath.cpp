@@ -90,6 +90,8 @@ std::vector<std::string> SplitDataPath(std::string_view gamePath) {
     std::vector<std::string> parts;
     std::string current;
     auto flush = [&] {
+        // Names as the data store them may end in blanks the file names on disk do not have.
+        while (!current.empty() && current.back() == ' ') current.pop_back();
         if (!current.empty() && current != ".") parts.push_back(current);
         current.clear();
     };

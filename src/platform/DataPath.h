@@ -17,7 +17,8 @@ const std::filesystem::path& GetDataRoot();
 // False for paths that could leave the root: absolute paths, drive letters, "..".
 bool IsSafeDataPath(std::string_view gamePath);
 
-// The components of a game path: "\" and "/" both separate; empty and "." parts are dropped.
+// The components of a game path: "\" and "/" both separate; a component loses its trailing
+// blanks, then empty and "." parts are dropped.
 std::vector<std::string> SplitDataPath(std::string_view gamePath);
 
 // The host path of an existing file or folder, each component matched without regard to

@@ -17,6 +17,7 @@
 #include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
+#include "screens/TechnologyWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -52,6 +53,13 @@ constexpr int kBackToMapButton = 44;
 constexpr int kFlagFrames = 25;
 // Months until the first autosave, by the autosave option 0 (off) to 4.
 constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
+
+// The windows built so far have their own class; the rest are plain information windows.
+std::unique_ptr<CInformationWindow> MakeWindow(int number, CVQPlayer* owner) {
+    if (number == CVQPlayer::kProductionWindow) return std::make_unique<CProductionWindow>(owner);
+    if (number == CVQPlayer::kTechnologyWindow) return std::make_unique<CTechnologyWindow>(owner);
+    return std::make_unique<CInformationWindow>(owner);
+}
 }  // namespace
 
 int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
@@ -72,8 +80,7 @@ CVQPlayer::CVQPlayer(int countryId)
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
     for (int number : kWindowBuildOrder)
-        m_windows[static_cast<size_t>(number)] = number == kProductionWindow ? std::make_unique<CProductionWindow>(this)
-                                                                             : std::make_unique<CInformationWindow>(this);
+        m_windows[static_cast<size_t>(number)] = MakeWindow(number, this);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();

@@ -3,6 +3,7 @@
 #include "CombatWorld.h"
 
 #include "../core/WorkFolder.h"
+#include "combat/CombatSides.h"
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Text.h"
@@ -250,6 +251,39 @@ TEST_F(BattleHistoryTest, SavedBlockRoundTripsAndUnknownKeysKeepLaterRecords) {
     ReadBody(again + "}");
     EXPECT_EQ(m_history.GetRecords().size(), 2u);
     EXPECT_EQ(Saved(), saved);
+}
+
+}  // namespace
+
+namespace {
+
+// What the research rows and the year report read: a country's sides of ended battles, each
+// naming its battle, and the names of the combat event kinds.
+TEST_F(BattleHistoryTest, CountryEventsAreTheCountrysSidesOfEndedBattles) {
+    CVQCombat& ended = Battle(3, 2, 3);
+    ended.GetAttackers().m_countries = {kGermany};
+    ended.GetDefenders().m_countries = {kFrance};
+    m_history.ReopenBattle(ended);
+    m_history.RecordBattleEnd(ended);
+    CVQCombat& running = Battle(5, 1, 1);
+    running.GetAttackers().m_countries = {kGermany};
+    running.GetDefenders().m_countries = {kFrance};
+    m_history.ReopenBattle(running);
+
+    const auto french = m_history.GetCountryEvents(kFrance);
+    ASSERT_EQ(french.size(), 1u) << "a running battle is not listed";
+    EXPECT_EQ(french[0]->nation, kFrance);
+    ASSERT_NE(french[0]->battle, nullptr);
+    EXPECT_EQ(french[0]->battle->battle, ended.GetID());
+    EXPECT_EQ(&french[0]->battle->defenders, french[0]);
+    const auto german = m_history.GetCountryEvents(kGermany);
+    ASSERT_EQ(german.size(), 1u);
+    EXPECT_EQ(&german[0]->battle->attackers, german[0]);
+    EXPECT_TRUE(m_history.GetCountryEvents(kFrance + kGermany + 1).empty());
+
+    for (int kind = 0; kind < 7; ++kind) EXPECT_STRNE(CombatEventName(kind), "") << kind;
+    EXPECT_STREQ(CombatEventName(7), "");
+    EXPECT_STREQ(CombatEventName(-1), "");
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ TEST_F(DataPathTest, ResolvesMixedCaseAndBothSeparators) {
         {"DB/COUNTRY.csv", "DB/Country.CSV"},
         {"GFX\\interface\\BUTTON.BMP", "gfx/Interface/Button.bmp"},
         {"gfx\\\\Interface\\.\\button.bmp", "gfx/Interface/Button.bmp"},
+        {"gfx\\interface\\button.bmp ", "gfx/Interface/Button.bmp"},  // a stored name's trailing blank
+        {"gfx \\interface  \\button.bmp", "gfx/Interface/Button.bmp"},
+        {".. \\db\\country.csv", ""},  // still refused once the blank is gone
         {"db\\missing.csv", ""},
         {"nofolder\\country.csv", ""},
         {"..\\outside.txt", ""},

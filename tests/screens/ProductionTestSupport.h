@@ -44,7 +44,12 @@ public:
     std::vector<SProductionRequest> requests;
 };
 
-class CProductionWindowTest : public CWidgetTest {
+// A full-screen window's tests: the human player of a small country with the window of its
+// number, the settings, rules and a recording server in place, and clicks that go through the
+// window as the player's input reaches it. Derived fixtures fill the world before the player is
+// made and empty what they added before it goes.
+template <class Window, int kNumber>
+class CScreenWindowTest : public CWidgetTest {
 protected:
     static constexpr int kCountry = 7;
 
@@ -54,17 +59,18 @@ protected:
         g_settings = &m_settings;
         g_global = &m_global;
         g_server = &m_recorder;
+        PrepareWorld();
         m_player = std::make_unique<CVQPlayer>(kCountry);
         g_countries[kCountry] = m_player.get();
         g_humanPlayerFlags[kCountry] = 1;
-        m_window = static_cast<CProductionWindow*>(m_player->GetWindow(CVQPlayer::kProductionWindow));
-        m_player->ic = 100;
+        m_window = static_cast<Window*>(m_player->GetWindow(kNumber));
     }
 
     void TearDown() override {
         g_scheduler.RemoveAll();
-        m_player->developments.clear();
+        ReleasePlayerState();
         m_player.reset();
+        ClearWorld();
         g_countries[kCountry] = nullptr;
         g_humanPlayerFlags[kCountry] = 0;
         g_server = nullptr;
@@ -73,11 +79,43 @@ protected:
         CWidgetTest::TearDown();
     }
 
+    virtual void PrepareWorld() {}
+    virtual void ReleasePlayerState() {}
+    virtual void ClearWorld() {}
+
     // Runs the requests the window queued, so the recorder sees them in order.
     std::vector<uint16_t> SentTypes() {
         g_scheduler.RunAllDue();
         return m_recorder.Types();
     }
+
+    // A left click on a widget's spot through the window: press, then release, then a frame tick.
+    void Click(int x, int y) {
+        Press(*m_window, x, y);
+        Release(*m_window, x, y);
+        g_mousePos = CPoint(0, 0);
+        SendTick(*m_window);
+    }
+    static CPoint Centre(const CSprite& sprite) {
+        const CPoint at = sprite.GetPosition();
+        return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
+    }
+
+    CSettings m_settings;
+    CVQGlobal m_global;
+    CProductionRequestRecorder m_recorder;
+    std::unique_ptr<CVQPlayer> m_player;
+    Window* m_window = nullptr;
+};
+
+class CProductionWindowTest : public CScreenWindowTest<CProductionWindow, CVQPlayer::kProductionWindow> {
+protected:
+    void SetUp() override {
+        CScreenWindowTest::SetUp();
+        m_player->ic = 100;
+    }
+    void ReleasePlayerState() override { m_player->developments.clear(); }
+
 
     // A land, air or naval division type with models 0..count-1 in the rules, which the country
     // may build.
@@ -117,22 +155,4 @@ protected:
         m_player->developments.push_back(std::move(item));
         return ref;
     }
-
-    // A left click on a widget's spot through the window: press, then release.
-    void Click(int x, int y) {
-        Press(*m_window, x, y);
-        Release(*m_window, x, y);
-        g_mousePos = CPoint(0, 0);
-        SendTick(*m_window);
-    }
-    static CPoint Centre(const CSprite& sprite) {
-        const CPoint at = sprite.GetPosition();
-        return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
-    }
-
-    CSettings m_settings;
-    CVQGlobal m_global;
-    CProductionRequestRecorder m_recorder;
-    std::unique_ptr<CVQPlayer> m_player;
-    CProductionWindow* m_window = nullptr;
 };

@@ -1,0 +1,105 @@
+// The research rows and panels: doubled components, the unpaid salary, the icons' spacing, the
+// overview's repeated positioning figures, and where the application and team pictures are
+// looked for when a mod folder is set.
+#include "TechTestSupport.h"
+
+#include "core/ModFolder.h"
+#include "engine/draw/Image.h"
+
+#include <filesystem>
+
+namespace {
+
+class TechRowsTest : public CTechnologyWindowTest {
+protected:
+    void TearDown() override {
+        g_modFolder.clear();
+        CTechnologyWindowTest::TearDown();
+    }
+    // A copy of a sample picture at a path of the working folder.
+    void PutPicture(const std::string& relative) {
+        const std::filesystem::path target = m_folder.GetRoot() / relative;
+        std::filesystem::create_directories(target.parent_path());
+        std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / "gfx/interface/tech/noimage.bmp", target);
+        InvalidateDataPathCache();
+    }
+    static std::string Source(const CSprite& sprite) { return sprite.GetImage() ? sprite.GetImage()->GetPath() : ""; }
+};
+
+TEST_F(TechRowsTest, ADoubledComponentShowsTwiceItsDifficultyAndFillsAtTwoHundred) {
+    struct Case {
+        int difficulty;
+        bool doubled;
+        float progress;
+        int shown, percent;
+    } const kCases[] = {
+        {3, false, 100.0f, 3, 100}, {3, true, 100.0f, 6, 50}, {3, true, 200.0f, 6, 100},
+        {4, false, 49.9f, 4, 49},   // progress counts in whole points
+        {4, true, 1.0f, 8, 0},
+    };
+    for (const Case& c : kCases) {
+        EXPECT_EQ(CIWProjectDetail::ShownDifficulty(c.difficulty, c.doubled), c.shown);
+        EXPECT_EQ(CIWProjectDetail::ComponentPercent(c.progress, c.doubled), c.percent) << c.progress << c.doubled;
+    }
+}
+
+TEST_F(TechRowsTest, ARowShowsItsTeamsIconsApartAndAnUnpaidSalary) {
+    CTechnologyApp& app = AddTech(101, kPlainArea, {{20, 20}}, {{2, 3, false}});
+    CTechnologyTeam& team = AddTeam({1, 2, 7});
+    Seat(0, team);
+    CTechnologyProject& project = AddProject(team, app);
+    m_window->Open();
+    m_window->Draw(0);
+    CIWTechTeamSlot& row = *Row(0);
+    ASSERT_EQ(row.GetIcons().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(row.GetIcons()[i]->GetPosition(), CPoint(row.GetX() + 100 + 38 * static_cast<int>(i), row.GetY() + 38));
+    EXPECT_EQ(row.GetSalaryFrame(), 0);
+    project.paid = false;
+    m_window->Draw(0);
+    EXPECT_EQ(row.GetSalaryFrame(), 1);
+    const std::string bad = row.GetRollOverText(row.GetX() + 234, row.GetY() + 6);
+    const std::string badFormat = g_text.Lookup("TT_BAD_SALARY");
+    EXPECT_EQ(bad.substr(0, 10), badFormat.substr(0, 10));
+    // Over an icon: its research type's name.
+    const CPoint icon = Centre(*row.GetIcons()[1]);
+    EXPECT_STREQ(row.GetRollOverText(icon.x, icon.y), ResearchTypeText(2));
+}
+
+TEST_F(TechRowsTest, OverviewTypes27And29RepeatTheFiguresOf26And28) {
+    const int kCases[][2] = {{21, 21}, {26, 26}, {27, 26}, {28, 28}, {29, 28}, {30, 30}};
+    for (const auto& c : kCases) EXPECT_EQ(CTechOverview::PositioningSource(c[0]), c[1]) << c[0];
+}
+
+TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderAsTheRulesSay) {
+    CTechnologyApp& inBoth = AddTech(601, kDoctrineArea);  // the sample world has its picture
+    CTechnologyTeam& team = AddTeam();
+    struct Case {
+        const char* name;
+        const char* mod;
+        const char* teamPicture;
+        bool modCopyOfApplication;
+        const char* application;  // expected source of the application picture, a part of it
+        const char* teamSource;
+    } const kCases[] = {
+        {"no mod folder", "", "T2001", false, "tech\\601.bmp", "pics\\T2001.bmp"},
+        {"mod without the pictures", "mymod", "T2001", false, "noimage.bmp", "pics\\T2001.bmp"},
+        {"mod with both", "mymod", "TMOD", true, "mymod\\gfx\\interface\\tech\\601.bmp",
+         "mymod\\gfx\\interface\\pics\\TMOD.bmp"},
+        {"a team picture nowhere", "", "TNONE", false, "tech\\601.bmp", "team_noimage.bmp"},
+    };
+    PutPicture("mymod/gfx/interface/pics/TMOD.bmp");
+    for (const Case& c : kCases) {
+        g_modFolder = c.mod;
+        if (c.modCopyOfApplication && !std::filesystem::exists(m_folder.GetRoot() / "mymod/gfx/interface/tech/601.bmp"))
+            PutPicture("mymod/gfx/interface/tech/601.bmp");
+        team.SetPicture(c.teamPicture);
+        CTechPicture picture(inBoth);
+        EXPECT_NE(picture.GetSource().find(c.application), std::string::npos) << c.name << ": " << picture.GetSource();
+        EXPECT_NE(Source(picture).find(c.application), std::string::npos) << c.name << ": " << Source(picture);
+        const auto teamPicture = LoadTeamPicture(team);
+        EXPECT_NE(Source(*teamPicture).find(c.teamSource), std::string::npos) << c.name << ": " << Source(*teamPicture);
+    }
+}
+
+}  // namespace
