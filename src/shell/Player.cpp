@@ -17,6 +17,8 @@
 #include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
+#include "screens/ProvinceListWindow.h"
+#include "screens/UnitWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -52,6 +54,17 @@ constexpr int kBackToMapButton = 44;
 constexpr int kFlagFrames = 25;
 // Months until the first autosave, by the autosave option 0 (off) to 4.
 constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
+
+// The side window of a number: the built screens, else the plain window that stands in for one.
+std::unique_ptr<CInformationWindow> MakeSideWindow(int number, CVQPlayer* player) {
+    switch (number) {
+        case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(player);
+        case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(player);
+        case CVQPlayer::kProductionWindow: return std::make_unique<CProductionWindow>(player);
+        default: return std::make_unique<CInformationWindow>(player);
+    }
+}
+
 }  // namespace
 
 int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
@@ -71,9 +84,7 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
-    for (int number : kWindowBuildOrder)
-        m_windows[static_cast<size_t>(number)] = number == kProductionWindow ? std::make_unique<CProductionWindow>(this)
-                                                                             : std::make_unique<CInformationWindow>(this);
+    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number, this);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
