@@ -50,6 +50,9 @@ public:
     int Draw(int layer = 0) override;
     void Open() override;
     void Close() override;
+    // The immediate and the delayed text of the element under the point (UnitWindowRollOver.cpp).
+    const char* GetRollOverText(int x, int y) override;
+    const char* GetDisabledRollOverText(int x, int y) override;
     bool HasForwardBack() override { return true; }
     void Forward() override;
     void Back() override;
@@ -146,6 +149,14 @@ private:
     bool Reorganise(CVQUnit& unit);
     void LoadOnShip(CVQUnit& unit);
     bool DivisionRowsStale(const CVQUnit& unit) const;
+    // The roll-over chains' elements in their order.
+    const char* ImmediateText(CVQUnit& unit, int x, int y);
+    const char* DelayedText(CVQUnit& unit, int x, int y);
+    // The second text of the offensive button: why the selection may or may not attack.
+    std::string OffensiveExplanation() const;
+    bool InTotalStrengthArea(int x, int y) const;
+    const char* Answer(std::string text);
+    std::string m_rollOver;
     int ExpectedCombatRows(const CVQUnit& unit) const;
 
     CVQID m_unit;
