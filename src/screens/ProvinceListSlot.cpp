@@ -94,11 +94,15 @@ int CIWProvSlot::HandleEvent(CVQEvent* event) {
     return answer;
 }
 
-int CIWProvSlot::Draw(int) {
+void CIWProvSlot::Park() {
     for (CSprite* sprite : {static_cast<CSprite*>(m_plate.get()), m_mark.get(), m_battleMarker.get(),
                             m_constructionMarker.get()})
-        Park(sprite);
-    for (auto& picture : m_resources) Park(picture.get());
+        unit_window::Park(sprite);
+    for (auto& picture : m_resources) unit_window::Park(picture.get());
+}
+
+int CIWProvSlot::Draw(int) {
+    Park();
     const CProvince* province = FindProvince();
     if (!province || !g_backBuffer) return 0;
     const int x = m_x;

@@ -36,6 +36,8 @@ public:
     int GetHeight() const override { return m_compact ? 20 : 24; }
     int GetWidth() const override { return kWidth; }
     const char* GetRollOverText(int x, int y) override;
+    // Moves every picture off the screen: the row is not shown.
+    void Park();
 
     int GetProvince() const { return m_province; }
     bool IsCompact() const { return m_compact; }

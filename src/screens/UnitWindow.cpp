@@ -185,7 +185,7 @@ void CUnitWindow::Open() {
         return;
     }
     // 2.-4.
-    SelectMapProvince(0);
+    DeselectMapProvince();
     CVQUnit* unit = player->GetSelection().GetHead();
     m_unit = unit->GetID();
     RebuildDivisionRows();
@@ -290,7 +290,10 @@ void CUnitWindow::ParkAll() {
     m_efficiencyArea = m_transportArea = m_compositionArea = SArea();
     m_divisionList->SetPosition(kParked, kParked);
     m_combatList->SetPosition(kParked, kParked);
-    if (m_provinceRow) m_provinceRow->SetPosition(kParked, kParked);
+    if (m_provinceRow) {
+        m_provinceRow->SetPosition(kParked, kParked);
+        m_provinceRow->Park();
+    }
 }
 
 int CUnitWindow::Draw(int) {

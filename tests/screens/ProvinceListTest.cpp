@@ -115,7 +115,7 @@ TEST_F(ProvinceListTest, AClickSelectsTheProvinceAndOpensItsWindowExceptOverTrad
     };
     const Case cases[] = {{0, 2, CIWProvSlot::kProvinceWindow}, {23, 0, 23}, {3, 2, 3}};
     for (const Case& c : cases) {
-        SelectMapProvince(0);
+        DeselectMapProvince();
         m_player->m_activeWindowNumber = c.window;
         CIWProvSlot row(2, false);
         row.SetPosition(16, 128);

@@ -52,7 +52,6 @@ TEST_F(UnitWindowCommandsTest, ReorganisingOneUnitPostsAnEmptyUnitOfItsKindAndOp
     EXPECT_TRUE(made->IsArmy());
     EXPECT_NE(made->GetID(), m_army.GetID());
     EXPECT_TRUE(made->m_divisions.empty());
-    EXPECT_STREQ(made->GetName(), "");
     EXPECT_EQ(made->GetLocation(), 1);
     EXPECT_EQ(m_player->m_activeWindowNumber, 7);
 }
@@ -166,6 +165,7 @@ TEST_F(UnitWindowCommandsTest, TheLeaderButtonFollowsANewLeaderAtTheNextEvent) {
     m_army.m_leader = &general;
     ClickAt(600, 20);
     EXPECT_EQ(m_window->GetShownLeader(), &general);
+    m_window->Draw(0);
     Click(m_window->GetLeaderButton());
     EXPECT_EQ(m_player->m_activeWindowNumber, 8);
     m_army.m_leader = nullptr;

@@ -1,11 +1,12 @@
 // The unit window's tests: the human player of country 1 beside country 2 on a small map (1 and 2
 // the player's land, 1 with a port into sea 4; 3 country 2's land; 4 a coastal sea; 5 an open sea
-// away from land; 6 land without owner), an army of two divisions in 1, a fleet in 4 and an air
+// away from land; 6 land without owner; a naval base in 1), an army of two divisions in 1, a fleet in 4 and an air
 // group based in 1, a back buffer to draw on, and the requests the unit server receives.
 #pragma once
 
 #include "core/Identity.h"
 #include "core/Keywords.h"
+#include "core/Text.h"
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
@@ -55,6 +56,7 @@ protected:
     CUnitWindowWorld() : m_map(8), m_army(1), m_fleet(1), m_air(1) {
         SetDataRoot(VQ_DATA_DIR);
         BuildKeywordMap();
+        g_text.Load(0);
         SetIDGenerator(CVQID(), 0);
         g_scheduler.RemoveAll();
         g_settings = &m_settings;
@@ -79,6 +81,7 @@ protected:
         m_map.Link(1, 4);
         m_map.Link(4, 5);
         m_map.SetPort(1, 4);
+        m_map[1].AddBuilding(kBuildingTypeNavalBase, 2.0f);
         for (int id : {1, 2}) m_map[id].owner = m_map[id].controller = m_player.get();
         m_map[3].owner = m_map[3].controller = &m_other;
         for (CVQUnit* unit : Units()) {
