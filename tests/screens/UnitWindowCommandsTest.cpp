@@ -48,12 +48,17 @@ TEST_F(UnitWindowCommandsTest, ReorganisingOneUnitPostsAnEmptyUnitOfItsKindAndOp
     const std::vector<CVQUnit*> selected = Selected(*m_player);
     ASSERT_EQ(selected.size(), 2u);
     EXPECT_EQ(selected[0], &m_army);
-    const CVQUnit* made = selected[1];
+    CVQUnit* made = selected[1];
     EXPECT_TRUE(made->IsArmy());
     EXPECT_NE(made->GetID(), m_army.GetID());
     EXPECT_TRUE(made->m_divisions.empty());
     EXPECT_EQ(made->GetLocation(), 1);
     EXPECT_EQ(m_player->m_activeWindowNumber, 7);
+    // The country made it; the fixture's list lets its units go without deleting them.
+    m_player->GetSelection().Clear();
+    m_player->GetUnitList().Remove(made);
+    made->SetLocation(0);
+    delete made;
 }
 
 TEST_F(UnitWindowCommandsTest, AUnitOfOneDivisionCannotBeReorganised) {

@@ -59,9 +59,11 @@ TEST_F(UnitWindowRollOverTest, ALeaderNotYetInCommandStartsWithTheDateHeTakesOve
 TEST_F(UnitWindowRollOverTest, AShortageOfSuppliesAndFuelExplainsOnlyTheFuel) {
     m_player->supplies = 0.0f;
     m_player->oil = 0.0f;
+    m_player->tcCapacity = 10;  // transport enough for the supplies to reach the army
     for (const auto& division : m_army.m_divisions) {
         division->SetSupplyConsumption(5.0f);
         division->SetFuelConsumption(5.0f);
+        division->m_supplies = 1.0f;  // in supply
     }
     Show(m_army);
     const std::string text = TextOn(*m_window, m_window->GetButton(CUnitWindow::kOffensiveButton), true);
