@@ -16,6 +16,7 @@
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "screens/UnitWindowPictures.h"
+#include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
 #include "world/Province.h"
 
@@ -84,10 +85,6 @@ const char* ColumnKey(const SValueColumn (&columns)[N], int x) {
 bool InKillsWindow() {
     const int window = g_player ? g_player->m_activeWindowNumber : 0;
     return window == kKillsWindow || window == kUnitKillsWindow;
-}
-
-bool OffensiveRunning(const CDivision& division) {
-    return GetCurrentDate().GetTotalHours() < division.m_offensiveUntil.GetTotalHours();
 }
 
 float BaseFuelNeed(const CDivision& division) { return division.m_maxStrength / 100.0f * division.m_fuelConsumption; }

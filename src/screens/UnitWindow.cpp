@@ -26,6 +26,7 @@
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitInfoSlot.h"
 #include "screens/UnitWindowPictures.h"
+#include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
 #include "world/Port.h"
@@ -41,9 +42,6 @@ namespace {
 constexpr int kListWidth = 224;
 constexpr int kCombatListHeight = 100;
 constexpr int kNameBoxWidth = 160;
-constexpr int kTransportType = 30;
-constexpr int kHQType = 10;
-constexpr int kParatrooperType = 6;
 constexpr int kWaterTerrains[] = {8, 9};
 const char* kStandGround = "gfx\\interface\\button_victory_or_wallhalla.bmp";
 const char* kNavalStandGround = "gfx\\interface\\button_naval_standground.bmp";
@@ -93,13 +91,6 @@ constexpr SIconPicture kIconPictures[] = {
     {CUnitWindow::kUpgradeIcon, "gfx\\interface\\upgrade.bmp", 1, false, nullptr},
 };
 
-const CVQLeader& LeaderOf(CVQUnit& unit) { return unit.m_leader ? *unit.m_leader : unit.GetDefaultLeader(); }
-
-bool ControlledByAnother(const CVQUnit& unit) {
-    const CVQCountry* controller = unit.GetControllingCountry();
-    return controller && controller->GetIndex() != unit.m_owner;
-}
-
 template <class F>
 float SumDivisions(const CVQUnit& unit, F&& value) {
     float sum = 0.0f;
@@ -108,12 +99,6 @@ float SumDivisions(const CVQUnit& unit, F&& value) {
 }
 
 uint32_t Black() { return CVideo::MapColour(0, 0, 0); }
-
-std::string FormattedDate(const CGameDate& date) {
-    char text[256] = {};
-    FormatDate(text, date, sizeof text);
-    return text;
-}
 
 bool HasActiveCombats(const CList<CVQCombat*>& combats, std::vector<CVQCombat*>* active) {
     bool any = false;
@@ -489,10 +474,7 @@ void CUnitWindow::DrawBottomButtons(const CVQUnit& unit) {
         x -= 40;
     }
     // 3. Paratroopers load; an air unit with armies aboard drops them.
-    const bool allParatroopers =
-        !unit.m_divisions.empty() && std::all_of(unit.m_divisions.begin(), unit.m_divisions.end(),
-                                                 [](const auto& d) { return d->m_type == kParatrooperType; });
-    if (allParatroopers) {
+    if (AllParatroopers(unit)) {
         PlaceBottom(kParatrooperLoadButton, x, y);
         x -= 40;
     } else if (unit.IsAir() && unit.CountCarriedArmies() > 0) {

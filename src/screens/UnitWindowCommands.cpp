@@ -18,6 +18,7 @@
 #include "rules/Global.h"
 #include "screens/DivisionSlot.h"
 #include "screens/ProvinceListSlot.h"
+#include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <vector>
 
+using namespace unit_window;
 
 namespace {
 
@@ -33,28 +35,8 @@ constexpr int kMultiUnitWindow = 6;
 constexpr int kReorganisationWindow = 7;
 constexpr int kLeaderWindow = 8;
 constexpr int kUnitKillsWindow = 25;
-constexpr int kParatrooperType = 6;
-
-std::vector<CVQUnit*> SelectedUnits(CVQPlayer& player) {
-    std::vector<CVQUnit*> units;
-    for (auto* node = player.GetSelection().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) units.push_back(node->value);
-    return units;
-}
-
-const CVQLeader& LeaderOf(CVQUnit& unit) { return unit.m_leader ? *unit.m_leader : unit.GetDefaultLeader(); }
 
 bool IsWater(const CProvince* province) { return province && (province->terrain == 8 || province->terrain == 9); }
-
-bool ControlledByAnother(const CVQUnit& unit) {
-    const CVQCountry* controller = unit.GetControllingCountry();
-    return controller && controller->GetIndex() != unit.m_owner;
-}
-
-bool AllParatroopers(const CVQUnit& unit) {
-    return !unit.m_divisions.empty() && std::all_of(unit.m_divisions.begin(), unit.m_divisions.end(),
-                                                    [](const auto& d) { return d->m_type == kParatrooperType; });
-}
 
 // An open sea province that touches no land: armies cannot be put ashore from there.
 bool IsOpenSeaAwayFromLand(const CProvince& province) {

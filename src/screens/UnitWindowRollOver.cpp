@@ -14,6 +14,7 @@
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitInfoSlot.h"
 #include "screens/UnitWindowPictures.h"
+#include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -23,27 +24,6 @@
 using namespace unit_window;
 
 namespace {
-
-constexpr int kTransportType = 30;
-constexpr int kHQType = 10;
-constexpr int kParatrooperType = 6;
-
-const CVQLeader& LeaderOf(CVQUnit& unit) { return unit.m_leader ? *unit.m_leader : unit.GetDefaultLeader(); }
-
-bool AllParatroopers(const CVQUnit& unit) {
-    return !unit.m_divisions.empty() && std::all_of(unit.m_divisions.begin(), unit.m_divisions.end(),
-                                                    [](const auto& d) { return d->m_type == kParatrooperType; });
-}
-
-std::string FormattedDate(const CGameDate& date) {
-    char text[256] = {};
-    FormatDate(text, date, sizeof text);
-    return text;
-}
-
-bool OffensiveRunning(const CDivision& division) {
-    return GetCurrentDate().GetTotalHours() < division.m_offensiveUntil.GetTotalHours();
-}
 
 // The units as a list of their own, which the list queries and texts read.
 template <class F>
@@ -196,9 +176,7 @@ const char* CUnitWindow::DelayedText(CVQUnit& unit, int x, int y) {
 std::string CUnitWindow::OffensiveExplanation() const {
     CVQPlayer* player = GetOwner();
     if (!player) return {};
-    std::vector<CVQUnit*> units;
-    for (auto* node = player->GetSelection().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) units.push_back(node->value);
+    const std::vector<CVQUnit*> units = SelectedUnits(*player);
     // 1.-2.
     const float supplyNeed = units.empty() ? 0.0f : UnitListSupplyNeed(units);
     const float fuelNeed = units.empty() ? 0.0f : UnitListFuelNeed(units);
