@@ -44,9 +44,9 @@ constexpr int kRollOverOrder[] = {2, 0, 3, 1};
 
 float Efficiency(const CProvince& province) { return std::max(0.0f, province.effectivity); }
 
-bool HasBattle(const CProvince& province) { return province.combatList && !province.combatList->IsEmpty(); }
-
 }  // namespace
+
+bool ProvinceHasBattle(const CProvince& province) { return province.combatList && !province.combatList->IsEmpty(); }
 
 int CountLandDivisions(const CVQUnitList& units) {
     int count = 0;
@@ -119,7 +119,7 @@ int CIWProvSlot::Draw(int) {
     Place(m_mark.get(), x, y);
     const SImageRect nameClip{x + 16, y + 4, x + 100, y + 100};
     g_font14.DrawLeft(province->GetName(), x + 16, y + 4, g_backBuffer, black, &nameClip);
-    if (HasBattle(*province)) Place(m_battleMarker.get(), x + 102, y);
+    if (ProvinceHasBattle(*province)) Place(m_battleMarker.get(), x + 102, y);
     if (!province->constructions.IsEmpty()) Place(m_constructionMarker.get(), x + 112, y);
     const std::string industry = FormatText("%d", static_cast<int>(province->GetIndustryOutput() + 0.5f));
     g_font14.DrawLeft(industry.c_str(), x + 128, y + 4, g_backBuffer, black, nullptr);

@@ -20,6 +20,8 @@ int CountLandDivisions(const CVQUnitList& units);
 // What the province's controller gets of its resources (energy, metal, oil, rare materials)
 // at the province's efficiency.
 float ProvinceResourceKey(const CProvince& province);
+// A battle is fought in the province.
+bool ProvinceHasBattle(const CProvince& province);
 // The industry the province gives; 0 without owner or controller.
 float ProvinceIndustryKey(const CProvince& province);
 

@@ -2,7 +2,6 @@
 // order of the player's controlled-province list.
 #include "screens/ProvinceListWindow.h"
 
-#include "combat/CombatList.h"
 #include "core/Text.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
@@ -39,8 +38,6 @@ constexpr int kRollOverOrder[] = {CProvinceListWindow::kByName, CProvinceListWin
                                   CProvinceListWindow::kByIndustry, CProvinceListWindow::kBattlesFirst,
                                   CProvinceListWindow::kByResources};
 
-bool HasBattle(const CProvince& province) { return province.combatList && !province.combatList->IsEmpty(); }
-
 // Names compare letter by letter with capitals folded to small letters, as the classic
 // case-blind comparison orders them.
 int CompareNoCase(const char* a, const char* b) {
@@ -69,7 +66,7 @@ bool CProvinceListWindow::Precedes(int sort, const CProvince& added, const CProv
         case kByDivisions: return CountLandDivisions(added.GetUnitList()) > CountLandDivisions(listed.GetUnitList());
         case kByIndustry: return ProvinceIndustryKey(added) > ProvinceIndustryKey(listed);
         case kByResources: return ProvinceResourceKey(added) > ProvinceResourceKey(listed);
-        case kBattlesFirst: return HasBattle(added) && !HasBattle(listed);
+        case kBattlesFirst: return ProvinceHasBattle(added) && !ProvinceHasBattle(listed);
         default: return false;
     }
 }
