@@ -360,7 +360,7 @@ public:
                     for (int model = 0; model < models; ++model)
                         Write("gfx/interface/models/MODEL_" + std::to_string(type) + "_" + std::to_string(model) +
                                   ".bmp",
-                              ModelPicture(type, model, 64, 40), 8, "-");
+                              ModelPicture(type, model, 52, 40), 8, "-");
             } else if (kind == "illustrations") {
                 const std::string family = words.Text();
                 const int types = words.Number();

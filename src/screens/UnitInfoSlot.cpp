@@ -2,7 +2,6 @@
 // on this machine and shows it on the map.
 #include "screens/UnitInfoSlot.h"
 
-#include "core/DiskFile.h"
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -15,6 +14,7 @@
 #include "engine/widgets/GenericButton.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
+#include "screens/UnitWindowPictures.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
@@ -38,21 +38,8 @@ const char* kMediumPlate = "gfx\\interface\\plate_unit_medium.bmp";
 const char* kSlowPlate = "gfx\\interface\\plate_unit_slow.bmp";
 const char* kPlainPlate = "gfx\\interface\\plate_unit.bmp";
 
-std::unique_ptr<CSprite> Picture(const char* path, int frames = 1, bool solid = false) {
-    if (!FileExists(path)) return nullptr;
-    auto sprite = std::make_unique<CSprite>(path, false);
-    if (frames > 1) sprite->SetFrameCount(frames);
-    sprite->SetSolid(solid);
-    sprite->SetPosition(kParked, kParked);
-    return sprite;
-}
-
-std::unique_ptr<CVQBtn> Button(const char* path) {
-    if (!FileExists(path)) return nullptr;
-    auto button = std::make_unique<CVQBtn>(path, 0);
-    button->SetPosition(kParked, kParked);
-    return button;
-}
+using unit_window::Button;
+using unit_window::Picture;
 
 template <class F>
 bool AllDivisions(const CVQUnit& unit, F&& test) {

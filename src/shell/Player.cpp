@@ -17,7 +17,9 @@
 #include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
+#include "screens/ProvinceListWindow.h"
 #include "screens/TechnologyWindow.h"
+#include "screens/UnitWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -54,12 +56,17 @@ constexpr int kFlagFrames = 25;
 // Months until the first autosave, by the autosave option 0 (off) to 4.
 constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
 
-// The windows built so far have their own class; the rest are plain information windows.
-std::unique_ptr<CInformationWindow> MakeWindow(int number, CVQPlayer* owner) {
-    if (number == CVQPlayer::kProductionWindow) return std::make_unique<CProductionWindow>(owner);
-    if (number == CVQPlayer::kTechnologyWindow) return std::make_unique<CTechnologyWindow>(owner);
-    return std::make_unique<CInformationWindow>(owner);
+// The side window of a number: the built screens, else the plain window that stands in for one.
+std::unique_ptr<CInformationWindow> MakeSideWindow(int number, CVQPlayer* player) {
+    switch (number) {
+        case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(player);
+        case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(player);
+        case CVQPlayer::kProductionWindow: return std::make_unique<CProductionWindow>(player);
+        case CVQPlayer::kTechnologyWindow: return std::make_unique<CTechnologyWindow>(player);
+        default: return std::make_unique<CInformationWindow>(player);
+    }
 }
+
 }  // namespace
 
 int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
@@ -79,8 +86,7 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
-    for (int number : kWindowBuildOrder)
-        m_windows[static_cast<size_t>(number)] = MakeWindow(number, this);
+    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number, this);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();

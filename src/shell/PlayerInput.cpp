@@ -341,8 +341,9 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
     if (CVQInterfaceBaseBtn* button = GetInterfaceButton(table, id)) button->Disable();
 }
 
-// The battle, unit, multi-unit and reorganisation windows show the selection and take its orders.
-bool IsSelectionWindowNumber(int number) { return number == 3 || (number >= 5 && number <= 7); }
+// The battle, multi-unit and reorganisation windows show the selection and take its orders; the
+// unit window hands its events to the move order itself.
+bool IsSelectionWindowNumber(int number) { return number == 3 || number == 6 || number == 7; }
 
 bool AnyVisibleActiveBattle() {
     for (int id = 1; id < g_provinceCount; ++id) {

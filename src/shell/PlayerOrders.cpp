@@ -22,6 +22,7 @@
 #include "military/Unit.h"
 #include "screens/ConfirmDialog.h"
 #include "screens/TimeMenu.h"
+#include "screens/UnitWindow.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
 #include "world/MiniMap.h"
@@ -129,7 +130,10 @@ void CVQPlayer::ShowOrderRefusal(const char* key) {
     std::make_unique<CMessageBox>(g_text.Lookup(key), 0).release();
 }
 
-void CVQPlayer::OpenOrderPanel(int province) { m_orderPanelProvince = province; }
+void CVQPlayer::OpenOrderPanel(int province) {
+    m_orderPanelProvince = province;
+    if (auto* unitWindow = dynamic_cast<CUnitWindow*>(m_activeWindow)) unitWindow->CreateOrderPanel(province);
+}
 
 void CVQPlayer::ApplyConfirmedUnitCommand(int kind) {
     if (kind != kConfirmLoadParatroopers || m_selection->IsEmpty()) return;

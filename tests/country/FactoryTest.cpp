@@ -240,7 +240,7 @@ TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
         CImageNode* model = country->modelPictures[0]->GetImage();
         ASSERT_NE(model, nullptr);
         ASSERT_NE(model->GetSurface(), nullptr);
-        EXPECT_EQ(model->GetSurface()->w, 64) << "the generic picture of the first model";
+        EXPECT_EQ(model->GetSurface()->w, 52) << "the generic picture of the first model";
         EXPECT_EQ(country->GetUnitIllustrationPath("bri", 4, 2), "gfx\\interface\\models\\ill_bri_4_0.bmp");
     }
     g_countryTagTable[200].id = saved;

@@ -1,0 +1,133 @@
+// The province list: rows rebuilt on opening and on every change of sort; equal keys keep the
+// order of the player's controlled-province list.
+#include "screens/ProvinceListWindow.h"
+
+#include "core/Text.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
+#include "engine/widgets/NewListBox.h"
+#include "screens/ProvinceListSlot.h"
+#include "screens/UnitWindowPictures.h"
+#include "shell/Player.h"
+#include "world/MapModes.h"
+#include "world/Province.h"
+
+using namespace unit_window;
+
+namespace {
+
+struct SSortButton {
+    const char* picture;
+    int x;
+    const char* rollOver;
+};
+// By sort mode: the picture, where it stands in the header and its roll-over key.
+constexpr SSortButton kSortButtons[CProvinceListWindow::kSortCount] = {
+    {"gfx\\interface\\button_sort_alphabetic.bmp", 128, "PRLI_NAME_IRO"},
+    {"gfx\\interface\\button_sort_manpower.bmp", 224, "PRLI_UNIT_IRO"},
+    {"gfx\\interface\\button_sort_industry.bmp", 152, "PRLI_FACT_IRO"},
+    {"gfx\\interface\\button_sort_resources.bmp", 200, "PRLI_RESO_IRO"},
+    {"gfx\\interface\\button_sort_combat.bmp", 176, "PRLI_COMB_IRO"},
+};
+// The order the buttons are offered an event in, and asked for their roll-over texts.
+constexpr int kInputOrder[] = {CProvinceListWindow::kByName, CProvinceListWindow::kBattlesFirst,
+                               CProvinceListWindow::kByIndustry, CProvinceListWindow::kByDivisions,
+                               CProvinceListWindow::kByResources};
+constexpr int kRollOverOrder[] = {CProvinceListWindow::kByName, CProvinceListWindow::kByDivisions,
+                                  CProvinceListWindow::kByIndustry, CProvinceListWindow::kBattlesFirst,
+                                  CProvinceListWindow::kByResources};
+
+// Names compare letter by letter with capitals folded to small letters, as the classic
+// case-blind comparison orders them.
+int CompareNoCase(const char* a, const char* b) {
+    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
+    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
+    }
+    return static_cast<int>(fold(*a)) - static_cast<int>(fold(*b));
+}
+
+}  // namespace
+
+CProvinceListWindow::CProvinceListWindow(CVQPlayer* owner)
+    : CInformationWindow(owner), m_list(std::make_unique<CNewListBox>(224, 504, 0)) {
+    for (int sort = 0; sort < kSortCount; ++sort) {
+        auto& button = m_sortButtons[static_cast<size_t>(sort)];
+        button = Button(kSortButtons[sort].picture);
+        if (button) button->SetSolid(true);
+    }
+}
+
+CProvinceListWindow::~CProvinceListWindow() = default;
+
+bool CProvinceListWindow::Precedes(int sort, const CProvince& added, const CProvince& listed) {
+    switch (sort) {
+        case kByName: return CompareNoCase(added.GetName(), listed.GetName()) < 0;
+        case kByDivisions: return CountLandDivisions(added.GetUnitList()) > CountLandDivisions(listed.GetUnitList());
+        case kByIndustry: return ProvinceIndustryKey(added) > ProvinceIndustryKey(listed);
+        case kByResources: return ProvinceResourceKey(added) > ProvinceResourceKey(listed);
+        case kBattlesFirst: return ProvinceHasBattle(added) && !ProvinceHasBattle(listed);
+        default: return false;
+    }
+}
+
+void CProvinceListWindow::Fill() {
+    const float fraction = m_list->GetScrollFraction();
+    m_list->RemoveAll();
+    CVQPlayer* player = GetOwner();
+    if (player) {
+        for (int id : player->GetControlledProvinces()) {
+            if (id <= 0 || id >= g_provinceCount) continue;
+            const CProvince& added = g_provinces[id];
+            auto row = std::make_unique<CIWProvSlot>(id, false);
+            auto* node = m_list->GetHeadNode();
+            for (; node; node = node->next) {
+                const auto* listed = node->removed ? nullptr : dynamic_cast<const CIWProvSlot*>(node->value);
+                if (listed && Precedes(m_sort, added, g_provinces[listed->GetProvince()])) break;
+            }
+            if (node)
+                m_list->InsertBefore(row.release(), node);
+            else
+                m_list->AddTail(row.release());
+        }
+    }
+    m_list->ScrollToFraction(fraction);
+}
+
+void CProvinceListWindow::Open() {
+    if (CVQPlayer* player = GetOwner()) SetMapMode(player->GetIndex(), g_mapMode);
+    Fill();
+}
+
+int CProvinceListWindow::Draw(int) {
+    CInformationWindow::Draw(0);
+    if (CSprite* header = GetListHeader()) header->MoveAndDraw(0, 96);
+    for (int sort = 0; sort < kSortCount; ++sort) Place(GetSortButton(sort), kSortButtons[sort].x, 96);
+    if (g_backBuffer)
+        g_font14.DrawLeft(g_text.Lookup("PROVLIST"), 16, 104, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+    m_list->SetPosition(16, 128);
+    m_list->Draw(0);
+    return 0;
+}
+
+int CProvinceListWindow::HandleEvent(CVQEvent* event) {
+    int answer = m_list->HandleEvent(event);
+    for (int sort : kInputOrder) {
+        CVQBtn* button = GetSortButton(sort);
+        if (answer != kEventNotHandled || !button) continue;
+        answer = button->HandleEvent(event);
+        if (button->WasClicked()) {
+            m_sort = sort;
+            Fill();
+        }
+    }
+    return answer != kEventNotHandled ? answer : CSprite::HandleEvent(event);
+}
+
+const char* CProvinceListWindow::GetRollOverText(int x, int y) {
+    for (int sort : kRollOverOrder)
+        if (Over(GetSortButton(sort), x, y)) return g_text.Lookup(kSortButtons[sort].rollOver);
+    return m_list->GetRollOverText(x, y);
+}
+
+const char* CProvinceListWindow::GetDisabledRollOverText(int x, int y) { return m_list->GetDisabledRollOverText(x, y); }

@@ -1,0 +1,179 @@
+#include "combat/CombatKinds.h"
+#include "engine/widgets/GenericButton.h"
+#include "world/Port.h"
+
+#include "UnitWindowTestSupport.h"
+
+#include <algorithm>
+
+namespace {
+
+using UnitWindowCommandsTest = CUnitWindowWorld;
+
+constexpr int kTransportType = 30;
+
+std::vector<CVQUnit*> Selected(CVQPlayer& player) {
+    std::vector<CVQUnit*> units;
+    for (auto* node = player.GetSelection().GetHeadNode(); node; node = node->next)
+        if (!node->removed) units.push_back(node->value);
+    return units;
+}
+
+TEST_F(UnitWindowCommandsTest, TogglesChangeTheUnitAtOnceAndTheButtonsShowTheirState) {
+    struct Case {
+        CUnitWindow::EButton button;
+        bool CVQUnit::*flag;
+    };
+    const Case cases[] = {{CUnitWindow::kPrioritiseButton, &CVQUnit::m_prioritized},
+                          {CUnitWindow::kReinforceButton, &CVQUnit::m_canReinforce},
+                          {CUnitWindow::kUpgradeButton, &CVQUnit::m_canUpgrade}};
+    for (const Case& c : cases) {
+        Show(m_army);
+        const bool before = m_army.*c.flag;
+        Click(m_window->GetButton(c.button));
+        EXPECT_NE(m_army.*c.flag, before) << c.button;
+        // The next event sets the look: the disabled frame shows the toggle off.
+        ClickAt(600, 20);
+        EXPECT_EQ(m_window->GetButton(c.button)->IsDisabled(), !(m_army.*c.flag)) << c.button;
+        // A second click toggles back: clicks reach the button in its off look.
+        m_window->Draw(0);
+        Click(m_window->GetButton(c.button));
+        EXPECT_EQ(m_army.*c.flag, before) << c.button;
+    }
+}
+
+TEST_F(UnitWindowCommandsTest, ReorganisingOneUnitPostsAnEmptyUnitOfItsKindAndOpensTheReorganisation) {
+    Show(m_army);
+    Click(m_window->GetButton(CUnitWindow::kReorganiseButton));
+    const std::vector<CVQUnit*> selected = Selected(*m_player);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0], &m_army);
+    CVQUnit* made = selected[1];
+    EXPECT_TRUE(made->IsArmy());
+    EXPECT_NE(made->GetID(), m_army.GetID());
+    EXPECT_TRUE(made->m_divisions.empty());
+    EXPECT_EQ(made->GetLocation(), 1);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 7);
+    // The country made it; the fixture's list lets its units go without deleting them.
+    m_player->GetSelection().Clear();
+    m_player->GetUnitList().Remove(made);
+    made->SetLocation(0);
+    delete made;
+}
+
+TEST_F(UnitWindowCommandsTest, AUnitOfOneDivisionCannotBeReorganised) {
+    m_army.TakeDivision(m_army.m_divisions.back().get());
+    Show(m_army);
+    Click(m_window->GetButton(CUnitWindow::kReorganiseButton));
+    EXPECT_TRUE(m_window->GetButton(CUnitWindow::kReorganiseButton)->IsDisabled());
+    EXPECT_EQ(m_player->m_activeWindowNumber, CUnitWindow::kWindowNumber);
+    EXPECT_EQ(Selected(*m_player), std::vector<CVQUnit*>{&m_army});
+}
+
+TEST_F(UnitWindowCommandsTest, UnloadingSelectsTheArmiesAndPutsThemAshoreOnlyInPort) {
+    struct Case {
+        int fleetAt;
+        bool enabled;
+        bool ashore;
+    };
+    const Case cases[] = {{4, true, false}, {1, true, true}, {5, false, false}};
+    for (const Case& c : cases) {
+        m_army.SetLocation(0);
+        m_fleet.SetLocation(c.fleetAt);
+        m_fleet.LoadCarried(&m_army);
+        ASSERT_EQ(m_army.m_carrier, &m_fleet);
+        Show(m_fleet);
+        CVQBtn* unload = m_window->GetButton(CUnitWindow::kUnloadButton);
+        ASSERT_TRUE(Shown(unload)) << c.fleetAt;
+        Click(unload);
+        EXPECT_EQ(!unload->IsDisabled(), c.enabled) << c.fleetAt;
+        const std::vector<CVQUnit*> expected = c.enabled ? std::vector<CVQUnit*>{&m_army} : std::vector<CVQUnit*>{&m_fleet};
+        EXPECT_EQ(Selected(*m_player), expected) << c.fleetAt;
+        EXPECT_EQ(m_army.m_carrier == nullptr, c.ashore) << c.fleetAt;
+        if (c.ashore) {
+            EXPECT_EQ(m_army.GetLocation(), 1);
+        }
+        m_army.m_carrier = nullptr;
+        m_fleet.m_carried.clear();
+    }
+}
+
+TEST_F(UnitWindowCommandsTest, ShipLoadingAsksTheServerForAFreeFleetAndTellsWhenNoneIsFree) {
+    m_fleet.AddDivision(kTransportType, "Ferries");
+    m_fleet.SetLocation(1);  // in port
+    ASSERT_TRUE(m_map[1].port->GetFleets().Contains(&m_fleet));
+    struct Case {
+        bool fleetMoving;
+        std::vector<int> sent;
+        std::vector<std::string> refusals;
+        std::vector<CVQUnit*> selected;
+    };
+    const Case cases[] = {
+        {false, {_CVQEVT_LOAD_ON_SHIP_}, {}, {&m_fleet}},
+        {true, {}, {"NOTENOUGHROOM"}, {}},
+    };
+    for (const Case& c : cases) {
+        m_fleet.m_path = c.fleetMoving ? std::vector<int>{4} : std::vector<int>{};
+        m_server->types.clear();
+        m_player->refusals.clear();
+        Show(m_army);
+        CVQBtn* load = m_window->GetButton(CUnitWindow::kShipLoadButton);
+        ASSERT_TRUE(Shown(load));
+        Click(load);
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(m_server->types, c.sent) << c.fleetMoving;
+        EXPECT_EQ(m_player->refusals, c.refusals) << c.fleetMoving;
+        EXPECT_EQ(Selected(*m_player), c.selected) << c.fleetMoving;
+    }
+    m_fleet.m_path.clear();
+}
+
+TEST_F(UnitWindowCommandsTest, AnAllysUnitOffersItsReturnInPlaceOfReorganisingAndNoLeaderWindow) {
+    m_army.m_controller = 2;
+    Show(m_army);
+    EXPECT_TRUE(Shown(m_window->GetButton(CUnitWindow::kReturnButton)));
+    EXPECT_FALSE(Shown(m_window->GetButton(CUnitWindow::kReorganiseButton)));
+    ASSERT_NE(m_window->GetFlag(), nullptr);
+    EXPECT_EQ(m_window->GetFlag()->GetPosition().y, 615);
+    Click(m_window->GetLeaderButton());
+    EXPECT_EQ(m_player->m_activeWindowNumber, CUnitWindow::kWindowNumber);
+    Click(m_window->GetButton(CUnitWindow::kReturnButton));
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(m_server->types, std::vector<int>{_CVQEVT_SET_UNIT_CONTROL_});
+}
+
+TEST_F(UnitWindowCommandsTest, AUnitInBattleKeepsItsLeaderAndTakesNoOrders) {
+    CVQLandUnit enemy(2);
+    enemy.AssignNewID();
+    enemy.AddDivision(0, "Raiders");
+    std::unique_ptr<CVQCombat> made = MakeCombat(kBattleLand, CVQID(kIdTypeFirstDynamic, 9100), 1);
+    CVQCombat& battle = *made;
+    m_map[1].MakeCombatList().AddHead(made.release());
+    battle.AddUnit(&enemy, true);
+    battle.AddUnit(&m_army, false);
+    Show(m_army);
+    // The leader sits where the battle row is not.
+    Click(m_window->GetLeaderButton());
+    EXPECT_EQ(m_player->m_activeWindowNumber, CUnitWindow::kWindowNumber);
+    Click(m_window->GetButton(CUnitWindow::kOrderButton));
+    EXPECT_TRUE(m_window->GetButton(CUnitWindow::kOrderButton)->IsDisabled());
+    EXPECT_FALSE(m_window->GetOrderPanel(CUnitWindow::kArmyPanel).open);
+    battle.RemoveUnit(&enemy, true);
+    battle.RemoveUnit(&m_army, false);
+    CProvinceFixture::DeleteCombats();
+}
+
+TEST_F(UnitWindowCommandsTest, TheLeaderButtonFollowsANewLeaderAtTheNextEvent) {
+    Show(m_army);
+    EXPECT_EQ(m_window->GetShownLeader(), &m_army.GetDefaultLeader());
+    CVQLeader general;
+    m_army.m_leader = &general;
+    ClickAt(600, 20);
+    EXPECT_EQ(m_window->GetShownLeader(), &general);
+    m_window->Draw(0);
+    Click(m_window->GetLeaderButton());
+    EXPECT_EQ(m_player->m_activeWindowNumber, 8);
+    m_army.m_leader = nullptr;
+}
+
+}  // namespace
