@@ -101,7 +101,7 @@ bool IsListedByFrontOfItsArea(CAIKing& king, const CProvince& province) {
 }  // namespace
 
 float CAIGarrisonMinister::GetGarrisonStrength(const CVQUnit* unit) const {
-    if (!unit || !unit->GetProvince()) return 0.0f;
+    if (!unit || unit->GetLocation() <= 0 || !unit->GetProvince()) return 0.0f;
     float sum = 0.0f;
     for (const auto& division : unit->m_divisions) {
         if (!division) continue;
