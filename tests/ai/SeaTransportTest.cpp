@@ -195,3 +195,57 @@ TEST_F(CInvasionPlanTest, NothingIsPlannedAgainstABeachBesideOurOwnLandOrOneList
 }
 
 }  // namespace
+
+namespace {
+
+// Twelve divisions wait in the home port for the enemy port; the minister's ships lie there too.
+class CInvasionTockTest : public CInvasionPlanTest {
+protected:
+    std::vector<CVQUnit*> StageTwelveDivisions() {
+        std::vector<CVQUnit*> armies;
+        for (int i = 0; i < 6; ++i) {
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+            army.m_invasionTarget = kEnemyPort;
+            army.m_stagingProvince = kHomePort;
+            EXPECT_TRUE(m_transport->ReceiveArmy(&army));
+            armies.push_back(&army);
+        }
+        return armies;
+    }
+};
+
+TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveTheyLaunch) {
+    struct Case {
+        int moreShips;  // beside those already there: two from the fixture, then the first case's
+        const char* line;
+        bool launched;
+    };
+    const Case cases[] = {
+        {2, "aborting invasion with 12 (4) divisions from", false},
+        {1, "launching invasion with 12 (5) divisions from", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<int> ships(static_cast<size_t>(c.moreShips), T);
+        CVQUnit& more = AddFleet(kFirst, kHomePort, {});
+        for (int ship : ships) more.AddDivision(ship, "Ship");
+        ASSERT_TRUE(m_transport->ReceiveFleet(&more));
+        const std::vector<CVQUnit*> armies = StageTwelveDivisions();
+        m_transport->Tock();
+        RunImmediate();
+        EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+        CVQUnit* first = armies.front();
+        EXPECT_EQ(first->m_agent == m_transport, c.launched);
+        EXPECT_EQ(first->m_invasion, c.launched);
+        EXPECT_EQ(first->m_stagingProvince, 0);
+        if (c.launched) {
+            EXPECT_EQ(first->m_invasionTarget, kEnemyPort);
+        }
+        CloseInvasionLog();
+        std::filesystem::remove(m_folder / "invasions.txt");
+        for (CVQUnit* army : armies) army->m_stagingProvince = 0, army->m_invasionTarget = 0;
+        m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
+    }
+}
+
+}  // namespace

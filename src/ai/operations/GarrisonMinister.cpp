@@ -107,7 +107,7 @@ bool CAIGarrisonMinister::ReceiveFleet(CVQUnit* unit) {
 void CAIGarrisonMinister::NotifyTick(int) {
     if (!IsAuthoritative()) return;
     AITrace(" tick for 'garrison' in %s.\n", GetCountryId());
-    if (IsActive() && m_country && !UnderForeignControl(*m_country)) {
+    if (IsActive() && m_country && !UnderForeignControl(*m_country) && !IsPassiveTutorial()) {
         // Weakest first, so the strongest armies are picked last.
         std::vector<std::pair<int, CVQUnit*>> rated;
         for (CVQUnit* army : LiveEntries(m_armies))
