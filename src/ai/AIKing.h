@@ -139,8 +139,14 @@ public:
     // province later); 0 when the area has none.
     int FindNearestAirBase(int province) const;
     virtual void DeployForces() {}
-    virtual void HandOverUnitsAbroad() {}
-    virtual void AssignArmiesToGenerals() {}
+    // ---- Hand-over, area step and generals (KingDeployment.cpp).
+    // Land units in another country's province: lent to the ally leading the war there, given
+    // to the front holding the province, or sent home; in enemy land they are left.
+    void HandOverUnitsAbroad();
+    // At war, allies' provinces this country holds where no enemy is near go back to them.
+    void ReturnAlliedControl();
+    // Each army the king holds goes to its area's general, else to the nearest one.
+    void AssignArmiesToGenerals();
 
     // ---- Seaborne invasions and sea transport (KingInvasions.cpp).
     // Opens at most one new invasion: a target, its need, a staging port, the force marked and
@@ -210,6 +216,10 @@ private:
                                      const struct CVQInvasionPrefs& prefs) const;
     template <class F>
     void ForEachStagingArea(F&& visit) const;
+    // Lending the divisions to the leader stays within the preferences and the lending budget.
+    bool MayLendTo(const CVQCountry& leader, int divisions) const;
+    // To the nearest own province by land or redeployment, else by sea to the nearest coast.
+    void SendUnitHome(CVQUnit* unit);
 
     struct SWarPreparation {
         int country;
