@@ -249,3 +249,28 @@ TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CSeaTransportTest, AnArmyInNeutralLandHeadsHomeAndOneInEnemyLandIsLeft) {
+    struct Case {
+        const char* name;
+        bool war;
+        int order;  // the province it is sent to; 0 none
+    };
+    const Case cases[] = {
+        {"enemy land", true, 0},
+        {"neutral land", false, kSecondPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWar(c.war);
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kEnemyPort, 0);
+        ASSERT_TRUE(m_king->ReceiveArmy(&army));
+        m_moves->orders.clear();
+        m_king->HandOverUnitsAbroad();
+        EXPECT_EQ(m_moves->LastOrderFor(army), c.order);
+    }
+}
+
+}  // namespace
