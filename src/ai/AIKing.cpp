@@ -163,7 +163,7 @@ void CAIKing::NotifyTick(int) {
             DeployForces();
             HandOverUnitsAbroad();
             PlanInvasion();
-            AssignArmiesToGenerals();
+            ReturnAlliedControl();
         }
     }
     ScheduleTickInDays(IsAtWar() ? 1 : 1 + AIRand() % 7, 0);

@@ -139,9 +139,29 @@ public:
     // province later); 0 when the area has none.
     int FindNearestAirBase(int province) const;
     virtual void DeployForces() {}
-    virtual void HandOverUnitsAbroad() {}
-    virtual void PlanInvasion() {}
-    virtual void AssignArmiesToGenerals() {}
+    // ---- Hand-over, area step and generals (KingDeployment.cpp).
+    // Land units in another country's province: lent to the ally leading the war there, given
+    // to the front holding the province, or sent home; in enemy land they are left.
+    void HandOverUnitsAbroad();
+    // At war, allies' provinces this country holds where no enemy is near go back to them.
+    void ReturnAlliedControl();
+    // Each army the king holds goes to its area's general, else to the nearest one.
+    void AssignArmiesToGenerals();
+
+    // ---- Seaborne invasions and sea transport (KingInvasions.cpp).
+    // Opens at most one new invasion: a target, its need, a staging port, the force marked and
+    // handed to the transport minister.
+    void PlanInvasion();
+    // 0 handed to the transport minister, 1 already there, 2 no usable sea route, 3 not now.
+    int RequestSeaTransport(CVQUnit* unit, int destination, int unused);
+    // 1.5 x the hostile divisions beside the area less those in it or bound for it by sea.
+    int GetGarrisonShortfall(CVQOwnerArea* area) const;
+    // The first area of an allied computer-run member that borders an enemy and lacks divisions.
+    CVQOwnerArea* FindAlliedAreaToHelp() const;
+    // The map distance from the target to the nearest naval base a staging could use; 10000
+    // when there is none.
+    float DistanceToStagingPort(const CProvince* target) const;
+    const std::vector<CProvince*>& GetStrategyProvinces() const { return m_strategyProvinces; }
     // Refills the controlled units (other countries' armies this country commands) and the
     // division counts.
     void UpdateControlledUnits();
@@ -187,6 +207,19 @@ private:
     bool IsAtWar() const;
     static bool IsAtWarCountry(const CVQCountry& country);
     int GetHomeProvince() const;
+    // The units that may sail on an invasion, best first.
+    std::vector<CVQUnit*> CollectInvasionForce(bool frontAtHome, const CVQOwnerArea* homeArea) const;
+    // The target's score in v; false when the target is passed over.
+    bool ScoreInvasionTarget(const CProvince& province, const CVQOwnerArea& area, int listed,
+                             const CProvince* harbour, const struct CVQInvasionPrefs& prefs, float& v) const;
+    CProvince* ChooseStagingProvince(const CProvince& target, const std::vector<CVQUnit*>& force, const CVQOwnerArea* homeArea,
+                                     const struct CVQInvasionPrefs& prefs) const;
+    template <class F>
+    void ForEachStagingArea(F&& visit) const;
+    // Lending the divisions to the leader stays within the preferences and the lending budget.
+    bool MayLendTo(const CVQCountry& leader, int divisions) const;
+    // To the nearest own province by land or redeployment, else by sea to the nearest coast.
+    void SendUnitHome(CVQUnit* unit);
 
     struct SWarPreparation {
         int country;

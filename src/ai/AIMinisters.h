@@ -1,6 +1,5 @@
 // The agents a king makes: the ministers, the admiral, the generals of the areas and the two
-// ministers that are plans (garrison and transport). Here each holds the units it receives and
-// lets them go when asked; their own work comes with the agents' later rules.
+// ministers that are plans (garrison and transport), gathered for the king and the tests.
 #pragma once
 
 #include "ai/AIAgent.h"
@@ -10,6 +9,8 @@
 #include "ai/ministers/AITraderMinister.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
+#include "ai/operations/GarrisonMinister.h"
+#include "ai/operations/TransportMinister.h"
 #include "military/UnitList.h"
 
 class CVQOwnerArea;
@@ -50,20 +51,4 @@ public:
     // Whether to take the peace offer of the country; the offer is declined until the foreign
     // policy rules weigh it.
     virtual bool DecidePeaceOffer(int /*offeringCountry*/, const CVQID& /*offer*/) { return false; }
-};
-
-class CAITransportMinister : public CAIUnitHolder<CAIPlan> {
-public:
-    explicit CAITransportMinister(CAIKing* king) : CAIUnitHolder(king) {}
-    int GetPlanType() const override { return kPlanTransport; }
-    bool IsMilitary() const override { return true; }
-    bool IsTransportMinister() const override { return true; }
-};
-
-class CAIGarrisonMinister : public CAIUnitHolder<CAIPlan> {
-public:
-    explicit CAIGarrisonMinister(CAIKing* king) : CAIUnitHolder(king) {}
-    int GetPlanType() const override { return kPlanDefend; }
-    bool IsMilitary() const override { return true; }
-    bool IsGarrisonMinister() const override { return true; }
 };

@@ -58,8 +58,11 @@ constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.vqg";
 // What each machine keeps for itself: its own identity counter, and the scripted events' pending
 // checks, which only the host runs (each machine schedules them for itself).
 // The shared generator's state is each machine's own too: only the host draws from it. Only the
-// host reads the AI files, so the countries' AI preferences are its own as well.
-const std::vector<std::string> kPerMachineKeys = {"header/id", "delayed_events", "globaldata/random", "country/ai"};
+// host reads the AI files, so the countries' AI preferences are its own as well, and so are the
+// sea-transport marks its computer players put on their armies.
+const std::vector<std::string> kPerMachineKeys = {"header/id",  "delayed_events",
+                                                  "globaldata/random", "country/ai",
+                                                  "country/landunit/target", "country/landunit/staging_province"};
 
 // What one machine did: the batches it flushed, frame by frame, and its save.
 struct STwoMachineRun {

@@ -2,6 +2,7 @@
 // sums of a front province and the attack odds every front decision weighs. Reads the map, the
 // units and the rules' combat values; changes the world only through command events.
 #include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/ListWalks.h"
 
 #include "ai/AIKing.h"
@@ -395,22 +396,10 @@ bool CFront::HasEnemyArmyIn(int provinceId) const {
 }
 
 CVQID CFront::CreateArmyIn(int provinceId, int controllingCountry) {
-    if (!m_country) return CVQID();
-    const CVQID id = CVQCountry::DrawIdentity();
-    m_country->PostCreateArmy(provinceId, id, CVQID(), "");
-    CVQUnit* unit = CVQUnit::Find(id);
+    CVQUnit* unit = CreateHeldArmy(*this, provinceId, controllingCountry);
     if (!unit) return CVQID();
-    ReceiveArmy(unit);
     if (CFrontProvince* record = FindProvince(provinceId)) record->defenders.AddTail(unit);
-    if (controllingCountry != m_country->GetIndex()) {
-        CVQUnitControlEventData record;
-        record.header = CommandHeader(_CVQEVT_SET_ORIGINAL_OWNER_, id);
-        record.unit = id;
-        record.country = controllingCountry;
-        CVQCountry::PostCommand(std::make_unique<CVQUnitControlEvent>(std::move(record)),
-                                CVQCountry::EPosting::kBroadcastNow);
-    }
-    return id;
+    return unit->GetID();
 }
 
 const QAVFrontPrefs& CFront::GetPrefs() const {

@@ -72,6 +72,8 @@ int LeaderCommandLimit(const CVQUnit& unit);
 float UnitValue(const CVQUnit& unit, int side, bool organisationCurve, int province, bool crossing);
 // The same straight over the divisions, without the leader and country factors.
 float SumDivisionValues(const CVQUnit& unit, int side, bool organisationCurve, int province, bool crossing);
+// A tutorial that wants the computer players to hold still is running.
+bool IsPassiveTutorial();
 // An add-destination order of the unit to the province for the unit server (58), the path
 // replaced or extended; every machine sees the move it makes.
 std::unique_ptr<class CVQEvent> MakeMoveOrder(const CVQUnit& unit, int province, bool replace);

@@ -112,12 +112,12 @@ int TerrainScore(int terrain, int type) {
     return score;
 }
 
+}  // namespace
+
 bool IsPassiveTutorial() {
     const auto* tutorial = dynamic_cast<const CVQTutorial*>(g_player);
     return GetScenarioInformationFlag() != 0 && tutorial && tutorial->IsAIPassive();
 }
-
-}  // namespace
 
 int CFront::RunTick() {
     if (IsPassiveTutorial()) return kTutorialHours;

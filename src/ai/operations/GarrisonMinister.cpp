@@ -1,0 +1,569 @@
+// The garrison minister's pass: each own land area's need and lack, the surplus armies it lets
+// go, their march, redeployment or sea passage to the areas that lack most, help shipped to an
+// allied area, and anti-partisan duty for the armies that stay. Host or single player only.
+#include "ai/operations/GarrisonMinister.h"
+
+#include "ai/AIKing.h"
+#include "ai/AIMinisters.h"
+#include "ai/Preferences.h"
+#include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
+#include "core/GameClock.h"
+#include "core/Random.h"
+#include "country/Country.h"
+#include "country/CountryKinds.h"
+#include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/VQEvent.h"
+#include "military/Unit.h"
+#include "persistence/Game.h"
+#include "world/AreaGraph.h"
+#include "world/Building.h"
+#include "world/Path.h"
+#include "world/Province.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kMissionAntiPartisan = 7;
+constexpr float kRatedInfrastructure = 0.1f;
+// Strength weights of the division picked to leave an army first: armour types 2-5 first.
+constexpr float kGatherTypeWeights[] = {60.0f, 70.0f, 100.0f, 100.0f, 100.0f, 100.0f,
+                                        85.0f, 90.0f, 80.0f, 1.0f,   95.0f,  30.0f};
+
+float GatherTypeWeight(int type) {
+    return type >= 0 && type < static_cast<int>(std::size(kGatherTypeWeights)) ? kGatherTypeWeights[type] : 1.0f;
+}
+
+float Infrastructure(const CProvince& province) { return province.GetBuilding(kBuildingTypeInfrastructure).currentSize; }
+
+bool IsIdle(const CVQUnit& unit) { return !unit.HasPath() && !unit.IsInCombat() && !unit.m_retreating; }
+
+bool InArea(const CVQUnit& unit, const CVQOwnerArea* area) {
+    const CProvince* province = unit.GetProvince();
+    return area && province && province->GetArea() == area;
+}
+
+bool UnderForeignControl(const CVQCountry& country) { return country.GetMilitaryController().first < kCountryCount; }
+
+}  // namespace
+
+CAIGarrisonMinister::~CAIGarrisonMinister() {
+    m_neighbors.clear();
+    m_armies.RemoveAll();
+    m_fleets.RemoveAll();
+    m_airUnits.RemoveAll();
+}
+
+const CVQGarrisonPrefs& CAIGarrisonMinister::Prefs() const {
+    static const CVQGarrisonPrefs kDefaults;
+    return m_country && m_country->ai ? m_country->ai->garrison : kDefaults;
+}
+
+int CAIGarrisonMinister::CapitalProvince() const {
+    if (!m_country) return 0;
+    const CProvince* capital = GetProvince(m_country->capital);
+    return capital && capital->GetController() == m_country ? m_country->capital : m_country->capitalFallback;
+}
+
+void CAIGarrisonMinister::Start() {
+    m_startDate = GetCurrentDate();
+    m_active = true;
+    m_priority = 100.0f;
+    ScheduleTickInDays(1, 0);
+}
+
+bool CAIGarrisonMinister::ReceiveArmy(CVQUnit* unit) {
+    if (!unit || unit->HasLockedDivision()) return false;
+    if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
+    if (unit->HasPath()) unit->CancelAllMovement();
+    TakeUnit(unit);
+    return true;
+}
+
+void CAIGarrisonMinister::ReleaseArmy(CVQUnit* unit) {
+    if (!unit) return;
+    if (unit->m_mission && unit->m_mission->m_type != kMissionNone)
+        unit->GetMission().SendSetMission(*unit, kMissionNone, unit->GetLocation(), 1, 1.0f, true, true, false,
+                                          GetCurrentDate(), CGameDate());
+    m_armies.Remove(unit);
+}
+
+bool CAIGarrisonMinister::ReceiveAir(CVQUnit* unit) {
+    if (!unit) return false;
+    TakeUnit(unit);
+    return true;
+}
+
+bool CAIGarrisonMinister::ReceiveFleet(CVQUnit* unit) {
+    if (!unit) return false;
+    TakeUnit(unit);
+    return true;
+}
+
+void CAIGarrisonMinister::NotifyTick(int) {
+    if (!IsAuthoritative()) return;
+    AITrace(" tick for 'garrison' in %s.\n", GetCountryId());
+    if (IsActive() && m_country && !UnderForeignControl(*m_country) && !IsPassiveTutorial()) {
+        // Weakest first, so the strongest armies are picked last.
+        std::vector<std::pair<int, CVQUnit*>> rated;
+        for (CVQUnit* army : LiveEntries(m_armies))
+            rated.emplace_back(static_cast<int>(GetGarrisonStrength(army)), army);
+        std::stable_sort(rated.begin(), rated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        m_armies.RemoveAll();
+        for (auto it = rated.rbegin(); it != rated.rend(); ++it) m_armies.AddTail(it->second);
+        DistributeGarrisons();
+        OrderAntiPartisanDuty();
+    }
+    ScheduleTickInDays(AIRand() % 2 + 1, 0);
+    AITrace("_GarrisonAI::NotifyTick for _%s used _%d ticks.", GetCountryId(), 0);
+}
+
+void CAIGarrisonMinister::OrderAntiPartisanDuty() {
+    for (CVQUnit* army : LiveEntries(m_armies)) {
+        if (army->m_agent != this || army->HasPath() || army->GetLocation() <= 0 || army->m_deleted) continue;
+        const int here = army->GetLocation();
+        if (army->m_mission && army->m_mission->m_type == kMissionAntiPartisan && army->m_mission->m_target == here)
+            continue;
+        army->GetMission().SendSetMission(*army, kMissionAntiPartisan, here, 1, 1.0f, true, true, false,
+                                          GetCurrentDate(), CGameDate());
+        if (CVQUnit::IsLiveUnit(army) && army->HasPath())
+            CVQEvent::ProcessRequestNow(MakeMoveOrder(*army, here, true));
+    }
+}
+
+CVQUnit* CreateHeldArmy(CAIAgent& holder, int province, int originalOwner) {
+    CVQAI* country = holder.GetCountry();
+    if (!country) return nullptr;
+    const CVQID id = CVQCountry::DrawIdentity();
+    country->PostCreateArmy(province, id, CVQID(), "");
+    CVQUnit* army = CVQUnit::Find(id);
+    if (!army || !holder.ReceiveArmy(army)) return nullptr;
+    if (originalOwner != country->GetIndex()) {
+        CVQUnitControlEventData record;
+        record.header = CommandHeader(_CVQEVT_SET_ORIGINAL_OWNER_, id);
+        record.unit = id;
+        record.country = originalOwner;
+        CVQCountry::PostCommand(std::make_unique<CVQUnitControlEvent>(std::move(record)),
+                                CVQCountry::EPosting::kBroadcastNow);
+    }
+    return army;
+}
+
+CVQUnit* CAIGarrisonMinister::CreateArmy(int province, int originalOwner) {
+    return CreateHeldArmy(*this, province, originalOwner);
+}
+
+CVQUnit* CAIGarrisonMinister::SplitOff(CVQUnit* army, int keep) {
+    if (!army || !m_country || static_cast<int>(army->m_divisions.size()) <= std::max(keep, 1)) return nullptr;
+    CVQUnit* split = CreateArmy(army->GetLocation(), army->GetControllingCountryId());
+    if (!split) return nullptr;
+    while (static_cast<int>(army->m_divisions.size()) > std::max(keep, 1)) {
+        const size_t before = army->m_divisions.size();
+        m_country->PostAddDivisionToUnit(split, army->GetLastDivision());
+        if (army->m_divisions.size() == before) break;  // the transfer did not run
+    }
+    return split;
+}
+
+void CAIGarrisonMinister::GatherDivisionsNear(int divisions, int province, CVQUnitList& out) {
+    const CProvince* near = GetProvince(province);
+    const CVQOwnerArea* area = near ? near->GetArea() : nullptr;
+    if (!area || !m_country) return;
+    std::vector<CVQUnit*> taken;
+    while (divisions > 0) {
+        CVQUnit* best = nullptr;
+        float bestStrength = 0.0001f;
+        for (CVQUnit* army : LiveEntries(m_armies)) {
+            if (!InArea(*army, area) || std::find(taken.begin(), taken.end(), army) != taken.end()) continue;
+            const float strength = GetGarrisonStrength(army);
+            if (strength >= bestStrength && (!best || strength > bestStrength)) {
+                best = army;
+                bestStrength = strength;
+            }
+        }
+        if (!best) return;
+        taken.push_back(best);
+        if (divisions < DivisionsOf(*best) && best->GetControllingCountry() == m_country) {
+            CVQUnit* split = CreateArmy(best->GetLocation(), m_country->GetIndex());
+            if (!split) return;
+            taken.push_back(split);
+            for (; divisions > 0 && best->m_divisions.size() > 1; --divisions) {
+                CDivision* strongest = nullptr;
+                float weight = -1.0f;
+                for (const auto& division : best->m_divisions)
+                    if (GatherTypeWeight(division->m_type) * division->m_strength > weight) {
+                        weight = GatherTypeWeight(division->m_type) * division->m_strength;
+                        strongest = division.get();
+                    }
+                const size_t before = best->m_divisions.size();
+                m_country->PostAddDivisionToUnit(split, strongest);
+                if (best->m_divisions.size() == before) break;
+            }
+            out.AddTail(split);
+            return;
+        }
+        out.AddTail(best);
+        divisions -= DivisionsOf(*best);
+    }
+}
+
+void CAIGarrisonMinister::DistributeGarrisons() {
+    if (!m_country || !m_king) return;
+    const CVQGarrisonPrefs& prefs = Prefs();
+    const CVQPreferences* all = m_country->ai.get();
+    const int own = m_country->GetIndex();
+    BuildNeighborInfo();
+    CVQOwnerArea* help = m_king->FindAlliedAreaToHelp();
+
+    const CProvince* capital = GetProvince(CapitalProvince());
+    const CVQOwnerArea* capitalArea = capital ? capital->GetArea() : nullptr;
+    const bool atWar = [&] {
+        for (int id = 1; id < kCountryCount; ++id)
+            if (id != own && g_countries[id] && m_country->IsAtWarWith(id)) return true;
+        return false;
+    }();
+
+    // First walk: war targets beside, front areas, and whether the only front is at home.
+    bool warTargetNear = false, capitalOnly = true;
+    std::vector<CVQLandArea*> frontAreas;
+    for (CVQLandArea* area : LiveEntries(m_country->landAreas)) {
+        for (auto* node = area->GetNeighbors().GetHeadNode(); node; node = node->next) {
+            const CVQOwnerArea* next = node->removed || !node->value ? nullptr : node->value->area;
+            if (next && next->GetOwner() && m_king->IsWarPreparationTarget(next->GetOwner()->GetIndex()))
+                warTargetNear = true;
+        }
+        if (area->BordersEnemy()) {
+            frontAreas.push_back(area);
+            if (area != capitalArea) capitalOnly = false;
+        }
+    }
+    auto isFrontArea = [&](const CVQLandArea* area) {
+        return std::find(frontAreas.begin(), frontAreas.end(), area) != frontAreas.end();
+    };
+
+    std::vector<SAreaLack> lacks;  // highest lack first
+    std::vector<CVQUnit*> surplus;
+    int capitalDivisions = 0;
+    for (CVQLandArea* area : LiveEntries(m_country->landAreas)) {
+        if (area->IsEmpty()) continue;
+        // Divisions held here, coming here by sea, or waiting in the pool to be placed here.
+        int divisions = 0;
+        std::vector<CVQUnit*> areaArmies;
+        for (CVQUnit* army : LiveEntries(m_armies))
+            if (army->m_agent == this && army->m_owner == own && InArea(*army, area)) {
+                areaArmies.push_back(army);
+                divisions += DivisionsOf(*army);
+            }
+        for (const auto& division : m_country->divisions) {
+            const CProvince* place = division ? GetProvince(division->m_deploymentProvince) : nullptr;
+            if (place && place->GetArea() == area) ++divisions;
+        }
+        if (CAITransportMinister* transport = m_king->GetTransportMinister())
+            for (CVQUnit* army : LiveEntries(*transport->GetArmyList())) {
+                const CProvince* target = GetProvince(army->m_invasionTarget);
+                if (target && target->GetArea() == area) divisions += DivisionsOf(*army);
+            }
+
+        // Rated provinces, highest first; never more than there are divisions to place.
+        std::vector<CProvince*> rated;
+        float total = 0.001f;
+        for (CProvince* province : LiveEntries(area->GetProvinces())) {
+            if (province->GetController() != m_country) continue;
+            const float value = RateGarrisonProvince(province);
+            province->garrisonDivisions = 0;
+            if (static_cast<int>(value) <= 0) continue;
+            for (CVQUnit* army : areaArmies)
+                if (army->GetLocation() == province->GetIndex() && !army->m_retreating && !army->HasPath())
+                    province->garrisonDivisions += DivisionsOf(*army);
+            auto at = rated.begin();
+            while (at != rated.end() && ((*at)->garrisonValue > value ||
+                                         ((*at)->garrisonValue == value &&
+                                          (*at)->garrisonDivisions < province->garrisonDivisions)))
+                ++at;
+            rated.insert(at, province);
+            total += value;
+        }
+        while (static_cast<int>(rated.size()) > divisions) {
+            total -= rated.back()->garrisonValue;
+            rated.pop_back();
+        }
+        if (rated.empty())
+            for (CProvince* province : LiveEntries(area->GetProvinces()))
+                if (Infrastructure(*province) > kRatedInfrastructure) {
+                    province->garrisonValue = 10.0f;
+                    total += 10.0f;
+                    rated.push_back(province);
+                    break;
+                }
+
+        int places = 0;
+        bool national = false;
+        for (CProvince* province : LiveEntries(area->GetProvinces())) {
+            if (province->GetOwner() != m_country)
+                places += 2;
+            else if (Infrastructure(*province) > kRatedInfrastructure)
+                places += 1;
+            if (std::find(m_country->nationalprovinces.begin(), m_country->nationalprovinces.end(),
+                          province->GetIndex()) != m_country->nationalprovinces.end())
+                national = true;
+        }
+        const bool isCapitalArea = area == capitalArea;
+        const bool isFront = !frontAreas.empty() && isFrontArea(area);
+        // The national loss ratio is not kept, so only the capital decides the rear flag.
+        const bool capitalLost = !capital || capital->GetController() != m_country || m_capitalWasEmpty;
+        const bool rear = capitalLost && !(national && (isCapitalArea || isFront));
+
+        int need;
+        if (isCapitalArea) {
+            need = std::max(1L, std::lrint(static_cast<float>(places) * prefs.home_multiplier));
+            if (!atWar && need > prefs.home_peace_cap) need = prefs.home_peace_cap;
+        } else {
+            float m = prefs.overseas_multiplier;
+            bool listed = false;
+            for (const QAVProvinceFloat& entry : prefs.area_multiplier) {
+                const CProvince* p = GetProvince(entry.id);
+                if (p && p->GetArea() == area) {
+                    m = entry.value;
+                    listed = true;
+                    break;
+                }
+            }
+            if (isFront) m = 1.0f;
+            CProvince* only = area->GetProvinceCount() == 1 ? area->GetFirstProvince() : nullptr;
+            if (!listed && only && only->IsIsland() && all && all->evac_islands && CAIKing::ProvinceValue(only) < 40.0f)
+                m = 0.0f;
+            int n0 = static_cast<int>(std::lrint(static_cast<float>(places) * m));
+            if (n0 < 1 && m > 0.01f) n0 = 1;
+            need = rear ? 0 : n0;
+            if (area->IsLandlocked() && area->BordersEnemy()) need = 0;
+        }
+        if (!frontAreas.empty() && need > 0 && !isFront) {
+            const CProvince* first = area->GetFirstProvince();
+            for (CVQLandArea* front : frontAreas) {
+                if (front->IsEmpty() || (front->IsLandlocked() && front != capitalArea)) continue;
+                const CProvince* other = front->GetFirstProvince();
+                if (first && other && m_country->HasMilitaryAccessPath(first->GetIndex(), other->GetIndex()))
+                    need = std::max(1, need / 3);
+            }
+        }
+        if (need > 1 && !atWar && !frontAreas.empty() && !isFront) need = 1;
+
+        int lack = need - divisions;
+        bool warTargetArea = false;
+        if (!frontAreas.empty() && !(rear && !isCapitalArea) && isFront &&
+            !(area->IsLandlocked() && !isCapitalArea)) {
+            for (CFront* front : m_king->GetFronts())
+                if (front && front->GetFirstArea() == area) divisions += front->CountDivisions();
+            int enemy = 0;
+            bool enemyCapital = false;
+            for (auto* node = area->GetNeighbors().GetHeadNode(); node; node = node->next) {
+                CVQOwnerArea* next = node->removed || !node->value ? nullptr : node->value->area;
+                const CVQCountry* owner = next && next->kind == kOwnerAreaLand ? next->GetOwner() : nullptr;
+                if (!owner || !m_country->GetRelation(owner->GetIndex()).war) continue;
+                if (next->IsOwnersCapitalArea()) enemyCapital = true;
+                for (CProvince* province : LiveEntries(next->GetProvinces())) {
+                    bool touches = false;
+                    for (int i = 0; i < province->GetNeighbourCount(); ++i) {
+                        const CProvince* ours = GetProvince(province->GetNeighbourId(i));
+                        if (province->GetNeighbour(i).kind != 4 && ours && ours->GetController() == m_country)
+                            touches = true;
+                    }
+                    if (!touches) continue;
+                    ForEachLiveEntry(province->GetUnitList(), [&](CVQUnit* unit) {
+                        if (unit->IsArmy() && m_country->GetRelation(unit->m_owner).war) enemy += DivisionsOf(*unit);
+                    });
+                }
+            }
+            if (enemyCapital || isCapitalArea) {
+                lack = std::max(lack, 2 * enemy - divisions);
+                if (!isFrontArea(static_cast<const CVQLandArea*>(capitalArea)))
+                    lack = static_cast<int>(std::lrint(static_cast<float>(lack) * prefs.war_zone_odds));
+            } else {
+                int mass = 0;
+                if (const CProvince* first = area->GetFirstProvince(); first && first->GetArea())
+                    mass = first->GetArea()->GetProvinceCount();
+                lack = std::max(lack, 2 * mass - divisions);
+            }
+        }
+        if (warTargetNear)
+            for (auto* node = area->GetNeighbors().GetHeadNode(); node; node = node->next) {
+                CVQOwnerArea* next = node->removed || !node->value ? nullptr : node->value->area;
+                if (next && next->kind == kOwnerAreaLand && next->GetOwner() &&
+                    m_king->IsWarPreparationTarget(next->GetOwner()->GetIndex())) {
+                    lack = std::max(lack, m_king->CountWarTargetDivisions(next));
+                    warTargetArea = true;
+                    break;
+                }
+            }
+        if (!isFront && !warTargetArea && (help || warTargetNear)) {
+            need /= 2;
+            lack = need - divisions;
+        }
+        const CProvince* first = area->GetFirstProvince();
+        AITrace("Garrison AI: %s: Area %s (%d); nAreaNeed = %d, nDivisions = %d, nAreaLack = %d", own,
+                isCapitalArea ? "Home" : "", first ? first->GetIndex() : 0, need, divisions, lack);
+        area->garrisonLack = lack;
+        area->garrisonNeed = need;
+        area->garrisonDivisions = divisions;
+        if (isCapitalArea) capitalDivisions = divisions;
+        auto at = std::find_if(lacks.begin(), lacks.end(), [&](const SAreaLack& entry) { return entry.lack < lack; });
+        lacks.insert(at, {area, lack});
+
+        // Surplus: the weakest armies beyond the need leave the area.
+        while (lack < 0) {
+            CVQUnit* weakest = nullptr;
+            float weakestStrength = 0.0f;
+            for (CVQUnit* army : areaArmies) {
+                if (!CVQUnit::IsLiveUnit(army) || army->m_agent != this || !InArea(*army, area) ||
+                    DivisionsOf(*army) == 0 || !IsIdle(*army) ||
+                    std::find(surplus.begin(), surplus.end(), army) != surplus.end())
+                    continue;
+                const float strength = GetGarrisonStrength(army);
+                if (!weakest || strength < weakestStrength) {
+                    weakest = army;
+                    weakestStrength = strength;
+                }
+            }
+            if (!weakest) break;
+            if (DivisionsOf(*weakest) > -lack && DivisionsOf(*weakest) > 1) SplitOff(weakest, -lack);
+            surplus.push_back(weakest);
+            lack += DivisionsOf(*weakest);
+        }
+    }
+    m_capitalWasEmpty = capitalArea && capitalDivisions < 1;
+    RedistributeSurplus(lacks, surplus, capitalOnly, capitalArea, help);
+}
+
+void CAIGarrisonMinister::RedistributeSurplus(std::vector<SAreaLack>& lacks, std::vector<CVQUnit*>& surplus,
+                                              bool capitalOnly, const CVQOwnerArea* capitalArea, CVQOwnerArea* help) {
+    for (const SAreaLack& entry : lacks)
+        if (entry.area != capitalArea && entry.lack > 0) capitalOnly = false;
+    int fieldArmies = 0;
+    for (CVQUnit* army : surplus)
+        if (!army->HasGarrisonDivision()) ++fieldArmies;
+    auto lackOf = [&](const CVQOwnerArea* area) -> SAreaLack* {
+        for (SAreaLack& entry : lacks)
+            if (entry.area == area) return &entry;
+        return nullptr;
+    };
+    auto leave = [&](CVQUnit* army) { std::erase(surplus, army); };
+
+    for (SAreaLack& zone : lacks) {
+        if (surplus.empty()) break;
+        CVQLandArea* area = zone.area;
+        const bool frontTarget = area != capitalArea && area->BordersEnemy();
+        if (frontTarget && fieldArmies < 1) continue;
+        int lack = zone.lack;
+        if (capitalOnly && area == capitalArea) lack = std::max(lack, 10);
+        if (lack <= 0) continue;
+        CProvince *target = nullptr, *port = nullptr;
+        for (CProvince* province : LiveEntries(area->GetProvinces())) {
+            if (province->GetOwner() != m_country) continue;
+            if (!target || province->garrisonValue > target->garrisonValue) target = province;
+            if (province->HasPort() && (!port || province->garrisonValue > port->garrisonValue)) port = province;
+        }
+        bool done = false;
+        // The list changes as armies leave it: walk a copy, each entry checked before use.
+        for (CVQUnit* army : std::vector<CVQUnit*>(surplus)) {
+            if (done || lack <= 0 || (frontTarget && fieldArmies < 1)) break;
+            if (std::find(surplus.begin(), surplus.end(), army) == surplus.end()) continue;
+            if (!CVQUnit::IsLiveUnit(army) || army->m_agent != this) {
+                leave(army);
+                continue;
+            }
+            if (frontTarget && army->HasGarrisonDivision()) continue;
+            if (InArea(*army, area)) continue;
+            SAreaLack* source = army->GetProvince() ? lackOf(army->GetProvince()->GetArea()) : nullptr;
+            if (!source || source->lack >= 0) {
+                leave(army);
+                continue;
+            }
+            if (lack < DivisionsOf(*army) && DivisionsOf(*army) > 1)
+                if (CVQUnit* rest = SplitOff(army, lack)) surplus.push_back(rest);
+            const int divisions = DivisionsOf(*army);
+            const bool garrison = army->HasGarrisonDivision();
+            auto sent = [&] {
+                if (!garrison) --fieldArmies;
+                leave(army);
+                lack -= divisions;
+                zone.lack -= divisions;
+                source->lack += divisions;
+            };
+            CVQSafeLandPath path;
+            if (target && army->GetLocation() > 0 && path.Find(army, army->GetLocation(), target->GetIndex())) {
+                if (ShouldUseStrategicRedeployment(army, target->GetIndex())) {
+                    AITrace("Garrison AI: %s strategically redeploys %d divisions from %s to %s.", GetCountryId(),
+                            divisions, army->GetLocation(), target->GetIndex());
+                    sent();
+                    ReleaseArmy(army);
+                    m_country->PostRedeployUnit(army, target->GetIndex());
+                } else if (!garrison) {
+                    sent();
+                    if (army->m_mission && army->m_mission->m_type != kMissionNone)
+                        army->GetMission().SendCancelMission(*army);
+                    m_king->ReceiveArmy(army);
+                    MoveUnitSafe(army, target->GetIndex());
+                }
+                continue;
+            }
+            if (!port || m_king->RequestSeaTransport(army, port->GetIndex(), 0) != 0) {
+                done = true;
+                continue;
+            }
+            sent();
+            AITrace("Garrison AI: %s ships size %d army from %s to %s. nAreaLack = %d", GetCountryId(), divisions,
+                    army->GetLocation(), port->GetIndex(), lack);
+        }
+    }
+    HelpAlly(lacks, surplus, help);
+}
+
+void CAIGarrisonMinister::HelpAlly(std::vector<SAreaLack>& lacks, std::vector<CVQUnit*>& surplus,
+                                   CVQOwnerArea* help) {
+    if (surplus.empty() || !help || !m_country) return;
+    const CVQPreferences* all = m_country->ai.get();
+    const float ratio = all ? all->exp_force_ratio : 0.66f;
+    const int own = m_country->GetIndex();
+    int lent = 0, ownDivisions = 0;
+    for (int id = 0; id < kCountryCount; ++id)
+        if (CVQCountry* other = g_countries[id])
+            ForEachLiveEntry(other->GetUnitList(), [&](CVQUnit* unit) {
+                if (!unit->IsArmy()) return;
+                if (id != own && unit->m_controller == own) lent += DivisionsOf(*unit);
+                if (id == own && unit->GetControllingCountry() == m_country) ownDivisions += DivisionsOf(*unit);
+            });
+    const long cap = std::lrint(static_cast<float>(lent + ownDivisions) * ratio);
+    CProvince* port = nullptr;
+    for (CProvince* province : LiveEntries(help->GetProvinces()))
+        if (province->HasPort()) {
+            port = province;
+            break;
+        }
+    if (!port) return;
+    int need = m_king->GetGarrisonShortfall(help);
+    for (CVQUnit* army : std::vector<CVQUnit*>(surplus)) {
+        if (lent >= cap || need <= 0) break;
+        if (!CVQUnit::IsLiveUnit(army) || army->m_agent != this) {
+            std::erase(surplus, army);
+            continue;
+        }
+        const CProvince* at = army->GetProvince();
+        if (army->HasGarrisonDivision() || !at || at->GetArea() == help || (at->GetArea() && at->GetArea()->IsNeighbor(help)))
+            continue;
+        const int divisions = DivisionsOf(*army);
+        CVQOwnerArea* from = at->GetArea();
+        if (m_king->RequestSeaTransport(army, port->GetIndex(), 0) != 0) continue;
+        for (SAreaLack& entry : lacks)
+            if (entry.area == from) entry.lack += divisions;
+        if (CVQLandArea* land = help->AsLandArea()) land->garrisonLack -= divisions;
+        lent += divisions;
+        need -= divisions;
+        std::erase(surplus, army);
+        AITrace("Garrison AI: %s ships size %d army from %s to %s.", GetCountryId(), divisions, at->GetIndex(),
+                port->GetIndex());
+    }
+}

@@ -1,0 +1,276 @@
+// The transport minister's fleet intake and splits, the king's requests for a sea passage and
+// its invasion planning, on the naval world: the first country holds ports 1 and 2, the second
+// port 3 and its capital 4, with seas 5 to 9 along the coast.
+#include "NavalWorld.h"
+
+#include "ai/AIMinisters.h"
+#include "ai/TickSampler.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using namespace naval_world;
+
+class CSeaTransportTest : public CNavalWorldTest {
+protected:
+    void SetUp() override {
+        CNavalWorldTest::SetUp();
+        AI(kFirst).landAreas.AddTail(&m_areas[0]);
+        AI(kSecond).landAreas.AddTail(&m_areas[1]);
+        m_king = &StartKing(kFirst);
+        m_transport = m_king->GetTransportMinister();
+    }
+
+    void TearDown() override {
+        AI(kFirst).landAreas.RemoveAll();
+        AI(kSecond).landAreas.RemoveAll();
+        CNavalWorldTest::TearDown();
+    }
+
+    // The first country's fleets other than the one given, by their ship types.
+    std::vector<std::vector<int>> OtherFleets(const CVQUnit& except) {
+        std::vector<std::vector<int>> fleets;
+        for (auto* node = AI(kFirst).GetUnitList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->IsFleet() && node->value != &except)
+                fleets.push_back(Types(*node->value));
+        return fleets;
+    }
+
+    CAIKing* m_king = nullptr;
+    CAITransportMinister* m_transport = nullptr;
+};
+
+constexpr int T = kShipTransport, DD = kShipDestroyer, BB = kShipBattleship;
+
+TEST_F(CSeaTransportTest, AReceivedFleetKeepsItsTransportsAndOneEscortForEveryTwo) {
+    ASSERT_NE(m_transport, nullptr);
+    CVQUnit& fleet = AddFleet(kFirst, kHomePort, {T, DD, BB, T, DD, T, DD, BB, T});
+    ASSERT_TRUE(m_transport->ReceiveFleet(&fleet));
+    EXPECT_EQ(Types(fleet), (std::vector<int>{T, DD, T, DD, T, T}));
+    EXPECT_EQ(fleet.m_agent, m_transport);
+    // The rest lies beside it as a fleet of its own.
+    EXPECT_EQ(OtherFleets(fleet), (std::vector<std::vector<int>>{{BB, DD, BB}}));
+}
+
+TEST_F(CSeaTransportTest, SplittingGivesTransportsWithTheirShareOfEscortsAndAFleetWithoutTransportsGivesNothing) {
+    CVQUnit& fleet = AddFleet(kFirst, kHomePort, {T, T, T, T, DD, DD});
+    ASSERT_TRUE(m_transport->ReceiveFleet(&fleet));
+    CVQUnit* split = m_transport->SplitFleet(&fleet, 2);
+    ASSERT_NE(split, nullptr);
+    // 2 escorts x 2 / 4 transports = 1 escort goes with the 2 transports.
+    EXPECT_EQ(Types(*split), (std::vector<int>{T, T, DD}));
+    EXPECT_EQ(Types(fleet), (std::vector<int>{T, T, DD}));
+    EXPECT_EQ(split->m_agent, m_transport);
+
+    CVQUnit& warships = AddFleet(kFirst, kSecondPort, {DD, BB});
+    EXPECT_EQ(m_transport->SplitFleet(&warships, 1), nullptr);
+    EXPECT_EQ(Types(warships), (std::vector<int>{DD, BB}));
+}
+
+TEST_F(CSeaTransportTest, TheFirstSeaInASeaAreaIsAProvincesSeaZone) {
+    EXPECT_EQ(CAITransportMinister::FindAdjacentSeaZone(kHomePort), 5);
+    EXPECT_EQ(CAITransportMinister::FindAdjacentSeaZone(kEnemyPort), 7);
+    EXPECT_EQ(CAITransportMinister::FindAdjacentSeaZone(kEnemyCapital), 0);  // inland
+    EXPECT_EQ(CAITransportMinister::FindAdjacentSeaZone(5), 0);              // water itself
+}
+
+TEST_F(CSeaTransportTest, ASeaPassageIsGrantedOnlyWithShipsAReachableCoastAndAMinister) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, kSecondPort, 0);
+    // Without transport ships there is no passage.
+    EXPECT_EQ(m_king->RequestSeaTransport(&army, kEnemyPort, 0), 2);
+    CVQUnit& ships = AddFleet(kFirst, kHomePort, {T, T});
+    ASSERT_TRUE(m_transport->ReceiveFleet(&ships));
+    struct Case {
+        const char* name;
+        int destination;
+        int answer;
+    };
+    const Case cases[] = {
+        {"already there", kSecondPort, 1},
+        {"no sea beside the destination", kEnemyCapital, 2},
+        {"no destination", 0, 2},
+        {"a port across the sea", kEnemyPort, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(m_king->RequestSeaTransport(&army, c.destination, 0), c.answer);
+    }
+    EXPECT_EQ(army.m_invasionTarget, kEnemyPort);
+    EXPECT_FALSE(army.m_invasion);
+    EXPECT_EQ(army.m_agent, m_transport);
+    EXPECT_TRUE(m_transport->GetArmyList()->Contains(&army));
+
+    m_transport->Stop();
+    CVQUnit& other = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+    EXPECT_EQ(m_king->RequestSeaTransport(&other, kEnemyPort, 0), 3);
+}
+
+TEST_F(CSeaTransportTest, AReleasedArmyForgetsItsPassage) {
+    CVQUnit& ships = AddFleet(kFirst, kHomePort, {T, T});
+    ASSERT_TRUE(m_transport->ReceiveFleet(&ships));
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, kSecondPort, 0);
+    army.m_stagingProvince = kHomePort;
+    army.m_invasion = true;
+    ASSERT_EQ(m_king->RequestSeaTransport(&army, kEnemyPort, 0), 0);
+    m_transport->ReleaseArmy(&army);
+    EXPECT_EQ(army.m_invasionTarget, 0);
+    EXPECT_EQ(army.m_stagingProvince, 0);
+    EXPECT_FALSE(army.m_invasion);
+    EXPECT_FALSE(m_transport->GetArmyList()->Contains(&army));
+}
+
+// The invasion planner's main road: a beach across the sea whose land neighbours hold no
+// province of ours, a port to stage from, a force, and ships.
+class CInvasionPlanTest : public CSeaTransportTest {
+protected:
+    void SetUp() override {
+        CSeaTransportTest::SetUp();
+        m_saved = std::filesystem::current_path();
+        m_folder = std::filesystem::temp_directory_path() / "vq_invasion_plan_test";
+        std::filesystem::create_directories(m_folder);
+        std::filesystem::remove(m_folder / "invasions.txt");
+        std::filesystem::current_path(m_folder);
+        CloseInvasionLog();
+        SetWar(true);
+        (*m_map)[kEnemyPort].beachFrame = 1;
+        AI(kFirst).ai->invasion.max_staging_distance = 100000.0f;
+        CVQUnit& ships = AddFleet(kFirst, kHomePort, {T, T});
+        EXPECT_TRUE(m_transport->ReceiveFleet(&ships));
+    }
+    void TearDown() override {
+        CloseInvasionLog();
+        std::filesystem::current_path(m_saved);
+        std::filesystem::remove_all(m_folder);
+        CSeaTransportTest::TearDown();
+    }
+
+    // The second port passes to the human country, so the target no longer borders our land.
+    void GiveSecondPortAway() {
+        m_areas[0].RemoveProvince(&(*m_map)[kSecondPort]);
+        (*m_map)[kSecondPort].area = nullptr;
+        m_map->SetOwner(kSecondPort, kHuman);
+        m_map->SetController(kSecondPort, kHuman);
+    }
+
+    std::string Log() {
+        std::ifstream file(m_folder / "invasions.txt");
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    std::filesystem::path m_saved, m_folder;
+};
+
+TEST_F(CInvasionPlanTest, AForceIsStagedForABeachAcrossTheSeaAndTheLogSaysSo) {
+    GiveSecondPortAway();
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+    m_king->PlanInvasion();
+    EXPECT_EQ(army.m_invasionTarget, kEnemyPort);
+    EXPECT_EQ(army.m_stagingProvince, kHomePort);
+    EXPECT_EQ(army.m_agent, m_transport);
+    const std::string log = Log();
+    EXPECT_NE(log.find("initializing invasion of"), std::string::npos) << log;
+    EXPECT_NE(log.find("with 2 (1) divisions from"), std::string::npos) << log;
+    EXPECT_EQ(log.rfind("1938-11-28 : ", 0), 0u) << log;
+}
+
+TEST_F(CInvasionPlanTest, NothingIsPlannedAgainstABeachBesideOurOwnLandOrOneListedNegative) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+    m_king->PlanInvasion();
+    EXPECT_EQ(army.m_invasionTarget, 0);
+
+    GiveSecondPortAway();
+    AI(kFirst).ai->invasion.target = {{kEnemyPort, -1}};
+    m_king->PlanInvasion();
+    EXPECT_EQ(army.m_invasionTarget, 0);
+    AI(kFirst).ai->invasion.invasion = false;
+    AI(kFirst).ai->invasion.target.clear();
+    m_king->PlanInvasion();
+    EXPECT_EQ(army.m_invasionTarget, 0);
+    EXPECT_EQ(Log(), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Twelve divisions wait in the home port for the enemy port; the minister's ships lie there too.
+class CInvasionTockTest : public CInvasionPlanTest {
+protected:
+    std::vector<CVQUnit*> StageTwelveDivisions() {
+        std::vector<CVQUnit*> armies;
+        for (int i = 0; i < 6; ++i) {
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+            army.m_invasionTarget = kEnemyPort;
+            army.m_stagingProvince = kHomePort;
+            EXPECT_TRUE(m_transport->ReceiveArmy(&army));
+            armies.push_back(&army);
+        }
+        return armies;
+    }
+};
+
+TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveTheyLaunch) {
+    struct Case {
+        int moreShips;  // beside those already there: two from the fixture, then the first case's
+        const char* line;
+        bool launched;
+    };
+    const Case cases[] = {
+        {2, "aborting invasion with 12 (4) divisions from", false},
+        {1, "launching invasion with 12 (5) divisions from", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        std::vector<int> ships(static_cast<size_t>(c.moreShips), T);
+        CVQUnit& more = AddFleet(kFirst, kHomePort, {});
+        for (int ship : ships) more.AddDivision(ship, "Ship");
+        ASSERT_TRUE(m_transport->ReceiveFleet(&more));
+        const std::vector<CVQUnit*> armies = StageTwelveDivisions();
+        m_transport->Tock();
+        RunImmediate();
+        EXPECT_NE(Log().find(c.line), std::string::npos) << Log();
+        CVQUnit* first = armies.front();
+        EXPECT_EQ(first->m_agent == m_transport, c.launched);
+        EXPECT_EQ(first->m_invasion, c.launched);
+        EXPECT_EQ(first->m_stagingProvince, 0);
+        if (c.launched) {
+            EXPECT_EQ(first->m_invasionTarget, kEnemyPort);
+        }
+        CloseInvasionLog();
+        std::filesystem::remove(m_folder / "invasions.txt");
+        for (CVQUnit* army : armies) army->m_stagingProvince = 0, army->m_invasionTarget = 0;
+        m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CSeaTransportTest, AnArmyInNeutralLandHeadsHomeAndOneInEnemyLandIsLeft) {
+    struct Case {
+        const char* name;
+        bool war;
+        int order;  // the province it is sent to; 0 none
+    };
+    const Case cases[] = {
+        {"enemy land", true, 0},
+        {"neutral land", false, kSecondPort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetWar(c.war);
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kEnemyPort, 0);
+        ASSERT_TRUE(m_king->ReceiveArmy(&army));
+        m_moves->orders.clear();
+        m_king->HandOverUnitsAbroad();
+        EXPECT_EQ(m_moves->LastOrderFor(army), c.order);
+    }
+}
+
+}  // namespace
