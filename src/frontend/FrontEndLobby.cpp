@@ -49,7 +49,6 @@ constexpr int kChatWidth = 680;
 constexpr int kChatHeight = 160;
 constexpr int kChatBoxWidth = 540;
 constexpr int kPlayerListWidth = 130;
-constexpr int kNationSongList = 3;
 constexpr int kBanBoxButton = 666;
 constexpr int kFirstOptionWord = kSettingsAiAggressiveness;
 
@@ -266,6 +265,28 @@ void CFrontEndLobby::ShowNationLines() {
     }
 }
 
+int CFrontEndLobby::HandleNationChoice(CVQEvent* event) {
+    if (!m_panel) return kEventNotHandled;
+    const int answer = m_panel->HandleEvent(event);
+    if (answer == kEventNotHandled) {
+        if (!m_optionsOpen && m_info) return m_info->HandleEvent(event);
+        return kEventNotHandled;
+    }
+    const int selected = m_panel->GetSelected();
+    if (selected < 0) {
+        m_chosenNation = -1;
+        m_info.reset();
+        SetOwnCountry(-1);
+    } else if (selected != m_chosenNation) {
+        m_chosenNation = selected;
+        OnNationChosen();
+        ReplaceInfoPanel();
+        // The host takes its own choice; a client's is a request that the host's answer decides.
+        SetOwnCountry(m_panel->GetSelectedNation());
+    }
+    return answer;
+}
+
 void CFrontEndLobby::OpenOptions() {
     m_optionsOpen = 1;
     m_optionsButton->SetState(1);
@@ -434,29 +455,10 @@ int CFrontEndHost::HandleOptionsPanel(CVQEvent* event) {
     return kEventConsumed;
 }
 
-int CFrontEndHost::HandleNationChoice(CVQEvent* event) {
-    if (!m_panel) return kEventNotHandled;
-    const int answer = m_panel->HandleEvent(event);
-    if (answer == kEventNotHandled) {
-        if (!m_optionsOpen && m_info) return m_info->HandleEvent(event);
-        return kEventNotHandled;
-    }
-    const int selected = m_panel->GetSelected();
-    if (selected < 0) {
-        m_chosenNation = -1;
-        m_info.reset();
-        SetOwnCountry(-1);
-    } else if (selected != m_chosenNation) {
-        m_chosenNation = selected;
-        if (SlotsInUse() > 1) {
-            m_startButton->Enable();
-            m_startButton->Release();
-        }
-        ReplaceInfoPanel();
-        // The host's own choice is not arbitrated.
-        SetOwnCountry(m_panel->GetSelectedNation());
-    }
-    return answer;
+void CFrontEndHost::OnNationChosen() {
+    if (SlotsInUse() <= 1) return;
+    m_startButton->Enable();
+    m_startButton->Release();
 }
 
 void CFrontEndHost::ChooseGameFile(CFrontEndEntry& row) {
@@ -582,14 +584,7 @@ void CFrontEndHost::StartGame() {
         g_peer->m_slots[0].ready = 1;
     }
     m_forward = 1;
-    const int nation = m_panel ? m_panel->GetSelectedNation() : -1;
-    const CVQSelectableNation* entry = g_scenarioInformation ? g_scenarioInformation->GetNation(nation) : nullptr;
-    if (g_song) {
-        if (entry && !entry->songs.empty())
-            g_song->LoadList(kNationSongList, entry->songs);
-        else
-            g_song->ClearList(kNationSongList);
-    }
+    LoadNationSongList(m_panel ? m_panel->GetSelectedNation() : -1);
 }
 
 void CFrontEndHost::Leave() {
@@ -638,27 +633,6 @@ int CFrontEndClient::HandleEvent(CVQEvent* event) {
     if (const int answer = HandleButtons(event)) return answer;
     if (const int answer = HandleChatBox(event)) return answer;
     return m_players->HandleEvent(event);
-}
-
-int CFrontEndClient::HandleNationChoice(CVQEvent* event) {
-    if (!m_panel) return kEventNotHandled;
-    const int answer = m_panel->HandleEvent(event);
-    if (answer == kEventNotHandled) {
-        if (!m_optionsOpen && m_info) return m_info->HandleEvent(event);
-        return kEventNotHandled;
-    }
-    const int selected = m_panel->GetSelected();
-    if (selected < 0) {
-        m_chosenNation = -1;
-        m_info.reset();
-        SetOwnCountry(-1);
-    } else if (selected != m_chosenNation) {
-        m_chosenNation = selected;
-        ReplaceInfoPanel();
-        // A request: the host's answer decides.
-        SetOwnCountry(m_panel->GetSelectedNation());
-    }
-    return answer;
 }
 
 int CFrontEndClient::HandleButtons(CVQEvent* event) {

@@ -82,6 +82,9 @@ protected:
     void SetOwnCountry(int country);
     // The player-name lines of the scenario's nations go to the chat, each preselecting.
     void ShowNationLines();
+    // The scenario panel's nation choice (the information panel when the panel takes nothing).
+    int HandleNationChoice(CVQEvent* event);
+    virtual void OnNationChosen() {}
     void OpenOptions();
     // The shared frame; the fixed-setup hint only where the nations can be changed (the host).
     void DrawLobby(const char* noFileKey, bool changeHint);
@@ -128,7 +131,8 @@ private:
     int HandleBanButton(CVQEvent* event);
     int HandleGameList(CVQEvent* event);
     int HandleOptionsPanel(CVQEvent* event);
-    int HandleNationChoice(CVQEvent* event);
+    // With another player in the lobby a chosen nation lets the game start.
+    void OnNationChosen() override;
     // A client's request for a country, answered to everyone.
     void ArbitrateCountry(const CVQSetCountryEventData& request);
     void AnnounceGameFile() const;
@@ -158,7 +162,6 @@ public:
 private:
     int HandleLobbyEvent(CVQEvent* event);
     int HandleButtons(CVQEvent* event);
-    int HandleNationChoice(CVQEvent* event);
     void TakeGameFile(const CVQSetScenarioEventData& record);
     void AskForGameFile();
     void StartGame();

@@ -219,13 +219,16 @@ void CFrontEndSinglePlayer::StartGame() {
         g_peer->m_slots[g_peer->m_ownSlot].country = nation;
         g_peer->SendCountryChoice();
     }
+    LoadNationSongList(nation);
+}
+
+void LoadNationSongList(int nation) {
     const CVQSelectableNation* entry = g_scenarioInformation ? g_scenarioInformation->GetNation(nation) : nullptr;
-    if (g_song) {
-        if (entry && !entry->songs.empty())
-            g_song->LoadList(kNationSongList, entry->songs);
-        else
-            g_song->ClearList(kNationSongList);
-    }
+    if (!g_song) return;
+    if (entry && !entry->songs.empty())
+        g_song->LoadList(kNationSongList, entry->songs);
+    else
+        g_song->ClearList(kNationSongList);
 }
 
 int CFrontEndSinglePlayer::HandleButtons(CVQEvent* event) {
