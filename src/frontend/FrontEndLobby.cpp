@@ -17,6 +17,7 @@
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/NiceMsgBox.h"
 #include "events/EventCatalogue.h"
+#include "events/CommandEvents.h"
 #include "events/EventClasses.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
@@ -71,6 +72,15 @@ void SendCountryAnswer(int player, int country) {
 int SlotsInUse() { return g_peer ? std::clamp(g_peer->m_playerCount, 0, kMaxPlayers) : 0; }
 
 int OwnSlotIndex() { return g_peer ? std::clamp(g_peer->m_ownSlot, 0, kMaxPlayers - 1) : 0; }
+
+// The first events after a page is shown are swallowed so that a click meant for the page before
+// does not act here; what the other machines sent is never swallowed, or a player's record or
+// the game file's announcement arriving in those frames would be lost.
+bool IsSwallowed(CFrontEndPageBase& page, CVQEvent* event) {
+    const int type = event->GetType();
+    const bool local = (type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_KEYUP_) || type == _CVQEVT_TIMER_TICK_LOOP_;
+    return local && page.CFrontEndPageBase::HandleEvent(event) != kEventNotHandled;
+}
 
 void NetNote(const std::string& line) {
     CNetlogLock lock;
@@ -376,7 +386,11 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
         m_selectedPlayer = nullptr;
         RebuildPlayerList();
     }
-    if (CFrontEndPageBase::HandleEvent(event) != kEventNotHandled) return kEventConsumed;
+    // A player who arrives after the choice learns the game file, the nation changes and the
+    // options as the others did.
+    if (SlotsInUse() > m_announcedPlayers && !m_gameFile.empty()) AnnounceAll();
+    m_announcedPlayers = SlotsInUse();
+    if (IsSwallowed(*this, event)) return kEventConsumed;
     if (const int answer = HandleLobbyEvent(event)) return answer;
     if (const int answer = HandlePlayerList(event)) return answer;
     if (const int answer = HandleBanButton(event)) return answer;
@@ -469,6 +483,7 @@ void CFrontEndHost::ChooseGameFile(CFrontEndEntry& row) {
     m_panel = std::make_unique<CFrontendScenario>(path);
     m_chosenNation = -1;
     m_gameFile = path.substr(0, 255);
+    m_nationChanges.clear();
     ShowNationLines();
     if (g_scenarioInformation && !g_scenarioInformation->optionfile.empty() && g_settings)
         g_settings->Import(g_scenarioInformation->optionfile.c_str());
@@ -495,6 +510,20 @@ void CFrontEndHost::AnnounceGameFile() const {
     // A file that cannot be read is announced with what was read: nothing.
     record.checksum = GameFileChecksum(m_gameFile + ".vqg", seed, &record.size).value_or(seed);
     SendOnly(std::make_unique<CVQRawEvent>(EEventClass::CVQSetScenarioEvent, EncodeRecord(record)));
+}
+
+void CFrontEndHost::AnnounceAll() const {
+    if (!g_peer || !g_peer->m_networkGame) return;
+    AnnounceGameFile();
+    for (const auto& [nation, replaced] : m_nationChanges) {
+        CVQTwoCountryEventData change;
+        change.header = {_CVQEVT_FRONTEND_COUNTRY_CHANGE_, {}, g_everyoneID};
+        change.target = nation;
+        change.actor = replaced;
+        change.bytes[0] = 1;
+        SendOnly(std::make_unique<CVQTwoCountryEvent>(change));
+    }
+    SendOptions();
 }
 
 void CFrontEndHost::SendOptions() const {
@@ -533,9 +562,15 @@ int CFrontEndHost::HandleLobbyEvent(CVQEvent* event) {
             return kEventConsumed;
         }
         case _CVQEVT_UPDATE_PLAYERS_:
-            if (!m_gameFile.empty() && g_peer && g_peer->m_networkGame) AnnounceGameFile();
-            SendOptions();
+            if (!m_gameFile.empty()) AnnounceAll();
+            else SendOptions();
             return kEventConsumed;
+        case _CVQEVT_FRONTEND_COUNTRY_CHANGE_: {
+            // Kept to be told again; the scenario panel below applies it.
+            CVQTwoCountryEventData change;
+            if (DecodeRecord(event->GetData(), change)) m_nationChanges.push_back({change.target, change.actor});
+            return kEventNotHandled;
+        }
         case _CVQEVT_PLAYER_REMOVE_: return kEventConsumed;
         case _CVQEVT_I_WANT_SCENARIO_: {
             CVQIntData request;
@@ -610,7 +645,7 @@ CFrontEndClient::~CFrontEndClient() = default;
 
 int CFrontEndClient::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    const bool swallowed = CFrontEndPageBase::HandleEvent(event) != kEventNotHandled;
+    const bool swallowed = IsSwallowed(*this, event);
     if (m_shownSlotCount != SlotsInUse() || m_players->GetCount() != SlotsInUse()) {
         m_shownSlotCount = SlotsInUse();
         RebuildPlayerList();

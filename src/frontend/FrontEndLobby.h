@@ -12,6 +12,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CEditBox;
 class CFEListBox;
@@ -136,6 +138,8 @@ private:
     // A client's request for a country, answered to everyone.
     void ArbitrateCountry(const CVQSetCountryEventData& request);
     void AnnounceGameFile() const;
+    // The game file, every nation change made since it was chosen, and the options.
+    void AnnounceAll() const;
     void SendOptions() const;
     void StartGame();
     void Leave();
@@ -147,6 +151,8 @@ private:
     CPlayerEntry* m_selectedPlayer = nullptr;
     std::unique_ptr<CVQBtn> m_banButton;
     std::array<int32_t, CVQSetOptionsEventData::kWords> m_snapshot{};
+    std::vector<std::pair<int, int>> m_nationChanges;  // (nation, the nation it replaced), in order
+    int m_announcedPlayers = 1;
 };
 
 class CFrontEndClient : public CFrontEndLobby {
