@@ -36,6 +36,7 @@
 #include "shell/Settings.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 uint16_t g_lobbyPort = kGamePort;
@@ -80,6 +81,11 @@ bool IsSwallowed(CFrontEndPageBase& page, CVQEvent* event) {
     const int type = event->GetType();
     const bool local = (type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_KEYUP_) || type == _CVQEVT_TIMER_TICK_LOOP_;
     return local && page.CFrontEndPageBase::HandleEvent(event) != kEventNotHandled;
+}
+
+int64_t SteadyMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 void NetNote(const std::string& line) {
@@ -375,6 +381,7 @@ int CFrontEndHost::HandleTransfers(CVQEvent* event) {
 
 int CFrontEndHost::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
+    CloseKickedConnections();
     if (const int answer = HandleTransfers(event)) return answer;
     if (m_optionsOpen)
         m_startButton->Disable();
@@ -436,14 +443,29 @@ int CFrontEndHost::HandleBanButton(CVQEvent* event) {
 void CFrontEndHost::Kick(int slot) {
     if (!g_peer || slot <= 0 || slot >= SlotsInUse()) return;
     SendOnly(std::make_unique<CVQIntEvent>(_CVQEVT_KICKOUT_PLAYER_, g_everyoneID, slot));
-    // The removal goes out before the connection closes, so the player learns why.
-    g_scheduler.FlushOutgoing();
-    const uint64_t guid = g_peer->m_slots[slot].guid;
-    if (INetTransport* transport = g_peer->GetTransport()) transport->Disconnect(guid);
-    g_peer->PlayerLeft(slot, static_cast<uint32_t>(guid));
-    BroadcastPlayerLeft(slot, static_cast<uint32_t>(guid));
+    // The removed player leaves by itself, and everyone hears of it as of any departure; closing
+    // its connection here at once could renumber the slots on the other machines before they
+    // read which player was removed. One that stays is closed after kKickGraceMs.
+    m_kicked.push_back({g_peer->m_slots[slot].guid, SteadyMilliseconds()});
     m_selectedPlayer = nullptr;
-    RebuildPlayerList();
+}
+
+void CFrontEndHost::CloseKickedConnections() {
+    if (!g_peer) return;
+    const int64_t now = SteadyMilliseconds();
+    for (auto kick = m_kicked.begin(); kick != m_kicked.end();) {
+        const int slot = g_peer->FindPlayerOfGuid(kick->first);
+        if (slot > 0 && now - kick->second < kKickGraceMs) {
+            ++kick;
+            continue;
+        }
+        if (slot > 0) {
+            if (INetTransport* transport = g_peer->GetTransport()) transport->Disconnect(kick->first);
+            g_peer->PlayerLeft(slot, static_cast<uint32_t>(kick->first));
+            BroadcastPlayerLeft(slot, static_cast<uint32_t>(kick->first));
+        }
+        kick = m_kicked.erase(kick);
+    }
 }
 
 int CFrontEndHost::HandleGameList(CVQEvent* event) {
@@ -484,6 +506,7 @@ void CFrontEndHost::ChooseGameFile(CFrontEndEntry& row) {
     m_chosenNation = -1;
     m_gameFile = path.substr(0, 255);
     m_nationChanges.clear();
+    m_announcedPlayers = SlotsInUse();
     ShowNationLines();
     if (g_scenarioInformation && !g_scenarioInformation->optionfile.empty() && g_settings)
         g_settings->Import(g_scenarioInformation->optionfile.c_str());

@@ -144,6 +144,8 @@ private:
     void StartGame();
     void Leave();
     void Kick(int slot);
+    // Closes the connection of a removed player who is still there after the grace time.
+    void CloseKickedConnections();
 
     std::array<std::unique_ptr<CFrontFileHost>, 32> m_transfers;
     std::unique_ptr<CFEListBox> m_games;
@@ -153,6 +155,8 @@ private:
     std::array<int32_t, CVQSetOptionsEventData::kWords> m_snapshot{};
     std::vector<std::pair<int, int>> m_nationChanges;  // (nation, the nation it replaced), in order
     int m_announcedPlayers = 1;
+    static constexpr int64_t kKickGraceMs = 3000;
+    std::vector<std::pair<uint64_t, int64_t>> m_kicked;  // (GUID, steady ms of the removal)
 };
 
 class CFrontEndClient : public CFrontEndLobby {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -47,6 +48,17 @@ bool StartsWithBzipMagic(const std::string& gamePath) {
     std::array<char, sizeof kBzipMagic> head{};
     return file && std::fread(head.data(), 1, head.size(), file.get()) == head.size() &&
            std::memcmp(head.data(), kBzipMagic, head.size()) == 0;
+}
+
+// The folders above a file to be written, made where missing ("scenarios\save games" on a
+// machine that never saved a game).
+void MakeParentFolders(const std::string& gamePath) {
+    const std::vector<std::string> parts = SplitDataPath(gamePath);
+    std::string folder;
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+        folder += (i ? "\\" : "") + parts[i];
+        if (!DataFolderExists(folder)) CreateDataFolder(folder);
+    }
 }
 
 }  // namespace
@@ -162,10 +174,18 @@ int CFrontFileClient::HandleEvent(CVQEvent* event) {
         }
         m_file.reset();
         m_filePath = name.substr(0, name.size() - 4) + kCompressedExtension;
-        m_file.reset(IsSafeDataPath(m_filePath) ? OpenDataFile(m_filePath, "wb") : nullptr);
+        if (IsSafeDataPath(m_filePath)) {
+            MakeParentFolders(m_filePath);
+            m_file.reset(OpenDataFile(m_filePath, "wb"));
+        }
         m_size = record.size;
         m_transferred = 0;
         g_frontEnd->SetGameName(std::string());
+        if (!m_file) {
+            // Nothing could take the chunks: the next announcement asks again.
+            ShowFrontEndMessage("BZIP_DECOMPRESSION_FAILED");
+            return kEventConsumed;
+        }
         Acknowledge();
         return kEventConsumed;
     }

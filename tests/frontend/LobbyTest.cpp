@@ -260,10 +260,11 @@ protected:
         client.peer.m_networkGame = 1;
         ConnectToHost("127.0.0.1", m_port);
         Settle();
-        Activate(client);
+        // The lobby is shown as the hello leaves, before the host's answers arrive.
+        CFrontEndClient& page = Show<CFrontEndClient>(client);
         client.peer.SendHello(name);
         Settle();
-        return Show<CFrontEndClient>(client);
+        return page;
     }
 
     SLobbyMachine& Machine(size_t i) { return *m_machines[i]; }
@@ -305,7 +306,7 @@ protected:
 TEST_F(LobbyTest, AClientLackingTheScenarioReceivesItAndTakesItOnTheNextAnnouncement) {
     Host();
     CFrontEndClient& client = Join("One");
-    ChooseFile("1936.vqg");
+    ChooseFile("1936");
     const fs::path received = Machine(1).root / "scenarios" / "1936.vqg";
     ASSERT_TRUE(fs::exists(received));
     EXPECT_EQ(ReadWhole(received), m_sample);
@@ -335,8 +336,8 @@ TEST_F(LobbyTest, FilesOfEverySizeTravelInChunksOfAtMost2048Bytes) {
         InvalidateDataPathCache();
         HostPage().GetGameList().RemoveAll();
         FillScenarioList(HostPage().GetGameList(), "scenarios", false);
-        ChooseFile("t.vqg");
-        EXPECT_EQ(ReadWhole(Machine(1).root / "scenarios" / "t.vqg"), bytes);
+        ChooseFile("t");
+        EXPECT_TRUE(ReadWhole(Machine(1).root / "scenarios" / "t.vqg") == bytes);
         EXPECT_FALSE(fs::exists(Machine(1).root / "scenarios" / "t.bz2"));
         const std::string log = NetLog(0);
         size_t chunks = 0;
@@ -399,7 +400,7 @@ TEST_F(LobbyTest, TheHostArbitratesNationsAndEveryMachineEndsWithItsList) {
     Host();
     Join("One");
     Join("Two");
-    ChooseFile("1936.vqg");
+    ChooseFile("1936");
     CFrontendScenario* panel = HostPage().GetScenarioPanel();
     ASSERT_NE(panel, nullptr);
     ASSERT_GE(panel->GetShieldCount(), 2);
@@ -456,6 +457,8 @@ TEST_F(LobbyTest, AKickedPlayerSeesTheBanBoxAndTheOthersLoseItsSlot) {
     Join("Two");
     Activate(Machine(0));
     const int boxes = g_openMessageBoxes;
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    HostPage().HandleEvent(&tick);
     // The rows take their places when the page is drawn; the ban button acts on the one clicked.
     HostPage().Draw(0);
     CPlayerEntry* row = nullptr;
@@ -503,10 +506,12 @@ TEST_F(LobbyTest, AChatLineReachesEveryLobby) {
     CFrontEndClient& one = Join("One");
     Join("Two");
     Activate(Machine(1));
-    one.GetChatBox().SetText("hello");
-    CVQInputEvent enter(_CVQEVT_KEYUP_, 13, 0, 0, 0);
     one.GetChatBox().SetFocused(true);
-    one.HandleEvent(&enter);
+    for (const char key : std::string("hello\r")) {
+        CVQInputEvent typed(_CVQEVT_KEYUP_, key, 0, 0, 0);
+        EXPECT_EQ(one.HandleEvent(&typed), kEventConsumed);
+    }
+    EXPECT_EQ(one.GetChatBox().GetText(), "");
     Step(Machine(1));
     Settle();
     for (size_t m = 0; m < 3; ++m) {
