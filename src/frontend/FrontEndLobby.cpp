@@ -44,7 +44,6 @@ uint16_t g_lobbyPort = kGamePort;
 namespace {
 
 constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
-constexpr const char* kButtonPicture = "GFX\\interface\\frontend\\btn_frontend.bmp";
 constexpr const char* kScenarioFolder = "scenarios";
 constexpr int kAnnouncementWidth = 346;
 constexpr int kChatWidth = 680;
@@ -54,12 +53,6 @@ constexpr int kPlayerListWidth = 130;
 constexpr int kBanBoxButton = 666;
 constexpr int kFirstOptionWord = kSettingsAiAggressiveness;
 
-std::unique_ptr<CVQBtn> MakeButton(const char* label, int x, int y) {
-    auto button = std::make_unique<CVQBtn>(kButtonPicture, 0);
-    DrawButtonFrameLabels(label, button.get(), &g_font14Bold);
-    button->SetPosition(x, y);
-    return button;
-}
 
 uint32_t Green() { return CVideo::MapColour(0, 255, 0); }
 uint32_t White() { return CVideo::MapColour(255, 255, 255); }
@@ -79,7 +72,8 @@ int OwnSlotIndex() { return g_peer ? std::clamp(g_peer->m_ownSlot, 0, kMaxPlayer
 // the game file's announcement arriving in those frames would be lost.
 bool IsSwallowed(CFrontEndPageBase& page, CVQEvent* event) {
     const int type = event->GetType();
-    const bool local = (type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_KEYUP_) || type == _CVQEVT_TIMER_TICK_LOOP_;
+    const bool input = type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_KEYUP_ && type != _CVQEVT_FRONTEND_COUNTRY_CHANGE_;
+    const bool local = input || type == _CVQEVT_TIMER_TICK_LOOP_;
     return local && page.CFrontEndPageBase::HandleEvent(event) != kEventNotHandled;
 }
 
@@ -173,15 +167,15 @@ CFrontEndLobby::CFrontEndLobby(int pageId, int chatLength) : CFrontEndPageBase(p
     m_chat = std::make_unique<CNewListBox>(kChatWidth, kChatHeight, 0);
     m_chat->SetFont(&g_font14);
     m_chat->SetPosition(cx - 222, cy + 89);
-    m_optionsButton = MakeButton("FEBTN_OPTIONS", cx + 32, cy + 320);
+    m_optionsButton = MakeFrontEndButton("FEBTN_OPTIONS", cx + 32, cy + 320);
     m_optionsButton->SetAutoRelease(false);
-    m_backButton = MakeButton("FEBTN_BACK", cx + 192, cy + 320);
-    m_startButton = MakeButton("FEBTN_START", cx + 352, cy + 320);
+    m_backButton = MakeFrontEndButton("FEBTN_BACK", cx + 192, cy + 320);
+    m_startButton = MakeFrontEndButton("FEBTN_START", cx + 352, cy + 320);
     // The panels place these when they show them.
-    m_acceptButton = MakeButton("FEBTN_ACCEPT", -100, -100);
-    m_infoBackButton = MakeButton("FEBTN_BACK", -100, -100);
-    m_optionsBackButton = MakeButton("FEBTN_BACK", -100, -100);
-    m_cancelButton = MakeButton("FEBTN_CANCEL", -100, -100);
+    m_acceptButton = MakeFrontEndButton("FEBTN_ACCEPT", -100, -100);
+    m_infoBackButton = MakeFrontEndButton("FEBTN_BACK", -100, -100);
+    m_optionsBackButton = MakeFrontEndButton("FEBTN_BACK", -100, -100);
+    m_cancelButton = MakeFrontEndButton("FEBTN_CANCEL", -100, -100);
     m_options = std::make_unique<CFrontendOptions>(m_optionsBackButton.get(), m_acceptButton.get());
     m_players = std::make_unique<CNewListBox>(kPlayerListWidth, 16 * g_font14.GetCellHeight() + 1, 0);
     m_players->SetPosition(cx - 472, cy + 120);
@@ -354,7 +348,7 @@ CFrontEndHost::CFrontEndHost() : CFrontEndLobby(CNewFrontEnd::kHostLobbyPage, 25
     const int cy = FrontEndCentreY();
     m_games = std::make_unique<CFEListBox>(200, 300);
     m_games->SetPosition(cx - 472, cy - 304);
-    m_banButton = MakeButton("FEBTN_BAN", cx - 440, cy + 340);
+    m_banButton = MakeFrontEndButton("FEBTN_BAN", cx - 440, cy + 340);
     if (g_frontEnd) g_frontEnd->SetSeed(static_cast<int>(std::time(nullptr) % 2147483647));
     FillScenarioList(*m_games, kScenarioFolder, true);
     FillScenarioList(*m_games, "scenarios\\save games", false);
