@@ -1039,3 +1039,70 @@ bool HasFiniteValues(const CVQNavalCombatStatEventData& record) {
     return std::isfinite(record.distance) && std::isfinite(record.attackerPosition) &&
            std::isfinite(record.defenderPosition);
 }
+
+// ---- The lobby's game file ---------------------------------------------------------------------
+
+EventBlock EncodeRecord(const CVQSetScenarioEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.seed);
+    WriteText(block, 30, record.path, record.kPathBytes - 1);
+    WriteI32(block, 158, record.size);
+    WriteI32(block, 162, record.checksum);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQSetScenarioEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.seed = ReadI32(block, 26);
+    record.path = ReadText(block, 30, record.kPathBytes - 1);
+    // A path of 128 characters has no room for its zero: it is not a path the host sent.
+    record.pathTerminated = record.path.size() < record.kPathBytes - 1 || ReadU8(block, 30 + record.kPathBytes - 1) == 0;
+    record.size = ReadI32(block, 158);
+    record.checksum = ReadI32(block, 162);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQSetOptionsEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    for (size_t i = 0; i < record.kWords; ++i) WriteI32(block, 26 + 4 * i, record.words[i]);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQSetOptionsEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    for (size_t i = 0; i < record.kWords; ++i) record.words[i] = ReadI32(block, 26 + 4 * i);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQInitPacketEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    WriteI32(block, 26, record.player);
+    WriteI32(block, 30, record.size);
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQInitPacketEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.player = ReadI32(block, 26);
+    record.size = ReadI32(block, 30);
+    return true;
+}
+
+EventBlock EncodeRecord(const CVQPacketEventData& record) {
+    EventBlock block = NewBlock(record.kDataLength, record.header);
+    const size_t length = std::min(record.chunk.size(), record.kChunkBytes);
+    std::copy_n(record.chunk.begin(), length, block.begin() + 26);
+    WriteI32(block, 2074, record.player);
+    WriteI32(block, 2078, static_cast<int32_t>(length));
+    return block;
+}
+
+bool DecodeRecord(std::span<const uint8_t> block, CVQPacketEventData& record) {
+    if (!ReadEventHeader(block, record.header)) return false;
+    record.player = ReadI32(block, 2074);
+    record.length = ReadI32(block, 2078);
+    const size_t length = static_cast<size_t>(std::clamp<int32_t>(record.length, 0, static_cast<int32_t>(record.kChunkBytes)));
+    record.chunk.assign(length, 0);
+    for (size_t i = 0; i < length; ++i) record.chunk[i] = ReadU8(block, 26 + i);
+    return true;
+}

@@ -8,6 +8,7 @@
 // outside the block. Classes whose payload has no layout here are kept as raw bytes by their events.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -689,3 +690,61 @@ bool HasFiniteValues(const CVQProvinceIncomeData& record);
 bool HasFiniteValues(const CVQDissentEventData& record);
 bool HasFiniteValues(const CVQAddBuildingEvenData& record);
 bool HasFiniteValues(const CVQNavalCombatStatEventData& record);
+
+// ---- The lobby's game file ---------------------------------------------------------------------
+
+// The host's game file (166): CVQSetScenarioEvent (2), addressed to {-1, -1}. The path without its
+// extension in a 128-byte field at 30, its zero inside the field.
+struct CVQSetScenarioEventData {
+    static constexpr size_t kDataLength = 166;
+    static constexpr size_t kPathBytes = 128;
+    SEventHeader header;
+    int32_t seed = 0;         // 26
+    std::string path;         // 30: at most 127 characters
+    bool pathTerminated = true;  // decoded: the field held its zero
+    int32_t size = 0;         // 158: bytes of the game file
+    int32_t checksum = 0;     // 162: the seed plus every byte as a signed 8-bit value
+    friend bool operator==(const CVQSetScenarioEventData&, const CVQSetScenarioEventData&) = default;
+};
+
+// The settings record's 33 option words (158): CVQSetOptionsEvent (6), addressed to {-1, -1}.
+struct CVQSetOptionsEventData {
+    static constexpr size_t kDataLength = 158;
+    static constexpr size_t kWords = 33;
+    SEventHeader header;
+    std::array<int32_t, kWords> words{};  // 26: in record order from the AI aggressiveness
+    friend bool operator==(const CVQSetOptionsEventData&, const CVQSetOptionsEventData&) = default;
+};
+
+// The start of a game-file transfer (34): CVQInitPacketEvent (321), addressed to {-1, -1}.
+struct CVQInitPacketEventData {
+    static constexpr size_t kDataLength = 34;
+    SEventHeader header;
+    int32_t player = 0;  // 26: the receiver
+    int32_t size = 0;    // 30: bytes to come
+    friend bool operator==(const CVQInitPacketEventData&, const CVQInitPacketEventData&) = default;
+};
+
+// One chunk of a game-file transfer (2,082): CVQPacketEvent (322), addressed to {-1, -1}. The data
+// at 26 in a 2,048-byte area (zero after the chunk), the receiver at 2074, the chunk's length at 2078.
+struct CVQPacketEventData {
+    static constexpr size_t kDataLength = 2082;
+    static constexpr size_t kChunkBytes = 2048;
+    SEventHeader header;
+    std::vector<uint8_t> chunk;  // decoded: the area's first n bytes, n held to 0..2,048
+    int32_t player = 0;          // 2074
+    int32_t length = 0;          // 2078: as it came (the receiver checks it)
+    friend bool operator==(const CVQPacketEventData&, const CVQPacketEventData&) = default;
+};
+
+// The path is cut to 127 characters.
+EventBlock EncodeRecord(const CVQSetScenarioEventData& record);
+EventBlock EncodeRecord(const CVQSetOptionsEventData& record);
+EventBlock EncodeRecord(const CVQInitPacketEventData& record);
+// The chunk is cut to 2,048 bytes; the length field says how many were written.
+EventBlock EncodeRecord(const CVQPacketEventData& record);
+// The path ends at its first zero, never past the field.
+bool DecodeRecord(std::span<const uint8_t> block, CVQSetScenarioEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQSetOptionsEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQInitPacketEventData& record);
+bool DecodeRecord(std::span<const uint8_t> block, CVQPacketEventData& record);

@@ -7,6 +7,8 @@
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "frontend/FrontEndConnection.h"
+#include "frontend/FrontEndLobby.h"
 #include "frontend/FrontEndMenus.h"
 #include "frontend/FrontEndPage.h"
 #include "frontend/FrontEndSinglePlayer.h"
@@ -26,7 +28,10 @@ std::unique_ptr<CFrontEndPageBase> MakePage(int pageId) {
         case CNewFrontEnd::kTutorialPage: return std::make_unique<CFrontEndTutorial>();
         case CNewFrontEnd::kSinglePlayerPage: return std::make_unique<CFrontEndSinglePlayer>();
         case CNewFrontEnd::kCreditsPage: return std::make_unique<CFrontCredits>();
-        // The connection page and the lobbies are plain pages until they are built.
+        case CNewFrontEnd::kConnectionPage: return std::make_unique<CFrontEndConnection>();
+        case CNewFrontEnd::kTcpIpPage: return std::make_unique<CFrontEndTcpIp>();
+        case CNewFrontEnd::kClientLobbyPage: return std::make_unique<CFrontEndClient>();
+        case CNewFrontEnd::kHostLobbyPage: return std::make_unique<CFrontEndHost>();
         default: return std::make_unique<CFrontEndPageBase>(pageId);
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "engine/widgets/Button.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
@@ -78,4 +79,11 @@ int CFrontEndPageBase::HandlePlayerData(CVQEvent* event) {
     if (record.playerCount > g_peer->m_playerCount) g_peer->m_playerCount = std::min(record.playerCount, kMaxPlayers);
     g_peer->FindOwnSlot();
     return kEventConsumed;
+}
+
+std::unique_ptr<CVQBtn> MakeFrontEndButton(const char* label, int x, int y) {
+    auto button = std::make_unique<CVQBtn>("GFX\\interface\\frontend\\btn_frontend.bmp", 0);
+    DrawButtonFrameLabels(label, button.get(), &g_font14Bold);
+    button->SetPosition(x, y);
+    return button;
 }

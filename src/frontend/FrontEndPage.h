@@ -10,6 +10,7 @@
 #include <string>
 
 class CImage;
+class CVQBtn;
 
 class CFrontEndPageBase : public CDrawable {
 public:
@@ -53,3 +54,6 @@ int FrontEndOffsetX();
 int FrontEndOffsetY();
 int FrontEndCentreX();
 int FrontEndCentreY();
+
+// A small front-end button ("btn_frontend.bmp") with its label written into its frames, placed.
+std::unique_ptr<CVQBtn> MakeFrontEndButton(const char* label, int x, int y);

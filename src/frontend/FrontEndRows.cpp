@@ -2,6 +2,7 @@
 
 #include "core/ModFolder.h"
 #include "core/Text.h"
+#include "core/TextFormat.h"
 #include "core/TokenStream.h"
 #include "core/Utilities.h"
 #include "country/Country.h"
@@ -15,6 +16,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontEndLobby.h"
 #include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
 
@@ -195,6 +197,15 @@ int CPlayerEntry::Draw(int) {
     m_font->DrawLeft(m_shortName.c_str(), m_x, m_y, target, CVideo::MapColour(224, 224, 224), nullptr);
     const int slot = GetTag();
     const int country = g_peer && slot >= 0 && slot < kMaxPlayers ? g_peer->m_slots[slot].country : -1;
+    // On the host, a player receiving the game file shows how far it came.
+    const auto* host = g_frontEnd ? dynamic_cast<const CFrontEndHost*>(g_frontEnd->GetCurrentPage()) : nullptr;
+    const CFrontFileHost* transfer = host && slot != 0 ? host->GetTransfer(slot) : nullptr;
+    if (transfer && transfer->GetSize() > 0) {
+        const long long percent = static_cast<long long>(transfer->GetTransferred()) * 100 / transfer->GetSize();
+        m_font->DrawRightAligned(FormatText("%d/100", static_cast<int>(percent)).c_str(), m_x + 216, m_y, target,
+                                 CVideo::MapColour(192, 64, 0), nullptr);
+        return 0;
+    }
     if (country == -1) {
         m_font->DrawRightAligned(g_text.Lookup("FESTR_NOSELECTION"), m_x + 216, m_y, target,
                                  CVideo::MapColour(192, 64, 0), nullptr);

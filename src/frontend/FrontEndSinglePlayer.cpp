@@ -30,17 +30,10 @@
 namespace {
 
 constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
-constexpr const char* kButtonPicture = "GFX\\interface\\frontend\\btn_frontend.bmp";
 constexpr int kNationSongList = 3;
 constexpr int kDescriptionWidth = 346;
 
 
-std::unique_ptr<CVQBtn> MakeButton(const char* label, int x, int y) {
-    auto button = std::make_unique<CVQBtn>(kButtonPicture, 0);
-    DrawButtonFrameLabels(label, button.get(), &g_font14Bold);
-    button->SetPosition(x, y);
-    return button;
-}
 
 // The options whose change the description box reports, as rows of the options table.
 constexpr int kReportedOptionRows[] = {1, 0, 2, 3, 5, 6, 7, 12, 13};
@@ -77,13 +70,13 @@ CFrontEndSinglePlayer::CFrontEndSinglePlayer() : CFrontEndPageBase(CNewFrontEnd:
     m_scenarios->SetPosition(cx - 472, cy - 304);
     m_savedGames = std::make_unique<CFEListBox>(200, 214);
     m_savedGames->SetPosition(cx - 472, cy + 120);
-    m_optionsButton = MakeButton("FEBTN_OPTIONS", cx + 32, cy + 320);
+    m_optionsButton = MakeFrontEndButton("FEBTN_OPTIONS", cx + 32, cy + 320);
     m_optionsButton->SetAutoRelease(false);
-    m_startButton = MakeButton("FEBTN_START", cx + 352, cy + 320);
-    m_acceptButton = MakeButton("FEBTN_ACCEPT", -1000, -1000);
-    m_backButton = MakeButton("FEBTN_BACK", cx + 192, cy + 320);
-    m_infoToggle = MakeButton("FEBTN_BACK", -1000, -1000);
-    m_cancelButton = MakeButton("FEBTN_BACK", -1000, -1000);
+    m_startButton = MakeFrontEndButton("FEBTN_START", cx + 352, cy + 320);
+    m_acceptButton = MakeFrontEndButton("FEBTN_ACCEPT", -1000, -1000);
+    m_backButton = MakeFrontEndButton("FEBTN_BACK", cx + 192, cy + 320);
+    m_infoToggle = MakeFrontEndButton("FEBTN_BACK", -1000, -1000);
+    m_cancelButton = MakeFrontEndButton("FEBTN_BACK", -1000, -1000);
     m_description = std::make_unique<CNewListBox>(680, 160, 0);
     m_description->SetPosition(cx - 222, cy + 91);
     FillScenarioList(*m_scenarios, "scenarios", true);
@@ -219,13 +212,16 @@ void CFrontEndSinglePlayer::StartGame() {
         g_peer->m_slots[g_peer->m_ownSlot].country = nation;
         g_peer->SendCountryChoice();
     }
+    LoadNationSongList(nation);
+}
+
+void LoadNationSongList(int nation) {
     const CVQSelectableNation* entry = g_scenarioInformation ? g_scenarioInformation->GetNation(nation) : nullptr;
-    if (g_song) {
-        if (entry && !entry->songs.empty())
-            g_song->LoadList(kNationSongList, entry->songs);
-        else
-            g_song->ClearList(kNationSongList);
-    }
+    if (!g_song) return;
+    if (entry && !entry->songs.empty())
+        g_song->LoadList(kNationSongList, entry->songs);
+    else
+        g_song->ClearList(kNationSongList);
 }
 
 int CFrontEndSinglePlayer::HandleButtons(CVQEvent* event) {

@@ -21,6 +21,8 @@ class CVQBtn;
 // The nation a player-name line ("nation : player") names for the player, or 0. The line must
 // hold a colon with a blank on either side; anything else names nobody.
 int NationOfPlayerLine(const std::string& line, const std::string& playerName);
+// The chosen nation's own songs become the scenario song list; without any the list is emptied.
+void LoadNationSongList(int nation);
 
 class CFrontEndSinglePlayer : public CFrontEndPageBase {
 public:

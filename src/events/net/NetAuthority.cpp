@@ -25,8 +25,8 @@ constexpr SNetAuthorityRule kRules[] = {
     {312, kPlayerNumber, 26, kAnyAddressee},      // started
     {319, kPlayerNumber, 26, kAnyAddressee},      // ping
     // The game file's transfer to a joining client.
-    {320, kNone,         0,  kAnyAddressee},      // asks for the scenario
-    {323, kNone,         0,  kAnyAddressee},      // a block arrived
+    {320, kPlayerNumber, 26, kAnyAddressee},      // asks for the scenario: the asking player
+    {323, kPlayerNumber, 26, kAnyAddressee},      // a block arrived: the receiving player
 };
 // clang-format on
 
@@ -95,6 +95,8 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int, const SPlay
         return CheckAllowed(CheckCountryCommand(header, block, slot), header, block, slot, detail);
     if (!rule) return CheckAllowed(CheckServerRequest(header, block, slot), header, block, slot, detail);
     if (!rule->addressee.IsNull() && header.addressee != rule->addressee) return ENetAuthority::kWrongAddressee;
+    // Only the host's answer to a country choice carries the host byte; a client only asks.
+    if (header.type == APPMSG_COUNTRY && EventBytes::ReadU8(block, 34) != 0) return ENetAuthority::kWrongValue;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
     const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
     switch (rule->actor) {

@@ -337,9 +337,12 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     int senderSlot = 0;
     if (m_host) {
         if (!AcceptFromClient(packet.subspan(2), sender, senderSlot)) return;
-        std::vector<uint8_t> relay{kNetMessageEvent};
-        relay.insert(relay.end(), packet.begin(), packet.end());
-        m_transport->Broadcast(relay, sender);
+        // A country choice is a request: the host's answer, not the request, reaches the others.
+        if (EventBytes::ReadU16(packet, 2) != APPMSG_COUNTRY) {
+            std::vector<uint8_t> relay{kNetMessageEvent};
+            relay.insert(relay.end(), packet.begin(), packet.end());
+            m_transport->Broadcast(relay, sender);
+        }
     }
     std::unique_ptr<CVQNetEvent> netEvent = CVQNetEvent::FromPacket(packet);
     std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent() : nullptr;

@@ -549,6 +549,36 @@ TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {
                           }));
 }
 
+// The lobby stays the host's: a client's country choice is a request the host alone answers, so
+// it is not relayed, and one carrying the host's byte is refused; what only the host sends is
+// neither run nor relayed.
+TEST_F(NetPeerTest, AClientsLobbyRecordsAreRequestsTheHostKeeps) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    for (SMachine* m : {&host, &one, &two}) m->ran.clear();
+    Activate(one);
+    CVQEvent::SendNow(std::make_unique<CVQSetCountryEvent>(1, 6, 0));
+    CVQEvent::SendNow(std::make_unique<CVQSetCountryEvent>(1, 7, 1));
+    CVQEvent::SendNow(std::make_unique<CVQIntEvent>(_CVQEVT_I_WANT_SCENARIO_, g_everyoneID, 2));
+    CVQEvent::SendNow(std::make_unique<CVQIntEvent>(_CVQEVT_PACKET_RECIVED_, g_everyoneID, 1));
+    for (const uint16_t type : {APPMSG_LOADGAME, _CVQEVT_SESSION_REMOVED_})
+        CVQEvent::SendNow(std::make_unique<CVQGenericEvent>(type, g_everyoneID));
+    CVQEvent::SendNow(std::make_unique<CVQIntEvent>(_CVQEVT_KICKOUT_PLAYER_, g_everyoneID, 2));
+    Step(one);
+    Settle();
+    EXPECT_EQ(host.ran, (RunLog{"3", "323"}));
+    EXPECT_EQ(two.ran, (RunLog{"323"}));
+    EXPECT_EQ(two.SlotNames(), (std::vector<std::string>{"Host", "One", "Two"}));
+    EXPECT_EQ(Refusals(), (std::vector<std::string>{
+                              "Refused event 3 (APPMSG_COUNTRY) from player 1: a value its sender never sends",
+                              "Refused event 320 (_CVQEVT_I_WANT_SCENARIO_) from player 1: it names another player",
+                              "Refused event 1 (APPMSG_LOADGAME) from player 1: only the host sends it",
+                              "Refused event 11 (_CVQEVT_SESSION_REMOVED_) from player 1: only the host sends it",
+                              "Refused event 317 (_CVQEVT_KICKOUT_PLAYER_) from player 1: only the host sends it",
+                          }));
+}
+
 // ---- Floods ---------------------------------------------------------------------------------------------
 
 TEST_F(NetPeerTest, APumpHandlesABoundedNumberOfBytes) {
