@@ -319,13 +319,14 @@ int CInterface::HandleChatInput(CVQEvent* event) {
     const int self = LocalPlayerNumber();
     const SPlayerSlot* slots = g_network ? g_network->GetPlayerSlots() : nullptr;
     const int count = slots ? std::clamp(g_network->GetPlayerCount(), 0, kMaxPlayers) : 0;
-    if (count == 0) g_scheduler.Push(MakeChatEvent(chat->m_text, self, self, chat->m_audience), true);
+    const std::string& text = chat->GetText();
+    if (count == 0) g_scheduler.Push(MakeChatEvent(text, self, self, g_chatAudience), true);
     for (int i = 0; i < count; ++i) {
         if (slots[i].playerNumber == self) {
             // Shown here through the scheduler, as a received line would be.
-            g_scheduler.Push(MakeChatEvent(chat->m_text, self, self, chat->m_audience), true);
-        } else if (chat->m_recipients[static_cast<size_t>(i)]) {
-            CVQEvent::SendNow(MakeChatEvent(chat->m_text, self, i, chat->m_audience));
+            g_scheduler.Push(MakeChatEvent(text, self, self, g_chatAudience), true);
+        } else if (g_chatRecipients[static_cast<size_t>(i)]) {
+            CVQEvent::SendNow(MakeChatEvent(text, self, i, g_chatAudience));
         }
     }
     g_player->m_chatLine.reset();
