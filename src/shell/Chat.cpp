@@ -39,11 +39,9 @@ constexpr int kTopMargin = 30;
 constexpr const char* kAudienceKeys[] = {"TCHAT_ALL", "TCHAT_COOP", "TCHAT_ALLIES", "TCHAT_ENEMY", "TCHAT_CUSTOM"};
 constexpr const char* kButtonKeys[CChat::kAudienceButtons] = {"CHAT_ALL", "CHAT_NONE", "CHAT_ALLIES", "CHAT_ENEMY",
                                                               "CHAT_NEIGHBOR"};
-// The order the audience buttons are offered an event, and the order their clicks act in.
+// The order the audience buttons are offered an event.
 constexpr CChat::EAudienceButton kOfferOrder[] = {CChat::kAllies, CChat::kAll, CChat::kNone, CChat::kEnemies,
                                                   CChat::kSameCountry};
-constexpr CChat::EAudienceButton kActOrder[] = {CChat::kAllies, CChat::kEnemies, CChat::kSameCountry, CChat::kAll,
-                                                CChat::kNone};
 
 SPlayerSlot* Slots() { return g_network ? g_network->GetPlayerSlots() : nullptr; }
 int SlotCount() { return Slots() ? std::clamp(g_network->GetPlayerCount(), 0, kMaxPlayers) : 0; }
@@ -72,6 +70,8 @@ public:
         SetAnchor(0, 0);
         InitFrames();
         SetAutoRelease(false);
+        // A click between the letters counts.
+        SetSolid(true);
     }
 };
 
@@ -178,14 +178,13 @@ int CChat::HandleEvent(CVQEvent* event) {
             return kEventConsumed;
         }
     }
-    int answer = kEventNotHandled;
+    // Only the button that took this event can report a click of it; the others keep the flag
+    // of an earlier event.
     for (const EAudienceButton which : kOfferOrder) {
-        answer = m_audienceButtons[which]->HandleEvent(event);
-        if (answer != kEventNotHandled) break;
-    }
-    if (answer != kEventNotHandled) {
-        for (const EAudienceButton which : kActOrder)
-            if (m_audienceButtons[which]->WasClicked()) ApplyAudience(which);
+        CVQGenericButton& button = *m_audienceButtons[which];
+        const int answer = button.HandleEvent(event);
+        if (answer == kEventNotHandled) continue;
+        if (button.WasClicked()) ApplyAudience(which);
         return answer;
     }
     return CEditBox::HandleEvent(event);
