@@ -143,11 +143,15 @@ void CLagMessage::DropLaggingPlayers() {
     for (int i = 0; i < m_laggingCount; ++i) {
         const int player = m_lagging[static_cast<size_t>(i)].playerNumber;
         if (player == own) continue;
+        // Marked before the notice: the host's network layer may move the slots as it goes.
         SPlayerSlot* slot = FindSlot(m_slotCount, player);
-        BroadcastPlayerLeft(player, slot ? static_cast<uint32_t>(slot->guid) : 0);
-        if (!slot) continue;
-        slot->ready = 0;
-        slot->left = 1;
+        uint32_t connection = 0;
+        if (slot) {
+            connection = static_cast<uint32_t>(slot->guid);
+            slot->ready = 0;
+            slot->left = 1;
+        }
+        BroadcastPlayerLeft(player, connection);
     }
 }
 

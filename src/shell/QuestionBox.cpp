@@ -55,6 +55,7 @@ void CQuestionBox::Build() {
     m_ok = MakeAnswerButton(m_stem, "_BTN1");
     m_ok->SetHotKey(kOkHotKey);
     m_cancel = MakeAnswerButton(m_stem, "_BTN2");
+    m_cancel->SetHotKey(-1);
     PlaceButtons(false);
 }
 
