@@ -255,7 +255,7 @@ int CInterface::DispatchInput(CVQEvent* event) {
     int result = kEventNotHandled;
     if (g_console) result = g_console->HandleEvent(event);
     if (g_optMain) {
-        if (result == kEventNotHandled) return g_optMain->HandleEvent(event);
+        if (result == kEventNotHandled) return OfferToOptionsMenu(event);
     } else if (result == kEventNotHandled && m_searchBox && inGame && !(g_player && g_player->HasChatLine())) {
         result = m_searchBox->HandleInput(event);
     }
