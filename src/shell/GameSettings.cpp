@@ -27,7 +27,7 @@ constexpr int kListX = 62;
 constexpr int kListY = 72;
 constexpr int kListWidth = 228;
 constexpr int kListHeight = 188;
-constexpr int kRowHeight = 24;
+constexpr int kRowHeight = 16;  // seven rows end above the value buttons at 202
 constexpr int kGroupX = 128;
 constexpr int kGroupY = 202;
 constexpr int kGroupStep = 17;
@@ -73,8 +73,9 @@ CSettingBtnEntry::~CSettingBtnEntry() = default;
 
 int CSettingBtnEntry::GetHeight() const { return kRowHeight; }
 
+int CSettingBtnEntry::GetWidth() const { return kListWidth; }
+
 int CSettingBtnEntry::HandleEvent(CVQEvent* event) {
-    if (IsReleaseIn(event, *this)) m_active = true;
     if (!m_active) return kEventNotHandled;
     const bool locked = SharedGame() && m_id != kCountersRow;
     for (auto* node = m_group->GetButtons()->GetHeadNode(); node; node = node->next)
@@ -121,10 +122,11 @@ CSettingSliderEntry::~CSettingSliderEntry() = default;
 
 int CSettingSliderEntry::GetHeight() const { return kRowHeight; }
 
+int CSettingSliderEntry::GetWidth() const { return kListWidth; }
+
 int CSettingSliderEntry::GetValue() const { return static_cast<int>(m_slider->GetValue()); }
 
 int CSettingSliderEntry::HandleEvent(CVQEvent* event) {
-    if (IsReleaseIn(event, *this)) m_active = true;
     return m_active ? m_slider->HandleEvent(event) : kEventNotHandled;
 }
 
@@ -244,16 +246,15 @@ int CGameSettings::HandleEvent(CVQEvent* event) {
         return answer;
     }
     PreviewVolumes();
+    // The list hands every event to each of its rows, so the active row's values and slider
+    // take theirs there; a release on another row makes that row the active one.
     const int listed = m_list->HandleEvent(event);
-    if (listed != kEventNotHandled) {
-        CNewListBoxEntry* current = m_list->GetChosen();
-        if (current && current != m_activeRow) {
-            Activate(current);
-            return listed;
+    for (CNewListBoxEntry* row : m_rows)
+        if (row != m_activeRow && IsReleaseIn(event, *row)) {
+            Activate(row);
+            return kEventConsumed;
         }
-    }
-    if (m_activeRow)
-        if (const int answer = m_activeRow->HandleEvent(event)) return answer;
+    if (listed != kEventNotHandled) return listed;
     for (CVQGenericButton* button : {m_ok.get(), m_cancel.get(), m_messages.get()}) {
         const int answer = button->HandleEvent(event);
         if (answer == kEventNotHandled) continue;

@@ -30,6 +30,7 @@ public:
     int HandleEvent(CVQEvent* event) override;
     int Draw(int layer = 0) override;
     int GetHeight() const override;
+    int GetWidth() const override;
 
     bool m_active = false;
     int GetId() const { return m_id; }
@@ -51,6 +52,7 @@ public:
     int HandleEvent(CVQEvent* event) override;
     int Draw(int layer = 0) override;
     int GetHeight() const override;
+    int GetWidth() const override;
     int GetValue() const;
     CSlider& GetSlider() { return *m_slider; }
 
