@@ -37,8 +37,12 @@ int32_t PayloadPlayer(CVQEvent& event) {
     return DecodeRecord(event.GetData(), record) ? record.value : -1;
 }
 
-// A pause event for the game-wide receivers, run on this machine only and due at once.
-void PushLocalPauseEvent(int type, int32_t player) {
+// Due at once.
+void PushLocalPauseEvent(int type, int32_t player) { g_scheduler.Push(MakePauseEvent(type, player), true); }
+
+}  // namespace
+
+std::unique_ptr<CVQEvent> MakePauseEvent(int type, int32_t player) {
     CVQPauseEventData record;
     record.header.type = static_cast<uint16_t>(type);
     record.header.addressee = g_everyoneID;
@@ -46,10 +50,8 @@ void PushLocalPauseEvent(int type, int32_t player) {
     auto event = std::make_unique<CVQPauseEvent>(record);
     event->SetSend(false);
     event->SetRunLocally(true);
-    g_scheduler.Push(std::move(event), true);
+    return event;
 }
-
-}  // namespace
 
 CVQPauseHandler::CVQPauseHandler(CVQPlayer* player) : m_player(player) {}
 

@@ -13,7 +13,12 @@
 #include <string>
 
 class CPlayerInfoTimer;
+class CVQEvent;
 class CVQPlayer;
+
+// A pause event (193 to 195) of the player for the game-wide receivers, run on this machine only;
+// the poster sets other flags where it sends it.
+std::unique_ptr<CVQEvent> MakePauseEvent(int type, int32_t player);
 
 class CVQPauseHandler : public CDrawable {
 public:

@@ -186,11 +186,7 @@ void CVQPlayer::SetLocalPause(bool raise) {
 }
 
 void CVQPlayer::PostPauseRequest() {
-    CVQPauseEventData record;
-    record.header.type = _CVQEVT_PAUSE_;
-    record.header.addressee = g_everyoneID;
-    record.value = g_network ? g_network->GetLocalPlayerNumber() : 0;
-    CVQEvent::PostBroadcast(std::make_unique<CVQPauseEvent>(record));
+    CVQEvent::PostBroadcast(MakePauseEvent(_CVQEVT_PAUSE_, g_network ? g_network->GetLocalPlayerNumber() : 0));
 }
 
 int CVQPlayer::HandleQuestionAnswer(CVQEvent* event) {

@@ -33,17 +33,6 @@ void StorePauseTexts() {
     g_text.Store("PAUSETIMEOUT", "Pausing in %d s");
 }
 
-std::unique_ptr<CVQEvent> PauseEvent(int type, int player) {
-    CVQPauseEventData record;
-    record.header.type = static_cast<uint16_t>(type);
-    record.header.addressee = g_everyoneID;
-    record.value = player;
-    auto event = std::make_unique<CVQPauseEvent>(record);
-    event->SetSend(false);
-    event->SetRunLocally(true);
-    return event;
-}
-
 const std::string& PauseButtonText(CVQPlayer& player) {
     return GetInterfaceButton(*player.m_buttonTable, kPauseButtonId)->GetUpperText();
 }
@@ -105,8 +94,8 @@ TEST_F(PauseAloneTest, EachPressTogglesThePauseAndTheClock) {
     EXPECT_FALSE(pause.IsPaused());
     EXPECT_TRUE(g_gameClock->IsRunning());
     // An unpause that meets no pause, and a notice for another player, change nothing.
-    EXPECT_EQ(pause.HandleEvent(PauseEvent(_CVQEVT_UNPAUSE_, 0).get()), kEventConsumed);
-    EXPECT_EQ(pause.HandleEvent(PauseEvent(_CVQEVT_PAUSEADD_, 5).get()), kEventNotHandled);
+    EXPECT_EQ(pause.HandleEvent(MakePauseEvent(_CVQEVT_UNPAUSE_, 0).get()), kEventConsumed);
+    EXPECT_EQ(pause.HandleEvent(MakePauseEvent(_CVQEVT_PAUSEADD_, 5).get()), kEventNotHandled);
     EXPECT_FALSE(pause.IsPaused());
     EXPECT_TRUE(g_gameClock->IsRunning());
 }
@@ -294,14 +283,14 @@ TEST_F(PauseNetworkTest, AnUnpauseFromAnotherMachineLiftsNothing) {
     // One that arrived from another machine anyway is consumed without effect.
     for (size_t i = 0; i < m_players.size(); ++i) {
         Activate(*m_machines[i]);
-        auto remote = PauseEvent(_CVQEVT_UNPAUSE_, 1);
+        auto remote = MakePauseEvent(_CVQEVT_UNPAUSE_, 1);
         remote->SetSenderPlayer(1);
         EXPECT_EQ(m_players[i]->GetPauseHandler().HandleEvent(remote.get()), kEventConsumed);
     }
     EXPECT_EQ(Paused(), kAllPaused);
     // A stray pause notice while paused changes nothing either.
     Activate(*m_machines[0]);
-    EXPECT_EQ(m_players[0]->GetPauseHandler().HandleEvent(PauseEvent(_CVQEVT_PAUSEADD_, 0).get()), kEventNotHandled);
+    EXPECT_EQ(m_players[0]->GetPauseHandler().HandleEvent(MakePauseEvent(_CVQEVT_PAUSEADD_, 0).get()), kEventNotHandled);
     EXPECT_EQ(PauseButtonText(*m_players[0]), "Pause held");
     EXPECT_EQ(Paused(), kAllPaused);
 }
