@@ -64,10 +64,8 @@ protected:
         g_gameClock->TryStart();
     }
     ~OptMainTest() override {
-        while (g_optMain) {
-            CVQInputEvent none(_CVQEVT_MOUSEMOVE_, 0, 0, -5, -5);
-            if (OfferToOptionsMenu(&none) == kEventNotHandled) break;
-        }
+        // A menu left open goes, so that no later test meets it.
+        if (g_optMain) Press(COptMain::kBack);
         m_interface.GetWindowList().DeleteAll();
         m_player.reset();
         CGameClock::Stop();
@@ -120,6 +118,8 @@ TEST_F(OptMainTest, TheMenuHoldsTheClockWhileOpenUnlessOthersPlayOn) {
     peer.m_playerCount = 2;
     OpenOptionsMenu();
     EXPECT_TRUE(g_gameClock->IsRunning());
+    Press(COptMain::kBack);
+    EXPECT_EQ(g_optMain, nullptr);
 }
 
 TEST_F(OptMainTest, SaveSuggestsCountryAndDateAndIsLockedInATutorial) {
