@@ -258,15 +258,14 @@ void WatchNetworkInGame() {
     SendPingWhenDue();
     if (!IsAuthoritative()) return;
     if (AccumulateLag()) {
-        if (!g_lagMessage) {
-            auto window = std::make_unique<CLagMessage>();
-            window->Fill();
-            g_lagMessage = window.get();
-            if (g_interface) g_interface->GetWindowList().AddTail(window.release());
+        // The window joins the interface's windows as it fills, which own it from then on.
+        if (!g_lagMessage && g_interface) {
+            g_lagMessage = new CLagMessage();
+            g_lagMessage->Fill();
         }
-        g_lagMessage->m_shown = 1;
+        if (g_lagMessage) g_lagMessage->m_active = 1;
     } else if (g_lagMessage) {
-        g_lagMessage->m_shown = 0;
+        g_lagMessage->m_active = 0;
         g_lagMessage = nullptr;
     }
 }

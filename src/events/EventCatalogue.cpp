@@ -325,7 +325,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {313, "_CVQEVT_WE_HAVE_A_WINNER_", CVQVictoryEvent, 42, 0, kNetwork},
     {314, "_CVQEVT_WHITE_PEACE_", CVQWhitePeaceEvent, 34, 0, kNetwork},
     {315, "_CVQEVT_QUESTIONBOX_OK_", CVQQuestionEvent, 30, 0, kLocalOnly},
-    {316, "_CVQEVT_QUESTIONBOX_CANCEL_", kNone, 0, 0, kLocalOnly},
+    {316, "_CVQEVT_QUESTIONBOX_CANCEL_", CVQQuestionEvent, 30, 0, kLocalOnly},
     {317, "_CVQEVT_KICKOUT_PLAYER_", CVQIntEvent, 30, 0, kNetwork},
     {318, "_CVQEVT_TIMER_DATE_", CVQTimeEvent, 34, 0, kNetwork},
     {319, "_CVQEVT_PING_", CVQIntEvent, 30, 0, kNetwork},

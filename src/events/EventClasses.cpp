@@ -553,6 +553,7 @@ constexpr SEventClassType kClassTypes[] = {
     {129, CVQProvinceProjectEvent},
     {343, CVQPurgeEvent},
     {315, CVQQuestionEvent},
+    {316, CVQQuestionEvent},
     {60, CVQRedeployUnitEvent},
     {346, CVQRegimeFallsEvent},
     {117, CVQReinforceDivisionEvent},

@@ -70,7 +70,7 @@ int OfferToRunningGame(CVQEvent& event) {
 SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
     // The open options menu takes every game-wide event first.
     if (g_optMain) {
-        if (const int answer = g_optMain->HandleEvent(&event)) return {answer, true};
+        if (const int answer = OfferToOptionsMenu(&event)) return {answer, true};
     }
     if (type == _CVQEVT_GAME_WINNER_) return {g_player ? g_player->HandleEvent(&event) : kEventNotHandled, true};
 

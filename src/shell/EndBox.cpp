@@ -32,8 +32,11 @@ void CEndBox::SetText() {
 }
 
 void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw) {
-    const int x = box.GetWidth() / 2 - button.GetFrameWidth() / 2;
-    const int y = box.GetHeight() - button.GetFrameHeight() - margin;
+    PlaceWindowButton(box, button, box.GetWidth() / 2 - button.GetFrameWidth() / 2,
+                      box.GetHeight() - button.GetFrameHeight() - margin, draw);
+}
+
+void PlaceWindowButton(const CWindow& box, CVQBtn& button, int x, int y, bool draw) {
     if (draw && box.GetPicture()) {
         button.SetTarget(box.GetPicture());
         button.SetClipRect({0, 0, box.GetWidth(), box.GetHeight()});

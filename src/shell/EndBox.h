@@ -11,6 +11,9 @@ class CVQBtn;
 // drawn into the box's picture when asked, and at the same place on the screen, where it takes
 // input.
 void PlaceBottomButton(const CWindow& box, CVQBtn& button, int margin, bool draw);
+// The button at (x, y) inside the box: drawn there into the box's picture when asked, then placed
+// at that point of the screen, where its input is tested.
+void PlaceWindowButton(const CWindow& box, CVQBtn& button, int x, int y, bool draw);
 
 class CEndBox : public CScenarioBox {
 public:

@@ -255,7 +255,7 @@ int CInterface::DispatchInput(CVQEvent* event) {
     int result = kEventNotHandled;
     if (g_console) result = g_console->HandleEvent(event);
     if (g_optMain) {
-        if (result == kEventNotHandled) return g_optMain->HandleEvent(event);
+        if (result == kEventNotHandled) return OfferToOptionsMenu(event);
     } else if (result == kEventNotHandled && m_searchBox && inGame && !(g_player && g_player->HasChatLine())) {
         result = m_searchBox->HandleInput(event);
     }
@@ -319,13 +319,14 @@ int CInterface::HandleChatInput(CVQEvent* event) {
     const int self = LocalPlayerNumber();
     const SPlayerSlot* slots = g_network ? g_network->GetPlayerSlots() : nullptr;
     const int count = slots ? std::clamp(g_network->GetPlayerCount(), 0, kMaxPlayers) : 0;
-    if (count == 0) g_scheduler.Push(MakeChatEvent(chat->m_text, self, self, chat->m_audience), true);
+    const std::string& text = chat->GetText();
+    if (count == 0) g_scheduler.Push(MakeChatEvent(text, self, self, g_chatAudience), true);
     for (int i = 0; i < count; ++i) {
         if (slots[i].playerNumber == self) {
             // Shown here through the scheduler, as a received line would be.
-            g_scheduler.Push(MakeChatEvent(chat->m_text, self, self, chat->m_audience), true);
-        } else if (chat->m_recipients[static_cast<size_t>(i)]) {
-            CVQEvent::SendNow(MakeChatEvent(chat->m_text, self, i, chat->m_audience));
+            g_scheduler.Push(MakeChatEvent(text, self, self, g_chatAudience), true);
+        } else if (g_chatRecipients[static_cast<size_t>(i)]) {
+            CVQEvent::SendNow(MakeChatEvent(text, self, i, g_chatAudience));
         }
     }
     g_player->m_chatLine.reset();

@@ -12,6 +12,7 @@
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/Client.h"
+#include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
@@ -73,7 +74,7 @@ int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAu
 
 CVQPlayer::CVQPlayer(int countryId)
     : m_buttonTable(std::make_unique<CInterfaceButtonTable>()),
-      m_pauseHandler(std::make_unique<CVQPauseHandler>()) {
+      m_pauseHandler(std::make_unique<CVQPauseHandler>(this)) {
     m_selection = std::make_unique<CVQSelectedUnitList>();
     m_listedUnits = m_selection.get();
     m_menuUnits = std::make_unique<CVQSelectedUnitList>();
@@ -97,6 +98,7 @@ CVQPlayer::CVQPlayer(int countryId)
         if (CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_buttonTable, id)) button->SetAutoRelease(false);
     if (CVQInterfaceBaseBtn* pause = GetInterfaceButton(*m_buttonTable, 56)) pause->SetSolid(true);
     m_selectedCountry = this;
+    if (g_network && g_network->IsNetworkGame()) m_chatText = std::make_unique<CChatShowText>();
     LoadResourceIcons();
     LoadStatusPictures();
     m_autosaveCountdown = AutosaveStartCountdown(g_settings ? g_settings->GetRecordInt(kSettingsAutosave) : 0);

@@ -123,6 +123,7 @@ public:
     int m_pauseCount = 0;  // pausing windows raise it and lower it again when they close
     CInformationWindow* m_activeWindow = nullptr;  // one of m_windows
     std::unique_ptr<CChat> m_chatLine;             // null while closed
+    std::unique_ptr<class CChatShowText> m_chatText;  // the received lines; made in a network game
     std::unique_ptr<CVQObj> m_mapMenu;             // the open right-click map menu, or none
     std::unique_ptr<CVQSelectedUnitList> m_selection;
     std::unique_ptr<CVQSelectedUnitList> m_menuUnits;
@@ -205,6 +206,18 @@ public:
     // The ten unit groups of the digit keys: group g at index g.
     static constexpr int kUnitGroups = 10;
     CList<CVQID> m_unitGroups[kUnitGroups];
+
+    // ---- Key commands (PlayerKeys.cpp): 3 when a command ran, 0 otherwise.
+    int HandleKeyCommand(CVQEvent* event);
+    void CentreOnCapital();
+    // Selects the next (or previous) unit of the country after the first selected one.
+    void StepThroughUnits(bool forward);
+    // In a network game: the chat line, opened or given the focus again; false otherwise.
+    bool OpenChatLine();
+    // The digit keys with Shift, with Ctrl and alone.
+    void RemoveGroupFromSelection(int group);
+    void StoreUnitGroup(int group);
+    void RecallUnitGroup(int group);
 
     // ---- Map hit tests and move orders (PlayerHitTest.cpp, PlayerOrders.cpp).
     // What lies under a screen point, first match wins.

@@ -1,6 +1,7 @@
 // The interface buttons of the player: where each one stands for the shown window, and what a
 // click on each id does. Map modes, zoom and windows change on this machine only; the pause
 // button asks every peer through its event.
+#include "shell/OptMain.h"
 #include "shell/Player.h"
 
 #include "core/Geometry.h"
@@ -180,6 +181,9 @@ int CVQPlayer::OnButton(int id) {
             break;
         case 4:
             ShowProvinceOnMap(GetCapitalProvince(), kPoliticsWindow);
+            break;
+        case 23:
+            OpenOptionsMenu();
             break;
         case 5:
             if (g_mapZoom > 0) ZoomIn();

@@ -22,6 +22,8 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
+#include "shell/Chat.h"
+#include "shell/PauseHandler.h"
 #include "shell/Player.h"
 #include "shell/PlayerInfoTimer.h"
 #include "shell/Settings.h"
@@ -185,6 +187,8 @@ int CVQPlayerDrawing::Draw(int layer) {
     switch (layer) {
         case 0:
             DrawSidePanel();
+            if (m_player->m_chatLine) m_player->m_chatLine->Draw(0);
+            if (m_player->m_chatText) m_player->m_chatText->Draw(0);
             break;
         case 1:
             if (g_mapModeFlags & 1) DrawDragBox();
@@ -198,8 +202,11 @@ int CVQPlayerDrawing::Draw(int layer) {
         case 5:
             DrawRollOverBox();
             break;
+        case 4:
+            m_player->GetPauseHandler().Draw(layer);
+            break;
         default:
-            break;  // the pause handler draws nothing of its own yet
+            break;
     }
     return 0;
 }

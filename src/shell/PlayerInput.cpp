@@ -25,10 +25,12 @@
 #include "report/EndOfYearReport.h"
 #include "rules/Global.h"
 #include "screens/PopupDialog.h"
+#include "shell/Chat.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
+#include "shell/PauseHandler.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
@@ -184,11 +186,7 @@ void CVQPlayer::SetLocalPause(bool raise) {
 }
 
 void CVQPlayer::PostPauseRequest() {
-    CVQPauseEventData record;
-    record.header.type = _CVQEVT_PAUSE_;
-    record.header.addressee = g_everyoneID;
-    record.value = g_network ? g_network->GetLocalPlayerNumber() : 0;
-    CVQEvent::PostBroadcast(std::make_unique<CVQPauseEvent>(record));
+    CVQEvent::PostBroadcast(MakePauseEvent(_CVQEVT_PAUSE_, g_network ? g_network->GetLocalPlayerNumber() : 0));
 }
 
 int CVQPlayer::HandleQuestionAnswer(CVQEvent* event) {
@@ -370,6 +368,10 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     }
     if (g_global && !g_global->ruleDiplomacy)
         for (const int id : {4, 64, 65}) DisableButton(buttons, id);
+    // 2. The game-wide pause.
+    if (const int answer = m_pauseHandler->HandleEvent(event)) return answer;
+    // 3. The chat lines shown; they let every event pass.
+    if (m_chatText) m_chatText->HandleEvent(event);
     // 5. The first pass by type.
     switch (type) {
         case _CVQEVT_TIMER_TICK_LOOP_:
@@ -486,6 +488,9 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             } else if (IsOverInterface(at.x, at.y)) {
                 result = kEventConsumed;
             }
+            break;
+        case _CVQEVT_KEYUP_:
+            if (const int answer = HandleKeyCommand(event)) return answer;
             break;
         case _CVQEVT_TIMER_HOUR_:
             if (g_mapMode == 2) {

@@ -365,6 +365,6 @@ void OpenInfoBox(int countryId) {
     auto box = std::make_unique<CInfoBox>(countryId);
     box->SetText(IsGoalScenario() ? "SCENARIOMISS_INFO" : "STANDARDGAME_INFO");
     box->Fill();
-    box->SetButton(BoxButton("RESUME_BUTTON", 0));
+    box->SetButton(BoxButton("RESUME_BUTTON", 13));
     box.release();  // the interface's window list owns the box
 }

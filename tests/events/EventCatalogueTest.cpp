@@ -194,7 +194,7 @@ TEST(EventCatalogueTest, ClassesAndDataLengths) {
         {260, EEventClass::CVQConvoyPathEvent, 42, 2},
         {313, EEventClass::CVQVictoryEvent, 42, 0},
         {315, EEventClass::CVQQuestionEvent, 30, 0},
-        {316, EEventClass::kNone, 0, 0},
+        {316, EEventClass::CVQQuestionEvent, 30, 0},
         {322, EEventClass::CVQPacketEvent, 2082, 0},
         {326, EEventClass::CVQOptionsEvent, 31, 1},
         {335, EEventClass::CVQPromoteLeaderEvent, 35, 0},

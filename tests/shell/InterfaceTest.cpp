@@ -189,8 +189,9 @@ TEST_F(InterfaceDispatchTest, OutsideAGameReceiversThenWindowsThenTheFrontEnd) {
 
 TEST_F(InterfaceDispatchTest, SearchBoxOpensOnlyInAGameWithoutChatLine) {
     m_player->m_chatLine = std::make_unique<CChat>();
-    EXPECT_NE(Dispatch(KeyUp('?')), kEventConsumed);
+    Dispatch(KeyUp('?'));
     EXPECT_FALSE(g_interface->GetSearchBox()->IsOpen());
+    EXPECT_EQ(m_player->m_chatLine->GetText(), "?") << "the key is typed into the chat line";
     m_player->m_chatLine.reset();
     EXPECT_EQ(Dispatch(KeyUp('?')), kEventConsumed);
     EXPECT_TRUE(g_interface->GetSearchBox()->IsOpen());
@@ -223,18 +224,15 @@ TEST_F(InterfaceDispatchTest, SpeedKeysMoveTheSpeedWithinItsRangeWithCtrlOnly) {
 }
 
 TEST_F(InterfaceDispatchTest, EnteredChatLineShowsLocallyOnce) {
-    auto chat = std::make_unique<CChat>();
-    chat->m_text = "hello";
-    chat->m_entered = 1;
-    chat->m_answer = kEventConsumed;
-    m_player->m_chatLine = std::move(chat);
+    m_player->m_chatLine = std::make_unique<CChat>();
+    for (const char c : std::string("hello")) EXPECT_EQ(g_interface->HandleChatInput(KeyUp(c).get()), kEventConsumed);
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 0) << "nothing goes before Return";
     EXPECT_EQ(g_interface->HandleChatInput(KeyUp(13).get()), kEventConsumed);
     EXPECT_FALSE(m_player->HasChatLine());
     EXPECT_EQ(g_scheduler.GetQueuedCount(), 1);
     // A line closed without sending is dropped and nothing is sent.
     g_scheduler.RemoveAll();
     m_player->m_chatLine = std::make_unique<CChat>();
-    m_player->m_chatLine->m_answer = kEventHandledDelete;
     EXPECT_EQ(g_interface->HandleChatInput(KeyUp(14).get()), kEventConsumed);
     EXPECT_FALSE(m_player->HasChatLine());
     EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);

@@ -65,7 +65,9 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"ready by a slot index that is another's number", Block(12, g_everyoneID, 26, 2), renumbered, A::kNotSendersPlayer},
         {"ready by the slot's number", Block(12, g_everyoneID, 26, 5), renumbered, A::kAccepted},
         {"ping for another", Block(319, g_clientID, 26, 3), slot, A::kNotSendersPlayer},
-        {"bare unpause", Block(194, g_everyoneID), slot, A::kAccepted},
+        {"bare unpause", Block(194, g_everyoneID), slot, A::kHostOnly},
+        {"unpause", Block(194, g_everyoneID, 26, 2), slot, A::kHostOnly},
+        {"pause added", Block(195, g_everyoneID, 26, 2), slot, A::kHostOnly},
         {"own diplomatic action toward no country", Block(144, diplomacy, 34, 7), slot, A::kNotAllowed},
         {"action for another country", Block(144, diplomacy, 34, 8), slot, A::kNotSendersCountry},
         {"action past the server", Block(144, CVQID(3, 8), 34, 7), slot, A::kWrongAddressee},
@@ -86,7 +88,7 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
 // here, or a type here without a row, fails: a new client type gets its row and its line here.
 const std::set<int> kClientSentTypes = {
     // The lobby, the clock's pauses, pings and the game file's transfer.
-    0, 3, 12, 193, 194, 195, 312, 319, 320, 323,
+    0, 3, 12, 193, 312, 319, 320, 323,
     // Commands the country gives itself on every machine.
     59, 60, 63, 64, 94, 108, 109, 111, 113, 114, 118, 119, 138, 140, 141, 186, 201, 247, 262, 263, 264, 283, 307,
     308, 333, 335, 344, 371, 372, 405, 454, 455, 456, 457, 458, 459, 469,

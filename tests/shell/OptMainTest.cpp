@@ -1,0 +1,253 @@
+// The in-game options menu and its settings dialog.
+#include "shell/OptMain.h"
+
+#include "../core/WorkFolder.h"
+#include "core/GameClock.h"
+#include "core/Keywords.h"
+#include "core/Text.h"
+#include "engine/sound/Song.h"
+#include "engine/widgets/GenericButton.h"
+#include "engine/widgets/RadioButton.h"
+#include "engine/widgets/Slider.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "events/net/Network.h"
+#include "persistence/Game.h"
+#include "persistence/ScenarioInformation.h"
+#include "platform/DataPath.h"
+#include "platform/MusicStream.h"
+#include "platform/Timer.h"
+#include "shell/GameSettings.h"
+#include "shell/Interface.h"
+#include "shell/PauseHandler.h"
+#include "shell/Player.h"
+#include "shell/QuestionBox.h"
+#include "shell/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+
+int Release(int x, int y, int (*offer)(CVQEvent*)) {
+    CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, x, y);
+    offer(&press);
+    CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, x, y);
+    return offer(&release);
+}
+
+CPoint Centre(const CVQBtn& button) {
+    const CPoint at = button.GetPosition();
+    return CPoint(at.x + button.GetFrameWidth() / 2, at.y + button.GetFrameHeight() / 2);
+}
+
+// A running single-player game of the player's country "Name" on 1 March 1938.
+class OptMainTest : public ::testing::Test {
+protected:
+    OptMainTest() : m_game("test.vqg", 0) {
+        SetDataRoot(VQ_DATA_DIR);
+        BuildKeywordMap();
+        g_scheduler.RemoveAll();
+        g_settings = &m_settings;
+        g_interface = &m_interface;
+        g_game = &m_game;
+        g_sessionReady = 1;
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
+        m_player = std::make_unique<CVQPlayer>(3);
+        m_player->SetName("Name");
+        g_text.Store("MARCH", "MARCH");
+        g_gameClock->TryStart();
+    }
+    ~OptMainTest() override {
+        // A menu left open goes, so that no later test meets it.
+        if (g_optMain) Press(COptMain::kBack);
+        m_interface.GetWindowList().DeleteAll();
+        m_player.reset();
+        CGameClock::Stop();
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_scenarioInformation = nullptr;
+        g_sessionReady = 0;
+        g_game = nullptr;
+        g_interface = nullptr;
+        g_settings = nullptr;
+        g_scheduler.RemoveAll();
+        SetDataRoot({});
+    }
+    static int Offer(CVQEvent* event) { return OfferToOptionsMenu(event); }
+    int Press(int button) {
+        const CPoint at = Centre(*g_optMain->GetButton(button));
+        return Release(at.x, at.y, Offer);
+    }
+    std::string AskedQuestion() {
+        for (auto* node = m_interface.GetWindowList().GetHeadNode(); node; node = node->next)
+            if (auto* box = dynamic_cast<CQuestionBox*>(node->value)) return box->GetTextKey();
+        return {};
+    }
+
+    CSettings m_settings;
+    CInterface m_interface;
+    CVQGame m_game;
+    std::unique_ptr<CVQPlayer> m_player;
+};
+
+TEST_F(OptMainTest, TheMenuHoldsTheClockWhileOpenUnlessOthersPlayOn) {
+    OpenOptionsMenu();
+    EXPECT_FALSE(g_gameClock->IsRunning());
+    EXPECT_EQ(Press(COptMain::kBack), kEventConsumed);
+    EXPECT_EQ(g_optMain, nullptr);
+    EXPECT_TRUE(g_gameClock->IsRunning());
+    // With the pause on, closing the menu does not start the clock.
+    m_player->GetPauseHandler().m_paused = 1;
+    OpenOptionsMenu();
+    Press(COptMain::kBack);
+    EXPECT_FALSE(g_gameClock->IsRunning());
+    m_player->GetPauseHandler().m_paused = 0;
+    // A network game of two runs on under the menu.
+    g_gameClock->TryStart();
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    OpenOptionsMenu();
+    EXPECT_TRUE(g_gameClock->IsRunning());
+    Press(COptMain::kBack);
+    EXPECT_EQ(g_optMain, nullptr);
+}
+
+TEST_F(OptMainTest, SaveSuggestsCountryAndDateAndIsLockedInATutorial) {
+    EXPECT_EQ(COptMain::SuggestedSaveName(), "Name_1938_MARCH_1");
+    CVQScenarioInformation information;
+    information.m_tutorial = 1;
+    g_scenarioInformation = &information;
+    OpenOptionsMenu();
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 0, 0);
+    Offer(&move);
+    EXPECT_TRUE(g_optMain->GetButton(COptMain::kSave)->IsDisabled());
+    Press(COptMain::kSave);
+    EXPECT_EQ(g_optMain->GetFileDialog(), nullptr);
+    g_scenarioInformation = nullptr;
+}
+
+TEST_F(OptMainTest, QuitAsksTheQuestionOfThisMachinesRole) {
+    CNetwork network;
+    CPeer2Peer peer;
+    struct Case {
+        bool network, host;
+        const char* question;
+    } kCases[] = {{false, false, "QUIT"}, {true, true, "QUITHOST"}, {true, false, "QUITCLIENT"}};
+    for (const Case& c : kCases) {
+        g_network = c.network ? &network : nullptr;
+        g_peer = c.network ? &peer : nullptr;
+        peer.m_networkGame = 1;
+        peer.m_host = c.host ? 1 : 0;
+        OpenOptionsMenu();
+        EXPECT_EQ(Press(COptMain::kQuit), kEventConsumed);
+        EXPECT_EQ(g_optMain, nullptr);
+        EXPECT_EQ(AskedQuestion(), c.question);
+        m_interface.GetWindowList().DeleteAll();
+    }
+}
+
+// The dialog over a background at (0, 0), saving into a work folder.
+class GameSettingsTest : public ::testing::Test {
+protected:
+    GameSettingsTest() : m_song(nullptr, 1) {
+        for (const char* picture : {"gfx/dummy.bmp", "gfx/settings/btn_radio.bmp", "gfx/interface/genericbutton86.bmp",
+                                    "gfx/interface/genericbutton192.bmp"}) {
+            std::filesystem::create_directories((m_folder.GetRoot() / picture).parent_path());
+            std::filesystem::copy_file(std::filesystem::path(VQ_DATA_DIR) / picture, m_folder.GetRoot() / picture);
+        }
+        g_settings = &m_settings;
+        g_song = &m_song;
+        m_settings.SetMusicVolume(60);
+        m_settings.SetGameSpeed(2);
+    }
+    ~GameSettingsTest() override {
+        g_song = nullptr;
+        g_settings = nullptr;
+        g_network = nullptr;
+        g_peer = nullptr;
+    }
+    int Click(int x, int y) {
+        return Release(x, y, [](CVQEvent* event) { return s_dialog->HandleEvent(event); });
+    }
+    // A row of the list, made the active one by a click.
+    void ChooseRow(int row) {
+        CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 0, 0);
+        s_dialog->HandleEvent(&move);  // the list places its rows
+        const CNewListBoxEntry* entry = s_dialog->GetRow(row);
+        Click(entry->GetX() + 4, entry->GetY() + 4);
+    }
+    void ChooseValue(int value) { Click(128 + 4, 202 + 17 * value + 4); }
+    int MusicVolume() {
+        int volume = 0;
+        m_song.GetVolume(volume);
+        return volume;
+    }
+
+    CWorkFolder m_folder;
+    CSettings m_settings;
+    CSong m_song;
+    static inline CGameSettings* s_dialog = nullptr;
+};
+
+TEST_F(GameSettingsTest, OkWritesTheChosenValuesAndSavesTheRecord) {
+    CGameSettings dialog(0, 0, 400, 460);
+    s_dialog = &dialog;
+    ChooseRow(CGameSettings::kSpeedRow);
+    ChooseValue(5);
+    ChooseRow(CGameSettings::kCountersRow);
+    ChooseValue(1);
+    static_cast<CSettingSliderEntry*>(dialog.GetRow(CGameSettings::kSoundRow))->GetSlider().SetValue(30);
+    EXPECT_EQ(m_settings.GetGameSpeed(), 2) << "copies until OK";
+    Click(Centre(*dialog.GetOkButton()).x, Centre(*dialog.GetOkButton()).y);
+    EXPECT_TRUE(dialog.IsDone());
+    EXPECT_EQ(m_settings.GetGameSpeed(), 5);
+    EXPECT_EQ(m_settings.GetRecordInt(kSettingsCounters), 1);
+    EXPECT_EQ(m_settings.GetSoundVolume(), 30);
+    EXPECT_EQ(m_settings.GetMusicVolume(), 60);
+    EXPECT_TRUE(std::filesystem::exists(m_folder.GetRoot() / "config.vq"));
+    EXPECT_EQ(MusicVolume(), 60 * 50 - 5000);
+}
+
+TEST_F(GameSettingsTest, TheMusicSliderIsHeardAtOnceAndCancelRestoresIt) {
+    CGameSettings dialog(0, 0, 400, 460);
+    s_dialog = &dialog;
+    static_cast<CSettingSliderEntry*>(dialog.GetRow(CGameSettings::kMusicRow))->GetSlider().SetValue(0);
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 0, 0);
+    dialog.HandleEvent(&move);
+    EXPECT_EQ(MusicVolume(), -10000);
+    Click(Centre(*dialog.GetCancelButton()).x, Centre(*dialog.GetCancelButton()).y);
+    EXPECT_TRUE(dialog.IsDone());
+    EXPECT_EQ(MusicVolume(), 60 * 50 - 5000);
+    EXPECT_EQ(m_settings.GetMusicVolume(), 60);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.GetRoot() / "config.vq"));
+}
+
+TEST_F(GameSettingsTest, ASharedNetworkGameLeavesOnlyTheCountersFree) {
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    CGameSettings dialog(0, 0, 400, 460);
+    s_dialog = &dialog;
+    ChooseRow(CGameSettings::kSpeedRow);
+    ChooseValue(6);
+    ChooseRow(CGameSettings::kCountersRow);
+    ChooseValue(1);
+    Click(Centre(*dialog.GetOkButton()).x, Centre(*dialog.GetOkButton()).y);
+    EXPECT_EQ(m_settings.GetGameSpeed(), 2);
+    EXPECT_EQ(m_settings.GetRecordInt(kSettingsCounters), 1);
+}
+
+}  // namespace
