@@ -109,7 +109,7 @@ bool CVQUnit::MayEnterProvince(int province) const {
     const int controllerId = target->GetControllerId();
     const CVQCountry* controller = GetCountry(controllerId);
     if (IsFleet()) {
-        if (target->IsStraitOpenFor(m_owner)) return false;  // answers true for a strait closed to it
+        if (target->IsStraitClosedFor(m_owner)) return false;
         // A fleet never stands on land: a coast without a port is closed to it.
         if (target->IsLand() && !target->HasPort()) return false;
         if (!target->HasPort() || target->GetOwnerId() == kNoCountry) return true;
