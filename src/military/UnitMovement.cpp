@@ -19,6 +19,7 @@
 #include "military/UnitList.h"
 #include "persistence/Game.h"
 #include "shell/GameMessages.h"
+#include "shell/Player.h"
 #include "world/Path.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -457,6 +458,9 @@ void CVQUnit::EnterProvince(int province) {
     }
     // 5.
     UpdateHomeProvince();
+    // 6. Whoever sees through this unit's eyes sees anew.
+    InvalidateVisibilityFor(m_owner);
+    if (m_controller != m_owner) InvalidateVisibilityFor(m_controller);
     // 7. The host checks the arrival for battles.
     if (IsAuthoritative() && g_combatServer && province != left && !m_development && !m_deleted)
         g_combatServer->CheckUnitArrival(this, m_location);

@@ -161,8 +161,6 @@ void CVQPlayer::ShowWindow(int number) {
     m_activeWindow->Open();
 }
 
-void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
-
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
 int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }

@@ -329,6 +329,11 @@ private:
 };
 
 extern CVQPlayer* g_player;
+// Marks the fog of war stale when the player sees what the country's units see (itself, or a
+// country on its side of a war).
+void InvalidateVisibilityFor(int countryId);
+// The console's switch that lifts the fog of war; every game and every scenario starts with it off.
+extern uint8_t g_cheatNoFog;
 
 // Writes the game speed (held to 0..7) into the settings record, from which the clock takes it.
 void SetGameSpeedSetting(int speed);

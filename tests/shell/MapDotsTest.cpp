@@ -1,5 +1,6 @@
 #include "core/GameDate.h"
 #include "core/Keywords.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/SpriteWorld.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -8,6 +9,8 @@
 #include "platform/DataPath.h"
 #include "shell/MapDots.h"
 #include "shell/Player.h"
+#include "world/GameMap.h"
+#include "world/MapInit.h"
 
 #include "ProvinceFixture.h"
 
@@ -116,6 +119,47 @@ TEST_F(MapDotsTest, SwitchingWindowsForgetsTheDotsAndKeepsTheMode) {
     EXPECT_EQ(dots.GetMode(), CShowDots::kArmies);
     EXPECT_EQ(m_player->m_previousWindowNumber, 9);
     EXPECT_EQ(m_player->m_activeWindowNumber, 11);
+}
+
+TEST_F(MapDotsTest, LocatingTwiceKeepsTheSecondKindAndTheFirstCancelEndsIt) {
+    CShowDots& dots = *m_player->GetShowDots();
+    dots.Locate(CShowDots::kArmies);
+    dots.Locate(CShowDots::kAirUnits);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kAirUnits);
+    EXPECT_EQ(Entries(dots), std::vector<int>{3});
+    ASSERT_EQ(g_scheduler.GetCount(), 2);
+    EXPECT_EQ(m_player->HandleEvent(g_scheduler.Top()), 0);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kBattles);
+
+    // The locate button of the button area is a locate command too.
+    g_scheduler.RemoveAll();
+    m_player->OnButton(1);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kFleets);
+    EXPECT_EQ(g_scheduler.GetCount(), 1);
+}
+
+TEST_F(MapDotsTest, DotsDrawOnlyBesideTheMap) {
+    g_backBuffer = new CImage(1024, 768, 32);
+    m_map[2].boundingBox[0] = m_map[2].boundingBox[2] = g_viewOrigin.x + 400;
+    m_map[2].boundingBox[1] = m_map[2].boundingBox[3] = g_viewOrigin.y + 300;
+    CPoint centre, screen;
+    GetProvinceCentre(centre, 2);
+    ASSERT_TRUE(MapToScreen(centre, screen));
+    CShowDots& dots = *m_player->GetShowDots();
+    struct Case {
+        int window;
+        bool drawn;
+    } const cases[] = {{0, true}, {4, true}, {14, false}, {23, false}, {26, false}, {-1, false}};
+    for (const Case& c : cases) {
+        g_backBuffer->Fill(0);
+        dots.SetMode(CShowDots::kArmies);
+        m_player->m_activeWindowNumber = c.window;
+        dots.Draw();
+        EXPECT_EQ(g_backBuffer->GetPixel(screen.x, screen.y) != 0, c.drawn) << "window " << c.window;
+    }
+    m_player->m_activeWindowNumber = 0;
+    delete g_backBuffer;
+    g_backBuffer = nullptr;
 }
 
 }  // namespace
