@@ -242,8 +242,9 @@ public:
     // Opens the order panel of the unit window (when shown) or of the multi-unit window for the
     // province. Until those windows exist only the province is kept.
     virtual void OpenOrderPanel(int province);
-    // The confirmed order of a confirmation dialog: kind 1 loads the first selected unit's
-    // paratroopers into an air unit of its province.
+    // The confirmed order of a confirmation dialog (PlayerConfirm.cpp): kind 1 loads the first
+    // selected unit's paratroopers into an air unit of its province; 0, 2 and 3 disband the
+    // pending division, the last two first adding its convoy escorts or transports to the pools.
     void ApplyConfirmedUnitCommand(int kind);
     int m_orderPanelProvince = 0;
     // The order animations playing at their targets, drawn at their depth; each goes when played.

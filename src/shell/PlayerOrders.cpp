@@ -46,7 +46,6 @@ constexpr int kSoundAirOrder = 26;
 constexpr int kSoundArmyOrder = 28;
 constexpr int kSoundNavalOrder = 30;
 
-constexpr int kConfirmLoadParatroopers = 1;
 constexpr int kGarrisonDivision = 9;
 
 // The minimap's picture covers the whole map: 29952 x 11520 map pixels.
@@ -130,15 +129,6 @@ void CVQPlayer::ShowOrderRefusal(const char* key) {
 }
 
 void CVQPlayer::OpenOrderPanel(int province) { m_orderPanelProvince = province; }
-
-void CVQPlayer::ApplyConfirmedUnitCommand(int kind) {
-    if (kind != kConfirmLoadParatroopers || m_selection->IsEmpty()) return;
-    CVQUnit* paratroopers = m_selection->GetHead();
-    CVQUnit* carrier = RequestLoadParatroopers(paratroopers);
-    m_selection->Clear();
-    if (carrier) SelectUnit(carrier);
-    ShowSelectionWindow();
-}
 
 int CVQPlayer::OrderMove(CVQEvent* event) {
     // 0. The timed-attack menu answers first; nothing to order without a selection.
