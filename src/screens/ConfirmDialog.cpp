@@ -1,7 +1,7 @@
 #include "screens/ConfirmDialog.h"
 
 #include "core/Text.h"
-#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "engine/widgets/GenericButton.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"

@@ -123,7 +123,7 @@ public:
     int m_pauseCount = 0;  // pausing windows raise it and lower it again when they close
     CInformationWindow* m_activeWindow = nullptr;  // one of m_windows
     std::unique_ptr<CChat> m_chatLine;             // null while closed
-    std::unique_ptr<CVQObj> m_mapMenu;             // the open right-click map menu, or none
+    std::unique_ptr<CDrawable> m_mapMenu;          // the open right-click map menu, or none
     std::unique_ptr<CVQSelectedUnitList> m_selection;
     std::unique_ptr<CVQSelectedUnitList> m_menuUnits;
     std::array<std::unique_ptr<CInformationWindow>, kWindowCount> m_windows;
@@ -264,6 +264,28 @@ public:
     // The province under a map point; null takes the map tables' (a test world has none).
     int (*m_provinceAtMapPoint)(int x, int y) = nullptr;
     int ProvinceAtMap(int x, int y) const;
+
+    // ---- The right-click map menu (PlayerMapMenu.cpp).
+    // Builds and opens the menu for a screen point: the speed menu over the pause button, the
+    // locate rows over the minimap, a unit's or a province's rows on the map.
+    void ShowRightClickMenu(int x, int y);
+    // Carries out a chosen row (command ids 0 to 34); a row whose unit or province is gone does
+    // nothing.
+    void ExecuteRightClickCommand(int command, int value);
+    // Closes the open menu and gives the listed units back to the selection.
+    void CloseMapMenu();
+    int m_anchorProvince = 0;  // the province the open menu was made for
+    CVQID m_anchorUnit;        // its unit, or the trade deal of the trade window's rows
+    std::vector<struct SMenuRow> BuildUnitMenu();
+    std::vector<struct SMenuRow> BuildProvinceMenu(bool own);
+    void AppendSendProvinceRows(std::vector<struct SMenuRow>& rows);
+    void SelectUnitsOfKind(int command);
+    void CreateUnitBesideAnchor();
+    void MergeAnchorStack();
+    void SelectCarriedArmies();
+    void ActOnTradeDeal(int command);
+    void SendSupplyDump();
+    void ReturnStockpile();
 
     // ---- Interface buttons, player drawing and roll-over texts (PlayerButtons.cpp,
     // PlayerDraw.cpp, PlayerRollOver.cpp, PlayerTexts.cpp).

@@ -1,6 +1,7 @@
 #include "core/GameDate.h"
 #include "core/Keywords.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "engine/draw/SpriteWorld.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"

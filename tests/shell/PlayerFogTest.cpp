@@ -90,7 +90,9 @@ protected:
         std::string seen;
         for (int id = 0; id < 15; ++id) {
             const bool fogged = (m_map[id].colourSlot & kFogSlot) != 0;
-            if (id != kFogClosed) EXPECT_EQ(fogged, !m_map[id].visible) << "province " << id;
+            if (id != kFogClosed) {
+                EXPECT_EQ(fogged, !m_map[id].visible) << "province " << id;
+            }
             seen += m_map[id].visible ? '1' : '.';
         }
         return seen;
@@ -132,7 +134,9 @@ TEST_F(PlayerFogTest, ControlAlliesAndUnitsRevealWhatTheirRulesSay) {
         g_mapMode = c.mode;
         g_cheatNoFog = c.noFog ? 1 : 0;
         const std::string seen = Seen();
-        if (!c.noFog) EXPECT_EQ(m_map[kFogClosed].colourSlot, kUnenterableSlot);
+        if (!c.noFog) {
+            EXPECT_EQ(m_map[kFogClosed].colourSlot, kUnenterableSlot);
+        }
         EXPECT_EQ(seen, c.seen);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "core/GameClock.h"
 #include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
