@@ -31,6 +31,10 @@ struct SCrossingText {
 constexpr SCrossingText kCrossingTexts[CIWAdjacencySlot::kBorderKinds] = {
     {"ADJ_NORMAL", "n"}, {"ADJ_RIVER", "sn"}, {"ADJ_SEA", "snc"}, {"ADJ_CANAL", "snc"}, {"ADJ_IMPASS", "ns"}};
 
+// The map's table marks a plain border 5 (0 is a kind name it did not know); the row counts
+// both as the plain border 0.
+int RowKind(int mapKind) { return mapKind == kAdjacencyPlain ? 0 : mapKind; }
+
 bool InSeaWindow() { return g_player && g_player->m_activeWindowNumber == CIWAdjacencySlot::kSeaWindow; }
 
 const char* ProvinceName(int id) {
@@ -42,12 +46,12 @@ const char* ProvinceName(int id) {
 
 CIWAdjacencySlot::CIWAdjacencySlot(int province, int kind)
     : m_province(province),
-      m_kind(kind),
+      m_kind(RowKind(kind)),
       m_combat(std::make_unique<CSprite>("gfx\\interface\\icon_combat.bmp", false)),
       m_border(std::make_unique<CSprite>("gfx\\interface\\icon_adjacency.bmp", false)) {
     m_border->SetFrameCount(kBorderKinds);
     // A kind the data does not know shows the plain border.
-    m_border->SetFrame(kind >= 0 && kind < kBorderKinds ? kind : 0);
+    m_border->SetFrame(m_kind >= 0 && m_kind < kBorderKinds ? m_kind : 0);
 }
 
 CIWAdjacencySlot::~CIWAdjacencySlot() = default;

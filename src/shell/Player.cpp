@@ -17,6 +17,7 @@
 #include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
+#include "screens/SeaZoneWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -54,6 +55,15 @@ constexpr int kFlagFrames = 25;
 constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
 }  // namespace
 
+// The side windows built so far; the others are plain information windows.
+std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
+    switch (number) {
+        case kSeaZoneWindow: return std::make_unique<CSeaWindow>(this);
+        case kProductionWindow: return std::make_unique<CProductionWindow>(this);
+        default: return std::make_unique<CInformationWindow>(this);
+    }
+}
+
 int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
 
 CVQPlayer::CVQPlayer(int countryId)
@@ -71,9 +81,7 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
-    for (int number : kWindowBuildOrder)
-        m_windows[static_cast<size_t>(number)] = number == kProductionWindow ? std::make_unique<CProductionWindow>(this)
-                                                                             : std::make_unique<CInformationWindow>(this);
+    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();

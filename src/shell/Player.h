@@ -172,7 +172,9 @@ public:
     void ShowWindow(int number);
 
     // ---- The screens' hooks (PlayerScreens.cpp).
+    static constexpr int kSeaZoneWindow = 1;
     static constexpr int kProductionWindow = 14;
+    std::unique_ptr<CInformationWindow> MakeSideWindow(int number);
     static constexpr int kTechnologyWindow = 15;
     // Marks the technology screen for a refresh while it is the window shown.
     void RefreshTechnologyWindow();
