@@ -17,6 +17,7 @@
 #include "report/EndOfYearReport.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
+#include "screens/ProvinceWindow.h"
 #include "screens/SeaZoneWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
@@ -56,9 +57,14 @@ constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
 }  // namespace
 
 // The side windows built so far; the others are plain information windows.
+namespace {
+constexpr int kProvinceWindow = 4;
+}  // namespace
+
 std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
     switch (number) {
         case kSeaZoneWindow: return std::make_unique<CSeaWindow>(this);
+        case kProvinceWindow: return std::make_unique<CHProvinceWindow>(this);
         case kProductionWindow: return std::make_unique<CProductionWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
