@@ -1,5 +1,6 @@
 #include "screens/NeighbourSlot.h"
 
+#include "core/Identity.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/Input.h"
@@ -11,6 +12,7 @@
 #include "events/VQEvent.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
+#include "screens/UnitInfoSlot.h"
 #include "world/Province.h"
 
 namespace {
@@ -107,4 +109,25 @@ const char* CIWAdjacencySlot::GetRollOverText(int, int) {
     m_rollOver = FormatText(g_text.Lookup(kCrossingTexts[m_kind].key), names[0], names[1], names[2]);
     if (m_rollOver.size() > kMaxRollOver) m_rollOver.resize(kMaxRollOver);
     return m_rollOver.c_str();
+}
+
+void FillNeighbourRows(CNewListBox& list, const CProvince& province, bool water, int most) {
+    list.RemoveAll();
+    int rows = 0;
+    for (int i = 0; i < province.neighbourRecordCount && rows < most; ++i) {
+        const SNeighbour& record = province.neighbours[i];
+        const CProvince* neighbour = ::GetProvince(record.id);
+        if (!neighbour || neighbour->IsWater() != water || neighbour->unenterable) continue;
+        list.AddTail(new CIWAdjacencySlot(record.id, record.kind));
+        ++rows;
+    }
+    list.ScrollToFraction(0.0f);
+}
+
+bool HasVanishedUnitRow(const CNewListBox& list) {
+    for (auto* node = list.GetHeadNode(); node; node = node->next) {
+        const auto* row = dynamic_cast<const CIWUnitInfoSlot*>(node->value);
+        if (!node->removed && row && !LookupDynamicObject(row->GetUnitId())) return true;
+    }
+    return false;
 }

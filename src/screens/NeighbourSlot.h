@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+class CNewListBox;
+class CProvince;
 class CSprite;
 
 class CIWAdjacencySlot : public CNewListBoxEntry {
@@ -41,3 +43,9 @@ private:
     std::unique_ptr<CSprite> m_border;
     std::string m_rollOver;
 };
+
+// Empties the list and adds a row per neighbour of the province, in table order, that is water
+// (or land, without the flag) and not closed to everyone, at most `most` rows; scrolls to the top.
+void FillNeighbourRows(CNewListBox& list, const CProvince& province, bool water, int most);
+// True when a unit row of the list names a unit that is gone: the list is then built again.
+bool HasVanishedUnitRow(const CNewListBox& list);

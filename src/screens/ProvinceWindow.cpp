@@ -126,16 +126,7 @@ void CHProvinceWindow::Open() {
         m_picture = std::make_unique<CSprite>(m_picturePath.c_str(), false);
         m_picture->SetAnchor(0, 0);
     }
-    m_neighbours->RemoveAll();
-    int rows = 0;
-    for (int i = 0; i < province->neighbourRecordCount && rows < kMaxNeighbours; ++i) {
-        const SNeighbour& record = province->neighbours[i];
-        const CProvince* neighbour = GetProvince(record.id);
-        if (!neighbour || neighbour->IsWater() || neighbour->unenterable) continue;
-        m_neighbours->AddTail(new CIWAdjacencySlot(record.id, record.kind));
-        ++rows;
-    }
-    m_neighbours->ScrollToFraction(0.0f);
+    FillNeighbourRows(*m_neighbours, *province, false, kMaxNeighbours);
     FillUnitList();
     m_controller = province->GetController() ? province->GetController()->GetIndex() : -1;
 }
@@ -200,17 +191,9 @@ void CHProvinceWindow::RequestConstruction(int type) {
 
 // ---- Events
 
-bool CHProvinceWindow::UnitRowsStale() const {
-    for (auto* node = m_units->GetHeadNode(); node; node = node->next) {
-        const auto* row = dynamic_cast<const CIWUnitInfoSlot*>(node->value);
-        if (!node->removed && row && !LookupDynamicObject(row->GetUnitId())) return true;
-    }
-    return false;
-}
-
 int CHProvinceWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    if (UnitRowsStale()) FillUnitList();
+    if (HasVanishedUnitRow(*m_units)) FillUnitList();
     CVQPlayer* player = GetOwner();
     CProvince* province = Shown();
     const CVQCountry* controller = province ? province->GetController() : nullptr;

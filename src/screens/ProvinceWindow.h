@@ -60,7 +60,6 @@ private:
     CProvince* Shown() const;
     bool PlayerControls() const;
     void Step(int direction);
-    bool UnitRowsStale() const;
 
     int m_province = 0;
     int m_controller = -1;  // the controller's id when opened; -1 none

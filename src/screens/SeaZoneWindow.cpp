@@ -71,18 +71,7 @@ void CSeaWindow::Open() {
     m_province = g_selectedProvince;
     if (CVQPlayer* player = GetOwner()) player->m_currentProvince = g_selectedProvince;
     FillUnitList();
-    m_neighbours->RemoveAll();
-    if (const CProvince* province = GetProvince(m_province)) {
-        int rows = 0;
-        for (int i = 0; i < province->neighbourRecordCount && rows < kMaxNeighbours; ++i) {
-            const SNeighbour& record = province->neighbours[i];
-            const CProvince* neighbour = GetProvince(record.id);
-            if (!neighbour || !neighbour->IsWater() || neighbour->unenterable) continue;
-            m_neighbours->AddTail(new CIWAdjacencySlot(record.id, record.kind));
-            ++rows;
-        }
-    }
-    m_neighbours->ScrollToFraction(0.0f);
+    if (const CProvince* province = GetProvince(m_province)) FillNeighbourRows(*m_neighbours, *province, true, kMaxNeighbours);
     const std::string own = FormatText("gfx\\interface\\ill_prov_%d.bmp", m_province);
     m_picturePath = FileExists(own.c_str()) ? own : kSeaPicture;
     m_picture = std::make_unique<CSprite>(m_picturePath.c_str(), false);
@@ -122,16 +111,8 @@ int CSeaWindow::Draw(int) {
     return 0;
 }
 
-bool CSeaWindow::UnitRowsStale() const {
-    for (auto* node = m_units->GetHeadNode(); node; node = node->next) {
-        const auto* row = dynamic_cast<const CIWUnitInfoSlot*>(node->value);
-        if (!node->removed && row && !LookupDynamicObject(row->GetUnitId())) return true;
-    }
-    return false;
-}
-
 int CSeaWindow::HandleEvent(CVQEvent* event) {
-    if (UnitRowsStale()) FillUnitList();
+    if (HasVanishedUnitRow(*m_units)) FillUnitList();
     if (const int answer = m_units->HandleEvent(event)) return answer;
     if (const int answer = m_neighbours->HandleEvent(event)) return answer;
     return CInformationWindow::HandleEvent(event);

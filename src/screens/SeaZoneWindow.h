@@ -40,7 +40,6 @@ public:
     bool IsStraitClosed() const;
 
 private:
-    bool UnitRowsStale() const;
 
     int m_province = 0;
     std::unique_ptr<CNewListBox> m_units;

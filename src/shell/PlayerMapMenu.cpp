@@ -260,6 +260,11 @@ std::vector<SMenuRow> CVQPlayer::BuildProvinceMenu(bool own) {
     const int id = m_anchorProvince;
     auto buildRow = [&](int command) { return Row(command, CanBuildInProvince(command - 14, id)); };
     std::vector<SMenuRow> rows;
+    auto appendConvoyRows = [&] {
+        Separator(rows);
+        rows.push_back(Row(kSupplyDump, IsProvinceFriendly(id)));
+        rows.push_back(Row(kReturnStockpile, IsOwnOrMasterCapital(id)));
+    };
     if (own) {
         rows.push_back(Row(kEnterProvince));
         if (!g_global || g_global->ruleProduction) {
@@ -269,9 +274,7 @@ std::vector<SMenuRow> CVQPlayer::BuildProvinceMenu(bool own) {
                 Separator(rows);
                 AppendSendProvinceRows(rows);
             }
-            Separator(rows);
-            rows.push_back(Row(kSupplyDump, IsProvinceFriendly(id)));
-            rows.push_back(Row(kReturnStockpile, IsOwnOrMasterCapital(id)));
+            appendConvoyRows();
         }
         return rows;
     }
@@ -288,9 +291,7 @@ std::vector<SMenuRow> CVQPlayer::BuildProvinceMenu(bool own) {
         Separator(rows);
         AppendSendProvinceRows(rows);
     }
-    Separator(rows);
-    rows.push_back(Row(kSupplyDump, IsProvinceFriendly(id)));
-    rows.push_back(Row(kReturnStockpile, IsOwnOrMasterCapital(id)));
+    appendConvoyRows();
     return rows;
 }
 
