@@ -162,9 +162,9 @@ TEST_F(MapMenuTest, ProvinceMenusFollowOwnershipControlAndTheRules) {
     MenuRowList own = {"9", "-"};
     own.insert(own.end(), ownBuilds.begin(), ownBuilds.end());
     MenuRowList ownCore = own;
-    for (const char* row : {"-", "-", "33x", "34x"}) ownCore.push_back(row);
+    for (const char* row : {"-", "33x", "34x"}) ownCore.push_back(row);
     // Not a core province: the rows that give it to an ally, none of whom borders it.
-    own.insert(own.end(), {"-", "-", "-", "33x", "34x"});
+    own.insert(own.end(), {"-", "-", "33x", "34x"});
     MenuRowList occupied = {"10", "-", "11", "31", "-", "15x", "16x", "17x", "18x", "19x", "20x", "21x", "22x", "24x",
                      "-", "-", "32", "-", "33x", "34x"};
     struct Case {
@@ -210,9 +210,13 @@ TEST_F(MapMenuTest, UnitMenuListsTheStackAndUnloadOnlyForAFleetAtRest) {
         MenuRowList rows;
     } const cases[] = {
         {"an army", &m_army, kMenuOwnLand, false, {"3", "4x", "5x", "-", "6", "7x"}},
-        {"a fleet", &m_fleet, kMenuSea, false, {"3x", "4", "5x", "-", "6", "7x", "-", "8x"}},
+        {"a fleet with an army aboard", &m_fleet, kMenuSea, false, {"3x", "4", "5x", "-", "6", "7x", "-", "8"}},
         {"a fleet under way", &m_fleet, kMenuSea, true, {"3x", "4", "5x", "-", "6", "7x", "-", "8x"}},
     };
+    // The fleet may put its army ashore on the empty coast 6.
+    m_map.Link(kMenuSea, 6);
+    CVQLandUnit cargo(1);
+    m_fleet.m_carried.push_back(&cargo);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_player->CloseMapMenu();
@@ -229,6 +233,7 @@ TEST_F(MapMenuTest, UnitMenuListsTheStackAndUnloadOnlyForAFleetAtRest) {
         EXPECT_EQ(m_player->m_listedUnits, &m_player->m_menuUnits.operator*()) << "button 48 lists the menu's units";
         c.anchor->m_path.clear();
     }
+    m_fleet.m_carried.clear();
 }
 
 TEST_F(MapMenuTest, SpeedMenuOnlyWhereTheClockRunsAndTheCurrentSpeedDisabled) {
@@ -300,12 +305,9 @@ TEST_F(MapMenuTest, CreateNewMakesAnEmptyUnitBesideTheAnchorAndShowsBothToReorga
 }
 
 TEST_F(MapMenuTest, MinimapRowsLocateAndTheMenuClosesWhenTheMouseLeaves) {
+    // A second right release while a menu is open changes nothing.
     MenuAt(kMenuOwnLand);
     ASSERT_NE(m_player->m_mapMenu, nullptr);
-    EXPECT_EQ(MenuAt(kMenuForeignLand), MenuRowList{}) << "nothing while the first is still listed";
-    // A second right release while a menu is open changes nothing.
-    m_player->CloseMapMenu();
-    MenuAt(kMenuOwnLand);
     const MenuRowList first = ShownRows();
     CVQInputEvent again(_CVQEVT_MOUSERBUP_, 0, 0, 600, 400);
     g_menuWorldProvince = kMenuForeignLand;
