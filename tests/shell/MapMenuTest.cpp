@@ -52,6 +52,7 @@ protected:
     MapMenuTest() : m_map(7), m_army(1), m_fleet(1) {
         SetDataRoot(VQ_DATA_DIR);
         BuildKeywordMap();
+        SetIDGenerator(CVQID(), 0);  // new units take identities of the first run-time type
         g_text.Store("RCDM_SEND_PROVINCE", "Give it to %s");
         g_settings = &m_settings;
         m_savedGlobal = g_global;
@@ -269,7 +270,7 @@ TEST_F(MapMenuTest, RowsRequestWhatTheyNameAndVanishedAnchorsDoNothing) {
     EXPECT_EQ(order.extra, kMenuOwnLand);
     EXPECT_EQ(order.kind, CVQDevelopmentEventData::kBuilding);
     EXPECT_FLOAT_EQ(order.cost, 2.5f);
-    EXPECT_EQ(order.item.type, kIdTypeFirstDynamic + 1) << "a fresh identity of this machine";
+    EXPECT_EQ(order.item.type, kIdTypeFirstDynamic) << "a fresh identity of this machine";
     g_scheduler.RemoveAll();
 
     // Giving the occupied province to the ally proposes it.

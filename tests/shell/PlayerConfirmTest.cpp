@@ -31,6 +31,7 @@ protected:
     PlayerConfirmTest() : m_map(4), m_army(1) {
         SetDataRoot(VQ_DATA_DIR);
         BuildKeywordMap();
+        SetIDGenerator(CVQID(), 0);
         g_settings = &m_settings;
         m_savedGlobal = g_global;
         g_global = &m_rules;
