@@ -114,7 +114,9 @@ void CHProvinceWindow::Open() {
     m_province = g_selectedProvince;
     player->m_currentProvince = m_province;
     CProvince* province = Shown();
-    if (!province || !province->GetOwner()) {
+    // Without any province to show (no capital either) the window stays empty.
+    if (!province) return;
+    if (!province->GetOwner()) {
         player->ShowWindow(kSeaZoneWindow);
         return;
     }

@@ -63,7 +63,6 @@ protected:
             UpdateAreasOnControllerChange(&p, holder, nullptr);
             p.AssignOwner(holder);
             p.AssignController(holder);
-            if (holder == m_player.get()) m_player->GetControlledProvinces().push_back(id);
         }
         BuildSeaAndLakeAreas();
         RebuildAreas();

@@ -121,8 +121,9 @@ TEST_F(SeaZoneWindowTest, NeighbourRowsCutNamesDescribeTheLastCrossingAndOpenThe
     m_map[kSeaOpen].SetName("Channel");
     g_provinces[kSeaOpen].AddNeighbour(SNeighbour{kSeaLand, kAdjacencySeaCrossing, 6});
     g_provinces[kSeaOpen].AddNeighbour(SNeighbour{kSeaLand, kAdjacencySeaCrossing, 7});
+    m_map.SetOwner(kSeaLand, 1);  // the province window shows it
     CIWAdjacencySlot row(kSeaLand, kAdjacencySeaCrossing);
-    m_player->ShowWindow(4);
+    m_player->ShowWindow(9);
     EXPECT_EQ(row.GetShownName(), "Longsh");
     EXPECT_EQ(row.GetWidth(), 76);
     m_player->ShowWindow(CVQPlayer::kSeaZoneWindow);

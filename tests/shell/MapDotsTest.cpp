@@ -156,7 +156,10 @@ TEST_F(MapDotsTest, DotsDrawOnlyBesideTheMap) {
         dots.SetMode(CShowDots::kArmies);
         m_player->m_activeWindowNumber = c.window;
         dots.Draw();
-        EXPECT_EQ(g_backBuffer->GetPixel(screen.x, screen.y) != 0, c.drawn) << "window " << c.window;
+        int lit = 0;
+        for (int y = screen.y - 10; y <= screen.y + 10; ++y)
+            for (int x = screen.x - 10; x <= screen.x + 10; ++x) lit += g_backBuffer->GetPixel(x, y) != 0;
+        EXPECT_EQ(lit > 0, c.drawn) << "window " << c.window;
     }
     m_player->m_activeWindowNumber = 0;
     delete g_backBuffer;

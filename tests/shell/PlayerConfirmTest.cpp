@@ -69,10 +69,8 @@ protected:
     // The queued events' types, and runs them.
     std::vector<int> RunQueued() {
         std::vector<int> types;
-        while (g_scheduler.GetCount() > 0) {
-            types.push_back(g_scheduler.Top()->GetType());
-            g_scheduler.RunAllDue();
-        }
+        g_scheduler.ForEach([&](const CVQEvent* event) { types.push_back(event->GetType()); });
+        g_scheduler.RunAllDue();
         return types;
     }
 
@@ -133,7 +131,7 @@ TEST_F(PlayerConfirmTest, AConfirmationWhoseDivisionIsGoneOrForeignDoesNothing) 
     m_player->ApplyConfirmedUnitCommand(kConfirmDisband);
     EXPECT_EQ(m_army.m_divisions.front().get(), kept);
     EXPECT_EQ(foreign.m_divisions.size(), 1u);
-    EXPECT_EQ(g_scheduler.GetCount(), 0);
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);
     EXPECT_EQ(m_player->m_activeWindowNumber, 9);
 }
 
