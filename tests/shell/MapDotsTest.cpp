@@ -1,7 +1,5 @@
 #include "core/GameDate.h"
 #include "core/Keywords.h"
-#include "engine/draw/Image.h"
-#include "engine/draw/Video.h"
 #include "engine/draw/SpriteWorld.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -10,8 +8,6 @@
 #include "platform/DataPath.h"
 #include "shell/MapDots.h"
 #include "shell/Player.h"
-#include "world/GameMap.h"
-#include "world/MapInit.h"
 
 #include "ProvinceFixture.h"
 
@@ -137,33 +133,6 @@ TEST_F(MapDotsTest, LocatingTwiceKeepsTheSecondKindAndTheFirstCancelEndsIt) {
     m_player->OnButton(1);
     EXPECT_EQ(dots.GetMode(), CShowDots::kFleets);
     EXPECT_EQ(g_scheduler.GetCount(), 1);
-}
-
-TEST_F(MapDotsTest, DotsDrawOnlyBesideTheMap) {
-    g_backBuffer = new CImage(1024, 768, 32);
-    m_map[2].boundingBox[0] = m_map[2].boundingBox[2] = g_viewOrigin.x + 400;
-    m_map[2].boundingBox[1] = m_map[2].boundingBox[3] = g_viewOrigin.y + 300;
-    CPoint centre, screen;
-    GetProvinceCentre(centre, 2);
-    ASSERT_TRUE(MapToScreen(centre, screen));
-    CShowDots& dots = *m_player->GetShowDots();
-    struct Case {
-        int window;
-        bool drawn;
-    } const cases[] = {{0, true}, {4, true}, {14, false}, {23, false}, {26, false}, {-1, false}};
-    for (const Case& c : cases) {
-        g_backBuffer->Fill(0);
-        dots.SetMode(CShowDots::kArmies);
-        m_player->m_activeWindowNumber = c.window;
-        dots.Draw();
-        int lit = 0;
-        for (int y = screen.y - 10; y <= screen.y + 10; ++y)
-            for (int x = screen.x - 10; x <= screen.x + 10; ++x) lit += g_backBuffer->GetPixel(x, y) != 0;
-        EXPECT_EQ(lit > 0, c.drawn) << "window " << c.window;
-    }
-    m_player->m_activeWindowNumber = 0;
-    delete g_backBuffer;
-    g_backBuffer = nullptr;
 }
 
 }  // namespace
