@@ -374,7 +374,7 @@ const CVQDipRelation& CVQCountry::GetRelation(int other) const {
 
 bool CVQCountry::CanUseProvince(const CProvince* province) const {
     if (!province) return false;
-    if (province->IsSea()) return !province->IsStraitOpenFor(GetIndex());
+    if (province->IsSea()) return !province->IsStraitClosedFor(GetIndex());
     const CVQCountry* owner = province->GetOwner();
     if (owner == this) return true;
     if (!owner) return false;

@@ -6,6 +6,7 @@
 #include "core/Identity.h"
 #include "core/Text.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/forces/DivisionStocks.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -338,24 +339,29 @@ void CVQCountry::PostKillDivision(CDivision* division, int killer) {
     PostKillDivisionWith(division, CVQID(kCountryType, killer), false);
 }
 
+std::vector<std::unique_ptr<CVQEvent>> MakeDivisionStockReturn(const CVQCountry& country, const CDivision& division,
+                                                               float share) {
+    std::vector<std::unique_ptr<CVQEvent>> events;
+    const int location = division.m_unit ? division.m_unit->GetLocation() : division.m_location;
+    const CProvince* where = GetProvince(location);
+    const int source = where ? where->GetSupplyDistance(&country) : 0;
+    const CProvince* receiver = source > 0 ? GetProvince(source) : nullptr;
+    if (share <= 0.0f || !receiver || !receiver->GetController()) return events;
+    const int32_t to = source == country.GetCapitalProvince() ? -1 : source;
+    for (const auto& [type, amount] : {std::pair{_CVQEVT_SUPPLIES_, division.m_supplies * share},
+                                       std::pair{_CVQEVT_OIL_, division.m_oil * share}})
+        if (amount != 0.0f)
+            events.push_back(Make<CVQResourceEvent>(CVQResourceEventData{{}, amount, to}, type, country.GetID()));
+    return events;
+}
+
 void CVQCountry::DisbandDivisionRefund(CDivision* division, CVQObj* killer, bool full) {
     if (!division) return;
-    const bool land = division->GetKind() == kUnitLand;
-    const float share = full ? (division->m_type != kDetachedBrigadeType ? 1.0f : 0.0f) : (land ? 0.5f : 0.0f);
-    const int location = division->m_unit ? division->m_unit->GetLocation() : division->m_location;
-    const CProvince* where = GetProvince(location);
-    const int source = where ? where->GetSupplyDistance(this) : 0;
-    CProvince* receiver = source > 0 ? GetProvince(source) : nullptr;
-    if (share > 0.0f && receiver && receiver->GetController()) {
-        // The stocks travel as stock events, so every machine gets them back, not the host alone:
-        // the capital's go to the country's stockpiles, others to the supplying province.
-        const int32_t to = source == GetCapitalProvince() ? -1 : source;
-        for (const auto& [type, amount] : {std::pair{_CVQEVT_SUPPLIES_, division->m_supplies * share},
-                                           std::pair{_CVQEVT_OIL_, division->m_oil * share}})
-            if (amount != 0.0f)
-                PostCommand(Make<CVQResourceEvent>(CVQResourceEventData{{}, amount, to}, type, GetID()),
-                            EPosting::kBroadcastNow);
-    }
+    // A disband's stocks come back in the kill handler, which every machine runs; a partial
+    // refund (decided on the host) sends its half as stock events, so every machine gets it.
+    if (!full && division->GetKind() == kUnitLand)
+        for (auto& event : MakeDivisionStockReturn(*this, *division, 0.5f))
+            PostCommand(std::move(event), EPosting::kBroadcastNow);
     PostKillDivisionWith(division, KillerIdentity(killer, full), full);
 }
 

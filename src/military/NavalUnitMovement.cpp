@@ -146,7 +146,7 @@ bool CVQNavalUnit::CanMoveToInBattle(int province) const {
     const CProvince* target = GetProvince(province);
     if (!here || !target || !here->FindNeighbour(province)) return false;
     // Answers true for a strait closed to the country.
-    if (target->IsStraitOpenFor(m_owner)) return false;
+    if (target->IsStraitClosedFor(m_owner)) return false;
     if (!MayEnterProvince(province)) return false;
     if (!target->IsLand()) return true;
     const CVQCountry* owner = GetCountry(m_owner);

@@ -19,6 +19,7 @@
 #include "military/UnitList.h"
 #include "persistence/Game.h"
 #include "shell/GameMessages.h"
+#include "shell/Player.h"
 #include "world/Path.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -109,7 +110,7 @@ bool CVQUnit::MayEnterProvince(int province) const {
     const int controllerId = target->GetControllerId();
     const CVQCountry* controller = GetCountry(controllerId);
     if (IsFleet()) {
-        if (target->IsStraitOpenFor(m_owner)) return false;  // answers true for a strait closed to it
+        if (target->IsStraitClosedFor(m_owner)) return false;
         // A fleet never stands on land: a coast without a port is closed to it.
         if (target->IsLand() && !target->HasPort()) return false;
         if (!target->HasPort() || target->GetOwnerId() == kNoCountry) return true;
@@ -457,6 +458,9 @@ void CVQUnit::EnterProvince(int province) {
     }
     // 5.
     UpdateHomeProvince();
+    // 6. Whoever sees through this unit's eyes sees anew.
+    InvalidateVisibilityFor(m_owner);
+    if (m_controller != m_owner) InvalidateVisibilityFor(m_controller);
     // 7. The host checks the arrival for battles.
     if (IsAuthoritative() && g_combatServer && province != left && !m_development && !m_deleted)
         g_combatServer->CheckUnitArrival(this, m_location);

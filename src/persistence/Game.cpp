@@ -302,6 +302,7 @@ bool CVQGame::Init() {
 
 bool CVQGame::LoadScenario(const char* path) {
     if (g_global) g_global->ResetRuleSwitches();
+    g_cheatNoFog = 0;
     g_scrollLimits = CRect{-1, -1, -1, -1};
     LoadDifficultyTable();
     LoadGameRuleFiles();

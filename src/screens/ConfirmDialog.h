@@ -1,21 +1,34 @@
-// CConfirmDialog, the question before an order that needs the player's yes: the shared dialog
-// text and a command kind. This form takes the first left click as the yes and hands the kind to
-// the player (ApplyConfirmedUnitCommand); the player keeps a pointer to it while it is open.
+// CConfirmDialog, the yes-or-no question before an order that needs the player's word: a box
+// 320 pixels wide in the middle of the screen with the question and the OK and Cancel buttons.
+// OK hands the command kind to the player (ApplyConfirmedUnitCommand); either button closes the
+// box. The player keeps a pointer to it while it is open; the interface's window list owns it.
 #pragma once
 
-#include "engine/widgets/Window.h"
+#include "engine/widgets/NiceMsgBox.h"
 
 #include <string>
 
 class CVQPlayer;
 
-class CConfirmDialog : public CWindow {
+// The command kinds a confirmation carries.
+enum EConfirmKind : int {
+    kConfirmDisband = 0,           // disband the pending division
+    kConfirmLoadParatroopers = 1,  // load the selected paratroopers into an air transport
+    kConfirmEscorts = 2,           // turn the pending destroyer division into convoy escorts
+    kConfirmTransports = 3,        // turn the pending transport division into convoy transports
+};
+
+class CConfirmDialog : public CInterfaceWindow {
 public:
-    // Joins the interface's window list, which owns it.
+    enum EButton : int { kOkButton = 0, kCancelButton = 1 };
+
+    // Joins the interface's window list on top and lays itself out.
     CConfirmDialog(int kind, CVQPlayer& owner, std::string text);
     ~CConfirmDialog() override;
 
+    // Modal: mouse clicks and keys stop here whether or not a button took them.
     int HandleEvent(CVQEvent* event) override;
+    int OnButton(int id) override;
     int GetKind() const { return m_kind; }
     const std::string& GetText() const { return m_text; }
 

@@ -59,6 +59,11 @@ void CShowDots::ScheduleCancel() {
     g_scheduler.Push(std::move(cancel), false);
 }
 
+void CShowDots::Locate(int mode) {
+    SetMode(mode);
+    ScheduleCancel();
+}
+
 void CShowDots::DrawDot(int sprite, int province) {
     CSpriteWorld* dot = m_sprites[sprite].get();
     if (!dot) return;
@@ -72,8 +77,8 @@ void CShowDots::DrawDot(int sprite, int province) {
 int CShowDots::Draw(int /*layer*/) {
     if (!m_player) return 0;
     const int window = m_player->m_activeWindowNumber;
-    // The full-screen windows hide the map; numbers above 25 are no side window.
-    if (window > 25 || (window >= 0 && !CVQPlayer::IsMapWindowNumber(window))) return 0;
+    // The full-screen windows hide the map; a number outside 0..25 is no side window.
+    if (!CVQPlayer::IsMapWindowNumber(window)) return 0;
     if (m_mode != kBattles) {
         for (auto it = m_entries->Begin(); it.IsValid();) {
             const int entry = it.Next().Get();

@@ -28,6 +28,8 @@ public:
     void Forget();
     // Queues the local event that returns the dots to mode 0 ten game days from now.
     void ScheduleCancel();
+    // The locate commands: the player's armies (1), fleets (2) or air units (3) for ten days.
+    void Locate(int mode);
     int Draw(int layer = 0) override;
 
     int GetMode() const { return m_mode; }

@@ -19,6 +19,8 @@
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
+#include "screens/ProvinceWindow.h"
+#include "screens/SeaZoneWindow.h"
 #include "screens/TechnologyWindow.h"
 #include "screens/UnitWindow.h"
 #include "shell/Chat.h"
@@ -57,18 +59,22 @@ constexpr int kFlagFrames = 25;
 // Months until the first autosave, by the autosave option 0 (off) to 4.
 constexpr int kAutosaveStart[] = {-1, 1, 3, 5, 10};
 
-// The side window of a number: the built screens, else the plain window that stands in for one.
-std::unique_ptr<CInformationWindow> MakeSideWindow(int number, CVQPlayer* player) {
-    switch (number) {
-        case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(player);
-        case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(player);
-        case CVQPlayer::kProductionWindow: return std::make_unique<CProductionWindow>(player);
-        case CVQPlayer::kTechnologyWindow: return std::make_unique<CTechnologyWindow>(player);
-        default: return std::make_unique<CInformationWindow>(player);
-    }
-}
+constexpr int kProvinceWindow = 4;
 
 }  // namespace
+
+// The side window of a number: the built screens, else the plain window that stands in for one.
+std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
+    switch (number) {
+        case kSeaZoneWindow: return std::make_unique<CSeaWindow>(this);
+        case kProvinceWindow: return std::make_unique<CHProvinceWindow>(this);
+        case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(this);
+        case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(this);
+        case kProductionWindow: return std::make_unique<CProductionWindow>(this);
+        case kTechnologyWindow: return std::make_unique<CTechnologyWindow>(this);
+        default: return std::make_unique<CInformationWindow>(this);
+    }
+}
 
 int AutosaveStartCountdown(int option) { return option >= 0 && option <= 4 ? kAutosaveStart[option] : -1; }
 
@@ -87,7 +93,7 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
-    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number, this);
+    for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
     m_activeWindow = m_windows[0].get();
@@ -175,8 +181,6 @@ void CVQPlayer::ShowWindow(int number) {
     m_activeWindow->SetPosition(0, topBar ? topBar->GetPosition().y + topBar->GetFrameHeight() : 0);
     m_activeWindow->Open();
 }
-
-void CVQPlayer::UpdateVisibility() { m_visibilityStale = 0; }
 
 
 int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }

@@ -124,7 +124,7 @@ public:
     CInformationWindow* m_activeWindow = nullptr;  // one of m_windows
     std::unique_ptr<CChat> m_chatLine;             // null while closed
     std::unique_ptr<class CChatShowText> m_chatText;  // the received lines; made in a network game
-    std::unique_ptr<CVQObj> m_mapMenu;             // the open right-click map menu, or none
+    std::unique_ptr<CDrawable> m_mapMenu;          // the open right-click map menu, or none
     std::unique_ptr<CVQSelectedUnitList> m_selection;
     std::unique_ptr<CVQSelectedUnitList> m_menuUnits;
     std::array<std::unique_ptr<CInformationWindow>, kWindowCount> m_windows;
@@ -173,7 +173,9 @@ public:
     void ShowWindow(int number);
 
     // ---- The screens' hooks (PlayerScreens.cpp).
+    static constexpr int kSeaZoneWindow = 1;
     static constexpr int kProductionWindow = 14;
+    std::unique_ptr<CInformationWindow> MakeSideWindow(int number);
     static constexpr int kTechnologyWindow = 15;
     // Marks the technology screen for a refresh while it is the window shown.
     void RefreshTechnologyWindow();
@@ -255,8 +257,9 @@ public:
     // Opens the order panel of the unit window (when shown) or of the multi-unit window for the
     // province. Until those windows exist only the province is kept.
     virtual void OpenOrderPanel(int province);
-    // The confirmed order of a confirmation dialog: kind 1 loads the first selected unit's
-    // paratroopers into an air unit of its province.
+    // The confirmed order of a confirmation dialog (PlayerConfirm.cpp): kind 1 loads the first
+    // selected unit's paratroopers into an air unit of its province; 0, 2 and 3 disband the
+    // pending division, the last two first adding its convoy escorts or transports to the pools.
     void ApplyConfirmedUnitCommand(int kind);
     int m_orderPanelProvince = 0;
     // The order animations playing at their targets, drawn at their depth; each goes when played.
@@ -276,6 +279,28 @@ public:
     // The province under a map point; null takes the map tables' (a test world has none).
     int (*m_provinceAtMapPoint)(int x, int y) = nullptr;
     int ProvinceAtMap(int x, int y) const;
+
+    // ---- The right-click map menu (PlayerMapMenu.cpp).
+    // Builds and opens the menu for a screen point: the speed menu over the pause button, the
+    // locate rows over the minimap, a unit's or a province's rows on the map.
+    void ShowRightClickMenu(int x, int y);
+    // Carries out a chosen row (command ids 0 to 34); a row whose unit or province is gone does
+    // nothing.
+    void ExecuteRightClickCommand(int command, int value);
+    // Closes the open menu and gives the listed units back to the selection.
+    void CloseMapMenu();
+    int m_anchorProvince = 0;  // the province the open menu was made for
+    CVQID m_anchorUnit;        // its unit, or the trade deal of the trade window's rows
+    std::vector<struct SMenuRow> BuildUnitMenu();
+    std::vector<struct SMenuRow> BuildProvinceMenu(bool own);
+    void AppendSendProvinceRows(std::vector<struct SMenuRow>& rows);
+    void SelectUnitsOfKind(int command);
+    void CreateUnitBesideAnchor();
+    void MergeAnchorStack();
+    void SelectCarriedArmies();
+    void ActOnTradeDeal(int command);
+    void SendSupplyDump();
+    void ReturnStockpile();
 
     // ---- Interface buttons, player drawing and roll-over texts (PlayerButtons.cpp,
     // PlayerDraw.cpp, PlayerRollOver.cpp, PlayerTexts.cpp).
@@ -342,6 +367,11 @@ private:
 };
 
 extern CVQPlayer* g_player;
+// Marks the fog of war stale when the player sees what the country's units see (itself, or a
+// country on its side of a war).
+void InvalidateVisibilityFor(int countryId);
+// The console's switch that lifts the fog of war; every game and every scenario starts with it off.
+extern uint8_t g_cheatNoFog;
 
 // Writes the game speed (held to 0..7) into the settings record, from which the clock takes it.
 void SetGameSpeedSetting(int speed);

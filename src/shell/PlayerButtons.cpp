@@ -176,7 +176,7 @@ int CVQPlayer::OnButton(int id) {
     switch (id) {
         case 0:
         case 1:
-            if (m_showDots) m_showDots->SetMode(id == 0 ? CShowDots::kArmies : CShowDots::kFleets);
+            if (m_showDots) m_showDots->Locate(id == 0 ? CShowDots::kArmies : CShowDots::kFleets);
             g_mapDirty = true;
             break;
         case 4:

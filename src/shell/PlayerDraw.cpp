@@ -200,6 +200,7 @@ int CVQPlayerDrawing::Draw(int layer) {
             DrawSelectionMarkers();
             break;
         case 5:
+            if (m_player->m_mapMenu) m_player->m_mapMenu->Draw();
             DrawRollOverBox();
             break;
         case 4:

@@ -162,12 +162,17 @@ int CVQPlayer::HandleMapMenuInput(CVQEvent* event) {
     if (!m_mapMenu) return kEventNotHandled;
     const int answer = m_mapMenu->HandleEvent(event);
     if (answer != kEventHandledDelete) return answer;
+    CloseMapMenu();
+    return kEventConsumed;
+}
+
+void CVQPlayer::CloseMapMenu() {
+    if (!m_mapMenu) return;
     m_mapMenu.reset();
     m_menuUnits->RemoveAll();
     m_currentProvince = g_selectedProvince;
     m_listedUnits = m_selection.get();
     m_targetUnit = m_selection->IsEmpty() ? g_nullID : CVQID(m_selection->GetHead()->GetID());
-    return kEventConsumed;
 }
 
 void CVQPlayer::SetLocalPause(bool raise) {
@@ -480,6 +485,10 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
                 SelectUnitsInBox(at.x, at.y, g_shiftDown != 0);
                 result = kEventConsumed;
             }
+            break;
+        case _CVQEVT_MOUSERBUP_:
+            ShowRightClickMenu(at.x, at.y);
+            result = kEventConsumed;
             break;
         case _CVQEVT_MOUSELBDOUBLECLICK_:
             if (CVQEndOfYearReport* report = GetPlayerReport(); report && g_reportShown) {

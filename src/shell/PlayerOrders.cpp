@@ -47,7 +47,6 @@ constexpr int kSoundAirOrder = 26;
 constexpr int kSoundArmyOrder = 28;
 constexpr int kSoundNavalOrder = 30;
 
-constexpr int kConfirmLoadParatroopers = 1;
 constexpr int kGarrisonDivision = 9;
 
 // The minimap's picture covers the whole map: 29952 x 11520 map pixels.
@@ -133,15 +132,6 @@ void CVQPlayer::ShowOrderRefusal(const char* key) {
 void CVQPlayer::OpenOrderPanel(int province) {
     m_orderPanelProvince = province;
     if (auto* unitWindow = dynamic_cast<CUnitWindow*>(m_activeWindow)) unitWindow->CreateOrderPanel(province);
-}
-
-void CVQPlayer::ApplyConfirmedUnitCommand(int kind) {
-    if (kind != kConfirmLoadParatroopers || m_selection->IsEmpty()) return;
-    CVQUnit* paratroopers = m_selection->GetHead();
-    CVQUnit* carrier = RequestLoadParatroopers(paratroopers);
-    m_selection->Clear();
-    if (carrier) SelectUnit(carrier);
-    ShowSelectionWindow();
 }
 
 int CVQPlayer::OrderMove(CVQEvent* event) {

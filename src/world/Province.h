@@ -255,7 +255,7 @@ public:
     // A combat other than an artillery bombardment goes on here.
     bool HasActiveCombat() const;
     // True when this is one of the five straits and it is closed to the country.
-    bool IsStraitOpenFor(int country) const;
+    bool IsStraitClosedFor(int country) const;
     // The sailing distance to the other province; 0 when either has no sea index.
     float GetNavalDistanceTo(const CProvince& other) const;
     // The defender's factor of the terrain.

@@ -32,13 +32,16 @@ constexpr SStrait kStraits[] = {{290, 294, false}, {397, 409, true}, {2430, 348,
 
 }  // namespace
 
-bool CProvince::IsStraitOpenFor(int country) const {
+bool CProvince::IsStraitClosedFor(int country) const {
     for (const SStrait& strait : kStraits) {
         if (strait.sea != provinceId) continue;
         const CProvince* holder = GetProvince(strait.holder);
         const CVQCountry* controller = holder ? holder->GetController() : nullptr;
         if (!controller) return false;
-        return strait.closedUnlessWelcome ? !controller->MayEnterTerritoryOf(country) : controller->IsAtWarWith(country);
+        if (!strait.closedUnlessWelcome) return controller->IsAtWarWith(country);
+        // The passage is the sailor's to ask: may it enter the holder's territory?
+        const CVQCountry* sailor = country >= 0 && country < kCountryCount ? g_countries[country] : nullptr;
+        return !sailor || !sailor->MayEnterTerritoryOf(controller->GetIndex());
     }
     return false;
 }
@@ -116,7 +119,7 @@ bool IsMediterranean(int region) {
 
 bool IsStraitClosedTo(int strait, int country) {
     const CProvince* sea = GetProvince(strait);
-    return sea && sea->IsStraitOpenFor(country);
+    return sea && sea->IsStraitClosedFor(country);
 }
 
 bool IsNational(const CVQCountry* country, int provinceId) {

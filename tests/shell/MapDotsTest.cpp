@@ -118,4 +118,21 @@ TEST_F(MapDotsTest, SwitchingWindowsForgetsTheDotsAndKeepsTheMode) {
     EXPECT_EQ(m_player->m_activeWindowNumber, 11);
 }
 
+TEST_F(MapDotsTest, LocatingTwiceKeepsTheSecondKindAndTheFirstCancelEndsIt) {
+    CShowDots& dots = *m_player->GetShowDots();
+    dots.Locate(CShowDots::kArmies);
+    dots.Locate(CShowDots::kAirUnits);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kAirUnits);
+    EXPECT_EQ(Entries(dots), std::vector<int>{3});
+    ASSERT_EQ(g_scheduler.GetCount(), 2);
+    EXPECT_EQ(m_player->HandleEvent(g_scheduler.Top()), 0);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kBattles);
+
+    // The locate button of the button area is a locate command too.
+    g_scheduler.RemoveAll();
+    m_player->OnButton(1);
+    EXPECT_EQ(dots.GetMode(), CShowDots::kFleets);
+    EXPECT_EQ(g_scheduler.GetCount(), 1);
+}
+
 }  // namespace

@@ -109,6 +109,7 @@ TEST_F(PlayerButtonsTest, OnlyTheSelectionWindowsKeepTheSelection) {
     const CVQID pendingDivision(kIdTypeFirstDynamic, 78);
     m_player->SetPendingDevelopment(pendingItem);
     m_player->SetPendingDivision(pendingDivision);
+    g_selectedProvince = 0;  // the province window then stays on no province
     for (int window = 0; window < CVQPlayer::kWindowCount; ++window) {
         SelectBoth();
         m_player->ShowWindow(window);

@@ -12,6 +12,7 @@
 #include "shell/Console.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
+#include "world/GameMap.h"
 #include "shell/Settings.h"
 
 #include "ListedUnits.h"
@@ -244,6 +245,7 @@ TEST_F(PlayerTest, OnlyYesToTheEndQuestionEndsTheGame) {
     for (const Case& c : kCases) {
         CVQGame game("scenarios\\1936.vqg", 0);
         g_game = &game;
+        g_selectedProvince = 0;  // the province window then stays on no province
         m_player->ShowWindow(4);
         CVQIntEvent answer(c.type, m_player->GetID(), c.answerId);
         EXPECT_EQ(m_player->HandleEvent(&answer), kEventConsumed);

@@ -67,13 +67,20 @@ TEST(ProvinceQueriesTest, StraitsCloseByWarOrByWelcome) {
         SCOPED_TRACE(c.name);
         holder->GetRelation(1).allied = sailor->GetRelation(2).allied = c.allied;
         holder->GetRelation(1).war = sailor->GetRelation(2).war = c.war;
-        EXPECT_EQ(map[397].IsStraitOpenFor(1), c.closed397);
-        EXPECT_EQ(map[290].IsStraitOpenFor(1), c.closed290);
+        EXPECT_EQ(map[397].IsStraitClosedFor(1), c.closed397);
+        EXPECT_EQ(map[290].IsStraitClosedFor(1), c.closed290);
         EXPECT_EQ(sailor->CanUseProvince(&map[397]), !c.closed397);
-        EXPECT_FALSE(map[3].IsStraitOpenFor(1)) << "no strait";
+        EXPECT_FALSE(map[3].IsStraitClosedFor(1)) << "no strait";
     }
+    // The sailor's own right of entry decides, not the holder's toward the sailor.
+    holder->GetRelation(1).allied = true;
+    sailor->GetRelation(2).allied = false;
+    EXPECT_TRUE(map[397].IsStraitClosedFor(1)) << "only the holder welcomes";
+    holder->GetRelation(1).allied = false;
+    sailor->GetRelation(2).allied = true;
+    EXPECT_FALSE(map[397].IsStraitClosedFor(1)) << "the sailor may enter";
     map.SetController(409, 0);
-    EXPECT_FALSE(map[397].IsStraitOpenFor(1)) << "nobody holds the shore";
+    EXPECT_FALSE(map[397].IsStraitClosedFor(1)) << "nobody holds the shore";
     g_countries[1] = saved[1];
     g_countries[2] = saved[2];
 }

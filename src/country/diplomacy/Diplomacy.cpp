@@ -15,6 +15,7 @@
 #include "rules/ModifierDescriptions.h"
 #include "rules/Modifiers.h"
 #include "world/Province.h"
+#include "shell/Player.h"
 
 #include <algorithm>
 #include <cmath>
@@ -751,6 +752,8 @@ CLSList* CVQPeaceOffer::ToScript() {
 // ---- Derived flags and queries ----------------------------------------------------------------------
 
 void RecomputeRelationFlags() {
+    // Allies and comrades in arms share what they see: the player's fog follows these bytes.
+    if (g_player) g_player->InvalidateVisibility();
     CVQCountry* present[kCountryCount];
     int count = 0;
     for (CVQCountry* country : g_countries) {

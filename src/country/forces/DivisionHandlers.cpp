@@ -17,6 +17,7 @@
 #include "shell/GameMessages.h"
 #include "world/Building.h"
 #include "world/Province.h"
+#include "country/forces/DivisionStocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -221,6 +222,10 @@ int CVQCountry::OnKillDivision(CVQEvent* event) {
     if (!division) return kEventConsumed;
     const CDivision* killer = FindDivision(record.killer);
     const bool disband = record.disband != 0;
+    // A disband hands the stocks back here, on every machine, while the division still stands
+    // where it was; a detached brigade carries none of its own.
+    if (disband && division->m_type != kNoDivisionType)
+        for (auto& stock : MakeDivisionStockReturn(*this, *division, 1.0f)) OnGainResource(stock.get());
     CVQUnit* unit = division->m_unit;
     const CDivisionTemplate* model = division->GetModel();
     const CDivisionTemplate* brigade =

@@ -6,6 +6,7 @@
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 #include "military/Unit.h"
+#include "rules/ConvoyShips.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Construction.h"
@@ -261,6 +262,8 @@ enum class EField : uint8_t {
     kPositive,        // a float amount that only adds (finite, above 0)
     kDisbandByte,     // the byte 1: a division disbanded by its owner, never a loss in battle
     kChoiceIndex,     // an int32 choice 0 to 3
+    kTransportCount,  // an int32: the transports one transport division gives by the rules
+    kEscortCount,     // an int32: the escorts one destroyer gives by the rules
     // Standing orders.
     kCommandedUnit,   // a unit the sender's country owns or commands
     kHeldProvince,    // an int32 province the sender's country owns or controls
@@ -316,6 +319,9 @@ constexpr SCommandRow kCommandRows[] = {
     {371, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive supplies
     {372, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive oil
     {405, EAddress::kOwnCountry, {}, 0},                                                               // abandon a doctrine
+    {406, EAddress::kOwnCountry, {{{30, EField::kOwnCountry}}}, 1},                                   // merge trade deals
+    {443, EAddress::kOwnCountry, {{{26, EField::kTransportCount}}}, 1},                               // transports from a division
+    {444, EAddress::kOwnCountry, {{{26, EField::kEscortCount}}}, 1},                                  // escorts from a destroyer
     {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand
     {455, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // scorch
     {469, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // offensive
@@ -390,6 +396,12 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
             return std::isfinite(amount) && amount > 0.0f ? kAccepted : kWrongValue;
         }
         case EField::kDisbandByte: return EventBytes::ReadU8(data, rule.at) == 1 ? kAccepted : kWrongValue;
+        case EField::kTransportCount:
+            return EventBytes::ReadI32(data, rule.at) == ConvoyShipsPerDivision(kConvoyTransportsEvent) ? kAccepted
+                                                                                                         : kWrongValue;
+        case EField::kEscortCount:
+            return EventBytes::ReadI32(data, rule.at) == ConvoyShipsPerDivision(kConvoyEscortsEvent) ? kAccepted
+                                                                                                      : kWrongValue;
         case EField::kChoiceIndex: {
             const int32_t index = EventBytes::ReadI32(data, rule.at);
             return index >= 0 && index <= 3 ? kAccepted : kWrongValue;

@@ -2,6 +2,7 @@
 
 #include "core/GameClock.h"
 #include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
@@ -273,6 +274,70 @@ TEST_F(CountrySupplyTest, APartRefundHandsHalfTheStocksBackOnEveryMachine) {
         EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, province ? 7.0f : 5.0f);
         EXPECT_TRUE(unit->m_divisions.empty()) << "the division is gone";
         country->DeleteUnit(unit);
+    }
+}
+
+// A disband sends only the division's removal; the stocks come back in its handler, so the
+// machine that disbands (a client here) and every machine that runs the received event end alike.
+TEST_F(CountrySupplyTest, ADisbandReturnsTheStocksWhereverItsRemovalRuns) {
+    struct Case {
+        const char* name;
+        int province;
+        float supplies, oil, stockAt4, oilAt4;  // after the disband
+    };
+    const Case cases[] = {{"in the capital's area: the stockpiles", 2, 110.0f, 54.0f, 20.0f, 5.0f},
+                          {"beyond: the supplying province", 5, 100.0f, 50.0f, 30.0f, 9.0f}};
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_host = 0;
+    peer.m_playerCount = 2;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CVQEvent> received;
+        DynamicID divisionId;
+        for (const bool disbanding : {true, false}) {
+            country->supplies = 100.0f;
+            country->oil = 50.0f;
+            m_world.Province(4).supplyStock = 20.0f;
+            m_world.Province(4).oilStock = 5.0f;
+            CVQUnit* unit = country->AdoptUnit(MakeUnit(kUnitLand, kCsSupplied));
+            unit->SetLocation(c.province);
+            unit->AddDivision(0, "Spare");
+            CDivision* division = unit->AddDivision(0, "Disbanded");
+            if (disbanding) {
+                division->AssignNewID();
+                divisionId = division->GetID();
+            } else {
+                division->SetID(divisionId);
+            }
+            division->m_supplies = 10.0f;
+            division->m_oil = 4.0f;
+            g_scheduler.RemoveAll();
+            if (disbanding) {
+                g_network = &network;
+                g_peer = &peer;
+                country->DisbandDivisionRefund(division, nullptr, true);
+                g_network = nullptr;
+                g_peer = nullptr;
+                ASSERT_EQ(g_scheduler.GetOutgoing().GetCount(), 1);
+                const CVQNetEvent* sent = g_scheduler.GetOutgoing().GetHead();
+                EXPECT_EQ(sent->GetType(), _CVQEVT_KILL_DIVISION_);
+                received = sent->CreateEvent();
+            } else {
+                ASSERT_NE(received, nullptr);
+                received->SetSend(false);
+                received->SetRunLocally(true);
+                received->Process();
+            }
+            g_scheduler.RemoveAll();
+            EXPECT_EQ(unit->m_divisions.size(), 1u) << (disbanding ? "disbanding machine" : "receiving machine");
+            EXPECT_FLOAT_EQ(country->supplies, c.supplies);
+            EXPECT_FLOAT_EQ(country->oil, c.oil);
+            EXPECT_FLOAT_EQ(m_world.Province(4).supplyStock, c.stockAt4);
+            EXPECT_FLOAT_EQ(m_world.Province(4).oilStock, c.oilAt4);
+            country->DeleteUnit(unit);
+        }
     }
 }
 

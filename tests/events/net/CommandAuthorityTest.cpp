@@ -9,6 +9,7 @@
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
 #include "military/Unit.h"
+#include "rules/Global.h"
 #include "rules/TechnologyTeam.h"
 
 #include "ProvinceFixture.h"
@@ -214,6 +215,32 @@ TEST_F(CommandAuthorityTest, ArmiesGoAshoreOnlyFromOwnFleetsWhereTheyLie) {
     for (CVQUnit* unit : {static_cast<CVQUnit*>(&own), static_cast<CVQUnit*>(&lent), static_cast<CVQUnit*>(&foreign),
                           m_ownUnit.get()})
         unit->SetLocation(0);
+}
+
+TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyForTheSender) {
+    CVQGlobal rules;
+    CVQGlobal* saved = g_global;
+    g_global = &rules;
+    rules.miscEconomy[92] = 20.7f;  // transports per transport division, cut to 20
+    rules.miscEconomy[93] = 10.0f;  // escorts per destroyer
+    struct Case {
+        const char* label;
+        EventBlock block;
+        A answer;
+    };
+    const Case cases[] = {
+        {"transports of one division", CommandOrder(443, kOwnCountryID, OrderInt(26, 20)), A::kAccepted},
+        {"transports rounded up", CommandOrder(443, kOwnCountryID, OrderInt(26, 21)), A::kWrongValue},
+        {"escorts of one destroyer", CommandOrder(444, kOwnCountryID, OrderInt(26, 10)), A::kAccepted},
+        {"a forged escort count", CommandOrder(444, kOwnCountryID, OrderInt(26, 1000)), A::kWrongValue},
+        {"escorts for another country", CommandOrder(444, kOtherCountryID, OrderInt(26, 10)), A::kWrongAddressee},
+        {"merge own trade deals", CommandOrder(406, kOwnCountryID, OrderBoth(OrderInt(26, kOtherCountry), OrderInt(30, kOwnCountry))), A::kAccepted},
+        {"merge every own trade deal", CommandOrder(406, kOwnCountryID, OrderBoth(OrderInt(26, -1), OrderInt(30, kOwnCountry))), A::kAccepted},
+        {"merge with another acting", CommandOrder(406, kOwnCountryID, OrderInt(30, kOtherCountry)), A::kForeignObject},
+        {"merge another's deals", CommandOrder(406, kOtherCountryID, OrderInt(30, kOwnCountry)), A::kWrongAddressee},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
+    g_global = saved;
 }
 
 }  // namespace

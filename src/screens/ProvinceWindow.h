@@ -1,0 +1,75 @@
+// CHProvinceWindow, side window 4: the land province selected on the map, its picture, name and
+// victory points, its neighbours, and for a province the player controls the construction
+// buttons, the priority toggle and the player's units there. It asks for changes only through
+// the country's requests (a construction, the priority toggle 457).
+#pragma once
+
+#include "engine/widgets/InformationWindow.h"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class CNewListBox;
+class CProvince;
+class CSprite;
+class CVQBtn;
+
+class CHProvinceWindow : public CInformationWindow {
+public:
+    static constexpr int kMaxNeighbours = 9;
+    static constexpr int kConstructionButtons = 8;
+    static constexpr size_t kMaxRollOver = 2047;
+
+    explicit CHProvinceWindow(CVQPlayer* owner);
+    ~CHProvinceWindow() override;
+
+    void Open() override;
+    int Draw(int layer = 0) override;
+    int HandleEvent(CVQEvent* event) override;
+    const char* GetRollOverText(int x, int y) override;
+    const char* GetDisabledRollOverText(int x, int y) override;
+    bool HasForwardBack() override;
+    void Forward() override;
+    void Back() override;
+
+    // One row per unit of the player's in the province, then per ship of the player's in its port.
+    void FillUnitList();
+    // Whether the construction button of the building type (1 to 8) may be pressed now.
+    bool IsConstructionAllowed(int type) const;
+    // Days of one building of the type here: the country's time, for types 5 to 8 times the
+    // terrain's defence factor.
+    int ConstructionDays(int type) const;
+    // Sends the construction request of the type for the shown province.
+    void RequestConstruction(int type);
+    // The victory-point symbol's text: the controller's points, rank and the leading country.
+    std::string VictoryPointsText() const;
+    // The frame of the victory-point symbol for the viewing country.
+    static int VictoryPointsFrame(int country);
+
+    int GetShownProvince() const { return m_province; }
+    int GetRememberedController() const { return m_controller; }
+    CNewListBox* GetUnitList() const { return m_units.get(); }
+    CNewListBox* GetNeighbourList() const { return m_neighbours.get(); }
+    CVQBtn* GetConstructionButton(int type) const;
+    CVQBtn* GetPriorityToggle() const { return m_priority.get(); }
+    CSprite* GetPointsSymbol() const { return m_points.get(); }
+    const std::string& GetPicturePath() const { return m_picturePath; }
+
+private:
+    CProvince* Shown() const;
+    bool PlayerControls() const;
+    void Step(int direction);
+
+    int m_province = 0;
+    int m_controller = -1;  // the controller's id when opened; -1 none
+    std::unique_ptr<CNewListBox> m_units;
+    std::unique_ptr<CSprite> m_points;
+    std::unique_ptr<CSprite> m_frame;
+    std::unique_ptr<CSprite> m_picture;
+    std::string m_picturePath;
+    std::array<std::unique_ptr<CVQBtn>, kConstructionButtons> m_buttons;
+    std::unique_ptr<CNewListBox> m_neighbours;
+    std::unique_ptr<CVQBtn> m_priority;
+    std::string m_rollOver;
+};
