@@ -45,11 +45,15 @@ protected:
         RebuildAreas();
         m_player->capital = 1;
         for (int id = 1; id <= 5; ++id) m_map[id].RecomputeLandArea();
+        // The colours, not the fog, are under test: the whole map is in sight unless a case
+        // turns the fog on.
+        g_cheatNoFog = 1;
         for (int id = 0; id < 8; ++id) m_map[id].visible = 1;
         m_player->tcCapacity = 1;  // the whole transport capacity free
         g_selectedProvince = 0;
     }
     ~PlayerMapModeTest() override {
+        g_cheatNoFog = 0;
         g_mapMode = 0;
         g_mapModeCountry = 0;
         g_mapModeFlags = 0;
@@ -118,10 +122,11 @@ TEST_F(PlayerMapModeTest, LandIsShadedByTheSupplyValueAndColouredBySupply) {
     SetSupplyValue(3, 60.0f);
     SetMapMode(1, kSupplyModeNumber);
     EXPECT_EQ(m_map[3].colourSlot, 22) << "30 after the transport ratio";
-    // A fogged province keeps the fog bit on its scale.
-    m_map[3].visible = 0;
+    // A province out of sight keeps the fog bit on its scale.
+    g_cheatNoFog = 0;
+    SetSupplyValue(5, 60.0f);
     SetMapMode(1, kSupplyModeNumber);
-    EXPECT_EQ(m_map[3].colourSlot, 22 + kFogSlot);
+    EXPECT_EQ(m_map[5].colourSlot, 22 + kFogSlot);
 }
 
 TEST_F(PlayerMapModeTest, WithoutAPlayerLandShowsUnsupplied) {
@@ -181,22 +186,24 @@ TEST_F(PlayerMapModeTest, DeploymentMarksWhereAPendingOrPickedItemMayGo) {
     fleet.type = 21;
     fleet.SetID(CVQID(kDevelopmentIdType, 902));
     m_map[2].hasNavalBase = 1;
-    m_map[6].visible = 0;
     auto slots = [this] {
         SetMapMode(1, kDeploymentModeNumber);
         std::vector<int> slots;
         for (int id = 0; id < 8; ++id) slots.push_back(m_map[id].colourSlot);
         return slots;
     };
-    // Nothing pending: water scale 23, land 8 (fogged 40).
-    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 8, 8, 8, 8, 40, 23}));
+    // Nothing pending: water scale 23, land 8; fogged 40 where the player cannot see.
+    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 8, 8, 8, 8, 8, 23}));
+    g_cheatNoFog = 0;
+    EXPECT_EQ(slots()[6], 40) << "nobody's land two provinces beyond the player's";
+    g_cheatNoFog = 1;
     // An army goes to the player's own land.
     m_player->m_pendingDevelopment = army.GetID();
-    EXPECT_EQ(slots(), (std::vector<int>{23, 1, 1, 1, 8, 8, 40, 23}));
+    EXPECT_EQ(slots(), (std::vector<int>{23, 1, 1, 1, 8, 8, 8, 23}));
     // A picked fleet needs a naval base; a pending item that is gone counts as none.
     m_player->m_pendingDevelopment = CVQID(kDevelopmentIdType, 999);
     m_player->m_pickedDevelopments.AddTail(fleet.GetID());
-    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 1, 8, 8, 8, 40, 23}));
+    EXPECT_EQ(slots(), (std::vector<int>{23, 8, 1, 8, 8, 8, 8, 23}));
     m_player->m_pickedDevelopments.RemoveAll();
     // Without a player nothing may be placed.
     g_player = nullptr;
