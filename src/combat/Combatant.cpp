@@ -375,6 +375,8 @@ void CVQCombatant::Fire(CVQCombatant& enemy) {
 
 void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGround) {
     const bool everywhere = m_battle->m_hostOnly;
+    // A unit already removed was sent to every machine once; a second pass must not send it again.
+    if (everywhere && unit.m_deleted) return;
     if (!cutOff && IsCutOff(unit)) cutOff = true;
     if (unit.m_standGround) standsGround = true;
     if (!m_battle->IsAirAttack() && !m_attacking && unit.IsArmy() && (cutOff || unit.m_standGround)) {

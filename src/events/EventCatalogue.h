@@ -494,7 +494,7 @@ enum EEventType : uint16_t {
 enum class EEventNetForm : uint8_t {
     kNetwork,    // travels in event packets
     kLocalOnly,  // exists only on the machine that made it; a packet that carries it is refused
-    kRejected,   // no class at all: refused like a number above 495
+    kRejected,   // no class at all: refused like a number beyond the catalogue
 };
 
 struct SEventTypeInfo {

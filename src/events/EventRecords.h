@@ -64,7 +64,7 @@ CVQID ReadIdentity(std::span<const uint8_t> block, size_t at);
 enum class EBlockCheck : uint8_t {
     kAccepted,
     kShorterThanHeader,
-    kUnsupportedType,   // above 495, or a type without any class (7, 412)
+    kUnsupportedType,   // beyond the catalogue, or a type without any class (7, 412)
     kNoNetworkForm,     // a type that exists only on the machine that made it
     kCountMissing,      // a variable record too short to hold its count
     kCountTooLarge,     // the counted entries do not fit in the block, or the length leaves 16 bits
