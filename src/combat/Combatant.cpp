@@ -14,6 +14,7 @@
 #include "military/DivisionEvents.h"
 #include "military/DivisionTemplate.h"
 #include "military/MiscValues.h"
+#include "military/UnitEvents.h"
 #include "military/Unit.h"
 #include "world/Province.h"
 
@@ -436,9 +437,7 @@ void CVQCombatant::ApplyUnitLosses(CVQUnit& unit, bool& cutOff, bool& standsGrou
         }
         if (everywhere) {
             // No other machine holds this battle: the owner deletes the unit there.
-            auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, unit.m_owner));
-            remove->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-            CVQEvent::ProcessBroadcastNow(std::move(remove));
+            CVQEvent::ProcessBroadcastNow(MakeUnitDeleteEvent(unit.GetID(), unit.m_owner));
             return;
         }
         CVQEvent::ProcessNow(std::make_unique<CVQCombatUnitEvent>(

@@ -51,11 +51,8 @@ void OrderTo(const CVQUnit& unit, int province) {
     CVQEvent::ProcessRequestNow(std::move(order));
 }
 
-// The unit-delete order (59) of the unit from the country.
 std::unique_ptr<CVQEvent> MakeDeleteEvent(const CVQUnit& unit, int fromCountry) {
-    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, fromCountry));
-    remove->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-    return remove;
+    return MakeUnitDeleteEvent(unit.GetID(), fromCountry);
 }
 
 // A strike flown from the base: the air group returns there when idle.

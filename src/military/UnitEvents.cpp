@@ -23,6 +23,12 @@ std::unique_ptr<CVQEvent> MakeServerMoveUpdateEvent(const CVQID& unit, int nextP
     return event;
 }
 
+std::unique_ptr<CVQEvent> MakeUnitDeleteEvent(const CVQID& unit, int fromCountry) {
+    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, fromCountry));
+    remove->SetID(Rec::kUnitObject, unit).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
+    return remove;
+}
+
 std::unique_ptr<CVQEvent> MakeFloatEvent(uint16_t code, const CVQID& addressee, float value) {
     auto event = std::make_unique<CVQRecordEvent>(code, addressee);
     event->SetF32(kFloatValue, value);

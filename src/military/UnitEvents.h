@@ -14,3 +14,5 @@ std::unique_ptr<CVQEvent> MakeUnitMoveDateEvent(uint16_t code, const CVQID& unit
                                                 const CGameDate& arrival);
 std::unique_ptr<CVQEvent> MakeServerMoveUpdateEvent(const CVQID& unit, int nextProvince);
 std::unique_ptr<CVQEvent> MakeFloatEvent(uint16_t code, const CVQID& addressee, float value);
+// The unit-delete order (59) of the unit, from the country.
+std::unique_ptr<CVQEvent> MakeUnitDeleteEvent(const CVQID& unit, int fromCountry);

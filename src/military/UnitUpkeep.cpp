@@ -3,6 +3,7 @@
 // chance of a new leader trait, the loss of every division at once, spent missiles, and raids on
 // enemy convoys by fleets and air groups.
 #include "military/Unit.h"
+#include "military/UnitEvents.h"
 
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
@@ -44,11 +45,7 @@ constexpr int kCombatTraitChance = 64;
 
 
 // The unit-delete order (59) of the unit, from its owner.
-std::unique_ptr<CVQRecordEvent> MakeUnitDelete(const CVQUnit& unit) {
-    auto remove = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, unit.m_owner));
-    remove->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
-    return remove;
-}
+std::unique_ptr<CVQEvent> MakeUnitDelete(const CVQUnit& unit) { return MakeUnitDeleteEvent(unit.GetID(), unit.m_owner); }
 
 void PushLocal(std::unique_ptr<CVQEvent> event) {
     event->SetSend(false);
