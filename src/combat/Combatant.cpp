@@ -186,7 +186,8 @@ void CVQCombatant::SetLeader(const CVQLeader* leader) {
     m_leader = leader;
     if (!leader) return;
     m_leaderCountry = leader->m_countryId;
-    if (g_battleHistory) g_battleHistory->RecordLeader(*m_battle, *leader, m_attacking);
+    // A battle only the host holds would leave a record on the host alone; the history is saved.
+    if (g_battleHistory && !m_battle->m_hostOnly) g_battleHistory->RecordLeader(*m_battle, *leader, m_attacking);
 }
 
 void CVQCombatant::CheckLeaderKilled(const CVQLeader* leader) {

@@ -16,3 +16,5 @@ std::unique_ptr<CVQEvent> MakeServerMoveUpdateEvent(const CVQID& unit, int nextP
 std::unique_ptr<CVQEvent> MakeFloatEvent(uint16_t code, const CVQID& addressee, float value);
 // The unit-delete order (59) of the unit, from the country.
 std::unique_ptr<CVQEvent> MakeUnitDeleteEvent(const CVQID& unit, int fromCountry);
+// The detection (494) of a unit or convoy by the country, dated now.
+std::unique_ptr<CVQEvent> MakeDetectionEvent(const CVQID& detected, int detecting);

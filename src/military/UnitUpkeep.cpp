@@ -356,7 +356,8 @@ SRaidTarget FindRaidTarget(const CVQUnit& raider, const CVQCountry& owner, float
             if (b > 0.0f) f *= b / 100.0f + 1.0f;
             if (country->convoy_def_eff > 0.0f) f /= country->convoy_def_eff;
             if (f > static_cast<float>(VQRand() % 50)) {
-                convoy->MarkDetected(raider.m_owner);
+                // The detection date is saved with the convoy: every machine marks it.
+                CVQEvent::ProcessBroadcastNow(MakeDetectionEvent(convoy->GetID(), raider.m_owner));
                 return {country, convoy};
             }
         }

@@ -10,6 +10,7 @@
 #include "events/CommandEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
+#include "military/UnitEvents.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
 
@@ -67,11 +68,7 @@ void SendFoundPartisans(int target, int actor, bool success, bool undetected, in
 }
 
 void SendDetection(const CVQID& addressee, int detecting) {
-    CVQUnitDetectedEventData record;
-    record.header = CommandHeader(494, addressee);
-    record.country = detecting;
-    record.date = GetCurrentDate().ToStamp();
-    CVQEvent::ProcessBroadcastNow(std::make_unique<CVQUnitDetectedEvent>(record));
+    CVQEvent::ProcessBroadcastNow(MakeDetectionEvent(addressee, detecting));
 }
 
 // Naval intelligence against the target: a fleet with divisions or an operational convoy is

@@ -2,6 +2,7 @@
 // return to base, a stray unit sent home, retreat and exile at their organisation limits, and an
 // overrun air base.
 #include "ServerWorld.h"
+#include "combat/BattleHistory.h"
 #include "events/RecordEvents.h"
 #include "military/MissionEvents.h"
 #include "world/AreaGraph.h"
@@ -298,14 +299,14 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
         ship->m_organisation = ship->m_maxOrganisation = 60.0f;
     }
     struct SRaidMarks {
-        int32_t lastStrike = 0, raidedBy = 0, raidedFor = 0;
+        int32_t lastStrike = 0, raidedBy = 0, raidedFor = 0, detectedDay = 0;
         std::vector<float> strength, organisation;
         bool operator==(const SRaidMarks&) const = default;
     };
     auto marksOf = [&](const CVQUnit& unit) {
         const CProvince& sea = (*m_map)[kSea];
         SRaidMarks marks{unit.m_lastStrike.GetTotalHours(), sea.GetRaidDateByRaider(kGermany).GetTotalHours(),
-                         sea.GetConvoyRaidDate(kFrance).GetTotalHours(), {}, {}};
+                         sea.GetConvoyRaidDate(kFrance).GetTotalHours(), convoy->GetLastDetectedDay(kGermany), {}, {}};
         for (const auto& ship : unit.m_divisions) {
             marks.strength.push_back(ship->m_strength);
             marks.organisation.push_back(ship->m_organisation);
@@ -321,8 +322,11 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
     };
     const SRaidMarks before = marksOf(*raider);
     const CGameDate lastStrikeBefore = raider->m_lastStrike;
+    CBattleHistory history;
+    g_battleHistory = &history;
 
     raider->RaidConvoy();
+    EXPECT_TRUE(history.GetRecords().empty()) << "the raid's fight is no battle of the saved history";
     // The raid's own fight is a battle only the host holds: its losses are applied as that
     // battle's are, here with losses the fight would leave.
     CVQCombat fight(kBattleNaval, CVQID(), kSea);
@@ -335,6 +339,7 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
     EXPECT_EQ(host.lastStrike, Now());
     EXPECT_EQ(host.raidedBy, Now()) << "the sea zone remembers who raided it";
     EXPECT_EQ(host.raidedFor, Now()) << "and the victim remembers its losses there";
+    EXPECT_EQ(host.detectedDay, GetCurrentDate().GetTotalDays()) << "the raider's country found the convoy";
     EXPECT_EQ(host.strength, (std::vector<float>{88.0f, 100.0f}));
     EXPECT_EQ(host.organisation.at(1), 53.0f);
     const std::vector<EventBlock> sent = sentBlocks();
@@ -344,6 +349,7 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
     SetRole(EServerRole::kClient);
     raider->m_lastStrike = lastStrikeBefore;
     (*m_map)[kSea].RecordConvoyRaid(kGermany, CGameDate());  // the marks the raid set, back to none
+    convoy->m_detected[kGermany] = CGameDate();
     for (size_t i = 0; i < raider->m_divisions.size(); ++i) {
         raider->m_divisions[i]->m_strength = before.strength[i];
         raider->m_divisions[i]->m_organisation = before.organisation[i];
@@ -360,6 +366,8 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
     shared.GetAttackers().ApplyLosses();
     EXPECT_EQ(raider->m_divisions[0]->m_strength, 80.0f);
     EXPECT_TRUE(sentBlocks().empty());
+    EXPECT_FALSE(history.GetRecords().empty()) << "a battle every machine fights is recorded";
+    g_battleHistory = nullptr;
     DropQueued();
 }
 
