@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/draw/Font.h"
+#include "engine/MainLoop.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/GenericButton.h"
@@ -79,6 +80,7 @@ CLagMessage::CLagMessage() = default;
 
 // The clock runs again unless the game has not begun (the start box starts it then).
 CLagMessage::~CLagMessage() {
+    if (g_lagMessage == this) g_lagMessage = nullptr;
     if (g_gameClock && g_global && g_gameClock->GetDate() > g_global->GetStartDate()) g_gameClock->TryStart();
 }
 
@@ -143,7 +145,7 @@ void CLagMessage::DropLaggingPlayers() {
     for (int i = 0; i < m_laggingCount; ++i) {
         const int player = m_lagging[static_cast<size_t>(i)].playerNumber;
         if (player == own) continue;
-        // Marked before the notice: the host's network layer may move the slots as it goes.
+        // Marked here as every machine marks it when the notice arrives.
         SPlayerSlot* slot = FindSlot(m_slotCount, player);
         uint32_t connection = 0;
         if (slot) {

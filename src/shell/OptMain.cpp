@@ -120,13 +120,18 @@ int COptMain::Act(int which) {
 int COptMain::HandleSaveDialog(CVQEvent* event) {
     const int answer = m_fileDialog->HandleEvent(event);
     if (!m_fileDialog->IsDone()) return answer;
+    m_saveOpen = 0;
     if (m_fileDialog->IsAccepted() && g_game) {
         g_game->SetPath(FormatText("%s.vqg", m_fileDialog->GetFilePath().c_str()).c_str());
         g_game->RequestSave();
+        m_fileDialog.reset();
+        // Closed on the OK itself: a menu left waiting would take the next event, which may be
+        // an hour of the game that every machine must run.
         m_finished = 1;
+        g_optMain = nullptr;
+        return kEventHandledDelete;
     }
     m_fileDialog.reset();
-    m_saveOpen = 0;
     return answer;
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/GameClock.h"
 #include "core/Text.h"
+#include "engine/MainLoop.h"
 #include "engine/widgets/GenericButton.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
@@ -115,15 +116,39 @@ TEST_F(LagMessageTest, ListsOnlyLongSilencesHoldsTheClockAndDropsTheListedAfterT
     EXPECT_FALSE(window.GetDropButton()->IsDisabled());
 
     EXPECT_EQ(Click(window, *window.GetDropButton()), kEventHandledDelete);
-    // The listed players are gone or marked gone; the quick one stays.
-    for (int i = 0; i < m_peer.m_playerCount; ++i) {
+    // The listed players' slots are marked left where they stand; the quick one stays.
+    EXPECT_EQ(m_peer.m_playerCount, 4);
+    const char* names[] = {"Host", "Slow", "Quick", "Late"};
+    for (int i = 0; i < 4; ++i) {
         const SPlayerSlot& slot = m_peer.m_slots[i];
-        const bool listed = slot.name == "Slow" || slot.name == "Late";
-        EXPECT_EQ(slot.left != 0, listed) << slot.name;
+        EXPECT_EQ(slot.name, names[i]);
+        EXPECT_EQ(slot.playerNumber, i);
+        EXPECT_EQ(slot.left != 0, i == 1 || i == 3) << slot.name;
     }
-    bool quickStays = false;
-    for (int i = 0; i < m_peer.m_playerCount; ++i) quickStays |= m_peer.m_slots[i].name == "Quick" && !m_peer.m_slots[i].left;
-    EXPECT_TRUE(quickStays);
+}
+
+// Two neighbours dropped at once: the player after them keeps its slot and its number, so the
+// host goes on taking its events and pings.
+TEST_F(LagMessageTest, DroppingNeighboursLeavesThePlayerAfterThemInPlace) {
+    m_peer.m_slots[2].lag = 12000;
+    m_peer.m_slots[3].lag = 0;
+    CLagMessage& window = Open();
+    EXPECT_EQ(Listed(window), (std::vector<std::string>{"Slow", "Quick"}));
+    Wait(window, 990);
+    EXPECT_EQ(Click(window, *window.GetDropButton()), kEventHandledDelete);
+    EXPECT_EQ(m_peer.m_playerCount, 4);
+    const SPlayerSlot& late = m_peer.m_slots[3];
+    EXPECT_EQ(late.name, "Late");
+    EXPECT_EQ(late.playerNumber, 3);
+    EXPECT_EQ(late.left, 0);
+    EXPECT_TRUE(m_peer.m_slots[1].left && m_peer.m_slots[2].left);
+}
+
+// The frame's pointer to the window goes with the window, however it closes.
+TEST_F(LagMessageTest, ClosingTheWindowForgetsIt) {
+    g_lagMessage = &Open();
+    m_interface.GetWindowList().DeleteAll();
+    EXPECT_EQ(g_lagMessage, nullptr);
 }
 
 TEST_F(LagMessageTest, OnAClientTheDropStaysDisabled) {

@@ -6,6 +6,7 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "engine/sound/Song.h"
+#include "engine/widgets/FileDialog.h"
 #include "engine/widgets/GenericButton.h"
 #include "engine/widgets/RadioButton.h"
 #include "engine/widgets/Slider.h"
@@ -134,6 +135,20 @@ TEST_F(OptMainTest, SaveSuggestsCountryAndDateAndIsLockedInATutorial) {
     Press(COptMain::kSave);
     EXPECT_EQ(g_optMain->GetFileDialog(), nullptr);
     g_scenarioInformation = nullptr;
+}
+
+// The OK of the save closes the menu at once: the next event passes on (a game hour may come next).
+TEST_F(OptMainTest, AnAcceptedSaveClosesTheMenuOnItsOk) {
+    OpenOptionsMenu();
+    Press(COptMain::kSave);
+    ASSERT_NE(g_optMain->GetFileDialog(), nullptr);
+    const CVQBtn& ok = *g_optMain->GetFileDialog()->GetOKButton();
+    const CPoint at(ok.GetPosition().x + 6, ok.GetPosition().y + 6);
+    EXPECT_EQ(Release(at.x, at.y, Offer), kEventConsumed);
+    EXPECT_EQ(g_optMain, nullptr);
+    EXPECT_TRUE(m_game.IsSavePending());
+    CVQAnimTickEvent next(1);
+    EXPECT_EQ(Offer(&next), kEventNotHandled);
 }
 
 TEST_F(OptMainTest, QuitAsksTheQuestionOfThisMachinesRole) {

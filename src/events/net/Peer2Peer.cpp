@@ -566,7 +566,8 @@ void BroadcastPlayerLeft(int playerNumber, uint32_t value) {
     WriteBigEndian32(message, static_cast<uint32_t>(playerNumber));
     WriteBigEndian32(message, value);
     if (g_peer->m_transport) g_peer->m_transport->Broadcast(message);
-    if (g_peer->m_host) g_peer->RemovePlayerSlot(playerNumber);
+    // In a running game the slot stays, marked left: numbers index the slots on every machine.
+    if (g_peer->m_host && !IsSessionRunning()) g_peer->RemovePlayerSlot(playerNumber);
 }
 
 void SendPlayerData(int slot) {

@@ -406,7 +406,7 @@ TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
     EXPECT_EQ(host.peer.m_slots[1].ready, 1);
 }
 
-TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotAndTheHostRemovesIt) {
+TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotOnEveryMachine) {
     SMachine& host = Host();
     SMachine& one = Join("One");
     SMachine& two = Join("Two");
@@ -423,7 +423,8 @@ TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotAndTheHostRemovesIt) {
     EXPECT_EQ(two.peer.m_playerCount, 3);
     EXPECT_EQ(two.peer.m_slots[1].left, 1);
     EXPECT_EQ(two.peer.m_slots[1].ready, 0);
-    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Two"}));
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One", "Two"}));
+    EXPECT_EQ(host.peer.m_slots[1].left, 1);
     EXPECT_TRUE(two.Questions().empty());
 }
 
@@ -467,8 +468,9 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     }
     Memory(one)->LoseConnection(Memory(one)->GetHostConnection());
     Settle();
-    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Two", "Three"}));
-    EXPECT_EQ(host.peer.m_slots[1].playerNumber, 2);  // the number the player was given stays
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One", "Two", "Three"}));
+    EXPECT_EQ(host.peer.m_slots[1].left, 1);
+    EXPECT_EQ(host.peer.m_slots[2].playerNumber, 2);  // the number the player was given stays
     for (SMachine* m : {&host, &three}) m->ran.clear();
 
     // Player 2 goes on sending its number: a chat line, a ping and a pause.
@@ -492,7 +494,7 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
             << end;
     }
 
-    // A slot's index is now another player's number: neither machine may speak as it.
+    // Neither machine may speak as another player.
     auto received = [this](const std::string& end) {
         const std::vector<std::string> log = NetLog();
         return std::count_if(log.begin(), log.end(), [&end](const std::string& l) { return l.ends_with(end); });
@@ -506,9 +508,9 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     asOne.sender = 1;
     asOne.text = "as one";
     const Forged forged[] = {
-        {&three, PlayerBlock(_CVQEVT_PING_, g_clientID, 2), "Refused event 319 (_CVQEVT_PING_) from player 2: it names another player"},
-        {&three, PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2), "Refused event 193 (_CVQEVT_PAUSE_) from player 2: it names another player"},
-        {&two, EncodeRecord(asOne), "Refused event 0 (APPMSG_CHATSTRING) from player 1: it names another player"},
+        {&three, PlayerBlock(_CVQEVT_PING_, g_clientID, 2), "Refused event 319 (_CVQEVT_PING_) from player 3: it names another player"},
+        {&three, PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2), "Refused event 193 (_CVQEVT_PAUSE_) from player 3: it names another player"},
+        {&two, EncodeRecord(asOne), "Refused event 0 (APPMSG_CHATSTRING) from player 2: it names another player"},
     };
     const auto pausesBefore = received("Recieved 193 (_CVQEVT_PAUSE_)");
     for (const Forged& f : forged) {
@@ -518,7 +520,7 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     }
     EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore);
     EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
-    // Player 3, at index 2, names its own number and is heard on the host and by player 2.
+    // Player 3 names its own number and is heard on the host and by player 2.
     Memory(three)->Send(Memory(three)->GetHostConnection(), EventMessage(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 3)));
     Settle();
     EXPECT_EQ(Refusals().size(), 3u);
