@@ -341,9 +341,10 @@ void CTechnologyApp::BuildFollowers() {
     followersBuilt = true;
 }
 
-bool CTechnologyApp::IsOpenForPlayer() {
-    if (!IsDoctrineArea(area) || !g_player) return false;
-    const CVQCountry& country = *g_player;
+bool CTechnologyApp::IsOpenForPlayer() { return g_player && IsOpenFor(*g_player); }
+
+bool CTechnologyApp::IsOpenFor(const CVQCountry& country) {
+    if (!IsDoctrineArea(area)) return false;
     if (!Holds(country.techapps, GetID())) return false;
     for (const auto& project : country.application)
         if (project->application && project->application != this && project->application->area == area)

@@ -56,8 +56,10 @@ public:
     // run in that order. A country that does not exist may research nothing (5).
     int GetResearchState(const CVQCountry& country) const;
     int GetResearchState(int countryId) const;
-    // For the human player's country: a known doctrine that no project of the same area replaces
-    // and that no known application builds on.
+    // A known doctrine of the country that no project of the same area replaces and that no
+    // known application builds on: one the country may give up. The second asks for the human
+    // player's country.
+    bool IsOpenFor(const CVQCountry& country);
     bool IsOpenForPlayer();
     // One line per effect, each ended by a line feed; the text is shared and overwritten by the
     // next call.

@@ -328,8 +328,9 @@ const char* CIWReplaceTechTeamSlot::GetRollOverText(int x, int y) { return IconR
 
 CTechPicture::CTechPicture(const CTechnologyApp& application) : CSprite(kTechNoImage, false), m_source(kTechNoImage) {
     const std::string path = FormatText("gfx\\interface\\tech\\%d.bmp", application.GetID().id);
-    // One probe: under the mod folder when there is one, else the plain path.
-    const std::string probe = g_modFolder.empty() ? path : ModFolderPath(g_modFolder, path);
+    // The mod's picture first, then the plain one.
+    std::string probe = g_modFolder.empty() ? path : ModFolderPath(g_modFolder, path);
+    if (!ProbeFile(probe)) probe = path;
     if (ProbeFile(probe)) {
         LoadImage(probe.c_str(), false);
         m_source = probe;

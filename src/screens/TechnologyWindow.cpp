@@ -149,37 +149,41 @@ CTechnologyApp* CTechnologyWindow::GetAbandonable() const {
 
 // ---- Rows -------------------------------------------------------------------------------------------
 
-void CTechnologyWindow::CheckTeamList() {
+// The rows the slots call for: every active slot, then the slots beyond whose team still works.
+std::vector<std::pair<int, const CTechnologyTeam*>> CTechnologyWindow::ExpectedTeamRows() const {
+    std::vector<std::pair<int, const CTechnologyTeam*>> rows;
     const CVQCountry* country = GetCountry();
-    if (!country) return;
-    const int active = std::min(ActiveResearchSlots(*country), static_cast<int>(country->team_slots.size()));
-    bool changed = false;
-    int i = 0;
-    for (auto* node = m_teamList->GetHeadNode(); node && i < active; node = node->next, ++i) {
+    if (!country) return rows;
+    const int size = static_cast<int>(country->team_slots.size());
+    const int active = std::min(ActiveResearchSlots(*country), size);
+    const int last = std::min(ResearchSlotLimit(), size);
+    for (int i = 0; i < active; ++i) rows.emplace_back(i, FindTeam(country->team_slots[static_cast<size_t>(i)]));
+    for (int j = std::max(active, 0); j < last; ++j)
+        if (const CTechnologyTeam* team = FindTeam(country->team_slots[static_cast<size_t>(j)]); team && team->IsBusy())
+            rows.emplace_back(j, team);
+    return rows;
+}
+
+void CTechnologyWindow::CheckTeamList() {
+    if (!GetCountry()) return;
+    const auto expected = ExpectedTeamRows();
+    bool changed = m_teamList->GetCount() != static_cast<int>(expected.size());
+    size_t i = 0;
+    for (auto* node = m_teamList->GetHeadNode(); node && !changed; node = node->next, ++i) {
         const auto* row = dynamic_cast<const CIWTechTeamSlot*>(node->value);
-        if (!row || row->GetTeam() != FindTeam(country->team_slots[static_cast<size_t>(i)])) changed = true;
+        changed = !row || i >= expected.size() || row->GetSlot() != expected[i].first || row->GetTeam() != expected[i].second;
     }
-    if (m_teamList->GetCount() < active || changed) RebuildTeamList();
+    if (changed) RebuildTeamList();
 }
 
 void CTechnologyWindow::RebuildTeamList() {
     const int remembered = m_teamList->GetSelectedIndex();
     m_teamList->SelectRow(nullptr);
     m_teamList->RemoveAll();
-    const CVQCountry* country = GetCountry();
-    if (country) {
-        const int size = static_cast<int>(country->team_slots.size());
-        const int active = std::min(ActiveResearchSlots(*country), size);
-        const int last = std::min(ResearchSlotLimit(), size);
-        auto add = [&](const CTechnologyTeam* team, int slot) {
-            auto* row = new CIWTechTeamSlot(team, this, slot);
-            m_teamList->AddTail(row);
-            if (slot == remembered) m_teamList->SelectRow(row);
-        };
-        for (int i = 0; i < active; ++i) add(FindTeam(country->team_slots[static_cast<size_t>(i)]), i);
-        for (int j = std::max(active, 0); j < last; ++j)
-            if (const CTechnologyTeam* team = FindTeam(country->team_slots[static_cast<size_t>(j)]); team && team->IsBusy())
-                add(team, j);
+    for (const auto& [slot, team] : ExpectedTeamRows()) {
+        auto* row = new CIWTechTeamSlot(team, this, slot);
+        m_teamList->AddTail(row);
+        if (slot == remembered) m_teamList->SelectRow(row);
     }
     m_teamList->SetPosition(kListPlace.x, kListPlace.y);
     m_teamList->ScrollToFraction(0.0f);

@@ -12,6 +12,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class CIWProjectDetail;
@@ -84,6 +85,7 @@ public:
     // Compares the rows with the slots (the writes run in the country's hour) and rebuilds the
     // rows when they differ or are fewer than the active slots.
     void CheckTeamList();
+    std::vector<std::pair<int, const CTechnologyTeam*>> ExpectedTeamRows() const;
     // The "~ date" of the selected team's research of the detail's application; empty when none
     // is shown or the research rules cannot tell.
     std::string GetEstimateText() const;

@@ -71,7 +71,7 @@ TEST_F(TechRowsTest, OverviewTypes27And29RepeatTheFiguresOf26And28) {
     for (const auto& c : kCases) EXPECT_EQ(CTechOverview::PositioningSource(c[0]), c[1]) << c[0];
 }
 
-TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderAsTheRulesSay) {
+TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderThenInTheBaseData) {
     CTechnologyApp& inBoth = AddTech(601, kDoctrineArea);  // the sample world has its picture
     CTechnologyTeam& team = AddTeam();
     struct Case {
@@ -83,7 +83,7 @@ TEST_F(TechRowsTest, PicturesAreLookedForUnderTheModFolderAsTheRulesSay) {
         const char* teamSource;
     } const kCases[] = {
         {"no mod folder", "", "T2001", false, "tech\\601.bmp", "pics\\T2001.bmp"},
-        {"mod without the pictures", "mymod", "T2001", false, "noimage.bmp", "pics\\T2001.bmp"},
+        {"mod without the pictures", "mymod", "T2001", false, "tech\\601.bmp", "pics\\T2001.bmp"},
         {"mod with both", "mymod", "TMOD", true, "mymod\\gfx\\interface\\tech\\601.bmp",
          "mymod\\gfx\\interface\\pics\\TMOD.bmp"},
         {"a team picture nowhere", "", "TNONE", false, "tech\\601.bmp", "team_noimage.bmp"},

@@ -136,6 +136,25 @@ TEST_F(TechWindowTest, RowsFollowTheSlotsAfterTheHourAndKeepTheSelection) {
     EXPECT_EQ(Row(1)->GetTeam(), nullptr);
 }
 
+// A researcher beyond the active count that finishes loses its slot in the hour; its row goes
+// with the next event.
+TEST_F(TechWindowTest, ARowBeyondTheCountGoesWhenItsSlotIsCleared) {
+    CTechnologyApp& app = AddTech(102, kPlainArea);
+    CTechnologyTeam* teams[4];
+    for (int i = 0; i < 4; ++i) {
+        teams[i] = &AddTeam();
+        Seat(i < 3 ? i : 4, *teams[i]);
+        AddProject(*teams[i], app);
+    }
+    m_player->icBaseRounded = 45;  // three active slots
+    m_window->Open();
+    EXPECT_EQ(RowSlots(), (std::vector<int>{0, 1, 2, 4}));
+    teams[3]->m_project->SetTeam(nullptr);
+    EXPECT_TRUE(TidyResearchSlots(*m_player));
+    SendTick(*m_window);
+    EXPECT_EQ(RowSlots(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(TechWindowTest, TeamSelectionOffersFreeTeamsOfTheirYearsCurrentFirst) {
     const int year = GetCurrentDate().GetYear();
     CTechnologyTeam& seated = AddTeam();

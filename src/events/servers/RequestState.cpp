@@ -17,6 +17,8 @@
 #include "core/GameDate.h"
 #include "military/Convoy.h"
 #include "military/Unit.h"
+#include "country/ResearchSlots.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Province.h"
 
@@ -85,6 +87,31 @@ const char* ProjectRefusal(std::span<const uint8_t> data, int country, int playe
         return "field 50: not a team in the country's research slots";
     if (team->IsBusy()) return "field 50: the team works on another project";
     if (!IsSendersNewIdentity(ReadIdentity(data, 42), playerNumber)) return "field 42: not a new identity of the sender";
+    return nullptr;
+}
+
+// 262: a slot the country's research opens; a team of its own within its years, seated in no
+// other slot.
+const char* TeamSlotRefusal(std::span<const uint8_t> data, int country) {
+    const CVQCountry* owner = GetCountry(country);
+    const auto* team = dynamic_cast<const CTechnologyTeam*>(LookupDynamicObject(ReadIdentity(data, Rec::kIdentityObject)));
+    if (!owner || !team) return "field 26: not a team of the country";
+    const int slot = EventBytes::ReadI32(data, Rec::kIdentityValue);
+    if (slot < 0 || slot >= std::min(ActiveResearchSlots(*owner), static_cast<int>(owner->team_slots.size())))
+        return "field 34: not a slot the country's research opens";
+    const int year = GetCurrentDate().GetYear();
+    if (team->GetID().id == 0 || year < team->m_startYear || year >= team->m_endYear)
+        return "field 26: a team outside its years";
+    for (size_t i = 0; i < owner->team_slots.size(); ++i)
+        if (static_cast<int>(i) != slot && owner->team_slots[i] == team->GetID()) return "field 26: the team sits in another slot";
+    return nullptr;
+}
+
+// 405: a doctrine the country may give up now.
+const char* AbandonRefusal(std::span<const uint8_t> data, int country) {
+    const CVQCountry* owner = GetCountry(country);
+    CTechnologyApp* technology = FindTechnologyApp(CVQID(kIdTypeTechnology, EventBytes::ReadI32(data, Rec::kPayload)));
+    if (!owner || !technology || !technology->IsOpenFor(*owner)) return "field 26: not a doctrine the country may give up";
     return nullptr;
 }
 
@@ -176,6 +203,8 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_DEPLOY_TO_CONVOYS_:
         case _CVQEVT_DEPLOY_TO_POOL_: return DeployRefusal(type, data, country, playerNumber);
         case _CVQEVT_START_PROJECT_: return ProjectRefusal(data, country, playerNumber);
+        case _CVQEVT_ACTIVATE_TEAM_: return TeamSlotRefusal(data, country);
+        case _CVQEVT_REMOVE_TECH_: return AbandonRefusal(data, country);
         // A new convoy starts empty: ships join it through the escort and transport requests.
         case _CVQEVT_CREATE_CONVOY_:
             if (EventBytes::ReadI32(data, 34) != 0 || EventBytes::ReadI32(data, 38) != 0)

@@ -10,6 +10,7 @@
 #include "country/economy/ProductionCosts.h"
 #include "country/politics/Minister.h"
 #include "events/CommandEvents.h"
+#include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "events/net/NetAuthority.h"
 #include "events/servers/OpenOffers.h"
@@ -397,6 +398,53 @@ TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
         {"its own idle team", start(*own, Fresh(504)), true},
     };
     ExpectRelays(attacks);
+}
+
+// A team takes a slot the country's research opens, within its years, and sits in one slot only;
+// a technology is given up only while it is a doctrine the country may give up.
+TEST_F(ClientRequestStateTest, TeamsIntoOpenSlotsAndOnlyDoctrinesThatMayGo) {
+    g_global->miscResearch[8] = 3.0f;  // three slots at most
+    g_global->miscResearch[9] = 0.0f;  // no IC needed per slot: all three open
+    CVQCountry& own = Country(kClient);
+    own.team_slots.assign(5, CVQID());
+    const int year = GetCurrentDate().GetYear();
+    auto team = [&](int start, int end) {
+        auto* made = AddObject<CTechnologyTeam>();
+        made->m_country = kClient;
+        made->m_startYear = start;
+        made->m_endYear = end;
+        return made;
+    };
+    CTechnologyTeam* seated = team(year - 1, year + 5);
+    own.team_slots[0] = seated->GetID();
+    CTechnologyTeam* idle = team(year - 1, year + 5);
+    CTechnologyTeam* retired = team(year - 10, year);
+    auto activate = [](const CTechnologyTeam& t, int slot) {
+        return Order(_CVQEVT_ACTIVATE_TEAM_, Own(), [&](CVQRecordEvent& e) { e.SetID(26, t.GetID()).SetI32(34, slot); });
+    };
+    CTechnologyApp doctrine, industry;
+    doctrine.SetID(CVQID(kIdTypeTechnology, 701));
+    doctrine.area = 5;
+    industry.SetID(CVQID(kIdTypeTechnology, 702));
+    industry.area = 0;
+    for (CTechnologyApp* app : {&doctrine, &industry}) {
+        g_identityMap[app->GetID()] = app;
+        own.techapps.AddTail(app->GetID());
+    }
+    auto abandon = [](int id) { return Order(_CVQEVT_REMOVE_TECH_, Own(), [&](CVQRecordEvent& e) { e.SetI32(26, id); }); };
+    const std::vector<SAttack> attacks = {
+        {"an idle team into an open slot", activate(*idle, 1), true},
+        {"the seated team kept in its own slot", activate(*seated, 0), true},
+        {"a slot the research does not open", activate(*idle, 3), false},
+        {"a slot before the first", activate(*idle, -1), false},
+        {"a team seated in another slot", activate(*seated, 2), false},
+        {"a team past its years", activate(*retired, 1), false},
+        {"a known doctrine", abandon(701), true},
+        {"a known technology of industry", abandon(702), false},
+        {"a technology nobody knows", abandon(703), false},
+    };
+    ExpectRelays(attacks);
+    for (CTechnologyApp* app : {&doctrine, &industry}) g_identityMap.erase(app->GetID());
 }
 
 TEST_F(ClientRequestStateTest, ConvoysStartEmptyAndOffensiveSupplyNamesNoProvince) {
