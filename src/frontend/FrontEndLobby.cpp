@@ -65,6 +65,13 @@ void SendCountryAnswer(int player, int country) {
 
 int SlotsInUse() { return g_peer ? std::clamp(g_peer->m_playerCount, 0, kMaxPlayers) : 0; }
 
+// The players who said hello: a machine is told the game file once its lobby can take it.
+int NamedSlots() {
+    int named = 0;
+    for (int i = 0; i < SlotsInUse(); ++i) named += g_peer->m_slots[i].hasName ? 1 : 0;
+    return named;
+}
+
 int OwnSlotIndex() { return g_peer ? std::clamp(g_peer->m_ownSlot, 0, kMaxPlayers - 1) : 0; }
 
 // The first events after a page is shown are swallowed so that a click meant for the page before
@@ -388,9 +395,13 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
         RebuildPlayerList();
     }
     // A player who arrives after the choice learns the game file, the nation changes and the
-    // options as the others did.
-    if (SlotsInUse() > m_announcedPlayers && !m_gameFile.empty()) AnnounceAll();
-    m_announcedPlayers = SlotsInUse();
+    // options as the others did. A departure renumbers the players after it: transfers kept
+    // under the old numbers would feed the wrong machines, so they start again under the new ones.
+    const int inUse = NamedSlots();
+    if (inUse < m_announcedPlayers)
+        for (std::unique_ptr<CFrontFileHost>& transfer : m_transfers) transfer.reset();
+    if (inUse != m_announcedPlayers && !m_gameFile.empty()) AnnounceAll();
+    m_announcedPlayers = inUse;
     if (IsSwallowed(*this, event)) return kEventConsumed;
     if (const int answer = HandleLobbyEvent(event)) return answer;
     if (const int answer = HandlePlayerList(event)) return answer;
@@ -500,7 +511,7 @@ void CFrontEndHost::ChooseGameFile(CFrontEndEntry& row) {
     m_chosenNation = -1;
     m_gameFile = path.substr(0, 255);
     m_nationChanges.clear();
-    m_announcedPlayers = SlotsInUse();
+    m_announcedPlayers = NamedSlots();
     ShowNationLines();
     if (g_scenarioInformation && !g_scenarioInformation->optionfile.empty() && g_settings)
         g_settings->Import(g_scenarioInformation->optionfile.c_str());
@@ -591,7 +602,8 @@ int CFrontEndHost::HandleLobbyEvent(CVQEvent* event) {
         case _CVQEVT_PLAYER_REMOVE_: return kEventConsumed;
         case _CVQEVT_I_WANT_SCENARIO_: {
             CVQIntData request;
-            if (!DecodeRecord(event->GetData(), request) || request.value < 0 || request.value >= kMaxPlayers)
+            // A request sent before a departure may name a number no slot has any more.
+            if (!DecodeRecord(event->GetData(), request) || request.value < 0 || request.value >= SlotsInUse())
                 return kEventConsumed;
             std::unique_ptr<CFrontFileHost>& transfer = m_transfers[static_cast<size_t>(request.value)];
             if (transfer || m_gameFile.empty()) return kEventConsumed;

@@ -270,13 +270,13 @@ protected:
     SLobbyMachine& Machine(size_t i) { return *m_machines[i]; }
     CFrontEndHost& HostPage() { return static_cast<CFrontEndHost&>(*Machine(0).frontEnd.GetCurrentPage()); }
 
-    void ChooseFile(const std::string& name) {
+    void ChooseFile(const std::string& name, bool settle = true) {
         Activate(Machine(0));
         for (auto* node = HostPage().GetGameList().GetHeadNode(); node; node = node->next)
             if (auto* row = dynamic_cast<CFrontEndEntry*>(node->value); row && row->GetRowName() == name)
                 HostPage().ChooseGameFile(*row);
         g_scheduler.FlushOutgoing();
-        Settle();
+        if (settle) Settle();
     }
 
     // A client asks for a country as its nation panel does.
@@ -317,6 +317,30 @@ TEST_F(LobbyTest, AClientLackingTheScenarioReceivesItAndTakesItOnTheNextAnnounce
     EXPECT_EQ(client.GetGameFile(), "scenarios\\1936");
     ASSERT_NE(client.GetScenarioPanel(), nullptr);
     EXPECT_EQ(client.GetScenarioPanel()->GetShieldCount(), HostPage().GetScenarioPanel()->GetShieldCount());
+}
+
+// One leaves while the file travels: the players after it are renumbered and still end with the
+// host's file, and no transfer is left behind.
+TEST_F(LobbyTest, ADepartureDuringTheTransferStartsItAgainUnderTheNewNumbers) {
+    Host();
+    Join("One");
+    CFrontEndClient& two = Join("Two");
+    CFrontEndClient& three = Join("Three");
+    ChooseFile("1936", false);
+    for (size_t machine = 0; machine < 4; ++machine) Step(Machine(machine));
+    auto* one = static_cast<CMemoryTransport*>(Machine(1).peer.GetTransport());
+    one->LoseConnection(one->GetHostConnection());
+    Settle();
+    EXPECT_EQ(Machine(2).peer.m_ownPlayerNumber, 1);
+    EXPECT_EQ(Machine(3).peer.m_ownPlayerNumber, 2);
+    for (size_t machine : {size_t{2}, size_t{3}}) {
+        const fs::path received = Machine(machine).root / "scenarios" / "1936.vqg";
+        ASSERT_TRUE(fs::exists(received)) << machine;
+        EXPECT_EQ(ReadWhole(received), m_sample) << machine;
+    }
+    EXPECT_EQ(two.GetGameFile(), "scenarios\\1936");
+    EXPECT_EQ(three.GetGameFile(), "scenarios\\1936");
+    for (int player = 0; player < kMaxPlayers; ++player) EXPECT_EQ(HostPage().GetTransfer(player), nullptr) << player;
 }
 
 TEST_F(LobbyTest, FilesOfEverySizeTravelInChunksOfAtMost2048Bytes) {
