@@ -104,6 +104,7 @@ void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
 
 CVQUnit::~CVQUnit() {
     LiveUnits().erase(this);
+    CVQSelectedUnitList::ForgetEverywhere(this);
     // Every agent that watches the unit stops watching it.
     while (!m_watchers.IsEmpty()) {
         CAIAgent* watcher = m_watchers.GetHead();

@@ -1150,9 +1150,15 @@ int FindUnitRetreatProvince(CVQUnit& unit);
 // Makes a unit of the kind (1 air, 2 land, 4 naval).
 std::unique_ptr<CVQUnit> MakeUnit(int kind, int owner);
 
-// A selection of units; Clear deselects them and empties the list.
+// A selection of units; Clear deselects them and empties the list. A unit that goes away leaves
+// every selection that holds it.
 class CVQSelectedUnitList : public CVQUnitList {
 public:
+    CVQSelectedUnitList();
+    ~CVQSelectedUnitList();
+    CVQSelectedUnitList(const CVQSelectedUnitList&) = delete;
+    CVQSelectedUnitList& operator=(const CVQSelectedUnitList&) = delete;
+    static void ForgetEverywhere(CVQUnit* unit);
     // The bars of the lists that hold the selected units (UnitListDraw.cpp).
     void DrawStatusBars(int time, bool (*test)(const CVQUnit&), CSpriteWorld* sprite) override;
     CVQUnit* HitTestStatusBar(int x, int y) const override;

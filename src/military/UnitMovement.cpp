@@ -554,6 +554,32 @@ bool CVQSelectedUnitList::CanSelect(const CVQUnit* unit, int playerCountry, bool
     return !first || first->m_kind == unit->m_kind;
 }
 
+namespace {
+std::vector<CVQSelectedUnitList*>& SelectionLists() {
+    static std::vector<CVQSelectedUnitList*> lists;
+    return lists;
+}
+}  // namespace
+
+CVQSelectedUnitList::CVQSelectedUnitList() { SelectionLists().push_back(this); }
+
+CVQSelectedUnitList::~CVQSelectedUnitList() { std::erase(SelectionLists(), this); }
+
+void CVQSelectedUnitList::ForgetEverywhere(CVQUnit* unit) {
+    if (!unit) return;
+    for (CVQSelectedUnitList* list : SelectionLists()) {
+        for (auto* node = list->GetHeadNode(); node;) {
+            auto* next = node->next;
+            if (node->value == unit) {
+                // A list walked just now keeps the node, marked: it must not point at the unit.
+                if (list->IsLocked()) node->value = nullptr;
+                list->RemoveAt(node);
+            }
+            node = next;
+        }
+    }
+}
+
 void CVQSelectedUnitList::Add(CVQUnit* unit) {
     if (!unit) return;
     AddTail(unit);

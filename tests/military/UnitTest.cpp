@@ -368,6 +368,11 @@ TEST_F(UnitLifeTest, DeletionLeavesEveryListAndBattle) {
         (i == 1 ? battles[i]->GetDefenders() : battles[i]->GetAttackers()).GetUnits().AddTail(army);
     }
     army->m_battles.AddTail(battles[0]);
+    // Two selections holding it, one of them being walked.
+    CVQSelectedUnitList selection, walked;
+    selection.Add(army);
+    walked.Add(army);
+    walked.Lock();
     // A walk under way over a side and over the province's list.
     battles[1]->GetDefenders().GetUnits().Lock();
     Province(2).GetUnitList().Lock();
@@ -380,6 +385,9 @@ TEST_F(UnitLifeTest, DeletionLeavesEveryListAndBattle) {
         EXPECT_FALSE(battle->GetAttackers().GetUnits().Contains(army));
         EXPECT_FALSE(battle->GetDefenders().GetUnits().Contains(army));
     }
+    EXPECT_FALSE(selection.Contains(army));
+    EXPECT_FALSE(walked.Contains(army));
+    walked.Unlock();
     battles[1]->GetDefenders().GetUnits().Unlock();
     Province(2).GetUnitList().Unlock();
 }
