@@ -27,6 +27,7 @@
 #include "screens/UnitInfoSlot.h"
 #include "screens/UnitWindowPictures.h"
 #include "screens/UnitWindowQueries.h"
+#include "persistence/Game.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
 #include "world/Port.h"
@@ -190,7 +191,10 @@ void CUnitWindow::Open() {
 
 void CUnitWindow::Close() {
     const CVQUnit* unit = FindUnit();
-    if (unit && !EqualNoCase(m_nameBox->GetText().c_str(), unit->GetName())) {
+    // A client renames only its own country's units: the host refuses any other.
+    const CVQPlayer* player = GetOwner();
+    const bool mayRename = unit && ((player && unit->m_owner == player->GetIndex()) || IsAuthoritative());
+    if (mayRename && !EqualNoCase(m_nameBox->GetText().c_str(), unit->GetName())) {
         auto rename = std::make_unique<CVQRecordEvent>(_CVQEVT_RENAME_OBJECT_, CVQID(kIdTypeCountry, unit->m_owner));
         rename->SetID(Rec::kRenameObject, m_unit).SetText(Rec::kRenameText, Rec::kRenameTextField, m_nameBox->GetText());
         CVQEvent::PostBroadcast(std::move(rename));

@@ -19,6 +19,7 @@
 #include "screens/DivisionSlot.h"
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitWindowQueries.h"
+#include "persistence/Game.h"
 #include "shell/Player.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -249,6 +250,8 @@ bool CUnitWindow::Reorganise(CVQUnit& unit) {
     CVQPlayer& player = *GetOwner();
     CVQCountry* owner = GetCountry(unit.m_owner);
     if (!owner) return false;
+    // A client makes units only for its own country: the host refuses any other.
+    if (unit.m_owner != player.GetIndex() && !IsAuthoritative()) return false;
     const CVQID id = CVQCountry::DrawIdentity();
     if (unit.IsFleet())
         owner->PostCreateFleet(unit.GetLocation(), id, CVQID(), "");

@@ -176,7 +176,7 @@ int CVQPlayer::HitTestProvince(int x, int y) {
     if (sea && harbourBeside(true)) return kHitHarbour;
     const CVQCountry* controller = province.GetController();
     if (controller && (controller->MayEnterTerritoryOf(GetIndex()) || FullControl())) {
-        if (province.GetBuilding(kBuildingTypeAirBase).currentSize > 0.0f && AirBaseHit(province, x, y))
+        if (province.GetBuilding(kBuildingTypeAirBase).size > 0.0f && AirBaseHit(province, x, y))
             return kHitAirBase;
     }
     if (!sea) {

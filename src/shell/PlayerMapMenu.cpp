@@ -1,6 +1,7 @@
 // The player's right-click map menu: which rows a point offers (speed, locate, unit and province
 // menus) and what a chosen row does. Rows only select, show windows and change this machine's
 // display settings, or send the country's requests; nothing here changes the game directly.
+#include "persistence/Game.h"
 #include "shell/Player.h"
 
 #include "core/Identity.h"
@@ -405,6 +406,9 @@ void CVQPlayer::SelectUnitsOfKind(int command) {
 void CVQPlayer::CreateUnitBesideAnchor() {
     auto* anchor = dynamic_cast<CVQUnit*>(LookupDynamicObject(m_anchorUnit));
     if (!anchor) return;
+    // The host takes a client's new unit only for the client's own country; made here alone, it
+    // would exist on this machine only.
+    if (anchor->m_owner != GetIndex() && !IsAuthoritative()) return;
     CVQCountry* country = GetCountry(anchor->m_owner);
     if (!country) return;
     m_selection->Clear();

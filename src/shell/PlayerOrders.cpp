@@ -170,7 +170,7 @@ int CVQPlayer::OrderMove(CVQEvent* event) {
         const bool allInRange = EveryUnit(selection, [&](const CVQUnit& unit) {
             return !unit.IsAir() || unit.GetAirRange() >= ProvinceDistance(unit.m_base, m_hoveredProvince);
         });
-        if (target->GetBuilding(kBuildingTypeAirBase).currentSize <= 0.0f && !allInRange)
+        if (target->GetBuilding(kBuildingTypeAirBase).size <= 0.0f && !allInRange)
             return refuse("OUTOFRANGE", true);
         if (target->weather == kWeatherStorm || target->weather == kWeatherBlizzard) return refuse("BADWEATHER_MSG", false);
         const bool ready = EveryUnit(selection, [](const CVQUnit& unit) {

@@ -110,7 +110,8 @@ protected:
         g_mapSymbols.airfield = &m_airfield;
         m_map[5].centrePosition = CPoint(1400, 600);
         auto base = MakeBuilding(kBuildingTypeAirBase);
-        base->currentSize = 1.0f;
+        base->size = 1.0f;  // built, bombed down to nothing: still a base to click
+        base->currentSize = 0.0f;
         m_map[5].SetBuilding(std::move(base));
         m_settings.SetRecordInt(kSettingsCounters, 1);
     }

@@ -353,7 +353,8 @@ TEST_F(PlayerOrdersTest, AirUnitsOpenTheOrderPanelAndNeverMove) {
     m_air.SetBase(5);
     Select({&m_air});
     auto base = MakeBuilding(kBuildingTypeAirBase);
-    base->currentSize = 1.0f;
+    base->size = 1.0f;  // built, bombed down to nothing
+    base->currentSize = 0.0f;
     m_map[2].SetBuilding(std::move(base));  // the range test is skipped for a target with an air base
     SetOrderTarget(2);
     EXPECT_EQ(RightClick(), kEventConsumed);
