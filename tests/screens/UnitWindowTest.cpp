@@ -2,6 +2,7 @@
 #include "core/GameDate.h"
 #include "engine/widgets/EditBox.h"
 #include "engine/widgets/NewListBox.h"
+#include "events/net/Network.h"
 #include "screens/DivisionSlot.h"
 #include "screens/ProvinceListSlot.h"
 
@@ -88,6 +89,39 @@ TEST_F(UnitWindowTest, ClosingRenamesTheUnitOnlyWhenTheNameChangedBeyondLetterCa
         g_scheduler.RunAllDue();
         EXPECT_STREQ(m_army.GetName(), c.after) << c.typed;
     }
+}
+
+// A unit lent by another country keeps its owner's name on a client: the host refuses the
+// rename of another country's unit, and the new name would stand on this machine alone.
+TEST_F(UnitWindowTest, OnAClientOnlyTheCountrysOwnUnitsAreRenamed) {
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    g_network = &network;
+    g_peer = &peer;
+    struct Case {
+        const char* role;
+        bool host;
+        const char* after;
+    };
+    const Case cases[] = {{"client", false, "First Army"}, {"host", true, "Lent Army"}};
+    for (const Case& c : cases) {
+        peer.m_host = c.host ? 1 : 0;
+        m_army.SetName("First Army");
+        m_army.m_owner = 2;
+        m_army.m_controller = 1;
+        Show(m_army);
+        m_window->GetNameBox().SetText("Lent Army");
+        m_player->ShowWindow(0);
+        g_scheduler.RunAllDue();
+        EXPECT_STREQ(m_army.GetName(), c.after) << c.role;
+        g_scheduler.RemoveAll();
+    }
+    m_army.m_owner = 1;
+    m_army.m_controller = CVQUnit::kNoController;
+    g_network = nullptr;
+    g_peer = nullptr;
 }
 
 TEST_F(UnitWindowTest, ANewLeaderShowsTheClockAndTheDefaultLeadersLimitJudgesTheDivisions) {

@@ -311,6 +311,25 @@ TEST_F(MapMenuTest, CreateNewMakesAnEmptyUnitBesideTheAnchorAndShowsBothToReorga
     delete made;
 }
 
+// On a client, a unit the player commands for an ally gets no new unit beside it: the host would
+// refuse the ally's order, and the unit would exist on this machine alone.
+TEST_F(MapMenuTest, ACommandedAllysUnitGetsNoNewUnitOnAClient) {
+    BeClient();
+    CVQLandUnit lent(kMenuAlly);
+    lent.AssignNewID();
+    lent.SetLocation(5);
+    lent.m_controller = 1;
+    m_ally.GetUnitList().AddTail(&lent);
+    m_player->m_anchorUnit = lent.GetID();
+    m_player->m_anchorProvince = 5;
+    m_player->ExecuteRightClickCommand(6, 0);
+    EXPECT_TRUE(SentTypes().empty());
+    EXPECT_EQ(m_ally.GetUnitList().GetCount(), 1);
+    g_scheduler.RemoveAll();
+    m_ally.GetUnitList().RemoveAll();
+    lent.SetLocation(0);
+}
+
 TEST_F(MapMenuTest, MinimapRowsLocateAndTheMenuClosesWhenTheMouseLeaves) {
     // A second right release while a menu is open changes nothing.
     MenuAt(kMenuOwnLand);
