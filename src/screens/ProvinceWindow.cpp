@@ -315,6 +315,9 @@ const char* CHProvinceWindow::GetDisabledRollOverText(int x, int y) {
 
 int CHProvinceWindow::Draw(int) {
     CInformationWindow::Draw(0);
+    // Off screen until drawn: with nothing shown, no button may be clicked where it stood.
+    for (auto& button : m_buttons) button->SetPosition(-1000, -1000);
+    m_priority->SetPosition(-1000, -1000);
     const CProvince* province = Shown();
     if (!province || !g_backBuffer) return 0;
     m_picture->MoveAndDraw(0, 104);
@@ -331,12 +334,9 @@ int CHProvinceWindow::Draw(int) {
     m_neighbours->SetPosition(196, 110);
     m_neighbours->Draw(0);
     for (size_t i = 0; i < m_buttons.size(); ++i) {
-        CVQBtn& button = *m_buttons[i];
-        button.SetPosition(-1000, -1000);
         if (g_global && !g_global->ruleProduction) continue;
-        button.MoveAndDraw(kButtonTable[i].x, kButtonTable[i].y);
+        m_buttons[i]->MoveAndDraw(kButtonTable[i].x, kButtonTable[i].y);
     }
-    m_priority->SetPosition(-1000, -1000);
     if (PlayerControls()) {
         m_priority->MoveAndDraw(8, 180);
         m_units->SetPosition(8, 302);

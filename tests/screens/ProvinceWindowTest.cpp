@@ -1,3 +1,4 @@
+#include "engine/draw/Image.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "country/economy/Development.h"
@@ -129,6 +130,24 @@ TEST_F(ProvinceWindowTest, OpensOnTheCapitalListsNineEnterableLandNeighboursAndS
     g_selectedProvince = kPwSea;
     m_player->ShowWindow(4);
     EXPECT_EQ(m_player->m_activeWindowNumber, 1) << "a province without owner opens the sea-zone window";
+}
+
+// With no province and no capital the window shows nothing, and no construction button stays
+// where a click could reach it.
+TEST_F(ProvinceWindowTest, AnEmptyWindowLeavesNoButtonToClick) {
+    g_backBuffer = new CImage(1024, 768, 32);
+    m_rules.ruleProduction = 1;
+    OpenOn(kPwCapital).Draw(0);
+    CVQBtn* fort = Window().GetConstructionButton(kBuildingTypeLandFort);
+    ASSERT_NE(fort, nullptr);
+    EXPECT_GE(fort->GetPosition().x, 0);
+    m_player->capital = 0;
+    OpenOn(0).Draw(0);
+    EXPECT_EQ(Window().GetShownProvince(), 0);
+    EXPECT_EQ(fort->GetPosition(), CPoint(-1000, -1000));
+    m_player->capital = kPwCapital;
+    delete g_backBuffer;
+    g_backBuffer = nullptr;
 }
 
 TEST_F(ProvinceWindowTest, ConstructionButtonsFollowSupplyLevelsQueueAndControl) {
