@@ -312,7 +312,7 @@ bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender
         return false;
     }
     // An answer is taken once: the offer it answers is used up as it is relayed.
-    TakeClientAnswer(static_cast<uint16_t>(type), data);
+    TakeClientRequest(static_cast<uint16_t>(type), data);
     return true;
 }
 

@@ -17,12 +17,16 @@
 #include "core/GameDate.h"
 #include "military/Convoy.h"
 #include "military/Unit.h"
+#include "rules/ConvoyShips.h"
 #include "country/ResearchSlots.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Province.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -113,6 +117,15 @@ const char* AbandonRefusal(std::span<const uint8_t> data, int country) {
     CTechnologyApp* technology = FindTechnologyApp(CVQID(kIdTypeTechnology, EventBytes::ReadI32(data, Rec::kPayload)));
     if (!owner || !technology || !technology->IsOpenFor(*owner)) return "field 26: not a doctrine the country may give up";
     return nullptr;
+}
+
+// Destroyers and transport divisions a client disbanded, by country: each may still become
+// convoy escorts or transports once. The host's alone, as the open offers are.
+constexpr int kDestroyerDivision = 25;
+constexpr size_t kEscortCredit = 0, kTransportCredit = 1;
+std::map<int, std::array<int, 2>>& ConvoyShipCredits() {
+    static std::map<int, std::array<int, 2>> credits;
+    return credits;
 }
 
 // 113: a division of the unit's kind; one from the pool only once it has arrived.
@@ -225,10 +238,33 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
         case _CVQEVT_SET_MISSION_: return MissionRefusal(data);
+        // Pool ships only for a destroyer or transport division the country gave up.
+        case kConvoyEscortsEvent:
+        case kConvoyTransportsEvent: {
+            const auto credits = ConvoyShipCredits().find(country);
+            const int kind = type == kConvoyEscortsEvent ? kEscortCredit : kTransportCredit;
+            if (credits == ConvoyShipCredits().end() || credits->second[static_cast<size_t>(kind)] <= 0)
+                return "field 26: no division given up for these ships";
+            return nullptr;
+        }
         default: return nullptr;
     }
 }
 
-void TakeClientAnswer(uint16_t type, std::span<const uint8_t> data) {
+void TakeClientRequest(uint16_t type, std::span<const uint8_t> data) {
     if (IsOfferAnswer(type, data)) TakeOpenOffer(FindOfferAnswered(type, data));
+    if (type == _CVQEVT_KILL_DIVISION_) {
+        // Read before the disband runs: the division is still there.
+        const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 26)));
+        if (!division || !division->m_unit) return;
+        if (division->m_type == kDestroyerDivision) ++ConvoyShipCredits()[division->m_unit->m_owner][kEscortCredit];
+        if (division->m_type == kDivisionTransport) ++ConvoyShipCredits()[division->m_unit->m_owner][kTransportCredit];
+    } else if (type == kConvoyEscortsEvent || type == kConvoyTransportsEvent) {
+        SEventHeader header;
+        if (!ReadEventHeader(data, header)) return;
+        int& credit = ConvoyShipCredits()[header.addressee.id][type == kConvoyEscortsEvent ? kEscortCredit : kTransportCredit];
+        credit = std::max(0, credit - 1);
+    }
 }
+
+void ClearConvoyShipCredits() { ConvoyShipCredits().clear(); }

@@ -38,8 +38,10 @@ bool IsSendersNewIdentity(const CVQID& id, int playerNumber);
 // the same.
 // `playerNumber` is the sender's number: a new identity it names is of its generator.
 const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber);
-// A client's accepted answer uses up the open offer it answers.
-void TakeClientAnswer(uint16_t type, std::span<const uint8_t> data);
+// What a client's accepted request uses up or earns: an answer its open offer; a disbanded
+// destroyer or transport division the right to one 444 or 443, which uses it up.
+void TakeClientRequest(uint16_t type, std::span<const uint8_t> data);
+void ClearConvoyShipCredits();
 
 // Commands a client runs for its own country on every machine: broadcasts addressed to its
 // country (its unit for 263 and 264, a scripted event for 138) that name only its own units,

@@ -197,6 +197,7 @@ void CreateSessionServers() {
 
 void DeleteSessionServers() {
     ClearOpenOffers();
+    ClearConvoyShipCredits();
     delete g_diplomacyServer;
     g_diplomacyServer = nullptr;
     delete g_unitServer;

@@ -8,6 +8,7 @@
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
+#include "events/servers/ServerRequestAuthority.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "rules/TechnologyTeam.h"
@@ -223,6 +224,15 @@ TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyFor
     g_global = &rules;
     rules.miscEconomy[92] = 20.7f;  // transports per transport division, cut to 20
     rules.miscEconomy[93] = 10.0f;  // escorts per destroyer
+    // Pool ships only against a destroyer or a transport division the country gave up.
+    const EventBlock escorts = CommandOrder(444, kOwnCountryID, OrderInt(26, 10));
+    EXPECT_EQ(Check(escorts), A::kNotAllowed) << "no destroyer given up";
+    for (const int type : {25, kDivisionTransport}) {
+        const CDivision* given = m_ownUnit->AddDivision(type, "given up");
+        const EventBlock disband = CommandOrder(114, kOwnCountryID, OrderBoth(OrderId(26, given->GetID()), [](EventBlock& b) { b[42] = 1; }));
+        ASSERT_EQ(Check(disband), A::kAccepted);
+        TakeClientRequest(114, disband);
+    }
     struct Case {
         const char* label;
         EventBlock block;
@@ -240,6 +250,10 @@ TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyFor
         {"merge another's deals", CommandOrder(406, kOtherCountryID, OrderInt(30, kOwnCountry)), A::kWrongAddressee},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
+    // Each division once: the escorts taken, a second claim for the same destroyer fails.
+    TakeClientRequest(444, escorts);
+    EXPECT_EQ(Check(escorts), A::kNotAllowed) << "a second claim for one destroyer";
+    ClearConvoyShipCredits();
     g_global = saved;
 }
 
