@@ -2,6 +2,8 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "engine/widgets/NewListBox.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "screens/MultiUnitWindow.h"
 #include "screens/ProvinceListSlot.h"
 #include "screens/ReorgWindow.h"
@@ -149,6 +151,29 @@ TEST_F(SelectionWindowsTest, MergeSelectsTheLastUnitThatSurvives) {
     const CVQUnit* survivor = CVQUnit::Find(secondId);
     EXPECT_EQ(kept, survivor && !survivor->m_deleted ? survivor : &m_army);
     EXPECT_EQ(m_player->m_activeWindowNumber, 5);
+}
+
+TEST_F(SelectionWindowsTest, OnAClientTheMergeWaitsForTheHostAndTheLastUnitIsSelected) {
+    CVQUnit& second = AddUnit(kUnitLand, 1, 2, 0);
+    Select({&m_army, &second});
+    m_player->ShowWindow(CMultiUnitWindow::kWindowNumber);
+    CMultiUnitWindow& window = MultiWindow();
+    Nudge(window);
+    ASSERT_FALSE(window.GetMergeButton()->IsDisabled());
+    CNetwork network;
+    CPeer2Peer peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    peer.m_host = 0;
+    g_network = &network;
+    g_peer = &peer;
+    Click(window, window.GetMergeButton());
+    g_network = nullptr;
+    g_peer = nullptr;
+    g_scheduler.RemoveAll();
+    ASSERT_EQ(m_player->GetSelection().GetCount(), 1);
+    EXPECT_EQ(m_player->GetSelection().GetHead(), &second);
+    EXPECT_EQ(second.m_divisions.size(), 2u);
 }
 
 TEST_F(SelectionWindowsTest, TheMultiUnitPanelOrdersTheWholeSelection) {

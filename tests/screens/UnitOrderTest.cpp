@@ -115,6 +115,33 @@ TEST_F(UnitOrderPanelTest, AirTargetTablesListWhatEachMissionReaches) {
     EXPECT_EQ(g_targetMask.size(), static_cast<size_t>(g_provinceCount));
 }
 
+TEST_F(UnitOrderPanelTest, NavalTargetTablesListWhatEachMissionReaches) {
+    // Calais (3), the enemy's, gets a harbour on the Atlantic (5), a coast and its air base.
+    m_map.SetPort(3, 5);
+    m_map.Link(3, 5);
+    m_map[3].coastal = 1;
+    struct Case {
+        int mission;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {2, {"p1"}},               // harbours the player may use
+        {23, {"a2", "a3", "a4"}},  // areas from index 2 with a province in range
+        {26, {"p3"}},              // beaches of enemies
+        {27, {"p3"}},              // beaches of enemies of the base's controller too
+        {28, {"p1"}},              // harbours whose controller lets the player in
+        {29, {"r95"}},             // regions from 95 on
+        {30, {"p3"}},              // enemy harbours
+        {31, {"p3"}},              // enemy coastal air bases
+        {5, {"p1", "p4"}},         // any other: the base and its seas, by name
+    };
+    for (const Case& c : cases) {
+        auto panel = PanelFor(m_fleet);
+        EXPECT_EQ(Pick(*panel, c.mission), kEventConsumed) << c.mission;
+        EXPECT_EQ(Targets(*panel), c.rows) << c.mission;
+    }
+}
+
 TEST_F(UnitOrderPanelTest, NoTargetInReachShowsTheBoxAndCloses) {
     auto panel = PanelFor(m_air);
     Pick(*panel, 18);  // no enemy harbour anywhere
