@@ -237,6 +237,39 @@ TEST_F(SelectionWindowsTest, ReorganisationMovesADivisionAndKeepsTheFirstShownDi
     }
 }
 
+TEST_F(SelectionWindowsTest, ClosingAfterEmptyingAUnitMergesItIntoTheLargestOwnUnit) {
+    CVQUnit& lower = AddUnit(kUnitLand, 1, 1, 0);
+    CVQObjectList countries;
+    countries.AddTail(m_player.get());
+    g_countryObjects = &countries;
+    struct SRestore {
+        CVQObjectList& list;
+        ~SRestore() {
+            list.RemoveAll();
+            g_countryObjects = nullptr;
+        }
+    } restore{countries};
+    const CVQID lowerId = lower.GetID();
+    Select({&m_army, &lower});
+    m_player->ShowWindow(CReorgWindow::kWindowNumber);
+    CReorgWindow& window = ReorgWindow();
+    window.Draw(0);
+    auto* row = dynamic_cast<CIWReorgSlot*>(window.GetLowerList().GetHeadNode()->value);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(Click(window, row->GetMoveButton()), CReorgWindow::kRebuild);
+    ASSERT_TRUE(lower.m_divisions.empty());
+    m_player->ShowWindow(0);  // closes the window
+    g_scheduler.RunAllDue();
+    const CVQUnit* left = CVQUnit::Find(lowerId);
+    EXPECT_TRUE(!left || left->m_deleted) << "the empty unit stays";
+    EXPECT_EQ(m_army.m_divisions.size(), 3u);
+    if (!left) {
+        // The game deleted the unit with the merge.
+        (void)m_extra.back().release();
+        m_extra.pop_back();
+    }
+}
+
 TEST_F(SelectionWindowsTest, AFullAirGroupRefusesMoreWingsAndSaysWhy) {
     g_global->miscCombat[48] = 2.0f;
     CVQUnit& upper = AddUnit(kUnitAir, 1, 1, 12);

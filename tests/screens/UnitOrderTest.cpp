@@ -251,6 +251,17 @@ TEST_F(OrderDetailTest, DatesStayAtTheReadyDate) {
               std::max(GetCurrentDate().GetTotalHours(), ready.GetTotalHours()) + CGameDate::kHoursPerDay);
 }
 
+TEST_F(OrderDetailTest, DateButtonsNeverWrapTheYear) {
+    g_gameClock->SetDate(CGameDate(22, 29, 11, 65535));  // the last hour the year field holds
+    auto panel = AirDetail(10, 3);
+    COrderDetail& detail = panel->GetDetail();
+    for (int row : {0, 3}) {
+        ClickSprite(*panel, detail.GetPlusButton(0, row));
+        EXPECT_EQ(detail.GetStartDate().GetYear(), 65535) << row;
+        EXPECT_GE(detail.GetStartDate().GetTotalHours(), GetCurrentDate().GetTotalHours()) << row;
+    }
+}
+
 TEST_F(OrderDetailTest, UntilDeathReachesTheMissionAndItsSavedForm) {
     auto panel = AirDetail(10, 3);
     COrderDetail& detail = panel->GetDetail();
