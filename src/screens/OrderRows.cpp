@@ -154,8 +154,6 @@ COrderTargetSlot::COrderTargetSlot(int kind, int index)
       m_swatchMaster(std::make_unique<CSprite>(kSwatchPicture, false)),
       m_province(kind == kRegionRow ? kRegionRow : kAreaRow) {
     SetTag(1);
-    // The swatch is coloured in place: it needs a picture of its own.
-    m_swatch->ReloadImage();
     if (m_province == kAreaRow)
         m_area = index;
     else
@@ -216,7 +214,10 @@ int COrderTargetSlot::Draw(int) {
     if (!g_backBuffer) return 0;
     int textX = m_x + 4;
     if (m_province <= 0 && m_swatch && m_swatchMaster) {
-        CImageNode* picture = m_swatch->GetImage();
+        // The swatch is coloured in place: it takes a picture of its own when first drawn, so that
+        // a list of hundreds of areas reads no file for the rows never shown.
+        if (!m_ownSwatch) m_ownSwatch = m_swatch->ReloadImage();
+        CImageNode* picture = m_ownSwatch ? m_swatch->GetImage() : nullptr;
         if (picture) {
             // Restored from the master, then filled from its inside with the map's colour.
             m_swatchMaster->SetTarget(picture);

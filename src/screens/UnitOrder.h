@@ -99,6 +99,7 @@ private:
     std::unique_ptr<CVQBtn> m_plate;
     std::unique_ptr<CSprite> m_swatch;
     std::unique_ptr<CSprite> m_swatchMaster;
+    bool m_ownSwatch = false;
     int m_province;
     int m_area = 0;
     int m_region = 0;

@@ -85,7 +85,15 @@ TEST_F(TimeMenuTest, TheDateStartsAtTheLatestReadyDateAndStaysThere) {
 
 TEST_F(TimeMenuTest, RedeploymentDisablesTheDatesAndShowsTheSlowestArrival) {
     Select({&m_army});
+    auto listed = [this] {
+        std::vector<CVQUnit*> units;
+        for (auto* node = m_map[1].GetUnitList().GetHeadNode(); node; node = node->next) units.push_back(node->value);
+        return units;
+    };
+    const std::vector<CVQUnit*> before = listed();
     CTimeMenu* menu = Open(3);
+    // Testing the redeployment path leaves the province's units as they were, in their order.
+    EXPECT_EQ(listed(), before);
     menu->GetMissionGroup().Select(3);
     CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 10, 10);
     menu->HandleEvent(&move);
