@@ -1175,6 +1175,7 @@ public:
 // Every leader of the session, owned here; countries and units only refer to them.
 extern std::vector<std::unique_ptr<CVQLeader>> g_leaders;
 
-// Merges each empty unit of the country in the province into the largest unit of the same kind
-// there, or disbands it. A call while it runs already returns at once.
-void CleanUpEmptyUnits(CVQCountry* country, int province);
+// Merges each empty unit of the country in the province into the country's largest unit of the
+// same kind in the list that holds it, or disbands it. False (nothing done) while a walk over the
+// country's units is under way already.
+bool MergeUnitsIntoLargest(CVQCountry* country, int province);

@@ -1,23 +1,21 @@
 // After the player has moved divisions between units, the units left without divisions are
-// merged into the largest unit of their kind in the same place, or disbanded.
+// merged into the largest unit of their kind and country in the same place, or disbanded.
 #include "country/Country.h"
 #include "military/Unit.h"
 #include "world/Province.h"
 
 namespace {
 
-bool SameKind(const CVQUnit& empty, const CVQUnit& other) {
-    const bool knownKind = empty.m_kind == kUnitAir || empty.m_kind == kUnitLand || empty.m_kind == kUnitNaval;
-    return !knownKind || empty.m_kind == other.m_kind;
-}
-
+// The unit of the same country and kind in the empty unit's containing list with the most
+// divisions (the first among equals); another country's unit never takes it over.
 CVQUnit* LargestOfKind(const CVQUnit& empty) {
-    const CProvince* province = GetProvince(empty.GetLocation());
-    if (!province) return nullptr;
+    const CVQUnitList* list = empty.GetContainingList();
+    if (!list) return nullptr;
     CVQUnit* best = nullptr;
-    for (auto* node = province->GetUnitList().GetHeadNode(); node; node = node->next) {
+    for (auto* node = list->GetHeadNode(); node; node = node->next) {
         CVQUnit* other = node->value;
-        if (node->removed || !other || other == &empty || other->m_divisions.empty() || !SameKind(empty, *other)) continue;
+        if (node->removed || !other || other == &empty || other->m_deleted || other->m_divisions.empty()) continue;
+        if (other->m_kind != empty.m_kind || other->m_owner != empty.m_owner) continue;
         if (!best || other->m_divisions.size() > best->m_divisions.size()) best = other;
     }
     return best;
@@ -25,10 +23,10 @@ CVQUnit* LargestOfKind(const CVQUnit& empty) {
 
 }  // namespace
 
-void CleanUpEmptyUnits(CVQCountry* country, int province) {
-    if (!country) return;
+bool MergeUnitsIntoLargest(CVQCountry* country, int province) {
+    if (!country) return false;
     CList<CVQUnit*>& units = country->GetUnitList();
-    if (units.IsLocked()) return;  // a walk is under way already
+    if (units.IsLocked()) return false;  // a walk is under way already
     units.Lock();
     for (auto* node = units.GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->value;
@@ -46,4 +44,5 @@ void CleanUpEmptyUnits(CVQCountry* country, int province) {
         }
     }
     units.Unlock();
+    return true;
 }

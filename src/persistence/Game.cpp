@@ -33,6 +33,7 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "shell/StartupBox.h"
+#include "screens/TimeMenu.h"
 #include "world/AreaGraph.h"
 #include "world/GameMap.h"
 #include "world/GameMapLoad.h"
@@ -320,6 +321,8 @@ bool CVQGame::LoadScenario(const char* path) {
         m_carryOver = 0;
     }
     if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
+    // A date chosen in another game means nothing in this one.
+    g_attackMenuDate.Clear();
     ResetRandomNormal();
     RestoreKeptRandomStates();
     return true;

@@ -14,6 +14,7 @@
 #include "engine/widgets/GenericButton.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
+#include "screens/UnitOrder.h"
 #include "screens/UnitWindowPictures.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
@@ -169,15 +170,39 @@ int CIWUnitInfoSlot::HandleEvent(CVQEvent* event) {
     CVQUnit* unit = FindUnit();
     if (!unit) return kEventNotHandled;
     FollowLeader(*unit);
+    // 5. An open panel takes the event.
+    if (m_orderPanel) {
+        if (m_owner) m_owner->SetActiveRow(this);
+        const int answer = m_orderPanel->HandleEvent(event);
+        if (answer != kEventHandledDelete) return answer;
+        m_orderPanel.reset();
+        if (m_owner && m_owner->GetActiveRow() == this) m_owner->SetActiveRow(nullptr);
+        return kEventConsumed;
+    }
+    // 4.
     UpdateMissionButton(*unit);
-    // The mission button's order panel comes with the order panels; until then a click is only taken.
     int answer = m_missionButton ? m_missionButton->HandleEvent(event) : kEventNotHandled;
+    if (m_missionButton && m_missionButton->WasClicked()) {
+        OpenOrderPanel(*unit);
+        return answer;
+    }
     if (answer == kEventNotHandled && m_plate) {
         answer = m_plate->HandleEvent(event);
         if (m_plate->WasClicked()) ClickPlate(*unit);
     }
     return answer;
 }
+
+void CIWUnitInfoSlot::OpenOrderPanel(const CVQUnit& unit) {
+    m_orderPanel.reset();
+    // The list's previous pop-up row closes its panel.
+    if (m_owner) m_owner->ReleaseActiveRow();
+    m_orderPanel = MakeOrderPanel(unit, nullptr, 0);
+    m_orderPanel->OrderSingleUnit(unit.GetID());
+    if (m_owner) m_owner->SetActiveRow(this);
+}
+
+void CIWUnitInfoSlot::Release() { m_orderPanel.reset(); }
 
 int CIWUnitInfoSlot::Draw(int) {
     for (CSprite* sprite : {m_combatIcon.get(), m_disorganisedIcon.get(), m_lockedIcon.get(), m_offensiveIcon.get(),
@@ -232,12 +257,18 @@ int CIWUnitInfoSlot::Draw(int) {
     if (!mayUpgrade) stack(m_upgradeIcon.get());
     if (m_rankIcon) m_rankIcon->SetFrame(std::clamp(3 - m_leaderRank, 0, kRankFrames - 1));
     Place(m_rankIcon.get(), x0 + 4, y0 + 7);
+    // 12.
+    if (m_orderPanel) {
+        m_orderPanel->SetPosition(x0, y0);
+        m_orderPanel->Draw(0);
+    }
     return 0;
 }
 
 const char* CIWUnitInfoSlot::GetRollOverText(int x, int y) {
     const CVQUnit* unit = FindUnit();
     if (!unit) return nullptr;
+    if (m_orderPanel) return m_orderPanel->GetRollOverText(x, y);
     CVQUnit& mutableUnit = const_cast<CVQUnit&>(*unit);
     if (Over(m_missionButton.get(), x, y)) {
         m_text = ShownMission(*unit).GetDescription(*unit);
@@ -269,6 +300,7 @@ const char* CIWUnitInfoSlot::GetRollOverText(int x, int y) {
 }
 
 const char* CIWUnitInfoSlot::GetDisabledRollOverText(int x, int y) {
+    if (m_orderPanel) return m_orderPanel->GetDisabledRollOverText(x, y);
     const CVQUnit* unit = FindUnit();
     if (!unit || !Over(m_missionButton.get(), x, y)) return nullptr;
     m_text = GetMissionDescription(ShownMission(*unit).m_type, unit->IsFleet());

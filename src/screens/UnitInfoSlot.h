@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+class CIWUnitOrder;
 class CNewListBox;
 class CSprite;
 class CVQBtn;
@@ -39,7 +40,11 @@ public:
     virtual int GetRowKind() const { return kRowKind; }
     const char* GetRollOverText(int x, int y) override;
     const char* GetDisabledRollOverText(int x, int y) override;
+    // The list drops this row as its pop-up row: its order panel closes.
+    void Release() override;
 
+    // The order panel opened from the mission button; null when closed.
+    CIWUnitOrder* GetOrderPanel() const { return m_orderPanel.get(); }
     const CVQID& GetUnitId() const { return m_unit; }
     CVQBtn* GetPlate() const { return m_plate.get(); }
     CVQBtn* GetMissionButton() const { return m_missionButton.get(); }
@@ -52,6 +57,7 @@ private:
     void FollowLeader(const CVQUnit& unit);
     void UpdateMissionButton(const CVQUnit& unit);
     void ClickPlate(CVQUnit& unit);
+    void OpenOrderPanel(const CVQUnit& unit);
 
     CVQID m_unit;
     CNewListBox* m_owner;  // not owned; may be null
@@ -61,6 +67,7 @@ private:
     std::string m_platePicture;
     std::unique_ptr<CVQBtn> m_plate;
     std::unique_ptr<CVQBtn> m_missionButton;
+    std::unique_ptr<CIWUnitOrder> m_orderPanel;
     std::unique_ptr<CSprite> m_strengthMeter;
     std::unique_ptr<CSprite> m_organisationMeter;
     std::unique_ptr<CSprite> m_combatIcon;

@@ -25,6 +25,7 @@
 #include "screens/DivisionSlot.h"
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitInfoSlot.h"
+#include "screens/UnitOrder.h"
 #include "screens/UnitWindowPictures.h"
 #include "screens/UnitWindowQueries.h"
 #include "persistence/Game.h"
@@ -161,7 +162,9 @@ void CUnitWindow::ReplaceStandGroundButton(const CVQUnit& unit) {
     m_buttons[kStandGroundButton] = Button(unit.IsFleet() ? kNavalStandGround : kStandGround);
 }
 
-void CUnitWindow::DeleteOrderPanels() { m_orderPanels = {}; }
+void CUnitWindow::DeleteOrderPanels() {
+    for (auto& panel : m_orderPanels) panel.reset();
+}
 
 void CUnitWindow::Open() {
     CVQPlayer* player = GetOwner();
@@ -226,13 +229,30 @@ void CUnitWindow::Step(bool forward) {
 void CUnitWindow::CreateOrderPanel(int province) {
     const CVQUnit* unit = FindUnit();
     if (!unit) return;
+    CVQPlayer* player = GetOwner();
+    if (!player) return;
     m_orderPanelPosition = CPoint(g_mousePos.x - 100, g_mousePos.y);
     const int kind = unit->IsAir() ? kAirPanel : unit->IsFleet() ? kNavalPanel : kArmyPanel;
-    m_orderPanels[static_cast<size_t>(kind)] = SOrderPanel{true, province};
+    auto& slot = m_orderPanels[static_cast<size_t>(kind)];
+    // The old panel gives back its map mode before the new one saves the current one.
+    slot.reset();
+    slot = MakeOrderPanel(*unit, &player->GetSelection(), province);
 }
 
-bool CUnitWindow::HitTestOrderPanel(int, int) const {
-    // The panels are not drawn yet, so no point lies on one.
+void CUnitWindow::CreateOwnOrderPanel() {
+    const CVQUnit* unit = FindUnit();
+    if (!unit) return;
+    m_orderPanelPosition = CPoint(g_mousePos.x - 100, g_mousePos.y);
+    const int kind = unit->IsAir() ? kAirPanel : unit->IsFleet() ? kNavalPanel : kArmyPanel;
+    auto& slot = m_orderPanels[static_cast<size_t>(kind)];
+    slot.reset();
+    slot = MakeOrderPanel(*unit, nullptr, 0);
+    slot->OrderSingleUnit(unit->GetID());
+}
+
+bool CUnitWindow::HitTestOrderPanel(int x, int y) const {
+    for (int kind : {kAirPanel, kNavalPanel, kArmyPanel})
+        if (CIWUnitOrder* panel = GetOrderPanel(kind); panel && panel->HitTestPixel(x, y)) return true;
     return false;
 }
 
@@ -333,6 +353,12 @@ int CUnitWindow::Draw(int) {
     } else if (unit->IsFleet()) {
         Place(GetButton(kStandGroundButton), 8, 610);
     }
+    // 20. The order panels over everything else.
+    for (int kind : {kAirPanel, kArmyPanel, kNavalPanel})
+        if (CIWUnitOrder* panel = GetOrderPanel(kind)) {
+            panel->SetPosition(m_orderPanelPosition.x, m_orderPanelPosition.y);
+            panel->Draw(0);
+        }
     return 0;
 }
 

@@ -13,6 +13,7 @@
 
 class CEditBox;
 class CIWProvSlot;
+class CIWUnitOrder;
 class CNewListBox;
 class CVQBtn;
 class CVQLeader;
@@ -36,12 +37,8 @@ public:
         // Strictly inside.
         bool Holds(int x, int y) const { return left < x && x < right && top < y && y < bottom; }
     };
-    // The order panels of the three kinds until they are built: which one is open, on which province.
+    // The order panels of the three kinds, at most one of each.
     enum EOrderPanel { kAirPanel = 0, kNavalPanel = 1, kArmyPanel = 2, kPanelKinds = 3 };
-    struct SOrderPanel {
-        bool open = false;
-        int province = 0;
-    };
 
     explicit CUnitWindow(CVQPlayer* owner);
     ~CUnitWindow() override;
@@ -60,6 +57,8 @@ public:
 
     // The move order's panel for the province, at the mouse moved 100 pixels left.
     void CreateOrderPanel(int province);
+    // The order button's panel: the shown unit alone, no province.
+    void CreateOwnOrderPanel();
     bool HitTestOrderPanel(int x, int y) const;
     void RebuildDivisionRows();
     void RebuildCombatRows();
@@ -71,7 +70,8 @@ public:
     CNewListBox& GetCombatList() { return *m_combatList; }
     CIWProvSlot* GetProvinceRow() const { return m_provinceRow.get(); }
     CEditBox& GetNameBox() { return *m_nameBox; }
-    const SOrderPanel& GetOrderPanel(int kind) const { return m_orderPanels[static_cast<size_t>(kind)]; }
+    // The open panel of the kind; null when closed.
+    CIWUnitOrder* GetOrderPanel(int kind) const { return m_orderPanels[static_cast<size_t>(kind)].get(); }
     CPoint GetOrderPanelPosition() const { return m_orderPanelPosition; }
     const CVQLeader* GetShownLeader() const { return m_shownLeader; }
     CVQLightedButton* GetLeaderButton() const { return m_leaderButton; }
@@ -162,7 +162,7 @@ private:
     CVQID m_unit;
     const CVQLeader* m_shownLeader = nullptr;  // remembered to notice a change; never read through
     CPoint m_orderPanelPosition{72, 168};
-    std::array<SOrderPanel, kPanelKinds> m_orderPanels;
+    std::array<std::unique_ptr<CIWUnitOrder>, kPanelKinds> m_orderPanels;
     SArea m_efficiencyArea;
     SArea m_transportArea;
     SArea m_compositionArea;

@@ -2,6 +2,7 @@
 // box and the lists, then to the buttons in a fixed order. Commands leave as events and the
 // country's requests; the window keeps no game state of its own.
 #include "screens/UnitWindow.h"
+#include "screens/UnitOrder.h"
 
 #include "core/Identity.h"
 #include "country/Country.h"
@@ -106,8 +107,17 @@ int CUnitWindow::ExpectedCombatRows(const CVQUnit& unit) const {
     return unit.m_battles.GetCount() + (unit.IsInBombardment() ? 1 : 0);
 }
 
-int CUnitWindow::HandleOrderPanels(CVQEvent*) {
-    // The panels take their input once they are built; until then an open one takes nothing.
+int CUnitWindow::HandleOrderPanels(CVQEvent* event) {
+    for (int kind : {kAirPanel, kNavalPanel, kArmyPanel}) {
+        auto& panel = m_orderPanels[static_cast<size_t>(kind)];
+        if (!panel) continue;
+        const int answer = panel->HandleEvent(event);
+        if (answer == kEventHandledDelete) {
+            panel.reset();
+            return kEventConsumed;
+        }
+        if (answer != kEventNotHandled) return answer;
+    }
     return kEventNotHandled;
 }
 
@@ -292,7 +302,7 @@ int CUnitWindow::HandleCombatAndOrders(CVQEvent* event, CVQUnit& unit, int answe
         CVQBtn* order = GetButton(kOrderButton);
         EnableUnless(order, !unit.IsAttackDelayOver() || unit.HasLockedDivision() || unit.GetLocation() == 0 ||
                                 unit.IsInCombat() || unit.IsInBombardment());
-        if (Offer(order, event, answer)) CreateOrderPanel(0);
+        if (Offer(order, event, answer)) CreateOwnOrderPanel();
         if (answer == kEventNotHandled && AllParatroopers(unit)) {
             CVQBtn* load = GetButton(kParatrooperLoadButton);
             const bool carrier = location && location->GetUnitList().HasAirTransportFor(unit);

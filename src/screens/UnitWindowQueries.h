@@ -47,4 +47,7 @@ inline std::vector<CVQUnit*> SelectedUnits(CVQPlayer& player) {
     return units;
 }
 
+// The second text of an offensive button: why the selection may or may not attack.
+std::string ExplainOffensive(CVQPlayer* player);
+
 }  // namespace unit_window

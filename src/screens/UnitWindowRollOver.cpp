@@ -1,5 +1,5 @@
 // The unit window's two roll-over chains: the first element under the point answers, in the
-// order below; an open order panel would answer before the window once the panels are built.
+// order below; an open order panel answers before the window.
 #include "screens/UnitWindow.h"
 
 #include "core/GameDate.h"
@@ -13,6 +13,7 @@
 #include "rules/Global.h"
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitInfoSlot.h"
+#include "screens/UnitOrder.h"
 #include "screens/UnitWindowPictures.h"
 #include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
@@ -49,12 +50,18 @@ bool CUnitWindow::InTotalStrengthArea(int x, int y) const {
 
 const char* CUnitWindow::GetRollOverText(int x, int y) {
     CVQUnit* unit = FindUnit();
-    return unit ? ImmediateText(*unit, x, y) : nullptr;
+    if (!unit) return nullptr;
+    for (int kind : {kAirPanel, kArmyPanel, kNavalPanel})
+        if (CIWUnitOrder* panel = GetOrderPanel(kind)) return panel->GetRollOverText(x, y);
+    return ImmediateText(*unit, x, y);
 }
 
 const char* CUnitWindow::GetDisabledRollOverText(int x, int y) {
     CVQUnit* unit = FindUnit();
-    return unit ? DelayedText(*unit, x, y) : nullptr;
+    if (!unit) return nullptr;
+    for (int kind : {kAirPanel, kArmyPanel, kNavalPanel})
+        if (CIWUnitOrder* panel = GetOrderPanel(kind)) return panel->GetDisabledRollOverText(x, y);
+    return DelayedText(*unit, x, y);
 }
 
 const char* CUnitWindow::ImmediateText(CVQUnit& unit, int x, int y) {
@@ -173,8 +180,7 @@ const char* CUnitWindow::DelayedText(CVQUnit& unit, int x, int y) {
     return m_divisionList->GetDisabledRollOverText(x, y);
 }
 
-std::string CUnitWindow::OffensiveExplanation() const {
-    CVQPlayer* player = GetOwner();
+std::string unit_window::ExplainOffensive(CVQPlayer* player) {
     if (!player) return {};
     const std::vector<CVQUnit*> units = SelectedUnits(*player);
     // 1.-2.
@@ -204,3 +210,5 @@ std::string CUnitWindow::OffensiveExplanation() const {
     if (fuelNeed > player->oil) text = FormatText(g_text.Lookup("UIW_OFFENSIVE_NO_FUEL"), fuelNeed - player->oil);
     return text;
 }
+
+std::string CUnitWindow::OffensiveExplanation() const { return ExplainOffensive(GetOwner()); }

@@ -16,10 +16,12 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "screens/MultiUnitWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
 #include "screens/ProvinceWindow.h"
+#include "screens/ReorgWindow.h"
 #include "screens/SeaZoneWindow.h"
 #include "screens/TechnologyWindow.h"
 #include "screens/UnitWindow.h"
@@ -69,6 +71,8 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case kSeaZoneWindow: return std::make_unique<CSeaWindow>(this);
         case kProvinceWindow: return std::make_unique<CHProvinceWindow>(this);
         case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(this);
+        case CMultiUnitWindow::kWindowNumber: return std::make_unique<CMultiUnitWindow>(this);
+        case CReorgWindow::kWindowNumber: return std::make_unique<CReorgWindow>(this);
         case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(this);
         case kProductionWindow: return std::make_unique<CProductionWindow>(this);
         case kTechnologyWindow: return std::make_unique<CTechnologyWindow>(this);

@@ -255,7 +255,7 @@ public:
     // Tells the player why an order was refused: a one-button box with the key's text.
     virtual void ShowOrderRefusal(const char* key);
     // Opens the order panel of the unit window (when shown) or of the multi-unit window for the
-    // province. Until those windows exist only the province is kept.
+    // province.
     virtual void OpenOrderPanel(int province);
     // The confirmed order of a confirmation dialog (PlayerConfirm.cpp): kind 1 loads the first
     // selected unit's paratroopers into an air unit of its province; 0, 2 and 3 disband the

@@ -21,6 +21,7 @@
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "screens/ConfirmDialog.h"
+#include "screens/MultiUnitWindow.h"
 #include "screens/TimeMenu.h"
 #include "screens/UnitWindow.h"
 #include "world/Building.h"
@@ -131,7 +132,10 @@ void CVQPlayer::ShowOrderRefusal(const char* key) {
 
 void CVQPlayer::OpenOrderPanel(int province) {
     m_orderPanelProvince = province;
-    if (auto* unitWindow = dynamic_cast<CUnitWindow*>(m_activeWindow)) unitWindow->CreateOrderPanel(province);
+    if (auto* unitWindow = dynamic_cast<CUnitWindow*>(m_activeWindow))
+        unitWindow->CreateOrderPanel(province);
+    else if (auto* multiUnitWindow = dynamic_cast<CMultiUnitWindow*>(GetWindow(CMultiUnitWindow::kWindowNumber)))
+        multiUnitWindow->CreateOrderPanel(province);
 }
 
 int CVQPlayer::OrderMove(CVQEvent* event) {

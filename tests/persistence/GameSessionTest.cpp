@@ -15,6 +15,7 @@
 #include "country/economy/ProductionCosts.h"
 #include "frontend/LoadingBar.h"
 #include "persistence/Game.h"
+#include "screens/TimeMenu.h"
 #include "persistence/RuleFiles.h"
 #include "rules/ModifierDescriptions.h"
 #include "persistence/ScenarioInformation.h"
@@ -108,10 +109,12 @@ TEST_F(GameSessionTest, SampleScenarioSetsUpSavesAndShutsDown) {
     }
     EXPECT_EQ(g_sessionReady, 0);
     EXPECT_EQ(GetCountry(CountryIdFromTag("GER")), nullptr);
-    // The saved game starts a session of its own.
+    // The saved game starts a session of its own, without the last game's timed-attack date.
+    g_attackMenuDate = CGameDate(5, 3, 2, 1937);
     CVQGame again("scenarios\\save games\\first.vqg", 3);
     ASSERT_TRUE(again.Init());
     EXPECT_EQ(GetScenarioSavedFlag(), 1);
+    EXPECT_EQ(g_attackMenuDate.GetTotalHours(), 0);
     EXPECT_FALSE(GetCountry(CountryIdFromTag("GER"))->ownedprovinces.empty());
 }
 

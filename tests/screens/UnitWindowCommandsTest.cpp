@@ -157,7 +157,7 @@ TEST_F(UnitWindowCommandsTest, AUnitInBattleKeepsItsLeaderAndTakesNoOrders) {
     EXPECT_EQ(m_player->m_activeWindowNumber, CUnitWindow::kWindowNumber);
     Click(m_window->GetButton(CUnitWindow::kOrderButton));
     EXPECT_TRUE(m_window->GetButton(CUnitWindow::kOrderButton)->IsDisabled());
-    EXPECT_FALSE(m_window->GetOrderPanel(CUnitWindow::kArmyPanel).open);
+    EXPECT_EQ(m_window->GetOrderPanel(CUnitWindow::kArmyPanel), nullptr);
     battle.RemoveUnit(&enemy, true);
     battle.RemoveUnit(&m_army, false);
     CProvinceFixture::DeleteCombats();

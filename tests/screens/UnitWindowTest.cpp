@@ -5,6 +5,7 @@
 #include "events/net/Network.h"
 #include "screens/DivisionSlot.h"
 #include "screens/ProvinceListSlot.h"
+#include "screens/UnitOrder.h"
 
 #include "UnitWindowTestSupport.h"
 
@@ -203,7 +204,7 @@ TEST_F(UnitWindowTest, AUnitThatIsGoneLeavesOnlyTheSideBarAndAnswersNothing) {
     EXPECT_TRUE(m_window->GetDivisionList().GetCount() == 0 || m_window->GetDivisionList().GetX() < 0);
     EXPECT_EQ(ClickAt(100, 400), kEventNotHandled);
     m_window->CreateOrderPanel(3);
-    EXPECT_FALSE(m_window->GetOrderPanel(CUnitWindow::kArmyPanel).open);
+    EXPECT_EQ(m_window->GetOrderPanel(CUnitWindow::kArmyPanel), nullptr);
     m_window->Forward();
     EXPECT_EQ(m_player->GetSelection().GetHead(), &m_army);
     m_player->ShowWindow(0);  // closing renames nothing
@@ -222,8 +223,8 @@ TEST_F(UnitWindowTest, TheMoveOrdersPanelOpensForTheShownUnitsKind) {
         Show(*c.unit);
         g_mousePos = CPoint(500, 300);
         m_player->OpenOrderPanel(3);
-        EXPECT_TRUE(m_window->GetOrderPanel(c.panel).open) << c.unit->GetName();
-        EXPECT_EQ(m_window->GetOrderPanel(c.panel).province, 3);
+        ASSERT_NE(m_window->GetOrderPanel(c.panel), nullptr) << c.unit->GetName();
+        EXPECT_EQ(m_window->GetOrderPanel(c.panel)->GetTargetProvince(), 3);
         EXPECT_EQ(m_window->GetOrderPanelPosition(), CPoint(400, 300));
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/DataPath.h"
 #include "rules/Global.h"
 #include "screens/ConfirmDialog.h"
+#include "engine/widgets/GenericButton.h"
 #include "screens/TimeMenu.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
@@ -242,8 +243,15 @@ TEST_F(PlayerOrdersTest, AnAttackOpensTheTimedMenuUnlessTheTargetIsUnseen) {
     ASSERT_NE(m_player->m_timeMenu, nullptr);
     EXPECT_EQ(m_player->m_timeMenu->GetTargetProvince(), 3);
     EXPECT_TRUE(m_server->orders.empty()) << "the menu posts the orders";
-    // The menu's first input posts the attack and closes it.
-    CVQInputEvent click(_CVQEVT_MOUSELBUP_, 0, 0, 600, 400);
+    // OK posts the attack and closes the menu.
+    CTimeMenu* menu = m_player->m_timeMenu;
+    menu->Draw(0);
+    const CPoint ok = menu->GetOKButton()->GetPosition();
+    const int x = ok.x + menu->GetOKButton()->GetFrameWidth() / 2, y = ok.y + menu->GetOKButton()->GetFrameHeight() / 2;
+    g_mousePos = CPoint(x, y);
+    CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, x, y);
+    g_interface->GetWindowList().HandleEvent(&press);
+    CVQInputEvent click(_CVQEVT_MOUSELBUP_, 0, 0, x, y);
     g_interface->GetWindowList().HandleEvent(&click);
     EXPECT_EQ(m_player->m_timeMenu, nullptr);
     EXPECT_EQ(m_server->orders, (std::vector<SMoveOrder>{{m_first.GetID(), 3, 1}}));

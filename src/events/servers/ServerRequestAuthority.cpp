@@ -271,6 +271,8 @@ enum class EField : uint8_t {
     kOwnUnitOrDivision,  // one of its units or divisions (a province is renamed by the host alone)
     kAddresseeAgain,  // two int32s (type, id) naming the addressee once more
     kAddresseeLocation,  // an int32 province: where the addressed unit lies
+    kDelayedArrival,  // two dates (step start, arrival): the addressed unit arrives no earlier
+                      // than its own step ends, and never before the step starts
 };
 
 struct SFieldRule {
@@ -303,6 +305,7 @@ constexpr SCommandRow kCommandRows[] = {
     {138, EAddress::kScriptedEvent, {{{38, EField::kOwnCountry}, {42, EField::kChoiceIndex}}}, 2},    // event choice
     {63,  EAddress::kCommandedFleet, {{{26, EField::kAddresseeLocation}}}, 1},                        // armies ashore in port
     {140, EAddress::kCommandedUnit, {{{32, EField::kAddresseeAgain}}}, 1},                            // set mission
+    {53,  EAddress::kCommandedUnit, {{{26, EField::kDelayedArrival}}}, 1},                            // synchronised arrival
     {141, EAddress::kOwnCountry, {{{26, EField::kNewIdentity}}}, 1},                                  // new convoy
     {186, EAddress::kOwnCountry, {}, 0},                                                               // own cooldown
     {201, EAddress::kOwnCountry, {{{30, EField::kNewIdentity}, {38, EField::kOwnCountry}}}, 2},       // new alliance
@@ -385,6 +388,14 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
             return unit && unit->GetLocation() > 0 && EventBytes::ReadI32(data, rule.at) == unit->GetLocation()
                        ? kAccepted
                        : kWrongValue;
+        }
+        case EField::kDelayedArrival: {
+            // A synchronised arrival may hold a unit back, never speed it up.
+            const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(ReadIdentity(data, 18)));
+            constexpr size_t kDateTotalHours = 8;  // within a date stamp
+            const int32_t start = EventBytes::ReadI32(data, rule.at + kDateTotalHours);
+            const int32_t arrival = EventBytes::ReadI32(data, rule.at + 16 + kDateTotalHours);
+            return unit && arrival >= unit->m_movetime.GetTotalHours() && arrival >= start ? kAccepted : kWrongValue;
         }
         case EField::kOwnCountry: return EventBytes::ReadI32(data, rule.at) == country ? kAccepted : kForeign;
         case EField::kNotPositive: {

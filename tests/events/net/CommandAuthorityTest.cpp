@@ -257,4 +257,31 @@ TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyFor
     g_global = saved;
 }
 
+// A synchronised arrival (53) from a client may only hold back the sender's own unit.
+TEST_F(CommandAuthorityTest, AnArrivalDateOnlyDelaysTheSendersOwnUnit) {
+    const int32_t stepEnd = 1000;
+    m_ownUnit->SetMoveTime(CGameDate(16, 11, 1, 0));  // 1000 hours
+    m_otherUnit->SetMoveTime(CGameDate(16, 11, 1, 0));
+    ASSERT_EQ(m_ownUnit->m_movetime.GetTotalHours(), stepEnd);
+    auto dates = [](int32_t start, int32_t arrival) {
+        return [=](EventBlock& b) {
+            EventBytes::WriteI32(b, 26 + 8, start);
+            EventBytes::WriteI32(b, 42 + 8, arrival);
+        };
+    };
+    struct Case {
+        const char* label;
+        EventBlock block;
+        A answer;
+    };
+    const Case cases[] = {
+        {"own unit held back", CommandOrder(53, m_ownUnit->GetID(), dates(900, 1200)), A::kAccepted},
+        {"own unit at its own step end", CommandOrder(53, m_ownUnit->GetID(), dates(900, stepEnd)), A::kAccepted},
+        {"own unit arriving early", CommandOrder(53, m_ownUnit->GetID(), dates(900, stepEnd - 1)), A::kWrongValue},
+        {"arrival before its start", CommandOrder(53, m_ownUnit->GetID(), dates(1300, 1200)), A::kWrongValue},
+        {"another country's unit", CommandOrder(53, m_otherUnit->GetID(), dates(900, 1200)), A::kWrongAddressee},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label;
+}
+
 }  // namespace

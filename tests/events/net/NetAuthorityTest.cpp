@@ -90,7 +90,7 @@ const std::set<int> kClientSentTypes = {
     // The lobby, the clock's pauses, pings and the game file's transfer.
     0, 3, 12, 193, 312, 319, 320, 323,
     // Commands the country gives itself on every machine.
-    59, 60, 63, 64, 94, 108, 109, 111, 113, 114, 118, 119, 138, 140, 141, 186, 201, 247, 262, 263, 264, 283, 307,
+    53, 59, 60, 63, 64, 94, 108, 109, 111, 113, 114, 118, 119, 138, 140, 141, 186, 201, 247, 262, 263, 264, 283, 307,
     308, 333, 335, 344, 371, 372, 405, 406, 443, 444, 454, 455, 456, 457, 458, 459, 469,
     // Requests to the servers: units and convoys, leaders, production and research, diplomacy, espionage.
     38, 50, 58, 70, 79, 93, 143, 248, 249, 250, 251, 252, 253, 254, 255, 256, 257, 258, 259, 285, 336, 337, 338,

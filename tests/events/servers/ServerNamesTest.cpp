@@ -304,9 +304,9 @@ TEST_F(LeaderServerTest, ReplacementKillsTheLeaderAndMissingObjectsDoNothing) {
     EXPECT_TRUE(Published().empty());
 }
 
-class CleanUpEmptyUnitsTest : public CServerWorldTest {};
+class MergeUnitsIntoLargestTest : public CServerWorldTest {};
 
-TEST_F(CleanUpEmptyUnitsTest, EmptyUnitsMergeIntoTheLargestOfTheirKindOrDisband) {
+TEST_F(MergeUnitsIntoLargestTest, EmptyUnitsMergeIntoTheLargestOfTheirKindOrDisband) {
     CVQUnit* emptyA = AddUnit(kUnitLand, kGermany, 2, 0);
     CVQUnit* small = AddUnit(kUnitLand, kGermany, 2, 1);
     CVQUnit* large = AddUnit(kUnitLand, kGermany, 2, 3);
@@ -317,7 +317,7 @@ TEST_F(CleanUpEmptyUnitsTest, EmptyUnitsMergeIntoTheLargestOfTheirKindOrDisband)
     const CVQID fleetId = emptyFleet->GetID();
     const CVQID emptyAId = emptyA->GetID();
     const CVQID emptyBId = emptyB->GetID();
-    CleanUpEmptyUnits(&Country(kGermany), 2);
+    MergeUnitsIntoLargest(&Country(kGermany), 2);
     RunQueued();
     const std::vector<int> types = PublishedTypes();
     // Two merges (each: divisions, leaders, armies, disband of the empty unit) and one disband.
@@ -331,10 +331,23 @@ TEST_F(CleanUpEmptyUnitsTest, EmptyUnitsMergeIntoTheLargestOfTheirKindOrDisband)
     EXPECT_EQ(Country(kGermany).GetUnitList().GetCount(), 3);
 }
 
-TEST_F(CleanUpEmptyUnitsTest, CallWhileItRunsReturnsAtOnce) {
+TEST_F(MergeUnitsIntoLargestTest, AnotherCountrysUnitNeverTakesAnEmptyOne) {
+    CVQUnit* empty = AddUnit(kUnitLand, kGermany, 2, 0);
+    CVQUnit* own = AddUnit(kUnitLand, kGermany, 2, 1);
+    AddUnit(kUnitLand, kFrance, 2, 5);  // larger, but another country's
+    const CVQID emptyId = empty->GetID();
+    EXPECT_TRUE(MergeUnitsIntoLargest(&Country(kGermany), 2));
+    RunQueued();
+    const std::vector<SPublished> transfers = PublishedOf(_CVQEVT_TRANSFER_ALL_ARMIES_);
+    ASSERT_EQ(transfers.size(), 1u);
+    EXPECT_EQ(transfers[0].ID(Rec::kTransferSource), emptyId);
+    EXPECT_EQ(transfers[0].ID(Rec::kTransferTarget), own->GetID());
+}
+
+TEST_F(MergeUnitsIntoLargestTest, CallWhileItRunsReturnsAtOnce) {
     AddUnit(kUnitLand, kGermany, 2, 0);
     Country(kGermany).GetUnitList().Lock();
-    CleanUpEmptyUnits(&Country(kGermany), 2);
+    EXPECT_FALSE(MergeUnitsIntoLargest(&Country(kGermany), 2));
     Country(kGermany).GetUnitList().Unlock();
     RunQueued();
     EXPECT_TRUE(Published().empty());
