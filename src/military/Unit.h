@@ -51,6 +51,7 @@ constexpr int kDivisionTransport = 30;
 // Mission types the servers test.
 enum EMissionType : int {
     kMissionNone = 0,
+    kMissionMove = 1,  // attack or move; at the unit's own province, the order to stay
     kMissionRebase = 2,
     kMissionSupportAttack = 4,
     kMissionArtillery = 8,
@@ -955,6 +956,8 @@ public:
 protected:
     int OnMovePath(CVQEvent& event);
     int OnMoveDate(CVQEvent& event);
+    // The host's step dates of the unit to every other machine.
+    void SendMoveDates() const;
     int OnMoveStep(CVQEvent& event);
     int OnSetInProvince(CVQEvent& event);
     int ApplyMoveFilter(CVQEvent& event);

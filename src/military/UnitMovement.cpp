@@ -249,6 +249,17 @@ int CVQUnit::OnMoveDate(CVQEvent& event) {
     if (next == 0) return kEventConsumed;
     const CGameDate start = FieldDate(event, Rec::kMoveDateStart);
     const CGameDate arrival = FieldDate(event, Rec::kMoveDateArrival);
+    // A client's dates may hold its unit back, never shorten the step the host has scheduled by
+    // the time they run. Either way the host's dates go back to every machine, the sender's too.
+    const bool fromClient = IsAuthoritative() && !event.IsLocal();
+    if (fromClient) {
+        const int32_t scheduledEnd = m_movetime.GetTotalHours();
+        const int32_t scheduledLength = scheduledEnd - m_stepStart.GetTotalHours();
+        if (arrival.GetTotalHours() < scheduledEnd || arrival.GetTotalHours() - start.GetTotalHours() < scheduledLength) {
+            SendMoveDates();
+            return kEventConsumed;
+        }
+    }
     if (IsAuthoritative()) {
         CVQUnitServer::CancelPendingMove(this);
         auto update = MakeServerMoveUpdateEvent(GetID(), next);
@@ -257,7 +268,12 @@ int CVQUnit::OnMoveDate(CVQEvent& event) {
     }
     m_stepStart = start;
     m_movetime = arrival;
+    if (fromClient) SendMoveDates();
     return kEventConsumed;
+}
+
+void CVQUnit::SendMoveDates() const {
+    CVQEvent::SendNow(MakeUnitMoveDateEvent(_CVQEVT_UNITMOVEDATE_, GetID(), m_stepStart, m_movetime));
 }
 
 int CVQUnit::OnMoveStep(CVQEvent& event) {

@@ -102,6 +102,9 @@ bool IsTargetMarked(int province) {
 
 void OrderUnitMission(CVQUnit& unit, int type, int target, int scope, float frequency, bool day, bool night,
                       bool move, const CGameDate& start, const CGameDate& end) {
+    // The host takes only what the rules allow; an order it would refuse must not run here alone.
+    const bool stay = type == kMissionMove && target == unit.GetLocation();
+    if (type != kMissionNone && !stay && !CMission::CanAssign(unit, type, target)) return;
     CMission fresh;
     CMission& mission = unit.m_mission ? *unit.m_mission : fresh;
     mission.SendSetMission(unit, type, target, scope, frequency, day, night, move, start, end);

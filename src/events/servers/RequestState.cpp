@@ -16,6 +16,7 @@
 #include "country/politics/Minister.h"
 #include "core/GameDate.h"
 #include "military/Convoy.h"
+#include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "rules/ConvoyShips.h"
 #include "country/ResearchSlots.h"
@@ -122,6 +123,7 @@ const char* AbandonRefusal(std::span<const uint8_t> data, int country) {
 // Destroyers and transport divisions a client disbanded, by country: each may still become
 // convoy escorts or transports once. The host's alone, as the open offers are.
 constexpr int kDestroyerDivision = 25;
+constexpr int kAirGroupSizeValue = 48;  // the combat rules' divisions per air group
 constexpr size_t kEscortCredit = 0, kTransportCredit = 1;
 std::map<int, std::array<int, 2>>& ConvoyShipCredits() {
     static std::map<int, std::array<int, 2>> credits;
@@ -135,6 +137,20 @@ const char* AddDivisionRefusal(std::span<const uint8_t> data) {
     if (!unit || !division) return "field 34: no such division";
     if (division->GetKind() != unit->m_kind) return "field 34: a division of another kind than the unit";
     if (!division->m_unit && !IsPast(division->m_date)) return "field 34: the division has not arrived yet";
+    if (unit->IsAir() && division->m_unit != unit && static_cast<float>(unit->m_divisions.size()) >= MiscCombat(kAirGroupSizeValue))
+        return "field 26: the air group is full";
+    return nullptr;
+}
+
+// 79: two units the country may merge by its own rules (one place, one kind, the air limit, no
+// carried units, none under way); 113: no air group past its size limit.
+const char* MergeRefusal(std::span<const uint8_t> data, int country) {
+    const CVQCountry* owner = GetCountry(country);
+    CVQUnit* keep = CVQUnit::Find(ReadIdentity(data, Rec::kMergeKeep));
+    CVQUnit* merged = CVQUnit::Find(ReadIdentity(data, Rec::kMergeMerged));
+    if (!owner || !keep || !merged || keep == merged) return "field 26: not two units";
+    if (keep->m_kind != merged->m_kind) return "field 34: a unit of another kind";
+    if (!owner->CanMergeSelectedUnits({keep, merged})) return "field 34: units the rules do not let merge";
     return nullptr;
 }
 
@@ -176,6 +192,8 @@ const char* MissionRefusal(std::span<const uint8_t> data) {
     const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, kAddressee));
     const int type = EventBytes::ReadU16(data, kType);
     if (type == kMissionNone) return nullptr;
+    // A move to the unit's own province is the order to stay: its handler calls the mission off.
+    if (type == kMissionMove && unit && EventBytes::ReadU16(data, kTarget) == unit->GetLocation()) return nullptr;
     if (!unit || !CMission::CanAssign(*unit, type, EventBytes::ReadU16(data, kTarget)))
         return "field 26: a mission the unit may not take at field 28";
     return nullptr;
@@ -229,6 +247,7 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
             if (EventBytes::ReadI32(data, 30) != -1) return "field 30: a province's stock";
             return nullptr;
         case _CVQEVT_ADD_DIVISION_: return AddDivisionRefusal(data);
+        case _CVQEVT_REQUEST_MERGE_: return MergeRefusal(data, country);
         case _CVQEVT_REDEPLOY_UNIT_: return RedeployRefusal(data, country);
         case _CVQEVT_CREATE_ARMY_:
         case _CVQEVT_CREATE_AIR_:
