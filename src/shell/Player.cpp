@@ -16,6 +16,9 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "screens/DeploymentWindow.h"
+#include "screens/DivisionWindow.h"
+#include "screens/ForcePoolWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
@@ -72,6 +75,10 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(this);
         case kProductionWindow: return std::make_unique<CProductionWindow>(this);
         case kTechnologyWindow: return std::make_unique<CTechnologyWindow>(this);
+        case CForcePoolWindow::kWindowNumber: return std::make_unique<CForcePoolWindow>(this);
+        case CDeploymentWindow::kWindowNumber: return std::make_unique<CDeploymentWindow>(this);
+        case CMultiDeploymentWindow::kWindowNumber: return std::make_unique<CMultiDeploymentWindow>(this);
+        case CDivisionWindow::kWindowNumber: return std::make_unique<CDivisionWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }
