@@ -19,6 +19,7 @@
 #include "screens/DeploymentWindow.h"
 #include "screens/DivisionWindow.h"
 #include "screens/ForcePoolWindow.h"
+#include "screens/LeaderWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
@@ -79,6 +80,7 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CDeploymentWindow::kWindowNumber: return std::make_unique<CDeploymentWindow>(this);
         case CMultiDeploymentWindow::kWindowNumber: return std::make_unique<CMultiDeploymentWindow>(this);
         case CDivisionWindow::kWindowNumber: return std::make_unique<CDivisionWindow>(this);
+        case CLeaderWindow::kWindowNumber: return std::make_unique<CLeaderWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }
