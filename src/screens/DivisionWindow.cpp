@@ -179,6 +179,7 @@ CBrigadeAttachmentWindow::CBrigadeAttachmentWindow(const CDivision& division)
         if (pooled && pooled->m_type == deploy_window::kLoneBrigadeType && !pooled->m_heldBack &&
             g_player->CanAttachBrigadeFromPool(division, *pooled))
             m_list->AddTail(new CIWRedeploymentSlot(*pooled, nullptr));
+    m_list->ScrollToFraction(0.0f);
 }
 
 CBrigadeAttachmentWindow::~CBrigadeAttachmentWindow() = default;
