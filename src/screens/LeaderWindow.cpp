@@ -79,16 +79,17 @@ std::unique_ptr<CVQBtn> CheckBox() {
     return box;
 }
 
+// A box latches down when clicked (state 1) and comes up at the next click.
 void SetChecked(CVQBtn* box, bool checked) {
     if (!box) return;
-    box->SetState(checked ? CVQBtn::kFramePressed : CVQBtn::kFrameUp);
+    box->SetState(checked ? 1 : 0);
     if (checked)
         box->ShowPressed();
     else
         box->ShowNormal();
 }
 
-bool IsChecked(const CVQBtn* box) { return box && box->GetState() == CVQBtn::kFramePressed; }
+bool IsChecked(const CVQBtn* box) { return box && box->GetState() != 0; }
 
 int CompareNoCaseText(const std::string& a, const std::string& b) {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
@@ -142,6 +143,8 @@ std::string LeaderTraitKey(const CVQLeader& leader) {
 CIWLeaderSlot::CIWLeaderSlot(const CVQLeader& leader, const CVQID& unit)
     : m_leader(leader.GetID()), m_unit(unit), m_backdrop(Picture("gfx\\interface\\leader_back.bmp")) {
     SetPictureButton(&m_portrait, leader.m_picture.c_str());
+    // The sample world's portraits are twice the size the row has room for.
+    if (m_portrait) m_portrait->SetSizeShift(1);
 }
 
 CIWLeaderSlot::~CIWLeaderSlot() { delete m_portrait; }
@@ -246,6 +249,7 @@ void CLeaderWindow::Open() {
     FillLeaderList();
     player->GetSelection().Clear();
     SetPictureButton(&m_portrait, shown.m_picture.c_str());
+    if (m_portrait) m_portrait->SetSizeShift(1);
     m_history.reset();
 }
 
