@@ -18,6 +18,7 @@
 #include "report/EndOfYearReport.h"
 #include "screens/DeploymentWindow.h"
 #include "screens/DivisionWindow.h"
+#include "screens/ForceListWindows.h"
 #include "screens/ForcePoolWindow.h"
 #include "screens/LeaderWindow.h"
 #include "screens/PopupDialog.h"
@@ -81,6 +82,12 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CMultiDeploymentWindow::kWindowNumber: return std::make_unique<CMultiDeploymentWindow>(this);
         case CDivisionWindow::kWindowNumber: return std::make_unique<CDivisionWindow>(this);
         case CLeaderWindow::kWindowNumber: return std::make_unique<CLeaderWindow>(this);
+        case CArmyListWindow::kWindowNumber: return std::make_unique<CArmyListWindow>(this);
+        case CNavyListWindow::kWindowNumber: return std::make_unique<CNavyListWindow>(this);
+        case CAirListWindow::kWindowNumber: return std::make_unique<CAirListWindow>(this);
+        case CKillsWindow::kWindowNumber: return std::make_unique<CKillsWindow>(this);
+        case CUnitKillsWindow::kWindowNumber: return std::make_unique<CUnitKillsWindow>(this);
+        case CCombatListWindow::kWindowNumber: return std::make_unique<CCombatListWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }
