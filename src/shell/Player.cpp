@@ -27,6 +27,7 @@
 #include "screens/ProvinceWindow.h"
 #include "screens/SeaZoneWindow.h"
 #include "screens/TechnologyWindow.h"
+#include "screens/TradeWindow.h"
 #include "screens/UnitWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
@@ -88,6 +89,7 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CKillsWindow::kWindowNumber: return std::make_unique<CKillsWindow>(this);
         case CUnitKillsWindow::kWindowNumber: return std::make_unique<CUnitKillsWindow>(this);
         case CCombatListWindow::kWindowNumber: return std::make_unique<CCombatListWindow>(this);
+        case CTradeWindow::kWindowNumber: return std::make_unique<CTradeWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }
