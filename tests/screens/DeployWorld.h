@@ -12,6 +12,8 @@
 #include "country/economy/Development.h"
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
+#include "engine/widgets/InformationWindow.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
