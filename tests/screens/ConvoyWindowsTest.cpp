@@ -141,6 +141,8 @@ TEST_F(ConvoyWindowsTest, TheSecondPickRequestsTheConvoyAndItOpensForEditing) {
         m_window->Draw(0);
         CConvoyCreationWindow* dialog = m_window->GetCreationWindow();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->ListedProvinces(), step == 0 ? std::vector<int>{3} : std::vector<int>{5})
+            << "the home port first, then the overseas area";
         CNewListBoxEntry* row = dialog->GetList().GetHead();
         ASSERT_NE(row, nullptr);
         const int x = row->GetX() + 20;

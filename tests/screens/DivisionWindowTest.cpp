@@ -134,6 +134,28 @@ TEST_F(DivisionWindowTest, DisbandTextGivesTheManpowerReturned) {
     m_rules.divisionModels[kInfantry].clear();
 }
 
+TEST_F(DivisionWindowTest, ConvoyButtonsOnlyForDestroyersAndTransportsOneStepFurtherLeft) {
+    CDivision* transports = Named(m_fleet.AddDivision(30, "Transports"));
+    CDivision* battleship = Named(m_fleet.AddDivision(21, "Battleship"));
+    CDivision* destroyers = m_fleet.m_divisions.front().get();
+    struct Case {
+        CDivision* division;
+        bool escort;
+        bool transport;
+    };
+    const Case cases[] = {{destroyers, true, false}, {transports, false, true}, {battleship, false, false}};
+    for (const Case& c : cases) {
+        Show(*c.division);
+        EXPECT_EQ(Window().GetEscortButton()->GetPosition().x >= 0, c.escort) << c.division->GetName();
+        EXPECT_EQ(Window().GetTransportButton()->GetPosition().x >= 0, c.transport) << c.division->GetName();
+    }
+    // Disband at 192, the kills button at 152, so the next free place is 112 and the escort
+    // button stands at 72.
+    Show(*destroyers);
+    EXPECT_EQ(Window().GetKillsButton()->GetPosition(), CPoint(152, 592));
+    EXPECT_EQ(Window().GetEscortButton()->GetPosition(), CPoint(72, 592));
+}
+
 TEST_F(DivisionWindowTest, AVanishedDivisionSendsThePlayerToTheMap) {
     Show(*m_third);
     m_army.TakeDivision(m_third);
