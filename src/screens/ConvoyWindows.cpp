@@ -379,8 +379,25 @@ void CConvoyCreationWindow::Fill() {
     }
     if (m_kind == kResource && m_step == 0)
         for (int port : PuppetCapitalPorts(*player)) rows.push_back(port);
+    // Supply destinations also come from the provinces the automatic supply convoys serve.
+    if (m_kind == kSupply && m_step == 1)
+        for (int id : player->needProvinces) {
+            const CProvince* province = ProvinceOf(id);
+            CVQOwnerArea* area = province ? province->GetArea() : nullptr;
+            if (!area || area == home || area->IsEmpty()) continue;
+            const CProvince* first = area->GetFirstProvince();
+            const CProvince* target = first ? ProvinceOf(first->GetAreaMainProvince()) : nullptr;
+            if (!target || target->GetIndex() == 0 || target->IsWater()) continue;
+            if (!target->HasPort()) {
+                if (area->GetMainProvince() == 0) break;
+                target = ProvinceOf(area->GetMainProvince());
+                if (!target) continue;
+            }
+            if (HasConvoy(*area, 1, *player, true)) continue;
+            rows.push_back(target->GetIndex());
+        }
     for (int province : rows)
-        if (std::count(rows.begin(), rows.end(), province) >= 1 && province > 0) {
+        if (province > 0) {
             bool listed = false;
             for (auto* node = m_list->GetHeadNode(); node && !listed; node = node->next)
                 listed = static_cast<const CConvoyLocationSlot*>(node->value)->GetProvince() == province;
