@@ -85,20 +85,25 @@ std::string AirRange(const CDivision& d) {
     return Plain(d.m_brigadeRange >= 1.0f ? std::min(d.m_range, d.m_brigadeRange) : d.m_range);
 }
 
-#define VQ_VALUE(member) [](const CDivision& d) { return Plain(d.member); }
+// A plain value of the division, shown with "%.f".
+template <float CDivision::*Member>
+std::string Value(const CDivision& d) {
+    return Plain(d.*Member);
+}
+
 const SValueRow kLandRows[] = {
     {"BINFO_STRENGTH", Strength},
     {"BINFO_ORG", Organisation},
     {"BINFO_MOR", Morale},
     {"BINFO_SO", [](const CDivision& d) { return Percent(d.m_softness); }},
-    {"BINFO_HA", VQ_VALUE(m_hardAttack)},
-    {"BINFO_SA", VQ_VALUE(m_softAttack)},
-    {"BINFO_AA", VQ_VALUE(m_airAttack)},
-    {"BINFO_AB", VQ_VALUE(m_artilleryBombardment)},
-    {"BINFO_DD", VQ_VALUE(m_defensiveness)},
-    {"BINFO_TD", VQ_VALUE(m_toughness)},
-    {"BINFO_AD", VQ_VALUE(m_airDefence)},
-    {"BINFO_SP", VQ_VALUE(m_suppression)},
+    {"BINFO_HA", Value<&CDivision::m_hardAttack>},
+    {"BINFO_SA", Value<&CDivision::m_softAttack>},
+    {"BINFO_AA", Value<&CDivision::m_airAttack>},
+    {"BINFO_AB", Value<&CDivision::m_artilleryBombardment>},
+    {"BINFO_DD", Value<&CDivision::m_defensiveness>},
+    {"BINFO_TD", Value<&CDivision::m_toughness>},
+    {"BINFO_AD", Value<&CDivision::m_airDefence>},
+    {"BINFO_SP", Value<&CDivision::m_suppression>},
     {"BINFO_MS", [](const CDivision& d) { return Plain(d.GetMaxSpeed()); }},
     {"BINFO_SU", Supply},
     {"BINFO_FU", Fuel},
@@ -109,46 +114,45 @@ const SValueRow kNavalRows[] = {
     {"BINFO_STRENGTH", Strength},
     {"BINFO_ORG", Organisation},
     {"BINFO_MOR", Morale},
-    {"BINFO_SEA", VQ_VALUE(m_seaAttack)},
-    {"BINFO_SHOR", VQ_VALUE(m_shoreBombardment)},
-    {"BINFO_AA", VQ_VALUE(m_airAttack)},
-    {"BINFO_SD", VQ_VALUE(m_seaDefence)},
-    {"BINFO_AD", VQ_VALUE(m_airDefence)},
+    {"BINFO_SEA", Value<&CDivision::m_seaAttack>},
+    {"BINFO_SHOR", Value<&CDivision::m_shoreBombardment>},
+    {"BINFO_AA", Value<&CDivision::m_airAttack>},
+    {"BINFO_SD", Value<&CDivision::m_seaDefence>},
+    {"BINFO_AD", Value<&CDivision::m_airDefence>},
     {"BINFO_MS", StoredSpeed},
     {"BINFO_SU", Supply},
     {"BINFO_FU", Fuel},
-    {"BINFO_RANGE", VQ_VALUE(m_range)},
-    {"BINFO_SDC", VQ_VALUE(m_surfaceDetection)},
-    {"BINFO_ADC", VQ_VALUE(m_airDetection)},
-    {"BINFO_SUC", VQ_VALUE(m_subDetection)},
-    {"BINFO_SUA", VQ_VALUE(m_subAttack)},
-    {"BINFO_SCA", VQ_VALUE(m_convoyAttack)},
-    {"BINFO_VIS", VQ_VALUE(m_visibility)},
+    {"BINFO_RANGE", Value<&CDivision::m_range>},
+    {"BINFO_SDC", Value<&CDivision::m_surfaceDetection>},
+    {"BINFO_ADC", Value<&CDivision::m_airDetection>},
+    {"BINFO_SUC", Value<&CDivision::m_subDetection>},
+    {"BINFO_SUA", Value<&CDivision::m_subAttack>},
+    {"BINFO_SCA", Value<&CDivision::m_convoyAttack>},
+    {"BINFO_VIS", Value<&CDivision::m_visibility>},
     {"BINFO_EXP", Experience},
-    {"BINFO_FD", VQ_VALUE(m_distance)},
+    {"BINFO_FD", Value<&CDivision::m_distance>},
     {"ESE_NAME", Efficiency},
 };
 const SValueRow kAirRows[] = {
     {"BINFO_STRENGTH", Strength},
     {"BINFO_ORG", Organisation},
     {"BINFO_MOR", Morale},
-    {"BINFO_STR", VQ_VALUE(m_strategicAttack)},
-    {"BINFO_SA", VQ_VALUE(m_softAttack)},
-    {"BINFO_HA", VQ_VALUE(m_hardAttack)},
-    {"BINFO_NAV", VQ_VALUE(m_navalAttack)},
-    {"BINFO_AA", VQ_VALUE(m_airAttack)},
-    {"BINFO_SUD", VQ_VALUE(m_surfaceDefence)},
-    {"BINFO_AD", VQ_VALUE(m_airDefence)},
+    {"BINFO_STR", Value<&CDivision::m_strategicAttack>},
+    {"BINFO_SA", Value<&CDivision::m_softAttack>},
+    {"BINFO_HA", Value<&CDivision::m_hardAttack>},
+    {"BINFO_NAV", Value<&CDivision::m_navalAttack>},
+    {"BINFO_AA", Value<&CDivision::m_airAttack>},
+    {"BINFO_SUD", Value<&CDivision::m_surfaceDefence>},
+    {"BINFO_AD", Value<&CDivision::m_airDefence>},
     {"BINFO_MS", StoredSpeed},
     {"BINFO_SU", Supply},
     {"BINFO_FU", Fuel},
     {"BINFO_RANGE", AirRange},
-    {"BINFO_SDC", VQ_VALUE(m_surfaceDetection)},
-    {"BINFO_ADC", VQ_VALUE(m_airDetection)},
+    {"BINFO_SDC", Value<&CDivision::m_surfaceDetection>},
+    {"BINFO_ADC", Value<&CDivision::m_airDetection>},
     {"BINFO_EXP", Experience},
     {"ESE_NAME", Efficiency},
 };
-#undef VQ_VALUE
 
 int CountSunkBy(const CDivision& division) {
     int count = 0;
