@@ -188,6 +188,14 @@ TEST_F(DeploymentWindowTest, MapModeFiveMarksThePendingDivisionsPlaces) {
     EXPECT_FALSE(marked(4)) << "the other country's land";
     m_player->ShowWindow(0);
     EXPECT_NE(g_mapMode, 5) << "closing gives back the map mode";
+    // The multi window marks the places of the picked divisions.
+    m_player->m_pickedDivisions.AddTail(fighters->GetID());
+    m_player->ShowWindow(CMultiDeploymentWindow::kWindowNumber);
+    EXPECT_EQ(g_mapMode, 5);
+    EXPECT_TRUE(marked(2));
+    EXPECT_FALSE(marked(1));
+    m_player->ShowWindow(0);
+    EXPECT_TRUE(m_player->m_pickedDivisions.IsEmpty()) << "the multi window forgets the picks when it closes";
 }
 
 TEST_F(DeploymentWindowTest, MultiDeploymentMakesUnitsOfEachDivisionsOwnKind) {
