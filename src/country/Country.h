@@ -963,7 +963,15 @@ public:
     bool CanBuildInProvince(int type, int province) const;
     bool CanDeployAt(const class CDevelopment& item, int province, const CVQUnit* unit) const;
     bool CanDeployUnitAt(CDivision& division, int province, const CVQUnit* unit) const;
+    // A lone brigade of the pool onto a division in a unit: the division has no brigade and is
+    // ready, its unit fights no battle, it stands where the ownership rules allow.
     bool CanAttachBrigadeTo(const CDivision& division, const CDivision& brigade) const;
+    // The same for a brigade of the pool offered to a division that can take another one (ships
+    // carry several): also the brigade must have arrived.
+    bool CanAttachBrigadeFromPool(const CDivision& division, const CDivision& brigade) const;
+    // A reserve division may be placed in the province (0: the capital). Only answers: a target
+    // that is no longer usable is left for the daily pool step, which falls back on its own.
+    bool CanPlaceDivision(const CDivision& division, int province) const;
     bool CanResearchApplication(const class CTechnologyApp& application) const;
     // The share of the IC that the daily money deficit needs (0 without a deficit), and the
     // consumer-goods share of the money expenses (0.01 to 0.9).
@@ -1425,11 +1433,9 @@ void CancelEventsOfAnnexed(class CVQEvent* event);
 bool CanAttachBrigade(int brigadeType, int divisionType);
 // The brigades a division of the type may carry.
 int GetBrigadeSlotCount(int type);
-// For the local player: a reserve division may be placed in the province (0: the capital).
-bool CanPlayerDeployDivisionAt(CDivision& division, int province);
-// The division may drop a nuclear bomb: a strategic bomber, or a flying bomb or rocket when the
-// player's country may carry bombs on them; never while its unit moves, retreats or fights.
-bool CanDeliverNuke(const CDivision& division);
+// The division may load a nuclear bomb: a strategic bomber, or a flying bomb or rocket while the
+// country carries bombs on them; never while its unit moves, bombards or fights.
+bool CanCarryNuke(const CDivision& division, const CVQCountry* country);
 // Supplies and fuel the units need for 60 days.
 float UnitListSupplyNeed(const std::vector<CVQUnit*>& units);
 float UnitListFuelNeed(const std::vector<CVQUnit*>& units);

@@ -16,6 +16,11 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "screens/DeploymentWindow.h"
+#include "screens/DivisionWindow.h"
+#include "screens/ForceListWindows.h"
+#include "screens/ForcePoolWindow.h"
+#include "screens/LeaderWindow.h"
 #include "screens/MultiUnitWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
@@ -24,6 +29,7 @@
 #include "screens/ReorgWindow.h"
 #include "screens/SeaZoneWindow.h"
 #include "screens/TechnologyWindow.h"
+#include "screens/TradeWindow.h"
 #include "screens/UnitWindow.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
@@ -76,6 +82,18 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(this);
         case kProductionWindow: return std::make_unique<CProductionWindow>(this);
         case kTechnologyWindow: return std::make_unique<CTechnologyWindow>(this);
+        case CForcePoolWindow::kWindowNumber: return std::make_unique<CForcePoolWindow>(this);
+        case CDeploymentWindow::kWindowNumber: return std::make_unique<CDeploymentWindow>(this);
+        case CMultiDeploymentWindow::kWindowNumber: return std::make_unique<CMultiDeploymentWindow>(this);
+        case CDivisionWindow::kWindowNumber: return std::make_unique<CDivisionWindow>(this);
+        case CLeaderWindow::kWindowNumber: return std::make_unique<CLeaderWindow>(this);
+        case CArmyListWindow::kWindowNumber: return std::make_unique<CArmyListWindow>(this);
+        case CNavyListWindow::kWindowNumber: return std::make_unique<CNavyListWindow>(this);
+        case CAirListWindow::kWindowNumber: return std::make_unique<CAirListWindow>(this);
+        case CKillsWindow::kWindowNumber: return std::make_unique<CKillsWindow>(this);
+        case CUnitKillsWindow::kWindowNumber: return std::make_unique<CUnitKillsWindow>(this);
+        case CCombatListWindow::kWindowNumber: return std::make_unique<CCombatListWindow>(this);
+        case CTradeWindow::kWindowNumber: return std::make_unique<CTradeWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }

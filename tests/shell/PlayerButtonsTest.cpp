@@ -113,7 +113,13 @@ TEST_F(PlayerButtonsTest, OnlyTheSelectionWindowsKeepTheSelection) {
     for (int window = 0; window < CVQPlayer::kWindowCount; ++window) {
         SelectBoth();
         m_player->ShowWindow(window);
-        const bool keeps = window == 2 || window == 3 || (window >= 5 && window <= 8);
+        // The leader window keeps the selection to find the leader, then empties it; without a
+        // leader to show it hands over to the map.
+        if (window == 8) {
+            EXPECT_TRUE(m_player->GetSelection().IsEmpty());
+            continue;
+        }
+        const bool keeps = window == 2 || window == 3 || (window >= 5 && window <= 7);
         EXPECT_EQ(m_player->GetSelection().GetCount(), keeps ? 2 : 0) << window;
         EXPECT_EQ(m_player->m_activeWindowNumber, window);
         EXPECT_EQ(m_player->GetActiveWindow(), m_player->GetWindow(window));
@@ -158,8 +164,9 @@ TEST_F(PlayerButtonsTest, WindowAndMapModeButtonsSwitch) {
         int window;  // -1: the window stays
         int mode;    // -1: the map mode stays
     };
-    const Case kCases[] = {{2, 15, -1},  {3, 14, -1},  {25, 19, -1}, {26, 9, -1},  {44, 9, -1},  {27, 11, -1},
-                           {28, 12, -1}, {29, 13, -1}, {30, 10, -1}, {31, 17, -1}, {64, 22, -1}, {65, 23, -1},
+    // The force lists show units: opened over a map mode without them they switch to mode 1 (-2).
+    const Case kCases[] = {{2, 15, -1},  {3, 14, -1},  {25, 19, -1}, {26, 9, -1},  {44, 9, -1},  {27, 11, -2},
+                           {28, 12, -2}, {29, 13, -2}, {30, 10, -1}, {31, 17, -1}, {64, 22, -1}, {65, 23, -1},
                            {32, -1, 2},  {33, -1, 0},  {34, -1, 1},  {37, -1, 11}, {38, -1, 14}, {39, -1, 12},
                            {40, -1, 3},  {41, -1, 10}, {52, 21, -1}};
     for (const Case& c : kCases) {
@@ -168,7 +175,7 @@ TEST_F(PlayerButtonsTest, WindowAndMapModeButtonsSwitch) {
         m_player->m_visibilityStale = 0;
         m_player->OnButton(c.id);
         EXPECT_EQ(m_player->m_activeWindowNumber, c.window < 0 ? 0 : c.window) << c.id;
-        EXPECT_EQ(g_mapMode, c.mode < 0 ? 7 : c.mode) << c.id;
+        EXPECT_EQ(g_mapMode, c.mode == -2 ? 1 : c.mode < 0 ? 7 : c.mode) << c.id;
         EXPECT_EQ(m_player->m_visibilityStale, c.mode < 0 ? 0 : 1) << c.id;
     }
     // The politics window needs diplomacy in the scenario.

@@ -132,11 +132,12 @@ bool CVQCountry::CanDeployAt(const CDevelopment& item, int provinceId, const CVQ
 
 namespace {
 
-// The deployment tests shared by the country's own question and the player's: steps of the
+// The deployment tests shared by the country's own question and the force pool's: steps of the
 // province and of the division's deployment province. `remoteTest` adds the industry needed to
-// place outside the capital's area.
-bool MayPlaceReserve(const CVQCountry& country, CDivision& division, const CProvince& province, bool remoteTest) {
-    int& target = division.m_deploymentProvince;
+// place outside the capital's area. A deployment province the country may no longer use counts
+// as none; the answer writes nothing, as windows and map drawing ask it.
+bool MayPlaceReserve(const CVQCountry& country, const CDivision& division, const CProvince& province, bool remoteTest) {
+    int target = division.m_deploymentProvince;
     if (target != 0 && !country.CanUseProvince(::GetProvince(target))) target = 0;
     if (target != 0) {
         const CProvince* chosen = ::GetProvince(target);
@@ -150,6 +151,23 @@ bool MayPlaceReserve(const CVQCountry& country, CDivision& division, const CProv
         if ((e + 1.0f) * MiscEconomy(85) > province.area->GetTotalIndustry()) return false;
     }
     return province.GetOwner() == &country;
+}
+
+// Where a brigade joins a division already in a unit: an owned province, a land division only
+// where the country controls it (or the brigade comes from the controller's land), and the
+// brigade's source (the capital without one) under the same owner.
+bool BrigadeMayJoinThere(const CVQCountry& country, const CDivision& division, const CDivision& brigade) {
+    const CVQUnit* unit = division.m_unit;
+    const CProvince* where = unit ? unit->GetProvince() : nullptr;
+    const CVQCountry* owner = where ? where->GetOwner() : nullptr;
+    if (!owner) return false;
+    const int source = brigade.m_deploymentProvince;
+    const CProvince* sourceProvince = ::GetProvince(source);
+    if (division.GetKind() == kUnitLand && where->GetController() != &country &&
+        (source == 0 || !sourceProvince || sourceProvince->GetOwner() != where->GetController()))
+        return false;
+    const CProvince* from = ::GetProvince(source != 0 ? source : country.GetCapitalProvince());
+    return from && from->GetOwner() == owner;
 }
 
 }  // namespace
@@ -178,38 +196,36 @@ bool CVQCountry::CanDeployUnitAt(CDivision& division, int provinceId, const CVQU
     return false;
 }
 
-bool CanPlayerDeployDivisionAt(CDivision& division, int provinceId) {
-    if (!g_player) return false;
-    const CProvince* province = ::GetProvince(provinceId != 0 ? provinceId : g_player->GetCapitalProvince());
-    if (!province || division.m_heldBack || province->IsWater() || !g_player->CanUseProvince(province)) return false;
-    if (const CVQCountry* controller = province->GetController();
-        controller && g_player->IsAtWarWith(controller->GetIndex()))
+bool CVQCountry::CanPlaceDivision(const CDivision& division, int provinceId) const {
+    const CProvince* province = ::GetProvince(provinceId != 0 ? provinceId : GetCapitalProvince());
+    if (!province || division.m_heldBack || province->IsWater() || !CanUseProvince(province)) return false;
+    if (const CVQCountry* controller = province->GetController(); controller && IsAtWarWith(controller->GetIndex()))
         return false;
-    return MayPlaceReserve(*g_player, division, *province, false);
+    return MayPlaceReserve(*this, division, *province, false);
 }
 
 bool CVQCountry::CanAttachBrigadeTo(const CDivision& division, const CDivision& brigade) const {
     const CVQUnit* unit = division.m_unit;
     if (!unit || unit->IsInCombat() || division.GetBrigadeType(0) != 0 || brigade.GetBrigadeType(0) == 0) return false;
     if (CurrentHour() < division.m_newUntilHour) return false;
-    const CProvince* where = unit->GetProvince();
-    const CVQCountry* owner = where ? where->GetOwner() : nullptr;
-    if (!owner) return false;
-    const int source = brigade.m_deploymentProvince;
-    const CProvince* sourceProvince = ::GetProvince(source);
-    if (division.GetKind() == kUnitLand && where->GetController() != this &&
-        (source == 0 || !sourceProvince || sourceProvince->GetOwner() != where->GetController()))
-        return false;
-    const CProvince* from = ::GetProvince(source != 0 ? source : GetCapitalProvince());
-    if (!from || from->GetOwner() != owner) return false;
+    if (!BrigadeMayJoinThere(*this, division, brigade)) return false;
     return CanAttachBrigade(brigade.GetBrigadeType(0), division.m_type);
 }
 
-bool CanDeliverNuke(const CDivision& division) {
+bool CVQCountry::CanAttachBrigadeFromPool(const CDivision& division, const CDivision& brigade) const {
+    const CVQUnit* unit = division.m_unit;
+    if (!unit || unit->IsInCombat() || !division.HasNoBrigade()) return false;
+    if (brigade.m_type != kBrigadeDivisionType || brigade.m_heldBack || brigade.GetBrigadeType(0) == 0) return false;
+    if (CurrentHour() < brigade.m_date.GetTotalHours()) return false;
+    if (!BrigadeMayJoinThere(*this, division, brigade)) return false;
+    return CanAttachBrigade(brigade.GetBrigadeType(0), division.m_type);
+}
+
+bool CanCarryNuke(const CDivision& division, const CVQCountry* country) {
     if (const CVQUnit* unit = division.m_unit)
-        if (unit->IsMoving() || unit->m_retreating || unit->IsInCombat()) return false;
+        if (unit->IsMoving() || unit->IsInBombardment() || unit->IsInCombat()) return false;
     if (division.m_type == kStrategicBomber) return true;
-    if (division.m_type == kFlyingBomb || division.m_type == kFlyingRocket) return g_player && g_player->nuclear_carrier;
+    if (division.m_type == kFlyingBomb || division.m_type == kFlyingRocket) return country && country->nuclear_carrier;
     return false;
 }
 

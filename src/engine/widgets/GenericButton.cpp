@@ -87,6 +87,11 @@ CVQOKButton::CVQOKButton() {
     m_id = 0;
 }
 
+CVQBackButton::CVQBackButton() {
+    Build(g_text.Lookup("BACK"), GetWidgetFont("eurostilecond14bold.bmp"), 64);
+    m_hotKey = kBackHotKey;
+}
+
 CVQCancelButton::CVQCancelButton() {
     Build(g_text.Lookup("CANCEL"), GetWidgetFont("eurostilecond14bold.bmp"), 64);
     m_hotKey = kCancelHotKey;

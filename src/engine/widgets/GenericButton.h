@@ -53,6 +53,13 @@ public:
     CVQCancelButton();
 };
 
+// "BACK", 64 wide, with the game's back key (14) as hot key.
+class CVQBackButton : public CVQGenericButton {
+public:
+    static constexpr int kBackHotKey = 14;
+    CVQBackButton();
+};
+
 class CVQLightedButton : public CVQBtn {
 public:
     explicit CVQLightedButton(const char* path);

@@ -280,7 +280,7 @@ struct SFieldRule {
     EField field;
 };
 
-enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kCommandedUnit, kCommandedFleet, kScriptedEvent };
+enum class EAddress : uint8_t { kOwnCountry, kOwnUnit, kOwnUnitOrDivision, kCommandedUnit, kCommandedFleet, kScriptedEvent };
 
 struct SCommandRow {
     uint16_t type;
@@ -311,8 +311,8 @@ constexpr SCommandRow kCommandRows[] = {
     {201, EAddress::kOwnCountry, {{{30, EField::kNewIdentity}, {38, EField::kOwnCountry}}}, 2},       // new alliance
     {247, EAddress::kOwnCountry, {{{26, EField::kOwnDivision}}}, 1},                                  // ships to convoys
     {262, EAddress::kOwnCountry, {{{26, EField::kOwnTeam}}}, 1},                                      // activate team
-    {263, EAddress::kOwnUnit, {}, 0},                                                                  // load nuke
-    {264, EAddress::kOwnUnit, {}, 0},                                                                  // unload nuke
+    {263, EAddress::kOwnUnitOrDivision, {}, 0},                                                        // load nuke
+    {264, EAddress::kOwnUnitOrDivision, {}, 0},                                                        // unload nuke
     {283, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}, {34, EField::kOwnLeader}}}, 2},            // replace leader
     {307, EAddress::kOwnCountry, {}, 0},                                                               // change minister
     {308, EAddress::kOwnCountry, {}, 0},                                                               // change idea
@@ -440,6 +440,8 @@ bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
     switch (address) {
         case EAddress::kOwnCountry: return addressee == CVQID(kIdTypeCountry, country);
         case EAddress::kOwnUnit: return IsOwnUnit(addressee, country);
+        // The bomb is loaded on one division of the unit.
+        case EAddress::kOwnUnitOrDivision: return IsOwnUnit(addressee, country) || IsOwnDivision(addressee, country);
         case EAddress::kCommandedUnit: {
             const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(addressee));
             return unit && (unit->m_owner == country || unit->m_controller == country);

@@ -149,10 +149,11 @@ TEST_F(DeployQueriesTest, ReserveDivisionsAndTheirDeploymentProvince) {
     EXPECT_TRUE(placer->CanDeployUnitAt(reserve, 6, nullptr)) << "cut off, no industry needed";
     m_world.Rules().miscEconomy[85] = 1.0f;
 
-    // A deployment province the country may no longer use is forgotten.
+    // A deployment province the country may no longer use counts as none; asking leaves it (the
+    // map asks while drawing), the pool's daily step falls back on every machine.
     reserve.m_deploymentProvince = 5;
     EXPECT_TRUE(placer->CanDeployUnitAt(reserve, 2, nullptr));
-    EXPECT_EQ(reserve.m_deploymentProvince, 0);
+    EXPECT_EQ(reserve.m_deploymentProvince, 5);
     // A usable one binds the division to its area.
     reserve.m_deploymentProvince = 4;
     EXPECT_TRUE(placer->CanDeployUnitAt(reserve, 2, nullptr));

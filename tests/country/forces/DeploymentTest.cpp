@@ -2,6 +2,8 @@
 // against the province's controller, owner, terrain, bases and supply, and the building rules.
 #include "CountryTestSupport.h"
 
+#include "combat/Combat.h"
+
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "military/Unit.h"
@@ -18,6 +20,8 @@ constexpr int kDpInfantry = 0;
 constexpr int kDpFighter = 12;
 constexpr int kDpDestroyer = 22;
 constexpr int kDpLoneBrigade = 31;
+constexpr int kDpStrategicBomber = 14;
+constexpr int kDpFlyingRocket = 20;
 
 // 1-2-3 home (capital 1; 2 has an air base, 3 a naval base and a port), 4 the ally's, 5 the
 // enemy's, 6 nobody's, 7 the sea.
@@ -180,6 +184,118 @@ TEST_F(DeploymentTest, ReserveDivisionsGoToOwnLandWithTheirBases) {
             << c.what;
     m_world.Rules().allowedBrigades[kDpInfantry][1] = false;
     EXPECT_FALSE(home->CanDeployUnitAt(brigade, 1, army.get())) << "a unit whose divisions refuse the brigade";
+}
+
+TEST_F(DeploymentTest, PlacingAReserveDivisionOnlyAnswers) {
+    CDivision infantry(kDpInfantry, "infantry");
+    CDivision heldBack(kDpInfantry, "held back");
+    heldBack.m_heldBack = true;
+    struct Case {
+        const char* what;
+        CDivision* division;
+        int province;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"the capital by 0", &infantry, 0, true},
+        {"own land in the capital's area", &infantry, 2, true},
+        {"the ally's land", &infantry, 4, false},
+        {"the enemy's land", &infantry, 5, false},
+        {"the sea", &infantry, 7, false},
+        {"a province off the map", &infantry, 400, false},
+        {"a held-back division", &heldBack, 0, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(home->CanPlaceDivision(*c.division, c.province), c.expected) << c.what;
+    // A deployment province the country may no longer use is not cleared by asking: the pool's
+    // daily step decides on every machine alike.
+    infantry.m_deploymentProvince = 5;
+    EXPECT_TRUE(home->CanPlaceDivision(infantry, 2));
+    EXPECT_EQ(infantry.m_deploymentProvince, 5);
+    EXPECT_TRUE(home->CanDeployUnitAt(infantry, 2, nullptr));
+    EXPECT_EQ(infantry.m_deploymentProvince, 5) << "nor by the map's deployment question";
+}
+
+TEST_F(DeploymentTest, PoolBrigadesJoinReadyDivisionsOutOfBattle) {
+    m_world.Rules().allowedBrigades[kDpInfantry][1] = true;
+    m_world.Rules().allowedBrigades[kDpDestroyer][1] = false;
+    std::unique_ptr<CVQUnit> army(MakeUnit(kUnitLand, kDpHome));
+    army->AssignNewID();
+    army->SetLocation(1);
+    CDivision* taker = army->AddDivision(kDpInfantry, "taker");
+    CDivision brigade(kDpLoneBrigade, "brigade");
+    brigade.m_brigadeType = 1;
+    CDivision loneDivision(kDpInfantry, "not a brigade");
+    loneDivision.m_brigadeType = 1;
+    CDivision fresh(kDpLoneBrigade, "still on its way");
+    fresh.m_brigadeType = 1;
+    fresh.m_date = CGameDate(0, 0, 0, 1990);
+    struct Case {
+        const char* what;
+        CDivision* brigade;
+        bool expectedFromPool;
+        bool expectedLone;
+    };
+    const Case cases[] = {
+        {"a ready brigade", &brigade, true, true},
+        {"a pool entry that is no brigade", &loneDivision, false, true},
+        {"a brigade not arrived yet", &fresh, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(home->CanAttachBrigadeFromPool(*taker, *c.brigade), c.expectedFromPool) << c.what;
+        EXPECT_EQ(home->CanAttachBrigadeTo(*taker, *c.brigade), c.expectedLone) << c.what;
+    }
+    // Both refuse a unit in battle, a division that already carries one, a province without owner
+    // and a brigade the rules do not allow on the type.
+    CVQCombat battle(1, CVQID(), 1);
+    army->m_battles.AddTail(&battle);
+    EXPECT_FALSE(home->CanAttachBrigadeFromPool(*taker, brigade)) << "in battle";
+    EXPECT_FALSE(home->CanAttachBrigadeTo(*taker, brigade)) << "in battle";
+    army->m_battles.RemoveAll();
+    taker->m_brigadeType = 2;
+    EXPECT_FALSE(home->CanAttachBrigadeFromPool(*taker, brigade)) << "carries one";
+    EXPECT_FALSE(home->CanAttachBrigadeTo(*taker, brigade)) << "carries one";
+    taker->m_brigadeType = 0;
+    army->SetLocation(6);
+    EXPECT_FALSE(home->CanAttachBrigadeFromPool(*taker, brigade)) << "nobody's land";
+    EXPECT_FALSE(home->CanAttachBrigadeTo(*taker, brigade)) << "nobody's land";
+    army->SetLocation(1);
+    m_world.Rules().allowedBrigades[kDpInfantry][1] = false;
+    EXPECT_FALSE(home->CanAttachBrigadeFromPool(*taker, brigade)) << "not allowed on the type";
+    army->SetLocation(0);
+}
+
+TEST_F(DeploymentTest, NuclearBombsGoOnBombersAndCarriersAtRest) {
+    std::unique_ptr<CVQUnit> air(MakeUnit(kUnitAir, kDpHome));
+    CDivision* bomber = air->AddDivision(kDpStrategicBomber, "bomber");
+    CDivision* rocket = air->AddDivision(kDpFlyingRocket, "rocket");
+    CDivision* fighter = air->AddDivision(kDpFighter, "fighter");
+    struct Case {
+        const char* what;
+        CDivision* division;
+        bool carrierFlag;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a strategic bomber", bomber, false, true},
+        {"a flying rocket without the carrier flag", rocket, false, false},
+        {"a flying rocket with it", rocket, true, true},
+        {"a fighter", fighter, true, false},
+    };
+    for (const Case& c : cases) {
+        home->nuclear_carrier = c.carrierFlag;
+        EXPECT_EQ(CanCarryNuke(*c.division, home), c.expected) << c.what;
+    }
+    air->m_path = {2};
+    EXPECT_FALSE(CanCarryNuke(*bomber, home)) << "moving";
+    air->m_path.clear();
+    CVQCombat raid(4, CVQID(), 2);
+    air->m_bombardments.AddTail(&raid);
+    EXPECT_FALSE(CanCarryNuke(*bomber, home)) << "bombarding";
+    air->m_bombardments.RemoveAll();
+    CVQCombat battle(1, CVQID(), 2);
+    air->m_battles.AddTail(&battle);
+    EXPECT_FALSE(CanCarryNuke(*bomber, home)) << "in battle";
+    air->m_battles.RemoveAll();
 }
 
 }  // namespace
