@@ -144,12 +144,15 @@ TEST_F(SelectionWindowsTest, MergeSelectsTheLastUnitThatSurvives) {
     Nudge(window);
     ASSERT_FALSE(window.GetMergeButton()->IsDisabled());
     const CVQID secondId = second.GetID();
+    const size_t divisions = m_army.m_divisions.size() + second.m_divisions.size();
     Click(window, window.GetMergeButton());
     ASSERT_EQ(m_player->GetSelection().GetCount(), 1);
-    CVQUnit* kept = m_player->GetSelection().GetHead();
-    // On a single player's machine the merge runs at once: the second unit joined the first.
-    const CVQUnit* survivor = CVQUnit::Find(secondId);
-    EXPECT_EQ(kept, survivor && !survivor->m_deleted ? survivor : &m_army);
+    // On a single player's machine the merge runs at once: the second unit joined the first,
+    // which is the one left selected.
+    const CVQUnit* gone = CVQUnit::Find(secondId);
+    EXPECT_TRUE(!gone || gone->m_deleted) << "the second unit was merged away";
+    EXPECT_EQ(m_army.m_divisions.size(), divisions);
+    EXPECT_EQ(m_player->GetSelection().GetHead(), &m_army);
     EXPECT_EQ(m_player->m_activeWindowNumber, 5);
 }
 

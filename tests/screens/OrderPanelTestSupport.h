@@ -54,6 +54,7 @@ protected:
         m_other.GetRelation(1).war = 1;
         for (bool& allowed : m_player->allowedMissions) allowed = true;
         m_air.m_divisions.front()->m_range = 500.0f;  // 5 units: province 7 lies beyond
+        m_air.m_divisions.front()->m_softAttack = 4.0f;  // ground attacks are its to fly
         m_fleet.SetBase(1);
         ClearTargetMask();
     }

@@ -1,7 +1,9 @@
 #include "engine/widgets/GenericButton.h"
 #include "engine/widgets/RadioButton.h"
+#include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "screens/TimeMenu.h"
+#include "screens/UnitOrder.h"
 
 #include "OrderPanelTestSupport.h"
 
@@ -164,6 +166,21 @@ TEST_F(TimeMenuTest, TheStayChoiceOrdersAnAttackOnTheUnitsOwnProvinceWithAMove) 
     EXPECT_EQ(m_army.m_mission->m_type, 0);
     EXPECT_TRUE(std::count(m_server->types.begin(), m_server->types.end(), _CVQEVT_UNITMOVE_ADD_DEST_) == 1);
     Close(menu);
+}
+
+// The panels' one way to order: a mission the rules refuse the unit is not sent, so no machine
+// runs what the host would refuse; the order to stay always goes.
+TEST_F(TimeMenuTest, AnOrderTheRulesRefuseIsNotSent) {
+    m_army.GetMission().Assign(6, m_army.GetLocation(), 0, 0.25f, false, true, CGameDate(), CGameDate());
+    const int here = m_army.GetLocation();
+    ASSERT_FALSE(CMission::CanAssign(m_army, 5, here)) << "support defence needs a neighbour";
+    m_server->types.clear();
+    g_scheduler.RemoveAll();
+    OrderUnitMission(m_army, 5, here, 0, 0.25f, true, true, false, CGameDate(), CGameDate());
+    EXPECT_EQ(m_army.m_mission->m_type, 6);
+    EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+    OrderUnitMission(m_army, 1, here, 0, 0.25f, true, true, true, CGameDate(), CGameDate());
+    EXPECT_EQ(m_army.m_mission->m_type, 0) << "staying calls the mission off";
 }
 
 TEST_F(TimeMenuTest, AMissileAirGroupIsNeverOfferedRebase) {

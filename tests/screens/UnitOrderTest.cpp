@@ -1,3 +1,4 @@
+#include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Text.h"
 #include "persistence/ScriptReader.h"
@@ -278,7 +279,17 @@ TEST_F(OrderDetailTest, UntilDeathReachesTheMissionAndItsSavedForm) {
     // The saved block keeps the end date, and reading it back gives the same year.
     CLSList* saved = mission.ToScript();
     ASSERT_NE(saved, nullptr);
-    EXPECT_GE(saved->GetCount(), 7);
+    auto member = [](CLScript* list, const char* key) -> CLScript* {
+        CLSList* entries = list ? list->AsList() : nullptr;
+        for (auto* node = entries ? entries->GetHeadNode() : nullptr; node; node = node->next)
+            if (CLScript* entry = node->value; entry && entry->AsSymbol() &&
+                ((entry->GetText() && std::string(entry->GetText()) == key) || entry->GetTokenId() == LookupKeywordId(key)))
+                return entry->GetValue();
+        return nullptr;
+    };
+    CLScript* year = member(member(saved, "enddate"), "year");
+    ASSERT_NE(year, nullptr) << "the saved mission has an end date with its year";
+    EXPECT_EQ(year->GetInteger(), COrderDetail::kYearUntilDeath);
     CLScript::Release(saved);
     CMission read;
     CScriptReader reader;
@@ -293,7 +304,9 @@ TEST_F(OrderDetailTest, OkPostsOneOrderPerUnitWithEveryField) {
     CVQAirUnit second(1);
     second.AssignNewID();
     second.FinishDevelopment();
-    second.AddDivision(12, "Second")->m_range = 500.0f;
+    CDivision* wing = second.AddDivision(12, "Second");
+    wing->m_range = 500.0f;
+    wing->m_softAttack = 4.0f;
     second.SetLocation(1);
     second.SetBase(1);
     m_units.RemoveAll();

@@ -534,6 +534,7 @@ TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
         {"a mission of no known type", mission(*army, 40, 3), false},
         {"reserves where the army stands", mission(*army, 6, 3), true},
         {"its mission called off", mission(*army, 0, 3), true},
+        {"the order to stay where it stands", mission(*army, 1, 3), true},
     };
     ExpectRelays(attacks);
     EXPECT_EQ(planes->m_base, base) << "the forged rebase moved no base";

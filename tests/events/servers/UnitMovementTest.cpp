@@ -50,6 +50,43 @@ protected:
     }
 };
 
+// A client's synchronised arrival reaches the host after the host has scheduled the step: it may
+// hold the unit back, never end the step sooner or make it shorter; either way every machine is
+// sent the dates the host keeps.
+TEST_F(UnitMovementTest, AClientsArrivalOnlyHoldsTheStepBack) {
+    SetRole(ERole::kHost);
+    struct Case {
+        const char* what;
+        int start, arrival;  // hours from now
+        int keptStart, keptArrival;
+    };
+    const Case cases[] = {
+        {"held back", 0, 8, 0, 8},
+        {"the step's own end", 0, 5, 0, 5},
+        {"sooner than the step ends", 0, 1, 0, 5},
+        {"as late but shorter", 4, 5, 0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CVQUnit* army = AddUnit(kUnitLand, kGermany, 1, 1);
+        Send(*army, PathEvent(*army, true, {2, 3}));
+        Send(*army, DateEvent(*army, 0, 5));  // the host's own step
+        ClearPublished();
+        auto fromClient = DateEvent(*army, c.start, c.arrival);
+        fromClient->SetSenderPlayer(1);
+        Send(*army, std::move(fromClient));
+        EXPECT_EQ(army->m_stepStart.GetTotalHours(), Now() + c.keptStart);
+        EXPECT_EQ(army->m_movetime.GetTotalHours(), Now() + c.keptArrival);
+        EXPECT_EQ(army->GetPendingMoveEvent()->GetTotalHours(), Now() + c.keptArrival);
+        const std::vector<SPublished> sent = PublishedOf(_CVQEVT_UNITMOVEDATE_);
+        ASSERT_EQ(sent.size(), 1u);
+        const CVQEvent echoed(EventBlock(sent[0].data.begin(), sent[0].data.end()));
+        EXPECT_EQ(FieldDate(echoed, Rec::kMoveDateArrival).GetTotalHours(), Now() + c.keptArrival);
+        CVQUnitServer::CancelPendingMove(army);
+        ClearPublished();
+    }
+}
+
 TEST_F(UnitMovementTest, PathDatesAndStepsInEveryRole) {
     for (ERole role : {ERole::kSinglePlayer, ERole::kHost, ERole::kClient}) {
         SCOPED_TRACE(RoleName(role));
