@@ -261,6 +261,11 @@ struct SReportingErrors {
 };
 
 void RunEvent(CConsole& console, const SCommandLine& line) {
+    int eventId = 0;
+    if (!line.Number(1, eventId)) {
+        console.Print("\n%%007Usage :  %%077event eid (cid)\n");
+        return;
+    }
     std::vector<std::string> arguments(line.words.begin() + 1, line.words.begin() + std::min<size_t>(line.Count(), 3));
     std::string usage;
     {
