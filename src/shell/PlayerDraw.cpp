@@ -182,7 +182,11 @@ CVQPlayerDrawing::~CVQPlayerDrawing() {
     if (g_displayList) g_displayList->RemoveDrawable(this);
 }
 
-int CVQPlayerDrawing::Draw(int layer) {
+int CVQPlayerDrawing::Draw(int layer) { return m_player->Draw(layer); }
+
+int CVQPlayer::Draw(int layer) { return m_drawing ? m_drawing->DrawLayer(layer) : 0; }
+
+int CVQPlayerDrawing::DrawLayer(int layer) {
     if (!g_backBuffer) return 0;
     switch (layer) {
         case 0:
