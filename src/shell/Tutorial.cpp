@@ -497,11 +497,10 @@ void CVQTutorial::RunAction(SPart& part) {
             // Pairs (A, B); an unpaired last country is ignored.
             for (size_t i = 0; i + 1 < args.size(); i += 2) {
                 CVQCountry* actor = GetCountry(args[i]);
-                if (!actor || !GetCountry(args[i + 1])) continue;
                 if (part.command == kTutDeclareWar) {
-                    actor->RequestDeclareWar(args[i + 1]);
+                    if (actor) actor->RequestDeclareWar(args[i + 1]);
                 } else if (part.command == kTutOfferAlliance) {
-                    actor->RequestOfferAlliance(args[i + 1], 0);
+                    if (actor) actor->RequestOfferAlliance(args[i + 1], 0);
                 } else {
                     CVQDiplomaticEventData record;
                     record.header.type = _CVQEVT_DIPLOMATIC_EVENT_;
