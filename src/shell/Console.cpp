@@ -704,6 +704,7 @@ CVQCountry* CConsole::FindLocalCountry() {
 void CConsole::Execute(const std::string& line) {
     m_input = line.substr(0, kInputLength);
     Execute();
+    m_input.clear();
 }
 
 void CConsole::Execute() {

@@ -67,7 +67,7 @@ public:
     // the command (any letter case), and what the command prints follows it. A word no command
     // knows, and a cheat command while other players take part, print the unknown-command line.
     void Execute();
-    // Puts the text into the input line (at most kInputLength characters) and runs it.
+    // Runs the text as if typed (at most kInputLength characters); the input line is left empty.
     void Execute(const std::string& line);
     // Formats with the checked formatter and keeps the text as a printed line.
     template <class... Args>

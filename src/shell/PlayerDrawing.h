@@ -49,6 +49,8 @@ public:
 private:
     void DrawSidePanel();
     void DrawDragBox();
+    // The console's province-id and coordinate lines at the bottom right.
+    void DrawCheatLines();
     void DrawStatusLine();
     void DrawStatusBar();
     void DrawNotifiers();

@@ -123,7 +123,8 @@ EArguments ArgumentsOf(int command) {
         case kTutAddArrowsPid:
         case kTutSetProvinceIW:
         case kTutCheckForCities:
-        case kTutBuildArmy: return EArguments::Integers;
+        case kTutBuildArmy:
+        case kTutCheckForArmies: return EArguments::Integers;  // CheckForArmies: its province
         case kTutAddArrows:
         case kTutDisableButtons:
         case kTutEnableButtons:

@@ -20,6 +20,7 @@
 #include "persistence/Game.h"
 #include "shell/Interface.h"
 #include "shell/PlayerInfo.h"
+#include "world/Province.h"
 
 #include <algorithm>
 #include <cstring>
@@ -224,11 +225,14 @@ void CVQTutorial::MakeArrows() {
     const int command = m_current->command;
     const auto& args = m_current->arguments;
     if (command == kTutAddArrows || command == kTutAddArrowsPid) {
+        // A province off the map gets no arrow.
+        const CGameDate& duration = command == kTutAddArrows ? kShortArrow : kLongArrow;
         for (int province : args)
-            m_arrows.push_back(
-                std::make_unique<CPlayerInfoArrow>(province, command == kTutAddArrows ? kShortArrow : kLongArrow));
+            if (province > 0 && province < GetProvinceCount())
+                m_arrows.push_back(std::make_unique<CPlayerInfoArrow>(province, duration));
     } else if (command == kTutAddArrowsPos) {
-        for (size_t i = 0; i + 1 < args.size(); i += 2) m_arrows.push_back(std::make_unique<CPlayerInfoArrow>(args[i], args[i + 1]));
+        for (size_t i = 0; i + 1 < args.size(); i += 2)
+            m_arrows.push_back(std::make_unique<CPlayerInfoArrow>(args[i], args[i + 1]));
     } else {
         return;
     }

@@ -11,7 +11,6 @@
 #include "shell/Tutorial.h"
 
 #include <SDL.h>
-#include <fstream>
 
 namespace {
 
@@ -70,10 +69,7 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
         {"the aliens", 5, 2, false, EKind::kAliens, true},
         {"any other kind", 7, 0, false, EKind::kCountry, false},
     };
-    {
-        std::ofstream lesson("lesson.csv");
-        lesson << "command;flag;value;spare\nAlwaysSuccess;0;0;0\nPassiveAI;0;0;0\n";
-    }
+    m_folder.Write("lesson.csv", "command;flag;value;spare\nAlwaysSuccess;0;0;0\nPassiveAI;0;0;0\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CNetwork network;

@@ -10,6 +10,9 @@
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "platform/DataPath.h"
 #include "shell/CheatSwitches.h"
 
@@ -334,6 +337,37 @@ TEST_F(ConsoleTest, SaveStatsWritesOneRowPerCountry) {
     const std::string rows = m_english < m_german ? english + german : german + english;
     EXPECT_EQ(text, "Tag;Country;TotalIC;Coal;Oil;Steel;RareMaterials;\r\n" + rows);
     EXPECT_FALSE(std::filesystem::exists(m_root / "statistics.csv.tmp"));
+}
+
+TEST_F(ConsoleTest, DrawingDarkensTheLeftHalfAndBlinksTheCaret) {
+    SetDataRoot(VQ_DATA_DIR);
+    LoadStartupFonts(0);
+    SetDataRoot(m_root);
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    g_backBuffer = screen.get();
+    constexpr uint32_t kGrey = 0xff808080;
+    m_console.Print("%%777Ok");
+    CVQGenericEvent toggle(_CVQEVT_TOGGLE_CONSOLE_, g_everyoneID);
+    m_console.HandleEvent(&toggle);
+    // The caret (x 0 to 7 after an empty line, rows 284 to 299) shows in every fourth frame.
+    for (int frame = 1; frame <= 4; ++frame) {
+        screen->Fill(kGrey);
+        m_console.DrawConsole();
+        EXPECT_EQ(screen->GetPixel(3, 290) != screen->GetPixel(400, 290), frame == 4) << "caret in frame " << frame;
+    }
+    EXPECT_NE(screen->GetPixel(500, 20), kGrey) << "the left half is darkened";
+    EXPECT_EQ(screen->GetPixel(600, 20), kGrey) << "the right half is not";
+    EXPECT_EQ(screen->GetPixel(500, 320), kGrey) << "nor what lies below 300";
+
+    // Closed, the console stops drawing once the next event has come.
+    m_console.HandleEvent(&toggle);
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 5, 5);
+    m_console.HandleEvent(&move);
+    screen->Fill(kGrey);
+    m_console.DrawConsole();
+    EXPECT_EQ(screen->GetPixel(500, 20), kGrey);
+    g_backBuffer = nullptr;
+    UnloadStartupFonts();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "shell/Tutorial.h"
 
 #include "ai/operations/Front.h"
+#include "core/Identity.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "engine/Input.h"
@@ -472,6 +473,27 @@ TEST_F(TutorialTest, TheEnterButtonEndsTheWait) {
     EXPECT_NE(Input(_CVQEVT_KEYUP_, 0, 0, 13), kEventNotHandled);
     EXPECT_FALSE(Tutorial().IsWaitingForEnter());
     EXPECT_EQ(Tutorial().GetCurrentPart(), nullptr);
+}
+
+TEST_F(TutorialTest, BuildArmyMakesAnEmptyArmyWithTheNextIdentity) {
+    CVQCountry* const saved = g_countries[1];
+    g_countries[1] = &Tutorial();
+    const CVQID before = g_nextDynamicId;
+    Add(MakePart(kTutBuildArmy, 0, {3, 5000}));
+    Tick();
+    g_countries[1] = saved;
+    EXPECT_EQ(Tutorial().GetCurrentPart(), nullptr);
+    EXPECT_EQ(g_nextDynamicId.id, before.id + 1) << "one identity: the province off the map makes nothing";
+    CVQUnit* made = nullptr;
+    for (auto* node = Tutorial().GetUnitList().GetHeadNode(); node; node = node->next)
+        if (node->value && node->value->GetID() == g_nextDynamicId) made = node->value;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_kind, kUnitLand);
+    EXPECT_EQ(made->GetLocation(), 3);
+    EXPECT_EQ(made->GetDivisionCount(), 0);
+    Tutorial().GetUnitList().Remove(made);
+    made->SetLocation(0);
+    delete made;
 }
 
 }  // namespace
