@@ -47,6 +47,12 @@ constexpr int kWindowListSize = 320;
 const CGameDate kShortArrow(0, 0, 1, 0);
 const CGameDate kLongArrow(0, 0, 0, 300);
 
+// Sprites made before the back buffer existed draw into it once it does.
+void AimAtScreen(CSprite& sprite) {
+    sprite.SetTarget(g_backBuffer);
+    sprite.SetClipRect({0, 0, g_backBuffer->GetWidth(), g_backBuffer->GetHeight()});
+}
+
 int ScreenWidth() { return g_backBuffer ? g_backBuffer->GetWidth() : 1024; }
 int ScreenHeight() { return g_backBuffer ? g_backBuffer->GetHeight() : 768; }
 
@@ -195,6 +201,7 @@ int CVQTutorial::Draw(int layer) {
     if (layer == 5) {
         for (const auto& arrow : m_arrows) arrow->Draw(layer);
         if (m_dark && m_overlay) {
+            AimAtScreen(*m_overlay);
             m_overlay->SetPosition(0, 0);
             m_overlay->Draw(0);
             if (!m_title.empty() && g_backBuffer) {
@@ -209,6 +216,7 @@ int CVQTutorial::Draw(int layer) {
                 body.SetWrappedText(m_body.c_str(), CVideo::MapColour(255, 189, 0));
                 body.Draw(0);
                 if (m_waitingForEnter) {
+                    AimAtScreen(*m_enterButton);
                     m_enterButton->SetPosition(kEnterX, kTextBandTop + kEnterOffset);
                     m_enterButton->Draw(0);
                 }

@@ -7,7 +7,9 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "engine/Input.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
 #include "engine/widgets/InterfaceButton.h"
 #include "engine/widgets/Window.h"
@@ -26,6 +28,7 @@
 #include "shell/Settings.h"
 #include "ProvinceFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -494,6 +497,46 @@ TEST_F(TutorialTest, BuildArmyMakesAnEmptyArmyWithTheNextIdentity) {
     Tutorial().GetUnitList().Remove(made);
     made->SetLocation(0);
     delete made;
+}
+
+// Drawn offscreen: the dark overlay halves the screen, a box stands out lighter, the text band
+// and the Enter button show while the lesson waits. The picture is kept in the build folder.
+TEST_F(TutorialTest, TheDarkScreenWithItsBoxBandAndEnterButtonDrawsOffscreen) {
+    LoadStartupFonts(0);
+    // The game gives pictures the default palette as it loads them; the fixture has none.
+    Tutorial().GetEnterButton()->GetImage()->SetPalette(GetPalette("palette.act"));
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    g_backBuffer = screen.get();
+    g_text.Store("TUT_SHOT_NAME", "A lesson");
+    g_text.Store("TUT_SHOT_DESC", "The lit box shows where to look. Press Enter to go on.");
+    Add(MakePart(kTutDarkScreen));
+    auto box = MakePart(kTutScreenBox);
+    box->first = CPoint{100, 200};
+    box->second = CPoint{300, 400};
+    Add(std::move(box));
+    auto band = MakePart(kTutAddBoxText);
+    band->nameKey = "TUT_SHOT_NAME";
+    band->descKey = "TUT_SHOT_DESC";
+    Add(std::move(band));
+    Add(MakePart(kTutWaitForEnter));
+    Tick();
+    ASSERT_TRUE(Tutorial().IsWaitingForEnter());
+    constexpr uint32_t kGrey = 0xff808080;
+    screen->Fill(kGrey);
+    Tutorial().Draw(5);
+    const auto red = [&](int x, int y) { return (screen->GetPixel(x, y) >> 16) & 0xff; };
+    EXPECT_LT(red(600, 600), 0x80u) << "darkened";
+    EXPECT_GT(red(600, 600), 0x20u) << "but not black";
+    EXPECT_GT(red(200, 300), red(600, 600)) << "the box is lighter";
+    EXPECT_NE(screen->GetPixel(930, 64), screen->GetPixel(600, 600)) << "the Enter button";
+    const std::string picture = std::string(VQ_BINARY_DIR) + "/tutorial_screen.bmp";
+    SDL_SaveBMP(screen->GetSurface(), picture.c_str());
+    // Return on the button ends the wait.
+    g_mousePos = CPoint{930, 64};
+    EXPECT_NE(Input(_CVQEVT_KEYUP_, 0, 0, 13), kEventNotHandled);
+    EXPECT_FALSE(Tutorial().IsWaitingForEnter());
+    g_backBuffer = nullptr;
+    UnloadStartupFonts();
 }
 
 }  // namespace
