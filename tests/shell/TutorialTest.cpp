@@ -539,4 +539,25 @@ TEST_F(TutorialTest, TheDarkScreenWithItsBoxBandAndEnterButtonDrawsOffscreen) {
     UnloadStartupFonts();
 }
 
+TEST_F(TutorialTest, TutorialWindowsOpenAsBoxesAndCloseTogether) {
+    g_text.Store("TUT_WIN_NAME", "Title");
+    g_text.Store("TUT_WIN_DESC", "A body text long enough to wrap over more than one line of the window's list.");
+    for (int i = 0; i < 2; ++i) {
+        auto message = MakePart(kTutAddMessage, 0);
+        message->nameKey = "TUT_WIN_NAME";
+        message->descKey = "TUT_WIN_DESC";
+        Add(std::move(message));
+    }
+    Tick();
+    ASSERT_EQ(Tutorial().GetTutorialWindows().size(), 2u);
+    CWindow* window = Tutorial().GetTutorialWindows().front();
+    EXPECT_TRUE(g_interface->GetWindowList().Contains(window));
+    EXPECT_EQ(window->GetWidth(), 384);
+    EXPECT_EQ(window->GetHeight() % 16, 0);
+    Add(MakePart(kTutRemoveMessage));
+    Tick();
+    EXPECT_TRUE(Tutorial().GetTutorialWindows().empty());
+    EXPECT_EQ(g_interface->GetWindowList().GetCount(), 0);
+}
+
 }  // namespace
