@@ -4,6 +4,8 @@
 
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/Sprite.h"
 #include "engine/widgets/Button.h"
 #include "engine/widgets/GenericButton.h"
@@ -141,6 +143,28 @@ TEST_F(HintsTest, ClosingWritesTheCheckBoxAndTheNextTip) {
     delete &hints;
     EXPECT_EQ(StoredWord(kSettingsShowHints), 0);
     EXPECT_EQ(StoredWord(kSettingsNextHint), 4);
+}
+
+TEST_F(HintsTest, TheWindowDrawsItsTipWithinItsFrame) {
+    SetDataRoot(VQ_DATA_DIR);
+    LoadStartupFonts(0);
+    SetDataRoot(m_root);
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const saved = g_backBuffer;
+    g_backBuffer = screen.get();
+    constexpr uint32_t kGrey = 0xff808080;
+    screen->Fill(kGrey);
+    CHints& hints = Open(3);
+    hints.Draw(0);
+    const int x = hints.GetX(), y = hints.GetY();
+    bool tipDrawn = false;
+    for (int row = y + 36; row < y + 130 && !tipDrawn; ++row)
+        for (int column = x + 18; column < x + 382; ++column)
+            if (screen->GetPixel(column, row) != screen->GetPixel(x + 390, row)) tipDrawn = true;
+    EXPECT_TRUE(tipDrawn);
+    EXPECT_EQ(screen->GetPixel(x + CHints::kWidth + 20, y + 100), kGrey) << "nothing beside it";
+    g_backBuffer = saved;
+    UnloadStartupFonts();
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "shell/MessageProp.h"
 
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/Sprite.h"
 #include "engine/widgets/GenericButton.h"
 #include "engine/widgets/RadioButton.h"
@@ -136,6 +138,29 @@ TEST_F(MessagePropTest, ProposalKindsOfferOnlyTheModesWithABox) {
     CMessageProp& window = Open(kPropProposalKind);
     EXPECT_EQ(ModeButtons(window), (std::vector<int>{kModeTab, kModeBox, kModePause}));
     EXPECT_EQ(window.GetRadioGroup()->GetSelectedId(), kModeBox);
+}
+
+TEST_F(MessagePropTest, TheWindowDrawsItsFrameAndControlsWhereInputFindsThem) {
+    LoadStartupFonts(0);
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const saved = g_backBuffer;
+    g_backBuffer = screen.get();
+    constexpr uint32_t kGrey = 0xff808080;
+    screen->Fill(kGrey);
+    CMessageProp& window = Open(kPropBoxKind);
+    window.Draw(0);
+    const int x = window.GetX(), y = window.GetY();
+    EXPECT_NE(screen->GetPixel(x + 150, y + 100), kGrey) << "the body";
+    EXPECT_EQ(screen->GetPixel(x + CMessageProp::kWidth + 20, y + 100), kGrey) << "nothing beside it";
+    // The OK button drawn at its place takes a click there (beside its caption: without a video
+    // mode the caption's colour is the clear one).
+    const CPoint ok(window.GetButton(CMessageProp::kOk)->GetPosition().x + 4,
+                    Middle(*window.GetButton(CMessageProp::kOk)).y);
+    EXPECT_GE(ok.x, x);
+    EXPECT_LE(ok.x, x + CMessageProp::kWidth);
+    EXPECT_EQ(Click(window, ok), kEventHandledDelete);
+    g_backBuffer = saved;
+    UnloadStartupFonts();
 }
 
 }  // namespace
