@@ -66,9 +66,9 @@ std::unique_ptr<CVQCountry> MakeKind(int countryId) {
             if (IsNetworkClient()) return std::make_unique<CVQCountry>();
             return std::make_unique<CVQAI>();
         case 1:
-            if (const uint8_t setting = GetScenarioInformationFlag()) {
+            if (GetScenarioInformationFlag()) {
                 auto tutorial = std::make_unique<CVQTutorial>(countryId);
-                tutorial->LoadParts(setting);
+                tutorial->LoadParts(g_scenarioInformation ? g_scenarioInformation->tutorialfile : std::string());
                 return tutorial;
             }
             return std::make_unique<CVQPlayer>(countryId);

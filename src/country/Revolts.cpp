@@ -14,7 +14,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "rules/CountryCreation.h"
 #include "rules/Global.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ void CVQCountry::RollRevolts() {
 }
 
 void StartRevolt(int provinceId) {
-    if (provinceId == 0 || (g_console && g_console->m_noRevolts)) return;
+    if (provinceId == 0 || g_cheatNoRevolts) return;
     const CVQID division(g_nextDynamicId.type, g_nextDynamicId.id + 1);
     const CVQID army(g_nextDynamicId.type, g_nextDynamicId.id + 2);
     g_nextDynamicId.id += 2;

@@ -27,6 +27,7 @@
 #include "rules/Technology.h"
 #include "scripted/Flags.h"
 #include "scripted/GameEvent.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
 #include "shell/MessageHistory.h"
@@ -215,7 +216,8 @@ bool CVQGame::Init() {
     if (CPalette* palette = GetPalette("palette.act")) g_defaultPalette = palette;
     DeleteCountries();
     g_countryObjects = new CVQObjectList;
-    g_aiAlwaysAccepts = false;
+    // Each game starts with the cheat switches off (the display switches last the run).
+    ClearCheatSwitches();
     // The host-side servers answer requests from this machine and, on the host, from the peers.
     CreateSessionServers();
     CreateFixedAlliances();
@@ -303,7 +305,7 @@ bool CVQGame::Init() {
 
 bool CVQGame::LoadScenario(const char* path) {
     if (g_global) g_global->ResetRuleSwitches();
-    g_cheatNoFog = 0;
+    ClearCheatSwitches();
     g_scrollLimits = CRect{-1, -1, -1, -1};
     LoadDifficultyTable();
     LoadGameRuleFiles();

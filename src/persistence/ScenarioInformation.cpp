@@ -269,6 +269,8 @@ CLSList* CVQScenarioInformation::ToScript() {
     list->Add(Pair("name", new CLString(name.c_str())));
     list->Add(Pair("which", new CLString(GetVersionRecord().text.data())));
     list->Add(Pair("tutorial", YesNo(m_tutorial != 0)));
+    // A saved lesson goes on with its own script, not the default one.
+    if (!tutorialfile.empty()) list->Add(Pair("tutorialfile", new CLString(tutorialfile.c_str())));
     const CGameDate now = g_gameClock ? g_gameClock->GetDate() : startdate;
     list->Add(Pair("startdate", now.ToScript()));
     list->Add(Pair("saved", YesNo(true)));

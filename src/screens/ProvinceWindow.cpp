@@ -17,8 +17,11 @@
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "screens/NeighbourSlot.h"
 #include "screens/UnitInfoSlot.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Player.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
@@ -342,5 +345,57 @@ int CHProvinceWindow::Draw(int) {
         m_units->SetPosition(8, 302);
         m_units->Draw(0);
     }
+    if (const CVQCountry* controller = province->GetController()) {
+        DrawResearchLines(*controller);
+        if (g_cheatDebugAI && !IsHumanCountry(controller->GetIndex())) DrawAIOverlay(*controller);
+    }
     return 0;
+}
+
+void CHProvinceWindow::DrawResearchLines(const CVQCountry& controller) {
+    const CVQPlayer* player = GetOwner();
+    if (!player) return;
+    const bool shown = g_cheatViewTech || player->GetRelation(controller.GetIndex()).allied ||
+                       controller.overlord == player->GetIndex();
+    if (!shown) return;
+    CFont* font = GetWidgetFont("eurostilecond14.bmp");
+    const uint32_t orange = CVideo::MapColour(255, 160, 0);
+    const SImageRect nameClip{0, 0, 200, g_backBuffer->GetHeight()};
+    const SImageRect valueClip{0, 0, 250, g_backBuffer->GetHeight()};
+    int y = 560;
+    for (const auto& project : controller.application) {
+        if (!project || !project->application || project->application->GetComponentCount() == 0) continue;
+        font->DrawLeft(project->application->GetName(), 16, y, g_backBuffer, orange, &nameClip);
+        const std::string progress = FormatText("%.2f%%", project->GetAverageProgress() * 100.0f);
+        font->DrawRightAligned(progress.c_str(), 240, y, g_backBuffer, orange, &valueClip);
+        y += 16;
+    }
+}
+
+void CHProvinceWindow::DrawAIOverlay(const CVQCountry& controller) {
+    CFont* bold = GetWidgetFont("eurostilecond14bold.bmp");
+    CFont* plain = GetWidgetFont("eurostilecond14.bmp");
+    const uint32_t colour = CVideo::MapColour(255, 255, 255);
+    const std::string name = FormatText(" <<< %s >>> ", controller.GetName());
+    bold->DrawLeftShadowed(name.c_str(), 800, 100, g_backBuffer, colour, nullptr);
+    bold->DrawLeftShadowed(controller.aiFile.c_str(), 600, 100, g_backBuffer, colour, nullptr);
+    const std::string manpower =
+        FormatText(" Manpower : %6.2f  ( %6.2f ) ", controller.manpower, controller.GetProvinceManpowerIncome());
+    bold->DrawLeftShadowed(manpower.c_str(), 300, 150, g_backBuffer, colour, nullptr);
+    struct SStockLine {
+        const char* format;
+        int resource;
+        int y;
+    };
+    static constexpr SStockLine kStocks[] = {
+        {" Energy : %6.2f ( %6.2f ) ", kResourceEnergy, 150}, {" Metal : %6.2f ( %6.2f ) ", kResourceMetal, 170},
+        {" Oil : %6.2f ( %6.2f ) ", kResourceOil, 190},       {" Rares : %6.2f ( %6.2f )", kResourceRareMaterials, 210},
+        {" Money : %6.2f ( %6.2f )", kResourceMoney, 230},    {" Supplies : %6.2f ( %6.2f )", kResourceSupplies, 250},
+    };
+    for (const SStockLine& line : kStocks) {
+        const std::string text =
+            FormatText(line.format, controller.GetStockpile(line.resource), controller.GetTradeableAmount(line.resource));
+        plain->DrawLeftShadowed(text.c_str(), 800, line.y, g_backBuffer, colour, nullptr);
+    }
+    plain->DrawLeftShadowed(" ---------------- ", 800, 265, g_backBuffer, colour, nullptr);
 }

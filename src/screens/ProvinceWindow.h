@@ -14,6 +14,7 @@ class CNewListBox;
 class CProvince;
 class CSprite;
 class CVQBtn;
+class CVQCountry;
 
 class CHProvinceWindow : public CInformationWindow {
 public:
@@ -58,6 +59,11 @@ public:
 
 private:
     CProvince* Shown() const;
+    // The controller's research while allied, a puppet of the player or the viewtech switch is
+    // on; the AI overlay of a computer-run controller while the debugAI switch is on (its name,
+    // AI file, manpower and stocks).
+    void DrawResearchLines(const CVQCountry& controller);
+    void DrawAIOverlay(const CVQCountry& controller);
     bool PlayerControls() const;
     void Step(int direction);
 

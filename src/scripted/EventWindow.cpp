@@ -12,7 +12,7 @@
 #include "events/VQEvent.h"
 #include "persistence/Game.h"
 #include "scripted/GameEvent.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
 #include "shell/PlayerInfoTimer.h"
@@ -59,7 +59,7 @@ void DrawPicture(const char* path, CImage* target, int width, int height, int x,
     sprite.MoveAndDraw(x, y);
 }
 
-bool MayPause() { return !IsMultiplayerSession() && !(g_console && g_console->IsHandsOff()); }
+bool MayPause() { return !IsMultiplayerSession() && !g_cheatHandsOff; }
 
 // The windows open now, so that an event going with its game can leave them.
 std::vector<CEventWindow*>& OpenWindows() {

@@ -24,6 +24,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "screens/PopupDialog.h"
 #include "shell/Chat.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
 #include "shell/MessageHistory.h"
@@ -141,7 +142,7 @@ int CVQGotoBox::HandleInput(CVQEvent* event) {
         m_editBox->SetFocused(true);
         m_message = g_text.Lookup("GOTOBOX");
         m_open = 1;
-        const bool handsOff = g_console && g_console->IsHandsOff();
+        const bool handsOff = g_cheatHandsOff != 0;
         if (!SharedGame() && !handsOff && g_player) {
             g_player->SetLocalPause(true);
             m_pauseRaised = 1;

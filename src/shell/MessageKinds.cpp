@@ -1,5 +1,7 @@
 #include "shell/MessageKinds.h"
 
+#include "shell/Interface.h"
+#include "shell/MessageProp.h"
 #include "shell/Settings.h"
 
 namespace {
@@ -331,7 +333,11 @@ SMessageSettingsRequest& SettingsRequest() {
 
 }  // namespace
 
-void OpenMessageKindSettings(int kind, int x, int y) { SettingsRequest() = {kind, x, y}; }
+void OpenMessageKindSettings(int kind, int x, int y) {
+    SettingsRequest() = {kind, x, y};
+    // The window joins the interface's dialog windows, which own it.
+    if (g_interface && FindMessageKind(kind)) new CMessageProp(kind, CPoint{x, y});
+}
 const SMessageSettingsRequest& GetMessageSettingsRequest() { return SettingsRequest(); }
 void ClearMessageSettingsRequest() { SettingsRequest() = {}; }
 

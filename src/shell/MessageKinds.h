@@ -69,8 +69,9 @@ void ApplyMessageSettings(const CSettings& settings);
 // The same four flags of every kind into the settings record.
 void StoreMessageSettings(CSettings& settings);
 
-// A right click on a message asks for the settings window of its kind at the pointer. Until that
-// window exists the request is only kept, so that the boxes and the strip can be checked.
+// A right click on a message opens the settings window of its kind (CMessageProp) at the pointer
+// when an interface exists; the request is also kept, so that the boxes and the strip can be
+// checked without one.
 struct SMessageSettingsRequest {
     int kind = -1;
     int x = 0;

@@ -13,6 +13,8 @@
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/GameSettings.h"
+#include "shell/Hints.h"
+#include "shell/Interface.h"
 #include "shell/Player.h"
 #include "shell/QuestionBox.h"
 
@@ -111,7 +113,12 @@ int COptMain::Act(int which) {
             m_finished = 1;
             g_optMain = nullptr;
             return kEventHandledDelete;
-        default:  // hints and back
+        case kHints:
+            // The window joins the interface's dialog windows, which own it.
+            if (g_interface) new CHints;
+            m_finished = 1;
+            return kEventHandledDelete;
+        default:  // back
             m_finished = 1;
             return kEventHandledDelete;
     }

@@ -49,6 +49,8 @@ public:
     bool HasMapMenu() const { return m_mapMenu != nullptr; }
     // The tutorial looks at input before anyone else; the plain player does not.
     virtual int PreviewInput(CVQEvent* event);
+    // The drawing of one display-list layer (the drawable part registered once per layer).
+    virtual int Draw(int layer);
     // The answer to the question whether to end the game (315 with answer id 0).
     int HandleQuestionAnswer(CVQEvent* event);
     // Raises or releases one level of the local pause, which stops game time on this machine.

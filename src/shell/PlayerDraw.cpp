@@ -23,10 +23,12 @@
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "shell/Chat.h"
+#include "shell/CheatSwitches.h"
 #include "shell/PauseHandler.h"
 #include "shell/Player.h"
 #include "shell/PlayerInfoTimer.h"
 #include "shell/Settings.h"
+#include "world/GameMap.h"
 #include "world/MapModes.h"
 #include "world/Province.h"
 
@@ -182,7 +184,11 @@ CVQPlayerDrawing::~CVQPlayerDrawing() {
     if (g_displayList) g_displayList->RemoveDrawable(this);
 }
 
-int CVQPlayerDrawing::Draw(int layer) {
+int CVQPlayerDrawing::Draw(int layer) { return m_player->Draw(layer); }
+
+int CVQPlayer::Draw(int layer) { return m_drawing ? m_drawing->DrawLayer(layer) : 0; }
+
+int CVQPlayerDrawing::DrawLayer(int layer) {
     if (!g_backBuffer) return 0;
     switch (layer) {
         case 0:
@@ -232,7 +238,28 @@ void CVQPlayerDrawing::DrawDragBox() {
     g_backBuffer->SetLineColour(previous);
 }
 
+void CVQPlayerDrawing::DrawCheatLines() {
+    CFont* font = GetWidgetFont("eurostilecond14bold.bmp");
+    const int right = g_backBuffer->GetWidth() - 4;
+    const int line = font->GetCellHeight();
+    const int bottom = g_backBuffer->GetHeight() - line;
+    const uint32_t white = White();
+    if (g_cheatShowProvinceIds) {
+        const std::string text = FormatText("PROV #%d", m_player->m_hoveredProvince);
+        font->DrawRightAligned(text.c_str(), right, bottom, g_backBuffer, white, nullptr);
+    }
+    if (g_cheatShowCoordinates && !g_shiftDown) {
+        CPoint map;
+        ScreenToMap(map, g_mousePos.x, g_mousePos.y);
+        const std::string screen = FormatText("ScrX:%d ScrY:%d", g_mousePos.x, g_mousePos.y);
+        const std::string world = FormatText("Wx:%d Wy:%d", map.x, map.y);
+        font->DrawRightAligned(screen.c_str(), right, bottom - line, g_backBuffer, white, nullptr);
+        font->DrawRightAligned(world.c_str(), right, bottom - 2 * line, g_backBuffer, white, nullptr);
+    }
+}
+
 void CVQPlayerDrawing::DrawStatusLine() {
+    DrawCheatLines();
     // The save notice shows for one frame.
     const char* notice = nullptr;
     if (m_player->m_autosaveNotice)

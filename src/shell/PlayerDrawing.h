@@ -37,7 +37,10 @@ public:
     CVQPlayerDrawing(const CVQPlayerDrawing&) = delete;
     CVQPlayerDrawing& operator=(const CVQPlayerDrawing&) = delete;
 
+    // The player's drawing of the layer (a tutorial adds its own around it).
     int Draw(int layer = 0) override;
+    // The plain player's share of a layer.
+    int DrawLayer(int layer);
 
     // The box of the last frame; empty when none was drawn.
     const CRect& GetRollOverBox() const { return m_rollOverBox; }
@@ -46,6 +49,8 @@ public:
 private:
     void DrawSidePanel();
     void DrawDragBox();
+    // The console's province-id and coordinate lines at the bottom right.
+    void DrawCheatLines();
     void DrawStatusLine();
     void DrawStatusBar();
     void DrawNotifiers();

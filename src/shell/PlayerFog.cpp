@@ -8,8 +8,6 @@
 #include "world/MapModes.h"
 #include "world/Province.h"
 
-uint8_t g_cheatNoFog = 0;
-
 namespace {
 
 // The map modes that show the whole world.

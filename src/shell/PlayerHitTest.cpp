@@ -9,7 +9,7 @@
 #include "engine/draw/UnitSprite.h"
 #include "military/Unit.h"
 #include "military/UnitCounterSprites.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Settings.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
@@ -30,7 +30,7 @@ constexpr int kMultiUnitWindow = 6;
 constexpr size_t kRiverNameLimit = 255;
 constexpr int kRiverProbe = 3;  // pixels around the point where crossings are looked for
 
-bool FullControl() { return g_console && g_console->IsFullControl(); }
+bool FullControl() { return g_cheatFullControl != 0; }
 
 bool CountersShown() { return g_settings && g_settings->GetRecordInt(kSettingsCounters) != 0; }
 

@@ -26,7 +26,7 @@
 #include "rules/Global.h"
 #include "screens/PopupDialog.h"
 #include "shell/Chat.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "shell/GameLog.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -229,7 +229,7 @@ void CVQPlayer::RunMonthlyAutosave() {
     }
     m_autosaveNotice = 1;
     std::string path = kAutosavePath;
-    if (g_console && g_console->IsHandsOff()) {
+    if (g_cheatHandsOff) {
         const CGameDate date = g_gameClock ? g_gameClock->GetDate() : CGameDate();
         path = HandsOffAutosaveName(GetName(), date.GetYear(), g_text.Lookup(MonthNameKey(date.GetMonth())), date.GetDay());
     } else if (ResolveDataPath(kAutosavePath)) {

@@ -1,15 +1,15 @@
 // What the player at this machine may do on the map: pick units, and which screen points belong
 // to the interface rather than the map.
 #include "military/Unit.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Player.h"
-#include "shell/Console.h"
 
 
 bool CVQPlayer::CanSelectUnit(const CVQUnit* unit) const {
     // An army aboard a fleet moves with it: never on its own, whatever the switches say.
     if (!unit || (unit->m_kind == kUnitLand && unit->m_carrier != nullptr)) return false;
     if (m_selection && m_selection->CanSelect(unit, GetIndex(), false)) return true;
-    return (g_console && g_console->IsFullControl()) || unit->m_owner == GetIndex();
+    return g_cheatFullControl || unit->m_owner == GetIndex();
 }
 
 // The options menu, the history strip, the status bar and the unit window's order panels join

@@ -6,7 +6,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/net/Network.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "shell/EndBox.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
@@ -35,7 +35,7 @@ CVQQuestionEvent::CVQQuestionEvent(uint16_t type, const CVQID& addressee, int32_
 CQuestionBox::CQuestionBox(const char* stem)
     : CNiceMsgBoxBase(g_player ? g_player->GetIndex() : 0, true), m_stem(stem ? stem : "") {
     if (g_player) m_country = g_player->GetID();
-    const bool handsOff = g_console && g_console->IsHandsOff();
+    const bool handsOff = g_cheatHandsOff != 0;
     if (g_player && !SharedNetworkGame() && !handsOff) {
         g_player->SetLocalPause(true);
         m_paused = 1;

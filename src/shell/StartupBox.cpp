@@ -23,7 +23,9 @@
 #include "rules/Global.h"
 #include "scripted/GameEvent.h"
 #include "shell/EndBox.h"
+#include "shell/Hints.h"
 #include "shell/Interface.h"
+#include "shell/Settings.h"
 #include "shell/VictoryPoints.h"
 
 #include <algorithm>
@@ -298,6 +300,7 @@ int CStartupBox::HandleEvent(CVQEvent* event) {
                 }
                 g_scheduler.Push(std::move(started), true);
             }
+            if (g_settings && g_settings->GetRecordInt(kSettingsShowHints) != 0 && g_interface) new CHints;
             return kEventHandledDelete;
         }
     }

@@ -69,6 +69,7 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
         {"the aliens", 5, 2, false, EKind::kAliens, true},
         {"any other kind", 7, 0, false, EKind::kCountry, false},
     };
+    m_folder.Write("lesson.csv", "command;flag;value;spare\nAlwaysSuccess;0;0;0\nPassiveAI;0;0;0\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CNetwork network;
@@ -81,6 +82,8 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
         }
         CVQScenarioInformation header;
         header.m_tutorial = c.tutorial ? 3 : 0;
+        // The tutorial reads the script its header names.
+        header.tutorialfile = "lesson.csv";
         g_scenarioInformation = &header;
         g_humanPlayerFlags[2] = c.flag;
         CVQCountry* country = CreateSpecialCountry(2);
@@ -91,7 +94,7 @@ TEST_F(FactoryTest, KindByControllerAndNetworkRole) {
         EXPECT_EQ(country->GetID(), CVQID(kIdTypeCountry, 2));
         EXPECT_EQ(country->GetTag(), "FRA");
         if (c.tutorial) {
-            EXPECT_EQ(static_cast<CVQTutorial*>(country)->GetSetting(), 3);
+            EXPECT_EQ(static_cast<CVQTutorial*>(country)->GetScript().size(), 2u);
         }
         m_objects.DeleteAll();
         g_network = nullptr;

@@ -12,6 +12,7 @@
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "world/Weather.h"
 
@@ -174,7 +175,7 @@ TEST_F(RevoltsTest, NoRevoltsStillDrawsAndASingleProvinceDoesNotRoll) {
     EXPECT_EQ(GetSharedRandom().GetState(), state) << "one province: no roll";
 
     Hold(2, kHolder, 30 * 24);
-    m_console.m_noRevolts = 1;
+    g_cheatNoRevolts = 1;
     g_scheduler.FlushOutgoing();
     CRandomGenerator expected(GetSharedRandom().GetState());
     expected.Next();
@@ -182,6 +183,7 @@ TEST_F(RevoltsTest, NoRevoltsStillDrawsAndASingleProvinceDoesNotRoll) {
     Holder().RollRevolts();
     EXPECT_EQ(GetSharedRandom().GetState(), expected.GetState()) << "both rolls drawn";
     EXPECT_EQ(RevoltCount(), 0) << "no army";
+    g_cheatNoRevolts = 0;
 }
 
 TEST_F(RevoltsTest, ABreakawayWaitsNinetyDaysAndReleasesOneCountry) {

@@ -302,4 +302,33 @@ TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse
     EXPECT_EQ(at(province, 640, 440), kTipFace);
 }
 
+
+// The tutorial from the menu: its button opens the tutorial page, chapter 1 starts the lesson,
+// whose first parts darken the screen with a lit box and wait for the Enter button; a click on
+// the button lets the lesson go on to its first message box.
+TEST_F(ProgramTest, TheTutorialDarkensTheScreenAndGoesOnAtTheEnterButton) {
+    LinkMapTables(m_root);
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICKS='10:512,345;20:586,92;47:930,64' VQ_SCREENSHOT_AFTER_FRAMES=40,55 "
+                  "VQ_QUIT_AFTER_FRAMES=58"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> dark = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    const std::vector<uint32_t> after = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
+    ASSERT_EQ(after.size(), dark.size());
+    auto brightness = [&](const std::vector<uint32_t>& screen, int x, int y) {
+        const uint32_t pixel = screen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+        return ((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff);
+    };
+    // The map beside the lesson's lit box (8, 96)-(300, 600) is half as bright until Enter; the
+    // side panel inside the box keeps its brightness.
+    EXPECT_LT(2 * brightness(dark, 600, 400), brightness(after, 600, 400) + 30) << "the dark screen";
+    EXPECT_GE(brightness(dark, 150, 400) + 30, brightness(after, 150, 400)) << "the lit box";
+}
+
 }  // namespace

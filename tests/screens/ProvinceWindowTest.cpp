@@ -2,6 +2,7 @@
 #include "core/Text.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/NewListBox.h"
@@ -11,6 +12,7 @@
 #include "rules/Global.h"
 #include "screens/NeighbourSlot.h"
 #include "screens/ProvinceWindow.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
@@ -221,6 +223,32 @@ TEST_F(ProvinceWindowTest, VictoryPointsRankTheControllerAndNameTheLeader) {
     EXPECT_EQ(CHProvinceWindow::VictoryPointsFrame(3), 3);
     EXPECT_EQ(CHProvinceWindow::VictoryPointsFrame(49), 0);
     EXPECT_EQ(CHProvinceWindow::VictoryPointsFrame(5), 9);
+}
+
+// The debugAI switch lays the AI overlay over the map for a computer-run controller only.
+TEST_F(ProvinceWindowTest, TheDebugAISwitchShowsTheOverlayOfAComputerController) {
+    LoadStartupFonts(0);
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const savedScreen = g_backBuffer;
+    g_backBuffer = screen.get();
+    constexpr uint32_t kGrey = 0xff808080;
+    const auto overlayDrawn = [&](int province) {
+        screen->Fill(kGrey);
+        OpenOn(province).Draw(0);
+        for (int y = 150; y < 270; ++y)
+            for (int x = 800; x < 1000; ++x)
+                if (screen->GetPixel(x, y) != kGrey) return true;
+        return false;
+    };
+    EXPECT_FALSE(overlayDrawn(kPwForeign));
+    g_cheatDebugAI = 1;
+    EXPECT_TRUE(overlayDrawn(kPwForeign));
+    g_humanPlayerFlags[2] = 2;
+    EXPECT_FALSE(overlayDrawn(kPwForeign)) << "a human-played controller";
+    g_humanPlayerFlags[2] = 0;
+    g_cheatDebugAI = 0;
+    g_backBuffer = savedScreen;
+    UnloadStartupFonts();
 }
 
 }  // namespace

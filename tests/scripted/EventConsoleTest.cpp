@@ -63,7 +63,7 @@ TEST_F(EventConsoleTest, MalformedLines) {
     const Case cases[] = {
         {"event", "\n%007Usage :  %077event eid (cid)\n"},
         {"event GER", "\n%007Usage :  %077event eid (cid)\n"},
-        {"teleport 5", "%007?unknown %006command %005error\n"},
+        {"creategroup 5", "%007?unknown %006command %005error\n"},
         {"", "\n"},
     };
     for (const Case& c : cases) {

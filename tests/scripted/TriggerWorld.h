@@ -41,6 +41,8 @@ public:
     CTriggerWorld() {
         m_savedConsole = g_console;
         g_console = &m_console;
+        // The conditions' reasons are kept as they would be while a console command fires.
+        m_console.SetReportErrors(true);
         m_savedFailHandler = CScriptReader::SetFailHandler(ThrowTriggerFailure);
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         SetDate(CGameDate(0, 0, 0, 1936));

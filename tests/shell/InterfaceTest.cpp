@@ -8,6 +8,7 @@
 #include "persistence/Game.h"
 #include "platform/DataPath.h"
 #include "shell/Chat.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/GameLog.h"
 #include "shell/Interface.h"
@@ -333,7 +334,7 @@ TEST_F(SearchBoxTest, EnterCentresTheMapAndEscClosesKeepingThePauseBalanced) {
 
 TEST_F(SearchBoxTest, BoxThatDidNotPauseLeavesAnotherPauseAlone) {
     CConsole console;
-    console.SetHandsOff(true);
+    g_cheatHandsOff = 1;
     g_console = &console;
     m_player->SetLocalPause(true);  // held by someone else, a message box say
     CVQGotoBox& box = *g_interface->GetSearchBox();
@@ -342,6 +343,7 @@ TEST_F(SearchBoxTest, BoxThatDidNotPauseLeavesAnotherPauseAlone) {
     box.HandleInput(KeyUp(kKeyEscape).get());
     EXPECT_EQ(m_player->m_pauseCount, 1);
     EXPECT_TRUE(m_player->IsPaused());
+    g_cheatHandsOff = 0;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "military/Unit.h"
 #include "military/UnitCounterSprites.h"
 #include "platform/DataPath.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
@@ -177,9 +178,10 @@ TEST_F(PlayerHitTest, ForeignUnitsCountOnlyInVisibleProvinces) {
     // With full control every unit is the player's to pick.
     CConsole console;
     g_console = &console;
-    console.SetFullControl(true);
+    g_cheatFullControl = 1;
     m_map[2].visible = 1;
     EXPECT_EQ(Hit(counter), CVQPlayer::kHitOtherUnit) << "full control widens only the player's own tests";
+    g_cheatFullControl = 0;
 }
 
 TEST_F(PlayerHitTest, FleetInPortIsFoundByItsCounterOrByTheHarbour) {

@@ -9,6 +9,7 @@
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
 #include "platform/DataPath.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
@@ -114,11 +115,12 @@ TEST_F(PlayerTest, CarriedArmyIsNeverSelectableEvenWithFullControl) {
     g_console = &console;
     m_second.m_carrier = &m_fleet;
     for (const bool full : {false, true}) {
-        console.SetFullControl(full);
+        g_cheatFullControl = full ? 1 : 0;
         EXPECT_FALSE(m_player->CanSelectUnit(&m_second)) << full;
         EXPECT_TRUE(m_player->CanSelectUnit(&m_first)) << full;
         EXPECT_EQ(m_player->CanSelectUnit(&m_foreign), full);
     }
+    g_cheatFullControl = 0;
     m_second.m_carrier = nullptr;
 }
 

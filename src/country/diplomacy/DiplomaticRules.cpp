@@ -10,6 +10,7 @@
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/Province.h"
@@ -272,6 +273,7 @@ bool CVQCountry::IsDiplomaticActionAvailable(int type, int, int target, const CV
 
 bool CVQCountry::IsPolicyValueAllowed(int slider, int value) const {
     if (slider < 0 || slider >= kPolicySliderCount || value < 0 || value > 9 || !policy) return false;
+    if (g_cheatFreedom) return true;
     const int government = GetGovernmentType();
     if ((slider == kSliderFreedom || slider == kSliderFreeMarket) && government >= 0 && government <= 9) {
         const SPolicyRange range = kPolicyRanges[static_cast<size_t>(government)][slider == kSliderFreedom ? 0 : 1];

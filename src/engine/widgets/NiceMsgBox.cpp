@@ -14,7 +14,7 @@
 #include "engine/widgets/NewListBox.h"
 #include "events/net/Network.h"
 #include "persistence/Game.h"
-#include "shell/Console.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Interface.h"
 #include "shell/MessageKinds.h"
 #include "shell/Player.h"
@@ -269,7 +269,7 @@ void CNiceMsgBoxBase::UppercaseList4() {
 
 CNiceMsgBoxBasePause::CNiceMsgBoxBasePause(int messageKind, int shieldCountry)
     : CNiceMsgBoxBase(shieldCountry, false), m_messageKind(messageKind) {
-    const bool handsOff = g_console && g_console->IsHandsOff();
+    const bool handsOff = g_cheatHandsOff != 0;
     if (g_game && g_game->HasStarted() && AtMostOnePlayer() && MessageKindPauses(messageKind) && !handsOff &&
         g_player) {
         g_player->SetLocalPause(true);

@@ -11,6 +11,7 @@
 #include "persistence/ScriptReader.h"
 #include "scripted/EventWindow.h"
 #include "scripted/GameEvent.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/Settings.h"
 
@@ -182,10 +183,10 @@ TEST_F(EventWindowTest, TheWindowPausesASinglePlayerGame) {
     player.m_pauseCount = 0;
     player.m_paused = 0;
     g_console = new CConsole;
-    g_console->m_handsOff = 1;
+    g_cheatHandsOff = 1;
     { CEventWindow window(event, 3); }
     EXPECT_EQ(player.m_pauseCount, 0);
-    g_console->m_handsOff = 0;
+    g_cheatHandsOff = 0;
     CNetwork network;
     CPeer2Peer peer;
     peer.m_networkGame = 1;

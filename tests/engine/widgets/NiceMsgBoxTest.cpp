@@ -12,6 +12,7 @@
 #include "engine/widgets/NewListBox.h"
 #include "events/net/Network.h"
 #include "persistence/Game.h"
+#include "shell/CheatSwitches.h"
 #include "shell/Console.h"
 #include "shell/MessageKinds.h"
 #include "shell/PlayerInfoTimer.h"
@@ -272,7 +273,7 @@ TEST_F(NiceMsgBoxTest, PauseBoxesPauseOnlyAStartedGameOfOnePlayer) {
         }
         delete g_console;
         g_console = new CConsole;
-        g_console->m_handsOff = c.handsOff;
+        g_cheatHandsOff = c.handsOff ? 1 : 0;
         g_player = c.player ? &player : nullptr;
         player.m_pauseCount = 0;
         player.m_paused = 0;
@@ -285,6 +286,7 @@ TEST_F(NiceMsgBoxTest, PauseBoxesPauseOnlyAStartedGameOfOnePlayer) {
         EXPECT_EQ(player.m_pauseCount, 0);
         EXPECT_FALSE(player.IsPaused());
     }
+    g_cheatHandsOff = 0;
     // A kind outside the table never pauses.
     g_player = &player;
     delete g_network;
