@@ -16,6 +16,7 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "screens/PoliticsWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
@@ -72,6 +73,7 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CProvinceListWindow::kWindowNumber: return std::make_unique<CProvinceListWindow>(this);
         case kProductionWindow: return std::make_unique<CProductionWindow>(this);
         case kTechnologyWindow: return std::make_unique<CTechnologyWindow>(this);
+        case CPoliticsWindow::kWindowNumber: return std::make_unique<CPoliticsWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }
