@@ -968,6 +968,9 @@ public:
     bool CanDeployUnitAt(CDivision& division, int province, const CVQUnit* unit) const;
     bool CanAttachBrigadeTo(const CDivision& division, const CDivision& brigade) const;
     bool CanResearchApplication(const class CTechnologyApp& application) const;
+    // The country lacks the technology and could research it now or is researching it: it may be
+    // given the technology in a deal.
+    bool CanReceiveTechnology(const CVQID& technology) const;
     // The share of the IC that the daily money deficit needs (0 without a deficit), and the
     // consumer-goods share of the money expenses (0.01 to 0.9).
     float GetFreeIc() const;

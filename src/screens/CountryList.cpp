@@ -60,7 +60,12 @@ void PostSpyPriority(int country, int value) {
 
 float EconomyValue(int index) { return g_global && index >= 0 && index < 116 ? g_global->miscEconomy[index] : 0.0f; }
 
+constexpr const char* kTabKeys[kCountryListTabs] = {"CIF_ALL",    "CIF_AXIS",    "CIF_ALLIES", "CIF_COMMIES",
+                                                    "CIF_AFRICA", "CIF_AMERICA", "CIF_ASIA",   "CIF_EUROPE"};
+
 }  // namespace
+
+const char* CountryListTabKey(int tab) { return tab >= 0 && tab < kCountryListTabs ? kTabKeys[tab] : nullptr; }
 
 bool CountryTabAdmits(int tab, int country) {
     const CVQCountry* c = GetCountry(country);
@@ -150,7 +155,6 @@ CIWCountryInfoSlot::CIWCountryInfoSlot(int country, int mode)
       m_minus(std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_minus_small.bmp", 0)),
       m_plus(std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_plus_small.bmp", 0)) {
     m_flag->SetFrameCount(25);
-    SetTag(country);
     // The priority buttons are placed only by the intelligence mode's drawing.
     m_minus->SetPosition(-100, -100);
     m_plus->SetPosition(-100, -100);

@@ -15,6 +15,8 @@ constexpr int kCountryListTabs = 8;
 constexpr int kPoliticsMode = 0;
 constexpr int kIntelligenceMode = 5;
 
+// The text key of a tab's label; null outside 0..7.
+const char* CountryListTabKey(int tab);
 // Whether the tab (0..7) lists the country.
 bool CountryTabAdmits(int tab, int country);
 // Refills the list for the tab, sorted by name, keeping its scroll fraction; the row of the

@@ -20,6 +20,8 @@
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
+#include "screens/NegotiationsDialog.h"
+#include "screens/PeaceDialog.h"
 #include "screens/TreatyInfoSlot.h"
 #include "screens/UnitInfoSlot.h"
 #include "shell/Player.h"
@@ -77,7 +79,12 @@ constexpr int kDialogX = 416;
 constexpr int kDialogY = 104;
 constexpr size_t kRollOverLimit = 2047;
 
-std::string PicturePath(const char* picture) { return std::string("gfx\\interface\\") + (picture ? picture : ""); }
+// A bare file name lies under "gfx\interface\"; a path is taken as given (the trade window's).
+std::string PicturePath(const char* picture) {
+    const std::string name = picture ? picture : "";
+    if (name.find('\\') != std::string::npos || name.find('/') != std::string::npos) return name;
+    return "gfx\\interface\\" + name;
+}
 
 CFont* Font14() { return GetWidgetFont("eurostilecond14.bmp"); }
 CFont* Font14Bold() { return GetWidgetFont("eurostilecond14bold.bmp"); }
@@ -265,9 +272,8 @@ std::unique_ptr<CIWAction> CreateActionDialog(int type, int target) {
         case EActionDialog::kCancelTradeAgreement: return std::make_unique<CIWCancelTradeAgreementAction>(target);
         case EActionDialog::kOfferTradeAgreement:
             return std::make_unique<CIWOfferTradeAgreementAction>(target, "gfx\\interface\\dip_offer_trade.bmp");
-        // The deal and peace dialogs are not built yet: their rows show without a dialog.
-        case EActionDialog::kNegotiations:
-        case EActionDialog::kPeace:
+        case EActionDialog::kPeace: return std::make_unique<CIWPeaceAction>(target);
+        case EActionDialog::kNegotiations: return std::make_unique<CIWNegotiationsAction>(target);
         case EActionDialog::kNone: return nullptr;
     }
     return nullptr;
@@ -355,7 +361,6 @@ CPossibleVassal::CPossibleVassal(int country)
     : m_flag(std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(country).c_str(), false)), m_country(country) {
     m_flag->SetFrameCount(25);
     m_flag->SetPeriod(5);
-    SetTag(country);
 }
 
 CPossibleVassal::~CPossibleVassal() = default;
@@ -497,11 +502,9 @@ constexpr float kMostPerDay = 100.0f;
 }  // namespace
 
 CIWOfferTradeAgreementAction::CIWOfferTradeAgreementAction(int target, const char* picture)
-    : CIWAction(21, target, nullptr),
+    : CIWAction(21, target, picture),
       m_playerShield(std::make_unique<CSprite>()),
       m_targetShield(std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(target).c_str(), false)) {
-    LoadImage(picture, false);
-    SetPosition(kDialogX, kDialogY);
     m_deal.agreement = true;
     if (const CVQCountry* player = Player())
         m_playerShield->LoadImage(CVQCountry::GetShieldBitmapName(player->GetIndex()).c_str(), false);

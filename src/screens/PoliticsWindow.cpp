@@ -47,14 +47,6 @@ constexpr int kIdeasChangeable = 113;
 constexpr size_t kRollOverLimit = 2047;
 constexpr size_t kDateLimit = 64;
 
-constexpr const char* kTabKeys[kCountryListTabs] = {"CIF_ALL",    "CIF_AXIS",    "CIF_ALLIES", "CIF_COMMIES",
-                                                    "CIF_AFRICA", "CIF_AMERICA", "CIF_ASIA",   "CIF_EUROPE"};
-constexpr const char* kPostKeys[CPoliticsWindow::kMinisterPosts] = {
-    "QAVG_HEAD_OF_STATE",       "QAVG_HEAD_OF_GOVERNMENT",      "QAVG_FOREIGN_MINISTER", "QAVG_ARMAMENT_MINISTER",
-    "QAVG_MINISTER_OF_SECURITY", "QAVG_MINISTER_OF_INTELLIGENCE", "QAVG_CHIEF_OF_STAFF",   "QAVG_CHIEF_OF_ARMY",
-    "QAVG_CHIEF_OF_NAVY",       "QAVG_CHIEF_OF_AIR"};
-constexpr const char* kIdeaKeys[CPoliticsWindow::kIdeaSlots] = {"QAVNI_NATIONAL_IDENTITY", "QAVNI_SOCIAL_POLICY",
-                                                               "QAVNI_NATIONAL_CULTURE"};
 constexpr CPoint kIdeaPlaces[CPoliticsWindow::kIdeaSlots] = {{424, 658}, {584, 658}, {776, 658}};
 
 CPoint MinisterPlace(int post) { return {post % 2 == 0 ? 424 : 584, 403 + 48 * (post / 2)}; }
@@ -155,7 +147,7 @@ CPoliticsWindow::CPoliticsWindow(CVQPlayer* owner)
     }
     for (int i = 0; i < kCountryListTabs; ++i) {
         auto& tab = m_tabs[static_cast<size_t>(i)];
-        tab = std::make_unique<CVQBtn>("gfx\\interface\\tab_diplomacy.bmp", g_text.Lookup(kTabKeys[i]), Font14(), 0, 0,
+        tab = std::make_unique<CVQBtn>("gfx\\interface\\tab_diplomacy.bmp", g_text.Lookup(CountryListTabKey(i)), Font14(), 0, 0,
                                        Colour(255, 189, 0));
         tab->SetAutoRelease(false);
         tab->SetPosition((i % 4) * 64 + 56, i < 4 ? 200 : 216);
@@ -239,6 +231,7 @@ void CPoliticsWindow::RefreshPictures() {
 void CPoliticsWindow::FillCountryList(int tab) {
     m_tab = std::clamp(tab, 0, kCountryListTabs - 1);
     for (auto& button : m_tabs) button->Release();
+    m_tabs[static_cast<size_t>(m_tab)]->SetState(1);
     m_tabs[static_cast<size_t>(m_tab)]->ShowPressed();
     ::FillCountryList(*m_countryList, m_tab, m_selected, kPoliticsMode);
 }
@@ -540,7 +533,7 @@ void CPoliticsWindow::PlaceMinisterButton(int post, int x, int y) {
     const CMinister* minister = shown ? FindMinister(shown->ministers[static_cast<size_t>(post)]) : nullptr;
     if (!minister || !g_backBuffer) return;
     if (CFont* font = Font14()) {
-        font->DrawLeft(g_text.Lookup(kPostKeys[post]), x + 48, y, g_backBuffer, Colour(255, 255, 255), nullptr);
+        font->DrawLeft(MinisterPositionName(post), x + 48, y, g_backBuffer, Colour(255, 255, 255), nullptr);
         font->DrawLeft(minister->GetName(), x + 48, y + 15, g_backBuffer, Colour(255, 189, 0), nullptr);
     }
     if (shown->minister_changed[static_cast<size_t>(post)] > GetCurrentDate()) m_clock->MoveAndDraw(x - 8, y + 23);
@@ -553,7 +546,7 @@ void CPoliticsWindow::PlaceIdeaButton(int slot, int x, int y) {
     const CMinisterPersonality* idea = shown ? shown->nationalIdeas[static_cast<size_t>(slot)] : nullptr;
     if (!idea || !g_backBuffer) return;
     if (CFont* font = Font14()) {
-        font->DrawLeft(g_text.Lookup(kIdeaKeys[slot]), x + 56, y, g_backBuffer, Colour(255, 255, 255), nullptr);
+        font->DrawLeft(NationalIdeaName(slot), x + 56, y, g_backBuffer, Colour(255, 255, 255), nullptr);
         font->DrawLeft(g_text.Lookup(idea->nameKey.c_str()), x + 56, y + 15, g_backBuffer, Colour(255, 189, 0), nullptr);
     }
     if (shown->idea_changed[static_cast<size_t>(slot)] > GetCurrentDate()) m_clock->MoveAndDraw(x - 8, y + 28);

@@ -75,9 +75,12 @@ int CIWTreatyInfoSlot::Draw(int) {
     const int own = g_player->GetIndex();
     const int partner = treaty->m_country1 == own ? treaty->m_country2 : treaty->m_country1;
     if (!GetCountry(partner)) return 0;
-    CSprite flag(CVQCountry::GetFlagBitmapName(partner).c_str(), false);
-    flag.SetFrameCount(25);
-    flag.MoveAndDraw(m_x, m_y);
+    if (!m_flag || m_flagCountry != partner) {
+        m_flag = std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(partner).c_str(), false);
+        m_flag->SetFrameCount(25);
+        m_flagCountry = partner;
+    }
+    m_flag->MoveAndDraw(m_x, m_y);
     uint32_t colour;
     if (!treaty->m_active) colour = IsSelected() ? CVideo::MapColour(236, 62, 68) : CVideo::MapColour(196, 22, 28);
     else if (treaty->m_country2 == own) colour = CVideo::MapColour(0, 178, 0);

@@ -41,6 +41,9 @@ private:
     std::unique_ptr<CSprite> m_amountBar;
     std::unique_ptr<CSprite> m_efficiency;
     std::unique_ptr<CSprite> m_tradeType;
+    // The partner's flag, loaded at the first draw.
+    std::unique_ptr<CSprite> m_flag;
+    int m_flagCountry = -1;
     bool m_highlight = false;
     int m_efficiencyFrame = 0;
 };
