@@ -207,6 +207,11 @@ void CPoliticsWindow::SetCountry(CVQCountry* country) {
     RefreshPictures();
     if (GetOwner() && GetOwner()->m_activeWindowNumber == kWindowNumber)
         if (CInformationWindow* intelligence = GetOwner()->GetWindow(kIntelligenceWindow)) intelligence->SetCountry(GetCountry(m_selected));
+    // The list's selected row follows the selection, so that it never pulls the window back.
+    CIWCountryInfoSlot* shownRow = nullptr;
+    for (auto* node = m_countryList->GetHeadNode(); node; node = node->next)
+        if (auto* row = dynamic_cast<CIWCountryInfoSlot*>(node->value); row && row->GetCountryId() == m_selected) shownRow = row;
+    m_countryList->SelectRow(shownRow);
     m_allianceMenu = FillAllianceMenu(m_selected);
     m_allianceMenu->SetPosition(424, 212);
     FillActionList();

@@ -27,6 +27,8 @@
 
 #include "ProvinceFixture.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -651,6 +653,37 @@ TEST_F(PoliticsWindowTest, ButtonOpensTheWindowOnTheMapOwnerAndAnAgreementDialog
     Click(ok.x, ok.y);
     EXPECT_EQ(Requests(_CVQEVT_DIPLOMATIC_EVENT_).size(), 1u) << "the proposal went to the target";
     map[3].owner = map[3].controller = nullptr;
+}
+
+// The window on screen: the influence dialog at its place with OK and Cancel under it, saved
+// as a screenshot and read back at chosen pixels. Set VQ_POLITICS_PICTURE=<file> to keep a copy.
+TEST_F(PoliticsWindowTest, ScreenshotShowsTheDialogWithItsButtons) {
+    m_player->OnButton(4);
+    ASSERT_EQ(m_player->GetActiveWindow(), m_window);
+    Select(kPolTarget);
+    ChooseAction(6);
+    ASSERT_NE(m_window->GetDialog(), nullptr);
+    g_backBuffer->Fill(0);
+    m_window->Draw(0);
+    ASSERT_TRUE(g_video->SaveScreenshot());
+    CImage shot("ScreenSave0.bmp", kLoadNormal, 0, false);
+    ASSERT_EQ(shot.GetWidth(), 1024);
+    if (const char* keep = std::getenv("VQ_POLITICS_PICTURE"))
+        std::filesystem::copy_file(m_folder.GetRoot() / "ScreenSave0.bmp", keep,
+                                   std::filesystem::copy_options::overwrite_existing);
+    auto at = [&](int x, int y) { return Rgb(&shot, x, y); };
+    // The sample world's colours (tools/gfx/widgets.txt): the dialog's window ground inside its
+    // bevel, the generic buttons' bevel face.
+    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108);
+    EXPECT_EQ(at(416 + 8, 104 + 8 + 150), kGround) << "the dialog at (416, 104)";
+    EXPECT_NE(at(416 - 30, 104 + 150), kGround) << "left of the dialog lies the window's frame";
+    const CPoint ok = m_window->GetOkButton()->GetPosition();
+    const CPoint cancel = m_window->GetCancelButton()->GetPosition();
+    EXPECT_EQ(ok.x, 700);
+    EXPECT_EQ(ok.y, 354);
+    EXPECT_EQ(cancel.x, 440);
+    EXPECT_EQ(at(ok.x + 3, ok.y + 12), kButtonFace);
+    EXPECT_EQ(at(cancel.x + 3, cancel.y + 12), kButtonFace);
 }
 
 // ---- The deal ----------------------------------------------------------------------------------------
