@@ -149,13 +149,12 @@ float CountryRowNet(int country, int resource) {
 
 CIWCountryInfoSlot::CIWCountryInfoSlot(int country, int mode)
     : m_country(country),
-      m_mode(mode),
-      m_flag(std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(country).c_str(), false)),
-      m_highlight(std::make_unique<CSprite>("gfx\\interface\\hl_country.bmp", false)),
-      m_minus(std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_minus_small.bmp", 0)),
-      m_plus(std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_plus_small.bmp", 0)) {
-    m_flag->SetFrameCount(25);
-    // The priority buttons are placed only by the intelligence mode's drawing.
+      m_mode(mode) {
+    // Only the intelligence rows have priority buttons, placed by their drawing. Pictures are
+    // loaded here only for them: a list of every country draws a few dozen rows.
+    if (mode != kIntelligenceMode) return;
+    m_minus = std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_minus_small.bmp", 0);
+    m_plus = std::make_unique<CVQBtn>("gfx\\interface\\button area\\btn_plus_small.bmp", 0);
     m_minus->SetPosition(-100, -100);
     m_plus->SetPosition(-100, -100);
 }
@@ -174,7 +173,15 @@ std::vector<int> CIWCountryInfoSlot::ShownResources() const {
 int CIWCountryInfoSlot::Draw(int) {
     CImage* target = m_target ? m_target : g_backBuffer;
     if (!target || !GetCountry(m_country)) return 0;
-    if (IsSelected()) m_highlight->MoveAndDraw(m_x, m_y);
+    if (IsSelected()) {
+        if (!m_highlight) m_highlight = std::make_unique<CSprite>("gfx\\interface\\hl_country.bmp", false);
+        m_highlight->MoveAndDraw(m_x, m_y);
+    }
+    // Loaded at the first drawing: a list of every country shows only a few dozen rows.
+    if (!m_flag) {
+        m_flag = std::make_unique<CSprite>(CVQCountry::GetFlagBitmapName(m_country).c_str(), false);
+        m_flag->SetFrameCount(25);
+    }
     m_flag->MoveAndDraw(m_x, m_y);
     const bool coolingDown =
         m_mode == kPoliticsMode && g_player && g_player->diplomaticdates[m_country] > GetCurrentDate();
@@ -198,16 +205,17 @@ int CIWCountryInfoSlot::Draw(int) {
             font->DrawLeft(FormatText("%d", g_player->spy_priority[m_country]).c_str(), m_x + 182, m_y, target,
                            Colour(255, 255, 255), nullptr);
         }
-        m_minus->MoveAndDraw(m_x + 206, m_y + 4);
-        m_plus->MoveAndDraw(m_x + 167, m_y + 4);
+        if (m_minus) m_minus->MoveAndDraw(m_x + 206, m_y + 4);
+        if (m_plus) m_plus->MoveAndDraw(m_x + 167, m_y + 4);
     }
     return 0;
 }
 
 int CIWCountryInfoSlot::HandleEvent(CVQEvent* event) {
-    if (const int result = m_flag->HandleEvent(event)) return result;
+    if (m_flag)
+        if (const int result = m_flag->HandleEvent(event)) return result;
     // The priority buttons edit espionage only: in any other mode they take no event.
-    if (m_mode != kIntelligenceMode || !g_player) return CNewListBoxEntry::HandleEvent(event);
+    if (m_mode != kIntelligenceMode || !g_player || !m_plus || !m_minus) return CNewListBoxEntry::HandleEvent(event);
     const int current = g_player->spy_priority[m_country];
     if (const int result = m_plus->HandleEvent(event)) {
         if (m_plus->WasClicked()) PostSpyPriority(m_country, current + 1);

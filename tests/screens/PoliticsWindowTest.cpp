@@ -543,9 +543,13 @@ TEST_F(PoliticsWindowTest, PriorityButtonsWorkOnlyInTheIntelligenceRows) {
         SCOPED_TRACE(mode);
         m_recorder.requests.clear();
         CIWCountryInfoSlot row(kPolTarget, mode);
-        // The buttons where the intelligence drawing puts them.
-        row.GetPlusButton()->SetPosition(200, 200);
-        const CPoint at = Centre(*row.GetPlusButton());
+        // The buttons where the intelligence drawing puts them; the politics rows have none.
+        EXPECT_EQ(row.GetPlusButton() != nullptr, mode == kIntelligenceMode);
+        CPoint at(205, 205);
+        if (CVQBtn* plus = row.GetPlusButton()) {
+            plus->SetPosition(200, 200);
+            at = Centre(*plus);
+        }
         Press(row, at.x, at.y);
         Release(row, at.x, at.y);
         EXPECT_EQ(Requests(478).size(), mode == kIntelligenceMode ? 1u : 0u);
