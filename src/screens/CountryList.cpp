@@ -89,19 +89,16 @@ void FillCountryList(CNewListBox& list, int tab, int selected, int mode) {
     const float fraction = list.GetScrollFraction();
     list.SetChosen(nullptr);
     list.RemoveAll();
+    // Each row goes before the first row whose name compares greater, any case: a stable sort by
+    // name of the admitted ids in id order gives that order, each name looked up once.
+    std::vector<std::pair<int, std::string>> admitted;
     for (int id = 0; id < kCountryCount; ++id) {
         if (std::find(std::begin(kSkippedIds), std::end(kSkippedIds), id) != std::end(kSkippedIds)) continue;
-        if (!CountryTabAdmits(tab, id)) continue;
-        auto* row = new CIWCountryInfoSlot(id, mode);
-        const char* name = NameOf(id);
-        auto* node = list.GetHeadNode();
-        for (; node; node = node->next) {
-            const auto* other = dynamic_cast<const CIWCountryInfoSlot*>(node->value);
-            if (other && strcasecmp(NameOf(other->GetCountryId()), name) > 0) break;
-        }
-        if (node) list.InsertBefore(row, node);
-        else list.AddTail(row);
+        if (CountryTabAdmits(tab, id)) admitted.emplace_back(id, NameOf(id));
     }
+    std::stable_sort(admitted.begin(), admitted.end(),
+                     [](const auto& a, const auto& b) { return strcasecmp(a.second.c_str(), b.second.c_str()) < 0; });
+    for (const auto& entry : admitted) list.AddTail(new CIWCountryInfoSlot(entry.first, mode));
     list.ScrollToFraction(fraction);
     for (auto* node = list.GetHeadNode(); node; node = node->next)
         if (auto* row = dynamic_cast<CIWCountryInfoSlot*>(node->value); row && row->GetCountryId() == selected) {

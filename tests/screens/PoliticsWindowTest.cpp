@@ -30,6 +30,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <strings.h>
 
 namespace {
 
@@ -688,6 +689,24 @@ TEST_F(PoliticsWindowTest, ScreenshotShowsTheDialogWithItsButtons) {
     EXPECT_EQ(cancel.x, 440);
     EXPECT_EQ(at(ok.x + 3, ok.y + 12), kButtonFace);
     EXPECT_EQ(at(cancel.x + 3, cancel.y + 12), kButtonFace);
+}
+
+TEST_F(PoliticsWindowTest, CountryListIsSortedByNameWithTheSelectionMarked) {
+    CCountryListBox list;
+    FillCountryList(list, 0, kPolTarget, kPoliticsMode);
+    std::vector<int> ids;
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        ids.push_back(static_cast<CIWCountryInfoSlot*>(node->value)->GetCountryId());
+    EXPECT_EQ(ids.size(), 3u) << "the player and the two others";
+    for (size_t i = 1; i < ids.size(); ++i) {
+        const int order = strcasecmp(CountryNameFromId(ids[i - 1]), CountryNameFromId(ids[i]));
+        EXPECT_TRUE(order < 0 || (order == 0 && ids[i - 1] < ids[i])) << ids[i - 1] << " before " << ids[i];
+    }
+    EXPECT_EQ(SelectedCountryOf(list), kPolTarget);
+    // A tab that admits none of them leaves the list empty.
+    FillCountryList(list, 1, kPolTarget, kPoliticsMode);
+    EXPECT_TRUE(list.IsEmpty());
+    EXPECT_EQ(SelectedCountryOf(list), -1);
 }
 
 // ---- The deal ----------------------------------------------------------------------------------------
