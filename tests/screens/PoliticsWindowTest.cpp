@@ -709,6 +709,28 @@ TEST_F(PoliticsWindowTest, CountryListIsSortedByNameWithTheSelectionMarked) {
     EXPECT_EQ(SelectedCountryOf(list), -1);
 }
 
+TEST_F(PoliticsWindowTest, MinusRaisesTheStoredPolicyValue) {
+    Select(kCountry);
+    m_player->policy->interventionism = 5;
+    m_window->Draw(0);
+    SendTick(*m_window);
+    CVQBtn* minus = m_window->GetMinusButton(6);
+    ASSERT_FALSE(minus->IsDisabled());
+    EXPECT_FLOAT_EQ(m_window->GetSlider(6)->GetValue(), 4.0f) << "the slider shows 9 minus the value";
+    m_recorder.requests.clear();
+    const CPoint at = Centre(*minus);
+    Click(at.x, at.y);
+    const auto requests = Requests(_CVQEVT_REQ_CHANGE_POLICY_);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].I32(Rec::kPolicySlider), 6);
+    EXPECT_EQ(requests[0].I32(Rec::kPolicyValue), 6);
+    EXPECT_EQ(requests[0].I32(Rec::kPolicyCountry), kCountry);
+    // A foreign country's sliders have no buttons.
+    Select(kPolTarget);
+    m_window->Draw(0);
+    EXPECT_LT(m_window->GetMinusButton(6)->GetPosition().x, 0);
+}
+
 // ---- The deal ----------------------------------------------------------------------------------------
 
 class PoliticsDealTest : public PoliticsWindowTest {
