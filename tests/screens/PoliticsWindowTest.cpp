@@ -8,6 +8,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
 #include "country/politics/DomesticPolicy.h"
+#include "country/politics/Minister.h"
 #include "events/CommandEvents.h"
 #include "events/EventRecords.h"
 #include "events/servers/ServerEvents.h"
@@ -729,6 +730,27 @@ TEST_F(PoliticsWindowTest, MinusRaisesTheStoredPolicyValue) {
     Select(kPolTarget);
     m_window->Draw(0);
     EXPECT_LT(m_window->GetMinusButton(6)->GetPosition().x, 0);
+}
+
+TEST_F(PoliticsWindowTest, AppointingAMinisterCostsDissentAnIdeaDoesNot) {
+    CMinister minister;
+    minister.AssignNewID();
+    minister.country = kCountry;
+    m_player->dissent = 10.0f;
+    CIWMinisterSlot row(minister.GetID(), 4);
+    row.Choose();
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(m_player->ministers[4], minister.GetID());
+    EXPECT_FLOAT_EQ(m_player->dissent, 11.0f);
+    CMinisterPersonality idea;
+    idea.isIdea = true;
+    idea.position = 1;
+    idea.personalityString = "no_idea_of_the_tables";
+    CIWMinisterSlot ideaRow(&idea, 1);
+    ideaRow.Choose();
+    g_scheduler.RunAllDue();
+    EXPECT_FLOAT_EQ(m_player->dissent, 11.0f);
+    m_player->ministers[4] = CVQID();
 }
 
 // ---- The deal ----------------------------------------------------------------------------------------
