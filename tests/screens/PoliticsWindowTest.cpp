@@ -753,6 +753,25 @@ TEST_F(PoliticsWindowTest, AppointingAMinisterCostsDissentAnIdeaDoesNot) {
     m_player->ministers[4] = CVQID();
 }
 
+TEST_F(PoliticsWindowTest, OpeningOnAnOccupiedCapitalShowsItsController) {
+    CProvinceFixture map(4);
+    // Province 3 belongs to the target; the third country holds it as its capital.
+    map[3].owner = &Target();
+    map[3].controller = &m_others[1];
+    m_others[1].capital = 3;
+    g_selectedProvince = 3;
+    m_player->OnButton(4);
+    EXPECT_EQ(m_window->GetSelectedCountry(), kPolThird);
+    // Held by the third country but not its capital: the owner is shown.
+    m_player->ShowWindow(0);
+    m_others[1].capital = 2;
+    g_selectedProvince = 3;
+    m_player->OnButton(4);
+    EXPECT_EQ(m_window->GetSelectedCountry(), kPolTarget);
+    map[3].owner = map[3].controller = nullptr;
+    m_others[1].capital = 0;
+}
+
 // ---- The deal ----------------------------------------------------------------------------------------
 
 class PoliticsDealTest : public PoliticsWindowTest {
