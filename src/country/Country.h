@@ -418,6 +418,7 @@ public:
     virtual int OnStealTech(CVQEvent* event);
     virtual int OnRemoveTech(CVQEvent* event);
     virtual int OnMergeTrade(CVQEvent* event);
+    virtual int OnRefuseExpeditionaryForces(CVQEvent* event);
     virtual int OnGainTech(CVQEvent* event);
     virtual int OnDetectUnits(CVQEvent* event);
     virtual int OnPurge(CVQEvent* event);
@@ -632,6 +633,8 @@ public:
     void DeclineMilitaryAccess(int requester);
     void RevokeMilitaryAccess(int target);
     void RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third);
+    // Refuses (or again accepts) expeditionary forces from the other country on every machine.
+    void PostRefuseExpeditionaryForces(int other, bool refuse);
     void AcceptPeace(int other, const CVQID& offer);
     void DeclinePeace(int other, const CVQID& offer);
     // A deal offered to the partner: action 18 a one-off trade, 21 a trade agreement.
@@ -973,6 +976,9 @@ public:
     // that is no longer usable is left for the daily pool step, which falls back on its own.
     bool CanPlaceDivision(const CDivision& division, int province) const;
     bool CanResearchApplication(const class CTechnologyApp& application) const;
+    // The country lacks the technology and could research it now or is researching it: it may be
+    // given the technology in a deal.
+    bool CanReceiveTechnology(const CVQID& technology) const;
     // The share of the IC that the daily money deficit needs (0 without a deficit), and the
     // consumer-goods share of the money expenses (0.01 to 0.9).
     float GetFreeIc() const;

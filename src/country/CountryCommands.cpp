@@ -652,6 +652,14 @@ void CVQCountry::RevokeMilitaryAccess(int target) {
     PostTwoCountryRequest(_CVQEVT_REQ_REVOKE_MILITARY_ACCESS_, target, 1, 0, 0);
 }
 
+void CVQCountry::PostRefuseExpeditionaryForces(int other, bool refuse) {
+    CVQTwoCountryEventData record;
+    record.target = other;
+    record.actor = GetIndex();
+    record.bytes[0] = refuse ? 1 : 0;
+    PostCommand(Make<CVQTwoCountryEvent>(record, _CVQEVT_REFUSE_EXP_FORCES_, GetID()), EPosting::kBroadcastNow);
+}
+
 void CVQCountry::RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third) {
     PostTwoCountryRequest(_CVQEVT_LIBERATE_VASSAL_, target, first, second, third);
 }

@@ -304,7 +304,7 @@ struct CVQLeaderEventData {
     template <class V, class R> static void Fields(V& v, R& r) { v(26, r.leader); }
 };
 
-// 22, 226, 242, 265-281, 406, 480-482, 484-489, 491, 493: a target and an acting country.
+// 22, 226, 242, 265-281, 406, 480-482, 484-489, 491, 493, 498: a target and an acting country.
 struct CVQTwoCountryEventData {
     VQ_FIXED_RECORD(37);
     int32_t target = 0;

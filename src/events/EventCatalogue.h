@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 497, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 498, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 498;
+constexpr int kEventTypeCount = 499;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -489,6 +489,10 @@ enum EEventType : uint16_t {
     // This game's own: a raider struck a convoy: its last strike is now, and the sea zone the value
     // names (0 when no ships met) remembers the raid, alike on every machine.
     _CVQEVT_CONVOY_RAIDED_ = 497,
+    // This game's own: the country at 30 refuses (byte 34 = 1) or again accepts (0) expeditionary
+    // forces from the country at 26, alike on every machine: the host's computer players read the
+    // flag before they lend units, and it is saved.
+    _CVQEVT_REFUSE_EXP_FORCES_ = 498,
 };
 
 enum class EEventNetForm : uint8_t {

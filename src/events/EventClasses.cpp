@@ -651,6 +651,7 @@ constexpr SEventClassType kClassTypes[] = {
     {489, CVQTwoCountryEvent},
     {491, CVQTwoCountryEvent},
     {493, CVQTwoCountryEvent},
+    {498, CVQTwoCountryEvent},
     {143, CVQUnitControlEvent},
     {188, CVQUnitControlEvent},
     {494, CVQUnitDetectedEvent},

@@ -28,8 +28,8 @@ CConfirmDialog::CConfirmDialog(int kind, CVQPlayer& owner, std::string text)
         const char* key;
         int id;
         int hotKey;
-        int centre;  // x within the box
-    } const buttons[] = {{"OK", kOkButton, kEnterKey, m_width / 4}, {"CANCEL", kCancelButton, kEscapeKey, 3 * m_width / 4}};
+        int centre;  // x within the box: OK on the right, Cancel on the left
+    } const buttons[] = {{"OK", kOkButton, kEnterKey, 3 * m_width / 4}, {"CANCEL", kCancelButton, kEscapeKey, m_width / 4}};
     for (const SButton& b : buttons) {
         auto* button = new CVQGenericButton(g_text.Lookup(b.key), b.id, -b.centre, 0);
         button->SetPosition(b.centre - button->GetFrameWidth() / 2, m_height - kButtonBottomMargin - button->GetFrameHeight());

@@ -22,6 +22,7 @@
 #include "screens/ForcePoolWindow.h"
 #include "screens/LeaderWindow.h"
 #include "screens/MultiUnitWindow.h"
+#include "screens/PoliticsWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
@@ -94,6 +95,7 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CUnitKillsWindow::kWindowNumber: return std::make_unique<CUnitKillsWindow>(this);
         case CCombatListWindow::kWindowNumber: return std::make_unique<CCombatListWindow>(this);
         case CTradeWindow::kWindowNumber: return std::make_unique<CTradeWindow>(this);
+        case CPoliticsWindow::kWindowNumber: return std::make_unique<CPoliticsWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }

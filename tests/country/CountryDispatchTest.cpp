@@ -202,6 +202,7 @@ public:
     int OnStealTech(CVQEvent*) override { return Note("OnStealTech"); }
     int OnRemoveTech(CVQEvent*) override { return Note("OnRemoveTech"); }
     int OnMergeTrade(CVQEvent*) override { return Note("OnMergeTrade"); }
+    int OnRefuseExpeditionaryForces(CVQEvent*) override { return Note("OnRefuseExpeditionaryForces"); }
     int OnGainTech(CVQEvent*) override { return Note("OnGainTech"); }
     int OnDetectUnits(CVQEvent*) override { return Note("OnDetectUnits"); }
     int OnPurge(CVQEvent*) override { return Note("OnPurge"); }
@@ -474,6 +475,7 @@ const SDispatchRow kDispatchRows[] = {
     {404, "OnDeDeactivateTech"},
     {405, "OnRemoveTech"},
     {406, "OnMergeTrade"},
+    {498, "OnRefuseExpeditionaryForces"},
     {407, "OnEfficiencyModifier"},
     {408, "OnPrioDevelopment"},
     {409, "OnChangeDevelopmentCloseWhenDone"},

@@ -7,7 +7,9 @@
 #include "core/NormalRandom.h"
 #include "core/Random.h"
 #include "country/Country.h"
+#include "country/politics/DomesticPolicy.h"
 #include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "events/net/NetEvent.h"
@@ -245,6 +247,37 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     };
     EXPECT_NE(projects(host.save), 0u);
     EXPECT_EQ(host.researchStream, client.researchStream);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// The host's player, in the first hour, refuses expeditionary forces from another country, pays
+// the dissent of an appointment and asks for a policy step: both machines keep the same flag,
+// dissent and policy.
+void RefuseForces(int hour) {
+    if (hour != 0) return;
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    germany->PostRefuseExpeditionaryForces(CountryIdFromTag("ITA"), true);
+    CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, germany->GetID(), 1.0f),
+                            CVQCountry::EPosting::kBroadcastQueued);
+    const int interventionism = germany->policy ? germany->policy->GetSlider(6) : 5;
+    germany->RequestChangePolicy(6, interventionism > 0 ? interventionism - 1 : 1);
+}
+
+TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
+    const STwoMachineRun host = Play(true, 1, {}, RefuseForces);
+    ASSERT_FALSE(host.save.empty());
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_REFUSE_EXP_FORCES_), 0);
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(client.save.empty());
+    const auto refusals = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.key == "dont_want_exp_forces" && line.text.find("yes") != std::string_view::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(refusals(host.save), 1u);
+    EXPECT_EQ(refusals(client.save), 1u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

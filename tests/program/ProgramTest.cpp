@@ -331,4 +331,33 @@ TEST_F(ProgramTest, TheTutorialDarkensTheScreenAndGoesOnAtTheEnterButton) {
     EXPECT_GE(brightness(dark, 150, 400) + 30, brightness(after, 150, 400)) << "the lit box";
 }
 
+// The politics window from its key in a game of the sample world: its background where the map
+// was, and the game still running and ending cleanly. Set VQ_POLITICS_SCREEN=<file> to keep the
+// picture.
+TEST_F(ProgramTest, ThePoliticsWindowOpensFromItsKeyInAGame) {
+    LinkMapTables(m_root);
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_TYPE_AFTER_FRAMES='40:d' "
+                  "VQ_SCREENSHOT_AFTER_FRAMES=38,46 VQ_QUIT_AFTER_FRAMES=50"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    if (const char* keep = std::getenv("VQ_POLITICS_SCREEN"))
+        fs::copy_file(m_root / "ScreenSave1.bmp", keep, fs::copy_options::overwrite_existing);
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> map = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    const std::vector<uint32_t> politics = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(politics.size(), map.size());
+    auto at = [&](const std::vector<uint32_t>& screen, int x, int y) {
+        return screen[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    };
+    // The window's ground (tools/gfx/widgets.txt, style window) between the country list and
+    // the frame of the selected country.
+    constexpr uint32_t kGround = 0xC4BAA0u;  // (196, 186, 160)
+    EXPECT_EQ(at(politics, 330, 720), kGround);
+    EXPECT_NE(at(map, 330, 720), kGround);
+}
+
 }  // namespace

@@ -235,6 +235,13 @@ bool CVQCountry::CanResearchApplication(const CTechnologyApp& application) const
     return state == kResearchable || state == kResearchUnderWay;
 }
 
+bool CVQCountry::CanReceiveTechnology(const CVQID& technology) const {
+    const CTechnologyApp* application = FindTechnologyApp(technology);
+    if (!application || techapps.Contains(technology)) return false;
+    const int state = application->GetResearchState(*this);
+    return state == kResearchable || state == kResearchUnderWay;
+}
+
 float CVQCountry::GetFreeIc() const {
     const float deficit = GetMoneyExpenses() - resTradeIn[kResourceMoney] + resTradeOut[kResourceMoney] -
                           GetMoneyFromManpower() - free.money;

@@ -149,7 +149,9 @@ bool CVQDomesticPolicy::IsChangeAllowed() const {
 }
 
 float CVQDomesticPolicy::GetChangeDissent() const {
-    if (g_policyChangesFree || (m_owner && m_owner->IsAI())) return 0.0f;
+    // Computer-run countries change policy for free. Asked by the table every machine shares: a
+    // network client holds plain countries where the host holds computer players.
+    if (g_policyChangesFree || (m_owner && !IsHumanCountry(m_owner->GetIndex()))) return 0.0f;
     const float afterLock = Economy(kEconomyDissentAfterLock);
     if (date.GetTotalHours() < GetCurrentDate().GetTotalHours()) return afterLock;
     const float lockDays = Economy(kEconomyLockDays);

@@ -280,6 +280,16 @@ int CVQCountry::OnPurge(CVQEvent* event) {
     return kEventConsumed;
 }
 
+// ---- Expeditionary forces ----------------------------------------------------------------------
+
+// Only the country's own refusal toward a country id in range; the flag byte is kept as 0 or 1.
+int CVQCountry::OnRefuseExpeditionaryForces(CVQEvent* event) {
+    const auto record = Payload<CVQTwoCountryEventData>(event);
+    if (record.actor != GetIndex() || record.target < 0 || record.target >= kCountryCount) return kEventConsumed;
+    dontWantExpForces[record.target] = record.bytes[0] != 0;
+    return kEventConsumed;
+}
+
 // ---- Trade agreements ---------------------------------------------------------------------------
 
 int CVQCountry::OnMergeTrade(CVQEvent* event) {

@@ -110,6 +110,9 @@ constexpr size_t kBuildProvince = 26, kBuildAgent = 30, kBuildUnit = 38, kBuildL
 // Two-country records: CVQTwoCountryEvent (37), CVQFoundPartisansEvent (41), CVQAssassinMinisterEvent (40),
 // CVQAnnexationEvent (36).
 constexpr size_t kFirstCountry = 26, kSecondCountry = 30, kTwoCountryBytes = 34;
+// The refusal of expeditionary forces (498, 37 bytes, to the refusing country): the other country,
+// the refusing country, the flag.
+constexpr size_t kRefuseOther = 26, kRefuseOwn = 30, kRefuseFlag = 34, kRefuseLength = 37;
 // CVQChangeSpyPriorityEvent (478, 38), CVQChangeSpyMissionEvent (479, 42): values from 26.
 // CVQSetAllowedToSendDateEvent (186, 490; 46 bytes): target country, date.
 constexpr size_t kSendDateTarget = 26, kSendDateDate = 30;

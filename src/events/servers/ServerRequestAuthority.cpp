@@ -323,6 +323,7 @@ constexpr SCommandRow kCommandRows[] = {
     {372, EAddress::kOwnCountry, {{{26, EField::kNotPositive}}}, 1},                                  // offensive oil
     {405, EAddress::kOwnCountry, {}, 0},                                                               // abandon a doctrine
     {406, EAddress::kOwnCountry, {{{30, EField::kOwnCountry}}}, 1},                                   // merge trade deals
+    {498, EAddress::kOwnCountry, {{{30, EField::kOwnCountry}}}, 1},                                   // refuse expeditionary forces
     {443, EAddress::kOwnCountry, {{{26, EField::kTransportCount}}}, 1},                               // transports from a division
     {444, EAddress::kOwnCountry, {{{26, EField::kEscortCount}}}, 1},                                  // escorts from a destroyer
     {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand

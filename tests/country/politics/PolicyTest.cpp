@@ -83,7 +83,12 @@ TEST_F(PolicyTest, ChangesAreLockedOnTheDayOfAChange) {
 
 TEST_F(PolicyTest, ChangeDissentFallsFromTheFirstToTheLastCost) {
     CVQCountry& human = m_world.AddCountry(1);
+    g_humanPlayerFlags[1] = 2;  // a person plays it (on another machine)
     CVQAI& computer = m_world.AddComputer(2);
+    // A computer-run country as a network client holds it: a plain country, free alike.
+    CVQCountry& clientsComputer = m_world.AddCountry(3);
+    clientsComputer.policy->date = DaysFromToday(30);
+    EXPECT_FLOAT_EQ(clientsComputer.policy->GetChangeDissent(), 0.0f);
     human.policy->date = DaysFromToday(30);
     EXPECT_FLOAT_EQ(human.policy->GetChangeDissent(), 5.0f);
     human.policy->date = DaysFromToday(29);

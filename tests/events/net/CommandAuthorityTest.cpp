@@ -248,6 +248,9 @@ TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyFor
         {"merge every own trade deal", CommandOrder(406, kOwnCountryID, OrderBoth(OrderInt(26, -1), OrderInt(30, kOwnCountry))), A::kAccepted},
         {"merge with another acting", CommandOrder(406, kOwnCountryID, OrderInt(30, kOtherCountry)), A::kForeignObject},
         {"merge another's deals", CommandOrder(406, kOtherCountryID, OrderInt(30, kOwnCountry)), A::kWrongAddressee},
+        {"refuse forces from another", CommandOrder(498, kOwnCountryID, OrderBoth(OrderInt(26, kOtherCountry), OrderInt(30, kOwnCountry))), A::kAccepted},
+        {"refuse forces in another's name", CommandOrder(498, kOwnCountryID, OrderBoth(OrderInt(26, kOwnCountry), OrderInt(30, kOtherCountry))), A::kForeignObject},
+        {"another refuses forces", CommandOrder(498, kOtherCountryID, OrderBoth(OrderInt(26, kOwnCountry), OrderInt(30, kOtherCountry))), A::kWrongAddressee},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
     // Each division once: the escorts taken, a second claim for the same destroyer fails.
