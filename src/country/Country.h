@@ -1442,6 +1442,10 @@ int GetBrigadeSlotCount(int type);
 // The division may load a nuclear bomb: a strategic bomber, or a flying bomb or rocket while the
 // country carries bombs on them; never while its unit moves, bombards or fights.
 bool CanCarryNuke(const CDivision& division, const CVQCountry* country);
+// The division's brigades may be attached or detached: its unit stands on its owner's land
+// (not province 0, not water), in supply, under its owner's command, in no battle or
+// bombardment, and the division is not locked.
+bool CanRearrangeBrigades(const CDivision& division);
 // Supplies and fuel the units need for 60 days.
 float UnitListSupplyNeed(const std::vector<CVQUnit*>& units);
 float UnitListFuelNeed(const std::vector<CVQUnit*>& units);

@@ -510,6 +510,8 @@ public:
     CVQID GetRecordID() const;
 
     int m_kind = 0;  // 0 land, 1 naval, 2 air
+    // The unit kind the leader commands (1 air, 2 land, 4 naval); 0 for an unknown kind.
+    int GetUnitKind() const { return m_kind == 0 ? kUnitLand : m_kind == 1 ? kUnitNaval : m_kind == 2 ? kUnitAir : 0; }
     int m_rank = 3;  // 0 the highest
     int m_countryId = 0;
     CVQCountry* m_country = nullptr;

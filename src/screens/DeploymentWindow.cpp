@@ -14,6 +14,7 @@
 #include "engine/widgets/GenericButton.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "military/UnitTypes.h"
 #include "rules/Global.h"
@@ -52,7 +53,8 @@ void SaveMapViewAndShowDeployment(CVQPlayer& player) {
 
 CVQUnit* FindUnit(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }
 
-int AirGroupLimit() { return g_global ? g_global->maxAirGroupDivisions : 4; }
+// The combat rules' divisions per air group, as the host's checks and the daily pool step read it.
+int AirGroupLimit() { return std::max(1, static_cast<int>(MiscCombat(48))); }
 
 // A division of the pool, a province building or convoy item is placed by a map click; divisions
 // and brigades of production join listed units or divisions.

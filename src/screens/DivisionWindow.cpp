@@ -355,10 +355,7 @@ void CDivisionWindow::UpdateButtonStates(CDivision& division) {
     // Detach and attach.
     m_detach->Enable();
     m_attach->Enable();
-    const CProvince* where = unit ? unit->GetProvince() : nullptr;
-    const bool refused = !unit || Busy(*unit) || unit->GetControllingCountryId() != unit->m_owner || !where ||
-                         where->GetIndex() == 0 || where->IsWater() || !unit->IsSupplied() || !player ||
-                         unit->m_owner != player->GetIndex() || division.m_locked;
+    const bool refused = !CanRearrangeBrigades(division) || !player || unit->m_owner != player->GetIndex();
     if (refused) {
         m_detach->Disable();
         m_attach->Disable();

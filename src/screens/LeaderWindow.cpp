@@ -101,14 +101,6 @@ int CompareNoCaseText(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-int UnitKindOfLeader(int leaderKind) {
-    switch (leaderKind) {
-        case 0: return kUnitLand;
-        case 1: return kUnitNaval;
-        case 2: return kUnitAir;
-        default: return 0;
-    }
-}
 
 double LeaderExperiencePercent(const CVQLeader& leader) {
     const int skill = std::clamp(leader.m_skill, 0, kMaxSkillIndex);
@@ -262,7 +254,7 @@ std::vector<CVQLeader*> CLeaderWindow::SortedCandidates() const {
     for (const auto& known : g_leaders) {
         CVQLeader* leader = known.get();
         if (!leader || leader->m_countryId != country || !StillListed(*leader)) continue;
-        if (leader == shown || (leader->IsAvailable() && UnitKindOfLeader(leader->m_kind) == unit->m_kind))
+        if (leader == shown || (leader->IsAvailable() && leader->GetUnitKind() == unit->m_kind))
             candidates.push_back(leader);
     }
     const auto key = [&](const CVQLeader* a, const CVQLeader* b) {

@@ -30,8 +30,6 @@ std::string LeaderTraitLine(const CVQLeader& leader);
 // The traits sort key: the set traits' names from 30 down to 0, each with a blank, then " %d" of
 // the skill (compared as text).
 std::string LeaderTraitKey(const CVQLeader& leader);
-// The unit kind (1 air, 2 land, 4 naval) a leader kind commands; 0 for none.
-int UnitKindOfLeader(int leaderKind);
 
 class CIWLeaderSlot : public CNewListBoxEntry {
 public:

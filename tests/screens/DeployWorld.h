@@ -73,7 +73,7 @@ protected:
         m_savedGlobal = g_global;
         g_global = &m_rules;
         m_rules.allowedBrigades[kInfantry][kArtillery] = true;
-        m_rules.maxAirGroupDivisions = 2;
+        m_rules.miscCombat[48] = 2.0f;  // divisions per air group
         g_backBuffer = new CImage(1024, 768, 32);
         m_savedMinimap = g_miniMap;
         g_miniMap = nullptr;

@@ -229,6 +229,14 @@ bool CanCarryNuke(const CDivision& division, const CVQCountry* country) {
     return false;
 }
 
+bool CanRearrangeBrigades(const CDivision& division) {
+    const CVQUnit* unit = division.m_unit;
+    if (!unit || unit->IsInCombat() || unit->IsInBombardment() || unit->GetControllingCountryId() != unit->m_owner)
+        return false;
+    const CProvince* where = unit->GetProvince();
+    return where && where->GetIndex() != 0 && !where->IsWater() && unit->IsSupplied() && !division.m_locked;
+}
+
 bool CVQCountry::CanResearchApplication(const CTechnologyApp& application) const {
     if (blueprints.Contains(application.GetID())) return false;
     const int state = application.GetResearchState(*this);

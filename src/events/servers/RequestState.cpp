@@ -124,6 +124,7 @@ const char* AbandonRefusal(std::span<const uint8_t> data, int country) {
 // convoy escorts or transports once. The host's alone, as the open offers are.
 constexpr int kDestroyerDivision = 25;
 constexpr int kAirGroupSizeValue = 48;  // the combat rules' divisions per air group
+constexpr int kLoneBrigadeType = 31;
 constexpr size_t kEscortCredit = 0, kTransportCredit = 1;
 std::map<int, std::array<int, 2>>& ConvoyShipCredits() {
     static std::map<int, std::array<int, 2>> credits;
@@ -131,12 +132,15 @@ std::map<int, std::array<int, 2>>& ConvoyShipCredits() {
 }
 
 // 113: a division of the unit's kind; one from the pool only once it has arrived.
-const char* AddDivisionRefusal(std::span<const uint8_t> data) {
+const char* AddDivisionRefusal(std::span<const uint8_t> data, int country) {
     const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, 26));
-    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 34)));
+    auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(ReadIdentity(data, 34)));
     if (!unit || !division) return "field 34: no such division";
     if (division->GetKind() != unit->m_kind) return "field 34: a division of another kind than the unit";
     if (!division->m_unit && !IsPast(division->m_date)) return "field 34: the division has not arrived yet";
+    const CVQCountry* owner = GetCountry(country);
+    if (!division->m_unit && (!owner || !owner->CanDeployUnitAt(*division, unit->GetLocation(), unit)))
+        return "field 26: a unit the pool division may not join there";
     if (unit->IsAir() && division->m_unit != unit && static_cast<float>(unit->m_divisions.size()) >= MiscCombat(kAirGroupSizeValue))
         return "field 26: the air group is full";
     return nullptr;
@@ -151,6 +155,59 @@ const char* MergeRefusal(std::span<const uint8_t> data, int country) {
     if (!owner || !keep || !merged || keep == merged) return "field 26: not two units";
     if (keep->m_kind != merged->m_kind) return "field 34: a unit of another kind";
     if (!owner->CanMergeSelectedUnits({keep, merged})) return "field 34: units the rules do not let merge";
+    return nullptr;
+}
+
+// 263, 264: a bomb onto a division that may carry one while the country has a bomb; off a
+// division that carries one and may unload it now.
+const char* NukeRefusal(uint16_t type, std::span<const uint8_t> data, int country) {
+    constexpr size_t kAddressee = 18;
+    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, kAddressee)));
+    const CVQCountry* owner = GetCountry(country);
+    if (!division || !owner) return "addressee: not a division";
+    if (!CanCarryNuke(*division, owner)) return "addressee: a division that may not carry a bomb now";
+    if (type == _CVQEVT_LOAD_NUKE_ && (division->m_nuke || owner->nuke < 1)) return "addressee: no bomb to load";
+    if (type == _CVQEVT_UNLOAD_NUKE_ && !division->m_nuke) return "addressee: no bomb to unload";
+    return nullptr;
+}
+
+// 118: a lone brigade of the pool that the rules let the division take where it stands; 119: a
+// brigade detached only where brigades may be rearranged.
+const char* BrigadeRefusal(uint16_t type, std::span<const uint8_t> data, int country) {
+    const CVQCountry* owner = GetCountry(country);
+    const auto* division = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 34)));
+    if (!owner || !division) return "field 34: no such division";
+    if (type == _CVQEVT_REMOVE_BRIGADE_)
+        return CanRearrangeBrigades(*division) ? nullptr : "field 34: a division whose brigades may not move now";
+    const auto* receiver = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 26)));
+    if (!receiver) return "field 26: no such division";
+    if (division->m_type != kLoneBrigadeType) return "field 34: not a lone brigade";
+    if (!owner->CanAttachBrigadeFromPool(*receiver, *division) && !owner->CanAttachBrigadeTo(*receiver, *division))
+        return "field 34: a brigade the division may not take now";
+    return nullptr;
+}
+
+// 283: a leader in service, of the unit's kind.
+const char* CommandRefusal(std::span<const uint8_t> data) {
+    const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, 26));
+    const CVQID id = ReadIdentity(data, 34);
+    if (!unit) return "field 26: no such unit";
+    if (id.IsNull()) return nullptr;
+    const auto* leader = dynamic_cast<const CVQLeader*>(LookupIdentity(id));
+    if (!leader || !leader->IsAvailable() || leader->GetUnitKind() != unit->m_kind)
+        return "field 34: a leader not in service or of another kind";
+    return nullptr;
+}
+
+// 141: a convoy between ports the country or its puppets hold.
+const char* ConvoyPortsRefusal(std::span<const uint8_t> data, int country) {
+    const int ports[2] = {EventBytes::ReadI32(data, 42), EventBytes::ReadI32(data, 46)};
+    for (const int id : ports) {
+        const CProvince* port = GetProvince(id);
+        const CVQCountry* holder = port ? port->GetController() : nullptr;
+        if (!port || !port->HasPort() || !holder || (holder->GetIndex() != country && holder->overlord != country))
+            return "field 42: not a port of the country or its puppets";
+    }
     return nullptr;
 }
 
@@ -240,13 +297,18 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_CREATE_CONVOY_:
             if (EventBytes::ReadI32(data, 34) != 0 || EventBytes::ReadI32(data, 38) != 0)
                 return "field 34: a new convoy takes no ships of its own";
-            return nullptr;
+            return ConvoyPortsRefusal(data, country);
+        case _CVQEVT_LOAD_NUKE_:
+        case _CVQEVT_UNLOAD_NUKE_: return NukeRefusal(type, data, country);
+        case _CVQEVT_ADD_BRIGADE_:
+        case _CVQEVT_REMOVE_BRIGADE_: return BrigadeRefusal(type, data, country);
+        case _CVQEVT_REPLACE_LEADER_: return CommandRefusal(data);
         // The offensive supply and oil come from the country's own stock, named by no province.
         case _CVQEVT_SUPPLIES_:
         case _CVQEVT_OIL_:
             if (EventBytes::ReadI32(data, 30) != -1) return "field 30: a province's stock";
             return nullptr;
-        case _CVQEVT_ADD_DIVISION_: return AddDivisionRefusal(data);
+        case _CVQEVT_ADD_DIVISION_: return AddDivisionRefusal(data, country);
         case _CVQEVT_REQUEST_MERGE_: return MergeRefusal(data, country);
         case _CVQEVT_REDEPLOY_UNIT_: return RedeployRefusal(data, country);
         case _CVQEVT_CREATE_ARMY_:

@@ -447,10 +447,58 @@ TEST_F(ClientRequestStateTest, TeamsIntoOpenSlotsAndOnlyDoctrinesThatMayGo) {
     for (CTechnologyApp* app : {&doctrine, &industry}) g_identityMap.erase(app->GetID());
 }
 
+// The force windows' requests: what their buttons allow, and nothing a changed client adds.
+TEST_F(ClientRequestStateTest, ForceOrdersOnlyWhatTheRulesAllowNow) {
+    constexpr int kStrategicBomber = 14, kFighter = 12;
+    CDivision* bomber = AddUnit(kUnitAir, kClient, 4, 1, kStrategicBomber)->m_divisions.front().get();
+    CDivision* fighter = AddUnit(kUnitAir, kClient, 4, 1, kFighter)->m_divisions.front().get();
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 2);
+    CDivision* locked = army->m_divisions.front().get();
+    locked->m_locked = true;
+    CDivision* plain = army->m_divisions.back().get();
+    Country(kClient).nuke = 1;
+    CVQLeader general, admiral;
+    general.SetID(CVQID(kIdTypeLeader, 7101));
+    admiral.SetID(CVQID(kIdTypeLeader, 7102));
+    admiral.m_kind = 1;
+    for (CVQLeader* leader : {&general, &admiral}) {
+        leader->m_countryId = kClient;
+        g_identityMap[leader->GetID()] = leader;
+    }
+    auto nuke = [](uint16_t type, const CDivision& d) { return Order(type, d.GetID(), [](CVQRecordEvent&) {}); };
+    auto brigade = [](const CDivision& receiver, const CDivision& carrier) {
+        return Order(_CVQEVT_ADD_BRIGADE_, Own(), [&](CVQRecordEvent& e) { e.SetID(26, receiver.GetID()).SetID(34, carrier.GetID()); });
+    };
+    auto detach = [](const CDivision& d, int id) {
+        return Order(_CVQEVT_REMOVE_BRIGADE_, Own(), [&](CVQRecordEvent& e) { e.SetID(26, Fresh(id)).SetID(34, d.GetID()); });
+    };
+    auto command = [&](const CVQLeader& l) {
+        return Order(_CVQEVT_REPLACE_LEADER_, Own(), [&](CVQRecordEvent& e) { e.SetID(26, army->GetID()).SetID(34, l.GetID()); });
+    };
+    auto convoy = [](int id, int start, int end) {
+        return Order(_CVQEVT_CREATE_CONVOY_, Own(), [&](CVQRecordEvent& e) { e.SetID(26, Fresh(id)).SetI32(42, start).SetI32(46, end); });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a bomb on a fighter", nuke(_CVQEVT_LOAD_NUKE_, *fighter), false},
+        {"a bomb off a bomber that carries none", nuke(_CVQEVT_UNLOAD_NUKE_, *bomber), false},
+        {"a division given as a brigade", brigade(*plain, *locked), false},
+        {"a brigade detached from a locked division", detach(*locked, 7201), false},
+        {"an admiral commanding an army", command(admiral), false},
+        {"a general commanding his army", command(general), true},
+        {"a convoy to an inland province", convoy(7301, 4, 3), false},
+        {"a convoy from another country's land", convoy(7302, 1, 4), false},
+        {"a convoy between the country's ports", convoy(7303, 4, 4), true},
+        {"a bomb on a strategic bomber", nuke(_CVQEVT_LOAD_NUKE_, *bomber), true},
+    };
+    ExpectRelays(attacks);
+    for (CVQLeader* leader : {&general, &admiral}) g_identityMap.erase(leader->GetID());
+}
+
 TEST_F(ClientRequestStateTest, ConvoysStartEmptyAndOffensiveSupplyNamesNoProvince) {
     auto convoy = [](int escorts, int transports) {
         return Order(_CVQEVT_CREATE_CONVOY_, Own(), [&](CVQRecordEvent& e) {
             e.SetID(kNewConvoy, Fresh(601 + escorts + transports)).SetI32(kNewConvoyEscorts, escorts).SetI32(kNewConvoyTransports, transports);
+            e.SetI32(42, 4).SetI32(46, 4);  // the country's port
         });
     };
     auto supplies = [](uint16_t type, int province) {
@@ -499,7 +547,9 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
     const std::vector<SAttack> attacks = {
         {"a division still on its way", add(*underway), false},
         {"a naval division into an army", add(*ships), false},
-        {"an arrived division", add(*arrived), true},
+        // Reserves join units only where the placement rules let them stand: this small world
+        // builds no owner areas, so none may.
+        {"an arrived division outside any placement area", add(*arrived), false},
         {"a retreating unit", redeploy(*fighting, 3), false},
         {"to an enemy province", redeploy(*army, 1), false},
         {"to the sea", redeploy(*army, kSea), false},
