@@ -1446,6 +1446,9 @@ bool CanCarryNuke(const CDivision& division, const CVQCountry* country);
 // (not province 0, not water), in supply, under its owner's command, in no battle or
 // bombardment, and the division is not locked.
 bool CanRearrangeBrigades(const CDivision& division);
+// The legs of a trade route as `CVQCountry::CountTradeRouteLegs` counts them, searched afresh
+// without touching the country's kept routes (for screens, which change no game state).
+int CountTradeRouteLegsUncached(const CVQCountry& country, int start, int end);
 // Supplies and fuel the units need for 60 days.
 float UnitListSupplyNeed(const std::vector<CVQUnit*>& units);
 float UnitListFuelNeed(const std::vector<CVQUnit*>& units);

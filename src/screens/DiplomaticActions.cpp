@@ -533,7 +533,7 @@ void CIWOfferTradeAgreementAction::FindRoute() {
     m_byConvoy = !CVQLandPath().FindWithoutUnit(m_playerPort, m_targetPort);
     if (!m_byConvoy) return;
     m_blocked = !CanShipBetweenPorts(*player, m_playerPort, m_targetPort);
-    if (!m_blocked) m_routeLegs = const_cast<CVQCountry*>(target)->CountTradeRouteLegs(m_targetPort, m_playerPort);
+    if (!m_blocked) m_routeLegs = CountTradeRouteLegsUncached(*target, m_targetPort, m_playerPort);
 }
 
 void CIWOfferTradeAgreementAction::UpdateBands() {

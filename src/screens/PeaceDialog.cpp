@@ -175,13 +175,22 @@ void CIWPeaceAction::ResetOffer() {
     m_offer->m_disarm = m_offer->m_access = m_offer->m_puppet = false;
 }
 
-void CIWPeaceAction::Refresh() {
+// The war score with the parties the shields leave: a country alone where its side is set apart
+// and its shield is not latched.
+void CIWPeaceAction::RecomputeScore() {
     CVQWar* war = FindWar(m_war);
     const CVQCountry* player = g_player;
     if (!war || !player) return;
     const int ownParty = m_ownSeparate && m_ownShield->GetState() == 0 ? player->GetIndex() : 0;
     const int enemyParty = m_enemySeparate && m_enemyShield->GetState() == 0 ? m_targetCopy : 0;
     m_warScore = war->ComputeScore(player->GetIndex(), ownParty, enemyParty);
+}
+
+void CIWPeaceAction::Refresh() {
+    CVQWar* war = FindWar(m_war);
+    const CVQCountry* player = g_player;
+    if (!war || !player) return;
+    RecomputeScore();
     ResetOffer();
     for (CVQBtn* shield : {m_ownShield.get(), m_enemyShield.get()}) {
         shield->SetFrameCount(4);
@@ -344,7 +353,7 @@ int CIWPeaceAction::HandleEvent(CVQEvent* event) {
             const bool lead = m_ownSide->GetLeader() == player->GetIndex();
             if ((lead && m_ownShield->GetState() == 0) || (m_ownSide->GetMemberCount() == 0 && m_ownShield->GetState() == 1)) {
                 m_ownSeparate = !m_ownSeparate;
-                Refresh();
+                RecomputeScore();
             }
         }
     }
@@ -354,7 +363,7 @@ int CIWPeaceAction::HandleEvent(CVQEvent* event) {
             const bool lead = m_enemySide->GetLeader() == m_targetCopy;
             if ((lead && m_enemyShield->GetState() == 0) || (m_enemySide->GetMemberCount() == 0 && m_enemyShield->GetState() == 1)) {
                 m_enemySeparate = !m_enemySeparate;
-                Refresh();
+                RecomputeScore();
             }
         }
     }

@@ -75,6 +75,7 @@ public:
 
 private:
     void Refresh();
+    void RecomputeScore();
     void RebuildLists();
     void ResetOffer();
     // The provinces of the chosen list not yet in the offer join it; those gone leave it.

@@ -285,6 +285,8 @@ void RunAlienAttack(CConsole& console, const SCommandLine& line) {
             return;
         }
         CVQCountry* owner = GetCountry(province->GetOwnerId());
+        // Read first: the new country takes the province over.
+        const int defender = province->GetControllerId();
         if (owner) {
             auto create = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_COUNTRY_, owner->GetID(), 1);
             create->SetI32(Rec::kCreateNew, kAlienCountry)
@@ -294,7 +296,7 @@ void RunAlienAttack(CConsole& console, const SCommandLine& line) {
                 .SetI32(Rec::CreateOwnerIdAt(1), owner->GetID().id)
                 .SetI32(Rec::kCreateFirstProvince, id);
             CVQEvent::ProcessBroadcastNow(std::move(create));
-            if (CVQCountry* aliens = GetCountry(kAlienCountry)) aliens->RequestDeclareWar(province->GetControllerId());
+            if (CVQCountry* aliens = GetCountry(kAlienCountry)) aliens->RequestDeclareWar(defender);
         }
     }
     console.Print("\n");
@@ -535,7 +537,7 @@ constexpr SConsoleCommand kConsoleCommands[] = {
     {"removeplayer", false, RunRemovePlayer},
     {"listplayers", false, RunListPlayers},
     {"help", false, RunHelp},
-    {"load", false, RunLoad},
+    {"load", true, RunLoad},  // ends the game on this machine alone: never with others playing
     {"save", false, RunSave},
     {"goto", false, RunNothing},
     {"at", false, RunNothing},

@@ -173,7 +173,11 @@ void SetKeys(SPart& part, const std::string& key) {
     part.descKey = key + "_DESC";
 }
 
-int HotSpotEdge(int value, int size) { return value < 0 ? value + size - 1 : value; }
+// Screen points of a lesson file are held far beyond any screen, so that no sum of them overflows.
+constexpr int kScreenPointLimit = 1 << 20;
+int ScreenPoint(int value) { return std::clamp(value, -kScreenPointLimit, kScreenPointLimit); }
+
+int HotSpotEdge(int value, int size) { return value < 0 ? ScreenPoint(value) + size - 1 : ScreenPoint(value); }
 
 // A row that cannot do what its command says is reported and kept as a step that does nothing.
 void ReportUselessRow(SPart& part, const char* message, const std::string& path, const SRow& row) {
@@ -196,7 +200,7 @@ std::unique_ptr<SPart> ParseRow(const SRow& row, const std::string& path, int sc
         case EArguments::None: break;
         case EArguments::Message:
             SetKeys(*part, row.Cell(first));
-            part->first = CPoint{row.Int(first + 1), row.Int(first + 2)};
+            part->first = CPoint{ScreenPoint(row.Int(first + 1)), ScreenPoint(row.Int(first + 2))};
             part->value = -1;
             break;
         case EArguments::Integers:
@@ -210,8 +214,8 @@ std::unique_ptr<SPart> ParseRow(const SRow& row, const std::string& path, int sc
             break;
         case EArguments::Pairs:
             for (size_t i = 0; i + 1 < cells && i / 2 < kMaxArrowPairs; i += 2) {
-                const int x = row.Int(first + i);
-                const int y = row.Int(first + i + 1);
+                const int x = ScreenPoint(row.Int(first + i));
+                const int y = ScreenPoint(row.Int(first + i + 1));
                 if (x == 0 || y == 0) break;
                 part->arguments.push_back(x);
                 part->arguments.push_back(y);
@@ -226,8 +230,8 @@ std::unique_ptr<SPart> ParseRow(const SRow& row, const std::string& path, int sc
             SetKeys(*part, row.Cell(first + 1));
             break;
         case EArguments::Corners:
-            part->first = CPoint{row.Int(first), row.Int(first + 1)};
-            part->second = CPoint{row.Int(first + 2), row.Int(first + 3)};
+            part->first = CPoint{ScreenPoint(row.Int(first)), ScreenPoint(row.Int(first + 1))};
+            part->second = CPoint{ScreenPoint(row.Int(first + 2)), ScreenPoint(row.Int(first + 3))};
             break;
         case EArguments::Key: SetKeys(*part, row.Cell(first)); break;
         case EArguments::HotSpot:
@@ -561,7 +565,9 @@ void CVQTutorial::RunAction(SPart& part) {
             }
             break;
         case kTutFinishBuild:
-            if (!developments.empty() && developments.front()) developments.front()->date = GetCurrentDate();
+            // Written on this machine alone: a lesson played with others leaves production alone.
+            if (!IsMultiplayerSession() && !developments.empty() && developments.front())
+                developments.front()->date = GetCurrentDate();
             break;
         case kTutPassiveAI: m_passiveAI = 1; break;
         default: return;

@@ -103,7 +103,8 @@ TEST_F(ConsoleTest, CheatWordsAreUnknownOnlyWhileOtherPlayersTakePart) {
     };
     static constexpr Word kWords[] = {
         {"language", false}, {"messall", false},     {"addplayer", false},  {"removeplayer", false},
-        {"listplayers", false}, {"help", false},     {"load", false},       {"save", false},
+        // load ends the game on the typing machine alone: refused with others, like the cheats.
+        {"listplayers", false}, {"help", false},     {"load", true},        {"save", false},
         {"goto", false},     {"at", false},          {"teleport", true},    {"event", true},
         {"alienattack", true}, {"tech", true},       {"revolt", true},      {"acceptall", true},
         {"fullcontrol", true}, {"showid", true},     {"showxy", true},      {"handsoff", true},

@@ -19,6 +19,22 @@ bool AtWar(int country, int other) {
     return first && first->IsAtWarWith(other);
 }
 
+std::vector<int> SearchTradeRoute(const CVQCountry& country, int start, int end) {
+    CVQQuickConvoyPath search;
+    search.country = country.GetIndex();
+    search.Find(nullptr, start, end);
+    std::vector<int> route = search.GetPath();
+    route.insert(route.begin(), start);
+    return route;
+}
+
+int TradeRouteLegs(const CVQCountry& country, const std::vector<int>& route, const CProvince& last, int owner) {
+    float legs = static_cast<float>(route.size() - 1) + 1.0f;
+    if (AtWar(last.GetControllerId(), country.GetIndex())) legs *= 1.5f;
+    if (AtWar(owner, country.GetIndex())) legs *= 1.5f;
+    return static_cast<int>(legs);
+}
+
 bool IsUsablePort(const CProvince* province) {
     return province && province->IsCoastal() && province->HasPort();
 }
@@ -74,17 +90,15 @@ int CVQCountry::CountTradeRouteLegs(int start, int end) {
     // match is searched again, so a route to another partner is never counted for this one.
     std::vector<int> searched;
     std::vector<int>& route = owner >= 0 && owner < kCountryCount ? convoyPaths[owner] : searched;
-    if (route.empty() || route.front() != start || route.back() != end) {
-        CVQQuickConvoyPath search;
-        search.country = GetIndex();
-        search.Find(nullptr, start, end);
-        route = search.GetPath();
-        route.insert(route.begin(), start);
-    }
-    float legs = static_cast<float>(route.size() - 1) + 1.0f;
-    if (AtWar(last->GetControllerId(), GetIndex())) legs *= 1.5f;
-    if (AtWar(owner, GetIndex())) legs *= 1.5f;
-    return static_cast<int>(legs);
+    if (route.empty() || route.front() != start || route.back() != end) route = SearchTradeRoute(*this, start, end);
+    return TradeRouteLegs(*this, route, *last, owner);
+}
+
+int CountTradeRouteLegsUncached(const CVQCountry& country, int start, int end) {
+    const CProvince* first = GetProvince(start);
+    const CProvince* last = GetProvince(end);
+    if (!first || !last) return 0;
+    return TradeRouteLegs(country, SearchTradeRoute(country, start, end), *last, first->GetControllerId());
 }
 
 int ConvoyPortToward(const CVQCountry& country, int other) {

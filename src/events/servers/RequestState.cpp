@@ -6,6 +6,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
+#include "events/CommandEvents.h"
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 #include "events/servers/OpenOffers.h"
@@ -20,6 +21,7 @@
 #include "military/Unit.h"
 #include "rules/ConvoyShips.h"
 #include "country/ResearchSlots.h"
+#include "rules/Personality.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Province.h"
@@ -232,12 +234,25 @@ const char* CabinetRefusal(uint16_t type, std::span<const uint8_t> data, int cou
         if (!minister || minister->country != country) return "field 30: not a minister of the country";
         if (EventBytes::ReadU8(data, 38) != 1) return "field 38: not the country's own choice";
         if (!IsPast(owner->minister_changed[static_cast<size_t>(position)])) return "field 26: the position is locked";
+        // The heads of state and government change only by the country's own politics; other
+        // posts take a waiting minister of the post whom the rules let serve.
+        if (position < 2) return "field 26: a post the player does not fill";
+        if (!owner->CanAppointReplacement(minister->GetID(), position)) return "field 30: not a waiting minister the post may take";
         return nullptr;
     }
-    const int slot = EventBytes::ReadI32(data, 154);
+    CVQChangeIdeaEventData record;
+    if (!DecodeRecord(data, record)) return "field 26: no such idea";
+    const int slot = record.slot;
     if (slot < 0 || slot >= kIdeaSlots) return "field 154: no such slot";
-    if (EventBytes::ReadU8(data, 158) != 1) return "field 158: not the country's own choice";
+    if (record.flag != 1) return "field 158: not the country's own choice";
     if (!IsPast(owner->idea_changed[static_cast<size_t>(slot)])) return "field 154: the slot is locked";
+    // An idea of the slot (or of every slot) that the government allows.
+    const CMinisterPersonality* idea = FindPersonalityByName(g_ideas, record.name.c_str());
+    if (!idea || (idea->position != slot && idea->position != kNoIdeaSlot)) return "field 26: not an idea of the slot";
+    const int government = owner->GetGovernmentType();
+    if (!idea->categories.empty() &&
+        std::find(idea->categories.begin(), idea->categories.end(), government) == idea->categories.end())
+        return "field 26: an idea the government does not allow";
     return nullptr;
 }
 

@@ -9,6 +9,8 @@
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "country/politics/Minister.h"
+#include "rules/Personality.h"
+#include "country/politics/MinisterReplacement.h"
 #include "events/CommandEvents.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
@@ -595,6 +597,20 @@ TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlock
     own->country = kClient;
     auto* foreign = AddObject<CMinister>();
     foreign->country = kEngland;
+    // The own minister waits for posts 1 and 3, of the government's own category.
+    own->category = Country(kClient).GetGovernmentType();
+    CMinisterReplacement waitingHead(own->GetID(), 1), waiting(own->GetID(), 3);
+    Country(kClient).ministerReplacements.AddTail(&waitingHead);
+    Country(kClient).ministerReplacements.AddTail(&waiting);
+    // An idea of slot 0 and one of slot 2.
+    const size_t ideasBefore = g_ideas.size();
+    for (const int slot : {0, 2}) {
+        CMinisterPersonality idea;
+        idea.isIdea = true;
+        idea.position = slot;
+        idea.personalityString = "test_idea_" + std::to_string(slot);
+        g_ideas.push_back(idea);
+    }
     CGameDate later = GetCurrentDate();
     later.AddHours(240);
     Country(kClient).minister_changed[2] = later;
@@ -604,20 +620,28 @@ TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlock
             e.SetI32(kMinisterPosition, position).SetID(kMinisterId, m.GetID()).SetU8(kMinisterOwn, choice);
         });
     };
-    auto idea = [](int slot, uint8_t choice) {
-        return Order(_CVQEVT_CHANGE_IDEA_, Own(), [&](CVQRecordEvent& e) { e.SetI32(kIdeaSlot, slot).SetU8(kIdeaOwn, choice); });
+    auto idea = [](int slot, uint8_t choice, const char* name = "test_idea_0") {
+        return Order(_CVQEVT_CHANGE_IDEA_, Own(), [&](CVQRecordEvent& e) {
+            e.SetText(26, 128, name).SetI32(kIdeaSlot, slot).SetU8(kIdeaOwn, choice);
+        });
     };
     const std::vector<SAttack> attacks = {
-        {"a minister without the dissent of a choice", minister(1, *own, 0), false},
-        {"a foreign minister", minister(1, *foreign, 1), false},
+        {"a minister without the dissent of a choice", minister(3, *own, 0), false},
+        {"a foreign minister", minister(3, *foreign, 1), false},
         {"a minister in a locked position", minister(2, *own, 1), false},
         {"a position past the cabinet", minister(10, *own, 1), false},
-        {"its own minister by its own choice", minister(1, *own, 1), true},
+        {"the head of government by hand", minister(1, *own, 1), false},
+        {"a minister not waiting for the post", minister(4, *own, 1), false},
+        {"its own waiting minister by its own choice", minister(3, *own, 1), true},
         {"an idea without the dissent of a choice", idea(0, 0), false},
         {"an idea in a locked slot", idea(1, 1), false},
+        {"an idea of another slot", idea(0, 1, "test_idea_2"), false},
+        {"an idea nobody knows", idea(0, 1, "no_such_idea"), false},
         {"an idea by its own choice", idea(0, 1), true},
     };
     ExpectRelays(attacks);
+    Country(kClient).ministerReplacements.RemoveAll();
+    g_ideas.resize(ideasBefore);
 }
 
 }  // namespace
