@@ -148,6 +148,7 @@ public:
     const std::vector<CRect>& GetHotSpots() const { return m_hotSpots; }
     const std::vector<std::unique_ptr<CPlayerInfoArrow>>& GetArrows() const { return m_arrows; }
     const std::vector<CWindow*>& GetTutorialWindows() const { return m_windows; }
+    void ForgetTutorialWindow(const CWindow* window);
     CSprite* GetOverlay() const { return m_overlay.get(); }
     CVQBtn* GetEnterButton() const { return m_enterButton.get(); }
     bool IsDark() const { return m_dark != 0; }

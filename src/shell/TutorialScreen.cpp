@@ -84,6 +84,10 @@ class CTutorialWindow : public CInterfaceWindow {
 public:
     CTutorialWindow(int country, const char* title, const char* body)
         : CInterfaceWindow(country, false), m_title(title ? title : ""), m_body(body ? body : "") {}
+    // A window the player closes leaves the lesson's list: no later window is taken for it.
+    ~CTutorialWindow() override {
+        if (auto* tutorial = dynamic_cast<CVQTutorial*>(g_player)) tutorial->ForgetTutorialWindow(this);
+    }
     void Layout() override;
 
 private:
@@ -318,10 +322,13 @@ void CVQTutorial::OpenTutorialWindow(const char* title, const char* body) {
 }
 
 void CVQTutorial::CloseTutorialWindows() {
-    for (CWindow* window : m_windows)
+    std::vector<CWindow*> windows;
+    windows.swap(m_windows);
+    for (CWindow* window : windows)
         if (IsWindowOpen(window)) {
             RemoveFromWindowList(window);
             delete window;
         }
-    m_windows.clear();
 }
+
+void CVQTutorial::ForgetTutorialWindow(const CWindow* window) { std::erase(m_windows, window); }

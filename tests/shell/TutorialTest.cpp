@@ -554,6 +554,10 @@ TEST_F(TutorialTest, TutorialWindowsOpenAsBoxesAndCloseTogether) {
     EXPECT_TRUE(g_interface->GetWindowList().Contains(window));
     EXPECT_EQ(window->GetWidth(), 384);
     EXPECT_EQ(window->GetHeight() % 16, 0);
+    // One closed by the player leaves the lesson's list at once.
+    g_interface->GetWindowList().Remove(window);
+    delete window;
+    ASSERT_EQ(Tutorial().GetTutorialWindows().size(), 1u);
     Add(MakePart(kTutRemoveMessage));
     Tick();
     EXPECT_TRUE(Tutorial().GetTutorialWindows().empty());
