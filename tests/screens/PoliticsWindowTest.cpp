@@ -950,6 +950,21 @@ TEST_F(PoliticsPeaceTest, ThereAndBackLeavesTheOfferAsItWas) {
     EXPECT_EQ(dialog.GetPeaceOffer()->m_newOwners, std::vector<int32_t>{kPolTarget});
 }
 
+// A click on the own shield sets the country apart and only computes the score again: what the
+// player composed stays.
+TEST_F(PoliticsPeaceTest, AShieldClickKeepsTheComposedTerms) {
+    CIWPeaceAction dialog(kPolTarget);
+    dialog.ChooseTribute(true);
+    dialog.ChooseProvince(9);
+    ASSERT_EQ(dialog.GetPeaceOffer()->m_provinces, std::vector<int32_t>{9});
+    dialog.Draw(0);  // the shields take their places
+    CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, 436, 124);
+    CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, 436, 124);
+    dialog.HandleEvent(&press);
+    dialog.HandleEvent(&release);
+    EXPECT_EQ(dialog.GetPeaceOffer()->m_provinces, std::vector<int32_t>{9});
+}
+
 TEST_F(PoliticsPeaceTest, TotalIsTheRowsPlusTheTickedTerms) {
     CIWPeaceAction dialog(kPolTarget);
     dialog.ChooseTribute(true);
