@@ -65,10 +65,12 @@ void SendCountryAnswer(int player, int country) {
 
 int SlotsInUse() { return g_peer ? std::clamp(g_peer->m_playerCount, 0, kMaxPlayers) : 0; }
 
-// The players who said hello: a machine is told the game file once its lobby can take it.
-int NamedSlots() {
-    int named = 0;
-    for (int i = 0; i < SlotsInUse(); ++i) named += g_peer->m_slots[i].hasName ? 1 : 0;
+// The connections of the players who said hello, in slot order: a machine is told the game file
+// once its lobby can take it.
+std::vector<uint64_t> NamedSlots() {
+    std::vector<uint64_t> named;
+    for (int i = 0; i < SlotsInUse(); ++i)
+        if (g_peer->m_slots[i].hasName) named.push_back(g_peer->m_slots[i].guid);
     return named;
 }
 
@@ -397,11 +399,16 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
     // A player who arrives after the choice learns the game file, the nation changes and the
     // options as the others did. A departure renumbers the players after it: transfers kept
     // under the old numbers would feed the wrong machines, so they start again under the new ones.
-    const int inUse = NamedSlots();
-    if (inUse < m_announcedPlayers)
+    // A departure shows as a slot whose player changed (or fewer slots), even with an arrival in
+    // the same pass.
+    const std::vector<uint64_t> named = NamedSlots();
+    bool departed = named.size() < m_announcedPlayers.size();
+    for (size_t i = 0; i < std::min(named.size(), m_announcedPlayers.size()) && !departed; ++i)
+        departed = named[i] != m_announcedPlayers[i];
+    if (departed)
         for (std::unique_ptr<CFrontFileHost>& transfer : m_transfers) transfer.reset();
-    if (inUse != m_announcedPlayers && !m_gameFile.empty()) AnnounceAll();
-    m_announcedPlayers = inUse;
+    if ((departed || named.size() != m_announcedPlayers.size()) && !m_gameFile.empty()) AnnounceAll();
+    m_announcedPlayers = named;
     if (IsSwallowed(*this, event)) return kEventConsumed;
     if (const int answer = HandleLobbyEvent(event)) return answer;
     if (const int answer = HandlePlayerList(event)) return answer;
@@ -511,7 +518,7 @@ void CFrontEndHost::ChooseGameFile(CFrontEndEntry& row) {
     m_chosenNation = -1;
     m_gameFile = path.substr(0, 255);
     m_nationChanges.clear();
-    m_announcedPlayers = NamedSlots();
+    m_announcedPlayers = NamedSlots();  // told with the choice
     ShowNationLines();
     if (g_scenarioInformation && !g_scenarioInformation->optionfile.empty() && g_settings)
         g_settings->Import(g_scenarioInformation->optionfile.c_str());

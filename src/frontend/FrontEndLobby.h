@@ -154,7 +154,7 @@ private:
     std::unique_ptr<CVQBtn> m_banButton;
     std::array<int32_t, CVQSetOptionsEventData::kWords> m_snapshot{};
     std::vector<std::pair<int, int>> m_nationChanges;  // (nation, the nation it replaced), in order
-    int m_announcedPlayers = 1;
+    std::vector<uint64_t> m_announcedPlayers;  // the named players' connections last told the file
     static constexpr int64_t kKickGraceMs = 3000;
     std::vector<std::pair<uint64_t, int64_t>> m_kicked;  // (GUID, steady ms of the removal)
 };

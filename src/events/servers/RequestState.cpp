@@ -126,7 +126,6 @@ const char* AbandonRefusal(std::span<const uint8_t> data, int country) {
 // convoy escorts or transports once. The host's alone, as the open offers are.
 constexpr int kDestroyerDivision = 25;
 constexpr int kAirGroupSizeValue = 48;  // the combat rules' divisions per air group
-constexpr int kLoneBrigadeType = 31;
 constexpr size_t kEscortCredit = 0, kTransportCredit = 1;
 std::map<int, std::array<int, 2>>& ConvoyShipCredits() {
     static std::map<int, std::array<int, 2>> credits;
@@ -156,6 +155,10 @@ const char* MergeRefusal(std::span<const uint8_t> data, int country) {
     CVQUnit* merged = CVQUnit::Find(ReadIdentity(data, Rec::kMergeMerged));
     if (!owner || !keep || !merged || keep == merged) return "field 26: not two units";
     if (keep->m_kind != merged->m_kind) return "field 34: a unit of another kind";
+    // An emptied unit goes into any unit of its kind where it stands (the windows' clean-up).
+    if (merged->m_divisions.empty())
+        return keep->GetLocation() != 0 && keep->GetLocation() == merged->GetLocation() ? nullptr
+                                                                                          : "field 34: not in one place";
     if (!owner->CanMergeSelectedUnits({keep, merged})) return "field 34: units the rules do not let merge";
     return nullptr;
 }
@@ -173,7 +176,8 @@ const char* NukeRefusal(uint16_t type, std::span<const uint8_t> data, int countr
     return nullptr;
 }
 
-// 118: a lone brigade of the pool that the rules let the division take where it stands; 119: a
+// 118: a brigade of the pool (lone, or carried by a pool entry) that the rules let the division
+// take where it stands; 119: a
 // brigade detached only where brigades may be rearranged.
 const char* BrigadeRefusal(uint16_t type, std::span<const uint8_t> data, int country) {
     const CVQCountry* owner = GetCountry(country);
@@ -183,7 +187,7 @@ const char* BrigadeRefusal(uint16_t type, std::span<const uint8_t> data, int cou
         return CanRearrangeBrigades(*division) ? nullptr : "field 34: a division whose brigades may not move now";
     const auto* receiver = dynamic_cast<const CDivision*>(LookupDynamicObject(ReadIdentity(data, 26)));
     if (!receiver) return "field 26: no such division";
-    if (division->m_type != kLoneBrigadeType) return "field 34: not a lone brigade";
+    if (!division->HasBrigade()) return "field 34: carries no brigade";
     if (!owner->CanAttachBrigadeFromPool(*receiver, *division) && !owner->CanAttachBrigadeTo(*receiver, *division))
         return "field 34: a brigade the division may not take now";
     return nullptr;
@@ -201,15 +205,16 @@ const char* CommandRefusal(std::span<const uint8_t> data) {
     return nullptr;
 }
 
-// 141: a convoy between ports the country or its puppets hold.
+// 141: a convoy from land the country or a puppet of it holds, to a port of its own, of a puppet
+// or of an ally (the supply dump of the map menu goes to allies too).
 const char* ConvoyPortsRefusal(std::span<const uint8_t> data, int country) {
-    const int ports[2] = {EventBytes::ReadI32(data, 42), EventBytes::ReadI32(data, 46)};
-    for (const int id : ports) {
-        const CProvince* port = GetProvince(id);
-        const CVQCountry* holder = port ? port->GetController() : nullptr;
-        if (!port || !port->HasPort() || !holder || (holder->GetIndex() != country && holder->overlord != country))
-            return "field 42: not a port of the country or its puppets";
-    }
+    const CVQCountry* owner = GetCountry(country);
+    const CProvince* start = GetProvince(EventBytes::ReadI32(data, 42));
+    const int endId = EventBytes::ReadI32(data, 46);
+    const CVQCountry* holder = start ? start->GetController() : nullptr;
+    if (!owner || !start || start->IsWater() || !holder || (holder->GetIndex() != country && holder->overlord != country))
+        return "field 42: not land of the country or its puppets";
+    if (!owner->IsProvinceFriendly(endId)) return "field 46: not a port of the country, a puppet or an ally";
     return nullptr;
 }
 

@@ -391,12 +391,13 @@ ECommandCheck CheckField(const SFieldRule& rule, std::span<const uint8_t> data, 
                        : kWrongValue;
         }
         case EField::kDelayedArrival: {
-            // A synchronised arrival may hold a unit back, never speed it up.
+            // A step that ends before it starts. Whether the arrival holds the unit back is judged
+            // where the event runs, after the orders sent ahead of it (CVQUnit::OnMoveDate).
             const auto* unit = dynamic_cast<const CVQUnit*>(LookupDynamicObject(ReadIdentity(data, 18)));
             constexpr size_t kDateTotalHours = 8;  // within a date stamp
             const int32_t start = EventBytes::ReadI32(data, rule.at + kDateTotalHours);
             const int32_t arrival = EventBytes::ReadI32(data, rule.at + 16 + kDateTotalHours);
-            return unit && arrival >= unit->m_movetime.GetTotalHours() && arrival >= start ? kAccepted : kWrongValue;
+            return unit && arrival >= start ? kAccepted : kWrongValue;
         }
         case EField::kOwnCountry: return EventBytes::ReadI32(data, rule.at) == country ? kAccepted : kForeign;
         case EField::kNotPositive: {

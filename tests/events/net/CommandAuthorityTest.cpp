@@ -280,7 +280,9 @@ TEST_F(CommandAuthorityTest, AnArrivalDateOnlyDelaysTheSendersOwnUnit) {
     const Case cases[] = {
         {"own unit held back", CommandOrder(53, m_ownUnit->GetID(), dates(900, 1200)), A::kAccepted},
         {"own unit at its own step end", CommandOrder(53, m_ownUnit->GetID(), dates(900, stepEnd)), A::kAccepted},
-        {"own unit arriving early", CommandOrder(53, m_ownUnit->GetID(), dates(900, stepEnd - 1)), A::kWrongValue},
+        // Taken here and held to the step's end where it runs (UnitMovementTest), after any order
+        // sent just ahead of it.
+        {"own unit arriving early", CommandOrder(53, m_ownUnit->GetID(), dates(900, stepEnd - 1)), A::kAccepted},
         {"arrival before its start", CommandOrder(53, m_ownUnit->GetID(), dates(1300, 1200)), A::kWrongValue},
         {"another country's unit", CommandOrder(53, m_otherUnit->GetID(), dates(900, 1200)), A::kWrongAddressee},
     };
