@@ -78,22 +78,6 @@ std::array<std::unique_ptr<CVQBtn>, 4> ShipButtons() {
             Button("gfx\\interface\\button area\\btn_minus_Small.bmp")};
 }
 
-std::unique_ptr<CVQBtn> CheckBox() {
-    auto box = Button("gfx\\interface\\btn_kryssruta_small.bmp");
-    if (box) box->SetAutoRelease(false);
-    return box;
-}
-
-void SetChecked(CVQBtn* box, bool checked) {
-    if (!box) return;
-    box->SetState(checked ? 1 : 0);
-    if (checked)
-        box->ShowPressed();
-    else
-        box->ShowNormal();
-}
-
-bool IsChecked(const CVQBtn* box) { return box && box->GetState() != 0; }
 
 bool Inside(const CSprite& sprite, int x, int y) {
     const CPoint at = sprite.GetPosition();

@@ -73,23 +73,6 @@ bool StillListed(const CVQLeader& leader) {
     return country && leader.m_country == country && !leader.m_dead;
 }
 
-std::unique_ptr<CVQBtn> CheckBox() {
-    auto box = Button("gfx\\interface\\btn_kryssruta_small.bmp");
-    if (box) box->SetAutoRelease(false);
-    return box;
-}
-
-// A box latches down when clicked (state 1) and comes up at the next click.
-void SetChecked(CVQBtn* box, bool checked) {
-    if (!box) return;
-    box->SetState(checked ? 1 : 0);
-    if (checked)
-        box->ShowPressed();
-    else
-        box->ShowNormal();
-}
-
-bool IsChecked(const CVQBtn* box) { return box && box->GetState() != 0; }
 
 int CompareNoCaseText(const std::string& a, const std::string& b) {
     auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };

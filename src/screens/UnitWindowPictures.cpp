@@ -35,6 +35,23 @@ void ApplyPalette(CSprite* sprite, const char* palette) {
     if (CPalette* loaded = GetPalette(palette)) sprite->GetImage()->SetPalette(loaded);
 }
 
+std::unique_ptr<CVQBtn> CheckBox() {
+    auto box = Button("gfx\\interface\\btn_kryssruta_small.bmp");
+    if (box) box->SetAutoRelease(false);
+    return box;
+}
+
+void SetChecked(CVQBtn* box, bool checked) {
+    if (!box) return;
+    box->SetState(checked ? 1 : 0);
+    if (checked)
+        box->ShowPressed();
+    else
+        box->ShowNormal();
+}
+
+bool IsChecked(const CVQBtn* box) { return box && box->GetState() != 0; }
+
 std::unique_ptr<CVQBtn> Button(const char* path) {
     if (!FileExists(path)) return nullptr;
     auto button = std::make_unique<CVQBtn>(path, 0);

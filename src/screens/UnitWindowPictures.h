@@ -23,6 +23,10 @@ std::unique_ptr<CSprite> Picture(const char* path, int frames = 1, bool solid = 
 // Applies the palette (loaded on first use) to the sprite's picture; nothing when either is missing.
 void ApplyPalette(CSprite* sprite, const char* palette);
 std::unique_ptr<CVQBtn> Button(const char* path);
+// A small check box: it latches down when clicked (state 1) and comes up at the next click.
+std::unique_ptr<CVQBtn> CheckBox();
+void SetChecked(CVQBtn* box, bool checked);
+bool IsChecked(const CVQBtn* box);
 // The country's waving flag (25 frames, one every 10 ticks) in the flag palette; null without one.
 std::unique_ptr<CSprite> Flag(int country, bool animated);
 void Park(CSprite* sprite);
