@@ -1,6 +1,7 @@
 // The alliance menu's sentences and how they wrap into rows.
 #include "screens/AllianceMenu.h"
 
+#include "core/ListEntries.h"
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -22,14 +23,6 @@ namespace {
 constexpr int kIconFrames = 8;
 constexpr int kNameWidthLimit = 99999;
 constexpr size_t kDateLimit = 64;
-
-template <class T>
-std::vector<T> Entries(const CList<T>& list) {
-    std::vector<T> entries;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed) entries.push_back(node->value);
-    return entries;
-}
 
 const char* NameOf(int country) { return CountryNameFromId(country); }
 
@@ -192,14 +185,14 @@ void CAllianceMenu::AddAllianceLine(int country, const CVQAlliance& alliance) {
             AddSentence(FormatText("%s %s %s.", NameOf(country), g_text.Lookup("DIMIL_LONE"), g_text.Lookup(faction)), 3);
         return;
     }
-    AddSentence(g_text.Lookup("DIMIL") + Names(Entries(alliance.GetMembers()), country), 3);
+    AddSentence(g_text.Lookup("DIMIL") + Names(ListEntries(alliance.GetMembers()), country), 3);
 }
 
 void CAllianceMenu::AddWarLine(int country, const CVQAlliance& side, const CVQAlliance& other) {
     if (!side.IsActive() || !side.Holds(country)) return;
     std::string text = side.GetMemberCount() < 2 ? std::string(g_text.Lookup("DIWARALONE"))
-                                                 : g_text.Lookup("DIWAR") + Names(Entries(side.GetMembers()), country);
-    text += g_text.Lookup("DIAGAINST") + Names(Entries(other.GetMembers()), -1);
+                                                 : g_text.Lookup("DIWAR") + Names(ListEntries(side.GetMembers()), country);
+    text += g_text.Lookup("DIAGAINST") + Names(ListEntries(other.GetMembers()), -1);
     AddSentence(text, 4);
 }
 
@@ -208,7 +201,7 @@ void CAllianceMenu::AddRelationLines(int country) {
     if (!s) return;
     if (s->alliance) AddAllianceLine(country, *s->alliance);
     if (g_global)
-        for (CVQWar* war : Entries(g_global->wars)) {
+        for (CVQWar* war : ListEntries(g_global->wars)) {
             if (!war) continue;
             AddWarLine(country, war->GetAttackers(), war->GetDefenders());
             AddWarLine(country, war->GetDefenders(), war->GetAttackers());
@@ -259,7 +252,7 @@ std::unique_ptr<CAllianceMenu> FillAllianceMenu(int country) {
         if (const CVQCountry* p = GetCountry(id); p && p->overlord == country)
             menu->AddSentence(FormatText(g_text.Lookup("DIP_PURPUPPET"), NameOf(country), NameOf(id)), 5);
     if (g_global)
-        for (const CVQTreaty* treaty : Entries(g_global->treaties)) {
+        for (const CVQTreaty* treaty : ListEntries(g_global->treaties)) {
             if (!treaty || (treaty->m_country1 != country && treaty->m_country2 != country)) continue;
             const int other = treaty->m_country1 == country ? treaty->m_country2 : treaty->m_country1;
             if (treaty->m_type == CVQTreaty::kOther)

@@ -3,6 +3,7 @@
 // They read the world at every draw and event and never send: the politics window does.
 #include "screens/DiplomaticActions.h"
 
+#include "core/ListEntries.h"
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -95,14 +96,6 @@ uint32_t Amber() { return CVideo::MapColour(255, 189, 0); }
 
 CVQCountry* Player() { return g_player; }
 
-template <class T>
-std::vector<T> Entries(const CList<T>& list) {
-    std::vector<T> entries;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed) entries.push_back(node->value);
-    return entries;
-}
-
 constexpr int kTerrainOcean = 9;
 
 int UnitKindOf(const CVQUnit& unit) { return unit.IsArmy() ? kUnitLand : unit.IsAir() ? kUnitAir : unit.IsFleet() ? kUnitNaval : 0; }
@@ -141,7 +134,7 @@ void DrawTextBox(const std::string& text, int x, int y, CFont* font, uint32_t co
 
 bool HasPeaceTreatyBetween(int a, int b) {
     if (!g_global) return false;
-    for (const CVQTreaty* treaty : Entries(g_global->treaties))
+    for (const CVQTreaty* treaty : ListEntries(g_global->treaties))
         if (treaty && treaty->m_type == CVQTreaty::kOther &&
             ((treaty->m_country1 == a && treaty->m_country2 == b) || (treaty->m_country1 == b && treaty->m_country2 == a)))
             return true;
@@ -296,7 +289,7 @@ void CIWSendForceAction::FillUnitList() {
     if (player) {
         constexpr int kKindOrder[] = {kUnitLand, kUnitAir, kUnitNaval};
         for (int kind : kKindOrder)
-            for (CVQUnit* unit : Entries(player->GetUnitList()))
+            for (CVQUnit* unit : ListEntries(player->GetUnitList()))
                 if (unit && UnitKindOf(*unit) == kind && unit->GetControllingCountryId() == player->GetIndex()) {
                     auto* row = new CIWUnitInfoSlot(*unit, m_units.get());
                     row->SetTag(1);
@@ -386,7 +379,7 @@ const char* CPossibleVassal::GetRollOverText(int, int) {
         }
         std::string names;
         int n = provinces.GetCount();
-        for (int id : Entries(provinces)) {
+        for (int id : ListEntries(provinces)) {
             names += GetProvince(id)->GetName();
             if (n > 2) names += ", ";
             if (n == 2) names += g_text.Lookup("INVAND");
@@ -456,7 +449,7 @@ CIWCancelTradeAgreementAction::CIWCancelTradeAgreementAction(int target)
     const CVQCountry* player = Player();
     if (!player || !g_global) return;
     const int own = player->GetIndex();
-    for (const CVQTreaty* treaty : Entries(g_global->treaties)) {
+    for (const CVQTreaty* treaty : ListEntries(g_global->treaties)) {
         if (!treaty || treaty->m_type != CVQTreaty::kTrade) continue;
         if (!GetCountry(treaty->m_country1) || !GetCountry(treaty->m_country2)) continue;
         if ((treaty->m_country1 == own && treaty->m_country2 == target) ||

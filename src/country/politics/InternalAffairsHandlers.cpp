@@ -4,6 +4,7 @@
 // production and the ships of a port that changes hands. Every handler answers 3; an object that
 // cannot be found, or an index outside its table, changes nothing.
 #include "combat/BattleHistory.h"
+#include "core/ListEntries.h"
 #include "military/Leader.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
@@ -50,22 +51,13 @@ int ClampedSum(int a, int64_t b, int low, int high) {
 
 
 
-// The live entries of a list, copied: the walk may change the list.
-template <class T>
-std::vector<T> Entries(const CList<T>& list) {
-    std::vector<T> entries;
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed) entries.push_back(node->value);
-    return entries;
-}
-
 void AddDissent(CVQCountry& country, float amount) { country.dissent = std::clamp(country.dissent + amount, 0.0f, 100.0f); }
 
 // Removes the leader from every list and unit that names it, then destroys it.
 void DestroyLeader(CVQCountry& country, CVQLeader* leader) {
     for (CVQCountry* other : g_countries) {
         if (!other) continue;
-        for (CVQUnit* unit : Entries(other->GetUnits()))
+        for (CVQUnit* unit : ListEntries(other->GetUnits()))
             if (unit && unit->m_leader == leader) unit->ClearLeader();
     }
     country.leadertable.Remove(leader);
@@ -96,10 +88,10 @@ void PurgeLeaders(CVQCountry& country, int count) {
     for (int round = 0; round < count; ++round) {
         CVQLeader* candidate = nullptr;
         // Leaders that command no unit sit in the leader table.
-        for (CVQLeader* leader : Entries(country.leadertable))
+        for (CVQLeader* leader : ListEntries(country.leadertable))
             if (leader && (!candidate || leader->m_loyalty < candidate->m_loyalty)) candidate = leader;
         CVQUnit* commanded = nullptr;
-        for (CVQUnit* unit : Entries(country.GetUnits())) {
+        for (CVQUnit* unit : ListEntries(country.GetUnits())) {
             if (!unit || !unit->m_leader) continue;
             if (!candidate || unit->m_leader->m_loyalty < candidate->m_loyalty) {
                 candidate = unit->m_leader;
@@ -124,7 +116,7 @@ void PurgeMinisters(CVQCountry& country, int count) {
             }
         }
         CMinisterReplacement* worstEntry = nullptr;
-        for (CMinisterReplacement* entry : Entries(country.ministerReplacements)) {
+        for (CMinisterReplacement* entry : ListEntries(country.ministerReplacements)) {
             CMinister* minister = entry ? FindMinister(entry->minister) : nullptr;
             if (minister && (!worst || minister->loyalty < worst->loyalty)) {
                 worst = minister;
@@ -299,7 +291,7 @@ int CVQCountry::OnMergeTrade(CVQEvent* event) {
     const int p = GetCountry(record.target) ? record.target : -1;
     std::map<std::pair<int, int>, CVQTreaty*> keepers;
     std::vector<CVQTreaty*> merged;
-    for (CVQTreaty* treaty : Entries(g_global->treaties)) {
+    for (CVQTreaty* treaty : ListEntries(g_global->treaties)) {
         if (!treaty || treaty->m_type != CVQTreaty::kTrade) continue;
         if (treaty->m_country1 != a && treaty->m_country2 != a) continue;
         const int other = treaty->m_country1 == a ? treaty->m_country2 : treaty->m_country1;
@@ -369,7 +361,7 @@ int CVQCountry::OnCivilWar(CVQEvent* event) {
     g_nextDynamicId.id = last + 3;
     if (IsAI()) civilWar = 1;
 
-    for (CVQUnit* unit : Entries(GetUnits())) {
+    for (CVQUnit* unit : ListEntries(GetUnits())) {
         if (!unit || unit->GetControllingCountry() != this) continue;
         bool passes = false;
         if (unit->IsFleet()) {
@@ -434,7 +426,7 @@ int CVQCountry::OnCivilWarSplit(CVQEvent* event) {
     }
     dissent = 0.0f;
     // The convoy list changes while it is walked: walk a copy.
-    for (CConvoy* convoy : Entries(convoys)) {
+    for (CConvoy* convoy : ListEntries(convoys)) {
         if (!convoy) continue;
         const CProvince* start = GetProvince(convoy->m_start);
         const CProvince* end = GetProvince(convoy->m_end);
@@ -511,7 +503,7 @@ int CVQCountry::OnPortTakeover(CVQEvent* event) {
     const auto* base = dynamic_cast<const CNavalBase*>(&province->GetBuilding(kBuildingTypeNavalBaseSlot));
     if (!base || base->type == 0) return kEventConsumed;
     const bool same = IsSameRegularCountry(record.country);
-    for (const CVQID& id : Entries(base->basedUnits)) {
+    for (const CVQID& id : ListEntries(base->basedUnits)) {
         CVQUnit* unit = CVQUnit::Find(id);
         if (!unit || unit->m_owner != GetIndex()) continue;
         const int n = unit->GetDivisionCount();
