@@ -343,6 +343,24 @@ TEST_F(LobbyTest, ADepartureDuringTheTransferStartsItAgainUnderTheNewNumbers) {
     for (int player = 0; player < kMaxPlayers; ++player) EXPECT_EQ(HostPage().GetTransfer(player), nullptr) << player;
 }
 
+// A player who joins after the game file was chosen is told it at the host's next pass (the
+// frame's tick) and receives it.
+TEST_F(LobbyTest, ALateArrivalIsToldTheGameFileAndReceivesIt) {
+    Host();
+    Join("One");
+    ChooseFile("1936");
+    CFrontEndClient& late = Join("Two");
+    Activate(Machine(0));
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    HostPage().HandleEvent(&tick);
+    g_scheduler.FlushOutgoing();
+    Settle();
+    const fs::path received = Machine(2).root / "scenarios" / "1936.vqg";
+    ASSERT_TRUE(fs::exists(received));
+    EXPECT_EQ(ReadWhole(received), m_sample);
+    EXPECT_EQ(late.GetGameFile(), "scenarios\\1936");
+}
+
 TEST_F(LobbyTest, FilesOfEverySizeTravelInChunksOfAtMost2048Bytes) {
     // The host's copy beside the game file is newer, so it is sent without compressing, and the
     // receiver, finding no bzip2 stream, takes it as the game file itself.
