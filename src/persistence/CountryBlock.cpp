@@ -210,11 +210,12 @@ int KindOfKey(const SKindKey (&rows)[N], const char* key) {
     return 0;
 }
 
+// A block without "type" is a division of no type: a lone brigade, which is saved so.
 std::unique_ptr<CDivision> MakePoolDivision(int kind) {
     switch (kind) {
-        case kUnitAir: return std::make_unique<CAirDivision>(0, "");
-        case kUnitNaval: return std::make_unique<CNavalDivision>(0, "");
-        default: return std::make_unique<CLandDivision>(0, "");
+        case kUnitAir: return std::make_unique<CAirDivision>(kNoDivisionType, "");
+        case kUnitNaval: return std::make_unique<CNavalDivision>(kNoDivisionType, "");
+        default: return std::make_unique<CLandDivision>(kNoDivisionType, "");
     }
 }
 

@@ -500,6 +500,15 @@ TEST_F(WorldBlocksTest, MissingCapacitiesFollowFromConsumptionByKind) {
     EXPECT_FLOAT_EQ(Germany()->divisions[2]->m_maxSupplyStock, 14.0f);
 }
 
+// A lone brigade of the pool is saved without a division type and reads back as one.
+TEST_F(WorldBlocksTest, ALoneBrigadeOfThePoolReadsBackAsOne) {
+    ReadText(World("landdivision = { extra = artillery brigade_model = 1 } landdivision = { type = infantry }"));
+    ASSERT_EQ(Germany()->divisions.size(), 2u);
+    EXPECT_EQ(Germany()->divisions[0]->m_type, kNoDivisionType);
+    EXPECT_EQ(Germany()->divisions[0]->GetBrigadeType(), BrigadeTypeFromText("artillery"));
+    EXPECT_EQ(Germany()->divisions[1]->m_type, 0);
+}
+
 TEST_F(WorldBlocksTest, DivisionBrigades) {
     ReadText(World("navaldivision = { type = destroyer extra1 = naval_asw brigade_model1 = 1 extra2 = naval_radar_s "
                    "brigade_model2 = 2 extra1 = naval_asw }"));
