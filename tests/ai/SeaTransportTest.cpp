@@ -9,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,7 +132,8 @@ protected:
     void SetUp() override {
         CSeaTransportTest::SetUp();
         m_saved = std::filesystem::current_path();
-        m_folder = std::filesystem::temp_directory_path() / "vq_invasion_plan_test";
+        // One folder a process: the shards of this binary run side by side.
+        m_folder = std::filesystem::temp_directory_path() / ("vq_invasion_plan_test_" + std::to_string(getpid()));
         std::filesystem::create_directories(m_folder);
         std::filesystem::remove(m_folder / "invasions.txt");
         std::filesystem::current_path(m_folder);
