@@ -1,4 +1,5 @@
 #include "country/diplomacy/Diplomacy.h"
+#include "core/Keywords.h"
 #include "military/Unit.h"
 #include "platform/DataPath.h"
 #include "shell/Interface.h"
@@ -37,6 +38,7 @@ class PlayerFogTest : public ::testing::Test {
 protected:
     PlayerFogTest() : m_map(15), m_fleet(1), m_army(1) {
         SetDataRoot(VQ_DATA_DIR);
+        BuildKeywordMap();  // the player reads the interface buttons' file
         g_settings = &m_settings;
         m_interface = std::make_unique<CInterface>();
         g_interface = m_interface.get();
@@ -139,6 +141,36 @@ TEST_F(PlayerFogTest, ControlAlliesAndUnitsRevealWhatTheirRulesSay) {
         }
         EXPECT_EQ(seen, c.seen);
     }
+}
+
+// An air base (by its built level, even bombed to nothing), a naval base or a radar lets the
+// controller see the sea beside the province; without one only its land neighbours show.
+TEST_F(PlayerFogTest, BasesAndRadarsLookOutToSea) {
+    struct Case {
+        const char* what;
+        int building;  // 0 for none
+        bool navalBase;
+        bool seaSeen;
+    } const cases[] = {
+        {"radar", kBuildingTypeRadar, false, true},
+        {"air base bombed to nothing", kBuildingTypeAirBase, false, true},
+        {"naval base", 0, true, true},
+        {"nothing", 0, false, false},
+    };
+    g_mapMode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int type : {kBuildingTypeRadar, kBuildingTypeAirBase}) m_map[kFogRadar].SetBuilding(MakeBuilding(type));
+        if (c.building != 0) {
+            auto building = MakeBuilding(c.building);
+            building->size = 1.0f;
+            building->currentSize = 0.0f;
+            m_map[kFogRadar].SetBuilding(std::move(building));
+        }
+        m_map[kFogRadar].hasNavalBase = c.navalBase ? 1 : 0;
+        EXPECT_EQ(Seen()[kFogRadarSea] == '1', c.seaSeen);
+    }
+    m_map[kFogRadar].hasNavalBase = 0;
 }
 
 TEST_F(PlayerFogTest, SubmarinesAndMissilesSeeOnlyWhereTheyStand) {
