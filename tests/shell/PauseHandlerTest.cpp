@@ -2,6 +2,7 @@
 // transport, driven by a manual clock.
 #include "shell/PauseHandler.h"
 
+#include "../core/WorkFolder.h"
 #include "../events/NetMachines.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -120,7 +122,13 @@ protected:
 
     void SetUp() override {
         CNetMachinesTest::SetUp();
-        SetDataRoot(VQ_DATA_DIR);
+        // The sample world's folders, read through links: the machines' logs stay out of data/.
+        m_folder = std::make_unique<CWorkFolder>();
+        for (const auto& entry : std::filesystem::directory_iterator(VQ_DATA_DIR))
+            if (entry.is_directory())
+                std::filesystem::create_directory_symlink(entry.path(), m_folder->GetRoot() / entry.path().filename());
+        SetDataRoot(m_folder->GetRoot());
+        InvalidateDataPathCache();
         BuildKeywordMap();
         StorePauseTexts();
         g_settings = &m_settings;
@@ -164,6 +172,7 @@ protected:
         m_machines.clear();
         m_interfaces.clear();
         SetDataRoot({});
+        m_folder.reset();
     }
 
     SMachine& AddMachine(int page) {
@@ -228,6 +237,7 @@ protected:
     CManualTimer* m_timer = nullptr;
     std::vector<std::unique_ptr<CVQPlayer>> m_players;
     std::vector<std::unique_ptr<CPauseInterface>> m_interfaces;
+    std::unique_ptr<CWorkFolder> m_folder;
 };
 
 const std::vector<bool> kAllPaused{true, true, true};
