@@ -642,6 +642,8 @@ public:
     void SetPendingMoveEvent(CVQEvent* event) { m_pendingMove = event; }
     CVQEvent* GetPendingMoveEvent() const { return m_pendingMove; }
     void SetMoveTime(const CGameDate& date) { m_movetime = date; }
+    // The host's step dates of the unit to every other machine.
+    void SendMoveDates() const;
     void SetStepStartDate(const CGameDate& date) { m_stepStart = date; }
 
     CDivision* AddDivision(int type, const char* name);
@@ -958,8 +960,6 @@ public:
 protected:
     int OnMovePath(CVQEvent& event);
     int OnMoveDate(CVQEvent& event);
-    // The host's step dates of the unit to every other machine.
-    void SendMoveDates() const;
     int OnMoveStep(CVQEvent& event);
     int OnSetInProvince(CVQEvent& event);
     int ApplyMoveFilter(CVQEvent& event);

@@ -68,13 +68,6 @@ void PublishPath(CVQUnit* unit, bool replace, const std::vector<int>& path) {
         CVQEvent::ProcessBroadcastNow(std::make_unique<CVQEvent>(std::move(*block)));
 }
 
-// The step dates go to the clients only; the host has set them already.
-void SendStepDates(CVQUnit* unit) {
-    auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVEDATE_, unit->GetID());
-    event->SetDate(Rec::kMoveDateStart, unit->m_stepStart).SetDate(Rec::kMoveDateArrival, unit->m_movetime);
-    CVQEvent::SendNow(std::move(event));
-}
-
 void PostMoveUpdate(CVQUnit* unit, int province, const CGameDate& due) {
     auto update = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITSERVERUPDATE_, CVQID(kIdTypeServer, kServerUnits));
     update->SetID(Rec::kUpdateUnit, unit->GetID()).SetU16(Rec::kUpdateProvince, static_cast<uint16_t>(province));
@@ -299,7 +292,7 @@ void CVQUnitServer::ScheduleStep(CVQUnit* unit, int from, int to, const CGameDat
     arrival.AddHours(hours);
     unit->m_stepStart = start;
     unit->m_movetime = arrival;
-    SendStepDates(unit);
+    unit->SendMoveDates();  // to the clients only: the host has set them already
     PostMoveUpdate(unit, to, arrival);
     unit->RefreshCounterPosition();
 }
@@ -394,7 +387,7 @@ bool CVQUnitServer::ReplanRetreatStep(CVQUnit* unit) {
     arrival.AddHours(hours);
     unit->m_stepStart = start;
     unit->m_movetime = arrival;
-    SendStepDates(unit);
+    unit->SendMoveDates();  // to the clients only: the host has set them already
     PostMoveUpdate(unit, unit->m_retreatTarget, arrival);
     return true;
 }
