@@ -23,6 +23,7 @@
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "shell/GameMessages.h"
+#include "world/AreaGraph.h"
 #include "world/Province.h"
 #include "military/DivisionTemplate.h"
 #include "world/Path.h"
@@ -179,6 +180,26 @@ int WarSideIndex(const CVQWar& war, int country) {
 }  // namespace
 
 // ---- Relation changes -------------------------------------------------------------------------------
+
+namespace {
+
+// Membership decides whose land an army may draw supply through: the controlled land of the
+// countries concerned gets its supply area and revolt pressure again, then the area graph.
+void RefreshAllianceAreas(const CVQAlliance* side, CVQCountry* also) {
+    auto refresh = [](CVQCountry* country) {
+        if (!country) return;
+        for (int id : country->GetControlledProvinces())
+            if (CProvince* province = GetProvince(id); province && province->IsLand() && province->GetController()) {
+                province->RecomputeLandArea();
+                province->GetRevoltPressure();
+            }
+    };
+    if (side) ForEachMember(*side, [&](int m) { refresh(GetCountry(m)); });
+    refresh(also);
+    RebuildAreas();
+}
+
+}  // namespace
 
 void CVQCountry::ChangeRelation(float delta, int other) {
     if (other < 0 || other >= kCountryCount) return;
@@ -536,6 +557,7 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
                                        p->GetIndex(), other.GetLeader()));
         }
     }
+    RefreshAllianceAreas(a, nullptr);
     return kEventConsumed;
 }
 
@@ -575,6 +597,7 @@ int CVQCountry::OnExecLeaveAlliance(CVQEvent* event) {
             CVQEvent::ProcessNow(std::move(peace));
         }
     }
+    RefreshAllianceAreas(a, this);
     return kEventConsumed;
 }
 
@@ -600,6 +623,7 @@ int CVQCountry::OnExecBannedFromAlliance(CVQEvent* event) {
             if (CVQCountry* member = GetCountry(m)) member->GetRelation(k).relation = entry.relation;
         });
     RecomputeRelationFlags();
+    RefreshAllianceAreas(a, this);
     return kEventConsumed;
 }
 
@@ -1530,7 +1554,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
             if (result < 1) actor->belligerence += 2.5f;
             CopySliders(*this, *actor);
             if (!GetProvince(capital) || GetProvince(capital)->GetController() != this) UpdateCapitalFallback();
-            if (former && former != actor->alliance && former->GetMemberCount() > 0)
+            if (former && former->GetMemberCount() > 0)
                 if (CVQCountry* leader = GetCountry(former->GetLeader())) HandOverToFormerLeader(*this, *actor, *leader);
             ChangeRelation(400.0f, actorId);
             LeaveWar(actorId, true, false);

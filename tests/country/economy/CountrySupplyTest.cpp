@@ -3,7 +3,9 @@
 #include "core/GameClock.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
 #include "events/net/NetEvent.h"
+#include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "military/Unit.h"
@@ -141,6 +143,73 @@ TEST_F(CountrySupplyTest, FriendlyCapitalPaysWhateverIsAsked) {
     EXPECT_FLOAT_EQ(ally->oil, 6.0f);
     EXPECT_FLOAT_EQ(country->oilNeed[6], 4.0f);
     country->alliance = ally->alliance = nullptr;
+}
+
+// Membership decides whose land leads home: the far land 4-5 reaches the capital through the
+// friend's province 3 only while both are allies, so joining and leaving redraw its supply area.
+TEST_F(CountrySupplyTest, JoiningAndLeavingAnAllianceRedrawTheSupplyAreas) {
+    auto* pact = new CVQAlliance(false);
+    g_global->alliances.AddTail(pact);
+    pact->GetMembers().AddTail(kCsFriend);
+    ally->alliance = pact;
+    for (int id : {3, 4, 5}) m_world.Province(id).supplyStock = 0.0f;
+    CProvince& far = m_world.Province(4);
+    const int ownHead = far.area->GetMainProvince();
+    ASSERT_NE(ownHead, 1);
+    auto alliance = [&](uint16_t type, int addressee, int second = kCsSupplied) {
+        auto event = std::make_unique<CVQRecordEvent>(type, CVQID(kIdTypeCountry, addressee));
+        event->SetID(Rec::kAllianceID, pact->GetID()).SetI32(Rec::kAllianceSecond, second);
+        return event;
+    };
+
+    ally->OnExecJoinAlliance(alliance(_CVQEVT_EXEC_JOIN_ALLIANCE_, kCsFriend).get());
+    ASSERT_EQ(country->alliance, pact);
+    EXPECT_EQ(far.landAreaMainProvince, 1) << "through the ally's land to the capital";
+
+    country->OnExecLeaveAlliance(alliance(_CVQEVT_EXEC_LEAVE_ALLIANCE_, kCsSupplied).get());
+    ASSERT_EQ(country->alliance, nullptr);
+    EXPECT_EQ(far.landAreaMainProvince, ownHead) << "cut off from the capital again";
+
+    ally->OnExecJoinAlliance(alliance(_CVQEVT_EXEC_JOIN_ALLIANCE_, kCsFriend).get());
+    EXPECT_EQ(far.landAreaMainProvince, 1);
+    pact->GetMembers().AddTail(7);  // a third member, so that a ban leaves an alliance behind
+    country->OnExecBannedFromAlliance(alliance(_CVQEVT_EXEC_BANNED_FROM_ALLIANCE_, kCsSupplied, kCsFriend).get());
+    ASSERT_EQ(country->alliance, nullptr);
+    EXPECT_EQ(far.landAreaMainProvince, ownHead) << "a banned member is cut off too";
+    ally->alliance = nullptr;
+    g_global->alliances.Remove(pact);
+    delete pact;
+}
+
+// A country made a puppet by a partner of its own alliance still leaves part of its land to that
+// alliance's leader: the hand-over asks only that the former alliance keeps members.
+TEST_F(CountrySupplyTest, APuppetOfItsOwnAllyStillHandsFarLandToTheLeader) {
+    constexpr int kCsLeader = 3;
+    CVQCountry& leader = m_world.AddCountry(kCsLeader);
+    auto* pact = new CVQAlliance(false);
+    g_global->alliances.AddTail(pact);
+    for (CVQCountry* member : {&leader, ally, country}) {
+        pact->GetMembers().AddTail(member->GetIndex());
+        member->alliance = pact;
+    }
+    ASSERT_EQ(pact->GetLeader(), kCsLeader);
+    g_gameClock->SetDate(CGameDate(0, 3, 2, 1940));
+    ASSERT_LT(GetCurrentDate().GetTotalHours() % 100, 50) << "the draw marks the first area";
+    for (int id : {1, 2}) m_world.Province(id).areaIndex = 1;
+    for (int id : {4, 5}) m_world.Province(id).areaIndex = 2;
+    country->ownedprovinces = {1, 2, 4, 5};
+
+    auto puppet = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, country->GetID());
+    puppet->SetI32(26, 16).SetI32(30, 0).SetI32(34, kCsFriend).SetI32(38, kCsSupplied).SetI32(42, 1);
+    country->OnDiplomaticEvent(puppet.get());
+
+    EXPECT_EQ(country->overlord, kCsFriend);
+    EXPECT_EQ(m_world.Province(4).GetController(), &leader) << "the far land goes to the leader";
+    EXPECT_EQ(m_world.Province(5).GetController(), &leader);
+    EXPECT_EQ(m_world.Province(1).GetController(), country) << "the capital's land stays";
+    for (CVQCountry* member : {&leader, ally, country}) member->alliance = nullptr;
+    g_global->alliances.Remove(pact);
+    delete pact;
 }
 
 TEST_F(CountrySupplyTest, NextBombDate) {
