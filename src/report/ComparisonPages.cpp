@@ -138,7 +138,7 @@ bool HasLosses(int id) {
 bool IsVisibleToPlayer(const CVQCountry& country) {
     if (!g_player) return false;
     return &country == static_cast<const CVQCountry*>(g_player) || g_player->GetRelation(country.GetIndex()).allied ||
-           country.overlord == g_player->GetIndex();
+           country.overlord == g_player->GetIndex() || g_cheatNoFog;
 }
 
 }  // namespace
@@ -316,17 +316,17 @@ void CVQEYRCompareLossesChart::AddCharts() {
     for (const SGroup& group : groups) {
         const char* name = group.name.c_str();
         GetChart(pies[0]).AddEntry(
-            FormatText("%s(%i) %i", name, group.members, static_cast<int>(group.combat * 1000.0f)).c_str(),
+            FormatText("%s(%i) %.0f", name, group.members, std::trunc(static_cast<double>(group.combat) * 1000.0)).c_str(),
             group.colour, group.combat);
         GetChart(pies[1]).AddEntry(
-            FormatText("%s(%i) %i", name, group.members, static_cast<int>(group.inflicted * 1000.0f)).c_str(),
+            FormatText("%s(%i) %.0f", name, group.members, std::trunc(static_cast<double>(group.inflicted) * 1000.0)).c_str(),
             group.colour, group.inflicted);
         const float ratio = (group.inflicted + 100.0f) / (group.combat + 100.0f) * 100.0f;
         GetChart(pies[2]).AddEntry(
             FormatText("%s(%i) %.1f %% ", name, group.members, static_cast<double>(ratio)).c_str(), group.colour, ratio);
         if (group.destroyed > 0.0f)
             GetChart(pies[3]).AddEntry(
-                FormatText("%s(%i) %i", name, group.members, static_cast<int>(group.destroyed)).c_str(), group.colour,
+                FormatText("%s(%i) %.0f", name, group.members, std::trunc(static_cast<double>(group.destroyed))).c_str(), group.colour,
                 group.destroyed);
     }
 }

@@ -244,9 +244,11 @@ void CVQEYRConvoyTable::Open() {
 
 int CVQEYRConvoyTable::OnRowActivated(CVQTableEntry* row) {
     if (!row || !g_player || !dynamic_cast<CConvoy*>(LookupDynamicObject(row->object))) return 0;
+    // Switching windows closes this page and deletes its rows: keep the convoy's identity first.
+    const CVQID convoy = row->object;
     g_player->ShowWindow(kWindowTrade);
     // The trade window opens the detail of the convoy the player is to show.
-    g_player->m_convoyToShow = row->object;
+    g_player->m_convoyToShow = convoy;
     return 1;
 }
 

@@ -79,9 +79,11 @@ CVQNumberColumn::CVQNumberColumn(float value, const char* format) : m_value(valu
 }
 
 std::string FormatThousands(float value) {
-    // Groups of three digits from the left; the first group keeps its own width.
-    const double whole = std::trunc(static_cast<double>(value));
-    if (!std::isfinite(whole) || std::fabs(whole) < 1000.0) return FormatText("%.f", static_cast<double>(value));
+    // Groups of three digits from the left; the first group keeps its own width. The value is
+    // rounded as a whole first, so that 1,234.7 reads 1.235 and 999.6 reads 1.000.
+    const double whole = std::round(static_cast<double>(value));
+    if (!std::isfinite(whole) || std::fabs(whole) < 1000.0 || std::fabs(whole) >= 1e18)
+        return FormatText("%.f", static_cast<double>(value));
     const bool negative = whole < 0.0;
     auto rest = static_cast<long long>(std::fabs(whole) / 1000.0);
     const double last = std::fabs(whole) - static_cast<double>(rest) * 1000.0;

@@ -2,6 +2,7 @@
 // click on each id does. Map modes, zoom and windows change on this machine only; the pause
 // button asks every peer through its event.
 #include "shell/OptMain.h"
+#include "report/EndOfYearReport.h"
 #include "shell/Player.h"
 
 #include "core/Geometry.h"
@@ -204,6 +205,10 @@ int CVQPlayer::OnButton(int id) {
             break;
         case 52:
             if (g_global && g_global->ruleDiplomacy) ShowWindow(kPoliticsWindow);
+            break;
+        case 55:
+            // The buttons file gives no page number, so the button carries page 0.
+            if (CVQEndOfYearReport* report = GetPlayerReport()) report->ShowPage(0);
             break;
         case 56:
             PostPauseRequest();

@@ -8,6 +8,8 @@
 #include "events/VQEvent.h"
 #include "report/EndOfYearReport.h"
 #include "report/Graph.h"
+#include "report/ReportPages.h"
+#include "military/Convoy.h"
 #include "report/Table.h"
 #include "shell/Player.h"
 
@@ -86,6 +88,31 @@ TEST_F(ReportScreenTest, TheWindowDrawsTheReportWithItsPageNumberAndTheTableHead
     EXPECT_NE(g_backBuffer->GetPixel(table->GetLeft() + 3, y), g_backBuffer->GetPixel(table->GetLeft() - 20, y));
     m_player->ShowWindow(0);
     EXPECT_FALSE(g_reportShown);
+}
+
+// Button 55 opens the report at the page it carries (the first). A convoy row leads to the trade
+// window, whose opening closes the report and deletes the row: the convoy to show outlives it.
+TEST_F(ReportScreenTest, ButtonFiftyFiveOpensTheReportAndAConvoyRowLeadsToTheTradeWindow) {
+    CVQEndOfYearReport& report = m_window->GetReport();
+    report.BuildPages();
+    report.GoToPage(3);
+    g_reportShown = 0;
+    m_player->OnButton(55);
+    EXPECT_TRUE(g_reportShown);
+    EXPECT_EQ(report.GetCurrentIndex(), 0);
+
+    auto* convoy = new CConvoy(2);  // the player's list owns it
+    ASSERT_TRUE(convoy->AssignNewID());
+    m_player->convoys.AddTail(convoy);
+    m_player->ShowWindow(CSummaryWindow::kWindowNumber);
+    constexpr int kConvoyPage = 4;
+    report.GoToPage(kConvoyPage);
+    auto* page = dynamic_cast<CVQEYRConvoyTable*>(report.GetPage(kConvoyPage));
+    ASSERT_NE(page, nullptr);
+    ASSERT_FALSE(page->GetRows().empty());
+    EXPECT_EQ(page->OnRowActivated(page->GetRows().front()), 1);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 23);
+    EXPECT_EQ(m_player->m_convoyToShow, convoy->GetID());
 }
 
 TEST_F(ReportScreenTest, F11SavesAScreenshotIntoTheWorkingFolder) {

@@ -143,6 +143,28 @@ TEST_F(ReportObjectTest, LossPagesListGoneCountriesAndShowManpowerInThousands) {
     EXPECT_FLOAT_EQ(combat.GetTotals()->Cell(1)->GetValue(), 1500.0f);
 }
 
+// The division counts list the player's own, allied and puppet countries, and every country while
+// the console has lifted the fog.
+TEST_F(ReportObjectTest, DivisionCountsListOthersOnlyWhenFriendlyOrWithoutFog) {
+    struct Case {
+        const char* what;
+        bool allied;
+        bool noFog;
+        size_t rows;
+    };
+    const Case cases[] = {{"stranger", false, false, 1}, {"ally", true, false, 2}, {"no fog", false, true, 2}};
+    for (const Case& c : cases) {
+        m_player->GetRelation(kOtherCountry).allied = c.allied;
+        g_cheatNoFog = c.noFog ? 1 : 0;
+        CVQEYRCompareArmyTable page("a", 540);
+        page.Open();
+        EXPECT_EQ(page.GetRows().size(), c.rows) << c.what;
+        page.Close();
+    }
+    g_cheatNoFog = 0;
+    m_player->GetRelation(kOtherCountry).allied = false;
+}
+
 TEST_F(ReportObjectTest, TheLossChartGroupsNeutralsAndGoneCountriesAndReadsEvenWithoutLosses) {
     m_global->losses[1][kGoneCountry][0] = 2.0f;
     CVQEYRCompareLossesChart chart("c");

@@ -2,6 +2,7 @@
 #include "engine/draw/DisplayList.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "core/TextFormat.h"
 #include "report/Table.h"
 
 #include <gtest/gtest.h>
@@ -126,8 +127,10 @@ TEST(ReportCellTest, CellsFormatTheirValues) {
         std::string grouped;
     };
     const Case cases[] = {{0, "0"},           {999, "999"},           {1000, "1.000"},    {1500, "1.500"},
-                          {1234567, "1.234.567"}, {1000000, "1.000.000"}, {1001, "1.001"}, {-2500, "-2.500"}};
+                          {1234567, "1.234.567"}, {1000000, "1.000.000"}, {1001, "1.001"}, {-2500, "-2.500"},
+                          {1234.7f, "1.235"}, {999.6f, "1.000"}, {-1999.5f, "-2.000"}};
     for (const Case& c : cases) EXPECT_EQ(CVQIntegerColumn2(c.value).GetText(), "%000" + c.grouped) << c.value;
+    EXPECT_EQ(CVQIntegerColumn2(1e30f).GetText(), "%000" + FormatText("%.f", static_cast<double>(1e30f))) << "too large to group";
     EXPECT_EQ(CVQIntegerColumn(2.6f).GetText(), "%0003");
     EXPECT_EQ(CVQNumericalColumn(2.25f).GetText(), "%0002.2");
     EXPECT_EQ(CVQStringColumn().GetText(), "%000");
