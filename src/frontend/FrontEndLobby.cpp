@@ -561,7 +561,9 @@ void CFrontEndHost::AnnounceAll() const {
     SendOptions();
 }
 
-void CFrontEndHost::SendOptions() const {
+void CFrontEndHost::SendOptions() const { SendGameOptions(); }
+
+void SendGameOptions() {
     if (!g_settings || !g_peer || !g_peer->m_networkGame) return;
     CVQSetOptionsEventData record;
     record.header = {APPSET_OPTIONS, {}, g_everyoneID};

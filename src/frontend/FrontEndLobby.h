@@ -40,6 +40,9 @@ constexpr int kHostAnnouncedOptions = 9;
 // The 33 words of the settings record from the AI aggressiveness on, as event 6 carries them.
 std::array<int32_t, CVQSetOptionsEventData::kWords> SettingsOptionWords();
 
+// The host tells every machine the game's settings: the option words (6), then the rule options (326).
+void SendGameOptions();
+
 // A game file path that a host may announce: relative, without "..", drive or control
 // characters, and inside "scenarios" (or the mod folder's).
 bool IsAnnounceableGamePath(const std::string& path);

@@ -13,6 +13,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontEndLobby.h"
 #include "frontend/FrontEndPage.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Settings.h"
@@ -24,11 +25,9 @@ namespace {
 constexpr const char* kBoxPicture = "gfx\\interface\\frontend\\box_options.bmp";
 constexpr const char* kOkPicture = "gfx\\interface\\frontend\\btn_frontend.bmp";
 constexpr const char* kRadioPicture = "gfx\\settings\\btn_radio.bmp";
-constexpr int kGameSpeedRow = 2;
 constexpr int kEndDateRow = 9;
 constexpr int kScenarioEndDate = 5;
 constexpr int kUnset = CVQScenarioInformation::kUnsetOption;
-
 
 // The header's forced value of each row of kOptionRows (kUnset: none, or never forced).
 int ForcedValue(const CVQScenarioInformation& header, int row) {
@@ -47,13 +46,9 @@ int ForcedValue(const CVQScenarioInformation& header, int row) {
     }
 }
 
+// A value forced by a game file is outside input: it stays among the row's values and the option's range.
 void StoreRowValue(CSettings& settings, const SOptionRow& option, int value) {
-    if (option.offset == kSettingsGameSpeed)
-        settings.SetGameSpeed(value + option.valueBias);
-    else if (option.offset == kSettingsDifficulty)
-        settings.SetDifficulty(value);
-    else
-        settings.SetRecordInt(option.offset, value + option.valueBias);
+    settings.SetOption(option.offset, std::clamp(value, 0, option.valueCount - 1) + option.valueBias);
 }
 
 }  // namespace
@@ -88,7 +83,7 @@ COptionEntry::COptionEntry(CFont* font, const char* label, int value, int valueC
                            std::vector<std::string> valueTexts, int optionId)
     : CFrontEndEntry(font, label, optionId),
       m_optionId(optionId),
-      m_value(value),
+      m_value(valueCount > 0 ? std::clamp(value, 0, valueCount - 1) : 0),
       m_valueTexts(std::move(valueTexts)),
       m_radio(std::make_unique<CNewRadioButton>()) {
     for (int id = 0; id < valueCount; ++id) {
@@ -96,7 +91,7 @@ COptionEntry::COptionEntry(CFont* font, const char* label, int value, int valueC
         button->SetRelativePlace(0, 24 * id);
     }
     m_radio->SetOrigin(FrontEndCentreX() + 162, FrontEndCentreY() - 168);
-    if (value >= 0 && value < valueCount) m_radio->Select(value);
+    if (valueCount > 0) m_radio->Select(m_value);
 }
 
 COptionEntry::~COptionEntry() = default;
@@ -179,11 +174,10 @@ void CFrontendOptions::BuildRows() {
         for (size_t row = 0; row < std::size(kOptionRows); ++row) {
             const int forced = ForcedValue(*header, static_cast<int>(row));
             if (forced == kUnset) continue;
-            // A given end date means the scenario's own; a header's speed counts from the slowest row.
+            // A given end date means the scenario's own; a header's speed counts from the slowest row,
+            // as the row's value does.
             if (static_cast<int>(row) == kEndDateRow)
                 g_settings->SetRecordInt(kSettingsEndDate, kScenarioEndDate);
-            else if (static_cast<int>(row) == kGameSpeedRow)
-                g_settings->SetGameSpeed(forced + 2);
             else
                 StoreRowValue(*g_settings, kOptionRows[row], forced);
         }
@@ -219,10 +213,7 @@ void CFrontendOptions::StoreRows() {
     }
 }
 
-void CFrontendOptions::SendOptions() const {
-    if (!g_peer || !g_peer->m_networkGame || !g_settings) return;
-    if (std::unique_ptr<CVQOptionsEvent> options = g_settings->MakeOptionsEvent()) CVQEvent::SendNow(std::move(options));
-}
+void CFrontendOptions::SendOptions() const { SendGameOptions(); }
 
 int CFrontendOptions::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;

@@ -142,11 +142,11 @@ CFrontendScenario::CFrontendScenario(const std::string& path)
     if (m_vs) m_vs->SetPosition(x0 + left + (std::max(right - left, 0) - m_vs->GetFrameWidth()) / 2, ShieldTop());
     if (header->saved && g_settings) {
         if (header->set_ai_aggresive != CVQScenarioInformation::kUnsetOption)
-            g_settings->SetRecordInt(kSettingsAiAggressiveness, header->set_ai_aggresive);
+            g_settings->SetOption(kSettingsAiAggressiveness, header->set_ai_aggresive);
         if (header->set_difficulty != CVQScenarioInformation::kUnsetOption)
             g_settings->SetDifficulty(header->set_difficulty);
         if (header->share_country != CVQScenarioInformation::kUnsetOption)
-            g_settings->SetRecordInt(kSettingsShareCountry, header->share_country);
+            g_settings->SetOption(kSettingsShareCountry, header->share_country);
         // A saved game's header holds the speed as the game had it.
         if (header->set_gamespeed != CVQScenarioInformation::kUnsetOption) g_settings->SetGameSpeed(header->set_gamespeed);
     }

@@ -187,6 +187,15 @@ void CSettings::SetDifficulty(int level) { SetRecordInt(kSettingsDifficulty, std
 
 void CSettings::SetGameSpeed(int speed) { SetRecordInt(kSettingsGameSpeed, std::clamp(speed, 0, 7)); }
 
+void CSettings::SetOption(int offset, int32_t value) {
+    for (const SGameOption& option : kGameOptions)
+        if (option.offset == offset) {
+            value = option.flag ? (value != 0 ? 1 : 0) : std::clamp(value, option.low, option.high);
+            break;
+        }
+    SetRecordInt(offset, value);
+}
+
 void CSettings::HoldToRanges() {
     m_record[kSettingsPlayerName + kSettingsPlayerNameSize - 1] = 0;
     m_record[kSettingsAddress + kSettingsAddressSize - 1] = 0;

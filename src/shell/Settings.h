@@ -128,6 +128,8 @@ public:
     int GetDifficultyLevel() const { return GetRecordInt(kSettingsDifficulty); }
     // The difficulty level, held to 0..4.
     void SetDifficulty(int level);
+    // Stores a game option held to its range (a flag to 0 or 1); other words as given.
+    void SetOption(int offset, int32_t value);
     int GetGameSpeed() const { return GetRecordInt(kSettingsGameSpeed); }
     // The game speed, held to 0..7.
     void SetGameSpeed(int speed);

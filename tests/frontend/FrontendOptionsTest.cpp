@@ -95,6 +95,20 @@ TEST_F(OptionsPanelTest, RowsShowTheSettingsAndAnOptionModeOneHeaderForcesAndLoc
     EXPECT_EQ(m_panel.GetRow(14)->GetOptionId(), -1);
 }
 
+// A game file's forced values are outside input: the settings and the rows keep to the rows' values.
+TEST_F(OptionsPanelTest, ForcedValuesBeyondTheRowsAreHeldToThem) {
+    CVQScenarioInformation& header = Header(1);
+    header.set_ai_aggresive = 99;
+    header.share_country = -7;
+    header.set_gamespeed = 1000;
+    m_panel.BuildRows();
+    EXPECT_EQ(m_settings.GetRecordInt(kSettingsAiAggressiveness), 4);
+    EXPECT_EQ(m_settings.GetRecordInt(kSettingsShareCountry), 0);
+    EXPECT_EQ(m_settings.GetGameSpeed(), 6) << "the fastest row";
+    EXPECT_EQ(m_panel.GetRow(1)->GetValue(), 4);
+    EXPECT_EQ(m_panel.GetRow(2)->GetValue(), 4);
+}
+
 TEST_F(OptionsPanelTest, AcceptStoresTheRowsAndCancelStoresNothing) {
     m_settings.SetRecordInt(kSettingsGameSpeed, 7);
     m_settings.SetRecordInt(kSettingsDifficulty, 2);

@@ -20,7 +20,9 @@
 #include "frontend/FrontEndConnection.h"
 #include "frontend/FrontEndRows.h"
 #include "frontend/FrontFile.h"
+#include "frontend/FrontendOptions.h"
 #include "frontend/FrontendScenario.h"
+#include "engine/widgets/Button.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransportMemory.h"
 #include "rules/Global.h"
@@ -321,6 +323,27 @@ TEST_F(LobbyTest, AClientLackingTheScenarioReceivesItAndTakesItOnTheNextAnnounce
 
 // One leaves while the file travels: the players after it are renumbered and still end with the
 // host's file, and no transfer is left behind.
+// Options accepted in the host's panel reach every client's settings, not only its rule options.
+TEST_F(LobbyTest, OptionsAcceptedOnTheHostReachTheClients) {
+    Host();
+    Join("Anna");
+    SLobbyMachine& host = Machine(0);
+    Activate(host);
+    const int before = Machine(1).settings.GetDifficultyLevel();
+    const int chosen = before == 3 ? 1 : 3;
+    host.settings.SetRecordInt(kSettingsDifficulty, chosen);
+    CVQBtn accept("gfx\\interface\\frontend\\btn_frontend.bmp", 0);
+    CVQBtn cancel("gfx\\interface\\frontend\\btn_frontend.bmp", 0);
+    CFrontendOptions panel(&cancel, &accept);
+    panel.BuildRows();
+    const CPoint at = accept.GetPosition();
+    EXPECT_EQ(Click(panel, at.x + 4, at.y + 4), kEventHandledDelete);
+    ASSERT_EQ(host.settings.GetDifficultyLevel(), chosen);
+    g_scheduler.FlushOutgoing();
+    Settle();
+    EXPECT_EQ(Machine(1).settings.GetDifficultyLevel(), chosen);
+}
+
 TEST_F(LobbyTest, ADepartureDuringTheTransferStartsItAgainUnderTheNewNumbers) {
     Host();
     Join("One");
