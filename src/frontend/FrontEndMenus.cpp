@@ -16,6 +16,7 @@
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "frontend/FrontendScenario.h"
 #include "platform/DataPath.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
@@ -150,6 +151,8 @@ CFrontEndTutorial::~CFrontEndTutorial() = default;
 void CFrontEndTutorial::StartChapter(int chapter) {
     m_nextPage = CNewFrontEnd::kStartGame;
     ClearHumanPlayerFlags();
+    // A chapter keeps its own nations, whatever a scenario panel swapped before.
+    ClearNationReplacements();
     const int nation = chapter == 6 ? kJapan : kGermany;
     g_humanPlayerFlags[nation] = 1;
     if (g_peer && g_peer->m_slots[g_peer->m_ownSlot].country != nation) {

@@ -19,6 +19,7 @@
 #include "persistence/RuleFiles.h"
 #include "persistence/SavedGame.h"
 #include "persistence/SavedRandom.h"
+#include "frontend/FrontendScenario.h"
 #include "persistence/ScenarioInformation.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/ScriptWriter.h"
@@ -323,8 +324,10 @@ bool CVQGame::LoadScenario(const char* path) {
         m_carryOver = 0;
     }
     if (!GetScenarioInformationFlag()) CheckProvinceOwnership();
-    // A date chosen in another game means nothing in this one.
+    // A date chosen in another game means nothing in this one; nor do the nations a front-end
+    // panel swapped in for the file just read.
     g_attackMenuDate.Clear();
+    ClearNationReplacements();
     ResetRandomNormal();
     RestoreKeptRandomStates();
     return true;

@@ -1,6 +1,7 @@
 // The main menu's keys, the tutorial's chapters and nations, and the credits: the lines read
 // from the credits text, and their scrolling that starts again after one blank line.
 #include "frontend/FrontEndMenus.h"
+#include "frontend/FrontendScenario.h"
 
 #include "FrontEndPanelFixture.h"
 #include "country/Country.h"
@@ -87,6 +88,7 @@ TEST_F(MenuPagesTest, ATutorialChapterStartsAsGermanyOrAsJapanForTheSixth) {
     const Case cases[] = {{0, "Tutorial\\Chapter1", "GER"}, {4, "Tutorial\\Chapter5", "GER"}, {5, "Tutorial\\Chapter6", "JAP"}};
     for (const Case& c : cases) {
         g_humanPlayerFlags[CountryIdFromTag("ENG")] = 1;
+        SetNationReplacement(0, CountryIdFromTag("ENG"));  // left by a scenario panel
         CFrontEndTutorial tutorial;
         Swallow(tutorial);
         tutorial.Draw(0);
@@ -96,6 +98,7 @@ TEST_F(MenuPagesTest, ATutorialChapterStartsAsGermanyOrAsJapanForTheSixth) {
         EXPECT_EQ(tutorial.GetGameFile(), c.file);
         EXPECT_EQ(g_humanPlayerFlags[CountryIdFromTag(c.nation)], 1);
         EXPECT_EQ(g_humanPlayerFlags[CountryIdFromTag("ENG")], 0);
+        EXPECT_EQ(GetNationReplacement(0), 0) << "the chapter reads its own nations";
         ClearHumanPlayerFlags();
     }
     // With the battle check box ticked, chapters 2 to 4 take no click.
