@@ -21,6 +21,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -63,12 +64,19 @@ void PutPixel(CImage& image, int x, int y, uint32_t colour) {
     }
 }
 
+// Victory points come from the game file: a removed member or a value that is no number counts
+// nothing, and an alliance's sum is held well inside an int, so the page's totals cannot overflow.
 int AllianceTotal(const CVQAlliance* alliance) {
-    int total = 0;
+    constexpr double kAllianceLimit = 1e8;
     if (!alliance) return 0;
-    for (auto* node = alliance->GetMembers().GetHeadNode(); node; node = node->next)
-        if (const CVQCountry* country = GetCountry(node->value)) total += static_cast<int>(country->victoryPoints);
-    return total;
+    double total = 0.0;
+    for (auto* node = alliance->GetMembers().GetHeadNode(); node; node = node->next) {
+        const CVQCountry* country = node->removed ? nullptr : GetCountry(node->value);
+        if (country && std::isfinite(country->victoryPoints))
+            total = std::clamp(total + std::trunc(static_cast<double>(country->victoryPoints)), -kAllianceLimit,
+                               kAllianceLimit);
+    }
+    return static_cast<int>(total);
 }
 
 bool IsMember(const CVQAlliance* alliance, int country) {

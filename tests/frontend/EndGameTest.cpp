@@ -115,6 +115,21 @@ TEST_F(EndGamePanelTest, AllianceTotalsFillTheirBarsAndNeutralPointsCountInTheTo
     EXPECT_EQ(neutral.GetBar().m_percentage, 30);
 }
 
+// Points read from a game file: no number counts nothing, huge ones are held, a removed member is out.
+TEST_F(EndGamePanelTest, PointsThatAreNoNumberOrHugeKeepTheTotalsSound) {
+    m_countries[0]->victoryPoints = std::numeric_limits<float>::quiet_NaN();
+    m_countries[1]->victoryPoints = 3e38f;
+    m_countries[2]->victoryPoints = 7;
+    m_comintern.GetMembers().AddTail(4);
+    m_countries[3]->victoryPoints = 5;
+    m_comintern.GetMembers().Remove(4);
+    CFEEndGame panel(3);
+    EXPECT_EQ(panel.m_axis, 0);
+    EXPECT_EQ(panel.m_allies, 100000000);
+    EXPECT_EQ(panel.m_comintern, 7);
+    EXPECT_EQ(panel.m_total, 100000007);
+}
+
 TEST_F(EndGamePanelTest, NoPointsFillNoBarAndTheEndPageOkLeavesTheNetworkGame) {
     CFEEndGame empty(5);
     EXPECT_EQ(empty.m_total, 0);
