@@ -218,9 +218,8 @@ void CFrontEndSinglePlayer::StartGame() {
 void LoadNationSongList(int nation) {
     const CVQSelectableNation* entry = g_scenarioInformation ? g_scenarioInformation->GetNation(nation) : nullptr;
     if (!g_song) return;
-    if (entry && !entry->songs.empty())
-        g_song->LoadList(kNationSongList, entry->songs);
-    else
+    // A list that cannot be read leaves no songs of the last nation behind.
+    if (!entry || entry->songs.empty() || !g_song->LoadList(kNationSongList, entry->songs))
         g_song->ClearList(kNationSongList);
 }
 

@@ -2,6 +2,8 @@
 // with its panel and nation lines, the option-change lines, and the start that marks the chosen
 // nation as this machine's player.
 #include "frontend/FrontEndSinglePlayer.h"
+#include "engine/sound/Song.h"
+#include "platform/MusicStream.h"
 
 #include "FrontEndPanelFixture.h"
 #include "core/Text.h"
@@ -95,6 +97,24 @@ TEST_F(SinglePlayerPageTest, ASavedGameWithThePlayersNameChoosesItsNationAndLock
     EXPECT_EQ(page.GetScenarioPanel()->GetSelected(), -1);
     EXPECT_EQ(page.GetInfoPanel(), nullptr);
     EXPECT_EQ(LinesOf(page.GetDescriptionBox()).size(), 2u);
+}
+
+// The chosen nation's song list replaces the last game's; a name that leaves the music folder
+// is refused, and the list is left empty rather than holding the old songs.
+TEST_F(SinglePlayerPageTest, TheNationsSongListReplacesTheLastOrIsEmptied) {
+    m_folder.Write("music/brit.txt", "rule.ogg\nmarch.ogg\n");
+    m_folder.Write("scenarios/odd.vqg", "name = \"Odd\"\nheader = { ENG = { songs = \"..\\\\brit.txt\" } GER = { } }\n");
+    CSong song(nullptr, 1);
+    CSong* const saved = g_song;
+    g_song = &song;
+    CFrontEndSinglePlayer page;
+    page.PickFile(*Row(page.GetScenarioList(), "europe"));
+    LoadNationSongList(CountryIdFromTag("ENG"));
+    EXPECT_EQ(song.GetList(3), (std::vector<std::string>{"rule.ogg", "march.ogg"}));
+    page.PickFile(*Row(page.GetScenarioList(), "odd"));
+    LoadNationSongList(CountryIdFromTag("ENG"));
+    EXPECT_TRUE(song.GetList(3).empty());
+    g_song = saved;
 }
 
 TEST_F(SinglePlayerPageTest, StartMarksTheChosenNationAsTheHumanPlayers) {
