@@ -273,7 +273,7 @@ bool CSettings::Import(const char* path) {
     if (!path || !IsSafeDataPath(path)) return false;
     // Whether this run's texts need the Cyrillic upper-casing is this machine's own.
     const uint8_t cyrillic = GetCyrillicFlag();
-    if (!LoadRecord(g_modFolder.empty() ? std::string(path) : ModFolderPath(g_modFolder, path))) return false;
+    if (!LoadRecord(SettingsPath(path, false))) return false;
     SetCyrillicFlag(cyrillic);
     ApplyMessageSettings(*this);
     return Save();
