@@ -156,6 +156,10 @@ int CVQEYRDivisionTable::OnRowActivated(CVQTableEntry* row) {
     if (division->m_deploymentProvince == 0) return 0;
     // A division still being made cannot be placed.
     if (GetCurrentDate().GetTotalHours() < division->m_date.GetTotalHours()) return 0;
+    // The deployment window places what is pending and picked: this division alone.
+    g_player->SetPendingDevelopment(CVQID());
+    g_player->m_pickedDevelopments.RemoveAll();
+    g_player->m_pickedDivisions.RemoveAll();
     g_player->SetPendingDivision(division->GetID());
     g_player->ShowWindow(kDeploymentWindow);
     return 1;

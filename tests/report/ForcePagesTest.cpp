@@ -180,6 +180,9 @@ TEST_F(ForcePagesTest, ADoubleClickedDivisionShowsItsWindowWhereTheDivisionIs) {
         gone.object = c.division;
         m_player->m_activeWindowNumber = 0;
         m_player->SetPendingDivision(CVQID());
+        const CVQID leftover(kIdTypeFirstDynamic, 60001);  // an item picked before, elsewhere
+        m_player->SetPendingDevelopment(leftover);
+        m_player->m_pickedDivisions.AddTail(leftover);
         g_mapCentre = untouched;
         page.OnRowActivated(row ? row : &gone);
         EXPECT_EQ(m_player->m_activeWindowNumber, c.window) << c.what;
@@ -187,6 +190,12 @@ TEST_F(ForcePagesTest, ADoubleClickedDivisionShowsItsWindowWhereTheDivisionIs) {
         if (c.window != 0) {
             EXPECT_EQ(m_player->m_pendingDivision, c.division) << c.what;
         }
+        if (c.window == 18) {
+            EXPECT_TRUE(m_player->m_pendingDevelopment.IsNull()) << c.what;
+            EXPECT_TRUE(m_player->m_pickedDivisions.IsEmpty()) << c.what;
+        }
+        m_player->SetPendingDevelopment(CVQID());
+        m_player->m_pickedDivisions.RemoveAll();
         page.Close();
     }
     m_player->GetUnitList().RemoveAll();
