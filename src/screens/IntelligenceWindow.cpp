@@ -87,13 +87,6 @@ constexpr const char* kMissionRollKeys[kSpyMissionCodes] = {
     "SPY_NAVAL_INTELLIGENCE_ROLL",
 };
 
-// The row keys of the mission types; type 0 always reads the sleeping form.
-constexpr const char* kMissionRowKeys[kSpyMissionCodes] = {
-    "SPY_CHANGE_MODE_SLEEP", "SPY_STEAL_TECH",     "SPY_MINISTER_ASSASSINATION", "SPY_INCREASE_INTELLIGENCE_FOUNDING",
-    "SPY_SMEAR_CAMPAIGN",    "SPY_COUP",           "SPY_SABOTAGE_INDUSTRY",      "SPY_NUCLEAR_SABOTAGE",
-    "SPY_FOUND_PARTISANS",   "SPY_DESTROY_AA",     "SPY_DESTROY_FLEET_BASE",     "SPY_DESTROY_AIR_BASE",
-    "SPY_MASSMEDIA",         "SPY_DISRUPT_TECHTEAM", "SPY_CHANGE_MODE",          "SPY_COUNTER_ESPIONAGE",
-    "SPY_NAVAL_INTELLIGENCE"};
 
 uint32_t Colour(int r, int g, int b) { return CVideo::MapColour(r, g, b); }
 uint32_t Gold() { return Colour(255, 189, 0); }
@@ -193,7 +186,7 @@ int DominantProductionCategory(const CVQCountry& country) {
 
 CSpyAction::CSpyAction(int type, int target)
     : m_type(type),
-      m_text(type >= 0 && type < kSpyMissionCodes ? g_text.Lookup(kMissionRowKeys[type]) : ""),
+      m_text(GetSpyMissionName(g_player && ValidCountryId(target) && g_player->spyFriendly[target], type)),
       m_country(target),
       m_icon(std::make_unique<CSprite>("gfx\\interface\\button_intelligence.bmp", false)) {
     m_icon->SetFrameCount(5);
@@ -554,19 +547,17 @@ void CIntelligenceWindow::AddForceLines() {
 
 // ---- Missions ---------------------------------------------------------------------------------------
 
-namespace {
-void SendSpyMissionRequest(int target, int sender, int mission, int region, int post) {
+void PostSpyMissionRequest(int target, int sender, int mission, int region, int post) {
     auto event = std::make_unique<CVQRecordEvent>(kChangeSpyMission, kEspionageServerID);
     const int value = mission == kFoundPartisans ? region : mission == kAssassination ? post : 0;
     event->SetI32(26, target).SetI32(30, sender).SetI32(34, mission).SetI32(38, value);
     CVQEvent::ProcessRequestNow(std::move(event));
 }
-}  // namespace
 
 void CIntelligenceWindow::SendSpyMission(int mission, int region, int post) {
     const CVQCountry* own = Own();
     if (!own || !GetCountry(m_selected)) return;
-    SendSpyMissionRequest(m_selected, own->GetIndex(), mission, region, post);
+    PostSpyMissionRequest(m_selected, own->GetIndex(), mission, region, post);
 }
 
 void CIntelligenceWindow::CloseDialog() {

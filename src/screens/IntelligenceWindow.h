@@ -48,6 +48,10 @@ std::string SpyReportKey(const char* stem, int level, bool infantryLine);
 // division production items that strictly outnumbers every other; 0 without one.
 int DominantProductionCategory(const CVQCountry& country);
 
+// The change-spy-mission request (479) of the sender against the target, to the espionage
+// server by the request rule: the region for mission 8, the minister post for mission 2, else 0.
+void PostSpyMissionRequest(int target, int sender, int mission, int region, int post);
+
 // A row of the mission list.
 class CSpyAction : public CNewListBoxEntry {
 public:
