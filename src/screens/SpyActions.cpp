@@ -269,7 +269,7 @@ const char* CIWMinisterAssassination::GetRollOverText(int x, int y) {
 // ---- Founding partisans -----------------------------------------------------------------------------
 
 CSpyAreaSlot::CSpyAreaSlot(int area, int country)
-    : m_area(area), m_text(GetAreaText(area)), m_country(country),
+    : m_area(area), m_text(GetAreaText(area) ? GetAreaText(area) : ""), m_country(country),
       m_highlight(std::make_unique<CSprite>(kAreaHighlight, false)) {}
 
 CSpyAreaSlot::~CSpyAreaSlot() = default;
