@@ -311,6 +311,16 @@ public:
                                   0);
                 }
                 Write(file, canvas, 8, "-");
+            } else if (kind == "rowstrip") {
+                // Frames wider than high, each a bevel of its own style (the states of a row).
+                const std::string file = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                std::vector<const SStyle*> styles;
+                while (!words.Done()) styles.push_back(&Style(words.Text()));
+                CColourCanvas canvas(w * static_cast<int>(styles.size()), h);
+                for (size_t i = 0; i < styles.size(); ++i) DrawBevel(canvas, static_cast<int>(i) * w, 0, w, h, *styles[i]);
+                Write(file, canvas, 8, "-");
             } else if (kind == "ring") {
                 // A border of a thickness in one colour, transparent inside.
                 const std::string file = words.Text();

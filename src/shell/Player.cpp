@@ -23,6 +23,7 @@
 #include "screens/LeaderWindow.h"
 #include "screens/MultiUnitWindow.h"
 #include "screens/PoliticsWindow.h"
+#include "screens/IntelligenceWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/ProductionWindow.h"
 #include "screens/ProvinceListWindow.h"
@@ -96,6 +97,7 @@ std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
         case CCombatListWindow::kWindowNumber: return std::make_unique<CCombatListWindow>(this);
         case CTradeWindow::kWindowNumber: return std::make_unique<CTradeWindow>(this);
         case CPoliticsWindow::kWindowNumber: return std::make_unique<CPoliticsWindow>(this);
+        case CIntelligenceWindow::kWindowNumber: return std::make_unique<CIntelligenceWindow>(this);
         default: return std::make_unique<CInformationWindow>(this);
     }
 }

@@ -23,6 +23,7 @@
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
+#include "screens/IntelligenceWindow.h"
 #include "shell/Settings.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -296,6 +297,34 @@ TEST_F(TwoMachineGameTest, BothMachinesPlayOnInStepFromTheHostsSavedGame) {
     EXPECT_NE(host.save, before.save) << "the game went on";
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
     EXPECT_EQ(host.researchStream, client.researchStream);
+}
+
+// The host's player, in the first hour, orders its agents against a neighbour as the intelligence
+// window does: the espionage server's copy of the order and its report date reach both machines.
+void SendAgents(int hour) {
+    if (hour != 0) return;
+    const int germany = CountryIdFromTag("GER");
+    const int france = CountryIdFromTag("FRA");
+    ASSERT_NE(GetCountry(germany), nullptr);
+    ASSERT_TRUE(GetCountry(germany)->CanStartSpyMission(3, 0, france));
+    PostSpyMissionRequest(france, germany, 3, 0, 0);
+}
+
+TEST_F(TwoMachineGameTest, ASpyMissionOrderReachesBothMachinesAlike) {
+    const STwoMachineRun host = Play(true, 1, {}, SendAgents);
+    ASSERT_FALSE(host.save.empty());
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), 479), 0) << "the server's copy went out";
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(client.save.empty());
+    const auto missions = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.key == "spy_mission" && line.text.find("= 3") != std::string_view::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(missions(host.save), 1u);
+    EXPECT_EQ(missions(client.save), 1u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 }  // namespace

@@ -346,8 +346,8 @@ int CVQCountry::OnSpyChangeMode(CVQEvent* event) {
     bool& friendly = outcome.actor->spyFriendly[outcome.targetId()];
     friendly = !friendly;
     const int a = outcome.actorId();
-    if (IsLocalPlayer(a) && g_intelligenceWindow) {
-        g_intelligenceWindow->RefreshSpyInfo();
+    if (IsLocalPlayer(a)) {
+        RefreshIntelligenceWindow();
         PostMessageWith1Arg(friendly ? 199 : 198, a, outcome.target->GetName());
     }
     return kEventConsumed;

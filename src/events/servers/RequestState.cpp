@@ -276,6 +276,35 @@ const char* MissionRefusal(std::span<const uint8_t> data) {
     return nullptr;
 }
 
+// 479: a mission the country may start against the target now, as the intelligence window offers
+// it; the value is the chosen minister post for an assassination (the heads of state and
+// government excluded), an area of the target's provinces for partisans, else 0.
+constexpr uint16_t kSpyMissionRequest = 479;
+
+const char* SpyMissionRefusal(std::span<const uint8_t> data, int country) {
+    constexpr int kLastMission = 16, kAssassination = 2, kPartisans = 8, kFirstPost = 2;
+    const CVQCountry* spying = GetCountry(country);
+    const int target = EventBytes::ReadI32(data, 26);
+    const int mission = EventBytes::ReadI32(data, 34);
+    const int value = EventBytes::ReadI32(data, 38);
+    const CVQCountry* other = GetCountry(target);
+    if (!spying || !other) return "field 26: no such country";
+    if (mission < 0 || mission > kLastMission) return "field 34: no such mission";
+    if (!spying->CanStartSpyMission(mission, 0, target)) return "field 34: a mission the country may not start there";
+    if (mission == kAssassination) {
+        if (value < kFirstPost || value >= kMinisterPositions) return "field 38: not a post the mission may strike";
+        return nullptr;
+    }
+    if (mission == kPartisans) {
+        for (int id : other->ownedprovinces)
+            if (const CProvince* province = GetProvince(id); province && value > 0 && province->GetAreaRecordIndex() == value)
+                return nullptr;
+        return "field 38: not an area of the target";
+    }
+    if (value != 0) return "field 38: a value the mission does not take";
+    return nullptr;
+}
+
 }  // namespace
 
 const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
@@ -339,6 +368,7 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
         case _CVQEVT_SET_MISSION_: return MissionRefusal(data);
+        case kSpyMissionRequest: return SpyMissionRefusal(data, country);
         // Pool ships only for a destroyer or transport division the country gave up.
         case kConvoyEscortsEvent:
         case kConvoyTransportsEvent: {

@@ -212,9 +212,8 @@ TEST_F(SpyResultsTest, CounterEspionageCatchesOneSpyOfTheTarget) {
     EXPECT_EQ(PostedKinds(), (std::vector<int>{156, 157}));
 }
 
+// The intelligence window's report follows these results: tests/screens/IntelligenceWindowTest.cpp.
 TEST_F(SpyResultsTest, ChangingTheModeTwiceRestoresItAndCostsTwice) {
-    CIntelligenceWindow window(kSpyA, kSpyT);
-    g_intelligenceWindow = &window;
     g_humanPlayerFlags[kSpyA] = 1;
     Send(489, false, false);
     EXPECT_TRUE(A().spyFriendly[kSpyT]);
@@ -222,12 +221,9 @@ TEST_F(SpyResultsTest, ChangingTheModeTwiceRestoresItAndCostsTwice) {
     EXPECT_FALSE(A().spyFriendly[kSpyT]);
     EXPECT_FLOAT_EQ(A().money, kSpyMoney - 2 * Cost(14));
     EXPECT_EQ(PostedKinds(), (std::vector<int>{199, 198}));
-    EXPECT_EQ(window.m_reportSpies, 3);
 }
 
 TEST_F(SpyResultsTest, TheReportDatesTheEntryAndOnlyACountryIdNamesOne) {
-    CIntelligenceWindow window(kSpyA, kSpyT);
-    g_intelligenceWindow = &window;
     CGameDate later = GetCurrentDate();
     later.AddHours(192);
     for (int named : {kSpyT, -1, kCountryCount}) {
@@ -239,7 +235,6 @@ TEST_F(SpyResultsTest, TheReportDatesTheEntryAndOnlyACountryIdNamesOne) {
         EXPECT_EQ(A().HandleEvent(&event), kEventConsumed);
     }
     EXPECT_EQ(A().spyDates[kSpyT].GetTotalHours(), later.GetTotalHours());
-    EXPECT_EQ(window.m_reportDate.GetTotalHours(), later.GetTotalHours());
 }
 
 TEST_F(SpyResultsTest, MessagesGoToTheActorsPlayerAndDetectionsToTheOthers) {

@@ -644,4 +644,33 @@ TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlock
     g_ideas.resize(ideasBefore);
 }
 
+// 479: a mission the client's country may start now against the target, with the value the
+// mission takes: a post below the two heads of government, an area of the target's land, else 0.
+TEST_F(ClientRequestStateTest, SpyMissionsOnlyThatTheCountryMayStartThere) {
+    Country(kClient).money = 1000.0f;
+    Country(kClient).NumberOfSpies[kGermany] = 2;
+    Country(kGermany).ownedprovinces = {1, 2};
+    const int germanArea = GetProvince(1)->GetAreaRecordIndex();
+    auto mission = [](int target, int sender, int type, int value) {
+        return Order(479, CVQID(kIdTypeServer, kServerEspionage), [&](CVQRecordEvent& event) {
+            event.SetI32(26, target).SetI32(30, sender).SetI32(34, type).SetI32(38, value);
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"steal where it has spies", mission(kGermany, kClient, 1, 0), true},
+        {"steal where it has none", mission(kEngland, kClient, 1, 0), false},
+        {"a mission for another country", mission(kGermany, kEngland, 1, 0), false},
+        {"a mission past the table", mission(kGermany, kClient, 17, 0), false},
+        {"a raid no window offers", mission(kGermany, kClient, 9, 0), false},
+        {"assassinate the head of state", mission(kGermany, kClient, 2, 0), false},
+        {"assassinate past the last post", mission(kGermany, kClient, 2, 10), false},
+        {"assassinate the foreign minister", mission(kGermany, kClient, 2, 2), true},
+        {"partisans in the target's area", mission(kGermany, kClient, 8, germanArea), true},
+        {"partisans in no area of the target", mission(kGermany, kClient, 8, germanArea + 1), false},
+        {"a value the mission does not take", mission(kGermany, kClient, 4, 7), false},
+        {"a target past the table", mission(500, kClient, 1, 0), false},
+    };
+    ExpectRelays(attacks);
+}
+
 }  // namespace
