@@ -311,10 +311,13 @@ std::vector<CVQTableEntry*> CVQTable::GetRows() const {
 void CVQTable::Sort(int column) {
     std::vector<CVQTableEntry*> sorted;
     for (CVQTableEntry* row : GetRows()) {
+        // Each row goes before the first placed row it is less than; the placed rows are in
+        // order, so a binary search finds that place (thousands of rows sort in a blink).
         const CVQColumn* cell = row->Cell(static_cast<size_t>(column));
-        auto place = std::find_if(sorted.begin(), sorted.end(), [&](const CVQTableEntry* placed) {
-            return cell && cell->Less(placed->Cell(static_cast<size_t>(column)));
-        });
+        auto place = std::upper_bound(sorted.begin(), sorted.end(), row,
+                                      [&](const CVQTableEntry*, const CVQTableEntry* placed) {
+                                          return cell && cell->Less(placed->Cell(static_cast<size_t>(column)));
+                                      });
         sorted.insert(place, row);
     }
     // The rows leave the list node by node (the box would delete them with RemoveAll); a walk
