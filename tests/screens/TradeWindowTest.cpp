@@ -294,7 +294,9 @@ TEST_F(TradeWindowTest, TheAgreementMenuCancelsOrMergesThroughThePlayer) {
     const CNewListBoxEntry* first = list.GetHead();
     const int x = first->GetX() + 10, y = first->GetY() + 10;
     EXPECT_FALSE(m_window->ShowContextMenu(first->GetX() - 40, y)) << "off the list";
-    ASSERT_TRUE(m_window->ShowContextMenu(x, y));
+    // A right click over the row reaches the window's menu through the player's input.
+    g_mousePos = CPoint(x, y);
+    m_player->HandleEvent(Input(_CVQEVT_MOUSERBUP_, x, y).get());
     auto* menu = dynamic_cast<CRightClickMenu*>(m_player->m_mapMenu.get());
     ASSERT_NE(menu, nullptr);
     std::vector<int> commands;
