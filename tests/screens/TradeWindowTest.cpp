@@ -170,6 +170,40 @@ TEST_F(TradeWindowTest, TheOfferMayGoOutOnlyWhenEveryRuleAllowsIt) {
     g_countries[kTwTurkey] = &Other(kTwTurkey);
 }
 
+TEST_F(TradeWindowTest, OkProposesTheAgreementAndCancelDropsItEachLeavingAFreshOffer) {
+    m_player->ShowWindow(CTradeWindow::kWindowNumber);
+    SendTick(*m_window);
+    ASSERT_EQ(m_window->GetPartner(), kTwTurkey) << "the first row of the list is the partner";
+    CIWOfferTradeAgreementAction* offer = m_window->GetOffer();
+    ASSERT_NE(offer, nullptr);
+    offer->SetRoute(false, false, 0);
+    m_window->Draw(0);
+    // A narrow dialog: OK at the middle place, Cancel at the left.
+    EXPECT_EQ(m_window->GetOkButton()->GetPosition(), CPoint(616, 454));
+    EXPECT_EQ(m_window->GetCancelButton()->GetPosition(), CPoint(356, 454));
+    offer->GetSlider(kResourceMoney)->SetValue(10.0f);
+    SendTick(*m_window);
+    ASSERT_FALSE(m_window->GetOkButton()->IsDisabled());
+    m_recorder.requests.clear();
+    Click(Centre(*m_window->GetOkButton()).x, Centre(*m_window->GetOkButton()).y);
+    g_scheduler.RunAllDue();
+    int proposals = 0;
+    for (const SProductionRequest& r : m_recorder.requests)
+        if (r.type == _CVQEVT_DIPLOMATIC_EVENT_ && r.I32(26) == CTradeWindow::kOfferAction && r.I32(38) == kTwTurkey) ++proposals;
+    EXPECT_EQ(proposals, 1);
+    ASSERT_NE(m_window->GetOffer(), nullptr);
+    EXPECT_EQ(m_window->GetOffer()->GetSlider(kResourceMoney)->GetValue(), 0.0f) << "a fresh offer";
+
+    m_window->GetOffer()->SetRoute(false, false, 0);
+    m_window->GetOffer()->GetSlider(kResourceMoney)->SetValue(10.0f);
+    m_recorder.requests.clear();
+    m_window->Draw(0);
+    Click(Centre(*m_window->GetCancelButton()).x, Centre(*m_window->GetCancelButton()).y);
+    g_scheduler.RunAllDue();
+    EXPECT_TRUE(m_recorder.requests.empty());
+    EXPECT_EQ(m_window->GetOffer()->GetSlider(kResourceMoney)->GetValue(), 0.0f);
+}
+
 TEST_F(TradeWindowTest, ListsFollowTheWorldOnTheNextEvent) {
     CProvinceFixture map(6);
     m_player->capital = 1;
