@@ -419,6 +419,7 @@ public:
     virtual int OnRemoveTech(CVQEvent* event);
     virtual int OnMergeTrade(CVQEvent* event);
     virtual int OnRefuseExpeditionaryForces(CVQEvent* event);
+    virtual int OnSetImportWeights(CVQEvent* event);
     virtual int OnGainTech(CVQEvent* event);
     virtual int OnDetectUnits(CVQEvent* event);
     virtual int OnPurge(CVQEvent* event);
@@ -635,6 +636,8 @@ public:
     void RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third);
     // Refuses (or again accepts) expeditionary forces from the other country on every machine.
     void PostRefuseExpeditionaryForces(int other, bool refuse);
+    // Stores the four import weights (oil, energy, metal, rare materials) on every machine.
+    void PostImportWeights(const float (&weights)[4]);
     void AcceptPeace(int other, const CVQID& offer);
     void DeclinePeace(int other, const CVQID& offer);
     // A deal offered to the partner: action 18 a one-off trade, 21 a trade agreement.

@@ -660,6 +660,13 @@ void CVQCountry::PostRefuseExpeditionaryForces(int other, bool refuse) {
     PostCommand(Make<CVQTwoCountryEvent>(record, _CVQEVT_REFUSE_EXP_FORCES_, GetID()), EPosting::kBroadcastNow);
 }
 
+void CVQCountry::PostImportWeights(const float (&weights)[4]) {
+    CVQImportWeightsEventData record;
+    record.country = GetIndex();
+    std::copy(std::begin(weights), std::end(weights), record.weights);
+    PostCommand(Make<CVQImportWeightsEvent>(record, _CVQEVT_SET_IMPORT_WEIGHTS_, GetID()), EPosting::kBroadcastNow);
+}
+
 void CVQCountry::RequestLiberateVassal(int target, uint8_t first, uint8_t second, uint8_t third) {
     PostTwoCountryRequest(_CVQEVT_LIBERATE_VASSAL_, target, first, second, third);
 }

@@ -203,6 +203,7 @@ constexpr SHandlerRow kHandlerRows[] = {
     {_CVQEVT_REMOVE_TECH_, &CVQCountry::OnRemoveTech},
     {_CVQEVT_MERGE_TRADE_, &CVQCountry::OnMergeTrade},
     {_CVQEVT_REFUSE_EXP_FORCES_, &CVQCountry::OnRefuseExpeditionaryForces},
+    {_CVQEVT_SET_IMPORT_WEIGHTS_, &CVQCountry::OnSetImportWeights},
     {_CVQEVT_EFFICIENCY_MODIFIER_, &CVQCountry::OnEfficiencyModifier},
     {_CVQEVT_PRIO_DEVELOPMENT_, &CVQCountry::OnPrioDevelopment},
     {_CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_, &CVQCountry::OnChangeDevelopmentCloseWhenDone},
@@ -281,7 +282,7 @@ constexpr SHandlerRow kHandlerRows[] = {
 };
 
 constexpr int kFirstHandledCode = 24;
-constexpr int kLastHandledCode = _CVQEVT_REFUSE_EXP_FORCES_;
+constexpr int kLastHandledCode = _CVQEVT_SET_IMPORT_WEIGHTS_;
 constexpr size_t kTableSize = kLastHandledCode - kFirstHandledCode + 1;
 
 constexpr std::array<Handler, kTableSize> BuildHandlerTable() {

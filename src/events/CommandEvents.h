@@ -210,6 +210,17 @@ struct CVQCountrySixEventData {
     }
 };
 
+// 499: a country and its four import weights (oil, energy, metal, rare materials).
+struct CVQImportWeightsEventData {
+    VQ_FIXED_RECORD(46);
+    int32_t country = 0;
+    float weights[4] = {};
+    template <class V, class R> static void Fields(V& v, R& r) {
+        v(26, r.country);
+        for (size_t i = 0; i < 4; ++i) v(30 + 4 * i, r.weights[i]);
+    }
+};
+
 // 169, 170: a country and its eight expense values.
 struct CVQExpenseEventData {
     VQ_FIXED_RECORD(62);
@@ -585,6 +596,7 @@ VQ_COMMAND_EVENT(CVQInvestmentEvent, CVQInvestmentEventData);
 VQ_COMMAND_EVENT(CVQResourceBlockEvent, CVQResourceBlockEventData);
 VQ_COMMAND_EVENT(CVQExpenseEvent, CVQExpenseEventData);
 VQ_COMMAND_EVENT(CVQMinAllocEvent, CVQMinAllocEventData);
+VQ_COMMAND_EVENT(CVQImportWeightsEvent, CVQImportWeightsEventData);
 VQ_COMMAND_EVENT(CVQMaxAllocEvent, CVQMaxAllocEventData);
 VQ_COMMAND_EVENT(CVQAddDivisionEvent, CVQAddDivisionEventData);
 VQ_COMMAND_EVENT(CVQKillDivisionEvent, CVQKillDivisionEventData);

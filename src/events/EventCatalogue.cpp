@@ -508,6 +508,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {496, "_CVQEVT_AIR_BASE_OVERRUN_", CVQIdentityEvent, 38, 0, kNetwork},
     {497, "_CVQEVT_CONVOY_RAIDED_", CVQIdentityEvent, 38, 0, kNetwork},
     {498, "_CVQEVT_REFUSE_EXP_FORCES_", CVQTwoCountryEvent, 37, 0, kNetwork},
+    {499, "_CVQEVT_SET_IMPORT_WEIGHTS_", CVQImportWeightsEvent, 46, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

@@ -86,6 +86,7 @@ enum class EEventClass : uint8_t {
     CVQGiveLeaderEvent,
     CVQGiveTeamEvent,
     CVQIdentityEvent,
+    CVQImportWeightsEvent,
     CVQIndustrialModifierEvent,
     CVQInflationEvent,
     CVQInitPacketEvent,
@@ -226,7 +227,7 @@ struct SEventClassType {
     EEventClass eventClass;
 };
 
-constexpr int kEventClassCount = 185;
+constexpr int kEventClassCount = 186;
 
 std::span<const SEventClassInfo> EventClassTable();
 // The row of a class; nullptr for kNone.

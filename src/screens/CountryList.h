@@ -28,7 +28,7 @@ int SelectedCountryOf(const CNewListBox& list);
 // The country list: a click selects the row.
 class CCountryListBox : public CNewListBox {
 public:
-    CCountryListBox() : CNewListBox(224, 456, 0) { SetClearChoiceOnRelease(false); }
+    explicit CCountryListBox(int height = 456) : CNewListBox(224, height, 0) { SetClearChoiceOnRelease(false); }
     void OnRowClicked(CNewListBoxEntry* row) override;
     void RemoveAll() override;
     // Null clears the selection.

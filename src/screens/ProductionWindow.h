@@ -43,7 +43,7 @@ public:
     void Close() override;
     const char* GetRollOverText(int x, int y) override;
     const char* GetDisabledRollOverText(int x, int y) override;
-    bool ShowContextMenu(int) override { return false; }
+    bool ShowContextMenu(int, int) override { return false; }
 
     // Every slider from the country's shares x 1000, held to the slider's range; one step of a
     // share slider is 0.01 IC.

@@ -74,7 +74,7 @@ public:
     void Close() override {}
     const char* GetRollOverText(int x, int y) override;
     const char* GetDisabledRollOverText(int x, int y) override;
-    bool ShowContextMenu(int) override { return false; }
+    bool ShowContextMenu(int, int) override { return false; }
 
     CTTListBox* GetTeamList() const { return m_teamList.get(); }
     void RebuildTeamList();

@@ -184,6 +184,9 @@ void CVQPlayer::ShowRightClickMenu(int x, int y) {
         CloseMapMenu();
         const int speed = g_settings ? g_settings->GetGameSpeed() : 0;
         rows = SpeedRows(!IsNetworkClient(), speed);
+    } else if (m_activeWindow && m_activeWindow->ShowContextMenu(x, y)) {
+        // 4. The window opened a menu of its own (the trade window's agreement menu).
+        return;
     } else if (IsOverInterface(x, y)) {
         // 5. The interface: the locate rows over the minimap, nothing elsewhere.
         if (!IsMapVisible()) return;
@@ -462,7 +465,7 @@ void CVQPlayer::ActOnTradeDeal(int command) {
     CVQTwoCountryEventData record;
     record.header.type = _CVQEVT_MERGE_TRADE_;
     record.header.addressee = GetID();
-    record.target = command == kMergeTradeWith ? other : -1;
+    record.target = command == kMergeTradeWith ? other : 0;  // 0: every partner
     record.actor = GetIndex();
     CVQEvent::ProcessBroadcastNow(std::make_unique<CVQTwoCountryEvent>(record));
 }

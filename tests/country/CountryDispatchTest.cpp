@@ -203,6 +203,7 @@ public:
     int OnRemoveTech(CVQEvent*) override { return Note("OnRemoveTech"); }
     int OnMergeTrade(CVQEvent*) override { return Note("OnMergeTrade"); }
     int OnRefuseExpeditionaryForces(CVQEvent*) override { return Note("OnRefuseExpeditionaryForces"); }
+    int OnSetImportWeights(CVQEvent*) override { return Note("OnSetImportWeights"); }
     int OnGainTech(CVQEvent*) override { return Note("OnGainTech"); }
     int OnDetectUnits(CVQEvent*) override { return Note("OnDetectUnits"); }
     int OnPurge(CVQEvent*) override { return Note("OnPurge"); }
@@ -476,6 +477,7 @@ const SDispatchRow kDispatchRows[] = {
     {405, "OnRemoveTech"},
     {406, "OnMergeTrade"},
     {498, "OnRefuseExpeditionaryForces"},
+    {499, "OnSetImportWeights"},
     {407, "OnEfficiencyModifier"},
     {408, "OnPrioDevelopment"},
     {409, "OnChangeDevelopmentCloseWhenDone"},

@@ -282,6 +282,34 @@ TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// The host's player, in the first hour, blocks its metal exports and closes the trade automation
+// panel with new import weights: both machines keep the same flag and weights.
+void SetTradeAutomation(int hour) {
+    if (hour != 0) return;
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    germany->RequestExportBlock(kResourceMetal, 1);
+    const float weights[4] = {33.0f, 0.0f, 177.0f, 12.0f};
+    germany->PostImportWeights(weights);
+}
+
+TEST_F(TwoMachineGameTest, TradeBlocksAndImportWeightsReachTheClient) {
+    const STwoMachineRun host = Play(true, 1, {}, SetTradeAutomation);
+    ASSERT_FALSE(host.save.empty());
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_IMPORT_WEIGHTS_), 0);
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(client.save.empty());
+    const auto weighted = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.key == "FocusImportValue" && line.text.find("177") != std::string_view::npos) ++count;
+        return count;
+    };
+    EXPECT_EQ(weighted(host.save), 1u);
+    EXPECT_EQ(weighted(client.save), 1u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
 // A client joins from the host's saved game: both load it and play on in step.
 TEST_F(TwoMachineGameTest, BothMachinesPlayOnInStepFromTheHostsSavedGame) {
     const STwoMachineRun before = Play(true, 3, {}, DeclareTwoWars);

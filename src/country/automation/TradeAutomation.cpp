@@ -10,6 +10,7 @@
 #include "country/economy/ProductionCosts.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "country/diplomacy/Treaty.h"
+#include "events/CommandEvents.h"
 #include "rules/Global.h"
 #include "world/Path.h"
 
@@ -438,4 +439,17 @@ void CVQCountry::AutoOfferAllianceExports() {
         for (int i = 0; i < kResourceCount; ++i)
             if (deal.GetAmount(i) > 0.0f) tradeAutomationAmounts[i] += deal.GetAmount(i);
     }
+}
+
+// ---- Import weights -----------------------------------------------------------------------------
+
+// Only the country's own weights; a value that is not a number leaves the weights as they were,
+// the others are held to the panel's range.
+int CVQCountry::OnSetImportWeights(CVQEvent* event) {
+    const auto record = DecodeEvent<CVQImportWeightsEventData>(*event);
+    if (record.country != GetIndex()) return kEventConsumed;
+    for (const float weight : record.weights)
+        if (!std::isfinite(weight)) return kEventConsumed;
+    for (int i = 0; i < kRawResources; ++i) FocusImportValue[i] = std::clamp(record.weights[i], 0.0f, 200.0f);
+    return kEventConsumed;
 }

@@ -288,7 +288,9 @@ int CVQCountry::OnMergeTrade(CVQEvent* event) {
     if (!g_global) return kEventConsumed;
     const auto record = Payload<CVQTwoCountryEventData>(event);
     const int a = GetIndex();
-    const int p = GetCountry(record.target) ? record.target : -1;
+    // 0 (or below) merges with every partner; an id that names no country merges nothing.
+    if (record.target > 0 && !GetCountry(record.target)) return kEventConsumed;
+    const int p = record.target > 0 ? record.target : -1;
     std::map<std::pair<int, int>, CVQTreaty*> keepers;
     std::vector<CVQTreaty*> merged;
     for (CVQTreaty* treaty : ListEntries(g_global->treaties)) {

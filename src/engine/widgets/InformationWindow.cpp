@@ -40,7 +40,7 @@ const char* CInformationWindow::GetDisabledRollOverText(int, int) {
     return nullptr;
 }
 
-bool CInformationWindow::ShowContextMenu(int) {
+bool CInformationWindow::ShowContextMenu(int, int) {
     return false;
 }
 

@@ -31,7 +31,8 @@ public:
     virtual void Close() {}
     virtual const char* GetRollOverText(int x, int y);
     virtual const char* GetDisabledRollOverText(int x, int y);
-    virtual bool ShowContextMenu(int argument);
+    // A menu of the window's own for the screen point; true when it opened one.
+    virtual bool ShowContextMenu(int x, int y);
     // Whether the forward and back buttons are shown.
     virtual bool HasForwardBack() { return false; }
     virtual void Forward() {}

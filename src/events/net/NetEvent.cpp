@@ -137,6 +137,7 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQDynamicIDEvent, Build<CVQDynamicIDEvent>},
     {EEventClass::CVQExpenseEvent, Build<CVQExpenseEvent>},
     {EEventClass::CVQFoundPartisansEvent, Build<CVQFoundPartisansEvent>},
+    {EEventClass::CVQImportWeightsEvent, Build<CVQImportWeightsEvent>},
     {EEventClass::CVQInvestmentEvent, Build<CVQInvestmentEvent>},
     {EEventClass::CVQKillDivisionEvent, Build<CVQKillDivisionEvent>},
     {EEventClass::CVQLeaderEvent, Build<CVQLeaderEvent>},

@@ -113,6 +113,9 @@ constexpr size_t kFirstCountry = 26, kSecondCountry = 30, kTwoCountryBytes = 34;
 // The refusal of expeditionary forces (498, 37 bytes, to the refusing country): the other country,
 // the refusing country, the flag.
 constexpr size_t kRefuseOther = 26, kRefuseOwn = 30, kRefuseFlag = 34, kRefuseLength = 37;
+// The import weights (499, 46 bytes, to the country): the country, four floats (oil, energy,
+// metal, rare materials).
+constexpr size_t kImportWeightsCountry = 26, kImportWeightsFirst = 30, kImportWeightsLength = 46;
 // CVQChangeSpyPriorityEvent (478, 38), CVQChangeSpyMissionEvent (479, 42): values from 26.
 // CVQSetAllowedToSendDateEvent (186, 490; 46 bytes): target country, date.
 constexpr size_t kSendDateTarget = 26, kSendDateDate = 30;

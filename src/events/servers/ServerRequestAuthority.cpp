@@ -324,6 +324,7 @@ constexpr SCommandRow kCommandRows[] = {
     {405, EAddress::kOwnCountry, {}, 0},                                                               // abandon a doctrine
     {406, EAddress::kOwnCountry, {{{30, EField::kOwnCountry}}}, 1},                                   // merge trade deals
     {498, EAddress::kOwnCountry, {{{30, EField::kOwnCountry}}}, 1},                                   // refuse expeditionary forces
+    {499, EAddress::kOwnCountry, {{{26, EField::kOwnCountry}}}, 1},                                   // import weights
     {443, EAddress::kOwnCountry, {{{26, EField::kTransportCount}}}, 1},                               // transports from a division
     {444, EAddress::kOwnCountry, {{{26, EField::kEscortCount}}}, 1},                                  // escorts from a destroyer
     {454, EAddress::kOwnCountry, {{{26, EField::kOwnUnit}}}, 1},                                      // stand

@@ -161,6 +161,33 @@ TEST_F(InternalAffairsTest, MergedTradeCountsFromTheFirstCountrysSide) {
     EXPECT_EQ(other->treaties.GetCount(), 2);
 }
 
+// 0 (and the older -1) merges with every partner; an id that names no country merges nothing.
+TEST_F(InternalAffairsTest, MergeTakesOnePartnerEveryPartnerOrNobody) {
+    const struct {
+        int target;
+        int left;
+    } cases[] = {{kAffairsPartner, 1}, {0, 1}, {-1, 1}, {400, 2}, {kCountryCount + 5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        CVQTreaty& kept = Trade(kAffairsCountry, kAffairsPartner, 10.0f, false);
+        CVQTreaty& second = Trade(kAffairsPartner, kAffairsCountry, 4.0f, false);
+        CVQTwoCountryEventData record;
+        record.target = c.target;
+        record.actor = kAffairsCountry;
+        Send(*country, 406, record);
+        EXPECT_EQ(g_global->treaties.GetCount(), c.left);
+        // What is left goes before the next case; the merged one went with the event.
+        m_treaties.clear();
+        for (CVQTreaty* treaty : {&kept, &second}) {
+            if (!g_global->treaties.Contains(treaty)) continue;
+            g_global->treaties.Remove(treaty);
+            country->treaties.Remove(treaty);
+            other->treaties.Remove(treaty);
+            delete treaty;
+        }
+    }
+}
+
 TEST_F(InternalAffairsTest, PurgeLeavesEveryListSoundAndEndsWhenNothingIsLeft) {
     CVQLeader& loyal = Leader(4, 601);
     CVQLeader& doubtful = Leader(1, 602);

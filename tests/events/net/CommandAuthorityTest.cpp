@@ -251,6 +251,10 @@ TEST_F(CommandAuthorityTest, ConvoyPoolsGrowByTheRulesCountAndTradeMergesOnlyFor
         {"refuse forces from another", CommandOrder(498, kOwnCountryID, OrderBoth(OrderInt(26, kOtherCountry), OrderInt(30, kOwnCountry))), A::kAccepted},
         {"refuse forces in another's name", CommandOrder(498, kOwnCountryID, OrderBoth(OrderInt(26, kOwnCountry), OrderInt(30, kOtherCountry))), A::kForeignObject},
         {"another refuses forces", CommandOrder(498, kOtherCountryID, OrderBoth(OrderInt(26, kOwnCountry), OrderInt(30, kOtherCountry))), A::kWrongAddressee},
+        {"merge with every partner (0)", CommandOrder(406, kOwnCountryID, OrderBoth(OrderInt(26, 0), OrderInt(30, kOwnCountry))), A::kAccepted},
+        {"own import weights", CommandOrder(499, kOwnCountryID, OrderInt(26, kOwnCountry)), A::kAccepted},
+        {"import weights in another's name", CommandOrder(499, kOwnCountryID, OrderInt(26, kOtherCountry)), A::kForeignObject},
+        {"another's import weights", CommandOrder(499, kOtherCountryID, OrderInt(26, kOtherCountry)), A::kWrongAddressee},
     };
     for (const Case& c : cases) EXPECT_EQ(Check(c.block), c.answer) << c.label << ": " << NetAuthorityText(Check(c.block));
     // Each division once: the escorts taken, a second claim for the same destroyer fails.

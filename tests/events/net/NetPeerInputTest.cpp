@@ -180,7 +180,7 @@ TEST_F(NetPeerInputTest, ClientIgnoresMessagesShorterThanTheirBody) {
         {"event length beyond what arrived", EventMessage(SizedBlock(1, 26)), "Dropped an event message of 28 bytes whose "
                                                                          "length field says 40"},
         {"version record cut short", version, "Version record of 519 bytes is too short; kept the last one"},
-        {"a type above 498", EventMessage(SizedBlock(499, 26)), "Recieved unsupported event 499, go blame someone else.."},
+        {"a type above 499", EventMessage(SizedBlock(500, 26)), "Recieved unsupported event 500, go blame someone else.."},
         {"a type without a network form", EventMessage(SizedBlock(_CVQEVT_MOUSEMOVE_, 42)),
          "Event 14 has no network support! Needs fix"},
     };
@@ -261,7 +261,7 @@ TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
         {"own chat", kClientTwo, chat, true},
         {"chat without a terminator", kClientTwo, unterminated, false},
         {"chat from a connection without a player", kStranger, chat, false},
-        {"a type above 498", kClientTwo, SizedBlock(499, 26), false},
+        {"a type above 499", kClientTwo, SizedBlock(500, 26), false},
         {"412", kClientTwo, SizedBlock(412, 26), false},
         {"a type without a network form", kClientTwo, SizedBlock(_CVQEVT_KEYUP_, 42), false},
         {"the date step", kClientTwo, SizedBlock(_CVQEVT_TIMER_DATE_, 34, 26, 1), false},

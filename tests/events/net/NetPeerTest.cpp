@@ -369,6 +369,56 @@ TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
     (void)two;
 }
 
+// The trade automation panel's orders from a client: the export block request and the import
+// weights of the country it plays reach the host and the other client, and the weights are taken
+// there; the same for another country are refused and logged, and its weights stay as they were.
+TEST_F(NetPeerTest, AClientsTradeBlocksAndImportWeightsPassForItsOwnCountryOnly) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    host.peer.m_slots[1].country = 6;
+    CVQCountry own, other;
+    own.SetID(CVQID(kIdTypeCountry, 6));
+    other.SetID(CVQID(kIdTypeCountry, 9));
+    g_countries[6] = &own;
+    g_countries[9] = &other;
+
+    Activate(one);
+    const float weights[4] = {10.0f, 20.0f, 30.0f, 40.0f};
+    for (CVQCountry* country : {&own, &other}) {
+        country->RequestExportBlock(2, 1);
+        country->PostImportWeights(weights);
+    }
+    // What the client's own machine ran is not what is checked: the others' copies are.
+    for (CVQCountry* country : {&own, &other})
+        for (float& weight : country->FocusImportValue) weight = 0.0f;
+    g_scheduler.RunAllDue();
+    Step(one);
+    Settle();
+    g_countries[6] = nullptr;
+    g_countries[9] = nullptr;
+
+    std::vector<std::string> refusals = Refusals();
+    std::sort(refusals.begin(), refusals.end());
+    EXPECT_EQ(refusals, (std::vector<std::string>{
+                            "Refused event 163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_) from player 1: it acts for "
+                            "a country the sender does not play",
+                            "Refused event 499 (_CVQEVT_SET_IMPORT_WEIGHTS_) from player 1: not addressed to its server",
+                        }));
+    for (const char* type : {"163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)", "499 (_CVQEVT_SET_IMPORT_WEIGHTS_)"}) {
+        int received = 0;
+        for (const std::string& line : NetLog())
+            if (line.ends_with(std::string("Recieved ") + type)) ++received;
+        EXPECT_EQ(received, 2) << type << ": the host and client two";
+    }
+    // The host and client two ran the weights for the client's country alone.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(own.FocusImportValue[k], weights[k]) << k;
+        EXPECT_EQ(other.FocusImportValue[k], 0.0f) << k;
+    }
+    (void)two;
+}
+
 // ---- Departures -----------------------------------------------------------------------------------------
 
 TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
