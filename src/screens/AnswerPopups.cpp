@@ -77,7 +77,8 @@ const char* DynamicObjectName(int type, int id) {
 // ---------------------------------------------------------------------------------------------
 // CAnswerPopup
 
-CAnswerPopup::CAnswerPopup(int kind, CVQPlayer* owner, int sound) : CPopupDialog(kind, owner) {
+CAnswerPopup::CAnswerPopup(int kind, CVQPlayer* owner, int sound, int country)
+    : CPopupDialog(kind, owner, country) {
     PlayProposalSound(sound);
 }
 
@@ -125,7 +126,7 @@ void CAnswerPopup::RemoveAcceptHotKey() {
 // Alliance invitation
 
 CVQAnswerInvitationWindow::CVQAnswerInvitationWindow(CVQPlayer* owner, const CVQID& alliance, int inviter)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_alliance(alliance), m_inviter(inviter) {
+    : CAnswerPopup(kKind, owner, kProposalSound, inviter), m_alliance(alliance), m_inviter(inviter) {
     const CVQAlliance* found = FindAlliance(m_alliance);
     // Without an alliance there is nothing to show: the pop-up stays folded and goes at its first
     // event.
@@ -188,7 +189,7 @@ const char* CVQAnswerInvitationWindow::GetRollOverText() {
 // Request to join the player's alliance
 
 CVQAnswerJoinWindow::CVQAnswerJoinWindow(CVQPlayer* owner, const CVQID& alliance, int asking)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_alliance(alliance), m_asking(asking) {
+    : CAnswerPopup(kKind, owner, kProposalSound, asking), m_alliance(alliance), m_asking(asking) {
     if (!FindAlliance(m_alliance)) return;
     SetLine(kMainLine, Sentence("ANSWERJOIN1", m_asking));
     SetLine(kSecondLine, g_text.Lookup("ANSWERJOIN2"));
@@ -219,7 +220,7 @@ const char* CVQAnswerJoinWindow::GetRollOverText() {
 // Territory demand
 
 CVQAnswerDemandTerritoryWindow::CVQAnswerDemandTerritoryWindow(CVQPlayer* owner, int demanding)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_demanding(demanding) {
+    : CAnswerPopup(kKind, owner, kProposalSound, demanding), m_demanding(demanding) {
     SetLine(kMainLine, Sentence("ANSWERDEMAND1", m_demanding));
     SetLine(kSecondLine, g_text.Lookup("ANSWERDEMAND2"));
     SetLine(kThirdLine, g_text.Lookup("ANSWERDEMAND3"));
@@ -252,7 +253,7 @@ const char* CVQAnswerDemandTerritoryWindow::GetRollOverText() { return SetRollOv
 // Trade deal or trade agreement
 
 CVQAnswerTradeWindow::CVQAnswerTradeWindow(CVQPlayer* owner, std::span<const uint8_t> record)
-    : CAnswerPopup(kKind, owner, kTradeSound) {
+    : CAnswerPopup(kKind, owner, kTradeSound, EventBytes::ReadI32(record, kDipActor)) {
     std::copy_n(record.begin(), std::min(record.size(), kRecordSize), m_record.begin());
     m_proposer = EventBytes::ReadI32(m_record, kDipActor);
     const bool agreement = m_record[kAgreementFlag] || m_record[kSecondAgreementFlag];
@@ -341,7 +342,7 @@ int CVQAnswerTradeWindow::Decline() {
 // Non-aggression pact
 
 CVQAnswerNonAggressionWindow::CVQAnswerNonAggressionWindow(CVQPlayer* owner, int proposer)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_proposer(proposer) {
+    : CAnswerPopup(kKind, owner, kProposalSound, proposer), m_proposer(proposer) {
     SetLine(kMainLine, Sentence("ANSWERNAP1", m_proposer));
     SetLine(kSecondLine, g_text.Lookup("ANSWERNAP2"));
     Finish(m_proposer);
@@ -397,7 +398,7 @@ std::string PeaceTermsText(const CVQPeaceOffer& offer, int offering, int own) {
 }  // namespace
 
 CVQAnswerOfferPeaceWindow::CVQAnswerOfferPeaceWindow(CVQPlayer* owner, const CVQID& offer, int offering)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_offer(offer), m_offering(offering) {
+    : CAnswerPopup(kKind, owner, kProposalSound, offering), m_offer(offer), m_offering(offering) {
     const CVQPeaceOffer* found = FindPeaceOffer(m_offer);
     if (!found) return;
     SetLine(kMainLine, Sentence("ANSWERPEACE1", m_offering));
@@ -436,7 +437,7 @@ const char* CVQAnswerOfferPeaceWindow::GetRollOverText() { return SetRollOver("P
 // Offer of annexation
 
 CVQAnswerOfferAnnexationWindow::CVQAnswerOfferAnnexationWindow(CVQPlayer* owner, int offering)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_offering(offering) {
+    : CAnswerPopup(kKind, owner, kProposalSound, offering), m_offering(offering) {
     SetLine(kMainLine, Sentence("AOW_ANNEX", m_offering));
     SetLine(kSecondLine, g_text.Lookup("AOW_ANNEX2"));
     SetLine(kThirdLine, g_text.Lookup("AOW_ANNEX3"));
@@ -470,7 +471,7 @@ const char* CVQAnswerOfferAnnexationWindow::GetRollOverText() { return SetRollOv
 // Offer of military access
 
 CVQAnswerOfferMilitaryAccessWindow::CVQAnswerOfferMilitaryAccessWindow(CVQPlayer* owner, int offering)
-    : CAnswerPopup(kKind, owner, kProposalSound), m_offering(offering) {
+    : CAnswerPopup(kKind, owner, kProposalSound, offering), m_offering(offering) {
     SetLine(kMainLine, Sentence("AOW_MILACC1", m_offering));
     SetLine(kSecondLine, g_text.Lookup("AOW_MILACC2"));
     SetLine(kThirdLine, g_text.Lookup("AOW_MILACC3"));

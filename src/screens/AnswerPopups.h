@@ -30,7 +30,8 @@ public:
     const char* GetRollOverText() override { return m_rollOver.c_str(); }
 
 protected:
-    CAnswerPopup(int kind, CVQPlayer* owner, int sound);
+    // `country` is the asking country, whose shields the box shows.
+    CAnswerPopup(int kind, CVQPlayer* owner, int sound, int country);
 
     // The player's country; null when it is gone.
     CVQCountry* OwnerCountry() const;
