@@ -104,6 +104,7 @@ public:
     bool IsStillValid() override;
     const char* GetRollOverText() override { return ""; }
     const std::array<uint8_t, kRecordSize>& GetRecord() const { return m_record; }
+    int GetProposer() const { return m_proposer; }
 
     // What one side of the record lists: `given` the proposer's side (positive amounts), else the
     // answering side's (negative amounts, shown without their sign). "CONVOY_NADA" when empty.
@@ -124,6 +125,7 @@ public:
     int Decline() override;
     bool IsStillValid() override;
     const char* GetRollOverText() override;
+    int GetProposer() const { return m_proposer; }
 
 private:
     int m_proposer;
