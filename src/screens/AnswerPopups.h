@@ -168,6 +168,7 @@ public:
     int Decline() override;
     bool IsStillValid() override;
     const char* GetRollOverText() override;
+    int GetOffering() const { return m_offering; }
 
 private:
     int m_offering;

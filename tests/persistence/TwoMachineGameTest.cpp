@@ -332,7 +332,7 @@ TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
 }
 
 // Orders of the host's computer players in the first hour: Germany offers the client's Holland a
-// province of its own, France offers it a non-aggression pact.
+// province of its own and asks it for military access, France offers it a non-aggression pact.
 int g_offeredProvince = 0;
 void ProposeToTheClient(int hour) {
     if (hour != 0) return;
@@ -347,16 +347,20 @@ void ProposeToTheClient(int hour) {
     CTradeDeal deal;
     deal.items[0][0] = g_offeredProvince;
     germany->ProposeTradeDeal(CountryIdFromTag("HOL"), deal, 18);
+    germany->RequestMilitaryAccess(CountryIdFromTag("HOL"));
     france->PerformDiplomaticAction(19, 0, CountryIdFromTag("HOL"), 0);
 }
 
-// The client's player accepts, through their pop-ups, Germany's trade and France's pact.
+// The client's player accepts, through their pop-ups, Germany's trade and request and France's
+// pact.
 void AcceptTheOffers(size_t) {
     if (!g_player) return;
     for (CPopupDialog* popup : g_player->GetPopups().GetPopups()) {
         const auto* trade = dynamic_cast<CVQAnswerTradeWindow*>(popup);
         const auto* pact = dynamic_cast<CVQAnswerNonAggressionWindow*>(popup);
+        const auto* access = dynamic_cast<CVQAnswerOfferMilitaryAccessWindow*>(popup);
         if ((trade && trade->GetProposer() == CountryIdFromTag("GER")) ||
+            (access && access->GetOffering() == CountryIdFromTag("GER")) ||
             (pact && pact->GetProposer() == CountryIdFromTag("FRA"))) {
             popup->Accept();
             delete popup;
@@ -364,16 +368,20 @@ void AcceptTheOffers(size_t) {
     }
 }
 
-// Who holds the offered province and whether Holland and France keep a pact, as this machine sees it.
+// Who holds the offered province, whether Holland and France keep a pact and whether Germany may
+// pass through Holland, as this machine sees it.
 std::string OfferedState() {
     const CVQCountry* holland = GetCountry(CountryIdFromTag("HOL"));
+    const CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
     const CProvince* province = GetProvince(g_offeredProvince);
     return "owner " + std::to_string(province ? province->GetOwnerId() : -1) + ", pact " +
-           std::to_string(holland ? holland->GetRelation(CountryIdFromTag("FRA")).nonAggression : -1);
+           std::to_string(holland ? holland->GetRelation(CountryIdFromTag("FRA")).nonAggression : -1) + ", access " +
+           std::to_string(germany ? germany->GetRelation(CountryIdFromTag("HOL")).access : -1);
 }
 
-// A client accepts a computer's trade and pact through the answer pop-ups: the host takes the
-// answers, refuses forged ones, and both machines end with the province moved and the pact made.
+// A client accepts a computer's trade, pact and request for access through the answer pop-ups:
+// the host takes the answers, refuses forged ones, and both machines end with the province moved,
+// the pact made and the access given.
 TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachines) {
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("HOL");
@@ -383,11 +391,16 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     extras.afterClientFrame = AcceptTheOffers;
     const STwoMachineRun answering = Play(false, 0, offered.batches, {}, "scenarios\\1936.vqg", extras);
     std::vector<std::pair<size_t, TwoMachinePacket>> answers;
-    for (size_t frame = 0; frame < answering.batches.size(); ++frame)
-        for (const TwoMachinePacket& packet : answering.batches[frame])
-            if (packet.size() > 40 && (packet[2] | (packet[3] << 8)) == _CVQEVT_DIPLOMATIC_EVENT_)
-                answers.emplace_back(frame + 1, packet);
+    size_t accessAnswers = 0;
+    for (size_t frame = 0; frame < answering.batches.size(); ++frame) {
+        for (const TwoMachinePacket& packet : answering.batches[frame]) {
+            const int type = packet.size() > 4 ? packet[2] | (packet[3] << 8) : 0;
+            if (type == _CVQEVT_DIPLOMATIC_EVENT_) answers.emplace_back(frame + 1, packet);
+            if (type == _CVQEVT_REQ_ACCEPT_MILITARY_ACCESS_) ++accessAnswers;
+        }
+    }
     ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(accessAnswers, 1u);
     const std::span<const uint8_t> first(answers[0].second.data() + 2, answers[0].second.size() - 2);
     const bool tradeFirst = EventBytes::ReadI32(first, 26) == 18;
     const TwoMachinePacket& tradeAnswer = answers[tradeFirst ? 0 : 1].second;
@@ -412,7 +425,7 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
-    const std::string expected = "owner " + std::to_string(CountryIdFromTag("HOL")) + ", pact 1";
+    const std::string expected = "owner " + std::to_string(CountryIdFromTag("HOL")) + ", pact 1, access 1";
     EXPECT_NE(offered.state, expected);
     EXPECT_EQ(host.state, expected);
     EXPECT_EQ(client.state, expected);
