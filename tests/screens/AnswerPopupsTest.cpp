@@ -152,6 +152,11 @@ public:
 
 using ApMake = std::function<CAnswerPopup*(AnswerPopupsTest&)>;
 
+CPoint CScreenCentre(const CSprite& sprite) {
+    const CPoint at = sprite.GetPosition();
+    return CPoint(at.x + sprite.GetFrameWidth() / 2, at.y + sprite.GetFrameHeight() / 2);
+}
+
 TEST_F(AnswerPopupsTest, EachAnswerCarriesTheProposalsPartiesInEveryRole) {
     struct Case {
         const char* name;
@@ -452,6 +457,49 @@ TEST_F(AnswerPopupsTest, OnlyPeaceAndTerritoryTakeNoOKKeyAndTheirTitleNeedsTheAs
     EXPECT_EQ(orphan->GetLineText(3), g_text.Lookup("ANSWERDEMAND2"));
     delete orphan;
     g_countries[kApAsking] = &m_asking;
+}
+
+}  // namespace
+
+namespace {
+
+// Under the dummy driver, as the player sees it: a trade proposal waits as a strip at the top of
+// the column, drawn on the back buffer; a click opens it, and its accept button answers.
+TEST_F(AnswerPopupsTest, AProposalStripIsDrawnOpenedByAClickAndAcceptedByItsButton) {
+    m_settings.SetMessageBoxDelay(1);
+    auto* popup = new CVQAnswerTradeWindow(m_player.get(), TradeRecord([](CVQRecordEvent& e) { e.SetF32(218, 5.0f); }));
+    ASSERT_TRUE(popup->IsFolded());
+    g_backBuffer->Fill(0);
+    m_player->GetPopups().Draw(0);
+    CSprite* strip = popup->GetStripBackground();
+    ASSERT_NE(strip, nullptr);
+    const CPoint at = strip->GetPosition();
+    EXPECT_EQ(at, CPoint(g_screenWidth - 48, 70));
+    // The strip's picture is on the screen where it lies, and nowhere left of the column.
+    const CPoint middle(at.x + strip->GetFrameWidth() / 2, at.y + strip->GetFrameHeight() / 2);
+    EXPECT_NE(Rgb(g_backBuffer, middle.x, middle.y), 0u);
+    EXPECT_EQ(Rgb(g_backBuffer, at.x - 8, middle.y), 0u);
+    EXPECT_STREQ(m_player->GetPopups().GetRollOverTextAt(middle.x, middle.y), "");
+
+    Release(m_player->GetPopups(), middle.x, middle.y);
+    ASSERT_FALSE(popup->IsFolded());
+    // Open, it takes its events as a window; the first places its buttons.
+    SendTick(m_player->GetPopups());
+    const CPoint accept = CScreenCentre(*popup->GetAcceptButton());
+    // The message-box delay keeps the buttons off for a while after the box opened.
+    Press(m_player->GetPopups(), accept.x, accept.y);
+    Release(m_player->GetPopups(), accept.x, accept.y);
+    ASSERT_EQ(m_player->GetPopups().GetPopups().size(), 1u);
+    EXPECT_TRUE(Sent().empty());
+    Wait(70 * m_settings.GetRecordInt(kSettingsMessageBoxDelay) + 1);
+    SendTick(m_player->GetPopups());
+    Press(m_player->GetPopups(), accept.x, accept.y);
+    EXPECT_EQ(Release(m_player->GetPopups(), accept.x, accept.y), kEventConsumed);
+    EXPECT_TRUE(m_player->GetPopups().GetPopups().empty());
+    const std::vector<SApAnswer> sent = Sent();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].I32(30), 2);
+    EXPECT_EQ(EventBytes::ReadF32(sent[0].data, 218), 5.0f);
 }
 
 }  // namespace
