@@ -8,6 +8,7 @@
 #include "core/NormalRandom.h"
 #include "core/Random.h"
 #include "country/Country.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "country/politics/DomesticPolicy.h"
 #include "events/EventBytes.h"
@@ -335,7 +336,21 @@ TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
 // province of its own and asks it for military access, France offers it a non-aggression pact.
 int g_offeredProvince = 0;
 void ProposeToTheClient(int hour) {
+    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    ASSERT_NE(soviets, nullptr);
+    // The Soviet Union declares war on Holland and offers it a white peace an hour later, before
+    // the client's first answers reach the host (they would move the host's identity counter,
+    // which names the offer).
+    if (hour == 1) {
+        CVQPeaceOffer offer;
+        offer.m_war = soviets->GetDiplomacy().FindWarIdWith(CountryIdFromTag("HOL"));
+        ASSERT_FALSE(offer.m_war.IsNull());
+        offer.m_from = soviets->GetIndex();
+        offer.m_to = CountryIdFromTag("HOL");
+        soviets->RequestPeace(offer);
+    }
     if (hour != 0) return;
+    soviets->RequestDeclareWar(CountryIdFromTag("HOL"));
     CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
     CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
     ASSERT_NE(germany, nullptr);
@@ -359,7 +374,8 @@ void AcceptTheOffers(size_t) {
         const auto* trade = dynamic_cast<CVQAnswerTradeWindow*>(popup);
         const auto* pact = dynamic_cast<CVQAnswerNonAggressionWindow*>(popup);
         const auto* access = dynamic_cast<CVQAnswerOfferMilitaryAccessWindow*>(popup);
-        if ((trade && trade->GetProposer() == CountryIdFromTag("GER")) ||
+        if (dynamic_cast<CVQAnswerOfferPeaceWindow*>(popup) ||
+            (trade && trade->GetProposer() == CountryIdFromTag("GER")) ||
             (access && access->GetOffering() == CountryIdFromTag("GER")) ||
             (pact && pact->GetProposer() == CountryIdFromTag("FRA"))) {
             popup->Accept();
@@ -376,7 +392,8 @@ std::string OfferedState() {
     const CProvince* province = GetProvince(g_offeredProvince);
     return "owner " + std::to_string(province ? province->GetOwnerId() : -1) + ", pact " +
            std::to_string(holland ? holland->GetRelation(CountryIdFromTag("FRA")).nonAggression : -1) + ", access " +
-           std::to_string(germany ? germany->GetRelation(CountryIdFromTag("HOL")).access : -1);
+           std::to_string(germany ? germany->GetRelation(CountryIdFromTag("HOL")).access : -1) + ", war " +
+           std::to_string(holland ? holland->GetRelation(CountryIdFromTag("SOV")).war : -1);
 }
 
 // A client accepts a computer's trade, pact and request for access through the answer pop-ups:
@@ -391,16 +408,16 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     extras.afterClientFrame = AcceptTheOffers;
     const STwoMachineRun answering = Play(false, 0, offered.batches, {}, "scenarios\\1936.vqg", extras);
     std::vector<std::pair<size_t, TwoMachinePacket>> answers;
-    size_t accessAnswers = 0;
+    size_t otherAnswers = 0;
     for (size_t frame = 0; frame < answering.batches.size(); ++frame) {
         for (const TwoMachinePacket& packet : answering.batches[frame]) {
             const int type = packet.size() > 4 ? packet[2] | (packet[3] << 8) : 0;
             if (type == _CVQEVT_DIPLOMATIC_EVENT_) answers.emplace_back(frame + 1, packet);
-            if (type == _CVQEVT_REQ_ACCEPT_MILITARY_ACCESS_) ++accessAnswers;
+            if (type == _CVQEVT_REQ_ACCEPT_MILITARY_ACCESS_ || type == _CVQEVT_REQ_ACCEPT_PEACE_) ++otherAnswers;
         }
     }
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(accessAnswers, 1u);
+    EXPECT_EQ(otherAnswers, 2u);
     const std::span<const uint8_t> first(answers[0].second.data() + 2, answers[0].second.size() - 2);
     const bool tradeFirst = EventBytes::ReadI32(first, 26) == 18;
     const TwoMachinePacket& tradeAnswer = answers[tradeFirst ? 0 : 1].second;
@@ -425,8 +442,9 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
-    const std::string expected = "owner " + std::to_string(CountryIdFromTag("HOL")) + ", pact 1, access 1";
-    EXPECT_NE(offered.state, expected);
+    const std::string expected = "owner " + std::to_string(CountryIdFromTag("HOL")) + ", pact 1, access 1, war 0";
+    // Unanswered, the province stays German, and the war goes on.
+    EXPECT_EQ(offered.state, "owner " + std::to_string(CountryIdFromTag("GER")) + ", pact 0, access 0, war 1");
     EXPECT_EQ(host.state, expected);
     EXPECT_EQ(client.state, expected);
     // The report's history holds what this machine's player was told: the client's player only.
