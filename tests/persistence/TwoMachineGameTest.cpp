@@ -332,15 +332,15 @@ TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
-// Orders of the host's computer players in the first hour: Germany offers the client's Holland a
-// province of its own and asks it for military access, France offers it a non-aggression pact.
+// Orders of the host's computer players to the client's Holland: in the first hour Germany offers
+// it a province of its own and asks it for military access, France offers it a non-aggression
+// pact and the Soviet Union declares war on it; in the second the Soviet Union offers a white peace.
 int g_offeredProvince = 0;
 void ProposeToTheClient(int hour) {
     CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
     ASSERT_NE(soviets, nullptr);
-    // The Soviet Union declares war on Holland and offers it a white peace an hour later, before
-    // the client's first answers reach the host (they would move the host's identity counter,
-    // which names the offer).
+    // The peace is offered before the client's first answers reach the host: they move the host's
+    // identity counter, which names the offer, and the client answers the offer of the first run.
     if (hour == 1) {
         CVQPeaceOffer offer;
         offer.m_war = soviets->GetDiplomacy().FindWarIdWith(CountryIdFromTag("HOL"));
@@ -366,8 +366,8 @@ void ProposeToTheClient(int hour) {
     france->PerformDiplomaticAction(19, 0, CountryIdFromTag("HOL"), 0);
 }
 
-// The client's player accepts, through their pop-ups, Germany's trade and request and France's
-// pact.
+// The client's player accepts, through their pop-ups, Germany's trade and request, France's pact
+// and the Soviet peace.
 void AcceptTheOffers(size_t) {
     if (!g_player) return;
     for (CPopupDialog* popup : g_player->GetPopups().GetPopups()) {
@@ -396,9 +396,9 @@ std::string OfferedState() {
            std::to_string(holland ? holland->GetRelation(CountryIdFromTag("SOV")).war : -1);
 }
 
-// A client accepts a computer's trade, pact and request for access through the answer pop-ups:
-// the host takes the answers, refuses forged ones, and both machines end with the province moved,
-// the pact made and the access given.
+// A client accepts a computer's trade, pact, request for access and peace through the answer
+// pop-ups: the host takes the answers, refuses forged ones, and both machines end with the
+// province moved, the pact made, the access given and the war over.
 TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachines) {
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("HOL");
