@@ -209,14 +209,6 @@ void CVQPlayer::ShowWindow(int number) {
 }
 
 
-int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) { return CVQCountry::OnDiplomaticEvent(event); }
-int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) { return CVQCountry::OnOfferMilitaryAccess(event); }
-int CVQPlayer::OnOfferAnnexation(CVQEvent* event) { return CVQCountry::OnOfferAnnexation(event); }
-int CVQPlayer::OnOfferPeace(CVQEvent* event) { return CVQCountry::OnOfferPeace(event); }
-int CVQPlayer::OnExecInviteAlliance(CVQEvent* event) { return CVQCountry::OnExecInviteAlliance(event); }
-int CVQPlayer::OnExecAskJoinAlliance(CVQEvent* event) { return CVQCountry::OnExecAskJoinAlliance(event); }
-int CVQPlayer::OnKillLeader(CVQEvent* event, int flag) { return CVQCountry::OnKillLeader(event, flag); }
-int CVQPlayer::OnActivateLeader(CVQEvent* event) { return CVQCountry::OnActivateLeader(event); }
 
 void CVQPlayer::UpdateFlagPalette() {
     const std::string path = GetFlagBitmapName(GetIndex());

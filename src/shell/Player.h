@@ -87,8 +87,8 @@ public:
     // The command of an interface or window button.
     int OnButton(int id) override;
 
-    // The human player's answers to proposals and its own leader handling; each runs the
-    // country's own handler after the player's part.
+    // The human player's answers to proposals (answer pop-ups, PlayerProposals.cpp) and its own
+    // leader news; each answers 3.
     int OnDiplomaticEvent(CVQEvent* event) override;
     int OnOfferMilitaryAccess(CVQEvent* event) override;
     int OnOfferAnnexation(CVQEvent* event) override;
@@ -387,6 +387,9 @@ std::string FormatStatusNumber(int n);
 void FormatUnitListStrengths(const class CVQUnitList& units, std::string& text);
 // Months until the first autosave for the autosave option (0 off, 1 to 4: 1, 3, 5, 10 months).
 int AutosaveStartCountdown(int option);
+// The draws of the automatic answer to trade agreements: this machine's own stream, so that an
+// answer decided on one machine never moves the game's shared sequence.
+class CRandomGenerator& GetTradeAnswerRandom();
 // The text key of a month's name; months count from 0.
 const char* MonthNameKey(int month);
 // The name of a country or a text kept to letters, digits, blanks, "-" and "_" ("country" when

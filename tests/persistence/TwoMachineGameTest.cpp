@@ -2,12 +2,16 @@
 // and records what each of its frames flushed; the client plays the same scenario from its own
 // copy, getting exactly those batches over the in-memory wire, frame by frame, as its main loop
 // would. Both save; the saves must be byte-identical but for what each machine keeps for itself.
+#include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/NormalRandom.h"
 #include "core/Random.h"
 #include "country/Country.h"
+#include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/TradeDeal.h"
 #include "country/politics/DomesticPolicy.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
@@ -24,6 +28,8 @@
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "screens/IntelligenceWindow.h"
+#include "screens/AnswerPopups.h"
+#include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -40,10 +46,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +81,18 @@ struct STwoMachineRun {
     std::vector<int> sentTypes;
     std::string save;
     std::vector<uint32_t> researchStream;
+    std::string state;  // what the test's inspection wrote before the save
+};
+
+// What a test adds to a run: a country played by the client's human (the host sees it as a
+// remote human, the client makes its player object), packets of that client that reach the
+// host before the frame of the given index, work of the client after each frame it played, and
+// an inspection of the world before the save.
+struct STwoMachineExtras {
+    int clientCountry = 0;
+    std::vector<std::pair<size_t, TwoMachinePacket>> clientPackets;
+    std::function<void(size_t frame)> afterClientFrame;
+    std::function<std::string()> inspect;
 };
 
 class TwoMachineGameTest : public ::testing::Test {
@@ -82,12 +102,15 @@ protected:
         m_root = fs::temp_directory_path() / ("vq_two_machines_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        for (const char* folder : {"db", "scenarios", "gfx", "map", "ai"})
+        for (const char* folder : {"db", "scenarios", "gfx", "map", "ai", "config"})
             fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
         SetDataRoot(m_root);
         InvalidateDataPathCache();
+        // The logs are opened again in this test's folder.
+        CloseLogFiles();
     }
     void TearDown() override {
+        CloseLogFiles();
         SetDataRoot({});
         fs::remove_all(m_root);
     }
@@ -123,15 +146,29 @@ protected:
     // hour (its player's and AI's orders); the client plays the host's batches.
     STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
                         const std::function<void(int hour)>& orders = {},
-                        const std::string& gameFile = "scenarios\\1936.vqg") {
+                        const std::string& gameFile = "scenarios\\1936.vqg", const STwoMachineExtras& extras = {}) {
         STwoMachineRun run;
         BuildWorld();
         CNetwork network;
         CPeer2Peer peer;
         CMemoryNetwork wire;
         std::unique_ptr<CMemoryTransport> hostEnd;
+        std::unique_ptr<CMemoryTransport> clientEnd;
         g_network = &network;
         g_peer = &peer;
+        if (host && !extras.clientPackets.empty()) {
+            // The client's end of the wire: it joins as player 1, playing the client's country.
+            peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
+            EXPECT_TRUE(peer.StartHost("Host", 0));
+            clientEnd = wire.MakeTransport();
+            clientEnd->Connect("127.0.0.1", peer.GetTransport()->GetPort(), 1, 0);
+            peer.PumpNetwork();
+            const uint8_t hello[] = {kNetMessageHello, 'c'};
+            clientEnd->Send(clientEnd->GetHostConnection(), hello);
+            peer.PumpNetwork();
+            peer.m_slots[1].country = extras.clientCountry;
+        }
+        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = host ? 2 : 1;
         if (!host) {
             // The client's peer talks to a host end the test drives.
             hostEnd = wire.MakeTransport();
@@ -153,6 +190,13 @@ protected:
             SeedRandom(kTwoMachineSeed);
             g_gameClock->SetDate(g_global->GetStartDate());
             const auto frame = [&](const TwoMachineBatch* received) {
+                for (const auto& [at, packet] : extras.clientPackets) {
+                    if (!host || at != run.batches.size()) continue;
+                    std::vector<uint8_t> message{kNetMessageEvent};
+                    message.insert(message.end(), packet.begin(), packet.end());
+                    clientEnd->Send(clientEnd->GetHostConnection(), message);
+                    peer.PumpNetwork();
+                }
                 if (received) {
                     for (const TwoMachinePacket& packet : *received) {
                         std::vector<uint8_t> message{kNetMessageEvent};
@@ -162,6 +206,10 @@ protected:
                     peer.PumpNetwork();
                 }
                 g_scheduler.RunAllDue();
+                if (!host && extras.afterClientFrame) {
+                    extras.afterClientFrame(run.batches.size());
+                    g_scheduler.RunAllDue();
+                }
                 TwoMachineBatch sent = TakeBatch();
                 for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
                 run.batches.push_back(std::move(sent));
@@ -181,6 +229,7 @@ protected:
             } else {
                 for (const TwoMachineBatch& batch : hostBatches) frame(&batch);
             }
+            if (extras.inspect) run.state = extras.inspect();
             // One name on both machines: the save names its own option file.
             EXPECT_TRUE(game.Save(kTwoMachineSave));
             std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
@@ -191,7 +240,9 @@ protected:
             game.Shutdown();
             g_game = nullptr;
         }
+        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = 0;
         peer.LeaveNetworkGame();
+        clientEnd.reset();
         g_network = nullptr;
         g_peer = nullptr;
         TearWorldDown();
@@ -308,6 +359,134 @@ TEST_F(TwoMachineGameTest, TradeBlocksAndImportWeightsReachTheClient) {
     EXPECT_EQ(weighted(host.save), 1u);
     EXPECT_EQ(weighted(client.save), 1u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// Orders of the host's computer players to the client's Holland: in the first hour Germany offers
+// it a province of its own and asks it for military access, France offers it a non-aggression
+// pact and the Soviet Union declares war on it; in the second the Soviet Union offers a white peace.
+int g_offeredProvince = 0;
+void ProposeToTheClient(int hour) {
+    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    ASSERT_NE(soviets, nullptr);
+    // The peace is offered before the client's first answers reach the host: they move the host's
+    // identity counter, which names the offer, and the client answers the offer of the first run.
+    if (hour == 1) {
+        CVQPeaceOffer offer;
+        offer.m_war = soviets->GetDiplomacy().FindWarIdWith(CountryIdFromTag("HOL"));
+        ASSERT_FALSE(offer.m_war.IsNull());
+        offer.m_from = soviets->GetIndex();
+        offer.m_to = CountryIdFromTag("HOL");
+        soviets->RequestPeace(offer);
+    }
+    if (hour != 0) return;
+    soviets->RequestDeclareWar(CountryIdFromTag("HOL"));
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(germany, nullptr);
+    ASSERT_NE(france, nullptr);
+    g_offeredProvince = 0;
+    for (int province : germany->ownedprovinces)
+        if (province != germany->capital) g_offeredProvince = province;
+    ASSERT_NE(g_offeredProvince, 0);
+    CTradeDeal deal;
+    deal.items[0][0] = g_offeredProvince;
+    germany->ProposeTradeDeal(CountryIdFromTag("HOL"), deal, 18);
+    germany->RequestMilitaryAccess(CountryIdFromTag("HOL"));
+    france->PerformDiplomaticAction(19, 0, CountryIdFromTag("HOL"), 0);
+}
+
+// The client's player accepts, through their pop-ups, Germany's trade and request, France's pact
+// and the Soviet peace.
+void AcceptTheOffers(size_t) {
+    if (!g_player) return;
+    for (CPopupDialog* popup : g_player->GetPopups().GetPopups()) {
+        const auto* trade = dynamic_cast<CVQAnswerTradeWindow*>(popup);
+        const auto* pact = dynamic_cast<CVQAnswerNonAggressionWindow*>(popup);
+        const auto* access = dynamic_cast<CVQAnswerOfferMilitaryAccessWindow*>(popup);
+        if (dynamic_cast<CVQAnswerOfferPeaceWindow*>(popup) ||
+            (trade && trade->GetProposer() == CountryIdFromTag("GER")) ||
+            (access && access->GetOffering() == CountryIdFromTag("GER")) ||
+            (pact && pact->GetProposer() == CountryIdFromTag("FRA"))) {
+            popup->Accept();
+            delete popup;
+        }
+    }
+}
+
+// Who holds the offered province, whether Holland and France keep a pact and whether Germany may
+// pass through Holland, as this machine sees it.
+std::string OfferedState() {
+    const CVQCountry* holland = GetCountry(CountryIdFromTag("HOL"));
+    const CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    const CProvince* province = GetProvince(g_offeredProvince);
+    return "owner " + std::to_string(province ? province->GetOwnerId() : -1) + ", pact " +
+           std::to_string(holland ? holland->GetRelation(CountryIdFromTag("FRA")).nonAggression : -1) + ", access " +
+           std::to_string(germany ? germany->GetRelation(CountryIdFromTag("HOL")).access : -1) + ", war " +
+           std::to_string(holland ? holland->GetRelation(CountryIdFromTag("SOV")).war : -1);
+}
+
+// A client accepts a computer's trade, pact, request for access and peace through the answer
+// pop-ups: the host takes the answers, refuses forged ones, and both machines end with the
+// province moved, the pact made, the access given and the war over.
+TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachines) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("HOL");
+    extras.inspect = OfferedState;
+    // The host's first game: the offers reach the client, whose pop-ups answer them.
+    const STwoMachineRun offered = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = AcceptTheOffers;
+    const STwoMachineRun answering = Play(false, 0, offered.batches, {}, "scenarios\\1936.vqg", extras);
+    std::vector<std::pair<size_t, TwoMachinePacket>> answers;
+    size_t otherAnswers = 0;
+    for (size_t frame = 0; frame < answering.batches.size(); ++frame) {
+        for (const TwoMachinePacket& packet : answering.batches[frame]) {
+            const int type = packet.size() > 4 ? packet[2] | (packet[3] << 8) : 0;
+            if (type == _CVQEVT_DIPLOMATIC_EVENT_) answers.emplace_back(frame + 1, packet);
+            if (type == _CVQEVT_REQ_ACCEPT_MILITARY_ACCESS_ || type == _CVQEVT_REQ_ACCEPT_PEACE_) ++otherAnswers;
+        }
+    }
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(otherAnswers, 2u);
+    const std::span<const uint8_t> first(answers[0].second.data() + 2, answers[0].second.size() - 2);
+    const bool tradeFirst = EventBytes::ReadI32(first, 26) == 18;
+    const TwoMachinePacket& tradeAnswer = answers[tradeFirst ? 0 : 1].second;
+    const TwoMachinePacket& pactAnswer = answers[tradeFirst ? 1 : 0].second;
+    // Forged answers the client might send first: the trade with more oil, the trade answered for
+    // France, a pact nobody offered. Block offsets are two bytes into a packet.
+    auto forged = [](TwoMachinePacket packet, size_t at, uint32_t value) {
+        std::span<uint8_t> block(packet.data() + 2, packet.size() - 2);
+        EventBytes::WriteU32(block, at, value);
+        return packet;
+    };
+    const size_t at = answers[0].first;
+    extras.clientPackets = {
+        {at, forged(tradeAnswer, 218, std::bit_cast<uint32_t>(50.0f))},
+        {at, forged(tradeAnswer, 38, static_cast<uint32_t>(CountryIdFromTag("FRA")))},
+        {at, forged(pactAnswer, 34, static_cast<uint32_t>(CountryIdFromTag("SOV")))},
+    };
+    // Then everything the client sent, each frame's packets at the host's next frame: its
+    // answers and its player's own orders (the leaders it placed at the start).
+    for (size_t frame = 0; frame < answering.batches.size(); ++frame)
+        for (const TwoMachinePacket& packet : answering.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    const std::string expected = "owner " + std::to_string(CountryIdFromTag("HOL")) + ", pact 1, access 1, war 0";
+    // Unanswered, the province stays German, and the war goes on.
+    EXPECT_EQ(offered.state, "owner " + std::to_string(CountryIdFromTag("GER")) + ", pact 0, access 0, war 1");
+    EXPECT_EQ(host.state, expected);
+    EXPECT_EQ(client.state, expected);
+    // The report's history holds what this machine's player was told: the client's player only.
+    // An empty one is written on one line ("eyr"), a filled one opens its "history" block.
+    std::vector<std::string> perMachine = kPerMachineKeys;
+    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    size_t refused = 0;
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("Refused event 144", 0) == 0) ++refused;
+    EXPECT_EQ(refused, 3u);
 }
 
 // A client joins from the host's saved game: both load it and play on in step.

@@ -169,10 +169,12 @@ void OnSplitWar(const CVQEvent& request) {
 }
 
 void OnAnnexation(const CVQEvent& request, uint16_t type) {
+    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, Rec::kFirstCountry));
     const CVQCountry* y = GetCountry(FieldI32(request, Rec::kSecondCountry));
     if (!x || !y) return;
     if (type != _CVQEVT_REQ_DECLINE_ANNEXATION_ && !x->CanOfferAnnexation(y->GetIndex())) return;
+    if (type == _CVQEVT_REQ_OFFER_ANNEXATION_) RecordOffer(EOpenOffer::kAnnexation, x->GetIndex(), y->GetIndex(), CVQID());
     const uint16_t execution = static_cast<uint16_t>(type + 16);
     auto event = std::make_unique<CVQRecordEvent>(execution, type == _CVQEVT_REQ_OFFER_ANNEXATION_ ? y->GetID() : x->GetID());
     event->SetI32(Rec::kFirstCountry, x->GetIndex()).SetI32(Rec::kSecondCountry, y->GetIndex());
@@ -326,9 +328,12 @@ void OnSetupWar(const CVQEvent& request) {
 }
 
 void OnTwoCountryRequest(const CVQEvent& request, uint16_t type) {
+    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, Rec::kFirstCountry));
     if (!x) return;
     const int s = FieldI32(request, Rec::kSecondCountry);
+    // The asked country answers from its own machine.
+    if (type == _CVQEVT_REQ_OFFER_MILITARY_ACCESS_) RecordOffer(EOpenOffer::kAccess, s, x->GetIndex(), CVQID());
     const uint16_t execution = static_cast<uint16_t>(type == kGuaranteeRequest ? type + 16 : type + 8);
     auto event = std::make_unique<CVQRecordEvent>(execution, x->GetID());
     event->SetI32(Rec::kFirstCountry, x->GetIndex()).SetI32(Rec::kSecondCountry, s).SetU8(Rec::kTwoCountryBytes, 1);

@@ -16,6 +16,9 @@ constexpr int kMilitaryControl = 11, kDemandTerritory = 17, kTrade = 18, kNonAgg
 
 std::vector<SOpenOffer> g_openOffers;
 
+// Accepting or declining an offer of annexation (212, 213) or a request for access (268, 269).
+bool IsTwoCountryAnswer(uint16_t type) { return type == 212 || type == 213 || type == 268 || type == 269; }
+
 int32_t Now() { return GetCurrentDate().GetTotalHours(); }
 
 void DropExpired() {
@@ -82,6 +85,13 @@ const SOpenOffer* FindOfferAnswered(uint16_t type, std::span<const uint8_t> data
     // The alliance records: first country at 26, the alliance at 30, second country at 38; the
     // peace answer: the proposer at 26, the offer at 30, the answering country at 38.
     constexpr size_t kFirst = 26, kObject = 30, kSecond = 38;
+    // The annexation and access answers: the country answered at 26, the answering one at 30.
+    constexpr size_t kAnswered = 26, kAnswering = 30;
+    if (IsTwoCountryAnswer(type)) {
+        if (data.size() < kAnswering + 4) return nullptr;
+        const EOpenOffer kind = type == 212 || type == 213 ? EOpenOffer::kAnnexation : EOpenOffer::kAccess;
+        return FindOpenOffer(kind, EventBytes::ReadI32(data, kAnswered), EventBytes::ReadI32(data, kAnswering), CVQID());
+    }
     if (data.size() < kSecond + 4) return nullptr;
     const int first = EventBytes::ReadI32(data, kFirst);
     const int second = EventBytes::ReadI32(data, kSecond);
@@ -106,7 +116,7 @@ const SOpenOffer* FindOfferAnswered(uint16_t type, std::span<const uint8_t> data
 
 bool IsOfferAnswer(uint16_t type, std::span<const uint8_t> data) {
     if (type == 144) return data.size() >= kStatus + 4 && EventBytes::ReadI32(data, kStatus) != 0;
-    return type == 215 || (type >= 220 && type <= 223);
+    return type == 215 || (type >= 220 && type <= 223) || IsTwoCountryAnswer(type);
 }
 
 void TakeOpenOffer(const SOpenOffer* offer) {

@@ -16,6 +16,8 @@ enum class EOpenOffer : uint8_t {
     kJoinRequest,  // `from` asked the alliance's leader `to` to be let in (218)
     kProposal,     // the diplomatic action `record` was forwarded to `to` (144)
     kPeace,        // the peace offer `object` of `from` was put to `to` (224)
+    kAnnexation,   // `from` offered to be annexed by `to` (211)
+    kAccess,       // `from` asked `to` for military access (267)
 };
 
 struct SOpenOffer {
@@ -38,8 +40,9 @@ const SOpenOffer* FindOpenOffer(EOpenOffer kind, int from, int to, const CVQID& 
 // terms, the parties as the action's answer names them; nullptr when none.
 const SOpenOffer* FindAnsweredProposal(std::span<const uint8_t> answer);
 // The open offer that a request of one of the answering types answers (215 joining or letting
-// in, 220 and 221 declining, 222 and 223 on peace, 144 with status 1 or 2); its `to` is the
-// country that must send the answer. nullptr when the request answers nothing open.
+// in, 220 and 221 declining, 222 and 223 on peace, 212 and 213 on an annexation, 268 and 269 on
+// military access, 144 with status 1 or 2); its `to` is the country that must send the answer.
+// nullptr when the request answers nothing open.
 const SOpenOffer* FindOfferAnswered(uint16_t type, std::span<const uint8_t> data);
 // Whether a client's request of the type is valid only as an answer to an open offer.
 bool IsOfferAnswer(uint16_t type, std::span<const uint8_t> data);

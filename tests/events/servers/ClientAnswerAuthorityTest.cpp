@@ -226,6 +226,35 @@ TEST_F(ClientAnswerAuthorityTest, APeaceAnswerNeedsTheOfferMadeToTheCountry) {
     ExpectRelays(attacks);
 }
 
+TEST_F(ClientAnswerAuthorityTest, AnnexationAndAccessAnswersNeedTheOfferOrRequest) {
+    // Two-country records: the country answered at 26, the answering one at 30.
+    auto block = [](uint16_t type, int answered, int answering) {
+        CVQRecordEvent event(type, CVQID(kIdTypeServer, kServerDiplomacy));
+        event.SetI32(26, answered).SetI32(30, answering);
+        return std::vector<uint8_t>(event.GetData().begin(), event.GetData().end());
+    };
+    // Nothing offered yet: accepting would annex a neighbour that never asked.
+    Country(kGermany).neighbours[kClient] = true;
+    CVQAlliance* french = AddAlliance({kClient});
+    Country(kClient).alliance = french;
+    EXPECT_FALSE(Relayed(block(212, kGermany, kClient)));
+    // Germany, computer-run, offers itself to France and asks France for access.
+    OnHost(block(211, kGermany, kClient));
+    OnHost(block(267, kClient, kGermany));
+    ASSERT_EQ(OpenOfferCount(), 2u);
+    ExpectRelays({
+        {"annexing England, which offered nothing", block(212, kEngland, kClient), false},
+        {"annexing Germany for England", block(212, kGermany, kEngland), false},
+        {"annexing Germany as offered", block(212, kGermany, kClient), true},
+        {"and declining it afterwards", block(213, kGermany, kClient), false},
+        {"access for England, which asked nothing", block(268, kEngland, kClient), false},
+        {"declining Germany's request", block(269, kGermany, kClient), true},
+        {"accepting it afterwards", block(268, kGermany, kClient), false},
+    });
+    EXPECT_EQ(OpenOfferCount(), 0u);
+    Country(kClient).alliance = nullptr;
+}
+
 TEST_F(ClientAnswerAuthorityTest, ProposalsOnlyOfWhatTheCountryMayDoNow) {
     Country(kClient).money = 1000.0f;
     auto* foreignTreaty = AddObject<CVQTreaty>();
