@@ -129,7 +129,7 @@ public:
     void Open() override;
     const char* GetRollOverText(int x, int y) override;
     const char* GetDisabledRollOverText(int x, int y) override;
-    bool ShowContextMenu(int) override { return false; }
+    bool ShowContextMenu(int, int) override { return false; }
     void SetCountry(CVQCountry* country) override;
 
     // The report and the mission rows of the selected country.
