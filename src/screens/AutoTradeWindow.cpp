@@ -148,9 +148,8 @@ int CAutoTradeWindow::HandleEvent(CVQEvent* event) {
     if (!m_close->WasClicked()) return answer;
     if (m_country) {
         float weights[kWeights];
-        // The sliders step by whole units: what is stored is the figure the panel showed.
         for (int k = 0; k < kWeights; ++k)
-            weights[k] = std::clamp(std::round(m_sliders[static_cast<size_t>(k)]->GetValue()), 0.0f, kMaxWeight);
+            weights[k] = std::clamp(m_sliders[static_cast<size_t>(k)]->GetValue(), 0.0f, kMaxWeight);
         m_country->PostImportWeights(weights);
         if (SettingOn(kSettingsAutoSliders)) m_country->DistributeIC();
     }

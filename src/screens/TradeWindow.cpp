@@ -241,8 +241,13 @@ int CIWConvoyInfoSlot::Draw(int) {
     if (!convoy || !font || !g_backBuffer) return 0;
     const int x = m_x, y = m_y;
     const int line = font->GetCellHeight();
-    font->DrawLeftShadowed(FormatText("%s --> %s", ProvinceName(convoy->m_start), ProvinceName(convoy->m_end)).c_str(), x, y,
-                           g_backBuffer, RouteColour(), nullptr);
+    const std::string route = FormatText("%s --> %s", ProvinceName(convoy->m_start), ProvinceName(convoy->m_end));
+    // Only the supply route to a front abroad (mint) is lifted by a shadow.
+    const uint32_t colour = RouteColour();
+    if (colour == Colour(38, 255, 178))
+        font->DrawLeftShadowed(route.c_str(), x, y, g_backBuffer, colour, nullptr);
+    else
+        font->DrawLeft(route.c_str(), x, y, g_backBuffer, colour, nullptr);
     font->DrawRightAligned(FormatText("%d/%d", convoy->m_transports, convoy->m_escorts).c_str(), x + 140, y + line - 1,
                            g_backBuffer, CountColour(), nullptr);
     const bool goods[5] = {convoy->m_oil, convoy->m_rareMaterials, convoy->m_energy, convoy->m_metal, convoy->m_supply};
@@ -521,8 +526,11 @@ int CTradeWindow::HandleOffer(CVQEvent* event, int result) {
     m_ok->Enable();
     if (!m_offer->CanConfirm() || !MayOffer()) m_ok->Disable();
     PlaceOfferButtons();
-    // The automation panel covers the dialog: what reaches the panel's place is not the dialog's.
-    if (result || m_automation) return result;
+    const CPoint at = EventPosition(event);
+    const bool button = event && (event->GetType() == _CVQEVT_MOUSELBDOWN_ || event->GetType() == _CVQEVT_MOUSELBUP_);
+    // The automation panel covers the dialog: what reaches the panel's place is not the dialog's,
+    // yet a press there reaches nothing beneath either.
+    if (result || m_automation) return !result && button && m_offer->HitTestBox(at.x, at.y) ? kEventConsumed : result;
     result = m_offer->HandleEvent(event);
     if (result == kEventHandledDelete) {
         ProposeOffer();
@@ -546,8 +554,6 @@ int CTradeWindow::HandleOffer(CVQEvent* event, int result) {
             }
         }
     }
-    const CPoint at = EventPosition(event);
-    const bool button = event && (event->GetType() == _CVQEVT_MOUSELBDOWN_ || event->GetType() == _CVQEVT_MOUSELBUP_);
     if (!result && button && m_offer->HitTestBox(at.x, at.y)) result = kEventConsumed;
     return result;
 }
@@ -716,8 +722,17 @@ const char* CTradeWindow::GetRollOverText(int x, int y) {
     if (m_automation && m_automation->HitTestBox(x, y)) return m_automation->GetRollOverText(x, y);
     if (m_offer && m_offer->HitTestBox(x, y)) return m_offer->GetRollOverText(x, y);
     if (m_convoys && m_convoys->HitTestBox(x, y)) return m_convoys->GetRollOverText(x, y);
-    // The country keeps no ships off the map, so the convoy button has nothing to tell.
-    if (m_convoyButton->HitTestBox(x, y)) return nullptr;
+    // The button tells of the transports and escorts built but not yet in a convoy.
+    if (m_convoyButton->HitTestBox(x, y)) {
+        std::string text;
+        const std::pair<const char*, float> offMap[] = {{"CIW_TRANSPORTS", own->offMapProduction[3]},
+                                                        {"CIW_ESCORTS", own->offMapProduction[2]}};
+        for (const auto& [key, count] : offMap)
+            if (count != 0.0f)
+                text += FormatText("%s %s\n", g_text.Lookup(key),
+                                   FormatText(g_text.Lookup("RES_OFFMAP"), static_cast<double>(count)).c_str());
+        return Store(m_rollOver, text, kRollOverLimit);
+    }
     if (!g_global || g_global->ruleProduction) {
         if (m_agreements->HitTest(x, y)) return m_agreements->GetRollOverText(x, y);
         if (m_convoyList->HitTest(x, y)) return m_convoyList->GetRollOverText(x, y);

@@ -117,10 +117,12 @@ TEST_F(AutoTradeWindowTest, WeightsReachTheCountryOnlyThroughTheCloseButton) {
         m_recorder.requests.clear();
         m_panel = std::make_unique<CAutoTradeWindow>(m_player.get());
         m_panel->Draw(0);
-        for (int k = 0; k < 4; ++k) m_panel->GetWeightSlider(k)->SetValue(20.0f * static_cast<float>(k + automatic));
+        // A weight a scenario gave with a fraction keeps it.
+        const auto weight = [automatic](int k) { return 20.0f * static_cast<float>(k + automatic) + 0.4f; };
+        for (int k = 0; k < 4; ++k) m_panel->GetWeightSlider(k)->SetValue(weight(k));
         EXPECT_EQ(ClickOn(m_panel->GetCloseButton()), kEventHandledDelete);
         g_scheduler.RunAllDue();
-        for (int k = 0; k < 4; ++k) EXPECT_EQ(m_player->FocusImportValue[k], 20.0f * static_cast<float>(k + automatic)) << k;
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(m_player->FocusImportValue[k], weight(k)) << k;
         // The new split goes to the production server as the country's request.
         EXPECT_EQ(Requests(_CVQEVT_REQUEST_INVESTMENT_CHANGE_).size(), static_cast<size_t>(automatic));
     }

@@ -161,11 +161,15 @@ TEST_F(TradeWindowTest, TheOfferMayGoOutOnlyWhenEveryRuleAllowsIt) {
         SendTick(*m_window);
         ASSERT_EQ(m_window->GetPartner(), kTwTurkey);
         ASSERT_NE(m_window->GetOffer(), nullptr);
+        // An offer that confirms by itself: OK then follows the rules alone.
+        if (CIWOfferTradeAgreementAction* offer = m_window->GetOffer()) {
+            offer->SetRoute(false, false, 0);
+            offer->GetSlider(kResourceMoney)->SetValue(10.0f);
+        }
         if (c.set) c.set(*this);
         EXPECT_EQ(m_window->MayOffer(), c.allowed);
         SendTick(*m_window);
-        // An empty offer never confirms, so its OK stays off whatever the rules say.
-        EXPECT_TRUE(m_window->GetOkButton()->IsDisabled());
+        EXPECT_EQ(m_window->GetOkButton()->IsDisabled(), !c.allowed);
     }
     g_countries[kTwTurkey] = &Other(kTwTurkey);
 }
