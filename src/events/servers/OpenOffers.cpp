@@ -1,6 +1,5 @@
 #include "events/servers/OpenOffers.h"
 
-#include "core/GameDate.h"
 #include "events/EventBytes.h"
 #include "events/EventRecords.h"
 
@@ -19,13 +18,6 @@ std::vector<SOpenOffer> g_openOffers;
 // Accepting or declining an offer of annexation (212, 213) or a request for access (268, 269).
 bool IsTwoCountryAnswer(uint16_t type) { return type == 212 || type == 213 || type == 268 || type == 269; }
 
-int32_t Now() { return GetCurrentDate().GetTotalHours(); }
-
-void DropExpired() {
-    const int32_t now = Now();
-    std::erase_if(g_openOffers, [now](const SOpenOffer& offer) { return now > offer.expiresHour; });
-}
-
 bool SameTerms(std::span<const uint8_t> a, std::span<const uint8_t> b) {
     if (a.size() < kTermsEnd || b.size() < kTermsEnd) return false;
     return std::memcmp(a.data() + kTermsFirst, b.data() + kTermsFirst, kTermsEnd - kTermsFirst) == 0;
@@ -33,18 +25,11 @@ bool SameTerms(std::span<const uint8_t> a, std::span<const uint8_t> b) {
 
 }  // namespace
 
-void RecordOpenOffer(SOpenOffer offer) {
-    DropExpired();
-    offer.expiresHour = Now() + kOpenOfferHours;
-    g_openOffers.push_back(std::move(offer));
-}
+void RecordOpenOffer(SOpenOffer offer) { g_openOffers.push_back(std::move(offer)); }
 
 const SOpenOffer* FindOpenOffer(EOpenOffer kind, int from, int to, const CVQID& object) {
-    const int32_t now = Now();
     for (const SOpenOffer& offer : g_openOffers)
-        if (offer.kind == kind && offer.from == from && offer.to == to && offer.object == object &&
-            now <= offer.expiresHour)
-            return &offer;
+        if (offer.kind == kind && offer.from == from && offer.to == to && offer.object == object) return &offer;
     return nullptr;
 }
 
@@ -58,11 +43,8 @@ const SOpenOffer* FindAnsweredProposal(std::span<const uint8_t> answer) {
     const bool answererFirst = action == kMilitaryControl || action == kDemandTerritory;
     const int proposer = EventBytes::ReadI32(answer, answererFirst ? kTarget : kActor);
     const int answerer = EventBytes::ReadI32(answer, answererFirst ? kActor : kTarget);
-    const int32_t now = Now();
     for (const SOpenOffer& offer : g_openOffers) {
-        if (offer.kind != EOpenOffer::kProposal || offer.from != proposer || offer.to != answerer ||
-            now > offer.expiresHour)
-            continue;
+        if (offer.kind != EOpenOffer::kProposal || offer.from != proposer || offer.to != answerer) continue;
         const int asked = EventBytes::ReadI32(offer.record, kAction);
         switch (action) {
             case kMilitaryControl:
@@ -125,8 +107,4 @@ void TakeOpenOffer(const SOpenOffer* offer) {
 
 void ClearOpenOffers() { g_openOffers.clear(); }
 
-size_t OpenOfferCount() {
-    const int32_t now = Now();
-    return static_cast<size_t>(std::count_if(g_openOffers.begin(), g_openOffers.end(),
-                                             [now](const SOpenOffer& offer) { return now <= offer.expiresHour; }));
-}
+size_t OpenOfferCount() { return g_openOffers.size(); }

@@ -26,15 +26,12 @@ struct SOpenOffer {
     int to = 0;
     CVQID object;                 // the alliance or the peace offer; null for a proposal
     std::vector<uint8_t> record;  // a proposal: the data block forwarded to `to`
-    int32_t expiresHour = 0;      // the game hour after which no answer is taken
 };
 
-// An answer pop-up waits this long before it declines by itself.
-constexpr int32_t kOpenOfferHours = 168;
-
-// Keeps the offer until it is answered or has expired (offers expired by now are dropped here).
+// Keeps the offer until it is answered: an answer pop-up waits for its player without a time
+// limit, and the decline it sends by itself when its strip expires must still be taken.
 void RecordOpenOffer(SOpenOffer offer);
-// The open, unexpired offer of the kind from `from` to `to` about `object`; nullptr when none.
+// The open offer of the kind from `from` to `to` about `object`; nullptr when none.
 const SOpenOffer* FindOpenOffer(EOpenOffer kind, int from, int to, const CVQID& object);
 // The open proposal that the answer block (144, status 1 or 2) answers: the same action and
 // terms, the parties as the action's answer names them; nullptr when none.
@@ -49,5 +46,5 @@ bool IsOfferAnswer(uint16_t type, std::span<const uint8_t> data);
 // The offer is answered: it leaves the list.
 void TakeOpenOffer(const SOpenOffer* offer);
 void ClearOpenOffers();
-// The offers still open (not answered, not expired).
+// The offers still open (not answered).
 size_t OpenOfferCount();

@@ -312,6 +312,13 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         if (type == _CVQEVT_DIPLOMATIC_EVENT_) {
             const int status = EventBytes::ReadI32(data, 30);
             if (status != 1 && status != 2) return "field 30: no such answer";
+            // An accepted pact or trade names the treaty it makes: a new identity of the sender's
+            // own (a trade that makes no treaty may name none).
+            const int action = EventBytes::ReadI32(data, 26);
+            const CVQID treaty = ReadIdentity(data, 46);
+            if (status == 2 && (action == 19 || (action == 18 && !treaty.IsNull())) &&
+                !IsSendersNewIdentity(treaty, playerNumber))
+                return "field 46: not a new identity of the sender";
         }
         const SOpenOffer* offer = FindOfferAnswered(type, data);
         if (!offer) return "no open offer to the country that it answers";

@@ -194,15 +194,31 @@ TEST_F(ClientAnswerAuthorityTest, AnAnswerNeedsTheOpenProposalItAnswers) {
     ExpectRelays(attacks);
     EXPECT_EQ(OpenOfferCount(), 0u);
 
-    // An offer the answer pop-up has let expire is answered no more.
+    // A pop-up waits for its player as long as need be: a late answer is still taken, once.
     OnHost(ActionBlock(17, 0, kGermany, kClient));
     CGameDate later = GetCurrentDate();
-    later.AddHours(kOpenOfferHours + 1);
+    later.AddHours(24 * 365);
     g_gameClock->SetDate(later);
+    EXPECT_TRUE(Relayed(ActionBlock(17, 2, kClient, kGermany)));
     EXPECT_FALSE(Relayed(ActionBlock(17, 2, kClient, kGermany)));
     // A computer-run country's proposals wait for no client.
     OnHost(ActionBlock(18, 0, kClient, kGermany, 10.0f));
     EXPECT_EQ(OpenOfferCount(), 0u);
+}
+
+// Every machine makes the pact's treaty under the identity the answer names: only a new one of
+// the answering player's own is taken.
+TEST_F(ClientAnswerAuthorityTest, AnAcceptedPactNamesANewIdentityOfTheSender) {
+    const CVQAlliance* existing = AddAlliance({kGermany});
+    const CVQID fresh(kIdTypeFirstDynamic + 1, 900);
+    const CVQID hosts(kIdTypeFirstDynamic, 901);
+    OnHost(ActionBlock(19, 0, kGermany, kClient));
+    ExpectRelays({
+        {"naming no treaty", ActionBlock(19, 2, kGermany, kClient), false},
+        {"naming the alliance's identity", ActionBlock(19, 2, kGermany, kClient, 0.0f, existing->GetID()), false},
+        {"naming an identity of the host's", ActionBlock(19, 2, kGermany, kClient, 0.0f, hosts), false},
+        {"naming a new identity of its own", ActionBlock(19, 2, kGermany, kClient, 0.0f, fresh), true},
+    });
 }
 
 TEST_F(ClientAnswerAuthorityTest, APeaceAnswerNeedsTheOfferMadeToTheCountry) {
