@@ -46,6 +46,9 @@ const char* ProposalRefusal(std::span<const uint8_t> data, int country) {
     if (action < 0 || action > kLastAction) return "field 26: no such action";
     if (!actor || !actor->IsDiplomaticActionAvailable(action, 0, target, object))
         return "field 26: an action the country may not take toward field 38 now";
+    // A trade is lasting on both sides or on neither: the answer can repeat only such terms.
+    if ((action == 18 || action == 21) && data.size() >= 240 && data[238] != data[239])
+        return "fields 238, 239: the two agreement flags differ";
     // A cancellation names the treaty it ends: one that binds the two countries.
     if (action == kActionCancelTrade || action == kActionCancelPeace) {
         const auto* treaty = dynamic_cast<const CVQTreaty*>(LookupDynamicObject(object));

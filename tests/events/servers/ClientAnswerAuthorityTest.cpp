@@ -221,6 +221,22 @@ TEST_F(ClientAnswerAuthorityTest, AnAcceptedPactNamesANewIdentityOfTheSender) {
     });
 }
 
+// A proposed trade is lasting on both sides or on neither, for its answer repeats it so.
+TEST_F(ClientAnswerAuthorityTest, AProposedTradeIsLastingOnBothSidesOrOnNeither) {
+    const auto proposal = [](uint8_t given, uint8_t taken) {
+        std::vector<uint8_t> block = ActionBlock(18, 0, kClient, kGermany, 10.0f);
+        block[238] = given;
+        block[239] = taken;
+        return block;
+    };
+    ExpectRelays({
+        {"lasting for the giver only", proposal(1, 0), false},
+        {"lasting for the taker only", proposal(0, 1), false},
+        {"lasting on neither side", proposal(0, 0), true},
+        {"lasting on both sides", proposal(1, 1), true},
+    });
+}
+
 TEST_F(ClientAnswerAuthorityTest, APeaceAnswerNeedsTheOfferMadeToTheCountry) {
     CVQWar* war = AddWar({kGermany}, {kClient, kEngland});
     CVQCreatePeaceOfferEventData offer;
