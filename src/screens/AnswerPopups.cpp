@@ -29,6 +29,8 @@ constexpr int kLabelLine = 0, kNameLine = 1, kMainLine = 2, kSecondLine = 3, kTh
               kFifthLine = 6;
 constexpr int kCenterPan = 128;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
+// The peace terms run long: their list is taller than a box's other lines.
+constexpr int kPeaceTermsHeight = 400;
 
 // Offsets of the diplomatic record (240 bytes).
 constexpr size_t kDipActor = 34;
@@ -405,7 +407,7 @@ CVQAnswerOfferPeaceWindow::CVQAnswerOfferPeaceWindow(CVQPlayer* owner, const CVQ
     SetLine(kSecondLine, g_text.Lookup("ANSWERPEACE2"));
     if (found->m_total != 0) {
         SetLine(kThirdLine, g_text.Lookup(found->m_demanding ? "ANSWERPEACEDEM" : "ANSWERPEACEOFF"));
-        ReplaceTextList(kFourthLine, GetWidgetFont("eurostilecond14bold.bmp"), kWhite);
+        ReplaceTextList(kFourthLine, GetWidgetFont("eurostilecond14bold.bmp"), kWhite, kPeaceTermsHeight);
         SetLine(kFourthLine, PeaceTermsText(*found, m_offering, OwnerId()));
     } else {
         SetLine(kThirdLine, g_text.Lookup("ANSWERPEACEOFF"));

@@ -419,6 +419,9 @@ TEST_F(AnswerPopupsTest, PeaceTermsEndTheProvinceListBeforeTheOtherTermsAndNameT
         FormatText(g_text.Lookup("POLEADER"), m_player->GetName()) + ")";
     EXPECT_EQ(popup->GetLineText(4), g_text.Lookup("ANSWERPEACEDEM"));
     EXPECT_EQ(popup->GetLineText(5), expected);
+    ASSERT_NE(popup->GetTextList(5), nullptr);
+    EXPECT_EQ(popup->GetTextList(5)->GetWidth(), 288);
+    EXPECT_EQ(popup->GetTextList(5)->GetHeight(), 400) << "the terms' list is taller";
     delete popup;
     // A white peace offers the borders as they are.
     m_offer->m_provinces.clear();

@@ -44,8 +44,8 @@ constexpr STextListStyle kTextListStyles[CNiceMsgBoxBase::kListCount] = {
     {"eurostilecond14.bmp", 208, 232, 248}, {"eurostilecond14.bmp", 208, 232, 248},
 };
 
-std::unique_ptr<CNewListBox> MakeTextList(int width, CFont* font, uint32_t colour) {
-    auto list = std::make_unique<CNewListBox>(width, kTextListHeight, kTextListKind);
+std::unique_ptr<CNewListBox> MakeTextList(int width, CFont* font, uint32_t colour, int height = kTextListHeight) {
+    auto list = std::make_unique<CNewListBox>(width, height, kTextListKind);
     list->SetCentred(true);
     list->SetFont(font);
     list->SetTextColour(colour);
@@ -247,9 +247,9 @@ bool CNiceMsgBoxBase::IsReady() const {
     return !m_delayTimer || m_delayTimer->HasExpired();
 }
 
-void CNiceMsgBoxBase::ReplaceTextList(int index, CFont* font, uint32_t colour) {
+void CNiceMsgBoxBase::ReplaceTextList(int index, CFont* font, uint32_t colour, int height) {
     if (index < 0 || index >= kListCount) return;
-    m_lists[static_cast<size_t>(index)] = MakeTextList(kWideTextListWidth, font, colour);
+    m_lists[static_cast<size_t>(index)] = MakeTextList(kWideTextListWidth, font, colour, height);
 }
 
 void CNiceMsgBoxBase::UppercaseList4() {

@@ -77,7 +77,8 @@ public:
     void SetTexts(const char* text);
     // No delay, or the delay is over.
     bool IsReady() const;
-    void ReplaceTextList(int index, CFont* font, uint32_t colour);
+    // A wide list (288 pixels) in place of list `index`, of the given height.
+    void ReplaceTextList(int index, CFont* font, uint32_t colour, int height);
     void UppercaseList4();
 
     CNewListBox* GetTextList(int index) const;
