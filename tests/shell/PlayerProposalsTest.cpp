@@ -190,6 +190,7 @@ TEST_F(PlayerProposalsTest, TheAutomaticTradeAnswerDrawsFromThisMachinesOwnGener
         const int chance = m_other.GetTradeDealAcceptChance(
             kPpPlayer, CVQAnswerTradeWindow::DealFromRecord(event->GetData()));
         m_player->OnDiplomaticEvent(event.get());
+        EXPECT_EQ(GetTradeAnswerRandom().GetState(), copy.GetState()) << "one draw per answer";
         EXPECT_TRUE(m_player->GetPopups().GetPopups().empty());
         const std::vector<SPpRequest> sent = Requests();
         ASSERT_EQ(sent.size(), 1u);
