@@ -242,7 +242,8 @@ int CVQAI::OnDiplomaticEvent(CVQEvent* event) {
 
 int CVQAI::OnOfferMilitaryAccess(CVQEvent* event) {
     if (!event || !HasActiveKing()) return kHandled;
-    const int other = FieldI32(*event, Rec::kAllianceSecond);
+    // The record names the country that asks second, as the player's answer box reads it.
+    const int other = FieldI32(*event, Rec::kSecondCountry);
     if (Roll(GetMilitaryAccessAcceptChance(other)))
         AcceptMilitaryAccess(other);
     else

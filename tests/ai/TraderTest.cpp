@@ -6,6 +6,7 @@
 #include "ai/Preferences.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
+#include "events/EventBytes.h"
 #include "events/RecordEvents.h"
 #include "events/servers/ServerEvents.h"
 
@@ -224,6 +225,24 @@ TEST_F(TraderTest, PartnerScoreWeighsWhatTheyTradeAndNeverSupplies) {
     EXPECT_NEAR(score, 2.0f * f / std::max(rate * rate, 0.0001f), 1e-4f);
     Own().pairFactor[kSecond] = 0.44f;
     EXPECT_LT(m_trader->RatePartner(kSecond, volume, rate), 0.0f) << "trade efficiency below 0.45";
+}
+
+// A computer asked for military access answers the country that asked, named at 30 of the record.
+TEST_F(TraderTest, AComputerAnswersTheCountryThatAskedForAccess) {
+    StartKing(kSecond);
+    CVQRecordEvent asked(_CVQEVT_EXEC_OFFER_MILITARY_ACCESS_, AI(kSecond).GetID());
+    asked.SetI32(Rec::kFirstCountry, kSecond).SetI32(Rec::kSecondCountry, kFirst);
+    m_recorder.sent.clear();
+    AI(kSecond).HandleEvent(&asked);
+    RunImmediate();
+    int answers = 0;
+    for (const SSentRequest& request : m_recorder.sent)
+        if (request.type == _CVQEVT_REQ_ACCEPT_MILITARY_ACCESS_ || request.type == _CVQEVT_REQ_DECLINE_MILITARY_ACCESS_) {
+            ++answers;
+            EXPECT_EQ(EventBytes::ReadI32(request.data, 26), kFirst) << "the answer names the country that asked";
+            EXPECT_EQ(EventBytes::ReadI32(request.data, 30), kSecond);
+        }
+    EXPECT_EQ(answers, 1);
 }
 
 TEST_F(TraderTest, ARefusedPartnerIsPassedOverTenRoundsThenAskedAgain) {
