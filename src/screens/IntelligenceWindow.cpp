@@ -736,8 +736,8 @@ const char* CIntelligenceWindow::GetRollOverText(int x, int y) {
         }
         return nullptr;
     }
+    // The team rows tell nothing on hovering: their fields are what the spies may not have seen.
     if (m_countryList->HitTest(x, y)) return m_countryList->GetRollOverText(x, y);
-    if (m_techTeams->HitTest(x, y)) return m_techTeams->GetRollOverText(x, y);
     return m_dialog ? m_dialog->GetRollOverText(x, y) : nullptr;
 }
 
