@@ -222,13 +222,15 @@ void CPoliticsWindow::RefreshPictures() {
     for (int post = 0; post < kMinisterPosts; ++post) {
         const CMinister* minister = shown ? FindMinister(shown->ministers[static_cast<size_t>(post)]) : nullptr;
         CVQLightedButton*& button = m_ministerButtons[static_cast<size_t>(post)];
-        SetPictureButton(&button, minister ? ("gfx\\interface\\pics\\" + minister->picture + ".bmp").c_str() : "");
+        SetPictureButton(&button, minister ? ("gfx\\interface\\pics\\" + minister->picture + ".bmp").c_str() : "",
+                         kMinistersPalette);
         button->SetPosition(MinisterPlace(post).x, MinisterPlace(post).y);
     }
     for (int slot = 0; slot < kIdeaSlots; ++slot) {
         const CMinisterPersonality* idea = shown ? shown->nationalIdeas[static_cast<size_t>(slot)] : nullptr;
         CVQLightedButton*& button = m_ideaButtons[static_cast<size_t>(slot)];
-        SetPictureButton(&button, idea ? ("gfx\\interface\\pics\\" + idea->picture + ".bmp").c_str() : "");
+        SetPictureButton(&button, idea ? ("gfx\\interface\\pics\\" + idea->picture + ".bmp").c_str() : "",
+                         "ideas_palette.bmp");
         button->SetPosition(kIdeaPlaces[slot].x, kIdeaPlaces[slot].y);
     }
 }

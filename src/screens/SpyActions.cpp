@@ -200,7 +200,7 @@ CIWMinisterAssassination::CIWMinisterAssassination(int target)
     for (int post = 0; post < kPosts; ++post) {
         const CMinister* minister = PostMinister(target, post);
         const std::string path = minister ? "gfx\\interface\\pics\\" + minister->picture + ".bmp" : std::string();
-        SetPictureButton(&m_buttons[static_cast<size_t>(post)], path.c_str());
+        SetPictureButton(&m_buttons[static_cast<size_t>(post)], path.c_str(), kMinistersPalette);
     }
     PlaceButtons();
     m_marker->SetPosition(kMarkerAway.x, kMarkerAway.y);

@@ -103,7 +103,7 @@ CVQLightedButton::CVQLightedButton(const char* path) : CVQBtn(path, 0) {
     SetShadeMode(0);
 }
 
-void SetPictureButton(CVQLightedButton** slot, const char* path) {
+void SetPictureButton(CVQLightedButton** slot, const char* path, const char* palette) {
     if (!slot) return;
     delete *slot;
     *slot = nullptr;
@@ -114,6 +114,6 @@ void SetPictureButton(CVQLightedButton** slot, const char* path) {
         if (FileOpens(candidate) || FileOpens(path)) chosen = path;
     }
     auto* button = new CVQLightedButton(chosen);
-    if (CImage* picture = button->GetImage()) picture->SetPalette(GetPalette("leader_minister_palette.bmp"));
+    if (CImage* picture = button->GetImage()) picture->SetPalette(GetPalette(palette));
     *slot = button;
 }

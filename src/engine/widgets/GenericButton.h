@@ -75,4 +75,6 @@ inline constexpr const char* kUnknownPicturePath = "gfx\\interface\\pics\\unknow
 // Replaces the button in the slot by a lighted button showing the picture, or the unknown
 // picture when the path is empty or names no file (under the mod folder or plainly). The
 // picture takes the palette "leader_minister_palette.bmp".
-void SetPictureButton(CVQLightedButton** slot, const char* path);
+void SetPictureButton(CVQLightedButton** slot, const char* path, const char* palette = "leader_minister_palette.bmp");
+// The palette of the ministers' portraits in the politics and espionage windows.
+inline constexpr const char* kMinistersPalette = "ministers_palette.bmp";
