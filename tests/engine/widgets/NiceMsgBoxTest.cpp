@@ -231,8 +231,9 @@ TEST_F(NiceMsgBoxTest, TheFourthListCanBeCapitalisedAndListsReplaced) {
     box.SetTexts(";;;;small words");
     box.UppercaseList4();
     EXPECT_EQ(ListTexts(*box.GetTextList(4)), std::vector<std::string>{"SMALL WORDS"});
-    box.ReplaceTextList(2, &g_font20Bold, 0);
+    box.ReplaceTextList(2, &g_font20Bold, 0, 400);
     EXPECT_EQ(box.GetTextList(2)->GetWidth(), 288);
+    EXPECT_EQ(box.GetTextList(2)->GetHeight(), 400);
     EXPECT_EQ(box.GetTextList(2)->GetFont(), &g_font20Bold);
     EXPECT_TRUE(box.GetTextList(2)->IsCentred());
 }
