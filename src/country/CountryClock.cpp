@@ -87,6 +87,25 @@ float SliderOffset(int slider) {
 }
 
 
+// What the host's day step delivers (a finished division, brigade, convoy ship or building)
+// runs after the step, through the immediate queue: every other machine receives it after its
+// own work of the hour, so the host must not count the hour with it either.
+void QueueDelivery(CVQCountry& country, CVQDeployDevelopmentEventData record, uint16_t type) {
+    record.owner = country.GetID();
+    record.header = CommandHeader(type, kProductionServerID);
+    CVQCountry::PostCommand(std::make_unique<CVQDeployDevelopmentEvent>(std::move(record)),
+                            CVQCountry::EPosting::kRequestQueued);
+}
+
+void QueueDeploy(CVQCountry& country, const CVQID& item, int province) {
+    CVQDeployDevelopmentEventData record;
+    record.item = item;
+    record.division = CVQCountry::DrawIdentity();
+    record.unit = CVQCountry::DrawIdentity();
+    record.province = province;
+    QueueDelivery(country, record, _CVQEVT_DEPLOY_DEVELOPMENT_);
+}
+
 bool IsComputerRun(int country) {
     return country < 0 || country >= kCountryCount || g_humanPlayerFlags[country] == 0;
 }
@@ -363,12 +382,12 @@ void CVQCountry::PlaceFinishedBuildings() {
                                                      site ? site->GetName() : "", item->location);
                     PlaySoundSlot(kSoundBuildingPlaced);
                 }
-                if (host) RequestDeployDevelopment(item->GetID(), item->location, nullptr, CVQID());
+                if (host) QueueDeploy(*this, item->GetID(), item->location);
             } else if (computer && host) {
-                if (const int site = FindDeploySite(*item)) RequestDeployDevelopment(item->GetID(), site, nullptr, CVQID());
+                if (const int site = FindDeploySite(*item)) QueueDeploy(*this, item->GetID(), site);
             }
         } else if (item->total_progress < 1.0f && item->state > 0 && computer && host) {
-            if (const int site = FindDeploySite(*item)) RequestDeployDevelopment(item->GetID(), site, nullptr, CVQID());
+            if (const int site = FindDeploySite(*item)) QueueDeploy(*this, item->GetID(), site);
         }
     }
 }
@@ -388,13 +407,11 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
         item.CompleteUnit();
         if (!host) return;
         CVQDeployDevelopmentEventData record;
-        record.owner = GetID();
         record.item = item.GetID();
         record.division = DrawIdentity();
         const CProvince* home = GetProvince(capital);
         record.province = home && home->GetController() == this ? capital : capitalFallback;
-        record.header = CommandHeader(_CVQEVT_DEPLOY_TO_POOL_, kProductionServerID);
-        CVQEvent::ProcessRequestNow(std::make_unique<CVQDeployDevelopmentEvent>(std::move(record)));
+        QueueDelivery(*this, record, _CVQEVT_DEPLOY_TO_POOL_);
         return;
     }
     if (item.IsConvoyDevelopment()) {
@@ -405,7 +422,7 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
             PostMessageWithSubjectAnd1ArgAt(kMessageConvoyFinished, GetIndex(),
                                             FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind))), "", 0);
         }
-        if (host) RequestDeployDevelopment(item.GetID(), -1, nullptr, CVQID());
+        if (host) QueueDeploy(*this, item.GetID(), -1);
         return;
     }
     if (item.IsProvinceDevelopment() && item.location <= 0) {

@@ -37,6 +37,18 @@ bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(
 
 }  // namespace
 
+bool SEventOrder::PayloadBefore(const SEventOrder& other) const {
+    if (!event || !other.event) return event < other.event;
+    // The header is left out: its date and addressee are compared above, and a queued event may
+    // be readdressed.
+    const std::span<const uint8_t> mine = event->GetData(), theirs = other.event->GetData();
+    const auto payload = [](std::span<const uint8_t> data) {
+        return data.size() > kEventHeaderSize ? data.subspan(kEventHeaderSize) : std::span<const uint8_t>();
+    };
+    const std::span<const uint8_t> a = payload(mine), b = payload(theirs);
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
 CList<CVQInputEvent*> g_inputQueue;
 CScheduler g_scheduler;
 
@@ -82,7 +94,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         }
         return event;
     }
-    if (m_dated.IsEmpty() || m_dated.TopKey() > GetCurrentDate().GetTotalHours()) {
+    if (m_dated.IsEmpty() || m_dated.TopKey().hours > GetCurrentDate().GetTotalHours()) {
         if (m_received.empty()) return nullptr;
         std::unique_ptr<CVQEvent> event = std::move(m_received.front());
         m_received.pop_front();
@@ -96,7 +108,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
 
 CVQEvent* CScheduler::Peek() const {
     if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
-    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey() <= GetCurrentDate().GetTotalHours();
+    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey().hours <= GetCurrentDate().GetTotalHours();
     if (!datedDue && !m_received.empty()) return m_received.front().get();
     return m_dated.Top();
 }

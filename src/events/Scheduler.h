@@ -1,5 +1,5 @@
 // CScheduler g_scheduler, the one event queue: events to run as soon as possible wait in a
-// first-in-first-out queue, events for a game hour in a min-heap by that hour. It owns every
+// first-in-first-out queue, events for a game hour in a min-heap by that hour (and, within the hour, by what they carry). It owns every
 // event pushed into it until the event has run, the network copies waiting to be sent at the end
 // of the frame, and the input events waiting for the start of the next frame. Main thread only.
 // The "delayed_events" block of saved games (the scripted events still waiting) is read and
@@ -20,9 +20,36 @@ class CScriptReader;
 class CVQInputEvent;
 class CVQNetEvent;
 
+// The place of a dated event in the heap: its hour, then its type, its addressee and its
+// payload. The heap alone leaves events of one hour in an order its shape decides, and that
+// shape holds this machine's own events too (computer players' ticks, scripted checks): two
+// machines would run the same hour's shared events in different orders and part. Ordered by what
+// they carry, they run alike on every machine and after a load as before it. The addressee is
+// taken when the event enters (a cancelled event is readdressed while queued); the payload is
+// compared only when all else is equal.
+struct SEventOrder {
+    int32_t hours = 0;
+    uint16_t type = 0;
+    uint16_t addresseeType = 0;
+    int32_t addresseeId = 0;
+    const CVQEvent* event = nullptr;
+
+    bool operator<(const SEventOrder& other) const {
+        if (hours != other.hours) return hours < other.hours;
+        if (type != other.type) return type < other.type;
+        if (addresseeType != other.addresseeType) return addresseeType < other.addresseeType;
+        if (addresseeId != other.addresseeId) return addresseeId < other.addresseeId;
+        return PayloadBefore(other);
+    }
+    bool PayloadBefore(const SEventOrder& other) const;
+};
+
 template <>
 struct CHeapKey<CVQEvent> {
-    static int32_t Get(const CVQEvent& event) { return event.GetScheduledHours(); }
+    static SEventOrder Get(const CVQEvent& event) {
+        const CVQID addressee = event.GetAddressee();
+        return {event.GetScheduledHours(), event.GetType(), addressee.type, addressee.id, &event};
+    }
 };
 
 constexpr const char kSchedulerMutexName[] = "Scheduler mutex";

@@ -1,6 +1,7 @@
 // Fleets: the ship mix, the dominant ship type and whom a fleet attacks, its range from its base,
 // and the armies it carries.
 #include "combat/Combat.h"
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "persistence/Game.h"
 #include "military/MiscValues.h"
@@ -156,7 +157,7 @@ float CVQUnit::GetNavalRange(int missionType) const {
     float range = kNoShipRange;
     for (const auto& ship : m_divisions) range = std::min(range, ship->m_range);
     const CVQCountry* owner = GetCountry(m_owner);
-    if (owner && owner->IsAI() && owner->GetWarSummary() == 0) range = kAIPeaceRange;
+    if (owner && IsComputerRun(*owner) && owner->GetWarSummary() == 0) range = kAIPeaceRange;
     if (missionType == kMissionSeaTransport) range *= 3.0f;
     return range / 100.0f;
 }

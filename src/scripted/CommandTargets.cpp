@@ -3,6 +3,7 @@
 // machine seeded alike, and commands that can no longer take effect are taken out (or, in a
 // random event, make the event fail). The candidate lists keep the order of the lists they are
 // taken from, so every machine picks the same one.
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "country/politics/Minister.h"
 #include "core/Random.h"
@@ -286,7 +287,7 @@ bool CVQGameEvent::IsCommandValid(const CVQCommand& c) const {
             return controls(c.which);
         case 2: return target && country && !country->GetRelation(c.which).allied && !country->IsAtWarWith(c.which);
         // The same answer on every machine: a client tests it as the host does.
-        case 3: return target && target->IsAI();
+        case 3: return target && IsComputerRun(*target);
         case 5: case 20: case 54: case 55: case 56: case 57: case 73: return LeaderOf(c.which) != nullptr;
         case 6: case 29: return !target;
         case 7: case 8: case 13: case 105: case 106: case 251: case 252: return target != nullptr;

@@ -72,13 +72,53 @@ TEST_F(SchedulerTest, OrderOfPopping) {
         {"past-dated is due at once", {{1, -1, false}}, {1}},
         {"future waits", {{1, 1, false}, {2, 0, false}}, {2}},
         {"earliest first", {{1, -1, false}, {2, -3, false}, {3, -2, false}}, {2, 3, 1}},
-        {"equal hours come out A, C, B", {{1, 0, false}, {2, 0, false}, {3, 0, false}}, {1, 3, 2}},
+        {"equal hours come out by what they carry, not as pushed", {{3, 0, false}, {1, 0, false}, {2, 0, false}},
+         {1, 2, 3}},
     };
     for (const auto& c : kCases) {
         g_scheduler.RemoveAll();
         for (const Push& p : c.pushes) g_scheduler.Push(Named(p.name, HoursFromNow(p.hoursFromNow)), p.immediate);
         EXPECT_EQ(PopAll(), c.order) << c.label;
     }
+}
+
+// Two machines hold the same shared events of an hour beside events of their own (the host's
+// computer players' ticks, its scripted checks): the shared ones still run in one order on both,
+// by type, then addressee, then payload.
+TEST_F(SchedulerTest, AnHoursSharedEventsRunInOneOrderWhateverElseIsQueued) {
+    struct SSchedulerShared {
+        uint16_t type;
+        CVQID addressee;
+        int value;
+    };
+    const SSchedulerShared shared[] = {
+        {425, CVQID(4712, 9), 0}, {40, CVQID(4712, 30), 2}, {40, CVQID(4712, 12), 5},
+        {425, CVQID(4712, 3), 0}, {40, CVQID(4712, 12), 1},
+    };
+    const auto make = [](uint16_t type, const CVQID& addressee, int value, int hours) {
+        auto event = std::make_unique<CVQIntEvent>(type, addressee, value);
+        event->StampDate(HoursFromNow(hours));
+        return event;
+    };
+    const auto run = [&](int ownEvents, bool reversed) {
+        g_scheduler.RemoveAll();
+        std::vector<int> order(std::size(shared));
+        for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(reversed ? order.size() - 1 - i : i);
+        for (int i = 0; i < ownEvents; ++i) g_scheduler.Push(make(191, CVQID(4712, 500 + i), i, -(i % 3)), false);
+        for (int i : order) g_scheduler.Push(make(shared[i].type, shared[i].addressee, shared[i].value, 0), false);
+        std::vector<std::string> seen;
+        while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop())
+            if (event->GetType() != 191)
+                seen.push_back(std::to_string(event->GetType()) + "/" + std::to_string(event->GetAddressee().id) +
+                               "/" + std::to_string(EventBytes::ReadI32(event->GetData(), 26)));
+        return seen;
+    };
+    const std::vector<std::string> expected = {"40/12/1", "40/12/5", "40/30/2", "425/3/0", "425/9/0"};
+    for (int ownEvents : {0, 1, 6, 13})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(std::to_string(ownEvents) + (reversed ? " reversed" : ""));
+            EXPECT_EQ(run(ownEvents, reversed), expected);
+        }
 }
 
 TEST_F(SchedulerTest, ClearedDateGoesToTheImmediateQueue) {

@@ -141,6 +141,7 @@ TEST_F(UnitKindsTest, FleetsAttackByTheirDominantTypes) {
 }
 
 TEST_F(UnitKindsTest, NavalRangeIsTheShortestShipAndTripleForSeaTransport) {
+    g_humanPlayerFlags[kFirst] = 2;  // a person plays it
     CVQUnit& fleet = UnitOf(kUnitNaval, {21, 25}, 6);
     fleet.m_divisions[0]->m_range = 5000.0f;
     fleet.m_divisions[1]->m_range = 2000.0f;
@@ -148,6 +149,10 @@ TEST_F(UnitKindsTest, NavalRangeIsTheShortestShipAndTripleForSeaTransport) {
     EXPECT_FLOAT_EQ(fleet.GetNavalRange(28), 60.0f);
     CVQUnit& empty = AddUnit(kUnitNaval, kFirst, 6);
     EXPECT_FLOAT_EQ(empty.GetNavalRange(1), 1000.0f);
+    // A computer-run country at peace keeps its fleets close, on every machine alike (a client
+    // holds the country as a plain one).
+    g_humanPlayerFlags[kFirst] = 0;
+    EXPECT_FLOAT_EQ(fleet.GetNavalRange(23), 30.0f);
 }
 
 TEST_F(UnitKindsTest, FleetUnloadsNextDoorAndOnEnemyCoastsOnlyAtLandingBeaches) {

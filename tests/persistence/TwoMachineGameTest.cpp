@@ -299,6 +299,16 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     };
     EXPECT_NE(projects(host.save), 0u);
     EXPECT_EQ(host.researchStream, client.researchStream);
+    // The scenario's production hands a finished brigade to the pool within the week, on the
+    // host and on the client alike.
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_DEPLOY_TO_POOL_), 0);
+    const auto brigadeItems = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.path == "country" && line.key == "brigade_development") ++count;
+        return count;
+    };
+    EXPECT_EQ(brigadeItems(host.save), 0u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

@@ -7,6 +7,7 @@
 #include "persistence/ScriptPair.h"
 #include "core/Utilities.h"
 #include "country/economy/BuildingTypes.h"
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "country/economy/ProductionCosts.h"
 #include "military/DivisionTemplate.h"
@@ -96,7 +97,7 @@ void CDevelopment::Advance(float fraction) {
         progress = std::max(0.0f, progress - 1.0f);
         return;
     }
-    if (gearing_bonus > 0.0f && !(owner && owner->IsAI())) gearing_bonus *= 1.0f - MiscEconomy(8);
+    if (gearing_bonus > 0.0f && !(owner && IsComputerRun(*owner))) gearing_bonus *= 1.0f - MiscEconomy(8);
 }
 
 void CDevelopment::CompleteUnit() {
@@ -106,7 +107,7 @@ void CDevelopment::CompleteUnit() {
     const float limit = owner->GetGearingLimit();
     float increment = owner->GetGearingIncrement();
     if (gearing_bonus < 0.0f) increment *= 2.0f;
-    if (owner->IsAI()) increment *= gearing_bonus != 0.0f ? 3.0f : 6.0f;
+    if (IsComputerRun(*owner)) increment *= gearing_bonus != 0.0f ? 3.0f : 6.0f;
     gearing_bonus = std::min({gearing_bonus + increment, limit, kMaxGearingBonus});
 }
 
@@ -256,8 +257,10 @@ int CDevelopment::ReadBlock(CScriptReader& reader, const char* unknownMessage) {
     if (!GetScenarioSavedFlag()) {
         days_for_first = std::max(1, OneUnitDays());
         const int daysLeft = date.GetTotalDays() - GetCurrentDate().GetTotalDays();
+        // An item whose date has passed is due: its unit is complete, no more. Beyond 1 the
+        // value would pass for progress in days below and, once saved, be read back as such.
         if (daysLeft < days_for_first)
-            total_progress = 1.0f - static_cast<float>(daysLeft) / static_cast<float>(days_for_first);
+            total_progress = std::min(1.0f, 1.0f - static_cast<float>(daysLeft) / static_cast<float>(days_for_first));
     }
     // Older files kept the progress in days.
     if (total_progress > 1.5f) total_progress /= static_cast<float>(days_for_first);

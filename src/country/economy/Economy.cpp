@@ -5,6 +5,7 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "core/Utilities.h"
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "country/economy/Development.h"
 #include "country/diplomacy/Diplomacy.h"
@@ -269,9 +270,9 @@ void CVQCountry::UpdateDailyEconomy() {
         float c = SumBuildingLevel(kBuildingTypeSyntheticRares) * expense_synthetic_rares * MiscEconomy(65) *
                   building_prod_mod[kBuildingTypeSyntheticRares];
         float d = std::max(0.0f, oilNow * 0.5f - rareNow);
-        if (IsAI()) c = std::min(c, d);
-        if (x < 0.01f || (IsAI() && oilNow < 1000.0f)) c = d = 0.0f;
-        if (IsAI() && x >= 0.01f && c / x > oilNet && rareNow > 1000.0f) {
+        if (IsComputerRun(*this)) c = std::min(c, d);
+        if (x < 0.01f || (IsComputerRun(*this) && oilNow < 1000.0f)) c = d = 0.0f;
+        if (IsComputerRun(*this) && x >= 0.01f && c / x > oilNet && rareNow > 1000.0f) {
             if (!(oilNet > 0.0f)) return;
             d = x * oilNet;
         }
@@ -294,7 +295,7 @@ void CVQCountry::UpdateDailyEconomy() {
         float p = SumBuildingLevel(kBuildingTypeSyntheticOil) * expense_synthetic * MiscEconomy(64) *
                   building_prod_mod[kBuildingTypeSyntheticOil];
         float q = p;
-        if (IsAI()) {
+        if (IsComputerRun(*this)) {
             if (reserve < 5000.0f) return;
             q = reserve * 0.5f - oil;
             p = std::min(q, p);

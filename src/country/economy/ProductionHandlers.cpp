@@ -1,6 +1,7 @@
 // The country's handlers of the production and research orders the production server accepted:
 // starting, deploying, cancelling, reordering and resizing production items, and the research
 // queue's order and cancellations. They run on every machine in the same order.
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 
 #include "ai/AIKing.h"
@@ -300,7 +301,7 @@ float CVQCountry::GetRetoolingFactor() const {
 }
 
 float CVQCountry::GetStartRetoolingDays(const CDevelopment& item) const {
-    if (IsAI() || item.IsProvinceDevelopment()) return 0.0f;
+    if (IsComputerRun(*this) || item.IsProvinceDevelopment()) return 0.0f;
     const float r = GetRetoolingFactor();
     if (item.IsBrigadeDevelopment()) return r * 0.5f;
     if (item.IsDivisionDevelopment()) {
@@ -353,7 +354,7 @@ int CVQCountry::OnDeployDevelopment(CVQEvent* event) {
         if (auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(record.division)))
             division->SetBrigade(order.type, order.model);
         ++item->done;
-        if (item->done < item->size || !(item->close_when_finished || IsAI())) return kEventConsumed;
+        if (item->done < item->size || !(item->close_when_finished || IsComputerRun(*this))) return kEventConsumed;
     } else if (item->IsProvinceDevelopment()) {
         const int type = static_cast<const CProvinceDevelopment&>(*item).type;
         CProvince* site = record.province > 0 ? GetProvince(record.province) : nullptr;
@@ -377,7 +378,7 @@ int CVQCountry::OnDeployDevelopment(CVQEvent* event) {
         if (item->done < item->size) return kEventConsumed;
         if (CProvince* own = item->location > 0 ? GetProvince(item->location) : nullptr)
             own->developments.Remove(static_cast<CProvinceDevelopment*>(item));
-        if (item->remaining >= 1 || !(item->close_when_finished || IsAI())) return kEventConsumed;
+        if (item->remaining >= 1 || !(item->close_when_finished || IsComputerRun(*this))) return kEventConsumed;
     } else if (item->IsConvoyDevelopment()) {
         const int kind = static_cast<const CConvoyDevelopment&>(*item).type;
         if (kind == 0 || kind == 1) (kind == 0 ? transports : escorts) += g_convoySize[kind];
@@ -385,7 +386,7 @@ int CVQCountry::OnDeployDevelopment(CVQEvent* event) {
         item->remaining = std::max(0, item->remaining - 1);
         if (item->done < item->size) return kEventConsumed;
     }
-    if (item->close_when_finished || IsAI()) std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
+    if (item->close_when_finished || IsComputerRun(*this)) std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
     return kEventConsumed;
 }
 
@@ -457,7 +458,7 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
     const bool host = !IsNetworkClient();
     const bool runFinished = item->done >= item->size;
     if (runFinished) {
-        if (item->close_when_finished || IsAI()) {
+        if (item->close_when_finished || IsComputerRun(*this)) {
             std::erase_if(developments, [&](const auto& held) { return held.get() == item; });
             item = nullptr;
         } else if (host) {

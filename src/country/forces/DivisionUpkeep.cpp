@@ -1,6 +1,7 @@
 // The country's standing tasks besides production: repairing damaged buildings, reinforcing
 // divisions that lost strength and upgrading divisions to newer models, with the tests of which
 // divisions qualify and the order they are served in.
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "persistence/ScenarioInformation.h"
 
@@ -148,7 +149,7 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
         if (division.GetKind() == kUnitNaval && (!where || where->IsWater())) return false;
         if (GetSupplyEfficiency(unit->GetLocation()) <= 0.0f) return false;
     }
-    if (IsAI()) {
+    if (IsComputerRun(*this)) {
         const int brigade = division.GetBrigadeType(0);
         if (brigade != 0 ? !(brigade > 0 && brigade < kCountryBrigadeTypes && allowed_brigades[brigade])
                          : !allowed_divisions[division.m_type])

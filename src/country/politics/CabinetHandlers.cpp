@@ -1,6 +1,7 @@
 // The country's handlers of its cabinet (ministers, ideas, a minister's death), its leaders
 // (replacing, killing, handing over) and its research teams (activating, sleeping, waking,
 // handing over). Every handler runs on every machine, so every peer makes the same changes.
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 
 #include "ai/AISubscriber.h"
@@ -226,7 +227,7 @@ int CVQCountry::OnReplaceLeader(CVQEvent* event) {
     if (leader) {
         unit->m_leader = leader;
         // A country some person plays waits before changing the leader again, AI-run or not.
-        if (flag && (!IsAI() || !playerName.empty()))
+        if (flag && (!IsComputerRun(*this) || !playerName.empty()))
             unit->m_leaderArrival = DaysFromNow(MiscEconomy(kEconomyLeaderLock));
         leader->m_unit = unit;
         if (leader->m_country) leader->m_country->dormant_leaders.Remove(leader);

@@ -9,6 +9,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Random.h"
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/Minister.h"
@@ -361,7 +362,7 @@ int CVQCountry::OnCivilWar(CVQEvent* event) {
 
     const int32_t last = g_nextDynamicId.id;
     g_nextDynamicId.id = last + 3;
-    if (IsAI()) civilWar = 1;
+    if (IsComputerRun(*this)) civilWar = 1;
 
     for (CVQUnit* unit : ListEntries(GetUnits())) {
         if (!unit || unit->GetControllingCountry() != this) continue;

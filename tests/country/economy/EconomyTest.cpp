@@ -32,6 +32,7 @@ protected:
         m_world.Map().Link(4, 5);
         for (int id = 4; id <= 5; ++id) m_world.Province(id).landAreaMainProvince = 4;
         home = &m_world.AddCountry(kHome);
+        g_humanPlayerFlags[kHome] = 2;  // a person plays it, on another machine
         home->capital = 1;
         for (int id = 1; id <= 5; ++id) {
             m_world.Map().SetOwner(id, kHome);

@@ -37,6 +37,7 @@ protected:
         AddModel(rules.divisionModels[kInfantryType], 6.0f, 12, 3.0f, 2);
         AddModel(rules.brigadeModels[kArtilleryBrigade], 1.0f, 20, 0.5f, 0);
         country = &m_world.AddCountry(kProducer);
+        g_humanPlayerFlags[kProducer] = 2;  // a person plays it, on another machine
         country->gearing_limit = 1.0f;
         country->gearing_efficiency = 1.0f;
         country->policy->professional_army = 4;  // factor 1.02
@@ -310,6 +311,19 @@ TEST_F(ProductionTest, CompletingUnitsGrowsTheBonus) {
     computer.gearing_limit = 10.0f;
     ai.CompleteUnit();
     EXPECT_FLOAT_EQ(ai.gearing_bonus, 0.99f) << "never 1 or more";
+
+    // A network client holds a computer-run country as a plain country: its runs gain and keep
+    // their bonus as the host's do, or the two machines part.
+    CVQCountry& heldByAClient = m_world.AddCountry(9);
+    heldByAClient.gearing_limit = 3.0f;
+    heldByAClient.gearing_efficiency = 1.0f;
+    heldByAClient.policy->professional_army = 4;
+    CBrigadeDevelopment client;
+    client.owner = &heldByAClient;
+    client.CompleteUnit();
+    EXPECT_FLOAT_EQ(client.gearing_bonus, 0.6f) << "six increments for the first unit, as on the host";
+    client.Advance(0.5f);
+    EXPECT_FLOAT_EQ(client.gearing_bonus, 0.6f) << "an underfunded day costs a computer nothing";
 }
 
 TEST_F(ProductionTest, CompletionDateCountsTheRestOfTheRun) {
@@ -411,6 +425,41 @@ TEST_F(ProductionBlockTest, ScenarioItemsRecomputeTheirFirstUnit) {
     item = Read("province_development", "{ type = land_fort days_for_first = 60 total_progress = 30 }");
     ASSERT_NE(item, nullptr);
     EXPECT_FLOAT_EQ(item->total_progress, 0.5f) << "progress kept in days by older files";
+}
+
+// A scenario item whose date has passed (or that names none) is due at once, and the game's save
+// of it reads back as it was saved.
+TEST_F(ProductionBlockTest, ScenarioItemsPastTheirDateAreDueAndSaveAsHeld) {
+    CFixedClock clock(CGameDate(0, 0, 0, 1940));
+    g_buildingBuildTime[3] = 40;
+    const struct {
+        const char* date;
+        float progress;
+    } kCases[] = {
+        {"date = { year = 1940 month = 0 day = 10 }", 0.75f},
+        {"date = { year = 1939 month = 11 day = 25 }", 1.0f},
+        {"date = { year = 1938 month = 0 day = 0 }", 1.0f},
+        {"", 1.0f},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.date);
+        g_scenarioInformation = nullptr;
+        CDevelopment* item = Read("province_development", std::string("{ type = land_fort ") + c.date + " }");
+        ASSERT_NE(item, nullptr);
+        EXPECT_FLOAT_EQ(item->total_progress, c.progress);
+        const std::string printed = Print(*item);
+        country->developments.clear();
+        ResetIdentityMaps();
+        CVQScenarioInformation saved;
+        saved.saved = 1;
+        g_scenarioInformation = &saved;
+        CDevelopment* loaded = Read("province_development", printed);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(Print(*loaded), printed);
+        country->developments.clear();
+        ResetIdentityMaps();
+        g_scenarioInformation = nullptr;
+    }
 }
 
 TEST_F(ProductionBlockTest, OutsideValuesAreHeldOrRefused) {

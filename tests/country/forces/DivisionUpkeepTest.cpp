@@ -41,6 +41,7 @@ protected:
         m_world.Map().SetRow(7, {kTerrainSea, 3, {}});
         m_world.Province(3).hasNavalBase = 1;
         country = &m_world.AddCountry(kDuKeeper);
+        g_humanPlayerFlags[kDuKeeper] = 2;  // a person plays it, on another machine
         country->ic = 100;
         country->reinforcement = 1.0f;
         country->manpower = 1000.0f;
@@ -178,8 +179,8 @@ TEST_F(DivisionUpkeepTest, FinishedUpgradesTakeTheNewModelAndTellOnlyTheLocalPla
     country->models[kDuDestroyer] = {0, 1};
     country->models[kCountryDivisionTypes + kDuArtillery] = {0, 1};
     country->models[kCountryDivisionTypes + kDuShipGuns] = {0, 1};
-    for (int local : {1, 0}) {
-        SCOPED_TRACE(local ? "played here" : "played elsewhere");
+    for (int local : {1, 2}) {
+        SCOPED_TRACE(local == 1 ? "played here" : "played elsewhere");
         g_humanPlayerFlags[kDuKeeper] = local;
         ClearPostedMessages();
         CDivision* army = Unit(kUnitLand, 3, kDuInfantry);
@@ -206,7 +207,7 @@ TEST_F(DivisionUpkeepTest, FinishedUpgradesTakeTheNewModelAndTellOnlyTheLocalPla
             EXPECT_EQ(message.kind, 7);
             if (!message.args.empty()) firsts.push_back(message.args[0]);
         }
-        if (local)
+        if (local == 1)
             EXPECT_EQ(firsts, (std::vector<std::string>{"division", "Refitted brigade of division",
                                                         "Refitted brigade of division"}));
         else

@@ -25,6 +25,7 @@ protected:
         m_world.Rules();
         m_world.MakeProvinces(4);
         m_country = &m_world.AddCountry(kCabinetCountry);
+        g_humanPlayerFlags[kCabinetCountry] = 2;  // a person plays it, on another machine
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
