@@ -196,6 +196,8 @@ void BM_DivisionWindowFrameFiveAttachments(benchmark::State& state) {
         window.Draw(0);
         benchmark::ClobberMemory();
     }
+    const CDivision* shown = window.FindDivision();
+    state.counters["attachments"] = shown ? shown->GetBrigadeCount() : -1;
 }
 BENCHMARK(BM_DivisionWindowFrameFiveAttachments)->Unit(benchmark::kMillisecond);
 
