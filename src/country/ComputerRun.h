@@ -5,4 +5,11 @@
 
 #include "country/Country.h"
 
-inline bool IsComputerRun(const CVQCountry& country) { return !IsHumanCountry(country.GetIndex()); }
+// Seats 0 (a computer) and 5 (the aliens, a computer on every machine) are computer-run; a person
+// here or elsewhere (1 to 3) and the rebels (4) are not.
+inline bool IsComputerRun(const CVQCountry& country) {
+    const int id = country.GetIndex();
+    if (id < 0 || id >= kCountryCount) return false;
+    const int seat = g_humanPlayerFlags[id];
+    return seat == 0 || seat == 5;
+}

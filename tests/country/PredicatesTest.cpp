@@ -1,5 +1,6 @@
 #include "CountryTestSupport.h"
 
+#include "country/ComputerRun.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "military/Unit.h"
 #include "world/AreaGraph.h"
@@ -10,6 +11,18 @@ class PredicatesTest : public ::testing::Test {
 protected:
     CCountryWorld m_world;
 };
+
+// Whether a computer runs a country goes by its seat, the same on every machine: the aliens are a
+// computer everywhere, the rebels and every person's country are not.
+TEST_F(PredicatesTest, ComputerRunGoesByTheSeat) {
+    CVQCountry& country = m_world.AddCountry(9);
+    const std::pair<uint8_t, bool> seats[] = {{0, true}, {1, false}, {2, false}, {3, false}, {4, false}, {5, true}};
+    for (const auto& [seat, computer] : seats) {
+        g_humanPlayerFlags[9] = seat;
+        EXPECT_EQ(IsComputerRun(country), computer) << int{seat};
+    }
+    g_humanPlayerFlags[9] = 0;
+}
 
 TEST_F(PredicatesTest, WarFollowsTheRebelsTheRecordAndItsSuspension) {
     CVQCountry& a = m_world.AddCountry(1);
