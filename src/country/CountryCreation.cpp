@@ -503,6 +503,7 @@ int CVQCountry::OnChangeTag(CVQEvent* event) {
     g_retagOld = CVQID(kIdTypeCountry, oldId);
     g_retagNew = GetID();
     g_scheduler.ForEach(RetagQueuedEvent);
+    g_scheduler.Rekey();
     dissent = 0.0f;
 
     ReplacePeopleAfterRetag(*this);

@@ -106,6 +106,13 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
     return event;
 }
 
+void CScheduler::Rekey() {
+    std::vector<CVQEvent*> events;
+    events.reserve(m_dated.GetCount());
+    while (CVQEvent* event = m_dated.Pop()) events.push_back(event);
+    for (CVQEvent* event : events) m_dated.Push(event);
+}
+
 CVQEvent* CScheduler::Peek() const {
     if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
     const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey().hours <= GetCurrentDate().GetTotalHours();

@@ -99,6 +99,9 @@ public:
     }
     // Deletes the events of the queues and the heap and the waiting network copies.
     void RemoveAll();
+    // Orders the heap anew after its events were changed in place (readdressed, payload
+    // rewritten): keys are taken when an event enters, so they are taken again.
+    void Rekey();
 
     // Pops, processes and deletes events until none is due.
     void RunAllDue();

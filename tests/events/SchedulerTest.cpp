@@ -121,6 +121,25 @@ TEST_F(SchedulerTest, AnHoursSharedEventsRunInOneOrderWhateverElseIsQueued) {
         }
 }
 
+// Events changed in place while queued (a country's new tag written into them) are ordered by
+// what they now hold once the heap is keyed again.
+TEST_F(SchedulerTest, RekeyingOrdersEventsChangedInPlace) {
+    g_scheduler.RemoveAll();
+    std::vector<CVQIntEvent*> held;
+    for (int value : {7, 3, 5, 1, 9, 2}) {
+        auto event = std::make_unique<CVQIntEvent>(40, CVQID(4712, 12), value);
+        event->StampDate(HoursFromNow(0));
+        held.push_back(event.get());
+        g_scheduler.Push(std::move(event), false);
+    }
+    // Rewritten in place: the largest value becomes the smallest and the other way round.
+    for (CVQIntEvent* event : held) EventBytes::WriteI32(event->GetData(), 26, 10 - EventBytes::ReadI32(event->GetData(), 26));
+    g_scheduler.Rekey();
+    std::vector<int> seen;
+    while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) seen.push_back(EventBytes::ReadI32(event->GetData(), 26));
+    EXPECT_EQ(seen, (std::vector<int>{1, 3, 5, 7, 8, 9}));
+}
+
 TEST_F(SchedulerTest, ClearedDateGoesToTheImmediateQueue) {
     g_scheduler.Push(Named(1, CGameDate()), false);
     g_scheduler.Push(Named(2, CGameDate(23, 0, 0, 0)), false);  // total days still 0
