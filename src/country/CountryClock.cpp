@@ -88,13 +88,15 @@ float SliderOffset(int slider) {
 
 
 // What the host's day step delivers (a finished division, brigade, convoy ship or building)
-// runs after the step, through the immediate queue: every other machine receives it after its
-// own work of the hour, so the host must not count the hour with it either.
+// waits behind the hour's dated work, where every other machine receives it: no machine counts
+// the hour (its battle rounds, its supplies) with it.
 void QueueDelivery(CVQCountry& country, CVQDeployDevelopmentEventData record, uint16_t type) {
     record.owner = country.GetID();
     record.header = CommandHeader(type, kProductionServerID);
-    CVQCountry::PostCommand(std::make_unique<CVQDeployDevelopmentEvent>(std::move(record)),
-                            CVQCountry::EPosting::kRequestQueued);
+    auto event = std::make_unique<CVQDeployDevelopmentEvent>(std::move(record));
+    event->SetSend(false);
+    event->SetRunLocally(true);
+    g_scheduler.PushReceived(std::move(event));
 }
 
 void QueueDeploy(CVQCountry& country, const CVQID& item, int province) {
