@@ -257,10 +257,10 @@ int CDevelopment::ReadBlock(CScriptReader& reader, const char* unknownMessage) {
     if (!GetScenarioSavedFlag()) {
         days_for_first = std::max(1, OneUnitDays());
         const int daysLeft = date.GetTotalDays() - GetCurrentDate().GetTotalDays();
-        // An item whose date has passed is due: its unit is complete, no more. Beyond 1 the
-        // value would pass for progress in days below and, once saved, be read back as such.
+        // An item whose date has passed is due, its overshoot kept for the next unit; beyond 1.5
+        // the value would pass for progress in days below and, once saved, be read back as such.
         if (daysLeft < days_for_first)
-            total_progress = std::min(1.0f, 1.0f - static_cast<float>(daysLeft) / static_cast<float>(days_for_first));
+            total_progress = std::min(1.5f, 1.0f - static_cast<float>(daysLeft) / static_cast<float>(days_for_first));
     }
     // Older files kept the progress in days.
     if (total_progress > 1.5f) total_progress /= static_cast<float>(days_for_first);

@@ -437,9 +437,9 @@ TEST_F(ProductionBlockTest, ScenarioItemsPastTheirDateAreDueAndSaveAsHeld) {
         float progress;
     } kCases[] = {
         {"date = { year = 1940 month = 0 day = 10 }", 0.75f},
-        {"date = { year = 1939 month = 11 day = 25 }", 1.0f},
-        {"date = { year = 1938 month = 0 day = 0 }", 1.0f},
-        {"", 1.0f},
+        {"date = { year = 1939 month = 11 day = 25 }", 1.125f},
+        {"date = { year = 1938 month = 0 day = 0 }", 1.5f},
+        {"", 1.5f},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.date);
