@@ -124,10 +124,14 @@ void CFrontEndSinglePlayer::ChooseNationOfPlayer() {
         const CVQSelectableNation* entry = header->GetNation(nation);
         if (!entry || entry->playername.empty()) continue;
         const int named = NationOfPlayerLine(entry->playername, player);
-        if (named != 0 && named == nation) {
+        // Any nation's line may name the player's nation: that nation's shield is the one kept.
+        int chosen = -1;
+        for (int k = 0; k < m_panel->GetShieldCount() && named != 0; ++k)
+            if (header->playerNations[static_cast<size_t>(k)] == named) chosen = k;
+        if (chosen >= 0) {
             for (int k = 0; k < m_panel->GetShieldCount(); ++k)
-                if (k != i) m_panel->GetShield(k)->m_locked = 1;
-            m_panel->SelectNation(nation);
+                if (k != chosen) m_panel->GetShield(k)->m_locked = 1;
+            m_panel->SelectNation(named);
             m_chosenShield = m_panel->GetSelected();
             ReplaceInfoPanel();
         }

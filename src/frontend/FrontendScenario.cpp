@@ -218,7 +218,12 @@ void CFrontendScenario::SelectNation(int nation) {
 
 void CFrontendScenario::ReplaceNation(int newNation, int oldNation) {
     if (newNation < 1 || newNation >= kCountryCount || newNation == oldNation) return;
-    if (g_scenarioInformation) g_scenarioInformation->MoveNation(newNation, oldNation);
+    if (g_scenarioInformation) {
+        // The header refuses to give up a nation it lacks or to fill one it holds: the panel
+        // stays as the header is.
+        if (!g_scenarioInformation->GetNation(oldNation) || g_scenarioInformation->GetNation(newNation)) return;
+        g_scenarioInformation->MoveNation(newNation, oldNation);
+    }
     const bool crowded = m_nationCount >= kCrowdedNations;
     for (int i = 0; i < m_nationCount; ++i) {
         CFEShieldButton* shield = GetShield(i);

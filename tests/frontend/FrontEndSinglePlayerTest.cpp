@@ -117,6 +117,21 @@ TEST_F(SinglePlayerPageTest, TheNationsSongListReplacesTheLastOrIsEmptied) {
     g_song = saved;
 }
 
+// A player line under any nation may name the player's nation: that nation is chosen.
+TEST_F(SinglePlayerPageTest, APlayerLineUnderAnotherNationChoosesTheNationItNames) {
+    m_folder.Write("scenarios/save games/other.vqg",
+                   "name = \"Other\"\nheader = { saved = yes ENG = { playername = \"Germany : Anna\" }\n"
+                   "GER = { } }\n");
+    CFrontEndSinglePlayer page;
+    CFrontEndEntry* saved = Row(page.GetSavedGameList(), "other");
+    ASSERT_NE(saved, nullptr);
+    page.PickFile(*saved);
+    ASSERT_NE(page.GetScenarioPanel(), nullptr);
+    EXPECT_EQ(page.GetScenarioPanel()->GetSelectedNation(), CountryIdFromTag("GER"));
+    EXPECT_EQ(page.GetScenarioPanel()->GetShield(0)->m_locked, 1);
+    EXPECT_EQ(page.GetScenarioPanel()->GetShield(1)->m_locked, 0);
+}
+
 TEST_F(SinglePlayerPageTest, StartMarksTheChosenNationAsTheHumanPlayers) {
     g_humanPlayerFlags[CountryIdFromTag("SOV")] = 1;
     CFrontEndSinglePlayer page;

@@ -182,10 +182,11 @@ TEST_F(ScenarioPanelTest, TheNationChangeReplacesTheShieldAndTheNextReadingKeeps
         CVQTwoCountryEvent event(record);
         return panel.HandleEvent(&event);
     };
-    // Ids outside the country table change nothing.
-    for (const int bad : {0, -3, 444, 9999}) {
+    // Ids outside the country table change nothing; nor does a nation the header already holds.
+    for (const int bad : {0, -3, 444, 9999, CountryIdFromTag("FRA")}) {
         EXPECT_EQ(change(bad, ger), kEventConsumed);
         EXPECT_EQ(panel.GetShield(1)->m_nation, ger) << bad;
+        EXPECT_EQ(GetNationReplacement(1), 0) << bad;
     }
     EXPECT_EQ(change(spa, ger), kEventConsumed);
     EXPECT_EQ(panel.GetShield(1)->m_nation, spa);
