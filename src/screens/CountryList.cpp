@@ -20,6 +20,7 @@
 #include "rules/Global.h"
 #include "rules/Personality.h"
 #include "shell/Player.h"
+#include "world/GameMap.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -305,4 +306,18 @@ int CIWCountryDetailedInformation::DrawMode(int mode) {
                    CountPrioritisedCountries(g_player->spy_priority)),
         60, amber);
     return 0;
+}
+
+int CountryOnOpening(const CVQPlayer& player, int shown, int siblingWindow) {
+    if (player.m_previousWindowNumber == siblingWindow) return shown;
+    int chosen = 0;
+    if (const CProvince* province = GetProvince(g_selectedProvince)) {
+        chosen = province->GetOwnerId();
+        const int controller = province->GetControllerId();
+        if (const CVQCountry* c = GetCountry(controller); c && c->GetCapitalProvince() == province->GetIndex())
+            chosen = controller;
+    }
+    SelectMapProvince(0);
+    g_selectedProvince = 0;
+    return chosen;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class CSprite;
+class CVQPlayer;
 
 constexpr int kCountryListTabs = 8;
 constexpr int kPoliticsMode = 0;
@@ -24,6 +25,10 @@ bool CountryTabAdmits(int tab, int country);
 void FillCountryList(CNewListBox& list, int tab, int selected, int mode);
 // The country of the list's selected row; -1 without one.
 int SelectedCountryOf(const CNewListBox& list);
+// The country a diplomacy window shows as it opens: the one it showed when the player comes from
+// its sibling window, else the owner of the province selected on the map (the controller when
+// the province is the controller's capital); the map's selection is cleared.
+int CountryOnOpening(const CVQPlayer& player, int shown, int siblingWindow);
 
 // The country list: a click selects the row.
 class CCountryListBox : public CNewListBox {

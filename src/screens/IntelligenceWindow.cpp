@@ -341,18 +341,7 @@ void CIntelligenceWindow::Open() {
     const CVQPlayer* player = GetOwner();
     if (!player) return;
     m_techTeams = std::make_unique<CNewListBox>(232, 300, 0);
-    int chosen = m_selected;
-    if (player->m_previousWindowNumber != kPoliticsWindow) {
-        chosen = 0;
-        if (const CProvince* province = GetProvince(g_selectedProvince)) {
-            chosen = province->GetOwnerId();
-            const int controller = province->GetControllerId();
-            if (const CVQCountry* c = GetCountry(controller); c && c->GetCapitalProvince() == province->GetIndex())
-                chosen = controller;
-        }
-        SelectMapProvince(0);
-        g_selectedProvince = 0;
-    }
+    const int chosen = CountryOnOpening(*player, m_selected, kPoliticsWindow);
     m_ownPanel = std::make_unique<CIWCountryDetailedInformation>(player->GetIndex());
     m_ownPanel->SetPosition(82, 112);
     SetCountry(GetCountry(chosen));

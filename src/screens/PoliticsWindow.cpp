@@ -174,18 +174,7 @@ CVQBtn* CPoliticsWindow::GetPlusButton(int i) const { return m_plus[static_cast<
 void CPoliticsWindow::Open() {
     const CVQPlayer* player = GetOwner();
     if (!player) return;
-    int chosen = m_selected;
-    if (player->m_previousWindowNumber != kIntelligenceWindow) {
-        chosen = 0;
-        if (const CProvince* province = GetProvince(g_selectedProvince)) {
-            chosen = province->GetOwnerId();
-            const int controller = province->GetControllerId();
-            if (const CVQCountry* c = GetCountry(controller); c && c->GetCapitalProvince() == province->GetIndex())
-                chosen = controller;
-        }
-        SelectMapProvince(0);
-        g_selectedProvince = 0;
-    }
+    const int chosen = CountryOnOpening(*player, m_selected, kIntelligenceWindow);
     m_ownPanel = std::make_unique<CIWCountryDetailedInformation>(player->GetIndex());
     m_ownPanel->SetPosition(82, 112);
     SetCountry(GetCountry(chosen));
