@@ -161,20 +161,9 @@ std::vector<int> PuppetCapitalPorts(const CVQCountry& player) {
 // The daily shipping text of an operational convoy, or why the convoy does not sail.
 std::string ShippingText(const CConvoy& convoy, bool withStateNotes) {
     if (convoy.IsOperational()) {
-        std::string text = g_text.Lookup("CONVOY_DAILYSHIPPING");
-        bool any = false;
-        const std::pair<int, const char*> lines[] = {{kResourceEnergy, "CONVOY_ENERGY"},
-                                                     {kResourceRareMaterials, "CONVOY_RARE_MATERIALS"},
-                                                     {kResourceOil, "CONVOY_OIL"},
-                                                     {kResourceMetal, "CONVOY_METAL"},
-                                                     {kResourceSupplies, "CONVOY_SUPPLIES"}};
-        for (const auto& [resource, key] : lines) {
-            const float amount = convoy.m_cargo[resource];
-            if (!(amount > 0.0f)) continue;
-            any = true;
-            text += FormatText(g_text.Lookup(key), static_cast<double>(amount));
-        }
-        if (!any) text = g_text.Lookup("CONVOY_NADA");
+        const std::string cargo = ConvoyCargoLines(convoy);
+        std::string text = cargo.empty() ? std::string(g_text.Lookup("CONVOY_NADA"))
+                                         : std::string(g_text.Lookup("CONVOY_DAILYSHIPPING")) + cargo;
         if (text.size() >= kShippingTextSize) text.resize(kShippingTextSize - 1);
         return text;
     }
@@ -187,6 +176,20 @@ std::string ShippingText(const CConvoy& convoy, bool withStateNotes) {
 }
 
 }  // namespace
+
+std::string ConvoyCargoLines(const CConvoy& convoy) {
+    std::string text;
+    const std::pair<int, const char*> lines[] = {{kResourceEnergy, "CONVOY_ENERGY"},
+                                                 {kResourceRareMaterials, "CONVOY_RARE_MATERIALS"},
+                                                 {kResourceOil, "CONVOY_OIL"},
+                                                 {kResourceMetal, "CONVOY_METAL"},
+                                                 {kResourceSupplies, "CONVOY_SUPPLIES"}};
+    for (const auto& [resource, key] : lines) {
+        const float amount = convoy.m_cargo[resource];
+        if (amount > 0.0f) text += FormatText(g_text.Lookup(key), static_cast<double>(amount));
+    }
+    return text;
+}
 
 void PostConvoyRequest(uint16_t type, const CVQID& convoy, int value) {
     CVQIdentityEventData record;

@@ -29,6 +29,9 @@ void PostConvoyRequest(uint16_t type, const CVQID& convoy, int value);
 const CVQOwnerArea* HomeArea(const CVQCountry& country);
 // The count a ship button sends: 5 with Shift, held to what there is to move, at least 1.
 int ShipRequestCount(int available);
+// A line for each good the convoy carries each day (energy, rare materials, oil, metal,
+// supplies); empty when it carries none.
+std::string ConvoyCargoLines(const CConvoy& convoy);
 
 class CIWConvoySlot : public CNewListBoxEntry {
 public:

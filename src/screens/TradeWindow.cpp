@@ -272,21 +272,9 @@ const char* CIWConvoyInfoSlot::GetRollOverText(int x, int y) {
         return Store(m_text, std::move(text), kConvoyTextLimit);
     }
     if (convoy->IsOperational()) {
-        std::string text = g_text.Lookup("CONVOY_DAILYSHIPPING");
-        bool any = false;
-        const std::pair<int, const char*> lines[] = {{kResourceEnergy, "CONVOY_ENERGY"},
-                                                     {kResourceRareMaterials, "CONVOY_RARE_MATERIALS"},
-                                                     {kResourceOil, "CONVOY_OIL"},
-                                                     {kResourceMetal, "CONVOY_METAL"},
-                                                     {kResourceSupplies, "CONVOY_SUPPLIES"}};
-        for (const auto& [resource, key] : lines) {
-            const float amount = convoy->m_cargo[resource];
-            if (!(amount > 0.0f)) continue;
-            any = true;
-            text += FormatText(g_text.Lookup(key), static_cast<double>(amount));
-        }
-        if (!any) text += g_text.Lookup("CONVOY_NADA");
-        return Store(m_text, std::move(text), kConvoyTextLimit);
+        const std::string cargo = ConvoyCargoLines(*convoy);
+        return Store(m_text, g_text.Lookup("CONVOY_DAILYSHIPPING") + (cargo.empty() ? g_text.Lookup("CONVOY_NADA") : cargo),
+                     kConvoyTextLimit);
     }
     if (!Contains(x, y)) return nullptr;
     if (convoy->ShipsFromHome() && !convoy->IsOilNeeded() && !convoy->IsSupplyNeeded())
