@@ -129,11 +129,12 @@ void CGameClock::Step() {
     // Only the host and a single-player game turn ticks into hours; clients follow its steps.
     if (IsNetworkClient()) return;
 
-    // While the earliest dated event is due and not yet run, the fraction stands still and the
-    // ticks of this frame are lost, so game time never passes over a backlog.
+    // While the earliest dated event is due and not yet run, or what the date step decided still
+    // waits behind it, the fraction stands still and the ticks of this frame are lost, so game
+    // time never passes over a backlog.
     float hours = m_hourFraction;
     const CVQEvent* earliest = g_scheduler.Top();
-    if (!earliest || earliest->GetScheduledHours() > m_currentDate.GetTotalHours()) {
+    if ((!earliest || earliest->GetScheduledHours() > m_currentDate.GetTotalHours()) && !g_scheduler.HasAfterDated()) {
         const int counted = TicksBetween(m_gameTicksAtLastStep, gameTicks);
         hours = m_hourFraction + static_cast<float>(counted) / static_cast<float>(m_ticksPerHour);
         m_hourFraction = hours;

@@ -1,6 +1,7 @@
 // The country's clock handlers: the day (its economy, money, production and deployment steps in
 // their fixed order), the hour, the tick and the research step, with the game start's first
 // figures.
+#include "country/ComputerRun.h"
 #include "country/Country.h"
 #include "country/ResearchSlots.h"
 
@@ -89,14 +90,15 @@ float SliderOffset(int slider) {
 
 // What the host's day step delivers (a finished division, brigade, convoy ship or building)
 // waits behind the hour's dated work, where every other machine receives it: no machine counts
-// the hour (its battle rounds, its supplies) with it.
+// the hour (its battle rounds, its supplies) with it. It still comes before any peer's request
+// of the frame (a cancel cannot take the finished piece first) and before the next hour.
 void QueueDelivery(CVQCountry& country, CVQDeployDevelopmentEventData record, uint16_t type) {
     record.owner = country.GetID();
     record.header = CommandHeader(type, kProductionServerID);
     auto event = std::make_unique<CVQDeployDevelopmentEvent>(std::move(record));
     event->SetSend(false);
     event->SetRunLocally(true);
-    g_scheduler.PushReceived(std::move(event));
+    g_scheduler.PushAfterDated(std::move(event));
 }
 
 void QueueDeploy(CVQCountry& country, const CVQID& item, int province) {
@@ -106,10 +108,6 @@ void QueueDeploy(CVQCountry& country, const CVQID& item, int province) {
     record.unit = CVQCountry::DrawIdentity();
     record.province = province;
     QueueDelivery(country, record, _CVQEVT_DEPLOY_DEVELOPMENT_);
-}
-
-bool IsComputerRun(int country) {
-    return country < 0 || country >= kCountryCount || g_humanPlayerFlags[country] == 0;
 }
 
 void PlaySoundSlot(int slot) {
@@ -368,7 +366,7 @@ int CVQCountry::FindDeploySite(const CDevelopment& item) const {
 
 void CVQCountry::PlaceFinishedBuildings() {
     const bool host = !IsNetworkClient();
-    const bool computer = IsComputerRun(GetIndex());
+    const bool computer = IsComputerRun(*this);
     std::vector<CDevelopment*> queue;
     for (const auto& item : developments) queue.push_back(item.get());
     for (CDevelopment* item : queue) {
@@ -627,7 +625,7 @@ void CVQCountry::UpdateItemEstimates(CDevelopment& item) {
         t = GetConvoyBuildTime(kind, 1);
         c = kind >= 0 && kind < 2 ? g_convoyCost[kind] : c;
     }
-    if (IsComputerRun(GetIndex())) {
+    if (IsComputerRun(*this)) {
         if (item.days_for_first > t) item.days_for_first = t;
         if (item.GetDailyCost() > c) item.cost = c;
         return;

@@ -85,6 +85,10 @@ void CScheduler::PushReceived(std::unique_ptr<CVQEvent> event) {
     if (event) m_received.push_back(std::move(event));
 }
 
+void CScheduler::PushAfterDated(std::unique_ptr<CVQEvent> event) {
+    if (event) m_afterDated.push_back(std::move(event));
+}
+
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
     if (!IsImmediateEmpty()) {
         std::unique_ptr<CVQEvent> event = std::move(m_immediate[m_immediateFront++]);
@@ -95,6 +99,11 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         return event;
     }
     if (m_dated.IsEmpty() || m_dated.TopKey().hours > GetCurrentDate().GetTotalHours()) {
+        if (!m_afterDated.empty()) {
+            std::unique_ptr<CVQEvent> event = std::move(m_afterDated.front());
+            m_afterDated.pop_front();
+            return event;
+        }
         if (m_received.empty()) return nullptr;
         std::unique_ptr<CVQEvent> event = std::move(m_received.front());
         m_received.pop_front();
@@ -116,6 +125,7 @@ void CScheduler::Rekey() {
 CVQEvent* CScheduler::Peek() const {
     if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
     const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey().hours <= GetCurrentDate().GetTotalHours();
+    if (!datedDue && !m_afterDated.empty()) return m_afterDated.front().get();
     if (!datedDue && !m_received.empty()) return m_received.front().get();
     return m_dated.Top();
 }
@@ -123,6 +133,7 @@ CVQEvent* CScheduler::Peek() const {
 void CScheduler::RemoveAll() {
     m_immediate.clear();
     m_immediateFront = 0;
+    m_afterDated.clear();
     m_received.clear();
     m_delayed.RemoveAll();
     while (CVQEvent* event = m_dated.RemoveLast()) delete event;

@@ -72,9 +72,15 @@ public:
     // host decided in that hour, and every machine must fight that hour's rounds before applying
     // those decisions, as the host did.
     void PushReceived(std::unique_ptr<CVQEvent> event);
+    // Takes what the host decided in its own date step for this hour (what its day step
+    // delivers): it runs after the hour's dated work, before any peer's event, and the hour does
+    // not end while it waits, so the host applies it where every other machine receives it.
+    void PushAfterDated(std::unique_ptr<CVQEvent> event);
+    // Whether such an event still waits; the game clock holds the hour meanwhile.
+    bool HasAfterDated() const { return !m_afterDated.empty(); }
     // The next event to run: the front of the immediate queue, else the earliest heap event when
-    // its hour has come (an event dated in the past is due at once), else the first received
-    // event; null when nothing is due.
+    // its hour has come (an event dated in the past is due at once), else the first event after
+    // the dated work, else the first received event; null when nothing is due.
     std::unique_ptr<CVQEvent> Pop();
 
     // The heap's earliest event, due or not; null when the heap is empty.
@@ -85,9 +91,9 @@ public:
     bool IsEmpty() const { return m_dated.IsEmpty(); }
     // Heap, immediate and received queues together; the outgoing and input lists are not counted.
     int GetQueuedCount() const {
-        return GetCount() + static_cast<int>(GetImmediateCount() + m_received.size());
+        return GetCount() + static_cast<int>(GetImmediateCount() + m_afterDated.size() + m_received.size());
     }
-    bool IsIdle() const { return IsEmpty() && IsImmediateEmpty() && m_received.empty(); }
+    bool IsIdle() const { return IsEmpty() && IsImmediateEmpty() && m_afterDated.empty() && m_received.empty(); }
     bool IsImmediateEmpty() const { return m_immediateFront == m_immediate.size(); }
     // Every queued event: the immediate queue front to back, the heap in preorder, then the
     // received events.
@@ -95,6 +101,7 @@ public:
     void ForEach(F&& function) const {
         for (size_t i = m_immediateFront; i < m_immediate.size(); ++i) function(m_immediate[i].get());
         m_dated.ForEachDo(function);
+        for (const auto& event : m_afterDated) function(event.get());
         for (const auto& event : m_received) function(event.get());
     }
     // Deletes the events of the queues and the heap and the waiting network copies.
@@ -131,7 +138,8 @@ private:
     // given back, so queueing an event allocates nothing once the queue has grown to its load.
     std::vector<std::unique_ptr<CVQEvent>> m_immediate;
     size_t m_immediateFront = 0;
-    std::deque<std::unique_ptr<CVQEvent>> m_received;  // from peers, in arrival order
+    std::deque<std::unique_ptr<CVQEvent>> m_afterDated;  // the host's own, after the hour's dated work
+    std::deque<std::unique_ptr<CVQEvent>> m_received;    // from peers, in arrival order
     CList<CVQNetEvent*> m_outgoing;  // owns its copies
     CList<CVQEvent*> m_delayed;      // scratch list of heap events; owns nothing
     NamedMutexHandle m_mutex;

@@ -157,6 +157,15 @@ TEST_F(GameClockTest, DueDatedEventHoldsTheFractionAndItsTicksAreLost) {
     g_scheduler.Push(std::move(later), false);
     Frame(1);
     EXPECT_EQ(TakeDateSteps(), std::vector<int>{1});
+
+    // What the date step decided holds the hour as well until it has run.
+    g_scheduler.RemoveAll();
+    g_scheduler.PushAfterDated(std::make_unique<CVQGenericEvent>(100, CVQID(3, 1)));
+    Frame(20);
+    EXPECT_TRUE(g_scheduler.IsImmediateEmpty()) << "no date step while the host's own decision waits";
+    g_scheduler.RunOneDue();
+    Frame(2);
+    EXPECT_EQ(TakeDateSteps(), std::vector<int>{1});
 }
 
 TEST_F(GameClockTest, ClientNeverPostsTheDateStep) {

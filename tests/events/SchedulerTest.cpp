@@ -140,6 +140,27 @@ TEST_F(SchedulerTest, RekeyingOrdersEventsChangedInPlace) {
     EXPECT_EQ(seen, (std::vector<int>{1, 3, 5, 7, 8, 9}));
 }
 
+// What the host's date step decided runs after the hour's dated work and before any peer's event.
+TEST_F(SchedulerTest, TheHostsOwnDecisionsRunBetweenTheHoursDatedWorkAndThePeersEvents) {
+    g_scheduler.RemoveAll();
+    const auto make = [](int value, int hours) {
+        auto event = std::make_unique<CVQIntEvent>(40, CVQID(4712, 1), value);
+        event->StampDate(HoursFromNow(hours));
+        return event;
+    };
+    g_scheduler.PushReceived(make(4, 0));
+    g_scheduler.PushAfterDated(make(3, 0));
+    g_scheduler.Push(make(2, 0), false);
+    g_scheduler.Push(make(9, 1), false);  // the next hour's: not due
+    g_scheduler.Push(make(1, 0), true);
+    EXPECT_TRUE(g_scheduler.HasAfterDated());
+    std::vector<int> seen;
+    while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) seen.push_back(EventBytes::ReadI32(event->GetData(), 26));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_FALSE(g_scheduler.HasAfterDated());
+    g_scheduler.RemoveAll();
+}
+
 TEST_F(SchedulerTest, ClearedDateGoesToTheImmediateQueue) {
     g_scheduler.Push(Named(1, CGameDate()), false);
     g_scheduler.Push(Named(2, CGameDate(23, 0, 0, 0)), false);  // total days still 0
