@@ -21,6 +21,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -184,6 +185,9 @@ void CFEEndGame::AddTotals() {
     const CVQAlliance* axis = g_global ? g_global->axis : nullptr;
     const CVQAlliance* allies = g_global ? g_global->allies : nullptr;
     const CVQAlliance* comintern = g_global ? g_global->comintern : nullptr;
+    // Province points come from the game file too: the sums run in 64 bits and are held inside
+    // an int at the end.
+    int64_t sums[4] = {m_axis, m_allies, m_comintern, m_total};
     for (int id = 1; id < g_provinceCount; ++id) {
         const CProvince& province = g_provinces[id];
         const int points = province.GetPoints();
@@ -191,20 +195,21 @@ void CFEEndGame::AddTotals() {
         if (points <= 0 || !owner) continue;
         const int country = owner->GetIndex();
         if (IsMember(axis, country))
-            m_axis += points;
+            sums[0] += points;
         else if (IsMember(allies, country))
-            m_allies += points;
+            sums[1] += points;
         else if (IsMember(comintern, country))
-            m_comintern += points;
-        m_total += points;
+            sums[2] += points;
+        sums[3] += points;
     }
-    const int axisOwn = AllianceTotal(axis);
-    const int alliesOwn = AllianceTotal(allies);
-    const int cominternOwn = AllianceTotal(comintern);
-    m_axis += axisOwn;
-    m_allies += alliesOwn;
-    m_comintern += cominternOwn;
-    m_total += axisOwn + alliesOwn + cominternOwn;
+    const int64_t own[3] = {AllianceTotal(axis), AllianceTotal(allies), AllianceTotal(comintern)};
+    for (int i = 0; i < 3; ++i) {
+        sums[i] += own[i];
+        sums[3] += own[i];
+    }
+    constexpr int64_t kLimit = 1000000000;
+    int* const totals[4] = {&m_axis, &m_allies, &m_comintern, &m_total};
+    for (int i = 0; i < 4; ++i) *totals[i] = static_cast<int>(std::clamp(sums[i], -kLimit, kLimit));
 }
 
 void CFEEndGame::SetBar(int value, int x, int y) {

@@ -93,7 +93,7 @@ CIWMinisterSlot::CIWMinisterSlot(const CVQID& minister, int post) : m_idea(false
 }
 
 CIWMinisterSlot::CIWMinisterSlot(const CMinisterPersonality* idea, int slot) : m_idea(true), m_ideaRecord(idea), m_slot(slot) {
-    SetPictureButton(&m_picture, idea ? PicturePath(idea->picture).c_str() : "");
+    SetPictureButton(&m_picture, idea ? PicturePath(idea->picture).c_str() : "", "ideas_palette.bmp");
     m_description = DescriptionBox(208, idea ? DescribeModifiers(*idea) : std::string());
 }
 

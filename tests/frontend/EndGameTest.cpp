@@ -128,6 +128,12 @@ TEST_F(EndGamePanelTest, PointsThatAreNoNumberOrHugeKeepTheTotalsSound) {
     EXPECT_EQ(panel.m_allies, 100000000);
     EXPECT_EQ(panel.m_comintern, 7);
     EXPECT_EQ(panel.m_total, 100000007);
+    // Province points as large as an int holds: the sums are held, never wrapped.
+    Own(1, 1, std::numeric_limits<int>::max());
+    Own(2, 1, std::numeric_limits<int>::max());
+    CFEEndGame huge(3);
+    EXPECT_EQ(huge.m_axis, 1000000000);
+    EXPECT_EQ(huge.m_total, 1000000000);
 }
 
 TEST_F(EndGamePanelTest, NoPointsFillNoBarAndTheEndPageOkLeavesTheNetworkGame) {
