@@ -38,6 +38,8 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 
+#include "ScreenBenchWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -55,20 +57,8 @@ constexpr int kForceBenchDestroyer = 25;
 
 struct SForceBenchWorld {
     SForceBenchWorld() {
-        SetDataRoot(VQ_DATA_DIR);
-        InvalidateDataPathCache();
-        g_video = new CVideo;
-        g_video->SetVideoMode(1280, 1024, 16, 1);
-        BuildBlendTables();
-        LoadStartupFonts(0);
-        g_text.Load(0);
-        BuildKeywordMap();
+        StartScreenBenchWorld(1280, 1024, 1940);
         SetIDGenerator(CVQID(), 0);
-        g_interface = new CInterface;
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(0, 0, 0, 1940));
-        LoadButtonBars();
-        LoadWindowFrameSets();
         g_settings = &settings;
         g_global = &rules;
         CreateSessionServers();

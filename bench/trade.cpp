@@ -32,6 +32,8 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 
+#include "ScreenBenchWorld.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,19 +59,7 @@ public:
 
 struct STradeBenchWorld {
     STradeBenchWorld() {
-        SetDataRoot(VQ_DATA_DIR);
-        InvalidateDataPathCache();
-        g_video = new CVideo;
-        g_video->SetVideoMode(1024, 768, 16, 1);
-        BuildBlendTables();
-        LoadStartupFonts(0);
-        g_text.Load(0);
-        BuildKeywordMap();
-        g_interface = new CInterface;
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(0, 0, 0, 1938));
-        LoadButtonBars();
-        LoadWindowFrameSets();
+        StartScreenBenchWorld(1024, 768, 1938);
         g_settings = &settings;
         g_global = rules.get();
         g_server = &server;
