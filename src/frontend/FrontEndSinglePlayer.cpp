@@ -264,12 +264,15 @@ int CFrontEndSinglePlayer::HandleEvent(CVQEvent* event) {
         const int answer = HandleListEvent(*list, event, handled);
         if (handled) return answer;
     }
-    if (m_optionsShown) return HandleOptionsEvent(event);
+    // The options panel answers first; what it leaves still reaches the scenario panel, but no
+    // button of the page while the options are open.
+    if (m_optionsShown)
+        if (const int answer = HandleOptionsEvent(event)) return answer;
     if (m_chosenShield < 0) m_startButton->Disable();
     if (m_panel)
         if (const int answer = HandlePanelEvent(event)) return answer;
     if (m_chosenShield < 0) m_startButton->Disable();
-    return HandleButtons(event);
+    return m_optionsShown ? kEventNotHandled : HandleButtons(event);
 }
 
 int CFrontEndSinglePlayer::Draw(int) {

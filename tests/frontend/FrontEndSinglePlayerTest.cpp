@@ -132,6 +132,24 @@ TEST_F(SinglePlayerPageTest, APlayerLineUnderAnotherNationChoosesTheNationItName
     EXPECT_EQ(page.GetScenarioPanel()->GetShield(1)->m_locked, 0);
 }
 
+// With the options open, what the options panel leaves still reaches the scenario panel; the
+// page's own buttons wait for the options to close.
+TEST_F(SinglePlayerPageTest, TheScenarioPanelTakesClicksWhileTheOptionsAreOpen) {
+    CFrontEndSinglePlayer page;
+    page.PickFile(*Row(page.GetScenarioList(), "europe"));
+    CVQInputEvent tick(_CVQEVT_TIMER_TICK_LOOP_, 0, 0, 0, 0);
+    for (int i = 0; i < 5; ++i) page.HandleEvent(&tick);
+    const CPoint options = page.GetOptionsButton().GetPosition();
+    Click(page, options.x + 4, options.y + 4);
+    ASSERT_TRUE(page.IsOptionsShown());
+    const CPoint shield = page.GetScenarioPanel()->GetShield(1)->GetPosition();
+    Click(page, shield.x + 12, shield.y + 14);
+    EXPECT_EQ(page.GetScenarioPanel()->GetSelectedNation(), CountryIdFromTag("GER"));
+    EXPECT_TRUE(page.IsOptionsShown());
+    const CPoint back = page.GetBackButton().GetPosition();
+    EXPECT_NE(Click(page, back.x + 4, back.y + 4), 1) << "the back button waits for the options to close";
+}
+
 TEST_F(SinglePlayerPageTest, StartMarksTheChosenNationAsTheHumanPlayers) {
     g_humanPlayerFlags[CountryIdFromTag("SOV")] = 1;
     CFrontEndSinglePlayer page;
