@@ -314,15 +314,20 @@ int CDeploymentWindow::Draw(int) {
     g_font14.DrawLeft(g_text.Lookup("DEPLOY_TITLE"), 8, 110, g_backBuffer, white, nullptr);
     CDevelopment* item = FindDevelopment(player->m_pendingDevelopment);
     CDivision* pending = FindDivision(player->m_pendingDivision);
-    std::unique_ptr<CNewListBoxEntry> shown;
-    if (pending)
-        shown = std::make_unique<CIWDivisionSlot>(*pending, this);
-    else if (item)
-        shown = std::make_unique<CIWDevelopmentSlot>(*item, this);
-    if (shown) {
-        shown->SetTarget(g_backBuffer);
-        shown->SetPosition(8, 128);
-        shown->Draw(0);
+    const CVQID shownId = pending ? pending->GetID() : item ? item->GetID() : CVQID();
+    if (shownId.IsNull()) {
+        m_shown.reset();
+    } else if (!m_shown || shownId != m_shownId) {
+        if (pending)
+            m_shown = std::make_unique<CIWDivisionSlot>(*pending, this);
+        else
+            m_shown = std::make_unique<CIWDevelopmentSlot>(*item, this);
+    }
+    m_shownId = shownId;
+    if (m_shown) {
+        m_shown->SetTarget(g_backBuffer);
+        m_shown->SetPosition(8, 128);
+        m_shown->Draw(0);
     }
     Place(m_separator.get(), 0, 208);
     const bool byMap = item && PlacedByMapOnly(*item);

@@ -91,6 +91,10 @@ private:
     std::unique_ptr<CSprite> m_separator;
     std::unique_ptr<CTargetListBox> m_targets;
     uint8_t m_divisionMode = 0;
+    // The row of the pending division or item, made when the pending one changes (its pictures
+    // load once, not on every frame); it follows its object by identity.
+    std::unique_ptr<CNewListBoxEntry> m_shown;
+    CVQID m_shownId;
 };
 
 class CMultiDeploymentWindow : public CInformationWindow {
