@@ -91,6 +91,13 @@ bool EndsWithNoCase(const std::string& text, const char* ending) {
     return text.size() >= n && EqualNoCase(text.c_str() + text.size() - n, ending);
 }
 
+int CompareNoCase(const char* a, const char* b) {
+    const auto fold = [](char c) { return static_cast<unsigned char>(FoldAscii(c)); };
+    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
+    }
+    return static_cast<int>(fold(*a)) - static_cast<int>(fold(*b));
+}
+
 bool EqualNoCase(const char* a, const char* b) {
     if (!a || !b) return a == b;
     for (; *a && *b; ++a, ++b)

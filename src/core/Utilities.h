@@ -35,5 +35,8 @@ std::string BoundedText(const char* text, size_t limit);
 
 // Equality of two texts with ASCII letters compared without regard to case.
 bool EqualNoCase(const char* a, const char* b);
+// The order of two texts letter by letter with capitals folded to small letters, as the classic
+// case-blind comparison orders them: below 0, 0 or above 0.
+int CompareNoCase(const char* a, const char* b);
 // The text ends with the ending, ASCII letters compared without regard to case.
 bool EndsWithNoCase(const std::string& text, const char* ending);

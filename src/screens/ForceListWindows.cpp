@@ -6,6 +6,7 @@
 #include "combat/CombatList.h"
 #include "core/Identity.h"
 #include "core/Text.h"
+#include "core/Utilities.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "engine/draw/Font.h"
@@ -35,13 +36,6 @@ constexpr int kSpacerHeight = 10;
 
 CVQUnit* FindUnitById(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }
 
-// Names compare letter by letter with capitals folded to small letters.
-int CompareNoCase(const char* a, const char* b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
-    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
-    }
-    return static_cast<int>(fold(*a)) - static_cast<int>(fold(*b));
-}
 
 void AddUnique(std::vector<int>& places, int province) {
     if (province > 0 && std::find(places.begin(), places.end(), province) == places.end()) places.push_back(province);

@@ -3,6 +3,7 @@
 #include "screens/ProvinceListWindow.h"
 
 #include "core/Text.h"
+#include "core/Utilities.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
@@ -38,14 +39,6 @@ constexpr int kRollOverOrder[] = {CProvinceListWindow::kByName, CProvinceListWin
                                   CProvinceListWindow::kByIndustry, CProvinceListWindow::kBattlesFirst,
                                   CProvinceListWindow::kByResources};
 
-// Names compare letter by letter with capitals folded to small letters, as the classic
-// case-blind comparison orders them.
-int CompareNoCase(const char* a, const char* b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
-    for (; *a && fold(*a) == fold(*b); ++a, ++b) {
-    }
-    return static_cast<int>(fold(*a)) - static_cast<int>(fold(*b));
-}
 
 }  // namespace
 
