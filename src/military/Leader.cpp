@@ -212,3 +212,11 @@ int CVQLeaderTable::Read(CScriptReader& reader) { return ReadLeaderTable(reader,
 CLSList* CVQLeaderTable::ToScript() const { return LeaderTableToScript(*this); }
 
 CVQLeader* FindLeader(const CVQID& id) { return dynamic_cast<CVQLeader*>(LookupIdentity(id)); }
+
+CVQLeader* FindKnownLeader(const CVQID& id) {
+    if (id.IsNull()) return nullptr;
+    if (CVQLeader* leader = FindLeader(id)) return leader;
+    for (const auto& known : g_leaders)
+        if (known && known->GetID() == id) return known.get();
+    return nullptr;
+}

@@ -27,3 +27,6 @@ std::string GetRankName(int kind, int rank);
 std::string GetTraitName(int trait);
 // The leader registered under the identity; null for anything else.
 CVQLeader* FindLeader(const CVQID& id);
+// The leader registered under the identity, or still listed among the session's leaders (one
+// not yet in service); null for anything else.
+CVQLeader* FindKnownLeader(const CVQID& id);

@@ -55,14 +55,6 @@ constexpr int kDisabledTextOrder[] = {CLeaderWindow::kByTraits, CLeaderWindow::k
 
 CVQUnit* FindUnitById(const CVQID& id) { return dynamic_cast<CVQUnit*>(LookupDynamicObject(id)); }
 
-// The leader of an identity among every leader of the session.
-CVQLeader* FindAnyLeader(const CVQID& id) {
-    if (id.IsNull()) return nullptr;
-    if (CVQLeader* leader = FindLeader(id)) return leader;
-    for (const auto& known : g_leaders)
-        if (known && known->GetID() == id) return known.get();
-    return nullptr;
-}
 
 // The unit's commander: its assigned leader, else its built-in one.
 const CVQLeader* CommanderOf(CVQUnit& unit) { return unit.m_leader ? unit.m_leader : &unit.GetDefaultLeader(); }
@@ -74,13 +66,6 @@ bool StillListed(const CVQLeader& leader) {
 }
 
 
-int CompareNoCaseText(const std::string& a, const std::string& b) {
-    auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : static_cast<unsigned char>(c); };
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (fold(a[i]) != fold(b[i])) return static_cast<int>(fold(a[i])) - static_cast<int>(fold(b[i]));
-    return static_cast<int>(a.size()) - static_cast<int>(b.size());
-}
 
 }  // namespace
 
@@ -124,7 +109,7 @@ CIWLeaderSlot::CIWLeaderSlot(const CVQLeader& leader, const CVQID& unit)
 
 CIWLeaderSlot::~CIWLeaderSlot() { delete m_portrait; }
 
-CVQLeader* CIWLeaderSlot::FindLeader() const { return FindAnyLeader(m_leader); }
+CVQLeader* CIWLeaderSlot::FindLeader() const { return FindKnownLeader(m_leader); }
 
 int CIWLeaderSlot::HandleEvent(CVQEvent* event) {
     CVQLeader* leader = FindLeader();
@@ -196,7 +181,7 @@ CLeaderWindow::CLeaderWindow(CVQPlayer* owner)
 
 CLeaderWindow::~CLeaderWindow() { delete m_portrait; }
 
-CVQLeader* CLeaderWindow::FindShownLeader() const { return FindAnyLeader(m_leader); }
+CVQLeader* CLeaderWindow::FindShownLeader() const { return FindKnownLeader(m_leader); }
 
 void CLeaderWindow::Open() {
     CVQPlayer* player = GetOwner();
@@ -244,8 +229,8 @@ std::vector<CVQLeader*> CLeaderWindow::SortedCandidates() const {
         switch (m_sort) {
             case kByRank: return a->m_rank < b->m_rank;
             case kBySkill: return a->m_skill > b->m_skill;
-            case kByName: return CompareNoCaseText(a->m_name, b->m_name) < 0;
-            default: return CompareNoCaseText(LeaderTraitKey(*a), LeaderTraitKey(*b)) < 0;
+            case kByName: return CompareNoCase(a->m_name.c_str(), b->m_name.c_str()) < 0;
+            default: return CompareNoCase(LeaderTraitKey(*a).c_str(), LeaderTraitKey(*b).c_str()) < 0;
         }
     };
     std::stable_sort(candidates.begin(), candidates.end(), key);

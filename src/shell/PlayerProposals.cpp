@@ -7,6 +7,7 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "events/servers/ServerEvents.h"
+#include "military/Leader.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "screens/AnswerPopups.h"
@@ -35,13 +36,6 @@ constexpr int kLeaderDiesKind = 114, kOtherLeaderDiesKind = 115, kLeaderNewKind 
 template <class Popup, class... Args>
 void OpenAnswerPopup(CVQPlayer* player, Args&&... args) {
     new Popup(player, std::forward<Args>(args)...);
-}
-
-CVQLeader* FindLeaderAnywhere(const CVQID& id) {
-    if (CVQLeader* leader = FindLeader(id)) return leader;
-    for (const auto& known : g_leaders)
-        if (known && known->GetID() == id) return known.get();
-    return nullptr;
 }
 
 }  // namespace
@@ -128,7 +122,7 @@ int CVQPlayer::OnExecAskJoinAlliance(CVQEvent* event) {
 
 int CVQPlayer::OnActivateLeader(CVQEvent* event) {
     if (!event) return kEventConsumed;
-    const CVQLeader* leader = FindLeaderAnywhere(FieldID(*event, Rec::kActivateLeader));
+    const CVQLeader* leader = FindKnownLeader(FieldID(*event, Rec::kActivateLeader));
     CGameDate newsFrom = g_global ? g_global->GetStartDate() : GetCurrentDate();
     newsFrom.AddHours(kLeaderNewsHours);
     if (leader && IsLocalHuman() && newsFrom.GetTotalHours() <= GetCurrentDate().GetTotalHours()) {
@@ -145,7 +139,7 @@ int CVQPlayer::OnActivateLeader(CVQEvent* event) {
 int CVQPlayer::OnKillLeader(CVQEvent* event, int flag) {
     if (!event) return kEventConsumed;
     // Told before the country's handler runs: a death takes the leader out of the game.
-    const CVQLeader* leader = FindLeaderAnywhere(FieldID(*event, Rec::kLeaderEventLeader));
+    const CVQLeader* leader = FindKnownLeader(FieldID(*event, Rec::kLeaderEventLeader));
     if (leader && GetCountry(leader->m_countryId) && IsLocalHuman()) {
         if (leader->m_countryId == GetIndex()) {
             const CVQID unit = leader->m_unit ? leader->m_unit->GetID() : CVQID();

@@ -13,6 +13,7 @@
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/net/Network.h"
+#include "military/Leader.h"
 #include "military/Unit.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
@@ -40,14 +41,6 @@ constexpr size_t kTransferLeader = 42;
 CVQUnit* FindLiveUnit(const CVQID& id) {
     CVQUnit* unit = CVQUnit::Find(id);
     return unit && !unit->m_deleted ? unit : nullptr;
-}
-
-// Registered, or still listed among the game's leaders.
-CVQLeader* FindKnownLeader(const CVQID& id) {
-    if (auto* leader = FindLeader(id)) return leader;
-    for (const auto& known : g_leaders)
-        if (known && known->GetID() == id) return known.get();
-    return nullptr;
 }
 
 // A leader displaced from a unit goes back to the leader list of the unit's controlling country
