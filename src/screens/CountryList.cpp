@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kSkippedIds[] = {0, 163, 443};
 constexpr size_t kRollOverLimit = 4095;
 constexpr int kChangeSpyPriority = 478;
 // The status-bar icon of each resource index (oil, energy, metal, rare materials, money, supplies).
@@ -94,7 +93,7 @@ void FillCountryList(CNewListBox& list, int tab, int selected, int mode) {
     // name of the admitted ids in id order gives that order, each name looked up once.
     std::vector<std::pair<int, std::string>> admitted;
     for (int id = 0; id < kCountryCount; ++id) {
-        if (std::find(std::begin(kSkippedIds), std::end(kSkippedIds), id) != std::end(kSkippedIds)) continue;
+        if (!IsRegularCountryId(id)) continue;
         if (CountryTabAdmits(tab, id)) admitted.emplace_back(id, NameOf(id));
     }
     std::stable_sort(admitted.begin(), admitted.end(),

@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr int kSkippedIds[] = {0, 163, 443};
 constexpr float kTradeableLimit = 0.9999f;
 constexpr size_t kRollOverLimit = 1245;
 constexpr size_t kConvoyTextLimit = 4255;
@@ -105,7 +104,6 @@ const char* ProvinceName(int id) {
     return province ? province->GetName() : "";
 }
 
-bool IsSkipped(int id) { return std::find(std::begin(kSkippedIds), std::end(kSkippedIds), id) != std::end(kSkippedIds); }
 
 bool HasPool(const CProvince& p) {
     return p.supplyStock > 0.0f || p.rareMaterialsStock > 0.0f || p.metalStock > 0.0f || p.energyStock > 0.0f ||
@@ -373,7 +371,7 @@ void CTradeWindow::ApplyFilter(int tab) {
     std::vector<SEntry> listed;
     for (int id = 0; id < kCountryCount; ++id) {
         const CVQCountry* c = GetCountry(id);
-        if (!c || id == player || IsSkipped(id)) continue;
+        if (!c || id == player || !IsRegularCountryId(id)) continue;
         if (own->GetRelation(id).war) continue;
         if (c->overlord != 0 && c->overlord != player) continue;
         if (own->overlord != 0 && own->overlord != id) continue;
