@@ -117,7 +117,6 @@ void RecordOffer(EOpenOffer kind, int from, int to, const CVQID& object, std::sp
 }
 
 void OnProposal(const CVQEvent& request) {
-    TakeAnsweredOffer(request);
     const CVQCountry* a = GetCountry(FieldI32(request, 34));
     const CVQCountry* b = GetCountry(FieldI32(request, 38));
     if (!a || !b) return;
@@ -169,7 +168,6 @@ void OnSplitWar(const CVQEvent& request) {
 }
 
 void OnAnnexation(const CVQEvent& request, uint16_t type) {
-    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, Rec::kFirstCountry));
     const CVQCountry* y = GetCountry(FieldI32(request, Rec::kSecondCountry));
     if (!x || !y) return;
@@ -182,7 +180,6 @@ void OnAnnexation(const CVQEvent& request, uint16_t type) {
 }
 
 void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
-    TakeAnsweredOffer(request);
     auto* alliance = dynamic_cast<CVQAlliance*>(LookupDynamicObject(FieldID(request, Rec::kAllianceID)));
     if (!alliance) return;
     const int firstId = FieldI32(request, Rec::kAllianceFirst);
@@ -250,7 +247,6 @@ void OnAllianceRequest(const CVQEvent& request, uint16_t type) {
 }
 
 void OnPeaceAnswer(const CVQEvent& request, uint16_t type) {
-    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, 26));
     const int y = FieldI32(request, Rec::kPeaceAnswerCountry);
     if (!x || !x->GetRelation(y).war) return;
@@ -328,7 +324,6 @@ void OnSetupWar(const CVQEvent& request) {
 }
 
 void OnTwoCountryRequest(const CVQEvent& request, uint16_t type) {
-    TakeAnsweredOffer(request);
     const CVQCountry* x = GetCountry(FieldI32(request, Rec::kFirstCountry));
     if (!x) return;
     const int s = FieldI32(request, Rec::kSecondCountry);
@@ -417,6 +412,7 @@ void OnTechnologyGift(const CVQEvent& request) {
 
 int HandleDiplomacyServerEvent(CVQEvent* event) {
     if (!event || !IsAuthoritative()) return kEventNotHandled;
+    TakeAnsweredOffer(*event);
     const uint16_t type = event->GetType();
     switch (type) {
         case _CVQEVT_DIPLOMATIC_EVENT_: OnProposal(*event); break;
