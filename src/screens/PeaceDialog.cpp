@@ -236,8 +236,6 @@ void CIWPeaceAction::RebuildLists() {
 
 void CIWPeaceAction::ChooseTribute(bool demanding) {
     m_demanding = demanding;
-    RebuildLists();
-    ResetOffer();
     Refresh();
     m_mode = 1;
 }
