@@ -92,6 +92,11 @@ constexpr SGameOption kGameOptions[] = {
     {kSettingsNotifierDuration, 1, 0, 4, false},
 };
 
+// A flag is 0 or 1; any other option stays within its range.
+int32_t HeldToRange(const SGameOption& option, int32_t value) {
+    return option.flag ? (value != 0 ? 1 : 0) : std::clamp(value, option.low, option.high);
+}
+
 // The file of the game path for reading: under the mod folder when one is set and the file is
 // there, else the plain one. For writing the mod folder is taken whenever it exists.
 std::string SettingsPath(const char* path, bool forWriting) {
@@ -190,7 +195,7 @@ void CSettings::SetGameSpeed(int speed) { SetRecordInt(kSettingsGameSpeed, std::
 void CSettings::SetOption(int offset, int32_t value) {
     for (const SGameOption& option : kGameOptions)
         if (option.offset == offset) {
-            value = option.flag ? (value != 0 ? 1 : 0) : std::clamp(value, option.low, option.high);
+            value = HeldToRange(option, value);
             break;
         }
     SetRecordInt(offset, value);
@@ -200,8 +205,7 @@ void CSettings::HoldToRanges() {
     m_record[kSettingsPlayerName + kSettingsPlayerNameSize - 1] = 0;
     m_record[kSettingsAddress + kSettingsAddressSize - 1] = 0;
     for (const SGameOption& option : kGameOptions) {
-        const int32_t value = GetRecordInt(option.offset);
-        SetRecordInt(option.offset, option.flag ? (value != 0 ? 1 : 0) : std::clamp(value, option.low, option.high));
+        SetRecordInt(option.offset, HeldToRange(option, GetRecordInt(option.offset)));
     }
 }
 
