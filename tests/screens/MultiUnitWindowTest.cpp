@@ -16,6 +16,20 @@
 
 namespace {
 
+// The player's country hears its own commands as every machine's country list would, for as
+// long as the guard lives.
+struct SPlayerHearsItsCommands {
+    explicit SPlayerHearsItsCommands(CVQCountry& country) {
+        m_countries.AddTail(&country);
+        g_countryObjects = &m_countries;
+    }
+    ~SPlayerHearsItsCommands() {
+        m_countries.RemoveAll();
+        g_countryObjects = nullptr;
+    }
+    CVQObjectList m_countries;
+};
+
 class SelectionWindowsTest : public COrderPanelWorld {
 protected:
     ~SelectionWindowsTest() override {
@@ -199,16 +213,7 @@ TEST_F(SelectionWindowsTest, ReorganisationMovesADivisionAndKeepsTheFirstShownDi
     CVQUnit& lower = AddUnit(kUnitLand, 1, 1, 0);
     for (int i = 0; i < 6; ++i) m_army.AddDivision(0, "More");
     // The country hears its own command (113) as every machine's country list would.
-    CVQObjectList countries;
-    countries.AddTail(m_player.get());
-    g_countryObjects = &countries;
-    struct SRestore {
-        CVQObjectList& list;
-        ~SRestore() {
-            list.RemoveAll();
-            g_countryObjects = nullptr;
-        }
-    } restore{countries};
+    const SPlayerHearsItsCommands hears(*m_player);
     Select({&m_army, &lower});
     m_player->ShowWindow(CReorgWindow::kWindowNumber);
     CReorgWindow& window = ReorgWindow();
@@ -242,16 +247,7 @@ TEST_F(SelectionWindowsTest, ReorganisationMovesADivisionAndKeepsTheFirstShownDi
 
 TEST_F(SelectionWindowsTest, ClosingAfterEmptyingAUnitMergesItIntoTheLargestOwnUnit) {
     CVQUnit& lower = AddUnit(kUnitLand, 1, 1, 0);
-    CVQObjectList countries;
-    countries.AddTail(m_player.get());
-    g_countryObjects = &countries;
-    struct SRestore {
-        CVQObjectList& list;
-        ~SRestore() {
-            list.RemoveAll();
-            g_countryObjects = nullptr;
-        }
-    } restore{countries};
+    const SPlayerHearsItsCommands hears(*m_player);
     const CVQID lowerId = lower.GetID();
     Select({&m_army, &lower});
     m_player->ShowWindow(CReorgWindow::kWindowNumber);
