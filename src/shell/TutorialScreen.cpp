@@ -50,7 +50,7 @@ const CGameDate kLongArrow(0, 0, 0, 300);
 // Sprites made before the back buffer existed draw into it once it does.
 void AimAtScreen(CSprite& sprite) {
     sprite.SetTarget(g_backBuffer);
-    sprite.SetClipRect({0, 0, g_backBuffer->GetWidth(), g_backBuffer->GetHeight()});
+    if (g_backBuffer) sprite.SetClipRect({0, 0, g_backBuffer->GetWidth(), g_backBuffer->GetHeight()});
 }
 
 int ScreenWidth() { return g_backBuffer ? g_backBuffer->GetWidth() : 1024; }
