@@ -58,6 +58,7 @@ void CForcePoolWindow::Rebuild() {
     const CDivision* firstPick = nullptr;
     for (auto* node = player->m_pickedDivisions.GetHeadNode(); node && !firstPick; node = node->next)
         if (!node->removed) firstPick = FindDivision(node->value);
+    const bool firstPlaceable = firstPick && player->CanPlaceDivision(*firstPick, firstPick->m_redeployTarget);
     const int32_t now = GetCurrentDate().GetTotalHours();
     std::vector<CDivision*> pool;
     for (const auto& division : player->GetDivisions())
@@ -72,9 +73,8 @@ void CForcePoolWindow::Rebuild() {
                 m_list->AddTail(row);
             continue;
         }
-        const bool qualifies = division->GetKind() == firstPick->GetKind() &&
-                               player->CanPlaceDivision(*division, division->m_redeployTarget) &&
-                               player->CanPlaceDivision(*firstPick, firstPick->m_redeployTarget);
+        const bool qualifies = firstPlaceable && division->GetKind() == firstPick->GetKind() &&
+                               player->CanPlaceDivision(*division, division->m_redeployTarget);
         if (!qualifies) continue;
         const bool picked = player->m_pickedDivisions.Contains(division->GetID());
         if (pickAll && division->m_date.GetTotalHours() < now && !picked) player->m_pickedDivisions.AddTail(division->GetID());
