@@ -67,6 +67,8 @@ size_t FormatThrough(const std::string& pattern, const char* const* monthKeys, c
 
 }  // namespace
 
+const char* ShortMonthKey(int month) { return kShortMonthKeys[std::clamp(month, 0, 11)]; }
+
 std::string g_dateTemplate = "M D, Y";
 std::string g_timeTemplate = "H:00 M D, Y";
 

@@ -88,6 +88,8 @@ void TakeDateTemplatesFromText();
 // (cut when longer) and answers the number of characters written. FormatDate and
 // FormatDateShort write through the time template (full and short month names), FormatDateTime
 // through the date template; callers rely on this pairing.
+// The text key of a month's short name (months 0 to 11; others are held to them).
+const char* ShortMonthKey(int month);
 size_t FormatDate(char* buffer, const CGameDate& date, size_t size);
 size_t FormatDateShort(char* buffer, const CGameDate& date, size_t size);
 size_t FormatDateTime(char* buffer, const CGameDate& date, size_t size);

@@ -12,6 +12,7 @@
 #include "screens/ProvinceListSlot.h"
 #include "screens/UnitInfoSlot.h"
 #include "screens/UnitOrder.h"
+#include "screens/UnitWindowPictures.h"
 #include "screens/UnitWindowQueries.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
@@ -23,16 +24,13 @@
 
 namespace {
 
+using unit_window::Offer;
+
 constexpr int kReorganisationWindow = 7;
 constexpr int kSpacerHeight = 10;
 
 std::unique_ptr<CVQBtn> MakeButton(const char* picture) { return std::make_unique<CVQBtn>(picture, 0); }
 
-bool Offer(CVQBtn* button, CVQEvent* event, int& answer) {
-    if (!button || answer != kEventNotHandled) return false;
-    answer = button->HandleEvent(event);
-    return button->WasClicked();
-}
 
 bool Over(CSprite* sprite, int x, int y) { return sprite && sprite->GetPosition().x >= 0 && sprite->HitTestPixel(x, y); }
 

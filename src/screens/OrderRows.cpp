@@ -1,6 +1,7 @@
 // The parts an order panel is built from: the mission row, the target row and the order detail.
 // They read the units at every use and send orders only through the units' mission events.
 #include "screens/UnitOrder.h"
+#include "screens/UnitWindowPictures.h"
 
 #include "core/GameDate.h"
 #include "core/Text.h"
@@ -32,6 +33,9 @@ int g_otherMissionFrequency = 50;
 
 namespace {
 
+using unit_window::Offer;
+using unit_window::Park;
+
 const char* kPlatePicture = "gfx\\interface\\plate_task.bmp";
 const char* kSwatchPicture = "gfx\\interface\\color.bmp";
 const char* kRadioPicture = "gfx\\interface\\btn_radio.bmp";
@@ -40,8 +44,6 @@ const char* kMinusPicture = "gfx\\interface\\button area\\btn_minus.bmp";
 constexpr int kSwatchShadeRow = 64;  // a middle shade of the map palette
 constexpr int kTimeDay = 1, kTimeNight = 2, kTimeBoth = 3;
 constexpr int kMapModeAreas = 13, kMapModeRegions = 15, kMapModeTarget = 18;
-constexpr const char* kMonthKeys[12] = {"JAN", "FEB", "MAR", "APR", "MAYS", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 uint32_t Black() { return CVideo::MapColour(0, 0, 0); }
 
@@ -50,16 +52,6 @@ CFont& BoldFont() { return *GetWidgetFont("eurostilecond14bold.bmp"); }
 
 std::unique_ptr<CVQBtn> MakeButton(const char* picture) { return std::make_unique<CVQBtn>(picture, 0); }
 
-void Park(CSprite* sprite) {
-    if (sprite) sprite->SetPosition(-1000, -1000);
-}
-
-// Offers the event to the button while nothing has taken it yet.
-bool Offer(CVQBtn* button, CVQEvent* event, int& answer) {
-    if (!button || answer != kEventNotHandled) return false;
-    answer = button->HandleEvent(event);
-    return button->WasClicked();
-}
 
 template <class F>
 void ForEachGroupButton(CNewRadioButton& group, F&& function) {
@@ -520,7 +512,7 @@ int COrderDetail::Draw(int) {
         const std::string hour = FormatText(d.GetHour() < 10 ? "0%d:00" : "%d:00", d.GetHour());
         PlainFont().DrawCentred(hour.c_str(), dx + 56, dy + 8, g_backBuffer, black, nullptr);
         PlainFont().DrawCentred(FormatText("%d", d.GetDay() + 1).c_str(), dx + 56, dy + 24, g_backBuffer, black, nullptr);
-        const char* month = g_text.Lookup(kMonthKeys[std::clamp(d.GetMonth(), 0, 11)]);
+        const char* month = g_text.Lookup(ShortMonthKey(d.GetMonth()));
         PlainFont().DrawCentred(FormatText("%s", month).c_str(), dx + 56, dy + 40, g_backBuffer, black, nullptr);
         PlainFont().DrawCentred(FormatText("%d", d.GetYear()).c_str(), dx + 56, dy + 56, g_backBuffer, black, nullptr);
     }

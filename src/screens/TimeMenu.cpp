@@ -3,6 +3,7 @@
 // the country's redeployment request.
 #include "screens/TimeMenu.h"
 
+#include "core/GameDate.h"
 #include "core/Diagnostics.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
@@ -23,6 +24,7 @@
 #include "military/Unit.h"
 #include "military/UnitEvents.h"
 #include "screens/UnitOrder.h"
+#include "screens/UnitWindowPictures.h"
 #include "shell/Player.h"
 #include "world/Path.h"
 #include "world/Province.h"
@@ -34,14 +36,14 @@ CGameDate g_attackMenuDate;
 
 namespace {
 
+using unit_window::Offer;
+
 constexpr int kAttack = 1;
 constexpr int kRebase = 2;
 constexpr int kRedeploy = 3;
 constexpr int kLastMission = 31;
 constexpr int kGarrisonDivision = 9;
 constexpr int kSoundArmy = 28, kSoundRedeploy = 36, kSoundAir = 26, kSoundOther = 30;
-constexpr const char* kMonthKeys[12] = {"JAN", "FEB", "MAR", "APR", "MAYS", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 struct SHotKey {
     int mission;
     int key;
@@ -85,11 +87,6 @@ void ForEachMissionButton(CNewRadioButton& group, F&& function) {
         if (auto* button = dynamic_cast<CVQMenuBtn*>(node->value); button && !node->removed) function(*button);
 }
 
-bool Offer(CVQBtn* button, CVQEvent* event, int& answer) {
-    if (!button || answer != kEventNotHandled) return false;
-    answer = button->HandleEvent(event);
-    return button->WasClicked();
-}
 
 }  // namespace
 
@@ -349,7 +346,7 @@ int CTimeMenu::Draw(int layer) {
     Font14Bold().DrawCentredShadowed(hour.c_str(), 78, 147, picture, white, nullptr);
     Font14Bold().DrawCentredShadowed(FormatText("%d", d.GetDay() + 1).c_str(), 78, 173, picture, white, nullptr);
     const std::string month =
-        FormatText("%s %d", g_text.Lookup(kMonthKeys[std::clamp(d.GetMonth(), 0, 11)]), d.GetYear());
+        FormatText("%s %d", g_text.Lookup(ShortMonthKey(d.GetMonth())), d.GetYear());
     Font14Bold().DrawCentredShadowed(month.c_str(), 78, 199, picture, white, nullptr);
     // 7.
     int k = 0;

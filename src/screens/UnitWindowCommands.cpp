@@ -3,6 +3,7 @@
 // country's requests; the window keeps no game state of its own.
 #include "screens/UnitWindow.h"
 #include "screens/UnitOrder.h"
+#include "screens/UnitWindowPictures.h"
 
 #include "core/Identity.h"
 #include "country/Country.h"
@@ -84,12 +85,6 @@ void EnableUnless(CVQBtn* button, bool disabled) {
     if (disabled) button->Disable();
 }
 
-// Offers the event while nothing took it; true when the button was clicked.
-bool Offer(CVQBtn* button, CVQEvent* event, int& answer) {
-    if (!button || answer != kEventNotHandled) return false;
-    answer = button->HandleEvent(event);
-    return button->WasClicked();
-}
 
 }  // namespace
 

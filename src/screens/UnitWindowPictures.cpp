@@ -81,4 +81,10 @@ bool Over(CSprite* sprite, int x, int y) {
     return sprite && sprite->GetPosition().x > kParked && sprite->HitTestPixel(x, y);
 }
 
+bool Offer(CVQBtn* button, CVQEvent* event, int& answer) {
+    if (!button || answer != kEventNotHandled) return false;
+    answer = button->HandleEvent(event);
+    return button->WasClicked();
+}
+
 }  // namespace unit_window

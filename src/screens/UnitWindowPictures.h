@@ -33,6 +33,8 @@ void Park(CSprite* sprite);
 void Place(CSprite* sprite, int x, int y);
 // The point lies on the sprite's current frame and the sprite was drawn on the screen.
 bool Over(CSprite* sprite, int x, int y);
+// Offers the event to the button while nothing has taken it yet; true when it was clicked.
+bool Offer(CVQBtn* button, CVQEvent* event, int& answer);
 // Texts of the rules' tables are null where a table has no row.
 inline const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
