@@ -166,11 +166,7 @@ std::string Wrapped(const std::string& text, char code, bool rich) {
     return std::string("\xA7") + code + text + "\xA7\xA7";
 }
 
-std::string DateText(const CGameDate& date) {
-    char buffer[128];
-    FormatDate(buffer, date, sizeof buffer);
-    return buffer;
-}
+std::string DateText(const CGameDate& date) { return FormatDateText(date, 128); }
 
 const CRecordedBattleSide& OtherSide(const CRecordedBattle& battle, const CRecordedBattleSide& side) {
     return &side == &battle.attackers ? battle.defenders : battle.attackers;

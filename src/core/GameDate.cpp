@@ -145,6 +145,14 @@ size_t FormatDate(char* buffer, const CGameDate& date, size_t size) {
     return FormatThrough(g_timeTemplate, kFullMonthKeys, buffer, date, size);
 }
 
+std::string FormatDateText(const CGameDate& date, size_t limit) {
+    std::string text(limit, '\0');
+    if (limit == 0) return text;
+    FormatDate(text.data(), date, limit);
+    text.resize(strnlen(text.c_str(), limit));
+    return text;
+}
+
 size_t FormatDateShort(char* buffer, const CGameDate& date, size_t size) {
     return FormatThrough(g_timeTemplate, kShortMonthKeys, buffer, date, size);
 }

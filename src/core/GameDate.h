@@ -91,5 +91,7 @@ void TakeDateTemplatesFromText();
 // The text key of a month's short name (months 0 to 11; others are held to them).
 const char* ShortMonthKey(int month);
 size_t FormatDate(char* buffer, const CGameDate& date, size_t size);
+// FormatDate into a text of at most limit - 1 characters.
+std::string FormatDateText(const CGameDate& date, size_t limit);
 size_t FormatDateShort(char* buffer, const CGameDate& date, size_t size);
 size_t FormatDateTime(char* buffer, const CGameDate& date, size_t size);

@@ -20,11 +20,7 @@ std::string Text(const char* key) { return g_text.Lookup(key); }
 
 std::string ProvinceName(int id) { return Text(("PROV" + std::to_string(id)).c_str()); }
 
-std::string DateText(const CGameDate& date) {
-    char buffer[128];
-    FormatDate(buffer, date, sizeof buffer);
-    return buffer;
-}
+std::string DateText(const CGameDate& date) { return FormatDateText(date, 128); }
 
 // Missions aimed at one province whatever their scope.
 bool TargetsProvince(int type) {

@@ -95,11 +95,7 @@ uint32_t Black() { return Colour(0, 0, 0); }
 CFont* Font14() { return GetWidgetFont("eurostilecond14.bmp"); }
 CFont* Font14Bold() { return GetWidgetFont("eurostilecond14bold.bmp"); }
 
-std::string DateText(const CGameDate& date) {
-    char buffer[kDateLimit];
-    FormatDate(buffer, date, sizeof buffer);
-    return buffer;
-}
+std::string DateText(const CGameDate& date) { return FormatDateText(date, kDateLimit); }
 
 bool IsLeftButton(const CVQEvent* event) {
     return event && (event->GetType() == _CVQEVT_MOUSELBUP_ || event->GetType() == _CVQEVT_MOUSELBDOWN_);

@@ -54,11 +54,7 @@ CPoint MinisterPlace(int post) { return {post % 2 == 0 ? 424 : 584, 403 + 48 * (
 uint32_t Colour(int r, int g, int b) { return CVideo::MapColour(r, g, b); }
 CFont* Font14() { return GetWidgetFont("eurostilecond14.bmp"); }
 
-std::string DateText(const CGameDate& date) {
-    char buffer[kDateLimit];
-    FormatDate(buffer, date, sizeof buffer);
-    return buffer;
-}
+std::string DateText(const CGameDate& date) { return FormatDateText(date, kDateLimit); }
 
 bool IsLeftButton(const CVQEvent* event) {
     return event && (event->GetType() == _CVQEVT_MOUSELBUP_ || event->GetType() == _CVQEVT_MOUSELBDOWN_);

@@ -110,11 +110,7 @@ bool HasPool(const CProvince& p) {
            p.oilStock > 0.0f;
 }
 
-std::string DateText(const CGameDate& date) {
-    char buffer[64];
-    FormatDate(buffer, date, sizeof buffer);
-    return buffer;
-}
+std::string DateText(const CGameDate& date) { return FormatDateText(date, 64); }
 
 const char* Store(std::string& buffer, std::string text, size_t limit) {
     buffer = std::move(text);
