@@ -10,6 +10,7 @@
 #include "events/EventBytes.h"
 #include "events/RecordEvents.h"
 #include "events/net/NetEvent.h"
+#include "events/servers/ServerRequestAuthority.h"
 #include "military/Unit.h"
 
 #include <functional>
@@ -129,8 +130,13 @@ protected:
             }
             case EPostMode::kBroadcastNow:
                 EXPECT_TRUE(posted.queued.empty());
-                EXPECT_EQ(posted.ran.size(), 1u);
                 EXPECT_EQ(posted.sent.size(), 1u);
+                // A client's order for its country runs when the host sends it back.
+                if (client && IsClientCountryCommand(posted.sent.empty() ? 0 : posted.sent[0].type)) {
+                    EXPECT_TRUE(posted.ran.empty());
+                    return posted.sent.empty() ? SSeenEvent{} : posted.sent[0];
+                }
+                EXPECT_EQ(posted.ran.size(), 1u);
                 return posted.ran.empty() ? SSeenEvent{} : posted.ran[0];
         }
         return {};

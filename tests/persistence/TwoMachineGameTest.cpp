@@ -31,6 +31,7 @@
 #include "screens/AnswerPopups.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "military/Unit.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
 #include "world/Province.h"
@@ -497,6 +498,42 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     for (std::string line; std::getline(log, line);)
         if (line.rfind("Refused event 144", 0) == 0) ++refused;
     EXPECT_EQ(refused, 3u);
+}
+
+// How many of Italy's units have a leader, as this machine sees it.
+std::string ItalianLeaders() {
+    const CVQCountry* italy = GetCountry(CountryIdFromTag("ITA"));
+    if (!italy) return "no Italy";
+    int led = 0;
+    for (auto* node = italy->GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->m_leader) ++led;
+    return "led " + std::to_string(led);
+}
+
+// The client plays Italy: the leaders its automation places at the start are its own country's
+// orders. They go to the host, which runs them in its hour and sends them to every machine, the
+// client's own included; the client alone changes nothing, and both machines end alike.
+TEST_F(TwoMachineGameTest, AClientsOwnOrdersRunWhereTheHostRunsThem) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ITA");
+    extras.inspect = ItalianLeaders;
+    const STwoMachineRun unordered = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun ordering = Play(false, 0, unordered.batches, {}, "scenarios\\1936.vqg", extras);
+    size_t placements = 0;
+    for (size_t frame = 0; frame < ordering.batches.size(); ++frame) {
+        for (const TwoMachinePacket& packet : ordering.batches[frame]) {
+            const int type = packet.size() > 4 ? packet[2] | (packet[3] << 8) : 0;
+            if (type == _CVQEVT_REPLACE_LEADER_) ++placements;
+            extras.clientPackets.emplace_back(frame + 1, packet);
+        }
+    }
+    ASSERT_GT(placements, 0u) << "the client's automation placed no leader";
+    EXPECT_EQ(ordering.state, unordered.state) << "the client ran its orders before the host did";
+    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_NE(host.state, unordered.state) << "the host placed no leader";
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
 // A client joins from the host's saved game: both load it and play on in step.

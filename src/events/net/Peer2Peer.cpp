@@ -338,7 +338,9 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     if (m_host) {
         if (!AcceptFromClient(packet.subspan(2), sender, senderSlot)) return;
         // A country choice is a request: the host's answer, not the request, reaches the others.
-        if (EventBytes::ReadU16(packet, 2) != APPMSG_COUNTRY) {
+        // A country's order goes out with the host's own work when the host runs it.
+        const uint16_t type = EventBytes::ReadU16(packet, 2);
+        if (type != APPMSG_COUNTRY && !IsClientCountryCommand(type)) {
             std::vector<uint8_t> relay{kNetMessageEvent};
             relay.insert(relay.end(), packet.begin(), packet.end());
             m_transport->Broadcast(relay, sender);
@@ -349,6 +351,7 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     if (!event) return;
     // The sender is the number the player was given, which its slot keeps after a departure.
     event->SetSenderPlayer(m_host ? m_slots[senderSlot].playerNumber : senderSlot);
+    if (m_host && IsClientCountryCommand(event->GetType())) event->SetSend(true);
     g_scheduler.PushReceived(std::move(event));
 }
 

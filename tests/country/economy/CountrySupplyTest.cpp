@@ -346,8 +346,9 @@ TEST_F(CountrySupplyTest, APartRefundHandsHalfTheStocksBackOnEveryMachine) {
     }
 }
 
-// A disband sends only the division's removal; the stocks come back in its handler, so the
-// machine that disbands (a client here) and every machine that runs the received event end alike.
+// A disband sends only the division's removal; the stocks come back in its handler. A client
+// that disbands changes nothing itself: the removal runs when the host sends it back, there as on
+// every machine.
 TEST_F(CountrySupplyTest, ADisbandReturnsTheStocksWhereverItsRemovalRuns) {
     struct Case {
         const char* name;
@@ -393,6 +394,12 @@ TEST_F(CountrySupplyTest, ADisbandReturnsTheStocksWhereverItsRemovalRuns) {
                 const CVQNetEvent* sent = g_scheduler.GetOutgoing().GetHead();
                 EXPECT_EQ(sent->GetType(), _CVQEVT_KILL_DIVISION_);
                 received = sent->CreateEvent();
+                g_scheduler.RemoveAll();
+                EXPECT_EQ(unit->m_divisions.size(), 2u) << "the client waits for the host";
+                EXPECT_FLOAT_EQ(country->supplies, 100.0f);
+                EXPECT_FLOAT_EQ(m_world.Province(4).supplyStock, 20.0f);
+                country->DeleteUnit(unit);
+                continue;
             } else {
                 ASSERT_NE(received, nullptr);
                 received->SetSend(false);

@@ -370,8 +370,8 @@ TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
 }
 
 // The trade automation panel's orders from a client: the export block request and the import
-// weights of the country it plays reach the host and the other client, and the weights are taken
-// there; the same for another country are refused and logged, and its weights stay as they were.
+// weights of the country it plays reach the host and the other client (the weights, an order, also
+// the client that gave them), and the weights are taken there; the same for another country are refused and logged, and its weights stay as they were.
 TEST_F(NetPeerTest, AClientsTradeBlocksAndImportWeightsPassForItsOwnCountryOnly) {
     SMachine& host = Host();
     SMachine& one = Join("One");
@@ -405,11 +405,15 @@ TEST_F(NetPeerTest, AClientsTradeBlocksAndImportWeightsPassForItsOwnCountryOnly)
                             "a country the sender does not play",
                             "Refused event 499 (_CVQEVT_SET_IMPORT_WEIGHTS_) from player 1: not addressed to its server",
                         }));
-    for (const char* type : {"163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)", "499 (_CVQEVT_SET_IMPORT_WEIGHTS_)"}) {
+    // The request is relayed at once; the order is sent by the host when it runs it, to both
+    // clients, the one that gave it included.
+    const std::pair<const char*, int> receipts[] = {{"163 (_CVQEVT_REQUEST_RESOURCE_EXPORT_BLOCK_CHANGE_)", 2},
+                                                    {"499 (_CVQEVT_SET_IMPORT_WEIGHTS_)", 3}};
+    for (const auto& [type, expected] : receipts) {
         int received = 0;
         for (const std::string& line : NetLog())
             if (line.ends_with(std::string("Recieved ") + type)) ++received;
-        EXPECT_EQ(received, 2) << type << ": the host and client two";
+        EXPECT_EQ(received, expected) << type;
     }
     // The host and client two ran the weights for the client's country alone.
     for (int k = 0; k < 4; ++k) {

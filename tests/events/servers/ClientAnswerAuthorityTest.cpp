@@ -78,14 +78,19 @@ protected:
         CServerWorldTest::TearDown();
     }
 
-    // Whether the block the attacker sent reached the observer; the host runs nothing of it.
+    // Whether the host took the block the attacker sent: a request or answer reaches the observer
+    // at once, a country's order waits on the host to be run and sent with its own work. The host
+    // runs nothing of it here.
     bool Relayed(std::span<const uint8_t> block) {
         const auto length = static_cast<uint16_t>(block.size() + 2);
         std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
         message.insert(message.end(), block.begin(), block.end());
         m_attacker->Send(m_attacker->GetHostConnection(), message);
         m_peer.PumpNetwork();
+        bool toSend = false;
+        while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) toSend = toSend || event->IsSend();
         g_scheduler.RemoveAll();
+        if (toSend) return true;
         bool seen = false;
         while (std::optional<SNetPacket> packet = m_observer->Receive()) seen = seen || packet->data[0] == kNetMessageEvent;
         return seen;
