@@ -5,6 +5,7 @@
 #include "ai/AIAgent.h"
 #include "ai/AIPlan.h"
 #include "ai/ministers/AIArmamentMinister.h"
+#include "ai/ministers/AIForeignMinister.h"
 #include "ai/ministers/AIResearcher.h"
 #include "ai/ministers/AITraderMinister.h"
 #include "ai/operations/Admiral.h"
@@ -44,11 +45,3 @@ public:
     explicit CAIMinisterBase(CAIKing* king);
 };
 
-class CAIForeignMinister : public CAIMinisterBase {
-public:
-    using CAIMinisterBase::CAIMinisterBase;
-    const char* TypeName() const override { return "ForeignMinister"; }
-    // Whether to take the peace offer of the country; the offer is declined until the foreign
-    // policy rules weigh it.
-    virtual bool DecidePeaceOffer(int /*offeringCountry*/, const CVQID& /*offer*/) { return false; }
-};
