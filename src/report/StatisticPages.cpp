@@ -19,6 +19,7 @@
 #include "world/Building.h"
 #include "world/GameMap.h"
 #include "world/Province.h"
+#include "world/ResourceOutput.h"
 
 #include <array>
 #include <algorithm>
@@ -151,8 +152,10 @@ void CVQEYRProvinceTable::Open() {
         const float efficiency = std::max(0.0f, province.effectivity);
         auto size = [&province](int type) { return province.GetBuilding(type).size; };
         auto current = [&province](int type) { return province.GetBuilding(type).currentSize; };
-        // The day's economy gives a province's output through its controller.
-        auto output = [&](int resource, float amount) { return province.GetResourceOutput(resource, amount * efficiency); };
+        // The player's own provinces are shown through their owner's factors, occupied ones too.
+        auto output = [&](int resource, float amount) {
+            return CountryResourceOutput(province.GetOwner(), resource, amount * efficiency);
+        };
         CVQTableEntry* row = NewRow();
         row->province = id;
         row->Add(new CVQStringColumn(province.GetName()));

@@ -12,6 +12,7 @@
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
+#include "world/ResourceOutput.h"
 #include "military/MiscValues.h"
 
 #include <algorithm>
@@ -193,14 +194,18 @@ float CProvince::GetIndustryOutput() const {
     return GetBuilding(kBuildingTypeIndustry).currentSize * std::min(effectivity, GetEffectiveIndustry());
 }
 
-float CProvince::GetResourceOutput(int resource, float amount) const {
-    if (!controller || resource < 0 || resource > 3) return 0.0f;
-    const int k = controller->GetIndex();
-    float result = amount * controller->industrial_modifier *
+float CountryResourceOutput(const CVQCountry* country, int resource, float amount) {
+    if (!country || resource < 0 || resource > 3) return 0.0f;
+    const int k = country->GetIndex();
+    float result = amount * country->industrial_modifier *
                    std::max(0.01f, 1.0f + SumCountryModifiers(k, kModResource, resource));
     // The peace-time factor is never below 0.01, as in the day's economy.
-    if (controller->GetWarSummary() == 0) result *= std::max(0.01f, controller->peacetime_ic_mod);
+    if (country->GetWarSummary() == 0) result *= std::max(0.01f, country->peacetime_ic_mod);
     return result * (1.0f + GetDifficultyModifier(k, kDifficultyResources));
+}
+
+float CProvince::GetResourceOutput(int resource, float amount) const {
+    return CountryResourceOutput(controller, resource, amount);
 }
 
 float CProvince::GetNationalValue() const {

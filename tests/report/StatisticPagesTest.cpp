@@ -120,6 +120,35 @@ TEST_F(StatisticPagesTest, AProvinceWithoutAControllerShowsNoIndustryAndNoAntiAi
     EXPECT_EQ(page.GetRows()[0]->Cell(11)->GetValue(), 2.0f);
 }
 
+// The player's provinces show their resources through the owner's factors, also while another
+// country holds them.
+TEST_F(StatisticPagesTest, AnOccupiedProvincesResourcesCountThroughItsOwner) {
+    CProvince& province = g_provinces[2];
+    province.SetOwner(m_player.get());
+    province.metal = 10.0f;
+    province.oil = 4.0f;
+    province.effectivity = 0.5f;
+    m_player->ownedprovinces = {2};
+    m_player->industrial_modifier = 2.0f;
+    m_player->peacetime_ic_mod = 1.0f;
+    m_other.industrial_modifier = 0.5f;
+    m_other.peacetime_ic_mod = 1.0f;
+    const struct {
+        const char* holder;
+        CVQCountry* controller;
+    } cases[] = {{"held by its owner", m_player.get()}, {"occupied", &m_other}, {"held by nobody", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.holder);
+        province.SetController(c.controller);
+        CVQEYRProvinceTable page("p", 520);
+        page.Open();
+        ASSERT_EQ(page.GetRows().size(), 1u);
+        const CVQTableEntry& row = *page.GetRows()[0];
+        EXPECT_FLOAT_EQ(row.Cell(5)->GetValue(), 10.0f);  // metal: 10 x 0.5 x 2
+        EXPECT_FLOAT_EQ(row.Cell(7)->GetValue(), 4.0f);   // oil: 4 x 0.5 x 2
+    }
+}
+
 TEST_F(StatisticPagesTest, TheBalanceHasElevenRowsWhoseTotalsAreTheNetChange) {
     m_player->resProduction[kResourceOil] = 10.0f;
     m_player->resTradeOut[kResourceOil] = 4.0f;
