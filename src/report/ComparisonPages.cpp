@@ -50,8 +50,8 @@ struct SForceSums {
     float manpower = 0.0f;
     void Add(const CDivision& division) {
         ++count;
-        supply += division.m_maxStrength / 100.0f * division.m_supplyConsumption;
-        fuel += division.m_maxStrength / 100.0f * division.m_fuelConsumption;
+        supply += division.GetDailySupplyNeed();
+        fuel += division.GetDailyFuelNeed();
         manpower += ModelManpower(division);
     }
 };

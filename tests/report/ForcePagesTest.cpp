@@ -64,6 +64,25 @@ TEST_F(ForcePagesTest, DivisionPagesListTheUnitsDivisionsThenUndeployedOnesWithA
     EXPECT_TRUE(fleets.GetRows().empty());
 }
 
+// The cost pies count a division's daily needs, scaled by its strength, not its full-strength
+// consumption values; a division waiting for its place draws no fuel.
+TEST_F(ForcePagesTest, TheCostPiesCountTheDailyNeedsAtTheDivisionsStrength) {
+    CDivision& waiting = *m_player->GetDivisions().front();
+    waiting.m_maxStrength = 100.0f;
+    waiting.m_strength = 50.0f;
+    waiting.m_supplyConsumption = 4.0f;
+    waiting.m_fuelConsumption = 2.0f;
+    CVQEYRArmyCost page("c");
+    page.Open();
+    ASSERT_EQ(page.GetChartCount(), 4);
+    // Infantry (the army's three divisions) first, then the waiting cavalry.
+    const auto& supply = page.GetChart(1);
+    ASSERT_EQ(supply.legend.size(), 2u);
+    EXPECT_EQ(supply.legend[1].text, std::string(g_text.Lookup("EYR_CAV")) + " 2");
+    EXPECT_FLOAT_EQ(supply.pie->GetEntries()[1].value, waiting.GetDailySupplyNeed());
+    EXPECT_FLOAT_EQ(page.GetChart(2).pie->GetEntries()[1].value, 0.0f);
+}
+
 TEST_F(ForcePagesTest, TheUpgradeCellShowsWhatThePlayerMayBuildNext) {
     CDivision* division = m_army.m_divisions.front().get();
     division->m_model = 1;
