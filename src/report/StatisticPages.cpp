@@ -176,8 +176,9 @@ void CVQEYRProvinceTable::Open() {
         row->Add(new CVQIntegerColumn(current(kBuildingTypeRadar)));
         row->Add(new CVQIntegerColumn(current(kBuildingTypeRocketTest)));
         row->Add(new CVQIntegerColumn(current(kBuildingTypeNuclearReactor)));
-        // No per-province value of the owner exists to show.
-        row->Add(new CVQStringColumn());
+        // The owner's supply efficiency here, already a percentage.
+        const CVQCountry* owner = province.GetOwner();
+        row->Add(new CVQPercentColumn(owner ? owner->GetSupplyEfficiency(id) : 0.0f));
         AddRow(row);
     }
     CVQTable::Open();

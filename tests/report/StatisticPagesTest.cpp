@@ -149,6 +149,22 @@ TEST_F(StatisticPagesTest, AnOccupiedProvincesResourcesCountThroughItsOwner) {
     }
 }
 
+// The last column shows the owner's supply efficiency in the province as the percentage it is.
+TEST_F(StatisticPagesTest, TheSupplyEfficiencyColumnIsTheOwnersPercentage) {
+    g_provinces[3].SetOwner(m_player.get());
+    m_player->ownedprovinces = {3};
+    m_player->supplyReach[3] = 8000;
+    m_player->supply_dist_mod = 1.0f;
+    CVQEYRProvinceTable page("p", 520);
+    page.Open();
+    ASSERT_EQ(page.GetRows().size(), 1u);
+    const CVQColumn* cell = page.GetRows()[0]->Cell(18);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FLOAT_EQ(cell->GetValue(), m_player->GetSupplyEfficiency(3));
+    EXPECT_FLOAT_EQ(cell->GetValue(), 80.0f);
+    EXPECT_TRUE(cell->IsPercent());
+}
+
 TEST_F(StatisticPagesTest, TheBalanceHasElevenRowsWhoseTotalsAreTheNetChange) {
     m_player->resProduction[kResourceOil] = 10.0f;
     m_player->resTradeOut[kResourceOil] = 4.0f;
