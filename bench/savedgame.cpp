@@ -1,6 +1,7 @@
 // Reading and writing a full-size game: 2,600 provinces (each with a province block) and 120
 // countries, each owning its share of them with five armies of five divisions under a leader,
-// read through the scenario reader and written back by the saved-game writer.
+// read through the scenario reader, written back by the saved-game writer, and two machines' saves
+// compared.
 #include "core/Keywords.h"
 #include "country/Country.h"
 #include "military/Unit.h"
@@ -12,11 +13,16 @@
 #include "rules/Global.h"
 #include "world/Province.h"
 
+#include "../tests/support/SaveDiff.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -118,5 +124,30 @@ void BM_SaveGame(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+// Two machines' saves of the full-size game compared line by line, as the two-machine tests do,
+// leaving out what each machine keeps for itself. The saves are equal, so every line is read.
+void BM_CompareSaves(benchmark::State& state) {
+    SBenchWorld world;
+    ClearBenchWorld();
+    CScriptReader reader;
+    reader.OpenText(world.text, "bench.vqg");
+    reader.ReadFile();
+    CScriptWriter writer;
+    writer.Open("bench_save.vqg");
+    writer.WriteSavedGame();
+    writer.Close();
+    std::ifstream in(world.root / "bench_save.vqg", std::ios::binary);
+    const std::string save((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string copy = save;
+    const std::vector<std::string> perMachine = {"header/id", "delayed_events", "globaldata/random", "country/ai"};
+    for (auto _ : state) {
+        const std::string difference = FirstSaveDifference(save, copy, perMachine);
+        benchmark::DoNotOptimize(difference);
+        if (!difference.empty()) state.SkipWithError("the saves differ");
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(2 * save.size()));
+}
+BENCHMARK(BM_CompareSaves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
