@@ -31,6 +31,7 @@
 #include "screens/AnswerPopups.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "military/Convoy.h"
 #include "military/Unit.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -532,6 +533,57 @@ TEST_F(TwoMachineGameTest, AClientsOwnOrdersRunWhereTheHostRunsThem) {
     const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_NE(host.state, unordered.state) << "the host placed no leader";
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+std::string g_sentConvoy;  // "start-end path " of the convoy the client sent
+
+// England's player, on the client, sends a resource convoy between two of its ports in the first
+// hour: the host makes it and asks its path; every machine ends with the same convoy.
+void ShipBetweenEnglishPorts(size_t frame) {
+    if (frame != 1) return;
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    ASSERT_NE(england, nullptr);
+    std::vector<int> ports;
+    for (int id : england->ownedprovinces)
+        if (const CProvince* province = GetProvince(id); province && province->HasPort()) ports.push_back(id);
+    ASSERT_GE(ports.size(), 2u) << "England needs two ports";
+    g_sentConvoy = std::to_string(ports[0]) + "-" + std::to_string(ports[1]) + " path ";
+    england->RequestCreateConvoy(england->DrawIdentity(), ports[0], ports[1], 0);
+}
+
+// England's convoys as this machine sees them: start, end and path length of each.
+std::string EnglishConvoys() {
+    const CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    if (!england) return "no England";
+    std::string text;
+    for (auto* node = england->convoys.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value)
+            text += std::to_string(node->value->m_start) + "-" + std::to_string(node->value->m_end) + " path " +
+                    std::to_string(node->value->m_path.size()) + "; ";
+    return text;
+}
+
+TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ENG");
+    extras.inspect = EnglishConvoys;
+    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = ShipBetweenEnglishPorts;
+    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(sending.state, before.state) << "the client made the convoy before the host did";
+    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
+        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    // The sent convoy, with a path, among those the client's own automation sent.
+    ASSERT_FALSE(g_sentConvoy.empty());
+    EXPECT_EQ(before.state.find(g_sentConvoy), std::string::npos);
+    const size_t sent = host.state.find(g_sentConvoy);
+    ASSERT_NE(sent, std::string::npos) << host.state;
+    EXPECT_NE(host.state.compare(sent + g_sentConvoy.size(), 2, "0;"), 0) << "no path: " << host.state;
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
