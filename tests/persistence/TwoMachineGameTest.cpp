@@ -584,6 +584,10 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     const size_t sent = host.state.find(g_sentConvoy);
     ASSERT_NE(sent, std::string::npos) << host.state;
     EXPECT_NE(host.state.compare(sent + g_sentConvoy.size(), 2, "0;"), 0) << "no path: " << host.state;
+    // Everything the client's player and automation sent was taken.
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }

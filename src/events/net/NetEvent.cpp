@@ -242,7 +242,12 @@ int CVQNetEvent::Process() {
 
 uint16_t CVQNetEvent::GetPacketLength() const { return EventBytes::ReadU16(m_packet, 0); }
 
-std::unique_ptr<CVQEvent> CVQNetEvent::CreateEvent() const {
+void LogReceivedEvent(int type) {
+    CNetlogLock lock;
+    LogEventLine("Recieved", type);
+}
+
+std::unique_ptr<CVQEvent> CVQNetEvent::CreateEvent(bool logReceived) const {
     CNetlogLock lock;
     const std::span<const uint8_t> data = GetData();
     const EBlockCheck check = CheckReceivedBlock(data);
@@ -256,7 +261,7 @@ std::unique_ptr<CVQEvent> CVQNetEvent::CreateEvent() const {
     event->SetSend(false);
     event->SetRunLocally(true);
     event->SetDelayed(false);
-    LogEventLine("Recieved", type);
+    if (logReceived) LogEventLine("Recieved", type);
     return event;
 }
 

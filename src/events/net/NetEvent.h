@@ -34,7 +34,8 @@ public:
 
     // The event factory: the event of the packet's class over a copy of its data, run locally
     // and never sent on; null (with a line in "netlog.txt") when the packet is refused.
-    std::unique_ptr<CVQEvent> CreateEvent() const;
+    // `logReceived` clear: the arrival is logged later, when the host takes the packet.
+    std::unique_ptr<CVQEvent> CreateEvent(bool logReceived = true) const;
 
     // The packet, from its length field on.
     std::span<uint8_t> GetPacket() { return m_packet; }
@@ -49,6 +50,8 @@ private:
 
 // Sends the packet to every connected peer, logs it and counts it.
 void BroadcastPacket(CVQNetEvent& event);
+// The "Recieved" line of a packet of the type, written when the host takes a client's packet.
+void LogReceivedEvent(int type);
 
 // Holds "Netlog Mutex" (made when start-up has not made it) for its lifetime.
 class CNetlogLock {

@@ -75,6 +75,30 @@ void OpenHostDropQuestion() { OpenQuestionBox(kHostDropQuestion); }
 
 int ClampedPlayerCount(const CPeer2Peer& peer) { return std::clamp(peer.m_playerCount, 0, kMaxPlayers); }
 
+// A client's packet waits on the host in arrival order and is judged where it runs, against the
+// state the host's earlier work has left: an order made possible by the sender's own earlier
+// orders (a path for the convoy it has just made) is taken, one the state no longer allows (the
+// pool that an earlier order emptied) is refused.
+class CVQClientPacketEvent final : public CVQEvent {
+public:
+    CVQClientPacketEvent(std::unique_ptr<CVQEvent> event, std::span<const uint8_t> packet, int slot, uint64_t sender)
+        : CVQEvent(EventBlock(event->GetData().begin(), event->GetData().end())),
+          m_event(std::move(event)),
+          m_packet(packet.begin(), packet.end()),
+          m_slot(slot),
+          m_sender(sender) {
+        SetSenderPlayer(m_event->GetSenderPlayer());
+    }
+    int Process() override { return Take() ? m_event->Process() : kEventNotHandled; }
+    bool Take() { return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_slot, m_sender); }
+
+private:
+    std::unique_ptr<CVQEvent> m_event;
+    std::vector<uint8_t> m_packet;  // as it came, its length field included
+    int m_slot;
+    uint64_t m_sender;
+};
+
 }  // namespace
 
 // ---- Version record on the wire --------------------------------------------------------------------------
@@ -299,6 +323,12 @@ bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender
                 senderSlot);
         return false;
     }
+    return true;
+}
+
+bool CPeer2Peer::MayClientSend(std::span<const uint8_t> data, int senderSlot) {
+    const int type = EventBytes::ReadU16(data, 0);
+    if (senderSlot < 0 || senderSlot >= kMaxPlayers) return false;
     const char* detail = nullptr;
     const ENetAuthority authority = CheckNetAuthority(data, senderSlot, m_slots[senderSlot], &detail);
     if (authority == ENetAuthority::kNotAllowed) {
@@ -335,24 +365,35 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     const std::span<const uint8_t> packet(m_receiveBuffer.data(), length);
 
     int senderSlot = 0;
-    if (m_host) {
-        if (!AcceptFromClient(packet.subspan(2), sender, senderSlot)) return;
-        // A country choice is a request: the host's answer, not the request, reaches the others.
-        // A country's order goes out with the host's own work when the host runs it.
-        const uint16_t type = EventBytes::ReadU16(packet, 2);
-        if (type != APPMSG_COUNTRY && !IsClientCountryCommand(type)) {
-            std::vector<uint8_t> relay{kNetMessageEvent};
-            relay.insert(relay.end(), packet.begin(), packet.end());
-            m_transport->Broadcast(relay, sender);
-        }
-    }
+    if (m_host && !AcceptFromClient(packet.subspan(2), sender, senderSlot)) return;
     std::unique_ptr<CVQNetEvent> netEvent = CVQNetEvent::FromPacket(packet);
-    std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent() : nullptr;
+    std::unique_ptr<CVQEvent> event = netEvent ? netEvent->CreateEvent(!m_host) : nullptr;
     if (!event) return;
     // The sender is the number the player was given, which its slot keeps after a departure.
     event->SetSenderPlayer(m_host ? m_slots[senderSlot].playerNumber : senderSlot);
-    if (m_host && IsClientCountryCommand(event->GetType())) event->SetSend(true);
+    if (m_host) event = std::make_unique<CVQClientPacketEvent>(std::move(event), packet, senderSlot, sender);
     g_scheduler.PushReceived(std::move(event));
+}
+
+bool TakeClientPacket(CVQEvent& queued) {
+    auto* packet = dynamic_cast<CVQClientPacketEvent*>(&queued);
+    return packet && packet->Take();
+}
+
+bool CPeer2Peer::TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, int slot, uint64_t sender) {
+    if (!MayClientSend(packet.subspan(2), slot)) return false;
+    LogReceivedEvent(EventBytes::ReadU16(packet, 2));
+    // A country choice is a request: the host's answer, not the request, reaches the others.
+    // A country's order goes out with the host's own work as it runs here.
+    const uint16_t type = EventBytes::ReadU16(packet, 2);
+    if (IsClientCountryCommand(type)) {
+        event.SetSend(true);
+    } else if (type != APPMSG_COUNTRY && m_transport) {
+        std::vector<uint8_t> relay{kNetMessageEvent};
+        relay.insert(relay.end(), packet.begin(), packet.end());
+        m_transport->Broadcast(relay, sender);
+    }
+    return true;
 }
 
 void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {

@@ -69,6 +69,8 @@ std::vector<uint8_t> EncodeVersionMessage(const SVersionRecord& record);
 // False when the body (after the id) is shorter than the record.
 bool DecodeVersionMessage(std::span<const uint8_t> body, SVersionRecord& record);
 
+class CVQEvent;
+
 class CPeer2Peer {
 public:
     using TransportFactory = std::function<std::unique_ptr<INetTransport>()>;
@@ -117,6 +119,10 @@ public:
     // The remote version record of message 135 and whether one arrived.
     const SVersionRecord& GetRemoteVersion() const { return m_remoteVersion; }
     bool HasRemoteVersion() const { return m_versionReceived != 0; }
+    // On the host, where a client's packet runs: checks it against the game state that the host's
+    // earlier work has left (logging a refusal); when it is taken, relays a request or answer to
+    // the other clients, or marks an order to be sent with the host's own work.
+    bool TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, int slot, uint64_t sender);
     // The player slot that the GUID (a connection on the host) belongs to; -1 when none.
     int FindPlayerOfGuid(uint64_t guid) const;
     const std::map<uint64_t, int>& GetGuidMap() const { return m_guidMap; }
@@ -144,8 +150,10 @@ private:
     void OnHello(std::span<const uint8_t> body, uint64_t sender);
     void OnOwnNumber(std::span<const uint8_t> body, uint64_t sender);
     void OnPlayerLeftMessage(std::span<const uint8_t> body, uint64_t sender);
-    // On the host: the sender said hello and its packet may be taken. Logs a refusal.
+    // On the host: the sender said hello and its packet has a sound form. Logs a refusal.
     bool AcceptFromClient(std::span<const uint8_t> data, uint64_t sender, int& senderSlot);
+    // On the host: the slot's player may send the block now. Logs a refusal.
+    bool MayClientSend(std::span<const uint8_t> data, int senderSlot);
     // On a client: the message came from the host. Logs a refusal.
     bool IsFromHost(uint8_t id, uint64_t sender) const;
     void SendMessage(uint64_t connection, std::span<const uint8_t> message);
@@ -165,6 +173,9 @@ private:
 
 extern CPeer2Peer* g_peer;
 
+// The host's judgement of a queued client packet (`CPeer2Peer::TakeFromClient`) without running
+// it; false for any other event.
+bool TakeClientPacket(CVQEvent& queued);
 // Makes the peer and installs it as g_peer.
 std::unique_ptr<CPeer2Peer> CreatePeer2Peer();
 // Starts this machine as a client of the host at the address; a null address only clears the

@@ -279,8 +279,11 @@ TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
         g_scheduler.RemoveAll();
         Receive(c.sender, EventMessage(c.block));
         Pump();
+        // What arrives whole waits to be judged where it runs; the judgement relays it.
+        bool taken = false;
+        g_scheduler.ForEach([&taken](CVQEvent* event) { taken = TakeClientPacket(*event) || taken; });
+        EXPECT_EQ(taken, c.relayed) << c.label;
         EXPECT_EQ(m_transport->m_broadcast.size(), c.relayed ? 1u : 0u) << c.label;
-        EXPECT_EQ(QueuedTypes().size(), c.relayed ? 1u : 0u) << c.label;
         if (!c.relayed) {
             EXPECT_EQ(LastNetLine().rfind("Refused event", 0), 0u) << c.label << ": " << LastNetLine();
             continue;

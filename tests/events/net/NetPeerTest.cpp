@@ -591,6 +591,8 @@ TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {
         Memory(one)->Send(Memory(one)->GetHostConnection(), EventMessage(choice.GetData()));
         Activate(host);
         host.peer.PumpNetwork();
+        // Judged where it would run; nothing of it runs here.
+        g_scheduler.ForEach([](CVQEvent* event) { TakeClientPacket(*event); });
         g_scheduler.RemoveAll();
     };
     choose(1, 6);
@@ -647,6 +649,7 @@ TEST_F(NetPeerTest, APumpHandlesABoundedNumberOfBytes) {
     for (int i = 0; i < 100; ++i) Memory(one)->Send(Memory(one)->GetHostConnection(), chat);
     Activate(host);
     host.peer.PumpNetwork();
+    g_scheduler.RunAllDue();  // what the pump took is judged and relayed where it runs
     const size_t relayed = Memory(two)->GetPendingCount();
     EXPECT_GT(relayed, 0u);
     EXPECT_LE(relayed * chat.size(), kMaxBytesPerPump + chat.size());
@@ -673,6 +676,7 @@ TEST_F(NetPeerTest, OverLongRecordsAndFloodingConnectionsAreRefused) {
     EXPECT_EQ(Memory(host)->GetPendingCount(), 1u);
     Activate(host);
     host.peer.PumpNetwork();
+    g_scheduler.RunAllDue();
     EXPECT_EQ(Refusals(), (std::vector<std::string>{"Refused event 144 (_CVQEVT_DIPLOMATIC_EVENT_) from player 1: not "
                                                     "the length of its type"}));
 

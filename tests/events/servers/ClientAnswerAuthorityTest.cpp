@@ -78,22 +78,22 @@ protected:
         CServerWorldTest::TearDown();
     }
 
-    // Whether the host took the block the attacker sent: a request or answer reaches the observer
-    // at once, a country's order waits on the host to be run and sent with its own work. The host
-    // runs nothing of it here.
+    // Whether the host took the block the attacker sent, judged where it would run (the host runs
+    // nothing of it here): a request or answer taken reaches the observer at once, an order would
+    // go with the host's own work.
     bool Relayed(std::span<const uint8_t> block) {
         const auto length = static_cast<uint16_t>(block.size() + 2);
         std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
         message.insert(message.end(), block.begin(), block.end());
         m_attacker->Send(m_attacker->GetHostConnection(), message);
         m_peer.PumpNetwork();
-        bool toSend = false;
-        while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) toSend = toSend || event->IsSend();
+        bool taken = false;
+        while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) taken = TakeClientPacket(*event) || taken;
         g_scheduler.RemoveAll();
-        if (toSend) return true;
         bool seen = false;
         while (std::optional<SNetPacket> packet = m_observer->Receive()) seen = seen || packet->data[0] == kNetMessageEvent;
-        return seen;
+        EXPECT_TRUE(!seen || taken) << "relayed without being taken";
+        return taken;
     }
     void ExpectRelays(const std::vector<SAttack>& attacks) {
         for (const SAttack& attack : attacks)

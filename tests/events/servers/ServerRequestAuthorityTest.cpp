@@ -367,13 +367,14 @@ TEST_F(ServerRequestAuthorityTest, AHostileClientReachesOnlyTheRequestsServers) 
     }
     const SObjects own = ObjectsOf(kGermany);
 
-    // Whether the block sent by the attacker reached the observer.
+    // Whether the block sent by the attacker reached the observer, judged where it would run.
     auto relayed = [&](const std::vector<uint8_t>& block) {
         const auto length = static_cast<uint16_t>(block.size() + 2);
         std::vector<uint8_t> message{kNetMessageEvent, static_cast<uint8_t>(length), static_cast<uint8_t>(length >> 8)};
         message.insert(message.end(), block.begin(), block.end());
         attacker->Send(attacker->GetHostConnection(), message);
         m_peer.PumpNetwork();
+        while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) TakeClientPacket(*event);
         g_scheduler.RemoveAll();
         bool seen = false;
         while (std::optional<SNetPacket> packet = observer->Receive()) seen = seen || packet->data[0] == kNetMessageEvent;
