@@ -8,6 +8,7 @@
 #include "country/diplomacy/TradeDeal.h"
 #include "events/EventBytes.h"
 #include "events/RecordEvents.h"
+#include "rules/CountryCreation.h"
 #include "rules/Global.h"
 
 #include <algorithm>
@@ -332,6 +333,50 @@ TEST_F(ForeignMinisterTest, EachPuppetIsReleasedByItsOwnRollButNotWhileTheAxisSt
         }
     }
     g_global->axis = nullptr;
+}
+
+TEST_F(ForeignMinisterTest, AtMostOneCountryIsLiberatedATickAndOnlyOneTheFilesName) {
+    // Countries 20 and 21 may arise from provinces 5 and 6, which the first country holds.
+    constexpr int kFirstFree = 20, kSecondFree = 21;
+    for (int id : {5, 6}) m_map->SetController(id, kFirst);
+    for (int a : {kFirstFree, kSecondFree}) {
+        CVQCountryCreationInfo& info = g_global->countryCreationInfo[static_cast<size_t>(a)];
+        info.minimum = {a == kFirstFree ? 5 : 6};
+        info.capital = info.minimum[0];
+        info.liberate = true;
+        info.intrinsic_gov_type = 4;
+        info.expirydate = CGameDate(0, 0, 0, 1999);
+    }
+    std::vector<int> liberatable;
+    Own().CollectLiberatableCountries(liberatable);
+    ASSERT_EQ(liberatable, (std::vector<int>{kFirstFree, kSecondFree}));
+    struct Case {
+        const char* name;
+        std::vector<int> listed;
+        int governmentOfSecond;
+        std::vector<int> freed;  // the countries ever freed over the ticks
+    } const kCases[] = {
+        {"both listed", {kFirstFree, kSecondFree}, 4, {kFirstFree, kSecondFree}},
+        {"one listed", {kSecondFree}, 4, {kSecondFree}},
+        {"the other of a government outside 3 to 6", {kSecondFree}, 2, {}},
+    };
+    for (const Case& c : kCases) {
+        Own().ai->liberate = c.listed;
+        g_global->countryCreationInfo[kSecondFree].intrinsic_gov_type = c.governmentOfSecond;
+        std::vector<int> freed;
+        for (int tick = 0; tick < 200; ++tick) {
+            m_recorder.sent.clear();
+            m_minister->LiberateAndRelease();
+            const auto sent = Sent<CVQTwoCountryEventData>(_CVQEVT_LIBERATE_VASSAL_);
+            ASSERT_LE(sent.size(), 1u) << c.name << ": one liberation a tick";
+            for (const auto& record : sent) {
+                EXPECT_EQ(record.actor, kFirst);
+                if (std::find(freed.begin(), freed.end(), record.target) == freed.end()) freed.push_back(record.target);
+            }
+        }
+        std::sort(freed.begin(), freed.end());
+        EXPECT_EQ(freed, c.freed) << c.name;
+    }
 }
 
 TEST_F(ForeignMinisterTest, StartJoinsEightNotificationListsAndStopLeavesThem) {
