@@ -545,6 +545,12 @@ float CAIKing::GetWarPreparationWeight(int countryId) const {
     return -1.0f;
 }
 
+std::vector<int> CAIKing::GetWarPreparationTargets() const {
+    std::vector<int> targets;
+    for (const SWarPreparation& entry : m_warPreparation) targets.push_back(entry.country);
+    return targets;
+}
+
 int CAIKing::CountWarTargetDivisions(CVQOwnerArea* area) const {
     if (!area) return 0;
     int divisions = 0;

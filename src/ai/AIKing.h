@@ -111,6 +111,8 @@ public:
     bool IsWarPreparationTarget(int countryId) const;
     // -1 when the country is not listed.
     float GetWarPreparationWeight(int countryId) const;
+    // The listed targets in the order they were added.
+    std::vector<int> GetWarPreparationTargets() const;
     // Half the war-preparation targets' divisions beside the area, at least 1; 0 for no area.
     int CountWarTargetDivisions(CVQOwnerArea* area) const;
 

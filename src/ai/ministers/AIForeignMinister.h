@@ -91,6 +91,11 @@ public:
     float spyMoneySpent = 0.0f;
 
     // ---- Helpers of the diplomatic step and scores
+    // The target may be approached now: its waiting period is over (for a human player 45 days
+    // over).
+    bool IsEligibleTarget(int target) const;
+    // Sends the best action of the tick when it scores above 50 and the money covers its cost.
+    void PerformBestAction();
 
     // ---- Helpers of peace and espionage
 };
