@@ -3,6 +3,10 @@
 // alliance, repeated offers, the waiting rule).
 #include "ForeignPeaceWorld.h"
 
+#include "events/EventBytes.h"
+#include "events/RecordEvents.h"
+#include "events/servers/ServerEvents.h"
+
 #include <set>
 
 namespace {
@@ -234,6 +238,49 @@ TEST_F(ForeignPeaceTest, EnemyWithoutProvincesCountsNoLostShare) {
     for (int id : {5, 6, 7}) Place(id, kHuman, kHuman);
     ASSERT_TRUE(Enemy().ownedprovinces.empty());
     EXPECT_EQ(ConsiderManyTimes(20).sent, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ai_world;
+
+// The computer country answers a peace offer that reaches it through its king's foreign minister;
+// an offer gone meanwhile is declined.
+class AIPeaceOfferHandlerTest : public CForeignPeaceWorldTest {
+protected:
+    void Deliver(const CVQID& offer) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_OFFER_PEACE_, CVQID(kIdTypeCountry, kFirst));
+        event->SetID(Rec::kPeaceAnswerOffer, offer).SetI32(Rec::kPeaceAnswerCountry, kSecond);
+        event->SetRunLocally(true);
+        event->Process();
+    }
+};
+
+TEST_F(AIPeaceOfferHandlerTest, TheForeignMinisterDecides) {
+    StartWarMonthsAgo(12);
+    SetWarScore(0);
+    CAIForeignMinister* minister = StartKing(kFirst).GetForeignMinister();
+    ASSERT_NE(minister, nullptr);
+    minister->lastOwnPeaceTarget = kSecond;  // our own plain offer answered plainly: certain
+    minister->lastOwnPeaceValue = 0.0f;
+    CVQPeaceOffer& offer = AddOffer(0, false);
+    Deliver(offer.GetID());
+    EXPECT_EQ(offer.m_offered, 1);
+    EXPECT_EQ(offer.m_war, m_war->GetID());
+    const auto accepted = Sent<CVQPeaceOfferEventData>(_CVQEVT_REQ_ACCEPT_PEACE_);
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0].offer, offer.GetID());
+    EXPECT_EQ(accepted[0].other, kSecond);
+    EXPECT_EQ(accepted[0].answering, kFirst);
+
+    Own().ai->ferocity = true;
+    Deliver(offer.GetID());
+    Deliver(CVQID(kIdTypeFirstDynamic, 9999));
+    const auto declined = Sent<CVQPeaceOfferEventData>(_CVQEVT_REQ_DECLINE_PEACE_);
+    ASSERT_EQ(declined.size(), 2u);
+    EXPECT_EQ(declined[1].offer, CVQID(kIdTypeFirstDynamic, 9999));
 }
 
 }  // namespace
