@@ -229,6 +229,24 @@ TEST_F(ForeignPeaceTest, AnswerRefusals) {
     EXPECT_EQ(AcceptManyTimes(offer, 5), 0);
 }
 
+// The answer waits for a young war only at even scores, -9 to 9.
+TEST_F(ForeignPeaceTest, AnswerWaitsForYoungWarsAtEvenScores) {
+    StartWarMonthsAgo(2);
+    SetWarSituation(50);  // the sender is strong: our winning score does not refuse by itself
+    CVQPeaceOffer& offer = AddOffer(0, false);
+    Minister().lastOwnPeaceTarget = kSecond;  // and the answer is certain once past the waiting
+    Minister().lastOwnPeaceValue = 0.0f;
+    struct Case {
+        int score;
+        int accepted;
+    };
+    for (const Case& c : {Case{-10, 20}, Case{-9, 0}, Case{9, 0}, Case{10, 20}}) {
+        SCOPED_TRACE(c.score);
+        SetWarScore(c.score);
+        EXPECT_EQ(AcceptManyTimes(offer, 20), c.accepted);
+    }
+}
+
 // An enemy without provinces has no share of lost land: it is not taken for beaten (share 100),
 // and with its capital gone no offer goes out.
 TEST_F(ForeignPeaceTest, EnemyWithoutProvincesCountsNoLostShare) {

@@ -144,14 +144,8 @@ void CAIForeignMinister::RunEspionageStep() {
         DoSpyMission(kMissionCounterEspionage, picked, ownId);
     };
 
-    if (total == 0) {
-        if (IsOdd(AIRand())) homeRule();
-        return;
-    }
-    if (!(spyBudget > 0.0f) || !IsOdd(GetCurrentDate().GetTotalDays())) return;
-
-    const double share = std::clamp(100.0 * static_cast<double>(prefs.percentage_foreign_mission), -1.0, 101.0);
-    if (static_cast<int>(share) > AIRand() % 100) {
+    // The foreign action: a spy or a mission against a country drawn by priority.
+    auto foreignAction = [&] {
         const int r = AIRand() % total;
         int running = 0;
         const CVQSpyPrefsData* chosen = nullptr;
@@ -168,10 +162,18 @@ void CAIForeignMinister::RunEspionageStep() {
         } else if (const int mission = DrawSpyMission(*chosen)) {
             DoSpyMission(mission, chosen->country, ownId);
         }
-    } else if (IsOdd(AIRand())) {
-        homeRule();
-    } else {
-        counterRule();
+    };
+
+    if (total == 0) {
+        if (IsOdd(AIRand())) homeRule();
+    } else if (spyBudget > 0.0f && IsOdd(GetCurrentDate().GetTotalDays())) {
+        const double share = std::clamp(100.0 * static_cast<double>(prefs.percentage_foreign_mission), -1.0, 101.0);
+        if (static_cast<int>(share) > AIRand() % 100)
+            foreignAction();
+        else if (IsOdd(AIRand()))
+            homeRule();
+        else
+            counterRule();
     }
     AITrace(" tick for 'foreignminister' in %s.\n", own->GetName());
 }
