@@ -145,6 +145,37 @@ TEST_F(ForeignPeaceTest, PlainOfferAndAnnexableEnemy) {
     EXPECT_TRUE(PeaceRequests().empty());
 }
 
+// A large demand may make the enemy a puppet, never a bordering one nor one whose capital is
+// one of our national provinces (no term at all for that one).
+TEST_F(ForeignPeaceTest, PuppetTermSparesNeighboursAndOurOwnCapital) {
+    SetWarScore(90);
+    struct Case {
+        const char* name;
+        bool borders, capitalIsOurs;
+        bool puppetSeen;
+    };
+    for (const Case& c : {Case{"far enemy", false, false, true}, Case{"neighbour", true, false, false},
+                          Case{"our capital", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        Own().neighbours[kSecond] = c.borders;
+        Own().nationalprovinces = c.capitalIsOurs ? std::vector<int>{1, 2, 3, 4, 5} : std::vector<int>{1, 2, 3, 4};
+        m_recorder.sent.clear();
+        int puppets = 0, terms = 0;
+        for (int seed = 1; seed <= 30; ++seed) {
+            GetAIRandom().Seed(static_cast<uint32_t>(seed));
+            ASSERT_TRUE(Minister().OfferPeaceTerms(kSecond, false));
+        }
+        for (const CVQCreatePeaceOfferEventData& r : PeaceRequests()) {
+            puppets += r.termSwitches[1];
+            terms += r.termSwitches[1] + r.termSwitches[2] + r.termSwitches[3];
+        }
+        EXPECT_EQ(puppets > 0, c.puppetSeen);
+        if (c.capitalIsOurs) {
+            EXPECT_EQ(terms, 0);
+        }
+    }
+}
+
 // Candidates come in descending score, equal scores in arrival order, and only provinces that
 // touch the receiver's land (or land already taken) in the first pass.
 TEST_F(ForeignPeaceTest, TransferCandidatesOrderAndNeighbourRule) {
