@@ -98,4 +98,9 @@ public:
     void PerformBestAction();
 
     // ---- Helpers of peace and espionage
+    // The candidates for a war side as FindWarSideOf fills it (the public form takes the side's
+    // country and its whole side in the war that holds it and this country).
+    CList<CAITransferedProvince*>* CollectTransferCandidates(const struct SWarSideRecord& side,
+                                                             const CList<int>& provinces, const CList<int>& taken,
+                                                             bool gain, bool secondPass);
 };
