@@ -337,10 +337,17 @@ void CVQArtilleryBombardment::Step() {
     ApplyFortressDamage();
     GetAttackers().ApplyLosses();
     GetDefenders().ApplyLosses();
+    m_checkingRound = true;
     AfterRound();
+    m_checkingRound = false;
 }
 
 bool CVQArtilleryBombardment::CheckSides() {
+    // After a round every machine checks the same state and applies its removals itself. The
+    // start and a removal between rounds reach the machines at different points of the hour:
+    // there the host checks and sends what it removes, and the others apply it in its order.
+    const bool everywhere = m_checkingRound;
+    if (!everywhere && !IsCombatAuthority()) return CVQCombat::CheckSides();
     // The walk goes over a copy: a removal changes the side's list.
     const CGameDate now = GetCurrentDate();
     CGameDate nextHour = now;
@@ -357,10 +364,12 @@ bool CVQArtilleryBombardment::CheckSides() {
             const bool covered = (mission->m_night && dark) || (mission->m_day && !dark);
             leaves = unit->HasDivisionOutOfStock() || !covered;
         }
-        // Every machine runs the same check: the removal is applied here and sent to nobody.
-        if (leaves)
-            CVQEvent::ProcessNow(
-                std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, GetID(), GetID(), id, 1));
+        if (!leaves) continue;
+        auto removal = std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, GetID(), GetID(), id, 1);
+        if (everywhere)
+            CVQEvent::ProcessNow(std::move(removal));
+        else
+            CVQEvent::ProcessBroadcastNow(std::move(removal));
     }
     return CVQCombat::CheckSides();
 }

@@ -76,4 +76,7 @@ public:
     void Step() override;
     bool CheckSides() override;
     bool DamagesInstallations() const override { return true; }
+
+private:
+    bool m_checkingRound = false;  // the side check after one of this battle's own rounds
 };
