@@ -337,16 +337,28 @@ void CVQArtilleryBombardment::Step() {
     ApplyFortressDamage();
     GetAttackers().ApplyLosses();
     GetDefenders().ApplyLosses();
-    m_checkingRound = true;
     AfterRound();
-    m_checkingRound = false;
+}
+
+int CVQArtilleryBombardment::HandleEvent(CVQEvent* event) {
+    // A start or removal the host sends runs there at once and on the other machines after
+    // their own work of the hour: the side check it leads to must not read their state then.
+    const int type = event ? event->GetType() : 0;
+    const bool hostWord = (type == _CVQEVT_COMBAT_STARTED_ || type == _CVQEVT_COMBAT_REMOVE_UNIT_) &&
+                          (event->IsSend() || !event->IsLocal());
+    const bool outer = m_hostWord;
+    m_hostWord = outer || hostWord;
+    const int answer = CVQBombardment::HandleEvent(event);
+    m_hostWord = outer;
+    return answer;
 }
 
 bool CVQArtilleryBombardment::CheckSides() {
-    // After a round every machine checks the same state and applies its removals itself. The
-    // start and a removal between rounds reach the machines at different points of the hour:
-    // there the host checks and sends what it removes, and the others apply it in its order.
-    const bool everywhere = m_checkingRound;
+    // Where every machine reaches the check at the same point (a round, or what a round or a
+    // move runs everywhere) each checks the same state and applies its removals itself. Under
+    // a word of the host the host checks and sends what it removes, and the others apply it in
+    // the host's order.
+    const bool everywhere = !m_hostWord;
     if (!everywhere && !IsCombatAuthority()) return CVQCombat::CheckSides();
     // The walk goes over a copy: a removal changes the side's list.
     const CGameDate now = GetCurrentDate();

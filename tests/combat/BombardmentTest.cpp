@@ -249,4 +249,60 @@ TEST_F(BombardmentTest, ArtilleryLeavesWhenItsMissionChangesAndTheWalkGoesOn) {
     EXPECT_TRUE(battle->GetAttackers().Holds(guns[2]));
 }
 
+// The side check a removal leads to: where every machine runs the removal at the same point, each
+// checks and removes by itself; a removal the host sends runs on the other machines only after
+// their own work of the hour, so the host checks and sends what it removes, and they check nothing.
+TEST_F(BombardmentTest, ArtilleryCheckAfterTheHostsRemovalIsTheHostsAlone) {
+    enum class EHow { kEveryMachine, kHostSends, kFromTheHost };
+    struct Case {
+        const char* name;
+        ERole role;
+        EHow how;
+        bool secondLeaves, secondSent;
+    };
+    const Case kCases[] = {
+        {"a removal every machine runs, on a client", ERole::kClient, EHow::kEveryMachine, true, false},
+        {"the host's removal, on the host", ERole::kHost, EHow::kHostSends, true, true},
+        {"the host's removal, arriving on a client", ERole::kClient, EHow::kFromTheHost, false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetRole(c.role);
+        CVQBombardment* battle = Place(kBattleArtillery, 3);
+        std::vector<CVQUnit*> guns;
+        for (int i = 0; i < 2; ++i) {
+            CVQUnit* army = Army(kGermany, 2, 1);
+            army->m_mission = std::make_unique<CMission>();
+            army->m_mission->m_type = kMissionArtillery;
+            army->m_mission->m_target = 3;
+            army->m_mission->m_day = army->m_mission->m_night = true;
+            Join(*battle, army, true);
+            guns.push_back(army);
+        }
+        Join(*battle, Army(kFrance, 3, 1), false);
+        Start(*battle);
+        ASSERT_TRUE(battle->GetAttackers().Holds(guns[1]));
+        ClearPublished();
+        guns[1]->m_divisions.front()->m_outOfStock = true;  // on this machine, at this point of the hour
+        auto removal = std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, battle->GetID(),
+                                                            battle->GetID(), guns[0]->GetID(), 1);
+        if (c.how == EHow::kHostSends) {
+            CVQEvent::ProcessBroadcastNow(std::move(removal));
+        } else {
+            if (c.how == EHow::kFromTheHost) removal->SetSenderPlayer(0);
+            CVQEvent::ProcessNow(std::move(removal));
+        }
+        EXPECT_FALSE(battle->GetAttackers().Holds(guns[0]));
+        EXPECT_EQ(battle->GetAttackers().Holds(guns[1]), !c.secondLeaves);
+        bool sent = false;
+        for (const SPublished& p : PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_)) {
+            CVQCombatUnitEventData record;
+            if (DecodeRecord(p.data, record) && record.unit == guns[1]->GetID()) sent = true;
+        }
+        EXPECT_EQ(sent, c.secondSent);
+        ClearPublished();
+        Reset();
+    }
+}
+
 }  // namespace
