@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/servers/ServerRequestAuthority.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "world/Building.h"
@@ -340,25 +341,12 @@ void CVQArtilleryBombardment::Step() {
     AfterRound();
 }
 
-int CVQArtilleryBombardment::HandleEvent(CVQEvent* event) {
-    // A start or removal the host sends runs there at once and on the other machines after
-    // their own work of the hour: the side check it leads to must not read their state then.
-    const int type = event ? event->GetType() : 0;
-    const bool hostWord = (type == _CVQEVT_COMBAT_STARTED_ || type == _CVQEVT_COMBAT_REMOVE_UNIT_) &&
-                          (event->IsSend() || !event->IsLocal());
-    const bool outer = m_hostWord;
-    m_hostWord = outer || hostWord;
-    const int answer = CVQBombardment::HandleEvent(event);
-    m_hostWord = outer;
-    return answer;
-}
-
 bool CVQArtilleryBombardment::CheckSides() {
-    // Where every machine reaches the check at the same point (a round, or what a round or a
-    // move runs everywhere) each checks the same state and applies its removals itself. Under
-    // a word of the host the host checks and sends what it removes, and the others apply it in
-    // the host's order.
-    const bool everywhere = !m_hostWord;
+    // Where every machine reaches the check at the same point (a round, or what a round runs
+    // everywhere) each checks the same state and applies its removals itself. Under an event the
+    // host sends (a start, a removal, a move step) the host checks and sends what it removes, and
+    // the others apply it in the host's order.
+    const bool everywhere = !IsRunningHostWord();
     if (!everywhere && !IsCombatAuthority()) return CVQCombat::CheckSides();
     // The walk goes over a copy: a removal changes the side's list.
     const CGameDate now = GetCurrentDate();

@@ -73,11 +73,7 @@ class CVQArtilleryBombardment : public CVQBombardment {
 public:
     CVQArtilleryBombardment(const CVQID& id, int province);
     const char* GetTypeName() const override { return "ArtyBombardment"; }
-    int HandleEvent(CVQEvent* event) override;
     void Step() override;
     bool CheckSides() override;
     bool DamagesInstallations() const override { return true; }
-
-private:
-    bool m_hostWord = false;  // handling a start or removal the host sent, which peers run later in the hour
 };
