@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/servers/ServerRequestAuthority.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "world/Building.h"
@@ -341,6 +342,12 @@ void CVQArtilleryBombardment::Step() {
 }
 
 bool CVQArtilleryBombardment::CheckSides() {
+    // Where every machine reaches the check at the same point (a round, or what a round runs
+    // everywhere) each checks the same state and applies its removals itself. Under an event the
+    // host sends (a start, a removal, a move step) the host checks and sends what it removes, and
+    // the others apply it in the host's order.
+    const bool everywhere = !IsRunningHostWord();
+    if (!everywhere && !IsCombatAuthority()) return CVQCombat::CheckSides();
     // The walk goes over a copy: a removal changes the side's list.
     const CGameDate now = GetCurrentDate();
     CGameDate nextHour = now;
@@ -357,10 +364,12 @@ bool CVQArtilleryBombardment::CheckSides() {
             const bool covered = (mission->m_night && dark) || (mission->m_day && !dark);
             leaves = unit->HasDivisionOutOfStock() || !covered;
         }
-        // Every machine runs the same check: the removal is applied here and sent to nobody.
-        if (leaves)
-            CVQEvent::ProcessNow(
-                std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, GetID(), GetID(), id, 1));
+        if (!leaves) continue;
+        auto removal = std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, GetID(), GetID(), id, 1);
+        if (everywhere)
+            CVQEvent::ProcessNow(std::move(removal));
+        else
+            CVQEvent::ProcessBroadcastNow(std::move(removal));
     }
     return CVQCombat::CheckSides();
 }

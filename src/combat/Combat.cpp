@@ -599,8 +599,8 @@ void CVQCombat::DecideWinner() {
     ended->SetSend(false);
     ended->SetRunLocally(true);
     g_scheduler.Push(std::move(ended), true);
-    if (!IsCombatAuthority()) return;
     SendBattleResults();
+    if (!IsCombatAuthority()) return;
     auto toServer =
         std::make_unique<CVQCombatEvent>(_CVQEVT_COMBAT_ENDED_, CVQID(kIdTypeServer, 2), m_type, GetID(), GetCurrentDate());
     toServer->SetSend(false);
@@ -617,11 +617,14 @@ bool CVQCombat::CheckDecisiveResult(CVQCombatant& winner, CVQCombatant& loser) {
 }
 
 void CVQCombat::SendBattleResults() {
-    if (!IsCombatAuthority() || m_type == kBattleStrategic) return;
+    if (m_type == kBattleStrategic) return;
+    // A strike on a port or an air base drives the defender off. Every machine marks it: the
+    // battle's end, which every machine records in the saved history, reads it.
     if (m_type == kBattlePortStrike || m_type == kBattleAirBaseStrike || m_type == 10 || m_type == kBattleRunway) {
         m_attackers->CollectCountries();
         m_defenders->m_leftField = true;
     }
+    if (!IsCombatAuthority()) return;
     const bool attackerWon = !m_attackers->m_leftField && m_defenders->m_leftField;
     CVQCombatant& won = attackerWon ? *m_attackers : *m_defenders;
     CVQCombatant& lost = attackerWon ? *m_defenders : *m_attackers;

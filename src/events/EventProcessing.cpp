@@ -176,7 +176,10 @@ int CVQEvent::Process() {
     if (!IsRunLocally()) return kEventNotHandled;
     // The servers check whose request they run: the host's own, or a client's packet.
     const CRequestSenderScope sender(IsLocal() ? kHostRequest : GetSenderPlayer());
+    const int hostWord = IsSend() || !IsLocal() ? 1 : 0;
+    g_hostWordDepth += hostWord;
     const SChainAnswer delivered = Deliver(*this, addressee, type);
+    g_hostWordDepth -= hostWord;
     if (delivered.early) return delivered.answer;
     if (type == _CVQEVT_GAME_STARTED_) AnnounceWarsAtStart();
     return delivered.answer;

@@ -3,6 +3,7 @@
 #include "combat/Combat.h"
 #include "country/ComputerRun.h"
 #include "country/Country.h"
+#include "events/servers/Servers.h"
 #include "persistence/Game.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
@@ -186,12 +187,13 @@ bool CVQNavalUnit::LoadUnit(CVQUnit& army) {
     army.ClearRetreating();
     army.m_digIn = 0;
     army.GetMission().Assign(kMissionNone, GetLocation(), 0, 0.02f, false, true, CGameDate(), CGameDate());
-    // The battles are left once, where they are decided; the removal reaches every peer.
+    // The battles are left once, where they are decided; the removal is sent to every peer.
     if (army.IsInCombat() && IsAuthoritative()) {
         std::vector<CVQCombat*> battles;
         for (auto* node = army.m_battles.GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value) battles.push_back(node->value);
-        for (CVQCombat* battle : battles) battle->RemoveUnit(&army, battle->GetAttackers().HoldsCountry(army.m_owner));
+        for (CVQCombat* battle : battles)
+            PostCombatRemoveUnit(battle, &army, battle->GetAttackers().HoldsCountry(army.m_owner) ? 1 : 0);
     }
     return true;
 }

@@ -249,4 +249,76 @@ TEST_F(BombardmentTest, ArtilleryLeavesWhenItsMissionChangesAndTheWalkGoesOn) {
     EXPECT_TRUE(battle->GetAttackers().Holds(guns[2]));
 }
 
+// The side check a removal leads to: where every machine runs the removal at the same point, each
+// checks and removes by itself; an event the host sends (a removal, a move step) runs on the other
+// machines only after their own work of the hour, so the host checks and sends what it removes,
+// and they check nothing.
+TEST_F(BombardmentTest, ArtilleryCheckUnderTheHostsWordIsTheHostsAlone) {
+    enum class EHow { kEveryMachine, kHostSends, kFromTheHost };
+    struct Case {
+        const char* name;
+        ERole role;
+        EHow how;
+        bool defenderMoves;  // else the first battery is taken out
+        bool secondLeaves, secondSent;
+    };
+    const Case kCases[] = {
+        {"a removal every machine runs, on a client", ERole::kClient, EHow::kEveryMachine, false, true, false},
+        {"the host's removal, on the host", ERole::kHost, EHow::kHostSends, false, true, true},
+        {"the host's removal, arriving on a client", ERole::kClient, EHow::kFromTheHost, false, false, false},
+        {"the host's move step of the defender, on the host", ERole::kHost, EHow::kHostSends, true, true, true},
+        {"the host's move step of the defender, arriving on a client", ERole::kClient, EHow::kFromTheHost, true,
+         false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SetRole(c.role);
+        CVQBombardment* battle = Place(kBattleArtillery, 3);
+        std::vector<CVQUnit*> guns;
+        for (int i = 0; i < 2; ++i) {
+            CVQUnit* army = Army(kGermany, 2, 1);
+            army->m_mission = std::make_unique<CMission>();
+            army->m_mission->m_type = kMissionArtillery;
+            army->m_mission->m_target = 3;
+            army->m_mission->m_day = army->m_mission->m_night = true;
+            Join(*battle, army, true);
+            guns.push_back(army);
+        }
+        CVQUnit* defender = Army(kFrance, 3, 1);
+        Join(*battle, defender, false);
+        Start(*battle);
+        ASSERT_TRUE(battle->GetAttackers().Holds(guns[1]));
+        ClearPublished();
+        guns[1]->m_divisions.front()->m_outOfStock = true;  // on this machine, at this point of the hour
+        std::unique_ptr<CVQEvent> word;
+        if (c.defenderMoves) {
+            auto step = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVE_, defender->GetID());
+            step->SetU16(Rec::kMoveProvince, 4);
+            word = std::move(step);
+        } else {
+            word = std::make_unique<CVQCombatUnitEvent>(_CVQEVT_COMBAT_REMOVE_UNIT_, battle->GetID(), battle->GetID(),
+                                                        guns[0]->GetID(), 1);
+        }
+        if (c.how == EHow::kHostSends) {
+            CVQEvent::ProcessBroadcastNow(std::move(word));
+        } else {
+            if (c.how == EHow::kFromTheHost) word->SetSenderPlayer(0);
+            CVQEvent::ProcessNow(std::move(word));
+        }
+        if (c.defenderMoves)
+            EXPECT_FALSE(battle->GetDefenders().Holds(defender)) << "the move took the defender out";
+        else
+            EXPECT_FALSE(battle->GetAttackers().Holds(guns[0]));
+        EXPECT_EQ(battle->GetAttackers().Holds(guns[1]), !c.secondLeaves);
+        bool sent = false;
+        for (const SPublished& p : PublishedOf(_CVQEVT_COMBAT_REMOVE_UNIT_)) {
+            CVQCombatUnitEventData record;
+            if (DecodeRecord(p.data, record) && record.unit == guns[1]->GetID()) sent = true;
+        }
+        EXPECT_EQ(sent, c.secondSent);
+        ClearPublished();
+        Reset();
+    }
+}
+
 }  // namespace

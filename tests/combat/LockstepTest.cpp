@@ -1,4 +1,4 @@
-// Peers fight the same battle (land, air, naval, a bombing of a port): the host and a client run the rounds of one battle from the same
+// Peers fight the same battle (land, air, naval, a bombing of a port, a carrier strike, a shelling): the host and a client run the rounds of one battle from the same
 // world, the host drawing from the shared generator in between and deciding retreats, and the
 // client getting the host's batches over the wire hour by hour; both end with the same strengths,
 // organisation, forts and dissent, hour by hour; no machine sends what a round computes.
@@ -29,6 +29,7 @@ struct SState {
     int lastRound = -1;  // after the host's last batch; -1 when the battle is gone
     int unitsInBattle = 0;  // the fighting units that still list a battle, at the end
     int historyOpen = -1;   // the battle's record in the history is still open; -1 without a record
+    int historyWinner = -2;  // the closed record's winner: 1 attackers, 0 defenders, -1 a draw; -2 none
     friend bool operator==(const SState&, const SState&) = default;
 };
 
@@ -80,7 +81,7 @@ protected:
 
     // hostBatches: empty on the host, which records what it sends; the host's batches on the client.
     // What the host decides between two rounds, at the hour `decideAt`.
-    enum class EDecision { kNone, kRemoveUnit, kEndInvalid };
+    enum class EDecision { kNone, kRemoveUnit, kEndInvalid, kRemoveWhileGunsShort };
     SState Fight(ERole role, int type, bool hostDraws, const LockstepBatches& hostBatches = {},
                  EDecision decision = EDecision::kNone, int decideAt = -1) {
         // Every fight starts at the same hour: night and day decide a sea fight's positions.
@@ -95,7 +96,7 @@ protected:
         SetIDGenerator(CVQID(), 0);
         g_global->miscCombat[130] = 0.01f;
         g_global->miscCombat[109] = 1.0f;
-        const int where = type == kBattleNaval ? kSea : type == kBattleSea ? 4 : 3;
+        const int where = type == kBattleNaval ? kSea : type == kBattleSea || type == kBattlePortStrike ? 4 : 3;
         CProvince& province = (*m_map)[where];
         province.AddBuilding(kBuildingTypeLandFort, 5.0f);
         Country(kFrance).dissent = 0.0f;
@@ -131,6 +132,28 @@ protected:
             g_global->miscCombat[80] = g_global->miscCombat[81] = 1.0f;
             g_global->miscCombat[120] = g_global->miscCombat[122] = g_global->miscCombat[123] = 1.0f;
             units = {bombers, Army(kFrance, where, 2, 60.0f, 0.0f)};
+        } else if (type == kBattlePortStrike) {
+            // Carriers strike the port from its sea zone, without anti-aircraft fire.
+            province.AddBuilding(kBuildingTypeNavalBase, 3.0f);
+            g_global->miscCombat[50] = 1.0f;
+            CVQUnit* carriers = AddUnit(kUnitNaval, kGermany, kSea, 2, 26);
+            for (auto& d : carriers->m_divisions) {
+                d->m_organisation = d->m_maxOrganisation = 30.0f;
+                d->m_airAttack = 3.0f;
+            }
+            units = {carriers, Army(kFrance, where, 2, 60.0f, 0.0f)};
+        } else if (type == kBattleArtillery) {
+            // Two batteries shell the province from next door, by day and by night.
+            for (int i = 0; i < 2; ++i) {
+                CVQUnit* guns = Army(kGermany, 2, 2, 60.0f, 0.0f);
+                for (auto& d : guns->m_divisions) d->m_artilleryBombardment = 2.0f;
+                guns->m_mission = std::make_unique<CMission>();
+                guns->m_mission->m_type = kMissionArtillery;
+                guns->m_mission->m_target = where;
+                guns->m_mission->m_day = guns->m_mission->m_night = true;
+                units.push_back(guns);
+            }
+            units.push_back(Army(kFrance, where, 2, 60.0f, 0.0f));
         } else {
             units = {Army(kGermany, 2, 3, 60.0f, 6.0f), Army(kGermany, 3, 2, 60.0f, 5.0f),
                      Army(kFrance, 3, 4, 60.0f, 5.0f)};
@@ -163,6 +186,14 @@ protected:
                     CVQUnit* unit = CVQUnit::Find(ids.front());
                     if (decision == EDecision::kRemoveUnit && unit && battle->GetAttackers().Holds(unit))
                         PostCombatRemoveUnit(battle, unit, 1);
+                    // The second battery is short of stock at that moment of the host's hour only:
+                    // the hour's supply refills it before the client hears of the removal.
+                    if (decision == EDecision::kRemoveWhileGunsShort && unit && battle->GetAttackers().Holds(unit)) {
+                        CDivision& shell = *CVQUnit::Find(ids.at(1))->m_divisions.front();
+                        shell.m_outOfStock = true;
+                        PostCombatRemoveUnit(battle, unit, 1);
+                        shell.m_outOfStock = false;
+                    }
                     // The combat server's end of a battle it found without both sides.
                     if (decision == EDecision::kEndInvalid) battle->DecideWinner();
                     g_scheduler.RunAllDue();
@@ -206,6 +237,8 @@ protected:
             if (const CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted && unit->IsInCombat()) ++state.unitsInBattle;
         if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
             state.historyOpen = record->stillActive ? 1 : 0;
+        if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)); record && !record->stillActive)
+            state.historyWinner = record->attackers.winner ? 1 : record->defenders.winner ? 0 : -1;
         for (const CVQID& id : ids)
             if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
         CProvinceFixture::DeleteCombats();
@@ -292,6 +325,36 @@ TEST_F(LockstepTest, RetreatOfAMissingUnitIsIgnored) {
     EXPECT_FALSE(defender->m_retreating);
     Deliver(*battle, std::make_unique<CVQRetreatEvent>(battle->GetID(), CVQID(), 4, 0));
     EXPECT_TRUE(defender->m_retreating) << "the null identity still names the whole side";
+}
+
+// Ends the host reaches outside a round or decides alone: a battery taken out between rounds
+// while the host's other battery is short of stock for a moment (the side check runs on the host,
+// whose removals every machine applies), and a carrier strike on a port, which the attacker wins
+// on every machine, so the saved battle history agrees.
+TEST_F(LockstepTest, BombardmentEndsAlikeOnEveryMachine) {
+    struct Case {
+        const char* name;
+        int type;
+        EDecision decision;
+        int decideAt;
+        int historyWinner;
+    };
+    const Case kCases[] = {{"battery out between rounds", kBattleArtillery, EDecision::kRemoveWhileGunsShort, 2, 0},
+                           {"carrier strike on a port", kBattlePortStrike, EDecision::kNone, -1, 1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const SState host = Fight(ERole::kHost, c.type, true, {}, c.decision, c.decideAt);
+        const SState client = Fight(ERole::kClient, c.type, false, host.batches);
+        EXPECT_TRUE(host.ended);
+        EXPECT_EQ(host.historyWinner, c.historyWinner);
+        EXPECT_EQ(host.values, client.values);
+        EXPECT_EQ(host.rounds, client.rounds);
+        EXPECT_EQ(host.ended, client.ended);
+        EXPECT_EQ(host.lastRound, client.lastRound);
+        EXPECT_EQ(host.unitsInBattle, client.unitsInBattle);
+        EXPECT_EQ(host.historyOpen, client.historyOpen);
+        EXPECT_EQ(host.historyWinner, client.historyWinner);
+    }
 }
 
 }  // namespace

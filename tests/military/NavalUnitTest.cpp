@@ -8,6 +8,9 @@
 #include "country/CountryKinds.h"
 #include "engine/draw/UnitSprite.h"
 #include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "persistence/Game.h"
 #include "world/Building.h"
@@ -452,6 +455,14 @@ TEST_F(NavalUnitTest, BoardingTakesTheArmyOutOfItsBattles) {
     fleet.LoadUnit(army);
     EXPECT_FALSE(army.IsInCombat());
     EXPECT_FALSE(battle->GetAttackers().HoldsCountry(kFirst));
+    // Every machine boards the army, but only the host takes it out: the others hear it from the host.
+    bool sent = false;
+    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetType() == _CVQEVT_COMBAT_REMOVE_UNIT_ &&
+            DecodeEvent<CVQCombatUnitEventData>(*node->value).unit == army.GetID())
+            sent = true;
+    EXPECT_TRUE(sent);
+    g_scheduler.RemoveAll();
 }
 
 }  // namespace

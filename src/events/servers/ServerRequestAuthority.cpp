@@ -16,6 +16,7 @@
 #include <cmath>
 
 int g_requestSender = -1;
+int g_hostWordDepth = 0;
 
 namespace {
 

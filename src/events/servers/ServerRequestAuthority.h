@@ -74,3 +74,9 @@ private:
     int m_previous;
 };
 inline bool IsRequestFromHost() { return g_requestSender == kHostRequest; }
+
+// How many events now being run the host sends to every machine: on the host its broadcasts, on
+// another machine what arrived over the network. The others run them after their own work of the
+// hour, the host at once, so a check one of them leads to reads different state on each machine.
+extern int g_hostWordDepth;
+inline bool IsRunningHostWord() { return g_hostWordDepth > 0; }
