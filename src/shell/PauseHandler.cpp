@@ -32,6 +32,9 @@ bool InNetworkGame() { return g_network && g_network->IsNetworkGame(); }
 
 int LocalPlayerNumber() { return g_network ? g_network->GetLocalPlayerNumber() : 0; }
 
+// The number a client gives every event that reaches it: all come from the host.
+constexpr int kHostSender = 0;
+
 int32_t PayloadPlayer(CVQEvent& event) {
     CVQPauseEventData record;
     return DecodeRecord(event.GetData(), record) ? record.value : -1;
@@ -91,11 +94,13 @@ int CVQPauseHandler::HandleEvent(CVQEvent* event) {
     return kEventNotHandled;
 }
 
-// Only an unpause made on this machine lifts its pause: a relayed or forged one from another
-// machine would cut this machine's countdown short. Once lifted, the pause button is given back
-// on every machine, since anyone may pause again.
+// The host's countdown alone decides when a network pause ends, so its unpause, sent to every
+// machine, lifts the pause on a client; there an unpause of the client's own making does too (the
+// tutorial's). A client's unpause never reaches another machine: the host refuses it. Once
+// lifted, the pause button is given back on every machine, since anyone may pause again.
 int CVQPauseHandler::HandleUnpause(CVQEvent* event) {
-    if (!m_paused || !event->IsLocal()) return kEventConsumed;
+    const bool fromHost = IsNetworkClient() && event->GetSenderPlayer() == kHostSender;
+    if (!m_paused || !(event->IsLocal() || fromHost)) return kEventConsumed;
     m_paused = 0;
     if (g_gameClock) g_gameClock->TryStart();
     m_countdown.reset();
@@ -123,9 +128,15 @@ void CVQPauseHandler::StartPause(int player) {
 
 int CVQPauseHandler::HandlePausedEvent(CVQEvent* event) {
     if (event->GetType() == _CVQEVT_PAUSE_) {
-        // The pausing player, or anyone once the countdown is over.
-        if (PayloadPlayer(*event) == m_pausingPlayer || !m_countdown)
-            PushLocalPauseEvent(_CVQEVT_UNPAUSE_, LocalPlayerNumber());
+        // The pausing player, or anyone once the countdown is over. Each machine starts its
+        // countdown at its own first frame of the pause, so only the host decides, for everyone:
+        // a client waits for the host's unpause.
+        if (IsNetworkClient()) return kEventConsumed;
+        if (PayloadPlayer(*event) == m_pausingPlayer || !m_countdown) {
+            std::unique_ptr<CVQEvent> unpause = MakePauseEvent(_CVQEVT_UNPAUSE_, LocalPlayerNumber());
+            unpause->SetSend(InNetworkGame());
+            g_scheduler.Push(std::move(unpause), true);
+        }
         return kEventConsumed;
     }
     if (m_starting)

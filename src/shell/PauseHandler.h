@@ -1,8 +1,8 @@
 // CVQPauseHandler: the game-wide pause of a running game, one per human player. Every machine
-// sees the same pause requests (193) and decides from them alone: in a single-player game a
-// request toggles the pause; in a network game the player who paused may lift it at once, the
-// others only once a countdown of 30 units has run out. Each machine lifts its own pause with an
-// unpause (194) of its own making and then gives its pause button back with a notice (195).
+// sees the same pause requests (193) and pauses on them: in a single-player game a request
+// toggles the pause; in a network game the player who paused may lift it at once, the others
+// only once a countdown of 30 units has run out. The host decides on its own countdown and sends
+// its unpause (194) to every machine; each then gives its pause button back with a notice (195).
 // The player hands it every event and draws it; the game clock does not start while it holds.
 #pragma once
 

@@ -267,6 +267,17 @@ TEST_F(GameTimeTest, ClientMovesOnlyWithTheHostsSteps) {
     EXPECT_EQ(m_watcher.seen, std::vector<std::string>{"24 hours 1 random 4 at 1"});
 }
 
+// A client's pause only holds its own clock, which never makes hours there: the host's steps
+// still move it, so a pause lifted on one machine alone cannot part the machines' dates.
+TEST_F(GameTimeTest, AClientHoldingItsClockStillMovesWithTheHostsSteps) {
+    StartRunning(ERole::kClient, CGameDate(0, 0, 0, 1938));
+    g_gameClock->Hold();
+    Frame(50);
+    EXPECT_TRUE(m_watcher.seen.empty());
+    DateStep(1, 9);
+    EXPECT_EQ(m_watcher.seen, std::vector<std::string>{"24 hours 1 random 9 at 1"});
+}
+
 TEST_F(GameTimeTest, DueEventHoldsTimeUntilItHasRun) {
     StartRunning(ERole::kSinglePlayer, CGameDate(0, 0, 0, 1938));
     CRecordingCountry country(3);

@@ -225,6 +225,12 @@ protected:
             m_players[i]->GetPauseHandler().HandleEvent(&tick);
         }
     }
+    // Machine n handles one more event: its own frame.
+    void TickMachine(size_t n) {
+        Activate(*m_machines[n]);
+        CVQGenericEvent tick(_CVQEVT_TICK_ANIMATIONS_, g_everyoneID);
+        m_players[n]->GetPauseHandler().HandleEvent(&tick);
+    }
     std::vector<bool> Paused() const {
         std::vector<bool> paused;
         for (const auto& player : m_players) paused.push_back(player->GetPauseHandler().IsPaused());
@@ -303,6 +309,42 @@ TEST_F(PauseNetworkTest, AnUnpauseFromAnotherMachineLiftsNothing) {
     EXPECT_EQ(m_players[0]->GetPauseHandler().HandleEvent(MakePauseEvent(_CVQEVT_PAUSEADD_, 0).get()), kEventNotHandled);
     EXPECT_EQ(PauseButtonText(*m_players[0]), "Pause held");
     EXPECT_EQ(Paused(), kAllPaused);
+}
+
+// Each machine starts its countdown at its own first frame of the pause, so the countdowns of two
+// machines end a little apart. A request between the two ends is decided once, by the host's
+// countdown, and every machine follows: no machine lifts a pause the others keep.
+TEST_F(PauseNetworkTest, ARequestAsTheCountdownsEndIsDecidedByTheHostForEveryMachine) {
+    constexpr int kLateTicks = 35;  // the late machine's countdown ends half a second after the others'
+    struct SLateCountdown {
+        const char* late;
+        size_t machine;
+        std::vector<bool> afterRequest;  // when the early machines' countdowns have ended
+    };
+    const SLateCountdown cases[] = {
+        {"a client's", 1, kNonePaused},  // the host's has ended: the request lifts the pause
+        {"the host's", 0, kAllPaused},   // the host's still runs: the request is ignored
+    };
+    for (const SLateCountdown& c : cases) {
+        SCOPED_TRACE(std::string(c.late) + " countdown starts late");
+        Press(0);
+        for (size_t i = 0; i < m_machines.size(); ++i)
+            if (i != c.machine) TickMachine(i);
+        m_timer->FireTimes(kLateTicks);
+        ASSERT_TRUE(m_players[c.machine]->GetPauseHandler().IsStarting());
+        TickMachine(c.machine);
+        m_timer->FireTimes(kCountdownTicks - kLateTicks);
+        TickAll();
+        EXPECT_EQ(m_players[c.machine]->GetPauseHandler().GetText(), "Others may resume in 0 s");
+        Press(2);
+        EXPECT_EQ(Paused(), c.afterRequest);
+        // Once the host's countdown has ended too, the next request lifts the pause everywhere.
+        m_timer->FireTimes(kLateTicks);
+        TickAll();
+        if (c.afterRequest == kAllPaused) Press(2);
+        EXPECT_EQ(Paused(), kNonePaused);
+        for (auto& player : m_players) EXPECT_EQ(PauseButtonText(*player), "Pause Available");
+    }
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ constexpr SNetAuthorityRule kRules[] = {
     {0,   kPlayerNumber, 26, kAnyAddressee},      // chat line: the sender
     {3,   kPlayerNumber, 26, kAnyAddressee},      // country choice
     {12,  kPlayerNumber, 26, kAnyAddressee},      // ready for the first hour
-    {193, kPlayerNumber, 26, kAnyAddressee},      // pause; each machine unpauses itself (194, 195 stay local)
+    {193, kPlayerNumber, 26, kAnyAddressee},      // pause; only the host sends its unpause (194), 195 stays local
     {312, kPlayerNumber, 26, kAnyAddressee},      // started
     {319, kPlayerNumber, 26, kAnyAddressee},      // ping
     // The game file's transfer to a joining client.
