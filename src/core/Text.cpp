@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <map>
 
 CText g_text;
@@ -63,6 +64,14 @@ struct SFileIdentity {
     bool operator==(const SFileIdentity&) const = default;
 };
 
+// A file changed this recently may change again within the same tick of the file system's clock
+// without its identity showing it; its rows are read again until it is older.
+constexpr int64_t kSettledNanoseconds = 2'000'000'000;
+
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
 // Opens the file as the text loader does (the mod folder's copy first); false when there is none.
 bool IdentifyTextFile(const char* path, SFileIdentity& identity) {
     std::FILE* file = OpenDataFileModFirst(g_modFolder, path, "rb");
@@ -72,8 +81,8 @@ bool IdentifyTextFile(const char* path, SFileIdentity& identity) {
         identity.device = status.st_dev;
         identity.inode = status.st_ino;
         identity.size = status.st_size;
-        identity.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
-        identity.changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+        identity.modified = Nanoseconds(status.st_mtim);
+        identity.changed = Nanoseconds(status.st_ctim);
     }
     std::fclose(file);
     return true;
@@ -85,13 +94,20 @@ struct CText::SFileRows {
     struct SRow {
         std::string key;
         int blanks = 0;  // each one reported on every load
-        std::array<uint32_t, kLanguageCount> texts{};  // offsets of the marked texts
+        std::array<size_t, kLanguageCount> texts{};  // offsets of the marked texts
         Node* node = nullptr;  // the table's node of the key, once stored
     };
     SFileIdentity identity;
     bool identified = false;
     std::vector<SRow> rows;
     std::string cells;  // every text after its mark byte; the first is the empty text
+
+    // The same rows and texts: a file read again unchanged keeps its first rows.
+    bool SameRows(const SFileRows& other) const {
+        return cells == other.cells &&
+               std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(),
+                          [](const SRow& a, const SRow& b) { return a.key == b.key && a.texts == b.texts; });
+    }
 };
 
 struct CText::SReadFiles {
@@ -167,10 +183,17 @@ void CText::LoadFile(const char* path, int language) {
     if (!known || !known->identified || !(known->identity == identity)) {
         std::unique_ptr<SFileRows> read = ReadRows(path);
         if (!read) return;
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
         read->identity = identity;
-        read->identified = identity.inode != 0;
-        if (known) m_read->replaced.push_back(std::move(known));
-        known = std::move(read);
+        read->identified = identity.inode != 0 && Nanoseconds(now) - identity.modified >= kSettledNanoseconds;
+        if (known && known->SameRows(*read)) {
+            known->identity = read->identity;
+            known->identified = read->identified;
+        } else {
+            if (known) m_read->replaced.push_back(std::move(known));
+            known = std::move(read);
+        }
     }
     StoreRows(*known, language);
 }
@@ -203,7 +226,7 @@ std::unique_ptr<CText::SFileRows> CText::ReadRows(const char* path) {
             atEnd = !table.ReadCell(cell);
             lineEnded = table.GetLastCellEnd() == End::LineEnd;
             file->cells.push_back(kReadText);
-            row.texts[static_cast<size_t>(i)] = static_cast<uint32_t>(file->cells.size());
+            row.texts[static_cast<size_t>(i)] = file->cells.size();
             AppendExpandingLineBreaks(file->cells, cell);
             file->cells.push_back('\0');
         }

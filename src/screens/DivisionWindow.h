@@ -71,6 +71,8 @@ public:
     CVQBtn* GetEscortButton() const { return m_escort.get(); }
     CVQBtn* GetTransportButton() const { return m_transport.get(); }
     CBrigadeAttachmentWindow* GetPopup() const { return m_popup.get(); }
+    // The picture brigade slot i shows: its path, "auxiliarybig" for the stand-in, or empty.
+    const std::string& GetBrigadePicturePath(int slot) const { return m_brigadePaths.at(static_cast<size_t>(slot)); }
     // The manpower disbanding gives back: strength share of the model's manpower and of the
     // player's best model of the division's brigade type; 0 without a model record.
     static float DisbandManpower(const CDivision& division);
