@@ -157,9 +157,9 @@ uint32_t SumOverPixel(const SDL_Color& c, uint32_t d, float f) {
 }
 
 TEST(ImageTest, WideBlitsGiveThePerPixelSumOfEveryKindOfEntry) {
-    // 13 x 3 (rows of whole groups of four and a rest) over indices 0 to 8: the clear entry, the
+    // 14 x 3 (rows of whole groups of four and a rest) over indices 0 to 8: the clear entry, the
     // shadow, opaque entries and, in the second case, two more partly clear ones.
-    constexpr int kWidth = 13;
+    constexpr int kWidth = 14;
     constexpr int kHeight = 3;
     std::vector<uint8_t> indices;
     for (int i = 0; i < kWidth * kHeight; ++i) indices.push_back(static_cast<uint8_t>(i * 5 % 9));
