@@ -2,7 +2,6 @@
 
 #include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
-#include "core/DiskFile.h"
 #include "core/ExcelParse.h"
 #include "core/ModFolder.h"
 #include "core/Utilities.h"
