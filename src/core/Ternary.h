@@ -114,6 +114,32 @@ protected:
 
     const Node* GetRoot() const { return m_root; }
 
+    // The node that ends the key, or null; queued keys are not seen until Unlock. A node lives as
+    // long as the tree.
+    Node* FindNode(const char* key) {
+        if (!key || !*key) return nullptr;
+        Node* node = m_root;
+        while (node) {
+            const unsigned char k = TernaryFoldCase(*key);
+            const unsigned char n = TernaryFoldCase(node->character);
+            if (k == n) {
+                if (!*++key) return node;
+                node = node->equal;
+            } else {
+                node = k < n ? node->lower : node->higher;
+            }
+        }
+        return nullptr;
+    }
+
+    // Stores the value in a node of the tree, as an insertion of its key does.
+    void ReplaceValue(Node* node, T value) {
+        T old = node->value;
+        node->value = value;
+        ++m_count;
+        if (old && old != value) DeleteValue(old);
+    }
+
     // Frees the nodes (not the values) and leaves the tree empty.
     void FreeNodes() {
         std::vector<Node*> stack;
@@ -151,10 +177,7 @@ private:
             const unsigned char n = TernaryFoldCase(node->character);
             if (k == n) {
                 if (!key[1]) {
-                    T old = node->value;
-                    node->value = value;
-                    ++m_count;
-                    if (old && old != value) DeleteValue(old);
+                    ReplaceValue(node, value);
                     return;
                 }
                 ++key;

@@ -2,14 +2,20 @@
 
 #include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
-#include "core/DiskFile.h"
 #include "core/ExcelParse.h"
+#include "core/ModFolder.h"
 #include "core/Utilities.h"
 #include "platform/DataPath.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
+#include <map>
 
 CText g_text;
 int g_language = 0;
@@ -30,9 +36,8 @@ bool EndsWithCsv(const std::string& name) {
     return EndsWithNoCase(name, ".csv");
 }
 
-// A backslash followed by the letter n becomes a carriage return and a line feed.
-std::string ExpandLineBreaks(const char* cell) {
-    std::string text;
+// Appends the cell; a backslash followed by the letter n becomes a carriage return and a line feed.
+void AppendExpandingLineBreaks(std::string& text, const char* cell) {
     for (const char* p = cell; *p; ++p) {
         if (p[0] == '\\' && p[1] == 'n') {
             text += "\r\n";
@@ -41,22 +46,91 @@ std::string ExpandLineBreaks(const char* cell) {
             text += *p;
         }
     }
-    return text;
+}
+
+// The byte before every stored text tells who frees it: the table (a copy made by Store) or the
+// rows of a read file, which live as long as the table.
+constexpr char kCopiedText = 0;
+constexpr char kReadText = 1;
+
+// The file as found on disk; a file rewritten since differs in one of these.
+struct SFileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modified = 0;
+    int64_t changed = 0;
+    bool operator==(const SFileIdentity&) const = default;
+};
+
+// A file changed this recently may change again within the same tick of the file system's clock
+// without its identity showing it; its rows are read again until it is older.
+constexpr int64_t kSettledNanoseconds = 2'000'000'000;
+
+int64_t Nanoseconds(const timespec& time) {
+    return static_cast<int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+// Opens the file as the text loader does (the mod folder's copy first); false when there is none.
+bool IdentifyTextFile(const char* path, SFileIdentity& identity) {
+    std::FILE* file = OpenDataFileModFirst(g_modFolder, path, "rb");
+    if (!file) return false;
+    struct stat status {};
+    if (fstat(fileno(file), &status) == 0) {
+        identity.device = status.st_dev;
+        identity.inode = status.st_ino;
+        identity.size = status.st_size;
+        identity.modified = Nanoseconds(status.st_mtim);
+        identity.changed = Nanoseconds(status.st_ctim);
+    }
+    std::fclose(file);
+    return true;
 }
 
 }  // namespace
+
+struct CText::SFileRows {
+    struct SRow {
+        std::string key;
+        int blanks = 0;  // each one reported on every load
+        std::array<size_t, kLanguageCount> texts{};  // offsets of the marked texts
+        Node* node = nullptr;  // the table's node of the key, once stored
+    };
+    SFileIdentity identity;
+    bool identified = false;
+    std::vector<SRow> rows;
+    std::string cells;  // every text after its mark byte; the first is the empty text
+
+    // The same rows and texts: a file read again unchanged keeps its first rows.
+    bool SameRows(const SFileRows& other) const {
+        return cells == other.cells &&
+               std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(),
+                          [](const SRow& a, const SRow& b) { return a.key == b.key && a.texts == b.texts; });
+    }
+};
+
+struct CText::SReadFiles {
+    std::map<std::string, std::unique_ptr<SFileRows>> byPath;
+    // Rows of files rewritten since: the table may still hold their texts.
+    std::vector<std::unique_ptr<SFileRows>> replaced;
+};
+
+CText::CText() : m_read(std::make_unique<SReadFiles>()) {}
 
 CText::~CText() {
     ForEachValue([this](char* value) { DeleteValue(value); });
 }
 
-void CText::DeleteValue(char* value) { delete[] value; }
+void CText::DeleteValue(char* value) {
+    if (value[-1] == kCopiedText) delete[] (value - 1);
+}
 
 void CText::Store(const char* key, const char* text) {
     const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    Insert(key, copy);
+    char* copy = new char[length + 2];
+    copy[0] = kCopiedText;
+    std::memcpy(copy + 1, text, length + 1);
+    Insert(key, copy + 1);
 }
 
 const char* CText::Lookup(const char* key) const {
@@ -102,15 +176,39 @@ bool CText::Load(int language) {
 }
 
 void CText::LoadFile(const char* path, int language) {
-    if (!FileExists(path)) return;  // a missing text file is skipped without a message
+    SFileIdentity identity;
+    if (!IdentifyTextFile(path, identity)) return;  // a missing text file is skipped without a message
+    auto& known = m_read->byPath[path];
+    if (!known || !known->identified || !(known->identity == identity)) {
+        std::unique_ptr<SFileRows> read = ReadRows(path);
+        if (!read) return;
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        read->identity = identity;
+        read->identified = identity.inode != 0 && Nanoseconds(now) - identity.modified >= kSettledNanoseconds;
+        if (known && known->SameRows(*read)) {
+            known->identity = read->identity;
+            known->identified = read->identified;
+        } else {
+            if (known) m_read->replaced.push_back(std::move(known));
+            known = std::move(read);
+        }
+    }
+    StoreRows(*known, language);
+}
+
+std::unique_ptr<CText::SFileRows> CText::ReadRows(const char* path) {
     CExcelParse table(path);
-    if (!table.IsOpen()) return;
+    if (!table.IsOpen()) return nullptr;
+    auto file = std::make_unique<SFileRows>();
+    file->cells.push_back(kReadText);
+    file->cells.push_back('\0');
     char key[kMaxKeyLength + 1];
     char cell[kMaxCellLength + 1];
     using End = CExcelParse::ECellEnd;
     for (;;) {
         const bool keyEnded = table.ReadCell(key);
-        if (!keyEnded || EqualNoCase(key, "#EOF")) return;
+        if (!keyEnded || EqualNoCase(key, "#EOF")) break;
         // A row ends at its own line end: a row that is only a key, or one short of cells,
         // never takes the next line with it.
         bool lineEnded = table.GetLastCellEnd() == End::LineEnd;
@@ -118,17 +216,38 @@ void CText::LoadFile(const char* path, int language) {
             if (!lineEnded) table.SkipLines(1);
             continue;
         }
-        for (const char* p = key; *p; ++p)
-            if (*p == ' ') ShowCriticalError("ERROR in language file, token '%s'\n", key);
-        std::string text;
+        SFileRows::SRow& row = file->rows.emplace_back();
+        row.key = key;
+        row.blanks = static_cast<int>(std::count(row.key.begin(), row.key.end(), ' '));
+        row.texts.fill(1);  // a language without a cell gets the empty text
         bool atEnd = false;
         for (int i = 0; i < kLanguageCount && !lineEnded && !atEnd; ++i) {
             atEnd = !table.ReadCell(cell);
             lineEnded = table.GetLastCellEnd() == End::LineEnd;
-            if (i == language) text = ExpandLineBreaks(cell);
+            file->cells.push_back(kReadText);
+            row.texts[static_cast<size_t>(i)] = file->cells.size();
+            AppendExpandingLineBreaks(file->cells, cell);
+            file->cells.push_back('\0');
         }
-        Store(key, text.c_str());
-        if (atEnd) return;
+        if (atEnd) break;
         if (!lineEnded) table.SkipLines(1);
+    }
+    return file;
+}
+
+void CText::StoreRows(SFileRows& file, int language) {
+    char* cells = file.cells.data();
+    // A language number without a column finds no cell: every text is empty.
+    const bool column = language >= 0 && language < kLanguageCount;
+    for (SFileRows::SRow& row : file.rows) {
+        for (int blank = 0; blank < row.blanks; ++blank)
+            ShowCriticalError("ERROR in language file, token '%s'\n", row.key.c_str());
+        char* text = cells + (column ? row.texts[static_cast<size_t>(language)] : 1);
+        if (row.node && !IsLocked()) {
+            ReplaceValue(row.node, text);
+            continue;
+        }
+        Insert(row.key.c_str(), text);
+        if (!IsLocked()) row.node = FindNode(row.key.c_str());
     }
 }

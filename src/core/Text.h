@@ -6,6 +6,7 @@
 
 #include "core/Ternary.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     static constexpr size_t kMaxCellLength = 8191;
     static constexpr size_t kMaxAdditionalNameLength = 45;
 
-    CText() = default;
+    CText();
     ~CText() override;
 
     // Loads every text file for the language; missing files are skipped. Answers true.
@@ -39,7 +40,21 @@ public:
     const std::vector<std::string>& GetAdditionalFiles() const { return m_additionalFiles; }
 
 private:
+    struct SFileRows;
+    struct SReadFiles;
+
+    // Values go in through Store only: it marks the copies this table frees.
+    using CTernary::Insert;
+
+    // Reads a text file's rows with the cells of every language.
+    static std::unique_ptr<SFileRows> ReadRows(const char* path);
+    // Stores the rows' texts of the language, as reading the file row by row does.
+    void StoreRows(SFileRows& file, int language);
+
     std::vector<std::string> m_additionalFiles;
+    // The rows of each text file as last read, kept while the file is unchanged on disk: a later
+    // load, in any language, stores them without reading the file again.
+    std::unique_ptr<SReadFiles> m_read;
 };
 
 extern CText g_text;

@@ -256,6 +256,14 @@ bool CDivisionWindow::IllustrationExists(const std::string& path) {
     return found->second;
 }
 
+const std::string& CDivisionWindow::BrigadeIllustrationPath(const CVQCountry& country, int type, int model) {
+    auto key = std::make_tuple(country.GetTag(), type, model);
+    auto found = m_brigadeIllustrations.find(key);
+    if (found == m_brigadeIllustrations.end())
+        found = m_brigadeIllustrations.emplace(std::move(key), country.GetUnitIllustrationPath("bri", type, model)).first;
+    return found->second;
+}
+
 void CDivisionWindow::Open() {
     CVQPlayer* player = GetOwner();
     if (!player) return;
@@ -479,7 +487,7 @@ void CDivisionWindow::DrawBrigadePictures(const CDivision& division) {
             continue;
         }
         const int type = division.GetBrigadeType(i);
-        const std::string path = country->GetUnitIllustrationPath("bri", type, division.GetBrigadeModel(i));
+        const std::string& path = BrigadeIllustrationPath(*country, type, division.GetBrigadeModel(i));
         if (!IllustrationExists(path)) {
             if (m_brigadePaths[static_cast<size_t>(i)] != "auxiliarybig") {
                 picture = Picture("gfx\\interface\\auxiliarybig.bmp", kBrigadeFrames);

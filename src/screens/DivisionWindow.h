@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 class CDivision;
 class CEditBox;
@@ -70,6 +71,8 @@ public:
     CVQBtn* GetEscortButton() const { return m_escort.get(); }
     CVQBtn* GetTransportButton() const { return m_transport.get(); }
     CBrigadeAttachmentWindow* GetPopup() const { return m_popup.get(); }
+    // The picture brigade slot i shows: its path, "auxiliarybig" for the stand-in, or empty.
+    const std::string& GetBrigadePicturePath(int slot) const { return m_brigadePaths.at(static_cast<size_t>(slot)); }
     // The manpower disbanding gives back: strength share of the model's manpower and of the
     // player's best model of the division's brigade type; 0 without a model record.
     static float DisbandManpower(const CDivision& division);
@@ -85,6 +88,9 @@ private:
     void PlaceButtons(const CDivision& division);
     // Whether the illustration file exists; asked once per path.
     bool IllustrationExists(const std::string& path);
+    // The brigade illustration path of a country's brigade type and model; looked up once per
+    // combination, as the files it tries are asked once.
+    const std::string& BrigadeIllustrationPath(const CVQCountry& country, int type, int model);
 
     std::unique_ptr<CVQBtn> m_escort;
     std::unique_ptr<CVQBtn> m_transport;
@@ -105,5 +111,6 @@ private:
     std::array<std::string, kBrigadePictures> m_brigadePaths;
     std::unique_ptr<CSprite> m_background;
     std::map<std::string, bool> m_illustrationExists;
+    std::map<std::tuple<std::string, int, int>, std::string> m_brigadeIllustrations;
     std::string m_text;
 };

@@ -21,6 +21,7 @@
 #include "screens/UnitInfoSlot.h"
 #include "screens/UnitWindowPictures.h"
 #include "shell/Player.h"
+#include "world/BattleProvinces.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
@@ -285,19 +286,31 @@ CCombatListWindow::CCombatListWindow(CVQPlayer* owner)
 
 CCombatListWindow::~CCombatListWindow() = default;
 
-std::vector<CVQCombat*> CCombatListWindow::ListedBattles() {
-    std::vector<CVQCombat*> battles;
+namespace {
+
+// Calls the function with each battle the combat list shows, in province order and in each
+// province in list order.
+template <class F>
+void ForEachListedBattle(F&& take) {
     const int player = g_player ? g_player->GetIndex() : -1;
-    for (int id = 0; id < g_provinceCount; ++id) {
+    // Only the provinces with a battle list, in province order.
+    for (const int id : ProvincesWithBattleLists()) {
         const CProvince& province = g_provinces[id];
         const CVQCombatList* list = province.GetCombatList();
         if (!list) continue;
         for (auto* node = list->GetHeadNode(); node; node = node->next) {
             CVQCombat* battle = node->removed ? nullptr : node->value;
             // The player sees the battles in provinces it sees and those it fights in.
-            if (battle && battle->IsActive() && (province.visible || TakesPart(*battle, player))) battles.push_back(battle);
+            if (battle && battle->IsActive() && (province.visible || TakesPart(*battle, player))) take(battle);
         }
     }
+}
+
+}  // namespace
+
+std::vector<CVQCombat*> CCombatListWindow::ListedBattles() {
+    std::vector<CVQCombat*> battles;
+    ForEachListedBattle([&](CVQCombat* battle) { battles.push_back(battle); });
     return battles;
 }
 
@@ -347,7 +360,9 @@ bool CCombatListWindow::IsStale() const {
         if (!LookupDynamicObject(row->GetBattleId())) return true;
         ++rows;
     }
-    return rows != static_cast<int>(ListedBattles().size());
+    int listed = 0;
+    ForEachListedBattle([&](CVQCombat*) { ++listed; });
+    return rows != listed;
 }
 
 int CCombatListWindow::HandleEvent(CVQEvent* event) {

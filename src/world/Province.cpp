@@ -8,6 +8,7 @@
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
+#include "world/BattleProvinces.h"
 #include "world/Building.h"
 #include "world/Construction.h"
 #include "world/MapSize.h"
@@ -17,11 +18,22 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <set>
 
 CProvince* g_provinces = nullptr;
 int g_provinceCount = 0;
 
 namespace {
+
+// The provinces that made a battle list, for the array they were counted in.
+struct SBattleProvinces {
+    const CProvince* array = nullptr;
+    int count = 0;
+    std::set<int> ids;
+};
+SBattleProvinces g_battleProvinces;
+
 // The number of the convoy raid memory (days) in the economy block.
 constexpr int kConvoyRaidMemory = 76;
 
@@ -138,8 +150,31 @@ void CProvince::SetController(CVQCountry* newController) {
 }
 
 CVQCombatList& CProvince::MakeCombatList() {
-    if (!combatList) combatList = std::make_unique<CVQCombatList>(true);
+    if (!combatList) {
+        combatList = std::make_unique<CVQCombatList>(true);
+        // Another array, or a changed size, is counted afresh when next asked.
+        SBattleProvinces& known = g_battleProvinces;
+        if (known.array == g_provinces && known.count == g_provinceCount && this >= g_provinces &&
+            this < g_provinces + g_provinceCount)
+            known.ids.insert(static_cast<int>(this - g_provinces));
+    }
     return *combatList;
+}
+
+const std::set<int>& ProvincesWithBattleLists() {
+    SBattleProvinces& known = g_battleProvinces;
+    if (known.array != g_provinces || known.count != g_provinceCount) {
+        known.array = g_provinces;
+        known.count = g_provinceCount;
+        known.ids.clear();
+        for (int id = 0; id < g_provinceCount; ++id)
+            if (g_provinces[id].GetCombatList()) known.ids.insert(id);
+        return known.ids;
+    }
+    // A list dropped since leaves its province.
+    for (auto it = known.ids.begin(); it != known.ids.end();)
+        it = g_provinces[*it].GetCombatList() ? std::next(it) : known.ids.erase(it);
+    return known.ids;
 }
 
 bool CProvince::FindNeighbour(int id, int* index) const {

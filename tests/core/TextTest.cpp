@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -209,6 +211,90 @@ TEST_F(TextTest, ReloadReplacesKeyByKey) {
     text.Load(1);
     EXPECT_STREQ(text.Lookup("KEEP"), "k0");
     EXPECT_STREQ(text.Lookup("OTHER"), "o1");
+}
+
+// Dates a table back, as the tables of an installed game are: a reload may then take its rows
+// from the earlier read.
+void DateBack(const CWorkFolder& folder, const std::string& relative, int hours) {
+    const std::filesystem::path path = folder.GetRoot() / relative;
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(hours));
+}
+
+TEST_F(TextTest, UnchangedTablesReloadInEveryLanguage) {
+    m_folder.Write("config/text.csv", Row("GREET", "g") + Row("TWO BLANK S", "t") + "SHORT;s0;s1\n" +
+                                          Row("ONLYTEXT", "o"));
+    m_folder.Write("config/new_text.csv", Row("GREET", "n"));
+    DateBack(m_folder, "config/text.csv", 1);
+    DateBack(m_folder, "config/new_text.csv", 1);
+    CText text;
+    size_t reports = 0;
+    for (int language : {0, 3, 1, 0, 9}) {
+        SCOPED_TRACE(language);
+        text.Load(language);
+        const std::string n = std::to_string(language);
+        EXPECT_EQ(std::string(text.Lookup("GREET")), "n" + n) << "the later file still wins";
+        EXPECT_EQ(std::string(text.Lookup("ONLYTEXT")), "o" + n);
+        EXPECT_EQ(std::string(text.Lookup("TWO BLANK S")), "t" + n);
+        EXPECT_STREQ(text.Lookup("SHORT"), language == 0 ? "s0" : language == 1 ? "s1" : "");
+        reports += 2;
+        EXPECT_EQ(m_boxes.GetShown().size(), reports) << "the blanks are reported on every load";
+    }
+    text.Store("ONLYTEXT", "stored");
+    EXPECT_STREQ(text.Lookup("ONLYTEXT"), "stored");
+    text.Load(2);
+    EXPECT_STREQ(text.Lookup("ONLYTEXT"), "o2") << "a reload replaces a stored text";
+}
+
+TEST_F(TextTest, ChangedTablesAreReadAgain) {
+    struct Case {
+        const char* what;
+        std::function<void(CWorkFolder&)> change;
+        const char* expected;
+        bool datedBack = true;  // the first file
+    };
+    const Case cases[] = {
+        {"rewritten at once with the same length",
+         [](CWorkFolder& folder) { folder.Write("config/text.csv", Row("WHO", "b")); }, "b2"},
+        {"a new file rewritten at once, within the clock's tick",
+         [](CWorkFolder& folder) { folder.Write("config/text.csv", Row("WHO", "b")); }, "b2", false},
+        {"rewritten and dated back further",
+         [](CWorkFolder& folder) {
+             folder.Write("config/text.csv", Row("WHO", "b"));
+             DateBack(folder, "config/text.csv", 2);
+         },
+         "b2"},
+        {"a longer file",
+         [](CWorkFolder& folder) {
+             folder.Write("config/text.csv", Row("WHO", "longer"));
+             DateBack(folder, "config/text.csv", 1);
+         },
+         "longer2"},
+        {"the mod folder's copy appears",
+         [](CWorkFolder& folder) {
+             folder.Write("MyMod/config/text.csv", Row("WHO", "m"));
+             DateBack(folder, "MyMod/config/text.csv", 1);
+             g_modFolder = "MyMod";
+         },
+         "m2"},
+        {"removed: the key keeps its text",
+         [](CWorkFolder& folder) {
+             std::filesystem::remove(folder.GetRoot() / "config/text.csv");
+             InvalidateDataPathCache();
+         },
+         "a2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorkFolder folder;
+        folder.Write("config/text.csv", Row("WHO", "a"));
+        if (c.datedBack) DateBack(folder, "config/text.csv", 1);
+        CText text;
+        text.Load(2);
+        ASSERT_STREQ(text.Lookup("WHO"), "a2");
+        c.change(folder);
+        text.Load(2);
+        EXPECT_STREQ(text.Lookup("WHO"), c.expected);
+    }
 }
 
 // The sample world's tables, copied so that nothing is written into data/.

@@ -124,6 +124,25 @@ TEST_F(DivisionWindowTest, TheAttachPopupListsFittingBrigadesAndAttachesOne) {
     EXPECT_EQ(Window().GetPopup(), nullptr) << "the pop-up closes with the attached brigade";
 }
 
+TEST_F(DivisionWindowTest, BrigadePicturesFollowTheBrigadesType) {
+    struct Case {
+        int type;
+        const char* path;
+    };
+    const Case cases[] = {
+        {1, "gfx\\interface\\models\\ill_bri_1_0.bmp"},
+        {2, "gfx\\interface\\models\\ill_bri_2_0.bmp"},
+        {51, "auxiliarybig"},  // no picture of its own
+        {1, "gfx\\interface\\models\\ill_bri_1_0.bmp"},
+    };
+    Show(*m_armyDivision);
+    for (const Case& c : cases) {
+        m_armyDivision->m_brigadeType = c.type;
+        Window().Draw(0);
+        EXPECT_EQ(Window().GetBrigadePicturePath(0), c.path) << c.type;
+    }
+}
+
 TEST_F(DivisionWindowTest, DisbandTextGivesTheManpowerReturned) {
     EXPECT_EQ(CDivisionWindow::DisbandManpower(*m_armyDivision), 0.0f) << "no model record";
     auto model = std::make_unique<CLandDivisionTemplate>();

@@ -191,6 +191,36 @@ TEST_F(ForceListWindowsTest, AnEndedBattleLeavesTheListAtTheNextInput) {
     EXPECT_FALSE(window.IsStale());
 }
 
+TEST_F(ForceListWindowsTest, BattlesInNewProvincesAndOnAnotherMapAreFollowed) {
+    for (int id : {1, 2, 3}) m_map[id].visible = 1;
+    Battle(1, 1);
+    auto& window = Show<CCombatListWindow>(CCombatListWindow::kWindowNumber);
+    ASSERT_EQ(BattleProvinces(window), (std::vector<int>{1}));
+    Battle(2, 3);  // province 3 had no battle yet
+    EXPECT_TRUE(window.IsStale());
+    Tick(window);
+    EXPECT_EQ(BattleProvinces(window), (std::vector<int>{1, 3}));
+    EXPECT_FALSE(window.IsStale());
+    {
+        // Another map of the same size while this one lives: only its battle counts.
+        CProvinceFixture other(g_provinceCount);
+        other[2].visible = 1;
+        std::unique_ptr<CVQCombat> made = MakeCombat(1, CVQID(kIdTypeFirstDynamic, 9390), 2);
+        CVQCombat& battle = *made;
+        other[2].MakeCombatList().AddTail(made.release());
+        battle.AddUnit(&m_secondArmy, true);
+        battle.AddUnit(&m_enemy, false);
+        const std::vector<CVQCombat*> listed = CCombatListWindow::ListedBattles();
+        EXPECT_EQ(listed, std::vector<CVQCombat*>{&battle});
+        EXPECT_TRUE(window.IsStale());
+        battle.RemoveUnit(&m_secondArmy, true);
+        battle.RemoveUnit(&m_enemy, false);
+        CProvinceFixture::DeleteCombats();
+    }
+    EXPECT_FALSE(window.IsStale()) << "back on the first map";
+    EXPECT_EQ(CCombatListWindow::ListedBattles().size(), 2u);
+}
+
 TEST_F(ForceListWindowsTest, BattlesOutOfSightAreNotListed) {
     m_map[1].visible = 0;
     m_player->GetUnitList().Remove(&m_secondArmy);

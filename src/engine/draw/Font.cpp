@@ -341,8 +341,13 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             for (const uint8_t run : glyph.runs) {
                 const int length = (run >> 4) + 1;
                 const int value = run & 15;
+                if (value == 0 || row >= m_cellHeight) {
+                    // Nothing to write: step over the run at once.
+                    for (column += length; column >= glyph.width; column -= glyph.width) ++row;
+                    continue;
+                }
                 for (int i = 0; i < length; ++i) {
-                    if (value != 0 && row < m_cellHeight) {
+                    if (row < m_cellHeight) {
                         const int px = penX + column;
                         const int py = penY + row;
                         write(px, py, bpp == 1 ? static_cast<uint32_t>(value) : colour);

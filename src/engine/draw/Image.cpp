@@ -8,6 +8,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +58,24 @@ SDL_RWops* OpenPicture(const char* path) {
 
 int RoundDownEven(int v) {
     return v & ~1;
+}
+
+// One row of 8-bit indices over 32-bit pixels through two tables: each pixel becomes
+// (pixel & kept[index]) | colour[index].
+void MaskRow(const uint8_t* in, uint32_t* out, int width, const uint32_t* kept, const uint32_t* colour) {
+    int col = 0;
+#if defined(__SSE2__)
+    for (; col + 4 <= width; col += 4) {
+        const uint8_t a = in[col], b = in[col + 1], c = in[col + 2], d = in[col + 3];
+        const __m128i keep = _mm_set_epi32(static_cast<int>(kept[d]), static_cast<int>(kept[c]),
+                                           static_cast<int>(kept[b]), static_cast<int>(kept[a]));
+        const __m128i add = _mm_set_epi32(static_cast<int>(colour[d]), static_cast<int>(colour[c]),
+                                          static_cast<int>(colour[b]), static_cast<int>(colour[a]));
+        auto* at = reinterpret_cast<__m128i*>(out + col);
+        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep), add));
+    }
+#endif
+    for (; col < width; ++col) out[col] = (out[col] & kept[in[col]]) | colour[in[col]];
 }
 
 }  // namespace
@@ -440,7 +462,21 @@ void CImage::BlendPalette(const SImageRect& source, int tx, int ty, CImage* dest
     // Per entry: C x a x f and 1 - a in single precision, as every pixel computes them.
     float scaled[256][3];
     float keep[256];
-    uint8_t alpha[256];
+    const auto blend = [&](uint8_t index, uint32_t d) {
+        const float k = keep[index];
+        const uint32_t r = static_cast<uint32_t>(scaled[index][0] + static_cast<float>((d >> 16) & 255) * k);
+        const uint32_t g = static_cast<uint32_t>(scaled[index][1] + static_cast<float>((d >> 8) & 255) * k);
+        const uint32_t b = static_cast<uint32_t>(scaled[index][2] + static_cast<float>(d & 255) * k);
+        return (d & 0xFF000000u) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) | std::min(b, 255u);
+    };
+    // An opaque entry keeps exactly nothing of the pixel below, so its sum is one colour for
+    // every pixel; a clear entry leaves the pixel as it is. Both become a mask and a colour, and
+    // only the entries in between are summed per pixel.
+    uint32_t kept[256];
+    uint32_t colour[256];
+    bool mixed[256];
+    int mixedCount = 0;
+    uint8_t onlyMixed = 0;
     for (int i = 0; i < 256; ++i) {
         const SDL_Color c = i < palette->ncolors ? palette->colors[i] : SDL_Color{0, 0, 0, 255};
         const float a = static_cast<float>(c.a) / 255.0f;
@@ -448,28 +484,37 @@ void CImage::BlendPalette(const SImageRect& source, int tx, int ty, CImage* dest
         scaled[i][1] = static_cast<float>(c.g) * a * brightness;
         scaled[i][2] = static_cast<float>(c.b) * a * brightness;
         keep[i] = 1.0f - a;
-        alpha[i] = c.a;
+        const auto index = static_cast<uint8_t>(i);
+        mixed[i] = c.a != 0 && c.a != 255;
+        if (mixed[i]) {
+            ++mixedCount;
+            onlyMixed = index;
+        }
+        kept[i] = c.a == 255 ? 0xFF000000u : 0xFFFFFFFFu;
+        colour[i] = c.a == 255 ? blend(index, 0) : 0u;
     }
     const uint8_t* src = Lock();
     uint8_t* dst = destination->Lock();
     if (src && dst) {
+        const int width = from.right - from.left;
         for (int row = from.top; row < from.bottom; ++row) {
             const uint8_t* in = src + static_cast<ptrdiff_t>(row) * m_pitch + from.left;
             uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<ptrdiff_t>(dy + row - from.top) *
                                                                   destination->m_pitch) +
                             dx;
-            for (int col = 0; col < from.right - from.left; ++col) {
-                const uint8_t index = in[col];
-                if (alpha[index] == 0) continue;
-                const uint32_t d = out[col];
-                const float k = keep[index];
-                const uint32_t r =
-                    static_cast<uint32_t>(scaled[index][0] + static_cast<float>((d >> 16) & 255) * k);
-                const uint32_t g =
-                    static_cast<uint32_t>(scaled[index][1] + static_cast<float>((d >> 8) & 255) * k);
-                const uint32_t b = static_cast<uint32_t>(scaled[index][2] + static_cast<float>(d & 255) * k);
-                out[col] = (d & 0xFF000000u) | (std::min(r, 255u) << 16) | (std::min(g, 255u) << 8) |
-                           std::min(b, 255u);
+            // The mixed entries count as clear in the first pass and are summed in the second.
+            MaskRow(in, out, width, kept, colour);
+            if (mixedCount == 1) {
+                // Usually the one shadow entry: found a word at a time.
+                const uint8_t* end = in + width;
+                const uint8_t* at = in;
+                while ((at = static_cast<const uint8_t*>(std::memchr(at, onlyMixed, static_cast<size_t>(end - at))))) {
+                    out[at - in] = blend(onlyMixed, out[at - in]);
+                    ++at;
+                }
+            } else if (mixedCount > 1) {
+                for (int col = 0; col < width; ++col)
+                    if (mixed[in[col]]) out[col] = blend(in[col], out[col]);
             }
         }
     }

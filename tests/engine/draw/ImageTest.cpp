@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -138,6 +140,73 @@ TEST(ImageTest, BlitClipsPlacesAndBlendsEightBitPictures) {
         std::optional<SImageRect> clip = c.clip;
         EXPECT_EQ(source->BlitRect(c.x, c.y, {0, 0, 4, 2}, clip ? &*clip : nullptr, &target), c.drawn);
         for (const SPixel& p : c.expected) EXPECT_EQ(target.GetPixel(p.x, p.y), p.value) << p.x << "," << p.y;
+    }
+}
+
+// The blend of one 8-bit entry over a 32-bit pixel: C x a x f + D x (1 - a) per channel in single
+// precision, cut to 255; a clear entry leaves the pixel; the pixel keeps its own alpha byte.
+uint32_t SumOverPixel(const SDL_Color& c, uint32_t d, float f) {
+    if (c.a == 0) return d;
+    const float a = static_cast<float>(c.a) / 255.0f;
+    auto channel = [&](uint8_t source, int shift) {
+        const float below = static_cast<float>((d >> shift) & 255u);
+        const auto sum = static_cast<uint32_t>(static_cast<float>(source) * a * f + below * (1.0f - a));
+        return std::min(sum, 255u) << shift;
+    };
+    return (d & 0xFF000000u) | channel(c.r, 16) | channel(c.g, 8) | channel(c.b, 0);
+}
+
+TEST(ImageTest, WideBlitsGiveThePerPixelSumOfEveryKindOfEntry) {
+    // 14 x 3 (rows of whole groups of four and a rest) over indices 0 to 8: the clear entry, the
+    // shadow, opaque entries and, in the second case, two more partly clear ones.
+    constexpr int kWidth = 14;
+    constexpr int kHeight = 3;
+    std::vector<uint8_t> indices;
+    for (int i = 0; i < kWidth * kHeight; ++i) indices.push_back(static_cast<uint8_t>(i * 5 % 9));
+    struct Case {
+        const char* what;
+        bool partlyClear;
+        int shade;
+        float brightness;
+    };
+    const Case cases[] = {
+        {"the shadow alone", false, 0, 1.0f},
+        {"three partly clear entries", true, 0, 1.0f},
+        {"half brightness", true, 1, 0.5f},
+        {"the darker tone", true, 2, 200.0f / 255.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWorkFolder folder;
+        folder.Write("wide.bmp", EncodeBmp8(kWidth, kHeight, indices, RampColours()));
+        CImage source("wide.bmp", kLoadNormal, 0, false);
+        ASSERT_NE(source.GetSurface(), nullptr);
+        SDL_Palette* palette = source.GetSurface()->format->palette;
+        const SDL_Color partly[2] = {{90, 30, 250, 64}, {250, 120, 5, 200}};
+        if (c.partlyClear) SDL_SetPaletteColors(palette, partly, 3, 2);
+        source.SetShadeMode(c.shade);
+        CImage target(16, 5, 32);
+        std::vector<uint32_t> before;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t pixel = Argb(x * 15, 40 + y * 50, 250 - x * 9, 100 + x * 7);
+                std::memcpy(target.PixelAddress(x, y), &pixel, 4);
+                before.push_back(pixel);
+            }
+        target.Unlock();
+        ASSERT_TRUE(source.BlitRect(2, 1, {0, 0, kWidth, kHeight}, nullptr, &target));
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const uint32_t below = before[static_cast<size_t>(y * 16 + x)];
+                const int sx = x - 2;
+                const int sy = y - 1;
+                const bool covered = sx >= 0 && sx < kWidth && sy >= 0 && sy < kHeight;
+                const uint32_t expected =
+                    covered ? SumOverPixel(palette->colors[indices[static_cast<size_t>(sy * kWidth + sx)]], below,
+                                           c.brightness)
+                            : below;
+                EXPECT_EQ(target.GetPixel(x, y), expected) << x << "," << y;
+            }
     }
 }
 
