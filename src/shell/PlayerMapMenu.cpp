@@ -438,7 +438,7 @@ bool CVQPlayer::SelectAwaitedReorganisation() {
     if (m_awaitedNewUnit.IsNull()) return false;
     auto* unit = dynamic_cast<CVQUnit*>(LookupDynamicObject(m_reorganisedUnit));
     auto* made = dynamic_cast<CVQUnit*>(LookupDynamicObject(m_awaitedNewUnit));
-    // The unit may have gone meanwhile; the new one waits for the host's order.
+    // Waits while the new unit has not come; gives up once the unit itself has gone.
     if (unit && !made) return false;
     m_reorganisedUnit = m_awaitedNewUnit = CVQID();
     if (!unit) return false;

@@ -468,14 +468,14 @@ void CVQCountry::AutoPromoteLeaders() {
             if (held[rank] < static_cast<int>(d * preferences.leaderRatio[kind][rank]))
                 if (const CVQLeader* winner = BestLeaderToPromote(*this, rank, kind)) promote(*winner);
     }
+    const auto asked = [&](const CVQLeader& leader) {
+        const auto found = waiting.find(&leader);
+        return found == waiting.end() ? 0 : found->second;
+    };
     for (CVQUnit* unit : units) {
         if (unit->m_divisions.empty()) continue;
         const CVQLeader& own = unit->m_leader ? *unit->m_leader : unit->GetDefaultLeader();
         const CVQLeader& commander = unit->GetCommander();
-        const auto asked = [&](const CVQLeader& leader) {
-            const auto found = waiting.find(&leader);
-            return found == waiting.end() ? 0 : found->second;
-        };
         if (CommandLimitAfter(commander, asked(commander)) < unit->GetDivisionCount() ||
             (unit->HasHQDivision() && RankAfter(own, asked(own)) >= 2))
             promote(own);
