@@ -130,8 +130,11 @@ void TakeCreationInfo(CVQCountry& c, const CVQCountryCreationInfo* info) {
         idea.header.addressee = c.GetID();
         idea.name = ideas[slot]->personalityString;
         idea.slot = slot;
+        // Every machine runs the creation, so each takes the ideas here and none sends them: a
+        // client's copy would be an order for a country it does not play, and would wait for the
+        // host while the rest of the creation runs.
         auto change = std::make_unique<CVQChangeIdeaEvent>(idea);
-        change->SetSend(true);
+        change->SetSend(false);
         change->SetRunLocally(true);
         CVQEvent::ProcessNow(std::move(change));
     }

@@ -264,12 +264,8 @@ bool CUnitWindow::Reorganise(CVQUnit& unit) {
         owner->PostCreateAir(unit.GetLocation(), id, CVQID(), "");
     else
         owner->PostCreateArmy(unit.GetLocation(), id, CVQID(), "");
-    CVQUnit* created = CVQUnit::Find(id);
-    if (!created || !CVQUnit::Find(m_unit)) return false;
-    player.GetSelection().Clear();
-    player.SelectUnit(&unit);
-    player.SelectUnit(created);
-    return true;
+    // On a network client the new unit comes with the host's order; the window opens then.
+    return player.SelectForReorganisation(m_unit, id);
 }
 
 int CUnitWindow::HandleCombatAndOrders(CVQEvent* event, CVQUnit& unit, int answer) {

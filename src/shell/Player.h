@@ -134,6 +134,13 @@ public:
     CVQID m_targetUnit;
     CVQID m_convoyToEdit;  // by identity: the convoy may go while its window is open
     CVQID m_convoyToShow;
+    // Selects the unit and a new empty one for the reorganisation window once the new one exists:
+    // at once where the order to make it ran here, else (a network client, whose orders run when
+    // the host sends them back) at the first tick that finds it, which also opens the window.
+    // Answers whether both are selected now.
+    bool SelectForReorganisation(const CVQID& unit, const CVQID& made);
+    CVQID m_reorganisedUnit;
+    CVQID m_awaitedNewUnit;
     CVQID m_watchedBattle;
     CVQID m_killsUnit;
     int m_currentProvince = 0;
@@ -298,6 +305,7 @@ public:
     void AppendSendProvinceRows(std::vector<struct SMenuRow>& rows);
     void SelectUnitsOfKind(int command);
     void CreateUnitBesideAnchor();
+    bool SelectAwaitedReorganisation();
     void MergeAnchorStack();
     void SelectCarriedArmies();
     void ActOnTradeDeal(int command);

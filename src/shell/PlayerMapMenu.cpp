@@ -425,12 +425,27 @@ void CVQPlayer::CreateUnitBesideAnchor() {
         country->PostCreateAir(province, fresh, g_nullID, "");
     else
         country->PostCreateArmy(province, fresh, g_nullID, "");
-    auto* made = dynamic_cast<CVQUnit*>(LookupDynamicObject(fresh));
-    if (!made) return;
+    if (SelectForReorganisation(anchor->GetID(), fresh)) ShowWindow(kReorganisationWindow);
+}
+
+bool CVQPlayer::SelectForReorganisation(const CVQID& unit, const CVQID& made) {
+    m_reorganisedUnit = unit;
+    m_awaitedNewUnit = made;
+    return SelectAwaitedReorganisation();
+}
+
+bool CVQPlayer::SelectAwaitedReorganisation() {
+    if (m_awaitedNewUnit.IsNull()) return false;
+    auto* unit = dynamic_cast<CVQUnit*>(LookupDynamicObject(m_reorganisedUnit));
+    auto* made = dynamic_cast<CVQUnit*>(LookupDynamicObject(m_awaitedNewUnit));
+    // Waits while the new unit has not come; gives up once the unit itself has gone.
+    if (unit && !made) return false;
+    m_reorganisedUnit = m_awaitedNewUnit = CVQID();
+    if (!unit) return false;
     m_selection->Clear();
-    SelectUnit(anchor);
+    SelectUnit(unit);
     SelectUnit(made);
-    ShowWindow(kReorganisationWindow);
+    return true;
 }
 
 void CVQPlayer::MergeAnchorStack() {

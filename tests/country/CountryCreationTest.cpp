@@ -6,10 +6,14 @@
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+#include "rules/Personality.h"
 #include "rules/TechnologyApp.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
@@ -155,6 +159,39 @@ TEST_F(CountryCreationTest, AnOwnDemocracyStandsAtLeastThreeAwayAlikeOnEveryPeer
     // Counting from (hour 5 + id 30) mod 10 = 5: 5, 6, 7 are too near; 8 is the first.
     EXPECT_EQ(made->policy->democratic, 8);
     EXPECT_GE(std::abs(made->policy->political_left - 2), 3);
+}
+
+// The released country's ideas from its creation record are taken in the creation's handler,
+// which every machine runs: each takes them there itself, a network client as the host, and none
+// sends them (a client's copy would be an order for a country it does not play).
+TEST_F(CountryCreationTest, TheCreationRecordsIdeasAreTakenInTheHandlerOnEveryMachine) {
+    const std::vector<CMinisterPersonality> savedIdeas = g_ideas;
+    CMinisterPersonality identity;
+    identity.isIdea = true;
+    identity.position = 0;
+    identity.personalityString = "released identity";
+    g_ideas = {identity};
+    m_world.Rules().countryCreationInfo[kCrReleased].nationalidentity = &g_ideas[0];
+    for (const bool client : {false, true}) {
+        CNetwork network;
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        peer.m_host = client ? 0 : 1;
+        g_network = &network;
+        g_peer = &peer;
+        parent->OnCreateCountry(Release({3}).get());
+        g_network = nullptr;
+        g_peer = nullptr;
+        const CVQCountry* made = GetCountry(kCrReleased);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->nationalIdeas[0], &g_ideas[0]) << (client ? "client" : "host");
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            EXPECT_NE(node->value->GetType(), _CVQEVT_CHANGE_IDEA_) << (client ? "client" : "host");
+        g_scheduler.RemoveAll();
+        DropReleased();
+    }
+    m_world.Rules().countryCreationInfo[kCrReleased].nationalidentity = nullptr;
+    g_ideas = savedIdeas;
 }
 
 TEST_F(CountryCreationTest, ReleasingCostsTheParentDissentHalvedUnderFourPoints) {

@@ -3,6 +3,8 @@
 #include "world/Port.h"
 
 #include "UnitWindowTestSupport.h"
+#include "../events/NetworkRole.h"
+#include "events/net/NetEvent.h"
 
 #include <algorithm>
 
@@ -55,6 +57,39 @@ TEST_F(UnitWindowCommandsTest, ReorganisingOneUnitPostsAnEmptyUnitOfItsKindAndOp
     EXPECT_EQ(made->GetLocation(), 1);
     EXPECT_EQ(m_player->m_activeWindowNumber, 7);
     // The country made it; the fixture's list lets its units go without deleting them.
+    m_player->GetSelection().Clear();
+    m_player->GetUnitList().Remove(made);
+    made->SetLocation(0);
+    delete made;
+}
+
+// A network client's new unit comes with the host's order: the reorganisation opens then, on the
+// unit and the new one, and a click makes one new unit only.
+TEST_F(UnitWindowCommandsTest, OnAClientTheReorganisationOpensWhenTheHostsNewUnitArrives) {
+    CNetwork network;
+    CPeer2Peer peer;
+    SetNetworkRole(ERole::kClient, network, peer);
+    m_player->ownedprovinces.push_back(1);  // a country without land annexes itself at a tick
+    Show(m_army);
+    Click(m_window->GetButton(CUnitWindow::kReorganiseButton));
+    ASSERT_EQ(g_scheduler.GetOutgoing().GetCount(), 1);
+    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent();
+    g_scheduler.RemoveAll();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetType(), _CVQEVT_CREATE_ARMY_);
+    EXPECT_EQ(m_player->m_activeWindowNumber, CUnitWindow::kWindowNumber) << "nothing to reorganise with yet";
+    back->SetSend(false);
+    back->Process();
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    m_player->HandleEvent(&tick);
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
+    m_player->ownedprovinces.clear();
+    const std::vector<CVQUnit*> selected = Selected(*m_player);
+    ASSERT_EQ(selected.size(), 2u);
+    EXPECT_EQ(selected[0], &m_army);
+    CVQUnit* made = selected[1];
+    EXPECT_TRUE(made->IsArmy() && made->m_divisions.empty());
+    EXPECT_EQ(m_player->m_activeWindowNumber, 7);
     m_player->GetSelection().Clear();
     m_player->GetUnitList().Remove(made);
     made->SetLocation(0);

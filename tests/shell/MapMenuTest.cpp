@@ -311,6 +311,43 @@ TEST_F(MapMenuTest, CreateNewMakesAnEmptyUnitBesideTheAnchorAndShowsBothToReorga
     delete made;
 }
 
+// On a client the new unit is made when the host sends the order back: the reorganisation of the
+// two opens at the first tick that finds it, not at the click.
+TEST_F(MapMenuTest, OnAClientCreateNewOpensTheReorganisationWhenTheHostsOrderComesBack) {
+    BeClient();
+    m_player->ownedprovinces.push_back(kMenuOwnLand);  // a country without land annexes itself at a tick
+    m_player->m_anchorUnit = CVQID(m_army.GetID());
+    m_player->m_anchorProvince = kMenuOwnLand;
+    m_player->ExecuteRightClickCommand(6, 0);
+    ASSERT_EQ(SentTypes(), (std::vector<int>{_CVQEVT_CREATE_ARMY_}));
+    EXPECT_EQ(m_player->GetUnitList().GetCount(), 2) << "the client made the unit itself";
+    EXPECT_NE(m_player->m_activeWindowNumber, 7);
+    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent();
+    g_scheduler.RemoveAll();
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    m_player->HandleEvent(&tick);
+    EXPECT_NE(m_player->m_activeWindowNumber, 7) << "nothing to reorganise with yet";
+    ASSERT_NE(back, nullptr);
+    back->SetSend(false);  // as received from the host
+    back->Process();
+    ASSERT_EQ(m_player->GetUnitList().GetCount(), 3);
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 7);
+    ASSERT_EQ(m_player->GetSelection().GetCount(), 2);
+    CVQUnit* made = m_player->GetSelection().GetTailNode()->value;
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(m_player->GetSelection().GetHead(), &m_army);
+    EXPECT_TRUE(made->IsArmy() && made->m_divisions.empty());
+    // Once only: the next tick leaves the windows alone.
+    m_player->ShowWindow(0);
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(m_player->m_activeWindowNumber, 0);
+    m_player->GetSelection().RemoveAll();
+    m_player->GetUnitList().Remove(made);
+    made->SetLocation(0);
+    delete made;
+}
+
 // On a client, a unit the player commands for an ally gets no new unit beside it: the host would
 // refuse the ally's order, and the unit would exist on this machine alone.
 TEST_F(MapMenuTest, ACommandedAllysUnitGetsNoNewUnitOnAClient) {

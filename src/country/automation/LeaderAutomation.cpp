@@ -17,6 +17,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -253,6 +254,39 @@ std::vector<CVQUnit*> LiveUnits(const CList<CVQUnit*>& list) {
     return out;
 }
 
+// The free or commanding leader of the kind and the rank below `rank` that the country promotes
+// to it first, if any.
+const CVQLeader* BestLeaderToPromote(const CVQCountry& country, int rank, int kind) {
+    if (rank < 0 || rank > 2) return nullptr;
+    const int year = GetCurrentDate().GetYear();
+    const CVQLeader* winner = nullptr;
+    int best = 0;
+    auto consider = [&](const CVQLeader* leader, int due, int early) {
+        if (!leader || leader->m_kind != kind || leader->m_rank != rank + 1) return;
+        const int score = leader->m_skill + (year >= leader->m_rankYears[static_cast<size_t>(rank)] ? due : early);
+        // A later candidate wins a tie.
+        if (!winner || score >= best) {
+            winner = leader;
+            best = score;
+        }
+    };
+    for (const CVQUnit* unit : LiveUnits(country.GetUnitList()))
+        if (unit->m_owner == country.GetIndex()) consider(unit->m_leader, 2000, 10);
+    for (auto* node = country.dormant_leaders.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsAvailable()) consider(node->value, 1000, 0);
+    return winner && winner->m_skill > 0 ? winner : nullptr;
+}
+
+// The leader's rank and command limit once the promotions asked for it have run (the limit by
+// rank as the leader's own: combat values 30-33 land, 34-37 air, 38-41 naval).
+int RankAfter(const CVQLeader& leader, int promotions) { return std::max(0, leader.m_rank - promotions); }
+int CommandLimitAfter(const CVQLeader& leader, int promotions) {
+    if (promotions == 0) return leader.GetCommandLimit();
+    const int first = leader.m_kind == 0 ? 30 : leader.m_kind == 2 ? 34 : leader.m_kind == 1 ? 38 : -1;
+    if (first < 0) return 1;
+    return static_cast<int>(MiscCombat(first + std::min(RankAfter(leader, promotions), 3)));
+}
+
 }  // namespace
 
 float RateLeaderForUnit(const CVQLeader& leader, const CVQUnit& unit) {
@@ -407,6 +441,15 @@ void CVQCountry::AutoPromoteLeaders() {
     static const CVQPreferences kDefaults;
     const CVQPreferences& preferences = ai ? *ai : kDefaults;
     const std::vector<CVQUnit*> units = LiveUnits(m_units);
+    // A network client's promotion runs when the host sends it back, and the leader keeps its old
+    // rank here until then: the promotions asked for in this pass count as given, so that no
+    // leader is promoted twice for one want.
+    std::map<const CVQLeader*, int> waiting;
+    auto promote = [&](const CVQLeader& leader) {
+        const int rank = leader.m_rank;
+        RequestPromoteLeader(leader.GetID());
+        if (leader.m_rank == rank && rank > 0) ++waiting[&leader];
+    };
     for (int kind = 0; kind < 3; ++kind) {
         int held[3] = {};
         auto count = [&](const CVQLeader* leader) {
@@ -422,34 +465,23 @@ void CVQCountry::AutoPromoteLeaders() {
         }
         const float d = static_cast<float>(divisionsOfKind);
         for (int rank = 0; rank < 3; ++rank)
-            if (held[rank] < static_cast<int>(d * preferences.leaderRatio[kind][rank])) PromoteBestLeader(rank, kind);
+            if (held[rank] < static_cast<int>(d * preferences.leaderRatio[kind][rank]))
+                if (const CVQLeader* winner = BestLeaderToPromote(*this, rank, kind)) promote(*winner);
     }
+    const auto asked = [&](const CVQLeader& leader) {
+        const auto found = waiting.find(&leader);
+        return found == waiting.end() ? 0 : found->second;
+    };
     for (CVQUnit* unit : units) {
         if (unit->m_divisions.empty()) continue;
         const CVQLeader& own = unit->m_leader ? *unit->m_leader : unit->GetDefaultLeader();
-        if (unit->GetCommander().GetCommandLimit() < unit->GetDivisionCount() ||
-            (unit->HasHQDivision() && own.m_rank >= 2))
-            RequestPromoteLeader(own.GetID());
+        const CVQLeader& commander = unit->GetCommander();
+        if (CommandLimitAfter(commander, asked(commander)) < unit->GetDivisionCount() ||
+            (unit->HasHQDivision() && RankAfter(own, asked(own)) >= 2))
+            promote(own);
     }
 }
 
 void CVQCountry::PromoteBestLeader(int rank, int kind) {
-    if (rank < 0 || rank > 2) return;
-    const int year = GetCurrentDate().GetYear();
-    const CVQLeader* winner = nullptr;
-    int best = 0;
-    auto consider = [&](const CVQLeader* leader, int due, int early) {
-        if (!leader || leader->m_kind != kind || leader->m_rank != rank + 1) return;
-        const int score = leader->m_skill + (year >= leader->m_rankYears[static_cast<size_t>(rank)] ? due : early);
-        // A later candidate wins a tie.
-        if (!winner || score >= best) {
-            winner = leader;
-            best = score;
-        }
-    };
-    for (const CVQUnit* unit : LiveUnits(m_units))
-        if (unit->m_owner == GetIndex()) consider(unit->m_leader, 2000, 10);
-    for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && node->value->IsAvailable()) consider(node->value, 1000, 0);
-    if (winner && winner->m_skill > 0) RequestPromoteLeader(winner->GetID());
+    if (const CVQLeader* winner = BestLeaderToPromote(*this, rank, kind)) RequestPromoteLeader(winner->GetID());
 }

@@ -7,6 +7,7 @@
 #include "core/Random.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
 #include "events/servers/ServerEvents.h"
@@ -211,6 +212,46 @@ TEST_F(LeaderAutomationTest, AUnitThatOutgrewItsCommanderAsksForItsPromotion) {
     CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
     home.AutoPromoteLeaders();
     EXPECT_EQ(leader.m_rank, 1);
+}
+
+// A leader promoted for the wanted ranks no longer outgrows its unit: one promotion, on a network
+// client too, where the leader keeps its old rank until the host sends the order back.
+TEST_F(LeaderAutomationTest, ALeaderPromotedForTheRanksIsNotPromotedAgainForItsUnit) {
+    g_global->miscCombat[32] = 1.0f;  // a land leader of rank 2 commands one division, of rank 1 a hundred
+    for (const bool client : {false, true}) {
+        CVQCountry& home = m_world.AddComputer(client ? kLeadHome + 1 : kLeadHome);
+        home.ai = std::make_unique<CVQPreferences>();
+        home.ai->leaderRatio[0][0] = home.ai->leaderRatio[0][2] = 0.0f;
+        home.ai->leaderRatio[0][1] = 0.5f;  // two divisions want one leader of rank 1
+        CVQUnit& army = AddArmy(home, {0, 0});
+        CVQLeader& leader = AddLeader(home, 0, 2, 3, {}, &army);
+        leader.m_rankYears = {1930, 1930, 1930, 1930};
+        CNetwork network;
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        if (client) {
+            g_network = &network;
+            g_peer = &peer;
+        }
+        home.AutoPromoteLeaders();
+        g_network = nullptr;
+        g_peer = nullptr;
+        // The host's copies of what the client sent come back and run here.
+        int promotions = 0;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            if (node->value->GetType() != _CVQEVT_PROMOTE_LEADER_) continue;
+            ++promotions;
+            if (!client) continue;
+            std::unique_ptr<CVQEvent> back = node->value->CreateEvent();
+            ASSERT_NE(back, nullptr);
+            back->SetSend(false);
+            back->Process();
+        }
+        EXPECT_EQ(promotions, 1) << (client ? "client" : "single player");
+        EXPECT_EQ(leader.m_rank, 1) << (client ? "client" : "single player");
+        g_scheduler.RemoveAll();
+        g_leaders.clear();
+    }
 }
 
 TEST_F(LeaderAutomationTest, LeadersAreLostOnlyOnTheHostAndOnlyInTheField) {
