@@ -1,6 +1,8 @@
 // A saved game cut off or with its structure broken is reported, never read on silently.
 #include "SavedGameSession.h"
 
+#include <algorithm>
+
 namespace {
 
 class CutGameFileTest : public SaveRoundTripTest {
@@ -21,13 +23,27 @@ TEST_F(CutGameFileTest, CutAndBrokenSavesAreReported) {
     EXPECT_TRUE(whole.started);
     EXPECT_EQ(whole.reported.find_first_not_of("\n"), std::string::npos) << whole.reported;
 
-    // A save cut anywhere says where the file ends, unless the cut block's own rule fails first
-    // (a province block cut before its leading id is a fatal error of its own).
+    // A save cut after a line inside a block says where the file ends. The cut goes back to the
+    // end of a line within a block that opens no block: a block cut before its first line (a
+    // province before its leading id) breaks that block's own rule first, and a cut between two
+    // top-level blocks leaves whole blocks.
+    auto cutAt = [&save](double share) {
+        size_t end = save.rfind('\n', static_cast<size_t>(static_cast<double>(save.size()) * share));
+        while (end != std::string::npos && end > 0) {
+            const size_t start = save.rfind('\n', end - 1);
+            const std::string line = save.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+            const size_t last = line.find_last_not_of(" \t\r");
+            const auto depth = std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(end), '{') -
+                               std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(end), '}');
+            if (depth > 0 && (last == std::string::npos || line[last] != '{')) break;
+            end = start;
+        }
+        return end == std::string::npos ? std::string() : save.substr(0, end + 1);
+    };
     for (const double share : {0.1, 0.35, 0.6, 0.85, 0.999}) {
         SCOPED_TRACE("cut at " + std::to_string(share));
-        const SOutcome outcome = LoadText(save.substr(0, static_cast<size_t>(static_cast<double>(save.size()) * share)));
-        const bool endNamed = (outcome.reported + outcome.fatal).find("The file ends inside") != std::string::npos;
-        EXPECT_TRUE(endNamed || outcome.fatal.find("scenarios\\damaged.vqg") != std::string::npos)
+        const SOutcome outcome = LoadText(cutAt(share));
+        EXPECT_NE((outcome.reported + outcome.fatal).find("The file ends inside"), std::string::npos)
             << outcome.reported << outcome.fatal;
     }
     // A flipped brace breaks the file's structure wherever it stands: it is never read on silently.
