@@ -81,17 +81,19 @@ float CVQLeader::ExperienceThreshold(int skill) {
     return kThresholds[std::clamp(skill, 0, 11)];
 }
 
-int CVQLeader::GetCommandLimit() const {
-    // Combat values 30-33 land, 34-37 air, 38-41 naval, by rank.
+int CommandLimitOf(int kind, int rank) {
     int first;
-    switch (m_kind) {
+    switch (kind) {
         case 0: first = 30; break;
         case 2: first = 34; break;
         case 1: first = 38; break;
         default: return 1;
     }
-    const int rank = m_rank >= 0 && m_rank <= 3 ? m_rank : 3;
-    return static_cast<int>(MiscCombat(first + rank));
+    return static_cast<int>(MiscCombat(first + (rank >= 0 && rank <= 3 ? rank : 3)));
+}
+
+int CVQLeader::GetCommandLimit() const {
+    return CommandLimitOf(m_kind, m_rank);
 }
 
 bool CVQLeader::IsAvailable() const {

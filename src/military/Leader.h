@@ -23,6 +23,9 @@ public:
 // The localised rank name of a kind (0 land, 1 naval, 2 air; others land) and rank (0 highest;
 // others as 3).
 std::string GetRankName(int kind, int rank);
+// How many divisions a leader of the kind (0 land, 1 naval, 2 air; others 1) and rank (0 highest;
+// others as 3) commands: combat values 30-33 land, 34-37 air, 38-41 naval, by rank.
+int CommandLimitOf(int kind, int rank);
 // The localised trait name; empty for 31 and above (and below 0).
 std::string GetTraitName(int trait);
 // The leader registered under the identity; null for anything else.

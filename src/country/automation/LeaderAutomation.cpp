@@ -10,6 +10,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
+#include "military/Leader.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "shell/Settings.h"
@@ -277,14 +278,10 @@ const CVQLeader* BestLeaderToPromote(const CVQCountry& country, int rank, int ki
     return winner && winner->m_skill > 0 ? winner : nullptr;
 }
 
-// The leader's rank and command limit once the promotions asked for it have run (the limit by
-// rank as the leader's own: combat values 30-33 land, 34-37 air, 38-41 naval).
+// The leader's rank and command limit once the promotions asked for it have run.
 int RankAfter(const CVQLeader& leader, int promotions) { return std::max(0, leader.m_rank - promotions); }
 int CommandLimitAfter(const CVQLeader& leader, int promotions) {
-    if (promotions == 0) return leader.GetCommandLimit();
-    const int first = leader.m_kind == 0 ? 30 : leader.m_kind == 2 ? 34 : leader.m_kind == 1 ? 38 : -1;
-    if (first < 0) return 1;
-    return static_cast<int>(MiscCombat(first + std::min(RankAfter(leader, promotions), 3)));
+    return promotions == 0 ? leader.GetCommandLimit() : CommandLimitOf(leader.m_kind, RankAfter(leader, promotions));
 }
 
 }  // namespace
