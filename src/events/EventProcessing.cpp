@@ -142,6 +142,18 @@ SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee, uint16_t type) {
     }
 }
 
+// Counts an event of the host's word while it runs, also when a receiver throws.
+class CHostWordScope {
+public:
+    explicit CHostWordScope(bool hostWord) : m_count(hostWord ? 1 : 0) { g_hostWordDepth += m_count; }
+    ~CHostWordScope() { g_hostWordDepth -= m_count; }
+    CHostWordScope(const CHostWordScope&) = delete;
+    CHostWordScope& operator=(const CHostWordScope&) = delete;
+
+private:
+    int m_count;
+};
+
 // After a game has started: the relation flags, and the AI hears of every war in progress.
 void AnnounceWarsAtStart() {
     RecomputeRelationFlags();
@@ -176,10 +188,8 @@ int CVQEvent::Process() {
     if (!IsRunLocally()) return kEventNotHandled;
     // The servers check whose request they run: the host's own, or a client's packet.
     const CRequestSenderScope sender(IsLocal() ? kHostRequest : GetSenderPlayer());
-    const int hostWord = IsSend() || !IsLocal() ? 1 : 0;
-    g_hostWordDepth += hostWord;
+    const CHostWordScope hostWord(IsSend() || !IsLocal());
     const SChainAnswer delivered = Deliver(*this, addressee, type);
-    g_hostWordDepth -= hostWord;
     if (delivered.early) return delivered.answer;
     if (type == _CVQEVT_GAME_STARTED_) AnnounceWarsAtStart();
     return delivered.answer;
