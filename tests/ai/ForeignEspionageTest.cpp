@@ -85,6 +85,49 @@ TEST_F(ForeignEspionageTest, MassMediaWeighsTwiceAndNegativeWeightsCountZero) {
     }
 }
 
+// Each weight draws its own mission, and each mission posts its own result: the counter-espionage
+// weight places spies (a gathering result against the entry's country), as do the coup and the
+// assassination weights; founding partisans posts nothing.
+TEST_F(ForeignEspionageTest, EachWeightPostsItsMissionsResult) {
+    struct Case {
+        const char* name;
+        float CVQSpyPrefsData::*weight;
+        int code;  // 0: nothing posted
+    } const kCases[] = {
+        {"counter espionage", &CVQSpyPrefsData::counter_espionage, 480},
+        {"coup", &CVQSpyPrefsData::coup, 480},
+        {"minister assassination", &CVQSpyPrefsData::minister_assassination, 480},
+        {"disrupt tech team", &CVQSpyPrefsData::disrupt_techteam, 487},
+        {"found partisans", &CVQSpyPrefsData::found_partisans, 0},
+        {"nuclear sabotage", &CVQSpyPrefsData::nuclear_sabotage, 488},
+        {"sabotage industry", &CVQSpyPrefsData::sabotage_industry, 482},
+        {"steal blueprint", &CVQSpyPrefsData::steal_blueprint, 486},
+        {"smear campaign", &CVQSpyPrefsData::smear_campaign, 481},
+    };
+    MoveToDay(true);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.sent.clear();
+        Prefs().targets.clear();
+        Minister().spyMoneySpent = 0.0f;
+        // No spy wanted there: the spy half of the draws sends nothing.
+        Target(kSecond, 10.0f).*c.weight = 3.0f;
+        RunSteps(40);
+        const std::map<int, int> results = Results();
+        if (c.code == 0) {
+            EXPECT_TRUE(results.empty());
+            EXPECT_GT(Minister().spyMoneySpent, 0.0f) << "paid all the same";
+            continue;
+        }
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(results.begin()->first, c.code);
+        for (const CVQTwoCountryEventData& r : ResultsOf(c.code)) {
+            EXPECT_EQ(r.target, kSecond);
+            EXPECT_EQ(r.actor, kFirst);
+        }
+    }
+}
+
 // With every mission weight 0 the mission draw sends nothing (and divides by nothing).
 TEST_F(ForeignEspionageTest, ZeroMissionWeightsSendNothing) {
     Target(kSecond, 10.0f);  // no spies wanted there either

@@ -133,17 +133,23 @@ TEST_F(ForeignMinisterTest, CancellingAPactWithTheAttackerOfAGuaranteedCountryBe
     SetWar(kHuman, 5);
     struct Case {
         const char* name;
-        bool excluding;
+        bool pact;           // a non-aggression pact holds with the attacker
+        bool suspended;      // the war-suspension flag toward the attacker
+        bool attackSuspended;  // the attacker's war on the guaranteed country is suspended
         int guaranteedMonthsAgo;
         int type, target;
         float score;
     } const kCases[] = {
-        {"pact flag and a recent guarantee", true, 59, 20, kHuman, 1e13f},
-        {"a guarantee of 60 months", true, 60, 4, kSecond, 1e10f},
-        {"no flag toward the attacker", false, 1, 4, kSecond, 1e10f},
+        {"pact and a recent guarantee", true, false, false, 59, 20, kHuman, 1e13f},
+        {"a guarantee of 60 months", true, false, false, 60, 4, kSecond, 1e10f},
+        {"no pact toward the attacker", false, false, false, 1, 4, kSecond, 1e10f},
+        {"no pact, only a suspended war", false, true, false, 1, 4, kSecond, 1e10f},
+        {"the attack is suspended", true, false, true, 1, 4, kSecond, 1e10f},
     };
     for (const Case& c : kCases) {
-        Own().GetRelation(kHuman).warCancel = c.excluding ? 1 : 0;
+        Own().GetRelation(kHuman).nonAggression = c.pact ? 1 : 0;
+        Own().GetRelation(kHuman).warCancel = c.suspended ? 1 : 0;
+        Other(kHuman).GetRelation(5).warCancel = c.attackSuspended ? 1 : 0;
         Own().GetRelation(5).guaranteed = MonthsAgo(c.guaranteedMonthsAgo);
         m_minister->bestActionScore = 0.0f;
         m_minister->PlanPeaceTime();

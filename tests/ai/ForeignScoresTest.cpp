@@ -191,6 +191,28 @@ TEST_F(ForeignScoresTest, OnlyAStrongCountryOfTheFixedSetGuaranteesAndNotTwiceIn
     EXPECT_EQ(outsider.RateGuarantee(kFirst), -1.0f) << "not of the fixed set";
 }
 
+// The guarantor's strength over the guaranteed one's must be at least 1.5; two countries without
+// strength have no such ratio.
+TEST_F(ForeignScoresTest, GuaranteeStrengthRatio) {
+    Own().ai->protect.push_back({kSecond, 100});
+    struct Case {
+        const char* name;
+        float own, other;
+        bool scored;
+    } const kCases[] = {
+        {"one and a half", 15.0f, 10.0f, true},
+        {"just below", 14.9f, 10.0f, false},
+        {"against no strength", 1.0f, 0.0f, true},
+        {"neither has strength", 0.0f, 0.0f, false},
+    };
+    for (const Case& c : kCases) {
+        Own().landStrength = c.own, Own().navalStrength = Own().airStrength = 0.0f;
+        Other(kSecond).landStrength = c.other, Other(kSecond).navalStrength = Other(kSecond).airStrength = 0.0f;
+        const float score = m_minister->RateGuarantee(kSecond);
+        EXPECT_EQ(score != -1.0f, c.scored) << c.name << ": " << score;
+    }
+}
+
 TEST_F(ForeignScoresTest, MilitaryAccessIsWeighedByTheOthersStrength) {
     Own().ai->combat.push_back({kSecond, 5});
     Own().ai->combat.push_back({kFsFourth, 200});  // the main enemy

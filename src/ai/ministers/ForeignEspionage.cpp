@@ -98,7 +98,7 @@ int DrawSpyMission(const CVQSpyPrefsData& entry) {
     if (total <= 0) return 0;
     const int r = AIRand() % total;
     const std::pair<float, int> bands[] = {
-        {entry.counter_espionage, 15},     {entry.coup, 5},           {entry.disrupt_techteam, 13},
+        {entry.counter_espionage, 3},      {entry.coup, 5},           {entry.disrupt_techteam, 13},
         {entry.found_partisans, 8},        {entry.massmedia, 12},     {entry.minister_assassination, 2},
         {entry.nuclear_sabotage, 7},       {entry.sabotage_industry, 6}, {entry.steal_blueprint, 1},
     };

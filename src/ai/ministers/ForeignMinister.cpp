@@ -115,9 +115,11 @@ int MonthsSinceHours(int32_t hours) {
     return elapsed.GetYear() * 12 + elapsed.GetMonth();
 }
 
-// A pact with a country that makes war on one the country guaranteed recently goes first.
+// A pact with a country that makes war on one the country guaranteed recently goes first. The
+// pact is the relation's non-aggression flag: the war-suspension flag is never set by any rule,
+// and the cancellation needs a pact to cancel.
 void ConsiderCancellingPact(CAIForeignMinister& minister, const CVQAI& own, int i) {
-    if (!own.GetRelation(i).warCancel || minister.bestActionScore >= kCancelPactScore) return;
+    if (!own.GetRelation(i).nonAggression || minister.bestActionScore >= kCancelPactScore) return;
     const CVQCountry& other = *::GetCountry(i);
     for (int j = 1; j <= kLastTarget; ++j) {
         if (j == i) continue;

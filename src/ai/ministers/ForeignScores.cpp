@@ -161,7 +161,9 @@ float CAIForeignMinister::RateGuarantee(int i) {
     if (relation.war || relation.allied) return -1.0f;
     if (MonthsSinceHours(relation.guaranteed.GetTotalHours()) < kGuaranteeMonths) return -1.0f;
     if (!CVQCountry::IsInFixedNationSet(own->GetIndex()) || own->overlord != 0 || other->overlord != 0) return -1.0f;
-    if (!(Strength(*own) >= 1.5f * Strength(*other))) return -1.0f;
+    // Own strength over the other's at least 1.5: any strength against none, not none against none.
+    const float theirs = Strength(*other);
+    if (!(theirs > 0.0f ? Strength(*own) / theirs >= 1.5f : Strength(*own) > 0.0f)) return -1.0f;
     return Protect(*own, i) + 0.25f * Relation(*own, i) + static_cast<float>(AIRand() % 50 - 50) -
            15.0f * static_cast<float>(GovernmentDistance(*own, *other)) - Neutrality(*own) -
            std::max(0.0f, 125.0f - 25.0f * static_cast<float>(Interventionism(*own)));
