@@ -114,6 +114,18 @@ CVQWar* FindWarHolding(int a, int b) {
     return nullptr;
 }
 
+// A new offer of the country to the enemy in the war, carrying the war score as the country sees it.
+std::unique_ptr<CVQPeaceOffer> NewPeaceOffer(const CVQWar& war, int from, int to, int score, bool demanding) {
+    auto offer = std::make_unique<CVQPeaceOffer>();
+    offer->AssignNewID();
+    offer->m_war = war.GetID();
+    offer->m_from = from;
+    offer->m_to = to;
+    offer->m_value = static_cast<float>(score);
+    offer->m_demanding = demanding;
+    return offer;
+}
+
 }  // namespace
 
 // ---- Deciding to offer peace
@@ -201,13 +213,7 @@ bool CAIForeignMinister::OfferPeaceTerms(int enemy, bool plain) {
     const int ownId = own->GetIndex();
     const int score = war->ComputeScore(ownId);
 
-    auto offer = std::make_unique<CVQPeaceOffer>();
-    offer->AssignNewID();
-    offer->m_war = war->GetID();
-    offer->m_from = ownId;
-    offer->m_to = enemy;
-    offer->m_value = static_cast<float>(score);
-    offer->m_demanding = true;
+    std::unique_ptr<CVQPeaceOffer> offer = NewPeaceOffer(*war, ownId, enemy, score, true);
     if (plain) {
         own->RequestPeace(*offer);
         return true;
@@ -293,13 +299,7 @@ bool CAIForeignMinister::OfferConcessions(int enemy) {
     const int ownId = own->GetIndex();
     const int score = war->ComputeScore(ownId);
 
-    auto offer = std::make_unique<CVQPeaceOffer>();
-    offer->AssignNewID();
-    offer->m_war = war->GetID();
-    offer->m_from = ownId;
-    offer->m_to = enemy;
-    offer->m_value = static_cast<float>(score);
-    offer->m_demanding = false;
+    std::unique_ptr<CVQPeaceOffer> offer = NewPeaceOffer(*war, ownId, enemy, score, false);
     SWarSideRecord ownSide{nullptr, nullptr, offer->m_separateFrom, ownId};
     SWarSideRecord enemySide{nullptr, nullptr, offer->m_separateTo, enemy};
     FindWarSideOf(ownSide, *war);
