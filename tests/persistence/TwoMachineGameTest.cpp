@@ -592,6 +592,27 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// The computer players' ticks queued on this machine.
+std::string QueuedAITicks() {
+    int ticks = 0;
+    g_scheduler.ForEach([&ticks](CVQEvent* event) { ticks += event->GetType() == _CVQEVT_AI_TICK_ ? 1 : 0; });
+    return "ai ticks " + std::to_string(ticks);
+}
+
+// Sixty days of the sample world with its computer players, their foreign ministers among them:
+// only the host schedules their ticks, and both machines save the same game.
+TEST_F(TwoMachineGameTest, SixtyDaysOfComputerPlayersRunOnTheHostAlone) {
+    STwoMachineExtras extras;
+    extras.inspect = QueuedAITicks;
+    const STwoMachineRun host = Play(true, 60, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_NE(host.state, "ai ticks 0");
+    EXPECT_EQ(client.state, "ai ticks 0");
+    // The foreign ministers' espionage reached the client as the host decided it.
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), 480), 0);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
 // A client joins from the host's saved game: both load it and play on in step.
 TEST_F(TwoMachineGameTest, BothMachinesPlayOnInStepFromTheHostsSavedGame) {
     const STwoMachineRun before = Play(true, 3, {}, DeclareTwoWars);
