@@ -4,7 +4,8 @@
 // country holds 20 provinces. Each country has preferences, money, manpower, industry, research
 // teams and slots, armies, and a technology tree of 9 areas to choose from. Measured: one tick of
 // each minister of the major power, and a game day of the ministers of all 40 countries through
-// the scheduler.
+// the scheduler, with seconds a game year of 360 days. The servers count the requests and let
+// them go: no slot or queue ever fills, so every tick decides afresh, the costliest case.
 #include "ai/AIKing.h"
 #include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
@@ -155,7 +156,6 @@ struct SMinisterWorld {
                 team.m_country = c;
                 country.tech_team.AddTail(&team);
             }
-            const int first = country.ownedprovinces.front();
             for (int a = 0; a < (c == 1 ? 3 * kArmiesPerCountry : kArmiesPerCountry); ++a) {
                 units.push_back(MakeUnit(kUnitLand, c));
                 CVQUnit& army = *units.back();
@@ -164,7 +164,6 @@ struct SMinisterWorld {
                 for (int d = 0; d < 3; ++d) army.AddDivision(a % 3 == 0 ? 5 : 0, "Division");
                 country.GetUnitList().AddTail(&army);
             }
-            (void)first;
             country.landStrength = static_cast<float>(3 * (c == 1 ? 3 * kArmiesPerCountry : kArmiesPerCountry));
             country.navalStrength = country.airStrength = 1.0f;
         }
@@ -300,7 +299,7 @@ BENCHMARK_TEMPLATE(BM_MajorPowerTick, CAITraderMinister)->Unit(benchmark::kMicro
 BENCHMARK_TEMPLATE(BM_MajorPowerTick, CAIResearcher)->Unit(benchmark::kMicrosecond);
 
 // A game day of the four ministers of all 40 countries: 24 hours of the clock running every
-// minister tick that falls due, with the requests they send delivered to the servers.
+// minister tick that falls due.
 void BM_MinistersGameDay(benchmark::State& state) {
     SMinisterWorld world;
     world.MakeAndStartAll();
