@@ -10,6 +10,9 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 
+#include <algorithm>
+#include <random>
+
 namespace {
 
 using namespace ai_world;
@@ -237,6 +240,84 @@ TEST_F(ResearcherTest, AFinishedProjectOfAComputerCountryStartsTheNextAtOnce) {
     Country().FinishProject(held);
     ASSERT_EQ(Started().size(), 1u);
     EXPECT_EQ(Started()[0], std::make_pair(102, team.GetID().id));
+}
+
+// The step works out each team's score and each technology's weight once: seeded random trees,
+// teams with tied skills and slots give the same pairs, in the same order, as weighing every
+// free team and every technology anew for each slot.
+TEST_F(ResearcherTest, ScoresWorkedOutOnceGiveThePairsOfAFreshWeighingForEachSlot) {
+    std::mt19937 random(20261216);
+    const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        Country().tech_team.RemoveAll();
+        m_teams.clear();
+        for (auto& area : g_technologies) area->applications.clear();
+        Country().techapps.RemoveAll();
+        Country().ai = std::make_unique<CVQPreferences>();
+        m_recorder.sent.clear();
+        for (float& weight : Country().ai->techWeights) weight = 0.5f * static_cast<float>(1 + pick(3));
+        const int techCount = 1 + pick(30);
+        for (int id = 1; id <= techCount; ++id) {
+            std::vector<int> required;
+            if (id > 1 && pick(3) == 0) required.push_back(1 + pick(id - 1));
+            CTechnologyApp& tech = AddTech(id, pick(kTechnologyAreaCount), pick(6), required);
+            for (int k = pick(3); k > 0; --k) {
+                auto component = std::make_unique<CTechnologyComponent>();
+                component->researchType = pick(6);
+                component->difficulty = pick(10);
+                component->doubleTime = pick(4) == 0;
+                tech.AddComponent(std::move(component));
+            }
+            if (pick(5) == 0) Country().techapps.AddTail(Tech(id));
+        }
+        Country().ai->techEndGoals = {Tech(1 + pick(techCount))};
+        for (int t = 1 + pick(8); t > 0; --t) {
+            CTechnologyTeam& team = AddTeam(static_cast<float>(1 + pick(4)), pick(6));
+            team.m_researchTypes[static_cast<size_t>(pick(6))] = true;
+        }
+        Country().team_slots.assign(static_cast<size_t>(1 + pick(3)), CVQID());
+
+        CAIResearcher& researcher = MakeResearcher();
+        researcher.ChooseResearch();
+
+        // Every free team and technology weighed anew for each slot; no modifiers, this year's
+        // technologies: a technology weighs its area's weight.
+        std::vector<std::pair<int, int>> expected;
+        std::vector<CTechnologyTeam*> teams;
+        for (auto& team : m_teams) teams.push_back(team.get());
+        std::vector<CTechnologyApp*> candidates;
+        for (const auto& area : g_technologies)
+            for (const auto& tech : area->applications)
+                if (!Country().techapps.Contains(tech->GetID())) candidates.push_back(tech.get());
+        std::vector<bool> taken(teams.size(), false);
+        const auto& wanted = researcher.GetWanted();
+        for (size_t slot = 0; slot < Country().team_slots.size() && !candidates.empty(); ++slot) {
+            std::erase_if(candidates, [&](const CTechnologyApp* tech) {
+                return tech->GetResearchState(Country()) != kResearchable;
+            });
+            size_t best = candidates.size(), bestTeam = teams.size();
+            float bestScore = 0.0f;
+            for (size_t c = 0; c < candidates.size(); ++c) {
+                size_t team = teams.size();
+                float teamScore = 0.0f;
+                for (size_t t = 0; t < teams.size(); ++t) {
+                    if (taken[t]) continue;
+                    const float score = CAIResearcher::ScoreTeam(*teams[t], *candidates[c]);
+                    if (team == teams.size() || score > teamScore) team = t, teamScore = score;
+                }
+                if (team == teams.size()) continue;
+                float s = Country().ai->techWeights[candidates[c]->area] * teamScore / (0.0f + 1.0f);
+                if (std::find(wanted.begin(), wanted.end(), candidates[c]->GetID()) != wanted.end()) s *= 2.0f;
+                if (s > bestScore) best = c, bestTeam = team, bestScore = s;
+            }
+            if (best == candidates.size()) break;
+            taken[bestTeam] = true;
+            expected.emplace_back(candidates[best]->GetID().id, teams[bestTeam]->GetID().id);
+            candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+        }
+        EXPECT_EQ(Started(), expected);
+    }
 }
 
 }  // namespace

@@ -157,30 +157,59 @@ void CAIResearcher::ChooseResearch() {
     }
     AITrace("%s have %d potential projects to research.", country->GetIndex(), static_cast<int>(candidates.size()));
 
+    // A team's score for a technology and the technology's own weight do not change within the
+    // step (starting a project touches neither): each is worked out once, when the technology is
+    // first weighed. A candidate's best free team (the first of the highest score) stays its best while that
+    // team is free, as teams only leave the free set: it is looked for again only once taken.
+    struct SCandidate {
+        CTechnologyApp* tech;
+        size_t row;
+        size_t team;
+        float teamScore;
+        bool scored;
+        float weight;
+        float divisor;
+        bool wanted;
+    };
+    std::vector<SCandidate> pool;
+    pool.reserve(candidates.size());
+    std::vector<float> scores(candidates.size() * teams.size());
+    for (size_t c = 0; c < candidates.size(); ++c)
+        pool.push_back({candidates[c], c * teams.size(), teams.size(), 0.0f, false, 0.0f, 1.0f, false});
     std::vector<bool> teamTaken(teams.size(), false);
-    while (!candidates.empty() && !freeSlots.empty()) {
-        std::erase_if(candidates, [&](const CTechnologyApp* tech) {
-            return tech->GetResearchState(*country) != kResearchable;
+    while (!pool.empty() && !freeSlots.empty()) {
+        std::erase_if(pool, [&](const SCandidate& candidate) {
+            return candidate.tech->GetResearchState(*country) != kResearchable;
         });
-        size_t best = candidates.size(), bestTeam = teams.size();
+        size_t best = pool.size(), bestTeam = teams.size();
         float bestScore = 0.0f;
-        for (size_t c = 0; c < candidates.size(); ++c) {
-            const CTechnologyApp& tech = *candidates[c];
-            size_t team = teams.size();
-            float teamScore = 0.0f;
-            for (size_t t = 0; t < teams.size(); ++t) {
-                if (teamTaken[t]) continue;
-                const float score = ScoreTeam(*teams[t], tech);
-                if (team == teams.size() || score > teamScore) team = t, teamScore = score;
+        for (size_t c = 0; c < pool.size(); ++c) {
+            SCandidate& candidate = pool[c];
+            const CTechnologyApp& tech = *candidate.tech;
+            if (!candidate.scored) {
+                for (size_t t = 0; t < teams.size(); ++t) scores[candidate.row + t] = ScoreTeam(*teams[t], tech);
+                candidate.weight = WeighTechnology(*country, preferences, tech);
+                candidate.divisor = AreaModifierSum(*country, tech.area) + 1.0f;
+                candidate.wanted = Holds(m_wanted, tech.GetID());
+                candidate.scored = true;
             }
-            if (team == teams.size()) continue;
-            float s = WeighTechnology(*country, preferences, tech) * teamScore /
-                      (AreaModifierSum(*country, tech.area) + 1.0f);
-            if (Holds(m_wanted, tech.GetID())) s *= 2.0f;
-            if (s > bestScore) best = c, bestTeam = team, bestScore = s;
+            if (candidate.team == teams.size() || teamTaken[candidate.team]) {
+                candidate.team = teams.size();
+                candidate.teamScore = 0.0f;
+                for (size_t t = 0; t < teams.size(); ++t) {
+                    if (teamTaken[t]) continue;
+                    const float score = scores[candidate.row + t];
+                    if (candidate.team == teams.size() || score > candidate.teamScore)
+                        candidate.team = t, candidate.teamScore = score;
+                }
+            }
+            if (candidate.team == teams.size()) continue;
+            float s = candidate.weight * candidate.teamScore / candidate.divisor;
+            if (candidate.wanted) s *= 2.0f;
+            if (s > bestScore) best = c, bestTeam = candidate.team, bestScore = s;
         }
-        if (best == candidates.size()) return;
-        const CTechnologyApp& chosen = *candidates[best];
+        if (best == pool.size()) return;
+        const CTechnologyApp& chosen = *pool[best].tech;
         const CTechnologyTeam& team = *teams[bestTeam];
         teamTaken[bestTeam] = true;
         const int slot = freeSlots.front();
@@ -188,6 +217,6 @@ void CAIResearcher::ChooseResearch() {
         country->PostActivateTeam(team.GetID(), slot);
         country->RequestStartProject(chosen.GetID(), team.GetID());
         AITrace(">>>> starts researching %s with team %s.", chosen.GetName(), team.GetName());
-        candidates.erase(candidates.begin() + static_cast<std::ptrdiff_t>(best));
+        pool.erase(pool.begin() + static_cast<std::ptrdiff_t>(best));
     }
 }

@@ -132,16 +132,19 @@ int CountDivisionsOf(const CVQCountry& country, bool landOnly) {
 
 bool CVQCountry::HasGuaranteedRecently(int other) const {
     if (other < 0 || other >= kCountryCount) return false;
-    CGameDate elapsed;
-    elapsed.SetFromHours(static_cast<int64_t>(GetCurrentDate().GetTotalHours()) -
-                         GetRelation(other).guaranteed.GetTotalHours());
-    return 12 * elapsed.GetYear() + elapsed.GetMonth() < 60;
+    // The whole months elapsed, as a date of the elapsed hours counts them (12 x year + month),
+    // without building the date: this runs for every country pair the AI weighs.
+    const int64_t elapsed = std::clamp<int64_t>(static_cast<int64_t>(GetCurrentDate().GetTotalHours()) -
+                                                    GetRelation(other).guaranteed.GetTotalHours(),
+                                                0, CGameDate::kMaxTotalHours);
+    return elapsed / CGameDate::kHoursPerMonth < 60;
 }
 
 float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
     float total = AllianceStrength(*this);
+    // The table read in place: most of its slots are empty and this runs for every pair weighed.
     for (int id = 0; id < kRebelCountry; ++id) {
-        const CVQCountry* other = GetCountry(id);
+        const CVQCountry* other = g_countries[id];
         if (!other || other == this || GetRelation(id).allied) continue;
         if (!skipGuarantors && other->HasGuaranteedRecently(GetIndex())) {
             total += AllianceStrength(*other);
@@ -404,7 +407,7 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     bool sharedEnemy = false, calledToHelp = false;
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
     for (int k = 1; k < kRebelCountry; ++k) {
-        const CVQCountry* fighter = GetCountry(k);
+        const CVQCountry* fighter = g_countries[k];
         if (!fighter || !fighter->IsAtWarWith(target)) continue;
         if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
         const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);

@@ -119,4 +119,20 @@ TEST_F(AcceptanceChancesTest, StrengthCountsEveryDivisionByTypeAndBrigade) {
     EXPECT_EQ(asked->readyFighters, 1);
 }
 
+// A guarantee counts as recent for 60 whole months of elapsed time, counted as a date of the
+// elapsed hours counts them (12 x year + month), a guarantee dated later counting as none elapsed.
+TEST_F(AcceptanceChancesTest, AGuaranteeIsRecentForSixtyWholeMonthsAsADateOfTheElapsedHoursCounts) {
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    for (const int32_t elapsed : {-5000, -1, 0, 1, 719, 720, 8639, 8640, 60 * 720 - 1, 60 * 720, 60 * 720 + 1,
+                                  now - 1, now}) {
+        CGameDate guaranteed;
+        guaranteed.SetFromHours(static_cast<int64_t>(now) - elapsed);
+        asked->GetRelation(kAcProposer).guaranteed = guaranteed;
+        CGameDate span;
+        span.SetFromHours(static_cast<int64_t>(now) - guaranteed.GetTotalHours());
+        EXPECT_EQ(asked->HasGuaranteedRecently(kAcProposer), 12 * span.GetYear() + span.GetMonth() < 60) << elapsed;
+        EXPECT_EQ(asked->HasGuaranteedRecently(kAcProposer), elapsed < 60 * 720) << elapsed;
+    }
+}
+
 }  // namespace
