@@ -114,6 +114,24 @@ CVQWar* FindWarHolding(int a, int b) {
     return nullptr;
 }
 
+// The rounds of a peace offer while the budget lasts: each walks the candidates `collect` makes,
+// the second pass once when a round finds none, and hands each candidate's province (its id and
+// itself) to `visit`.
+template <class Collect, class Visit>
+void WalkPeaceRounds(const int& budget, Collect collect, Visit visit) {
+    bool secondPassUsed = false;
+    for (int round = 0; round < kPeaceRounds && budget > 0; ++round) {
+        CandidateList candidates(collect(false));
+        if (candidates->IsEmpty()) {
+            if (secondPassUsed) break;
+            candidates.reset(collect(true));
+            secondPassUsed = true;
+        }
+        for (auto it = candidates->Begin(); it.IsValid() && budget > 0;)
+            if (const int id = it.Next().Get()->province; const CProvince* p = GetProvince(id)) visit(id, *p);
+    }
+}
+
 // A new offer of the country to the enemy in the war, carrying the war score as the country sees it.
 std::unique_ptr<CVQPeaceOffer> NewPeaceOffer(const CVQWar& war, int from, int to, int score, bool demanding) {
     auto offer = std::make_unique<CVQPeaceOffer>();
@@ -261,27 +279,17 @@ bool CAIForeignMinister::OfferPeaceTerms(int enemy, bool plain) {
 
     std::unique_ptr<CList<int>> offerable = offer->CollectOfferableProvinces(enemySide);
     CList<int> taken;
-    bool secondPassUsed = false;
-    for (int round = 0; round < kPeaceRounds && n > 0; ++round) {
-        CandidateList candidates(CollectTransferCandidates(ownSide, *offerable, taken, false, false));
-        if (candidates->IsEmpty()) {
-            if (secondPassUsed) break;
-            candidates.reset(CollectTransferCandidates(ownSide, *offerable, taken, false, true));
-            secondPassUsed = true;
-        }
-        for (auto it = candidates->Begin(); it.IsValid() && n > 0;) {
-            const CAITransferedProvince* candidate = it.Next().Get();
-            const CProvince* p = GetProvince(candidate->province);
-            if (!p) continue;
-            const int k = static_cast<int>(std::lrintf(TransferValue(*p, p->GetOwner())));
-            if (n < k) continue;
-            offer->m_provinces.push_back(candidate->province);
-            offer->m_newOwners.push_back(ReceiverFor(*p, ownSide));
-            offerable->Remove(candidate->province);
-            taken.AddTail(candidate->province);
+    WalkPeaceRounds(
+        n, [&](bool secondPass) { return CollectTransferCandidates(ownSide, *offerable, taken, false, secondPass); },
+        [&](int id, const CProvince& p) {
+            const int k = static_cast<int>(std::lrintf(TransferValue(p, p.GetOwner())));
+            if (n < k) return;
+            offer->m_provinces.push_back(id);
+            offer->m_newOwners.push_back(ReceiverFor(p, ownSide));
+            offerable->Remove(id);
+            taken.AddTail(id);
             n -= k;
-        }
-    }
+        });
 
     offer->ComputeValue();
     lastOwnPeaceValue = static_cast<float>(offer->m_total);
@@ -322,30 +330,20 @@ bool CAIForeignMinister::OfferConcessions(int enemy) {
 
     std::unique_ptr<CList<int>> offerable = offer->CollectOfferableProvinces(ownSide);
     CList<int> taken;
-    bool secondPassUsed = false;
-    for (int round = 0; round < kPeaceRounds && o > 0; ++round) {
-        CandidateList candidates(CollectTransferCandidates(enemySide, *offerable, taken, true, false));
-        if (candidates->IsEmpty()) {
-            if (secondPassUsed) break;
-            candidates.reset(CollectTransferCandidates(enemySide, *offerable, taken, true, true));
-            secondPassUsed = true;
-        }
-        for (auto it = candidates->Begin(); it.IsValid() && o > 0;) {
-            const CAITransferedProvince* candidate = it.Next().Get();
-            const CProvince* p = GetProvince(candidate->province);
-            if (!p) continue;
-            const int receiver = ReceiverFor(*p, enemySide);
-            const float forReceiver = static_cast<float>(std::lrintf(TransferValue(*p, ::GetCountry(receiver))));
-            const int k = static_cast<int>(std::lrintf(0.5f * (forReceiver + TransferValue(*p, own))));
+    WalkPeaceRounds(
+        o, [&](bool secondPass) { return CollectTransferCandidates(enemySide, *offerable, taken, true, secondPass); },
+        [&](int id, const CProvince& p) {
+            const int receiver = ReceiverFor(p, enemySide);
+            const float forReceiver = static_cast<float>(std::lrintf(TransferValue(p, ::GetCountry(receiver))));
+            const int k = static_cast<int>(std::lrintf(0.5f * (forReceiver + TransferValue(p, own))));
             if (static_cast<float>(o) >= static_cast<float>(k) - static_cast<float>(k) / 3.0f) {
-                offer->m_provinces.push_back(candidate->province);
+                offer->m_provinces.push_back(id);
                 offer->m_newOwners.push_back(receiver);
-                offerable->Remove(candidate->province);
-                taken.AddTail(candidate->province);
+                offerable->Remove(id);
+                taken.AddTail(id);
             }
             o -= k;
-        }
-    }
+        });
 
     offer->ComputeValue();
     lastOwnPeaceValue = static_cast<float>(offer->m_total);
