@@ -183,7 +183,7 @@ int CVQEvent::Process() {
     }
     // A client's order for its own country goes to the host alone: the host runs it in its hour
     // and sends it to every machine, this one included, so all run it at the same point.
-    if (IsSend() && IsRunLocally() && IsClientCountryCommand(type) && IsNetworkClient()) SetRunLocally(false);
+    if (IsSend() && IsRunLocally() && IsNetworkClient() && IsClientCountryCommand(type)) SetRunLocally(false);
     if (IsSend()) g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(*this));
     if (!IsRunLocally()) return kEventNotHandled;
     // The servers check whose request they run: the host's own, or a client's packet.
