@@ -26,7 +26,6 @@ namespace {
 
 using unit_window::Offer;
 
-constexpr int kReorganisationWindow = 7;
 constexpr int kSpacerHeight = 10;
 
 std::unique_ptr<CVQBtn> MakeButton(const char* picture) { return std::make_unique<CVQBtn>(picture, 0); }
@@ -188,7 +187,7 @@ int CMultiUnitWindow::HandleEvent(CVQEvent* event) {
     // 6.
     int answer = m_list->HandleEvent(event);
     if (Offer(m_reorganise.get(), event, answer)) {
-        player->ShowWindow(kReorganisationWindow);
+        player->ShowWindow(CVQPlayer::kReorganisationWindow);
         return answer;
     }
     // 7.

@@ -28,7 +28,6 @@ namespace {
 constexpr int kPoliticsWindow = 21;
 constexpr int kForcePoolWindow = 17;
 constexpr int kMultiUnitWindow = 6;
-constexpr int kReorganisationWindow = 7;
 constexpr int kMeterFrames = 26;
 constexpr int kRankFrames = 4;
 constexpr int kLowestMissionLine = 767;
@@ -141,7 +140,7 @@ void CIWUnitInfoSlot::UpdateMissionButton(const CVQUnit& unit) {
     if (!m_missionButton) return;
     m_missionButton->Enable();
     const bool locked = unit.HasLockedDivision();
-    const bool reorganising = g_player && g_player->m_activeWindowNumber == kReorganisationWindow;
+    const bool reorganising = g_player && g_player->m_activeWindowNumber == CVQPlayer::kReorganisationWindow;
     if (!unit.IsAttackDelayOver() || locked || unit.GetLocation() == 0 || unit.IsInCombat() || reorganising)
         m_missionButton->Disable();
 }

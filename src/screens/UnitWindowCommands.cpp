@@ -35,7 +35,6 @@ using namespace unit_window;
 namespace {
 
 constexpr int kMultiUnitWindow = 6;
-constexpr int kReorganisationWindow = 7;
 constexpr int kLeaderWindow = 8;
 constexpr int kUnitKillsWindow = 25;
 
@@ -241,7 +240,7 @@ int CUnitWindow::HandleUnitButtons(CVQEvent* event, CVQUnit& unit, int answer, b
                     return answer;
                 }
             }
-            player.ShowWindow(kReorganisationWindow);
+            player.ShowWindow(CVQPlayer::kReorganisationWindow);
             return answer;
         }
     } else if (Offer(GetButton(kReturnButton), event, answer)) {

@@ -183,6 +183,7 @@ public:
 
     // ---- The screens' hooks (PlayerScreens.cpp).
     static constexpr int kSeaZoneWindow = 1;
+    static constexpr int kReorganisationWindow = 7;
     static constexpr int kProductionWindow = 14;
     std::unique_ptr<CInformationWindow> MakeSideWindow(int number);
     static constexpr int kTechnologyWindow = 15;

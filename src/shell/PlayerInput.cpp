@@ -49,7 +49,6 @@ constexpr int kSoundAir = 27;
 constexpr int kSoundLand = 29;
 constexpr int kSoundNaval = 31;
 constexpr size_t kMaxHistoryRecords = 100;
-constexpr int kReorganisationWindowNumber = 7;
 
 // Full-screen windows and the button each one disables while it is shown.
 constexpr int kFullScreenButtons[][2] = {{14, 3}, {21, 4}, {15, 2}, {19, 25}, {22, 64}, {23, 65}};
@@ -387,7 +386,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
             if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();
-            if (SelectAwaitedReorganisation()) ShowWindow(kReorganisationWindowNumber);
+            if (SelectAwaitedReorganisation()) ShowWindow(kReorganisationWindow);
             break;
         case _CVQEVT_GAME_END_:
             CheckVictory(false, 0, g_nullID);

@@ -62,7 +62,6 @@ enum ECommand : int {
 
 constexpr int kPauseButton = 56;
 constexpr int kSpeeds = 8;
-constexpr int kReorganisationWindow = 7;
 constexpr int kProvinceWindow = 4;
 constexpr int kPoliticsWindow = 21;
 constexpr int kIntelligenceWindow = 22;
