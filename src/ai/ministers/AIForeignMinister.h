@@ -12,6 +12,7 @@
 #include <memory>
 
 class CTradeDeal;
+class CVQPeaceOffer;
 struct CVQSpyPrefsData;
 
 // One province a peace offer may move, with its score for the offer.
@@ -98,6 +99,8 @@ public:
     void PerformBestAction();
 
     // ---- Helpers of peace and espionage
+    // Values the offer, remembers it as the country's last own offer and sends it.
+    void SendOwnOffer(CVQPeaceOffer& offer, int enemy, bool demanding);
     // The candidates for a war side as FindWarSideOf fills it (the public form takes the side's
     // country and its whole side in the war that holds it and this country).
     CList<CAITransferedProvince*>* CollectTransferCandidates(const struct SWarSideRecord& side,

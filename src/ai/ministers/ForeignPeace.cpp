@@ -291,11 +291,7 @@ bool CAIForeignMinister::OfferPeaceTerms(int enemy, bool plain) {
             n -= k;
         });
 
-    offer->ComputeValue();
-    lastOwnPeaceValue = static_cast<float>(offer->m_total);
-    lastOwnPeaceTarget = enemy;
-    lastOwnPeaceDemanding = true;
-    own->RequestPeace(*offer);
+    SendOwnOffer(*offer, enemy, true);
     return true;
 }
 
@@ -345,12 +341,16 @@ bool CAIForeignMinister::OfferConcessions(int enemy) {
             o -= k;
         });
 
-    offer->ComputeValue();
-    lastOwnPeaceValue = static_cast<float>(offer->m_total);
-    lastOwnPeaceTarget = enemy;
-    lastOwnPeaceDemanding = false;
-    own->RequestPeace(*offer);
+    SendOwnOffer(*offer, enemy, false);
     return true;
+}
+
+void CAIForeignMinister::SendOwnOffer(CVQPeaceOffer& offer, int enemy, bool demanding) {
+    offer.ComputeValue();
+    lastOwnPeaceValue = static_cast<float>(offer.m_total);
+    lastOwnPeaceTarget = enemy;
+    lastOwnPeaceDemanding = demanding;
+    if (CVQAI* own = GetCountry()) own->RequestPeace(offer);
 }
 
 // ---- Province candidates
