@@ -206,7 +206,8 @@ TEST_F(CountryCreationTest, QueuedEventsAreRetaggedByTheirTable) {
         uint16_t type;
         size_t field;
     };
-    const Case cases[] = {{207, 50}, {207, 54}, {186, 26}, {342, 38}, {276, 30}};
+    const Case cases[] = {{207, 50}, {207, 54}, {186, 26}, {342, 38}, {276, 30},
+                          {201, 38}, {406, 26}, {406, 30}, {498, 30}, {499, 26}};
     for (const Case& c : cases) {
         auto event = std::make_unique<CVQRecordEvent>(c.type, CVQID(kIdTypeCountry, kCrParent));
         if (c.field + 4 > event->GetData().size()) continue;
@@ -229,9 +230,16 @@ TEST_F(CountryCreationTest, QueuedEventsAreRetaggedByTheirTable) {
     EXPECT_EQ(GetCountry(kCrParent), nullptr);
     EXPECT_EQ(GetCountry(kCrReleased), parent);
     int seen = 0;
+    size_t retagged = 0;
     g_scheduler.ForEach([&](CVQEvent* event) {
         if (!event) return;
         ++seen;
+        for (const Case& c : cases)
+            if (event->GetType() == c.type && c.field + 4 <= event->GetData().size()) {
+                const int32_t value = EventBytes::ReadI32(event->GetData(), c.field);
+                EXPECT_NE(value, kCrParent) << c.type << " at " << c.field;
+                if (value == kCrReleased) ++retagged;
+            }
         if (event->GetType() == 133) {
             EXPECT_EQ(EventBytes::ReadI32(event->GetData(), 43), kCrOther);
             EXPECT_EQ(EventBytes::ReadI32(event->GetData(), 47), kCrReleased);
@@ -241,6 +249,7 @@ TEST_F(CountryCreationTest, QueuedEventsAreRetaggedByTheirTable) {
         EXPECT_EQ(event->GetAddressee(), CVQID(kIdTypeCountry, kCrReleased)) << event->GetType();
     });
     EXPECT_GT(seen, 1);
+    EXPECT_EQ(retagged, std::size(cases));
     // The object moved back to its slot for the world to delete it.
     g_countries[kCrReleased] = nullptr;
     g_countries[kCrParent] = parent;

@@ -90,9 +90,22 @@ public:
         SetSenderPlayer(m_event->GetSenderPlayer());
     }
     int Process() override { return Take() ? m_event->Process() : kEventNotHandled; }
-    bool Take() { return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_slot, m_sender); }
+    bool Take() {
+        FollowQueuedBlock();
+        return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_slot, m_sender);
+    }
 
 private:
+    // What rewrites queued events in place (a country taking another tag) reaches the block the
+    // queue holds; the event that runs and the packet that is judged and relayed follow it.
+    void FollowQueuedBlock() {
+        const std::span<const uint8_t> queued = GetData();
+        const std::span<uint8_t> event = m_event->GetData();
+        std::copy_n(queued.begin(), std::min(queued.size(), event.size()), event.begin());
+        if (m_packet.size() > 2)
+            std::copy_n(queued.begin(), std::min(queued.size(), m_packet.size() - 2), m_packet.begin() + 2);
+    }
+
     std::unique_ptr<CVQEvent> m_event;
     std::vector<uint8_t> m_packet;  // as it came, its length field included
     int m_slot;

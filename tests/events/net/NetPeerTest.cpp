@@ -423,6 +423,50 @@ TEST_F(NetPeerTest, AClientsTradeBlocksAndImportWeightsPassForItsOwnCountryOnly)
     (void)two;
 }
 
+// A country taking another tag rewrites the queued events that name it; a client's order waiting
+// on the host is judged, run and sent as rewritten, not as it came.
+TEST_F(NetPeerTest, AClientsWaitingOrderFollowsItsCountrysNewTag) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    host.peer.m_slots[1].country = 6;
+    CVQCountry own;
+    own.SetID(CVQID(kIdTypeCountry, 6));
+    g_countries[6] = &own;
+
+    Activate(one);
+    const float weights[4] = {10.0f, 20.0f, 30.0f, 40.0f};
+    own.PostImportWeights(weights);
+    g_scheduler.RunAllDue();
+    g_scheduler.FlushOutgoing();
+    Activate(host);
+    host.peer.PumpNetwork();
+    // The tag change as the host runs it before the order's turn: the slot and the queue follow.
+    const CVQID before(kIdTypeCountry, 6), after(kIdTypeCountry, 7);
+    own.SetID(after);
+    g_countries[7] = &own;
+    g_countries[6] = nullptr;
+    host.peer.m_slots[1].country = 7;
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (!event || event->GetType() != _CVQEVT_SET_IMPORT_WEIGHTS_) return;
+        EXPECT_EQ(event->GetAddressee(), before);
+        event->SetAddressee(after);
+        EventBytes::WriteI32(event->GetData(), kEventHeaderSize, 7);
+    });
+    for (float& weight : own.FocusImportValue) weight = 0.0f;
+    Settle();
+    g_countries[7] = nullptr;
+
+    EXPECT_EQ(Refusals(), std::vector<std::string>{});
+    // Every machine ran it for the country under its new tag (here one object stands for all).
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(own.FocusImportValue[k], weights[k]) << k;
+    int received = 0;
+    for (const std::string& line : NetLog())
+        if (line.ends_with("Recieved 499 (_CVQEVT_SET_IMPORT_WEIGHTS_)")) ++received;
+    EXPECT_EQ(received, 3);
+    (void)two;
+}
+
 // ---- Departures -----------------------------------------------------------------------------------------
 
 TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
