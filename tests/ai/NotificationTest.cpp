@@ -200,6 +200,12 @@ TEST_F(NotificationTest, TheSendersRaiseTheirRows) {
     };
     const Row rows[] = {
         {"a move step arrives", [&] { army.EnterProvince(2); }, {"a:armyEntered " + u}},
+        {"the unit's finish event",
+         [&] {
+             CVQRecordEvent finished(_CVQEVT_UNIT_FINISH_, army.GetID());
+             army.HandleEvent(&finished);
+         },
+         {"a:armyCompleted " + u, "a:armyEntered " + u}},
         {"all movement cancelled", [&] { army.CancelAllMovement(); }, {"a:armyStopped " + u}},
         {"a country takes control of a province",
          [&] {

@@ -1,5 +1,7 @@
 #include "CountryTestSupport.h"
 
+#include "AIListener.h"
+
 #include "core/GameClock.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
@@ -617,6 +619,57 @@ TEST_F(DiplomacyTest, AlliesJoinAndPeaceMovesTheListedProvinces) {
     EXPECT_TRUE(g_global->peaceOffers.IsEmpty());
     EXPECT_FALSE(ger.GetRelation(kDipSov).war);
     EXPECT_FALSE(C(kDipIta).GetRelation(kDipSov).war);
+}
+
+// What the computer players hear comes from the handlers themselves: a declaration reaching its
+// target and an ally joining tell of war, an accepted peace of peace for every pair it ends, and
+// joining and leaving an alliance of the change.
+TEST_F(DiplomacyTest, TheWarPeaceAndAllianceHandlersTellTheComputerPlayers) {
+    CAIListener listener({AIN_WAR, AIN_PEACE, AIN_ALLIANCE_JOINED, AIN_ALLIANCE_LEFT});
+    auto line = [](const char* what, int a, int b) {
+        return std::string(what) + " " + std::to_string(a) + " " + std::to_string(b);
+    };
+    CVQAlliance* axis = NewAlliance({kDipGer, kDipIta});
+    SetUpWar(kDipGer, kDipSov);
+    RunPushed();
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{line("war", kDipGer, kDipSov), line("war", kDipIta, kDipSov)}));
+
+    listener.heard.clear();
+    CVQWar* war = g_global->wars.GetHead();
+    ASSERT_NE(war, nullptr);
+    auto* offer = new CVQPeaceOffer;
+    offer->SetID(CVQID(kIdTypeFirstDynamic, 700));
+    offer->m_war = war->GetID();
+    offer->m_from = kDipSov;
+    offer->m_to = kDipGer;
+    g_global->peaceOffers.AddTail(offer);
+    offer->m_offered = 1;
+    CVQRecordEvent accept(_CVQEVT_EXEC_ACCEPT_PEACE_, C(kDipSov).GetID());
+    accept.SetID(Rec::kPeaceAnswerOffer, offer->GetID()).SetI32(Rec::kPeaceAnswerCountry, kDipGer);
+    EXPECT_EQ(C(kDipSov).HandleEvent(&accept), kEventConsumed);
+    ASSERT_TRUE(g_global->wars.IsEmpty());
+    std::vector<std::string> peace = listener.heard;
+    std::sort(peace.begin(), peace.end());
+    // Each pair once, whichever side it names first.
+    const std::vector<std::string> pairs = {line("peace", kDipGer, kDipSov), line("peace", kDipIta, kDipSov)};
+    const std::vector<std::string> flipped = {line("peace", kDipSov, kDipGer), line("peace", kDipSov, kDipIta)};
+    ASSERT_EQ(peace.size(), 2u) << ::testing::PrintToString(peace);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_TRUE(std::count(peace.begin(), peace.end(), pairs[i]) + std::count(peace.begin(), peace.end(), flipped[i]) == 1)
+            << ::testing::PrintToString(peace);
+
+    listener.heard.clear();
+    auto allianceEvent = [&](uint16_t type, int addressee, int second) {
+        auto event = std::make_unique<CVQRecordEvent>(type, C(addressee).GetID());
+        event->SetID(Rec::kAllianceID, axis->GetID()).SetI32(Rec::kAllianceSecond, second);
+        return event;
+    };
+    EXPECT_EQ(C(kDipGer).HandleEvent(allianceEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, kDipGer, kDipFra).get()),
+              kEventConsumed);
+    EXPECT_EQ(C(kDipFra).HandleEvent(allianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, kDipFra, kDipFra).get()),
+              kEventConsumed);
+    EXPECT_EQ(listener.heard,
+              (std::vector<std::string>{line("alliance", kDipGer, kDipFra), line("alliance", kDipFra, kDipGer)}));
 }
 
 // A network client runs the accepted peace as the host does: a disarmed giver loses its units

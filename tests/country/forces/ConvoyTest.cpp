@@ -2,6 +2,8 @@
 // and the country's convoy handlers, and the hourly route check's markers.
 #include "CountryTestSupport.h"
 
+#include "AIListener.h"
+
 #include "core/GameClock.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/CommandEvents.h"
@@ -95,7 +97,10 @@ TEST_F(ConvoyTest, LossesNeverExceedTheShipsAndTheDetectionDateIsKept) {
     convoy.m_escorts = 1;
     auto losses = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_LOSSES_, convoy.GetID());
     losses->SetID(Rec::kPayload, convoy.GetID()).SetI32(34, 5).SetI32(38, 9).SetI32(42, 5);
+    CAIListener listener({AIN_CONVOY_LOSSES});
     convoy.HandleEvent(losses.get());
+    // The computer players hear of lost transports: here the last three.
+    EXPECT_EQ(listener.heard, std::vector<std::string>{"convoyLosses " + std::to_string(kConvoyHome) + " 5"});
     EXPECT_EQ(convoy.m_transports, 0);
     EXPECT_EQ(convoy.m_escorts, 0);
     EXPECT_EQ(convoy.m_transportsLost, 3);
@@ -112,6 +117,10 @@ TEST_F(ConvoyTest, LossesNeverExceedTheShipsAndTheDetectionDateIsKept) {
     detected->SetI32(Rec::kPayload, kConvoyEnemy);
     convoy.HandleEvent(detected.get());
     EXPECT_EQ(convoy.GetLastDetectedDay(kConvoyEnemy), GetCurrentDate().GetTotalDays());
+
+    listener.heard.clear();
+    convoy.HandleEvent(losses.get());
+    EXPECT_EQ(listener.heard, std::vector<std::string>{}) << "no transport was left to lose";
 }
 
 TEST_F(ConvoyTest, PoolMovesAndPathEvents) {

@@ -2,6 +2,8 @@
 // clean-up of empty units.
 #include "ServerWorld.h"
 
+#include "AIListener.h"
+
 #include "../core/WorkFolder.h"
 #include "country/economy/Development.h"
 #include "platform/DataPath.h"
@@ -258,11 +260,14 @@ TEST_F(LeaderServerTest, ArrivingLeadersFindOrRaiseTheirUnits) {
         leader->AssignNewId();
         leader->m_kind = c.leaderKind;
         leader->m_countryId = kFrance;
+        leader->m_skill = 3;
         g_leaders.push_back(std::move(leader));
         CVQLeader* arriving = g_leaders.back().get();
         auto arrive = Make(_CVQEVT_ARRIVE_LEADER_, kServerLeaders);
         arrive->SetID(Rec::kLeaderEventLeader, arriving->GetID());
+        CAIListener listener({AIN_LEADER_ARRIVED});
         Request(std::move(arrive));
+        EXPECT_EQ(listener.heard, std::vector<std::string>{"leader " + std::to_string(kFrance) + " 3"});
         const std::vector<int> types = PublishedTypes();
         std::vector<int> expected;
         if (c.created) expected.push_back(c.created);
