@@ -4,10 +4,19 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "military/Unit.h"
+#include "world/Province.h"
+
+#include <algorithm>
 
 namespace {
 constexpr int32_t kHistoryHours = 100;
+
+// The table is sized for the largest map; units stand only on this map's provinces, so the hourly
+// upkeep looks no further.
+size_t UsedHistories(const std::vector<CStrengthHistory>& histories) {
+    return g_provinceCount > 0 ? std::min(histories.size(), static_cast<size_t>(g_provinceCount)) : histories.size();
 }
+}  // namespace
 
 void CStrengthBalance::AddRecord(const CUnitStrength& record) {
     const CVQCountry* own = GetCountry(country);
@@ -38,7 +47,9 @@ void CStrengthHistory::Clear() {
 
 void PruneStrengthHistories(std::vector<CStrengthHistory>& histories) {
     const int32_t oldest = GetCurrentDate().GetTotalHours() - kHistoryHours;
-    for (CStrengthHistory& history : histories) {
+    const size_t used = UsedHistories(histories);
+    for (size_t i = 0; i < used; ++i) {
+        CStrengthHistory& history = histories[i];
         history.m_landSum = CUnitStrength();
         auto& queue = history.m_queue;
         while (!queue.empty() && queue.front().date.GetTotalHours() < oldest) queue.pop_front();
@@ -46,13 +57,14 @@ void PruneStrengthHistories(std::vector<CStrengthHistory>& histories) {
 }
 
 void RecordUnitStrengths(std::vector<CStrengthHistory>& histories) {
+    const int used = static_cast<int>(UsedHistories(histories));
     for (CVQCountry* country : g_countries) {
         if (!country) continue;
         for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;
             if (node->removed || !unit || unit->m_deleted || unit->IsFleet()) continue;
             const int location = unit->GetLocation();
-            if (location <= 0 || location >= static_cast<int>(histories.size())) continue;
+            if (location <= 0 || location >= used) continue;
             CStrengthHistory& history = histories[static_cast<size_t>(location)];
             if (unit->IsArmy())
                 history.m_landSum.Add(unit->GetCombatValues());

@@ -180,7 +180,11 @@ void CProvince::CheckIsolation() {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller) continue;
         if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).size <= 0.01f) continue;
-        if (neighbour->controller->MayEnterTerritoryOf(held)) friendly = true;
+        // One friendly neighbour keeps the province: the rest need not be looked at.
+        if (neighbour->controller->MayEnterTerritoryOf(held)) {
+            friendly = true;
+            break;
+        }
         if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
     }
     if (!friendly && hostile) SetController(hostile, false);
