@@ -2,8 +2,8 @@
 // past elections and espionage settings, and of white peace and a country's collapse.
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Peace.h"
 
-#include "ai/AIAgent.h"
 #include "engine/widgets/NiceMsgBox.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
@@ -46,12 +46,6 @@ std::vector<int> Members(const CVQAlliance& side) {
     for (auto* node = side.GetMembers().GetHeadNode(); node; node = node->next)
         if (!node->removed) ids.push_back(node->value);
     return ids;
-}
-
-void MakePeaceBothWays(int a, int b) {
-    if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
-    if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
-    NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, GetCountry(a), GetCountry(b));
 }
 
 std::vector<CVQWar*> CopyOfWars() {
@@ -198,7 +192,7 @@ int CVQCountry::OnWhitePeace(CVQEvent* event) {
     const std::vector<int> second = Members(war->GetDefenders());
     for (int a : first)
         for (int b : second) {
-            MakePeaceBothWays(a, b);
+            MakeMutualPeace(a, b);
             CedeOccupiedProvinces(a, b);
             CedeOccupiedProvinces(b, a);
         }
@@ -229,7 +223,7 @@ int CVQCountry::OnCountryBroken(CVQEvent*) {
             const CVQAlliance& other = index == 0 ? war->GetDefenders() : war->GetAttackers();
             if (IsIdleAlliance(side) || !side.Holds(own)) continue;
             side.GetMembers().Remove(own);
-            for (int m : Members(other)) MakePeaceBothWays(own, m);
+            for (int m : Members(other)) MakeMutualPeace(own, m);
         }
         if (war->GetAttackers().GetMemberCount() == 0 || war->GetDefenders().GetMemberCount() == 0) DestroyWar(war);
     }

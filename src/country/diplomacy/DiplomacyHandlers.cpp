@@ -10,6 +10,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Peace.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "rules/CountryCreation.h"
 #include "country/diplomacy/Treaty.h"
@@ -165,12 +166,6 @@ CVQID PeaceTreatyIdentity(int country1, int country2) {
     return CVQID(kIdTypePeaceTreaty, low * kCountryCount + high);
 }
 
-void MutualPeace(int a, int b) {
-    if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
-    if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
-    NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, GetCountry(a), GetCountry(b));
-}
-
 int WarSideIndex(const CVQWar& war, int country) {
     if (war.GetAttackers().Holds(country)) return 0;
     if (war.GetDefenders().Holds(country)) return 1;
@@ -178,6 +173,12 @@ int WarSideIndex(const CVQWar& war, int country) {
 }
 
 }  // namespace
+
+void MakeMutualPeace(int a, int b) {
+    if (CVQCountry* x = GetCountry(a)) x->MakePeaceWith(b);
+    if (CVQCountry* y = GetCountry(b)) y->MakePeaceWith(a);
+    NotifyAISubscribers2(AIN_PEACE, &CAIAgent::OnPeace, GetCountry(a), GetCountry(b));
+}
 
 // ---- Relation changes -------------------------------------------------------------------------------
 
@@ -360,7 +361,7 @@ void CVQCountry::LeaveWar(int other, bool statusQuo, bool loser) {
     const int own = GetIndex();
     const int index = WarSideIndex(*war, own);
     auto settle = [&](int m) {
-        MutualPeace(own, m);
+        MakeMutualPeace(own, m);
         if (loser) {
             CedeOccupiedProvinces(own, m);
             ReturnOccupiedProvinces(own, m);
@@ -372,7 +373,7 @@ void CVQCountry::LeaveWar(int other, bool statusQuo, bool loser) {
     if (index < 0) {
         settle(other);
         RemoveWar(war);
-        MutualPeace(own, other);
+        MakeMutualPeace(own, other);
         return;
     }
     CVQAlliance& side = index == 0 ? war->GetAttackers() : war->GetDefenders();
@@ -389,7 +390,7 @@ void CVQCountry::EndWarSide(SWarSideRecord& own, SWarSideRecord& opposing) {
     CVQCountry* country = GetCountry(own.country);
     if (!country || !own.side || !opposing.side) return;
     for (int m : MembersOf(*opposing.side)) {
-        MutualPeace(own.country, m);
+        MakeMutualPeace(own.country, m);
         CedeOccupiedProvinces(own.country, m);
         CedeOccupiedProvinces(m, own.country);
     }
@@ -832,7 +833,7 @@ int CVQCountry::OnLeaveWar(CVQEvent* event) {
     if (index < 0) return kEventConsumed;
     CVQAlliance& side = index == 0 ? war->GetAttackers() : war->GetDefenders();
     CVQAlliance& opposing = index == 0 ? war->GetDefenders() : war->GetAttackers();
-    for (int m : MembersOf(opposing)) MutualPeace(own, m);
+    for (int m : MembersOf(opposing)) MakeMutualPeace(own, m);
     if (side.GetMemberCount() > 1)
         side.GetMembers().Remove(own);
     else
@@ -848,7 +849,7 @@ int CVQCountry::OnSplitWar(CVQEvent* event) {
     const bool xAttacks = old->GetAttackers().Holds(x);
     const int p = xAttacks ? x : y;
     const int q = xAttacks ? y : x;
-    if (GetCountry(x) && GetCountry(y)) MutualPeace(x, y);
+    if (GetCountry(x) && GetCountry(y)) MakeMutualPeace(x, y);
     for (auto [side, who] : {std::pair{&old->GetAttackers(), p}, std::pair{&old->GetDefenders(), q}}) {
         const bool led = side->GetLeader() == who;
         side->GetMembers().Remove(who);
@@ -1050,7 +1051,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         if (!giver.separate && !taker.separate) {
             for (int a : Participants(giver))
                 for (int b : Participants(taker)) {
-                    MutualPeace(a, b);
+                    MakeMutualPeace(a, b);
                     CedeOccupiedProvinces(a, b);
                     CedeOccupiedProvinces(b, a);
                 }
@@ -1064,7 +1065,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
             const int d = a == o ? y : o;
             CedeOccupiedProvinces(a, d);
             CedeOccupiedProvinces(d, a);
-            MutualPeace(a, d);
+            MakeMutualPeace(a, d);
             if (IsAuthoritative()) {
                 auto request = std::make_unique<CVQRecordEvent>(_CVQEVT_REQUEST_SPLIT_WAR_, kDiplomacyServer);
                 request->SetID(Rec::kSplitRequestWar, war->GetID())
