@@ -194,9 +194,11 @@ float CVQCountry::GetRocketTestLevel() const {
 
 CGameDate CVQCountry::GetNextNukeDate() const {
     if (GetNuclearReactorTotal() < 6.0f || !abomb_production) return CGameDate();
-    // Whole numbers throughout: only every ten reactor levels shorten the programme.
+    // ((1 - n / 10) x 7 + 5) x 60 days, worked out exactly: each reactor level shortens the
+    // programme by 42 days (floating point would truncate 384 to 383). Beyond 17 levels the bomb is due at
+    // once rather than before the last one.
     const int n = CountNuclearReactors();
-    int days = ((1 - n / 10) * 7 + 5) * 60;
+    int days = std::max(0, ((10 - n) * 7 + 50) * 6);
     if (expense_nuclear > 0.0f) {
         const float base = static_cast<float>(double_nuke_prod ? days / 2 : days);
         // A tiny budget would overflow the day count: it stops at the no-bomb delay.

@@ -224,7 +224,9 @@ TEST_F(CountrySupplyTest, NextBombDate) {
     const Case cases[] = {
         {"reactors of 3 and size 5 each, doubled, expense 1.5", 3.0f, 5.0f, true, true, 1.5f, 100},
         {"the same without doubling", 3.0f, 5.0f, true, false, 1.5f, 200},
-        {"six sized levels in all: only ten shorten the programme", 3.0f, 3.0f, true, false, 1.0f, 720},
+        {"six sized levels in all", 3.0f, 3.0f, true, false, 1.0f, 468},
+        {"eight levels: 384, where doubles would truncate to 383", 4.0f, 4.0f, true, false, 1.0f, 384},
+        {"twenty levels: due at once", 10.0f, 10.0f, true, false, 1.0f, 0},
         {"no programme", 3.0f, 5.0f, false, false, 1.0f, -1},
         {"reactors below 6 in all", 2.5f, 5.0f, true, false, 1.0f, -1},
         {"no money", 3.0f, 5.0f, true, false, 0.0f, 99999},
