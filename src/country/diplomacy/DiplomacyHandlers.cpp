@@ -1187,54 +1187,6 @@ void ArrangeTradeConvoy(CVQTreaty& treaty, CVQCountry& receiver, CVQCountry& act
 
 }  // namespace
 
-// An accepted trade, carried out on the answering country with the proposer (actor).
-static void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
-    CVQCountry& receiver = *GetCountry(FieldI32(event, kDipTarget));
-    const int a = actor.GetIndex();
-    const int r = receiver.GetIndex();
-    if (IsHumanCountry(r))
-        PostMessageWithSubjectAnd2ArgsAt(85, r, NameOf(r), NameOf(r), CapitalOf(r));
-    else if (IsHumanCountry(a))
-        PostMessageWithSubjectAnd2ArgsAt(83, a, NameOf(a), NameOf(a), CapitalOf(a));
-    else
-        PostMessageWithSubjectAnd3ArgsAt(84, r, "", NameOf(a), NameOf(r), CapitalOf(r));
-    const float factor = (receiver.pairFactor[a] + actor.pairFactor[r]) * 0.5f;
-    const bool lastingGiven = FieldU8(event, kDipFlags) != 0;
-    const bool lastingTaken = FieldU8(event, kDipFlags + 1) != 0;
-    float amounts[6];
-    for (int i = 0; i < 6; ++i) {
-        const float amount = FieldF32(event, kDipAmounts + static_cast<size_t>(i) * 4);
-        amounts[i] = std::isfinite(amount) ? amount : 0.0f;
-        const int resource = kDealResource[i];
-        if (amounts[i] < 0.0f) {
-            receiver.AddToStockpile(amounts[i], resource);
-            actor.AddToStockpile(-amounts[i] * factor, resource);
-        } else if (amounts[i] > 0.0f) {
-            actor.AddToStockpile(-amounts[i], resource);
-            receiver.AddToStockpile(amounts[i] * factor, resource);
-        }
-    }
-    if ((lastingGiven || lastingTaken) && g_global) {
-        auto* treaty = new CVQTreaty(CVQTreaty::kTrade, FieldID(event, kDipObject));
-        treaty->m_country1 = r;
-        treaty->m_country2 = a;
-        for (int i = 0; i < 6; ++i)
-            if ((amounts[i] > 0.0f && lastingGiven) || (amounts[i] < 0.0f && lastingTaken))
-                treaty->m_amounts[kDealResource[i]] = amounts[i];
-        g_global->treaties.AddTail(treaty);
-        receiver.GetRelation(a).trade = actor.GetRelation(r).trade = 1;
-        ArrangeTradeConvoy(*treaty, receiver, actor);
-    }
-    for (int slot = 0; slot < 5; ++slot) {
-        GiveProvince(TermAt(event, 0, slot), actor, receiver);
-        GiveProvince(TermAt(event, 1, slot), receiver, actor);
-        GiveTechnology(TermAt(event, 2, slot), actor, receiver);
-        GiveTechnology(TermAt(event, 3, slot), receiver, actor);
-        HandOverDivision(TermAt(event, 4, slot), TermAt(event, 5, slot), actor, receiver);
-        HandOverDivision(TermAt(event, 6, slot), TermAt(event, 7, slot), receiver, actor);
-    }
-}
-
 namespace {
 
 // Who is tested for a human player before a message of event 144 is chosen.
@@ -1449,6 +1401,49 @@ void RecordTradeRefusal(CVQCountry& proposer, int refusing) {
     if (!proposer.IsAI() || IsNetworkClient()) return;
     const CAIKing* king = static_cast<CVQAI&>(proposer).king.get();
     if (CAITraderMinister* trader = king ? king->GetTraderMinister() : nullptr) trader->RecordRefusal(refusing);
+}
+
+// An accepted trade, carried out on the answering country with the proposer (actor).
+void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
+    CVQCountry& receiver = *GetCountry(FieldI32(event, kDipTarget));
+    const int a = actor.GetIndex();
+    const int r = receiver.GetIndex();
+    PostDiplomaticMessage(kActTrade, kAccepted, a, r, NameOf(r), CapitalOf(r));
+    const float factor = (receiver.pairFactor[a] + actor.pairFactor[r]) * 0.5f;
+    const bool lastingGiven = FieldU8(event, kDipFlags) != 0;
+    const bool lastingTaken = FieldU8(event, kDipFlags + 1) != 0;
+    float amounts[6];
+    for (int i = 0; i < 6; ++i) {
+        const float amount = FieldF32(event, kDipAmounts + static_cast<size_t>(i) * 4);
+        amounts[i] = std::isfinite(amount) ? amount : 0.0f;
+        const int resource = kDealResource[i];
+        if (amounts[i] < 0.0f) {
+            receiver.AddToStockpile(amounts[i], resource);
+            actor.AddToStockpile(-amounts[i] * factor, resource);
+        } else if (amounts[i] > 0.0f) {
+            actor.AddToStockpile(-amounts[i], resource);
+            receiver.AddToStockpile(amounts[i] * factor, resource);
+        }
+    }
+    if ((lastingGiven || lastingTaken) && g_global) {
+        auto* treaty = new CVQTreaty(CVQTreaty::kTrade, FieldID(event, kDipObject));
+        treaty->m_country1 = r;
+        treaty->m_country2 = a;
+        for (int i = 0; i < 6; ++i)
+            if ((amounts[i] > 0.0f && lastingGiven) || (amounts[i] < 0.0f && lastingTaken))
+                treaty->m_amounts[kDealResource[i]] = amounts[i];
+        g_global->treaties.AddTail(treaty);
+        receiver.GetRelation(a).trade = actor.GetRelation(r).trade = 1;
+        ArrangeTradeConvoy(*treaty, receiver, actor);
+    }
+    for (int slot = 0; slot < 5; ++slot) {
+        GiveProvince(TermAt(event, 0, slot), actor, receiver);
+        GiveProvince(TermAt(event, 1, slot), receiver, actor);
+        GiveTechnology(TermAt(event, 2, slot), actor, receiver);
+        GiveTechnology(TermAt(event, 3, slot), receiver, actor);
+        HandOverDivision(TermAt(event, 4, slot), TermAt(event, 5, slot), actor, receiver);
+        HandOverDivision(TermAt(event, 6, slot), TermAt(event, 7, slot), receiver, actor);
+    }
 }
 
 }  // namespace

@@ -856,6 +856,40 @@ TEST_F(DiplomacyTest, AReceiversMessageGoesWhereItsRowSays) {
     g_humanPlayerFlags[kDipFra] = 0;
 }
 
+// An accepted trade asks first whether the receiver is played by a person: its player reads of
+// the proposer ("WADD"), the proposer's player of the receiver ("TADDU"); all go to the
+// receiver's capital.
+TEST_F(DiplomacyTest, AnAcceptedTradeTellsTheReceiverFirst) {
+    struct SCase {
+        const char* name;
+        bool actorHuman, receiverHuman;
+        int kind, subject;
+    };
+    const SCase cases[] = {
+        {"the receiver is played", false, true, 83, kDipEng},
+        {"both are played: the receiver first", true, true, 83, kDipEng},
+        {"the proposer is played", true, false, 85, kDipFra},
+        {"neither", false, false, 84, kDipFra},
+    };
+    constexpr int kFraCapital = 11, kEngCapital = 22;
+    C(kDipFra).capital = kFraCapital;
+    C(kDipEng).capital = kEngCapital;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_humanPlayerFlags[kDipEng] = c.actorHuman ? 1 : 0;
+        g_humanPlayerFlags[kDipFra] = c.receiverHuman ? 1 : 0;
+        ClearPostedMessages();
+        CVQRecordEvent trade(_CVQEVT_DIPLOMATIC_EVENT_, C(kDipFra).GetID());
+        trade.SetI32(26, 18).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra);
+        C(kDipFra).HandleEvent(&trade);
+        ASSERT_EQ(GetPostedMessages().size(), 1u);
+        EXPECT_EQ(GetPostedMessages()[0].kind, c.kind);
+        EXPECT_EQ(GetPostedMessages()[0].subject, c.subject);
+        EXPECT_EQ(GetPostedMessages()[0].target, kFraCapital);
+    }
+    g_humanPlayerFlags[kDipEng] = g_humanPlayerFlags[kDipFra] = 0;
+}
+
 TEST_F(DiplomacyTest, NamesOutsideTheirTablesAreEmpty) {
     StoreTexts({{"DIP_DECLARE_WAR", "Declare war"}, {"DONTSENDFORCES", "No forces"}, {"SPY_CHANGE_MODE", "Wake"},
                 {"SPY_CHANGE_MODE_SLEEP", "Sleep"}});
