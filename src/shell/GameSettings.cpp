@@ -244,6 +244,8 @@ int CGameSettings::HandleEvent(CVQEvent* event) {
         if (answer == kEventHandledDelete) {
             g_messageHandler.Close();
             m_messagePageOpen = 0;
+            // The page's "done" closes the page only: passed on, it would close the menu too.
+            return kEventConsumed;
         }
         return answer;
     }

@@ -23,6 +23,7 @@
 #include "shell/Chat.h"
 #include "shell/GameSettings.h"
 #include "shell/LagMessage.h"
+#include "shell/MessageHandler.h"
 #include "shell/OptMain.h"
 #include "shell/PauseHandler.h"
 #include "shell/Player.h"
@@ -577,6 +578,75 @@ TEST_F(ShellDialogsScreenTest, TheLagWindowListsItsPlayersAndItsButtonsTakeClick
         open |= !node->removed && node->value == window;
     EXPECT_FALSE(open);
     EXPECT_EQ(m_peer.m_slots[1].lag, 0) << "the listed player's silence is forgotten";
+}
+
+// Two question boxes at once hold the game until the second is answered; each answers with a
+// click on its buttons where they are drawn, the first with yes (315), the second with no (316).
+TEST_F(ShellDialogsScreenTest, TwoQuestionBoxesHoldTheGameUntilBothAreAnsweredByClicks) {
+    MakePlayer();
+    m_settings.SetMessageBoxDelay(1);
+    g_gameClock->TryStart();
+    ASSERT_TRUE(GameTimeMoves());
+    OpenQuestionBox("QUIT");
+    CQuestionBox* first = OpenQuestion();
+    OpenQuestionBox("QUITHOST");
+    CQuestionBox* second = nullptr;
+    for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
+        if (auto* box = dynamic_cast<CQuestionBox*>(node->value); box && box != first) second = box;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(GameTimeMoves());
+    Wait(CPlayerInfoTimer::kTicksPerUnit);
+    struct {
+        CQuestionBox* box;
+        bool yes;
+        uint16_t answer;
+        bool timeMovesAfter;
+    } const steps[] = {{second, false, _CVQEVT_QUESTIONBOX_CANCEL_, false}, {first, true, _CVQEVT_QUESTIONBOX_OK_, true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.box->GetTextKey());
+        // Drawn in list order, the topmost last, where its buttons then take the click.
+        Clear(kGrey);
+        g_interface->GetWindowList().Draw(0);
+        CVQGenericButton* button = step.yes ? step.box->GetOkButton() : step.box->GetCancelButton();
+        EXPECT_EQ(At(button->GetPosition().x + 3, button->GetPosition().y + 12), kButtonFace);
+        ScriptClick(Centre(*button));
+        ASSERT_EQ(g_scheduler.GetQueuedCount(), 1);
+        EXPECT_EQ(g_scheduler.Pop()->GetType(), step.answer);
+        EXPECT_EQ(GameTimeMoves(), step.timeMovesAfter);
+    }
+}
+
+// The settings dialog's messages button opens the message settings page over the menu's
+// background; the page's CANCEL brings the dialog back.
+TEST_F(ShellDialogsScreenTest, TheMessagesButtonOpensTheMessagePageAndItsCancelReturns) {
+    MakePlayer();
+    m_player->OnButton(23);
+    ASSERT_NE(g_optMain, nullptr);
+    const int left = g_optMainLeft, top = g_optMainTop;
+    ScriptClick(Centre(*g_optMain->GetButton(COptMain::kOptions)));
+    CGameSettings* settings = g_optMain->GetSettings();
+    ASSERT_NE(settings, nullptr);
+    g_optMain->Draw(0);
+    ScriptClick(CPoint(left + 88 + 80, top + 374 + 12));
+    ASSERT_TRUE(settings->IsMessagePageOpen());
+    Clear(kGrey);
+    g_optMain->Draw(0);
+    // The page's header in white, centred 24 pixels below the background's top; the dialog's
+    // own light-blue lines are gone.
+    const auto [from, to] = ColourColumns(kWhite, left, top + 24, left + 352, top + 50);
+    ASSERT_GT(from, 0);
+    EXPECT_NEAR((from + to) / 2, left + 176, 3);
+    EXPECT_NE(At(left + 176, top + 62), kLightBlue);
+    CVQGenericButton* cancel = g_messageHandler.GetButton(CMessageHandler::kCancel);
+    ASSERT_NE(cancel, nullptr);
+    ScriptClick(Centre(*cancel));
+    ASSERT_NE(g_optMain, nullptr) << "the page's CANCEL closes the page, not the menu";
+    ASSERT_EQ(g_optMain->GetSettings(), settings) << "the dialog stays open";
+    EXPECT_FALSE(settings->IsMessagePageOpen());
+    Clear(kGrey);
+    g_optMain->Draw(0);
+    EXPECT_EQ(At(left + 176, top + 62), kLightBlue);
 }
 
 }  // namespace

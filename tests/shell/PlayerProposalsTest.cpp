@@ -9,6 +9,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
 #include "rules/ModifierDescriptions.h"
+#include "engine/widgets/Window.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -83,8 +84,11 @@ protected:
         m_map[1].SetName("Capital");
         m_map[3].SetName("Front");
         ClearPostedMessages();
+        m_savedCascade = g_windowCascade;
     }
     ~PlayerProposalsTest() override {
+        // The boxes made here moved the place of the next window; later tests expect theirs.
+        g_windowCascade = m_savedCascade;
         g_scheduler.RemoveAll();
         m_player->GetPopups().DeleteAll();
         m_player.reset();
@@ -132,6 +136,7 @@ protected:
     std::unique_ptr<CInterface> m_interface;
     std::unique_ptr<CVQPlayer> m_player;
     CVQCountry m_other;
+    CPoint m_savedCascade;
 };
 
 TEST_F(PlayerProposalsTest, OnlyAProposalToThePlayerOfThisMachineOpensItsPopUp) {
