@@ -278,7 +278,9 @@ int CChatShowText::Draw(int) {
     const int left = sideBar ? kSideBarLeft : 0;
     const int width = sideBar ? kSideBarWidth : kFullWidth;
     int y = 2 * f + kTopMargin;
-    for (auto* node = m_lines.GetHeadNode(); node; node = node->next) {
+    const int bottom = g_backBuffer->GetHeight();
+    // Lines below the screen's bottom cannot be seen: the rest of a long list is not drawn.
+    for (auto* node = m_lines.GetHeadNode(); node && y < bottom; node = node->next) {
         const CChatText* line = node->removed ? nullptr : node->value;
         if (!line) continue;
         int flagWidth = 0;

@@ -99,7 +99,9 @@ int CSettingBtnEntry::Draw(int) {
     const size_t shown = static_cast<size_t>(std::clamp(*m_copy, 0, static_cast<int>(m_values.size()) - 1));
     font->DrawLeft(g_text.Lookup(m_values[shown]), GetX() + kValueX, GetY(), target, colour, nullptr);
     if (!m_active || !g_backBuffer) return 0;
-    m_group->Draw(0);
+    // The group's own Draw puts its buttons at their places inside a picture of their own; here
+    // they stand on the screen where SetOrigin put them, which is also where they take input.
+    m_group->GetButtons()->Draw(0);
     const CPoint origin = m_group->GetOrigin();
     for (size_t i = 0; i < m_values.size(); ++i) {
         const uint32_t text = static_cast<int>(i) == m_group->GetSelectedId() ? colour : CVideo::MapColour(128, 128, 128);
@@ -242,6 +244,8 @@ int CGameSettings::HandleEvent(CVQEvent* event) {
         if (answer == kEventHandledDelete) {
             g_messageHandler.Close();
             m_messagePageOpen = 0;
+            // The page's "done" closes the page only: passed on, it would close the menu too.
+            return kEventConsumed;
         }
         return answer;
     }

@@ -114,6 +114,8 @@ void CLagMessage::Fill() {
         row->SetTarget(GetPicture());
         m_list->AddTail(row);
     }
+    // A list box shows nothing until it is told where its view starts.
+    m_list->ScrollToFraction(0.0f);
     if (g_interface) g_interface->GetWindowList().AddTail(this);
     if (g_gameClock) g_gameClock->Hold();
     m_saveRequested = 0;

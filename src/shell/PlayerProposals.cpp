@@ -1,7 +1,8 @@
 // The human player's side of proposals and leader news: a proposal that reaches the country this
-// machine plays becomes an answer pop-up (or, for military control, a trade agreement under the
-// automatic answer and a peace offer to a country without land, an answer at once); the
-// country's own bookkeeping runs on every machine as before. Leader news is posted as messages.
+// machine plays becomes an answer pop-up, made through the replaceable creator of
+// AnswerPopupFactory.h (or, for military control, a trade agreement under the automatic answer
+// and a peace offer to a country without land, an answer at once); the country's own
+// bookkeeping runs on every machine as before. Leader news is posted as messages.
 #include "shell/Player.h"
 
 #include "core/Random.h"
@@ -12,12 +13,12 @@
 #include "rules/Global.h"
 #include "screens/AnswerPopups.h"
 #include "screens/UnitWindow.h"
+#include "shell/AnswerPopupFactory.h"
 #include "shell/GameMessages.h"
 #include "shell/Settings.h"
 #include "world/Province.h"
 
 #include <chrono>
-#include <utility>
 
 namespace {
 
@@ -31,12 +32,6 @@ constexpr size_t kAnnexationOffering = Rec::kFirstCountry, kAccessOffering = Rec
 // Leader news waits until the game has run this long.
 constexpr int kLeaderNewsHours = 10 * 24;
 constexpr int kLeaderDiesKind = 114, kOtherLeaderDiesKind = 115, kLeaderNewKind = 116;
-
-// Pop-ups join the player's list in their base constructor; the list owns them from then on.
-template <class Popup, class... Args>
-void OpenAnswerPopup(CVQPlayer* player, Args&&... args) {
-    new Popup(player, std::forward<Args>(args)...);
-}
 
 }  // namespace
 
@@ -52,9 +47,9 @@ int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) {
     const int proposer = FieldI32(*event, kDipActor);
     switch (FieldI32(*event, kDipAction)) {
         case kMilitaryControl: AcceptMilitaryControl(proposer); break;
-        case kDemandTerritory: OpenAnswerPopup<CVQAnswerDemandTerritoryWindow>(this, proposer); break;
-        case kTradeDeal: OpenAnswerPopup<CVQAnswerTradeWindow>(this, event->GetData()); break;
-        case kNonAggression: OpenAnswerPopup<CVQAnswerNonAggressionWindow>(this, proposer); break;
+        case kDemandTerritory: OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kDemandTerritory, proposer)); break;
+        case kTradeDeal: OpenAnswerPopup(*this, TradeAnswerPopupFor(proposer, event->GetData())); break;
+        case kNonAggression: OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kNonAggression, proposer)); break;
         case kTradeAgreement:
             if (g_settings && g_settings->GetRecordInt(kSettingsAutoTradeReply) != 0) {
                 // Decided here and sent as an answer the host checks against the open offer; the
@@ -67,7 +62,7 @@ int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) {
                 else
                     DeclineTradeDeal(proposer, deal);
             } else {
-                OpenAnswerPopup<CVQAnswerTradeWindow>(this, event->GetData());
+                OpenAnswerPopup(*this, TradeAnswerPopupFor(proposer, event->GetData()));
             }
             break;
         default: break;
@@ -77,13 +72,13 @@ int CVQPlayer::OnDiplomaticEvent(CVQEvent* event) {
 
 int CVQPlayer::OnOfferMilitaryAccess(CVQEvent* event) {
     if (event && IsLocalHuman())
-        OpenAnswerPopup<CVQAnswerOfferMilitaryAccessWindow>(this, FieldI32(*event, kAccessOffering));
+        OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kMilitaryAccess, FieldI32(*event, kAccessOffering)));
     return kEventConsumed;
 }
 
 int CVQPlayer::OnOfferAnnexation(CVQEvent* event) {
     if (event && IsLocalHuman())
-        OpenAnswerPopup<CVQAnswerOfferAnnexationWindow>(this, FieldI32(*event, kAnnexationOffering));
+        OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kAnnexation, FieldI32(*event, kAnnexationOffering)));
     return kEventConsumed;
 }
 
@@ -97,15 +92,15 @@ int CVQPlayer::OnOfferPeace(CVQEvent* event) {
     if (ownedprovinces.empty())
         AcceptPeace(offering, offer);
     else
-        OpenAnswerPopup<CVQAnswerOfferPeaceWindow>(this, offer, offering);
+        OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kPeace, offering, offer));
     return kEventConsumed;
 }
 
 int CVQPlayer::OnExecInviteAlliance(CVQEvent* event) {
     if (!event) return kEventConsumed;
     if (IsLocalHuman())
-        OpenAnswerPopup<CVQAnswerInvitationWindow>(this, FieldID(*event, Rec::kAllianceID),
-                                                   FieldI32(*event, Rec::kAllianceSecond));
+        OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kInvitation, FieldI32(*event, Rec::kAllianceSecond),
+                                              FieldID(*event, Rec::kAllianceID)));
     // The inviter's pending mark clears and it pays on every machine.
     CVQCountry::OnExecInviteAlliance(event);
     return kEventConsumed;
@@ -114,8 +109,8 @@ int CVQPlayer::OnExecInviteAlliance(CVQEvent* event) {
 int CVQPlayer::OnExecAskJoinAlliance(CVQEvent* event) {
     if (!event) return kEventConsumed;
     if (IsLocalHuman())
-        OpenAnswerPopup<CVQAnswerJoinWindow>(this, FieldID(*event, Rec::kAllianceID),
-                                             FieldI32(*event, Rec::kAllianceSecond));
+        OpenAnswerPopup(*this, AnswerPopupFor(EAnswerPopup::kJoin, FieldI32(*event, Rec::kAllianceSecond),
+                                              FieldID(*event, Rec::kAllianceID)));
     CVQCountry::OnExecAskJoinAlliance(event);
     return kEventConsumed;
 }

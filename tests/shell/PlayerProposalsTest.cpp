@@ -9,6 +9,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
 #include "rules/ModifierDescriptions.h"
+#include "engine/widgets/Window.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
@@ -19,6 +20,7 @@
 #include "platform/Timer.h"
 #include "rules/Global.h"
 #include "screens/AnswerPopups.h"
+#include "shell/AnswerPopupFactory.h"
 #include "shell/GameMessages.h"
 #include "shell/Interface.h"
 #include "shell/MessageKinds.h"
@@ -82,8 +84,11 @@ protected:
         m_map[1].SetName("Capital");
         m_map[3].SetName("Front");
         ClearPostedMessages();
+        m_savedCascade = g_windowCascade;
     }
     ~PlayerProposalsTest() override {
+        // The boxes made here moved the place of the next window; later tests expect theirs.
+        g_windowCascade = m_savedCascade;
         g_scheduler.RemoveAll();
         m_player->GetPopups().DeleteAll();
         m_player.reset();
@@ -131,6 +136,7 @@ protected:
     std::unique_ptr<CInterface> m_interface;
     std::unique_ptr<CVQPlayer> m_player;
     CVQCountry m_other;
+    CPoint m_savedCascade;
 };
 
 TEST_F(PlayerProposalsTest, OnlyAProposalToThePlayerOfThisMachineOpensItsPopUp) {
@@ -351,6 +357,152 @@ TEST_F(PlayerProposalsTest, LeaderNewsWaitsTenDaysAndTellsWhoDiedWhere) {
     EXPECT_EQ(posted[1].kind, 115);
     EXPECT_EQ(posted[1].subject, kPpOther);
     EXPECT_EQ(posted[1].args.back(), "Foreign General");
+}
+
+// A creator in place of the real pop-ups for the test's length: it keeps what each hook asked for.
+class CPpPopupRecorder {
+public:
+    CPpPopupRecorder() {
+        m_previous = SetAnswerPopupCreator(
+            [this](CVQPlayer& player, const SAnswerPopupRequest& request) {
+                owners.push_back(&player);
+                requests.push_back(request);
+            });
+    }
+    ~CPpPopupRecorder() { SetAnswerPopupCreator(std::move(m_previous)); }
+    CPpPopupRecorder(const CPpPopupRecorder&) = delete;
+    CPpPopupRecorder& operator=(const CPpPopupRecorder&) = delete;
+
+    std::vector<CVQPlayer*> owners;
+    std::vector<SAnswerPopupRequest> requests;
+
+private:
+    AnswerPopupCreator m_previous;
+};
+
+// Every hook, through a replaced creator: which pop-up it asks for and with which terms, for a
+// proposal or a reply, to the player of this machine or not; the real list stays empty.
+TEST_F(PlayerProposalsTest, EveryProposalAsksTheCreatorForItsPopUpWithTheSendersTerms) {
+    CPpPopupRecorder recorder;
+    const CVQID alliance(kIdTypeFirstDynamic, 4711);
+    const CVQID war(kIdTypeFirstDynamic, 4712);
+    for (CVQCountry* country : {static_cast<CVQCountry*>(m_player.get()), &m_other})
+        country->policy = std::make_unique<CVQDomesticPolicy>(country);
+    g_diplomaticActionCosts.assign(28, 0.0f);
+    auto diplomatic = [](int action) {
+        return [action](int status) {
+            auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(kIdTypeCountry, kPpPlayer));
+            event->SetI32(26, action).SetI32(30, status).SetI32(34, kPpOther).SetI32(38, kPpPlayer);
+            event->SetI32(54, 3).SetF32(218, 10.0f);  // terms a trade pop-up must keep
+            return event;
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<CVQRecordEvent>(int status)> make;
+        std::function<int(CVQPlayer&, CVQEvent*)> hook;
+        bool repliesToo;       // the record carries a reply status, and only a proposal asks
+        int kind;              // the pop-up asked for, -1 none
+        CVQID identity;        // its peace offer or alliance
+        bool keepsRecord;      // the trade pop-up gets the whole record
+    };
+    auto onDiplomatic = [](CVQPlayer& p, CVQEvent* e) { return p.OnDiplomaticEvent(e); };
+    const Case cases[] = {
+        {"military control", diplomatic(11), onDiplomatic, true, -1, {}, false},
+        {"territory", diplomatic(17), onDiplomatic, true, static_cast<int>(EAnswerPopup::kDemandTerritory), {}, false},
+        {"trade proposal", diplomatic(18), onDiplomatic, true, static_cast<int>(EAnswerPopup::kTrade), {}, true},
+        {"pact", diplomatic(19), onDiplomatic, true, static_cast<int>(EAnswerPopup::kNonAggression), {}, false},
+        {"trade deal", diplomatic(21), onDiplomatic, true, static_cast<int>(EAnswerPopup::kTrade), {}, true},
+        {"access",
+         [](int) {
+             auto e = std::make_unique<CVQRecordEvent>(_CVQEVT_EXEC_OFFER_MILITARY_ACCESS_, CVQID(kIdTypeCountry, kPpPlayer));
+             e->SetI32(26, kPpPlayer).SetI32(30, kPpOther);
+             return e;
+         },
+         [](CVQPlayer& p, CVQEvent* e) { return p.OnOfferMilitaryAccess(e); }, false,
+         static_cast<int>(EAnswerPopup::kMilitaryAccess), {}, false},
+        {"annexation",
+         [](int) {
+             auto e = std::make_unique<CVQRecordEvent>(_CVQEVT_EXEC_OFFER_ANNEXATION_, CVQID(kIdTypeCountry, kPpPlayer));
+             e->SetI32(26, kPpOther).SetI32(30, kPpPlayer);
+             return e;
+         },
+         [](CVQPlayer& p, CVQEvent* e) { return p.OnOfferAnnexation(e); }, false,
+         static_cast<int>(EAnswerPopup::kAnnexation), {}, false},
+        {"peace",
+         [war](int) {
+             auto e = std::make_unique<CVQRecordEvent>(_CVQEVT_OFFER_PEACE_, CVQID(kIdTypeCountry, kPpPlayer));
+             e->SetID(Rec::kPeaceAnswerOffer, war).SetI32(Rec::kPeaceAnswerCountry, kPpOther);
+             return e;
+         },
+         [](CVQPlayer& p, CVQEvent* e) { return p.OnOfferPeace(e); }, false, static_cast<int>(EAnswerPopup::kPeace), war,
+         false},
+        {"invitation",
+         [alliance](int) {
+             auto e = std::make_unique<CVQRecordEvent>(_CVQEVT_EXEC_INVITE_ALLIANCE_, CVQID(kIdTypeCountry, kPpPlayer));
+             e->SetI32(26, kPpPlayer).SetID(Rec::kAllianceID, alliance).SetI32(Rec::kAllianceSecond, kPpOther);
+             return e;
+         },
+         [](CVQPlayer& p, CVQEvent* e) { return p.OnExecInviteAlliance(e); }, false,
+         static_cast<int>(EAnswerPopup::kInvitation), alliance, false},
+        {"join request",
+         [alliance](int) {
+             auto e = std::make_unique<CVQRecordEvent>(_CVQEVT_EXEC_ASKJOIN_ALLIANCE_, CVQID(kIdTypeCountry, kPpPlayer));
+             e->SetI32(26, kPpPlayer).SetID(Rec::kAllianceID, alliance).SetI32(Rec::kAllianceSecond, kPpOther);
+             return e;
+         },
+         [](CVQPlayer& p, CVQEvent* e) { return p.OnExecAskJoinAlliance(e); }, false,
+         static_cast<int>(EAnswerPopup::kJoin), alliance, false},
+    };
+    for (const Case& c : cases) {
+        for (int status : c.repliesToo ? std::vector<int>{0, 1, 2} : std::vector<int>{0}) {
+            for (bool local : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + " status " + std::to_string(status) + (local ? " local" : " not local"));
+                Reset();
+                recorder.requests.clear();
+                recorder.owners.clear();
+                g_humanPlayerFlags[kPpPlayer] = local ? 1 : 0;
+                auto event = c.make(status);
+                EXPECT_EQ(c.hook(*m_player, event.get()), kEventConsumed);
+                EXPECT_TRUE(PopupClasses().empty()) << "the creator was replaced";
+                const bool asks = local && status == 0 && c.kind >= 0;
+                ASSERT_EQ(recorder.requests.size(), asks ? 1u : 0u);
+                if (!asks) continue;
+                const SAnswerPopupRequest& request = recorder.requests[0];
+                EXPECT_EQ(recorder.owners[0], m_player.get());
+                EXPECT_EQ(static_cast<int>(request.kind), c.kind);
+                EXPECT_EQ(request.country, kPpOther) << "the asking country";
+                EXPECT_EQ(request.identity, c.identity);
+                const auto& data = event->GetData();
+                EXPECT_EQ(request.record, c.keepsRecord ? std::vector<uint8_t>(data.begin(), data.end()) : std::vector<uint8_t>{});
+            }
+        }
+    }
+    g_diplomaticActionCosts.clear();
+}
+
+// The automatic trade answer on two machines: the one that plays the country answers from its
+// own generator, the other asks nothing; the shared sequence ends alike on both.
+TEST_F(PlayerProposalsTest, WithTheAutomaticTradeAnswerTwoMachinesKeepOneSharedSequence) {
+    CPpPopupRecorder recorder;
+    m_settings.SetRecordInt(kSettingsAutoTradeReply, 1);
+    std::vector<uint32_t> endStates;
+    for (bool local : {true, false}) {
+        SCOPED_TRACE(local ? "the player's machine" : "another machine");
+        Reset();
+        VQSrand(1938);
+        g_humanPlayerFlags[kPpPlayer] = local ? 1 : 0;
+        for (int deal = 0; deal < 5; ++deal) {
+            auto event = Proposal(21, 0);
+            event->SetF32(218, 10.0f).SetI32(54, 3);
+            m_player->OnDiplomaticEvent(event.get());
+            VQRand();  // the game goes on drawing from the shared sequence between deals
+        }
+        EXPECT_TRUE(recorder.requests.empty()) << "no pop-up under the automatic answer";
+        EXPECT_EQ(Requests().size(), local ? 5u : 0u) << "only the player's machine answers";
+        endStates.push_back(GetSharedRandom().GetState());
+    }
+    EXPECT_EQ(endStates[0], endStates[1]);
 }
 
 }  // namespace
