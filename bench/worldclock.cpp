@@ -2,7 +2,12 @@
 // countries of 26 provinces, 3,000 divisions in 1,000 armies. One game hour (every province and
 // the rules object), one game day (provinces, rules object and the countries' day), the animation
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
-// seconds per year.
+// seconds per year. The game year runs again on the computer players' world (AIYearWorld.h):
+// once with their kings held (the world alone) and once with every country computer-run; the
+// second prints the AI line: agents' ticks, requests, notices, events to the countries and the
+// offers they answered.
+#include "AIYearWorld.h"
+
 #include "ai/StrengthHistory.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
@@ -19,6 +24,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -143,5 +149,37 @@ void BM_GameYear(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Argument 0: the kings held, 1: every country computer-run.
+void BM_GameYearComputerPlayers(benchmark::State& state) {
+    const bool computerPlayers = state.range(0) != 0;
+    for (auto _ : state) {
+        ai_year::SWorld world(computerPlayers);
+        world.counts = {};
+        world.noticeCounter->notices = 0;
+        world.server->requests = 0;
+        world.server->byServer.clear();
+        const int64_t requestsBefore = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        state.counters["seconds_per_year"] = seconds.count();
+        const ai_year::SRunCounts& c = world.counts;
+        state.counters["ticks"] = static_cast<double>(c.ticks);
+        state.counters["requests"] = static_cast<double>(world.server->requests - requestsBefore);
+        state.counters["notices"] = static_cast<double>(world.noticeCounter->notices);
+        state.counters["offers_answered"] = static_cast<double>(c.offers);
+        if (computerPlayers) {
+            std::printf("AI line (one game year, %d computer countries): %.3f s; %lld ticks, %lld requests", ai_year::kCountries,
+                        seconds.count(), static_cast<long long>(c.ticks),
+                        static_cast<long long>(world.server->requests - requestsBefore));
+            for (const auto& [server, count] : world.server->byServer) std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
+            std::printf(", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
+                        static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
+                        static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
+        }
+    }
+}
+BENCHMARK(BM_GameYearComputerPlayers)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
