@@ -53,6 +53,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <map>
@@ -145,6 +146,19 @@ public:
     int64_t notices = 0;
 };
 
+// The thread's processor time in seconds: the machine is shared, so waiting for a core is not
+// counted.
+inline double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+struct SShare {
+    int64_t count = 0;
+    double seconds = 0.0;
+};
+
 // What the scheduler ran, by kind.
 struct SRunCounts {
     int64_t ticks = 0;          // agents' ticks (191)
@@ -153,15 +167,20 @@ struct SRunCounts {
     int64_t other = 0;
     int64_t offers = 0;         // peace, alliance and access offers the countries answered
     int64_t diplomatic = 0;     // diplomatic events: proposals and their outcomes
+    // The agents' ticks and the kings' request processing (198) by the agent's kind, and the
+    // rest of what ran: processor time.
+    std::map<std::string, SShare> agents;
+    SShare requestProcessing, otherEvents, worldHours;
 };
 
 struct SWorld {
     std::unique_ptr<CVQGlobal> global = std::make_unique<CVQGlobal>();
     CVQObjectList countryObjects;
     std::vector<CVQAI*> countries;
-    std::vector<std::unique_ptr<CVQUnit>> units;
+    // The countries own their units and the rules object its wars: the game deletes a
+    // disbanded unit or an ended war itself.
     std::vector<std::unique_ptr<CTechnologyTeam>> teams;
-    std::vector<std::unique_ptr<CVQWar>> wars;
+    std::vector<std::pair<int, int>> wars;
     std::unique_ptr<CUnitSpriteDefs> spriteDefs;
     CCountingServer* server = nullptr;
     CAreaTable savedAreas;
@@ -217,11 +236,7 @@ struct SWorld {
         noticeCounter->SetOwner(nullptr);
         for (int type = 0; type < kAINotificationCount; ++type) noticeCounter->Subscribe(type);
         // The wars in progress, as the game's start announces them.
-        for (auto& war : wars) {
-            const int a = war->GetAttackers().GetMembers().GetHead();
-            const int b = war->GetDefenders().GetMembers().GetHead();
-            NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, g_countries[a], g_countries[b]);
-        }
+        for (auto [a, b] : wars) NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, g_countries[a], g_countries[b]);
         RunDue();
     }
 
@@ -230,13 +245,7 @@ struct SWorld {
         noticeCounter.reset();
         g_scheduler.RemoveAll();
         for (auto& list : g_aiSubscribers) list.RemoveAll();
-        global->wars.RemoveAll();
-        wars.clear();
-        for (CVQAI* country : countries) {
-            country->GetUnitList().RemoveAll();
-            country->tech_team.RemoveAll();
-        }
-        units.clear();
+        for (CVQAI* country : countries) country->tech_team.RemoveAll();
         teams.clear();
         DeleteSessionServers();
         DestroyTechnologyAreas();
@@ -457,8 +466,7 @@ struct SWorld {
     }
 
     CVQUnit& AddUnit(int kind, int owner, int province) {
-        units.push_back(MakeUnit(kind, owner));
-        CVQUnit& unit = *units.back();
+        CVQUnit& unit = *MakeUnit(kind, owner).release();
         unit.AssignNewID();
         unit.SetLocation(province);
         g_countries[owner]->GetUnitList().AddTail(&unit);
@@ -475,8 +483,8 @@ struct SWorld {
     // Each other country at war with the block beside it in its row and the block across the sea.
     void MakeWars() {
         auto declare = [&](int a, int b) {
-            wars.push_back(std::make_unique<CVQWar>());
-            CVQWar& war = *wars.back();
+            wars.emplace_back(a, b);
+            auto& war = *new CVQWar();
             war.AssignNewID();
             war.GetAttackers().GetMembers().AddTail(a);
             war.GetDefenders().GetMembers().AddTail(b);
@@ -542,15 +550,25 @@ struct SWorld {
     void RunDue() {
         while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) {
             const CVQID to = event->GetAddressee();
-            if (event->GetType() == _CVQEVT_AI_TICK_)
+            const int type = event->GetType();
+            SShare* share = &counts.otherEvents;
+            if (type == _CVQEVT_AI_TICK_) {
                 ++counts.ticks;
-            else if (to.type == kIdTypeServer)
+                const auto* agent = dynamic_cast<const CAIAgent*>(LookupIdentity(to));
+                share = &counts.agents[agent ? agent->TypeName() : "(gone)"];
+            } else if (type == _CVQEVT_TICK_RESOURCE_) {
+                share = &counts.requestProcessing;
+            } else if (to.type == kIdTypeServer) {
                 ++counts.requests;
-            else if (to.type == kIdTypeCountry)
-                CountCountryEvent(event->GetType());
-            else
+            } else if (to.type == kIdTypeCountry) {
+                CountCountryEvent(type);
+            } else {
                 ++counts.other;
+            }
+            const double start = ThreadSeconds();
             event->Process();
+            share->seconds += ThreadSeconds() - start;
+            ++share->count;
         }
         g_scheduler.FlushOutgoing();
     }
@@ -564,6 +582,7 @@ struct SWorld {
     void Hour() {
         date.AddHours(1);
         g_gameClock->SetDate(date);
+        const double start = ThreadSeconds();
         CVQTimeEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID, 1, VQRand());
         Offer(hour);
         if (date.GetHour() == 0) {
@@ -571,6 +590,8 @@ struct SWorld {
             Offer(day);
             for (CVQAI* country : countries) country->HandleEvent(&day);
         }
+        counts.worldHours.seconds += ThreadSeconds() - start;
+        ++counts.worldHours.count;
         RunDue();
     }
 };

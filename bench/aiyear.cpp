@@ -14,7 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -23,6 +22,7 @@
 namespace {
 
 using ai_year::SWorld;
+using ai_year::ThreadSeconds;
 
 constexpr int kWarmUpHours = 72;
 
@@ -35,14 +35,6 @@ SWorld& PlayedWorld() {
         return made;
     }();
     return *world;
-}
-
-// The thread's processor time in seconds: the machine is shared, so waiting for a core is not
-// counted.
-double ThreadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
 // Times the work alone in each iteration (processor time), then runs what it queued.
@@ -98,14 +90,13 @@ void BM_StrengthUpkeep(benchmark::State& state) {
     CGameDate date = GetCurrentDate();
     const CGameDate saved = date;
     for (auto _ : state) {
-        state.PauseTiming();
         date.AddHours(1);
         g_gameClock->SetDate(date);
-        state.ResumeTiming();
+        const double start = ThreadSeconds();
         PruneStrengthHistories(histories);
         RecordUnitStrengths(histories);
+        state.SetIterationTime(ThreadSeconds() - start);
     }
-    g_gameClock->SetDate(saved);
     int armies = 0, air = 0;
     for (CVQAI* country : world->countries)
         for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next)
@@ -118,8 +109,11 @@ void BM_StrengthUpkeep(benchmark::State& state) {
     state.counters["armies"] = armies;
     state.counters["air_units"] = air;
     state.counters["air_records"] = static_cast<double>(queued);
+    // Back to the world's hour; the records of the hours run here go.
+    g_gameClock->SetDate(saved);
+    for (CStrengthHistory& history : histories) history.Clear();
 }
-BENCHMARK(BM_StrengthUpkeep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StrengthUpkeep)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- A king's tick: argument 1 the major power, 2 an ordinary country at war.
 void BM_KingTick(benchmark::State& state) {
@@ -218,7 +212,8 @@ void BM_PlanInvasion(benchmark::State& state) {
     SWorld* world = &PlayedWorld();
     CAIKing& king = world->King(ai_year::kMajor);
     TimeEach(state, *world, [&] { king.PlanInvasion(); });
-    state.counters["invasions"] = king.runningInvasions;
+    // The armies it marked and handed to the transport minister.
+    state.counters["invasion_armies"] = king.GetTransportMinister() ? king.GetTransportMinister()->GetArmyList()->GetCount() : 0;
 }
 BENCHMARK(BM_PlanInvasion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -4,8 +4,9 @@
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
 // seconds per year. The game year runs again on the computer players' world (AIYearWorld.h):
 // once with their kings held (the world alone) and once with every country computer-run; the
-// second prints the AI line: agents' ticks, requests, notices, events to the countries and the
-// offers they answered.
+// second prints the AI line: the agents' processor time (their ticks and the kings' request
+// processing, by kind of agent), ticks, requests by server, notices, events to the countries and
+// the offers they answered.
 #include "AIYearWorld.h"
 
 #include "ai/StrengthHistory.h"
@@ -159,24 +160,36 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
         world.noticeCounter->notices = 0;
         world.server->requests = 0;
         world.server->byServer.clear();
-        const int64_t requestsBefore = 0;
         const auto start = std::chrono::steady_clock::now();
         for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
         const ai_year::SRunCounts& c = world.counts;
         state.counters["ticks"] = static_cast<double>(c.ticks);
-        state.counters["requests"] = static_cast<double>(world.server->requests - requestsBefore);
+        state.counters["requests"] = static_cast<double>(world.server->requests);
         state.counters["notices"] = static_cast<double>(world.noticeCounter->notices);
         state.counters["offers_answered"] = static_cast<double>(c.offers);
+        // The agents' ticks and the kings' request processing.
+        double agents = c.requestProcessing.seconds;
+        for (const auto& [name, share] : c.agents) agents += share.seconds;
+        const double processor = c.worldHours.seconds + c.otherEvents.seconds + agents;
+        state.counters["processor_seconds"] = processor;
+        state.counters["agents_seconds"] = agents;
+        std::printf("Game year, %s: %.2f s (processor %.2f s: world hours and days %.2f s, other events %.2f s (%lld))\n",
+                    computerPlayers ? "every country computer-run" : "computer players held", seconds.count(), processor,
+                    c.worldHours.seconds, c.otherEvents.seconds, static_cast<long long>(c.otherEvents.count));
         if (computerPlayers) {
-            std::printf("AI line (one game year, %d computer countries): %.3f s; %lld ticks, %lld requests", ai_year::kCountries,
-                        seconds.count(), static_cast<long long>(c.ticks),
-                        static_cast<long long>(world.server->requests - requestsBefore));
-            for (const auto& [server, count] : world.server->byServer) std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
+            std::printf("AI line (%d computer countries): %.3f s processor; %lld ticks, %lld requests", ai_year::kCountries,
+                        agents, static_cast<long long>(c.ticks), static_cast<long long>(world.server->requests));
+            for (const auto& [server, count] : world.server->byServer)
+                std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
             std::printf(", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
                         static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
                         static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
+            std::printf("  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds,
+                        static_cast<long long>(c.requestProcessing.count));
+            for (const auto& [name, share] : c.agents)
+                std::printf("  %-18s %.3f s in %lld ticks\n", name.c_str(), share.seconds, static_cast<long long>(share.count));
         }
     }
 }
