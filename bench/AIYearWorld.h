@@ -177,9 +177,9 @@ struct SWorld {
     std::unique_ptr<CVQGlobal> global = std::make_unique<CVQGlobal>();
     CVQObjectList countryObjects;
     std::vector<CVQAI*> countries;
-    // The countries own their units and the rules object its wars: the game deletes a
-    // disbanded unit or an ended war itself.
     std::vector<std::unique_ptr<CTechnologyTeam>> teams;
+    // The sides of the wars at the start. The rules object owns the wars and the countries their
+    // units: the game deletes an ended war or a disbanded unit itself.
     std::vector<std::pair<int, int>> wars;
     std::unique_ptr<CUnitSpriteDefs> spriteDefs;
     CCountingServer* server = nullptr;
@@ -554,8 +554,7 @@ struct SWorld {
             SShare* share = &counts.otherEvents;
             if (type == _CVQEVT_AI_TICK_) {
                 ++counts.ticks;
-                const auto* agent = dynamic_cast<const CAIAgent*>(LookupIdentity(to));
-                share = &counts.agents[agent ? agent->TypeName() : "(gone)"];
+                share = &counts.agents[AgentKind(dynamic_cast<const CAIAgent*>(LookupIdentity(to)))];
             } else if (type == _CVQEVT_TICK_RESOURCE_) {
                 share = &counts.requestProcessing;
             } else if (to.type == kIdTypeServer) {
@@ -571,6 +570,14 @@ struct SWorld {
             ++share->count;
         }
         g_scheduler.FlushOutgoing();
+    }
+    // The agent's kind for the AI line; fronts and the garrison minister are both defence plans.
+    static const char* AgentKind(const CAIAgent* agent) {
+        if (!agent) return "(gone)";
+        if (agent->IsFront()) return "Front";
+        if (agent->IsGarrisonMinister()) return "GarrisonMinister";
+        if (agent->IsTransportMinister()) return "TransportMinister";
+        return agent->TypeName();
     }
     void CountCountryEvent(int type) {
         ++counts.countryEvents;
