@@ -18,11 +18,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 using ai_year::SWorld;
 using ai_year::ThreadSeconds;
+
+CDivision& Ready(CDivision& division) { return SWorld::Ready(division); }
 
 constexpr int kWarmUpHours = 72;
 
@@ -201,6 +204,16 @@ void BM_GarrisonPass(benchmark::State& state) {
         state.SkipWithError("no garrison minister");
         return;
     }
+    // The armies no front or transport holds go to the garrison minister, as the king's
+    // deployment hands them on.
+    std::vector<CVQUnit*> armies;
+    for (auto* node = world->Country(ai_year::kMajor).GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsArmy()) armies.push_back(node->value);
+    for (CVQUnit* army : armies) {
+        const CAIAgent* holder = army->m_agent;
+        if (holder != garrison && (!holder || (!holder->IsFront() && !holder->IsTransportMinister()))) garrison->ReceiveArmy(army);
+    }
+    world->RunDue();
     TimeEach(state, *world, [&] { garrison->NotifyTick(0); });
     state.counters["provinces"] = static_cast<double>(king.GetProvinces().size());
     state.counters["armies"] = garrison->GetArmyList()->GetCount();
@@ -211,9 +224,26 @@ BENCHMARK(BM_GarrisonPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
 void BM_PlanInvasion(benchmark::State& state) {
     SWorld* world = &PlayedWorld();
     CAIKing& king = world->King(ai_year::kMajor);
+    // Ships enough for a fourth invasion, so that every pass searches all targets (the three
+    // enemies' areas are the first three invasions' targets: it finds none).
+    if (CAITransportMinister* transport = king.GetTransportMinister())
+        if (CVQUnit* fleet = transport->GetFleetList()->IsEmpty() ? nullptr : transport->GetFleetList()->GetHead())
+            for (int i = 0; i < 40; ++i) Ready(*fleet->AddDivision(kDivisionTransport, "Transport")).m_range = 10000.0f;
     TimeEach(state, *world, [&] { king.PlanInvasion(); });
-    // The armies it marked and handed to the transport minister.
-    state.counters["invasion_armies"] = king.GetTransportMinister() ? king.GetTransportMinister()->GetArmyList()->GetCount() : 0;
+    // The armies it marked and handed to the transport minister, the invasions open and the
+    // transport ships that bound them.
+    if (CAITransportMinister* transport = king.GetTransportMinister()) {
+        int ships = 0;
+        for (auto* node = transport->GetFleetList()->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) ships += node->value->CountDivisionsOfType(kDivisionTransport);
+        state.counters["invasion_armies"] = transport->GetArmyList()->GetCount();
+        state.counters["staging"] = static_cast<double>(transport->GetStagingProvinces().size());
+        state.counters["transport_ships"] = ships;
+    }
+    int fronts_home = 0;
+    for (CFront* front : king.GetFronts())
+        if (front->GetFirstArea() == GetProvince(world->Country(ai_year::kMajor).capital)->GetArea()) ++fronts_home;
+    state.counters["fronts_at_home"] = fronts_home;
 }
 BENCHMARK(BM_PlanInvasion)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
