@@ -226,9 +226,13 @@ void BM_PlanInvasion(benchmark::State& state) {
     CAIKing& king = world->King(ai_year::kMajor);
     // Ships enough for a fourth invasion, so that every pass searches all targets (the three
     // enemies' areas are the first three invasions' targets: it finds none).
-    if (CAITransportMinister* transport = king.GetTransportMinister())
+    if (CAITransportMinister* transport = king.GetTransportMinister()) {
+        int ships = 0;
+        for (auto* node = transport->GetFleetList()->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) ships += node->value->CountDivisionsOfType(kDivisionTransport);
         if (CVQUnit* fleet = transport->GetFleetList()->IsEmpty() ? nullptr : transport->GetFleetList()->GetHead())
-            for (int i = 0; i < 40; ++i) Ready(*fleet->AddDivision(kDivisionTransport, "Transport")).m_range = 10000.0f;
+            for (; ships <= 40; ++ships) Ready(*fleet->AddDivision(kDivisionTransport, "Transport")).m_range = 10000.0f;
+    }
     TimeEach(state, *world, [&] { king.PlanInvasion(); });
     // The armies it marked and handed to the transport minister, the invasions open and the
     // transport ships that bound them.
