@@ -6,7 +6,7 @@
 // rows and three of the third: 275 provinces in three land areas) with 109 armies and 20
 // transport fleets, at war with three: the blocks beside its first and third areas and one it
 // reaches only by sea; its capital lies in its middle area, which has no front. Each other
-// country holds one block and 9 armies of 3 divisions (1,000 armies in all), at war with the
+// country holds one block and 9 armies of 3 divisions (1,091 armies in all), at war with the
 // block beside it and the block across the sea, except the last, which is at peace and keeps
 // 100 armies at home; every country has one air unit of 2 wings (flying, away from its base), a
 // battle fleet and a transport fleet.

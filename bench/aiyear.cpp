@@ -2,8 +2,9 @@
 // of play so that fronts, garrisons and plans stand: reading the preference files of 100
 // countries, the hourly strength upkeep, a king's tick, one army request pass over 100
 // candidates, a front's tick, the king's front update, a garrison pass, an invasion plan and the
-// transport minister's tock. Each measured call is timed alone (processor time); what it queued runs between
-// calls (the requests are counted and dropped), so every call sees the world its last one left.
+// transport minister's tock. Each measured call is timed alone (processor time); what it queued
+// runs between calls (the world's servers count the requests and run only the diplomatic ones and
+// the moves), so every call sees the world its last one left.
 #include "AIYearWorld.h"
 
 #include "ai/AIPlan.h"
