@@ -1,7 +1,9 @@
 // Reading and writing a full-size game: 2,600 provinces (each with a province block) and 120
 // countries, each owning its share of them with five armies of five divisions under a leader,
 // read through the scenario reader, written back by the saved-game writer, and two machines' saves
-// compared.
+// compared. The save writes every country's AI preferences; their share is measured alone too:
+// 120 records read from the sample world's default file, each built into its script and written.
+#include "ai/Preferences.h"
 #include "core/Keywords.h"
 #include "country/Country.h"
 #include "military/Unit.h"
@@ -124,6 +126,31 @@ void BM_SaveGame(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_SaveGame)->Unit(benchmark::kMillisecond);
+
+// The preferences' share of the save: each country's record, read from the default file,
+// built into its script and written.
+void BM_SavePreferences(benchmark::State& state) {
+    SBenchWorld world;
+    std::vector<CVQPreferences> records(kBenchCountries);
+    SetDataRoot(VQ_DATA_DIR);
+    for (CVQPreferences& record : records) {
+        CScriptReader reader;
+        if (!reader.Open("ai\\default.ai", "r")) state.SkipWithError("no default.ai");
+        record.Read(reader);
+        reader.Close();
+    }
+    SetDataRoot(world.root);
+    int64_t bytes = 0;
+    for (auto _ : state) {
+        CScriptWriter writer;
+        writer.Open("bench_preferences.txt");
+        for (CVQPreferences& record : records) writer.WriteTopLevelObject("ai", record.WritePreferences());
+        writer.Close();
+        bytes += static_cast<int64_t>(std::filesystem::file_size(world.root / "bench_preferences.txt"));
+    }
+    state.SetBytesProcessed(bytes);
+}
+BENCHMARK(BM_SavePreferences)->Unit(benchmark::kMillisecond);
 
 // Two machines' saves of the full-size game compared line by line, as the two-machine tests do,
 // leaving out what each machine keeps for itself. The saves are equal, so every line is read.

@@ -2,7 +2,14 @@
 // countries of 26 provinces, 3,000 divisions in 1,000 armies. One game hour (every province and
 // the rules object), one game day (provinces, rules object and the countries' day), the animation
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
-// seconds per year.
+// seconds per year. The game year runs again on the computer players' world (AIYearWorld.h),
+// its first 30 days scaled to a year (VQ_BENCH_YEAR_DAYS=360 plays the whole year): once with
+// their kings held (the world alone) and once with every country computer-run; the second prints
+// the AI line: the agents' processor time (their ticks and the kings' request
+// processing, by kind of agent), ticks, requests by server, notices, events to the countries and
+// the offers they answered.
+#include "AIYearWorld.h"
+
 #include "ai/StrengthHistory.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
@@ -19,6 +26,8 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -143,5 +152,64 @@ void BM_GameYear(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
+
+// The game days the computer players' world plays: a year of it takes minutes, so the program
+// plays the first 30 days and scales to a year unless VQ_BENCH_YEAR_DAYS asks for more (360
+// for the whole year).
+int PlayedDays() {
+    const char* asked = std::getenv("VQ_BENCH_YEAR_DAYS");
+    const int days = asked ? std::atoi(asked) : 30;
+    return days >= 1 && days <= 360 ? days : 30;
+}
+
+// Argument 0: the kings held, 1: every country computer-run. The times are scaled to a year.
+void BM_GameYearComputerPlayers(benchmark::State& state) {
+    const bool computerPlayers = state.range(0) != 0;
+    const int days = PlayedDays();
+    const double scale = 360.0 / days;
+    for (auto _ : state) {
+        ai_year::SWorld world(computerPlayers);
+        world.counts = {};
+        world.noticeCounter->notices = 0;
+        world.server->requests = 0;
+        world.server->byServer.clear();
+        const auto start = std::chrono::steady_clock::now();
+        for (int hour = 0; hour < 24 * days; ++hour) world.Hour();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        state.counters["seconds_per_year"] = seconds.count() * scale;
+        const ai_year::SRunCounts& c = world.counts;
+        state.counters["ticks"] = static_cast<double>(c.ticks);
+        state.counters["requests"] = static_cast<double>(world.server->requests);
+        state.counters["notices"] = static_cast<double>(world.noticeCounter->notices);
+        state.counters["offers_answered"] = static_cast<double>(c.offers);
+        // The agents' ticks and the kings' request processing.
+        double agents = c.requestProcessing.seconds;
+        for (const auto& [name, share] : c.agents) agents += share.seconds;
+        const double processor = c.worldHours.seconds + c.otherEvents.seconds + agents;
+        state.counters["processor_seconds_per_year"] = processor * scale;
+        state.counters["agents_seconds_per_year"] = agents * scale;
+        std::printf("Game year, %s, %d days played, times scaled to a year: %.2f s (processor %.2f s: world hours and days "
+                    "%.2f s, other events %.2f s)\n",
+                    computerPlayers ? "every country computer-run" : "computer players held", days, seconds.count() * scale,
+                    processor * scale, c.worldHours.seconds * scale, c.otherEvents.seconds * scale);
+        if (computerPlayers) {
+            std::printf("AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
+                        "%lld ticks, %lld requests",
+                        ai_year::kCountries, days, agents * scale, static_cast<long long>(c.ticks),
+                        static_cast<long long>(world.server->requests));
+            for (const auto& [server, count] : world.server->byServer)
+                std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
+            std::printf(", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
+                        static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
+                        static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
+            std::printf("  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
+                        static_cast<long long>(c.requestProcessing.count));
+            for (const auto& [name, share] : c.agents)
+                std::printf("  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
+                            static_cast<long long>(share.count));
+        }
+    }
+}
+BENCHMARK(BM_GameYearComputerPlayers)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

@@ -1,0 +1,276 @@
+// The computer players' hot paths on the game-year world (AIYearWorld.h), after three game days
+// of play so that fronts, garrisons and plans stand: reading the preference files of 100
+// countries, the hourly strength upkeep, a king's tick, one army request pass over 100
+// candidates, a front's tick, the king's front update, a garrison pass, an invasion plan and the
+// transport minister's tock. Each measured call is timed alone (processor time); what it queued
+// runs between calls (the world's servers count the requests and run only the diplomatic ones and
+// the moves), so every call sees the world its last one left.
+#include "AIYearWorld.h"
+
+#include "ai/AIPlan.h"
+#include "ai/AIRequest.h"
+#include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
+#include "ai/operations/TransportMinister.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ai_year::SWorld;
+using ai_year::ThreadSeconds;
+
+CDivision& Ready(CDivision& division) { return SWorld::Ready(division); }
+
+constexpr int kWarmUpHours = 72;
+
+// The world after three days of play, made once for every benchmark below (each goes on from
+// where the one before left it) and ended with the program.
+SWorld& PlayedWorld() {
+    static const std::unique_ptr<SWorld> world = [] {
+        auto made = std::make_unique<SWorld>(true);
+        for (int hour = 0; hour < kWarmUpHours; ++hour) made->Hour();
+        return made;
+    }();
+    return *world;
+}
+
+// Times the work alone in each iteration (processor time), then runs what it queued.
+template <class F>
+void TimeEach(benchmark::State& state, SWorld& world, F&& work) {
+    for (auto _ : state) {
+        const double start = ThreadSeconds();
+        work();
+        state.SetIterationTime(ThreadSeconds() - start);
+        world.RunDue();
+    }
+}
+
+// ---- Preferences: the default file and the country's own one for each of 100 countries, as
+// the set-up reads them (and the yearly re-read of a country whose preferences ask for it).
+void BM_ReadPreferenceFiles(benchmark::State& state) {
+    const std::filesystem::path root = std::filesystem::temp_directory_path() / "vq_bench_aiyear";
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "ai");
+    const std::filesystem::path data(VQ_DATA_DIR);
+    for (const char* name : {"default.ai", "minor_default.ai"}) std::filesystem::copy_file(data / "ai" / name, root / "ai" / name);
+    std::stringstream own;
+    own << std::ifstream(data / "ai" / "GER.ai").rdbuf();
+    BuildKeywordMap();
+    SetDataRoot(root);
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+    g_gameClock->SetDate(CGameDate(0, 0, 0, 1939));
+    std::vector<std::unique_ptr<CVQCountry>> countries;
+    for (int c = 1; c <= ai_year::kCountries; ++c) {
+        countries.push_back(std::make_unique<CVQCountry>());
+        countries.back()->SetID(CVQID(kIdTypeCountry, static_cast<uint16_t>(c)));
+        std::ofstream(root / "ai" / (std::string(CountryTagFromId(c)) + ".ai")) << own.str();
+    }
+    for (auto _ : state)
+        for (auto& country : countries) country->ChooseAIFile();
+    int switched = 0;
+    for (auto& country : countries) switched += country->ai && country->ai->yearlyFileChoice ? 1 : 0;
+    state.counters["files"] = 2.0 * static_cast<double>(countries.size());
+    state.counters["yearly_rereads"] = switched;
+    countries.clear();
+    CGameClock::Stop();
+    SetDataRoot({});
+    std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_ReadPreferenceFiles)->Unit(benchmark::kMillisecond);
+
+// ---- The hourly strength upkeep: every history pruned, then every land unit and every air
+// unit away from its base recorded.
+void BM_StrengthUpkeep(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    std::vector<CStrengthHistory>& histories = g_global->strengthHistories;
+    // The clock moves on an hour each time, so the air records older than 100 hours leave.
+    CGameDate date = GetCurrentDate();
+    const CGameDate saved = date;
+    for (auto _ : state) {
+        date.AddHours(1);
+        g_gameClock->SetDate(date);
+        const double start = ThreadSeconds();
+        PruneStrengthHistories(histories);
+        RecordUnitStrengths(histories);
+        state.SetIterationTime(ThreadSeconds() - start);
+    }
+    int armies = 0, air = 0;
+    for (CVQAI* country : world->countries)
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) {
+                armies += node->value->IsArmy() ? 1 : 0;
+                air += node->value->IsAir() ? 1 : 0;
+            }
+    size_t queued = 0;
+    for (const CStrengthHistory& history : histories) queued += history.m_queue.size();
+    state.counters["armies"] = armies;
+    state.counters["air_units"] = air;
+    state.counters["air_records"] = static_cast<double>(queued);
+    // Back to the world's hour; the records of the hours run here go.
+    g_gameClock->SetDate(saved);
+    for (CStrengthHistory& history : histories) history.Clear();
+}
+BENCHMARK(BM_StrengthUpkeep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- A king's tick: argument 1 the major power, 2 an ordinary country at war.
+void BM_KingTick(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    const int c = state.range(0) == 1 ? ai_year::kMajor : ai_year::CountryAt(5, 5);
+    CAIKing& king = world->King(c);
+    TimeEach(state, *world, [&] { king.NotifyTick(0); });
+    state.counters["fronts"] = static_cast<double>(king.GetFronts().size());
+    state.counters["provinces"] = static_cast<double>(king.GetProvinces().size());
+}
+BENCHMARK(BM_KingTick)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A plan that asks for armies and takes none, so every pass weighs every candidate.
+class CRefusingPlan : public CAIPlan {
+public:
+    using CAIPlan::CAIPlan;
+    int GetPlanType() const override { return kPlanDefend; }
+    bool ReceiveArmy(CVQUnit*) override {
+        ++offered;
+        return false;
+    }
+    int64_t offered = 0;
+};
+
+// ---- One army request pass of the country at peace: its 100 armies are the candidates.
+void BM_ArmyRequestPass(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIKing& king = world->King(ai_year::kQuiet);
+    auto* plan = new CRefusingPlan(&king);
+    plan->SetOwner(&king);
+    king.AddPeon(plan);
+    plan->Start();
+    CAIArmyRequest request(plan);
+    request.target = GetProvince(world->Country(ai_year::kQuiet).capital);
+    request.value = 10;
+    request.FulfilWithUnits(&king);  // the armies nobody holds go to the king first
+    plan->offered = 0;
+    TimeEach(state, *world, [&] {
+        request.amount = 1000.0f;
+        request.FulfilWithUnits(&king);
+    });
+    state.counters["candidates"] =
+        benchmark::Counter(static_cast<double>(plan->offered), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ArmyRequestPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The major power's front with the most provinces.
+CFront* LargestFront(CAIKing& king) {
+    CFront* largest = nullptr;
+    for (CFront* front : king.GetFronts())
+        if (!largest || front->GetProvinces().GetCount() > largest->GetProvinces().GetCount()) largest = front;
+    return largest;
+}
+
+// ---- One tick of the major power's largest front.
+void BM_FrontTick(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CFront* front = LargestFront(world->King(ai_year::kMajor));
+    if (!front) {
+        state.SkipWithError("the major power has no front");
+        return;
+    }
+    TimeEach(state, *world, [&] { front->RunTick(); });
+    state.counters["provinces"] = front->GetProvinces().GetCount();
+    state.counters["units"] = front->GetArmyList()->GetCount();
+    state.counters["enemy_records"] = front->GetEnemyRecords().GetCount();
+}
+BENCHMARK(BM_FrontTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The major power's front update.
+void BM_UpdateFronts(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIKing& king = world->King(ai_year::kMajor);
+    TimeEach(state, *world, [&] { king.UpdateFronts(); });
+    state.counters["fronts"] = static_cast<double>(king.GetFronts().size());
+}
+BENCHMARK(BM_UpdateFronts)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The major power's garrison pass.
+void BM_GarrisonPass(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIKing& king = world->King(ai_year::kMajor);
+    CAIGarrisonMinister* garrison = king.GetGarrisonMinister();
+    if (!garrison) {
+        state.SkipWithError("no garrison minister");
+        return;
+    }
+    // The armies no front or transport holds go to the garrison minister, as the king's
+    // deployment hands them on.
+    std::vector<CVQUnit*> armies;
+    for (auto* node = world->Country(ai_year::kMajor).GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsArmy()) armies.push_back(node->value);
+    for (CVQUnit* army : armies) {
+        const CAIAgent* holder = army->m_agent;
+        if (holder != garrison && (!holder || (!holder->IsFront() && !holder->IsTransportMinister()))) garrison->ReceiveArmy(army);
+    }
+    world->RunDue();
+    TimeEach(state, *world, [&] { garrison->NotifyTick(0); });
+    state.counters["provinces"] = static_cast<double>(king.GetProvinces().size());
+    state.counters["armies"] = garrison->GetArmyList()->GetCount();
+}
+BENCHMARK(BM_GarrisonPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The major power's invasion planning (at war with three, one across the sea).
+void BM_PlanInvasion(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIKing& king = world->King(ai_year::kMajor);
+    // Ships enough for a fourth invasion, so that every pass searches all targets (the three
+    // enemies' areas are the first three invasions' targets: it finds none).
+    if (CAITransportMinister* transport = king.GetTransportMinister()) {
+        int ships = 0;
+        for (auto* node = transport->GetFleetList()->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) ships += node->value->CountDivisionsOfType(kDivisionTransport);
+        if (CVQUnit* fleet = transport->GetFleetList()->IsEmpty() ? nullptr : transport->GetFleetList()->GetHead())
+            for (; ships <= 40; ++ships) Ready(*fleet->AddDivision(kDivisionTransport, "Transport")).m_range = 10000.0f;
+    }
+    TimeEach(state, *world, [&] { king.PlanInvasion(); });
+    // The armies it marked and handed to the transport minister, the invasions open and the
+    // transport ships that bound them.
+    if (CAITransportMinister* transport = king.GetTransportMinister()) {
+        int ships = 0;
+        for (auto* node = transport->GetFleetList()->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) ships += node->value->CountDivisionsOfType(kDivisionTransport);
+        state.counters["invasion_armies"] = transport->GetArmyList()->GetCount();
+        state.counters["staging"] = static_cast<double>(transport->GetStagingProvinces().size());
+        state.counters["transport_ships"] = ships;
+    }
+    int fronts_home = 0;
+    for (CFront* front : king.GetFronts())
+        if (front->GetFirstArea() == GetProvince(world->Country(ai_year::kMajor).capital)->GetArea()) ++fronts_home;
+    state.counters["fronts_at_home"] = fronts_home;
+}
+BENCHMARK(BM_PlanInvasion)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The major power's transport tock.
+void BM_TransportTock(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIKing& king = world->King(ai_year::kMajor);
+    CAITransportMinister* transport = king.GetTransportMinister();
+    if (!transport) {
+        state.SkipWithError("no transport minister");
+        return;
+    }
+    // Invasions opened as the king's ticks open them, one at a time.
+    for (int i = 0; i < 4; ++i) {
+        king.PlanInvasion();
+        world->RunDue();
+    }
+    TimeEach(state, *world, [&] { transport->Tock(); });
+    state.counters["staging"] = static_cast<double>(transport->GetStagingProvinces().size());
+    state.counters["fleets"] = transport->GetFleetList()->GetCount();
+    state.counters["armies"] = transport->GetArmyList()->GetCount();
+}
+BENCHMARK(BM_TransportTock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
