@@ -124,7 +124,9 @@ int COptionEntry::Draw(int) {
     g_font14.DrawLeft(g_text.Lookup(GetShownValueText().c_str()), m_x + 158, m_y, target,
                       CVideo::MapColour(255, 255, 255), nullptr);
     if (!m_rowChosen) return 0;
-    m_radio->Draw(0);
+    // The group's own Draw puts its buttons at their places inside a picture of their own; here
+    // they stand on the screen where SetOrigin put them, which is also where they take clicks.
+    m_radio->GetButtons()->Draw(0);
     for (auto* node = m_radio->GetButtons()->GetHeadNode(); node; node = node->next) {
         auto* button = dynamic_cast<CVQBtn*>(node->value);
         if (!button || button->GetId() >= static_cast<int>(m_valueTexts.size())) continue;

@@ -131,6 +131,34 @@ TEST_F(OptionsPanelTest, AcceptStoresTheRowsAndCancelStoresNothing) {
     EXPECT_EQ(m_settings.GetOptionStatus("fog"), 1);
 }
 
+// An opened row draws its value buttons on the screen where they take their clicks (Choose's
+// points), not at their places inside a picture of their own at the screen's corner.
+TEST_F(OptionsPanelTest, AnOpenRowsValueButtonsAreDrawnWhereTheyAreClicked) {
+    ASSERT_NE(g_backBuffer, nullptr);
+    Header(0);
+    m_panel.BuildRows();
+    auto drawn = [&] {
+        g_backBuffer->Fill(0);
+        m_panel.Draw(0);
+        std::vector<uint32_t> pixels;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) pixels.push_back(g_backBuffer->GetPixel(x, y));
+        return pixels;
+    };
+    const std::vector<uint32_t> closed = drawn();
+    Click(m_panel, m_panel.GetRows()->GetX() + 5, m_panel.GetRows()->GetY() + 3);
+    const std::vector<uint32_t> open = drawn();
+    auto changedIn = [&](int left, int top, int size) {
+        int changed = 0;
+        for (int y = top; y < top + size; ++y)
+            for (int x = left; x < left + size; ++x) changed += open[y * 1024 + x] != closed[y * 1024 + x];
+        return changed;
+    };
+    EXPECT_GT(changedIn(512 + 162, 384 - 168, 16), 0) << "the first value's button";
+    EXPECT_GT(changedIn(512 + 162, 384 - 168 + 24, 16), 0) << "the second value's button";
+    EXPECT_EQ(changedIn(0, 0, 40), 0) << "nothing at the screen's corner";
+}
+
 TEST_F(OptionsPanelTest, ALockedRowAndANetworkClientChangeNothing) {
     CVQScenarioInformation& header = Header(1);
     header.set_difficulty = 1;
