@@ -171,6 +171,27 @@ TEST_F(UnitKindsTest, FleetUnloadsNextDoorAndOnEnemyCoastsOnlyAtLandingBeaches) 
     EXPECT_EQ(Naval(fleet).GetFreeTransportCapacity(), 0);
 }
 
+// More divisions aboard than transports: the first army loses a division, and nobody is credited
+// with the kill (no country's inflicted losses grow).
+TEST_F(UnitKindsTest, AnOverloadedFleetLosesADivisionThatNobodyKilled) {
+    CVQUnit& fleet = UnitOf(kUnitNaval, {30}, 6);
+    CVQUnit& army = UnitOf(kUnitLand, {2, 2}, 6);  // motorized: a lost one counts its trucks
+    Country(kFirst).GetUnitList().AddTail(&fleet);
+    Country(kFirst).GetUnitList().AddTail(&army);
+    army.SetLocation(0);
+    army.m_carrier = &fleet;
+    fleet.m_carried.push_back(&army);
+    const CVQID lost = army.m_divisions.front()->GetID();
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, fleet.GetID());
+    fleet.HandleEvent(&hour);
+    ASSERT_EQ(army.m_divisions.size(), 1u);
+    EXPECT_NE(army.m_divisions.front()->GetID(), lost);
+    for (int country : {kFirst, kSecond, kThird, 0})
+        for (float value : m_global->losses[0][country]) EXPECT_EQ(value, 0.0f) << "credited to " << country;
+    EXPECT_FLOAT_EQ(m_global->losses[1][kFirst][3], 250.0f) << "the owner's own losses";
+    Country(kFirst).GetUnitList().RemoveAll();
+}
+
 TEST_F(UnitKindsTest, AirGroupCarriesParatroopersWithinItsCapacity) {
     CVQUnit& air = UnitOf(kUnitAir, {18, 18}, 2);
     air.m_divisions[0]->m_transportCapability = 2.5f;
