@@ -1,0 +1,182 @@
+// Walks through screens of a running game the way a player would: the real program on the sample
+// world under SDL's dummy drivers, driven by clicks and keys at chosen passes of its main loop
+// (ProgramFixture.h). Each walk checks what the screen shows at known places and what the game
+// wrote. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The clicks of the single-player page that start the sample scenario as England, and the two
+// that close the start box and the hints window it opens; the game runs from pass 32 on.
+constexpr const char* kWalkStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+// The same start from the saved game listed first under "Saved games".
+constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:382,456;42:498,246";
+
+// The report's ground and the interface button that opens it (25, top row).
+constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)
+constexpr const char* kWalkReportButton = "916,40";
+constexpr const char* kWalkReportForward = "616,100";
+
+// One screen picture of a walk.
+struct SWalkScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    // Pixels of the colour inside the rectangle (right and bottom excluded).
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    // Whether the rectangle holds the same pixels in both pictures.
+    bool SameAs(const SWalkScreen& other, int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        return true;
+    }
+};
+
+// `count` clicks at one point in one pass, as "pass:x,y" entries.
+std::string WalkClicks(int pass, const char* point, int count) {
+    std::string clicks;
+    for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
+    return clicks;
+}
+
+// The text of a saved game's top-level block that starts with `key = {`, up to the blank line
+// after it (the writer ends its lines with CR LF).
+std::string WalkTopBlock(const std::string& file, const std::string& key) {
+    const size_t start = file.find("\n" + key + " = {");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\r\n\r\n", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? 0 : end - start - 1);
+}
+
+class WalkThroughTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    // Runs the game with the hooks; the run must end cleanly and report no error.
+    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
+        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
+                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
+        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
+        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
+
+    // The screenshots of the last walk, in the order taken; they are taken out of the folder so
+    // the next walk numbers its own from 0. With VQ_WALKTHROUGH_SCREENS set, they are kept there
+    // named after the test.
+    std::vector<SWalkScreen> TakeScreens() {
+        std::vector<SWalkScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SWalkScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                fs::create_directories(keep);
+                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(m_kept++) + ".bmp"),
+                              fs::copy_options::overwrite_existing);
+            }
+            fs::remove(m_root / name);
+        }
+        return screens;
+    }
+
+    int m_kept = 0;
+};
+
+// The year report from its button: the first page, the resources (page 4), the forces compared
+// (page 18) and the history (page 31) show the sample game; two game-speed changes reach the
+// history, which a save through the options menu writes into the game, and which the game loaded
+// from that file shows again and saves again.
+TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThroughASaveAndALoad) {
+    // Ctrl held over two passes with minus and plus: "Game speed: Slowest", then "Very slow".
+    Walk(std::string(kWalkStartGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 3) +
+             WalkClicks(52, kWalkReportForward, 14) + WalkClicks(55, kWalkReportForward, 13) + ";60:512,285;62:575,552",
+         "44:{Left Ctrl}-+;45:{/Left Ctrl};58:{F10}", "45,48,51,54,57", 66);
+    const std::vector<SWalkScreen> first = TakeScreens();
+    // One file for each press of the screenshot key, also while the report is shown.
+    ASSERT_EQ(first.size(), 5u);
+    for (const SWalkScreen& screen : first) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& map = first[0];
+    const SWalkScreen& countries = first[1];
+    const SWalkScreen& resources = first[2];
+    const SWalkScreen& forces = first[3];
+    const SWalkScreen& history = first[4];
+
+    // The report covers the map below the top bar.
+    EXPECT_NE(map.At(40, 740), kWalkReportGround);
+    for (const SWalkScreen* page : {&countries, &resources, &forces, &history})
+        EXPECT_EQ(page->At(40, 740), kWalkReportGround);
+    // The page number under the page differs from page to page.
+    const std::vector<const SWalkScreen*> pages = {&countries, &resources, &forces, &history};
+    for (size_t a = 0; a < pages.size(); ++a)
+        for (size_t b = a + 1; b < pages.size(); ++b)
+            EXPECT_FALSE(pages[a]->SameAs(*pages[b], 490, 712, 534, 740)) << a << " " << b;
+    constexpr uint32_t kBlack = 0;
+    // Page 1, the countries' victory points: a name in every row of its name column.
+    EXPECT_GT(countries.Count(340, 400, 530, 670, kBlack), 1000);
+    EXPECT_EQ(resources.Count(340, 400, 530, 670, kBlack), 0);
+    // Page 4, the resources: the category names left of the first page's table, down to "Troop use".
+    EXPECT_GT(resources.Count(226, 160, 330, 372, kBlack), 500);
+    EXPECT_EQ(countries.Count(226, 160, 330, 372, kBlack), 0);
+    // Page 18: the divisions' pie, the navy's slice (15 of 21 divisions) and the army's.
+    constexpr uint32_t kArmySlice = 0xC86464u;  // (200, 100, 100)
+    constexpr uint32_t kNavySlice = 0x6464C8u;  // (100, 100, 200)
+    EXPECT_EQ(forces.At(350, 200), kArmySlice);
+    EXPECT_EQ(forces.At(250, 250), kNavySlice);
+    EXPECT_EQ(countries.At(250, 250), kWalkReportGround);
+    // Page 31: the two history lines at the top left, nothing there on the other pages.
+    EXPECT_GT(history.Count(36, 126, 220, 156, kBlack), 1000);
+    EXPECT_EQ(forces.Count(36, 126, 220, 156, kBlack), 0);
+
+    // The save: the history block at its place, after the countries and before the map.
+    const std::string savedName = "scenarios/save games/England_1936_January_1.vqg";
+    const std::string saved = Read(savedName);
+    ASSERT_FALSE(saved.empty());
+    const std::string eyr = WalkTopBlock(saved, "eyr");
+    EXPECT_EQ(eyr, "eyr = { history = { name = \"Game speed: Slowest\" name = \"Game speed: Very slow\" } } ");
+    EXPECT_LT(saved.find("\neyr = {"), saved.find("\nmap = {"));
+
+    // Kept under another name, the file is loaded from the single-player page; no key changes
+    // the speed this time. The history page shows the same lines, and a save writes them again.
+    fs::rename(m_root / savedName, m_root / "scenarios/save games/Kept.vqg");
+    fs::rename(m_root / (savedName + ".cfg"), m_root / "scenarios/save games/Kept.vqg.cfg");
+    Walk(std::string(kWalkStartSavedGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 30) +
+             ";56:512,285;58:575,552",
+         "54:{F10}", "52", 62);
+    const std::vector<SWalkScreen> loaded = TakeScreens();
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded[0].width, 1024);
+    EXPECT_TRUE(loaded[0].SameAs(history, 0, 120, 1024, 200));
+    EXPECT_TRUE(loaded[0].SameAs(history, 490, 712, 534, 740));
+    const std::string savedAgain = Read(savedName);
+    ASSERT_FALSE(savedAgain.empty());
+    EXPECT_EQ(WalkTopBlock(savedAgain, "eyr"), eyr);
+}
+
+}  // namespace
