@@ -68,6 +68,14 @@ std::string WalkTopBlock(const std::string& file, const std::string& key) {
     return file.substr(start + 1, end == std::string::npos ? 0 : end - start - 1);
 }
 
+// The block of the country with the tag in a saved game, up to the next country's.
+std::string WalkCountryBlock(const std::string& file, const std::string& tag) {
+    const size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\ncountry = {", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
 class WalkThroughTest : public program_fixture::ProgramTest {
 protected:
     void SetUp() override {
@@ -177,6 +185,65 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
     const std::string savedAgain = Read(savedName);
     ASSERT_FALSE(savedAgain.empty());
     EXPECT_EQ(WalkTopBlock(savedAgain, "eyr"), eyr);
+}
+
+// The technology window from its button: a click on the first slot lists the free teams, one of
+// them fills the slot; an application of the infantry tree is started with that team and the
+// project cancelled again; a land doctrine the console's "tech" command gave is abandoned through
+// its dialog. The saved game holds the team in its slot, no project and the doctrine gone.
+TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAndAbandonsADoctrine) {
+    // "tech 601": mobile warfare; the console closes before the window opens.
+    Walk(std::string(kWalkStartGame) +
+             ";48:396,40;50:112,170;53:200,130;55:403,122;57:440,240;60:604,746;63:444,250;66:523,146;68:440,240;"
+             "70:620,746;73:390,151;79:512,285;81:575,552",
+         "44:{F12}tech 601{Return};46:{F12};77:{F10}", "49,52,59,62,65,72,75", 85);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 7u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& opened = screens[0];
+    const SWalkScreen& teams = screens[1];
+    const SWalkScreen& chosen = screens[2];
+    const SWalkScreen& started = screens[3];
+    const SWalkScreen& cancelled = screens[4];
+    const SWalkScreen& question = screens[5];
+    const SWalkScreen& abandoned = screens[6];
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
+    constexpr uint32_t kTeamListGround = 0x343A42u;  // (52, 58, 66)
+    constexpr uint32_t kPlainButton = 0x968A6Cu;   // (150, 138, 108): researchable
+    constexpr uint32_t kKnownButton = 0x217B32u;   // (33, 123, 50)
+    constexpr uint32_t kClosedButton = 0xC4161Cu;  // (196, 22, 28): not yet open
+    constexpr uint32_t kProgressBar = 0xF5F5EBu;   // (245, 245, 235)
+    constexpr uint32_t kBlack = 0;
+    // The window: five empty slots; the first slot's click covers them with the team list.
+    EXPECT_EQ(opened.At(330, 400), kWindowGround);
+    EXPECT_EQ(teams.At(112, 150), kTeamListGround);
+    EXPECT_EQ(teams.At(300, 400), kTeamListGround);
+    // The chosen team's picture and name fill the first slot; the second is still empty.
+    EXPECT_FALSE(chosen.SameAs(opened, 64, 112, 320, 230));
+    EXPECT_TRUE(chosen.SameAs(opened, 64, 234, 320, 352));
+    // Infantry's tree: basic infantry (chosen) and improved infantry, not yet open.
+    EXPECT_EQ(chosen.At(560, 245), kClosedButton);
+    // Started: the project's detail with its progress bar and the cancel button's caption.
+    EXPECT_EQ(started.At(390, 219), kProgressBar);
+    EXPECT_GT(started.Count(384, 240, 504, 262, kBlack), 20);
+    EXPECT_NE(chosen.At(390, 219), kProgressBar);
+    // Cancelled: the detail is gone.
+    EXPECT_EQ(cancelled.At(390, 219), kWindowGround);
+    EXPECT_EQ(cancelled.Count(384, 240, 504, 262, kBlack), 0);
+    // The land doctrines: mobile warfare known, the question over the tree; after the answer
+    // it is open to research again and the spearhead that follows it is closed.
+    EXPECT_EQ(question.At(395, 245), kKnownButton);
+    EXPECT_EQ(question.At(560, 245), kPlainButton);
+    EXPECT_GT(question.Count(330, 120, 630, 140, kBlack), 100);
+    EXPECT_EQ(abandoned.At(395, 245), kPlainButton);
+    EXPECT_EQ(abandoned.At(560, 245), kClosedButton);
+
+    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    EXPECT_NE(england.find("\tteam_slots = { 2001 0 0 0 0 }"), std::string::npos);  // Vickers-Armstrong
+    EXPECT_EQ(england.find("\tapplication = {"), std::string::npos);
+    EXPECT_NE(england.find("\ttechapps = { }"), std::string::npos);
+    EXPECT_NE(england.find("\tblueprints = { 601 }"), std::string::npos);
 }
 
 }  // namespace
