@@ -76,6 +76,19 @@ std::string WalkCountryBlock(const std::string& file, const std::string& tag) {
     return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
+// The innermost block that opens with `opening` and holds `inside`, up to its closing brace at
+// the same indentation: a unit or a convoy of a saved game.
+std::string WalkBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
+    const size_t at = text.find(inside);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind(opening, at);
+    if (start == std::string::npos) return {};
+    const size_t indent = opening.find_first_not_of("\n\t");
+    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
+    const size_t end = text.find(closing, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
+}
+
 class WalkThroughTest : public program_fixture::ProgramTest {
 protected:
     void SetUp() override {
@@ -244,6 +257,69 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
     EXPECT_EQ(england.find("\tapplication = {"), std::string::npos);
     EXPECT_NE(england.find("\ttechapps = { }"), std::string::npos);
     EXPECT_NE(england.find("\tblueprints = { 601 }"), std::string::npos);
+}
+
+// The forces: the pool's first reserve division is placed on the map from the pool's row and
+// forms a new army; that army's leader is replaced from the leader window; in the trade window's
+// convoy list a supply convoy from London to Bombay is created and given two transports and an
+// escort. The saved game holds the army with its division and leader, and the convoy.
+TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvoyIsCreatedAndEdited) {
+    Walk(std::string(kWalkStartGame) +
+             // Pool, its third row, a province of England; the army list, the new army, its leader.
+             ";44:224,78;46:150,250;48:450,300;52:64,78;54:130,305;56:45,150;59:48,336;61:64,78;63:130,305"
+             // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
+             ";66:656,40;68:854,210;70:790,634;72:760,226;74:760,178;77:924,182;78:924,182;79:924,202"
+             ";84:512,285;86:575,552",
+         "82:{F10}", "45,50,55,58,65,69,76,81", 90);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 8u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& pool = screens[0];
+    const SWalkScreen& deployed = screens[1];
+    const SWalkScreen& army = screens[2];
+    const SWalkScreen& leaders = screens[3];
+    const SWalkScreen& commanded = screens[4];
+    const SWalkScreen& convoys = screens[5];
+    const SWalkScreen& created = screens[6];
+    const SWalkScreen& edited = screens[7];
+    constexpr uint32_t kPlate = 0x60543Cu;       // (96, 84, 60): a pool row's plate
+    constexpr uint32_t kPanel = 0x343A42u;       // (52, 58, 66)
+    constexpr uint32_t kLogText = 0xD0E8F8u;     // (208, 232, 248)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    // Three rows in the pool, two once the division stands on the map, and the log line saying so.
+    EXPECT_EQ(pool.At(150, 250), kPlate);
+    EXPECT_EQ(deployed.At(150, 250), kPanel);
+    EXPECT_EQ(deployed.At(150, 202), kPlate);
+    EXPECT_GT(deployed.Count(284, 676, 600, 690, kLogText), 300);
+    EXPECT_EQ(pool.Count(284, 676, 600, 690, kLogText), 0);
+    // The army's window names its leader under its name; the leader window lists the leaders in
+    // white on the panel; afterwards the name stands as before and the leader line changed.
+    EXPECT_GT(leaders.Count(70, 116, 160, 130, kWhite), 100);
+    EXPECT_TRUE(commanded.SameAs(army, 72, 126, 200, 140));
+    EXPECT_FALSE(commanded.SameAs(army, 72, 141, 240, 154));
+    // The convoy list's title counts one convoy more; the edit window's ship counts changed.
+    EXPECT_FALSE(created.SameAs(convoys, 700, 120, 930, 137));
+    EXPECT_FALSE(edited.SameAs(created, 860, 176, 906, 190));
+    EXPECT_FALSE(edited.SameAs(created, 860, 196, 906, 210));
+
+    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    const std::string unit = WalkBlockAround(england, "\n\tlandunit = {", "name = \"1st Reserve Division\"");
+    EXPECT_NE(unit.find("\t\tlocation = 20 "), std::string::npos) << unit.substr(0, 400);
+    EXPECT_NE(unit.find("name = \"Archibald Wavell\""), std::string::npos) << unit.substr(0, 400);
+    EXPECT_EQ(england.find("name = \"1st Reserve Division\"", england.find("name = \"1st Reserve Division\"") + 1),
+              std::string::npos);
+    // London (399) to Bombay (102): the one convoy on that route.
+    std::string convoy;
+    for (size_t at = england.find("\n\tconvoy = {"); at != std::string::npos; at = england.find("\n\tconvoy = {", at + 1)) {
+        const std::string block = WalkBlockAround(england.substr(at), "\n\tconvoy = {", "path = {");
+        const size_t path = block.find("path = { 399 ");
+        if (path != std::string::npos && block.find(" 102 } ", path) != std::string::npos) convoy = block;
+    }
+    ASSERT_FALSE(convoy.empty());
+    EXPECT_NE(convoy.find("\t\ttransports = 2 "), std::string::npos) << convoy;
+    EXPECT_NE(convoy.find("\t\tescorts = 1 "), std::string::npos) << convoy;
+    EXPECT_NE(convoy.find("\t\tsupplies = yes "), std::string::npos) << convoy;
 }
 
 }  // namespace
