@@ -99,7 +99,9 @@ int CSettingBtnEntry::Draw(int) {
     const size_t shown = static_cast<size_t>(std::clamp(*m_copy, 0, static_cast<int>(m_values.size()) - 1));
     font->DrawLeft(g_text.Lookup(m_values[shown]), GetX() + kValueX, GetY(), target, colour, nullptr);
     if (!m_active || !g_backBuffer) return 0;
-    m_group->Draw(0);
+    // The group's own drawing puts the buttons at their places inside a target of their own; on
+    // the screen they stand where they take input, at the group's origin.
+    m_group->GetButtons()->Draw(0);
     const CPoint origin = m_group->GetOrigin();
     for (size_t i = 0; i < m_values.size(); ++i) {
         const uint32_t text = static_cast<int>(i) == m_group->GetSelectedId() ? colour : CVideo::MapColour(128, 128, 128);
