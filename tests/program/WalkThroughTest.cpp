@@ -322,4 +322,74 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     EXPECT_NE(convoy.find("\t\tsupplies = yes "), std::string::npos) << convoy;
 }
 
+// The options menu from F10: it saves the game; its settings turn the unit counters on and the
+// answer buttons' delay off, which the settings file keeps; its quit asks, and the answer ends the
+// game on the end page.
+TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
+    Walk(std::string(kWalkStartGame) +
+             ";46:512,285;48:575,552"                                       // save, OK
+             ";52:512,331;54:450,253;56:470,386;57:450,285;58:470,369"      // settings: counters on, no delay
+             ";60:574,573;62:512,425;65:388,254",                           // OK, quit, the question's quit
+         "44:{F10};50:{F10}", "59,64,70", 72);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 3u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& settings = screens[0];
+    const SWalkScreen& question = screens[1];
+    const SWalkScreen& ended = screens[2];
+    // The chosen row's value buttons beside their names (the delay row's three).
+    constexpr uint32_t kRadioFace = 0x7B7259u;  // (123, 114, 89)
+    EXPECT_GT(settings.Count(464, 363, 480, 379, kRadioFace), 100);
+    // The question box's face over the map, its text in white; then the end page's ground and
+    // its white line.
+    constexpr uint32_t kBoxFace = 0xC2B9A4u;  // (194, 185, 164)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    EXPECT_GT(question.Count(320, 140, 620, 200, kBoxFace), 10000);
+    EXPECT_GT(question.Count(320, 140, 620, 200, kWhite), 1000);
+    constexpr uint32_t kMenuGround = 0x806448u;  // (128, 100, 72)
+    EXPECT_EQ(ended.At(200, 200), kMenuGround);
+    EXPECT_GT(ended.Count(400, 668, 622, 686, kWhite), 500);
+
+    EXPECT_FALSE(Read("scenarios/save games/England_1936_January_1.vqg").empty());
+    // The settings record the game writes as it starts holds the counters off (byte 964) and the
+    // short delay (byte 1048, 1); the dialog's OK wrote them on and none.
+    const std::string record = Read("config.vq");
+    ASSERT_EQ(record.size(), 1060u);
+    EXPECT_EQ(record[964], 1);
+    EXPECT_EQ(record[1048], 0);
+}
+
+// Unit groups: the home army chosen from the army list is stored under Ctrl+1; with another army
+// chosen, 1 brings the group back without moving the map, a second 1 centres the map on it. The
+// saved game keeps the group.
+TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
+    Walk(std::string(kWalkStartGame) + ";44:64,78;46:130,160;51:64,78;53:130,233;64:512,285;66:575,552",
+         "49:{Left Ctrl}1;50:{/Left Ctrl};56:1;59:1;62:{F10}", "48,55,58,61", 70);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 4u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& home = screens[0];
+    const SWalkScreen& other = screens[1];
+    const SWalkScreen& recalled = screens[2];
+    const SWalkScreen& centred = screens[3];
+    // The unit window's head: the army's name, leader and divisions.
+    EXPECT_FALSE(other.SameAs(home, 72, 126, 240, 160));
+    EXPECT_TRUE(recalled.SameAs(home, 72, 126, 240, 160));
+    EXPECT_TRUE(centred.SameAs(home, 72, 126, 240, 160));
+    // The map right of the panel: still at the first press, moved at the second.
+    auto changed = [](const SWalkScreen& a, const SWalkScreen& b) {
+        int count = 0;
+        for (int y = 120; y < 640; y += 4)
+            for (int x = 320; x < 1020; x += 4) count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_LT(changed(other, recalled), 200);
+    EXPECT_GT(changed(recalled, centred), 5000);
+    // The home army's identity in the saved group.
+    const std::string saved = Read("scenarios/save games/England_1936_January_1.vqg");
+    EXPECT_NE(saved.find("\tgroup1 = { id = { type = 4712 id = 72 } } "), std::string::npos);
+    EXPECT_NE(WalkBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 72 }"),
+              std::string::npos);
+}
+
 }  // namespace
