@@ -392,4 +392,41 @@ TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
               std::string::npos);
 }
 
+// The console from F12 over a game: "help" lists the commands, "money" gives England 500, its
+// statistics and the game are written by "savestats" and "save walk"; F12 closes it again, and
+// it is gone from the screen with the next key (x, bound to nothing).
+TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
+    Walk(kWalkStartGame, "44:{F12}help{Return}money{Return}savestats{Return}save walk{Return};48:{F12}x", "43,46,50", 52);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 3u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& before = screens[0];
+    const SWalkScreen& open = screens[1];
+    const SWalkScreen& closed = screens[2];
+    // The console's lines at the top left: the help list in green and yellow, the gift's thanks
+    // in white, the statistics' note in yellow.
+    constexpr uint32_t kGreen = 0x00E000u;   // (0, 224, 0)
+    constexpr uint32_t kYellow = 0xE0E000u;  // (224, 224, 0)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    EXPECT_GT(open.Count(0, 46, 200, 60, kGreen), 200);
+    EXPECT_GT(open.Count(0, 214, 230, 229, kWhite), 500);
+    EXPECT_GT(open.Count(0, 242, 236, 257, kYellow), 500);
+    EXPECT_EQ(before.Count(0, 242, 236, 257, kYellow), 0);
+    EXPECT_EQ(closed.Count(0, 242, 236, 257, kYellow), 0);
+    // The console darkens the map under it while open.
+    auto brightness = [](const SWalkScreen& screen, int x, int y) {
+        const uint32_t pixel = screen.At(x, y);
+        return static_cast<int>(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+    };
+    EXPECT_LT(2 * brightness(open, 400, 200), brightness(closed, 400, 200) + 30);
+    // The money in the status bar changed.
+    EXPECT_FALSE(closed.SameAs(before, 580, 6, 615, 21));
+
+    EXPECT_EQ(Read("statistics.csv").rfind("Tag;Country;TotalIC;", 0), 0u);
+    EXPECT_NE(Read("statistics.csv").find("\nENG;England;"), std::string::npos);
+    const std::string england = WalkCountryBlock(Read("scenarios/walk.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    EXPECT_NE(england.find("\n\tmoney = 1000.0000 "), std::string::npos);
+}
+
 }  // namespace
