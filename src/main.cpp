@@ -2,6 +2,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,10 +38,16 @@ int main(int argc, char** argv) {
             if (*at == ',') ++at;
             SetScreenshotAfterFrames(std::atoi(at));
         }
+    // "passes:keys", separated by ";".
     if (const char* typed = std::getenv("VQ_TYPE_AFTER_FRAMES")) {
         const std::string value = typed;
-        const size_t colon = value.find(':');
-        if (colon != std::string::npos) SetTypeAfterFrames(std::atoi(value.c_str()), value.substr(colon + 1));
+        for (size_t at = 0; at < value.size();) {
+            const size_t end = std::min(value.find(';', at), value.size());
+            const std::string entry = value.substr(at, end - at);
+            const size_t colon = entry.find(':');
+            if (colon != std::string::npos) SetTypeAfterFrames(std::atoi(entry.c_str()), entry.substr(colon + 1));
+            at = end + 1;
+        }
     }
     // C++ has no handler of unexpected exceptions: one that escapes start-up or the loop is
     // reported here.

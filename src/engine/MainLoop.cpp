@@ -53,8 +53,11 @@ struct SClickAt {
 };
 std::vector<SClickAt> g_clicksAt;
 std::vector<int> g_screenshotAfterFrames;
-int g_typeAfterFrames = 0;
-std::string g_typedText;
+struct STypeAt {
+    int passes;
+    std::string text;
+};
+std::vector<STypeAt> g_typedAt;
 
 constexpr const char* kGameFileExtension = ".vqg";
 // The waiting screen's mark of a player whose session differs: red "!!!!!".
@@ -316,18 +319,28 @@ void PushClick() {
     PushClickAt(width / 2, height / 2);
 }
 
-// The keys of the text, each pressed once, then Return.
-void PushTypedText() {
+// The keys of the text, each pressed once; "{name}" presses a named key, "{/name}" releases it.
+void PushTypedText(const std::string& text) {
     SDL_Event key{};
-    key.type = SDL_KEYDOWN;
     key.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
-    key.key.state = SDL_PRESSED;
-    for (const char c : g_typedText) {
-        key.key.keysym.sym = static_cast<unsigned char>(c);
+    for (size_t at = 0; at < text.size(); ++at) {
+        key.type = SDL_KEYDOWN;
+        key.key.state = SDL_PRESSED;
+        key.key.keysym.sym = static_cast<unsigned char>(text[at]);
+        const size_t close = text[at] == '{' ? text.find('}', at) : std::string::npos;
+        if (close != std::string::npos) {
+            std::string name = text.substr(at + 1, close - at - 1);
+            at = close;
+            if (!name.empty() && name[0] == '/') {
+                name.erase(0, 1);
+                key.type = SDL_KEYUP;
+                key.key.state = SDL_RELEASED;
+            }
+            key.key.keysym.sym = SDL_GetKeyFromName(name.c_str());
+            if (key.key.keysym.sym == SDLK_UNKNOWN) continue;
+        }
         SDL_PushEvent(&key);
     }
-    key.key.keysym.sym = SDLK_RETURN;
-    SDL_PushEvent(&key);
 }
 
 void PushScreenshotKey() {
@@ -495,7 +508,8 @@ int RunMainLoop() {
         if (passes == g_clickAfterFrames) PushClick();
         for (const SClickAt& click : g_clicksAt)
             if (passes == click.passes) PushClickAt(click.x, click.y);
-        if (passes == g_typeAfterFrames) PushTypedText();
+        for (const STypeAt& typed : g_typedAt)
+            if (passes == typed.passes) PushTypedText(typed.text);
         if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
             g_screenshotAfterFrames.end())
             PushScreenshotKey();
@@ -508,7 +522,4 @@ void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
 void AddClickAtFrame(int passes, int x, int y) { g_clicksAt.push_back({passes, x, y}); }
 void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames.push_back(passes); }
-void SetTypeAfterFrames(int passes, const std::string& text) {
-    g_typeAfterFrames = passes;
-    g_typedText = text;
-}
+void SetTypeAfterFrames(int passes, const std::string& text) { g_typedAt.push_back({passes, text}); }

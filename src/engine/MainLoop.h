@@ -58,6 +58,7 @@ void SetClickAfterFrames(int passes);
 // A left click at the window point after that many passes.
 void AddClickAtFrame(int passes, int x, int y);
 void SetScreenshotAfterFrames(int passes);
-// Likewise: after this many passes the keys of the text and Return are pressed (VQ_TYPE_AFTER_FRAMES
-// holds "passes:text").
+// Likewise: after this many passes the keys of the text are pressed (VQ_TYPE_AFTER_FRAMES holds
+// "passes:text" entries separated by ";"; each call adds one). A character is its own key; "{name}"
+// presses the key SDL knows by that name ("{F5}", "{Return}", "{Left Ctrl}") and "{/name}" lets it go.
 void SetTypeAfterFrames(int passes, const std::string& text);

@@ -132,7 +132,7 @@ int CVQEndOfYearReport::HandleEvent(CVQEvent* event) {
         case _CVQEVT_MOUSELBHELD_:
             return kEventConsumed;
         case _CVQEVT_KEYUP_:
-            if (EventValue(event, 0) == kKeyScreenshot && g_video) g_video->SaveScreenshot();
+            // The interface saved the screen as the screenshot key went by: one press, one file.
             return kEventConsumed;
         default:
             return kEventNotHandled;

@@ -187,10 +187,13 @@ void CVQPlayer::BuildRollOverTexts(int x, int y) {
     if (g_optMain) return;
     // 7. Dialog windows.
     if (g_interface) {
+        // A window may answer both texts from one buffer: the first is copied before the second
+        // is asked for.
         const char* immediate = g_interface->GetWindowRollOverText(x, y);
+        const std::string immediateText = immediate ? immediate : "";
         const char* delayed = g_interface->GetWindowDisabledRollOverText(x, y);
         if (immediate || delayed) {
-            SetRollOver(immediate ? immediate : "", delayed ? delayed : "");
+            SetRollOver(immediateText, delayed ? delayed : "");
             return;
         }
         // 8. Interface buttons; a disabled one whose rule is off says so.
@@ -213,8 +216,9 @@ void CVQPlayer::BuildRollOverTexts(int x, int y) {
     if (IsOverInterface(x, y)) {
         if (m_activeWindow) {
             const char* immediate = m_activeWindow->GetRollOverText(x, y);
+            const std::string immediateText = immediate ? immediate : "";
             const char* delayed = m_activeWindow->GetDisabledRollOverText(x, y);
-            SetRollOver(immediate ? immediate : "", delayed ? delayed : "");
+            SetRollOver(immediateText, delayed ? delayed : "");
         }
         return;
     }

@@ -107,6 +107,9 @@ std::string CScenarioBox::JoinParts(const char* stem, int parts) {
     static constexpr const char* kParts[kMaxParts] = {"_1", "_2", "_3", "_4", "_5", "_6"};
     std::string text = KeyText(stem, "_HEADER") + ";" + KeyText(stem, kParts[0]);
     for (int part = 1; part < std::min(parts, kMaxParts); ++part) {
+        // A part without a key ends the text like an empty one: the lookup's stand-in text for a
+        // missing key is never shown as a part.
+        if (g_text.IsMissing((std::string(stem) + kParts[part]).c_str())) break;
         const std::string partText = KeyText(stem, kParts[part]);
         if (partText.empty()) break;
         text += ";" + partText;

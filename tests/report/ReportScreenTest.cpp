@@ -115,12 +115,14 @@ TEST_F(ReportScreenTest, ButtonFiftyFiveOpensTheReportAndAConvoyRowLeadsToTheTra
     EXPECT_EQ(m_player->m_convoyToShow, convoy->GetID());
 }
 
-TEST_F(ReportScreenTest, F11SavesAScreenshotIntoTheWorkingFolder) {
+// The interface saves the screen for every press of F11 before any window sees the key; the
+// report takes the key without saving a second picture of the same press.
+TEST_F(ReportScreenTest, F11OverTheReportIsTakenWithoutASecondScreenshot) {
     m_window->GetReport().BuildPages();
     m_player->ShowWindow(CSummaryWindow::kWindowNumber);
     CVQInputEvent key(_CVQEVT_KEYUP_, kKeyScreenshot, 0, 0, 0);
     EXPECT_EQ(m_window->HandleEvent(&key), kEventConsumed);
-    EXPECT_TRUE(std::filesystem::exists(m_folder.GetRoot() / "ScreenSave0.bmp"));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.GetRoot() / "ScreenSave0.bmp"));
 }
 
 TEST_F(ReportScreenTest, AGraphDrawsItsTickedLinesUpToTheLargestValue) {

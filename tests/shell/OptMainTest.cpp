@@ -5,6 +5,8 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "engine/sound/Song.h"
 #include "engine/widgets/FileDialog.h"
 #include "engine/widgets/GenericButton.h"
@@ -30,6 +32,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -265,4 +268,37 @@ TEST_F(GameSettingsTest, ASharedNetworkGameLeavesOnlyTheCountersFree) {
     EXPECT_EQ(m_settings.GetRecordInt(kSettingsCounters), 1);
 }
 
+// The value buttons of the chosen row stand beside their names, at the group's place in the
+// dialog, wherever the dialog stands on the screen; nothing is drawn in the screen's corner.
+TEST_F(GameSettingsTest, TheChosenRowsValueButtonsAreDrawnBesideTheirNames) {
+    std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / "gfx/fonts", m_folder.GetRoot() / "gfx/fonts");
+    InvalidateDataPathCache();
+    g_backBuffer = new CImage(1024, 768, 32);
+    constexpr int kLeft = 336;
+    constexpr int kTop = 160;
+    CGameSettings dialog(kLeft, kTop, 352, 448);
+    s_dialog = &dialog;
+    constexpr uint32_t kGround = 0x123456u;
+    // The 16 x 16 pixels at the point, as drawn.
+    auto box = [](int left, int top) {
+        std::vector<uint32_t> pixels;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = left; x < left + 16; ++x) pixels.push_back(g_backBuffer->GetPixel(x, y));
+        return pixels;
+    };
+    g_backBuffer->Fill(kGround);
+    dialog.Draw(0);
+    const std::vector<uint32_t> off = box(kLeft + 128, kTop + 202);
+    const std::vector<uint32_t> on = box(kLeft + 128, kTop + 202 + 17);
+    ChooseRow(CGameSettings::kCountersRow);
+    g_backBuffer->Fill(kGround);
+    dialog.Draw(0);
+    // "Off" and "On": two buttons 17 pixels apart at (128, 202) in the dialog, the corner untouched.
+    EXPECT_NE(box(kLeft + 128, kTop + 202), off);
+    EXPECT_NE(box(kLeft + 128, kTop + 202 + 17), on);
+    EXPECT_EQ(box(0, 0), std::vector<uint32_t>(256, kGround));
+    EXPECT_EQ(box(0, 17), std::vector<uint32_t>(256, kGround));
+    delete g_backBuffer;
+    g_backBuffer = nullptr;
+}
 }  // namespace

@@ -5,6 +5,7 @@
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "engine/widgets/InformationWindow.h"
 #include "engine/widgets/InterfaceButton.h"
 #include "events/Scheduler.h"
 #include "military/Unit.h"
@@ -297,6 +298,34 @@ TEST_F(PlayerRollOverTest, DelayedTextWaitsFiftyTicksAfterTheLastChange) {
     m_player->m_rollOverChangeTick = g_gameClock->GetTicks();
     drawing.Draw(5);
     EXPECT_EQ(drawing.GetRollOverBox(), CRect());
+}
+
+// A window that answers both of its texts from one buffer, as the unit window's rows do: the
+// second answer reuses the buffer the first pointed into.
+class CSharedTextWindow : public CInformationWindow {
+public:
+    explicit CSharedTextWindow(CVQPlayer* owner) : CInformationWindow(owner) {}
+    const char* GetRollOverText(int, int) override {
+        m_text = "The division's model and its type, told at once";
+        return m_text.c_str();
+    }
+    const char* GetDisabledRollOverText(int, int) override {
+        m_text = "A longer explanation of the division's type, told after the pointer has rested a while";
+        return m_text.c_str();
+    }
+
+private:
+    std::string m_text;
+};
+
+TEST_F(PlayerRollOverTest, TheSidePanelsTwoTextsSurviveAWindowThatAnswersBothFromOneBuffer) {
+    CSharedTextWindow window(m_player.get());
+    CInformationWindow* const active = m_player->m_activeWindow;
+    m_player->m_activeWindow = &window;
+    RollOver(CPoint(100, 400));
+    m_player->m_activeWindow = active;
+    EXPECT_EQ(Immediate(), "The division's model and its type, told at once");
+    EXPECT_EQ(Delayed(), "A longer explanation of the division's type, told after the pointer has rested a while");
 }
 
 TEST_F(PlayerRollOverTest, SaveNoticeShowsForOneFrameAndNotifiersCloseUp) {

@@ -65,6 +65,14 @@ TEST_F(StartupBoxTest, TextStopsAtTheFirstEmptyPartAndNamesTheDayBeforeTheEnd) {
     EXPECT_EQ(CStartupBox::BuildText("TESTGAME"), std::string("Header;One;two;Until ") + lastDay + ".\n\n");
 }
 
+// A question or a box whose parts end before the sixth key: the text ends with the last part
+// that has a key, never with the stand-in text of a missing one.
+TEST_F(StartupBoxTest, TextStopsAtTheFirstPartWithoutAKey) {
+    g_text.Store("TESTSHORT_HEADER", "Quit");
+    g_text.Store("TESTSHORT_1", "End this game?");
+    EXPECT_EQ(CScenarioBox::JoinParts("TESTSHORT", 6), "Quit;End this game?");
+}
+
 TEST_F(StartupBoxTest, PartsSplitIntoAtMostEightWithOneInCapitals) {
     struct Case {
         const char* text;

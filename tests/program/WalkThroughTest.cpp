@@ -1,0 +1,432 @@
+// Walks through screens of a running game the way a player would: the real program on the sample
+// world under SDL's dummy drivers, driven by clicks and keys at chosen passes of its main loop
+// (ProgramFixture.h). Each walk checks what the screen shows at known places and what the game
+// wrote. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The clicks of the single-player page that start the sample scenario as England, and the two
+// that close the start box and the hints window it opens; the game runs from pass 32 on.
+constexpr const char* kWalkStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+// The same start from the saved game listed first under "Saved games".
+constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:382,456;42:498,246";
+
+// The report's ground and the interface button that opens it (25, top row).
+constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)
+constexpr const char* kWalkReportButton = "916,40";
+constexpr const char* kWalkReportForward = "616,100";
+
+// One screen picture of a walk.
+struct SWalkScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    // Pixels of the colour inside the rectangle (right and bottom excluded).
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    // Whether the rectangle holds the same pixels in both pictures.
+    bool SameAs(const SWalkScreen& other, int left, int top, int right, int bottom) const {
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (At(x, y) != other.At(x, y)) return false;
+        return true;
+    }
+};
+
+// `count` clicks at one point in one pass, as "pass:x,y" entries.
+std::string WalkClicks(int pass, const char* point, int count) {
+    std::string clicks;
+    for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
+    return clicks;
+}
+
+// The text of a saved game's top-level block that starts with `key = {`, up to the blank line
+// after it (the writer ends its lines with CR LF).
+std::string WalkTopBlock(const std::string& file, const std::string& key) {
+    const size_t start = file.find("\n" + key + " = {");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\r\n\r\n", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? 0 : end - start - 1);
+}
+
+// The block of the country with the tag in a saved game, up to the next country's.
+std::string WalkCountryBlock(const std::string& file, const std::string& tag) {
+    const size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\ncountry = {", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The innermost block that opens with `opening` and holds `inside`, up to its closing brace at
+// the same indentation: a unit or a convoy of a saved game.
+std::string WalkBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
+    const size_t at = text.find(inside);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind(opening, at);
+    if (start == std::string::npos) return {};
+    const size_t indent = opening.find_first_not_of("\n\t");
+    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
+    const size_t end = text.find(closing, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
+}
+
+class WalkThroughTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    // Runs the game with the hooks; the run must end cleanly and report no error.
+    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
+        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
+                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
+        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
+        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
+
+    // The screenshots of the last walk, in the order taken; they are taken out of the folder so
+    // the next walk numbers its own from 0. With VQ_WALKTHROUGH_SCREENS set, they are kept there
+    // named after the test.
+    std::vector<SWalkScreen> TakeScreens() {
+        std::vector<SWalkScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SWalkScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                fs::create_directories(keep);
+                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(m_kept++) + ".bmp"),
+                              fs::copy_options::overwrite_existing);
+            }
+            fs::remove(m_root / name);
+        }
+        return screens;
+    }
+
+    int m_kept = 0;
+};
+
+// The year report from its button: the first page, the resources (page 4), the forces compared
+// (page 18) and the history (page 31) show the sample game; two game-speed changes reach the
+// history, which a save through the options menu writes into the game, and which the game loaded
+// from that file shows again and saves again.
+TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThroughASaveAndALoad) {
+    // Ctrl held over two passes with minus and plus: "Game speed: Slowest", then "Very slow".
+    Walk(std::string(kWalkStartGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 3) +
+             WalkClicks(52, kWalkReportForward, 14) + WalkClicks(55, kWalkReportForward, 13) + ";60:512,285;62:575,552",
+         "44:{Left Ctrl}-+;45:{/Left Ctrl};58:{F10}", "45,48,51,54,57", 66);
+    const std::vector<SWalkScreen> first = TakeScreens();
+    // One file for each press of the screenshot key, also while the report is shown.
+    ASSERT_EQ(first.size(), 5u);
+    for (const SWalkScreen& screen : first) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& map = first[0];
+    const SWalkScreen& countries = first[1];
+    const SWalkScreen& resources = first[2];
+    const SWalkScreen& forces = first[3];
+    const SWalkScreen& history = first[4];
+
+    // The report covers the map below the top bar.
+    EXPECT_NE(map.At(40, 740), kWalkReportGround);
+    for (const SWalkScreen* page : {&countries, &resources, &forces, &history})
+        EXPECT_EQ(page->At(40, 740), kWalkReportGround);
+    // The page number under the page differs from page to page.
+    const std::vector<const SWalkScreen*> pages = {&countries, &resources, &forces, &history};
+    for (size_t a = 0; a < pages.size(); ++a)
+        for (size_t b = a + 1; b < pages.size(); ++b)
+            EXPECT_FALSE(pages[a]->SameAs(*pages[b], 490, 712, 534, 740)) << a << " " << b;
+    constexpr uint32_t kBlack = 0;
+    // Page 1, the countries' victory points: a name in every row of its name column.
+    EXPECT_GT(countries.Count(340, 400, 530, 670, kBlack), 1000);
+    EXPECT_EQ(resources.Count(340, 400, 530, 670, kBlack), 0);
+    // Page 4, the resources: the category names left of the first page's table, down to "Troop use".
+    EXPECT_GT(resources.Count(226, 160, 330, 372, kBlack), 500);
+    EXPECT_EQ(countries.Count(226, 160, 330, 372, kBlack), 0);
+    // Page 18: the divisions' pie, the navy's slice (15 of 21 divisions) and the army's.
+    constexpr uint32_t kArmySlice = 0xC86464u;  // (200, 100, 100)
+    constexpr uint32_t kNavySlice = 0x6464C8u;  // (100, 100, 200)
+    EXPECT_EQ(forces.At(350, 200), kArmySlice);
+    EXPECT_EQ(forces.At(250, 250), kNavySlice);
+    EXPECT_EQ(countries.At(250, 250), kWalkReportGround);
+    // Page 31: the two history lines at the top left, nothing there on the other pages.
+    EXPECT_GT(history.Count(36, 126, 220, 156, kBlack), 1000);
+    EXPECT_EQ(forces.Count(36, 126, 220, 156, kBlack), 0);
+
+    // The save: the history block at its place, after the countries and before the map.
+    const std::string savedName = "scenarios/save games/England_1936_January_1.vqg";
+    const std::string saved = Read(savedName);
+    ASSERT_FALSE(saved.empty());
+    const std::string eyr = WalkTopBlock(saved, "eyr");
+    EXPECT_EQ(eyr, "eyr = { history = { name = \"Game speed: Slowest\" name = \"Game speed: Very slow\" } } ");
+    EXPECT_LT(saved.find("\neyr = {"), saved.find("\nmap = {"));
+
+    // Kept under another name, the file is loaded from the single-player page; no key changes
+    // the speed this time. The history page shows the same lines, and a save writes them again.
+    fs::rename(m_root / savedName, m_root / "scenarios/save games/Kept.vqg");
+    fs::rename(m_root / (savedName + ".cfg"), m_root / "scenarios/save games/Kept.vqg.cfg");
+    Walk(std::string(kWalkStartSavedGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 30) +
+             ";56:512,285;58:575,552",
+         "54:{F10}", "52", 62);
+    const std::vector<SWalkScreen> loaded = TakeScreens();
+    ASSERT_EQ(loaded.size(), 1u);
+    ASSERT_EQ(loaded[0].width, 1024);
+    EXPECT_TRUE(loaded[0].SameAs(history, 0, 120, 1024, 200));
+    EXPECT_TRUE(loaded[0].SameAs(history, 490, 712, 534, 740));
+    const std::string savedAgain = Read(savedName);
+    ASSERT_FALSE(savedAgain.empty());
+    EXPECT_EQ(WalkTopBlock(savedAgain, "eyr"), eyr);
+}
+
+// The technology window from its button: a click on the first slot lists the free teams, one of
+// them fills the slot; an application of the infantry tree is started with that team and the
+// project cancelled again; a land doctrine the console's "tech" command gave is abandoned through
+// its dialog. The saved game holds the team in its slot, no project and the doctrine gone.
+TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAndAbandonsADoctrine) {
+    // "tech 601": mobile warfare; the console closes before the window opens.
+    Walk(std::string(kWalkStartGame) +
+             ";48:396,40;50:112,170;53:200,130;55:403,122;57:440,240;60:604,746;63:444,250;66:523,146;68:440,240;"
+             "70:620,746;73:390,151;79:512,285;81:575,552",
+         "44:{F12}tech 601{Return};46:{F12};77:{F10}", "49,52,59,62,65,72,75", 85);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 7u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& opened = screens[0];
+    const SWalkScreen& teams = screens[1];
+    const SWalkScreen& chosen = screens[2];
+    const SWalkScreen& started = screens[3];
+    const SWalkScreen& cancelled = screens[4];
+    const SWalkScreen& question = screens[5];
+    const SWalkScreen& abandoned = screens[6];
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
+    constexpr uint32_t kTeamListGround = 0x343A42u;  // (52, 58, 66)
+    constexpr uint32_t kPlainButton = 0x968A6Cu;   // (150, 138, 108): researchable
+    constexpr uint32_t kKnownButton = 0x217B32u;   // (33, 123, 50)
+    constexpr uint32_t kClosedButton = 0xC4161Cu;  // (196, 22, 28): not yet open
+    constexpr uint32_t kProgressBar = 0xF5F5EBu;   // (245, 245, 235)
+    constexpr uint32_t kBlack = 0;
+    // The window: five empty slots; the first slot's click covers them with the team list.
+    EXPECT_EQ(opened.At(330, 400), kWindowGround);
+    EXPECT_EQ(teams.At(112, 150), kTeamListGround);
+    EXPECT_EQ(teams.At(300, 400), kTeamListGround);
+    // The chosen team's picture and name fill the first slot; the second is still empty.
+    EXPECT_FALSE(chosen.SameAs(opened, 64, 112, 320, 230));
+    EXPECT_TRUE(chosen.SameAs(opened, 64, 234, 320, 352));
+    // Infantry's tree: basic infantry (chosen) and improved infantry, not yet open.
+    EXPECT_EQ(chosen.At(560, 245), kClosedButton);
+    // Started: the project's detail with its progress bar and the cancel button's caption.
+    EXPECT_EQ(started.At(390, 219), kProgressBar);
+    EXPECT_GT(started.Count(384, 240, 504, 262, kBlack), 20);
+    EXPECT_NE(chosen.At(390, 219), kProgressBar);
+    // Cancelled: the detail is gone.
+    EXPECT_EQ(cancelled.At(390, 219), kWindowGround);
+    EXPECT_EQ(cancelled.Count(384, 240, 504, 262, kBlack), 0);
+    // The land doctrines: mobile warfare known, the question over the tree; after the answer
+    // it is open to research again and the spearhead that follows it is closed.
+    EXPECT_EQ(question.At(395, 245), kKnownButton);
+    EXPECT_EQ(question.At(560, 245), kPlainButton);
+    EXPECT_GT(question.Count(330, 120, 630, 140, kBlack), 100);
+    EXPECT_EQ(abandoned.At(395, 245), kPlainButton);
+    EXPECT_EQ(abandoned.At(560, 245), kClosedButton);
+
+    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    EXPECT_NE(england.find("\tteam_slots = { 2001 0 0 0 0 }"), std::string::npos);  // Vickers-Armstrong
+    EXPECT_EQ(england.find("\tapplication = {"), std::string::npos);
+    EXPECT_NE(england.find("\ttechapps = { }"), std::string::npos);
+    EXPECT_NE(england.find("\tblueprints = { 601 }"), std::string::npos);
+}
+
+// The forces: the pool's first reserve division is placed on the map from the pool's row and
+// forms a new army; that army's leader is replaced from the leader window; in the trade window's
+// convoy list a supply convoy from London to Bombay is created and given two transports and an
+// escort. The saved game holds the army with its division and leader, and the convoy.
+TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvoyIsCreatedAndEdited) {
+    Walk(std::string(kWalkStartGame) +
+             // Pool, its third row, a province of England; the army list, the new army, its leader.
+             ";44:224,78;46:150,250;48:450,300;52:64,78;54:130,305;56:45,150;59:48,336;61:64,78;63:130,305"
+             // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
+             ";66:656,40;68:854,210;70:790,634;72:760,226;74:760,178;77:924,182;78:924,182;79:924,202"
+             ";84:512,285;86:575,552",
+         "82:{F10}", "45,50,55,58,65,69,76,81", 90);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 8u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& pool = screens[0];
+    const SWalkScreen& deployed = screens[1];
+    const SWalkScreen& army = screens[2];
+    const SWalkScreen& leaders = screens[3];
+    const SWalkScreen& commanded = screens[4];
+    const SWalkScreen& convoys = screens[5];
+    const SWalkScreen& created = screens[6];
+    const SWalkScreen& edited = screens[7];
+    constexpr uint32_t kPlate = 0x60543Cu;       // (96, 84, 60): a pool row's plate
+    constexpr uint32_t kPanel = 0x343A42u;       // (52, 58, 66)
+    constexpr uint32_t kLogText = 0xD0E8F8u;     // (208, 232, 248)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    // Three rows in the pool, two once the division stands on the map, and the log line saying so.
+    EXPECT_EQ(pool.At(150, 250), kPlate);
+    EXPECT_EQ(deployed.At(150, 250), kPanel);
+    EXPECT_EQ(deployed.At(150, 202), kPlate);
+    EXPECT_GT(deployed.Count(284, 676, 600, 690, kLogText), 300);
+    EXPECT_EQ(pool.Count(284, 676, 600, 690, kLogText), 0);
+    // The army's window names its leader under its name; the leader window lists the leaders in
+    // white on the panel; afterwards the name stands as before and the leader line changed.
+    EXPECT_GT(leaders.Count(70, 116, 160, 130, kWhite), 100);
+    EXPECT_TRUE(commanded.SameAs(army, 72, 126, 200, 140));
+    EXPECT_FALSE(commanded.SameAs(army, 72, 141, 240, 154));
+    // The convoy list's title counts one convoy more; the edit window's ship counts changed.
+    EXPECT_FALSE(created.SameAs(convoys, 700, 120, 930, 137));
+    EXPECT_FALSE(edited.SameAs(created, 860, 176, 906, 190));
+    EXPECT_FALSE(edited.SameAs(created, 860, 196, 906, 210));
+
+    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    const std::string unit = WalkBlockAround(england, "\n\tlandunit = {", "name = \"1st Reserve Division\"");
+    EXPECT_NE(unit.find("\t\tlocation = 20 "), std::string::npos) << unit.substr(0, 400);
+    EXPECT_NE(unit.find("name = \"Archibald Wavell\""), std::string::npos) << unit.substr(0, 400);
+    EXPECT_EQ(england.find("name = \"1st Reserve Division\"", england.find("name = \"1st Reserve Division\"") + 1),
+              std::string::npos);
+    // London (399) to Bombay (102): the one convoy on that route.
+    std::string convoy;
+    for (size_t at = england.find("\n\tconvoy = {"); at != std::string::npos; at = england.find("\n\tconvoy = {", at + 1)) {
+        const std::string block = WalkBlockAround(england.substr(at), "\n\tconvoy = {", "path = {");
+        const size_t path = block.find("path = { 399 ");
+        if (path != std::string::npos && block.find(" 102 } ", path) != std::string::npos) convoy = block;
+    }
+    ASSERT_FALSE(convoy.empty());
+    EXPECT_NE(convoy.find("\t\ttransports = 2 "), std::string::npos) << convoy;
+    EXPECT_NE(convoy.find("\t\tescorts = 1 "), std::string::npos) << convoy;
+    EXPECT_NE(convoy.find("\t\tsupplies = yes "), std::string::npos) << convoy;
+}
+
+// The options menu from F10: it saves the game; its settings turn the unit counters on and the
+// answer buttons' delay off, which the settings file keeps; its quit asks, and the answer ends the
+// game on the end page.
+TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
+    Walk(std::string(kWalkStartGame) +
+             ";46:512,285;48:575,552"                                       // save, OK
+             ";52:512,331;54:450,253;56:470,386;57:450,285;58:470,369"      // settings: counters on, no delay
+             ";60:574,573;62:512,425;65:388,254",                           // OK, quit, the question's quit
+         "44:{F10};50:{F10}", "59,64,70", 72);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 3u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& settings = screens[0];
+    const SWalkScreen& question = screens[1];
+    const SWalkScreen& ended = screens[2];
+    // The chosen row's value buttons beside their names (the delay row's three).
+    constexpr uint32_t kRadioFace = 0x7B7259u;  // (123, 114, 89)
+    EXPECT_GT(settings.Count(464, 363, 480, 379, kRadioFace), 100);
+    // The question box's face over the map, its text in white; then the end page's ground and
+    // its white line.
+    constexpr uint32_t kBoxFace = 0xC2B9A4u;  // (194, 185, 164)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    EXPECT_GT(question.Count(320, 140, 620, 200, kBoxFace), 10000);
+    EXPECT_GT(question.Count(320, 140, 620, 200, kWhite), 1000);
+    constexpr uint32_t kMenuGround = 0x806448u;  // (128, 100, 72)
+    EXPECT_EQ(ended.At(200, 200), kMenuGround);
+    EXPECT_GT(ended.Count(400, 668, 622, 686, kWhite), 500);
+
+    EXPECT_FALSE(Read("scenarios/save games/England_1936_January_1.vqg").empty());
+    // The settings record the game writes as it starts holds the counters off (byte 964) and the
+    // short delay (byte 1048, 1); the dialog's OK wrote them on and none.
+    const std::string record = Read("config.vq");
+    ASSERT_EQ(record.size(), 1060u);
+    EXPECT_EQ(record[964], 1);
+    EXPECT_EQ(record[1048], 0);
+}
+
+// Unit groups: the home army chosen from the army list is stored under Ctrl+1; with another army
+// chosen, 1 brings the group back without moving the map, a second 1 centres the map on it. The
+// saved game keeps the group.
+TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
+    Walk(std::string(kWalkStartGame) + ";44:64,78;46:130,160;51:64,78;53:130,233;64:512,285;66:575,552",
+         "49:{Left Ctrl}1;50:{/Left Ctrl};56:1;59:1;62:{F10}", "48,55,58,61", 70);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 4u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& home = screens[0];
+    const SWalkScreen& other = screens[1];
+    const SWalkScreen& recalled = screens[2];
+    const SWalkScreen& centred = screens[3];
+    // The unit window's head: the army's name, leader and divisions.
+    EXPECT_FALSE(other.SameAs(home, 72, 126, 240, 160));
+    EXPECT_TRUE(recalled.SameAs(home, 72, 126, 240, 160));
+    EXPECT_TRUE(centred.SameAs(home, 72, 126, 240, 160));
+    // The map right of the panel: still at the first press, moved at the second.
+    auto changed = [](const SWalkScreen& a, const SWalkScreen& b) {
+        int count = 0;
+        for (int y = 120; y < 640; y += 4)
+            for (int x = 320; x < 1020; x += 4) count += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return count;
+    };
+    EXPECT_LT(changed(other, recalled), 200);
+    EXPECT_GT(changed(recalled, centred), 5000);
+    // The home army's identity in the saved group.
+    const std::string saved = Read("scenarios/save games/England_1936_January_1.vqg");
+    EXPECT_NE(saved.find("\tgroup1 = { id = { type = 4712 id = 72 } } "), std::string::npos);
+    EXPECT_NE(WalkBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 72 }"),
+              std::string::npos);
+}
+
+// The console from F12 over a game: "help" lists the commands, "money" gives England 500, its
+// statistics and the game are written by "savestats" and "save walk"; F12 closes it again, and
+// it is gone from the screen with the next key (x, bound to nothing).
+TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
+    Walk(kWalkStartGame, "44:{F12}help{Return}money{Return}savestats{Return}save walk{Return};48:{F12}x", "43,46,50", 52);
+    const std::vector<SWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 3u);
+    for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SWalkScreen& before = screens[0];
+    const SWalkScreen& open = screens[1];
+    const SWalkScreen& closed = screens[2];
+    // The console's lines at the top left: the help list in green and yellow, the gift's thanks
+    // in white, the statistics' note in yellow.
+    constexpr uint32_t kGreen = 0x00E000u;   // (0, 224, 0)
+    constexpr uint32_t kYellow = 0xE0E000u;  // (224, 224, 0)
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    EXPECT_GT(open.Count(0, 46, 200, 60, kGreen), 200);
+    EXPECT_GT(open.Count(0, 214, 230, 229, kWhite), 500);
+    EXPECT_GT(open.Count(0, 242, 236, 257, kYellow), 500);
+    EXPECT_EQ(before.Count(0, 242, 236, 257, kYellow), 0);
+    EXPECT_EQ(closed.Count(0, 242, 236, 257, kYellow), 0);
+    // The console darkens the map under it while open.
+    auto brightness = [](const SWalkScreen& screen, int x, int y) {
+        const uint32_t pixel = screen.At(x, y);
+        return static_cast<int>(((pixel >> 16) & 0xff) + ((pixel >> 8) & 0xff) + (pixel & 0xff));
+    };
+    EXPECT_LT(2 * brightness(open, 400, 200), brightness(closed, 400, 200) + 30);
+    // The money in the status bar changed.
+    EXPECT_FALSE(closed.SameAs(before, 580, 6, 615, 21));
+
+    EXPECT_EQ(Read("statistics.csv").rfind("Tag;Country;TotalIC;", 0), 0u);
+    EXPECT_NE(Read("statistics.csv").find("\nENG;England;"), std::string::npos);
+    const std::string england = WalkCountryBlock(Read("scenarios/walk.vqg"), "ENG");
+    ASSERT_FALSE(england.empty());
+    EXPECT_NE(england.find("\n\tmoney = 1000.0000 "), std::string::npos);
+}
+
+}  // namespace
