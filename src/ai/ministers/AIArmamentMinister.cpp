@@ -270,7 +270,9 @@ int CAIArmamentMinister::RunDayLimit(int& daysLeft) const {
 
 void CAIArmamentMinister::BuildUnits() {
     CVQAI* country = GetCountry();
-    if (!country || !country->ai) return;
+    if (!country) return;
+    DeployNewUnits();
+    if (!country->ai) return;
     CountDivisionsByType();
     TrimOverRepresented(BuildScheme());
     CountDivisionsByType();
