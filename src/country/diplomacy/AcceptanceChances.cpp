@@ -16,6 +16,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 
@@ -140,19 +141,45 @@ bool CVQCountry::HasGuaranteedRecently(int other) const {
     return elapsed / CGameDate::kHoursPerMonth < 60;
 }
 
-float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
-    float total = AllianceStrength(*this);
-    // The table read in place: most of its slots are empty and this runs for every pair weighed.
-    for (int id = 0; id < kRebelCountry; ++id) {
+namespace {
+
+// The ids of the countries in play below the rebels' slot, in id order. Most slots of the table
+// are empty and the AI weighs every pair: one pass without branches finds the few that count.
+struct SLiveCountries {
+    std::array<int16_t, kRebelCountry> ids;
+    int count = 0;
+    SLiveCountries() {
+        for (int id = 0; id < kRebelCountry; ++id) {
+            ids[static_cast<size_t>(count)] = static_cast<int16_t>(id);
+            count += g_countries[id] != nullptr ? 1 : 0;
+        }
+    }
+};
+
+// `fightsEnemy`, when given, holds per live entry whether that country is at war with the enemy.
+float FriendlyStrength(const CVQCountry& country, bool skipGuarantors, int enemy, const SLiveCountries& live,
+                       const bool* fightsEnemy = nullptr) {
+    float total = AllianceStrength(country);
+    // Without guarantors or an enemy nothing more is added.
+    if (skipGuarantors && enemy == 0) return total;
+    for (int k = 0; k < live.count; ++k) {
+        const int id = live.ids[static_cast<size_t>(k)];
         const CVQCountry* other = g_countries[id];
-        if (!other || other == this || GetRelation(id).allied) continue;
-        if (!skipGuarantors && other->HasGuaranteedRecently(GetIndex())) {
+        if (!other || other == &country || country.GetRelation(id).allied) continue;
+        if (!skipGuarantors && other->HasGuaranteedRecently(country.GetIndex())) {
             total += AllianceStrength(*other);
             continue;
         }
-        if (enemy != 0 && other->IsAtWarWith(enemy)) total += TotalStrength(*other);
+        if (enemy != 0 && (fightsEnemy ? fightsEnemy[k] : other->IsAtWarWith(enemy))) total += TotalStrength(*other);
     }
     return total;
+}
+
+}  // namespace
+
+float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
+    if (skipGuarantors && enemy == 0) return AllianceStrength(*this);
+    return FriendlyStrength(*this, skipGuarantors, enemy, SLiveCountries());
 }
 
 float CVQCountry::GetResourceWeight(int resource) const {
@@ -381,7 +408,15 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     const bool fixedSelf = IsInFixedNationSet(GetIndex());
     float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
     if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
-    const float m = other->SumFriendlyStrength(false, GetIndex()) / SumFriendlyStrength(true, target);
+    // Who fights the target is asked once, for the strengths and for the wars below.
+    const SLiveCountries live;
+    std::array<bool, kRebelCountry> fightsTarget;
+    for (int n = 0; n < live.count; ++n) {
+        const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
+        fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+    }
+    const float m = FriendlyStrength(*other, false, GetIndex(), live) /
+                    FriendlyStrength(*this, true, target, live, fightsTarget.data());
     const int lobby = policy ? policy->defense_lobby : 4;
     if (cautious) {
         if (IsDemocraticGovernment(other->GetGovernmentType())) l -= 150.0f;
@@ -406,9 +441,10 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
     bool sharedEnemy = false, calledToHelp = false;
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
-    for (int k = 1; k < kRebelCountry; ++k) {
+    for (int n = 0; n < live.count; ++n) {
+        const int k = live.ids[static_cast<size_t>(n)];
         const CVQCountry* fighter = g_countries[k];
-        if (!fighter || !fighter->IsAtWarWith(target)) continue;
+        if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
         if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
         const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
         if (!war) continue;
