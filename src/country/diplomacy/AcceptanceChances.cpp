@@ -415,15 +415,23 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
         fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
     }
-    const float m = FriendlyStrength(*other, false, GetIndex(), live) /
-                    FriendlyStrength(*this, true, target, live, fightsTarget.data());
+    // The strength ratio is worked out when first needed: many targets are ruled out before.
+    float ratio = 0.0f;
+    bool ratioMade = false;
+    const auto strengthRatio = [&] {
+        if (!ratioMade)
+            ratio = FriendlyStrength(*other, false, GetIndex(), live) /
+                    FriendlyStrength(*this, true, target, live, fightsTarget.data()),
+            ratioMade = true;
+        return ratio;
+    };
     const int lobby = policy ? policy->defense_lobby : 4;
     if (cautious) {
         if (IsDemocraticGovernment(other->GetGovernmentType())) l -= 150.0f;
-        float b = std::min(static_cast<float>(lobby - 4), 1.0f / m);
+        float b = std::min(static_cast<float>(lobby - 4), 1.0f / strengthRatio());
         if (!fixedSelf) b = std::min(b, 1.0f);
         l += other->belligerence * b;
-    } else if (other->landStrength < 0.2f && m < 1.0f) {
+    } else if (other->landStrength < 0.2f && strengthRatio() < 1.0f) {
         l += 50.0f;
     }
     if (alliance && alliance->GetLeader() != GetIndex()) l -= cautious ? 300.0f : 75.0f;
@@ -470,14 +478,14 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         if (warValue < 1.0f || befriendsMaster || sharedEnemy) return -1.0f;
         b += warValue - 50.0f;
     }
-    const float mm = std::max(0.5f, m);
-    float d = (5.0f * static_cast<float>(lobby) - 25.0f + b) / (mm > 1.0f ? mm + 10.0f * (mm - 1.0f) : mm);
-    if (calledToHelp) d += 100.0f * aggression;
-    if (!strong) d *= 0.25f;
-    if (GetWarSummary()) d *= 0.5f;
     if (overlord != 0) {
         if (other->IsAtWarWith(overlord)) return 100.0f;
         if (target != overlord) return -1.0f;
     }
+    const float mm = std::max(0.5f, strengthRatio());
+    float d = (5.0f * static_cast<float>(lobby) - 25.0f + b) / (mm > 1.0f ? mm + 10.0f * (mm - 1.0f) : mm);
+    if (calledToHelp) d += 100.0f * aggression;
+    if (!strong) d *= 0.25f;
+    if (GetWarSummary()) d *= 0.5f;
     return d;
 }
