@@ -8,6 +8,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
 #include "country/diplomacy/Treaty.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/Global.h"
@@ -17,8 +18,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -141,23 +145,38 @@ bool CVQCountry::HasGuaranteedRecently(int other) const {
     return elapsed / CGameDate::kHoursPerMonth < 60;
 }
 
-namespace {
-
 // The ids of the countries in play below the rebels' slot, in id order. Most slots of the table
 // are empty and the AI weighs every pair: one pass without branches finds the few that count.
-struct SLiveCountries {
+struct SCountriesInPlay {
     std::array<int16_t, kRebelCountry> ids;
     int count = 0;
-    SLiveCountries() {
-        for (int id = 0; id < kRebelCountry; ++id) {
-            ids[static_cast<size_t>(count)] = static_cast<int16_t>(id);
-            count += g_countries[id] != nullptr ? 1 : 0;
+    SCountriesInPlay() {
+        // A bit per slot first, then the set bits in order: the table is read without a branch.
+        constexpr int kWords = (kRebelCountry + 63) / 64;
+        for (int w = 0; w < kWords; ++w) {
+            uint64_t bits = 0;
+            const int first = w * 64, end = std::min(first + 64, kRebelCountry);
+            for (int id = first; id < end; ++id)
+                bits |= static_cast<uint64_t>(g_countries[id] != nullptr) << (id - first);
+            for (; bits != 0; bits &= bits - 1)
+                ids[static_cast<size_t>(count++)] = static_cast<int16_t>(first + std::countr_zero(bits));
         }
     }
 };
 
-// `fightsEnemy`, when given, holds per live entry whether that country is at war with the enemy.
-float FriendlyStrength(const CVQCountry& country, bool skipGuarantors, int enemy, const SLiveCountries& live,
+struct CWarDesirePass::SData {
+    const CVQCountry* country = nullptr;
+    SCountriesInPlay live;
+    // Per entry of the list: that country is at war with this one.
+    std::array<bool, kRebelCountry> fightsCountry{};
+    SData* previous = nullptr;
+};
+
+namespace {
+
+CWarDesirePass::SData* g_warDesirePass = nullptr;
+
+float FriendlyStrength(const CVQCountry& country, bool skipGuarantors, int enemy, const SCountriesInPlay& live,
                        const bool* fightsEnemy = nullptr) {
     float total = AllianceStrength(country);
     // Without guarantors or an enemy nothing more is added.
@@ -179,8 +198,20 @@ float FriendlyStrength(const CVQCountry& country, bool skipGuarantors, int enemy
 
 float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
     if (skipGuarantors && enemy == 0) return AllianceStrength(*this);
-    return FriendlyStrength(*this, skipGuarantors, enemy, SLiveCountries());
+    return FriendlyStrength(*this, skipGuarantors, enemy, SCountriesInPlay());
 }
+
+CWarDesirePass::CWarDesirePass(const CVQCountry& country) : m_data(std::make_unique<SData>()) {
+    m_data->country = &country;
+    for (int n = 0; n < m_data->live.count; ++n) {
+        const CVQCountry* other = g_countries[m_data->live.ids[static_cast<size_t>(n)]];
+        m_data->fightsCountry[static_cast<size_t>(n)] = other && other->IsAtWarWith(country.GetIndex());
+    }
+    m_data->previous = g_warDesirePass;
+    g_warDesirePass = m_data.get();
+}
+
+CWarDesirePass::~CWarDesirePass() { g_warDesirePass = m_data->previous; }
 
 float CVQCountry::GetResourceWeight(int resource) const {
     if (resource < 0 || resource >= kResourceCount) return 1.0f;
@@ -409,7 +440,10 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
     if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
     // Who fights the target is asked once, for the strengths and for the wars below.
-    const SLiveCountries live;
+    const CWarDesirePass::SData* pass =
+        g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
+    std::optional<SCountriesInPlay> ownList;
+    const SCountriesInPlay& live = pass ? pass->live : ownList.emplace();
     std::array<bool, kRebelCountry> fightsTarget;
     for (int n = 0; n < live.count; ++n) {
         const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
@@ -420,7 +454,7 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     bool ratioMade = false;
     const auto strengthRatio = [&] {
         if (!ratioMade)
-            ratio = FriendlyStrength(*other, false, GetIndex(), live) /
+            ratio = FriendlyStrength(*other, false, GetIndex(), live, pass ? pass->fightsCountry.data() : nullptr) /
                     FriendlyStrength(*this, true, target, live, fightsTarget.data()),
             ratioMade = true;
         return ratio;
