@@ -289,6 +289,47 @@ TEST_F(ForeignPeaceTest, EnemyWithoutProvincesCountsNoLostShare) {
     EXPECT_EQ(ConsiderManyTimes(20).sent, 0);
 }
 
+// In war time the walk over the enemies stops at the first one offered peace: a later enemy that
+// would be offered peace too is not looked at on that tick.
+TEST_F(ForeignPeaceTest, AfterAnOfferOfPeaceLaterEnemiesAreNotLookedAt) {
+    SetWarSituation(34);
+    StartWarMonthsAgo(12);  // old enough for even scores
+    Place(7, kHuman, kHuman);
+    g_countries[kHuman]->capital = 7;
+    CVQWar second;
+    second.GetAttackers().GetMembers().AddTail(kFirst);
+    second.GetDefenders().GetMembers().AddTail(kHuman);
+    second.GetAttackers().m_warSide = second.GetDefenders().m_warSide = true;
+    second.m_startDate = m_war->m_startDate;
+    g_global->wars.AddTail(&second);
+    ASSERT_EQ(m_war->ComputeScore(kFirst), 0);
+    ASSERT_EQ(second.ComputeScore(kFirst), 0);
+    // Each enemy holds a listed target of ours valued so low that an offer to it is certain.
+    Own().ai->target = {{5, -1000}, {7, -1000}};
+    Own().GetDiplomacy().relations[kHuman].war = 1;
+    struct Case {
+        const char* name;
+        bool atWarWithSecond;
+        int offeredTo;
+    } const kCases[] = {
+        {"both enemies: only the first is offered peace", true, kSecond},
+        {"the later enemy alone is offered peace", false, kHuman},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Own().GetDiplomacy().relations[kSecond].war = c.atWarWithSecond ? 1 : 0;
+        for (int seed = 1; seed <= 10; ++seed) {
+            GetAIRandom().Seed(static_cast<uint32_t>(seed));
+            m_recorder.sent.clear();
+            Minister().PlanWarTime();
+            const auto requests = PeaceRequests();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].otherParty, c.offeredTo);
+        }
+    }
+    g_global->wars.Remove(&second);
+}
+
 }  // namespace
 
 namespace {

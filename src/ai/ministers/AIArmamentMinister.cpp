@@ -270,7 +270,9 @@ int CAIArmamentMinister::RunDayLimit(int& daysLeft) const {
 
 void CAIArmamentMinister::BuildUnits() {
     CVQAI* country = GetCountry();
-    if (!country || !country->ai) return;
+    if (!country) return;
+    DeployNewUnits();
+    if (!country->ai) return;
     CountDivisionsByType();
     TrimOverRepresented(BuildScheme());
     CountDivisionsByType();
@@ -302,12 +304,15 @@ void CAIArmamentMinister::BuildUnits() {
         int n = BaseRunLength(t, country->ic);
         int daysLeft = 0;
         const int limit = RunDayLimit(daysLeft);
-        while (n > 0 && country->GetDivisionBuildTime(t, model, n) > limit) --n;
-        if (n == 0) n = country->GetDivisionBuildTime(t, model, 1) < daysLeft ? 1 : 0;
+        // The build days of every run length at once: the search below asks for many of them.
+        std::array<int, 100> runDays{};
+        DivisionBuildTimes(*country, t, model, std::clamp(n, 1, 99), runDays.data());
+        while (n > 0 && runDays[static_cast<size_t>(n)] > limit) --n;
+        if (n == 0) n = runDays[1] < daysLeft ? 1 : 0;
         const float mp = country->GetDivisionManpower(t, model, brigades[0], brigadeModels[0]);
         while (n > 0 && static_cast<float>(n) * mp > country->manpower) --n;
         if (n < 1) return;
-        const int days = std::max(1, country->GetDivisionBuildTime(t, model, n));
+        const int days = std::max(1, runDays[static_cast<size_t>(n)]);
         const float cost = country->GetDivisionDailyCost(t, model);
         AITrace("%s starts building %d %s with %s attachment.", country->GetIndex(), n, t, brigades[0]);
         CVQDevelopmentEventData record;

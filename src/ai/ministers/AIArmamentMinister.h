@@ -43,6 +43,9 @@ public:
 
     // Sets the fixed expenses and the six IC shares; nothing for a country without IC.
     void PlanBudget();
+    // Places the finished ships and air divisions of the pool with units in the capital's area,
+    // making a fleet or air unit where none can take them. Land divisions are left to the king.
+    void DeployNewUnits();
     // Trims over-represented runs, lengthens a nearly finished run of the type wanted most or
     // starts new runs until the production share is spent or manpower runs short.
     void BuildUnits();

@@ -11,6 +11,7 @@
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "rules/CountryCreation.h"
 #include "rules/Global.h"
 #include "world/Province.h"
@@ -252,6 +253,8 @@ void CAIForeignMinister::PlanPeaceTime() {
     CollectAccessCandidates(accessCandidates);
     const int today = GetCurrentDate().GetTotalDays();
     const bool fixedNation = CVQCountry::IsInFixedNationSet(own->GetIndex());
+    // The walk only weighs: no country appears, goes or changes its wars until it ends.
+    const CWarDesirePass pass(*own);
     for (int i = 0; i <= kLastTarget; ++i) {
         if (!IsEligibleTarget(i)) continue;
         const CVQCountry& other = *::GetCountry(i);
@@ -277,6 +280,8 @@ void CAIForeignMinister::PlanWarTime() {
     if (!own) return;
     accessCandidates.RemoveAll();
     CollectAccessCandidates(accessCandidates);
+    // The walk only weighs, and ends at once when an offer of peace goes out.
+    const CWarDesirePass pass(*own);
     for (int i = 0; i <= kLastTarget; ++i) {
         if (!IsEligibleTarget(i)) continue;
         const CVQCountry& other = *::GetCountry(i);

@@ -8,6 +8,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/DomesticPolicy.h"
 #include "country/diplomacy/Treaty.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
 #include "rules/Global.h"
@@ -16,8 +17,12 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -140,20 +145,73 @@ bool CVQCountry::HasGuaranteedRecently(int other) const {
     return elapsed / CGameDate::kHoursPerMonth < 60;
 }
 
-float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
-    float total = AllianceStrength(*this);
-    // The table read in place: most of its slots are empty and this runs for every pair weighed.
-    for (int id = 0; id < kRebelCountry; ++id) {
+// The ids of the countries in play below the rebels' slot, in id order. Most slots of the table
+// are empty and the AI weighs every pair: one pass without branches finds the few that count.
+struct SCountriesInPlay {
+    std::array<int16_t, kRebelCountry> ids;
+    int count = 0;
+    SCountriesInPlay() {
+        // A bit per slot first, then the set bits in order: the table is read without a branch.
+        constexpr int kWords = (kRebelCountry + 63) / 64;
+        for (int w = 0; w < kWords; ++w) {
+            uint64_t bits = 0;
+            const int first = w * 64, end = std::min(first + 64, kRebelCountry);
+            for (int id = first; id < end; ++id)
+                bits |= static_cast<uint64_t>(g_countries[id] != nullptr) << (id - first);
+            for (; bits != 0; bits &= bits - 1)
+                ids[static_cast<size_t>(count++)] = static_cast<int16_t>(first + std::countr_zero(bits));
+        }
+    }
+};
+
+struct CWarDesirePass::SData {
+    const CVQCountry* country = nullptr;
+    SCountriesInPlay live;
+    // Per entry of the list: that country is at war with this one.
+    std::array<bool, kRebelCountry> fightsCountry{};
+    SData* previous = nullptr;
+};
+
+namespace {
+
+CWarDesirePass::SData* g_warDesirePass = nullptr;
+
+float FriendlyStrength(const CVQCountry& country, bool skipGuarantors, int enemy, const SCountriesInPlay& live,
+                       const bool* fightsEnemy = nullptr) {
+    float total = AllianceStrength(country);
+    // Without guarantors or an enemy nothing more is added.
+    if (skipGuarantors && enemy == 0) return total;
+    for (int k = 0; k < live.count; ++k) {
+        const int id = live.ids[static_cast<size_t>(k)];
         const CVQCountry* other = g_countries[id];
-        if (!other || other == this || GetRelation(id).allied) continue;
-        if (!skipGuarantors && other->HasGuaranteedRecently(GetIndex())) {
+        if (!other || other == &country || country.GetRelation(id).allied) continue;
+        if (!skipGuarantors && other->HasGuaranteedRecently(country.GetIndex())) {
             total += AllianceStrength(*other);
             continue;
         }
-        if (enemy != 0 && other->IsAtWarWith(enemy)) total += TotalStrength(*other);
+        if (enemy != 0 && (fightsEnemy ? fightsEnemy[k] : other->IsAtWarWith(enemy))) total += TotalStrength(*other);
     }
     return total;
 }
+
+}  // namespace
+
+float CVQCountry::SumFriendlyStrength(bool skipGuarantors, int enemy) const {
+    if (skipGuarantors && enemy == 0) return AllianceStrength(*this);
+    return FriendlyStrength(*this, skipGuarantors, enemy, SCountriesInPlay());
+}
+
+CWarDesirePass::CWarDesirePass(const CVQCountry& country) : m_data(std::make_unique<SData>()) {
+    m_data->country = &country;
+    for (int n = 0; n < m_data->live.count; ++n) {
+        const CVQCountry* other = g_countries[m_data->live.ids[static_cast<size_t>(n)]];
+        m_data->fightsCountry[static_cast<size_t>(n)] = other && other->IsAtWarWith(country.GetIndex());
+    }
+    m_data->previous = g_warDesirePass;
+    g_warDesirePass = m_data.get();
+}
+
+CWarDesirePass::~CWarDesirePass() { g_warDesirePass = m_data->previous; }
 
 float CVQCountry::GetResourceWeight(int resource) const {
     if (resource < 0 || resource >= kResourceCount) return 1.0f;
@@ -381,14 +439,33 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     const bool fixedSelf = IsInFixedNationSet(GetIndex());
     float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
     if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
-    const float m = other->SumFriendlyStrength(false, GetIndex()) / SumFriendlyStrength(true, target);
+    // Who fights the target is asked once, for the strengths and for the wars below.
+    const CWarDesirePass::SData* pass =
+        g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
+    std::optional<SCountriesInPlay> ownList;
+    const SCountriesInPlay& live = pass ? pass->live : ownList.emplace();
+    std::array<bool, kRebelCountry> fightsTarget;
+    for (int n = 0; n < live.count; ++n) {
+        const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
+        fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+    }
+    // The strength ratio is worked out when first needed: many targets are ruled out before.
+    float ratio = 0.0f;
+    bool ratioMade = false;
+    const auto strengthRatio = [&] {
+        if (!ratioMade)
+            ratio = FriendlyStrength(*other, false, GetIndex(), live, pass ? pass->fightsCountry.data() : nullptr) /
+                    FriendlyStrength(*this, true, target, live, fightsTarget.data()),
+            ratioMade = true;
+        return ratio;
+    };
     const int lobby = policy ? policy->defense_lobby : 4;
     if (cautious) {
         if (IsDemocraticGovernment(other->GetGovernmentType())) l -= 150.0f;
-        float b = std::min(static_cast<float>(lobby - 4), 1.0f / m);
+        float b = std::min(static_cast<float>(lobby - 4), 1.0f / strengthRatio());
         if (!fixedSelf) b = std::min(b, 1.0f);
         l += other->belligerence * b;
-    } else if (other->landStrength < 0.2f && m < 1.0f) {
+    } else if (other->landStrength < 0.2f && strengthRatio() < 1.0f) {
         l += 50.0f;
     }
     if (alliance && alliance->GetLeader() != GetIndex()) l -= cautious ? 300.0f : 75.0f;
@@ -406,9 +483,10 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
     bool sharedEnemy = false, calledToHelp = false;
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
-    for (int k = 1; k < kRebelCountry; ++k) {
+    for (int n = 0; n < live.count; ++n) {
+        const int k = live.ids[static_cast<size_t>(n)];
         const CVQCountry* fighter = g_countries[k];
-        if (!fighter || !fighter->IsAtWarWith(target)) continue;
+        if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
         if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
         const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
         if (!war) continue;
@@ -434,14 +512,14 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         if (warValue < 1.0f || befriendsMaster || sharedEnemy) return -1.0f;
         b += warValue - 50.0f;
     }
-    const float mm = std::max(0.5f, m);
-    float d = (5.0f * static_cast<float>(lobby) - 25.0f + b) / (mm > 1.0f ? mm + 10.0f * (mm - 1.0f) : mm);
-    if (calledToHelp) d += 100.0f * aggression;
-    if (!strong) d *= 0.25f;
-    if (GetWarSummary()) d *= 0.5f;
     if (overlord != 0) {
         if (other->IsAtWarWith(overlord)) return 100.0f;
         if (target != overlord) return -1.0f;
     }
+    const float mm = std::max(0.5f, strengthRatio());
+    float d = (5.0f * static_cast<float>(lobby) - 25.0f + b) / (mm > 1.0f ? mm + 10.0f * (mm - 1.0f) : mm);
+    if (calledToHelp) d += 100.0f * aggression;
+    if (!strong) d *= 0.25f;
+    if (GetWarSummary()) d *= 0.5f;
     return d;
 }

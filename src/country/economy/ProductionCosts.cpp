@@ -86,6 +86,25 @@ int CVQCountry::GetDivisionBuildTime(int type, int model, int n) const {
     return RunDays(m, n, false);
 }
 
+void DivisionBuildTimes(const CVQCountry& country, int type, int model, int count, int* days) {
+    const CDivisionTemplate* record = g_global ? g_global->GetDivisionModel(type, model) : nullptr;
+    if (!record) {
+        for (int n = 1; n <= count; ++n) days[n] = 1;
+        return;
+    }
+    const CDivisionTemplate* own = Template(country.divisionTemplates, kCountryDivisionTypes, type);
+    const int base = record->buildTime + (own ? own->buildTime : 0);
+    const float m = std::max(0.01f, 1.0f + SumCountryModifiers(country.GetIndex(), kModDivisionType, type)) *
+                    static_cast<float>(base) * country.GetPolicyCostFactor();
+    // The same additions in the same order as SerialRunDays makes them for each length.
+    const float floor = 1.0f - country.GetGearingLimit(), step = country.GetGearingIncrement();
+    double sum = m;
+    for (int n = 1; n <= count; ++n) {
+        if (n > 1) sum += std::max(floor, 1.0f - static_cast<float>(n - 1) * step) * m;
+        days[n] = static_cast<int>(std::nearbyint(std::max(1.0, sum)));
+    }
+}
+
 int CVQCountry::GetBrigadeBuildTime(int type, int model, int n) const {
     const CDivisionTemplate* record = GetBrigadeModelRecord(type, model);
     if (!record) return 1;

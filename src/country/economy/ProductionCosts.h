@@ -51,3 +51,6 @@ extern uint64_t g_countryModifierSums;
 // step; every unit after the first takes max(floor, 1 - i x step) x m unless flat is set.
 // At least 1, rounded to the nearest whole number (halves to even).
 int SerialRunDays(float m, int n, float floor, float step, bool flat);
+// What the country's GetDivisionBuildTime answers for runs of 1 to count divisions of the type
+// and model, into days[1..count]: one pass, as each run's sum is the shorter run's plus a term.
+void DivisionBuildTimes(const class CVQCountry& country, int type, int model, int count, int* days);

@@ -1,0 +1,22 @@
+// A scope for weighing one country's war desire toward many targets in a row.
+#pragma once
+
+#include <memory>
+
+class CVQCountry;
+
+// While one lives, the country's war desire toward any target reuses what does not depend on the
+// target: the countries in play and which of them fight the country. For a planner that weighs
+// its targets in one go and makes or removes no country meanwhile. Scopes nest.
+class CWarDesirePass {
+public:
+    explicit CWarDesirePass(const CVQCountry& country);
+    ~CWarDesirePass();
+    CWarDesirePass(const CWarDesirePass&) = delete;
+    CWarDesirePass& operator=(const CWarDesirePass&) = delete;
+
+    struct SData;
+
+private:
+    std::unique_ptr<SData> m_data;
+};
