@@ -20,7 +20,8 @@ constexpr int kAnswerAliens = 163;
 // An int32 of a recorded request's block at the offset.
 int32_t RecordedI32(const SSentRequest& request, size_t offset) {
     int32_t value = 0;
-    if (request.data.size() >= offset + sizeof value) std::memcpy(&value, request.data.data() + offset, sizeof value);
+    if (request.data.size() >= offset + sizeof value)
+        std::memcpy(&value, request.data.data() + offset, sizeof value);
     return value;
 }
 
@@ -33,7 +34,8 @@ protected:
     // A trade proposal (action 18, status 0) from the proposer to the first country; the
     // agreement flag set when asked.
     static std::unique_ptr<CVQRecordEvent> TradeProposal(int proposer, bool agreement) {
-        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(kIdTypeCountry, kFirst));
+        auto event =
+            std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(kIdTypeCountry, kFirst));
         event->SetI32(26, 18).SetI32(30, 0).SetI32(34, proposer).SetI32(38, kFirst);
         event->SetU8(238, agreement ? 1 : 0).SetU8(239, agreement ? 1 : 0);
         return event;
@@ -50,7 +52,8 @@ protected:
     std::vector<std::tuple<int, int, int>> AllianceAnswers() const {
         std::vector<std::tuple<int, int, int>> answers;
         for (const SSentRequest& request : m_recorder.sent)
-            if (request.type >= _CVQEVT_REQ_DESTROY_ALLIANCE_ && request.type <= _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_)
+            if (request.type >= _CVQEVT_REQ_DESTROY_ALLIANCE_ &&
+                request.type <= _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_)
                 answers.emplace_back(request.type, RecordedI32(request, 26), RecordedI32(request, 38));
         return answers;
     }
@@ -71,7 +74,8 @@ TEST_F(CountryAnswersTest, ATradeDealIsAnsweredByPresenceSwitchOverlordAndChance
     const Case cases[] = {
         {"a proposer that does not exist", kGone, true, 0, false, kDeclined},
         {"the switch takes a human's deal past an overlord", kHuman, true, kSecond, false, kAccepted},
-        {"the switch leaves a computer's deal to the overlord check", kSecond, true, kHuman, false, kDeclined},
+        {"the switch leaves a computer's deal to the overlord check", kSecond, true, kHuman, false,
+         kDeclined},
         {"an overlord that is not the proposer refuses", kHuman, false, kSecond, false, kDeclined},
         {"the overlord's agreement is a sure roll", kSecond, false, kSecond, true, kAccepted},
     };
@@ -104,11 +108,13 @@ TEST_F(CountryAnswersTest, AllianceQuestionsAreAnsweredOnlyByAnActiveKingAndAlwa
         {"invitation to an inactive king", true, false, true, false, 0, 0, 0},
         {"join request to an inactive king", false, false, true, false, 0, 0, 0},
         {"invitation accepted", true, true, true, false, _CVQEVT_REQ_JOIN_ALLIANCE_, kHuman, kFirst},
-        {"invitation to a vanished alliance", true, true, false, false, _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, kHuman,
+        {"invitation to a vanished alliance", true, true, false, false, _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_,
+         kHuman, kFirst},
+        {"invitation from an enemy", true, true, true, true, _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, kHuman,
          kFirst},
-        {"invitation from an enemy", true, true, true, true, _CVQEVT_REQ_DECLINE_ALLIANCE_OFFER_, kHuman, kFirst},
         {"join request let in", false, true, true, false, _CVQEVT_REQ_JOIN_ALLIANCE_, kFirst, kHuman},
-        {"join request of an enemy", false, true, true, true, _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, kHuman, kFirst},
+        {"join request of an enemy", false, true, true, true, _CVQEVT_REQ_DECLINE_ALLIANCE_JOIN_, kHuman,
+         kFirst},
     };
     g_aiAlwaysAccepts = true;
     for (const Case& c : cases) {
@@ -119,7 +125,8 @@ TEST_F(CountryAnswersTest, AllianceQuestionsAreAnsweredOnlyByAnActiveKingAndAlwa
         g_countries[kHuman]->GetRelation(kFirst).war = c.atWar;
         g_countries[kHuman]->GetRelation(kFirst).invited = 1;
         auto event = std::make_unique<CVQRecordEvent>(
-            c.invitation ? _CVQEVT_EXEC_INVITE_ALLIANCE_ : _CVQEVT_EXEC_ASKJOIN_ALLIANCE_, CVQID(kIdTypeCountry, kFirst));
+            c.invitation ? _CVQEVT_EXEC_INVITE_ALLIANCE_ : _CVQEVT_EXEC_ASKJOIN_ALLIANCE_,
+            CVQID(kIdTypeCountry, kFirst));
         event->SetI32(Rec::kAllianceFirst, kFirst)
             .SetID(Rec::kAllianceID, c.allianceExists ? alliance.GetID() : gone)
             .SetI32(Rec::kAllianceSecond, kHuman);
@@ -134,7 +141,8 @@ TEST_F(CountryAnswersTest, AllianceQuestionsAreAnsweredOnlyByAnActiveKingAndAlwa
             ASSERT_EQ(answers.size(), 1u) << c.name;
             EXPECT_EQ(answers[0], std::make_tuple(c.answer, c.first, c.second)) << c.name;
         }
-        EXPECT_EQ(g_countries[kHuman]->GetRelation(kFirst).invited, 0) << c.name << ": the asker's flag clears";
+        EXPECT_EQ(g_countries[kHuman]->GetRelation(kFirst).invited, 0)
+            << c.name << ": the asker's flag clears";
     }
 }
 
@@ -191,7 +199,8 @@ protected:
         CreateTechnologyAreas();
         m_aliens.SetID(CVQID(kIdTypeCountry, kAnswerAliens));
         g_countries[kAnswerAliens] = &m_aliens;
-        for (int i = 0; i < 500; ++i) AddUnit(kUnitLand, kAnswerAliens, 1, 0);  // 1,000 divisions: no spawning
+        for (int i = 0; i < 500; ++i)
+            AddUnit(kUnitLand, kAnswerAliens, 1, 0);  // 1,000 divisions: no spawning
         for (int id : {3, 4}) m_map->SetOwner(id, kAnswerAliens), m_map->SetController(id, kAnswerAliens);
         m_aliens.capital = 4;
         m_aliens.capitalFallback = 3;
@@ -213,7 +222,9 @@ protected:
         g_technologies[0]->applications.push_back(std::move(tech));
         return *g_technologies[0]->applications.back();
     }
-    static const CBuilding& Slot(int province, int type) { return (*GetProvince(province)).GetBuilding(type); }
+    static const CBuilding& Slot(int province, int type) {
+        return (*GetProvince(province)).GetBuilding(type);
+    }
 
     CVQAliens m_aliens;
 };

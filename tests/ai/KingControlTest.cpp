@@ -51,8 +51,8 @@ TEST_F(KingControlTest, LentUnitsStayOnlyWithCloseTiesAndWithinTheBudget) {
         const char* name;
         ETie tie;
         float ratio;
-        int ownArmies;  // of two divisions each
-        int lent;       // units of two divisions each, lent by the second country
+        int ownArmies;              // of two divisions each
+        int lent;                   // units of two divisions each, lent by the second country
         std::vector<int> returned;  // indices of the lent units handed back, in order
     };
     // Budget: the nearest integer to all land divisions (own and lent) times the ratio.
@@ -71,15 +71,22 @@ TEST_F(KingControlTest, LentUnitsStayOnlyWithCloseTiesAndWithinTheBudget) {
         g_scheduler.RemoveAll();
         AI(kFirst).ai->exp_force_ratio = c.ratio;
         switch (c.tie) {
-            case kPuppet: AI(kSecond).overlord = kFirst; break;
-            case kOverlord: AI(kFirst).overlord = kSecond; break;
+            case kPuppet:
+                AI(kSecond).overlord = kFirst;
+                break;
+            case kOverlord:
+                AI(kFirst).overlord = kSecond;
+                break;
             case kAllyAtWar:
             case kAllyAtPeace:
                 AI(kFirst).GetRelation(kSecond).allied = 1;
                 AI(kSecond).GetRelation(kFirst).allied = 1;
-                if (c.tie == kAllyAtWar) AI(kSecond).GetRelation(kHuman).war = 1, g_countries[kHuman]->GetRelation(kSecond).war = 1;
+                if (c.tie == kAllyAtWar)
+                    AI(kSecond).GetRelation(kHuman).war = 1,
+                    g_countries[kHuman]->GetRelation(kSecond).war = 1;
                 break;
-            case kNone: break;
+            case kNone:
+                break;
         }
         for (int i = 0; i < c.ownArmies; ++i) AddUnit(kUnitLand, kFirst, 1, 0);
         std::vector<CVQUnit*> lent;
@@ -91,10 +98,13 @@ TEST_F(KingControlTest, LentUnitsStayOnlyWithCloseTiesAndWithinTheBudget) {
         ASSERT_EQ(king.GetControlledUnits().GetCount(), c.lent) << c.name;
         king.ReturnControlledUnits();
         std::vector<std::pair<int, int>> expected;
-        for (int index : c.returned) expected.emplace_back(lent[static_cast<size_t>(index)]->GetID().id, kSecond);
+        for (int index : c.returned)
+            expected.emplace_back(lent[static_cast<size_t>(index)]->GetID().id, kSecond);
         EXPECT_EQ(ControlRequests(), expected) << c.name;
-        EXPECT_EQ(king.GetControlledUnits().GetCount(), c.lent - static_cast<int>(c.returned.size())) << c.name;
-        EXPECT_EQ(king.GetControlledDivisions(), 2 * (c.lent - static_cast<int>(c.returned.size()))) << c.name;
+        EXPECT_EQ(king.GetControlledUnits().GetCount(), c.lent - static_cast<int>(c.returned.size()))
+            << c.name;
+        EXPECT_EQ(king.GetControlledDivisions(), 2 * (c.lent - static_cast<int>(c.returned.size())))
+            << c.name;
     }
     ClearUnits();
 }
@@ -130,12 +140,14 @@ TEST_F(KingControlTest, UnderForeignCommandFinishedDivisionsAreDeployedAtHome) {
         AI(kFirst).divisions.push_back(std::move(made));
         king.DeployFinishedDivisions();
         CVQUnit* holder = division->m_unit;
-        const bool pooled = std::any_of(AI(kFirst).divisions.begin(), AI(kFirst).divisions.end(),
-                                        [&](const auto& pooledDivision) { return pooledDivision.get() == division; });
+        const bool pooled =
+            std::any_of(AI(kFirst).divisions.begin(), AI(kFirst).divisions.end(),
+                        [&](const auto& pooledDivision) { return pooledDivision.get() == division; });
         if (c.deployedAt == 0) {
             EXPECT_TRUE(pooled) << c.name;
             EXPECT_EQ(holder, nullptr) << c.name;
-            std::erase_if(AI(kFirst).divisions, [&](const auto& pooledDivision) { return pooledDivision->GetID() == id; });
+            std::erase_if(AI(kFirst).divisions,
+                          [&](const auto& pooledDivision) { return pooledDivision->GetID() == id; });
         } else {
             EXPECT_FALSE(pooled) << c.name;
             ASSERT_NE(holder, nullptr) << c.name;
@@ -188,10 +200,10 @@ TEST_F(RedeploymentTest, TheLongMarchIsRedeployedWhenItPassesEveryTest) {
     struct Case {
         const char* name;
         int controller;
-        float efficiency;   // of the strategic mission: the redeployment's speed
+        float efficiency;  // of the strategic mission: the redeployment's speed
         float maxRedeploying;
-        int threshold;      // days
-        float supply;       // per division
+        int threshold;  // days
+        float supply;   // per division
         bool redeploy;
     };
     const int below = hours / 24 - 1, above = hours / 24 + 1;

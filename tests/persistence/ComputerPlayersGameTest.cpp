@@ -7,6 +7,7 @@
 #include "ai/AIKing.h"
 #include "country/CountryKinds.h"
 #include "engine/draw/DisplayList.h"
+#include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "shell/Console.h"
 #include "world/Building.h"
@@ -21,9 +22,9 @@ constexpr int kAskMilitaryControl = 11;
 // one country played here, whose land the aliens take: a person annexes nobody by conquest, so
 // the landing stays while the test watches it.
 struct SComputerSeats {
-    explicit SComputerSeats(int played) {
+    explicit SComputerSeats(int played = 0) {
         ClearHumanPlayerFlags();
-        g_humanPlayerFlags[played] = 1;
+        if (played > 0 && played < kCountryCount) g_humanPlayerFlags[played] = 1;
     }
     ~SComputerSeats() { std::fill(std::begin(g_humanPlayerFlags), std::end(g_humanPlayerFlags), 0); }
     SComputerSeats(const SComputerSeats&) = delete;
@@ -73,7 +74,8 @@ int QuietProvinceOf(const CVQCountry& country) {
         if (!p || id == country.capital || !p->IsLand() || p->GetOwnerId() != country.GetIndex()) continue;
         if (p->GetUnitList().GetHeadNode()) continue;
         for (int i = 0; i < p->GetNeighbourCount(); ++i)
-            if (const CProvince* n = GetProvince(p->GetNeighbourId(i)); n && n->GetOwnerId() == country.GetIndex())
+            if (const CProvince* n = GetProvince(p->GetNeighbourId(i));
+                n && n->GetOwnerId() == country.GetIndex())
                 return id;
     }
     return 0;
@@ -115,7 +117,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) 
     ASSERT_FALSE(weakest->control[strongest->GetIndex()]);
     strongest->PerformDiplomaticAction(kAskMilitaryControl, 0, weakest->GetIndex(), 0, CVQID());
     PlayHours(2);
-    EXPECT_TRUE(weakest->control[strongest->GetIndex()]) << weakest->GetName() << " answers " << strongest->GetName();
+    EXPECT_TRUE(weakest->control[strongest->GetIndex()])
+        << weakest->GetName() << " answers " << strongest->GetName();
 
     // The aliens land on a province of the sample world and spawn their units on the host.
     const CVQCountry* landing = GetCountry(CountryIdFromTag("POL"));
@@ -134,7 +137,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) 
     aliens = dynamic_cast<CVQAliens*>(GetCountry(kSampleAliens));
     ASSERT_NE(aliens, nullptr);
     int spawned = 0;
-    for (int id : UnitIds(*aliens)) spawned += std::find(landed.begin(), landed.end(), id) == landed.end() ? 1 : 0;
+    for (int id : UnitIds(*aliens))
+        spawned += std::find(landed.begin(), landed.end(), id) == landed.end() ? 1 : 0;
     EXPECT_GE(spawned, 1) << "the aliens' day spawns more";
     EXPECT_TRUE(GetProvince(aliens->GetCapitalProvince())->GetBuilding(kBuildingTypeAirBase).IsAirBase());
 
@@ -163,7 +167,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) 
     ASSERT_NE(rebel, nullptr);
     EXPECT_TRUE(rebel->HasPath() || rebel->GetLocation() != rising) << "the rebel unit marches";
     for (int id : computerIds)
-        if (const auto* computer = dynamic_cast<const CVQAI*>(GetCountry(id)); computer && computer->HasKing()) {
+        if (const auto* computer = dynamic_cast<const CVQAI*>(GetCountry(id));
+            computer && computer->HasKing()) {
             EXPECT_TRUE(computer->king->IsActive()) << computer->GetName();
         }
 
@@ -171,6 +176,26 @@ TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) 
     m_game->Shutdown();
     EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
     EXPECT_EQ(CountAgentEvents(), 0);
+}
+
+// A diplomatic event may annex the computer-run country it is addressed to: the country is gone
+// when its handler returns, and its answer code must not read it any more.
+TEST_F(SaveRoundTripTest, AComputerCountryAnnexedByTheEventItReceivesIsNotReadAfterwards) {
+    constexpr int kAnnexAction = 15;
+    SComputerSeats seats;
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    const int germany = CountryIdFromTag("GER");
+    const int annexed = CountryIdFromTag("HOL");
+    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(annexed)), nullptr);
+    ASSERT_NE(GetCountry(germany), nullptr);
+    auto annex = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, GetCountry(annexed)->GetID());
+    annex->SetI32(26, kAnnexAction).SetI32(30, 2).SetI32(34, germany).SetI32(38, annexed);
+    CVQEvent::ProcessBroadcastNow(std::move(annex));
+    EXPECT_EQ(GetCountry(annexed), nullptr);
+    PlayHours(24);
+    m_game->Shutdown();
+    EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
 }
 
 }  // namespace
