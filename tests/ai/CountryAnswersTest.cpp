@@ -3,6 +3,8 @@
 #include "MinisterWorld.h"
 
 #include "country/diplomacy/Diplomacy.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "events/servers/ServerEvents.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
@@ -289,6 +291,43 @@ TEST_F(AlienBasesTest, EachDayTheAliensLearnWhatIsWithinReach) {
     m_aliens.OnTimerDay(nullptr);
     m_aliens.OnTimerDay(nullptr);
     EXPECT_EQ(known(), (std::vector<int>{5001, 5002, 5003})) << "each once";
+}
+
+TEST_F(AlienBasesTest, OnANetworkClientTheAliensKeepStepButNeitherSpawnNorThinkNorGoToWar) {
+    AddTech(5001);
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    struct Case {
+        const char* name;
+        bool host;
+    };
+    for (const Case& c : {Case{"client", false}, Case{"host", true}}) {
+        peer.m_host = c.host ? 1 : 0;
+        m_recorder.sent.clear();
+        const int before = m_aliens.GetUnitList().GetCount();
+        m_aliens.StartAI();
+        EXPECT_EQ(m_aliens.GetUnitList().GetCount() - before, c.host ? 32 : 0) << c.name;
+        EXPECT_EQ(m_aliens.king->IsActive(), c.host) << c.name;
+        // Countries in an alliance are always attacked: the second one joins one.
+        CVQAlliance alliance;
+        AI(kSecond).alliance = &alliance;
+        m_recorder.sent.clear();
+        m_aliens.OnTimerDay(nullptr);
+        AI(kSecond).alliance = nullptr;
+        int wars = 0;
+        for (const SSentRequest& request : m_recorder.sent)
+            wars += request.type == _CVQEVT_REQ_SETUP_WAR_ ? 1 : 0;
+        EXPECT_EQ(wars > 0, c.host) << c.name;
+        // Bases and knowledge are kept on every machine.
+        EXPECT_TRUE(Slot(4, kBuildingTypeAirBase).IsAirBase()) << c.name;
+        EXPECT_TRUE(m_aliens.techapps.Contains(CVQID(kIdTypeTechnology, 5001))) << c.name;
+    }
+    g_network = nullptr;
+    g_peer = nullptr;
 }
 
 TEST_F(CountryAnswersTest, OnlyALandAreaOfAComputerCountryWithAKingSeesItsSeaNeighbour) {
