@@ -66,6 +66,8 @@ CAIAgent::~CAIAgent() {
 
 bool CAIAgent::IsLiveAgent(const CAIAgent* agent) { return agent && LiveAgents().count(agent) != 0; }
 
+size_t CAIAgent::CountLiveAgents() { return LiveAgents().size(); }
+
 int CAIAgent::HandleEvent(CVQEvent* event) {
     if (!event) return 0;
     switch (event->GetType()) {

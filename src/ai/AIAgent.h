@@ -9,6 +9,8 @@
 #include "core/Identity.h"
 #include "core/List.h"
 
+#include <cstddef>
+
 class CAIKing;
 class CAIMinister;
 class CAIPlan;
@@ -207,6 +209,8 @@ public:
 
     // Whether the pointer names an agent not yet destroyed (never read before this answers).
     static bool IsLiveAgent(const CAIAgent* agent);
+    // How many agents exist now, of every country.
+    static size_t CountLiveAgents();
 
 protected:
     CVQAI* m_country;

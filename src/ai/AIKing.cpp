@@ -15,6 +15,7 @@
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "military/Unit.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
@@ -598,6 +599,13 @@ void CAIKing::CancelGeneralsOf(const CVQOwnerArea* area) {
         general->ForgetArea();  // the area may be on its way out
         general->Cancel();
     }
+}
+
+CVQSeaArea* AIAreaSeaNeighbour(CVQOwnerArea* area, CVQOwnerArea* neighbour) {
+    if (IsNetworkClient() || !area || !neighbour || !area->AsLandArea() || neighbour->kind != kOwnerAreaSea)
+        return nullptr;
+    const auto* owner = dynamic_cast<const CVQAI*>(area->GetOwner());
+    return owner && owner->IsAI() && owner->HasKing() ? neighbour->AsSeaArea() : nullptr;
 }
 
 void CancelAIGenerals(CVQOwnerArea* area) {

@@ -25,6 +25,11 @@ class CAITraderMinister;
 class CAITransportMinister;
 class CFront;
 class CVQOwnerArea;
+class CVQSeaArea;
+
+// The neighbour of an area as a sea area, when the area is land that a computer-run country with
+// a king holds; null otherwise and on a network client.
+CVQSeaArea* AIAreaSeaNeighbour(CVQOwnerArea* area, CVQOwnerArea* neighbour);
 
 class CAIKing : public CAIAgent {
 public:

@@ -17,6 +17,8 @@
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 #include "rules/CountryCreation.h"
+#include "rules/Technology.h"
+#include "rules/TechnologyApp.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "world/Province.h"
@@ -39,8 +41,14 @@ constexpr int kNonAggression = 19;
 constexpr int kTradeAgreement = 21;
 constexpr int kDiplomacyServer = 7;
 
-// A chance of p percent.
-bool Roll(int chance) { return VQRand() % 100 < chance; }
+bool IsAnsweredProposal(int action) {
+    return action == kAskMilitaryControl || action == kDemandTerritory || action == kTradeDeal ||
+           action == kNonAggression || action == kTradeAgreement;
+}
+
+// A chance of p percent, from the computer players' own generator: the answers are drawn on the
+// host alone, and the game's shared generator stays in step on every machine.
+bool Roll(int chance) { return AIRand() % 100 < chance; }
 
 CTradeDeal DealFromEvent(const CVQEvent& event) {
     STradeOffer offer;
@@ -192,11 +200,17 @@ void CVQAI::GiveMoneyToKing(float amount, bool flag) {
 }
 
 int CVQAI::OnDiplomaticEvent(CVQEvent* event) {
+    if (!event) return kHandled;
+    const int action = FieldI32(*event, kDipAction);
+    const bool proposal = FieldI32(*event, kDipStatus) == kProposal;
     CVQCountry::OnDiplomaticEvent(event);
+    // An annexation carried by this event deletes this country inside the handler above: only
+    // the proposals answered here, which remove nobody, read the country afterwards.
+    if (!proposal || !IsAnsweredProposal(action)) return kHandled;
     // A country whose AI has not started (or was released) leaves proposals to the player.
-    if (!event || !HasActiveKing() || FieldI32(*event, kDipStatus) != kProposal) return kHandled;
+    if (!HasActiveKing()) return kHandled;
     const int proposer = FieldI32(*event, kDipActor);
-    switch (FieldI32(*event, kDipAction)) {
+    switch (action) {
         case kAskMilitaryControl: {
             const CVQCountry* other = GetCountry(proposer);
             if (other && ic < other->ic)
@@ -369,6 +383,8 @@ float CVQAI::ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& tar
 // ---- Aliens.
 
 void CVQAliens::StartAI() {
+    // The aliens exist on every machine, but spawn and think on the host alone.
+    if (IsNetworkClient()) return;
     SpawnUnits(32);
     CVQAI::StartAI();
 }
@@ -381,21 +397,66 @@ int CVQAliens::OnOfferPeace(CVQEvent* event) {
     return kHandled;
 }
 
+namespace {
+
+constexpr float kAlienBaseLevel = 10.0f;
+
+// A base of the type at the province, built to level 10 as far as the type allows.
+std::unique_ptr<CBuilding> MakeAlienBase(int type, int province) {
+    std::unique_ptr<CBuilding> base = MakeBuilding(type);
+    base->location = province;
+    base->size = CBuilding::CapLevel(*base, kAlienBaseLevel);
+    base->SetLevel(kAlienBaseLevel);
+    return base;
+}
+
+// The home province keeps an air base and its area's nearest port a naval base. The air base goes
+// where its slot was looked at, the home province, so that its location and its slot agree.
+void KeepAlienBases(CVQCountry& aliens) {
+    const int home = aliens.GetCapitalProvince();
+    CProvince* homeProvince = home > 0 ? GetProvince(home) : nullptr;
+    if (!homeProvince) return;
+    if (homeProvince->GetBuilding(kBuildingTypeAirBase).type == 0)
+        homeProvince->SetBuilding(MakeAlienBase(kBuildingTypeAirBase, home));
+    const CVQOwnerArea* area = homeProvince->GetArea();
+    const int port = area ? area->FindNearestPort(aliens.GetIndex(), home) : 0;
+    CProvince* harbour = port > 0 ? GetProvince(port) : nullptr;
+    if (harbour && harbour->HasPort() && harbour->GetBuilding(kBuildingTypeNavalBase).type == 0)
+        harbour->SetNavalBase(MakeAlienBase(kBuildingTypeNavalBase, port));
+}
+
+// Every application within reach becomes known on every machine; only the host runs its
+// commands, whose events reach the others.
+void LearnAlienTechnologies(CVQCountry& aliens) {
+    for (const auto& area : g_technologies) {
+        if (!area) continue;
+        for (CTechnologyApp* application : area->CollectNew(aliens)) {
+            aliens.techapps.AddTail(application->GetID());
+            if (!IsNetworkClient()) aliens.ExecuteTechnologyCommands(*application);
+        }
+    }
+}
+
+}  // namespace
+
 int CVQAliens::OnTimerDay(CVQEvent* event) {
     constexpr float kTopUp = 99999.0f;
     if (supplies < kTopUp) supplies = std::max(0.0f, supplies + kTopUp);
     if (oil < kTopUp) oil = std::max(0.0f, oil + kTopUp);
     if (nuke < 1) nuke = 1;
+    KeepAlienBases(*this);
+    LearnAlienTechnologies(*this);
     if (!IsNetworkClient()) {
         int divisions = 0;
         for (auto* node = GetUnitList().GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value) divisions += DivisionsOf(*node->value);
-        if (divisions < 1000) SpawnUnits(1 + VQRand() % 2);
+        if (divisions < 1000) SpawnUnits(1 + AIRand() % 2);
         for (int id = 0; id < kCountryCount; ++id) {
             const CVQCountry* other = g_countries[id];
             // Never a war on themselves.
             if (!other || other == this) continue;
-            const bool wanted = relationFlags[id] || VQRand() % 100 < 20 || other->alliance != nullptr;
+            const bool wanted =
+                other->relationFlags[GetIndex()] || AIRand() % 100 < 20 || other->alliance != nullptr;
             if (wanted && !GetRelation(id).war) RequestDeclareWar(id);
         }
     }
@@ -413,7 +474,7 @@ void CVQAliens::SpawnUnits(int count) {
     const bool canSail = hasNavalBase && portProvince && portProvince->HasPort();
     for (int i = 0; i < count; ++i) {
         static constexpr int kDraws[20] = {30, 26, 25, 13, 13, 14, 14, 5, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-        int type = kDraws[VQRand() % 20];
+        int type = kDraws[AIRand() % 20];
         const bool naval = type == 30 || type == 26 || type == 25;
         if (naval && !canSail) type = 0;
         const CVQID division = TakeDynamicId();

@@ -1,0 +1,201 @@
+// The sample game run by the computer alone, as a game started from the menus seats it: every
+// computer-run country's king starts, a proposal is answered, the aliens land and spawn, a rebel
+// unit marches at the month's turn, and the game's end leaves no agent and no agent's event.
+#include "SavedGameSession.h"
+
+#include "ai/AIAgent.h"
+#include "ai/AIKing.h"
+#include "country/CountryKinds.h"
+#include "engine/draw/DisplayList.h"
+#include "events/servers/ServerEvents.h"
+#include "military/Unit.h"
+#include "shell/Console.h"
+#include "world/Building.h"
+#include "world/GameMap.h"
+
+namespace {
+
+constexpr int kSampleAliens = 163;
+constexpr int kAskMilitaryControl = 11;
+
+// Every seat the computer's but the rebels' and the aliens' own, as the menus leave them, and
+// one country played here, whose land the aliens take: a person annexes nobody by conquest, so
+// the landing stays while the test watches it.
+struct SComputerSeats {
+    explicit SComputerSeats(int played = 0) {
+        ClearHumanPlayerFlags();
+        if (played > 0 && played < kCountryCount) g_humanPlayerFlags[played] = 1;
+    }
+    ~SComputerSeats() { std::fill(std::begin(g_humanPlayerFlags), std::end(g_humanPlayerFlags), 0); }
+    SComputerSeats(const SComputerSeats&) = delete;
+    SComputerSeats& operator=(const SComputerSeats&) = delete;
+};
+
+// The map view hands the provinces their share of the game-wide events (their start, their
+// days), without which no province yields industry.
+struct SSampleMapView {
+    SSampleMapView() {
+        g_gameMap = &view;
+        g_displayList = &displays;
+    }
+    ~SSampleMapView() {
+        g_displayList = nullptr;
+        g_gameMap = nullptr;
+    }
+    SSampleMapView(const SSampleMapView&) = delete;
+    SSampleMapView& operator=(const SSampleMapView&) = delete;
+    CGameMap view;
+    CDisplayList displays;
+};
+
+bool IsAgentEvent(uint16_t type) {
+    return type == _CVQEVT_AI_TICK_ || type == _CVQEVT_KILL_ || type == _CVQEVT_TICK_RESOURCE_ ||
+           type == _CVQEVT_ADD_OWNERAREA_;
+}
+
+int CountAgentEvents() {
+    int found = 0;
+    g_scheduler.ForEach([&](CVQEvent* event) { found += event && IsAgentEvent(event->GetType()) ? 1 : 0; });
+    return found;
+}
+
+std::vector<int> UnitIds(const CVQCountry& country) {
+    std::vector<int> ids;
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) ids.push_back(node->value->GetID().id);
+    return ids;
+}
+
+// A land province of the country's, not its capital, where no unit stands and that borders
+// another province of the country's: a place for a rising that has somewhere to go.
+int QuietProvinceOf(const CVQCountry& country) {
+    for (int id : country.controlledprovinces) {
+        const CProvince* p = GetProvince(id);
+        if (!p || id == country.capital || !p->IsLand() || p->GetOwnerId() != country.GetIndex()) continue;
+        if (p->GetUnitList().GetHeadNode()) continue;
+        for (int i = 0; i < p->GetNeighbourCount(); ++i)
+            if (const CProvince* n = GetProvince(p->GetNeighbourId(i));
+                n && n->GetOwnerId() == country.GetIndex())
+                return id;
+    }
+    return 0;
+}
+
+TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) {
+    SComputerSeats seats(CountryIdFromTag("POL"));
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(m_game->HasStarted());
+    ASSERT_NE(g_console, nullptr);
+
+    // Every computer-run country's king started with the game, its ministers with it.
+    std::vector<CVQAI*> computers;
+    for (CVQCountry* country : g_countries)
+        if (auto* computer = dynamic_cast<CVQAI*>(country)) computers.push_back(computer);
+    ASSERT_FALSE(computers.empty());
+    // Countries may go during the month; they are looked up again by id afterwards.
+    std::vector<int> computerIds;
+    for (const CVQAI* computer : computers) computerIds.push_back(computer->GetIndex());
+    for (const CVQAI* computer : computers) {
+        ASSERT_TRUE(computer->HasKing()) << computer->GetName();
+        EXPECT_TRUE(computer->king->IsActive()) << computer->GetName();
+        EXPECT_NE(computer->king->GetForeignMinister(), nullptr) << computer->GetName();
+    }
+    EXPECT_GT(CAIAgent::CountLiveAgents(), computers.size());
+    EXPECT_GT(CountAgentEvents(), 0) << "the kings tick";
+
+    // A proposal answered: the strongest asks the weakest for military control, and the weaker
+    // one, a computer-run country, grants it. The first day's economy gives them their industry.
+    PlayHours(24);
+    CVQAI* strongest = computers.front();
+    CVQAI* weakest = computers.front();
+    for (CVQAI* computer : computers) {
+        if (computer->ic > strongest->ic) strongest = computer;
+        if (computer->ic < weakest->ic && !computer->controlledprovinces.empty()) weakest = computer;
+    }
+    ASSERT_LT(weakest->ic, strongest->ic);
+    ASSERT_FALSE(weakest->control[strongest->GetIndex()]);
+    strongest->PerformDiplomaticAction(kAskMilitaryControl, 0, weakest->GetIndex(), 0, CVQID());
+    PlayHours(2);
+    EXPECT_TRUE(weakest->control[strongest->GetIndex()])
+        << weakest->GetName() << " answers " << strongest->GetName();
+
+    // The aliens land on a province of the sample world and spawn their units on the host.
+    const CVQCountry* landing = GetCountry(CountryIdFromTag("POL"));
+    ASSERT_NE(landing, nullptr);
+    ASSERT_EQ(dynamic_cast<const CVQAI*>(landing), nullptr) << "played here";
+    const int beach = QuietProvinceOf(*landing);
+    ASSERT_NE(beach, 0);
+    g_console->Execute("alienattack " + std::to_string(beach));
+    auto* aliens = dynamic_cast<CVQAliens*>(GetCountry(kSampleAliens));
+    ASSERT_NE(aliens, nullptr);
+    EXPECT_TRUE(aliens->HasKing() && aliens->king->IsActive());
+    const std::vector<int> landed = UnitIds(*aliens);
+    EXPECT_GE(landed.size(), 32u);
+    // Their first day: one or two units more (whatever the battles took), an air base at home.
+    PlayHours(24);
+    aliens = dynamic_cast<CVQAliens*>(GetCountry(kSampleAliens));
+    ASSERT_NE(aliens, nullptr);
+    int spawned = 0;
+    for (int id : UnitIds(*aliens))
+        spawned += std::find(landed.begin(), landed.end(), id) == landed.end() ? 1 : 0;
+    EXPECT_GE(spawned, 1) << "the aliens' day spawns more";
+    EXPECT_TRUE(GetProvince(aliens->GetCapitalProvince())->GetBuilding(kBuildingTypeAirBase).IsAirBase());
+
+    // A rising in a quiet province of the weakest, held by the rebels.
+    const int rising = QuietProvinceOf(*weakest);
+    ASSERT_NE(rising, 0);
+    CVQCountry* rebels = GetCountry(kRebelCountry);
+    ASSERT_NE(dynamic_cast<CVQRebels*>(rebels), nullptr);
+    g_console->Execute("revolt " + std::to_string(rising));
+    GetProvince(rising)->ResolveCapture(rebels);
+    g_scheduler.RunAllDue();
+    ASSERT_EQ(GetProvince(rising)->GetControllerId(), kRebelCountry);
+    CVQUnit* rebel = nullptr;
+    for (auto* node = rebels->GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetLocation() == rising) rebel = node->value;
+    ASSERT_NE(rebel, nullptr);
+    const CVQID rebelId = rebel->GetID();
+
+    // Into the next month: the rebel marches at the month's turn.
+    const int month = GetCurrentDate().GetMonth();
+    int hours = 0;
+    while (GetCurrentDate().GetMonth() == month && hours < 40 * 24) PlayHours(1), ++hours;
+    PlayHours(1);
+    ASSERT_NE(GetCurrentDate().GetMonth(), month);
+    rebel = CVQUnit::Find(rebelId);
+    ASSERT_NE(rebel, nullptr);
+    EXPECT_TRUE(rebel->HasPath() || rebel->GetLocation() != rising) << "the rebel unit marches";
+    for (int id : computerIds)
+        if (const auto* computer = dynamic_cast<const CVQAI*>(GetCountry(id));
+            computer && computer->HasKing()) {
+            EXPECT_TRUE(computer->king->IsActive()) << computer->GetName();
+        }
+
+    // The game's end deletes every agent; none of their events is left.
+    m_game->Shutdown();
+    EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
+    EXPECT_EQ(CountAgentEvents(), 0);
+}
+
+// A diplomatic event may annex the computer-run country it is addressed to: the country is gone
+// when its handler returns, and its answer code must not read it any more.
+TEST_F(SaveRoundTripTest, AComputerCountryAnnexedByTheEventItReceivesIsNotReadAfterwards) {
+    constexpr int kAnnexAction = 15;
+    SComputerSeats seats;
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    const int germany = CountryIdFromTag("GER");
+    const int annexed = CountryIdFromTag("HOL");
+    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(annexed)), nullptr);
+    ASSERT_NE(GetCountry(germany), nullptr);
+    auto annex = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, GetCountry(annexed)->GetID());
+    annex->SetI32(26, kAnnexAction).SetI32(30, 2).SetI32(34, germany).SetI32(38, annexed);
+    CVQEvent::ProcessBroadcastNow(std::move(annex));
+    EXPECT_EQ(GetCountry(annexed), nullptr);
+    PlayHours(24);
+    m_game->Shutdown();
+    EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
+}
+
+}  // namespace
