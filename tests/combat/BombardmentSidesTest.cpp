@@ -162,6 +162,50 @@ TEST_F(BombardmentSidesTest, ArtilleryRows) {
     }
 }
 
+TEST_F(BombardmentSidesTest, WeatherRowsReadEachSidesOwnColumn) {
+    // Rain over the battles: every country's attacker column says -10 %, its defender column -30 %,
+    // so a side that read the other's column would list the other figure.
+    constexpr int kRainRecord = 21;
+    const int attackColumn = CombatModifierKind(true, 1), defenceColumn = CombatModifierKind(false, 1);
+    ASSERT_GE(attackColumn, 0);
+    ASSERT_GE(defenceColumn, 0);
+    struct Case {
+        const char* name;
+        int battleType, province;
+        bool air;  // bombers against an air group on the ground, else guns against an army
+    };
+    const Case cases[] = {
+        {"artillery", kBattleArtillery, 3, false},
+        {"naval bombing", kBattleSea, 4, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*m_map)[c.province].weather = 2;
+        CVQCombat* battle = PlaceKind(c.battleType, c.province);
+        CVQUnit* attacker = c.air ? AirGroup(kGermany, c.province, 1) : Army(kGermany, 2, 1);
+        CVQUnit* defender = c.air ? AirGroup(kFrance, c.province, 1) : Army(kFrance, 3, 1);
+        for (const CVQUnit* unit : {attacker, defender}) {
+            auto& row = Country(unit->m_owner).modifiers[unit->m_divisions[0]->m_type];
+            row[attackColumn] = -10;
+            row[defenceColumn] = -30;
+        }
+        Join(*battle, attacker, true);
+        Join(*battle, defender, false);
+        battle->PrepareRound();
+        const struct {
+            const char* side;
+            const CVQUnit* unit;
+            float value;
+        } sides[] = {{"attacker", attacker, -0.1f}, {"defender", defender, -0.3f}};
+        for (const auto& s : sides) {
+            const auto record = Record(*s.unit->m_divisions[0], kRainRecord);
+            ASSERT_TRUE(record.has_value()) << s.side;
+            EXPECT_NEAR(*record, s.value, 1e-6f) << s.side;
+        }
+        CProvinceFixture::DeleteCombats();
+    }
+}
+
 TEST_F(BombardmentSidesTest, ArtilleryLeaderQualifiesByTheArmysOrganisedDivisions) {
     for (int n = 30; n <= 33; ++n) g_global->miscCombat[n] = 2.0f;  // land leaders command two
     CVQCombat* battle = PlaceKind(kBattleArtillery);

@@ -146,6 +146,28 @@ TEST_F(ProvinceControlTest, CapturedCapitalLosesAQuarterOfItsStocksButNoMoney) {
     EXPECT_FLOAT_EQ(old->supplies, 75.0f);
 }
 
+TEST_F(ProvinceControlTest, ProvincesHeadedFromTheTakenOneFindTheirHeadBeforeTheAreasSplit) {
+    // The old controller's line 1-2-3-4, its capital 5 apart; only province 1 holds supplies.
+    for (int id = 1; id <= 3; ++id) m_world.Map().Link(id, id + 1);
+    for (int id : {1, 4, 5}) Hold(id, old);
+    old->capital = 5;
+    m_world.BuildLandAreas();
+    m_world.Province(1).supplyStock = 50.0f;
+    // Provinces 2 and 4 are headed from 3, which the newcomer takes.
+    m_world.Province(2).landAreaMainProvince = 3;
+    m_world.Province(4).landAreaMainProvince = 3;
+    m_world.Province(3).SetController(newcomer, false);
+    // They look for their head while 3 still joins the whole line to 1: province 4 finds 1 too,
+    // although the area update then leaves it an area of its own.
+    const struct {
+        int province, head;
+    } cases[] = {{2, 1}, {4, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(m_world.Province(c.province).landAreaMainProvince, c.head) << c.province;
+    ASSERT_NE(m_world.Province(4).area, nullptr);
+    EXPECT_NE(m_world.Province(4).area, m_world.Province(1).area) << "the line is cut at 3";
+}
+
 TEST_F(ProvinceControlTest, WorksOfTheOldControllerAreCancelled) {
     auto item = std::make_unique<CProvinceDevelopment>();
     item->AssignNewID();

@@ -109,6 +109,52 @@ TEST_F(EconomyTest, ShortResourcesCutTheIndustry) {
     EXPECT_FLOAT_EQ(home->industryNeed[kResourceEnergy], 40.0f) << "the need before the cut";
 }
 
+TEST_F(EconomyTest, HugeStocksNeverCutTheIndustry) {
+    Industry(1, 20);
+    home->policy->free_market = 5;  // no policy share: 20 IC before the cut
+    struct Case {
+        const char* name;
+        float energy, metal, rare;
+        int ic;
+        float cut;
+    };
+    // The limit is the least of energy / 2, metal and rare materials x 2.
+    const Case cases[] = {
+        {"every stock far past the int range", 1e20f, 1e20f, 1e20f, 20, 0.0f},
+        {"the least limit just past the int range", 1e20f, 3e9f, 1e20f, 20, 0.0f},
+        {"a short metal stock beside huge others still cuts", 1e20f, 15.0f, 1e20f, 15, -5.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        home->energy = c.energy;
+        home->metal = c.metal;
+        home->rare_materials = c.rare;
+        home->UpdateDailyEconomy();
+        EXPECT_EQ(home->ic, c.ic);
+        EXPECT_EQ(home->icResource, c.cut);
+    }
+}
+
+TEST_F(EconomyTest, PreviousDayStocksFollowTheSavedOrder) {
+    home->oil = 11;
+    home->metal = 22;
+    home->energy = 33;
+    home->rare_materials = 44;
+    home->supplies = 55;
+    home->money = 66;
+    home->manpower = 77;
+    home->free.oil = home->free.supplies = 1000;  // the day changes the stocks after the copy
+    home->UpdateProvinceProduction();
+    const struct {
+        const char* stock;
+        float value;
+    } order[7] = {{"oil", 11}, {"metal", 22}, {"energy", 33}, {"rare materials", 44},
+                  {"supplies", 55}, {"money", 66}, {"manpower", 77}};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(home->previousStocks[i], order[i].value) << i << " " << order[i].stock;
+    EXPECT_FLOAT_EQ(home->oil, 1011.0f);
+}
+
 TEST_F(EconomyTest, IndustryTextEndsAtTheBaseWithoutModifiers) {
     StoreTexts({{"IC_TOTALBASE", "total %.0f|"},
                 {"IC_BASE", "base %d"},
