@@ -107,7 +107,7 @@ void CAIKing::HandOverUnitsAbroad() {
     if (!m_country) return;
     for (CVQUnit* unit : LiveEntries(m_country->GetUnitList())) {
         if (!CVQUnit::IsLiveUnit(unit) || !unit->IsArmy() || unit->HasLockedDivision() || !IsIdleArmy(*unit)) continue;
-        if (unit->m_agent != this && unit->m_agent != m_garrisonMinister) continue;
+        if (!unit->m_agent || (unit->m_agent != this && unit->m_agent != m_garrisonMinister)) continue;
         CProvince* at = unit->GetProvince();
         const CVQCountry* controller = at ? at->GetController() : nullptr;
         if (!controller || controller == m_country) continue;
