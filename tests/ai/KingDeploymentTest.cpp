@@ -331,6 +331,18 @@ TEST_F(CKingDeployWorld, ReadyDivisionsJoinAGarrisonArmyOrANewOneOrWaitInThePool
     }
 }
 
+// The garrison stops a moving army it takes by an order to the army's own province, which the
+// unit server runs and sends to every machine; the army's path is not dropped here alone.
+TEST_F(CKingDeployWorld, AMovingArmyTheGarrisonTakesIsStoppedByAnOrderEveryMachineRuns) {
+    CVQUnit& army = AddArmy(kFirst, 2, 2);
+    army.m_path.push_back(3);
+    m_moves->orders.clear();
+    ASSERT_TRUE(m_garrison->ReceiveArmy(&army));
+    EXPECT_EQ(m_moves->orders, (std::vector<std::pair<int, int>>{{army.GetID().id, 2}}));
+    EXPECT_TRUE(army.HasPath()) << "only the server's answer stops it";
+    EXPECT_EQ(army.m_agent, m_garrison);
+}
+
 // The garrison pass splits a mixed army: the armour division gets a new army of its own, a
 // motorized one joins the all-infantry army standing in the same province.
 TEST_F(CKingDeployWorld, TheGarrisonSplitsMixedArmiesByDivisionType) {
