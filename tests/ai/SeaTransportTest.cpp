@@ -253,6 +253,38 @@ TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveThe
     }
 }
 
+// A staging whose target no sea route reaches is given up in the first tock that counts its army:
+// the enemy capital has no coast until a case links it to the southern sea.
+TEST_F(CInvasionTockTest, AStagingWithoutASeaRouteToItsTargetIsGivenUpInTheFirstTock) {
+    struct Case {
+        const char* name;
+        bool coast;
+    };
+    for (const Case c : {Case{"no sea route", false}, Case{"a coast on the southern sea", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.coast) {
+            m_map->Link(kEnemyCapital, 8);
+            (*m_map)[kEnemyCapital].coastal = 1;
+        }
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kSecondPort, 0);
+        army.m_invasionTarget = kEnemyCapital;
+        army.m_stagingProvince = kHomePort;
+        ASSERT_TRUE(m_transport->ReceiveArmy(&army));
+        m_transport->Tock();
+        RunImmediate();
+        EXPECT_EQ(m_transport->GetStagingProvinces().size(), c.coast ? 1u : 0u);
+        EXPECT_EQ(Log().find("aborting invasion with 0 divisions from") != std::string::npos, !c.coast) << Log();
+        if (!c.coast) {
+            EXPECT_EQ(army.m_agent, m_king) << "the given-up army goes back to the king";
+        }
+        CloseInvasionLog();
+        std::filesystem::remove(m_folder / "invasions.txt");
+        army.m_stagingProvince = 0;
+        army.m_invasionTarget = 0;
+        m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
+    }
+}
+
 // A staged army of 13 divisions is cut to 5 before it sails; the armies of 5 and 3 split off it
 // stay in the staging port, still marked, for the next tock.
 TEST_F(CInvasionTockTest, ThirteenDivisionsSailAsFiveAndLeaveFiveAndThreeBehind) {
