@@ -281,7 +281,7 @@ void CAIKing::ReturnControlledUnits() {
         if (related && m_controlledDivisions - divisions <= budget && (chosen == 0 || chosen == owner->GetIndex()))
             continue;
         AITrace("%s takes back '%s' from %s", own, unit->GetID().id, owner->GetIndex());
-        if (unit->HasPath()) unit->CancelAllMovement();
+        if (unit->HasPath()) CVQEvent::ProcessRequestNow(MakeMoveOrder(*unit, unit->GetLocation(), true));
         if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
         // Control goes back to the owner by the same request a player's order makes.
         m_country->RequestUnitControl(unit, owner->GetIndex());

@@ -145,7 +145,9 @@ public:
     // The air base of the province's area nearest to it (itself first, those beside a hostile
     // province later); 0 when the area has none.
     int FindNearestAirBase(int province) const;
-    virtual void DeployForces() {}
+    // Hands the king's idle armies to fronts and the garrison, places finished divisions, lends
+    // to the ally leading a shared war zone, and balances divisions between fronts and garrison.
+    virtual void DeployForces();
     // ---- Hand-over, area step and generals (KingDeployment.cpp).
     // Land units in another country's province: lent to the ally leading the war there, given
     // to the front holding the province, or sent home; in enemy land they are left.
@@ -227,6 +229,14 @@ private:
     bool MayLendTo(const CVQCountry& leader, int divisions) const;
     // To the nearest own province by land or redeployment, else by sea to the nearest coast.
     void SendUnitHome(CVQUnit* unit);
+    // Each paratrooper division of the army into an army of its own, bound for an air base.
+    void SplitOffParatroopers(CVQUnit* unit);
+    // Puts the pool's ready divisions into the garrison's armies of the area; the garrison
+    // divisions standing there afterwards.
+    float PlaceReadyDivisions(CAIGarrisonMinister& garrison, class CVQLandArea& area, std::vector<class CDivision*>& ready,
+                              const CVQOwnerArea* homeArea);
+    // Hands units of the war zone to its leader until the lending budget is reached.
+    void LendToLeader(const class CAlliedArea& group, CVQCountry& leader);
 
     struct SWarPreparation {
         int country;

@@ -6,6 +6,7 @@
 #include "ai/AIMinisters.h"
 #include "ai/TickSampler.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -250,6 +251,69 @@ TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveThe
         for (CVQUnit* army : armies) army->m_stagingProvince = 0, army->m_invasionTarget = 0;
         m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
     }
+}
+
+// A staging whose target no sea route reaches is given up in the first tock that counts its army:
+// the enemy capital has no coast until a case links it to the southern sea.
+TEST_F(CInvasionTockTest, AStagingWithoutASeaRouteToItsTargetIsGivenUpInTheFirstTock) {
+    struct Case {
+        const char* name;
+        bool coast;
+    };
+    for (const Case c : {Case{"no sea route", false}, Case{"a coast on the southern sea", true}}) {
+        SCOPED_TRACE(c.name);
+        if (c.coast) {
+            m_map->Link(kEnemyCapital, 8);
+            (*m_map)[kEnemyCapital].coastal = 1;
+        }
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kSecondPort, 0);
+        army.m_invasionTarget = kEnemyCapital;
+        army.m_stagingProvince = kHomePort;
+        ASSERT_TRUE(m_transport->ReceiveArmy(&army));
+        m_transport->Tock();
+        RunImmediate();
+        EXPECT_EQ(m_transport->GetStagingProvinces().size(), c.coast ? 1u : 0u);
+        EXPECT_EQ(Log().find("aborting invasion with 0 divisions from") != std::string::npos, !c.coast) << Log();
+        if (!c.coast) {
+            EXPECT_EQ(army.m_agent, m_king) << "the given-up army goes back to the king";
+        }
+        CloseInvasionLog();
+        std::filesystem::remove(m_folder / "invasions.txt");
+        army.m_stagingProvince = 0;
+        army.m_invasionTarget = 0;
+        m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
+    }
+}
+
+// A staged army of 13 divisions is cut to 5 before it sails; the armies of 5 and 3 split off it
+// stay in the staging port, still marked, for the next tock.
+TEST_F(CInvasionTockTest, ThirteenDivisionsSailAsFiveAndLeaveFiveAndThreeBehind) {
+    CVQUnit* ships = m_transport->GetFleetList()->GetHead();
+    ASSERT_NE(ships, nullptr);
+    for (int i = 0; i < 4; ++i) ships->AddDivision(T, "Ship");
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+    while (army.m_divisions.size() < 13) army.AddDivision(0, "Division");
+    army.m_invasionTarget = kEnemyPort;
+    army.m_stagingProvince = kHomePort;
+    ASSERT_TRUE(m_transport->ReceiveArmy(&army));
+
+    m_transport->Tock();
+    RunImmediate();
+
+    EXPECT_NE(Log().find("launching invasion with 13"), std::string::npos) << Log();
+    EXPECT_EQ(DivisionsOf(army), 5);
+    EXPECT_TRUE(army.m_invasion);
+    std::vector<int> left;
+    for (auto* node = AI(kFirst).GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit || !unit->IsArmy() || unit == &army) continue;
+        left.push_back(DivisionsOf(*unit));
+        EXPECT_EQ(unit->GetLocation(), kHomePort);
+        EXPECT_EQ(unit->m_stagingProvince, kHomePort);
+        EXPECT_EQ(unit->m_invasionTarget, kEnemyPort);
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<int>{3, 5}));
 }
 
 }  // namespace

@@ -79,7 +79,10 @@ void CAIGarrisonMinister::Start() {
 bool CAIGarrisonMinister::ReceiveArmy(CVQUnit* unit) {
     if (!unit || unit->HasLockedDivision()) return false;
     if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
-    if (unit->HasPath()) unit->CancelAllMovement();
+    // Stopped by an order to its own province, so every machine stops it alike.
+    if (unit->HasPath() && !unit->IsInCombat() && !unit->m_retreating)
+        CVQEvent::ProcessRequestNow(MakeMoveOrder(*unit, unit->GetLocation(), true));
+    if (!CVQUnit::IsLiveUnit(unit)) return false;
     TakeUnit(unit);
     return true;
 }
@@ -258,15 +261,20 @@ void CAIGarrisonMinister::DistributeGarrisons() {
                 areaArmies.push_back(army);
                 divisions += DivisionsOf(*army);
             }
+        int poolDivisions = 0;
         for (const auto& division : m_country->divisions) {
             const CProvince* place = division ? GetProvince(division->m_deploymentProvince) : nullptr;
-            if (place && place->GetArea() == area) ++divisions;
+            if (place && place->GetArea() == area) ++poolDivisions;
         }
+        const int armyDivisions = divisions;
+        divisions += poolDivisions;
         if (CAITransportMinister* transport = m_king->GetTransportMinister())
             for (CVQUnit* army : LiveEntries(*transport->GetArmyList())) {
                 const CProvince* target = GetProvince(army->m_invasionTarget);
                 if (target && target->GetArea() == area) divisions += DivisionsOf(*army);
             }
+
+        SplitMixedArmies(areaArmies);
 
         // Rated provinces, highest first; never more than there are divisions to place.
         std::vector<CProvince*> rated;
@@ -413,6 +421,8 @@ void CAIGarrisonMinister::DistributeGarrisons() {
         auto at = std::find_if(lacks.begin(), lacks.end(), [&](const SAreaLack& entry) { return entry.lack < lack; });
         lacks.insert(at, {area, lack});
 
+        PlaceInsideArea(rated, total, areaArmies, armyDivisions + poolDivisions, poolDivisions, surplus);
+
         // Surplus: the weakest armies beyond the need leave the area.
         while (lack < 0) {
             CVQUnit* weakest = nullptr;
@@ -436,6 +446,220 @@ void CAIGarrisonMinister::DistributeGarrisons() {
     }
     m_capitalWasEmpty = capitalArea && capitalDivisions < 1;
     RedistributeSurplus(lacks, surplus, capitalOnly, capitalArea, help);
+}
+
+namespace {
+
+// Standing still in a province, in no battle or bombardment: an army that may swap divisions.
+bool IsSettled(const CVQUnit& unit) {
+    return unit.GetProvince() && !unit.IsInBombardment() && !unit.HasPath() && !unit.IsInCombat() && !unit.m_retreating;
+}
+
+constexpr int kMixedType = 31;
+constexpr int kAllInfantryType = 0;
+constexpr int kMotorizedType = 2;
+constexpr int kMilitiaType = 11;
+
+// The army of the province a division of the type may join: same commander and owner, settled,
+// of that dominant type (an all-infantry army also takes motorized and militia divisions).
+CVQUnit* FindArmyOfType(const CVQUnit& from, int type) {
+    CVQUnit* found = nullptr;
+    ForEachLiveEntry(from.GetProvince()->GetUnitList(), [&](CVQUnit* unit) {
+        if (found || unit == &from || !unit->IsArmy() || unit->m_deleted || unit->m_owner != from.m_owner ||
+            unit->GetControllingCountry() != from.GetControllingCountry() || unit->GetLocation() != from.GetLocation() ||
+            !IsSettled(*unit) || unit->m_divisions.empty())
+            return;
+        const int dominant = unit->GetDominantDivisionType();
+        if (dominant == type || (dominant == kAllInfantryType && (type == kMotorizedType || type == kMilitiaType)))
+            found = unit;
+    });
+    return found;
+}
+
+}  // namespace
+
+void CAIGarrisonMinister::SplitMixedArmies(std::vector<CVQUnit*>& areaArmies) {
+    for (CVQUnit* army : std::vector<CVQUnit*>(areaArmies)) {
+        if (!CVQUnit::IsLiveUnit(army) || !IsSettled(*army) || army->GetControllingCountry() != m_country ||
+            army->m_divisions.size() < 2 || army->GetDominantDivisionType() != kMixedType)
+            continue;
+        const int reference = army->m_divisions.front()->m_type;
+        std::vector<std::pair<CVQUnit*, CDivision*>> moves;
+        // Armies made in this walk, by the type they were made for: they hold nothing yet.
+        std::vector<std::pair<int, CVQUnit*>> made;
+        size_t staying = army->m_divisions.size();
+        for (size_t i = 1; i < army->m_divisions.size() && staying >= 2; ++i) {
+            CDivision* division = army->m_divisions[i].get();
+            if (!division || division->m_type == reference) continue;
+            CVQUnit* target = nullptr;
+            for (const auto& [type, unit] : made)
+                if (type == division->m_type) target = unit;
+            if (!target) target = FindArmyOfType(*army, division->m_type);
+            if (!target) {
+                target = CreateArmy(army->GetLocation(), m_country->GetIndex());
+                if (!target) continue;
+                made.emplace_back(division->m_type, target);
+                areaArmies.push_back(target);
+            }
+            moves.emplace_back(target, division);
+            --staying;
+        }
+        ApplyDivisionMoves(moves);
+    }
+}
+
+void CAIGarrisonMinister::ApplyDivisionMoves(const std::vector<std::pair<CVQUnit*, CDivision*>>& moves) {
+    for (const auto& [unit, division] : moves)
+        if (CVQUnit::IsLiveUnit(unit)) m_country->PostAddDivisionToUnit(unit, division);
+}
+
+float CAIGarrisonMinister::ScorePlacement(const CVQUnit& army, const CProvince& from, const CProvince& to) const {
+    float score = from.garrisonValue;
+    const int type = army.GetDominantDivisionType();
+    if (type == 3 || type == 6 || type == 7 || type == 8) score += 200.0f;
+    if (type == 8 && to.terrain == kTerrainMountain) score -= 200.0f;
+    if (from.garrisonValue == 0.0f) score -= 20.0f;
+    if (Infrastructure(from) > kRatedInfrastructure) score -= 100.0f;
+    const bool fortTo = to.HasBuilding(kBuildingTypeLandFort), fortFrom = from.HasBuilding(kBuildingTypeLandFort);
+    if (type == 3 || type == 4 || type == 5 || type == 6 || type == 10) {
+        if ((to.garrisonFlags & 0xE2) == 0) score += 100.0f;
+        if (type == 10) {
+            if (to.garrisonFlags & 0x80) score -= 15.0f;
+        } else {
+            if (to.garrisonFlags & 0x44) score -= 15.0f;
+            if (type == 6 && fortTo) score -= 15.0f;
+        }
+        if ((from.garrisonFlags & 0xE2) == 0) score -= 100.0f;
+        if (type == 10) {
+            if (from.garrisonFlags & 0x80) score += 15.0f;
+        } else {
+            if (from.garrisonFlags & 0x44) score += 15.0f;
+            if (type == 6 && fortFrom) score += 15.0f;
+        }
+    }
+    if (army.HasGarrisonDivision()) {
+        if (to.garrisonFlags & 0x01) score -= 20.0f;
+        if (to.garrisonFlags & ~0x01) score += 20.0f;
+        if (from.garrisonFlags & 0x01) score += 20.0f;
+        if (from.garrisonFlags & ~0x01) score -= 20.0f;
+    }
+    return score;
+}
+
+void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, float total,
+                                          std::vector<CVQUnit*>& areaArmies, int held, int pool,
+                                          std::vector<CVQUnit*>& surplus) {
+    std::vector<CVQUnit*> ordered;
+    auto poolFor = [&](int province) {
+        int count = 0;
+        for (const auto& division : m_country->divisions)
+            if (division && division->m_deploymentProvince == province) ++count;
+        return count;
+    };
+    auto onKingsFront = [&](const CProvince& province) {
+        const auto& fronts = m_king->GetFronts();
+        return province.aiFront && std::find(fronts.begin(), fronts.end(), province.aiFront) != fronts.end();
+    };
+    for (CProvince* q : rated) {
+        if (Infrastructure(*q) <= kRatedInfrastructure) continue;
+        const float share = q->garrisonValue / total;
+        std::vector<CVQUnit*> collected;
+        CollectArmiesFor(collected, areaArmies, q->GetIndex());
+        int collectedDivisions = 0;
+        for (CVQUnit* army : collected) collectedDivisions += DivisionsOf(*army);
+        const int present = collectedDivisions + poolFor(q->GetIndex());
+        int deficit = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share)) - present;
+        if (deficit <= 0) continue;
+        const float ratio = present > 0 ? static_cast<float>(deficit) / static_cast<float>(present) : 4.0f;
+        while (deficit > 0) {
+            CVQUnit* best = nullptr;
+            float bestScore = 0.0f;
+            int bestSize = 0;
+            for (CVQUnit* army : areaArmies) {
+                if (!CVQUnit::IsLiveUnit(army) || army->m_agent != this || army->HasPath() || army->IsInCombat() ||
+                    army->m_retreating || DivisionsOf(*army) == 0 ||
+                    std::find(ordered.begin(), ordered.end(), army) != ordered.end())
+                    continue;
+                CProvince* from = army->GetProvince();
+                if (!from || from == q) continue;
+                if (army->HasGarrisonDivision() &&
+                    (!m_country->CanAttackProvince(army, q->GetIndex()) || onKingsFront(*from)))
+                    continue;
+                int size = std::min(deficit, DivisionsOf(*army));
+                float level = 4.0f;
+                if (static_cast<int>(from->garrisonValue) > 0) {
+                    const int target = static_cast<int>(
+                        std::lrint(static_cast<float>(held + pool) * (from->garrisonValue / total)));
+                    const int standing = from->garrisonDivisions;
+                    if (standing < 1) continue;
+                    if (standing > 1)
+                        level = static_cast<float>(target - (standing - 1)) / static_cast<float>(standing - 1);
+                    if (level >= ratio) continue;
+                    // What stays behind falls short of the source's own share: one division goes.
+                    const int left = standing - DivisionsOf(*army);
+                    if (left >= 0 && left < target) size = 1;
+                    if (DivisionsOf(*army) == 1 && from->garrisonValue / total == share &&
+                        standing == collectedDivisions + 1)
+                        continue;
+                } else {
+                    level = 0.0f;
+                }
+                if (Infrastructure(*from) > kRatedInfrastructure && !m_country->CanAttackProvince(army, q->GetIndex())) {
+                    CVQSafeLandPath path;
+                    if (!path.Find(army, from->GetIndex(), q->GetIndex()) || path.HasLowInfrastructure()) continue;
+                }
+                const float score = level * 10000.0f + ScorePlacement(*army, *from, *q) +
+                                    10.0f * ProvinceDistance(from->GetIndex(), q->GetIndex());
+                if (!best || score < bestScore) {
+                    best = army;
+                    bestScore = score;
+                    bestSize = size;
+                }
+            }
+            if (!best) break;
+            CProvince* from = best->GetProvince();
+            CVQUnit* moving = best;
+            if (DivisionsOf(*best) > bestSize) {
+                if (CVQUnit* split = CreateArmy(best->GetLocation(), best->GetControllingCountryId())) {
+                    areaArmies.push_back(split);
+                    while (DivisionsOf(*split) < bestSize && best->m_divisions.size() > 1) {
+                        const size_t before = best->m_divisions.size();
+                        m_country->PostAddDivisionToUnit(split, best->GetLastDivision());
+                        if (best->m_divisions.size() == before) break;  // the transfer did not run
+                    }
+                    if (DivisionsOf(*split) > 0) moving = split;
+                }
+            }
+            const int moved = DivisionsOf(*moving);
+            deficit -= moved;
+            from->garrisonDivisions -= moved;
+            if (ShouldUseStrategicRedeployment(moving, q->GetIndex())) {
+                AITrace("Garrison AI: %s strategically redeploys %d divisions from %s to %s.", GetCountryId(), moved,
+                        from->GetIndex(), q->GetIndex());
+                std::erase(areaArmies, moving);
+                std::erase(ordered, moving);
+                std::erase(surplus, moving);
+                pool += moved;
+                m_country->PostRedeployUnit(moving, q->GetIndex());
+                continue;
+            }
+            ordered.push_back(moving);
+            if (moving->HasGarrisonDivision()) break;
+            if (moving->m_mission && moving->m_mission->m_type != kMissionNone)
+                moving->GetMission().SendCancelMission(*moving);
+            MoveUnitSafe(moving, q->GetIndex());
+        }
+    }
+}
+
+void CAIGarrisonMinister::CollectArmiesFor(std::vector<CVQUnit*>& out, const std::vector<CVQUnit*>& candidates,
+                                           int province) const {
+    for (CVQUnit* army : candidates) {
+        if (!CVQUnit::IsLiveUnit(army)) continue;
+        const bool standing = army->GetLocation() == province && !army->HasPath() && !army->m_retreating;
+        const bool coming = army->HasPath() && army->GetDestination() == province;
+        if (standing || coming) out.push_back(army);
+    }
 }
 
 void CAIGarrisonMinister::RedistributeSurplus(std::vector<SAreaLack>& lacks, std::vector<CVQUnit*>& surplus,

@@ -6,6 +6,7 @@
 #include "ai/AIPlan.h"
 #include "military/UnitList.h"
 
+#include <utility>
 #include <vector>
 
 class CProvince;
@@ -100,6 +101,17 @@ private:
     // Moves the army's last divisions into a new army in its province until it holds keep
     // divisions (or one); the new army, or null.
     CVQUnit* SplitOff(CVQUnit* army, int keep);
+    // Each division of a mixed army that is not of its first division's type joins an army of
+    // its own type in the province, or a new one there.
+    void SplitMixedArmies(std::vector<CVQUnit*>& areaArmies);
+    void ApplyDivisionMoves(const std::vector<std::pair<CVQUnit*, class CDivision*>>& moves);
+    // Moves armies inside the area toward the rated provinces by their shares of the value.
+    void PlaceInsideArea(const std::vector<CProvince*>& rated, float total, std::vector<CVQUnit*>& areaArmies,
+                         int held, int pool, std::vector<CVQUnit*>& surplus);
+    // The armies standing in the province, or bound for it as their last step.
+    void CollectArmiesFor(std::vector<CVQUnit*>& out, const std::vector<CVQUnit*>& candidates, int province) const;
+    // Lower is better: the source's worth and how the army suits where it goes.
+    float ScorePlacement(const CVQUnit& army, const CProvince& from, const CProvince& to) const;
 
     CVQUnitList m_armies, m_fleets, m_airUnits;
     std::vector<CNeighborInfo> m_neighbors;

@@ -126,7 +126,9 @@ void CAITransportMinister::CheckFleetRoutes() {
         }
         const int position = FleetPosition(*fleet);
         if (position != h && !CanSail(own, position, SeaZoneOf(h))) {
-            fleet->CancelAllMovement();
+            // Stopped by an order to where it is, so every machine stops it alike.
+            if (!fleet->m_retreating) CVQEvent::ProcessRequestNow(MakeMoveOrder(*fleet, fleet->GetLocation(), true));
+            if (!CVQUnit::IsLiveUnit(fleet)) continue;
             for (CVQUnit* army : std::vector<CVQUnit*>(fleet->m_carried)) HandToKing(army);
         }
     }
