@@ -142,7 +142,14 @@ TEST_F(SaveRoundTripTest, ComputerPlayersRunTheSampleGameAndLeaveNothingBehind) 
     EXPECT_GE(spawned, 1) << "the aliens' day spawns more";
     EXPECT_TRUE(GetProvince(aliens->GetCapitalProvince())->GetBuilding(kBuildingTypeAirBase).IsAirBase());
 
-    // A rising in a quiet province of the weakest, held by the rebels.
+    // A rising in a quiet province of the weakest, held by the rebels, in the month's last hours:
+    // it marches at the month's turn, before the country's garrison can put it down.
+    for (int hours = 0; hours < 40 * 24; ++hours) {
+        CGameDate soon = GetCurrentDate();
+        soon.AddHours(3);
+        if (soon.GetMonth() != GetCurrentDate().GetMonth()) break;
+        PlayHours(1);
+    }
     const int rising = QuietProvinceOf(*weakest);
     ASSERT_NE(rising, 0);
     CVQCountry* rebels = GetCountry(kRebelCountry);

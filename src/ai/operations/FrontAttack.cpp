@@ -119,11 +119,14 @@ std::unique_ptr<CVQEvent> MakeMoveOrder(const CVQUnit& unit, int province, bool 
 void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions) {
     const CProvince* p = GetProvince(record.province);
     if (!p) return;
+    // A halt runs its order at once: the unit leaves the battle's list, and the battle may end.
+    // So the worn units are halted once the walk is over.
+    std::vector<CVQID> worn;
     for (CVQCombat* battle : BattlesIn(*p))
         ForEachLiveEntry(battle->GetAttackers().GetUnits(), [&](CVQUnit* unit) {
             if (!unit->IsArmy() || unit->m_retreating || !unit->IsInCombat() || unit->m_deleted) return;
             if (unit->GetAverageOrganisationRatio() < 0.2f) {
-                unit->HaltInPlace();
+                worn.push_back(unit->GetID());
                 return;
             }
             if (!record.attackers.Contains(unit)) record.attackers.AddTail(unit);
@@ -131,6 +134,8 @@ void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* di
             if (directions && from != 0 && std::find(directions->begin(), directions->end(), from) == directions->end())
                 directions->push_back(from);
         });
+    for (const CVQID& id : worn)
+        if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) unit->HaltInPlace();
 }
 
 void CFront::ConductBattles() {
