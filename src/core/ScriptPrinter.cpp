@@ -3,22 +3,20 @@
 #include "country/CountryTagTable.h"
 #include "persistence/ScriptWriter.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 namespace {
 
 constexpr int32_t kCountryType = 3;
 
-int WriteOne(CScriptWriter& writer, int32_t id, const char* text) {
-    CToken token;
-    token.Set(id, text ? text : "");
-    return writer.WriteToken(token);
-}
+int WriteOne(CScriptWriter& writer, int32_t id, const char* text) { return writer.WriteToken(id, text ? text : ""); }
 
 int WriteInteger(CScriptWriter& writer, int32_t value) {
-    CToken token;
-    token.SetInteger(value);
-    return writer.WriteToken(token);
+    char text[16];
+    const auto printed = std::to_chars(text, text + sizeof text, value);
+    return writer.WriteToken(kTokenNumber, std::string_view(text, static_cast<size_t>(printed.ptr - text)));
 }
 
 // The line end and indentation that follow "{" and every element of a spread list.

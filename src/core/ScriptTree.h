@@ -7,6 +7,7 @@
 #include "core/List.h"
 #include "core/VQID.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -36,6 +37,10 @@ public:
     CLScript(const CLScript&) = delete;
     CLScript& operator=(const CLScript&) = delete;
     virtual ~CLScript() = default;
+
+    // Nodes come from free lists kept per size: a save builds and drops millions of them.
+    static void* operator new(size_t size);
+    static void operator delete(void* node, size_t size);
 
     int32_t GetKind() const { return m_kind; }
     int32_t GetRefCount() const { return m_refCount; }

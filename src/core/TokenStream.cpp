@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +175,7 @@ void CToken::Set(int32_t id, std::string_view text) {
 
 void CToken::SetInteger(int32_t value) {
     m_id = kTokenNumber;
-    std::snprintf(m_text, sizeof m_text, "%d", value);
+    *std::to_chars(m_text, m_text + kMaxTokenLength, value).ptr = '\0';
 }
 
 void CToken::SetFloat(float value) {
@@ -183,11 +184,21 @@ void CToken::SetFloat(float value) {
     // must give back what the game held, or the next hour computes on other figures. Every
     // finite float reads back exactly within 60 decimals but the very smallest, which are 0 to
     // the game.
+    // The fixed form of to_chars prints what "%.*f" prints, and from_chars reads what strtod
+    // reads, both exactly; they only take less time, which a full-size save spends here.
     constexpr int kMostDecimals = 60;
+    if (!std::isfinite(value)) {
+        std::snprintf(m_text, sizeof m_text, "%.4f", static_cast<double>(value));
+        return;
+    }
     for (int decimals = 4;; ++decimals) {
-        std::snprintf(m_text, sizeof m_text, "%.*f", decimals, static_cast<double>(value));
-        if (decimals >= kMostDecimals || !std::isfinite(value)) break;
-        if (static_cast<float>(std::strtod(m_text, nullptr)) == value) break;
+        const auto printed = std::to_chars(m_text, m_text + kMaxTokenLength, static_cast<double>(value),
+                                           std::chars_format::fixed, decimals);
+        *printed.ptr = '\0';
+        if (decimals >= kMostDecimals) break;
+        double back = 0.0;
+        std::from_chars(m_text, printed.ptr, back);
+        if (static_cast<float>(back) == value) break;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -301,14 +302,20 @@ int FieldOfKey(const char* key, const SKey* own, size_t ownCount) {
     return -1;
 }
 
-template <size_t N>
-CLSList* WriteKeys(CDivisionTemplate& t, const char* const* keys, size_t count, const SKey (&own)[N],
+// The field of each written key, looked up once: every country writes its templates.
+template <size_t Count, size_t N>
+std::array<int, Count> FieldsOfKeys(const char* const (&keys)[Count], const SKey (&own)[N]) {
+    std::array<int, Count> fields{};
+    for (size_t i = 0; i < Count; ++i) fields[i] = FieldOfKey(keys[i], own, N);
+    return fields;
+}
+
+template <size_t Count>
+CLSList* WriteKeys(CDivisionTemplate& t, const char* const (&keys)[Count], const std::array<int, Count>& fields,
                    bool alwaysAll, int alwaysFrom) {
     auto* list = new CLSList;
-    for (size_t i = 0; i < count; ++i) {
-        const int field = FieldOfKey(keys[i], own, N);
-        Write(*list, keys[i], t, field, alwaysAll || static_cast<int>(i) >= alwaysFrom);
-    }
+    for (size_t i = 0; i < Count; ++i)
+        Write(*list, keys[i], t, fields[i], alwaysAll || static_cast<int>(i) >= alwaysFrom);
     return list;
 }
 
@@ -388,7 +395,8 @@ CLSList* CLandDivisionTemplate::ToScript() {
         "max_oil_stock",
     };
     constexpr size_t kCount = sizeof kKeys / sizeof kKeys[0];
-    return WriteKeys(*this, kKeys, kCount, kLandKeys, false, static_cast<int>(kCount) - 2);
+    static const auto kFields = FieldsOfKeys(kKeys, kLandKeys);
+    return WriteKeys(*this, kKeys, kFields, false, static_cast<int>(kCount) - 2);
 }
 
 CLSList* CAirDivisionTemplate::ToScript() {
@@ -417,7 +425,8 @@ CLSList* CAirDivisionTemplate::ToScript() {
         "max_supply_stock",
         "max_oil_stock",
     };
-    return WriteKeys(*this, kKeys, sizeof kKeys / sizeof kKeys[0], kAirKeys, true, 0);
+    static const auto kFields = FieldsOfKeys(kKeys, kAirKeys);
+    return WriteKeys(*this, kKeys, kFields, true, 0);
 }
 
 CLSList* CNavalDivisionTemplate::ToScript() {
@@ -450,7 +459,8 @@ CLSList* CNavalDivisionTemplate::ToScript() {
         "max_oil_stock",
     };
     constexpr size_t kCount = sizeof kKeys / sizeof kKeys[0];
-    return WriteKeys(*this, kKeys, kCount, kNavalKeys, false, static_cast<int>(kCount));
+    static const auto kFields = FieldsOfKeys(kKeys, kNavalKeys);
+    return WriteKeys(*this, kKeys, kFields, false, static_cast<int>(kCount));
 }
 
 namespace {

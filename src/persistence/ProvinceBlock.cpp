@@ -221,8 +221,9 @@ CLSList* CProvince::ToScript() {
     const float memory = ConvoyMemoryDays();
     const int today = GetCurrentDate().GetTotalDays();
     for (int country = 0; country < kRaidCountries; ++country) {
+        if (raidDateByRaider[static_cast<size_t>(country)] <= 0) continue;  // never raided: most of them
         const CGameDate date = GetRaidDateByRaider(country);
-        if (date.GetTotalHours() <= 0 || static_cast<float>(today - date.GetTotalDays()) >= memory) continue;
+        if (static_cast<float>(today - date.GetTotalDays()) >= memory) continue;
         auto* convoy = new CLSList;
         convoy->Add(Pair("country", new CLString(CountryTagFromId(country))));
         convoy->Add(Pair("date", date.ToScript()));

@@ -14,6 +14,12 @@ bool IsPrintedWithoutBlank(int32_t id) {
     return id == kTokenQuote || id == kTokenWord || id == kTokenLineEnd || id == kTokenTab || id == kTokenBlank;
 }
 
+// Numbers, signs and white space the printer makes hold no line end to turn into CR LF.
+bool HoldsNoLineEnd(int32_t id) {
+    return id == kTokenNumber || id == kTokenFloat || id == kTokenBool || id == kTokenOpenBrace ||
+           id == kTokenCloseBrace || id == kTokenEquals || id == kTokenQuote || id == kTokenTab || id == kTokenBlank;
+}
+
 }  // namespace
 
 CScriptWriter::~CScriptWriter() {
@@ -30,6 +36,7 @@ bool CScriptWriter::Open(const char* path) {
     }
     m_failed = false;
     m_pending.clear();
+    m_pending.reserve(kFlushSize + 1024);
     const std::string tempPath = std::string(path ? path : "") + kTempSuffix;
     if (!m_stream.Open(tempPath.c_str(), "w")) {
         m_finalPath.clear();
@@ -64,34 +71,44 @@ bool CScriptWriter::Flush() {
 
 // Line ends go to the file as CR LF, the form the game's text files keep; the tokenizer reads
 // either form.
-int CScriptWriter::WriteText(const char* text) {
+int CScriptWriter::WriteText(std::string_view text) {
     if (!m_stream.GetFile() || m_failed) return -2;
-    size_t length = std::strlen(text);
-    while (const char* lineEnd = static_cast<const char*>(std::memchr(text, '\n', length))) {
-        const size_t before = static_cast<size_t>(lineEnd - text);
-        m_pending.append(text, before);
+    for (size_t lineEnd; (lineEnd = text.find('\n')) != std::string_view::npos;) {
+        m_pending.append(text.data(), lineEnd);
         m_pending.append("\r\n", 2);
-        text = lineEnd + 1;
-        length -= before + 1;
+        text.remove_prefix(lineEnd + 1);
     }
-    m_pending.append(text, length);
+    m_pending.append(text);
     if (m_pending.size() >= kFlushSize && !Flush()) return -2;
     return 0;
 }
 
-int CScriptWriter::WriteToken(const CToken& token) {
-    if (WriteText(token.GetText()) != 0) return -2;
-    if (IsPrintedWithoutBlank(token.GetId())) return 0;
-    return WriteText(" ");
+int CScriptWriter::WriteToken(const CToken& token) { return WriteToken(token.GetId(), token.GetText()); }
+
+int CScriptWriter::WriteToken(int32_t id, std::string_view text) {
+    text = text.substr(0, CToken::kTextSize - 1);
+    if (!HoldsNoLineEnd(id)) {
+        if (WriteText(text) != 0) return -2;
+        return IsPrintedWithoutBlank(id) ? 0 : WriteText(" ");
+    }
+    if (!m_stream.GetFile() || m_failed) return -2;
+    m_pending.append(text);
+    if (!IsPrintedWithoutBlank(id)) m_pending.push_back(' ');
+    if (m_pending.size() >= kFlushSize && !Flush()) return -2;
+    return 0;
 }
 
 int CScriptWriter::WriteTokenRepeated(int32_t id, int count) {
     const char* text = GetTokenText(id);
     if (!m_stream.GetFile() || m_failed) return -2;
-    CToken token;
-    token.Set(id, text ? text : "");
+    // The line breaks and indentation of every list: most of what is printed.
+    if (id == kTokenTab || id == kTokenLineEnd) {
+        for (int i = 0; i < count; ++i) m_pending.append(id == kTokenTab ? "\t" : "\r\n");
+        if (m_pending.size() >= kFlushSize && !Flush()) return -2;
+        return 0;
+    }
     for (int i = 0; i < count; ++i)
-        if (WriteToken(token) != 0) return -2;
+        if (WriteToken(id, text ? text : "") != 0) return -2;
     return 0;
 }
 

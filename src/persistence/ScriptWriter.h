@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class CLScript;
 
@@ -30,6 +31,8 @@ public:
     // Prints the token's text, followed by one blank except for a double quote, a word or text,
     // a line end, a tab and a blank. 0, or -2 when no file is open or the print failed.
     int WriteToken(const CToken& token);
+    // The same for a token given by its id and text (cut, as a token's, at 511 characters).
+    int WriteToken(int32_t id, std::string_view text);
     // Prints the text of the token id count times by the same rule.
     int WriteTokenRepeated(int32_t id, int count);
     // Prints "key = tree" at depth 0 and releases the tree (deleting it unless held elsewhere).
@@ -47,7 +50,7 @@ public:
     int WriteTempFile();
 
 private:
-    int WriteText(const char* text);
+    int WriteText(std::string_view text);
     bool Flush();
 
     CTokenStream m_stream;

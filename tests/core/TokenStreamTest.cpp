@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <filesystem>
 #include <fstream>
@@ -230,6 +234,37 @@ TEST_F(TokenStreamTest, TokenSettersFormatTheirValues) {
     EXPECT_STREQ(token.GetText(), "no");
     token.Set(kTokenWord, std::string(700, 'z'));
     EXPECT_EQ(std::string(token.GetText()), std::string(511, 'z'));
+}
+
+// Every float, from the smallest to the largest and of every sign, prints as "%.*f" does with the
+// fewest decimals, at least four, that read back as the same float; what is no number prints as
+// "%.4f" prints it.
+TEST_F(TokenStreamTest, FloatsPrintAsPrintfWithTheFewestDecimalsThatReadBack) {
+    CToken token;
+    char expected[CToken::kTextSize];
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 65521) {
+        const auto pattern = static_cast<uint32_t>(bits);
+        float value;
+        std::memcpy(&value, &pattern, sizeof value);
+        token.SetFloat(value);
+        const char* dot = std::strchr(token.GetText(), '.');
+        if (!std::isfinite(value)) {
+            std::snprintf(expected, sizeof expected, "%.4f", static_cast<double>(value));
+            EXPECT_STREQ(token.GetText(), expected);
+            continue;
+        }
+        ASSERT_NE(dot, nullptr) << token.GetText();
+        const int decimals = static_cast<int>(std::strlen(dot + 1));
+        std::snprintf(expected, sizeof expected, "%.*f", decimals, static_cast<double>(value));
+        ASSERT_STREQ(token.GetText(), expected);
+        EXPECT_LE(decimals, 60) << expected;
+        if (decimals == 60) continue;  // the very smallest read back as 0
+        EXPECT_EQ(static_cast<float>(std::strtod(expected, nullptr)), value) << expected;
+        if (decimals > 4) {
+            std::snprintf(expected, sizeof expected, "%.*f", decimals - 1, static_cast<double>(value));
+            EXPECT_NE(static_cast<float>(std::strtod(expected, nullptr)), value) << expected;
+        }
+    }
 }
 
 // Streams over real files: the mod folder, the path limit and reads across buffer refills.

@@ -48,6 +48,7 @@ TEST_F(ScriptWriterTest, WriteTokenAddsABlankExceptAfterTextAndWhiteSpace) {
         {kTokenEquals, "=", "= "},     {kTokenOpenBrace, "{", "{ "},   {kTokenNumber, "12", "12 "},
         {kKeywordName, "name", "name "}, {kTokenQuote, "\"", "\""},    {kTokenWord, "Foo", "Foo"},
         {kTokenLineEnd, "\n", "\r\n"}, {kTokenTab, "\t", "\t"},       {kTokenBlank, " ", " "},
+        {kTokenWord, "two\nlines", "two\r\nlines"}, {kTokenFloat, "2.5000", "2.5000 "}, {kTokenBool, "no", "no "},
     };
     for (const auto& c : kCases) {
         CScriptWriter writer;
@@ -58,6 +59,16 @@ TEST_F(ScriptWriterTest, WriteTokenAddsABlankExceptAfterTextAndWhiteSpace) {
         ASSERT_TRUE(writer.Close());
         EXPECT_EQ(Contents("out.txt"), c.printed) << c.id;
     }
+}
+
+// A token given by id and text prints as the token made of them would: cut at 511 characters.
+TEST_F(ScriptWriterTest, TokenGivenByIdAndTextPrintsAsTheToken) {
+    CScriptWriter writer;
+    ASSERT_TRUE(writer.Open("out.txt"));
+    EXPECT_EQ(writer.WriteToken(kTokenWord, std::string(600, 'w')), 0);
+    EXPECT_EQ(writer.WriteToken(kTokenNumber, "7"), 0);
+    ASSERT_TRUE(writer.Close());
+    EXPECT_EQ(Contents("out.txt"), std::string(511, 'w') + "7 ");
 }
 
 TEST_F(ScriptWriterTest, WriteTokenRepeatedPrintsTheIdsText) {
