@@ -736,7 +736,9 @@ void CVQCountry::FinishProject(CTechnologyProject& project) {
     const CVQID techId = technology.GetID();
     techapps.AddTail(techId);
     blueprints.Remove(techId);
-    if (!IsNetworkClient()) ExecuteTechnologyCommands(technology);
+    // Every machine finishes the project: the host's walk sends the effects it can, and each
+    // machine's walk applies the ones that change the world directly.
+    ExecuteTechnologyCommands(technology);
     CTechnologyTeam* team = project.team;
     if (IsLocalPlayerCountry(GetIndex()) && team) {
         PlaySoundSlot(kSoundTechFinished);

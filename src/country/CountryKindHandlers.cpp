@@ -425,16 +425,20 @@ void KeepAlienBases(CVQCountry& aliens) {
         harbour->SetNavalBase(MakeAlienBase(kBuildingTypeNavalBase, port));
 }
 
-// Every application within reach becomes known on every machine; only the host runs its
-// commands, whose events reach the others.
+// Every application within reach becomes known on every machine. Their effects run once all are
+// known: on the host they change what the later areas would offer (deactivated applications)
+// before a client's walk could see it. Each machine's walk applies the direct changes; the
+// host's sends the rest.
 void LearnAlienTechnologies(CVQCountry& aliens) {
+    std::vector<CTechnologyApp*> learnt;
     for (const auto& area : g_technologies) {
         if (!area) continue;
         for (CTechnologyApp* application : area->CollectNew(aliens)) {
             aliens.techapps.AddTail(application->GetID());
-            if (!IsNetworkClient()) aliens.ExecuteTechnologyCommands(*application);
+            learnt.push_back(application);
         }
     }
+    for (CTechnologyApp* application : learnt) aliens.ExecuteTechnologyCommands(*application);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "events/servers/ServerEvents.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
+#include "scripted/Command.h"
 #include "world/Building.h"
 
 #include <cstring>
@@ -291,6 +292,26 @@ TEST_F(AlienBasesTest, EachDayTheAliensLearnWhatIsWithinReach) {
     m_aliens.OnTimerDay(nullptr);
     m_aliens.OnTimerDay(nullptr);
     EXPECT_EQ(known(), (std::vector<int>{5001, 5002, 5003})) << "each once";
+}
+
+// The day's effects run once everything within reach is known: one that deactivates an
+// application of a later area does not hide it on the host alone (a client learns it before any
+// effect reaches it).
+TEST_F(AlienBasesTest, ADaysEffectsDoNotHideWhatALaterAreaOffersThatDay) {
+    CTechnologyApp& first = AddTech(5001);
+    first.effects = std::make_unique<CVQCommandList>();
+    auto deactivate = std::make_unique<CVQCommand>();
+    deactivate->type = 221;
+    deactivate->which = 5010;
+    first.effects->commands.push_back(std::move(deactivate));
+    auto later = std::make_unique<CTechnologyApp>();
+    later->SetID(CVQID(kIdTypeTechnology, 5010));
+    later->year = GetCurrentDate().GetYear();
+    g_technologies[1]->applications.push_back(std::move(later));
+    m_aliens.OnTimerDay(nullptr);
+    g_scheduler.RunAllDue();
+    EXPECT_TRUE(m_aliens.techapps.Contains(CVQID(kIdTypeTechnology, 5001)));
+    EXPECT_TRUE(m_aliens.techapps.Contains(CVQID(kIdTypeTechnology, 5010))) << "learnt the same day";
 }
 
 TEST_F(AlienBasesTest, OnANetworkClientTheAliensKeepStepButNeitherSpawnNorThinkNorGoToWar) {

@@ -4,6 +4,11 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
+#include "scripted/Command.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -143,6 +148,41 @@ TEST_F(CountryClockTest, AGivenProvinceKeepsItsControlDateAndTheOccupationOfAFor
         EXPECT_EQ(p.controlDate.GetTotalHours(), controlled.GetTotalHours());
         EXPECT_FLOAT_EQ(p.revoltRisk, c.occupation);
         ++province;
+    }
+}
+
+// A finished project's effects that change the world directly (here partisan activity in a
+// province) are applied on every machine: the host's walk cannot send them.
+TEST_F(CountryClockTest, AFinishedProjectChangesTheWorldAlikeOnHostAndClient) {
+    CTechnologyApp technology;
+    technology.SetID(CVQID(kIdTypeTechnology, 501));
+    technology.effects = std::make_unique<CVQCommandList>();
+    auto partisans = std::make_unique<CVQCommand>();
+    partisans->type = 99;  // partisan activity set to the value
+    partisans->which = 2;
+    partisans->value = 7.0f;
+    technology.effects->commands.push_back(std::move(partisans));
+    for (const bool client : {false, true}) {
+        SCOPED_TRACE(client ? "client" : "host");
+        CPeer2Peer peer;
+        peer.m_networkGame = 1;
+        CNetwork network(!client);
+        if (client) {
+            g_peer = &peer;
+            g_network = &network;
+        }
+        m_world.Province(2).revoltRisk = 0.0f;
+        west->techapps.RemoveAll();
+        auto project = std::make_unique<CTechnologyProject>();
+        project->application = &technology;
+        CTechnologyProject& held = *project;
+        west->application.push_back(std::move(project));
+        west->FinishProject(held);
+        EXPECT_TRUE(west->techapps.Contains(technology.GetID()));
+        EXPECT_FLOAT_EQ(m_world.Province(2).revoltRisk, 7.0f);
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_scheduler.RemoveAll();
     }
 }
 
