@@ -643,8 +643,9 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
                 m_country->PostRedeployUnit(moving, q->GetIndex());
                 continue;
             }
-            ordered.push_back(moving);
+            // An army holding a garrison division ends the work here and stays a candidate.
             if (moving->HasGarrisonDivision()) break;
+            ordered.push_back(moving);
             if (moving->m_mission && moving->m_mission->m_type != kMissionNone)
                 moving->GetMission().SendCancelMission(*moving);
             MoveUnitSafe(moving, q->GetIndex());
