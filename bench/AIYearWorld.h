@@ -50,6 +50,8 @@
 #include "world/Province.h"
 #include "world/Weather.h"
 
+#include "BenchRules.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -269,17 +271,7 @@ struct SWorld {
     }
 
     void AddModel(int type, int kind, float cost, int days) {
-        std::unique_ptr<CDivisionTemplate> model;
-        if (kind == kUnitAir)
-            model = std::make_unique<CAirDivisionTemplate>();
-        else if (kind == kUnitNaval)
-            model = std::make_unique<CNavalDivisionTemplate>();
-        else
-            model = std::make_unique<CLandDivisionTemplate>();
-        model->type = type;
-        model->cost = cost;
-        model->buildTime = days;
-        model->manpower = 1.0f;
+        std::unique_ptr<CDivisionTemplate> model = MakeBenchModel(type, kind, cost, days);
         if (kind == kUnitNaval) model->values[12] = 5000.0f;  // range
         global->divisionModels[type].push_back(std::move(model));
     }
@@ -517,27 +509,7 @@ struct SWorld {
             }
     }
 
-    // In each area a chain of technologies, every third needing the one before, of this year
-    // and the next.
-    void MakeTechnologies() {
-        CreateTechnologyAreas();
-        int techId = 1;
-        for (int area = 0; area < kTechnologyAreaCount; ++area)
-            for (int i = 0; i < kTechsPerArea; ++i, ++techId) {
-                auto tech = std::make_unique<CTechnologyApp>();
-                tech->SetID(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId)));
-                tech->area = area;
-                tech->year = date.GetYear() + i % 2;
-                for (int k = 0; k < 2; ++k) {
-                    auto component = std::make_unique<CTechnologyComponent>();
-                    component->researchType = (techId + k * 7) % 20;
-                    component->difficulty = 1 + (techId + k) % 9;
-                    tech->AddComponent(std::move(component));
-                }
-                if (i % 3 != 0) tech->required.push_back(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId - 1)));
-                g_technologies[static_cast<size_t>(area)]->applications.push_back(std::move(tech));
-            }
-    }
+    void MakeTechnologies() { MakeBenchTechnologyTree(kTechsPerArea, date.GetYear()); }
 
     CVQAI& Country(int c) { return *countries[static_cast<size_t>(c - 1)]; }
     CAIKing& King(int c) { return *Country(c).king; }

@@ -28,6 +28,8 @@
 #include "world/AreaGraph.h"
 #include "world/Province.h"
 
+#include "BenchRules.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -186,25 +188,7 @@ struct SMinisterWorld {
         }
         g_countries[1]->SetWarSummary(1);
 
-        // The technology tree: in each area a chain of technologies, every third needing the
-        // one before, of this year and the next.
-        CreateTechnologyAreas();
-        int techId = 1;
-        for (int area = 0; area < kTechnologyAreaCount; ++area)
-            for (int i = 0; i < kTechsPerArea; ++i, ++techId) {
-                auto tech = std::make_unique<CTechnologyApp>();
-                tech->SetID(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId)));
-                tech->area = area;
-                tech->year = date.GetYear() + i % 2;
-                for (int k = 0; k < 2; ++k) {
-                    auto component = std::make_unique<CTechnologyComponent>();
-                    component->researchType = (techId + k * 7) % 20;
-                    component->difficulty = 1 + (techId + k) % 9;
-                    tech->AddComponent(std::move(component));
-                }
-                if (i % 3 != 0) tech->required.push_back(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId - 1)));
-                g_technologies[static_cast<size_t>(area)]->applications.push_back(std::move(tech));
-            }
+        MakeBenchTechnologyTree(kTechsPerArea, date.GetYear());
     }
 
     ~SMinisterWorld() {
@@ -232,18 +216,7 @@ struct SMinisterWorld {
     }
 
     void AddModel(int type, int kind, float cost, int days) {
-        std::unique_ptr<CDivisionTemplate> model;
-        if (kind == kUnitAir)
-            model = std::make_unique<CAirDivisionTemplate>();
-        else if (kind == kUnitNaval)
-            model = std::make_unique<CNavalDivisionTemplate>();
-        else
-            model = std::make_unique<CLandDivisionTemplate>();
-        model->type = type;
-        model->cost = cost;
-        model->buildTime = days;
-        model->manpower = 1.0f;
-        global->divisionModels[type].push_back(std::move(model));
+        global->divisionModels[type].push_back(MakeBenchModel(type, kind, cost, days));
     }
 
     CAIKing& King(int c) { return *countries[static_cast<size_t>(c - 1)]->king; }

@@ -1,0 +1,49 @@
+// Rules the computer players' benchmark worlds share: division models of a kind and a
+// technology tree of chained applications in every area.
+#pragma once
+
+#include "core/VQID.h"
+#include "core/Identity.h"
+#include "military/DivisionTemplate.h"
+#include "military/Unit.h"
+#include "rules/Technology.h"
+#include "rules/TechnologyApp.h"
+
+#include <memory>
+
+inline std::unique_ptr<CDivisionTemplate> MakeBenchModel(int type, int kind, float cost, int days) {
+    std::unique_ptr<CDivisionTemplate> model;
+    if (kind == kUnitAir)
+        model = std::make_unique<CAirDivisionTemplate>();
+    else if (kind == kUnitNaval)
+        model = std::make_unique<CNavalDivisionTemplate>();
+    else
+        model = std::make_unique<CLandDivisionTemplate>();
+    model->type = type;
+    model->cost = cost;
+    model->buildTime = days;
+    model->manpower = 1.0f;
+    return model;
+}
+
+// In each area a chain of technologies, every third needing the one before, of the year and the
+// next.
+inline void MakeBenchTechnologyTree(int techsPerArea, int year) {
+    CreateTechnologyAreas();
+    int techId = 1;
+    for (int area = 0; area < kTechnologyAreaCount; ++area)
+        for (int i = 0; i < techsPerArea; ++i, ++techId) {
+            auto tech = std::make_unique<CTechnologyApp>();
+            tech->SetID(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId)));
+            tech->area = area;
+            tech->year = year + i % 2;
+            for (int k = 0; k < 2; ++k) {
+                auto component = std::make_unique<CTechnologyComponent>();
+                component->researchType = (techId + k * 7) % 20;
+                component->difficulty = 1 + (techId + k) % 9;
+                tech->AddComponent(std::move(component));
+            }
+            if (i % 3 != 0) tech->required.push_back(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId - 1)));
+            g_technologies[static_cast<size_t>(area)]->applications.push_back(std::move(tech));
+        }
+}
