@@ -416,16 +416,7 @@ struct SWorld {
             std::fill(std::begin(country->pairFactor), std::end(country->pairFactor), 1.0f);
             std::fill(std::begin(country->allowed_divisions), std::end(country->allowed_divisions), true);
             country->team_slots.assign(5, CVQID());
-            for (int t = 0; t < kTeams; ++t) {
-                teams.push_back(std::make_unique<CTechnologyTeam>());
-                CTechnologyTeam& team = *teams.back();
-                team.AssignNewID();
-                team.m_skill = static_cast<float>(1 + (c + t) % 9);
-                team.m_researchTypes[static_cast<size_t>((c + t) % 20)] = true;
-                team.m_researchTypes[static_cast<size_t>((c * 3 + t) % 20)] = true;
-                team.m_country = c;
-                country->tech_team.AddTail(&team);
-            }
+            for (int t = 0; t < kTeams; ++t) AddBenchTeam(teams, *country, c, t);
             const int armies = c == kMajor ? kMajorArmies : c == kQuiet ? kQuietArmies : kArmies;
             for (int a = 0; a < armies; ++a) {
                 // Spread over the blocks, two rows of each, away from the coast.

@@ -1,5 +1,5 @@
-// Rules the computer players' benchmark worlds share: division models of a kind and a
-// technology tree of chained applications in every area.
+// Rules the computer players' benchmark worlds share: division models of a kind, a technology
+// tree of chained applications in every area, and research teams of varied skills and fields.
 #pragma once
 
 #include "core/VQID.h"
@@ -8,8 +8,11 @@
 #include "military/Unit.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
+#include "country/Country.h"
 
 #include <memory>
+#include <vector>
 
 inline std::unique_ptr<CDivisionTemplate> MakeBenchModel(int type, int kind, float cost, int days) {
     std::unique_ptr<CDivisionTemplate> model;
@@ -46,4 +49,16 @@ inline void MakeBenchTechnologyTree(int techsPerArea, int year) {
             if (i % 3 != 0) tech->required.push_back(CVQID(kIdTypeTechnology, static_cast<uint16_t>(techId - 1)));
             g_technologies[static_cast<size_t>(area)]->applications.push_back(std::move(tech));
         }
+}
+
+// A research team of country c, the t-th of its teams, kept in the list and given to the country.
+inline void AddBenchTeam(std::vector<std::unique_ptr<CTechnologyTeam>>& teams, CVQCountry& country, int c, int t) {
+    teams.push_back(std::make_unique<CTechnologyTeam>());
+    CTechnologyTeam& team = *teams.back();
+    team.AssignNewID();
+    team.m_skill = static_cast<float>(1 + (c + t) % 9);
+    team.m_researchTypes[static_cast<size_t>((c + t) % 20)] = true;
+    team.m_researchTypes[static_cast<size_t>((c * 3 + t) % 20)] = true;
+    team.m_country = c;
+    country.tech_team.AddTail(&team);
 }

@@ -148,16 +148,7 @@ struct SMinisterWorld {
             std::fill(std::begin(country.pairFactor), std::end(country.pairFactor), 1.0f);
             std::fill(std::begin(country.allowed_divisions), std::end(country.allowed_divisions), true);
             country.team_slots.assign(5, CVQID());
-            for (int t = 0; t < kTeamsPerCountry; ++t) {
-                teams.push_back(std::make_unique<CTechnologyTeam>());
-                CTechnologyTeam& team = *teams.back();
-                team.AssignNewID();
-                team.m_skill = static_cast<float>(1 + (c + t) % 9);
-                team.m_researchTypes[static_cast<size_t>((c + t) % 20)] = true;
-                team.m_researchTypes[static_cast<size_t>((c * 3 + t) % 20)] = true;
-                team.m_country = c;
-                country.tech_team.AddTail(&team);
-            }
+            for (int t = 0; t < kTeamsPerCountry; ++t) AddBenchTeam(teams, country, c, t);
             for (int a = 0; a < (c == 1 ? 3 * kArmiesPerCountry : kArmiesPerCountry); ++a) {
                 units.push_back(MakeUnit(kUnitLand, c));
                 CVQUnit& army = *units.back();
