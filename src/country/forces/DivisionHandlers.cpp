@@ -135,7 +135,8 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
     if (IsHumanCountry(GetIndex())) {
         std::string text = FormatText(TextOf("DIVDEPLOY").c_str(), added->GetName(), unit->GetName());
         if (source) text += FormatText(TextOf("DIVFROM").c_str(), source->GetName());
-        PostMessageWithSubjectAnd1ArgAt(kMessageDivisionDeployed, GetIndex(), text, "", unit->GetLocation());
+        // The box shows the leading text, the log its argument: both are the built text.
+        PostMessageWithSubjectAnd1ArgAt(kMessageDivisionDeployed, GetIndex(), text, text, unit->GetLocation());
         unit->UpdateStatusBar();
     }
     return kEventConsumed;

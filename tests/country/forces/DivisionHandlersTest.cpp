@@ -6,6 +6,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "shell/GameMessages.h"
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
 #include "military/DivisionTemplate.h"
@@ -295,6 +296,29 @@ TEST_F(DivisionHandlersTest, AJoiningDivisionBringsItsArmysDigInAndARedeployment
     Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), other.m_divisions[0]->GetID()));
     EXPECT_EQ(target.m_divisions.size(), 5u);
     EXPECT_FLOAT_EQ(static_cast<float>(target.m_digIn), 13.0f);
+}
+
+// A player's division that joins a unit is named in the message log, which shows the message's
+// argument, as well as in its box.
+TEST_F(DivisionHandlersTest, APlayersDeployedDivisionIsNamedInTheLog) {
+    StoreTexts({{"DIVDEPLOY", "%s joins %s"}});
+    g_humanPlayerFlags[m_country->GetIndex()] = 1;
+    CVQUnit& target = Unit(*m_country, kUnitLand, 2);
+    Division(target, 0);
+    CVQUnit& army = Unit(*m_country, kUnitLand, 2);
+    Division(army, 0);
+    CDivision& moved = Division(army, 0);
+    const CVQID id = moved.GetID();
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_REMOVE_DIVISION_, id, id));
+    ClearPostedMessages();
+    Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), id));
+    g_humanPlayerFlags[m_country->GetIndex()] = 0;
+    ASSERT_EQ(GetPostedMessages().size(), 1u);
+    const SPostedMessage& posted = GetPostedMessages()[0];
+    EXPECT_EQ(posted.kind, 110);
+    ASSERT_EQ(posted.args.size(), 2u);
+    EXPECT_NE(posted.args[1].find(" joins "), std::string::npos) << "the log's argument: " << posted.args[1];
+    EXPECT_EQ(posted.args[1], posted.args[0]);
 }
 
 TEST_F(DivisionHandlersTest, ASunkShipCountsInTheBattlesItsKillerFights) {
