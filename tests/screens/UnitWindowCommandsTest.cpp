@@ -73,7 +73,7 @@ TEST_F(UnitWindowCommandsTest, OnAClientTheReorganisationOpensWhenTheHostsNewUni
     Show(m_army);
     Click(m_window->GetButton(CUnitWindow::kReorganiseButton));
     ASSERT_EQ(g_scheduler.GetOutgoing().GetCount(), 1);
-    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent();
+    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent(false);  // no network log in the data folder
     g_scheduler.RemoveAll();
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->GetType(), _CVQEVT_CREATE_ARMY_);

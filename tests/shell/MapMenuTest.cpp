@@ -322,7 +322,7 @@ TEST_F(MapMenuTest, OnAClientCreateNewOpensTheReorganisationWhenTheHostsOrderCom
     ASSERT_EQ(SentTypes(), (std::vector<int>{_CVQEVT_CREATE_ARMY_}));
     EXPECT_EQ(m_player->GetUnitList().GetCount(), 2) << "the client made the unit itself";
     EXPECT_NE(m_player->m_activeWindowNumber, 7);
-    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent();
+    std::unique_ptr<CVQEvent> back = g_scheduler.GetOutgoing().GetHead()->CreateEvent(false);  // no network log in the data folder
     g_scheduler.RemoveAll();
     CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
     m_player->HandleEvent(&tick);
