@@ -74,8 +74,18 @@ bool CVQStringColumn::Less(const CVQColumn* other) const {
     return other && strcasecmp(GetText().c_str(), other->GetText().c_str()) < 0;
 }
 
+namespace {
+
+// A small negative value that rounds to nothing reads as nothing, without a sign.
+std::string WithoutSignOfZero(std::string text) {
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+}  // namespace
+
 CVQNumberColumn::CVQNumberColumn(float value, const char* format) : m_value(value) {
-    SetText(kColourPlain + FormatText(format, static_cast<double>(value)));
+    SetText(kColourPlain + WithoutSignOfZero(FormatText(format, static_cast<double>(value))));
 }
 
 std::string FormatThousands(float value) {
@@ -83,7 +93,7 @@ std::string FormatThousands(float value) {
     // rounded as a whole first, so that 1,234.7 reads 1.235 and 999.6 reads 1.000.
     const double whole = std::round(static_cast<double>(value));
     if (!std::isfinite(whole) || std::fabs(whole) < 1000.0 || std::fabs(whole) >= 1e18)
-        return FormatText("%.f", static_cast<double>(value));
+        return WithoutSignOfZero(FormatText("%.f", static_cast<double>(value)));
     const bool negative = whole < 0.0;
     auto rest = static_cast<long long>(std::fabs(whole) / 1000.0);
     const double last = std::fabs(whole) - static_cast<double>(rest) * 1000.0;

@@ -133,6 +133,11 @@ TEST(ReportCellTest, CellsFormatTheirValues) {
     EXPECT_EQ(CVQIntegerColumn2(1e30f).GetText(), "%000" + FormatText("%.f", static_cast<double>(1e30f))) << "too large to group";
     EXPECT_EQ(CVQIntegerColumn(2.6f).GetText(), "%0003");
     EXPECT_EQ(CVQNumericalColumn(2.25f).GetText(), "%0002.2");
+    // A small loss that rounds to nothing shows no sign.
+    EXPECT_EQ(CVQNumericalColumn(-0.04f).GetText(), "%0000.0");
+    EXPECT_EQ(CVQIntegerColumn(-0.4f).GetText(), "%0000");
+    EXPECT_EQ(CVQNumericalColumn(-0.06f).GetText(), "%000-0.1");
+    EXPECT_EQ(CVQIntegerColumn2(-0.4f).GetText(), "%0000");
     EXPECT_EQ(CVQStringColumn().GetText(), "%000");
     EXPECT_EQ(CVQStringColumn(std::string(300, 'x').c_str()).GetText().size(), 4u + kStringCellTextLength);
     CVQSunkColumn none;
