@@ -83,6 +83,7 @@ constexpr int kQuietArmies = 100;
 constexpr int kMajorTransportFleets = 20;
 constexpr int kDivisionsPerArmy = 3;
 constexpr int kTechsPerArea = 12;
+constexpr float kShipRange = 5000.0f;
 constexpr int kTeams = 6;
 
 inline int LandId(int x, int y) { return 1 + y * kLandSide + x; }
@@ -210,18 +211,7 @@ struct SWorld {
         float* economy = g_global->miscEconomy;
         economy[9] = 1.0f, economy[10] = 0.5f, economy[32] = 0.5f, economy[38] = 20.0f, economy[39] = 10.0f;
         economy[82] = 0.05f, economy[91] = 0.02f, economy[101] = 10.0f, economy[102] = 0.5f;
-        for (float& value : global->resourceValues) value = 1.0f;
-        global->miscResearch[6] = 0.5f;
-        global->miscResearch[7] = 2.0f;
-        global->miscResearch[8] = 5.0f;
-        global->miscResearch[9] = 20.0f;
-        CGameDate end = date;
-        end.AddHours(24 * 3000);
-        global->endDate = end;
-        AddModel(0, kUnitLand, 1.0f, 90);
-        AddModel(5, kUnitLand, 2.0f, 120);
-        AddModel(13, kUnitAir, 1.5f, 100);
-        AddModel(25, kUnitNaval, 3.0f, 200);
+        SetBenchRules(*global, date, kShipRange);
         AddModel(30, kUnitNaval, 2.0f, 150);
         BuildMap();
         MakeCountries();
@@ -272,7 +262,7 @@ struct SWorld {
 
     void AddModel(int type, int kind, float cost, int days) {
         std::unique_ptr<CDivisionTemplate> model = MakeBenchModel(type, kind, cost, days);
-        if (kind == kUnitNaval) model->values[12] = 5000.0f;  // range
+        if (kind == kUnitNaval) model->values[12] = kShipRange;
         global->divisionModels[type].push_back(std::move(model));
     }
 

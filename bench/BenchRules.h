@@ -9,6 +9,8 @@
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
+#include "rules/Global.h"
+#include "core/GameDate.h"
 #include "country/Country.h"
 
 #include <memory>
@@ -61,4 +63,28 @@ inline void AddBenchTeam(std::vector<std::unique_ptr<CTechnologyTeam>>& teams, C
     team.m_researchTypes[static_cast<size_t>((c * 3 + t) % 20)] = true;
     team.m_country = c;
     country.tech_team.AddTail(&team);
+}
+
+// The research and resource rules, an end of the game far ahead, and models of infantry, armour,
+// fighters and light cruisers; a ship's range when one is given.
+inline void SetBenchRules(CVQGlobal& global, const CGameDate& date, float shipRange = 0.0f) {
+    for (float& value : global.resourceValues) value = 1.0f;
+    global.miscResearch[6] = 0.5f;
+    global.miscResearch[7] = 2.0f;
+    global.miscResearch[8] = 5.0f;   // slots at most
+    global.miscResearch[9] = 20.0f;  // IC per slot
+    CGameDate end = date;
+    end.AddHours(24 * 3000);
+    global.endDate = end;
+    struct SModel {
+        int type, kind;
+        float cost;
+        int days;
+    };
+    for (const SModel& m : {SModel{0, kUnitLand, 1.0f, 90}, SModel{5, kUnitLand, 2.0f, 120},
+                            SModel{13, kUnitAir, 1.5f, 100}, SModel{25, kUnitNaval, 3.0f, 200}}) {
+        std::unique_ptr<CDivisionTemplate> model = MakeBenchModel(m.type, m.kind, m.cost, m.days);
+        if (m.kind == kUnitNaval && shipRange > 0.0f) model->values[12] = shipRange;
+        global.divisionModels[m.type].push_back(std::move(model));
+    }
 }

@@ -80,18 +80,7 @@ struct SMinisterWorld {
         g_server = &server;
         GetAIRandom().Seed(4711);
         global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
-        for (float& value : global->resourceValues) value = 1.0f;
-        global->miscResearch[6] = 0.5f;
-        global->miscResearch[7] = 2.0f;
-        global->miscResearch[8] = 5.0f;   // slots at most
-        global->miscResearch[9] = 20.0f;  // IC per slot
-        CGameDate end = date;
-        end.AddHours(24 * 3000);
-        global->endDate = end;
-        AddModel(0, kUnitLand, 1.0f, 90);
-        AddModel(5, kUnitLand, 2.0f, 120);
-        AddModel(13, kUnitAir, 1.5f, 100);
-        AddModel(25, kUnitNaval, 3.0f, 200);
+        SetBenchRules(*global, date);
 
         // The chain: the major's blocks, each followed by one other country's land, then the
         // remaining countries' land.
@@ -204,10 +193,6 @@ struct SMinisterWorld {
         global.reset();
         CGameClock::Stop();
         ResetIdentityMaps();
-    }
-
-    void AddModel(int type, int kind, float cost, int days) {
-        global->divisionModels[type].push_back(MakeBenchModel(type, kind, cost, days));
     }
 
     CAIKing& King(int c) { return *countries[static_cast<size_t>(c - 1)]->king; }

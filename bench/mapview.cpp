@@ -16,6 +16,8 @@
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
 
+#include "BenchMapView.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,15 +41,7 @@ struct MapViewWorld {
         SetDataRoot(root);
         BuildKeywordMap();
         g_backBuffer = new CImage(1024, 768, 32);
-        InitMap();
-        ReadProvinceDatabase();
-        SortProvincesByY();
-        SetUpBorderProvinces();
-        // Seen and drawn as in a game, so that the frames draw the province symbols.
-        for (int id = 1; id < g_provinceCount; ++id) g_provinces[id].visible = g_provinces[id].drawEnabled = 1;
-        SetMapMode(0, 1);
-        view = new CGameMap;
-        ScrollMapTo(15400, 2500);
+        view = MakeBenchMapView();
     }
     ~MapViewWorld() {
         delete view;

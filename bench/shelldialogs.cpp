@@ -38,6 +38,8 @@
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
 
+#include "BenchMapView.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -84,14 +86,7 @@ struct SDialogBenchWorld {
         g_settings = &settings;
         g_sessionReady = 1;
 
-        InitMap();
-        ReadProvinceDatabase();
-        SortProvincesByY();
-        SetUpBorderProvinces();
-        for (int id = 1; id < g_provinceCount; ++id) g_provinces[id].visible = g_provinces[id].drawEnabled = 1;
-        SetMapMode(0, 1);
-        view = new CGameMap;
-        ScrollMapTo(15400, 2500);
+        view = MakeBenchMapView();
 
         // A network game of three, this machine in slot 0, every slot playing a country with a flag.
         g_network = &network;
