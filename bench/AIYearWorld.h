@@ -199,8 +199,15 @@ struct SWorld {
         workFolder = std::filesystem::temp_directory_path() / ("vq_bench_aiyear_world_" + std::to_string(getpid()));
         std::filesystem::create_directories(workFolder);
         std::filesystem::current_path(workFolder);
+        // The sample world is read through links in that folder, so that the logs the reading
+        // writes (the .ai files name sea areas this world lacks) stay there too.
+        for (const auto& entry : std::filesystem::directory_iterator(VQ_DATA_DIR)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Error.txt" || name == "ParsingErrors.csv" || name == "netlog.txt") continue;
+            std::filesystem::create_symlink(entry.path(), workFolder / name);
+        }
         BuildKeywordMap();
-        SetDataRoot(VQ_DATA_DIR);
+        SetDataRoot(workFolder);
         SetIDGenerator(CVQID(), 0);
         CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
         g_gameClock->SetDate(date);
