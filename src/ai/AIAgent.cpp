@@ -22,19 +22,6 @@ std::unordered_set<const CAIAgent*>& LiveAgents() {
     return agents;
 }
 
-// Takes the agent's entry out of the list; on a locked list (a delivery under way) the entry is
-// marked and emptied, so the walk never reaches the agent.
-void DropFrom(CList<CAISubscriber*>& list, CAISubscriber* agent) {
-    while (auto* node = list.Find(agent)) {
-        if (list.IsLocked()) {
-            node->value = nullptr;
-            list.RemoveAt(node);
-        } else {
-            list.RemoveAt(node);
-        }
-    }
-}
-
 void PostTick(const CAIAgent& agent, int hours, int argument) {
     CGameDate date = GetCurrentDate();
     date.AddHours(hours);
@@ -60,7 +47,7 @@ CAIAgent::~CAIAgent() {
     UnwatchAllUnits();
     // Units that still name the agent (an agent killed under an inactive king keeps them).
     CVQUnit::ForgetAgent(this);
-    for (CList<CAISubscriber*>& list : g_aiSubscribers) DropFrom(list, this);
+    for (CAISubscriberList& list : g_aiSubscribers) list.Remove(this);
     ClearID();
 }
 
@@ -278,7 +265,7 @@ void CAIAgent::Subscribe(int type) {
 }
 
 void CAIAgent::Unsubscribe(int type) {
-    if (type >= 0 && type < kAINotificationCount) DropFrom(g_aiSubscribers[type], this);
+    if (type >= 0 && type < kAINotificationCount) g_aiSubscribers[type].Remove(this);
 }
 
 void CAIAgent::TakeUnit(CVQUnit* unit) {

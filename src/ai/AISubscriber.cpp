@@ -6,22 +6,59 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 
-CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
+#include <algorithm>
+
+CAISubscriberList g_aiSubscribers[kAINotificationCount];
+
+void CAISubscriberList::AddHead(CAISubscriber* subscriber) {
+    m_entries.insert(m_entries.begin(), subscriber);
+    ++m_headsAdded;
+}
+
+void CAISubscriberList::AddTail(CAISubscriber* subscriber) { m_entries.push_back(subscriber); }
+
+void CAISubscriberList::Remove(const CAISubscriber* subscriber) {
+    if (!subscriber) return;
+    if (m_walks > 0) {
+        for (CAISubscriber*& entry : m_entries)
+            if (entry == subscriber) {
+                entry = nullptr;
+                ++m_emptied;
+            }
+        return;
+    }
+    std::erase(m_entries, subscriber);
+}
+
+void CAISubscriberList::RemoveAll() {
+    if (m_walks > 0) {
+        for (CAISubscriber*& entry : m_entries)
+            if (entry) {
+                entry = nullptr;
+                ++m_emptied;
+            }
+        return;
+    }
+    m_entries.clear();
+    m_emptied = 0;
+}
+
+bool CAISubscriberList::Contains(const CAISubscriber* subscriber) const {
+    return subscriber && std::find(m_entries.begin(), m_entries.end(), subscriber) != m_entries.end();
+}
+
+void CAISubscriberList::Compact() {
+    if (m_emptied == 0) return;
+    std::erase(m_entries, nullptr);
+    m_emptied = 0;
+}
 
 namespace {
 
-// Walks the list of the type head to tail under its lock, so that callbacks may subscribe and
-// unsubscribe: a removed entry is only marked and skipped, and unlinked when the outermost walk
-// ends.
 template <class F>
 void ForEachSubscriber(int type, F&& call) {
     if (type < 0 || type >= kAINotificationCount) return;
-    CList<CAISubscriber*>& list = g_aiSubscribers[type];
-    const bool outermost = !list.IsLocked();
-    list.Lock();
-    for (auto* node = list.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) call(static_cast<CAIAgent*>(node->value));
-    if (outermost) list.Unlock();
+    g_aiSubscribers[type].ForEach([&](CAISubscriber* subscriber) { call(static_cast<CAIAgent*>(subscriber)); });
 }
 
 // The notification of the unit's kind: base for an army, +1 for a fleet, +2 for an air unit.

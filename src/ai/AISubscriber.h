@@ -4,7 +4,8 @@
 // a network client: the AI runs on the host or in a single-player game only.
 #pragma once
 
-#include "core/List.h"
+#include <cstddef>
+#include <vector>
 
 class CAIAgent;
 class CProvince;
@@ -59,8 +60,46 @@ public:
     virtual ~CAISubscriber() = default;
 };
 
-// One list per notification type; the lists own nothing.
-extern CList<CAISubscriber*> g_aiSubscribers[kAINotificationCount];
+// The agents subscribed to one notification type, in delivery order; it owns nothing. Kept in
+// one array, since a notification walks every entry and a type may have a thousand. A callback
+// may subscribe and unsubscribe during a walk: a removed entry is emptied and skipped, and the
+// emptied entries go when the outermost walk ends.
+class CAISubscriberList {
+public:
+    void AddHead(CAISubscriber* subscriber);
+    void AddTail(CAISubscriber* subscriber);
+    // Takes out every entry of the subscriber.
+    void Remove(const CAISubscriber* subscriber);
+    void RemoveAll();
+    bool Contains(const CAISubscriber* subscriber) const;
+    int GetCount() const { return static_cast<int>(m_entries.size() - m_emptied); }
+    bool IsEmpty() const { return GetCount() == 0; }
+
+    // Calls `call` for each entry, head to tail, including those added at the tail meanwhile.
+    template <class F>
+    void ForEach(F&& call) {
+        ++m_walks;
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            CAISubscriber* subscriber = m_entries[i];
+            if (!subscriber) continue;
+            const std::size_t heads = m_headsAdded;
+            call(subscriber);
+            i += m_headsAdded - heads;  // entries added at the head moved this one on
+        }
+        if (--m_walks == 0) Compact();
+    }
+
+private:
+    void Compact();
+
+    std::vector<CAISubscriber*> m_entries;
+    std::size_t m_emptied = 0;
+    std::size_t m_headsAdded = 0;
+    int m_walks = 0;
+};
+
+// One list per notification type.
+extern CAISubscriberList g_aiSubscribers[kAINotificationCount];
 
 using AIUnitCallback = void (CAIAgent::*)(CVQUnit*);
 using AICountryPairCallback = void (CAIAgent::*)(CVQCountry*, CVQCountry*);

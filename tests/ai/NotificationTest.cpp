@@ -32,6 +32,27 @@ TEST_F(NotificationTest, TheOwnerHearsFirstThenPlansThenTheOthers) {
                             "other:armyEntered " + u}));
 }
 
+// A plan subscribing during a delivery goes to the head, which the walk has passed: it hears the
+// next delivery, and nobody already heard hears twice. An agent added at the tail hears this one.
+TEST_F(NotificationTest, SubscribingMidDeliveryNeitherRepeatsNorSkipsAnyone) {
+    CRecordingAgent& first = MakeAgent("first");
+    CRecordingAgent& second = MakeAgent("second");
+    CRecordingAgent& plan = MakeAgent("plan", nullptr, true);
+    CRecordingAgent& late = MakeAgent("late");
+    first.Subscribe(AIN_WAR);
+    second.Subscribe(AIN_WAR);
+    first.actOn = "war";
+    first.action = [&] {
+        plan.Subscribe(AIN_WAR);
+        late.Subscribe(AIN_WAR);
+    };
+    NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, &AI(kFirst), &AI(kSecond));
+    EXPECT_EQ(Log(), (Lines{"first:war 1 2", "second:war 1 2", "late:war 1 2"}));
+    Log().clear();
+    NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, &AI(kFirst), &AI(kSecond));
+    EXPECT_EQ(Log(), (Lines{"plan:war 1 2", "first:war 1 2", "second:war 1 2", "late:war 1 2"}));
+}
+
 TEST_F(NotificationTest, EachUnitKindReachesItsOwnListAndCallback) {
     CRecordingAgent& agent = MakeAgent("a");
     for (int type = 0; type < kAINotificationCount; ++type) agent.Subscribe(type);
