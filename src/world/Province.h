@@ -95,6 +95,8 @@ public:
     // The clock, the game start, animation ticks, combats, damage, bombing, manpower, revolt risk,
     // capital and weather events; kEventNotForProvince for every other type.
     int HandleEvent(CVQEvent* event) override;
+    // The units standing here and the fleets in its port, while the map mode shows units; 0.
+    int Draw(int layer = 0) override;
     // A combat of the type (1 to 11) at the head of the combat list, which is made when missing;
     // null for another type.
     CVQCombat* StartCombat(const CGameDate& date, int type, const CVQID& id);

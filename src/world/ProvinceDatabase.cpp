@@ -112,6 +112,9 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
         province.SetProvinceId(province.provinceId);
     }
     const int id = province.provinceId;
+    // A province of the table is drawn on the map: its units, weather and symbols. Nothing else
+    // sets the display flag, and the map's empty province clears it again.
+    province.drawEnabled = 1;
 
     const char* name = cells.Next();
     if (*name) province.SetName(g_text.Lookup(name));

@@ -21,6 +21,9 @@
 #include "world/Construction.h"
 #include "world/Weather.h"
 #include "military/MiscValues.h"
+#include "military/UnitList.h"
+#include "world/MapModes.h"
+#include "world/Port.h"
 
 #include <algorithm>
 #include <cmath>
@@ -252,6 +255,15 @@ void CProvince::OnGameStarted() {
     if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
         static_cast<CAirBase*>(base)->UpdateEfficiency();
     if (effectivity < 0.0f) effectivity = GetEffectiveIndustry();
+}
+
+int CProvince::Draw(int) {
+    if (unenterable || drawEnabled != 1) return 0;
+    if (g_mapModeFlags & kMapFlagSprites) {
+        if (port) port->GetFleets().DrawCounters(0, false);
+        if (unitList) unitList->DrawCounters(0, false);
+    }
+    return 0;
 }
 
 void CProvince::DamageBuilding(int type, float damage) {

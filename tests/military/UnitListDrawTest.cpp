@@ -18,6 +18,8 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
+#include "world/MapModes.h"
+#include "world/Province.h"
 
 #include <filesystem>
 #include <string>
@@ -248,6 +250,39 @@ TEST_F(UnitListDrawTest, TheSelectionMarksTheBarsOfTheListsHoldingItsUnits) {
     Province(1).drawEnabled = 0;
     m_selection.DrawStatusBars(0, nullptr, &marker);
     EXPECT_TRUE(marker.drawnAt.empty()) << "a province off the map shows nothing";
+}
+
+// A province draws its stack while the map mode shows units and the province is on the map:
+// drawing lays out the strength strips of its counters.
+TEST_F(UnitListDrawTest, AProvinceDrawsItsUnitsOnlyOnTheMapAndInAModeThatShowsThem) {
+    const uint32_t savedFlags = g_mapModeFlags;
+    struct Case {
+        const char* name;
+        uint32_t flags;
+        uint8_t drawEnabled;
+        uint8_t unenterable;
+        bool drawn;
+    };
+    const Case kCases[] = {{"units shown", kMapFlagSprites, 1, 0, true},
+                           {"a mode without units", 0, 1, 0, false},
+                           {"off the map", kMapFlagSprites, 0, 0, false},
+                           {"unenterable", kMapFlagSprites, 1, 1, false}};
+    std::vector<CVQUnit*> armies = Units(2, kUnitLand);
+    for (CVQUnit* army : armies) Province(1).AddUnit(army);
+    const CPoint untouched(-9999, -9999);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (CVQUnit* army : armies) army->GetCounterSprites().strip->SetPosition(untouched.x, untouched.y);
+        g_mapModeFlags = c.flags;
+        Province(1).drawEnabled = c.drawEnabled;
+        Province(1).unenterable = c.unenterable;
+        EXPECT_EQ(Province(1).Draw(), 0);
+        for (CVQUnit* army : armies) EXPECT_EQ(StripAt(*army) != untouched, c.drawn);
+    }
+    Province(1).drawEnabled = 1;
+    Province(1).unenterable = 0;
+    for (CVQUnit* army : armies) Province(1).GetUnitList().Remove(army);
+    g_mapModeFlags = savedFlags;
 }
 
 TEST_F(UnitListDrawTest, ClearingTheSelectionTakesACarriedArmysCounterOffTheMap) {

@@ -111,6 +111,8 @@ TEST_F(ProvinceDatabaseTest, RowsFillTheirSlots) {
         EXPECT_EQ(p.portSeaZone, e.portSeaZone);
         EXPECT_FLOAT_EQ(p.GetBuilding(1).size, e.industry);
         EXPECT_FLOAT_EQ(p.GetBuilding(5).currentSize, e.infrastructure);
+        // A province read from the table is drawn on the map; a slot its row missed is not.
+        EXPECT_EQ(p.drawEnabled, e.slot == 6 || e.slot == 7 ? 0 : 1);
     }
     EXPECT_EQ(GetSeaIndexCount(), 2);
 
