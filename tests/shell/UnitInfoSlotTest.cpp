@@ -2,6 +2,7 @@
 #include "engine/Input.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "events/EventCatalogue.h"
@@ -244,6 +245,9 @@ TEST_F(UnitInfoSlotTest, DrawnRowShowsPlateMetersNameAndCountInPlace) {
     CloseVideo();
     delete g_video;
     g_video = nullptr;
+    // Pictures and palettes made for the screen's format go with it.
+    DeletePaletteDB();
+    ClearImageCache();
     g_backBuffer = new CImage(1024, 768, 32);
 }
 
