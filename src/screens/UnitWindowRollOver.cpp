@@ -147,7 +147,7 @@ const char* CUnitWindow::ImmediateText(CVQUnit& unit, int x, int y) {
     }
     if (const char* text = m_divisionList->GetRollOverText(x, y)) return text;
     if (unit.IsFleet() && over(GetButton(kKillsButton)))
-        return g_text.Lookup(GetButton(kKillsButton)->IsDisabled() ? "NOSUNK_IRO" : "VIEWSUNK_IRO");
+        return g_text.Lookup(CountShipsSunkBy(unit) > 0 ? "VIEWSUNK_IRO" : "NOSUNK_IRO");
     if (over(GetButton(kScorchedEarthButton))) return g_text.Lookup("UNIT_SCORCH_GROUND");
     if (over(GetButton(kStandGroundButton)))
         return g_text.Lookup(unit.IsFleet() ? "UNIT_NAVAL_STAND_GROUND" : "UNIT_STAND_GROUND");

@@ -48,7 +48,6 @@ TEST_F(UnitWindowRollOverTest, AFleetThatSankNothingSaysSo) {
     wreck->AssignNewID();
     wreck->m_sunkBy = sinker.GetID();
     g_global->sunkShips.AddTail(wreck.get());
-    ClickAt(600, 20);
     EXPECT_STREQ(TextOn(*m_window, m_window->GetButton(CUnitWindow::kKillsButton)), g_text.Lookup("VIEWSUNK_IRO"));
     g_global->sunkShips.RemoveAll();
 }
