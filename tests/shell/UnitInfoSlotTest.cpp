@@ -31,6 +31,34 @@ std::unique_ptr<CVQEvent> SlotClick(int type, CPoint at) {
     return std::make_unique<CVQInputEvent>(static_cast<uint16_t>(type), 0, 0, at.x, at.y);
 }
 
+// The screen's own back buffer and pixel format for a test's span, so a row's colours are real
+// ones; the pictures and palettes made for its format go with it.
+class CUnitRowScreen {
+public:
+    CUnitRowScreen() {
+        delete g_backBuffer;
+        g_backBuffer = nullptr;
+        g_video = new CVideo;
+        m_open = g_video->SetVideoMode(1024, 768, 16, 1);
+        LoadStartupFonts(0);
+    }
+    ~CUnitRowScreen() {
+        UnloadStartupFonts();
+        CloseVideo();
+        delete g_video;
+        g_video = nullptr;
+        DeletePaletteDB();
+        ClearImageCache();
+        g_backBuffer = new CImage(1024, 768, 32);
+    }
+    CUnitRowScreen(const CUnitRowScreen&) = delete;
+    CUnitRowScreen& operator=(const CUnitRowScreen&) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
 TEST(UnitPlateTest, PlateFollowsTheSlowestDivisions) {
     struct Case {
         int kind;  // 0 land, 1 air, 2 naval
@@ -134,12 +162,20 @@ TEST_F(UnitInfoSlotTest, RowIsAsHighAsItsPlateAndTellsItsKind) {
 }
 
 TEST_F(UnitInfoSlotTest, DivisionCountTurnsRedAboveTheCommandLimit) {
+    m_slot.reset();
+    CUnitRowScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    CIWUnitInfoSlot slot(m_army, nullptr);
+    slot.SetPosition(300, 200);
     m_global.miscCombat[33] = 1.0f;  // a land leader of rank 3 commands one division
-    m_slot->Draw(0);
-    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(0, 0, 0));
+    m_army.m_divisions.front()->m_organisation = 50.0f;  // an organised division counts
+    slot.Draw(0);
+    EXPECT_EQ(slot.GetCountColour(), CVideo::MapColour(0, 0, 0));
     m_army.AddDivision(0, "Reserve");
-    m_slot->Draw(0);
-    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(196, 22, 28));
+    m_army.m_divisions.back()->m_organisation = 50.0f;
+    slot.Draw(0);
+    EXPECT_EQ(slot.GetCountColour(), CVideo::MapColour(196, 22, 28));
+    EXPECT_NE(CVideo::MapColour(196, 22, 28), CVideo::MapColour(0, 0, 0));
 }
 
 TEST_F(UnitInfoSlotTest, MissionButtonIsOffInTheReorganisationWindow) {
@@ -189,14 +225,11 @@ int UnitRowPixelsOf(int left, int top, int right, int bottom, uint32_t colour) {
 }
 
 TEST_F(UnitInfoSlotTest, DrawnRowShowsPlateMetersNameAndCountInPlace) {
-    // The screen's own back buffer and pixel format, so the row's colours are real ones.
-    delete g_backBuffer;
-    g_backBuffer = nullptr;
-    g_video = new CVideo;
-    ASSERT_TRUE(g_video->SetVideoMode(1024, 768, 16, 1));
-    LoadStartupFonts(0);
-    m_slot = std::make_unique<CIWUnitInfoSlot>(m_army, nullptr);
-    m_slot->SetPosition(300, 200);
+    m_slot.reset();
+    CUnitRowScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    CIWUnitInfoSlot slot(m_army, nullptr);
+    slot.SetPosition(300, 200);
     const uint32_t fill = CVideo::MapColour(0, 200, 200);
     const uint32_t black = CVideo::MapColour(0, 0, 0);
     const uint32_t red = CVideo::MapColour(196, 22, 28);
@@ -207,14 +240,14 @@ TEST_F(UnitInfoSlotTest, DrawnRowShowsPlateMetersNameAndCountInPlace) {
     m_army.m_divisions.front()->m_organisation = 50.0f;  // an organised division counts
     auto draw = [&] {
         g_backBuffer->Fill(fill);
-        m_slot->Draw(0);
+        slot.Draw(0);
     };
     draw();
     // The plate covers the row's 224 x 40 and nothing beside or below it (but the portrait,
     // which may hang below).
-    ASSERT_NE(m_slot->GetPlate(), nullptr);
-    const int plateWidth = m_slot->GetPlate()->GetFrameWidth();
-    const int plateHeight = m_slot->GetPlate()->GetFrameHeight();
+    ASSERT_NE(slot.GetPlate(), nullptr);
+    const int plateWidth = slot.GetPlate()->GetFrameWidth();
+    const int plateHeight = slot.GetPlate()->GetFrameHeight();
     EXPECT_EQ(UnitRowPixelsOf(x0 + 150, y0 + 30, x0 + 190, y0 + plateHeight, fill), 0);
     EXPECT_EQ(UnitRowPixelsOf(x0 + plateWidth, y0, x0 + plateWidth + 20, y0 + plateHeight, fill), 20 * plateHeight);
     EXPECT_EQ(UnitRowPixelsOf(x0 + 48, y0 + plateHeight, x0 + plateWidth, y0 + plateHeight + 10, fill),
@@ -240,15 +273,6 @@ TEST_F(UnitInfoSlotTest, DrawnRowShowsPlateMetersNameAndCountInPlace) {
     draw();
     EXPECT_GT(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, red), 20);
     EXPECT_LT(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, black), 8);  // edges of neighbours only
-    m_slot.reset();
-    UnloadStartupFonts();
-    CloseVideo();
-    delete g_video;
-    g_video = nullptr;
-    // Pictures and palettes made for the screen's format go with it.
-    DeletePaletteDB();
-    ClearImageCache();
-    g_backBuffer = new CImage(1024, 768, 32);
 }
 
 }  // namespace
