@@ -155,8 +155,13 @@ private:
     // The second text of the offensive button: why the selection may or may not attack.
     std::string OffensiveExplanation() const;
     bool InTotalStrengthArea(int x, int y) const;
+    // The chains' composed texts, each held to its buffer's size (with the terminating zero).
+    static constexpr size_t kFirstTextSize = 22048;
+    static constexpr size_t kSecondTextSize = 8192;
     const char* Answer(std::string text);
+    const char* AnswerSecond(std::string text);
     std::string m_rollOver;
+    std::string m_secondRollOver;
     int ExpectedCombatRows(const CVQUnit& unit) const;
 
     CVQID m_unit;

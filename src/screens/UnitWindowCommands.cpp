@@ -32,6 +32,17 @@
 
 using namespace unit_window;
 
+int unit_window::CountShipsSunkBy(const CVQUnit& fleet) {
+    if (!g_global) return 0;
+    int count = 0;
+    for (auto* node = g_global->sunkShips.GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value) continue;
+        const auto* sinker = dynamic_cast<const CDivision*>(LookupDynamicObject(node->value->m_sunkBy));
+        if (sinker && sinker->m_unit == &fleet) ++count;
+    }
+    return count;
+}
+
 namespace {
 
 constexpr int kMultiUnitWindow = 6;
@@ -56,18 +67,6 @@ bool AreNeighbours(int a, int b) {
     for (int i = 0; i < province->neighbourCount; ++i)
         if (province->neighbours[i].id == b) return true;
     return false;
-}
-
-// Ships the enemy lost to the fleet's divisions.
-int CountShipsSunkBy(const CVQUnit& fleet) {
-    if (!g_global) return 0;
-    int count = 0;
-    for (auto* node = g_global->sunkShips.GetHeadNode(); node; node = node->next) {
-        if (node->removed || !node->value) continue;
-        const auto* sinker = dynamic_cast<const CDivision*>(LookupDynamicObject(node->value->m_sunkBy));
-        if (sinker && sinker->m_unit == &fleet) ++count;
-    }
-    return count;
 }
 
 // A toggle of the unit's flag, run here at once and sent to the other machines.

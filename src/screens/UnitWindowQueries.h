@@ -47,6 +47,9 @@ inline std::vector<CVQUnit*> SelectedUnits(CVQPlayer& player) {
     return units;
 }
 
+// Ships the enemy lost to the fleet's divisions.
+int CountShipsSunkBy(const CVQUnit& fleet);
+
 // The second text of an offensive button: why the selection may or may not attack.
 std::string ExplainOffensive(CVQPlayer* player);
 

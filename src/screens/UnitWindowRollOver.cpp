@@ -39,8 +39,15 @@ auto WithList(const std::vector<CVQUnit*>& units, F&& read) {
 }  // namespace
 
 const char* CUnitWindow::Answer(std::string text) {
+    if (text.size() >= kFirstTextSize) text.resize(kFirstTextSize - 1);
     m_rollOver = std::move(text);
     return m_rollOver.c_str();
+}
+
+const char* CUnitWindow::AnswerSecond(std::string text) {
+    if (text.size() >= kSecondTextSize) text.resize(kSecondTextSize - 1);
+    m_secondRollOver = std::move(text);
+    return m_secondRollOver.c_str();
 }
 
 bool CUnitWindow::InTotalStrengthArea(int x, int y) const {
@@ -140,7 +147,7 @@ const char* CUnitWindow::ImmediateText(CVQUnit& unit, int x, int y) {
     }
     if (const char* text = m_divisionList->GetRollOverText(x, y)) return text;
     if (unit.IsFleet() && over(GetButton(kKillsButton)))
-        return g_text.Lookup(GetButton(kKillsButton)->IsDisabled() ? "NOSUNK_IRO" : "VIEWSUNK_IRO");
+        return g_text.Lookup(CountShipsSunkBy(unit) > 0 ? "VIEWSUNK_IRO" : "NOSUNK_IRO");
     if (over(GetButton(kScorchedEarthButton))) return g_text.Lookup("UNIT_SCORCH_GROUND");
     if (over(GetButton(kStandGroundButton)))
         return g_text.Lookup(unit.IsFleet() ? "UNIT_NAVAL_STAND_GROUND" : "UNIT_STAND_GROUND");
@@ -156,7 +163,7 @@ const char* CUnitWindow::DelayedText(CVQUnit& unit, int x, int y) {
     if (over(GetButton(kReturnButton))) return nullptr;
     if (!unit.m_divisions.empty() && over(GetIcon(kAttritionIcon)))
         if (const CProvince* location = unit.GetProvince())
-            return Answer(location->DescribeDivisionModifiers(*unit.m_divisions.front()));
+            return AnswerSecond(location->DescribeDivisionModifiers(*unit.m_divisions.front()));
     if (over(GetButton(kReorganiseButton))) return g_text.Lookup("UIW_REORG_DESC");
     if (unit.IsFleet() && (over(GetIcon(kPlanesAboardIcon)) || over(GetIcon(kTroopsAboardIcon)))) {
         const bool planes = over(GetIcon(kPlanesAboardIcon));
@@ -168,15 +175,15 @@ const char* CUnitWindow::DelayedText(CVQUnit& unit, int x, int y) {
             FormatUnitListStrengths(list, text);
             return 0;
         });
-        return Answer(text);
+        return AnswerSecond(text);
     }
     if (unit.IsSupplied() && over(GetIcon(kSupplyIcon))) return g_text.Lookup("UIW_SUPPLY_DESC");
     if (unit.CountDivisionsOfType(kHQType) > 0 && over(GetIcon(kHQIcon)))
         return g_text.Lookup(LeaderOf(unit).m_rank < 2 ? "UIW_HQ_DESC" : "UIW_HQ_INACTIVE");
     if (InTotalStrengthArea(x, y)) return g_text.Lookup("UIW_TSTRENGTH_DESC");
-    if (over(GetButton(kOrderButton))) return Answer(GetMissionDescription(ShownMission(unit).m_type, unit.IsFleet()));
+    if (over(GetButton(kOrderButton))) return AnswerSecond(GetMissionDescription(ShownMission(unit).m_type, unit.IsFleet()));
     if (over(GetButton(kPrioritiseButton))) return g_text.Lookup("UIW_PRIORITIZED_DELAYED");
-    if (over(GetButton(kOffensiveButton))) return Answer(OffensiveExplanation());
+    if (over(GetButton(kOffensiveButton))) return AnswerSecond(OffensiveExplanation());
     return m_divisionList->GetDisabledRollOverText(x, y);
 }
 

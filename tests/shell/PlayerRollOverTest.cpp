@@ -255,6 +255,32 @@ TEST_F(PlayerRollOverTest, ShiftEstimatesFromThePathsEndAndShowsThePath) {
     EXPECT_TRUE(m_army.GetRouteArrowProvinces().empty());
 }
 
+TEST_F(PlayerRollOverTest, AnArrivalEstimateIsKeptForTheHourAndSearchedAgainInTheNext) {
+    m_army.AddDivision(0, "Infantry");
+    m_player->SelectUnit(&m_army);
+    m_player->ShowWindow(5);
+    m_map[5].owner = m_map[5].controller = m_player.get();
+    m_map.Link(2, 5);
+    g_rollOverProvince = 5;
+    RollOver(kOnMap);
+    ASSERT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    // The way closes: the estimate of this hour stands, the next hour's search finds none.
+    m_map[5].owner = m_map[5].controller = &m_foreign;
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    CGameDate later = GetCurrentDate();
+    later.AddHours(1);
+    g_gameClock->SetDate(later);
+    RollOver(kOnMap);
+    EXPECT_NE(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    // Moving the army starts a new search at once.
+    m_map[5].owner = m_map[5].controller = m_player.get();
+    m_army.SetLocation(2);
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    m_map[5].owner = m_map[5].controller = nullptr;
+}
+
 TEST(RollOverBoxTest, BoxStaysSmallAndInsideTheScreen) {
     struct Case {
         int textWidth;

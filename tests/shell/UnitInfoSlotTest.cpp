@@ -1,6 +1,8 @@
 #include "core/Keywords.h"
 #include "engine/Input.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/Button.h"
 #include "events/EventCatalogue.h"
@@ -28,6 +30,34 @@ namespace {
 std::unique_ptr<CVQEvent> SlotClick(int type, CPoint at) {
     return std::make_unique<CVQInputEvent>(static_cast<uint16_t>(type), 0, 0, at.x, at.y);
 }
+
+// The screen's own back buffer and pixel format for a test's span, so a row's colours are real
+// ones; the pictures and palettes made for its format go with it.
+class CUnitRowScreen {
+public:
+    CUnitRowScreen() {
+        delete g_backBuffer;
+        g_backBuffer = nullptr;
+        g_video = new CVideo;
+        m_open = g_video->SetVideoMode(1024, 768, 16, 1);
+        LoadStartupFonts(0);
+    }
+    ~CUnitRowScreen() {
+        UnloadStartupFonts();
+        CloseVideo();
+        delete g_video;
+        g_video = nullptr;
+        DeletePaletteDB();
+        ClearImageCache();
+        g_backBuffer = new CImage(1024, 768, 32);
+    }
+    CUnitRowScreen(const CUnitRowScreen&) = delete;
+    CUnitRowScreen& operator=(const CUnitRowScreen&) = delete;
+    bool IsOpen() const { return m_open; }
+
+private:
+    bool m_open = false;
+};
 
 TEST(UnitPlateTest, PlateFollowsTheSlowestDivisions) {
     struct Case {
@@ -132,12 +162,20 @@ TEST_F(UnitInfoSlotTest, RowIsAsHighAsItsPlateAndTellsItsKind) {
 }
 
 TEST_F(UnitInfoSlotTest, DivisionCountTurnsRedAboveTheCommandLimit) {
+    m_slot.reset();
+    CUnitRowScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    CIWUnitInfoSlot slot(m_army, nullptr);
+    slot.SetPosition(300, 200);
     m_global.miscCombat[33] = 1.0f;  // a land leader of rank 3 commands one division
-    m_slot->Draw(0);
-    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(0, 0, 0));
+    m_army.m_divisions.front()->m_organisation = 50.0f;  // an organised division counts
+    slot.Draw(0);
+    EXPECT_EQ(slot.GetCountColour(), CVideo::MapColour(0, 0, 0));
     m_army.AddDivision(0, "Reserve");
-    m_slot->Draw(0);
-    EXPECT_EQ(m_slot->GetCountColour(), CVideo::MapColour(196, 22, 28));
+    m_army.m_divisions.back()->m_organisation = 50.0f;
+    slot.Draw(0);
+    EXPECT_EQ(slot.GetCountColour(), CVideo::MapColour(196, 22, 28));
+    EXPECT_NE(CVideo::MapColour(196, 22, 28), CVideo::MapColour(0, 0, 0));
 }
 
 TEST_F(UnitInfoSlotTest, MissionButtonIsOffInTheReorganisationWindow) {
@@ -176,6 +214,65 @@ TEST_F(UnitInfoSlotTest, AGoneUnitDrawsAndAnswersNothing) {
     EXPECT_EQ(slot.HandleEvent(SlotClick(_CVQEVT_MOUSELBUP_, CPoint(400, 320)).get()), kEventNotHandled);
     EXPECT_EQ(slot.GetRollOverText(400, 320), nullptr);
     EXPECT_EQ(slot.GetDisabledRollOverText(400, 320), nullptr);
+}
+
+// Pixels of the rectangle [left, right) x [top, bottom) of the back buffer that have the colour.
+int UnitRowPixelsOf(int left, int top, int right, int bottom, uint32_t colour) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) count += g_backBuffer->GetPixel(x, y) == colour;
+    return count;
+}
+
+TEST_F(UnitInfoSlotTest, DrawnRowShowsPlateMetersNameAndCountInPlace) {
+    m_slot.reset();
+    CUnitRowScreen screen;
+    ASSERT_TRUE(screen.IsOpen());
+    CIWUnitInfoSlot slot(m_army, nullptr);
+    slot.SetPosition(300, 200);
+    const uint32_t fill = CVideo::MapColour(0, 200, 200);
+    const uint32_t black = CVideo::MapColour(0, 0, 0);
+    const uint32_t red = CVideo::MapColour(196, 22, 28);
+    constexpr int x0 = 300;
+    constexpr int y0 = 200;
+    m_global.miscCombat[33] = 1.0f;  // a land leader of rank 3 commands one division
+    m_army.m_divisions.front()->m_strength = 100.0f;
+    m_army.m_divisions.front()->m_organisation = 50.0f;  // an organised division counts
+    auto draw = [&] {
+        g_backBuffer->Fill(fill);
+        slot.Draw(0);
+    };
+    draw();
+    // The plate covers the row's 224 x 40 and nothing beside or below it (but the portrait,
+    // which may hang below).
+    ASSERT_NE(slot.GetPlate(), nullptr);
+    const int plateWidth = slot.GetPlate()->GetFrameWidth();
+    const int plateHeight = slot.GetPlate()->GetFrameHeight();
+    EXPECT_EQ(UnitRowPixelsOf(x0 + 150, y0 + 30, x0 + 190, y0 + plateHeight, fill), 0);
+    EXPECT_EQ(UnitRowPixelsOf(x0 + plateWidth, y0, x0 + plateWidth + 20, y0 + plateHeight, fill), 20 * plateHeight);
+    EXPECT_EQ(UnitRowPixelsOf(x0 + 48, y0 + plateHeight, x0 + plateWidth, y0 + plateHeight + 10, fill),
+              (plateWidth - 48) * 10);
+    EXPECT_EQ(UnitRowPixelsOf(x0 - 20, y0, x0, y0 + plateHeight, fill), 20 * plateHeight);
+    // The name in black from (52, 4); the division count in black at (198, 7).
+    EXPECT_GT(UnitRowPixelsOf(x0 + 52, y0 + 4, x0 + 194, y0 + 18, black), 30);
+    EXPECT_GT(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, black), 5);
+    EXPECT_EQ(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, red), 0);
+    // The strength meter at (32, 4) shows another frame when the strength falls.
+    std::vector<uint32_t> full;
+    for (int y = y0 + 4; y < y0 + 32; ++y)
+        for (int x = x0 + 32; x < x0 + 38; ++x) full.push_back(g_backBuffer->GetPixel(x, y));
+    m_army.m_divisions.front()->m_strength = 10.0f;
+    draw();
+    std::vector<uint32_t> weak;
+    for (int y = y0 + 4; y < y0 + 32; ++y)
+        for (int x = x0 + 32; x < x0 + 38; ++x) weak.push_back(g_backBuffer->GetPixel(x, y));
+    EXPECT_NE(full, weak);
+    // Above the commander's limit the count is red.
+    m_army.AddDivision(0, "Reserve");
+    m_army.m_divisions.back()->m_organisation = 50.0f;
+    draw();
+    EXPECT_GT(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, red), 20);
+    EXPECT_LT(UnitRowPixelsOf(x0 + 198, y0 + 7, x0 + 207, y0 + 21, black), 8);  // edges of neighbours only
 }
 
 }  // namespace

@@ -1,0 +1,144 @@
+// The interface buttons in a running game of the sample world, the way a player uses them: the
+// real program under SDL's dummy drivers, driven by clicks at chosen passes of its main loop
+// (ProgramFixture.h). The top row's production button opens the full-screen window, which hides
+// the buttons beside the map; the back-to-map button and a list button switch the side window; a
+// map-mode button recolours the map; the status bar shows its values and the roll-over box
+// follows the pointer. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the sample scenario as England and closes the start box and the hints window.
+constexpr const char* kButtonsWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+
+// The box's face, in the tip frame's colour.
+constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
+// The status values' colours.
+constexpr uint32_t kButtonsWalkGreen = 0x64FF64u;  // (100, 255, 100)
+constexpr uint32_t kButtonsWalkRed = 0xFF6464u;    // (255, 100, 100)
+
+struct SButtonsWalkScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    // Pixels of the rectangle that differ from the other picture's.
+    int Changed(const SButtonsWalkScreen& other, int left, int top, int right, int bottom) const {
+        int changed = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) changed += At(x, y) != other.At(x, y) ? 1 : 0;
+        return changed;
+    }
+};
+
+class InterfaceButtonsWalkThroughTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    // The screenshots of the run, in the order taken (kept in VQ_WALKTHROUGH_SCREENS when set).
+    std::vector<SButtonsWalkScreen> Screens() {
+        std::vector<SButtonsWalkScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SButtonsWalkScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                fs::create_directories(keep);
+                fs::copy_file(m_root / name, fs::path(keep) / ("InterfaceButtons_" + std::to_string(n) + ".bmp"),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+        return screens;
+    }
+};
+
+TEST_F(InterfaceButtonsWalkThroughTest, ButtonsSwitchWindowsAndMapModesAndTheBoxFollowsThePointer) {
+    // 52: production (button 3, top row); 62: back to the map (44), the province list;
+    // 72: the army list (27); 80: map mode 3 (40); 88: the oil icon of the status bar; 96: a
+    // province of the map.
+    const std::string clicks = std::string(kButtonsWalkStart) +
+                               ";52:526,40;62:30,40;72:60,74;80:212,752;88:418,8;96:600,400";
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICKS='" + clicks +
+                      "' VQ_SCREENSHOT_AFTER_FRAMES=50,60,70,78,86,94,102 VQ_QUIT_AFTER_FRAMES=104"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    const std::vector<SButtonsWalkScreen> shots = Screens();
+    ASSERT_EQ(shots.size(), 7u);
+    for (const SButtonsWalkScreen& shot : shots) {
+        ASSERT_EQ(shot.width, 1024);
+        ASSERT_EQ(shot.height, 768);
+    }
+    const SButtonsWalkScreen& map = shots[0];
+    const SButtonsWalkScreen& production = shots[1];
+    const SButtonsWalkScreen& provinces = shots[2];
+    const SButtonsWalkScreen& armies = shots[3];
+    const SButtonsWalkScreen& recoloured = shots[4];
+    const SButtonsWalkScreen& oil = shots[5];
+    const SButtonsWalkScreen& province = shots[6];
+    const int h = map.height;
+
+    // The full-screen window: the list buttons (y 62) and the zoom buttons are gone, the top
+    // row's technology and summary buttons stay, and the window covers the map.
+    EXPECT_GT(production.Changed(map, 8, 62, 232, 86), 1000);
+    EXPECT_GT(production.Changed(map, 230, h - 96, 254, h - 24), 300);
+    EXPECT_EQ(production.Changed(map, 380, 24, 404, 48), 0);
+    EXPECT_EQ(production.Changed(map, 900, 24, 924, 48), 0);
+    EXPECT_GT(production.Changed(map, 300, 300, 900, 600), 300 * 600 / 2);
+
+    // Back to the map: the buttons beside it are where they were (the box of the back button's
+    // text lies over the first list buttons), and the map shows again.
+    EXPECT_EQ(provinces.Changed(map, 208, 62, 232, 86), 0);
+    EXPECT_EQ(provinces.Changed(map, 8, h - 24, 248, h), 0);
+    EXPECT_LT(provinces.Changed(map, 300, 300, 900, 600), 300 * 600 / 10);
+
+    // The army list replaces the province list in the side panel; the map stays.
+    EXPECT_GT(armies.Changed(provinces, 0, 100, 256, 600), 2000);
+    EXPECT_LT(armies.Changed(provinces, 300, 300, 900, 600), 300 * 600 / 10);
+
+    // Map mode 3 recolours the map.
+    int changed = 0;
+    int total = 0;
+    for (int y = 120; y < h - 120; y += 4)
+        for (int x = 300; x < map.width; x += 4) {
+            ++total;
+            changed += recoloured.At(x, y) != armies.At(x, y) ? 1 : 0;
+        }
+    EXPECT_GT(changed, total / 4);
+
+    // The status bar's values in green or red; the box beside the pointer over the oil icon and
+    // over the province, inside the screen.
+    EXPECT_GT(oil.Count(220, 6, 1000, 24, kButtonsWalkGreen) + oil.Count(220, 6, 1000, 24, kButtonsWalkRed), 50);
+    EXPECT_GT(oil.Count(418, 8, 800, 200, kButtonsWalkTipFace) - recoloured.Count(418, 8, 800, 200, kButtonsWalkTipFace),
+              50);
+    EXPECT_GT(province.Count(600, 400, 1000, 700, kButtonsWalkTipFace) -
+                  recoloured.Count(600, 400, 1000, 700, kButtonsWalkTipFace),
+              50);
+}
+
+}  // namespace
