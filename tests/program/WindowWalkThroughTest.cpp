@@ -132,7 +132,7 @@ protected:
 // province orders it there (the window's mission line and the arrival's roll-over say so); with
 // the game at its fastest it marches, the log tells of its arrival, the window names its new
 // province, and the saved game holds it there.
-TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARightClickWindow) {
+TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARightClickOrders) {
     Walk(std::string(kWindowStartGame) + ";44:64,78;46:130,160;48:440,380,r",
          "50:{Left Ctrl}+++++++;51:{/Left Ctrl};396:{F12}save walk{Return};398:{F12}", "47,50,395", 400);
     const std::vector<SWindowScreen> screens = TakeScreens(3);
