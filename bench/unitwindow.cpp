@@ -5,14 +5,16 @@
 // point); the province list's fill over the 1,000 provinces in each of its five sorts (aim: under
 // 5 ms); one frame of the map with the unit window open on an army (aim: under 8 ms); and one frame
 // of the map with an air group's order panel open at air superiority, its areas listed and the
-// map in the area mode (aim: under 8 ms). The map tables are copied into a temporary folder, so
-// nothing is written into data/.
+// map in the area mode (aim: under 8 ms); on the same map, the air superiority and convoy raiding
+// target lists and the marks of a region-wide order (aim: under 5 ms each, one per click). The map
+// tables are copied into a temporary folder, so nothing is written into data/.
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "country/Country.h"
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/RadioButton.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/servers/Servers.h"
@@ -112,6 +114,18 @@ struct SUnitBenchWorld {
         air->SetLocation(player->capital);
         air->SetBase(player->capital);
         player->GetUnitList().AddTail(air.get());
+        airList.AddTail(air.get());
+        // A fleet of destroyers at sea.
+        for (int id = 1; id < g_provinceCount - 1 && fleetList.IsEmpty(); ++id) {
+            if (!g_provinces[id].IsWater()) continue;
+            fleet = std::make_unique<CVQNavalUnit>(kUnitBenchPlayer);
+            fleet->AssignNewID();
+            fleet->FinishDevelopment();
+            fleet->AddDivision(22, "Destroyers")->AssignNewID();
+            fleet->SetLocation(id);
+            player->GetUnitList().AddTail(fleet.get());
+            fleetList.AddTail(fleet.get());
+        }
         g_mapModeFlags |= 1;  // units are shown and can be hit
         const CProvince& capital = g_provinces[player->capital];
         ScrollMapTo(capital.centrePosition.x, capital.centrePosition.y);
@@ -131,6 +145,9 @@ struct SUnitBenchWorld {
     CVQCountry enemy;
     std::vector<std::unique_ptr<CVQLandUnit>> armies;
     std::unique_ptr<CVQAirUnit> air;
+    std::unique_ptr<CVQNavalUnit> fleet;
+    CVQUnitList airList;    // not owned
+    CVQUnitList fleetList;  // not owned
 };
 
 // Built once and left for the end of the run: the game's globals it fills outlive it.
@@ -210,5 +227,32 @@ void BM_MapFrameWithAirOrderPanel(benchmark::State& state) {
     state.counters["mode"] = g_mapMode;
 }
 BENCHMARK(BM_MapFrameWithAirOrderPanel)->Unit(benchmark::kMillisecond);
+
+void BM_SampleMapAirSuperiorityTargets(benchmark::State& state) {
+    SUnitBenchWorld& world = World();
+    CIWAirUnitOrder panel(&world.airList, 0);
+    panel.SetMission(9);
+    for (auto _ : state) benchmark::DoNotOptimize(panel.BuildTargetList());
+    state.counters["rows"] = panel.GetList().GetCount();
+}
+BENCHMARK(BM_SampleMapAirSuperiorityTargets)->Unit(benchmark::kMillisecond);
+
+void BM_SampleMapConvoyRaidingTargets(benchmark::State& state) {
+    SUnitBenchWorld& world = World();
+    CIWNavyUnitOrder panel(&world.fleetList, 0);
+    panel.SetMission(23);
+    for (auto _ : state) benchmark::DoNotOptimize(panel.BuildTargetList());
+    state.counters["rows"] = panel.GetList().GetCount();
+}
+BENCHMARK(BM_SampleMapConvoyRaidingTargets)->Unit(benchmark::kMillisecond);
+
+void BM_SampleMapRegionScopeMarks(benchmark::State& state) {
+    SUnitBenchWorld& world = World();
+    COrderDetail detail;
+    detail.SetUp(&world.airList, 9, world.player->capital);
+    detail.GetScopeGroup().Select(2);
+    for (auto _ : state) detail.RecomputeTargetMarks();
+}
+BENCHMARK(BM_SampleMapRegionScopeMarks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
