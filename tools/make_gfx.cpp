@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -177,6 +178,8 @@ SPaletteDescription ReadPalettes(const fs::path& path) {
     for (const std::string& line : ReadLines(path)) {
         std::istringstream words(line);
         std::vector<std::string> fields;
+        // A name with blanks stands in double quotes.
+        if (std::string name; (words >> std::ws).peek() == '"' && words >> std::quoted(name)) fields.push_back(name);
         for (std::string word; words >> word;) fields.push_back(word);
         if (fields[0] == "colour" && fields.size() == 5) {
             description.interfaceColours[std::stoi(fields[1])] = {static_cast<uint8_t>(std::stoi(fields[2])),

@@ -14,6 +14,10 @@
 #include "world/MapModes.h"
 #include "world/Province.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 using namespace unit_window;
 
 namespace {
@@ -39,8 +43,20 @@ constexpr int kRollOverOrder[] = {CProvinceListWindow::kByName, CProvinceListWin
                                   CProvinceListWindow::kByIndustry, CProvinceListWindow::kBattlesFirst,
                                   CProvinceListWindow::kByResources};
 
-
 }  // namespace
+
+// The key of a sort other than by name, larger first; a key that is no number counts as 0.
+double CProvinceListWindow::SortKey(int sort, const CProvince& province) {
+    double key = 0.0;
+    switch (sort) {
+        case kByDivisions: key = CountLandDivisions(province.GetUnitList()); break;
+        case kByIndustry: key = ProvinceIndustryKey(province); break;
+        case kByResources: key = ProvinceResourceKey(province); break;
+        case kBattlesFirst: key = ProvinceHasBattle(province) ? 1.0 : 0.0; break;
+        default: break;
+    }
+    return std::isfinite(key) ? key : 0.0;
+}
 
 CProvinceListWindow::CProvinceListWindow(CVQPlayer* owner)
     : CInformationWindow(owner), m_list(std::make_unique<CNewListBox>(224, 504, 0)) {
@@ -54,14 +70,8 @@ CProvinceListWindow::CProvinceListWindow(CVQPlayer* owner)
 CProvinceListWindow::~CProvinceListWindow() = default;
 
 bool CProvinceListWindow::Precedes(int sort, const CProvince& added, const CProvince& listed) {
-    switch (sort) {
-        case kByName: return CompareNoCase(added.GetName(), listed.GetName()) < 0;
-        case kByDivisions: return CountLandDivisions(added.GetUnitList()) > CountLandDivisions(listed.GetUnitList());
-        case kByIndustry: return ProvinceIndustryKey(added) > ProvinceIndustryKey(listed);
-        case kByResources: return ProvinceResourceKey(added) > ProvinceResourceKey(listed);
-        case kBattlesFirst: return ProvinceHasBattle(added) && !ProvinceHasBattle(listed);
-        default: return false;
-    }
+    if (sort == kByName) return CompareNoCase(added.GetName(), listed.GetName()) < 0;
+    return SortKey(sort, added) > SortKey(sort, listed);
 }
 
 void CProvinceListWindow::Fill() {
@@ -69,20 +79,21 @@ void CProvinceListWindow::Fill() {
     m_list->RemoveAll();
     CVQPlayer* player = GetOwner();
     if (player) {
-        for (int id : player->GetControlledProvinces()) {
-            if (id <= 0 || id >= g_provinceCount) continue;
-            const CProvince& added = g_provinces[id];
-            auto row = std::make_unique<CIWProvSlot>(id, false);
-            auto* node = m_list->GetHeadNode();
-            for (; node; node = node->next) {
-                const auto* listed = node->removed ? nullptr : dynamic_cast<const CIWProvSlot*>(node->value);
-                if (listed && Precedes(m_sort, added, g_provinces[listed->GetProvince()])) break;
-            }
-            if (node)
-                m_list->InsertBefore(row.release(), node);
-            else
-                m_list->AddTail(row.release());
-        }
+        // Each key worked out once, then a stable sort: equal keys keep the controlled order, as
+        // inserting each province before the first it precedes would, without asking the keys
+        // of every pair.
+        struct SKeyed {
+            double key;
+            int id;
+        };
+        std::vector<SKeyed> rows;
+        for (int id : player->GetControlledProvinces())
+            if (id > 0 && id < g_provinceCount) rows.push_back({m_sort == kByName ? 0.0 : SortKey(m_sort, g_provinces[id]), id});
+        std::stable_sort(rows.begin(), rows.end(), [this](const SKeyed& a, const SKeyed& b) {
+            if (m_sort == kByName) return CompareNoCase(g_provinces[a.id].GetName(), g_provinces[b.id].GetName()) < 0;
+            return a.key > b.key;
+        });
+        for (const SKeyed& row : rows) m_list->AddTail(new CIWProvSlot(row.id, false));
     }
     m_list->ScrollToFraction(fraction);
 }

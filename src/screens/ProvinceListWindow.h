@@ -29,6 +29,8 @@ public:
     void Fill();
     // The new province goes before the listed one in the sort.
     static bool Precedes(int sort, const CProvince& added, const CProvince& listed);
+    // The key a sort other than by name orders by, larger first.
+    static double SortKey(int sort, const CProvince& province);
 
     int GetSort() const { return m_sort; }
     CNewListBox& GetList() { return *m_list; }

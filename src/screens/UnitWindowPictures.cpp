@@ -19,8 +19,14 @@ int MeterFrame(float value) {
     return std::clamp(static_cast<int>(std::clamp(value, -1000.0f, 1000.0f) * 0.26f), 0, kMeterFrames - 1);
 }
 
+// A picture some sprite holds already is there: only the others are looked for on disk, so that
+// a list of many rows opens each file once.
+namespace {
+bool PictureExists(const char* path) { return path && (FindCachedImage(path) || FileExists(path)); }
+}  // namespace
+
 std::unique_ptr<CSprite> Picture(const char* path, int frames, bool solid) {
-    if (!FileExists(path)) return nullptr;
+    if (!PictureExists(path)) return nullptr;
     auto sprite = std::make_unique<CSprite>(path, false);
     if (frames > 1) sprite->SetFrameCount(frames);
     sprite->SetSolid(solid);
@@ -53,7 +59,7 @@ void SetChecked(CVQBtn* box, bool checked) {
 bool IsChecked(const CVQBtn* box) { return box && box->GetState() != 0; }
 
 std::unique_ptr<CVQBtn> Button(const char* path) {
-    if (!FileExists(path)) return nullptr;
+    if (!PictureExists(path)) return nullptr;
     auto button = std::make_unique<CVQBtn>(path, 0);
     button->SetPosition(kParked, kParked);
     return button;

@@ -10,8 +10,10 @@
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "country/economy/Development.h"
 #include "country/politics/DomesticPolicy.h"
 #include "events/EventBytes.h"
+#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
@@ -32,6 +34,7 @@
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -655,6 +658,79 @@ TEST_F(TwoMachineGameTest, ASpyMissionOrderReachesBothMachinesAlike) {
     };
     EXPECT_EQ(missions(host.save), 1u);
     EXPECT_EQ(missions(client.save), 1u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// England's player, on the client, works its production window in the first hour as the window
+// sends it: cancels the first item of the queue, orders a militia division at the capital with a
+// new identity and moves the budget shares.
+std::string g_cancelledProduction;  // "id " of the item the client cancelled
+
+void WorkEnglishProduction(size_t frame) {
+    if (frame != 1) return;
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    ASSERT_NE(england, nullptr);
+    ASSERT_FALSE(england->GetDevelopments().empty()) << "England's queue is empty";
+    const CVQID first = england->GetDevelopments().front()->GetID();
+    g_cancelledProduction = std::to_string(first.id) + " ";
+    england->RequestCancelDevelopment(first);
+    CVQDevelopmentEventData record;
+    record.item = CVQCountry::DrawIdentity();
+    record.type = static_cast<uint8_t>(DivisionTypeFromText("militia"));
+    record.extra = static_cast<uint16_t>(england->GetCapitalProvince());
+    record.name = "1st Lockstep Division";
+    record.count = 1;
+    record.days = 150;
+    record.cost = 5.0f;
+    record.manpower = 6.0f;
+    record.kind = CVQDevelopmentEventData::kDivision;
+    england->RequestStartDevelopmentDetailed(record);
+    const float shares[6] = {0.35f, 0.3f, 0.15f, 0.1f, 0.05f, 0.05f};
+    england->RequestInvestmentChange(shares);
+}
+
+// England's queue (identity and name of each item) and its first two budget shares.
+std::string EnglishProduction() {
+    const CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    if (!england) return "no England";
+    std::string text;
+    for (const auto& item : england->developments)
+        if (item) text += std::to_string(item->GetID().id) + " " + item->GetName() + "; ";
+    return text + "shares " + std::to_string(england->consumer) + " " + std::to_string(england->production);
+}
+
+TEST_F(TwoMachineGameTest, AClientsProductionOrdersRunAlikeOnBothMachines) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ENG");
+    extras.inspect = EnglishProduction;
+    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = WorkEnglishProduction;
+    const STwoMachineRun working = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
+    // The client's requests go to the host only: nothing changed on the client by itself.
+    EXPECT_EQ(working.state, before.state) << "the client changed its production before the host did";
+    std::vector<int> requests;
+    for (size_t frame = 0; frame < working.batches.size(); ++frame)
+        for (const TwoMachinePacket& packet : working.batches[frame]) {
+            extras.clientPackets.emplace_back(frame + 1, packet);
+            if (packet.size() >= 4) requests.push_back(packet[2] | (packet[3] << 8));
+        }
+    for (int type : {_CVQEVT_REQUEST_INVESTMENT_CHANGE_, _CVQEVT_START_DEVELOPMENT_, _CVQEVT_CANCEL_DEVELOPMENT_})
+        EXPECT_NE(std::count(requests.begin(), requests.end(), type), 0) << type;
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    // On the host and through it on the client: the first item gone, the division queued, the
+    // shares moved.
+    ASSERT_FALSE(g_cancelledProduction.empty());
+    EXPECT_EQ(before.state.rfind(g_cancelledProduction, 0), 0u) << before.state;
+    EXPECT_EQ(host.state.find(g_cancelledProduction), std::string::npos) << host.state;
+    EXPECT_EQ(before.state.find("1st Lockstep Division"), std::string::npos);
+    EXPECT_NE(host.state.find("1st Lockstep Division"), std::string::npos) << host.state;
+    EXPECT_NE(host.state.find("shares 0.350000 0.300000"), std::string::npos) << host.state;
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

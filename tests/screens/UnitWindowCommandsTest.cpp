@@ -1,12 +1,15 @@
 #include "combat/CombatKinds.h"
+#include "engine/widgets/EditBox.h"
 #include "engine/widgets/GenericButton.h"
 #include "world/Port.h"
 
 #include "UnitWindowTestSupport.h"
 #include "../events/NetworkRole.h"
+#include "events/net/NetAuthority.h"
 #include "events/net/NetEvent.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -209,6 +212,105 @@ TEST_F(UnitWindowCommandsTest, TheLeaderButtonFollowsANewLeaderAtTheNextEvent) {
     Click(m_window->GetLeaderButton());
     EXPECT_EQ(m_player->m_activeWindowNumber, 8);
     m_army.m_leader = nullptr;
+}
+
+// On a network client, every command the window sends for the player's own units leaves as a
+// block the host takes from that client: the toggles, standing and scorching, the reorganisation's
+// new unit, loading onto ships, unloading in port, the return of a unit an ally commands, and the
+// rename on closing.
+TEST_F(UnitWindowCommandsTest, OnAClientEveryCommandTheWindowSendsPassesTheHostsCheck) {
+    constexpr int kClientSlot = 1;
+    CNetwork network;
+    CPeer2Peer peer;
+    SetNetworkRole(ERole::kClient, network, peer);
+    // This client's own generator, whose fresh identities the host takes from it; the world's
+    // objects are known again under identities of that generator.
+    SetIDGenerator(CVQID(), kClientSlot);
+    for (CVQUnit* unit : Units()) {
+        unit->AssignNewID();
+        for (auto& division : unit->m_divisions) division->AssignNewID();
+    }
+    m_player->ownedprovinces.push_back(1);  // a country without land annexes itself at a tick
+    m_fleet.AddDivision(kTransportType, "Ferries")->AssignNewID();
+    SPlayerSlot slot;
+    slot.playerNumber = kClientSlot;
+    slot.country = m_player->GetIndex();
+    auto click = [this](CVQUnit& shown, CUnitWindow::EButton button) {
+        return [this, unit = &shown, button] {
+            Show(*unit);
+            ASSERT_TRUE(Shown(m_window->GetButton(button))) << button;
+            Click(m_window->GetButton(button));
+        };
+    };
+    struct Case {
+        const char* label;
+        std::function<void()> setUp;
+        std::function<void()> act;
+        int type;
+    };
+    const Case cases[] = {
+        {"prioritise", {}, click(m_army, CUnitWindow::kPrioritiseButton), _CVQEVT_PRIO_UNIT_},
+        {"reinforce", {}, click(m_army, CUnitWindow::kReinforceButton), _CVQEVT_CAN_REINFORCE_UNIT_},
+        {"upgrade", {}, click(m_army, CUnitWindow::kUpgradeButton), _CVQEVT_CAN_UPGRADE_UNIT_},
+        {"scorched earth", {}, click(m_army, CUnitWindow::kScorchedEarthButton), _CVQEVT_SCORCH_UNIT_},
+        {"a fleet stands its ground", {}, click(m_fleet, CUnitWindow::kStandGroundButton), _CVQEVT_STAND_UNIT_},
+        {"reorganise", {}, click(m_army, CUnitWindow::kReorganiseButton), _CVQEVT_CREATE_ARMY_},
+        {"load onto ships", [this] { m_fleet.SetLocation(1); }, click(m_army, CUnitWindow::kShipLoadButton),
+         _CVQEVT_LOAD_ON_SHIP_},
+        {"unload in port",
+         [this] {
+             m_army.SetLocation(0);
+             m_fleet.SetLocation(1);
+             m_fleet.LoadCarried(&m_army);
+         },
+         click(m_fleet, CUnitWindow::kUnloadButton), _CVQEVT_SET_IN_PROVINCE_},
+        {"return an ally's command", [this] { m_army.m_controller = 2; }, click(m_army, CUnitWindow::kReturnButton),
+         _CVQEVT_SET_UNIT_CONTROL_},
+        {"rename on closing",
+         [this] {
+             Show(m_army);
+             m_window->GetNameBox().SetText("Second Army");
+         },
+         [this] { m_window->Close(); }, _CVQEVT_RENAME_OBJECT_},
+    };
+    for (const Case& c : cases) {
+        m_army.m_carrier = nullptr;
+        m_fleet.m_carried.clear();
+        m_army.m_controller = CVQUnit::kNoController;
+        m_army.SetLocation(1);
+        m_fleet.SetLocation(4);
+        g_scheduler.RemoveAll();
+        if (c.setUp) c.setUp();
+        g_scheduler.RemoveAll();
+        c.act();
+        g_scheduler.RunAllDue();  // the requests queued for their servers go out
+        std::vector<int> types;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            // The packet's length field, then the block the host judges.
+            const std::span<const uint8_t> packet = node->value->GetPacket();
+            ASSERT_GE(packet.size(), 4u) << c.label;
+            const std::span<const uint8_t> block = packet.subspan(2);
+            types.push_back(block[0] | (block[1] << 8));
+            const ENetAuthority answer = CheckNetAuthority(block, kClientSlot, slot);
+            EXPECT_EQ(answer, ENetAuthority::kAccepted) << c.label << ", type " << types.back() << ": "
+                                                        << NetAuthorityText(answer);
+        }
+        EXPECT_NE(std::find(types.begin(), types.end(), c.type), types.end()) << c.label;
+        // What the client made for itself goes again: the host's answer would bring it back.
+        for (CVQUnit* made : Selected(*m_player))
+            if (made != &m_army && made != &m_fleet && made != &m_air) {
+                m_player->GetSelection().Remove(made);
+                m_player->GetUnitList().Remove(made);
+                made->SetLocation(0);
+                delete made;
+            }
+    }
+    g_scheduler.RemoveAll();
+    m_army.m_carrier = nullptr;
+    m_fleet.m_carried.clear();
+    m_army.m_controller = CVQUnit::kNoController;
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
+    m_player->ownedprovinces.clear();
 }
 
 }  // namespace

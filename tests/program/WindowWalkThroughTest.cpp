@@ -1,0 +1,325 @@
+// Walks through the order, production, trade and intelligence windows of a running game: the
+// real program on the sample world under SDL's dummy drivers, driven by clicks and keys at chosen
+// passes of its main loop (ProgramFixture.h). An army is moved from its window, an air group given
+// a mission through its order panel, a division ordered and the budget moved in the production
+// window, a trade agreement made with a computer player and the trade automation set, and a spy
+// priority raised; each walk checks the screen at known places and the game the program saved.
+// Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The single-player page's clicks that start the sample scenario as England and close the start
+// box and the hints window; the game runs from pass 32 on.
+constexpr const char* kWindowStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+// The options menu's save and its OK, after F10.
+constexpr const char* kWindowSaveClicks = "512,285";
+constexpr const char* kWindowSaveOK = "575,552";
+constexpr const char* kWindowSavedGame = "scenarios/save games/England_1936_January_1.vqg";
+
+constexpr uint32_t kWindowPlate = 0x60543Cu;     // (96, 84, 60): a list row's and a window line's plate
+constexpr uint32_t kWindowLand = 0xD0B77Au;      // (208, 183, 122): England's land in the plain map mode
+constexpr uint32_t kWindowRollOver = 0xEBE1C8u;  // (235, 225, 200): a roll-over text's face
+constexpr uint32_t kWindowLogText = 0xD0E8F8u;   // (208, 232, 248): the message log's lines
+
+struct SWindowScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    // Pixels of the colour inside the rectangle (right and bottom excluded).
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    // Pixels that differ from the other picture inside the rectangle.
+    int Changed(const SWindowScreen& other, int left, int top, int right, int bottom) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) != other.At(x, y) ? 1 : 0;
+        return count;
+    }
+};
+
+// The innermost block that opens with `opening` and holds `inside`, up to its closing brace at the
+// same indentation (the writer ends its lines with CR LF).
+std::string WindowBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
+    const size_t at = text.find(inside);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind(opening, at);
+    if (start == std::string::npos) return {};
+    const size_t indent = opening.find_first_not_of("\n\t");
+    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
+    const size_t end = text.find(closing, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
+}
+
+// England's block of a saved game, up to the next country's.
+std::string WindowEnglandBlock(const std::string& file) {
+    const size_t start = file.find("\ncountry = { \r\n\ttag = ENG ");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\ncountry = {", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// A "\tkey = value" line's number inside the block; -1 when missing. Tabs before the key reach
+// deeper lines.
+double WindowValue(const std::string& block, const std::string& key) {
+    const std::string line = "\n\t" + key + " = ";
+    const size_t at = block.find(line);
+    return at == std::string::npos ? -1.0 : std::atof(block.c_str() + at + line.size());
+}
+
+class WindowWalkThroughTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    // Runs the game with the hooks; the run must end cleanly and report no error.
+    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
+        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
+                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
+        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
+        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
+
+    // The screenshots of the walk in the order taken, each checked to be a whole screen; kept
+    // under VQ_WALKTHROUGH_SCREENS named after the test.
+    std::vector<SWindowScreen> TakeScreens(size_t expected) {
+        std::vector<SWindowScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SWindowScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            EXPECT_EQ(screen.width, 1024);
+            EXPECT_EQ(screen.height, 768);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                fs::create_directories(keep);
+                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(n) + ".bmp"),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+        EXPECT_EQ(screens.size(), expected);
+        if (screens.size() != expected) return {};
+        for (const SWindowScreen& screen : screens)
+            if (screen.width != 1024 || screen.height != 768) return {};
+        return screens;
+    }
+};
+
+// The home army chosen from the army list shows its window; a right click on the neighbouring
+// province orders it there (the window's mission line and the arrival's roll-over say so); with
+// the game at its fastest it marches, the log tells of its arrival, the window names its new
+// province, and the saved game holds it there.
+TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARightClickOrders) {
+    Walk(std::string(kWindowStartGame) + ";44:64,78;46:130,160;48:440,380,r",
+         "50:{Left Ctrl}+++++++;51:{/Left Ctrl};396:{F12}save walk{Return};398:{F12}", "47,50,395", 400);
+    const std::vector<SWindowScreen> screens = TakeScreens(3);
+    ASSERT_FALSE(screens.empty());
+    const SWindowScreen& chosen = screens[0];
+    const SWindowScreen& ordered = screens[1];
+    const SWindowScreen& arrived = screens[2];
+    // The window's head: the mission line reads the move, then plain again once there.
+    constexpr int kMission[] = {74, 170, 230, 186};
+    EXPECT_EQ(chosen.Count(kMission[0], kMission[1], kMission[2], kMission[3], kWindowPlate), 2083);
+    EXPECT_GT(ordered.Changed(chosen, kMission[0], kMission[1], kMission[2], kMission[3]), 50);
+    EXPECT_EQ(arrived.Changed(chosen, kMission[0], kMission[1], kMission[2], kMission[3]), 0);
+    // The order's roll-over with the estimated arrival stands where the pointer rests.
+    EXPECT_GT(ordered.Count(474, 414, 660, 520, kWindowRollOver), 10000);
+    EXPECT_EQ(chosen.Count(474, 414, 660, 520, kWindowRollOver), 0);
+    // The location line names London, then England 3 b's province.
+    EXPECT_GT(arrived.Changed(chosen, 36, 234, 120, 249), 50);
+    // The log's new line: the army arrived.
+    EXPECT_GT(arrived.Count(284, 722, 640, 740, kWindowLogText), 500);
+    EXPECT_EQ(chosen.Count(284, 722, 640, 740, kWindowLogText), 0);
+
+    // London is province 399, England 3 b province 20.
+    const std::string england = WindowEnglandBlock(Read("scenarios/walk.vqg"));
+    ASSERT_FALSE(england.empty());
+    const std::string army = WindowBlockAround(england, "\n\tlandunit = {", "name = \"ENG Home Army\"");
+    EXPECT_NE(army.find("\n\t\tlocation = 20 "), std::string::npos) << army.substr(0, 300);
+    EXPECT_NE(army.find("\n\t\tprevprov = 399 "), std::string::npos) << army.substr(0, 300);
+}
+
+// The home air group from the air list: its mission line opens the order panel, air superiority
+// lists the areas in reach with the map in the area mode, the first area leads to the detail and
+// OK gives the order; the map shows its plain mode again and the saved game holds the mission.
+TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
+    Walk(std::string(kWindowStartGame) + ";44:104,78;47:130,160;50:150,178;53:190,181;56:190,141;59:265,343;64:" +
+             kWindowSaveClicks + ";66:" + kWindowSaveOK,
+         "62:{F10}", "49,52,55,58,61", 70);
+    const std::vector<SWindowScreen> screens = TakeScreens(5);
+    ASSERT_FALSE(screens.empty());
+    const SWindowScreen& window = screens[0];
+    const SWindowScreen& missions = screens[1];
+    const SWindowScreen& targets = screens[2];
+    const SWindowScreen& detail = screens[3];
+    const SWindowScreen& given = screens[4];
+    // The mission rows, then the area rows, on their plates over the window.
+    EXPECT_NE(window.At(190, 141), kWindowPlate);
+    EXPECT_EQ(missions.At(190, 141), kWindowPlate);
+    EXPECT_EQ(targets.At(190, 141), kWindowPlate);
+    EXPECT_GT(targets.Changed(missions, 116, 134, 272, 300), 1000);
+    // The map: plain land, then the areas in their colours (Scotland 1 orange) while the targets
+    // are listed; the chosen area stays lit and the rest greyed in the detail; plain again after OK.
+    constexpr uint32_t kAreaColour = 0xE69147u;  // (230, 145, 71)
+    EXPECT_EQ(window.At(560, 470), kWindowLand);
+    EXPECT_EQ(targets.At(560, 470), kAreaColour);
+    EXPECT_EQ(targets.At(700, 470), 0xC5A336u);  // Scotland 2
+    EXPECT_EQ(detail.At(560, 470), kAreaColour);
+    EXPECT_NE(detail.At(700, 470), 0xC5A336u);
+    EXPECT_EQ(given.At(560, 470), kWindowLand);
+    EXPECT_EQ(given.At(700, 470), kWindowLand);
+    // The window's mission line reads the new mission.
+    EXPECT_GT(given.Changed(window, 74, 170, 230, 186), 50);
+
+    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
+    ASSERT_FALSE(england.empty());
+    const std::string group = WindowBlockAround(england, "\n\tairunit = {", "name = \"Home Air Group\"");
+    const size_t mission = group.find("\n\t\tmission = { ");
+    ASSERT_NE(mission, std::string::npos) << group.substr(0, 400);
+    const std::string block = group.substr(mission, 200);
+    EXPECT_NE(block.find("type = air_superiority "), std::string::npos) << block;
+    EXPECT_NE(block.find("target = 1 "), std::string::npos) << block;       // the area Scotland 1
+    EXPECT_NE(block.find("missionscope = 1 "), std::string::npos) << block;  // the whole area
+}
+
+// Button 3 opens the production window; the divisions tab, the model and Start order a militia
+// division, which the queue then lists; three presses on the production share's plus raise it at
+// the other shares' cost. The saved game holds the order and the new shares.
+TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedAndTheBudgetMoves) {
+    Walk(std::string(kWindowStartGame) +
+             ";44:525,40;46:135,130;48:150,277;50:500,635;54:962,208;55:962,208;56:962,208;62:" + kWindowSaveClicks +
+             ";64:" + kWindowSaveOK,
+         "60:{F10}", "43,46,49,53,58", 68);
+    const std::vector<SWindowScreen> screens = TakeScreens(5);
+    ASSERT_FALSE(screens.empty());
+    const SWindowScreen& map = screens[0];
+    const SWindowScreen& opened = screens[1];
+    const SWindowScreen& panel = screens[2];
+    const SWindowScreen& started = screens[3];
+    const SWindowScreen& moved = screens[4];
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
+    constexpr uint32_t kPanelGround = 0x464E58u;   // (70, 78, 88)
+    // The window over the map, the new-order panel over its queue, then the queue again.
+    EXPECT_NE(map.At(300, 500), kWindowGround);
+    EXPECT_EQ(opened.At(300, 500), kWindowGround);
+    EXPECT_EQ(panel.At(80, 400), kPanelGround);
+    EXPECT_EQ(started.At(80, 400), kWindowGround);
+    // Two items in the queue at first; the third row is the new division.
+    EXPECT_GT(started.Changed(opened, 60, 300, 520, 345), 5000);
+    EXPECT_EQ(started.Changed(opened, 60, 200, 290, 250), 0);
+    // The production share's knob and the other shares' figures moved.
+    EXPECT_GT(moved.Changed(started, 800, 196, 960, 216), 0);
+    EXPECT_GT(moved.Changed(started, 800, 236, 960, 260), 500);
+
+    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
+    ASSERT_FALSE(england.empty());
+    const std::string order = WindowBlockAround(england, "\n\tdivision_development = {", "name = \"1st Mil. Division\"");
+    EXPECT_NE(order.find("\n\t\tlocation = 399 "), std::string::npos) << order.substr(0, 400);  // London
+    EXPECT_NE(order.find("\n\t\tdone = 0 "), std::string::npos) << order.substr(0, 400);
+    // The scenario gives England 0.4 for consumer goods and 0.2 for production.
+    EXPECT_GT(WindowValue(england, "production"), 0.2001);
+    EXPECT_LT(WindowValue(england, "consumer"), 0.4);
+}
+
+// The trade window from its button: the European filter, Germany, a tenth of money a day given
+// three times, OK: the computer accepts, the agreement stands in the treaty rows and its convoy in
+// the convoy list. The automation panel blocks the export of oil and weights oil imports 3; its
+// Close keeps them. The saved game holds the agreement and the settings.
+TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeepsItsAutomationSettings) {
+    Walk(std::string(kWindowStartGame) +
+             ";44:656,40;46:280,123;48:150,393;50:605,367;51:605,367;52:605,367;55:646,465"  // agreement
+             ";60:500,731;62:506,308;63:573,374;64:573,374;65:573,374;67:485,484"            // automation
+             ";72:" + kWindowSaveClicks + ";74:" + kWindowSaveOK,
+         "70:{F10}", "54,57,62,66,69", 78);
+    const std::vector<SWindowScreen> screens = TakeScreens(5);
+    ASSERT_FALSE(screens.empty());
+    const SWindowScreen& offered = screens[0];
+    const SWindowScreen& accepted = screens[1];
+    const SWindowScreen& automation = screens[2];
+    const SWindowScreen& set = screens[3];
+    const SWindowScreen& closed = screens[4];
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;   // (196, 186, 160)
+    constexpr uint32_t kTreatyGreen = 0x00B200u;    // (0, 178, 0): a partner's name in a new agreement
+    constexpr uint32_t kPanelGround = 0x343A42u;    // (52, 58, 66)
+    constexpr uint32_t kBoxOff = 0x968A6Cu;         // (150, 138, 108)
+    constexpr uint32_t kBoxOn = 0x7B7259u;          // (123, 114, 89)
+    EXPECT_EQ(offered.At(600, 600), kWindowGround);
+    // Germany's treaty row under France's two, and the new London-Kiel convoy.
+    EXPECT_EQ(offered.Count(368, 556, 440, 574, kTreatyGreen), 0);
+    EXPECT_GT(accepted.Count(368, 556, 440, 574, kTreatyGreen), 200);
+    EXPECT_EQ(offered.Count(722, 416, 870, 446, kWindowLogText), 0);
+    EXPECT_GT(accepted.Count(722, 416, 870, 446, kWindowLogText), 300);
+    // The automation panel over the agreement panel, its first export box turned on and the oil
+    // weight's figure changed; Close brings the agreement panel back.
+    EXPECT_GT(automation.Count(340, 240, 680, 500, kPanelGround), 50000);
+    EXPECT_EQ(automation.Count(498, 300, 514, 316, kBoxOff), 144);
+    EXPECT_EQ(set.Count(498, 300, 514, 316, kBoxOn), 144);
+    EXPECT_GT(set.Changed(automation, 585, 366, 605, 384), 0);
+    EXPECT_EQ(closed.Count(340, 240, 680, 500, kPanelGround), 0);
+
+    const std::string saved = Read(kWindowSavedGame);
+    const std::string treaty = WindowBlockAround(saved, "\n\ttreaty = {", "country = GER \r\n\t\tcountry = ENG ");
+    EXPECT_NE(treaty.find("\ttype = trade "), std::string::npos) << treaty;
+    EXPECT_NEAR(WindowValue(treaty, "\tmoney"), 0.3, 0.001) << treaty;
+    const std::string england = WindowEnglandBlock(saved);
+    ASSERT_FALSE(england.empty());
+    EXPECT_NE(england.find("\n\tblocked_export = { 1 0 0 0 0 0 } "), std::string::npos);
+    EXPECT_NE(england.find("\n\tFocusImportValue = { 3.0000 0.0000 0.0000 0.0000 0.0000 0.0000 } "), std::string::npos);
+}
+
+// The intelligence window from its button: the European filter, Germany chosen shows its panel
+// with the mission rows; two presses on Germany's priority arrow raise it to 2. The saved game
+// holds the priority.
+TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRaisesItsSpyPriority) {
+    Walk(std::string(kWindowStartGame) + ";44:265,40;46:280,222;48:135,497;50:243,497;52:243,497;58:" +
+             kWindowSaveClicks + ";60:" + kWindowSaveOK,
+         "56:{F10}", "45,47,49,54", 64);
+    const std::vector<SWindowScreen> screens = TakeScreens(4);
+    ASSERT_FALSE(screens.empty());
+    const SWindowScreen& opened = screens[0];
+    const SWindowScreen& europe = screens[1];
+    const SWindowScreen& germany = screens[2];
+    const SWindowScreen& raised = screens[3];
+    constexpr uint32_t kWindowGround = 0xC4BAA0u;  // (196, 186, 160)
+    constexpr uint32_t kPanelGround = 0x464E58u;   // (70, 78, 88): another country's panel
+    constexpr uint32_t kMissionRow = 0x3C4048u;    // (60, 64, 72)
+    EXPECT_EQ(opened.At(600, 300), kWindowGround);
+    // The filter changes the list; Germany's panel and mission rows replace England's.
+    EXPECT_GT(europe.Changed(opened, 100, 250, 200, 500), 500);
+    EXPECT_EQ(europe.At(600, 300), kWindowGround);
+    EXPECT_EQ(germany.At(600, 300), kPanelGround);
+    EXPECT_EQ(europe.Count(762, 110, 906, 350, kMissionRow), 0);
+    EXPECT_GT(germany.Count(762, 110, 906, 350, kMissionRow), 20000);
+    // The priority in Germany's row and its rank on the panel change.
+    EXPECT_GT(raised.Changed(germany, 250, 488, 275, 506), 0);
+    EXPECT_GT(raised.Changed(germany, 430, 170, 700, 200), 0);
+
+    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
+    const std::string spies = WindowBlockAround(england, "\n\tSpyInfo = {", "\tcountry = GER \r\n\t\tNumberOfSpies");
+    EXPECT_NE(spies.find("\n\t\tspy_priority = 2 "), std::string::npos) << spies;
+}
+
+}  // namespace
