@@ -13,8 +13,6 @@
 #include <utility>
 
 namespace {
-constexpr int kEnterKey = 13;
-constexpr int kEscapeKey = 27;
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
 constexpr int kBoxWidth = 320;
@@ -60,17 +58,16 @@ CConfirmDialog::CConfirmDialog(int kind, CVQPlayer& owner, std::string text)
     const int screenWidth = g_backBuffer ? g_backBuffer->GetWidth() : kDefaultScreenWidth;
     const int screenHeight = g_backBuffer ? g_backBuffer->GetHeight() : kDefaultScreenHeight;
     MoveTo(screenWidth / 2 - kBoxWidth / 2, screenHeight / 2 - (m_questionHeight + kExtraHeight) / 2);
+    // OK centred on 240, Cancel on 80, both 90 pixels below the top plus the question.
     struct SButton {
-        const char* key;
+        CVQGenericButton* button;
         int id;
-        int hotKey;
-        int centre;  // x within the box: OK on the right, Cancel on the left
-    } const buttons[] = {{"OK", kOkButton, kEnterKey, 240}, {"CANCEL", kCancelButton, kEscapeKey, 80}};
+        int centre;
+    } const buttons[] = {{new CVQOKButton, kOkButton, 240}, {new CVQCancelButton, kCancelButton, 80}};
     for (const SButton& b : buttons) {
-        auto* button = new CVQGenericButton(g_text.Lookup(b.key), b.id, -b.centre, 0);
-        button->SetPosition(b.centre - button->GetFrameWidth() / 2, m_questionHeight + kButtonsBelow);
-        button->SetHotKey(b.hotKey);
-        AddButton(button);
+        b.button->SetId(b.id);
+        b.button->SetPosition(b.centre - b.button->GetFrameWidth() / 2, m_questionHeight + kButtonsBelow);
+        AddButton(b.button);
     }
 }
 
