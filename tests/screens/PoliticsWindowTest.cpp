@@ -29,9 +29,11 @@
 
 #include "ProvinceFixture.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -778,6 +780,7 @@ TEST_F(PoliticsWindowTest, AppointingAMinisterCostsDissentAnIdeaDoesNot) {
     row.Choose();
     g_scheduler.RunAllDue();
     EXPECT_EQ(m_player->ministers[4], minister.GetID());
+    EXPECT_EQ(m_player->m_lastAppointedMinister, minister.GetID());
     EXPECT_FLOAT_EQ(m_player->dissent, 11.0f);
     CMinisterPersonality idea;
     idea.isIdea = true;
@@ -971,6 +974,21 @@ TEST_F(PoliticsPeaceTest, DemandListsTheTargetsLandButItsCapital) {
     dialog.ChooseTribute(false);
     EXPECT_EQ(dialog.GetCandidates()->GetCount(), 6);
     EXPECT_EQ(dialog.NewOwnerOf(2), kPolTarget);
+}
+
+// The player's status line follows the dialog: negotiating, then offering or demanding tribute.
+TEST_F(PoliticsPeaceTest, TheStatusLineNamesThePeaceBeingMade) {
+    const auto both = [](const char* key) {
+        return std::array<std::string, 2>{g_text.Lookup(key), g_text.Lookup(key)};
+    };
+    m_player->SetStatusTexts("before", "before");
+    CIWPeaceAction dialog(kPolTarget);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("DIPPEACE"));
+    dialog.ChooseTribute(false);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("POOFFER"));
+    dialog.ChooseTribute(true);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("PODEMAND"));
+    EXPECT_NE(both("DIPPEACE"), both("PODEMAND"));
 }
 
 TEST_F(PoliticsPeaceTest, ThereAndBackLeavesTheOfferAsItWas) {
