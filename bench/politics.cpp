@@ -1,6 +1,7 @@
 // The politics window's country list with every country of the full world: the refill of a tab
 // (444 countries sorted by name, the scroll place kept; aim: under 2 ms) and the drawing of its
-// visible rows with their six net surpluses each (aim: well under 5 ms a frame).
+// visible rows with their six net surpluses each (aim: well under 5 ms a frame), also for a list
+// sixty rows high.
 #include "core/Keywords.h"
 #include "country/Country.h"
 #include "engine/draw/Font.h"
@@ -17,13 +18,17 @@
 
 namespace {
 
+constexpr int kSixtyRows = 60;
+constexpr int kTallScreen = 248 + kSixtyRows * 24;
+
 struct SPoliticsBenchWorld {
     SPoliticsBenchWorld() {
         SetDataRoot(VQ_DATA_DIR);
         BuildKeywordMap();
         if (!g_video) {
             g_video = new CVideo;
-            g_video->SetVideoMode(1024, 768, 16, 1);
+            // Tall enough for a list of sixty rows below the window's usual place.
+            g_video->SetVideoMode(1024, kTallScreen, 16, 1);
             BuildBlendTables();
             LoadStartupFonts(0);
         }
@@ -67,5 +72,19 @@ void BM_DrawCountryList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawCountryList)->Unit(benchmark::kMillisecond);
+
+void BM_DrawSixtyCountryRows(benchmark::State& state) {
+    SPoliticsBenchWorld world;
+    CCountryListBox list(kSixtyRows * 24);
+    FillCountryList(list, 0, 7, kPoliticsMode);
+    list.SetPosition(72, 248);
+    list.Draw();
+    for (auto _ : state) {
+        list.Draw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["listed"] = static_cast<double>(list.GetCount());
+}
+BENCHMARK(BM_DrawSixtyCountryRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

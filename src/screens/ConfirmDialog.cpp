@@ -1,8 +1,11 @@
 #include "screens/ConfirmDialog.h"
 
 #include "core/Text.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Video.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/GenericButton.h"
+#include "engine/widgets/NewListBox.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "shell/Player.h"
@@ -10,31 +13,61 @@
 #include <utility>
 
 namespace {
-constexpr int kEnterKey = 13;
-constexpr int kEscapeKey = 27;
-constexpr int kButtonBottomMargin = 12;
 constexpr int kDefaultScreenWidth = 1024;
 constexpr int kDefaultScreenHeight = 768;
+constexpr int kBoxWidth = 320;
+constexpr int kExtraHeight = 120;  // heading above the question, warnings and buttons below
+constexpr int kQuestionWidth = 288;
+constexpr int kQuestionX = 16;
+constexpr int kQuestionY = 50;
+constexpr int kHeadingY = 18;
+constexpr int kFirstWarningBelow = 70;
+constexpr int kSecondWarningBelow = 84;
+constexpr int kButtonsBelow = 90;
+constexpr int kTextListKind = 4;
+constexpr int kQuestionListHeight = 640;
 }  // namespace
+
+void CConfirmDialog::Layout() {
+    const uint32_t white = CVideo::MapColour(255, 255, 255);
+    CNewListBox question(kQuestionWidth, kQuestionListHeight, kTextListKind);
+    CFont* questionFont = GetWidgetFont("eurostilecond14.bmp");
+    question.SetFont(questionFont);
+    question.SetTextColour(white);
+    question.SetWrappedText(m_text.c_str(), white);
+    m_questionHeight = question.GetCount() * questionFont->GetCellHeight();
+    const int h = m_questionHeight;
+    // The frame's tiles round the height down to 16 pixels.
+    SetFrame(nullptr, 16, kBoxWidth, h + kExtraHeight);
+    question.SetTargetImage(m_picture.get());
+    question.SetPosition(kQuestionX, kQuestionY);
+    question.Draw(0);
+    CImage* picture = m_picture.get();
+    GetWidgetFont("eurostilecond24bold.bmp")
+        ->DrawCentredShadowed(g_text.Lookup("DWMLORD"), kBoxWidth / 2, kHeadingY, picture, white, nullptr);
+    CFont* warningFont = GetWidgetFont("eurostilecond14bold.bmp");
+    warningFont->DrawCentredShadowed(g_text.Lookup("DWAREYOUSURE3"), kBoxWidth / 2, h + kFirstWarningBelow, picture,
+                                     white, nullptr);
+    warningFont->DrawCentredShadowed(g_text.Lookup("DWAREYOUSURE4"), kBoxWidth / 2, h + kSecondWarningBelow, picture,
+                                     white, nullptr);
+}
 
 CConfirmDialog::CConfirmDialog(int kind, CVQPlayer& owner, std::string text)
     : CInterfaceWindow(owner.GetIndex(), true), m_kind(kind), m_owner(owner), m_text(std::move(text)) {
-    SetTexts(m_text.c_str());
     Layout();
     const int screenWidth = g_backBuffer ? g_backBuffer->GetWidth() : kDefaultScreenWidth;
     const int screenHeight = g_backBuffer ? g_backBuffer->GetHeight() : kDefaultScreenHeight;
-    MoveTo((screenWidth - m_width) / 2, (screenHeight - m_height) / 2);
+    MoveTo(screenWidth / 2 - kBoxWidth / 2, screenHeight / 2 - (m_questionHeight + kExtraHeight) / 2);
+    // OK centred on 240, Cancel on 80, both 90 pixels below the top plus the question.
     struct SButton {
-        const char* key;
+        CVQGenericButton* button;
         int id;
-        int hotKey;
-        int centre;  // x within the box: OK on the right, Cancel on the left
-    } const buttons[] = {{"OK", kOkButton, kEnterKey, 3 * m_width / 4}, {"CANCEL", kCancelButton, kEscapeKey, m_width / 4}};
+        int centre;
+    } const buttons[] = {{new CVQOKButton, kOkButton, 240}, {new CVQCancelButton, kCancelButton, 80}};
     for (const SButton& b : buttons) {
-        auto* button = new CVQGenericButton(g_text.Lookup(b.key), b.id, -b.centre, 0);
-        button->SetPosition(b.centre - button->GetFrameWidth() / 2, m_height - kButtonBottomMargin - button->GetFrameHeight());
-        button->SetHotKey(b.hotKey);
-        AddButton(button);
+        b.button->SetId(b.id);
+        b.button->SetPosition(b.centre - b.button->GetFrameWidth() / 2, m_questionHeight + kButtonsBelow);
+        AddButton(b.button);
     }
 }
 

@@ -1,5 +1,6 @@
 // CConfirmDialog, the yes-or-no question before an order that needs the player's word: a box
-// 320 pixels wide in the middle of the screen with the question and the OK and Cancel buttons.
+// 320 pixels wide in the middle of the screen, 120 pixels higher than the question's rows, with a
+// heading, the question, two warning lines and the OK and Cancel buttons.
 // OK hands the command kind to the player (ApplyConfirmedUnitCommand); either button closes the
 // box. The player keeps a pointer to it while it is open; the interface's window list owns it.
 #pragma once
@@ -31,9 +32,15 @@ public:
     int OnButton(int id) override;
     int GetKind() const { return m_kind; }
     const std::string& GetText() const { return m_text; }
+    // The height of the wrapped question.
+    int GetQuestionHeight() const { return m_questionHeight; }
+
+    // The box's own picture: heading, question and warning lines (no shields, no delay).
+    void Layout() override;
 
 private:
     int m_kind;
     CVQPlayer& m_owner;
     std::string m_text;
+    int m_questionHeight = 0;
 };

@@ -100,7 +100,7 @@ CIWMinisterSlot::CIWMinisterSlot(const CMinisterPersonality* idea, int slot) : m
 CIWMinisterSlot::~CIWMinisterSlot() { delete m_picture; }
 
 void CIWMinisterSlot::Choose() {
-    CVQCountry* player = g_player;
+    CVQPlayer* player = g_player;
     if (!player) return;
     if (m_idea) {
         if (m_ideaRecord) player->RequestChangeIdea(m_slot, m_ideaRecord->personalityString.c_str(), 1);
@@ -110,6 +110,7 @@ void CIWMinisterSlot::Choose() {
     CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, player->GetID(), kAppointmentDissent),
                             CVQCountry::EPosting::kBroadcastQueued);
     player->RequestChangeMinister(m_slot, 1, m_minister);
+    player->m_lastAppointedMinister = m_minister;
 }
 
 int CIWMinisterSlot::HandleEvent(CVQEvent* event) {

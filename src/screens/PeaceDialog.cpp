@@ -141,18 +141,23 @@ CIWPeaceAction::CIWPeaceAction(int target)
         term->SetAutoRelease(false);
     }
     m_offer->AssignNewID();
-    CVQWar* war = player ? player->GetDiplomacy().FindWarWith(target) : nullptr;
-    if (!war || !player) return;
-    m_war = war->GetID();
-    const bool ownAttacks = war->GetAttackers().Holds(player->GetIndex());
-    m_ownSide = ownAttacks ? &war->GetAttackers() : &war->GetDefenders();
-    m_enemySide = ownAttacks ? &war->GetDefenders() : &war->GetAttackers();
-    m_offer = std::make_unique<CVQPeaceOffer>();
-    m_offer->AssignNewID();
-    m_offer->m_war = m_war;
-    m_ownSeparate = m_ownSide->GetLeader() != player->GetIndex();
-    m_enemySeparate = m_enemySide->GetLeader() != target;
-    Refresh();
+    if (CVQWar* war = player ? player->GetDiplomacy().FindWarWith(target) : nullptr) {
+        m_war = war->GetID();
+        const bool ownAttacks = war->GetAttackers().Holds(player->GetIndex());
+        m_ownSide = ownAttacks ? &war->GetAttackers() : &war->GetDefenders();
+        m_enemySide = ownAttacks ? &war->GetDefenders() : &war->GetAttackers();
+        m_offer = std::make_unique<CVQPeaceOffer>();
+        m_offer->AssignNewID();
+        m_offer->m_war = m_war;
+        m_ownSeparate = m_ownSide->GetLeader() != player->GetIndex();
+        m_enemySeparate = m_enemySide->GetLeader() != target;
+        Refresh();
+    }
+    ShowStatus("DIPPEACE");
+}
+
+void CIWPeaceAction::ShowStatus(const char* key) {
+    if (g_player) g_player->SetStatusTexts(g_text.Lookup(key), g_text.Lookup(key));
 }
 
 CIWPeaceAction::~CIWPeaceAction() = default;
@@ -238,6 +243,7 @@ void CIWPeaceAction::ChooseTribute(bool demanding) {
     m_demanding = demanding;
     Refresh();
     m_mode = 1;
+    ShowStatus(demanding ? "PODEMAND" : "POOFFER");
 }
 
 void CIWPeaceAction::SyncOffer() {

@@ -56,6 +56,8 @@ public:
 
     // The kind of peace: demanding (true) or offering tribute.
     void ChooseTribute(bool demanding);
+    // The player's status line names what the dialog is doing (a text key).
+    static void ShowStatus(const char* key);
     // Moves a candidate into the chosen list, or back, as a click on its row does.
     void ChooseProvince(int province);
     void ReturnProvince(int province);

@@ -276,9 +276,16 @@ public:
     std::unique_ptr<CSpriteList> m_orderAnimations;
     class CTimeMenu* m_timeMenu = nullptr;            // the open timed-attack menu (the interface's window)
     class CConfirmDialog* m_confirmDialog = nullptr;  // the open confirmation (the interface's window)
+    // The two status-line texts the peace dialog and the bombardment window name their state with.
+    void SetStatusTexts(std::string first, std::string second) {
+        m_statusTexts = {std::move(first), std::move(second)};
+    }
+    const std::array<std::string, 2>& GetStatusTexts() const { return m_statusTexts; }
+    CVQID m_lastAppointedMinister;  // the last minister the player appointed through the politics window
 
     CVQUnit* m_hoveredUnit = nullptr;  // not owned; read through GetHoveredUnit
     int m_hoveredProvince = 0;
+    std::array<std::string, 2> m_statusTexts;
     // Map views saved by the windows that switch the map to a mode of their own.
     struct SSavedMapView {
         int mode = 0;

@@ -12,6 +12,7 @@
 #include "country/diplomacy/TradeDeal.h"
 #include "country/economy/Development.h"
 #include "country/politics/DomesticPolicy.h"
+#include "country/politics/MinisterReplacement.h"
 #include "events/EventBytes.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
@@ -591,6 +592,83 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     CloseLogFiles();
     std::ifstream log(m_root / "netlog.txt");
     for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// England's player, on the client, in its first frame: appoints the deputy waiting for post 4
+// (the dissent of the appointment first, as the minister pop-up sends it), moves the
+// interventionism slider a step and refuses Belgium's expeditionary forces. Two forged dissent
+// orders go with them: one for France, one lowering England's own dissent.
+void AppointOnTheClient(size_t frame) {
+    if (frame != 1) return;
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(england, nullptr);
+    ASSERT_NE(france, nullptr);
+    CVQID deputy;
+    for (auto* node = england->ministerReplacements.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->position == 4) deputy = node->value->minister;
+    ASSERT_TRUE(england->CanAppointReplacement(deputy, 4)) << "England has no deputy for post 4";
+    CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, england->GetID(), 1.0f),
+                            CVQCountry::EPosting::kBroadcastQueued);
+    england->RequestChangeMinister(4, 1, deputy);
+    const int interventionism = england->policy ? england->policy->GetSlider(6) : 5;
+    const int step = england->IsPolicyValueAllowed(6, interventionism + 1) ? interventionism + 1 : interventionism - 1;
+    england->RequestChangePolicy(6, step);
+    england->PostRefuseExpeditionaryForces(CountryIdFromTag("BEL"), true);
+    CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, france->GetID(), 5.0f),
+                            CVQCountry::EPosting::kBroadcastQueued);
+    CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, england->GetID(), -5.0f),
+                            CVQCountry::EPosting::kBroadcastQueued);
+}
+
+// What the appointment changed, as this machine sees it.
+std::string EnglishCabinet() {
+    const CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    const CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    if (!england || !france) return "no England or France";
+    return "security " + std::to_string(england->ministers[4].id) + ", dissent " +
+           std::to_string(england->dissent) + ", interventionism " +
+           std::to_string(england->policy ? england->policy->GetSlider(6) : -1) + ", refuses Belgium " +
+           std::to_string(england->dontWantExpForces[CountryIdFromTag("BEL")]) + ", French dissent " +
+           std::to_string(france->dissent);
+}
+
+TEST_F(TwoMachineGameTest, AClientsAppointmentPolicyAndRefusalTakeEffectOnBothMachines) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ENG");
+    extras.inspect = EnglishCabinet;
+    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = AppointOnTheClient;
+    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(sending.state, before.state) << "the client changed its cabinet before the host did";
+    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
+        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_NE(host.state, before.state);
+    EXPECT_NE(host.state.find("security 2053, "), std::string::npos) << host.state;
+    // A point of dissent for the appointment (the policy step adds its own cost); the forged
+    // order lowering it would take five away.
+    const auto dissentOf = [](const std::string& state) {
+        const size_t at = state.find("dissent ");
+        return at == std::string::npos ? -1.0f : std::stof(state.substr(at + 8));
+    };
+    EXPECT_GE(dissentOf(host.state), dissentOf(before.state) + 1.0f) << host.state;
+    EXPECT_NE(host.state.find("refuses Belgium 1"), std::string::npos) << host.state;
+    EXPECT_EQ(host.state.substr(host.state.find("French dissent")), before.state.substr(before.state.find("French dissent")));
+    EXPECT_NE(host.state.substr(host.state.find("interventionism"), 18),
+              before.state.substr(before.state.find("interventionism"), 18));
+    // The host logged both forged orders as refused, and nothing else.
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    std::vector<std::string> refusals;
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("Refused", 0) == 0) refusals.push_back(line);
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const std::string& line : refusals) EXPECT_NE(line.find("344"), std::string::npos) << line;
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }

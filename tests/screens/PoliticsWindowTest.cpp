@@ -17,6 +17,7 @@
 #include "rules/ModifierDescriptions.h"
 #include "rules/Personality.h"
 #include "screens/AllianceMenu.h"
+#include "screens/ConfirmDialog.h"
 #include "screens/CountryList.h"
 #include "screens/DiplomaticActions.h"
 #include "screens/MinisterReplacement.h"
@@ -28,9 +29,11 @@
 
 #include "ProvinceFixture.h"
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -692,6 +695,42 @@ TEST_F(PoliticsWindowTest, ScreenshotShowsTheDialogWithItsButtons) {
     EXPECT_EQ(at(cancel.x + 3, cancel.y + 12), kButtonFace);
 }
 
+// The confirmation box on screen: "My Lord!" at the top, the question from row 50, the two
+// warning lines below it, then OK (right) and Cancel (left); nothing between question and warnings.
+TEST_F(PoliticsWindowTest, ConfirmationBoxStacksHeadingQuestionWarningsAndButtons) {
+    auto* dialog = new CConfirmDialog(kConfirmDisband, *m_player, "Disband the division?");
+    g_backBuffer->Fill(0);
+    dialog->Draw(0);
+    ASSERT_TRUE(g_video->SaveScreenshot());
+    CImage shot("ScreenSave0.bmp", kLoadNormal, 0, false);
+    if (const char* keep = std::getenv("VQ_CONFIRM_PICTURE"))
+        std::filesystem::copy_file(m_folder.GetRoot() / "ScreenSave0.bmp", keep,
+                                   std::filesystem::copy_options::overwrite_existing);
+    const int x = dialog->GetX();
+    const int y = dialog->GetY();
+    const int h = dialog->GetQuestionHeight();
+    ASSERT_GT(h, 0);
+    constexpr uint32_t kWhite = RgbOf(255, 255, 255), kButtonFace = RgbOf(150, 138, 108);
+    auto whiteIn = [&](int top, int bottom) {
+        int count = 0;
+        for (int row = top; row < bottom; ++row)
+            for (int column = x + 16; column < x + 304; ++column) count += Rgb(&shot, column, row) == kWhite ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(whiteIn(y + 18, y + 42), 0) << "heading";
+    EXPECT_GT(whiteIn(y + 50, y + 50 + h), 0) << "question";
+    EXPECT_EQ(whiteIn(y + 50 + h + 2, y + h + 68), 0) << "gap";
+    EXPECT_GT(whiteIn(y + h + 70, y + h + 84), 0) << "first warning";
+    EXPECT_GT(whiteIn(y + h + 84, y + h + 90), 0) << "second warning";
+    for (auto* node = dialog->GetButtons()->GetHeadNode(); node; node = node->next) {
+        auto* button = dynamic_cast<CVQBtn*>(node->value);
+        ASSERT_NE(button, nullptr);
+        const CPoint at = button->GetPosition();
+        EXPECT_EQ(Rgb(&shot, x + at.x + 3, y + at.y + 12), kButtonFace) << button->GetId();
+    }
+    delete dialog;
+}
+
 TEST_F(PoliticsWindowTest, CountryListIsSortedByNameWithTheSelectionMarked) {
     CCountryListBox list;
     FillCountryList(list, 0, kPolTarget, kPoliticsMode);
@@ -741,6 +780,7 @@ TEST_F(PoliticsWindowTest, AppointingAMinisterCostsDissentAnIdeaDoesNot) {
     row.Choose();
     g_scheduler.RunAllDue();
     EXPECT_EQ(m_player->ministers[4], minister.GetID());
+    EXPECT_EQ(m_player->m_lastAppointedMinister, minister.GetID());
     EXPECT_FLOAT_EQ(m_player->dissent, 11.0f);
     CMinisterPersonality idea;
     idea.isIdea = true;
@@ -934,6 +974,21 @@ TEST_F(PoliticsPeaceTest, DemandListsTheTargetsLandButItsCapital) {
     dialog.ChooseTribute(false);
     EXPECT_EQ(dialog.GetCandidates()->GetCount(), 6);
     EXPECT_EQ(dialog.NewOwnerOf(2), kPolTarget);
+}
+
+// The player's status line follows the dialog: negotiating, then offering or demanding tribute.
+TEST_F(PoliticsPeaceTest, TheStatusLineNamesThePeaceBeingMade) {
+    const auto both = [](const char* key) {
+        return std::array<std::string, 2>{g_text.Lookup(key), g_text.Lookup(key)};
+    };
+    m_player->SetStatusTexts("before", "before");
+    CIWPeaceAction dialog(kPolTarget);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("DIPPEACE"));
+    dialog.ChooseTribute(false);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("POOFFER"));
+    dialog.ChooseTribute(true);
+    EXPECT_EQ(m_player->GetStatusTexts(), both("PODEMAND"));
+    EXPECT_NE(both("DIPPEACE"), both("PODEMAND"));
 }
 
 TEST_F(PoliticsPeaceTest, ThereAndBackLeavesTheOfferAsItWas) {

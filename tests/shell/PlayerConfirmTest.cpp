@@ -1,5 +1,8 @@
 #include "core/Identity.h"
 #include "core/Keywords.h"
+#include "engine/draw/Font.h"
+#include "engine/widgets/Button.h"
+#include "engine/draw/DisplayList.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
@@ -151,6 +154,49 @@ TEST_F(PlayerConfirmTest, TheDialogCarriesOutItsKindOnlyOnOk) {
         delete dialog;  // leaves the interface's windows
         EXPECT_EQ(m_player->m_confirmDialog, nullptr);
     }
+}
+
+// The box is the wrapped question plus 120 pixels (the frame's 16-pixel tiles round it down),
+// centred on the screen; the buttons sit 90 pixels below the top plus the question, centred on
+// 240 (OK) and 80 (Cancel).
+TEST_F(PlayerConfirmTest, TheBoxGrowsWithTheQuestionAndPlacesItsButtonsBelowIt) {
+    LoadStartupFonts(0);
+    const int line = GetWidgetFont("eurostilecond14.bmp")->GetCellHeight();
+    ASSERT_GT(line, 0);
+    struct Case {
+        const char* question;
+        bool oneLine;
+    } const cases[] = {
+        {"Disband?", true},
+        {"Disband the division standing in this province? Its men go home and its equipment is lost; "
+         "nothing of it comes back to the pool, and the order cannot be taken back once given.",
+         false},
+    };
+    for (const Case& c : cases) {
+        auto* dialog = new CConfirmDialog(kConfirmDisband, *m_player, c.question);
+        const int h = dialog->GetQuestionHeight();
+        if (c.oneLine)
+            EXPECT_EQ(h, line);
+        else
+            EXPECT_GE(h, 2 * line);
+        EXPECT_EQ(dialog->GetWidth(), 320);
+        EXPECT_EQ(dialog->GetHeight(), (h + 120) / 16 * 16) << c.question;
+        EXPECT_EQ(dialog->GetX(), 1024 / 2 - 160);
+        EXPECT_EQ(dialog->GetY(), 768 / 2 - (h + 120) / 2);
+        int seen = 0;
+        for (auto* node = dialog->GetButtons()->GetHeadNode(); node; node = node->next) {
+            auto* button = dynamic_cast<CVQBtn*>(node->value);
+            ASSERT_NE(button, nullptr);
+            const CPoint at = button->GetPosition();
+            const int centre = button->GetId() == CConfirmDialog::kOkButton ? 240 : 80;
+            EXPECT_EQ(at.x + button->GetFrameWidth() / 2, centre) << button->GetId();
+            EXPECT_EQ(at.y, h + 90) << button->GetId();
+            ++seen;
+        }
+        EXPECT_EQ(seen, 2);
+        delete dialog;
+    }
+    UnloadStartupFonts();
 }
 
 }  // namespace

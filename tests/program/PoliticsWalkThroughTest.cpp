@@ -1,0 +1,142 @@
+// The politics window in the real program on the sample world, driven by clicks and keys
+// (ProgramFixture.h): England's player appoints a waiting minister, invites Australia into its
+// alliance and offers Belgium a trade agreement; the saved game holds all three. Set
+// VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walk looks at.
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Starts the sample scenario as England and closes the start box and the hints window; the
+// console's "acceptall" lets the computer players take every offer (an invitation's answer is
+// drawn otherwise), and "d" opens the politics window on England.
+constexpr const char* kPolWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kPolWalkKeys = "44:{F12}acceptall{Return};46:{F12};48:d";
+
+// Places on the window: the Minister of Security's picture (post 4) and, in the pop-up, the
+// first candidate's; the rows of Australia and Belgium in the country list; the action rows
+// "Bringing into an alliance" and "Offering a trade agreement"; the plus arrow of the money
+// slider; the dialogs' OK.
+constexpr const char* kPolSecurityPost = "448,520";
+constexpr const char* kPolFirstCandidate = "448,520";
+constexpr const char* kPolAustraliaRow = "150,329";
+constexpr const char* kPolBelgiumRow = "150,377";
+constexpr const char* kPolInviteAction = "880,238";
+constexpr const char* kPolTradeAction = "880,166";
+constexpr const char* kPolMoneyPlus = "690,272";
+constexpr const char* kPolDialogOk = "731,364";
+
+constexpr uint32_t kPolGround = 0xC4BAA0u;     // (196, 186, 160): window, pop-up and dialog ground
+constexpr uint32_t kPolSelected = 0xFFBD00u;   // the selected country's name
+constexpr uint32_t kPolAllyName = 0xFF8000u;   // an ally's name in the list
+constexpr uint32_t kPolSureChance = 0x00FA00u; // "chance: 100"
+
+struct SPolScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+};
+
+// The line of a saved game's country block (tag) that starts with `key`, without its indent.
+std::string PolCountryLine(const std::string& save, const std::string& tag, const std::string& key) {
+    const size_t start = save.find("\ncountry = { \r\n\ttag = " + tag + " ");
+    if (start == std::string::npos) return {};
+    const size_t end = save.find("\ncountry = {", start + 1);
+    const size_t at = save.find("\n\t" + key + " ", start);
+    if (at == std::string::npos || at > end) return {};
+    return save.substr(at + 2, save.find("\r\n", at) - at - 2);
+}
+
+class PoliticsWalkThroughTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    std::vector<SPolScreen> TakePolScreens() {
+        std::vector<SPolScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SPolScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                fs::create_directories(keep);
+                fs::copy_file(m_root / name, fs::path(keep) / ("PoliticsWalk_" + std::to_string(n) + ".bmp"),
+                              fs::copy_options::overwrite_existing);
+            }
+        }
+        return screens;
+    }
+};
+
+TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreementTakeEffect) {
+    const std::string p = ";";
+    std::string clicks = kPolWalkStart;
+    // The minister pop-up of post 4 and its one candidate, the deputy of data/db/ministers/eng.csv.
+    clicks += p + "52:" + kPolSecurityPost + p + "56:" + kPolFirstCandidate;
+    // Australia asked into the alliance.
+    clicks += p + "60:" + kPolAustraliaRow + p + "62:" + kPolInviteAction + p + "66:" + kPolDialogOk;
+    // Belgium offered money for nothing, four steps of the slider.
+    clicks += p + "72:" + kPolBelgiumRow + p + "74:" + kPolTradeAction;
+    for (int pass : {76, 76, 77, 77}) clicks += p + std::to_string(pass) + ":" + kPolMoneyPlus;
+    clicks += p + "80:" + kPolDialogOk;
+    // The save through the options menu.
+    clicks += ";88:512,285;90:575,552";
+    const std::string input = "VQ_CLICKS='" + clicks + "' VQ_TYPE_AFTER_FRAMES='" + kPolWalkKeys +
+                              ";86:{F10}' VQ_SCREENSHOT_AFTER_FRAMES=54,58,64,79 VQ_QUIT_AFTER_FRAMES=96";
+    ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+
+    const std::vector<SPolScreen> screens = TakePolScreens();
+    ASSERT_EQ(screens.size(), 4u);
+    for (const SPolScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const SPolScreen& popup = screens[0];
+    const SPolScreen& appointed = screens[1];
+    const SPolScreen& invitation = screens[2];
+    const SPolScreen& trade = screens[3];
+    // The window's ground between the country list and the selected country's frame.
+    for (const SPolScreen& screen : screens) EXPECT_EQ(screen.At(330, 720), kPolGround);
+    // The pop-up at (416, 395) covers the dark ministers' frame, and is gone after the choice.
+    EXPECT_GT(popup.Count(416, 395, 736, 650, kPolGround), 50000);
+    EXPECT_LT(appointed.Count(416, 395, 736, 650, kPolGround), 5000);
+    // The invitation's sure chance in green; Australia's name, selected, then an ally's.
+    EXPECT_GT(invitation.Count(520, 305, 660, 325, kPolSureChance), 0);
+    EXPECT_GT(invitation.Count(100, 322, 200, 338, kPolSelected), 0);
+    EXPECT_EQ(invitation.Count(100, 322, 200, 338, kPolAllyName), 0);
+    EXPECT_GT(trade.Count(100, 322, 200, 338, kPolAllyName), 0);
+
+    const std::string save = Read("scenarios/save games/England_1936_January_1.vqg");
+    ASSERT_FALSE(save.empty());
+    // The appointment: the deputy in post 4 and the dissent it cost.
+    EXPECT_EQ(PolCountryLine(save, "ENG", "MinisterOfSecurity"), "MinisterOfSecurity = { type = 9 id = 2053 } ");
+    EXPECT_EQ(PolCountryLine(save, "ENG", "dissent"), "dissent = 1.0000 ");
+    // The alliance: Australia joined England's.
+    EXPECT_NE(save.find("participant = { ENG FRA AST } "), std::string::npos);
+    // The trade agreement, signed on the game's first day.
+    const size_t deal = save.find("type = trade \r\n\t\tcountry = BEL \r\n\t\tcountry = ENG \r\n\t\tstartdate = { \r\n\t\t\tyear = 1936 ");
+    EXPECT_NE(deal, std::string::npos);
+}
+
+}  // namespace
