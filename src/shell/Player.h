@@ -142,6 +142,11 @@ public:
     CVQID m_reorganisedUnit;
     CVQID m_awaitedNewUnit;
     CVQID m_watchedBattle;
+    // The status line's two texts: a heading and what it names (the bombardment window sets them).
+    void SetStatusTexts(std::string heading, std::string detail) {
+        m_statusTexts = {std::move(heading), std::move(detail)};
+    }
+    const std::array<std::string, 2>& GetStatusTexts() const { return m_statusTexts; }
     CVQID m_killsUnit;
     int m_currentProvince = 0;
     int m_lastRecalledGroup = -1;
@@ -374,6 +379,7 @@ public:
     uint8_t m_quickSaveNotice = 0;
 
 private:
+    std::array<std::string, 2> m_statusTexts;
     void LoadResourceIcons();
 };
 
