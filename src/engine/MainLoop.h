@@ -56,7 +56,7 @@ void SetQuitAfterFrames(int passes);
 // list of passes separated by commas; each call adds one).
 void SetClickAfterFrames(int passes);
 // A left click at the window point after that many passes.
-void AddClickAtFrame(int passes, int x, int y);
+void AddClickAtFrame(int passes, int x, int y, bool right = false);
 void SetScreenshotAfterFrames(int passes);
 // Likewise: after this many passes the keys of the text are pressed (VQ_TYPE_AFTER_FRAMES holds
 // "passes:text" entries separated by ";"; each call adds one). A character is its own key; "{name}"
