@@ -452,4 +452,35 @@ TEST_F(ProvinceWindowTest, TheConstructionListFollowsTheProvincesProductionOrder
     EXPECT_EQ(window.GetConstructionList()->GetCount(), 0);
 }
 
+
+// In a foreign province the capital button selects the controller's capital and shows it, the
+// large shield opens the politics window; with the diplomacy rule off neither takes a click.
+TEST_F(ProvinceWindowTest, TheDossiersCapitalButtonAndShieldFollowTheDiplomacyRule) {
+    ScopedPwScreen screen;
+    m_other.capital = kPwForeign;
+    const auto click = [this](CSprite* sprite) {
+        const CPoint at = sprite->GetPosition();
+        g_mousePos.x = at.x + sprite->GetFrameWidth() / 2;
+        g_mousePos.y = at.y + sprite->GetFrameHeight() / 2;
+        CVQInputEvent down(_CVQEVT_MOUSELBDOWN_, 0, 0, g_mousePos.x, g_mousePos.y);
+        Window().HandleEvent(&down);
+        CVQInputEvent up(_CVQEVT_MOUSELBUP_, 0, 0, g_mousePos.x, g_mousePos.y);
+        Window().HandleEvent(&up);
+    };
+    for (bool rule : {true, false}) {
+        m_rules.ruleDiplomacy = rule;
+        OpenOn(kPwForeign).Draw(0);
+        SelectMapProvince(kPwMountain);  // somewhere else, to see the button choose the capital
+        ASSERT_NE(Window().GetCapitalButton(), nullptr);
+        ASSERT_TRUE(Window().GetCapitalButton()->GetPosition().x >= 0);
+        click(Window().GetCapitalButton());
+        EXPECT_EQ(g_selectedProvince, rule ? kPwForeign : kPwMountain) << rule;
+        OpenOn(kPwForeign).Draw(0);
+        ASSERT_NE(Window().GetLargeShield(), nullptr);
+        click(Window().GetLargeShield());
+        EXPECT_EQ(m_player->m_activeWindowNumber, rule ? CHProvinceWindow::kPoliticsWindow : 4) << rule;
+    }
+    m_rules.ruleDiplomacy = true;
+}
+
 }  // namespace
