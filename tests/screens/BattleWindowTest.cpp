@@ -488,4 +488,29 @@ TEST_F(BattleWindowTest, DrawingPutsTheBackdropTheIllustrationAndTheModifierPict
     EXPECT_NE(g_backBuffer->GetPixel(128 + 10, 280 + 10), modifier);
 }
 
+
+TEST_F(BattleWindowTest, ALandRowShowsItsBrigadeOnlyForATypeThePictureHolds) {
+    CVQCombat& battle = LandBattle();
+    CDivision& guards = *m_army.m_divisions.front();
+    struct Case {
+        int brigade;
+        bool shown;
+        int frame;
+    } const cases[] = {{0, false, 0}, {7, true, 7}, {50, true, 50}, {51, false, 0}, {-3, false, 0}};
+    for (const Case& c : cases) {
+        guards.m_brigadeType = c.brigade;
+        CIWBattleSlot row(guards, battle);
+        row.SetPosition(16, 336);
+        row.Draw(0);
+        CSprite* brigade = row.GetBrigadePicture();
+        EXPECT_EQ(brigade && brigade->GetPosition().x >= 0, c.shown) << c.brigade;
+        if (c.shown) {
+            EXPECT_EQ(brigade->GetPosition(), CPoint(16 + 56, 336 + 32)) << c.brigade;
+            EXPECT_EQ(brigade->GetCurrentFrame(), c.frame) << c.brigade;
+        }
+        EXPECT_FALSE(Shown(row.GetFireStatus())) << "a land row has no fire status";
+    }
+    guards.m_brigadeType = 0;
+}
+
 }  // namespace
