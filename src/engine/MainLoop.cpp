@@ -50,7 +50,7 @@ struct SClickAt {
     int passes;
     int x;
     int y;
-    uint8_t button;
+    bool right;
 };
 std::vector<SClickAt> g_clicksAt;
 std::vector<int> g_screenshotAfterFrames;
@@ -297,11 +297,11 @@ void PushWindowClose() {
 
 // The button goes down and up in the middle of the window, as a player's click does; the pointer
 // moves there first and stays, so what rests under it is what was clicked.
-void PushClickAt(int x, int y, uint8_t button = SDL_BUTTON_LEFT) {
+void PushClickAt(int x, int y, bool right = false) {
     if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
     SDL_Event click{};
     click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
-    click.button.button = button;
+    click.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
     click.button.clicks = 1;
     click.button.x = x;
     click.button.y = y;
@@ -508,7 +508,7 @@ int RunMainLoop() {
         ++passes;
         if (passes == g_clickAfterFrames) PushClick();
         for (const SClickAt& click : g_clicksAt)
-            if (passes == click.passes) PushClickAt(click.x, click.y, click.button);
+            if (passes == click.passes) PushClickAt(click.x, click.y, click.right);
         for (const STypeAt& typed : g_typedAt)
             if (passes == typed.passes) PushTypedText(typed.text);
         if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
@@ -521,8 +521,6 @@ int RunMainLoop() {
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
-void AddClickAtFrame(int passes, int x, int y, bool right) {
-    g_clicksAt.push_back({passes, x, y, static_cast<uint8_t>(right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT)});
-}
+void AddClickAtFrame(int passes, int x, int y, bool right) { g_clicksAt.push_back({passes, x, y, right}); }
 void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames.push_back(passes); }
 void SetTypeAfterFrames(int passes, const std::string& text) { g_typedAt.push_back({passes, text}); }

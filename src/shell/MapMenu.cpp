@@ -78,6 +78,8 @@ CRightClickMenu::CRightClickMenu(CVQPlayer& player, const std::vector<SMenuRow>&
         else
             AddTail(new CRightClickAction(row.command, row.text.c_str(), row.enabled, row.value));
     }
+    // A list box shows rows only from its first visible one, which filling alone does not set.
+    ScrollToFraction(0.0f);
 }
 
 CRightClickMenu::~CRightClickMenu() = default;

@@ -16,6 +16,7 @@
 #include "frontend/FrontEnd.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "screens/BattleWindow.h"
 #include "screens/DeploymentWindow.h"
 #include "screens/DivisionWindow.h"
 #include "screens/ForceListWindows.h"
@@ -78,6 +79,8 @@ constexpr int kProvinceWindow = 4;
 std::unique_ptr<CInformationWindow> CVQPlayer::MakeSideWindow(int number) {
     switch (number) {
         case kSeaZoneWindow: return std::make_unique<CSeaWindow>(this);
+        case CBombardmentWindow::kWindowNumber: return std::make_unique<CBombardmentWindow>(this);
+        case CBattleWindow::kWindowNumber: return std::make_unique<CBattleWindow>(this);
         case kProvinceWindow: return std::make_unique<CHProvinceWindow>(this);
         case CUnitWindow::kWindowNumber: return std::make_unique<CUnitWindow>(this);
         case CMultiUnitWindow::kWindowNumber: return std::make_unique<CMultiUnitWindow>(this);

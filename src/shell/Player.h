@@ -285,7 +285,6 @@ public:
 
     CVQUnit* m_hoveredUnit = nullptr;  // not owned; read through GetHoveredUnit
     int m_hoveredProvince = 0;
-    std::array<std::string, 2> m_statusTexts;
     // Map views saved by the windows that switch the map to a mode of their own.
     struct SSavedMapView {
         int mode = 0;
@@ -381,6 +380,7 @@ public:
     uint8_t m_quickSaveNotice = 0;
 
 private:
+    std::array<std::string, 2> m_statusTexts;
     void LoadResourceIcons();
 };
 

@@ -32,6 +32,7 @@
 #include "rules/TechnologyTeam.h"
 #include "screens/IntelligenceWindow.h"
 #include "screens/AnswerPopups.h"
+#include "screens/ConfirmDialog.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "military/Convoy.h"
@@ -49,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 #include <algorithm>
@@ -679,6 +681,87 @@ std::string QueuedAITicks() {
     g_scheduler.ForEach([&ticks](CVQEvent* event) { ticks += event->GetType() == _CVQEVT_AI_TICK_ ? 1 : 0; });
     return "ai ticks " + std::to_string(ticks);
 }
+
+// An English division of the type, in a unit that keeps another division; null when none.
+CDivision* EnglishDivisionOfType(int type) {
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    if (!england) return nullptr;
+    for (auto* node = england->GetUnitList().GetHeadNode(); node; node = node->next) {
+        if (node->removed || !node->value || node->value->m_divisions.size() < 2) continue;
+        for (const auto& division : node->value->m_divisions)
+            if (division && division->m_type == type) return division.get();
+    }
+    return nullptr;
+}
+
+// England's player, on the client, confirms in the first hour that a destroyer division becomes
+// convoy escorts and that an infantry division is disbanded.
+void ConfirmEnglishConversions(size_t frame) {
+    if (frame != 1) return;
+    ASSERT_NE(g_player, nullptr);
+    CDivision* destroyers = EnglishDivisionOfType(25);
+    CDivision* infantry = EnglishDivisionOfType(0);
+    ASSERT_NE(destroyers, nullptr) << "England needs a destroyer division beside other ships";
+    ASSERT_NE(infantry, nullptr) << "England needs an infantry division beside others";
+    g_player->SetPendingDivision(destroyers->GetID());
+    g_player->ApplyConfirmedUnitCommand(kConfirmEscorts);
+    g_player->SetPendingDivision(infantry->GetID());
+    g_player->ApplyConfirmedUnitCommand(kConfirmDisband);
+}
+
+// England's pools, manpower, stocks and divisions as this machine sees them.
+std::string EnglishForces() {
+    const CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    if (!england) return "no England";
+    int divisions = 0;
+    for (auto* node = england->GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) divisions += static_cast<int>(node->value->m_divisions.size());
+    return "escorts " + std::to_string(england->escorts) + " transports " + std::to_string(england->transports) +
+           " manpower " + std::to_string(england->manpower) + " supplies " +
+           std::to_string(england->GetStockpile(kResourceSupplies)) + " oil " +
+           std::to_string(england->GetStockpile(kResourceOil)) + " divisions " + std::to_string(divisions);
+}
+
+TEST_F(TwoMachineGameTest, AClientsConfirmedDisbandAndEscortConversionLeaveBothMachinesAlike) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ENG");
+    extras.inspect = EnglishForces;
+    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = ConfirmEnglishConversions;
+    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(sending.state, before.state) << "the client changed its forces before the host did";
+    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
+        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_NE(host.state, before.state) << "the host ran neither order: " << host.state;
+    // Two divisions fewer; the escorts pool grew by the converted destroyers, and the disbanded
+    // divisions' manpower came back.
+    float escortsBefore = 0, escortsAfter = 0, transports = 0, manpowerBefore = 0, manpowerAfter = 0, stock = 0;
+    int divisionsBefore = 0, divisionsAfter = 0;
+    ASSERT_EQ(std::sscanf(before.state.c_str(), "escorts %f transports %f manpower %f supplies %f oil %f divisions %d",
+                          &escortsBefore, &transports, &manpowerBefore, &stock, &stock, &divisionsBefore), 6);
+    ASSERT_EQ(std::sscanf(host.state.c_str(), "escorts %f transports %f manpower %f supplies %f oil %f divisions %d",
+                          &escortsAfter, &transports, &manpowerAfter, &stock, &stock, &divisionsAfter), 6);
+    EXPECT_EQ(divisionsAfter, divisionsBefore - 2);
+    EXPECT_GT(escortsAfter, escortsBefore);
+    EXPECT_GT(manpowerAfter, manpowerBefore);
+    // Nothing the client sent was refused, and both machines keep the same forces and stocks.
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// The computer players' ticks queued on this machine.
+std::string QueuedAITicks() {
+    int ticks = 0;
+    g_scheduler.ForEach([&ticks](CVQEvent* event) { ticks += event->GetType() == _CVQEVT_AI_TICK_ ? 1 : 0; });
+    return "ai ticks " + std::to_string(ticks);
+}
+
 
 // Sixty days of the sample world with its computer players, their foreign ministers among them:
 // only the host schedules their ticks, and both machines save the same game.

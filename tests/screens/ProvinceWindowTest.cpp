@@ -5,6 +5,8 @@
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "engine/Input.h"
+#include "engine/widgets/GenericButton.h"
 #include "engine/widgets/NewListBox.h"
 #include "events/Scheduler.h"
 #include "military/Unit.h"
@@ -249,6 +251,236 @@ TEST_F(ProvinceWindowTest, TheDebugAISwitchShowsTheOverlayOfAComputerController)
     g_cheatDebugAI = 0;
     g_backBuffer = savedScreen;
     UnloadStartupFonts();
+}
+
+
+// A back buffer for the drawing tests, taken back at the end.
+class ScopedPwScreen {
+public:
+    ScopedPwScreen() : m_saved(g_backBuffer) { g_backBuffer = m_screen.get(); }
+    ~ScopedPwScreen() { g_backBuffer = m_saved; }
+    CImage& Screen() { return *m_screen; }
+
+private:
+    std::unique_ptr<CImage> m_screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* m_saved;
+};
+
+TEST_F(ProvinceWindowTest, IconsShowTheBuildingsResourcesAndManpowerOfTheProvince) {
+    ScopedPwScreen screen;
+    SetLevel(kPwCapital, kBuildingTypeAirBase, 3.0f);
+    SetLevel(kPwCapital, kBuildingTypeLandFort, 2.0f);
+    SetLevel(kPwCapital, kBuildingTypeInfrastructure, 0.55f);
+    SetLevel(kPwCapital, kBuildingTypeRadar, 1.0f);
+    m_map[kPwCapital].manpower = 7.6f;
+    m_map[kPwCapital].effectiveResistance = 12;
+    CHProvinceWindow& window = OpenOn(kPwCapital);
+    window.Draw(0);
+    struct Case {
+        int icon;
+        const char* value;
+        int x, y;
+    } const cases[] = {
+        {CHProvinceWindow::kIconAirBase, "3", 56, 208},          {CHProvinceWindow::kIconLandFort, "2", 152, 208},
+        {CHProvinceWindow::kIconInfrastructure, "55.0", 2, 230}, {CHProvinceWindow::kIconRadar, "1", 104, 230},
+        {CHProvinceWindow::kIconNavalBase, "0", 56, 230},        {CHProvinceWindow::kIconManpower, "7", 200, 250},
+        {CHProvinceWindow::kIconPartisans, "12.0%", 0, 274},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(window.GetIconValue(c.icon), c.value) << c.icon;
+        ASSERT_NE(window.GetIcon(c.icon), nullptr) << c.icon;
+        EXPECT_EQ(window.GetIcon(c.icon)->GetPosition(), CPoint(c.x, c.y)) << c.icon;
+    }
+    // The beach and the depot only when there is one; the depot only in sight.
+    struct Marker {
+        int beach;
+        uint8_t visible;
+        float supplies;
+        bool beachShown, depotShown;
+    } const markers[] = {
+        {0, 1, 0.0f, false, false}, {1, 1, 0.0f, true, false}, {0, 1, 5.0f, false, true}, {0, 0, 5.0f, false, false},
+    };
+    for (const Marker& m : markers) {
+        m_map[kPwCapital].beach = m.beach;
+        m_map[kPwCapital].visible = m.visible;
+        m_map[kPwCapital].supplyStock = m.supplies;
+        window.Draw(0);
+        EXPECT_EQ(window.GetIcon(CHProvinceWindow::kIconBeach)->GetPosition().x >= 0, m.beachShown) << m.beach;
+        EXPECT_EQ(window.GetIcon(CHProvinceWindow::kIconDepot)->GetPosition().x >= 0, m.depotShown)
+            << m.visible << " " << m.supplies;
+    }
+}
+
+TEST_F(ProvinceWindowTest, IconRollOversNameTheBuildingOrSayThereIsNoneAndListTheDepotsStocks) {
+    ScopedPwScreen screen;
+    g_text.Store("HPROV_IRO_FORT", "No fort");
+    g_text.Store("HPROV_IRO_RADAR", "No radar");
+    g_text.Store("PROV_DEPOT", "Depot\n");
+    g_text.Store("RESOURCE_SUPPLY", "Supplies");
+    g_text.Store("RESOURCE_OIL", "Oil");
+    g_text.Store("HPROV_DRO_FORT", "Forts hold");
+    SetLevel(kPwCapital, kBuildingTypeLandFort, 0.0f);
+    SetLevel(kPwCapital, kBuildingTypeRadar, 2.0f);
+    m_map[kPwCapital].visible = 1;
+    m_map[kPwCapital].supplyStock = 4.0f;
+    m_map[kPwCapital].oilStock = 1.5f;
+    CHProvinceWindow& window = OpenOn(kPwCapital);
+    window.Draw(0);
+    const auto over = [&](int icon) {
+        const CPoint at = window.GetIcon(icon)->GetPosition();
+        const char* text = window.GetRollOverText(at.x + 8, at.y + 8);
+        return std::string(text ? text : "(none)");
+    };
+    EXPECT_EQ(over(CHProvinceWindow::kIconLandFort), "No fort  0.0/0.0");
+    const std::string radar = m_map[kPwCapital].GetBuilding(kBuildingTypeRadar).GetTooltip();
+    EXPECT_EQ(over(CHProvinceWindow::kIconRadar), radar);
+    EXPECT_EQ(over(CHProvinceWindow::kIconDepot), "Depot\nSupplies: 4.00\nOil: 1.50\n");
+    const CPoint fort = window.GetIcon(CHProvinceWindow::kIconLandFort)->GetPosition();
+    EXPECT_STREQ(window.GetDisabledRollOverText(fort.x + 8, fort.y + 8), "Forts hold");
+}
+
+TEST_F(ProvinceWindowTest, BuildingPicturesRunLeftwardsAndTheSecretOnesNeedSight) {
+    ScopedPwScreen screen;
+    SetLevel(kPwCapital, kBuildingTypeNuclearReactor, 1.0f);
+    SetLevel(kPwCapital, kBuildingTypeSyntheticOil, 2.0f);
+    SetLevel(kPwCapital, 12, 1.0f);
+    CHProvinceWindow& window = OpenOn(kPwCapital);
+    struct Case {
+        uint8_t visible;
+        int reactorX, syntheticX, extraX;
+    } const cases[] = {{0, -100, 224, 200}, {1, 224, 200, 176}};
+    for (const Case& c : cases) {
+        m_map[kPwCapital].visible = c.visible;
+        window.Draw(0);
+        for (auto [type, x] : {std::pair{kBuildingTypeNuclearReactor, c.reactorX},
+                               std::pair{kBuildingTypeSyntheticOil, c.syntheticX}, std::pair{12, c.extraX}}) {
+            ASSERT_NE(window.GetBuildingPicture(type), nullptr) << type;
+            EXPECT_EQ(window.GetBuildingPicture(type)->GetPosition().x, x) << type << " visible " << int(c.visible);
+        }
+    }
+    EXPECT_EQ(window.GetBuildingPicture(5), nullptr) << "types 0 to 5 have no picture";
+}
+
+TEST_F(ProvinceWindowTest, ShieldsNameOwnerAndControllerAndOpenThePoliticsWindowOnlyUnderTheDiplomacyRule) {
+    ScopedPwScreen screen;
+    g_text.Store("HRPOV_OWNER_IRO", "Owner %s");
+    g_text.Store("HRPOV_CONTROLLER_IRO", "Held by %s");
+    m_map[kPwMountain].AssignOwner(&m_other);  // the player holds the other's province
+    for (bool rule : {true, false}) {
+        m_rules.ruleDiplomacy = rule;
+        CHProvinceWindow& window = OpenOn(kPwMountain);
+        window.Draw(0);
+        ASSERT_NE(window.GetControllerShield(), nullptr);
+        ASSERT_TRUE(window.GetControllerShield()->GetPosition().x >= 0);
+        const CPoint owner = window.GetOwnerShield()->GetPosition();
+        const CPoint controller = window.GetControllerShield()->GetPosition();
+        EXPECT_EQ(owner, CPoint(8, 128));
+        EXPECT_EQ(controller, CPoint(16, 144));
+        // A point of the controller's shield that the owner's does not cover.
+        CVQBtn* held = window.GetControllerShield();
+        CPoint on(-1, -1);
+        for (int dy = held->GetFrameHeight() - 1; dy >= 0 && on.x < 0; --dy)
+            for (int dx = held->GetFrameWidth() - 1; dx >= 0 && on.x < 0; --dx)
+                if (held->HitTestPixel(controller.x + dx, controller.y + dy) &&
+                    !window.GetOwnerShield()->HitTestPixel(controller.x + dx, controller.y + dy))
+                    on = CPoint(controller.x + dx, controller.y + dy);
+        ASSERT_GE(on.x, 0);
+        EXPECT_STREQ(window.GetRollOverText(on.x, on.y), "Held by Homeland");
+        EXPECT_STREQ(window.GetRollOverText(owner.x + 2, owner.y + 2), "Owner Otherland");
+        // A click on the owner's shield, left half.
+        g_mousePos.x = owner.x + 2;
+        g_mousePos.y = owner.y + 2;
+        CVQInputEvent down(_CVQEVT_MOUSELBDOWN_, 0, 0, owner.x + 2, owner.y + 2);
+        window.HandleEvent(&down);
+        CVQInputEvent up(_CVQEVT_MOUSELBUP_, 0, 0, owner.x + 2, owner.y + 2);
+        window.HandleEvent(&up);
+        EXPECT_EQ(m_player->m_activeWindowNumber, rule ? CHProvinceWindow::kPoliticsWindow : 4) << rule;
+    }
+    m_rules.ruleDiplomacy = true;
+}
+
+TEST_F(ProvinceWindowTest, AForeignProvinceShowsTheControllersDossier) {
+    ScopedPwScreen screen;
+    g_text.Store("HP_ATWARWITHUS", "At war with us");
+    g_text.Store("DIP_PUPPET_SHORT", "Puppet of %s");
+    g_text.Store("EYR_T_IC", "IC");
+    m_other.capital = kPwForeign;
+    m_other.ic = 40;
+    m_other.icBaseRounded = 32;
+    struct Case {
+        bool war;
+        int overlord;
+        std::vector<std::string> expected;  // lines that must be among the dossier's
+        const char* absent;
+    } const cases[] = {
+        {true, 0, {"Otherland", "At war with us", "IC: 40/32"}, "Puppet of Homeland"},
+        {false, 1, {"Otherland", "Puppet of Homeland"}, "At war with us"},
+    };
+    for (const Case& c : cases) {
+        m_player->GetRelation(2).war = m_other.GetRelation(1).war = c.war ? 1 : 0;
+        m_other.overlord = c.overlord;
+        CHProvinceWindow& window = OpenOn(kPwForeign);
+        window.Draw(0);
+        const std::vector<std::string>& lines = window.GetDossierLines();
+        for (const std::string& line : c.expected)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), c.absent), lines.end()) << c.absent;
+        ASSERT_NE(window.GetCapitalButton(), nullptr);
+        EXPECT_EQ(window.GetCapitalButton()->GetCaption(), m_map[kPwForeign].GetName());
+        EXPECT_FALSE(window.GetPriorityToggle()->GetPosition().x >= 0);
+    }
+    m_player->GetRelation(2).war = m_other.GetRelation(1).war = 0;
+    m_other.overlord = 0;
+    // The player's own province has no dossier.
+    OpenOn(kPwCapital).Draw(0);
+    EXPECT_TRUE(Window().GetDossierLines().empty());
+}
+
+TEST_F(ProvinceWindowTest, TheConstructionListFollowsTheProvincesProductionOrders) {
+    ScopedPwScreen screen;
+    auto item = std::make_unique<CProvinceDevelopment>();
+    item->type = kBuildingTypeLandFort;
+    item->location = kPwCapital;
+    item->size = 1;
+    item->AssignNewID();
+    m_map[kPwCapital].developments.AddTail(item.get());
+    CHProvinceWindow& window = OpenOn(kPwCapital);
+    EXPECT_EQ(window.GetConstructionList()->GetCount(), 1);
+    m_map[kPwCapital].developments.RemoveAll();
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 600, 600);
+    window.HandleEvent(&move);
+    EXPECT_EQ(window.GetConstructionList()->GetCount(), 0);
+}
+
+
+// In a foreign province the capital button selects the controller's capital and shows it, the
+// large shield opens the politics window; with the diplomacy rule off neither takes a click.
+TEST_F(ProvinceWindowTest, TheDossiersCapitalButtonAndShieldFollowTheDiplomacyRule) {
+    ScopedPwScreen screen;
+    m_other.capital = kPwForeign;
+    const auto click = [this](CSprite* sprite) {
+        const CPoint at = sprite->GetPosition();
+        g_mousePos.x = at.x + sprite->GetFrameWidth() / 2;
+        g_mousePos.y = at.y + sprite->GetFrameHeight() / 2;
+        CVQInputEvent down(_CVQEVT_MOUSELBDOWN_, 0, 0, g_mousePos.x, g_mousePos.y);
+        Window().HandleEvent(&down);
+        CVQInputEvent up(_CVQEVT_MOUSELBUP_, 0, 0, g_mousePos.x, g_mousePos.y);
+        Window().HandleEvent(&up);
+    };
+    for (bool rule : {true, false}) {
+        m_rules.ruleDiplomacy = rule;
+        OpenOn(kPwForeign).Draw(0);
+        SelectMapProvince(kPwMountain);  // somewhere else, to see the button choose the capital
+        ASSERT_NE(Window().GetCapitalButton(), nullptr);
+        ASSERT_TRUE(Window().GetCapitalButton()->GetPosition().x >= 0);
+        click(Window().GetCapitalButton());
+        EXPECT_EQ(g_selectedProvince, rule ? kPwForeign : kPwMountain) << rule;
+        OpenOn(kPwForeign).Draw(0);
+        ASSERT_NE(Window().GetLargeShield(), nullptr);
+        click(Window().GetLargeShield());
+        EXPECT_EQ(m_player->m_activeWindowNumber, rule ? CHProvinceWindow::kPoliticsWindow : 4) << rule;
+    }
+    m_rules.ruleDiplomacy = true;
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "core/GameDate.h"
 #include "core/Keywords.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/SpriteWorld.h"
+#include "world/GameMap.h"
+#include "world/MapInit.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -133,6 +136,54 @@ TEST_F(MapDotsTest, LocatingTwiceKeepsTheSecondKindAndTheFirstCancelEndsIt) {
     m_player->OnButton(1);
     EXPECT_EQ(dots.GetMode(), CShowDots::kFleets);
     EXPECT_EQ(g_scheduler.GetCount(), 1);
+}
+
+
+// The located dots land on the screen at their provinces' centres, and not under a full-screen
+// window.
+TEST_F(MapDotsTest, LocatedDotsAreDrawnAtTheirProvincesOnTheMap) {
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const savedScreen = g_backBuffer;
+    const CPoint savedCentre = g_mapCentre;
+    const CRect savedView = g_viewRect;
+    const int savedZoom = g_mapZoom;
+    g_backBuffer = screen.get();
+    g_viewRect = CRect(0, 96, 1024, 768);
+    g_mapZoom = 0;
+    ScrollMapTo(2000, 1500);
+    m_map[2].SetBoundingBox(1900, 1400, 1940, 1440);  // the army's province
+    m_map[7].SetBoundingBox(2100, 1600, 2140, 1640);  // the loaded fleet's
+    constexpr uint32_t kGrey = 0xff808080;
+    CShowDots& dots = *m_player->GetShowDots();
+    // The dots were made before this back buffer: they draw where the screen now is.
+    for (int index : {CShowDots::kRedDot, CShowDots::kPinkDot}) dots.GetSprite(index)->ResetToScreen();
+    dots.SetMode(CShowDots::kArmies);
+    const auto dotAt = [&](int province) {
+        CPoint centre;
+        GetProvinceCentre(centre, province);
+        CPoint at;
+        EXPECT_TRUE(MapToScreen(centre, at)) << province;
+        for (int y = at.y - 6; y <= at.y + 6; ++y)
+            for (int x = at.x - 6; x <= at.x + 6; ++x)
+                if (screen->GetPixel(x, y) != kGrey) return true;
+        return false;
+    };
+    struct Case {
+        int window;
+        bool drawn;
+    } const cases[] = {{0, true}, {14, false}, {-1, false}};
+    for (const Case& c : cases) {
+        m_player->m_activeWindowNumber = c.window;
+        screen->Fill(kGrey);
+        dots.Draw(0);
+        EXPECT_EQ(dotAt(2), c.drawn) << c.window;
+        EXPECT_EQ(dotAt(7), c.drawn) << c.window;
+    }
+    m_player->m_activeWindowNumber = 0;
+    g_backBuffer = savedScreen;
+    g_viewRect = savedView;
+    g_mapZoom = savedZoom;
+    ScrollMapTo(savedCentre.x, savedCentre.y);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/Text.h"
 #include "country/economy/ProductionCosts.h"
 #include "engine/Input.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/InterfaceButton.h"
@@ -26,9 +27,11 @@
 
 #include "ProvinceFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -395,6 +398,45 @@ TEST_F(MapMenuTest, MinimapRowsLocateAndTheMenuClosesWhenTheMouseLeaves) {
     m_player->ExecuteRightClickCommand(2, 0);
     EXPECT_EQ(m_player->GetShowDots()->GetMode(), CShowDots::kAirUnits);
     EXPECT_EQ(g_scheduler.GetCount(), 1);
+}
+
+
+// The open menu draws its frame and its rows' texts into the back buffer.
+TEST_F(MapMenuTest, TheOpenMenuDrawsItsFrameAndRowTexts) {
+    LoadStartupFonts(0);
+    // Without a video mode every colour maps to 0; the rows' white must show.
+    SDL_PixelFormat* const savedFormat = g_screenFormat;
+    g_screenFormat = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const savedScreen = g_backBuffer;
+    g_backBuffer = screen.get();
+    constexpr uint32_t kGrey = 0xff808080;
+    screen->Fill(kGrey);
+    MenuAt(kMenuOwnLand);
+    auto* menu = dynamic_cast<CRightClickMenu*>(m_player->m_mapMenu.get());
+    ASSERT_NE(menu, nullptr);
+    menu->Draw(0);
+    const int left = menu->GetWindow()->GetX();
+    const int top = menu->GetWindow()->GetY();
+    // The frame's corner and, within the first row's band, the text's glyphs.
+    EXPECT_NE(screen->GetPixel(left + 1, top + 1), kGrey);
+    const CRightClickAction* first = menu->GetActions().front();
+    ASSERT_NE(first, nullptr);
+    std::set<uint32_t> rowColours;
+    for (int y = first->GetY(); y < first->GetY() + first->GetHeight(); ++y)
+        for (int x = first->GetX(); x < first->GetX() + 60; ++x) rowColours.insert(screen->GetPixel(x, y));
+    EXPECT_EQ(first->GetX(), left + CRightClickMenu::kRowsX);
+    EXPECT_EQ(first->GetY(), top + CRightClickMenu::kRowsY);
+    EXPECT_GE(rowColours.size(), 2u) << "the row's text stands out from its background";
+    // Closed, the menu draws nothing more.
+    m_player->CloseMapMenu();
+    screen->Fill(kGrey);
+    if (m_player->m_mapMenu) m_player->m_mapMenu->Draw(0);
+    EXPECT_EQ(screen->GetPixel(left + 1, top + 1), kGrey);
+    g_backBuffer = savedScreen;
+    SDL_FreeFormat(g_screenFormat);
+    g_screenFormat = savedFormat;
+    UnloadStartupFonts();
 }
 
 }  // namespace

@@ -119,6 +119,13 @@ TEST_F(PlayerButtonsTest, OnlyTheSelectionWindowsKeepTheSelection) {
             EXPECT_TRUE(m_player->GetSelection().IsEmpty());
             continue;
         }
+        // The battle windows find no battle of the selected units and show the combat list,
+        // which does not keep the selection.
+        if (window == 2 || window == 3) {
+            EXPECT_EQ(m_player->m_activeWindowNumber, 10) << window;
+            EXPECT_TRUE(m_player->GetSelection().IsEmpty()) << window;
+            continue;
+        }
         const bool keeps = window == 2 || window == 3 || (window >= 5 && window <= 7);
         EXPECT_EQ(m_player->GetSelection().GetCount(), keeps ? 2 : 0) << window;
         EXPECT_EQ(m_player->m_activeWindowNumber, window);
