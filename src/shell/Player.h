@@ -72,6 +72,18 @@ public:
     // A click on a unit of the player: Shift toggles it in the selection; a plain click on a
     // stack whose unit is the one selected shows the next unit of the stack first.
     void ClickUnit(CVQUnit* unit, bool adding);
+    // A left release on the map: the map mode's country, then the drag box or the click by what
+    // lies under the point. 3 when the release was used up, 0 otherwise.
+    int ReleaseOnMap(int x, int y, bool adding);
+    // The click by the hit code at the point; 3 for a unit picked, 0 otherwise.
+    int ClickMap(int x, int y, bool adding);
+    // The two status-line texts that the battle and peace windows set.
+    void SetStatusTexts(const std::string& first, const std::string& second) {
+        m_statusTexts[0] = first;
+        m_statusTexts[1] = second;
+    }
+    const std::string& GetStatusText(int line) const { return m_statusTexts[line == 0 ? 0 : 1]; }
+    std::string m_statusTexts[2];
     // Takes the leader off every own unit of the kind (1 air, 2 land, 4 naval).
     void DismissLeadersOfKind(int kind);
     CVQSelectedUnitList& GetSelection() { return *m_selection; }

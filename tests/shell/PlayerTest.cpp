@@ -5,6 +5,8 @@
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
@@ -254,6 +256,46 @@ TEST_F(PlayerTest, OnlyYesToTheEndQuestionEndsTheGame) {
         EXPECT_EQ(game.m_winnerSet != 0, c.ends) << c.type << " " << c.answerId;
         EXPECT_EQ(m_player->m_activeWindowNumber, c.ends ? 0 : 4);
         g_game = nullptr;
+    }
+}
+
+// The yes to the end question ends the game on every machine through one 84: the host sends it,
+// a client runs it only for itself (the host's own answer ends the others' games), a single
+// game just runs it.
+TEST_F(PlayerTest, TheEndQuestionsAnswerTravelsByTheMachinesRole) {
+    enum Role { kSingle, kHost, kClient };
+    struct Case {
+        Role role;
+        size_t sent;
+    };
+    const Case kCases[] = {{kSingle, 0}, {kHost, 1}, {kClient, 0}};
+    for (const Case& c : kCases) {
+        CNetwork network;
+        CPeer2Peer peer;
+        if (c.role != kSingle) {
+            g_network = &network;
+            g_peer = &peer;
+            peer.m_networkGame = 1;
+            peer.m_playerCount = 2;
+            peer.m_host = c.role == kHost ? 1 : 0;
+        }
+        CVQGame game("scenarios\\1936.vqg", 0);
+        g_game = &game;
+        g_scheduler.RemoveAll();
+        CVQIntEvent answer(_CVQEVT_QUESTIONBOX_OK_, m_player->GetID(), 0);
+        EXPECT_EQ(m_player->HandleQuestionAnswer(&answer), kEventConsumed);
+        EXPECT_NE(game.m_winnerSet, 0) << c.role;
+        std::vector<int> sent;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) sent.push_back(node->value->GetType());
+        EXPECT_EQ(sent.size(), c.sent) << c.role;
+        if (!sent.empty()) {
+            EXPECT_EQ(sent.front(), _CVQEVT_GAME_END_);
+        }
+        g_scheduler.RemoveAll();
+        g_game = nullptr;
+        g_network = nullptr;
+        g_peer = nullptr;
     }
 }
 
