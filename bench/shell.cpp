@@ -3,7 +3,7 @@
 // through the interface's share and the human player (button 30 looks for a battle; the roll-over
 // texts hit-test the map; aim: under 0.1 ms); one whole frame of the map screen, the map view, the
 // interface frame, its windows and buttons and the player's layers (aim: at most 8 ms), steady
-// and with the map redrawn; and the interface's button and open-window queries at a point (aim:
+// and with the map redrawn, and without the map view; and the interface's button and open-window queries at a point (aim:
 // under 50 microseconds each). The sample world is read through links in a folder of the
 // benchmark's own, where anything written stays.
 #include "combat/Combat.h"
@@ -101,10 +101,18 @@ struct SShellBenchWorld {
         enemy.SetID(CVQID(kIdTypeCountry, kShellBenchEnemy));
         g_countries[kShellBenchEnemy] = &enemy;
 
-        // The battles, in land provinces spread over the map.
+        // The battles, in land provinces spread over the map; the player owns a few others (a
+        // country without land gives itself up at its next tick).
         std::vector<int> land;
         for (int id = 1; id < g_provinceCount - 1; ++id)
             if (g_provinces[id].IsLand()) land.push_back(id);
+        for (size_t i = 1; i <= 3 && i < land.size(); ++i) {
+            const int id = land[i * 7];
+            g_provinces[id].SetOwner(player.get());
+            g_provinces[id].SetController(player.get());
+            player->ownedprovinces.push_back(id);
+        }
+        if (!player->ownedprovinces.empty()) player->capital = player->ownedprovinces.front();
         for (int i = 0; i < kShellBenchBattles && !land.empty(); ++i) {
             const int province = land[static_cast<size_t>(i) * land.size() / kShellBenchBattles];
             g_provinces[province].visible = 1;
@@ -169,18 +177,23 @@ void BM_TickThroughInterfaceAndPlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_TickThroughInterfaceAndPlayer)->Unit(benchmark::kMicrosecond);
 
-// Arg 0: the steady frame (nothing moved); 1: the map redrawn as after a scroll.
+// Arg 0: the steady frame (nothing moved); 1: the map redrawn as after a scroll; 2: the frame
+// without the map view (the interface and the player's layers alone).
 void BM_MapScreenFrame1280x1024(benchmark::State& state) {
     World();
-    const bool redraw = state.range(0) != 0;
+    const bool redraw = state.range(0) == 1;
+    const bool withoutMap = state.range(0) == 2;
+    if (withoutMap) g_displayList->RemoveDrawable(g_gameMap);
     for (auto _ : state) {
         if (redraw) g_mapDirty = true;
         g_displayList->DrawAll();
         benchmark::ClobberMemory();
     }
+    if (withoutMap)
+        for (const auto& [depth, layer] : kShellBenchMapEntries) g_displayList->Add(g_gameMap, depth, layer);
     state.counters["width"] = g_backBuffer ? g_backBuffer->GetWidth() : 0;
 }
-BENCHMARK(BM_MapScreenFrame1280x1024)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MapScreenFrame1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // Points over the top bar, the side panel, the minimap bar and the map.
 constexpr CPoint kShellBenchPoints[] = {{40, 40}, {150, 300}, {100, 900}, {800, 500}};
