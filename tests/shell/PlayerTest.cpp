@@ -1,5 +1,6 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "engine/draw/DisplayList.h"
 #include "engine/widgets/InformationWindow.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
@@ -93,6 +94,31 @@ TEST_F(PlayerTest, ConstructionMakesTheGlobalPlayerAReceiverWithItsWindows) {
     m_player.reset();
     EXPECT_EQ(g_player, nullptr);
     EXPECT_EQ(g_interface->GetInputReceivers().GetCount(), 0);
+}
+
+// The player's drawables sit at their depths and layers while it lives and leave the display
+// list with it, so a frame drawn after a game ends touches none of them.
+TEST_F(PlayerTest, DisplayListHoldsThePlayersLayersUntilItGoes) {
+    ReleaseUnits();
+    m_player.reset();
+    CDisplayList list;
+    g_displayList = &list;
+    m_player = std::make_unique<CVQPlayer>(1);
+    std::set<std::pair<int, int>> entries;
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) entries.insert({node->value->depth, node->value->layer});
+    const std::set<std::pair<int, int>> kExpected = {{400, 3},  {501, 1},  {2151, 0}, {2152, 0},
+                                                     {2202, 2}, {2400, 4}, {9000, 5}};
+    for (const auto& entry : kExpected)
+        EXPECT_EQ(entries.count(entry), 1u) << entry.first << "/" << entry.second;
+    ReleaseUnits();
+    m_player.reset();
+    int left = 0;
+    for (auto* node = list.GetHeadNode(); node; node = node->next) left += node->removed ? 0 : 1;
+    EXPECT_EQ(left, 0);
+    list.DrawAll();
+    g_displayList = nullptr;
+    m_player = std::make_unique<CVQPlayer>(1);
 }
 
 TEST(PlayerAutosaveTest, CountdownStartsFromTheOption) {
