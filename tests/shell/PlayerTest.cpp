@@ -225,16 +225,30 @@ TEST_F(PlayerTest, AutosaveMonthsByOptionAndNeverInATutorial) {
     CVQGame game("scenarios\\1936.vqg", 0);
     g_game = &game;
     const std::set<int> kMonths[5] = {{}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {4, 7, 10}, {6, 11}, {11}};
-    for (const bool tutorial : {false, true}) {
+    // Only the host or a single game saves, and never a lesson.
+    enum Role { kSingle, kHost, kClient, kTutorial };
+    for (const Role role : {kSingle, kHost, kClient, kTutorial}) {
         auto header = std::make_unique<CVQScenarioInformation>();
-        header->m_tutorial = tutorial ? 1 : 0;
+        header->m_tutorial = role == kTutorial ? 1 : 0;
         ReplaceScenarioInformation(std::move(header));
+        CNetwork network;
+        CPeer2Peer peer;
+        if (role == kHost || role == kClient) {
+            g_network = &network;
+            g_peer = &peer;
+            peer.m_networkGame = 1;
+            peer.m_playerCount = 2;
+            peer.m_host = role == kHost ? 1 : 0;
+        }
+        const bool saves = role == kSingle || role == kHost;
         for (int option = 0; option < 5; ++option) {
             m_settings.SetRecordInt(kSettingsAutosave, option);
             CVQPlayer player(1);
-            EXPECT_EQ(AutosaveMonths(player), tutorial ? std::set<int>{} : kMonths[option])
-                << "option " << option << (tutorial ? " tutorial" : "");
+            EXPECT_EQ(AutosaveMonths(player), saves ? kMonths[option] : std::set<int>{})
+                << "option " << option << " role " << role;
         }
+        g_network = nullptr;
+        g_peer = nullptr;
     }
     DeleteScenarioInformation();
     g_game = nullptr;
