@@ -24,6 +24,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "report/EndOfYearReport.h"
 #include "rules/Global.h"
+#include "screens/ForceListWindows.h"
 #include "screens/PopupDialog.h"
 #include "shell/Chat.h"
 #include "shell/CheatSwitches.h"
@@ -475,13 +476,9 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
 // unit window hands its events to the move order itself.
 bool IsSelectionWindowNumber(int number) { return number == 3 || number == 6 || number == 7; }
 
-bool AnyVisibleActiveBattle() {
-    for (int id = 1; id < g_provinceCount; ++id) {
-        const CVQCombatList* battles = g_provinces[id].combatList.get();
-        if (battles && !battles->IsEmpty()) return true;
-    }
-    return false;
-}
+// The combat list button opens only onto a list with rows: battles that are under way and that
+// the player sees or fights in.
+bool AnyVisibleActiveBattle() { return !CCombatListWindow::ListedBattles().empty(); }
 
 }  // namespace
 

@@ -6,6 +6,9 @@
 #include "combat/CombatKinds.h"
 #include "combat/CombatList.h"
 #include "engine/widgets/NewListBox.h"
+#include "events/VQEvent.h"
+#include "events/EventCatalogue.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "screens/CombatInfoSlot.h"
 #include "screens/DivisionSlot.h"
 #include "screens/ForceListWindows.h"
@@ -230,6 +233,25 @@ TEST_F(ForceListWindowsTest, BattlesOutOfSightAreNotListed) {
     EXPECT_TRUE(CCombatListWindow::ListedBattles().empty()) << "another country's battle in a province the player does not see";
     m_map[1].visible = 1;
     EXPECT_EQ(CCombatListWindow::ListedBattles().size(), 1u);
+}
+
+// The combat list button follows the list: off while no battle would be listed.
+TEST_F(ForceListWindowsTest, TheCombatListButtonIsOnOnlyWhileABattleWouldBeListed) {
+    CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 30);
+    ASSERT_NE(button, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "no battle";
+    m_map[1].visible = 0;
+    m_player->GetUnitList().Remove(&m_secondArmy);
+    m_secondArmy.SetOwner(2);
+    m_secondArmy.SetLocation(1);
+    Battle(1, 1, &m_secondArmy);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "a battle out of sight";
+    m_map[1].visible = 1;
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "the same battle seen";
 }
 
 }  // namespace
