@@ -35,6 +35,7 @@
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
+#include "world/MiniMap.h"
 #include "world/Port.h"
 #include "world/Province.h"
 
@@ -600,6 +601,9 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
         if (IsSelectionWindowNumber(m_activeWindowNumber))
             if (const int order = OrderMove(event); order != kEventNotHandled) return order;
     }
+    // 13. The minimap, unless a map menu lies over it.
+    if (!m_mapMenu && g_miniMap)
+        if (const int answer = g_miniMap->HandleEvent(event)) return answer;
     // 14. The map itself.
     int result = kEventNotHandled;
     switch (type) {

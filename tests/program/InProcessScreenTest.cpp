@@ -1,6 +1,6 @@
 // The sample game run inside the test (ScreenSession.h): the frame drawn into the back buffer,
-// a click on the map selecting a French province, the province search box moving the map, and
-// game time moved by the manual clock.
+// a click on the map selecting a French province, the province search box and the minimap moving
+// the map, and game time moved by the manual clock.
 #include "core/GameClock.h"
 #include "persistence/Game.h"
 #include "shell/Interface.h"
@@ -49,6 +49,13 @@ void PlayTheSampleGame(screen_session::CScreenSession& session) {
     EXPECT_NE(g_mapCentre.x, before.x);
     EXPECT_EQ(g_mapCentre.x, g_provinces[target].centrePosition.x);
     EXPECT_FALSE(g_interface->GetSearchBox()->IsOpen());
+
+    // A click on the minimap moves the map there: the left part of the picture is the west.
+    const CPoint beforeMinimap = g_mapCentre;
+    session.Click(30, 700);
+    ASSERT_TRUE(session.Run(3));
+    EXPECT_LT(g_mapCentre.x, beforeMinimap.x);
+    EXPECT_EQ(g_player->m_activeWindowNumber, 4) << "the click stays with the minimap";
 
     // Game time runs only as the test's clock fires.
     const int hours = g_gameClock->GetDate().GetTotalHours();
