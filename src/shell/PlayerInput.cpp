@@ -508,6 +508,11 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) EnableButton(buttons, id);
             for (const auto& [mode, button] : kMapModeButtons)
                 if (g_mapMode == mode) DisableButton(buttons, button);
+            // A window that switched the map to a view of its own keeps it until it gives it back.
+            if (!m_savedMapViews.empty())
+                for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) DisableButton(buttons, id);
+            EnableButton(buttons, 67);
+            if (m_popups->GetPopups().empty()) DisableButton(buttons, 67);
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
             if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();

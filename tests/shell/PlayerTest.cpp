@@ -2,6 +2,8 @@
 #include "core/Text.h"
 #include "engine/draw/DisplayList.h"
 #include "engine/widgets/InformationWindow.h"
+#include "world/MapModes.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
@@ -119,6 +121,30 @@ TEST_F(PlayerTest, DisplayListHoldsThePlayersLayersUntilItGoes) {
     list.DrawAll();
     g_displayList = nullptr;
     m_player = std::make_unique<CVQPlayer>(1);
+}
+
+// The map-mode buttons: all on but the current mode's, and all off while a window holds a saved
+// map view of its own.
+TEST_F(PlayerTest, MapModeButtonsFollowTheModeAndASavedView) {
+    const int savedMode = g_mapMode;
+    g_mapMode = 0;
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    auto disabled = [&] {
+        std::vector<int> off;
+        for (int id = 32; id <= 41; ++id)
+            if (CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, id); button && button->IsDisabled())
+                off.push_back(id);
+        return off;
+    };
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), std::vector<int>{33});
+    m_player->m_savedMapViews.push_back({1, 0x3, 1});
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), (std::vector<int>{32, 33, 34, 35, 36, 37, 38, 39, 40, 41}));
+    m_player->m_savedMapViews.clear();
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), std::vector<int>{33});
+    g_mapMode = savedMode;
 }
 
 TEST(PlayerAutosaveTest, CountdownStartsFromTheOption) {
