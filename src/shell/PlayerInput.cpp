@@ -6,6 +6,7 @@
 
 #include "combat/CombatList.h"
 #include "core/GameClock.h"
+#include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/Input.h"
@@ -477,6 +478,19 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
 // unit window hands its events to the move order itself.
 bool IsSelectionWindowNumber(int number) { return number == 3 || number == 6 || number == 7; }
 
+// The force pool button: on while a leader of the country waits for a unit or a division of its
+// pool is ready to be placed.
+bool HasForcePoolBusiness(CVQPlayer& player) {
+    const int id = player.GetIndex();
+    for (const auto& leader : g_leaders)
+        if (leader && leader->m_countryId == id && !leader->m_dead && !leader->m_unit && leader->IsAvailable())
+            return true;
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    for (const auto& division : player.GetDivisions())
+        if (division && !division->m_heldBack && division->m_date.GetTotalHours() <= now) return true;
+    return false;
+}
+
 // The combat list button opens only onto a list with rows: battles that are under way and that
 // the player sees or fights in.
 bool AnyVisibleActiveBattle() { return !CCombatListWindow::ListedBattles().empty(); }
@@ -511,6 +525,8 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             // A window that switched the map to a view of its own keeps it until it gives it back.
             if (!m_savedMapViews.empty())
                 for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) DisableButton(buttons, id);
+            EnableButton(buttons, 31);
+            if (!HasForcePoolBusiness(*this)) DisableButton(buttons, 31);
             EnableButton(buttons, 67);
             if (m_popups->GetPopups().empty()) DisableButton(buttons, 67);
             EnableButton(buttons, 30);

@@ -254,4 +254,38 @@ TEST_F(ForceListWindowsTest, TheCombatListButtonIsOnOnlyWhileABattleWouldBeListe
     EXPECT_FALSE(button->IsDisabled()) << "the same battle seen";
 }
 
+// The force pool button: on while a leader waits for a unit or a pool division is ready.
+TEST_F(ForceListWindowsTest, TheForcePoolButtonIsOnWhileSomethingWaitsToBePlaced) {
+    CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 31);
+    ASSERT_NE(button, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    // Leaders of the player without a unit keep it on; set them aside for the first look.
+    std::vector<CVQLeader*> waiting;
+    for (const auto& leader : g_leaders)
+        if (leader && leader->m_countryId == 1 && !leader->m_unit && !leader->m_dead) waiting.push_back(leader.get());
+    for (CVQLeader* leader : waiting) leader->m_dead = true;
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "nothing waits";
+    CDivision* later = AddPoolDivision(0, "later", false);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "a division that is not ready yet";
+    later->m_date = GetCurrentDate();
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "the division is ready";
+    later->m_heldBack = true;
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "held back";
+    auto leader = std::make_unique<CVQLeader>();
+    leader->m_countryId = 1;
+    leader->m_country = m_player.get();
+    leader->m_startYear = 1900;
+    leader->m_endYear = 2000;
+    CVQLeader* free = leader.get();
+    g_leaders.push_back(std::move(leader));
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "a leader without a unit";
+    std::erase_if(g_leaders, [&](const auto& held) { return held.get() == free; });
+    for (CVQLeader* leader : waiting) leader->m_dead = false;
+}
+
 }  // namespace
