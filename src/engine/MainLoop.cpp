@@ -295,9 +295,27 @@ void PushWindowClose() {
     SDL_PushEvent(&close);
 }
 
+void PushClick() {
+    int width = 0;
+    int height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+    PushClickAt(width / 2, height / 2);
+}
+
+void PushScreenshotKey() {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&key);
+}
+
+}  // namespace
+
 // The button goes down and up in the middle of the window, as a player's click does; the pointer
 // moves there first and stays, so what rests under it is what was clicked.
-void PushClickAt(int x, int y, bool right = false) {
+void PushClickAt(int x, int y, bool right) {
     if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
     SDL_Event click{};
     click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
@@ -311,13 +329,6 @@ void PushClickAt(int x, int y, bool right = false) {
     click.type = SDL_MOUSEBUTTONUP;
     click.button.state = SDL_RELEASED;
     SDL_PushEvent(&click);
-}
-
-void PushClick() {
-    int width = 0;
-    int height = 0;
-    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
-    PushClickAt(width / 2, height / 2);
 }
 
 // The keys of the text, each pressed once; "{name}" presses a named key, "{/name}" releases it.
@@ -344,16 +355,6 @@ void PushTypedText(const std::string& text) {
     }
 }
 
-void PushScreenshotKey() {
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.sym = SDLK_F11;
-    SDL_PushEvent(&key);
-}
-
-}  // namespace
 
 int HandleSdlEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -468,53 +469,57 @@ void PublishAmbientListeningPoint() {
     SetAmbientListeningPoint(g_viewOrigin.x + halfWidth, g_viewOrigin.y + halfHeight);
 }
 
+bool RunMainLoopPass() {
+    static bool gameStarted = false;
+    static int passes = 0;
+    bool running = true;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        if (HandleSdlEvent(event) == 0) running = false;
+    if (!g_videoReady) running = false;
+    if (g_network) g_network->Pump();
+    if (g_song) g_song->Update();
+
+    if (IsFrontEndActive()) {
+        if (!g_loadImage) {
+            FrontEndFrame();
+            gameStarted = false;
+        }
+    } else if (!gameStarted) {
+        if (!StartGame()) {
+            g_exitCode = kGameStartFailureExitCode;
+            return false;
+        }
+        RunGameFrameCatching();
+        gameStarted = true;
+    } else {
+        RunGameFrameCatching();
+    }
+    ++passes;
+    if (passes == g_clickAfterFrames) PushClick();
+    for (const SClickAt& click : g_clicksAt)
+        if (passes == click.passes) PushClickAt(click.x, click.y, click.right);
+    for (const STypeAt& typed : g_typedAt)
+        if (passes == typed.passes) PushTypedText(typed.text);
+    if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
+        g_screenshotAfterFrames.end())
+        PushScreenshotKey();
+    if (passes == g_quitAfterFrames) PushWindowClose();
+    return running;
+}
+
 int RunMainLoop() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point first = Clock::now();
     const Clock::duration calibration = Clock::now() - first;
     Clock::time_point last = Clock::now();
-    bool running = true;
-    bool gameStarted = false;
-    int passes = 0;
-    while (running) {
+    for (;;) {
         const Clock::time_point now = Clock::now();
         const Clock::duration elapsed = now - last - calibration;
         last = Clock::now();
         if (elapsed < std::chrono::milliseconds(kPassSleepThresholdMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-
-        SDL_Event event;
-        while (SDL_PollEvent(&event))
-            if (HandleSdlEvent(event) == 0) running = false;
-        if (!g_videoReady) running = false;
-        if (g_network) g_network->Pump();
-        if (g_song) g_song->Update();
-
-        if (IsFrontEndActive()) {
-            if (!g_loadImage) {
-                FrontEndFrame();
-                gameStarted = false;
-            }
-        } else if (!gameStarted) {
-            if (!StartGame()) {
-                g_exitCode = kGameStartFailureExitCode;
-                break;
-            }
-            RunGameFrameCatching();
-            gameStarted = true;
-        } else {
-            RunGameFrameCatching();
-        }
-        ++passes;
-        if (passes == g_clickAfterFrames) PushClick();
-        for (const SClickAt& click : g_clicksAt)
-            if (passes == click.passes) PushClickAt(click.x, click.y, click.right);
-        for (const STypeAt& typed : g_typedAt)
-            if (passes == typed.passes) PushTypedText(typed.text);
-        if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
-            g_screenshotAfterFrames.end())
-            PushScreenshotKey();
-        if (passes == g_quitAfterFrames) PushWindowClose();
+        if (!RunMainLoopPass()) break;
     }
     return g_exitCode;
 }

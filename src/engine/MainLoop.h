@@ -47,6 +47,13 @@ void PublishAmbientListeningPoint();
 
 // Runs passes until the window closes or the video stops; answers g_exitCode.
 int RunMainLoop();
+// One pass of the loop, unpaced: the SDL events, the network and music, the front-end or game
+// frame, then the test hooks due at this pass. False once the loop is to end.
+bool RunMainLoopPass();
+// The test hooks' input: a left click (a right one with `right`) at a window point (the pointer
+// moves there and stays), and the keys of a text ("{name}" presses a named key, "{/name}" releases it).
+void PushClickAt(int x, int y, bool right = false);
+void PushTypedText(const std::string& text);
 
 // For the end-to-end tests only: after this many passes the loop queues a window-close event
 // itself (0: never). The program takes it from the environment variable VQ_QUIT_AFTER_FRAMES.

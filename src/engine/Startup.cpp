@@ -183,6 +183,14 @@ void CreateInterface(CLoadingBar& bar) {
     CreatePlayerInfoList();
 }
 
+template <class T>
+void DeleteGlobal(T*& object) {
+    delete object;
+    object = nullptr;
+}
+
+}  // namespace
+
 // After the main loop: nothing is torn down (the process exit reclaims it), but the threads of
 // the clock and the sound device end before SDL does.
 int EndProgram() {
@@ -195,14 +203,6 @@ int EndProgram() {
     CloseLogFiles();
     return g_exitCode;
 }
-
-template <class T>
-void DeleteGlobal(T*& object) {
-    delete object;
-    object = nullptr;
-}
-
-}  // namespace
 
 void SetModFolder(std::string_view name) {
     g_modFolder = std::string(name);
@@ -274,6 +274,12 @@ void ShowLoadingProgress(CLoadingBar& bar, int percent, const char* key) {
 }
 
 int WinMain(const char* commandLine, int showState) {
+    if (const int failure = StartProgram(commandLine, showState)) return failure;
+    RunMainLoop();
+    return EndProgram();
+}
+
+int StartProgram(const char* commandLine, int showState, std::unique_ptr<ITimerService> timer) {
     std::fesetround(FE_TONEAREST);
     std::set_terminate(OnTerminate);
     OpenParsingErrorLog();
@@ -304,7 +310,7 @@ int WinMain(const char* commandLine, int showState) {
     g_network = new CNetwork(false);
 
     CreateInterface(*bar);
-    StartGameClock();
+    StartGameClock(std::move(timer));
 
     ShowLoadingProgress(*bar, 45, "INIT_GAMEMAP_SPRITES");
     if (InitMap() != 1) ShowCriticalError("%s", kMapInitFailureMessage);
@@ -322,9 +328,7 @@ int WinMain(const char* commandLine, int showState) {
     g_displayResetHooks.freeFrontEndButtons = FreeFrontEndSprites;
     g_frontEnd->ShowPage(CNewFrontEnd::kMainMenuPage);
     bar.reset();
-
-    RunMainLoop();
-    return EndProgram();
+    return 0;
 }
 
 void Shutdown() {

@@ -76,6 +76,11 @@ void ShowLoadingProgress(CLoadingBar& bar, int percent, const char* key);
 
 // The whole program: start-up, the main loop and its end. Answers the exit code.
 int WinMain(const char* commandLine, int showState);
+// Start-up up to the main menu, the game clock on the given timer (the thread timer when null).
+// 0 when the program may run its loop, else the exit code.
+int StartProgram(const char* commandLine, int showState, std::unique_ptr<ITimerService> timer = nullptr);
+// After the main loop: the clock's and the sound device's threads end before SDL does.
+int EndProgram();
 // Tears down every program-wide object that exists, in order (a failed video start).
 void Shutdown();
 

@@ -292,6 +292,15 @@ CLSList* CVQScenarioInformation::ToScript() {
     list->Add(Pair("historicalevents", new CLInteger(settings.GetRecordInt(kSettingsHistoricalEvents))));
     optionfile = (g_game ? g_game->GetPath() : std::string()) + ".cfg";
     list->Add(Pair("optionfile", new CLString(optionfile.c_str())));
+    // The scenario's options and their choices go with the game: reading the header refills the
+    // list from its blocks, so a game loaded without them would lose every choice.
+    for (const CParseOption& option : settings.GetParseOptions()) {
+        auto* block = new CLSList;
+        block->Add(Pair("tag", new CLString(option.tag.c_str())));
+        block->Add(Pair("name", new CLString(option.description.c_str())));
+        block->Add(Pair("status", YesNo(option.status != 0)));
+        list->Add(Pair("option", block));
+    }
     auto* tags = new CLSList;
     for (int id : selectable) tags->Add(new CLID(CVQID(kIdTypeCountry, static_cast<uint16_t>(id))));
     list->Add(Pair("selectable", tags));

@@ -72,6 +72,11 @@ public:
     // A click on a unit of the player: Shift toggles it in the selection; a plain click on a
     // stack whose unit is the one selected shows the next unit of the stack first.
     void ClickUnit(CVQUnit* unit, bool adding);
+    // A left release on the map: the map mode's country, then the drag box or the click by what
+    // lies under the point. 3 when the release was used up, 0 otherwise.
+    int ReleaseOnMap(int x, int y, bool adding);
+    // The click by the hit code at the point; 3 for a unit picked, 0 otherwise.
+    int ClickMap(int x, int y, bool adding);
     // Takes the leader off every own unit of the kind (1 air, 2 land, 4 naval).
     void DismissLeadersOfKind(int kind);
     CVQSelectedUnitList& GetSelection() { return *m_selection; }

@@ -6,6 +6,7 @@
 
 #include "combat/CombatList.h"
 #include "core/GameClock.h"
+#include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/Input.h"
@@ -24,6 +25,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "report/EndOfYearReport.h"
 #include "rules/Global.h"
+#include "screens/ForceListWindows.h"
 #include "screens/PopupDialog.h"
 #include "shell/Chat.h"
 #include "shell/CheatSwitches.h"
@@ -34,6 +36,8 @@
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
+#include "world/MiniMap.h"
+#include "world/Port.h"
 #include "world/Province.h"
 
 #include <algorithm>
@@ -109,6 +113,25 @@ void PlaySound(int slot) {
 CVQUnitList* ProvinceUnits(int province) {
     CProvince* at = GetProvince(province);
     return at && at->unitList ? at->unitList.get() : nullptr;
+}
+
+// The list a unit is drawn in: a fleet in a harbour lies in the port's list.
+CVQUnitList* StackOf(const CVQUnit& unit) {
+    CProvince* at = GetProvince(unit.GetLocation());
+    if (unit.IsFleet() && at && at->IsLand() && at->port) return &at->port->GetFleets();
+    return ProvinceUnits(unit.GetLocation());
+}
+
+constexpr int kSoundProvince = 25;
+constexpr int kProvinceWindow = 4;
+constexpr int kSeaWindow = 1;
+constexpr int kUnloadButton = 16;  // the unit window's button for the carried army
+constexpr int kCountryMapMode = 3;
+
+int ProvinceAtPoint(const CVQPlayer& player, int x, int y) {
+    CPoint map;
+    ScreenToMap(map, x, y);
+    return player.ProvinceAtMap(map.x, map.y);
 }
 
 // Copies the old file beside the new name through a temporary file, so that a failed copy
@@ -306,7 +329,7 @@ void CVQPlayer::ClickUnit(CVQUnit* unit, bool adding) {
     }
     // A second click on the stack of the one selected unit brings the next unit up: the
     // selected one goes under the others, on this machine only (no province entry runs).
-    CVQUnitList* stack = ProvinceUnits(unit->GetLocation());
+    CVQUnitList* stack = StackOf(*unit);
     if (m_selection->GetCount() == 1 && stack && m_selection->GetHead()->GetLocation() == unit->GetLocation()) {
         CVQUnit* selected = m_selection->GetHead();
         if (stack->Remove(selected)) stack->AddHead(selected);
@@ -319,6 +342,113 @@ void CVQPlayer::ClickUnit(CVQUnit* unit, bool adding) {
     m_selection->Clear();
     if (!top->IsInCombat()) PlaySound(SelectionSound(*top));
     if (m_selection->CanSelect(top, GetIndex(), false)) SelectUnit(top);
+}
+
+int CVQPlayer::ReleaseOnMap(int x, int y, bool adding) {
+    if (IsOverInterface(x, y)) return kEventConsumed;
+    // The country map mode looks at the country whose land was clicked; every other mode at the
+    // player's own.
+    if (g_mapMode == kCountryMapMode) {
+        const CProvince* province = GetProvince(ProvinceAtPoint(*this, x, y));
+        if (CVQCountry* owner = province ? province->GetOwner() : nullptr) {
+            m_selectedCountry = owner;
+            if (g_mapModeCountry != owner->GetIndex()) SetMapMode(owner->GetIndex(), kCountryMapMode);
+        }
+    } else {
+        g_mapModeCountry = GetIndex();
+    }
+    if (IsDragBoxActive()) {
+        SelectUnitsInBox(x, y, adding);
+        ShowSelectionWindow();
+        return kEventConsumed;
+    }
+    return ClickMap(x, y, adding);
+}
+
+int CVQPlayer::ClickMap(int x, int y, bool adding) {
+    int hit = HitTestMap(x, y);
+    CVQUnit* hovered = GetHoveredUnit();
+    // A foreign unit this country commands is picked like its own; any other opens its province.
+    if (hit == kHitOtherUnit || hit == kHitOtherFlag)
+        hit = hovered && hovered->GetControllingCountryId() == GetIndex() ? kHitOwnUnit : kHitForeignLand;
+    auto showProvince = [&](int window) {
+        PlaySound(kSoundProvince);
+        SelectMapProvince(ProvinceAtPoint(*this, x, y));
+        ShowWindow(window);
+    };
+    auto ownOrFreeLand = [&] {
+        if (m_hoveredProvince != g_selectedProvince) showProvince(kProvinceWindow);
+    };
+    switch (hit) {
+        case kHitOwnUnit:
+        case kHitOwnFlag:
+            if (!hovered) return kEventNotHandled;
+            ClickUnit(hovered, adding);
+            ShowSelectionWindow();
+            m_dragArmed = 0;
+            return kEventConsumed;
+        case kHitOwnLand:
+        case kHitFreeLand:
+            ownOrFreeLand();
+            break;
+        case kHitForeignLand:
+            showProvince(kProvinceWindow);
+            break;
+        case kHitHarbour: {
+            const CProvince* province = GetProvince(m_hoveredProvince);
+            if (!province || province->GetOwner() != this || !province->port) break;
+            const CVQUnitList& fleets = province->port->GetFleets();
+            CVQUnit* first = fleets.IsEmpty() ? nullptr : fleets.GetHead();
+            if (!first || first->m_owner != GetIndex()) break;
+            m_selection->Clear();
+            SelectUnit(first);
+            ShowSelectionWindow();
+            break;
+        }
+        case kHitAirBase: {
+            m_hoveredUnit = nullptr;
+            const int base = m_hoveredProvince;
+            CVQUnitList* units = ProvinceUnits(base);
+            auto based = [&](const CVQUnit& unit) { return unit.IsAir() && unit.m_base == base && CanSelectUnit(&unit); };
+            CVQUnit* found = nullptr;
+            if (units)
+                for (auto* node = units->GetHeadNode(); node && !found; node = node->next)
+                    if (!node->removed && node->value && based(*node->value)) found = node->value;
+            // The one selected wing goes under the others of its stack, here only, and the last
+            // based wing comes up: clicking again steps through the base.
+            if (found && m_selection->GetCount() == 1) {
+                CVQUnit* selected = m_selection->GetHead();
+                if (CVQUnitList* stack = StackOf(*selected); stack && stack->Remove(selected)) stack->AddHead(selected);
+                for (auto* node = units->GetHeadNode(); node; node = node->next)
+                    if (!node->removed && node->value && based(*node->value)) found = node->value;
+            }
+            if (!found) {
+                ownOrFreeLand();
+                break;
+            }
+            m_selection->Clear();
+            PlaySound(kSoundAir);
+            SelectUnit(found);
+            ShowSelectionWindow();
+            break;
+        }
+        case kHitSea:
+            showProvince(kSeaWindow);
+            break;
+        case kHitCarriedArmy: {
+            CVQUnit* carrier = hovered ? hovered->m_carrier : nullptr;
+            m_selection->Clear();
+            if (carrier) SelectUnit(carrier);
+            ShowSelectionWindow();
+            if (CVQInterfaceBaseBtn* unload = GetInterfaceButton(*m_buttonTable, kUnloadButton))
+                unload->OnClickedLatched();
+            m_dragArmed = 0;
+            return kEventConsumed;
+        }
+        default:
+            break;
+    }
+    return kEventNotHandled;
 }
 
 void CVQPlayer::DismissLeadersOfKind(int kind) {
@@ -348,13 +478,22 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
 // unit window hands its events to the move order itself.
 bool IsSelectionWindowNumber(int number) { return number == 3 || number == 6 || number == 7; }
 
-bool AnyVisibleActiveBattle() {
-    for (int id = 1; id < g_provinceCount; ++id) {
-        const CVQCombatList* battles = g_provinces[id].combatList.get();
-        if (battles && !battles->IsEmpty()) return true;
-    }
+// The force pool button: on while a leader of the country waits for a unit or a division of its
+// pool is ready to be placed.
+bool HasForcePoolBusiness(CVQPlayer& player) {
+    const int id = player.GetIndex();
+    for (const auto& leader : g_leaders)
+        if (leader && leader->m_countryId == id && !leader->m_dead && !leader->m_unit && leader->IsAvailable())
+            return true;
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    for (const auto& division : player.GetDivisions())
+        if (division && !division->m_heldBack && division->m_date.GetTotalHours() <= now) return true;
     return false;
 }
+
+// The combat list button opens only onto a list with rows: battles that are under way and that
+// the player sees or fights in.
+bool AnyVisibleActiveBattle() { return !CCombatListWindow::ListedBattles().empty(); }
 
 }  // namespace
 
@@ -383,6 +522,13 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) EnableButton(buttons, id);
             for (const auto& [mode, button] : kMapModeButtons)
                 if (g_mapMode == mode) DisableButton(buttons, button);
+            // A window that switched the map to a view of its own keeps it until it gives it back.
+            if (!m_savedMapViews.empty())
+                for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) DisableButton(buttons, id);
+            EnableButton(buttons, 31);
+            if (!HasForcePoolBusiness(*this)) DisableButton(buttons, 31);
+            EnableButton(buttons, 67);
+            if (m_popups->GetPopups().empty()) DisableButton(buttons, 67);
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
             if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();
@@ -476,16 +622,14 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
         if (IsSelectionWindowNumber(m_activeWindowNumber))
             if (const int order = OrderMove(event); order != kEventNotHandled) return order;
     }
+    // 13. The minimap, unless a map menu lies over it.
+    if (!m_mapMenu && g_miniMap)
+        if (const int answer = g_miniMap->HandleEvent(event)) return answer;
     // 14. The map itself.
     int result = kEventNotHandled;
     switch (type) {
         case _CVQEVT_MOUSELBUP_:
-            if (IsOverInterface(at.x, at.y)) {
-                result = kEventConsumed;
-            } else if (IsDragBoxActive()) {
-                SelectUnitsInBox(at.x, at.y, g_shiftDown != 0);
-                result = kEventConsumed;
-            }
+            result = ReleaseOnMap(at.x, at.y, g_shiftDown != 0);
             break;
         case _CVQEVT_MOUSERBUP_:
             ShowRightClickMenu(at.x, at.y);
@@ -494,6 +638,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
         case _CVQEVT_MOUSELBDOUBLECLICK_:
             if (CVQEndOfYearReport* report = GetPlayerReport(); report && g_reportShown) {
                 report->DoubleClick(at.x, at.y);
+                m_swallowNextRelease = 1;  // the release that ends the double click is the report's
                 result = kEventConsumed;
             } else if (IsOverInterface(at.x, at.y)) {
                 result = kEventConsumed;

@@ -6,6 +6,9 @@
 #include "combat/CombatKinds.h"
 #include "combat/CombatList.h"
 #include "engine/widgets/NewListBox.h"
+#include "events/VQEvent.h"
+#include "events/EventCatalogue.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "screens/CombatInfoSlot.h"
 #include "screens/DivisionSlot.h"
 #include "screens/ForceListWindows.h"
@@ -230,6 +233,59 @@ TEST_F(ForceListWindowsTest, BattlesOutOfSightAreNotListed) {
     EXPECT_TRUE(CCombatListWindow::ListedBattles().empty()) << "another country's battle in a province the player does not see";
     m_map[1].visible = 1;
     EXPECT_EQ(CCombatListWindow::ListedBattles().size(), 1u);
+}
+
+// The combat list button follows the list: off while no battle would be listed.
+TEST_F(ForceListWindowsTest, TheCombatListButtonIsOnOnlyWhileABattleWouldBeListed) {
+    CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 30);
+    ASSERT_NE(button, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "no battle";
+    m_map[1].visible = 0;
+    m_player->GetUnitList().Remove(&m_secondArmy);
+    m_secondArmy.SetOwner(2);
+    m_secondArmy.SetLocation(1);
+    Battle(1, 1, &m_secondArmy);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "a battle out of sight";
+    m_map[1].visible = 1;
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "the same battle seen";
+}
+
+// The force pool button: on while a leader waits for a unit or a pool division is ready.
+TEST_F(ForceListWindowsTest, TheForcePoolButtonIsOnWhileSomethingWaitsToBePlaced) {
+    CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 31);
+    ASSERT_NE(button, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    // Leaders of the player without a unit keep it on; set them aside for the first look.
+    std::vector<CVQLeader*> waiting;
+    for (const auto& leader : g_leaders)
+        if (leader && leader->m_countryId == 1 && !leader->m_unit && !leader->m_dead) waiting.push_back(leader.get());
+    for (CVQLeader* leader : waiting) leader->m_dead = true;
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "nothing waits";
+    CDivision* later = AddPoolDivision(0, "later", false);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "a division that is not ready yet";
+    later->m_date = GetCurrentDate();
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "the division is ready";
+    later->m_heldBack = true;
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled()) << "held back";
+    auto leader = std::make_unique<CVQLeader>();
+    leader->m_countryId = 1;
+    leader->m_country = m_player.get();
+    leader->m_startYear = 1900;
+    leader->m_endYear = 2000;
+    CVQLeader* free = leader.get();
+    g_leaders.push_back(std::move(leader));
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled()) << "a leader without a unit";
+    std::erase_if(g_leaders, [&](const auto& held) { return held.get() == free; });
+    for (CVQLeader* leader : waiting) leader->m_dead = false;
 }
 
 }  // namespace

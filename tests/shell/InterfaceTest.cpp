@@ -3,6 +3,8 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndPage.h"
 #include "persistence/Game.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -224,6 +227,43 @@ TEST_F(InterfaceDispatchTest, SpeedKeysMoveTheSpeedWithinItsRangeWithCtrlOnly) {
     }
 }
 
+// Only a single game or the host moves the speed; the host tells the others in a chat line. A
+// client's keys are used up without effect.
+TEST_F(InterfaceDispatchTest, SpeedKeysByTheMachinesRole) {
+    enum Role { kSingle, kHost, kClient };
+    g_ctrlDown = 1;
+    for (const Role role : {kSingle, kHost, kClient}) {
+        CNetwork network;
+        CPeer2Peer peer;
+        if (role != kSingle) {
+            g_network = &network;
+            g_peer = &peer;
+            peer.m_networkGame = 1;
+            peer.m_playerCount = 2;
+            peer.m_host = role == kHost ? 1 : 0;
+        }
+        for (const int speed : {0, 3, 7}) {
+            for (const int key : {'+', '-'}) {
+                m_settings.SetGameSpeed(speed);
+                ClearGameLog();
+                g_scheduler.RemoveAll();
+                EXPECT_EQ(Dispatch(KeyUp(key)), kEventConsumed);
+                const int moved = std::clamp(speed + (key == '+' ? 1 : -1), 0, 7);
+                const int expected = role == kClient ? speed : moved;
+                const bool changed = expected != speed;
+                EXPECT_EQ(m_settings.GetGameSpeed(), expected) << role << " " << speed << static_cast<char>(key);
+                EXPECT_EQ(GetGameLogEntries().size(), changed ? 1u : 0u) << role << " " << speed;
+                size_t chats = 0;
+                for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+                    if (!node->removed && node->value && node->value->GetType() == APPMSG_CHATSTRING) ++chats;
+                EXPECT_EQ(chats, changed ? 1u : 0u) << role << " " << speed << static_cast<char>(key);
+            }
+        }
+        g_network = nullptr;
+        g_peer = nullptr;
+    }
+}
+
 TEST_F(InterfaceDispatchTest, EnteredChatLineShowsLocallyOnce) {
     m_player->m_chatLine = std::make_unique<CChat>();
     for (const char c : std::string("hello")) EXPECT_EQ(g_interface->HandleChatInput(KeyUp(c).get()), kEventConsumed);
@@ -344,6 +384,31 @@ TEST_F(SearchBoxTest, BoxThatDidNotPauseLeavesAnotherPauseAlone) {
     EXPECT_EQ(m_player->m_pauseCount, 1);
     EXPECT_TRUE(m_player->IsPaused());
     g_cheatHandsOff = 0;
+}
+
+// With two players the box stops no one's game; closing it leaves the pause as it found it.
+TEST_F(SearchBoxTest, WithTwoPlayersTheBoxNeverPauses) {
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    CVQGotoBox& box = *g_interface->GetSearchBox();
+    for (const bool heldElsewhere : {false, true}) {
+        if (heldElsewhere) m_player->SetLocalPause(true);
+        const int before = m_player->m_pauseCount;
+        box.HandleInput(KeyUp('?').get());
+        ASSERT_TRUE(box.IsOpen());
+        EXPECT_EQ(m_player->m_pauseCount, before) << heldElsewhere;
+        box.HandleInput(KeyUp(kKeyEscape).get());
+        EXPECT_FALSE(box.IsOpen());
+        EXPECT_EQ(m_player->m_pauseCount, before) << heldElsewhere;
+        EXPECT_EQ(m_player->IsPaused(), heldElsewhere);
+    }
+    m_player->SetLocalPause(false);
+    g_network = nullptr;
+    g_peer = nullptr;
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 #include "core/Keywords.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "engine/draw/SpriteWorld.h"
 #include "engine/draw/UnitSprite.h"
+#include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "engine/Input.h"
 #include "military/Unit.h"
 #include "military/UnitCounterSprites.h"
 #include "platform/DataPath.h"
@@ -17,6 +22,7 @@
 #include "world/Port.h"
 #include "world/ProvinceOverlay.h"
 
+#include "ListedUnits.h"
 #include "ProvinceFixture.h"
 
 #include <gtest/gtest.h>
@@ -346,6 +352,197 @@ TEST_F(PlayerHitTest, RiverNamesOnlyForRiverCrossingsBetweenLandProvinces) {
     }
     g_riverList.RemoveAll();
     for (const RiverInfo& river : savedRivers) g_riverList.AddTail(river);
+}
+
+// The left release on the map, with the province selection and map mode put back afterwards.
+class PlayerClickTest : public PlayerHitTest {
+protected:
+    PlayerClickTest() : m_savedSelected(g_selectedProvince), m_savedMode(g_mapMode), m_savedCountry(g_mapModeCountry) {
+        m_savedBuffer = g_backBuffer;
+        g_backBuffer = new CImage(1024, 768, 32);
+        g_mapMode = 0;
+    }
+    ~PlayerClickTest() override {
+        delete g_backBuffer;
+        g_backBuffer = m_savedBuffer;
+        g_selectedProvince = m_savedSelected;
+        g_mapMode = m_savedMode;
+        g_mapModeCountry = m_savedCountry;
+        g_shiftDown = 0;
+    }
+
+    // A clean slate: nothing selected, window 0, the province selection as given.
+    void Reset(int selectedProvince) {
+        m_player->GetSelection().Clear();
+        m_player->ShowWindow(0);
+        g_selectedProvince = selectedProvince;
+    }
+
+    // The screen point province p's units stand at.
+    CPoint PlaceUnitsOf(int province, const CPoint& screen) {
+        CPoint map;
+        ScreenToMap(map, screen.x, screen.y);
+        m_map[province].unitPosition = map;
+        return screen;
+    }
+
+    int m_savedSelected;
+    int m_savedMode;
+    int m_savedCountry;
+    CImage* m_savedBuffer = nullptr;
+};
+
+TEST_F(PlayerClickTest, ALeftClickPicksByWhatLiesUnderThePoint) {
+    const CPoint army = InsideOf(*m_army.GetCounterSprites().strip);
+    const CPoint foreign = InsideOf(*m_foreignArmy.GetCounterSprites().strip);
+    const CPoint harbour = InsideOf(m_map[4].port->GetSprite());
+    m_airfield.SetPosition(m_map[5].centrePosition.x, m_map[5].centrePosition.y);
+    const CPoint airBase = InsideOf(m_airfield);
+    const CPoint nothing(600, 650);
+    struct Case {
+        const char* what;
+        int province;  // under every point
+        CPoint at;
+        int selectedBefore;
+        int answer;
+        int window;
+        std::vector<CVQUnit*> selection;
+        int selectedAfter;
+    };
+    const Case kCases[] = {
+        // The unit windows clear the map's province selection themselves (-1: not looked at).
+        {"own army", 1, army, 2, kEventConsumed, 5, {&m_army}, -1},
+        {"foreign army: its province", 2, foreign, 1, kEventNotHandled, 4, {}, 2},
+        {"own land already selected", 1, nothing, 1, kEventNotHandled, 0, {}, 1},
+        {"own land", 1, nothing, 2, kEventNotHandled, 4, {}, 1},
+        // The province window passes a province without owner on to window 1.
+        {"land without owner", 6, nothing, 2, kEventNotHandled, 1, {}, 6},
+        {"sea", 3, nothing, 2, kEventNotHandled, 1, {}, 3},
+        {"own harbour seen from the sea", 3, harbour, 2, kEventNotHandled, 5, {&m_fleet}, -1},
+        {"own air base", 5, airBase, 2, kEventNotHandled, 5, {&m_air}, -1},
+    };
+    for (const Case& c : kCases) {
+        Reset(c.selectedBefore);
+        SetHitWorldProvince(c.province);
+        EXPECT_EQ(m_player->ReleaseOnMap(c.at.x, c.at.y, false), c.answer) << c.what;
+        EXPECT_EQ(m_player->m_activeWindowNumber, c.window) << c.what;
+        EXPECT_EQ(ListedUnits(m_player->GetSelection()), c.selection) << c.what;
+        if (c.selectedAfter >= 0) {
+            EXPECT_EQ(g_selectedProvince, c.selectedAfter) << c.what;
+        }
+    }
+    // A foreign army this country commands is picked like its own.
+    Reset(1);
+    SetHitWorldProvince(2);
+    m_foreignArmy.m_controller = 1;
+    EXPECT_EQ(m_player->ReleaseOnMap(foreign.x, foreign.y, false), kEventConsumed);
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_foreignArmy});
+    m_foreignArmy.m_controller = CVQUnit::kNoController;
+    // Over the interface nothing is picked, but the release is used up.
+    Reset(1);
+    EXPECT_EQ(m_player->ReleaseOnMap(100, 100, false), kEventConsumed);
+    EXPECT_TRUE(m_player->GetSelection().IsEmpty());
+}
+
+TEST_F(PlayerClickTest, AClickOnTheSelectedStackSendsNothingAndLeavesTheUnitsAsTheyWere) {
+    CVQLandUnit second(1);
+    second.SetLocation(1);
+    m_player->GetUnitList().AddTail(&second);
+    PlaceSolid(*second.GetCounterSprites().strip, 1000, 400);  // drawn over the first
+    SetHitWorldProvince(1);
+    const CPoint at = InsideOf(*m_army.GetCounterSprites().strip);
+    Reset(1);
+    m_player->SelectUnit(&m_army);
+    m_army.m_home = 1;
+    g_scheduler.RemoveAll();
+    EXPECT_EQ(m_player->ReleaseOnMap(at.x, at.y, false), kEventConsumed);
+    // The other army of the stack comes up; the first keeps its place, home and mission.
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&second});
+    EXPECT_EQ(m_army.GetLocation(), 1);
+    EXPECT_EQ(m_army.m_home, 1);
+    EXPECT_EQ(m_army.GetMission().m_type, second.GetMission().m_type);
+    // Nothing runs later here nor reaches another machine.
+    EXPECT_TRUE(g_scheduler.IsIdle());
+    EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+    // With Shift the clicked unit joins, and a second Shift click takes it out again.
+    m_player->GetSelection().Clear();
+    m_player->SelectUnit(&m_army);
+    const CPoint top = at;  // the hit goes to whichever army the list finds first
+    m_player->ReleaseOnMap(top.x, top.y, true);
+    m_player->ReleaseOnMap(top.x, top.y, true);
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_army});
+    m_player->GetSelection().RemoveAll();
+    m_player->GetUnitList().Remove(&second);
+    second.SetLocation(0);
+}
+
+TEST_F(PlayerClickTest, TheCountryMapModeTakesTheCountryWhoseLandWasClicked) {
+    SetHitWorldProvince(2);
+    g_mapMode = 3;
+    m_player->ReleaseOnMap(600, 650, false);
+    EXPECT_EQ(g_mapModeCountry, 2);
+    EXPECT_EQ(m_player->m_selectedCountry, &m_foreign);
+    // Any other mode looks at the player's own country again.
+    g_mapMode = 0;
+    m_player->ReleaseOnMap(600, 650, false);
+    EXPECT_EQ(g_mapModeCountry, 1);
+}
+
+TEST_F(PlayerClickTest, DragBoxTakesOwnUnitsInsideEitherWayRoundAndShiftAdds) {
+    CVQLandUnit second(1);
+    second.SetLocation(6);
+    m_player->GetUnitList().AddTail(&second);
+    for (int id = 1; id < 7; ++id) PlaceUnitsOf(id, CPoint(900, 700));  // outside every box below
+    const CPoint first = PlaceUnitsOf(1, CPoint(500, 300));
+    PlaceUnitsOf(6, CPoint(700, 500));
+    PlaceUnitsOf(2, CPoint(510, 310));  // the foreign army inside the box is never taken
+    struct Case {
+        const char* what;
+        CPoint from, to;
+        bool shift;
+        std::vector<CVQUnit*> before;
+        std::vector<CVQUnit*> after;
+        int window;
+    };
+    const CPoint topLeft(first.x - 40, first.y - 40);
+    const CPoint bottomRight(first.x + 40, first.y + 40);
+    const CPoint topRight(bottomRight.x, topLeft.y);
+    const CPoint bottomLeft(topLeft.x, bottomRight.y);
+    const Case kCases[] = {
+        {"top left to bottom right", topLeft, bottomRight, false, {&m_fleet}, {&m_army}, 5},
+        {"bottom right to top left", bottomRight, topLeft, false, {&m_fleet}, {&m_army}, 5},
+        {"top right to bottom left", topRight, bottomLeft, false, {}, {&m_army}, 5},
+        {"Shift adds to an army", bottomLeft, topRight, true, {&second}, {&second, &m_army}, 6},
+        {"an empty box empties the selection", CPoint(300, 600), CPoint(380, 660), false, {&m_army}, {}, 0},
+    };
+    for (const Case& c : kCases) {
+        Reset(1);
+        for (CVQUnit* unit : c.before) m_player->SelectUnit(unit);
+        m_player->m_dragStart = c.from;
+        m_player->m_dragArmed = 1;
+        g_mousePos = c.to;
+        ASSERT_TRUE(m_player->IsDragBoxActive()) << c.what;
+        EXPECT_EQ(m_player->ReleaseOnMap(c.to.x, c.to.y, c.shift), kEventConsumed) << c.what;
+        EXPECT_EQ(ListedUnits(m_player->GetSelection()), c.after) << c.what;
+        EXPECT_EQ(m_player->m_activeWindowNumber, c.window) << c.what;
+        EXPECT_FALSE(m_player->IsDragBoxActive()) << c.what;
+    }
+    g_mousePos = CPoint();
+    m_player->GetSelection().RemoveAll();
+    m_player->GetUnitList().Remove(&second);
+    second.SetLocation(0);
+}
+
+TEST_F(PlayerClickTest, TheReleaseAfterAReportPickIsSwallowed) {
+    m_player->m_swallowNextRelease = 1;
+    CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, 600, 650);
+    SetHitWorldProvince(1);
+    Reset(2);
+    EXPECT_EQ(m_player->HandleInput(&release), kEventNotHandled);
+    EXPECT_EQ(g_selectedProvince, 2) << "the swallowed release selects nothing";
+    EXPECT_EQ(m_player->m_swallowNextRelease, 0);
+    m_player->HandleInput(&release);
+    EXPECT_EQ(g_selectedProvince, 1);
 }
 
 }  // namespace

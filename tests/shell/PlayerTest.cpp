@@ -1,10 +1,15 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "engine/draw/DisplayList.h"
 #include "engine/widgets/InformationWindow.h"
+#include "world/MapModes.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
@@ -91,6 +96,55 @@ TEST_F(PlayerTest, ConstructionMakesTheGlobalPlayerAReceiverWithItsWindows) {
     m_player.reset();
     EXPECT_EQ(g_player, nullptr);
     EXPECT_EQ(g_interface->GetInputReceivers().GetCount(), 0);
+}
+
+// The player's drawables sit at their depths and layers while it lives and leave the display
+// list with it, so a frame drawn after a game ends touches none of them.
+TEST_F(PlayerTest, DisplayListHoldsThePlayersLayersUntilItGoes) {
+    ReleaseUnits();
+    m_player.reset();
+    CDisplayList list;
+    g_displayList = &list;
+    m_player = std::make_unique<CVQPlayer>(1);
+    std::set<std::pair<int, int>> entries;
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) entries.insert({node->value->depth, node->value->layer});
+    const std::set<std::pair<int, int>> kExpected = {{400, 3},  {501, 1},  {2151, 0}, {2152, 0},
+                                                     {2202, 2}, {2400, 4}, {9000, 5}};
+    for (const auto& entry : kExpected)
+        EXPECT_EQ(entries.count(entry), 1u) << entry.first << "/" << entry.second;
+    ReleaseUnits();
+    m_player.reset();
+    int left = 0;
+    for (auto* node = list.GetHeadNode(); node; node = node->next) left += node->removed ? 0 : 1;
+    EXPECT_EQ(left, 0);
+    list.DrawAll();
+    g_displayList = nullptr;
+    m_player = std::make_unique<CVQPlayer>(1);
+}
+
+// The map-mode buttons: all on but the current mode's, and all off while a window holds a saved
+// map view of its own.
+TEST_F(PlayerTest, MapModeButtonsFollowTheModeAndASavedView) {
+    const int savedMode = g_mapMode;
+    g_mapMode = 0;
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    auto disabled = [&] {
+        std::vector<int> off;
+        for (int id = 32; id <= 41; ++id)
+            if (CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, id); button && button->IsDisabled())
+                off.push_back(id);
+        return off;
+    };
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), std::vector<int>{33});
+    m_player->m_savedMapViews.push_back({1, 0x3, 1});
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), (std::vector<int>{32, 33, 34, 35, 36, 37, 38, 39, 40, 41}));
+    m_player->m_savedMapViews.clear();
+    m_player->HandleEvent(&tick);
+    EXPECT_EQ(disabled(), std::vector<int>{33});
+    g_mapMode = savedMode;
 }
 
 TEST(PlayerAutosaveTest, CountdownStartsFromTheOption) {
@@ -197,16 +251,30 @@ TEST_F(PlayerTest, AutosaveMonthsByOptionAndNeverInATutorial) {
     CVQGame game("scenarios\\1936.vqg", 0);
     g_game = &game;
     const std::set<int> kMonths[5] = {{}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {4, 7, 10}, {6, 11}, {11}};
-    for (const bool tutorial : {false, true}) {
+    // Only the host or a single game saves, and never a lesson.
+    enum Role { kSingle, kHost, kClient, kTutorial };
+    for (const Role role : {kSingle, kHost, kClient, kTutorial}) {
         auto header = std::make_unique<CVQScenarioInformation>();
-        header->m_tutorial = tutorial ? 1 : 0;
+        header->m_tutorial = role == kTutorial ? 1 : 0;
         ReplaceScenarioInformation(std::move(header));
+        CNetwork network;
+        CPeer2Peer peer;
+        if (role == kHost || role == kClient) {
+            g_network = &network;
+            g_peer = &peer;
+            peer.m_networkGame = 1;
+            peer.m_playerCount = 2;
+            peer.m_host = role == kHost ? 1 : 0;
+        }
+        const bool saves = role == kSingle || role == kHost;
         for (int option = 0; option < 5; ++option) {
             m_settings.SetRecordInt(kSettingsAutosave, option);
             CVQPlayer player(1);
-            EXPECT_EQ(AutosaveMonths(player), tutorial ? std::set<int>{} : kMonths[option])
-                << "option " << option << (tutorial ? " tutorial" : "");
+            EXPECT_EQ(AutosaveMonths(player), saves ? kMonths[option] : std::set<int>{})
+                << "option " << option << " role " << role;
         }
+        g_network = nullptr;
+        g_peer = nullptr;
     }
     DeleteScenarioInformation();
     g_game = nullptr;
@@ -254,6 +322,46 @@ TEST_F(PlayerTest, OnlyYesToTheEndQuestionEndsTheGame) {
         EXPECT_EQ(game.m_winnerSet != 0, c.ends) << c.type << " " << c.answerId;
         EXPECT_EQ(m_player->m_activeWindowNumber, c.ends ? 0 : 4);
         g_game = nullptr;
+    }
+}
+
+// The yes to the end question ends the game on every machine through one 84: the host sends it,
+// a client runs it only for itself (the host's own answer ends the others' games), a single
+// game just runs it.
+TEST_F(PlayerTest, TheEndQuestionsAnswerTravelsByTheMachinesRole) {
+    enum Role { kSingle, kHost, kClient };
+    struct Case {
+        Role role;
+        size_t sent;
+    };
+    const Case kCases[] = {{kSingle, 0}, {kHost, 1}, {kClient, 0}};
+    for (const Case& c : kCases) {
+        CNetwork network;
+        CPeer2Peer peer;
+        if (c.role != kSingle) {
+            g_network = &network;
+            g_peer = &peer;
+            peer.m_networkGame = 1;
+            peer.m_playerCount = 2;
+            peer.m_host = c.role == kHost ? 1 : 0;
+        }
+        CVQGame game("scenarios\\1936.vqg", 0);
+        g_game = &game;
+        g_scheduler.RemoveAll();
+        CVQIntEvent answer(_CVQEVT_QUESTIONBOX_OK_, m_player->GetID(), 0);
+        EXPECT_EQ(m_player->HandleQuestionAnswer(&answer), kEventConsumed);
+        EXPECT_NE(game.m_winnerSet, 0) << c.role;
+        std::vector<int> sent;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) sent.push_back(node->value->GetType());
+        EXPECT_EQ(sent.size(), c.sent) << c.role;
+        if (!sent.empty()) {
+            EXPECT_EQ(sent.front(), _CVQEVT_GAME_END_);
+        }
+        g_scheduler.RemoveAll();
+        g_game = nullptr;
+        g_network = nullptr;
+        g_peer = nullptr;
     }
 }
 

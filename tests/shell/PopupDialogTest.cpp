@@ -4,9 +4,11 @@
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/GenericButton.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "persistence/ScriptReader.h"
 #include "platform/DataPath.h"
 #include "platform/Timer.h"
 #include "screens/PopupDialog.h"
@@ -249,6 +251,25 @@ TEST_F(PopupDialogTest, AnAnswerThroughEitherListDeletesThePopupOnceAndBothForge
     Make(kBoxKind);
     m_player.reset();
     EXPECT_EQ(m_interface->GetWindowList().GetCount(), 0);
+}
+
+// Button 67 (open the first folded pop-up) follows the list at every tick.
+TEST_F(PopupDialogTest, TheRestoreButtonIsOffWhileNoPopupWaits) {
+    // The sample world's button area has no such button; this test gives the player one.
+    CScriptReader reader;
+    reader.OpenText("press = { id = BUTTON_POP_NOTIFICATION }", "config\\buttons.txt");
+    ReadInterfaceButtons(reader, *m_player->m_buttonTable);
+    CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 67);
+    ASSERT_NE(button, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled());
+    Make(kTabKind);
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(button->IsDisabled());
+    m_player->GetPopups().DeleteAll();
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(button->IsDisabled());
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/Keywords.h"
 #include "core/ModFolder.h"
 #include "core/Text.h"
+#include "core/ScriptTree.h"
 #include "core/VQObj.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -20,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -316,6 +318,44 @@ TEST_F(SettingsFolderTest, EachHeaderRefillsTheList) {
 
     ReadHeader(settings, kHeaderWithout);
     EXPECT_TRUE(settings.GetParseOptions().empty());
+}
+
+// A saved game's header carries the options with their current choices; its blocks read back
+// give the same list.
+TEST_F(SettingsFolderTest, SavedHeaderKeepsTheOptionsAndTheirChoices) {
+    CSettings settings;
+    ReadHeader(settings, kHeaderA);
+    settings.FindOption("Foo")->status = 0;
+    settings.FindOption("Bar")->status = 1;
+    g_settings = &settings;
+    CVQScenarioInformation header;
+    std::unique_ptr<CLSList> written(header.ToScript());
+    g_settings = nullptr;
+    std::string blocks = "name = \"Saved\" ";
+    for (auto* node = written->GetHeadNode(); node; node = node->next) {
+        CLSymbol* pair = node->value ? node->value->AsSymbol() : nullptr;
+        if (!pair || std::string(pair->GetIdentifier()->GetText()) != "option") continue;
+        CLSList* body = pair->GetValue()->AsList();
+        ASSERT_NE(body, nullptr);
+        blocks += "option = { ";
+        for (auto* field = body->GetHeadNode(); field; field = field->next) {
+            CLSymbol* entry = field->value->AsSymbol();
+            ASSERT_NE(entry, nullptr);
+            const std::string key = entry->GetIdentifier()->GetText();
+            CLScript* value = entry->GetValue();
+            if (key == "status")
+                blocks += key + (value->GetTokenId() == kKeywordYes ? " = yes " : " = no ");
+            else
+                blocks += key + " = \"" + std::string(value->GetString() ? value->GetString() : "") + "\" ";
+        }
+        blocks += "} ";
+    }
+    blocks += "}";
+    CSettings loaded;
+    ReadHeader(loaded, blocks.c_str());
+    EXPECT_EQ(TagsOf(loaded), (std::vector<std::string>{"Foo", "Bar"})) << blocks;
+    EXPECT_EQ(loaded.GetOptionValues(), (std::vector<uint8_t>{0, 1})) << blocks;
+    EXPECT_EQ(loaded.FindOption("Foo")->description, settings.FindOption("Foo")->description);
 }
 
 TEST_F(SettingsFolderTest, HeaderTakesOnlyOptionFileNamesInsideTheDataFolders) {

@@ -1,0 +1,73 @@
+// The sample game run inside the test (ScreenSession.h): the frame drawn into the back buffer,
+// a click on the map selecting a French province, the province search box and the minimap moving
+// the map, and game time moved by the manual clock.
+#include "core/GameClock.h"
+#include "persistence/Game.h"
+#include "shell/Interface.h"
+#include "shell/Player.h"
+#include "world/GameMap.h"
+#include "world/Province.h"
+
+#include "ScreenSession.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+constexpr uint32_t kInProcessSelectedLand = 0x97804Cu;
+constexpr uint32_t kInProcessLand = 0xD0B77Au;
+constexpr uint32_t kInProcessProvincePanel = 0xA0A8B0u;
+
+using InProcessScreenTest = screen_session::ScreenSessionTest;
+
+void PlayTheSampleGame(screen_session::CScreenSession& session) {
+    ASSERT_TRUE(session.StartSampleGame());
+    ASSERT_NE(g_player, nullptr);
+    EXPECT_STREQ(g_player->GetName(), "England");
+    ASSERT_EQ(session.Width(), 1024);
+    // London selected in its window at the start.
+    EXPECT_EQ(session.Pixel(540, 380), kInProcessSelectedLand);
+    EXPECT_EQ(session.Pixel(280, 200), kInProcessProvincePanel);
+
+    // A click on France: selected on the map, in the province window.
+    session.Click(700, 600);
+    ASSERT_TRUE(session.Run(3));
+    EXPECT_EQ(session.Pixel(650, 620), kInProcessSelectedLand);
+    EXPECT_EQ(session.Pixel(540, 380), kInProcessLand);
+    EXPECT_EQ(g_player->m_activeWindowNumber, 4);
+
+    // "?", a province's name and Return: the map centres on it.
+    const int target = FindGotoProvince("India 2 d");
+    ASSERT_GT(target, 0);
+    const CPoint before = g_mapCentre;
+    session.Type("?");
+    ASSERT_TRUE(session.Run(2));
+    session.Type("india 2 d{Return}");
+    ASSERT_TRUE(session.Run(3));
+    EXPECT_NE(g_mapCentre.x, before.x);
+    EXPECT_EQ(g_mapCentre.x, g_provinces[target].centrePosition.x);
+    EXPECT_FALSE(g_interface->GetSearchBox()->IsOpen());
+
+    // A click on the minimap moves the map there: the left part of the picture is the west.
+    const CPoint beforeMinimap = g_mapCentre;
+    session.Click(30, 700);
+    ASSERT_TRUE(session.Run(3));
+    EXPECT_LT(g_mapCentre.x, beforeMinimap.x);
+    EXPECT_EQ(g_player->m_activeWindowNumber, 4) << "the click stays with the minimap";
+
+    // Game time runs only as the test's clock fires.
+    const int hours = g_gameClock->GetDate().GetTotalHours();
+    ASSERT_TRUE(session.Run(5));
+    EXPECT_EQ(g_gameClock->GetDate().GetTotalHours(), hours);
+    session.Tick(400);
+    ASSERT_TRUE(session.Run(20));
+    EXPECT_GT(g_gameClock->GetDate().GetTotalHours(), hours);
+}
+
+TEST_F(InProcessScreenTest, TheSampleGameTakesClicksKeysAndClockTicksInProcess) {
+    VQ_IN_SCREEN_SESSION(PlayTheSampleGame);
+}
+
+}  // namespace
