@@ -566,6 +566,50 @@ TEST_F(LobbyTest, TheHostLeavingSendsEveryClientBack) {
     }
 }
 
+// A start that reaches a client before the game file did cannot load anything there: that client
+// leaves with a box; one holding the file starts.
+TEST_F(LobbyTest, AStartReachingAClientWithoutTheGameFileSendsItBack) {
+    Host();
+    Join("One");
+    ChooseFile("1936");
+    // The second client asks for the file, but the start overtakes it.
+    Join("Two");
+    Activate(Machine(0));
+    const int boxes = g_openMessageBoxes;
+    CVQEvent::SendNow(std::make_unique<CVQGenericEvent>(APPMSG_LOADGAME, g_everyoneID));
+    g_scheduler.FlushOutgoing();
+    Step(Machine(1));
+    EXPECT_FALSE(Machine(1).frontEnd.IsActive()) << "the client holding the file starts";
+    EXPECT_EQ(Machine(1).frontEnd.GetGameName(), "scenarios\\1936");
+    EXPECT_EQ(g_openMessageBoxes, boxes);
+    Step(Machine(2));
+    EXPECT_TRUE(Machine(2).frontEnd.IsActive()) << "the client without it does not";
+    EXPECT_NE(Machine(2).frontEnd.GetCurrentPageId(), CNewFrontEnd::kClientLobbyPage);
+    EXPECT_EQ(Machine(2).peer.m_networkGame, 0);
+    EXPECT_EQ(g_openMessageBoxes, boxes + 1);
+    EXPECT_NE(NetLog(2).find("before the game file was here"), std::string::npos);
+    g_scheduler.RemoveAll();
+}
+
+// A nation change travels from the host to every panel; a client's panel opens no change menu, so
+// it never posts a change the host would refuse while its own panel took it.
+TEST_F(LobbyTest, OnlyTheHostOpensTheNationChangeMenu) {
+    Host();
+    CFrontEndClient& client = Join("One");
+    ChooseFile("1936");
+    for (size_t machine : {size_t{0}, size_t{1}}) {
+        Activate(Machine(machine));
+        CFrontendScenario* panel = machine == 0 ? HostPage().GetScenarioPanel() : client.GetScenarioPanel();
+        ASSERT_NE(panel, nullptr) << machine;
+        const CPoint at = panel->GetShield(0)->GetPosition();
+        CVQInputEvent down(_CVQEVT_MOUSERBDOWN_, 0, 0, at.x + 4, at.y + 4);
+        CVQInputEvent up(_CVQEVT_MOUSERBUP_, 0, 0, at.x + 4, at.y + 4);
+        panel->HandleEvent(&down);
+        panel->HandleEvent(&up);
+        EXPECT_EQ(panel->GetChangeMenu() != nullptr, machine == 0) << machine;
+    }
+}
+
 TEST_F(LobbyTest, AChatLineReachesEveryLobby) {
     Host();
     CFrontEndClient& one = Join("One");
