@@ -1,5 +1,5 @@
 // The whole program from the main menu to a game's end and back: the single-player page starts the
-// sample scenario as Germany, the game runs to its end date (six hours in, in this copy, with
+// sample scenario as Germany, the game runs to its end date (two hours in, in this copy, with
 // Germany and Italy in the Axis), the end box's button ends it, the winner page shows the
 // alliances' bars, OK returns to the main menu, and Escape closes the program.
 #include "ProgramFixture.h"
@@ -10,11 +10,11 @@ using namespace program_fixture;
 
 class EndPageWalkThroughTest : public ProgramTest {
 protected:
-    // The copy's scenario ends after six hours and has an Axis of Germany and Italy.
+    // The copy's scenario ends after two hours and has an Axis of Germany and Italy.
     void ShortenTheScenario() {
         std::string text = Read("scenarios/1936.vqg");
         const std::string end = "enddate = { year = 1948 month = december day = 29 hour = 23 }";
-        const std::string soon = "enddate = { year = 1936 month = january day = 0 hour = 6 }";
+        const std::string soon = "enddate = { year = 1936 month = january day = 0 hour = 2 }";
         for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at)) text.replace(at, end.size(), soon);
         const std::string global = "globaldata = {\n";
         const size_t at = text.find(global);
@@ -32,9 +32,9 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     // the end box's button, the end page's OK; then Escape on the main menu. Screenshots: the end
     // box, the winner page, the main menu. The window is closed by the test only if Escape fails.
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:382,456;1600:383,456;1800:512,716' "
-                  "VQ_TYPE_AFTER_FRAMES='2000:{Escape}' VQ_SCREENSHOT_AFTER_FRAMES=1550,1700,1900 "
-                  "VQ_QUIT_AFTER_FRAMES=4000"),
+                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:382,456;900:383,456;1100:512,716' "
+                  "VQ_TYPE_AFTER_FRAMES='1300:{Escape}' VQ_SCREENSHOT_AFTER_FRAMES=850,1050,1250 "
+                  "VQ_QUIT_AFTER_FRAMES=3000"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");

@@ -74,12 +74,12 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     // Client: multiplayer, TCP/IP, the address box, join; France once the file is here; the
     // start box's button.
     std::string client = "10:512,425;20:512,366;40:420,515;150:512,406;700:372,94";
-    for (int pass = 1000; pass <= 30000; pass += 250) {
+    for (int pass = 1000; pass <= 2500; pass += 250) {
         host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":382,456";
         client += ";" + std::to_string(pass + 125) + ":382,456";
     }
     auto hosting = std::async(std::launch::async, [&] {
-        return RunIn(m_host, "VQ_CLICKS='" + host + "' VQ_SCREENSHOT_AFTER_FRAMES=3900 VQ_QUIT_AFTER_FRAMES=4000");
+        return RunIn(m_host, "VQ_CLICKS='" + host + "' VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=2500");
     });
     // The client joins once the host listens.
     bool listening = false;
@@ -90,7 +90,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     EXPECT_TRUE(listening);
     const int clientExit = RunIn(m_client, "VQ_CLICKS='" + client +
                                                "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1' "
-                                               "VQ_SCREENSHOT_AFTER_FRAMES=600,3900 VQ_QUIT_AFTER_FRAMES=4000");
+                                               "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2500");
     const int hostExit = hosting.get();
     EXPECT_EQ(hostExit, 0) << ReadIn(m_host / "stderr.txt");
     EXPECT_EQ(clientExit, 0) << ReadIn(m_client / "stderr.txt");
