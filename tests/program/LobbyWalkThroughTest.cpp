@@ -1,8 +1,10 @@
 // Two copies of the real program on this machine, joined over the loopback: the host goes from the
 // main menu through the multiplayer pages to its lobby, picks the sample scenario and Germany; the
 // client, whose copy of the world lacks the scenario, joins by typing the address, receives the
-// file, picks France; the host starts, and both play one game on the host's hours.
+// file, picks France; the host starts, and both play one game on the host's hours. The host
+// pauses every machine; each saves from its console, and the two saves are one game.
 #include "ProgramFixture.h"
+#include "SaveDiff.h"
 
 #include <chrono>
 #include <future>
@@ -79,7 +81,9 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
         client += ";" + std::to_string(pass + 125) + ":382,456";
     }
     auto hosting = std::async(std::launch::async, [&] {
-        return RunIn(m_host, "VQ_CLICKS='" + host + "' VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=2500");
+        return RunIn(m_host, "VQ_CLICKS='" + host +
+                                 "' VQ_TYPE_AFTER_FRAMES='2000:{Pause};2100:{F12}save together{Return};2104:{F12}' "
+                                 "VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=2500");
     });
     // The client joins once the host listens.
     bool listening = false;
@@ -89,7 +93,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     }
     EXPECT_TRUE(listening);
     const int clientExit = RunIn(m_client, "VQ_CLICKS='" + client +
-                                               "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1' "
+                                               "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1;2300:{F12}save together{Return};2304:{F12}' "
                                                "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2500");
     const int hostExit = hosting.get();
     EXPECT_EQ(hostExit, 0) << ReadIn(m_host / "stderr.txt");
@@ -114,6 +118,19 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     EXPECT_TRUE(ShowsTheGame(ReadIn(m_host / "ScreenSave0.bmp")));
     EXPECT_TRUE(ShowsTheGame(ReadIn(m_client / "ScreenSave1.bmp")));
     EXPECT_NE(ReadIn(m_client / "netlog.txt").find("Recieved 318 (_CVQEVT_TIMER_DATE_)"), std::string::npos);
+
+    // Saved in the pause at one hour, the two games agree but for what each machine keeps for
+    // itself: its identity counter, its messages, and the host's own generator, computer players'
+    // preferences, pending event checks and transport marks.
+    const std::string hostSave = ReadIn(m_host / "scenarios" / "together.vqg");
+    const std::string clientSave = ReadIn(m_client / "scenarios" / "together.vqg");
+    ASSERT_FALSE(hostSave.empty());
+    ASSERT_FALSE(clientSave.empty());
+    const std::vector<std::string> perMachine = {"header/id", "eyr", "history", "delayed_events", "globaldata/random",
+                                                 "country/ai", "country/landunit/target",
+                                                 "country/landunit/staging_province"};
+    EXPECT_EQ(FirstSaveDifference(hostSave, clientSave, perMachine), "");
+    EXPECT_NE(FirstSaveDifference(hostSave, clientSave, {"header/id"}), "") << "the machines' own parts differ";
 }
 
 }  // namespace
