@@ -765,6 +765,16 @@ int CFrontEndClient::HandleLobbyEvent(CVQEvent* event) {
 }
 
 void CFrontEndClient::StartGame() {
+    // Without a game file of its own this machine cannot load the host's game: it leaves the
+    // network game and goes back, as when the host leaves, instead of starting with no file.
+    if (m_gameFile.empty() || !m_panel) {
+        NetNote("Left the game: the host started it before the game file was here");
+        LeaveNetwork();
+        std::make_unique<CMessageBox>(g_text.Lookup("FETCP_FAIL"), g_text.Lookup("FECLI_NOGAMEFILE"), kBanBoxButton)
+            .release();
+        m_forward = 0;
+        return;
+    }
     SetHumanFlagsFromSlots();
     m_forward = 1;
 }

@@ -366,7 +366,9 @@ CFrontendInfo::CFrontendInfo(const CVQScenarioInformation& header, int nation, C
     m_shield = std::make_unique<CSprite>(CVQCountry::GetShieldBitmapName(nation).c_str(), false);
     m_shield->SetFrameCount(4);
     if (CImageNode* image = m_shield->GetImage()) image->SetPalette(GetPalette("shield palette.bmp"));
-    m_shield->SetPosition(cx - 208, cy - 312);
+    // On the propaganda picture's top-left corner: at the row's height (cy - 312) it covered the
+    // first shield of the scenario panel with a second copy.
+    m_shield->SetPosition(cx - 208, cy - 192);
     if (m_toggle) m_toggle->SetPosition(-1000, -1000);
 }
 

@@ -14,6 +14,7 @@
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
+#include "events/net/Peer2Peer.h"
 #include "events/Scheduler.h"
 #include "events/servers/Servers.h"
 #include "persistence/RuleFiles.h"
@@ -261,6 +262,10 @@ bool CVQGame::Init() {
     LoadMapArrowGraphics();
     if (!g_countries[kRebelCountry]) CreateSpecialCountry(kRebelCountry);
     if (g_provinces) BuildSeaAndLakeAreas();
+    // A network game waits for every player before its first hour: the boot-up step reports this
+    // machine ready, and the host starts the game once all are. Without the flag no peer ever
+    // reported and the game never started.
+    if (g_peer) g_peer->m_bootUp = g_peer->m_networkGame ? 1 : 0;
     // Every receiver starts the game; in a network game the peers start it together.
     if (!IsMultiplayerSession()) {
         auto started = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_STARTED_, g_everyoneID);

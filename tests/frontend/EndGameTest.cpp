@@ -51,6 +51,22 @@ TEST_F(ScoreBarDrawTest, TheGradientRunsToTheFillColourAndStaysInsideTheBuffer) 
     EXPECT_EQ(target.GetPixel(40, 36), 0u);
 }
 
+// A full 400-column bar: the last column's g x channel (399 x 65,536 x 101) is past 2^31 and still
+// shades to 100 of 101.
+TEST_F(ScoreBarDrawTest, AWideFullBarShadesItsLastColumnsWithoutOverflow) {
+    CImage target(420, 20, 32);
+    CScoreBar bar(100, 400, 0, 101);
+    bar.m_target = &target;
+    bar.m_frame = 0;
+    bar.m_number = 0;
+    bar.m_value = 100;
+    bar.m_percentage = 100;
+    bar.m_height = 3;
+    bar.Draw(0);
+    EXPECT_EQ(target.GetPixel(200, 1), CVideo::MapColour(0, 50, 0));
+    EXPECT_EQ(target.GetPixel(399, 1), CVideo::MapColour(0, 100, 0));
+}
+
 // A province map with owners in the three alliances and one outside them.
 class EndGamePanelTest : public CFrontEndPanelFixture {
 protected:

@@ -209,3 +209,39 @@ TEST_F(ScenarioPanelTest, TheNationChangeReplacesTheShieldAndTheNextReadingKeeps
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of the back buffer in the rows [top, bottom).
+std::vector<uint32_t> InfoPanelRows(int top, int bottom) {
+    std::vector<uint32_t> pixels;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 1024; ++x) pixels.push_back(g_backBuffer->GetPixel(x, y));
+    return pixels;
+}
+
+// The information panel shows the chosen nation's shield on its own picture, not a second copy
+// overlapping the panel's row of shields.
+TEST_F(ScenarioPanelTest, TheInformationPanelsShieldLeavesTheRowOfShieldsAlone) {
+    WriteHeader("scenarios/t.vqg", {"ENG", "GER"});
+    CFrontendScenario panel("scenarios\\t");
+    const int eng = CountryIdFromTag("ENG");
+    panel.SelectNation(eng);
+    ASSERT_NE(g_scenarioInformation, nullptr);
+    // The row: from above the shields (and the border) down to the names under them.
+    const int top = 768 / 2 - 330;
+    const int bottom = 768 / 2 - 230;
+    g_backBuffer->Fill(0);
+    panel.Draw(0);
+    const std::vector<uint32_t> alone = InfoPanelRows(top, bottom);
+    const std::vector<uint32_t> below = InfoPanelRows(bottom, 768);
+
+    CFrontendInfo info(*g_scenarioInformation, eng, nullptr);
+    g_backBuffer->Fill(0);
+    info.Draw(0);
+    panel.Draw(0);
+    EXPECT_TRUE(InfoPanelRows(top, bottom) == alone);
+    EXPECT_FALSE(InfoPanelRows(bottom, 768) == below) << "the information panel's shield is drawn below the row";
+}
+
+}  // namespace

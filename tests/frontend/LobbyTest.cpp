@@ -25,10 +25,14 @@
 #include "engine/widgets/Button.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransportMemory.h"
+#include "persistence/VersionRecord.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
 
 #include <chrono>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -566,6 +570,50 @@ TEST_F(LobbyTest, TheHostLeavingSendsEveryClientBack) {
     }
 }
 
+// A start that reaches a client before the game file did cannot load anything there: that client
+// leaves with a box; one holding the file starts.
+TEST_F(LobbyTest, AStartReachingAClientWithoutTheGameFileSendsItBack) {
+    Host();
+    Join("One");
+    ChooseFile("1936");
+    // The second client asks for the file, but the start overtakes it.
+    Join("Two");
+    Activate(Machine(0));
+    const int boxes = g_openMessageBoxes;
+    CVQEvent::SendNow(std::make_unique<CVQGenericEvent>(APPMSG_LOADGAME, g_everyoneID));
+    g_scheduler.FlushOutgoing();
+    Step(Machine(1));
+    EXPECT_FALSE(Machine(1).frontEnd.IsActive()) << "the client holding the file starts";
+    EXPECT_EQ(Machine(1).frontEnd.GetGameName(), "scenarios\\1936");
+    EXPECT_EQ(g_openMessageBoxes, boxes);
+    Step(Machine(2));
+    EXPECT_TRUE(Machine(2).frontEnd.IsActive()) << "the client without it does not";
+    EXPECT_NE(Machine(2).frontEnd.GetCurrentPageId(), CNewFrontEnd::kClientLobbyPage);
+    EXPECT_EQ(Machine(2).peer.m_networkGame, 0);
+    EXPECT_EQ(g_openMessageBoxes, boxes + 1);
+    EXPECT_NE(NetLog(2).find("before the game file was here"), std::string::npos);
+    g_scheduler.RemoveAll();
+}
+
+// A nation change travels from the host to every panel; a client's panel opens no change menu, so
+// it never posts a change the host would refuse while its own panel took it.
+TEST_F(LobbyTest, OnlyTheHostOpensTheNationChangeMenu) {
+    Host();
+    CFrontEndClient& client = Join("One");
+    ChooseFile("1936");
+    for (size_t machine : {size_t{0}, size_t{1}}) {
+        Activate(Machine(machine));
+        CFrontendScenario* panel = machine == 0 ? HostPage().GetScenarioPanel() : client.GetScenarioPanel();
+        ASSERT_NE(panel, nullptr) << machine;
+        const CPoint at = panel->GetShield(0)->GetPosition();
+        CVQInputEvent down(_CVQEVT_MOUSERBDOWN_, 0, 0, at.x + 4, at.y + 4);
+        CVQInputEvent up(_CVQEVT_MOUSERBUP_, 0, 0, at.x + 4, at.y + 4);
+        panel->HandleEvent(&down);
+        panel->HandleEvent(&up);
+        EXPECT_EQ(panel->GetChangeMenu() != nullptr, machine == 0) << machine;
+    }
+}
+
 TEST_F(LobbyTest, AChatLineReachesEveryLobby) {
     Host();
     CFrontEndClient& one = Join("One");
@@ -592,6 +640,8 @@ TEST_F(LobbyTest, AChatLineReachesEveryLobby) {
 TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
     CPeer2Peer peer;
     CNetwork network;
+    CInterface interface;  // owns the failure box
+    g_interface = &interface;
     g_peer = &peer;
     g_network = &network;
     g_lobbyPort = 47901;
@@ -607,6 +657,94 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
     g_lobbyPort = kGamePort;
     g_peer = nullptr;
     g_network = nullptr;
+    g_interface = nullptr;
+}
+
+// ---- Joining over the real network layer ------------------------------------------------------------------
+
+// A host over ENet in a child process, so that the joining page's wait, which pumps only its own
+// peer, finds a host that answers. With other data its version record has another checksum. The
+// child's exit code: 0 when the player "One" said hello and took slot 1.
+pid_t ForkLobbyHost(uint16_t port, bool otherData) {
+    ComputeDataVersion();
+    const pid_t child = fork();
+    if (child != 0) return child;
+    if (otherData) {
+        // The child's own data folder, with one of the summed files.
+        const fs::path root = GetDataRoot() / "other";
+        WriteWhole(root / "db" / "building_costs.txt", "other data");
+        SetDataRoot(root);
+        ComputeDataVersion();
+    }
+    CNetwork network;
+    CPeer2Peer host;
+    g_network = &network;
+    g_peer = &host;
+    if (!host.StartHost("Host", port, "127.0.0.1")) _exit(2);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    bool named = false;
+    while (std::chrono::steady_clock::now() < deadline) {
+        host.PumpNetwork();
+        g_scheduler.RemoveAll();
+        if (!named && host.m_playerCount == 2 && host.m_slots[1].hasName && host.m_slots[1].name == "One") {
+            named = true;
+            // Long enough for the answers to leave.
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    _exit(named ? 0 : 1);
+}
+
+TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsVersion) {
+    struct Case {
+        uint16_t port;
+        bool otherData;
+        bool joined;
+    };
+    for (const Case& c : {Case{47911, false, true}, Case{47912, true, false}}) {
+        SCOPED_TRACE(c.port);
+        const pid_t host = ForkLobbyHost(c.port, c.otherData);
+        ASSERT_GT(host, 0);
+        CPeer2Peer peer;
+        CNetwork network;
+        CInterface interface;  // owns the failure box
+        g_interface = &interface;
+        g_peer = &peer;
+        g_network = &network;
+        g_lobbyPort = c.port;
+        m_settings.SetNetworkAddress("127.0.0.1");
+        m_settings.SetPlayerName("One");
+        const int boxes = g_openMessageBoxes;
+        {
+            CFrontEndTcpIp page;
+            EXPECT_EQ(page.Join(), c.joined ? kEventHandledDelete : kEventConsumed);
+            EXPECT_EQ(page.GetNextPage() == CNewFrontEnd::kClientLobbyPage, c.joined);
+        }
+        // A refused version shows the box and goes no further.
+        EXPECT_EQ(g_openMessageBoxes, boxes + (c.joined ? 0 : 1));
+        EXPECT_EQ(peer.m_networkGame, c.joined ? 1 : 0);
+        EXPECT_EQ(peer.m_host, 0);
+        if (c.joined) {
+            // The host answers the hello with this player's number.
+            for (int wait = 0; wait < 300 && peer.m_ownPlayerNumber != 1; ++wait) {
+                peer.PumpNetwork();
+                g_scheduler.RemoveAll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ(peer.m_ownPlayerNumber, 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(host, &status, 0), host);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.joined ? 0 : 1) << "the host saw the hello only after a good version";
+        peer.LeaveNetworkGame();
+        g_scheduler.RemoveAll();
+        g_lobbyPort = kGamePort;
+        g_peer = nullptr;
+        g_network = nullptr;
+        g_interface = nullptr;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/Peer2Peer.h"
 #include "military/Unit.h"
 #include "events/servers/Servers.h"
 #include "shell/Console.h"
@@ -287,6 +288,22 @@ TEST_F(GameSessionTest, RuleSwitchesDoNotLeakIntoTheNextGame) {
     CVQGame game("scenarios\\plain.vqg", 0);
     ASSERT_TRUE(game.Init());
     EXPECT_TRUE(g_global->ruleConvoy);
+}
+
+// In a network game the set-up marks the boot-up, so that each peer reports ready and the host
+// starts the game; a game of one machine has none.
+TEST_F(GameSessionTest, TheSetUpOfANetworkGameStartsItsBootUp) {
+    Write("scenarios/plain.vqg", "globaldata = { }\nmap = { no = all }\n");
+    CPeer2Peer peer;
+    g_peer = &peer;
+    for (const uint8_t network : {uint8_t{1}, uint8_t{0}}) {
+        peer.m_networkGame = network;
+        peer.m_bootUp = 1 - network;
+        CVQGame game("scenarios\\plain.vqg", 0);
+        ASSERT_TRUE(game.Init());
+        EXPECT_EQ(peer.m_bootUp, network);
+    }
+    g_peer = nullptr;
 }
 
 TEST_F(GameSessionTest, MissingGameFileFailsTheSetUp) {

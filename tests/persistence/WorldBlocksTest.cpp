@@ -307,6 +307,22 @@ TEST_F(WorldBlocksTest, EachCountryBlockMovesTheSetUpBarUpToNinetyFive) {
     }
 }
 
+// From the set-up's 15 per cent, the eightieth country item reaches 95 and later ones stay there.
+TEST_F(WorldBlocksTest, TheSetUpBarReachesNinetyFiveAtTheEightiethCountryItem) {
+    for (const auto& [items, shown] : {std::pair{79, 94}, std::pair{80, 95}, std::pair{120, 95}}) {
+        SCOPED_TRACE(items);
+        ClearWorld();
+        CLoadingBar bar(300);
+        bar.m_percent = 15;
+        g_loadingBar = &bar;
+        std::string empty;
+        for (int i = 0; i < items - 2; ++i) empty += "country = { }\n";
+        ReadText(World("", true, empty));  // and France and Germany
+        g_loadingBar = nullptr;
+        EXPECT_EQ(bar.m_percent, shown);
+    }
+}
+
 TEST_F(WorldBlocksTest, LeaderBlocks) {
     struct Case {
         const char* block;

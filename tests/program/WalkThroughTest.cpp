@@ -346,8 +346,9 @@ TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
     constexpr uint32_t kWhite = 0xFFFFFFu;
     EXPECT_GT(question.Count(320, 140, 620, 200, kBoxFace), 10000);
     EXPECT_GT(question.Count(320, 140, 620, 200, kWhite), 1000);
-    constexpr uint32_t kMenuGround = 0x806448u;  // (128, 100, 72)
-    EXPECT_EQ(ended.At(200, 200), kMenuGround);
+    // The end page of a game left by its player shows the "quit" picture over its ground.
+    constexpr uint32_t kQuitPictureFace = 0x3C4048u;  // (60, 64, 72)
+    EXPECT_EQ(ended.At(200, 200), kQuitPictureFace);
     EXPECT_GT(ended.Count(400, 668, 622, 686, kWhite), 500);
 
     EXPECT_FALSE(Read("scenarios/save games/England_1936_January_1.vqg").empty());

@@ -1,0 +1,69 @@
+// The whole program from the main menu to a game's end and back: the single-player page starts the
+// sample scenario as Germany, the game runs to its end date (two hours in, in this copy, with
+// Germany and Italy in the Axis), the end box's button ends it, the winner page shows the
+// alliances' bars, OK returns to the main menu, and Escape closes the program.
+#include "ProgramFixture.h"
+
+namespace {
+
+using namespace program_fixture;
+
+class EndPageWalkThroughTest : public ProgramTest {
+protected:
+    // The copy's scenario ends after two hours and has an Axis of Germany and Italy.
+    void ShortenTheScenario() {
+        std::string text = Read("scenarios/1936.vqg");
+        const std::string end = "enddate = { year = 1948 month = december day = 29 hour = 23 }";
+        const std::string soon = "enddate = { year = 1936 month = january day = 0 hour = 2 }";
+        for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at)) text.replace(at, end.size(), soon);
+        const std::string global = "globaldata = {\n";
+        const size_t at = text.find(global);
+        ASSERT_NE(at, std::string::npos);
+        text.insert(at + global.size(),
+                    "\taxis = {\n\t\tid = { type = 4712 id = 9100 }\n\t\tname = \"Axis\"\n\t\tparticipant = { GER ITA }\n\t}\n");
+        std::ofstream(m_root / "scenarios" / "1936.vqg", std::ios::binary) << text;
+    }
+};
+
+TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToTheMenu) {
+    LinkMapTables(m_root);
+    ShortenTheScenario();
+    // Clicks: single player, the sample scenario, Germany's shield, start, the start box's button,
+    // the end box's button, the end page's OK; then Escape on the main menu. Screenshots: the end
+    // box, the winner page, the main menu. The window is closed by the test only if Escape fails.
+    ASSERT_EQ(Run("dummy", "",
+                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:382,456;900:383,456;1100:512,716' "
+                  "VQ_TYPE_AFTER_FRAMES='1300:{Escape}' VQ_SCREENSHOT_AFTER_FRAMES=850,1050,1250 "
+                  "VQ_QUIT_AFTER_FRAMES=3000"),
+              0)
+        << Read("stderr.txt");
+    EXPECT_EQ(Read("Error.txt"), "");
+    int width = 0;
+    int height = 0;
+    // The end box over the map: "Victory" for Germany, the Axis bar on top.
+    const std::vector<uint32_t> box = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    ASSERT_EQ(height, 768);
+    // The winner page: the Axis picture fills the screen around the three legends and bars.
+    const std::vector<uint32_t> page = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    auto at = [&](const std::vector<uint32_t>& pixels, int x, int y) {
+        return pixels[static_cast<size_t>(y) * 1024u + static_cast<size_t>(x)];
+    };
+    constexpr uint32_t kAxisFace = 0x9CA8B4u;  // the "bar" face (156, 168, 180)
+    EXPECT_EQ(at(page, 40, 40), kAxisFace);
+    EXPECT_EQ(at(page, 980, 600), kAxisFace);
+    // The three bars at x 432 from rows 144, 304 and 464: the Axis bar holds all the points, so
+    // its far end is filled (the gradient reaches the bar colour); the others are dark.
+    EXPECT_NE(at(page, 820, 150), at(page, 820, 310));
+    EXPECT_EQ(at(page, 820, 310), at(page, 820, 470));
+    EXPECT_NE(at(page, 820, 150), kAxisFace);
+    // The main menu: its face around the buttons, and no bar left.
+    const std::vector<uint32_t> menu = ScreenPixels(Read("ScreenSave2.bmp"), width, height);
+    ASSERT_EQ(width, 1024);
+    EXPECT_NE(at(menu, 820, 150), at(page, 820, 150));
+    EXPECT_EQ(at(menu, 820, 150), at(menu, 100, 100));
+    EXPECT_NE(box, page);
+}
+
+}  // namespace
