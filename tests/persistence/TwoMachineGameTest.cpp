@@ -675,13 +675,6 @@ TEST_F(TwoMachineGameTest, AClientsAppointmentPolicyAndRefusalTakeEffectOnBothMa
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
-// The computer players' ticks queued on this machine.
-std::string QueuedAITicks() {
-    int ticks = 0;
-    g_scheduler.ForEach([&ticks](CVQEvent* event) { ticks += event->GetType() == _CVQEVT_AI_TICK_ ? 1 : 0; });
-    return "ai ticks " + std::to_string(ticks);
-}
-
 // An English division of the type, in a unit that keeps another division; null when none.
 CDivision* EnglishDivisionOfType(int type) {
     CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
