@@ -94,6 +94,9 @@ protected:
 // them; a pop-up leaves it in its destructor, also in the middle of a walk.
 class CPopupList {
 public:
+    // The interface button that opens the first folded pop-up.
+    static constexpr int kOpenNextButton = 67;
+
     CPopupList() = default;
     ~CPopupList();
     CPopupList(const CPopupList&) = delete;

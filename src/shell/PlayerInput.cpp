@@ -385,6 +385,8 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
                 if (g_mapMode == mode) DisableButton(buttons, button);
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
+            EnableButton(buttons, CPopupList::kOpenNextButton);
+            if (m_popups->GetPopups().empty()) DisableButton(buttons, CPopupList::kOpenNextButton);
             if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();
             if (SelectAwaitedReorganisation()) ShowWindow(kReorganisationWindow);
             break;

@@ -4,6 +4,7 @@
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/GenericButton.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -249,6 +250,30 @@ TEST_F(PopupDialogTest, AnAnswerThroughEitherListDeletesThePopupOnceAndBothForge
     Make(kBoxKind);
     m_player.reset();
     EXPECT_EQ(m_interface->GetWindowList().GetCount(), 0);
+}
+
+TEST_F(PopupDialogTest, TheOpenNextButtonWaitsForAFoldedPopupAndOpensTheFirst) {
+    CInterfaceButtonTable& table = *m_player->m_buttonTable;
+    auto stored = std::make_unique<CVQInterfacePressButton>(&table);
+    stored->SetId(CPopupList::kOpenNextButton);
+    table.Store(std::move(stored));
+    CVQInterfaceBaseBtn* openNext = GetInterfaceButton(table, CPopupList::kOpenNextButton);
+    ASSERT_NE(openNext, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(openNext->IsDisabled()) << "no pop-up waits";
+    CCountingPopup* first = Make(kTabKind);
+    CCountingPopup* second = Make(kTabKind);
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(openNext->IsDisabled());
+    // The button asks; the first folded pop-up opens at its next event, the second stays a strip.
+    m_player->OnButton(CPopupList::kOpenNextButton);
+    CVQAnimTickEvent anim(1);
+    m_player->GetPopups().HandleEvent(&anim);
+    EXPECT_FALSE(first->IsFolded());
+    EXPECT_TRUE(IsOpenWindow(first));
+    EXPECT_TRUE(second->IsFolded());
+    EXPECT_EQ(m_accepts + m_declines, 0);
 }
 
 }  // namespace
