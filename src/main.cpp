@@ -27,11 +27,12 @@ int main(int argc, char** argv) {
     // main-loop passes.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
-    // "passes:x,y" clicks, separated by ";".
+    // "passes:x,y" clicks, separated by ";"; "passes:x,y,2" is a double click's second click.
     if (const char* clicks = std::getenv("VQ_CLICKS"))
         for (const char* at = clicks; at && *at; at = std::strchr(at, ';') ? std::strchr(at, ';') + 1 : nullptr) {
-            int passes = 0, x = 0, y = 0;
-            if (std::sscanf(at, "%d:%d,%d", &passes, &x, &y) == 3) AddClickAtFrame(passes, x, y);
+            int passes = 0, x = 0, y = 0, count = 1;
+            if (std::sscanf(at, "%d:%d,%d,%d", &passes, &x, &y, &count) >= 3)
+                AddClickAtFrame(passes, x, y, count == 2 ? 2 : 1);
         }
     if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES"))
         for (const char* at = frames; at; at = std::strchr(at, ',')) {

@@ -55,8 +55,9 @@ void SetQuitAfterFrames(int passes);
 // (VQ_CLICK_AFTER_FRAMES), or a press of the screenshot key F11 (VQ_SCREENSHOT_AFTER_FRAMES, a
 // list of passes separated by commas; each call adds one).
 void SetClickAfterFrames(int passes);
-// A left click at the window point after that many passes.
-void AddClickAtFrame(int passes, int x, int y);
+// A left click at the window point after that many passes; a click count of 2 is the second
+// click of a double click.
+void AddClickAtFrame(int passes, int x, int y, int clicks = 1);
 void SetScreenshotAfterFrames(int passes);
 // Likewise: after this many passes the keys of the text are pressed (VQ_TYPE_AFTER_FRAMES holds
 // "passes:text" entries separated by ";"; each call adds one). A character is its own key; "{name}"
