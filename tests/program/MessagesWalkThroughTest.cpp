@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ constexpr const char* kMessagesWalkStart = "10:512,385;20:60,88;26:300,94;32:934
 constexpr const char* kMessagesWalkCloseStart = "40:382,456;42:498,246";
 // The revolt's line, the newest of the history strip.
 constexpr const char* kMessagesWalkRevoltLine = "420,682";
+// The end box's button, where the start box had its own.
+constexpr const char* kMessagesWalkEndButton = "382,455";
 
 struct SMessagesWalkScreen {
     std::vector<uint32_t> pixels;
@@ -95,6 +98,33 @@ TEST_F(MessagesWalkThroughTest, TheStartBoxARevoltsBoxAndItsHistoryLineWhoseDoub
     EXPECT_GT(revolt.Changed(started, 284, 674, 560, 690), 200);
     // The double click on the line moves the map to Rosyth, far up the coast.
     EXPECT_GT(centred.Changed(revolt, 320, 230, 1020, 640), 100000);
+}
+
+// A scenario whose end date lies an hour after its start: the game runs to it, the end box tells
+// the player, and its button shows the end page over the whole screen instead of the map.
+TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
+    const fs::path scenario = m_root / "scenarios" / "1936.vqg";
+    std::string text = Read("scenarios/1936.vqg");
+    const std::string end = "enddate = { year = 1948 month = december day = 29 hour = 23 }";
+    const std::string soon = "enddate = { year = 1936 month = january day = 0 hour = 1 }";
+    for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at + soon.size()))
+        text.replace(at, end.size(), soon);
+    {
+        std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    Walk(std::string(kMessagesWalkStart) + ";" + kMessagesWalkCloseStart + ";430:" + kMessagesWalkEndButton, "",
+         "43,420,445", 450);
+    const std::vector<SMessagesWalkScreen> screens = TakeScreens();
+    ASSERT_EQ(screens.size(), 3u);
+    const SMessagesWalkScreen& playing = screens[0];
+    const SMessagesWalkScreen& endBox = screens[1];
+    const SMessagesWalkScreen& endPage = screens[2];
+    // The end box where the start box stood, over the map that stays.
+    EXPECT_GT(endBox.Changed(playing, 228, 280, 542, 484), 20000);
+    EXPECT_LT(endBox.Changed(playing, 560, 400, 1020, 640), 1000);
+    // Its button leaves the game for the end page over the whole screen.
+    EXPECT_GT(endPage.Changed(endBox, 0, 0, 1024, 768), 500000);
 }
 
 }  // namespace
