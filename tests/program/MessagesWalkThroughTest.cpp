@@ -100,31 +100,37 @@ TEST_F(MessagesWalkThroughTest, TheStartBoxARevoltsBoxAndItsHistoryLineWhoseDoub
     EXPECT_GT(centred.Changed(revolt, 320, 230, 1020, 640), 100000);
 }
 
-// A scenario whose end date lies an hour after its start: the game runs to it, the end box tells
-// the player, and its button shows the end page over the whole screen instead of the map.
+// A scenario that ends where it starts: the end box comes at once in place of the start box,
+// with the alliances' totals, and its button leaves the game for the end page.
 TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
     const fs::path scenario = m_root / "scenarios" / "1936.vqg";
     std::string text = Read("scenarios/1936.vqg");
     const std::string end = "enddate = { year = 1948 month = december day = 29 hour = 23 }";
-    const std::string soon = "enddate = { year = 1936 month = january day = 0 hour = 1 }";
-    for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at + soon.size()))
-        text.replace(at, end.size(), soon);
+    const std::string now = "enddate = { year = 1936 month = january day = 0 hour = 0 }";
+    for (size_t at = text.find(end); at != std::string::npos; at = text.find(end, at + now.size()))
+        text.replace(at, end.size(), now);
     {
         std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    Walk(std::string(kMessagesWalkStart) + ";" + kMessagesWalkCloseStart + ";430:" + kMessagesWalkEndButton, "",
-         "43,420,445", 450);
+    Walk(std::string(kMessagesWalkStart) + ";40:" + kMessagesWalkEndButton, "", "36,60", 62);
     const std::vector<SMessagesWalkScreen> screens = TakeScreens();
-    ASSERT_EQ(screens.size(), 3u);
-    const SMessagesWalkScreen& playing = screens[0];
-    const SMessagesWalkScreen& endBox = screens[1];
-    const SMessagesWalkScreen& endPage = screens[2];
-    // The end box where the start box stood, over the map that stays.
-    EXPECT_GT(endBox.Changed(playing, 228, 280, 542, 484), 20000);
-    EXPECT_LT(endBox.Changed(playing, 560, 400, 1020, 640), 1000);
-    // Its button leaves the game for the end page over the whole screen.
+    ASSERT_EQ(screens.size(), 2u);
+    const SMessagesWalkScreen& endBox = screens[0];
+    const SMessagesWalkScreen& endPage = screens[1];
+    // The end box's third totals bar is red; the start box has none.
+    auto red = [](const SMessagesWalkScreen& screen) {
+        int count = 0;
+        for (int y = 416; y < 438; ++y)
+            for (int x = 286; x < 482; ++x) {
+                const uint32_t pixel = screen.At(x, y);
+                count += ((pixel >> 16) & 0xff) > 160 && ((pixel >> 8) & 0xff) < 90 && (pixel & 0xff) < 90 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(red(endBox), 2000);
+    // The end page stands over the whole screen.
     EXPECT_GT(endPage.Changed(endBox, 0, 0, 1024, 768), 500000);
+    EXPECT_LT(red(endPage), 100);
 }
-
 }  // namespace
