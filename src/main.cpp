@@ -27,13 +27,14 @@ int main(int argc, char** argv) {
     // main-loop passes.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
-    // "passes:x,y" clicks, separated by ";"; "passes:x,y,r" clicks the right button.
+    // "passes:x,y" clicks, separated by ";"; "passes:x,y,r" clicks the right button and
+    // "passes:x,y,2" is a double click's second click.
     if (const char* clicks = std::getenv("VQ_CLICKS"))
         for (const char* at = clicks; at && *at; at = std::strchr(at, ';') ? std::strchr(at, ';') + 1 : nullptr) {
             int passes = 0, x = 0, y = 0;
-            char button = 0;
-            const int read = std::sscanf(at, "%d:%d,%d,%c", &passes, &x, &y, &button);
-            if (read >= 3) AddClickAtFrame(passes, x, y, read == 4 && button == 'r');
+            char extra = 0;
+            const int read = std::sscanf(at, "%d:%d,%d,%c", &passes, &x, &y, &extra);
+            if (read >= 3) AddClickAtFrame(passes, x, y, read == 4 && extra == 'r', read == 4 && extra == '2' ? 2 : 1);
         }
     if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES"))
         for (const char* at = frames; at; at = std::strchr(at, ',')) {

@@ -39,7 +39,11 @@ CList<CVQCombat*>& ListOf(CVQUnit* unit, const CVQCombat* battle) {
 
 constexpr int kTraitTricks = 4;
 constexpr int kTraitSpotter = 13;
-constexpr int kMessageEventOther = 1;
+
+std::string CountryNameOf(int id) {
+    const CVQCountry* country = ::GetCountry(id);
+    return country ? country->GetName() : std::string();
+}
 
 bool IsLandTerrainProvince(const CProvince* province) { return province && province->IsLand(); }
 
@@ -69,18 +73,23 @@ float SurpriseFactor(const CVQCountry* country, int type) {
     return country->naval_surprise;
 }
 
-// Start-message stems by battle type: {the player defends, the player attacks}.
+// Start-message kinds by battle type: {the player defends, the player attacks}. Their boxes open
+// the battle (the bombardment window for the two bombing types).
 struct SStartMessage {
     int type;
-    const char* defending;
-    const char* attacking;
+    int defending;
+    int attacking;
 };
 constexpr SStartMessage kStartMessages[] = {
-    {kBattleLand, "THEYSLCOM", "WESLCOM"},        {kBattleNaval, "THEYSNCOM", "WESNCOM"},
-    {kBattlePortStrike, "THEYSNCOM", "WESNCOM"},  {kBattleAirBaseStrike, "THEYSNCOM", "WESNCOM"},
-    {kBattleAir, "THEYSACOM", "WESACOM"},         {kBattleTactical, "WTACBOMBUS", "WTACBOMB"},
-    {kBattleSea, "WNAVBOMBUS", "WNAVBOMB"},
+    {kBattleLand, 141, 140},       // THEYSLCOM, WESLCOM
+    {kBattleNaval, 139, 138},      // THEYSNCOM, WESNCOM
+    {kBattlePortStrike, 139, 138}, {kBattleAirBaseStrike, 139, 138},
+    {kBattleAir, 143, 142},        // THEYSACOM, WESACOM
+    {kBattleTactical, 150, 149},   // WTACBOMBUS, WTACBOMB
+    {kBattleSea, 152, 151},        // WNAVBOMBUS, WNAVBOMB
 };
+constexpr int kBattleWindowNumber = 3;
+constexpr int kBombardmentWindowNumber = 2;
 
 bool SideHoldsUnitOf(const CVQCombatant& side, int country) { return side.HoldsCountry(country); }
 
@@ -422,12 +431,16 @@ void CVQCombat::PostStartMessages() {
     if (!message) return;
     const CProvince* province = ::GetProvince(m_province);
     const std::string place = province ? province->GetName() : std::string();
-    const int enemy = m_attackers->GetLeaderCountry();
+    const int window =
+        m_type == kBattleTactical || m_type == kBattleSea ? kBombardmentWindowNumber : kBattleWindowNumber;
+    // The other side's leading country is the subject: the attacker for the defender's message.
+    const int attacker = m_attackers->GetLeaderCountry(), defender = m_defenders->GetLeaderCountry();
     if (ListsCountry(*m_defenders, player) && !SideHoldsUnitOf(*m_attackers, player))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageEventOther, enemy, message->defending, place, m_province);
+        PostMessageWith2ArgsAtPosition(message->defending, attacker, "", place, CountryNameOf(attacker), GetID(),
+                                       window);
     else if (ListsCountry(*m_attackers, player) && !SideHoldsUnitOf(*m_defenders, player))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageEventOther, m_defenders->GetLeaderCountry(), message->attacking,
-                                         place, m_province);
+        PostMessageWith2ArgsAtPosition(message->attacking, defender, "", place, CountryNameOf(defender), GetID(),
+                                       window);
 }
 
 void CVQCombat::MarkWarsFought() {

@@ -379,7 +379,7 @@ void CVQCountry::PlaceFinishedBuildings() {
                     const CProvince* site = GetProvince(item->location);
                     PostMessageWithSubjectAnd2ArgsAt(kMessageBuildingPlaced, GetIndex(),
                                                      FormatText("%d %s", 1, g_text.Lookup(BuildingTypeName(type))),
-                                                     site ? site->GetName() : "", item->location);
+                                                     site ? site->GetName() : "", "", item->location);
                     PlaySoundSlot(kSoundBuildingPlaced);
                 }
                 if (host) QueueDeploy(*this, item->GetID(), item->location);
@@ -742,7 +742,7 @@ void CVQCountry::FinishProject(CTechnologyProject& project) {
     CTechnologyTeam* team = project.team;
     if (IsLocalPlayerCountry(GetIndex()) && team) {
         PlaySoundSlot(kSoundTechFinished);
-        PostMessageWithSubjectAnd2ArgsAt(kMessageTechFinished, GetIndex(), team->GetName(), technology.GetName(), 0);
+        PostMessageWithSubjectAnd2Args(kMessageTechFinished, GetIndex(), team->GetName(), technology.GetName(), "");
         AnnounceNewModels(technology);
     }
     if (team) {
@@ -786,9 +786,8 @@ void CVQCountry::AnnounceNewModels(const CTechnologyApp& technology) {
             if (!item->IsDivisionDevelopment()) continue;
             const auto& order = static_cast<const CDivisionDevelopment&>(*item);
             if (order.type != type || order.model >= model) continue;
-            PostMessageWithSubjectAnd2ArgsAt(kMessageProductionLineUp, GetIndex(),
-                                             GetDivisionModelName(type, order.model),
-                                             GetDivisionModelName(type, model), 0);
+            PostMessageWith2Args(kMessageProductionLineUp, GetIndex(), GetDivisionModelName(type, order.model),
+                                 GetDivisionModelName(type, model));
         }
     }
 }

@@ -260,8 +260,8 @@ int CVQCountry::OnCreateCountry(CVQEvent* event) {
         if (other) other->GetRelation(newId).tag = newId;
     RecomputeRelationFlags();
     if (g_humanPlayerFlags[newId] == 1 || g_humanPlayerFlags[GetIndex()] == 1)
-        PostMessageWithSubjectAnd2ArgsAt(kNewNationMessage, newId, CountryNameFromId(newId),
-                                         CountryNameFromId(GetIndex()), 0);
+        PostMessageWithSubjectAnd2Args(kNewNationMessage, newId, CountryNameFromId(newId),
+                                       CountryNameFromId(GetIndex()), "");
 
     if (g_global) {
         CList<CMinister*> pooled;

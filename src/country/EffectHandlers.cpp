@@ -574,7 +574,7 @@ int CVQCountry::OnRemoveTech(CVQEvent* event) {
     if (technology->effects) ExecuteCountryCommands(*technology->effects, this);
     if (PlayedHere(GetIndex())) {
         if (g_player) g_player->RefreshTechnologyWindow();
-        PostMessageWithSubjectAnd2ArgsAt(kMessageRemoveTech, GetIndex(), std::string(), technology->GetName(), 0);
+        PostMessageWithSubjectAnd2Args(kMessageRemoveTech, GetIndex(), "", "", technology->GetName());
     }
     return kEventConsumed;
 }
@@ -686,12 +686,13 @@ int CVQCountry::OnPeace(CVQEvent* event) {
         if (!node->removed) members.push_back(node->value);
 
     const std::string ourName = GetName(), otherName = other->GetName();
-    if (PlayedHere(GetIndex())) PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, x, otherName, otherName, other->capital);
+    if (PlayedHere(GetIndex()))
+        PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, x, otherName, otherName, otherName, other->capital);
     if (PlayedHere(x))
-        PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, GetIndex(), ourName, ourName, capital);
+        PostMessageWithSubjectAnd2ArgsAt(kMessagePeaceAccept, GetIndex(), ourName, ourName, ourName, capital);
     else
-        PostMessageWithSubjectAnd3ArgsAt(kMessagePeaceAcceptOther, x, otherName, ourName, g_text.Lookup("PEACETERM_QUO"),
-                                         other->capital);
+        PostMessageWithSubjectAnd3ArgsAt(kMessagePeaceAcceptOther, x, otherName, otherName, ourName,
+                                         g_text.Lookup("PEACETERM_QUO"), other->capital);
 
     for (int member : members) {
         if (record.flag != 0 && member != GetIndex()) continue;

@@ -51,6 +51,7 @@ struct SClickAt {
     int x;
     int y;
     bool right;
+    int clicks;
 };
 std::vector<SClickAt> g_clicksAt;
 std::vector<int> g_screenshotAfterFrames;
@@ -315,12 +316,12 @@ void PushScreenshotKey() {
 
 // The button goes down and up in the middle of the window, as a player's click does; the pointer
 // moves there first and stays, so what rests under it is what was clicked.
-void PushClickAt(int x, int y, bool right) {
+void PushClickAt(int x, int y, bool right, int clicks) {
     if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
     SDL_Event click{};
     click.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
     click.button.button = right ? SDL_BUTTON_RIGHT : SDL_BUTTON_LEFT;
-    click.button.clicks = 1;
+    click.button.clicks = static_cast<Uint8>(clicks);
     click.button.x = x;
     click.button.y = y;
     click.type = SDL_MOUSEBUTTONDOWN;
@@ -498,7 +499,7 @@ bool RunMainLoopPass() {
     ++passes;
     if (passes == g_clickAfterFrames) PushClick();
     for (const SClickAt& click : g_clicksAt)
-        if (passes == click.passes) PushClickAt(click.x, click.y, click.right);
+        if (passes == click.passes) PushClickAt(click.x, click.y, click.right, click.clicks);
     for (const STypeAt& typed : g_typedAt)
         if (passes == typed.passes) PushTypedText(typed.text);
     if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=
@@ -526,6 +527,8 @@ int RunMainLoop() {
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
-void AddClickAtFrame(int passes, int x, int y, bool right) { g_clicksAt.push_back({passes, x, y, right}); }
+void AddClickAtFrame(int passes, int x, int y, bool right, int clicks) {
+    g_clicksAt.push_back({passes, x, y, right, clicks});
+}
 void SetScreenshotAfterFrames(int passes) { g_screenshotAfterFrames.push_back(passes); }
 void SetTypeAfterFrames(int passes, const std::string& text) { g_typedAt.push_back({passes, text}); }

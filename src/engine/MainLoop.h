@@ -52,7 +52,7 @@ int RunMainLoop();
 bool RunMainLoopPass();
 // The test hooks' input: a left click (a right one with `right`) at a window point (the pointer
 // moves there and stays), and the keys of a text ("{name}" presses a named key, "{/name}" releases it).
-void PushClickAt(int x, int y, bool right = false);
+void PushClickAt(int x, int y, bool right = false, int clicks = 1);
 void PushTypedText(const std::string& text);
 
 // For the end-to-end tests only: after this many passes the loop queues a window-close event
@@ -62,8 +62,9 @@ void SetQuitAfterFrames(int passes);
 // (VQ_CLICK_AFTER_FRAMES), or a press of the screenshot key F11 (VQ_SCREENSHOT_AFTER_FRAMES, a
 // list of passes separated by commas; each call adds one).
 void SetClickAfterFrames(int passes);
-// A left click (a right one with `right`) at the window point after that many passes.
-void AddClickAtFrame(int passes, int x, int y, bool right = false);
+// A click at the window point after that many passes: the right button with `right`; a click
+// count of 2 is the second click of a double click.
+void AddClickAtFrame(int passes, int x, int y, bool right = false, int clicks = 1);
 void SetScreenshotAfterFrames(int passes);
 // Likewise: after this many passes the keys of the text are pressed (VQ_TYPE_AFTER_FRAMES holds
 // "passes:text" entries separated by ";"; each call adds one). A character is its own key; "{name}"

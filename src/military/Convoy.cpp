@@ -489,9 +489,9 @@ void CConvoy::ApplyLosses(CVQEvent& event) {
         if (IsLocalPlayerCountry(m_owner)) {
             const std::string where = FormatText(TextOf("CONVOYWHERE").c_str(), ProvinceName(m_start).c_str(),
                                                  ProvinceName(m_end).c_str(), ProvinceName(province).c_str());
-            PostMessageWithSubjectAnd2ArgsAt(kMessageConvoyLost, raider->m_owner, where, losses, province);
+            PostMessageWithSubjectAnd2ArgsAt(kMessageConvoyLost, raider->m_owner, where, losses, "", province);
         } else if (IsLocalPlayerCountry(raider->m_owner)) {
-            PostMessageWithSubjectAnd2ArgsAt(kMessageConvoySunk, m_owner, ProvinceName(province), losses, province);
+            PostMessageWithSubjectAnd2ArgsAt(kMessageConvoySunk, m_owner, ProvinceName(province), losses, "", province);
         }
     }
     if (IsAuthoritative()) {

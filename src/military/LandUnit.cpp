@@ -271,13 +271,13 @@ void CVQLandUnit::DisembarkArmy(int province, CVQNavalUnit* fleet) {
         m_paratrooper = false;
         m_prevprov = boarding;
         fleet->LoadUnit(*this);
-        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(144, m_owner, GetName(), ProvinceNameOf(boarding), boarding);
+        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(144, m_owner, GetName(), ProvinceNameOf(boarding), "", boarding);
         return;
     }
     if (fleet) {
         const int fleetMission = fleet->m_mission ? fleet->m_mission->m_type : kMissionNone;
         fleet->UnloadUnit(*this);
-        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(145, m_owner, GetName(), ProvinceNameOf(province), province);
+        if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(145, m_owner, GetName(), ProvinceNameOf(province), "", province);
         m_paratrooper = false;
         // Landing from a transport run costs half the organisation.
         if (fleetMission == kMissionSeaTransport)

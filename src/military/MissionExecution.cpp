@@ -647,7 +647,7 @@ void CMission::RunNavalMission(CVQUnit& unit) {
             MoveUnitForMission(unit, unit.m_base);
         } else {
             if (IsHumanOrGrantsHuman(unit.m_owner))
-                PostMessageWithSubjectAnd2ArgsAt(108, unit.m_owner, GetMissionName(m_type), unit.GetName(), here);
+                PostMessageWithSubjectAnd2ArgsAt(108, unit.m_owner, GetMissionName(m_type), unit.GetName(), "", here);
             m_type = kMissionNone;
         }
     }

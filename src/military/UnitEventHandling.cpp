@@ -34,6 +34,8 @@ constexpr size_t kMoraleValue = 26, kOriginalOwner = 34, kControlValue = 34, kLo
                  kDetectingCountry = 26, kFinishedQuiet = 26;
 // The unit-detected report (46 bytes, to the unit): the detecting country's index at 26.
 constexpr uint16_t kEventUnitDetected = 494;
+// The player's side window that shows one unit: a message's detail button opens it.
+constexpr int kUnitWindowNumber = 5;
 
 int32_t NowHours() { return GetCurrentDate().GetTotalHours(); }
 
@@ -135,7 +137,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
             break;
         case _CVQEVT_CONVOY_SPOTTED_:
             if (IsHumanCountry(m_owner))
-                PostMessageWithSubjectAnd2ArgsAt(111, m_owner, GetName(), ProvinceNameText(m_location), m_location);
+                PostMessageWithSubjectAnd2ArgsAt(111, m_owner, "", GetName(), ProvinceNameText(m_location), m_location);
             break;
         case _CVQEVT_LOAD_ON_SHIP_:
         case _CVQEVT_LOAD_PARATROOPER_: {
@@ -261,8 +263,8 @@ void CVQUnit::OnSetMission(CVQEvent& event) {
             controlled = g_humanPlayerFlags[c] == 1 && owner->control[c];
         if ((IsHumanCountry(m_owner) || controlled) && !IsArmy()) {
             const char* key = GetMissionTextKey(mission.m_type);
-            PostMessageWithSubjectAnd2ArgsAt(IsAir() ? 107 : 108, m_owner, GetName(), key ? g_text.Lookup(key) : "",
-                                             GetID().id);
+            PostMessageWith2ArgsAtPosition(IsAir() ? 107 : 108, m_owner, "", GetName(), key ? g_text.Lookup(key) : "",
+                                           GetID(), kUnitWindowNumber);
         }
     }
     if (order.type == 1 && order.target == m_location) order.type = kMissionNone;
@@ -322,15 +324,15 @@ void CVQUnit::OnSetUnitControl(CVQEvent& event) {
     const int nextId = next ? c : kNoCountry;
     if (current == owner && m_controller != kNoController) {
         if (IsHumanCountry(m_owner))
-            PostMessageWithSubjectAnd2ArgsAt(63, nextId, CountryName(next), GetName(), m_location);
+            PostMessageWithSubjectAnd2ArgsAt(63, nextId, "", CountryName(next), GetName(), m_location);
         else if (IsHumanCountry(nextId))
-            PostMessageWithSubjectAnd2ArgsAt(65, nextId, GetName(), CountryName(owner), m_location);
+            PostMessageWithSubjectAnd2ArgsAt(65, nextId, "", GetName(), CountryName(owner), m_location);
     } else {
         const int currentId = current ? current->GetIndex() : kNoCountry;
         if (IsHumanCountry(nextId))
-            PostMessageWithSubjectAnd2ArgsAt(60, currentId, CountryName(current), GetName(), m_location);
+            PostMessageWithSubjectAnd2ArgsAt(60, currentId, "", CountryName(current), GetName(), m_location);
         else if (IsHumanCountry(currentId))
-            PostMessageWithSubjectAnd2ArgsAt(62, nextId, CountryName(next), GetName(), m_location);
+            PostMessageWithSubjectAnd2ArgsAt(62, nextId, "", CountryName(next), GetName(), m_location);
     }
     m_controller = m_controller == kNoController ? c : kNoController;
     UpdateCounterSprite();
@@ -398,9 +400,8 @@ void CVQUnit::OnDetected(CVQEvent& event) {
     }
     const std::string text =
         FormatText(g_text.Lookup("UNITDETECT_INFO"), GetName(), others, screens, submarines, transports);
-    // The mission's description joins the message once the missions describe themselves.
-    PostMessageWithSubjectAnd3ArgsAt(202, country, CountryName(GetCountry(m_owner)), ProvinceNameText(m_location),
-                                     text, m_location);
+    PostMessageWithSubjectAnd4ArgsAt(202, country, "", CountryName(GetCountry(m_owner)), ProvinceNameText(m_location),
+                                     text, GetMission().GetDescription(*this), m_location);
 }
 
 // ---- The tick and the hour

@@ -466,7 +466,7 @@ void CVQUnit::EnterProvince(int province) {
                 kind = 135;
             else if (IsArmy())
                 kind = 137;
-            if (kind) PostMessageWithSubjectAnd2ArgsAt(kind, m_owner, GetName(), ProvinceText(province), province);
+            if (kind) PostMessageWithSubjectAnd2ArgsAt(kind, m_owner, GetName(), ProvinceText(province), "", province);
         }
         // The drop of an airborne assault at its target is the country's unload request, which
         // comes with the country's command methods.

@@ -32,6 +32,8 @@
 namespace {
 
 constexpr int kCategoryBattle = 1;
+// The player's side window of one unit: the new-trait message's box opens it.
+constexpr int kUnitWindowNumber = 5;
 constexpr int kCategoryAttrition = 2;
 constexpr int kModifierLeaderExperience = 24;
 constexpr int kModifierUnitExperience = 25;
@@ -321,10 +323,10 @@ bool CVQUnit::PickCombatTrait(int& trait) const {
         if (candidate < 0 || commander.HasTrait(candidate)) continue;
         trait = candidate;
         if (m_owner >= 0 && m_owner < kCountryCount && g_humanPlayerFlags[m_owner] == 1)
-            PostMessageWithSubjectAnd2ArgsAt(
-                kMessageNewTrait, m_owner,
+            PostMessageWith2ArgsAtPosition(
+                kMessageNewTrait, m_owner, "",
                 FormatText("%s %s", GetRankName(commander.m_kind, commander.m_rank).c_str(), commander.m_name.c_str()),
-                GetTraitName(candidate), GetID().id);
+                GetTraitName(candidate), GetID(), kUnitWindowNumber);
         return true;
     }
     return false;

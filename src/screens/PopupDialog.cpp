@@ -22,6 +22,12 @@
 
 namespace {
 
+// A button without a picture until its caption is built.
+class CPopupButton : public CVQGenericButton {
+public:
+    CPopupButton() = default;
+};
+
 constexpr int kAcceptHotKey = 13;
 constexpr int kDeclineHotKey = 14;
 constexpr int kButtonBottomMargin = 16;
@@ -93,6 +99,15 @@ CPopupDialog::~CPopupDialog() {
 }
 
 void CPopupDialog::Caption(CVQGenericButton& button, const char* text) {
+    if (!m_laidOut) {
+        for (auto& [waiting, caption] : m_pendingCaptions)
+            if (waiting == &button) {
+                caption = text ? text : "";
+                return;
+            }
+        m_pendingCaptions.emplace_back(&button, text ? text : "");
+        return;
+    }
     const std::string font = g_language == 7 ? "kyr\\eurostilecond14bold.bmp" : "eurostilecond14bold.bmp";
     button.Build(text, GetWidgetFont(font.c_str()), 0);
 }
@@ -100,10 +115,11 @@ void CPopupDialog::Caption(CVQGenericButton& button, const char* text) {
 void CPopupDialog::CreateButtons() {
     const std::string accept = g_text.Lookup("INVACCEPT");
     const std::string decline = g_text.Lookup("INVDECLINE");
-    m_accept = std::make_unique<CVQGenericButton>(accept.c_str(), 0, 0, 0);
+    // Pictures come with the captions, when the box first opens.
+    m_accept = std::make_unique<CPopupButton>();
     Caption(*m_accept, accept.c_str());
     m_accept->SetHotKey(kAcceptHotKey);
-    m_decline = std::make_unique<CVQGenericButton>(decline.c_str(), 0, 0, 0);
+    m_decline = std::make_unique<CPopupButton>();
     Caption(*m_decline, decline.c_str());
     m_decline->SetHotKey(kDeclineHotKey);
 }
@@ -113,13 +129,21 @@ void CPopupDialog::Show() {
         CNewListBox* prompt = GetTextList(kPromptLine);
         prompt->SetWrappedText(g_text.Lookup("POPRESP"), prompt->GetTextColour());
     }
-    Layout();
-    for (CVQGenericButton* button : {m_accept.get(), m_decline.get(), m_third.get()})
-        if (button) button->SetTarget(m_picture.get());
     if (!KindWaitsAsTab(GetKind())) Unfold();
 }
 
+void CPopupDialog::LayOutOnce() {
+    if (m_laidOut) return;
+    m_laidOut = 1;
+    for (auto& [button, caption] : m_pendingCaptions) Caption(*button, caption.c_str());
+    m_pendingCaptions.clear();
+    Layout();
+    for (CVQGenericButton* button : {m_accept.get(), m_decline.get(), m_third.get()})
+        if (button) button->SetTarget(m_picture.get());
+}
+
 void CPopupDialog::Unfold() {
+    LayOutOnce();
     m_folded = 0;
     AddToWindowList(this, true);
 }

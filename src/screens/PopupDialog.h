@@ -9,6 +9,8 @@
 #include "engine/widgets/NiceMsgBox.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 class CPopupList;
@@ -72,8 +74,11 @@ public:
 protected:
     // Opens the folded pop-up as a window on top of the others.
     void Unfold();
-    // Sets the button's caption from the key's text in the bold 14-point font.
-    static void Caption(CVQGenericButton& button, const char* text);
+    // Sets the button's caption from the key's text in the bold 14-point font; until the box is
+    // laid out the text only waits.
+    void Caption(CVQGenericButton& button, const char* text);
+    // The box's picture and buttons are made when it first opens: a tab may never open.
+    void LayOutOnce();
 
     CVQPlayer* m_owner;
     std::unique_ptr<CSprite> m_stripBackground;
@@ -88,12 +93,17 @@ protected:
     int m_overdueTicks = 0;
     std::unique_ptr<CSprite> m_flag;
     uint8_t m_answerKind = 0;
+    uint8_t m_laidOut = 0;
+    std::vector<std::pair<CVQGenericButton*, std::string>> m_pendingCaptions;
 };
 
 // The player's pop-ups in ascending order of expiry, equal ones in arrival order. The list owns
 // them; a pop-up leaves it in its destructor, also in the middle of a walk.
 class CPopupList {
 public:
+    // The interface button that opens the first folded pop-up.
+    static constexpr int kOpenNextButton = 67;
+
     CPopupList() = default;
     ~CPopupList();
     CPopupList(const CPopupList&) = delete;

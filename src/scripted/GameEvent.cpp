@@ -92,6 +92,8 @@ constexpr int kEventOthersMessage = 2;  // "EVENTOTHERS"
 
 bool IsHuman(const CVQCountry* country) { return country && g_player && country->GetIndex() == g_player->GetIndex(); }
 
+std::string CountryNameOf(const CVQCountry* country) { return country ? country->GetName() : std::string(); }
+
 enum class EChooser { kNobodyHere, kWindow, kComputer };
 
 // Who answers a fired event on this machine: the player of its country in the window, the
@@ -409,9 +411,10 @@ void CVQGameEvent::ExecuteAction(int index) {
     if (!IsHuman(country)) {
         if (ownerCountry != 0 && !random && !aiEvent) {
             if (twoActions)
-                PostMessageWithSubjectAnd3ArgsAt(kEventOthersMessage, countryId, std::string(), caption, name, -1);
+                PostMessageWithEmptySubjectAnd3Args(kEventOthersMessage, countryId, "", CountryNameOf(country), caption,
+                                                    name);
             else
-                PostMessageWithSubjectAnd2ArgsAt(kEventOtherMessage, countryId, std::string(), name, -1);
+                PostMessageWithSubjectAnd2Args(kEventOtherMessage, countryId, "", CountryNameOf(country), name);
         }
     } else {
         char dateText[128] = {};

@@ -230,18 +230,6 @@ void PostMessageWithSubjectAnd4ArgsAt(int kind, int country, const CFormatArg& s
     Post(kind, country, {a1, a2, a3, a4}, {subject, a1, a2, a3, a4}, {province});
 }
 
-void PostMessageWithSubjectAnd2ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
-                                      int province) {
-    Record(kind, country, {subject, a1}, province);
-    Post(kind, country, {a1, ""}, {subject, a1, ""}, {province});
-}
-
-void PostMessageWithSubjectAnd3ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
-                                      const CFormatArg& a2, int province) {
-    Record(kind, country, {subject, a1, a2}, province);
-    Post(kind, country, {a1, a2, ""}, {subject, a1, a2, ""}, {province});
-}
-
 void PostMessageWith1ArgAtPosition(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
                                    const CVQID& identity, int window) {
     Record(kind, country, {subject, a1}, 0, window, identity);

@@ -43,12 +43,6 @@ void PostMessageWithSubjectAnd3ArgsAt(int kind, int country, const CFormatArg& s
 void PostMessageWithSubjectAnd4ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
                                       const CFormatArg& a2, const CFormatArg& a3, const CFormatArg& a4,
                                       int province);
-// Older callers pass one text fewer to these two (a subject and one or two values); the
-// missing last value is shown as an empty text.
-void PostMessageWithSubjectAnd2ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
-                                      int province);
-void PostMessageWithSubjectAnd3ArgsAt(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
-                                      const CFormatArg& a2, int province);
 // The subject is taken and not used; the box opens the object in the side window.
 void PostMessageWith1ArgAtPosition(int kind, int country, const CFormatArg& subject, const CFormatArg& a1,
                                    const CVQID& identity, int window);

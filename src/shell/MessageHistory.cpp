@@ -167,7 +167,14 @@ void CMessageHistoryList::AddRow(const CHistoryLog* record, int kind) {
     auto* row = new CGameLogEntry(record, kind, &PlainFont(), g_screenWidth - kWrapMargin);
     row->SetTarget(g_backBuffer);
     m_listBox->AddTail(row);
-    for (int i = 0; i < kScrollStepsPerLine; ++i) m_listBox->ScrollDown();
+    // Five steps down; once the end is in view a step only settles the view at the end, which
+    // one more step does as well as the rest (each step measures the whole list).
+    int steps = 0;
+    while (steps < kScrollStepsPerLine && m_listBox->CanScrollDown()) {
+        m_listBox->ScrollDown();
+        ++steps;
+    }
+    if (steps < kScrollStepsPerLine) m_listBox->ScrollDown();
 }
 
 void CMessageHistoryList::RemoveOldestRow() {

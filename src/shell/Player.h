@@ -332,13 +332,12 @@ public:
     uint8_t m_showAllPaths = 0;  // button 66
     // The buttons' commands: a map mode with the buttons laid out again and the fog recomputed;
     // every path arrow on or off; the listed units selected; the player's construction under the
-    // mouse cancelled; a province selected on the map with a window; a notice pop-up closed.
+    // mouse cancelled; a province selected on the map with a window.
     void ChangeMapMode(int mode);
     void ToggleAllPaths();
     void SelectListedUnits();
     void CancelHoveredConstruction();
     void ShowProvinceOnMap(int province, int window);
-    void ClosePopupNotification();
     // Rebuilds both roll-over texts for what lies under the mouse (every animation tick).
     void UpdateRollOverTexts();
     // The delayed roll-over text of status-bar field 0..9; empty for any other field.

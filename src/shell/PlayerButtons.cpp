@@ -47,8 +47,8 @@ constexpr SButtonPlace kTopRowButtons[] = {
     {3, 510, 24, false},  {65, 640, 24, false}, {4, 770, 24, false},  {25, 900, 24, false},
 };
 constexpr int kLatchingButtons[] = {44, 2, 3, 4, 25, 64, 65};
-// Quick save, quick load and the pop-up notification work by hot key alone.
-constexpr int kHotKeyOnlyButtons[] = {46, 47, 67};
+// Quick save, quick load and opening the next folded pop-up work by hot key alone.
+constexpr int kHotKeyOnlyButtons[] = {46, 47, CPopupList::kOpenNextButton};
 constexpr int kHotKeyOnlyPark = 10000;
 
 // The map mode of each map-mode button.
@@ -216,8 +216,8 @@ int CVQPlayer::OnButton(int id) {
         case 66:
             ToggleAllPaths();
             break;
-        case 67:
-            ClosePopupNotification();
+        case CPopupList::kOpenNextButton:
+            m_popups->RestoreFirstFolded();
             break;
         default:
             break;
@@ -225,11 +225,3 @@ int CVQPlayer::OnButton(int id) {
     return 0;
 }
 
-// The first pop-up that only tells (no answer waits on it) is closed.
-void CVQPlayer::ClosePopupNotification() {
-    for (CPopupDialog* popup : m_popups->GetPopups())
-        if (!popup->IsAnswerKind()) {
-            delete popup;
-            return;
-        }
-}

@@ -527,10 +527,10 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
                 for (int id = kFirstMapModeButton; id <= kLastMapModeButton; ++id) DisableButton(buttons, id);
             EnableButton(buttons, 31);
             if (!HasForcePoolBusiness(*this)) DisableButton(buttons, 31);
-            EnableButton(buttons, 67);
-            if (m_popups->GetPopups().empty()) DisableButton(buttons, 67);
             EnableButton(buttons, 30);
             if (!AnyVisibleActiveBattle()) DisableButton(buttons, 30);
+            EnableButton(buttons, CPopupList::kOpenNextButton);
+            if (m_popups->GetPopups().empty()) DisableButton(buttons, CPopupList::kOpenNextButton);
             if (GetGameLogEntries().size() > kMaxHistoryRecords) RemoveOldestLogEntry();
             if (SelectAwaitedReorganisation()) ShowWindow(kReorganisationWindow);
             break;

@@ -13,6 +13,7 @@
 #include "engine/widgets/InterfaceButton.h"
 #include "military/Unit.h"
 #include "military/UnitList.h"
+#include "screens/PopupDialog.h"
 #include "screens/UnitInfoSlot.h"
 #include "rules/Global.h"
 #include "shell/ArrivalEstimates.h"
@@ -242,6 +243,11 @@ void CVQPlayer::BuildRollOverTexts(int x, int y) {
     }
     // 6. The options menu takes the pointer too.
     if (g_optMain) return;
+    // The folded pop-up strips lie over everything but the menu, as they take input first.
+    if (const char* strip = m_popups->GetRollOverTextAt(x, y)) {
+        SetRollOver(strip, "");
+        return;
+    }
     // 7. Dialog windows.
     if (g_interface) {
         // A window may answer both texts from one buffer: the first is copied before the second

@@ -365,12 +365,12 @@ void CProvince::ReportBombing(const CVQBombardData& record) {
     const CVQCountry* attacker = GetCountry(record.attacker);
     const std::string attackerName = attacker ? attacker->GetName() : "";
     if (attacker && IsHumanPlayed(record.attacker))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageBombedByUs, record.attacker, GetName(), text, GetIndex());
+        PostMessageWithSubjectAnd2ArgsAt(kMessageBombedByUs, record.attacker, GetName(), text, "", GetIndex());
     else if (IsHumanPlayed(controller->GetIndex()))
-        PostMessageWithSubjectAnd3ArgsAt(kMessageBombedUs, controller->GetIndex(), GetName(), attackerName, text,
+        PostMessageWithSubjectAnd3ArgsAt(kMessageBombedUs, controller->GetIndex(), GetName(), attackerName, text, "",
                                          GetIndex());
     else if (visible)
-        PostMessageWithSubjectAnd3ArgsAt(kMessageBombed, controller->GetIndex(), GetName(), attackerName, text,
+        PostMessageWithSubjectAnd3ArgsAt(kMessageBombed, controller->GetIndex(), GetName(), attackerName, text, "",
                                          GetIndex());
 }
 

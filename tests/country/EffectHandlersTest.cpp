@@ -3,12 +3,14 @@
 // technology lists, stocks and the research sabotage that every peer must run alike.
 #include "EffectTestSupport.h"
 
+#include "core/Text.h"
 #include "country/EffectHandlers.h"
 #include "events/EventCatalogue.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
+#include "shell/GameMessages.h"
 
 #include <cmath>
 #include <limits>
@@ -418,7 +420,17 @@ TEST_F(EffectHandlersTest, TechnologyListsFollowTheirRules) {
     SendInt(364, 4711);
     EXPECT_EQ(country->techapps.GetCount(), 1);
 
+    g_humanPlayerFlags[country->GetIndex()] = 1;
+    ClearPostedMessages();
     SendInt(405, 4711);
+    g_humanPlayerFlags[country->GetIndex()] = 0;
+    // The player hears of it: two empty texts, then the technology's name.
+    ASSERT_EQ(GetPostedMessages().size(), 1u);
+    EXPECT_EQ(GetPostedMessages()[0].kind, 11);
+    ASSERT_EQ(GetPostedMessages()[0].args.size(), 3u);
+    EXPECT_EQ(GetPostedMessages()[0].args[0], "");
+    EXPECT_EQ(GetPostedMessages()[0].args[1], "");
+    ClearPostedMessages();
     EXPECT_FALSE(country->techapps.Contains(id));
     EXPECT_TRUE(country->blueprints.Contains(id));
     SendInt(403, 4711);
@@ -538,6 +550,30 @@ TEST_F(PeaceEffectTest, OnlyThisCountryOrItsWholeSideMakesPeace) {
     CVQPeaceEventData record;
     record.value = kEffOther;
     EXPECT_EQ(Send(*country, 379, record), kEventConsumed);
+}
+
+// The peace's messages: the player's side hears of the peace with the other's name in all three
+// places; the other side, not played here, hears of it with both names and the terms.
+TEST_F(PeaceEffectTest, MadePeaceIsToldWithTheNamesInEveryPlace) {
+    country->SetName("Ours");
+    GetCountry(kEffOther)->SetName("Theirs");
+    NewWar({kEffCountry}, {kEffOther});
+    g_humanPlayerFlags[kEffCountry] = 1;
+    ClearPostedMessages();
+    CVQPeaceEventData record;
+    record.value = kEffOther;
+    record.flag = 1;
+    Send(*country, 379, record);
+    g_humanPlayerFlags[kEffCountry] = 0;
+    ASSERT_EQ(GetPostedMessages().size(), 2u);
+    EXPECT_EQ(GetPostedMessages()[0].kind, 23);
+    EXPECT_EQ(GetPostedMessages()[0].subject, kEffOther);
+    EXPECT_EQ(GetPostedMessages()[0].args, (std::vector<std::string>{"Theirs", "Theirs", "Theirs"}));
+    EXPECT_EQ(GetPostedMessages()[1].kind, 46);
+    EXPECT_EQ(GetPostedMessages()[1].subject, kEffOther);
+    EXPECT_EQ(GetPostedMessages()[1].args,
+              (std::vector<std::string>{"Theirs", "Theirs", "Ours", g_text.Lookup("PEACETERM_QUO")}));
+    ClearPostedMessages();
 }
 
 }  // namespace

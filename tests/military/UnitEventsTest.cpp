@@ -6,6 +6,7 @@
 #include "events/servers/Servers.h"
 #include "military/MissionEvents.h"
 #include "military/UnitEvents.h"
+#include "shell/GameMessages.h"
 
 #include <cmath>
 
@@ -183,6 +184,77 @@ TEST_F(UnitEventsTest, AControlOrderTogglesAndASecondReturnsControlToTheOwner) {
     EXPECT_EQ(army.m_controller, kFirst) << "an order naming the owner sets its index";
     control(kSecond);
     EXPECT_EQ(army.m_controller, CVQUnit::kNoController);
+}
+
+// The control orders' messages start with an empty text and name the two sides as the order's
+// handler lists them; each goes to the unit's province.
+TEST_F(UnitEventsTest, AControlOrderTellsThePlayerWhoCommandsTheUnitNow) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 2);
+    army.SetName("1st Army");
+    Country(kFirst).SetName("Owner");
+    Country(kSecond).SetName("Ally");
+    auto control = [&](int country) {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_UNIT_CONTROL_, army.GetID());
+        event->SetID(Rec::kControlUnit, army.GetID()).SetI32(Rec::kControlCountry, country);
+        army.HandleEvent(event.get());
+    };
+    struct Case {
+        const char* name;
+        int controller;  // before the order
+        int human;
+        int kind;
+        int subject;
+        std::vector<std::string> args;
+    };
+    // Handed to the ally, seen from either side: from the owner's own command (164), and after
+    // an order that named the owner itself.
+    const Case cases[] = {
+        {"the owner hands it over", CVQUnit::kNoController, kFirst, 62, kSecond, {"", "Ally", "1st Army"}},
+        {"the ally is handed it", CVQUnit::kNoController, kSecond, 60, kFirst, {"", "Owner", "1st Army"}},
+        {"the owner, commanding it itself, hands it over", kFirst, kFirst, 63, kSecond, {"", "Ally", "1st Army"}},
+        {"the ally is handed it by the commanding owner", kFirst, kSecond, 65, kSecond, {"", "1st Army", "Owner"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        army.m_controller = c.controller;
+        g_humanPlayerFlags[c.human] = 1;
+        ClearPostedMessages();
+        control(kSecond);
+        g_humanPlayerFlags[c.human] = 0;
+        ASSERT_EQ(GetPostedMessages().size(), 1u);
+        const SPostedMessage& message = GetPostedMessages()[0];
+        EXPECT_EQ(message.kind, c.kind);
+        EXPECT_EQ(message.subject, c.subject);
+        EXPECT_EQ(message.args, c.args);
+        EXPECT_EQ(message.target, 2);
+    }
+    ClearPostedMessages();
+}
+
+// A fleet's finished mission opens the unit in its side window; the texts are an empty one, the
+// fleet's name and the mission's name.
+TEST_F(UnitEventsTest, AnExpiredMissionsMessageOpensTheFleetsWindow) {
+    CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 6);
+    fleet.SetName("Home Fleet");
+    SMissionOrder patrol;
+    patrol.type = 1;
+    patrol.target = 5;
+    patrol.end = CGameDate(0, 0, 0, 1939);  // over before today
+    fleet.HandleEvent(MakeMissionEvent(fleet.GetID(), patrol).get());
+    g_humanPlayerFlags[kFirst] = 1;
+    ClearPostedMessages();
+    SMissionOrder none;
+    fleet.HandleEvent(MakeMissionEvent(fleet.GetID(), none).get());
+    g_humanPlayerFlags[kFirst] = 0;
+    ASSERT_EQ(GetPostedMessages().size(), 1u);
+    const SPostedMessage& message = GetPostedMessages()[0];
+    EXPECT_EQ(message.kind, 108);
+    ASSERT_EQ(message.args.size(), 3u);
+    EXPECT_EQ(message.args[0], "");
+    EXPECT_EQ(message.args[1], "Home Fleet");
+    EXPECT_EQ(message.identity, fleet.GetID());
+    EXPECT_EQ(message.window, 5);
+    ClearPostedMessages();
 }
 
 TEST_F(UnitEventsTest, LoadOrdersNamingNoUnitOrTheWrongKindChangeNothing) {

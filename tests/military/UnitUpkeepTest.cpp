@@ -168,7 +168,10 @@ TEST_F(UnitUpkeepTest, ATraitComesFromTheBattleTerrainOrItsCombatEvent) {
     ASSERT_TRUE(army.PickCombatTrait(trait));
     ASSERT_EQ(GetPostedMessages().size(), 1u);
     EXPECT_EQ(GetPostedMessages()[0].kind, 154);
-    EXPECT_EQ(GetPostedMessages()[0].args, (std::vector<std::string>{"General Stone", "Mountaineer"}));
+    // An empty first text, then rank and name and the trait; the box opens the unit's window.
+    EXPECT_EQ(GetPostedMessages()[0].args, (std::vector<std::string>{"", "General Stone", "Mountaineer"}));
+    EXPECT_EQ(GetPostedMessages()[0].identity, army.GetID());
+    EXPECT_EQ(GetPostedMessages()[0].window, 5);
     g_humanPlayerFlags[kFirst] = 0;
     ClearPostedMessages();
     m_battles.back()->m_combatEvent = 3;

@@ -149,6 +149,13 @@ TEST_F(MessageBoxesTest, PostingFollowsTheModeAndTheBoxClass) {
             auto* box = dynamic_cast<CMessageBoxNormal*>(boxes[0]);
             ASSERT_NE(box, nullptr);
             EXPECT_EQ(box->GetText(), "Head\nBody subject");
+            // A tab is laid out, captions and all, when it opens.
+            if (box->IsFolded()) {
+                m_player->GetPopups().RestoreFirstFolded();
+                CVQAnimTickEvent tick(1);
+                m_player->GetPopups().HandleEvent(&tick);
+                EXPECT_FALSE(box->IsFolded());
+            }
             EXPECT_EQ(box->GetAcceptButton()->GetCaption(), "Close");
         }
         m_player->GetPopups().DeleteAll();

@@ -11,8 +11,10 @@
 #include "military/Unit.h"
 #include "platform/DataPath.h"
 #include "platform/Timer.h"
+#include "screens/PopupDialog.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
+#include "shell/MessageKinds.h"
 #include "shell/OptMain.h"
 #include "shell/Player.h"
 #include "shell/PlayerDrawing.h"
@@ -36,6 +38,15 @@ int RollOverProvinceAt(int, int) { return g_rollOverProvince; }
 
 // A map point far right of the side panel and below the top bar.
 constexpr CPoint kOnMap{600, 400};
+
+// A notice that waits folded in the strip column.
+class CRollOverStripPopup : public CPopupDialog {
+public:
+    explicit CRollOverStripPopup(CVQPlayer* owner) : CPopupDialog(kWaitingTabKind, owner) {}
+    const char* GetRollOverText() override { return "A deal waits"; }
+    bool IsStillValid() override { return true; }
+    static constexpr int kWaitingTabKind = 82;  // a proposal waiting as a tab
+};
 
 // The player of country 1 with the sample world's buttons over five provinces: 1 and 2 the
 // player's land, 3 sea, 4 a foreign country's land; a back buffer of 1024 x 768 and a clock on a
@@ -373,6 +384,21 @@ TEST_F(PlayerRollOverTest, SaveNoticeShowsForOneFrameAndNotifiersCloseUp) {
     m_player->expense_military = 1.0f;
     drawing.Draw(2);
     EXPECT_EQ(m_player->m_notifierButtons[1]->GetPosition(), CPoint(280, 80));
+}
+
+TEST_F(PlayerRollOverTest, AFoldedStripTellsWhatWaitsAndTheMapAnswersBesideIt) {
+    ResetMessageKinds();
+    auto* popup = new CRollOverStripPopup(m_player.get());
+    popup->Show();
+    ASSERT_TRUE(popup->IsFolded());
+    m_player->GetPopups().Draw(0);
+    ASSERT_NE(popup->GetStripBackground(), nullptr);
+    RollOver(On(*popup->GetStripBackground()));
+    EXPECT_EQ(Immediate(), "A deal waits");
+    EXPECT_EQ(Delayed(), "");
+    RollOver(kOnMap);
+    EXPECT_NE(Immediate(), "A deal waits");
+    EXPECT_NE(Immediate(), "");
 }
 
 }  // namespace

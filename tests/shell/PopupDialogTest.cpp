@@ -272,4 +272,28 @@ TEST_F(PopupDialogTest, TheRestoreButtonIsOffWhileNoPopupWaits) {
     EXPECT_TRUE(button->IsDisabled());
 }
 
+TEST_F(PopupDialogTest, TheOpenNextButtonWaitsForAFoldedPopupAndOpensTheFirst) {
+    CInterfaceButtonTable& table = *m_player->m_buttonTable;
+    auto stored = std::make_unique<CVQInterfacePressButton>(&table);
+    stored->SetId(CPopupList::kOpenNextButton);
+    table.Store(std::move(stored));
+    CVQInterfaceBaseBtn* openNext = GetInterfaceButton(table, CPopupList::kOpenNextButton);
+    ASSERT_NE(openNext, nullptr);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    m_player->HandleEvent(&tick);
+    EXPECT_TRUE(openNext->IsDisabled()) << "no pop-up waits";
+    CCountingPopup* first = Make(kTabKind);
+    CCountingPopup* second = Make(kTabKind);
+    m_player->HandleEvent(&tick);
+    EXPECT_FALSE(openNext->IsDisabled());
+    // The button asks; the first folded pop-up opens at its next event, the second stays a strip.
+    m_player->OnButton(CPopupList::kOpenNextButton);
+    CVQAnimTickEvent anim(1);
+    m_player->GetPopups().HandleEvent(&anim);
+    EXPECT_FALSE(first->IsFolded());
+    EXPECT_TRUE(IsOpenWindow(first));
+    EXPECT_TRUE(second->IsFolded());
+    EXPECT_EQ(m_accepts + m_declines, 0);
+}
+
 }  // namespace

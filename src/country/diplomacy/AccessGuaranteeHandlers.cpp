@@ -45,14 +45,17 @@ int ActingCountry(const CVQEvent& event) {
 }
 
 // The access of `country` through `other` becomes the value; the country is told when played
-// here, the local player when neither is human; the country pays the action.
+// here, the local player when neither is human; the country pays the action. The revocation's
+// message to the others starts with an empty text, the grant's does not.
 void SetOwnAccess(CVQCountry& country, int other, uint8_t access, int messageToUs, int messageToOthers, int action) {
     if (other < 0) return;
     country.GetRelation(other).access = access;
     if (IsPlayedHere(country.GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(messageToUs, other, "", NameOf(other), 0);
+    else if (!IsHumanCountry(other) && access == 0)
+        PostMessageWithSubjectAnd2ArgsAt(messageToOthers, other, "", NameOf(other), NameOf(country.GetIndex()), 0);
     else if (!IsHumanCountry(other))
-        PostMessageWithSubjectAnd2ArgsAt(messageToOthers, other, NameOf(other), NameOf(country.GetIndex()), 0);
+        PostMessageWithSubjectAnd1ArgAt(messageToOthers, other, NameOf(other), NameOf(country.GetIndex()), 0);
     PayActionCost(country, action, other);
 }
 
@@ -80,7 +83,7 @@ int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent* event) {
     if (IsPlayedHere(GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(kMessageAccessCancelledToUs, actor, "", NameOf(actor), 0);
     else if (!IsHumanCountry(actor))
-        PostMessageWithSubjectAnd2ArgsAt(kMessageAccessCancelled, actor, NameOf(actor), NameOf(GetIndex()), 0);
+        PostMessageWithSubjectAnd1ArgAt(kMessageAccessCancelled, actor, NameOf(actor), NameOf(GetIndex()), 0);
     PayActionCost(*giver, kCancelAccessAction, GetIndex());
     return kEventConsumed;
 }

@@ -412,7 +412,7 @@ int CVQCountry::OnProvChangeControl(CVQEvent* event) {
     CVQCountry* taker = this;
     if (GetIndex() == kRebelCountry && p->GetOwner() && p->GetOwner() != previous) taker = p->GetOwner();
     if (previous && IsHumanCountry(previous->GetIndex()) && taker != previous)
-        PostMessageWithSubjectAnd3ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
+        PostMessageWithSubjectAnd2ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
     ChangeProvinceControl(taker, *event);
     NotifyAISubscribers2(AIN_CONTROL_CHANGED, &CAIAgent::OnProvinceControlChanged, this, p);
     return kEventConsumed;
@@ -529,10 +529,10 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
             if (a->GetMemberCount() == 2)
                 PostMessageWithSubjectAnd1ArgAt(26, j, "", NameOf(j), CapitalOf(j));
             else
-                PostMessageWithSubjectAnd2ArgsAt(29, j, NameOf(j), MemberNames(*a, GetIndex(), j), CapitalOf(j));
+                PostMessageWithSubjectAnd1ArgAt(29, j, NameOf(j), MemberNames(*a, GetIndex(), j), CapitalOf(j));
         }
     } else {
-        PostMessageWithSubjectAnd3ArgsAt(43, GetIndex(), GetName(), NameOf(j), MemberNames(*a, j), capital);
+        PostMessageWithSubjectAnd2ArgsAt(43, GetIndex(), GetName(), NameOf(j), MemberNames(*a, j), capital);
     }
     ChangeRelation(20.0f, j);
     NotifyAISubscribersCountry(AIN_ALLIANCE_JOINED, this, joining);
@@ -581,7 +581,7 @@ int CVQCountry::OnExecLeaveAlliance(CVQEvent* event) {
         CVQDipRelation& entry = GetRelation(leader);
         entry.relation = std::clamp(entry.GetRelation() - 100.0f, -kRelationLimit, kRelationLimit);
         if (CVQCountry* n = GetCountry(leader)) n->GetRelation(own).relation = entry.relation;
-        PostMessageWithSubjectAnd2ArgsAt(48, own, GetName(), MemberNames(*a), capital);
+        PostMessageWithSubjectAnd1ArgAt(48, own, GetName(), MemberNames(*a), capital);
         Charge(*this, kActLeaveAlliance, own);
     }
     RecomputeRelationFlags();
@@ -609,7 +609,7 @@ int CVQCountry::OnExecBannedFromAlliance(CVQEvent* event) {
     const int k = FieldI32(*event, Rec::kAllianceSecond);
     ChangeRelation(-100.0f, k);
     const int leader = a->GetLeader();
-    PostMessageWithSubjectAnd3ArgsAt(44, leader, NameOf(leader), GetName(), NameOf(leader), CapitalOf(leader));
+    PostMessageWithSubjectAnd2ArgsAt(44, leader, NameOf(leader), GetName(), NameOf(leader), CapitalOf(leader));
     a->GetMembers().Remove(own);
     alliance = nullptr;
     std::fill(std::begin(control), std::end(control), false);
@@ -664,9 +664,9 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
     if (!annexed) return kEventConsumed;
     const int own = GetIndex();
     if (IsHumanCountry(own))
-        PostMessageWithSubjectAnd2ArgsAt(33, t, NameOf(t), NameOf(t), CapitalOf(t));
+        PostMessageWithSubjectAnd1ArgAt(33, t, NameOf(t), NameOf(t), CapitalOf(t));
     else
-        PostMessageWithSubjectAnd3ArgsAt(42, own, GetName(), GetName(), NameOf(t), CapitalOf(t));
+        PostMessageWithSubjectAnd2ArgsAt(42, own, GetName(), GetName(), NameOf(t), CapitalOf(t));
     for (int i = 0; i < kCountryCount; ++i) {
         const CVQCountry* c = GetCountry(i);
         if (!c) continue;
@@ -787,7 +787,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
         const std::string key = "MESS_BADWORDS" + std::to_string(GetCurrentDate().GetTotalHours() % 4 + 1);
         PostMessageWithSubjectAnd1ArgAt(21, a, "", g_text.Lookup(key.c_str()), CapitalOf(a));
     } else {
-        PostMessageWithSubjectAnd3ArgsAt(45, a, NameOf(a), MemberNames(war->GetAttackers()),
+        PostMessageWithSubjectAnd2ArgsAt(45, a, NameOf(a), MemberNames(war->GetAttackers()),
                                          MemberNames(war->GetDefenders()), CapitalOf(a));
     }
     return kEventConsumed;
@@ -804,7 +804,7 @@ int CVQCountry::OnJoinWar(CVQEvent* event) {
         if (alliance && GetRelation(leader).allied && alliance->Holds(leader) && alliance->GetLeader() == j)
             side->MakeLeader(j);
         CVQAlliance& other = side == &war->GetAttackers() ? war->GetDefenders() : war->GetAttackers();
-        PostMessageWithSubjectAnd3ArgsAt(47, j, GetName(), MemberNames(*side, j), MemberNames(other, j), capital);
+        PostMessageWithSubjectAnd2ArgsAt(47, j, GetName(), MemberNames(*side, j), MemberNames(other, j), capital);
         if (side == &war->GetAttackers() && GetCurrentDate().GetTotalHours() <= war->m_startDate.GetTotalHours())
             AddWarBelligerence(war->GetDefenders().GetLeader());
         CVQWarScoreDB& table = side == &war->GetAttackers() ? war->GetAttackerTable() : war->GetDefenderTable();
@@ -1010,7 +1010,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         if (IsHumanCountry(o))
             PostMessageWithSubjectAnd1ArgAt(23, y, "", NameOf(y), CapitalOf(y));
         else
-            PostMessageWithSubjectAnd3ArgsAt(46, y, NameOf(y), NameOf(o), PeaceTermsText(*offer, giver, taker, k),
+            PostMessageWithSubjectAnd2ArgsAt(46, y, NameOf(y), NameOf(o), PeaceTermsText(*offer, giver, taker, k),
                                              CapitalOf(y));
         // Terms.
         CVQCountry* receiver = GetCountry(y);
@@ -1267,13 +1267,15 @@ void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const 
                                             : std::vector<std::string>{"", column == kColumnActor ? rName : aName};
             if (!extra.empty()) args.push_back(extra);
         }
+        // The poster goes by the number of texts after the first.
         if (args.size() == 2)
             PostMessageWithSubjectAnd1ArgAt(kind, subject, args[0], args[1], target);
         else if (args.size() == 3)
-            PostMessageWithSubjectAnd3ArgsAt(kind, subject, args[0], args[1], args[2], target);
+            PostMessageWithSubjectAnd2ArgsAt(kind, subject, args[0], args[1], args[2], target);
+        else if (args.size() == 4)
+            PostMessageWithSubjectAnd3ArgsAt(kind, subject, args[0], args[1], args[2], args[3], target);
         else
-            PostMessageWithSubjectAnd4ArgsAt(kind, subject, args[0], args[1], args[2], args[3],
-                                             args.size() > 4 ? args[4] : std::string(), target);
+            PostMessageWithSubjectAnd4ArgsAt(kind, subject, args[0], args[1], args[2], args[3], args[4], target);
         return;
     }
 }

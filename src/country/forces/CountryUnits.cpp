@@ -19,6 +19,7 @@
 #include "rules/Global.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "shell/GameMessages.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/Building.h"
@@ -37,6 +38,8 @@ namespace {
 
 // The country a unit names as its home ("MIN" once that country is gone).
 constexpr int kNoHomeCountry = 164;
+// The rebels rising in the player's land (REVOLT).
+constexpr int kRevoltMessage = 125;
 // Nationalism of provinces taken with backdating counts from three years back.
 constexpr int kBackdateHours = 25920;
 // Of a country that stands in for another, this one keeps its own units when annexed by it.
@@ -94,6 +97,14 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
     // A fleet enters only water or a port; elsewhere it would stand on land, listed nowhere.
     if (kind == kUnitNaval && place->IsLand() && !place->HasBuilding(kBuildingTypeNavalBase)) return nullptr;
     if (!id.IsNull() && LookupDynamicObject(id)) return nullptr;
+    // Rebels rising in the player's land: held by the player, or by the rebels in the player's own.
+    if (kind == kUnitLand && GetIndex() == kRebelCountry && place->GetController()) {
+        const int controller = place->GetController()->GetIndex();
+        const CVQCountry* owner = place->GetOwner();
+        if (IsLocalPlayerCountry(controller) ||
+            (controller == kRebelCountry && owner && IsLocalPlayerCountry(owner->GetIndex())))
+            PostMessageWithSubjectAnd1ArgAt(kRevoltMessage, controller, "", place->GetName(), province);
+    }
     std::unique_ptr<CVQUnit> made = MakeUnit(kind, GetIndex());
     if (!id.IsNull()) made->SetID(id);
     made->m_date = date;

@@ -345,7 +345,7 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
     };
     const auto announce = [&](const CDivision& v, const std::string& first, const std::string& second, float need) {
         if (!local) return;
-        PostMessageWithSubjectAnd2ArgsAt(kMessageUpgradeFinished, GetIndex(), first, second,
+        PostMessageWithSubjectAnd2ArgsAt(kMessageUpgradeFinished, GetIndex(), first, second, "",
                                          v.m_unit ? v.m_unit->GetLocation() : 0);
         if (g_sound) g_sound->PlayDefault(kSoundUpgradeFinished);
         upgradeNeed -= need;

@@ -206,8 +206,8 @@ int CVQCountry::OnGetTech(CVQEvent* event) {
     techapps.AddTail(techId);
     if (tech->effects) ExecuteCommands(*tech->effects, this, nullptr, nullptr);
     if (g_humanPlayerFlags[GetIndex()] == 1)
-        PostMessageWithSubjectAnd2ArgsAt(kGainTechMessage, giver->GetIndex(), CountryNameFromId(giver->GetIndex()),
-                                         tech->GetName(), 0);
+        PostMessageWithSubjectAnd2Args(kGainTechMessage, giver->GetIndex(), "", CountryNameFromId(giver->GetIndex()),
+                                       tech->GetName());
     for (auto it = application.begin(); it != application.end();) {
         CTechnologyProject& project = **it;
         if (project.application != tech) {

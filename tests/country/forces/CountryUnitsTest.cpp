@@ -13,6 +13,7 @@
 #include "rules/Global.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "shell/GameMessages.h"
 #include "shell/Settings.h"
 #include "platform/Timer.h"
 #include "world/AreaGraph.h"
@@ -103,6 +104,47 @@ TEST_F(CountryUnitsTest, NewUnitsAreDatedPlacedAndGiveMorale) {
         EXPECT_EQ(fleet->GetLocation(), f.province);
         EXPECT_EQ(fleet->AsNaval()->m_shownInPort, f.inPort) << f.province;
     }
+}
+
+// Rebels rising where the player holds the land, or in the player's own land they hold, tell the
+// player: the holder as subject, an empty text and the province's name, going to the province.
+TEST_F(CountryUnitsTest, RebelsRisingInThePlayersLandAreAnnounced) {
+    CVQCountry& rebels = m_world.AddCountry(kRebelCountry);
+    CVQCountry& other = m_world.AddCountry(kCnThirdParty);
+    m_world.Province(2).SetName("Highland");
+    struct Case {
+        const char* name;
+        CVQCountry* owner;
+        CVQCountry* controller;
+        int subject;  // -1: no message
+    };
+    const Case cases[] = {
+        {"held by the player", annexer, annexer, kCnAnnexer},
+        {"the player's land held by the rebels", annexer, &rebels, kRebelCountry},
+        {"another country's land", &other, &other, -1},
+        {"another's land held by the rebels", &other, &rebels, -1},
+    };
+    g_humanPlayerFlags[kCnAnnexer] = 1;
+    uint32_t next = 9500;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(2, c.owner, c.controller);
+        ClearPostedMessages();
+        ASSERT_NE(rebels.CreateLandUnit(2, CVQID(kIdTypeFirstDynamic, ++next), GetCurrentDate(), CVQID(), CVQID(), ""),
+                  nullptr);
+        if (c.subject < 0) {
+            EXPECT_TRUE(GetPostedMessages().empty());
+            continue;
+        }
+        ASSERT_EQ(GetPostedMessages().size(), 1u);
+        const SPostedMessage& message = GetPostedMessages()[0];
+        EXPECT_EQ(message.kind, 125);
+        EXPECT_EQ(message.subject, c.subject);
+        EXPECT_EQ(message.args, (std::vector<std::string>{"", "Highland"}));
+        EXPECT_EQ(message.target, 2);
+    }
+    g_humanPlayerFlags[kCnAnnexer] = 0;
+    ClearPostedMessages();
 }
 
 TEST_F(CountryUnitsTest, BuildRecordAtItsOffsetsMakesTheUnit) {
