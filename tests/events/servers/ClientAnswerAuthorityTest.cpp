@@ -530,6 +530,12 @@ TEST_F(ClientRequestStateTest, ForceOrdersOnlyWhatTheRulesAllowNow) {
     CDivision* locked = army->m_divisions.front().get();
     locked->m_locked = true;
     CDivision* plain = army->m_divisions.back().get();
+    // Two divisions that each carry a brigade: one may not take the other's as a second.
+    CVQUnit* brigaded = AddUnit(kUnitLand, kClient, 3, 2);
+    CDivision* carrying = brigaded->m_divisions.front().get();
+    CDivision* carrier = brigaded->m_divisions.back().get();
+    carrying->SetBrigadeFields(1, 0);
+    carrier->SetBrigadeFields(1, 0);
     Country(kClient).nuke = 1;
     CVQLeader general, admiral;
     general.SetID(CVQID(kIdTypeLeader, 7101));
@@ -556,6 +562,7 @@ TEST_F(ClientRequestStateTest, ForceOrdersOnlyWhatTheRulesAllowNow) {
         {"a bomb on a fighter", nuke(_CVQEVT_LOAD_NUKE_, *fighter), false},
         {"a bomb off a bomber that carries none", nuke(_CVQEVT_UNLOAD_NUKE_, *bomber), false},
         {"a division given as a brigade", brigade(*plain, *locked), false},
+        {"a second brigade onto a division that carries one", brigade(*carrying, *carrier), false},
         {"a brigade detached from a locked division", detach(*locked, 7201), false},
         {"an admiral commanding an army", command(admiral), false},
         {"a general commanding his army", command(general), true},
