@@ -19,6 +19,7 @@
 #include "events/servers/OpenOffers.h"
 #include "military/Convoy.h"
 #include "platform/NetTransportMemory.h"
+#include "world/AreaGraph.h"
 
 #include <functional>
 #include <sstream>
@@ -380,7 +381,20 @@ TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMaySta
     auto* foreign = AddObject<CProvinceDevelopment>();
     foreign->owner = &Country(kEngland);
     foreign->type = kAirBase;
+    foreign->size = 2;
+    foreign->remaining = 2;
     foreign->done = 1;
+    // France's land is an area of the area graph around its capital, so its own pieces may stand
+    // there: the areas made from the provinces' controllers, as changes of hands make them.
+    Country(kClient).capital = 3;
+    for (int id = 1; id <= 4; ++id) {
+        CProvince* province = GetProvince(id);
+        CVQCountry* controller = province->GetController();
+        province->SetController(nullptr);
+        UpdateAreasOnControllerChange(province, controller, nullptr);
+        province->SetController(controller);
+    }
+    RebuildAreas();
     auto deploy = [](uint16_t type, const CDevelopment& item, int province, CVQID made = CVQID()) {
         return Order(type, Production(), [&](CVQRecordEvent& e) {
             e.SetID(kDeployOwner, CVQID(kIdTypeCountry, kClient)).SetID(kDeployItem, item.GetID());
@@ -399,8 +413,11 @@ TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMaySta
         {"a division to the pool", deploy(334, *division, 3, Fresh(9002)), false},
         {"a building to the pool", deploy(334, *building, 3, Fresh(9003)), false},
         {"a division another machine names", deploy(329, *building, 3, Fresh(9004, 2)), false},
+        {"its own finished piece at home", deploy(329, *building, 3), true},
     };
     ExpectRelays(attacks);
+    DestroyAllAreas();
+    Country(kClient).capital = 0;
     // An unfinished item to the convoy pools: nothing the game sends.
     division->done = 0;
     EXPECT_FALSE(Relayed(Order(333, Own(), [&](CVQRecordEvent& e) { e.SetID(kDeployItem, division->GetID()); })));
