@@ -30,6 +30,7 @@
 #include "world/Weather.h"
 
 #include "SampleWorld.h"
+#include "TwoMachineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -51,30 +52,10 @@ namespace {
 
 constexpr int kRoundTripSeed = 11;
 
-// The world a machine builds before its game, on the copy of the sample world at root: the
-// province table, the rules, the map and province database, and the clock. A naval table of the
-// right stamp stands in for the slow build in a checked build.
-inline void BuildSessionWorld(const fs::path& root) {
-    MakeProvinceArrayFromTable(root / "db" / "province.csv");
-    g_global = new CVQGlobal;
-    g_global->LoadUnitTypes();
-    g_global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
-    g_settings = new CSettings;
-    ASSERT_EQ(InitMap(), 1);
-    ReadProvinceDatabase();
-    if (!fs::exists(root / "map" / "navaldist.tbl")) WriteStandInNavalTable(root / "map" / "navaldist.tbl");
-    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-}
+// The world a machine builds before its game (TwoMachineHarness.h).
+inline void BuildSessionWorld(const fs::path& root) { ASSERT_TRUE(BuildMachineWorld(root)); }
 
-inline void TearSessionWorldDown() {
-    CGameClock::Stop();
-    ShutdownMap();
-    delete g_settings;
-    g_settings = nullptr;
-    delete g_global;
-    g_global = nullptr;
-    FreeProvinceArray();
-}
+inline void TearSessionWorldDown() { TearMachineWorldDown(); }
 
 class SaveRoundTripTest : public ::testing::Test {
 protected:

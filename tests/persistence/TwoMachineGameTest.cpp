@@ -1,7 +1,5 @@
-// Two machines of a network game on the sample world: the host plays game days of a copy of data/
-// and records what each of its frames flushed; the client plays the same scenario from its own
-// copy, getting exactly those batches over the in-memory wire, frame by frame, as its main loop
-// would. Both save; the saves must be byte-identical but for what each machine keeps for itself.
+// Two machines of a network game on the sample world (TwoMachineHarness.h): the saves must be
+// byte-identical but for what each machine keeps for itself.
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
@@ -11,6 +9,10 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "country/economy/Development.h"
+#include "country/economy/ProductionCosts.h"
+#include "country/politics/Minister.h"
+#include "country/politics/MinisterReplacement.h"
+#include "country/ResearchSlots.h"
 #include "country/politics/DomesticPolicy.h"
 #include "country/politics/MinisterReplacement.h"
 #include "events/EventBytes.h"
@@ -27,12 +29,16 @@
 #include "platform/NetTransportMemory.h"
 #include "platform/Timer.h"
 #include "rules/Global.h"
+#include "rules/Personality.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyTeam.h"
 #include "screens/IntelligenceWindow.h"
 #include "screens/AnswerPopups.h"
 #include "screens/ConfirmDialog.h"
+#include "screens/ConvoyWindows.h"
+#include "screens/MinisterReplacement.h"
+#include "world/Building.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "military/Convoy.h"
@@ -44,9 +50,7 @@
 #include "world/ProvinceDatabase.h"
 #include "world/Weather.h"
 
-#include "SaveDiff.h"
-
-#include "SavedGameSession.h"
+#include "TwoMachineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -55,9 +59,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <span>
 #include <sstream>
@@ -68,221 +74,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TwoMachinePacket = std::vector<uint8_t>;
-using TwoMachineBatch = std::vector<TwoMachinePacket>;
-
-constexpr int kTwoMachineSeed = 1936;
-constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.vqg";
-
-// What each machine keeps for itself: its own identity counter, and the scripted events' pending
-// checks, which only the host runs (each machine schedules them for itself).
-// The shared generator's state is each machine's own too: only the host draws from it. Only the
-// host reads the AI files, so the countries' AI preferences are its own as well, and so are the
-// sea-transport marks its computer players put on their armies.
-const std::vector<std::string> kPerMachineKeys = {"header/id",  "delayed_events",
-                                                  "globaldata/random", "country/ai",
-                                                  "country/landunit/target", "country/landunit/staging_province"};
-
-// What one machine did: the batches it flushed, frame by frame, and its save.
-struct STwoMachineRun {
-    std::vector<TwoMachineBatch> batches;
-    std::vector<int> sentTypes;
-    std::string save;
-    std::vector<uint32_t> researchStream;
-    std::string state;  // what the test's inspection wrote before the save
-};
-
-// What a test adds to a run: a country played by the client's human (the host sees it as a
-// remote human, the client makes its player object), packets of that client that reach the
-// host before the frame of the given index, work of the client after each frame it played, and
-// an inspection of the world before the save.
-struct STwoMachineExtras {
-    int clientCountry = 0;
-    std::vector<std::pair<size_t, TwoMachinePacket>> clientPackets;
-    std::function<void(size_t frame)> afterClientFrame;
-    std::function<std::string()> inspect;
-};
-
 class TwoMachineGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildKeywordMap();
-        m_root = fs::temp_directory_path() / ("vq_two_machines_" + std::to_string(getpid()));
-        fs::remove_all(m_root);
-        fs::create_directories(m_root);
-        for (const char* folder : {"db", "scenarios", "gfx", "map", "ai", "config"})
-            fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
-        SetDataRoot(m_root);
-        InvalidateDataPathCache();
-        // The logs are opened again in this test's folder.
-        CloseLogFiles();
+        m_harness = std::make_unique<CTwoMachineHarness>();
+        m_root = m_harness->Root();
     }
-    void TearDown() override {
-        CloseLogFiles();
-        SetDataRoot({});
-        fs::remove_all(m_root);
-    }
+    void TearDown() override { m_harness.reset(); }
 
-    // The world every machine builds before its game: the map, the province table, the rules.
-    void BuildWorld() { BuildSessionWorld(m_root); }
-    void TearWorldDown() {
-        g_weatherPatterns.clear();
-        TearSessionWorldDown();
-        g_scheduler.RemoveAll();
-    }
-
-    // The packets this machine's flush sends, in order; then flushed.
-    static TwoMachineBatch TakeBatch() {
-        TwoMachineBatch batch;
-        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
-            node->value->StampDate(GetCurrentDate());
-            const std::span<const uint8_t> packet = node->value->GetPacket();
-            batch.emplace_back(packet.begin(), packet.end());
-        }
-        g_scheduler.FlushOutgoing();
-        return batch;
-    }
-
-    static std::vector<int> TypesOf(const TwoMachineBatch& batch) {
-        std::vector<int> types;
-        for (const TwoMachinePacket& packet : batch)
-            if (packet.size() >= 4) types.push_back(packet[2] | (packet[3] << 8));
-        return types;
-    }
-
-    // One machine's game. The host plays `days` game days and calls `orders` at the start of each
-    // hour (its player's and AI's orders); the client plays the host's batches.
+    // One machine's game (see CTwoMachineHarness::Play); what went wrong in it fails the test.
     STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
                         const std::function<void(int hour)>& orders = {},
                         const std::string& gameFile = "scenarios\\1936.vqg", const STwoMachineExtras& extras = {}) {
-        STwoMachineRun run;
-        BuildWorld();
-        CNetwork network;
-        CPeer2Peer peer;
-        CMemoryNetwork wire;
-        std::unique_ptr<CMemoryTransport> hostEnd;
-        std::unique_ptr<CMemoryTransport> clientEnd;
-        g_network = &network;
-        g_peer = &peer;
-        if (host && !extras.clientPackets.empty()) {
-            // The client's end of the wire: it joins as player 1, playing the client's country.
-            peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
-            EXPECT_TRUE(peer.StartHost("Host", 0));
-            clientEnd = wire.MakeTransport();
-            clientEnd->Connect("127.0.0.1", peer.GetTransport()->GetPort(), 1, 0);
-            peer.PumpNetwork();
-            const uint8_t hello[] = {kNetMessageHello, 'c'};
-            clientEnd->Send(clientEnd->GetHostConnection(), hello);
-            peer.PumpNetwork();
-            peer.m_slots[1].country = extras.clientCountry;
-        }
-        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = host ? 2 : 1;
-        if (!host) {
-            // The client's peer talks to a host end the test drives.
-            hostEnd = wire.MakeTransport();
-            EXPECT_TRUE(hostEnd->StartHost(0, 4));
-            peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
-            ConnectToHost("127.0.0.1", hostEnd->GetPort());
-            while (hostEnd->Receive()) {
-            }
-            peer.PumpNetwork();
-        }
-        peer.m_networkGame = 1;
-        peer.m_host = host ? 1 : 0;
-        peer.m_playerCount = 2;
-        peer.m_ownSlot = host ? 0 : 1;
-        {
-            CVQGame game(gameFile.c_str(), kTwoMachineSeed);
-            g_game = &game;
-            EXPECT_TRUE(game.Init());
-            SeedRandom(kTwoMachineSeed);
-            g_gameClock->SetDate(g_global->GetStartDate());
-            const auto frame = [&](const TwoMachineBatch* received) {
-                for (const auto& [at, packet] : extras.clientPackets) {
-                    if (!host || at != run.batches.size()) continue;
-                    std::vector<uint8_t> message{kNetMessageEvent};
-                    message.insert(message.end(), packet.begin(), packet.end());
-                    clientEnd->Send(clientEnd->GetHostConnection(), message);
-                    peer.PumpNetwork();
-                }
-                if (received) {
-                    for (const TwoMachinePacket& packet : *received) {
-                        std::vector<uint8_t> message{kNetMessageEvent};
-                        message.insert(message.end(), packet.begin(), packet.end());
-                        hostEnd->Broadcast(message, 0);
-                    }
-                    peer.PumpNetwork();
-                }
-                g_scheduler.RunAllDue();
-                if (!host && extras.afterClientFrame) {
-                    extras.afterClientFrame(run.batches.size());
-                    g_scheduler.RunAllDue();
-                }
-                TwoMachineBatch sent = TakeBatch();
-                for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
-                run.batches.push_back(std::move(sent));
-            };
-            if (host) {
-                peer.StartGame();
-                frame(nullptr);
-                for (int hour = 0; hour < days * 24; ++hour) {
-                    if (orders) orders(hour);
-                    // The host's clock turns an hour into its date step, sent to everyone.
-                    auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
-                    step->SetSend(true);
-                    step->SetRunLocally(true);
-                    g_scheduler.Push(std::move(step), true);
-                    frame(nullptr);
-                }
-            } else {
-                for (const TwoMachineBatch& batch : hostBatches) frame(&batch);
-            }
-            if (extras.inspect) run.state = extras.inspect();
-            // One name on both machines: the save names its own option file.
-            EXPECT_TRUE(game.Save(kTwoMachineSave));
-            std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
-            std::ostringstream bytes;
-            bytes << in.rdbuf();
-            run.save = bytes.str();
-            run.researchStream = g_researchRandom.GetState();
-            game.Shutdown();
-            g_game = nullptr;
-        }
-        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = 0;
-        peer.LeaveNetworkGame();
-        clientEnd.reset();
-        g_network = nullptr;
-        g_peer = nullptr;
-        TearWorldDown();
+        STwoMachineRun run = m_harness->Play(host, days, hostBatches, orders, gameFile, extras);
+        for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
         return run;
     }
 
+    std::unique_ptr<CTwoMachineHarness> m_harness;
     fs::path m_root;
 };
 
-// Orders given on the host in the first hour: two wars.
-void DeclareTwoWars(int hour) {
-    if (hour != 0) return;
-    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
-    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
-    ASSERT_NE(germany, nullptr);
-    ASSERT_NE(soviets, nullptr);
-    germany->RequestDeclareWar(CountryIdFromTag("FRA"));
-    soviets->RequestDeclareWar(CountryIdFromTag("POL"));
-    // Research draws from its own stream on every machine: a project under way makes the week's
-    // progress depend on it.
-    ASSERT_FALSE(germany->tech_team.IsEmpty());
-    CTechnologyTeam* team = germany->tech_team.GetHead();
-    for (const auto& area : g_technologies) {
-        if (!area) continue;
-        for (const auto& application : area->applications) {
-            if (!germany->CanResearchApplication(*application)) continue;
-            germany->RequestStartProject(application->GetID(), team->GetID());
-            return;
-        }
-    }
-    FAIL() << "Germany has nothing to research";
-}
+// Orders given on the host in the first hour: two wars and a project (TwoMachineHarness.h).
+void DeclareTwoWars(int hour) { ASSERT_TRUE(DeclareTwoWarsAndAProject(hour)) << "Germany has nothing to research"; }
 
 TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     const STwoMachineRun host = Play(true, 7, {}, DeclareTwoWars);
@@ -499,6 +313,57 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     std::vector<std::string> perMachine = kPerMachineKeys;
     perMachine.insert(perMachine.end(), {"eyr", "history"});
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    size_t refused = 0;
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);)
+        if (line.rfind("Refused event 144", 0) == 0) ++refused;
+    EXPECT_EQ(refused, 3u);
+}
+
+// The same forged answers alone, sent in the hour the real answers would come: the host refuses
+// each, and neither machine moves the province, makes the pact or ends the war.
+TEST_F(TwoMachineGameTest, ForgedAcceptancesChangeNothingOnEitherMachine) {
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("HOL");
+    extras.inspect = OfferedState;
+    const STwoMachineRun offered = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
+    extras.afterClientFrame = AcceptTheOffers;
+    const STwoMachineRun answering = Play(false, 0, offered.batches, {}, "scenarios\\1936.vqg", extras);
+    const TwoMachinePacket* tradeAnswer = nullptr;
+    const TwoMachinePacket* pactAnswer = nullptr;
+    size_t at = 0;
+    for (size_t frame = 0; frame < answering.batches.size(); ++frame) {
+        for (const TwoMachinePacket& packet : answering.batches[frame]) {
+            if (packet.size() <= 4 || (packet[2] | (packet[3] << 8)) != _CVQEVT_DIPLOMATIC_EVENT_) continue;
+            const std::span<const uint8_t> block(packet.data() + 2, packet.size() - 2);
+            (EventBytes::ReadI32(block, 26) == 18 ? tradeAnswer : pactAnswer) = &packet;
+            at = frame + 1;
+        }
+    }
+    ASSERT_NE(tradeAnswer, nullptr);
+    ASSERT_NE(pactAnswer, nullptr);
+    // Block offsets are two bytes into a packet.
+    auto forged = [](TwoMachinePacket packet, size_t offset, uint32_t value) {
+        std::span<uint8_t> block(packet.data() + 2, packet.size() - 2);
+        EventBytes::WriteU32(block, offset, value);
+        return packet;
+    };
+    extras.afterClientFrame = {};
+    extras.clientPackets = {
+        {at, forged(*tradeAnswer, 218, std::bit_cast<uint32_t>(50.0f))},                       // other terms
+        {at, forged(*tradeAnswer, 38, static_cast<uint32_t>(CountryIdFromTag("FRA")))},        // another country
+        {at, forged(*pactAnswer, 34, static_cast<uint32_t>(CountryIdFromTag("SOV")))},         // nothing open
+    };
+    const STwoMachineRun host = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(host.state, offered.state);
+    EXPECT_EQ(client.state, offered.state);
+    std::vector<std::string> perMachine = kPerMachineKeys;
+    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    // The host's game is the one it plays with no answer at all.
+    EXPECT_EQ(FirstSaveDifference(host.save, offered.save, perMachine), "");
     size_t refused = 0;
     CloseLogFiles();
     std::ifstream log(m_root / "netlog.txt");
@@ -746,6 +611,228 @@ TEST_F(TwoMachineGameTest, AClientsConfirmedDisbandAndEscortConversionLeaveBothM
     for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// England's player, on the client, plays a week through its windows: a factory ordered in its
+// capital where the rules allow one (province window) and escorts (quick production), a team
+// seated and a project for it (technology window), a convoy between two ports and an escort
+// moved to it from another convoy (convoy window), a reserve division placed in a new army
+// and the reserve air wing into the home air group (deployment window), and a minister appointed
+// (politics window).
+struct SEnglishWeek {
+    CVQID convoy;
+};
+constexpr int kArmamentPost = 3;
+SEnglishWeek g_englishWeek;
+
+void PlayAnEnglishWeek(size_t frame) {
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    ASSERT_NE(england, nullptr);
+    ASSERT_EQ(g_player, england);
+    switch (frame) {
+        case 1: {
+            // A building in the capital (province window), where the rules allow one, and two
+            // escorts (quick production).
+            int type = kBuildingTypeIndustry;
+            while (type < kProductionBuildingTypes && !england->allowed_buildings[type]) ++type;
+            if (type < kProductionBuildingTypes) {
+                england->RequestStartProvinceBuilding(type, england->GetCapitalProvince(), 1, 365, g_buildingCost[type],
+                                                      g_buildingManpower[type], CVQCountry::DrawIdentity());
+            }
+            england->RequestStartConvoyDevelopment(1, 2, 60, 1.0f, 0.0f, CVQCountry::DrawIdentity());
+            break;
+        }
+        case 2: {
+            // A team idle in its slot, or a team seated into an open slot first (team row), then
+            // its project (technology window).
+            const int year = GetCurrentDate().GetYear();
+            const CTechnologyTeam* chosen = nullptr;
+            for (auto* node = england->tech_team.GetHeadNode(); node && !chosen; node = node->next)
+                if (!node->removed && node->value && !node->value->IsBusy() && node->value->IsAvailableTo()) chosen = node->value;
+            const int slots = std::min(ActiveResearchSlots(*england), static_cast<int>(england->team_slots.size()));
+            for (int slot = 0; slot < slots && !chosen; ++slot) {
+                if (!england->team_slots[static_cast<size_t>(slot)].IsNull()) continue;
+                for (auto* node = england->tech_team.GetHeadNode(); node && !chosen; node = node->next) {
+                    const CTechnologyTeam* team = node->removed ? nullptr : node->value;
+                    if (!team || team->IsBusy() || team->IsAvailableTo() || year < team->m_startYear || year >= team->m_endYear)
+                        continue;
+                    england->PostActivateTeam(team->GetID(), slot);
+                    chosen = team;
+                }
+            }
+            ASSERT_NE(chosen, nullptr) << "England has no team to research with: " << england->tech_team.GetCount()
+                                       << " teams, " << slots << " open slots";
+            for (const auto& area : g_technologies) {
+                if (!area) continue;
+                for (const auto& application : area->applications) {
+                    if (application->GetResearchState(*england) != kResearchable) continue;
+                    england->RequestStartProject(application->GetID(), chosen->GetID());
+                    return;
+                }
+            }
+            FAIL() << "England has nothing to research";
+        }
+        case 3: {
+            std::vector<int> ports;
+            for (int id : england->ownedprovinces)
+                if (const CProvince* province = GetProvince(id); province && province->HasPort()) ports.push_back(id);
+            ASSERT_GE(ports.size(), 2u);
+            g_englishWeek.convoy = CVQCountry::DrawIdentity();
+            england->RequestCreateConvoy(g_englishWeek.convoy, ports[0], ports[1], 0);
+            // One escort taken off a convoy of the scenario and given to the new convoy (the
+            // convoy window's minus and plus buttons).
+            const CConvoy* escorted = nullptr;
+            for (auto* node = england->convoys.GetHeadNode(); node && !escorted; node = node->next)
+                if (!node->removed && node->value && node->value->m_escorts > 0) escorted = node->value;
+            ASSERT_NE(escorted, nullptr) << "England has no convoy with escorts";
+            PostConvoyRequest(_CVQEVT_REM_ESCORTS_, escorted->GetID(), 1);
+            PostConvoyRequest(_CVQEVT_ADD_ESCORTS_, g_englishWeek.convoy, 1);
+            break;
+        }
+        case 4: {
+            CDivision* reserve = nullptr;
+            CDivision* wing = nullptr;
+            for (const auto& division : england->GetDivisions()) {
+                if (!division || division->m_unit) continue;
+                if (!reserve && division->GetKind() == kUnitLand) reserve = division.get();
+                if (!wing && division->GetKind() == kUnitAir) wing = division.get();
+            }
+            ASSERT_NE(reserve, nullptr) << "England has no reserve division";
+            ASSERT_NE(wing, nullptr) << "England has no reserve air wing";
+            const int home = england->GetCapitalProvince();
+            ASSERT_TRUE(england->CanDeployUnitAt(*reserve, home, nullptr));
+            const CVQID army = CVQCountry::DrawIdentity();
+            england->PostCreateArmy(home, army, CVQID(), "");
+            england->PostAddDivision(reserve, army);
+            CVQUnit* group = nullptr;
+            for (auto* node = england->GetUnitList().GetHeadNode(); node && !group; node = node->next)
+                if (!node->removed && node->value && node->value->IsAir() &&
+                    england->CanDeployUnitAt(*wing, node->value->GetLocation(), node->value))
+                    group = node->value;
+            ASSERT_NE(group, nullptr) << "no air group takes the reserve wing";
+            england->PostAddDivision(wing, group->GetID());
+            break;
+        }
+        case 5: {
+            // The first post whose lock has passed and that has another candidate (the politics
+            // window; the sample world's ideas may not be changed).
+            for (int post = 2; post < kPositionCount; ++post) {
+                if (england->minister_changed[static_cast<size_t>(post)] > GetCurrentDate()) continue;
+                const std::vector<CVQID> ministers = MinisterCandidates(post, england->ministers[static_cast<size_t>(post)]);
+                if (ministers.empty()) continue;
+                CVQCountry::PostCommand(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, england->GetID(), 1.0f),
+                                        CVQCountry::EPosting::kBroadcastQueued);
+                england->RequestChangeMinister(post, 1, ministers.front());
+                return;
+            }
+            std::string waiting;
+            for (auto* node = england->ministerReplacements.GetHeadNode(); node; node = node->next) {
+                const CMinisterReplacement* entry = node->removed ? nullptr : node->value;
+                if (!entry) continue;
+                const CMinister* minister = FindMinister(entry->minister);
+                waiting += " post " + std::to_string(entry->position) + (minister ? " category " + std::to_string(minister->category) +
+                           " year " + std::to_string(minister->year) + (england->CanReplaceMinister(minister, entry->position) ? " fits" : " does not fit") : " unknown") + ";";
+            }
+            FAIL() << "no minister England may change: government " << england->GetGovernmentType() << ", waiting:"
+                   << waiting;
+        }
+        default: break;
+    }
+}
+
+// The English player runs convoys and trade by hand. The client's automation would answer a world
+// that lacks its own earlier orders (the harness plays the client after the host) and name
+// convoys the host has cancelled or made under other identities.
+void ConvoysAndTradeByHand(CSettings& settings) {
+    for (int setting : {kSettingsAutoResourceConvoys, kSettingsAutoSupplyConvoys, kSettingsAutoConvoyUpkeep,
+                        kSettingsAutoTradeReply, kSettingsAutoTradeCreate})
+        settings.SetRecordInt(setting, 0);
+}
+
+// What the English week changes, as this machine sees it.
+struct SEnglishCounts {
+    int items = 0, pooled = 0, units = 0, busyTeams = 0, newConvoyEscorts = -1, armament = 0;
+    bool operator==(const SEnglishCounts&) const = default;
+};
+constexpr const char* kEnglishCountsFormat = "items %d, pooled %d, units %d, busy teams %d, new convoy escorts %d, armament %d";
+
+std::string EnglishWeekState() {
+    CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    if (!england) return "no England";
+    SEnglishCounts counts;
+    for (const auto& item : england->GetDevelopments()) counts.items += item ? 1 : 0;
+    for (const auto& division : england->GetDivisions()) counts.pooled += division && !division->m_unit ? 1 : 0;
+    for (auto* node = england->GetUnitList().GetHeadNode(); node; node = node->next) counts.units += node->removed ? 0 : 1;
+    for (auto* node = england->tech_team.GetHeadNode(); node; node = node->next)
+        counts.busyTeams += !node->removed && node->value && node->value->IsBusy() ? 1 : 0;
+    for (auto* node = england->convoys.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->GetID() == g_englishWeek.convoy)
+            counts.newConvoyEscorts = node->value->m_escorts;
+    counts.armament = england->ministers[kArmamentPost].id;
+    char text[160];
+    std::snprintf(text, sizeof text, kEnglishCountsFormat, counts.items, counts.pooled, counts.units, counts.busyTeams,
+                  counts.newConvoyEscorts, counts.armament);
+    return text;
+}
+
+SEnglishCounts EnglishCountsOf(const std::string& state) {
+    SEnglishCounts counts;
+    std::sscanf(state.c_str(), kEnglishCountsFormat, &counts.items, &counts.pooled, &counts.units, &counts.busyTeams,
+                &counts.newConvoyEscorts, &counts.armament);
+    return counts;
+}
+
+// A week of the sample scenario with England played on the client through its own windows'
+// requests: the host refuses none, each takes effect on both machines, and the saves are equal.
+TEST_F(TwoMachineGameTest, AClientsWeekOfLegitimateRequestsIsRefusedNothing) {
+    // This copy of the sample world has a deputy waiting for the armament post from the start:
+    // its 1936 cabinet has no other candidate, so no appointment could be chosen.
+    {
+        std::ofstream ministers(m_root / "db" / "ministers" / "eng.csv", std::ios::app);
+        ministers << "2053;Minister of Armament;Deputy Minister of Armament;36;SC;laissez_faire_capitalist;Medium;M2051\n";
+    }
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("ENG");
+    extras.inspect = EnglishWeekState;
+    extras.settings = ConvoysAndTradeByHand;
+    const STwoMachineRun before = Play(true, 7, {}, {}, "scenarios\\1936.vqg", extras);
+    g_englishWeek = {};
+    extras.afterClientFrame = PlayAnEnglishWeek;
+    const STwoMachineRun playing = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(playing.state, before.state) << "the client ran its requests before the host did";
+    std::vector<int> sent;
+    for (size_t frame = 0; frame < playing.batches.size(); ++frame) {
+        for (const TwoMachinePacket& packet : playing.batches[frame]) {
+            extras.clientPackets.emplace_back(frame + 1, packet);
+            if (packet.size() >= 4) sent.push_back(packet[2] | (packet[3] << 8));
+        }
+    }
+    for (int type : {_CVQEVT_START_DEVELOPMENT_, _CVQEVT_ACTIVATE_TEAM_, _CVQEVT_START_PROJECT_, _CVQEVT_CREATE_CONVOY_,
+                     _CVQEVT_REM_ESCORTS_, _CVQEVT_ADD_ESCORTS_, _CVQEVT_CREATE_ARMY_, _CVQEVT_ADD_DIVISION_,
+                     _CVQEVT_DISSENT_, _CVQEVT_CHANGE_MINISTER_})
+        EXPECT_NE(std::count(sent.begin(), sent.end(), type), 0) << "the client sent no event " << type;
+    extras.afterClientFrame = {};
+    const STwoMachineRun host = Play(true, 7, {}, {}, "scenarios\\1936.vqg", extras);
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    CloseLogFiles();
+    std::ifstream log(m_root / "netlog.txt");
+    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    // One more item (the escorts; a building too where England may build one), two divisions out
+    // of the pool into one new army and the air group, a team at work, the new convoy with its
+    // escort, the deputy at the armament post.
+    SEnglishCounts expected = EnglishCountsOf(before.state);
+    expected.items += static_cast<int>(std::count(sent.begin(), sent.end(), _CVQEVT_START_DEVELOPMENT_));
+    expected.pooled -= 2;
+    expected.units += 1;
+    expected.busyTeams += 1;
+    expected.newConvoyEscorts = 1;
+    expected.armament = 2053;
+    EXPECT_TRUE(EnglishCountsOf(host.state) == expected) << before.state << " became " << host.state;
+    EXPECT_EQ(client.state, host.state);
+    // The report's history holds what this machine's player was told: the client's player only.
+    std::vector<std::string> perMachine = kPerMachineKeys;
+    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 
 // The computer players' ticks queued on this machine.

@@ -13,11 +13,13 @@
 #include "country/politics/MinisterReplacement.h"
 #include "events/CommandEvents.h"
 #include "rules/TechnologyApp.h"
+#include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "events/net/NetAuthority.h"
 #include "events/servers/OpenOffers.h"
 #include "military/Convoy.h"
 #include "platform/NetTransportMemory.h"
+#include "world/AreaGraph.h"
 
 #include <functional>
 #include <sstream>
@@ -379,7 +381,20 @@ TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMaySta
     auto* foreign = AddObject<CProvinceDevelopment>();
     foreign->owner = &Country(kEngland);
     foreign->type = kAirBase;
+    foreign->size = 2;
+    foreign->remaining = 2;
     foreign->done = 1;
+    // France's land is an area of the area graph around its capital, so its own pieces may stand
+    // there: the areas made from the provinces' controllers, as changes of hands make them.
+    Country(kClient).capital = 3;
+    for (int id = 1; id <= 4; ++id) {
+        CProvince* province = GetProvince(id);
+        CVQCountry* controller = province->GetController();
+        province->SetController(nullptr);
+        UpdateAreasOnControllerChange(province, controller, nullptr);
+        province->SetController(controller);
+    }
+    RebuildAreas();
     auto deploy = [](uint16_t type, const CDevelopment& item, int province, CVQID made = CVQID()) {
         return Order(type, Production(), [&](CVQRecordEvent& e) {
             e.SetID(kDeployOwner, CVQID(kIdTypeCountry, kClient)).SetID(kDeployItem, item.GetID());
@@ -398,8 +413,11 @@ TEST_F(ClientRequestStateTest, PiecesArePlacedOnlyWhenFinishedAndWhereTheyMaySta
         {"a division to the pool", deploy(334, *division, 3, Fresh(9002)), false},
         {"a building to the pool", deploy(334, *building, 3, Fresh(9003)), false},
         {"a division another machine names", deploy(329, *building, 3, Fresh(9004, 2)), false},
+        {"its own finished piece at home", deploy(329, *building, 3), true},
     };
     ExpectRelays(attacks);
+    DestroyAllAreas();
+    Country(kClient).capital = 0;
     // An unfinished item to the convoy pools: nothing the game sends.
     division->done = 0;
     EXPECT_FALSE(Relayed(Order(333, Own(), [&](CVQRecordEvent& e) { e.SetID(kDeployItem, division->GetID()); })));
@@ -450,6 +468,9 @@ TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
         return made;
     };
     CTechnologyTeam* own = team(kClient);
+    CTechnologyTeam* busy = team(kClient);
+    CTechnologyProject project;
+    busy->m_project = &project;
     CTechnologyTeam* english = team(kEngland);
     CTechnologyTeam* unslotted = AddObject<CTechnologyTeam>();
     unslotted->m_country = kClient;
@@ -463,9 +484,11 @@ TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
         {"a team outside the slots", start(*unslotted, Fresh(502)), false},
         {"a project of another machine's identity", start(*own, Fresh(503, 2)), false},
         {"a project under a team's identity", start(*own, own->GetID()), false},
+        {"its own team, busy with another project", start(*busy, Fresh(505)), false},
         {"its own idle team", start(*own, Fresh(504)), true},
     };
     ExpectRelays(attacks);
+    busy->m_project = nullptr;
 }
 
 // A team takes a slot the country's research opens, within its years, and sits in one slot only;
@@ -524,6 +547,12 @@ TEST_F(ClientRequestStateTest, ForceOrdersOnlyWhatTheRulesAllowNow) {
     CDivision* locked = army->m_divisions.front().get();
     locked->m_locked = true;
     CDivision* plain = army->m_divisions.back().get();
+    // Two divisions that each carry a brigade: one may not take the other's as a second.
+    CVQUnit* brigaded = AddUnit(kUnitLand, kClient, 3, 2);
+    CDivision* carrying = brigaded->m_divisions.front().get();
+    CDivision* carrier = brigaded->m_divisions.back().get();
+    carrying->SetBrigadeFields(1, 0);
+    carrier->SetBrigadeFields(1, 0);
     Country(kClient).nuke = 1;
     CVQLeader general, admiral;
     general.SetID(CVQID(kIdTypeLeader, 7101));
@@ -550,6 +579,7 @@ TEST_F(ClientRequestStateTest, ForceOrdersOnlyWhatTheRulesAllowNow) {
         {"a bomb on a fighter", nuke(_CVQEVT_LOAD_NUKE_, *fighter), false},
         {"a bomb off a bomber that carries none", nuke(_CVQEVT_UNLOAD_NUKE_, *bomber), false},
         {"a division given as a brigade", brigade(*plain, *locked), false},
+        {"a second brigade onto a division that carries one", brigade(*carrying, *carrier), false},
         {"a brigade detached from a locked division", detach(*locked, 7201), false},
         {"an admiral commanding an army", command(admiral), false},
         {"a general commanding his army", command(general), true},
@@ -588,6 +618,9 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
     CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
     CVQUnit* fighting = AddUnit(kUnitLand, kClient, 4, 1);
     fighting->m_retreating = true;
+    // Divisions of units, which no placement rule holds back: only the kind decides.
+    CVQUnit* fleet = AddUnit(kUnitNaval, kClient, 4, 1, 21);
+    CVQUnit* otherArmy = AddUnit(kUnitLand, kClient, 3, 2);
     auto pooled = [&](int type, int hoursAway) {
         std::unique_ptr<CDivision> made = MakeDivision(type, "pooled");
         made->AssignNewID();
@@ -615,6 +648,8 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
     const std::vector<SAttack> attacks = {
         {"a division still on its way", add(*underway), false},
         {"a naval division into an army", add(*ships), false},
+        {"a fleet's ship into an army", add(*fleet->m_divisions.front()), false},
+        {"another army's division", add(*otherArmy->m_divisions.front()), true},
         // Reserves join units only where the placement rules let them stand: this small world
         // builds no owner areas, so none may.
         {"an arrived division outside any placement area", add(*arrived), false},
@@ -665,12 +700,16 @@ TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlock
     foreign->country = kEngland;
     // The own minister waits for posts 1 and 3, of the government's own category.
     own->category = Country(kClient).GetGovernmentType();
-    CMinisterReplacement waitingHead(own->GetID(), 1), waiting(own->GetID(), 3);
-    Country(kClient).ministerReplacements.AddTail(&waitingHead);
-    Country(kClient).ministerReplacements.AddTail(&waiting);
-    // An idea of slot 0 and one of slot 2.
+    // It waits for the locked post 2 too, and a foreign minister of the same category for post 3:
+    // only the lock and the minister's country stand in their way.
+    foreign->category = own->category;
+    CMinisterReplacement waitingHead(own->GetID(), 1), waiting(own->GetID(), 3), waitingLocked(own->GetID(), 2),
+        waitingForeign(foreign->GetID(), 3);
+    for (CMinisterReplacement* entry : {&waitingHead, &waiting, &waitingLocked, &waitingForeign})
+        Country(kClient).ministerReplacements.AddTail(entry);
+    // An idea of each of the slots 0, 1 (locked) and 2.
     const size_t ideasBefore = g_ideas.size();
-    for (const int slot : {0, 2}) {
+    for (const int slot : {0, 1, 2}) {
         CMinisterPersonality idea;
         idea.isIdea = true;
         idea.position = slot;
@@ -700,7 +739,7 @@ TEST_F(ClientRequestStateTest, MinistersAndIdeasByTheCountrysOwnChoiceOnceUnlock
         {"a minister not waiting for the post", minister(4, *own, 1), false},
         {"its own waiting minister by its own choice", minister(3, *own, 1), true},
         {"an idea without the dissent of a choice", idea(0, 0), false},
-        {"an idea in a locked slot", idea(1, 1), false},
+        {"an idea in a locked slot", idea(1, 1, "test_idea_1"), false},
         {"an idea of another slot", idea(0, 1, "test_idea_2"), false},
         {"an idea nobody knows", idea(0, 1, "no_such_idea"), false},
         {"an idea by its own choice", idea(0, 1), true},

@@ -1,0 +1,296 @@
+// Two machines of a network game on the sample world: the host plays game days of a copy of data/
+// and records what each of its frames flushed; the client plays the same scenario from its own
+// copy, getting exactly those batches over the in-memory wire, frame by frame, as its main loop
+// would. Both save, and the saves are compared with SaveDiff.h. Shared by the two-machine tests
+// and the benchmarks, so it reports what went wrong as text rather than through a test framework.
+#pragma once
+
+#include "ai/StrengthHistory.h"
+#include "core/Diagnostics.h"
+#include "core/GameClock.h"
+#include "core/Keywords.h"
+#include "core/NormalRandom.h"
+#include "core/Random.h"
+#include "country/Country.h"
+#include "country/CountryTagTable.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
+#include "persistence/Game.h"
+#include "platform/DataPath.h"
+#include "platform/NetTransportMemory.h"
+#include "platform/Timer.h"
+#include "rules/Global.h"
+#include "rules/Technology.h"
+#include "rules/TechnologyApp.h"
+#include "rules/TechnologyTeam.h"
+#include "shell/Player.h"
+#include "shell/Settings.h"
+#include "world/MapInit.h"
+#include "world/ProvinceDatabase.h"
+#include "world/Weather.h"
+
+#include "SampleWorld.h"
+#include "SaveDiff.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <span>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+using TwoMachinePacket = std::vector<uint8_t>;
+using TwoMachineBatch = std::vector<TwoMachinePacket>;
+
+inline constexpr int kTwoMachineSeed = 1936;
+inline constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.vqg";
+
+// What each machine keeps for itself: its own identity counter, and the scripted events' pending
+// checks, which only the host runs (each machine schedules them for itself).
+// The shared generator's state is each machine's own too: only the host draws from it. Only the
+// host reads the AI files, so the countries' AI preferences are its own as well, and so are the
+// sea-transport marks its computer players put on their armies.
+inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "delayed_events",
+                                                         "globaldata/random", "country/ai",
+                                                         "country/landunit/target", "country/landunit/staging_province"};
+
+// The world a machine builds before its game, on the copy of the sample world at root: the
+// province table, the rules, the map and province database, and the clock. A naval table of the
+// right stamp stands in for the slow build. False when the map would not load.
+inline bool BuildMachineWorld(const std::filesystem::path& root) {
+    MakeProvinceArrayFromTable(root / "db" / "province.csv");
+    g_global = new CVQGlobal;
+    g_global->LoadUnitTypes();
+    g_global->strengthHistories.assign(kStrengthHistoryCount, CStrengthHistory());
+    g_settings = new CSettings;
+    if (InitMap() != 1) return false;
+    ReadProvinceDatabase();
+    if (!std::filesystem::exists(root / "map" / "navaldist.tbl")) WriteStandInNavalTable(root / "map" / "navaldist.tbl");
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+    return true;
+}
+
+inline void TearMachineWorldDown() {
+    CGameClock::Stop();
+    ShutdownMap();
+    delete g_settings;
+    g_settings = nullptr;
+    delete g_global;
+    g_global = nullptr;
+    FreeProvinceArray();
+}
+
+// What one machine did: the batches it flushed, frame by frame, and its save.
+struct STwoMachineRun {
+    std::vector<TwoMachineBatch> batches;
+    std::vector<int> sentTypes;
+    std::string save;
+    std::vector<uint32_t> researchStream;
+    std::string state;                  // what the run's inspection wrote before the save
+    std::vector<std::string> failures;  // what went wrong in setting the machine up or saving
+};
+
+// What a run adds: a country played by the client's human (the host sees it as a remote human,
+// the client makes its player object), the settings every machine starts its game with, packets
+// of that client that reach the host before the frame of the given index, work of the client
+// after each frame it played, and an inspection of the world before the save.
+struct STwoMachineExtras {
+    int clientCountry = 0;
+    std::function<void(CSettings&)> settings;
+    std::vector<std::pair<size_t, TwoMachinePacket>> clientPackets;
+    std::function<void(size_t frame)> afterClientFrame;
+    std::function<std::string()> inspect;
+};
+
+// The host's orders of the seven-day game, in its first hour: Germany declares war on France and
+// the Soviet Union on Poland, and Germany starts a project, whose progress then depends on the
+// research draws of every machine. False when a country is missing or Germany has nothing to
+// research.
+inline bool DeclareTwoWarsAndAProject(int hour) {
+    if (hour != 0) return true;
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    if (!germany || !soviets) return false;
+    germany->RequestDeclareWar(CountryIdFromTag("FRA"));
+    soviets->RequestDeclareWar(CountryIdFromTag("POL"));
+    if (germany->tech_team.IsEmpty()) return false;
+    CTechnologyTeam* team = germany->tech_team.GetHead();
+    for (const auto& area : g_technologies) {
+        if (!area) continue;
+        for (const auto& application : area->applications) {
+            if (!germany->CanResearchApplication(*application)) continue;
+            germany->RequestStartProject(application->GetID(), team->GetID());
+            return true;
+        }
+    }
+    return false;
+}
+
+// The two machines' copy of the sample world, in a folder of its own for as long as it lives.
+class CTwoMachineHarness {
+public:
+    explicit CTwoMachineHarness(const std::string& name = "vq_two_machines_")
+        : m_root(std::filesystem::temp_directory_path() / (name + std::to_string(getpid()))) {
+        BuildKeywordMap();
+        std::filesystem::remove_all(m_root);
+        std::filesystem::create_directories(m_root);
+        CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai", "config"});
+        SetDataRoot(m_root);
+        InvalidateDataPathCache();
+        // The logs are opened again in this folder.
+        CloseLogFiles();
+    }
+    ~CTwoMachineHarness() {
+        CloseLogFiles();
+        SetDataRoot({});
+        std::filesystem::remove_all(m_root);
+    }
+    CTwoMachineHarness(const CTwoMachineHarness&) = delete;
+    CTwoMachineHarness& operator=(const CTwoMachineHarness&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+
+    // The packets this machine's flush sends, in order; then flushed.
+    static TwoMachineBatch TakeBatch() {
+        TwoMachineBatch batch;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+            node->value->StampDate(GetCurrentDate());
+            const std::span<const uint8_t> packet = node->value->GetPacket();
+            batch.emplace_back(packet.begin(), packet.end());
+        }
+        g_scheduler.FlushOutgoing();
+        return batch;
+    }
+
+    static std::vector<int> TypesOf(const TwoMachineBatch& batch) {
+        std::vector<int> types;
+        for (const TwoMachinePacket& packet : batch)
+            if (packet.size() >= 4) types.push_back(packet[2] | (packet[3] << 8));
+        return types;
+    }
+
+    // One machine's game. The host plays `days` game days and calls `orders` at the start of each
+    // hour (its player's and AI's orders); the client plays the host's batches.
+    STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
+                        const std::function<void(int hour)>& orders = {},
+                        const std::string& gameFile = "scenarios\\1936.vqg", const STwoMachineExtras& extras = {}) {
+        STwoMachineRun run;
+        const auto expect = [&run](bool holds, const char* what) {
+            if (!holds) run.failures.emplace_back(what);
+        };
+        expect(BuildMachineWorld(m_root), "the map loads");
+        CNetwork network;
+        CPeer2Peer peer;
+        CMemoryNetwork wire;
+        std::unique_ptr<CMemoryTransport> hostEnd;
+        std::unique_ptr<CMemoryTransport> clientEnd;
+        g_network = &network;
+        g_peer = &peer;
+        if (host && !extras.clientPackets.empty()) {
+            // The client's end of the wire: it joins as player 1, playing the client's country.
+            peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
+            expect(peer.StartHost("Host", 0), "the host starts");
+            clientEnd = wire.MakeTransport();
+            clientEnd->Connect("127.0.0.1", peer.GetTransport()->GetPort(), 1, 0);
+            peer.PumpNetwork();
+            const uint8_t hello[] = {kNetMessageHello, 'c'};
+            clientEnd->Send(clientEnd->GetHostConnection(), hello);
+            peer.PumpNetwork();
+            peer.m_slots[1].country = extras.clientCountry;
+        }
+        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = host ? 2 : 1;
+        if (!host) {
+            // The client's peer talks to a host end the run drives.
+            hostEnd = wire.MakeTransport();
+            expect(hostEnd->StartHost(0, 4), "the host end listens");
+            peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
+            ConnectToHost("127.0.0.1", hostEnd->GetPort());
+            while (hostEnd->Receive()) {
+            }
+            peer.PumpNetwork();
+        }
+        peer.m_networkGame = 1;
+        peer.m_host = host ? 1 : 0;
+        peer.m_playerCount = 2;
+        peer.m_ownSlot = host ? 0 : 1;
+        {
+            if (extras.settings && g_settings) extras.settings(*g_settings);
+            CVQGame game(gameFile.c_str(), kTwoMachineSeed);
+            g_game = &game;
+            expect(game.Init(), "the game starts");
+            SeedRandom(kTwoMachineSeed);
+            g_gameClock->SetDate(g_global->GetStartDate());
+            const auto frame = [&](const TwoMachineBatch* received) {
+                for (const auto& [at, packet] : extras.clientPackets) {
+                    if (!host || at != run.batches.size()) continue;
+                    std::vector<uint8_t> message{kNetMessageEvent};
+                    message.insert(message.end(), packet.begin(), packet.end());
+                    clientEnd->Send(clientEnd->GetHostConnection(), message);
+                    peer.PumpNetwork();
+                }
+                if (received) {
+                    for (const TwoMachinePacket& packet : *received) {
+                        std::vector<uint8_t> message{kNetMessageEvent};
+                        message.insert(message.end(), packet.begin(), packet.end());
+                        hostEnd->Broadcast(message, 0);
+                    }
+                    peer.PumpNetwork();
+                }
+                g_scheduler.RunAllDue();
+                if (!host && extras.afterClientFrame) {
+                    extras.afterClientFrame(run.batches.size());
+                    g_scheduler.RunAllDue();
+                }
+                TwoMachineBatch sent = TakeBatch();
+                for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
+                run.batches.push_back(std::move(sent));
+            };
+            if (host) {
+                peer.StartGame();
+                frame(nullptr);
+                for (int hour = 0; hour < days * 24; ++hour) {
+                    if (orders) orders(hour);
+                    // The host's clock turns an hour into its date step, sent to everyone.
+                    auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
+                    step->SetSend(true);
+                    step->SetRunLocally(true);
+                    g_scheduler.Push(std::move(step), true);
+                    frame(nullptr);
+                }
+            } else {
+                for (const TwoMachineBatch& batch : hostBatches) frame(&batch);
+            }
+            if (extras.inspect) run.state = extras.inspect();
+            // One name on both machines: the save names its own option file.
+            expect(game.Save(kTwoMachineSave), "the game saves");
+            std::ifstream in(m_root / "scenarios" / "save games" / "lockstep.vqg", std::ios::binary);
+            std::ostringstream bytes;
+            bytes << in.rdbuf();
+            run.save = bytes.str();
+            run.researchStream = g_researchRandom.GetState();
+            game.Shutdown();
+            g_game = nullptr;
+        }
+        if (extras.clientCountry) g_humanPlayerFlags[extras.clientCountry] = 0;
+        peer.LeaveNetworkGame();
+        clientEnd.reset();
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_weatherPatterns.clear();
+        TearMachineWorldDown();
+        g_scheduler.RemoveAll();
+        return run;
+    }
+
+private:
+    std::filesystem::path m_root;
+};
