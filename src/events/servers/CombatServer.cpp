@@ -366,9 +366,7 @@ void CVQCombatServer::ReleaseUnitFromCombat(CVQCombat* battle, CVQUnit* unit) {
 }
 
 void CVQCombatServer::RemoveInvalidCombats(CVQCountry* country) {
-    if (!country) return;
-    // Every machine ends such a battle itself, as a battle's own round does: the end writes the
-    // battle history, which is saved. The host's deletion (33) follows.
+    if (!country || !IsAuthoritative()) return;
     CVQCombatList invalid;
     for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value) continue;
@@ -378,7 +376,6 @@ void CVQCombatServer::RemoveInvalidCombats(CVQCountry* country) {
     }
     for (auto* node = invalid.GetHeadNode(); node; node = node->next)
         if (!node->value->HasBothSides()) node->value->DecideWinner();  // trace: invalid combat
-    if (!IsAuthoritative()) return;
     CList<CVQUnit*>& units = country->GetUnitList();
     if (units.IsLocked()) return;
     units.Lock();

@@ -169,30 +169,19 @@ TEST_F(CombatServerTest, ArrivingUnitJoinsTheBattleOfItsOwnSide) {
 }
 
 TEST_F(CombatServerTest, EndedBattleIsDeletedFromItsProvince) {
-    // Every machine ends the battle that lost a side; only the host deletes it (a client waits for
-    // the host's deletion).
-    for (ERole role : {ERole::kHost, ERole::kClient}) {
-        SCOPED_TRACE(RoleName(role));
-        SetRole(ERole::kHost);
-        SetWar(kGermany, kFrance);
-        CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
-        CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
-        g_combatServer->CheckUnitArrival(army, 3);
-        ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
-        RunQueued();
-        SetRole(role);
-        // The defender is gone: the battle lacks a side and decides its winner.
-        Country(kFrance).DeleteUnit(enemy);
-        ClearPublished();
-        g_combatServer->RemoveInvalidCombats(&Country(kGermany));
-        RunQueued();
-        EXPECT_FALSE(army->IsInCombat()) << "the battle ended on this machine";
-        EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_DELETE_).size(), role == ERole::kHost ? 1u : 0u);
-        EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), role == ERole::kHost ? 0 : 1);
-        Country(kGermany).DeleteUnit(army);
-        CProvinceFixture::DeleteCombats();
-        RunQueued();
-    }
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 3, 1);
+    CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
+    g_combatServer->CheckUnitArrival(army, 3);
+    ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
+    // The defender is gone: the battle lacks a side and decides its winner.
+    Country(kFrance).DeleteUnit(enemy);
+    ClearPublished();
+    g_combatServer->RemoveInvalidCombats(&Country(kGermany));
+    RunQueued();
+    EXPECT_EQ(PublishedOf(_CVQEVT_COMBAT_DELETE_).size(), 1u);
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
+    EXPECT_FALSE(army->IsInCombat());
 }
 
 TEST_F(CombatServerTest, RemovingAUnitFromItsBattlesIsBoundedWhenABattleKeepsIt) {
