@@ -629,14 +629,18 @@ bool CVQCombat::CheckDecisiveResult(CVQCombatant& winner, CVQCombatant& loser) {
     return m_decisive;
 }
 
-void CVQCombat::SendBattleResults() {
-    if (m_type == kBattleStrategic) return;
-    // A strike on a port or an air base drives the defender off. Every machine marks it: the
-    // battle's end, which every machine records in the saved history, reads it.
+void CVQCombat::MarkStrikeDroveDefenderOff() {
     if (m_type == kBattlePortStrike || m_type == kBattleAirBaseStrike || m_type == 10 || m_type == kBattleRunway) {
         m_attackers->CollectCountries();
         m_defenders->m_leftField = true;
     }
+}
+
+void CVQCombat::SendBattleResults() {
+    if (m_type == kBattleStrategic) return;
+    // Every machine marks it: the battle's end, which every machine records in the saved
+    // history, reads it.
+    MarkStrikeDroveDefenderOff();
     if (!IsCombatAuthority()) return;
     const bool attackerWon = !m_attackers->m_leftField && m_defenders->m_leftField;
     CVQCombatant& won = attackerWon ? *m_attackers : *m_defenders;
@@ -671,6 +675,12 @@ void CVQCombat::SendBattleResults() {
                                                                          m_decisive ? 1 : 0, GetID()));
         NotifyBattleResult(country, this, send ? 1 : 2);
     }
+}
+
+void CVQCombat::EndAtHostsWord() {
+    if (m_ended) return;
+    if (!m_winnerDecided && m_type != kBattleStrategic) MarkStrikeDroveDefenderOff();
+    EndCombat();
 }
 
 void CVQCombat::EndCombat() {

@@ -193,10 +193,15 @@ public:
     void RetreatUnit(CVQUnit* unit, int province, bool attacker);
     void HandleLeaderKilled(const CVQLeader* leader);
     void EndCombat();
+    // The host's deletion of a battle it ended alone (no sides left): the end's marks that every
+    // machine writes, then the end.
+    void EndAtHostsWord();
     void ScheduleNextRound();
     void SendRoundNumber();
     void PrepareRound();
     void SendBattleResults();
+    // A strike on a port or an air base drives the defender off: marked on every machine.
+    void MarkStrikeDroveDefenderOff();
     bool CheckDecisiveResult(CVQCombatant& winner, CVQCombatant& loser);
     // The side that surprised the other: 1 attacker, 0 defender, -1 nobody.
     int RollSurprise();

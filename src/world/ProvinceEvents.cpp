@@ -276,7 +276,7 @@ void CProvince::DeleteCombat(const CVQID& id) {
     for (auto* node = combatList->GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value || node->value->GetID() != id) continue;
         // A battle the host ended outside a round (no sides left) ends here on the other machines.
-        node->value->EndCombat();
+        node->value->EndAtHostsWord();
         combatList->RemoveAndDelete(node->value);
         break;
     }

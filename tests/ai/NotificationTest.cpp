@@ -89,7 +89,7 @@ TEST_F(NotificationTest, CallbacksMayUnsubscribeOrDeleteOthersMidDelivery) {
     };
     NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, &AI(kFirst), &AI(kSecond));
     EXPECT_EQ(Log(), (Lines{"first:war 1 2", "third:deleted", "fourth:war 1 2"}));
-    EXPECT_EQ(g_aiSubscribers[AIN_WAR].GetCount(), 2) << "the emptied entries go when the walk ends";
+    EXPECT_EQ(g_aiSubscribers[AIN_WAR].GetCount(), 2) << "first and fourth remain subscribed";
     Log().clear();
     NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, &AI(kSecond), &AI(kFirst));
     EXPECT_EQ(Log(), (Lines{"first:war 2 1", "fourth:war 2 1"}));

@@ -330,7 +330,8 @@ TEST_F(LockstepTest, RetreatOfAMissingUnitIsIgnored) {
 // Ends the host reaches outside a round or decides alone: a battery taken out between rounds
 // while the host's other battery is short of stock for a moment (the side check runs on the host,
 // whose removals every machine applies), and a carrier strike on a port, which the attacker wins
-// on every machine, so the saved battle history agrees.
+// on every machine, so the saved battle history agrees — also when the host ends it alone and the
+// others end it at its deletion.
 TEST_F(LockstepTest, BombardmentEndsAlikeOnEveryMachine) {
     struct Case {
         const char* name;
@@ -340,7 +341,8 @@ TEST_F(LockstepTest, BombardmentEndsAlikeOnEveryMachine) {
         int historyWinner;
     };
     const Case kCases[] = {{"battery out between rounds", kBattleArtillery, EDecision::kRemoveWhileGunsShort, 2, 0},
-                           {"carrier strike on a port", kBattlePortStrike, EDecision::kNone, -1, 1}};
+                           {"carrier strike on a port", kBattlePortStrike, EDecision::kNone, -1, 1},
+                           {"carrier strike the host ended alone", kBattlePortStrike, EDecision::kEndInvalid, 0, 1}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const SState host = Fight(ERole::kHost, c.type, true, {}, c.decision, c.decideAt);
