@@ -76,14 +76,15 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     // Client: multiplayer, TCP/IP, the address box, join; France once the file is here; the
     // start box's button.
     std::string client = "10:512,425;20:512,366;40:420,515;150:512,406;700:372,94";
-    for (int pass = 1000; pass <= 2500; pass += 250) {
+    // Not after the host's pause at 2000: a click there falls on the game's own buttons.
+    for (int pass = 1000; pass <= 1750; pass += 250) {
         host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":382,456";
         client += ";" + std::to_string(pass + 125) + ":382,456";
     }
     auto hosting = std::async(std::launch::async, [&] {
         return RunIn(m_host, "VQ_CLICKS='" + host +
                                  "' VQ_TYPE_AFTER_FRAMES='2000:{Pause};2100:{F12}save together{Return};2104:{F12}' "
-                                 "VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=2500");
+                                 "VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=3400");
     });
     // The client joins once the host listens.
     bool listening = false;
@@ -93,8 +94,8 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     }
     EXPECT_TRUE(listening);
     const int clientExit = RunIn(m_client, "VQ_CLICKS='" + client +
-                                               "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1;2300:{F12}save together{Return};2304:{F12}' "
-                                               "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2500");
+                                               "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1;2800:{F12}save together{Return};2804:{F12}' "
+                                               "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2900");
     const int hostExit = hosting.get();
     EXPECT_EQ(hostExit, 0) << ReadIn(m_host / "stderr.txt");
     EXPECT_EQ(clientExit, 0) << ReadIn(m_client / "stderr.txt");
@@ -119,7 +120,8 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     EXPECT_TRUE(ShowsTheGame(ReadIn(m_client / "ScreenSave1.bmp")));
     EXPECT_NE(ReadIn(m_client / "netlog.txt").find("Recieved 318 (_CVQEVT_TIMER_DATE_)"), std::string::npos);
 
-    // Saved in the pause at one hour, the two games agree but for what each machine keeps for
+    // Saved in the pause at one hour (the client saves long after the host paused, whichever of
+    // the two runs slower), the two games agree but for what each machine keeps for
     // itself: its identity counter, its messages, and the host's own generator, computer players'
     // preferences, pending event checks and transport marks.
     const std::string hostSave = ReadIn(m_host / "scenarios" / "together.vqg");

@@ -131,6 +131,7 @@ TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
     EXPECT_GT(red(endBox), 2000);
     // The end page stands over the whole screen.
     EXPECT_GT(endPage.Changed(endBox, 0, 0, 1024, 768), 500000);
-    EXPECT_LT(red(endPage), 100);
+    // Its own picture, not the box's totals bar, fills the bar's place.
+    EXPECT_GT(endPage.Changed(endBox, 286, 416, 482, 438), 2000);
 }
 }  // namespace
