@@ -289,11 +289,12 @@ TEST_F(BattleWindowTest, ABombardmentRedrawsTheProvinceItDeselectsAsUnselected) 
     ASSERT_NE(m_map[2].mapColour, unselectedColour) << "a selected province is drawn darker";
     m_player->GetSelection().Clear();
     m_player->SelectUnit(&m_air);
+    g_mapDirty = false;
     m_player->ShowWindow(CBombardmentWindow::kWindowNumber);
     ASSERT_EQ(m_player->m_activeWindowNumber, CBombardmentWindow::kWindowNumber);
     EXPECT_EQ(g_selectedProvince, 0);
     EXPECT_EQ(m_map[2].mapColour, unselectedColour);
-    EXPECT_TRUE(g_mapDirty);
+    EXPECT_TRUE(g_mapDirty) << "the map is drawn again";
     SetMapMode(g_mapModeCountry, savedMode);
 }
 
