@@ -198,8 +198,8 @@ void BM_MapScreenFrame(benchmark::State& state) {
 BENCHMARK(BM_MapScreenFrame)->Unit(benchmark::kMillisecond);
 
 // The roll-over texts of one tick with ten armies selected and Shift held over a far province.
-// Arg 0: the pointer rests (the hour's estimates are kept); 1: it moves between two provinces
-// every tick, so each tick searches every army's way again.
+// Arg 0: the pointer rests; 1: it moves between two provinces every tick. Either way each tick
+// searches every army's way again.
 void BM_RollOverTextsWithShift(benchmark::State& state) {
     SPlayerScreen& screen = Screen();
     g_shiftDown = 1;

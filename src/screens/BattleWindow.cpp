@@ -425,9 +425,7 @@ void CBattleWindow::Close() {
 
 void CBombardmentWindow::Open() {
     if (!OpenBattle()) return;
-    SelectMapProvince(0);
-    g_selectedProvince = 0;
-    g_mapDirty = true;
+    DeselectMapProvince();
     CVQPlayer* player = GetOwner();
     const CVQUnit* first = player && !player->GetSelection().IsEmpty() ? player->GetSelection().GetHead() : nullptr;
     const CProvince* at = first ? GetProvince(first->GetLocation()) : nullptr;

@@ -597,7 +597,7 @@ int CHProvinceWindow::Draw(int) {
         if (g_global && !g_global->ruleProduction) continue;
         m_buttons[i]->MoveAndDraw(kButtonTable[i].x, kButtonTable[i].y);
     }
-    DrawIcons(*const_cast<CProvince*>(province));
+    DrawIcons(*province);
     DrawBuildingPictures(*province);
     unit_window::Place(m_ownerShield.get(), 8, 128);
     if (province->GetController() != province->GetOwner()) unit_window::Place(m_controllerShield.get(), 16, 144);
@@ -617,8 +617,7 @@ int CHProvinceWindow::Draw(int) {
     return 0;
 }
 
-void CHProvinceWindow::DrawIcons(const CProvince& shown) {
-    CProvince& province = const_cast<CProvince&>(shown);
+void CHProvinceWindow::DrawIcons(const CProvince& province) {
     CFont* bold = GetWidgetFont("eurostilecond14bold.bmp");
     CFont* plain = GetWidgetFont("eurostilecond14.bmp");
     const uint32_t white = CVideo::MapColour(255, 255, 255);
@@ -651,9 +650,9 @@ void CHProvinceWindow::DrawIcons(const CProvince& shown) {
     place(kIconManpower);
     m_iconValues[kIconManpower] = FormatText("%d", static_cast<int>(province.manpower));
     if (plain) plain->DrawRightAligned(m_iconValues[kIconManpower].c_str(), 234, 256, g_backBuffer, white, nullptr);
-    province.GetRevoltPressure();
     place(kIconPartisans);
-    m_iconValues[kIconPartisans] = FormatText("%.1f%%", static_cast<float>(province.effectiveResistance));
+    m_iconValues[kIconPartisans] =
+        FormatText("%.1f%%", static_cast<float>(province.ComputeRevoltPressure().effectiveResistance));
     if (bold) bold->DrawLeft(m_iconValues[kIconPartisans].c_str(), 28, 278, g_backBuffer, white, nullptr);
     const bool stocked = province.supplyStock > 0.0f || province.metalStock > 0.0f || province.energyStock > 0.0f ||
                          province.rareMaterialsStock > 0.0f || province.oilStock > 0.0f;
@@ -718,7 +717,7 @@ void CHProvinceWindow::DrawDossier(const CVQCountry& controller) {
     m_dossier.push_back(industry);
 }
 
-const char* CHProvinceWindow::IconRollOver(int icon, CProvince& province) {
+const char* CHProvinceWindow::IconRollOver(int icon, const CProvince& province) {
     const CVQPlayer* player = GetOwner();
     auto answer = [this](std::string text) {
         m_rollOver = std::move(text);
@@ -744,10 +743,12 @@ const char* CHProvinceWindow::IconRollOver(int icon, CProvince& province) {
                 if (stock > 0.0f) text += FormatText("%s: %.2f\n", g_text.Lookup(key), stock);
             return answer(std::move(text));
         }
-        case kIconPartisans:
-            province.GetRevoltPressure();
+        case kIconPartisans: {
+            const CProvince::SRevoltPressure pressure = province.ComputeRevoltPressure();
             return answer(std::string(g_text.Lookup("HPROV_IRO_PARTISAN")) + "\n" +
-                          FormatText(g_text.Lookup("PARTISAN_EXPL"), province.resistance, static_cast<int>(province.suppression)));
+                          FormatText(g_text.Lookup("PARTISAN_EXPL"), pressure.resistance,
+                                     static_cast<int>(pressure.suppression)));
+        }
         case kIconIndustry: {
             const float level = province.GetBuilding(kBuildingTypeIndustry).size;
             return answer(std::string(g_text.Lookup("HPROV_IRO_IC")) +

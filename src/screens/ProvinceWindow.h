@@ -92,7 +92,7 @@ private:
     void DrawIcons(const CProvince& province);
     void DrawBuildingPictures(const CProvince& province);
     void DrawDossier(const CVQCountry& controller);
-    const char* IconRollOver(int icon, CProvince& province);
+    const char* IconRollOver(int icon, const CProvince& province);
     // The capital the window names for the country: its capital, else the fallback.
     static int ShownCapital(const CVQCountry& country);
     // Input to the capital button and the shields; true when one took it.

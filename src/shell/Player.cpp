@@ -34,7 +34,6 @@
 #include "screens/TechnologyWindow.h"
 #include "screens/TradeWindow.h"
 #include "screens/UnitWindow.h"
-#include "shell/ArrivalEstimates.h"
 #include "shell/Chat.h"
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
@@ -186,7 +185,6 @@ CVQPlayer::~CVQPlayer() {
     // that belongs to the player (the map menu, the chat line) goes with the player.
     m_buttonTable.reset();
     if (g_player == this) g_player = nullptr;
-    ForgetArrivalEstimates(this);
     if (m_selection) m_selection->Clear();
     if (m_menuUnits) m_menuUnits->RemoveAll();
     m_activeWindow = nullptr;

@@ -16,7 +16,6 @@
 #include "screens/PopupDialog.h"
 #include "screens/UnitInfoSlot.h"
 #include "rules/Global.h"
-#include "shell/ArrivalEstimates.h"
 #include "shell/Interface.h"
 #include "shell/OptMain.h"
 #include "shell/PlayerInfoTimer.h"
@@ -119,62 +118,6 @@ CVQConstruction* ConstructionAt(CProvince& province, int x, int y) {
         if (!node->removed && node->value && node->value->GetRollOverText(x, y)) return node->value;
     return nullptr;
 }
-
-// The arrival estimates of the hovered province in the current game hour: a resting pointer asks
-// the same path searches on every tick. Kept by unit, start province and whether the estimate
-// starts at the path's end; all are forgotten when the player, the province or the hour changes.
-struct SArrivalEstimate {
-    CVQID unit;
-    int start = 0;
-    bool fromPathEnd = false;
-    bool found = false;
-    int travelHours = 0;
-    std::vector<int> path;
-};
-struct SArrivalEstimates {
-    const CVQPlayer* player = nullptr;
-    int hovered = -1;
-    int hour = -1;
-    std::vector<SArrivalEstimate> kept;
-};
-SArrivalEstimates g_arrivalEstimates;
-
-// The estimate of the unit's way from start to the hovered province, searched once an hour.
-const SArrivalEstimate& EstimateArrival(const CVQPlayer& player, CVQUnit& unit, int start, bool fromPathEnd,
-                                        int hovered) {
-    SArrivalEstimates& cache = g_arrivalEstimates;
-    const int hour = GetCurrentDate().GetTotalHours();
-    if (cache.player != &player || cache.hovered != hovered || cache.hour != hour) {
-        cache.kept.clear();
-        cache.player = &player;
-        cache.hovered = hovered;
-        cache.hour = hour;
-    }
-    for (const SArrivalEstimate& estimate : cache.kept)
-        if (estimate.unit == unit.GetID() && estimate.start == start && estimate.fromPathEnd == fromPathEnd)
-            return estimate;
-    SArrivalEstimate estimate;
-    estimate.unit = unit.GetID();
-    estimate.start = start;
-    estimate.fromPathEnd = fromPathEnd;
-    CVQLandPath path;
-    estimate.found = path.Find(&unit, start, hovered);
-    if (estimate.found) {
-        estimate.travelHours = path.GetTravelTime(&unit, start, hovered);
-        estimate.path = path.GetPath();
-    }
-    cache.kept.push_back(std::move(estimate));
-    return cache.kept.back();
-}
-
-}  // namespace
-
-void ForgetArrivalEstimates(const CVQPlayer* player) {
-    if (g_arrivalEstimates.player != player) return;
-    g_arrivalEstimates = SArrivalEstimates();
-}
-
-namespace {
 
 std::string ArrivalLine(const char* heading, const CGameDate& date, const std::string& previous) {
     return FormatText("%s\n%d %s %d  %2d:00\n %s", heading, date.GetDay() + 1, Text(MonthNameKey(date.GetMonth())),
@@ -448,16 +391,16 @@ void CVQPlayer::AppendArrivalEstimates(int hovered) {
         const bool fromPathEnd = g_shiftDown && unit->HasPath();
         const int start = fromPathEnd ? unit->GetDestination() : unit->GetLocation();
         const CGameDate startDate = fromPathEnd ? unit->GetArrivalDate() : unit->GetReadyDate();
-        const SArrivalEstimate& estimate = EstimateArrival(*this, *unit, start, fromPathEnd, hovered);
-        if (!estimate.found) {
+        CVQLandPath path;
+        if (!path.Find(unit, start, hovered)) {
             unit->HideRouteArrow();
             continue;
         }
         CGameDate arrival;
-        arrival.SetFromHours(static_cast<int64_t>(startDate.GetTotalHours()) + estimate.travelHours);
+        arrival.SetFromHours(static_cast<int64_t>(startDate.GetTotalHours()) + path.GetTravelTime(unit, start, hovered));
         SetRollOver(ArrivalLine(Text("ESTIMATE_ROUTE"), arrival, m_rollOverText), m_delayedRollOverText);
         if (g_shiftDown)
-            unit->ShowRouteArrow(estimate.path);
+            unit->ShowRouteArrow(path.GetPath());
         else
             unit->HideRouteArrow();
     }

@@ -289,6 +289,14 @@ public:
     // Recomputes resistance, suppression and the effective resistance, and answers the latter;
     // 0 with nothing changed for a province without crossing flag, owner or controller.
     int GetRevoltPressure();
+    struct SRevoltPressure {
+        int resistance = 0;
+        float suppression = 0.0f;
+        int effectiveResistance = 0;
+    };
+    // The figures GetRevoltPressure would store, leaving the province as it is (for windows, which
+    // must not change the game); the stored figures where it would change nothing.
+    SRevoltPressure ComputeRevoltPressure() const;
 
     // The province whose stock supplies the country's units here; -1 for none.
     int GetSupplyDistance(const CVQCountry* country) const;

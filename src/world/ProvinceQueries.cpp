@@ -229,8 +229,8 @@ float CProvince::GetStrategicValueThird(const CVQCountry* country) const {
     return std::max(1.0f, GetStrategicValue(country) / 3.0f);
 }
 
-int CProvince::GetRevoltPressure() {
-    if (!hasCrossing || !owner || !controller) return 0;
+CProvince::SRevoltPressure CProvince::ComputeRevoltPressure() const {
+    if (!hasCrossing || !owner || !controller) return {resistance, suppression, effectiveResistance};
     const CVQCountry* reference = controller->GetIndex() == kRebelCountry ? owner : controller;
     const CVQDomesticPolicy& policy = *reference->policy;
     const float a = reference->dissent + revoltRisk;
@@ -255,19 +255,30 @@ int CProvince::GetRevoltPressure() {
     int x = policy.democratic - 5;
     if (x >= 0) ++x;
     const float f = (1.0f - static_cast<float>(x) / 100.0f) * p;
-    suppression = 0.0f;
+    SRevoltPressure pressure;
     if (f > 0.0f) {
-        suppression += GarrisonSuppression(*unitList, reference) / 100.0f;
+        pressure.suppression += GarrisonSuppression(*unitList, reference) / 100.0f;
         for (int i = 0; i < neighbourCount; ++i) {
             const CProvince* next = GetProvince(neighbours[i].id);
             if (next && next->IsLand())
-                suppression += GarrisonSuppression(*next->unitList, reference) / 500.0f;
+                pressure.suppression += GarrisonSuppression(*next->unitList, reference) / 500.0f;
         }
     }
-    resistance = static_cast<int>(std::lround(std::clamp(f, 0.0f, 100.0f)));
-    effectiveResistance = static_cast<int>(std::lround(std::max(0.0f, std::min(100.0f, f - suppression))));
+    pressure.resistance = static_cast<int>(std::lround(std::clamp(f, 0.0f, 100.0f)));
+    pressure.effectiveResistance =
+        static_cast<int>(std::lround(std::max(0.0f, std::min(100.0f, f - pressure.suppression))));
+    return pressure;
+}
+
+int CProvince::GetRevoltPressure() {
+    if (!hasCrossing || !owner || !controller) return 0;
+    const SRevoltPressure pressure = ComputeRevoltPressure();
+    resistance = pressure.resistance;
+    suppression = pressure.suppression;
+    effectiveResistance = pressure.effectiveResistance;
     return effectiveResistance;
 }
+
 
 int CProvince::GetSupplyDistance(const CVQCountry* country) const {
     const CVQLandArea* land = LandAreaOf(this);

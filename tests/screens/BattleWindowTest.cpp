@@ -4,6 +4,8 @@
 #include "engine/widgets/StatusBar.h"
 #include "screens/BattleWindow.h"
 #include "screens/ProvinceListSlot.h"
+#include "world/GameMap.h"
+#include "world/MapModes.h"
 
 #include "UnitWindowTestSupport.h"
 
@@ -274,6 +276,26 @@ TEST_F(BattleWindowTest, ABombardmentOpensOnTheSelectedUnitsBombardmentAndNamesI
     ASSERT_NE(m_bombardmentWindow->GetProvinceRow(), nullptr);
     EXPECT_EQ(m_bombardmentWindow->GetProvinceRow()->GetProvince(), kBwLandBattleProvince);
     EXPECT_TRUE(m_bombardmentWindow->GetProvinceRow()->IsCompact());
+}
+
+// The old selection must not stay drawn: its colour goes back to the map mode's own.
+TEST_F(BattleWindowTest, ABombardmentRedrawsTheProvinceItDeselectsAsUnselected) {
+    Battle(4, m_air, m_enemyArmy, kBwLandBattleProvince);
+    const int savedMode = g_mapMode;
+    DeselectMapProvince();
+    SetMapMode(g_mapModeCountry, 1);
+    const int unselectedColour = m_map[2].mapColour;
+    ASSERT_TRUE(SelectMapProvince(2));
+    ASSERT_NE(m_map[2].mapColour, unselectedColour) << "a selected province is drawn darker";
+    m_player->GetSelection().Clear();
+    m_player->SelectUnit(&m_air);
+    g_mapDirty = false;
+    m_player->ShowWindow(CBombardmentWindow::kWindowNumber);
+    ASSERT_EQ(m_player->m_activeWindowNumber, CBombardmentWindow::kWindowNumber);
+    EXPECT_EQ(g_selectedProvince, 0);
+    EXPECT_EQ(m_map[2].mapColour, unselectedColour);
+    EXPECT_TRUE(g_mapDirty) << "the map is drawn again";
+    SetMapMode(g_mapModeCountry, savedMode);
 }
 
 TEST_F(BattleWindowTest, AStrategicBombardmentShowsTheControllersShieldAndNamesTheOwner) {

@@ -1,5 +1,6 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "core/TextFormat.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "engine/draw/Font.h"
@@ -337,6 +338,39 @@ TEST_F(ProvinceWindowTest, IconRollOversNameTheBuildingOrSayThereIsNoneAndListTh
     EXPECT_EQ(over(CHProvinceWindow::kIconDepot), "Depot\nSupplies: 4.00\nOil: 1.50\n");
     const CPoint fort = window.GetIcon(CHProvinceWindow::kIconLandFort)->GetPosition();
     EXPECT_STREQ(window.GetDisabledRollOverText(fort.x + 8, fort.y + 8), "Forts hold");
+}
+
+// The partisan figures are worked out for the window alone: drawing it and asking the icon's text
+// leave the province's stored figures, which the game's rules read, as the last day left them.
+TEST_F(ProvinceWindowTest, ThePartisanFiguresAreShownWithoutStoringThem) {
+    ScopedPwScreen screen;
+    g_text.Store("HPROV_IRO_PARTISAN", "Partisans");
+    g_text.Store("PARTISAN_EXPL", "resistance %d suppression %d");
+    CProvince& province = m_map[kPwMountain];
+    province.hasCrossing = 1;
+    province.revoltRisk = 5.0f;
+    m_player->dissent = 10.0f;
+    m_player->policy->freedom = 5;
+    m_player->policy->democratic = 5;
+    // Not what the day would work out (16, 0, 16).
+    province.resistance = 42;
+    province.suppression = 7.5f;
+    province.effectiveResistance = 40;
+    CHProvinceWindow& window = OpenOn(kPwMountain);
+    window.Draw(0);
+    const CPoint at = window.GetIcon(CHProvinceWindow::kIconPartisans)->GetPosition();
+    const char* text = window.GetRollOverText(at.x + 8, at.y + 8);
+    const std::string shown = window.GetIconValue(CHProvinceWindow::kIconPartisans);
+    const std::string explained = text ? text : "(none)";
+    EXPECT_EQ(province.resistance, 42);
+    EXPECT_EQ(province.suppression, 7.5f);
+    EXPECT_EQ(province.effectiveResistance, 40);
+    // What the day stores is what the window showed.
+    ASSERT_NE(province.GetRevoltPressure(), 40);
+    EXPECT_EQ(shown, FormatText("%.1f%%", static_cast<float>(province.effectiveResistance)));
+    EXPECT_EQ(explained, FormatText("Partisans\nresistance %d suppression %d", province.resistance,
+                                    static_cast<int>(province.suppression)));
+    EXPECT_EQ(province.resistance, 16);
 }
 
 TEST_F(ProvinceWindowTest, BuildingPicturesRunLeftwardsAndTheSecretOnesNeedSight) {

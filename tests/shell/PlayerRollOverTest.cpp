@@ -266,7 +266,9 @@ TEST_F(PlayerRollOverTest, ShiftEstimatesFromThePathsEndAndShowsThePath) {
     EXPECT_TRUE(m_army.GetRouteArrowProvinces().empty());
 }
 
-TEST_F(PlayerRollOverTest, AnArrivalEstimateIsKeptForTheHourAndSearchedAgainInTheNext) {
+// The estimate is searched on every tick: with the clock standing still, the way closing and
+// opening again shows at once, as does the army moving.
+TEST_F(PlayerRollOverTest, AnArrivalEstimateFollowsAProvinceChangingHandsAtOnce) {
     m_army.AddDivision(0, "Infantry");
     m_player->SelectUnit(&m_army);
     m_player->ShowWindow(5);
@@ -275,20 +277,17 @@ TEST_F(PlayerRollOverTest, AnArrivalEstimateIsKeptForTheHourAndSearchedAgainInTh
     g_rollOverProvince = 5;
     RollOver(kOnMap);
     ASSERT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
-    // The way closes: the estimate of this hour stands, the next hour's search finds none.
+    const std::string fromCapital = Immediate();
     m_map[5].owner = m_map[5].controller = &m_foreign;
     RollOver(kOnMap);
-    EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
-    CGameDate later = GetCurrentDate();
-    later.AddHours(1);
-    g_gameClock->SetDate(later);
-    RollOver(kOnMap);
     EXPECT_NE(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
-    // Moving the army starts a new search at once.
     m_map[5].owner = m_map[5].controller = m_player.get();
+    RollOver(kOnMap);
+    EXPECT_EQ(Immediate(), fromCapital);
     m_army.SetLocation(2);
     RollOver(kOnMap);
     EXPECT_EQ(Immediate().rfind("ESTIMATE", 0), 0u) << Immediate();
+    EXPECT_NE(Immediate(), fromCapital) << "a shorter way arrives sooner";
     m_map[5].owner = m_map[5].controller = nullptr;
 }
 
