@@ -4,7 +4,7 @@
 // the buttons beside the map; the back-to-map button and a list button switch the side window; a
 // map-mode button recolours the map; the status bar shows its values and the roll-over box
 // follows the pointer. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts the sample scenario as England and closes the start box and the hints window.
-constexpr const char* kButtonsWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGame;
 
 // The box's face, in the tip frame's colour.
 constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
@@ -27,54 +27,9 @@ constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
 constexpr uint32_t kButtonsWalkGreen = 0x64FF64u;  // (100, 255, 100)
 constexpr uint32_t kButtonsWalkRed = 0xFF6464u;    // (255, 100, 100)
 
-struct SButtonsWalkScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
+using SButtonsWalkScreen = walk_fixture::SWalkScreen;
 
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    // Pixels of the rectangle that differ from the other picture's.
-    int Changed(const SButtonsWalkScreen& other, int left, int top, int right, int bottom) const {
-        int changed = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) changed += At(x, y) != other.At(x, y) ? 1 : 0;
-        return changed;
-    }
-};
-
-class InterfaceButtonsWalkThroughTest : public program_fixture::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
-    // The screenshots of the run, in the order taken (kept in VQ_WALKTHROUGH_SCREENS when set).
-    std::vector<SButtonsWalkScreen> Screens() {
-        std::vector<SButtonsWalkScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SButtonsWalkScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / ("InterfaceButtons_" + std::to_string(n) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
-        return screens;
-    }
-};
+class InterfaceButtonsWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(InterfaceButtonsWalkThroughTest, ButtonsSwitchWindowsAndMapModesAndTheBoxFollowsThePointer) {
     // 52: production (button 3, top row); 62: back to the map (44), the province list;
@@ -88,7 +43,7 @@ TEST_F(InterfaceButtonsWalkThroughTest, ButtonsSwitchWindowsAndMapModesAndTheBox
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
-    const std::vector<SButtonsWalkScreen> shots = Screens();
+    const std::vector<SButtonsWalkScreen> shots = TakeScreens();
     ASSERT_EQ(shots.size(), 7u);
     for (const SButtonsWalkScreen& shot : shots) {
         ASSERT_EQ(shot.width, 1024);

@@ -2,7 +2,7 @@
 // the menu over the map and a click on its first row the province window; a battle in the capital
 // (a revolt the console starts) listed by the combat list opens the battle window. Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,67 +18,19 @@ namespace fs = std::filesystem;
 
 // The clicks of the single-player page that start the sample scenario as England and close the
 // start box and the hints window; the game runs from pass 32 on.
-constexpr const char* kMapWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kMapWalkStart = walk_fixture::kWalkStartGame;
 // The map point right-clicked: English land north of London in the opening view, whose province
 // window shows London.
 constexpr int kMenuWalkX = 420;
 constexpr int kMenuWalkY = 250;
 
-struct SMenuWalkScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
+using SMenuWalkScreen = walk_fixture::SWalkScreen;
 
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    // Pixels of the colour inside the rectangle (right and bottom excluded).
-    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    // How many pixels of the rectangle differ between the two pictures.
-    int Differences(const SMenuWalkScreen& other, int left, int top, int right, int bottom) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) != other.At(x, y) ? 1 : 0;
-        return count;
-    }
-};
-
-class MapWindowsWalkThroughTest : public program_fixture::ProgramTest {
+class MapWindowsWalkThroughTest : public walk_fixture::CWalkTest {
 protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
     std::vector<SMenuWalkScreen> Walk(const std::string& clicks, const std::string& screenshots, int quitAfter) {
-        const std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
-                                  " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
-        EXPECT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
-        EXPECT_EQ(Read("Error.txt"), "");
+        CWalkTest::Walk(clicks, "", screenshots, quitAfter);
         return TakeScreens();
-    }
-
-    std::vector<SMenuWalkScreen> TakeScreens() {
-        std::vector<SMenuWalkScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SMenuWalkScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(n) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
-        return screens;
     }
 };
 
@@ -98,9 +50,9 @@ TEST_F(MapWindowsWalkThroughTest, ARightClickOpensTheMenuAndItsFirstRowTheProvin
     // pointer's tooltip).
     const int left = kMenuWalkX;
     const int top = kMenuWalkY + 110;
-    EXPECT_GT(menu.Differences(before, left, top, left + 180, top + 80), 2000);
+    EXPECT_GT(menu.Changed(before, left, top, left + 180, top + 80), 2000);
     // The side window shows the clicked province instead of the capital: its name and figures.
-    EXPECT_GT(province.Differences(menu, 0, 104, 256, 272), 500);
+    EXPECT_GT(province.Changed(menu, 0, 104, 256, 272), 500);
     // And the menu is gone again: its ground colour no longer fills the rectangle.
     const uint32_t ground = menu.At(left + 175, top + 75);
     EXPECT_GT(menu.Count(left, top, left + 180, top + 80, ground), 2000);
@@ -127,10 +79,10 @@ TEST_F(MapWindowsWalkThroughTest, ABattleInTheCapitalOpensFromTheCombatList) {
     EXPECT_GT(battle.Count(8, 112, 248, 328, backdrop), 12000);
     EXPECT_LT(list.Count(8, 112, 248, 328, backdrop), 1000);
     // Both division lists hold rows: the attacker's from (16, 336), the defender's from (160, 336).
-    EXPECT_GT(battle.Differences(list, 16, 336, 100, 384), 2000);
-    EXPECT_GT(battle.Differences(list, 160, 336, 244, 384), 2000);
+    EXPECT_GT(battle.Changed(list, 16, 336, 100, 384), 2000);
+    EXPECT_GT(battle.Changed(list, 160, 336, 244, 384), 2000);
     // The progress bar at y 312.
-    EXPECT_GT(battle.Differences(list, 28, 312, 228, 324), 1000);
+    EXPECT_GT(battle.Changed(list, 28, 312, 228, 324), 1000);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // start box over a new game, a revolt's message as a box with its go-to button and as a line of
 // the history strip, and a double click on that line that centres the map on the province.
 // Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walk looks at.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,57 +27,9 @@ constexpr const char* kMessagesWalkRevoltLine = "420,682";
 // The end box's button, where the start box had its own.
 constexpr const char* kMessagesWalkEndButton = "382,455";
 
-struct SMessagesWalkScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
+using SMessagesWalkScreen = walk_fixture::SWalkScreen;
 
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    // Pixels of the rectangle (right and bottom excluded) that differ from the other picture's.
-    int Changed(const SMessagesWalkScreen& other, int left, int top, int right, int bottom) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) != other.At(x, y) ? 1 : 0;
-        return count;
-    }
-};
-
-class MessagesWalkThroughTest : public program_fixture::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
-    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
-        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
-                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
-        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
-        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
-        EXPECT_EQ(Read("Error.txt"), "");
-    }
-
-    std::vector<SMessagesWalkScreen> TakeScreens() {
-        std::vector<SMessagesWalkScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SMessagesWalkScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(n) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-            fs::remove(m_root / name);
-        }
-        return screens;
-    }
-};
+class MessagesWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(MessagesWalkThroughTest, TheStartBoxARevoltsBoxAndItsHistoryLineWhoseDoubleClickCentresTheMap) {
     Walk(std::string(kMessagesWalkStart) + ";" + kMessagesWalkCloseStart + ";54:" + kMessagesWalkRevoltLine + ";54:" +

@@ -2,7 +2,7 @@
 // (ProgramFixture.h): England's player appoints a waiting minister, invites Australia into its
 // alliance and offers Belgium a trade agreement; the saved game holds all three. Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walk looks at.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Starts the sample scenario as England and closes the start box and the hints window; the
 // console's "acceptall" lets the computer players take every offer (an invitation's answer is
 // drawn otherwise), and "d" opens the politics window on England.
-constexpr const char* kPolWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kPolWalkStart = walk_fixture::kWalkStartGame;
 constexpr const char* kPolWalkKeys = "44:{F12}acceptall{Return};46:{F12};48:d";
 
 // Places on the window: the Minister of Security's picture (post 4) and, in the pop-up, the
@@ -40,21 +40,7 @@ constexpr uint32_t kPolSelected = 0xFFBD00u;   // the selected country's name
 constexpr uint32_t kPolAllyName = 0xFF8000u;   // an ally's name in the list
 constexpr uint32_t kPolSureChance = 0x00FA00u; // "chance: 100"
 
-struct SPolScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-};
+using SPolScreen = walk_fixture::SWalkScreen;
 
 // The line of a saved game's country block (tag) that starts with `key`, without its indent.
 std::string PolCountryLine(const std::string& save, const std::string& tag, const std::string& key) {
@@ -66,30 +52,7 @@ std::string PolCountryLine(const std::string& save, const std::string& tag, cons
     return save.substr(at + 2, save.find("\r\n", at) - at - 2);
 }
 
-class PoliticsWalkThroughTest : public program_fixture::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
-    std::vector<SPolScreen> TakePolScreens() {
-        std::vector<SPolScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SPolScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / ("PoliticsWalk_" + std::to_string(n) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
-        return screens;
-    }
-};
+class PoliticsWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreementTakeEffect) {
     const std::string p = ";";
@@ -109,7 +72,7 @@ TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreement
     ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
 
-    const std::vector<SPolScreen> screens = TakePolScreens();
+    const std::vector<SPolScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 4u);
     for (const SPolScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
     const SPolScreen& popup = screens[0];

@@ -2,7 +2,7 @@
 // world under SDL's dummy drivers, driven by clicks and keys at chosen passes of its main loop
 // (ProgramFixture.h). Each walk checks what the screen shows at known places and what the game
 // wrote. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The clicks of the single-player page that start the sample scenario as England, and the two
 // that close the start box and the hints window it opens; the game runs from pass 32 on.
-constexpr const char* kWalkStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+using walk_fixture::kWalkStartGame;
 // The same start from the saved game listed first under "Saved games".
 constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:382,456;42:498,246";
 
@@ -27,37 +27,8 @@ constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)
 constexpr const char* kWalkReportButton = "916,40";
 constexpr const char* kWalkReportForward = "616,100";
 
-// One screen picture of a walk.
-struct SWalkScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    // Pixels of the colour inside the rectangle (right and bottom excluded).
-    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    // Whether the rectangle holds the same pixels in both pictures.
-    bool SameAs(const SWalkScreen& other, int left, int top, int right, int bottom) const {
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x)
-                if (At(x, y) != other.At(x, y)) return false;
-        return true;
-    }
-};
-
-// `count` clicks at one point in one pass, as "pass:x,y" entries.
-std::string WalkClicks(int pass, const char* point, int count) {
-    std::string clicks;
-    for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
-    return clicks;
-}
+using walk_fixture::SWalkScreen;
+using walk_fixture::WalkClicks;
 
 // The text of a saved game's top-level block that starts with `key = {`, up to the blank line
 // after it (the writer ends its lines with CR LF).
@@ -89,46 +60,7 @@ std::string WalkBlockAround(const std::string& text, const std::string& opening,
     return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
 }
 
-class WalkThroughTest : public program_fixture::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
-    // Runs the game with the hooks; the run must end cleanly and report no error.
-    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
-        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
-                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
-        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
-        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
-        EXPECT_EQ(Read("Error.txt"), "");
-    }
-
-    // The screenshots of the last walk, in the order taken; they are taken out of the folder so
-    // the next walk numbers its own from 0. With VQ_WALKTHROUGH_SCREENS set, they are kept there
-    // named after the test.
-    std::vector<SWalkScreen> TakeScreens() {
-        std::vector<SWalkScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SWalkScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(m_kept++) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-            fs::remove(m_root / name);
-        }
-        return screens;
-    }
-
-    int m_kept = 0;
-};
+class WalkThroughTest : public walk_fixture::CWalkTest {};
 
 // The year report from its button: the first page, the resources (page 4), the forces compared
 // (page 18) and the history (page 31) show the sample game; two game-speed changes reach the

@@ -5,7 +5,7 @@
 // window, a trade agreement made with a computer player and the trade automation set, and a spy
 // priority raised; each walk checks the screen at known places and the game the program saved.
 // Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The single-player page's clicks that start the sample scenario as England and close the start
 // box and the hints window; the game runs from pass 32 on.
-constexpr const char* kWindowStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kWindowStartGame = walk_fixture::kWalkStartGame;
 // The options menu's save and its OK, after F10.
 constexpr const char* kWindowSaveClicks = "512,285";
 constexpr const char* kWindowSaveOK = "575,552";
@@ -32,29 +32,7 @@ constexpr uint32_t kWindowLand = 0xD0B77Au;      // (208, 183, 122): England's l
 constexpr uint32_t kWindowRollOver = 0xEBE1C8u;  // (235, 225, 200): a roll-over text's face
 constexpr uint32_t kWindowLogText = 0xD0E8F8u;   // (208, 232, 248): the message log's lines
 
-struct SWindowScreen {
-    std::vector<uint32_t> pixels;
-    int width = 0;
-    int height = 0;
-
-    uint32_t At(int x, int y) const {
-        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-    }
-    // Pixels of the colour inside the rectangle (right and bottom excluded).
-    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
-        return count;
-    }
-    // Pixels that differ from the other picture inside the rectangle.
-    int Changed(const SWindowScreen& other, int left, int top, int right, int bottom) const {
-        int count = 0;
-        for (int y = top; y < bottom; ++y)
-            for (int x = left; x < right; ++x) count += At(x, y) != other.At(x, y) ? 1 : 0;
-        return count;
-    }
-};
+using SWindowScreen = walk_fixture::SWalkScreen;
 
 // The innermost block that opens with `opening` and holds `inside`, up to its closing brace at the
 // same indentation (the writer ends its lines with CR LF).
@@ -85,48 +63,7 @@ double WindowValue(const std::string& block, const std::string& key) {
     return at == std::string::npos ? -1.0 : std::atof(block.c_str() + at + line.size());
 }
 
-class WindowWalkThroughTest : public program_fixture::ProgramTest {
-protected:
-    void SetUp() override {
-        ProgramTest::SetUp();
-        program_fixture::LinkMapTables(m_root);
-    }
-
-    // Runs the game with the hooks; the run must end cleanly and report no error.
-    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
-        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
-                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
-        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
-        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
-        EXPECT_EQ(Read("Error.txt"), "");
-    }
-
-    // The screenshots of the walk in the order taken, each checked to be a whole screen; kept
-    // under VQ_WALKTHROUGH_SCREENS named after the test.
-    std::vector<SWindowScreen> TakeScreens(size_t expected) {
-        std::vector<SWindowScreen> screens;
-        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
-        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
-            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
-            SWindowScreen screen;
-            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
-            EXPECT_EQ(screen.width, 1024);
-            EXPECT_EQ(screen.height, 768);
-            screens.push_back(std::move(screen));
-            if (keep) {
-                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-                fs::create_directories(keep);
-                fs::copy_file(m_root / name, fs::path(keep) / (test + "_" + std::to_string(n) + ".bmp"),
-                              fs::copy_options::overwrite_existing);
-            }
-        }
-        EXPECT_EQ(screens.size(), expected);
-        if (screens.size() != expected) return {};
-        for (const SWindowScreen& screen : screens)
-            if (screen.width != 1024 || screen.height != 768) return {};
-        return screens;
-    }
-};
+class WindowWalkThroughTest : public walk_fixture::CWalkTest {};
 
 // The home army chosen from the army list shows its window; a right click on the neighbouring
 // province orders it there (the window's mission line and the arrival's roll-over say so); with

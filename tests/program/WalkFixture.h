@@ -1,0 +1,112 @@
+// What the walk-throughs share: the real program on a copy of the sample world (ProgramFixture.h)
+// driven by clicks and keys at chosen passes of its main loop, and the screenshots it took, read
+// back as pixels. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures a walk looks at.
+#pragma once
+
+#include "ProgramFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace walk_fixture {
+
+// The single-player page's clicks that start the sample scenario as England and close the start
+// box and the hints window it opens; the game runs from pass 42 on.
+constexpr const char* kWalkStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+
+// One screen picture of a walk.
+struct SWalkScreen {
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+
+    uint32_t At(int x, int y) const {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
+    // Pixels of the colour inside the rectangle (right and bottom excluded).
+    int Count(int left, int top, int right, int bottom, uint32_t colour) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) == colour ? 1 : 0;
+        return count;
+    }
+    // Pixels that differ from the other picture inside the rectangle.
+    int Changed(const SWalkScreen& other, int left, int top, int right, int bottom) const {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) count += At(x, y) != other.At(x, y) ? 1 : 0;
+        return count;
+    }
+    // Whether the rectangle holds the same pixels in both pictures.
+    bool SameAs(const SWalkScreen& other, int left, int top, int right, int bottom) const {
+        return Changed(other, left, top, right, bottom) == 0;
+    }
+};
+
+// `count` clicks at one point in one pass, as "pass:x,y" entries.
+inline std::string WalkClicks(int pass, const char* point, int count) {
+    std::string clicks;
+    for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
+    return clicks;
+}
+
+class CWalkTest : public program_fixture::ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        program_fixture::LinkMapTables(m_root);
+    }
+
+    // Runs the game with the hooks; the run must end cleanly and report no error.
+    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
+        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
+                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
+        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
+        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
+
+    // The screenshots of the last walk, in the order taken; they are taken out of the folder so
+    // the next walk numbers its own from 0. With VQ_WALKTHROUGH_SCREENS set, they are kept there
+    // named after the test.
+    std::vector<SWalkScreen> TakeScreens() {
+        std::vector<SWalkScreen> screens;
+        const char* keep = std::getenv("VQ_WALKTHROUGH_SCREENS");
+        for (int n = 0; Exists("ScreenSave" + std::to_string(n) + ".bmp"); ++n) {
+            const std::string name = "ScreenSave" + std::to_string(n) + ".bmp";
+            SWalkScreen screen;
+            screen.pixels = program_fixture::ScreenPixels(Read(name), screen.width, screen.height);
+            screens.push_back(std::move(screen));
+            if (keep) {
+                const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+                std::filesystem::create_directories(keep);
+                std::filesystem::copy_file(m_root / name,
+                                           std::filesystem::path(keep) / (test + "_" + std::to_string(m_kept++) + ".bmp"),
+                                           std::filesystem::copy_options::overwrite_existing);
+            }
+            std::filesystem::remove(m_root / name);
+        }
+        return screens;
+    }
+    // The same, each a whole 1024×768 screen and exactly `expected` of them; none otherwise.
+    std::vector<SWalkScreen> TakeScreens(size_t expected) {
+        std::vector<SWalkScreen> screens = TakeScreens();
+        EXPECT_EQ(screens.size(), expected);
+        for (const SWalkScreen& screen : screens) {
+            EXPECT_EQ(screen.width, 1024);
+            EXPECT_EQ(screen.height, 768);
+            if (screen.width != 1024 || screen.height != 768) return {};
+        }
+        if (screens.size() != expected) return {};
+        return screens;
+    }
+
+    int m_kept = 0;
+};
+
+}  // namespace walk_fixture
