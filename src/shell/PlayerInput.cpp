@@ -434,8 +434,8 @@ int CVQPlayer::ClickMap(int x, int y, bool adding) {
             auto based = [&](const CVQUnit& unit) { return unit.IsAir() && unit.m_base == base && CanSelectUnit(&unit); };
             CVQUnit* found = nullptr;
             if (units && m_selection->GetCount() == 1) {
-                // The one selected wing, wherever it stands, hands over to the based wing before
-                // it; clicking again steps through the base.
+                // With one unit selected the based wing before it comes up (the last one when
+                // it is no wing of this base); clicking again steps through the base.
                 found = NextInStack(*units, m_selection->GetHead(), based);
             } else if (units) {
                 for (auto* node = units->GetHeadNode(); node && !found; node = node->next)
