@@ -470,9 +470,9 @@ void PublishAmbientListeningPoint() {
     SetAmbientListeningPoint(g_viewOrigin.x + halfWidth, g_viewOrigin.y + halfHeight);
 }
 
-bool RunMainLoopPass() {
-    static bool gameStarted = false;
-    static int passes = 0;
+bool RunMainLoopPass(SMainLoopState& state) {
+    bool& gameStarted = state.gameStarted;
+    int& passes = state.passes;
     bool running = true;
     SDL_Event event;
     while (SDL_PollEvent(&event))
@@ -514,13 +514,14 @@ int RunMainLoop() {
     const Clock::time_point first = Clock::now();
     const Clock::duration calibration = Clock::now() - first;
     Clock::time_point last = Clock::now();
+    SMainLoopState state;
     for (;;) {
         const Clock::time_point now = Clock::now();
         const Clock::duration elapsed = now - last - calibration;
         last = Clock::now();
         if (elapsed < std::chrono::milliseconds(kPassSleepThresholdMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!RunMainLoopPass()) break;
+        if (!RunMainLoopPass(state)) break;
     }
     return g_exitCode;
 }

@@ -47,9 +47,15 @@ void PublishAmbientListeningPoint();
 
 // Runs passes until the window closes or the video stops; answers g_exitCode.
 int RunMainLoop();
+// What one run of the loop carries from pass to pass; each RunMainLoop starts a fresh one, so the
+// test hooks count passes from its own start.
+struct SMainLoopState {
+    bool gameStarted = false;
+    int passes = 0;
+};
 // One pass of the loop, unpaced: the SDL events, the network and music, the front-end or game
 // frame, then the test hooks due at this pass. False once the loop is to end.
-bool RunMainLoopPass();
+bool RunMainLoopPass(SMainLoopState& state);
 // The test hooks' input: a left click (a right one with `right`) at a window point (the pointer
 // moves there and stays), and the keys of a text ("{name}" presses a named key, "{/name}" releases it).
 void PushClickAt(int x, int y, bool right = false, int clicks = 1);

@@ -37,6 +37,18 @@ bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
 
+// The keys of the header itself besides "name": an option block that meets one has lost its "}".
+bool IsHeaderKey(const char* key) {
+    static constexpr const char* kKeys[] = {
+        "set_ai_aggresive", "set_difficulty", "set_gamespeed", "share_country", "democracy_war", "ictakeover",
+        "teamtakeover", "historicaldeaths", "historicalevents", "startdate", "enddate", "selectable", "tutorial",
+        "combat", "free", "saved", "optionfile", "tutorialfile", "optionmode", "startyear", "endyear", "option",
+        "id", "desc", "picture", "which"};
+    for (const char* known : kKeys)
+        if (EqualNoCase(key, known)) return true;
+    return CountryIdFromTag(key) >= 1;
+}
+
 bool LessNoCase(const char* a, const char* b) {
     for (;; ++a, ++b) {
         const int x = std::tolower(static_cast<unsigned char>(*a));
@@ -223,7 +235,9 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
             optionmode = NumberOf(value);
         } else if (KeyIs(reader, "option")) {
             if (!block) continue;
-            declaredOptions.emplace_back().Read(reader);
+            // A damaged option is dropped; the rest of the header reads on as written.
+            CParseOption option;
+            if (option.Read(reader, IsHeaderKey) == 0) declaredOptions.push_back(std::move(option));
         } else if (KeyIs(reader, "id")) {
             CVQID id;
             if (block) ReadID(id, reader);

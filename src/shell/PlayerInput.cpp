@@ -1,7 +1,7 @@
 // The human player's handling of input and events: the buttons kept in step with the game, the
 // selection by click and drag box, the local pause, the pause request, the question whether to
 // end the game and the monthly autosave. Nothing here changes the game itself except through
-// events; a click on a stack only reorders that stack on this machine.
+// events; a click on a stack leaves the stack's order, which every machine shares, alone.
 #include "shell/Player.h"
 
 #include "combat/CombatList.h"
@@ -9,6 +9,7 @@
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "country/economy/Development.h"
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
@@ -120,6 +121,29 @@ CVQUnitList* StackOf(const CVQUnit& unit) {
     CProvince* at = GetProvince(unit.GetLocation());
     if (unit.IsFleet() && at && at->IsLand() && at->port) return &at->port->GetFleets();
     return ProvinceUnits(unit.GetLocation());
+}
+
+// The unit a click on a stack brings up: the last one `takes` accepts, or, when the one selected
+// unit lies in the stack and is accepted too, the one before it, round from the end again. That
+// is the unit that would be last once the selected one went under the others, but the stack is
+// only walked: its order is game state that every machine walks alike.
+template <class Takes>
+CVQUnit* NextInStack(const CVQUnitList& stack, const CVQUnit* selected, Takes takes) {
+    auto accepted = [&](const CVQUnitList::Node* node) { return !node->removed && node->value && takes(*node->value); };
+    const CVQUnitList::Node* from = nullptr;
+    if (selected)
+        for (auto* node = stack.GetHeadNode(); node && !from; node = node->next)
+            if (node->value == selected && accepted(node)) from = node;
+    if (!from) {
+        for (auto* node = stack.GetTailNode(); node; node = node->previous)
+            if (accepted(node)) return node->value;
+        return nullptr;
+    }
+    for (auto* node = from->previous; node; node = node->previous)
+        if (accepted(node)) return node->value;
+    for (auto* node = stack.GetTailNode(); node != from; node = node->previous)
+        if (accepted(node)) return node->value;
+    return from->value;
 }
 
 constexpr int kSoundProvince = 25;
@@ -327,18 +351,16 @@ void CVQPlayer::ClickUnit(CVQUnit* unit, bool adding) {
             SelectUnit(unit);
         return;
     }
-    // A second click on the stack of the one selected unit brings the next unit up: the
-    // selected one goes under the others, on this machine only (no province entry runs).
-    CVQUnitList* stack = StackOf(*unit);
-    if (m_selection->GetCount() == 1 && stack && m_selection->GetHead()->GetLocation() == unit->GetLocation()) {
-        CVQUnit* selected = m_selection->GetHead();
-        if (stack->Remove(selected)) stack->AddHead(selected);
-    }
+    // A second click on the stack of the one selected unit brings the next unit up. Only units of
+    // the clicked kind take turns (narrower than any unit the player may select), so that a click
+    // on an army's counter never brings up a wing or a fleet of the same province.
+    const CVQUnit* selected = m_selection->GetCount() == 1 ? m_selection->GetHead() : nullptr;
+    if (selected && selected->GetLocation() != unit->GetLocation()) selected = nullptr;
     CVQUnit* top = unit;
-    if (stack)
-        for (auto* node = stack->GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->m_kind == unit->m_kind && CanSelectUnit(node->value))
-                top = node->value;
+    if (const CVQUnitList* stack = StackOf(*unit)) {
+        auto takes = [&](const CVQUnit& other) { return other.m_kind == unit->m_kind && CanSelectUnit(&other); };
+        if (CVQUnit* next = NextInStack(*stack, selected, takes)) top = next;
+    }
     m_selection->Clear();
     if (!top->IsInCombat()) PlaySound(SelectionSound(*top));
     if (m_selection->CanSelect(top, GetIndex(), false)) SelectUnit(top);
@@ -411,15 +433,12 @@ int CVQPlayer::ClickMap(int x, int y, bool adding) {
             CVQUnitList* units = ProvinceUnits(base);
             auto based = [&](const CVQUnit& unit) { return unit.IsAir() && unit.m_base == base && CanSelectUnit(&unit); };
             CVQUnit* found = nullptr;
-            if (units)
+            if (units && m_selection->GetCount() == 1) {
+                // With one unit selected the based wing before it comes up (the last one when
+                // it is no wing of this base); clicking again steps through the base.
+                found = NextInStack(*units, m_selection->GetHead(), based);
+            } else if (units) {
                 for (auto* node = units->GetHeadNode(); node && !found; node = node->next)
-                    if (!node->removed && node->value && based(*node->value)) found = node->value;
-            // The one selected wing goes under the others of its stack, here only, and the last
-            // based wing comes up: clicking again steps through the base.
-            if (found && m_selection->GetCount() == 1) {
-                CVQUnit* selected = m_selection->GetHead();
-                if (CVQUnitList* stack = StackOf(*selected); stack && stack->Remove(selected)) stack->AddHead(selected);
-                for (auto* node = units->GetHeadNode(); node; node = node->next)
                     if (!node->removed && node->value && based(*node->value)) found = node->value;
             }
             if (!found) {
@@ -478,8 +497,9 @@ void DisableButton(CInterfaceButtonTable& table, int id) {
 // unit window hands its events to the move order itself.
 bool IsSelectionWindowNumber(int number) { return number == 3 || number == 6 || number == 7; }
 
-// The force pool button: on while a leader of the country waits for a unit or a division of its
-// pool is ready to be placed.
+// The force pool button: on while the force pool window has something to act on - a leader of
+// the country waiting for a unit, a division of its pool ready to be placed, or a finished
+// production item waiting for its place.
 bool HasForcePoolBusiness(CVQPlayer& player) {
     const int id = player.GetIndex();
     for (const auto& leader : g_leaders)
@@ -488,6 +508,8 @@ bool HasForcePoolBusiness(CVQPlayer& player) {
     const int32_t now = GetCurrentDate().GetTotalHours();
     for (const auto& division : player.GetDivisions())
         if (division && !division->m_heldBack && division->m_date.GetTotalHours() <= now) return true;
+    for (const auto& item : player.GetDevelopments())
+        if (item && item->location == 0 && item->state != 0 && !item->IsConvoyDevelopment()) return true;
     return false;
 }
 

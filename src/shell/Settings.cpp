@@ -119,22 +119,47 @@ bool HasSettingsHeader(const CSettings::CRecord& record) {
 
 }  // namespace
 
-int CParseOption::Read(CScriptReader& reader) {
-    while (reader.NextPair()) {
+int CParseOption::Read(CScriptReader& reader, bool (*outerKey)(const char* key)) {
+    bool damaged = false;
+    for (;;) {
+        CTokenStream& stream = reader.GetStream();
+        const CToken& next = stream.Peek();
+        if (next.Is(kTokenEnd)) {
+            ReportParsingErrorAt("The file ends inside the block", "option", stream);
+            return -1;
+        }
+        if (next.Is(kTokenCloseBrace)) {
+            stream.Next();
+            return damaged ? -1 : 0;
+        }
+        const char* ahead = next.GetText();
+        const bool own = EqualNoCase(ahead, "tag") || EqualNoCase(ahead, "name") || EqualNoCase(ahead, "status");
+        if (!own && outerKey && outerKey(ahead)) {
+            ReportParsingErrorAt("The option block has no closing brace before", ahead, stream);
+            return -1;
+        }
+        if (reader.ReadAssignment() != 1) {
+            if (reader.EndsBlock()) return damaged ? -1 : 0;
+            continue;
+        }
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
-        if (EqualNoCase(key, "tag")) {
+        if (value.Is(kTokenOpenBrace)) {
+            // Only an unknown key may hold a block; any other block is passed over whole.
+            if (own) {
+                ReportParsingErrorAt("A block where the option wants a value", key, stream);
+                damaged = true;
+            }
+            reader.SkipBlock();
+        } else if (EqualNoCase(key, "tag")) {
             tag = BoundedText(value.GetText(), 255);
         } else if (EqualNoCase(key, "name")) {
             const char* text = g_text.IsMissing(value.GetText()) ? value.GetText() : g_text.Lookup(value.GetText());
             description = BoundedText(text, 511);
         } else if (EqualNoCase(key, "status")) {
             status = value.Is(kKeywordYes) ? 1 : 0;
-        } else if (value.Is(kTokenOpenBrace)) {
-            reader.SkipBlock();
         }
     }
-    return 0;
 }
 
 CSettings::CSettings() {

@@ -18,8 +18,12 @@ struct CParseOption {
     std::string description;  // at most 511 characters
     uint8_t status = 0;
 
-    // The body of an "option" block after its "{" up to and including its "}".
-    int Read(CScriptReader& reader);
+    // The body of an "option" block after its "{" up to and including its "}". Answers 0, or -1
+    // for a damaged block (a block as the value of tag, name or status, a file that ends inside
+    // it, or - when `outerKey` is given - a key of the enclosing block, which means the option
+    // lost its "}": that key is left unread for the enclosing reader). Each damage is reported as
+    // a parsing error; the caller drops a damaged option.
+    int Read(CScriptReader& reader, bool (*outerKey)(const char* key) = nullptr);
 };
 
 // Byte offsets of the record's 32-bit little-endian words.

@@ -2,6 +2,7 @@
 // the writer's round trip and failing saves.
 #include "ClearWorld.h"
 #include "country/CountryKinds.h"
+#include "core/Diagnostics.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "events/Scheduler.h"
@@ -483,6 +484,54 @@ TEST_F(SavedGameTest, HeaderEndYearsNationsAndMoves) {
     ReadText("header = { GER = { vpcondition = 1 vpcondition = 2 vpcondition = 3 vpcondition = 4 vpcondition = 5 "
              "vpcondition = 6 vpcondition = 7 vpcondition = 8 } }");
     EXPECT_EQ(g_scenarioInformation->GetNation(germany)->vpcondition.size(), 7u);
+}
+
+// A saved game's option blocks are outside input: a damaged one is dropped with a parsing error
+// and never ends the program, nor changes any other field of the header.
+TEST_F(SavedGameTest, DamagedOptionBlocksAreDroppedAndTheHeaderReadsOn) {
+    const struct Case {
+        const char* what;
+        const char* options;
+        std::vector<std::string> tags;  // the options kept, in order
+        bool reported;
+    } kCases[] = {
+        {"sound blocks", "option = { tag = \"a\" name = \"A\" status = yes } option = { tag = \"b\" status = no }",
+         {"a", "b"}, false},
+        {"unknown keys are passed over", "option = { tag = \"a\" colour = red extra = { 1 2 } status = yes }", {"a"}, false},
+        {"a block as the tag", "option = { tag = { } name = \"x\" status = yes } option = { tag = \"b\" }", {"b"}, true},
+        {"a block as the name", "option = { tag = \"a\" name = { deep = { 1 } } status = yes }", {}, true},
+        {"a block as the status", "option = { tag = \"a\" status = { yes } } option = { tag = \"b\" }", {"b"}, true},
+        {"no closing brace before the next option",
+         "option = { tag = \"a\" status = yes option = { tag = \"b\" status = yes }", {"b"}, true},
+        {"no closing brace before the header's own keys", "option = { tag = \"a\" status = yes", {}, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        OpenParsingErrorLog();
+        g_settings->GetParseOptions().clear();
+        const std::string header = std::string("header = { name = \"Kept\" ") + c.options +
+                                   " optionmode = 1938 selectable = { GER FRA } GER = { } FRA = { } }";
+        EXPECT_EQ(FailureOf(header), "");
+        ASSERT_NE(g_scenarioInformation, nullptr);
+        const CVQScenarioInformation& read = *g_scenarioInformation;
+        EXPECT_EQ(read.name, "Kept");
+        EXPECT_EQ(read.optionmode, 1938);
+        EXPECT_EQ(read.selectable.size(), 2u);
+        EXPECT_EQ(read.GetNationCount(), 2);
+        std::vector<std::string> tags;
+        for (const CParseOption& option : g_settings->GetParseOptions()) tags.push_back(option.tag);
+        EXPECT_EQ(tags, c.tags);
+        const std::string rows = ReadBytes("ParsingErrors.csv");
+        EXPECT_EQ(rows.find("option") != std::string::npos || rows.find("closing brace") != std::string::npos, c.reported)
+            << rows;
+    }
+    // A file that ends inside an option block is reported too, and the header keeps what it read.
+    OpenParsingErrorLog();
+    EXPECT_EQ(FailureOf("header = { name = \"Cut\" optionmode = 1939 option = { tag = \"a\" status = yes"), "");
+    ASSERT_NE(g_scenarioInformation, nullptr);
+    EXPECT_EQ(g_scenarioInformation->name, "Cut");
+    EXPECT_EQ(g_scenarioInformation->optionmode, 1939);
+    EXPECT_NE(ReadBytes("ParsingErrors.csv").find("The file ends inside the block"), std::string::npos);
 }
 
 TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {

@@ -50,7 +50,7 @@ public:
     bool Run(int passes) {
         for (int i = 0; i < passes; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (!RunMainLoopPass()) return false;
+            if (!RunMainLoopPass(m_loop)) return false;
         }
         return true;
     }
@@ -84,6 +84,7 @@ public:
 private:
     CManualTimer* m_timer = nullptr;  // owned by the game clock
     bool m_started = false;
+    SMainLoopState m_loop;  // the passes count from this session's start
 };
 
 // The copy of the sample world a session runs in; removed with the test.

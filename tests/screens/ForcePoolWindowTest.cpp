@@ -2,9 +2,12 @@
 // switch to the multi-deployment window, and what a click on a row does.
 #include "DeployWorld.h"
 
+#include "engine/widgets/InterfaceButton.h"
 #include "engine/widgets/NewListBox.h"
 #include "screens/DeploySlots.h"
 #include "screens/ForcePoolWindow.h"
+
+#include <functional>
 
 namespace {
 
@@ -156,6 +159,46 @@ TEST_F(ForcePoolWindowTest, PoolRowRollOverTellsWhyThePlateWaits) {
     EXPECT_EQ(plateText(ready), g_text.Lookup("DEV_DEPLOY_IRO"));
     EXPECT_NE(plateText(late), g_text.Lookup("DEV_DEPLOY_IRO"));
     EXPECT_FALSE(plateText(late).empty());
+}
+
+// The force pool button of the top bar is on only while the pool window has something to act on;
+// a finished production item waiting for its place is enough.
+TEST_F(ForcePoolWindowTest, ThePoolButtonIsOnWhileAnythingWaitsInThePool) {
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        bool enabled;
+    };
+    const Case kCases[] = {
+        {"nothing waits", [] {}, false},
+        {"a leader without a unit",
+         [&] {
+             auto leader = std::make_unique<CVQLeader>();
+             leader->AssignNewId();
+             leader->m_countryId = 1;
+             g_leaders.push_back(std::move(leader));
+         },
+         true},
+        {"a ready division", [&] { AddPoolDivision(kInfantry, "ready"); }, true},
+        {"a division still on its way", [&] { AddPoolDivision(kInfantry, "late", false); }, false},
+        {"only a finished item", [&] { AddItem<CDivisionDevelopment>("finished"); }, true},
+        {"an item still in production", [&] { AddItem<CDivisionDevelopment>("running")->state = 0; }, false},
+        {"a finished building with its site", [&] { AddItem<CProvinceDevelopment>("sited")->location = 2; }, false},
+        {"a finished convoy item", [&] { AddItem<CConvoyDevelopment>("convoy"); }, false},
+    };
+    const size_t leadersBefore = g_leaders.size();
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, m_player->GetID());
+    for (const Case& c : kCases) {
+        m_player->GetDivisions().clear();
+        m_player->GetDevelopments().clear();
+        g_leaders.resize(leadersBefore);
+        c.add();
+        m_player->HandleEvent(&tick);
+        CVQInterfaceBaseBtn* button = GetInterfaceButton(*m_player->m_buttonTable, 31);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(!button->IsDisabled(), c.enabled) << c.what;
+    }
+    g_leaders.resize(leadersBefore);
 }
 
 }  // namespace

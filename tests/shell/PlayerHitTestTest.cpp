@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -474,6 +475,72 @@ TEST_F(PlayerClickTest, AClickOnTheSelectedStackSendsNothingAndLeavesTheUnitsAsT
     m_player->GetSelection().RemoveAll();
     m_player->GetUnitList().Remove(&second);
     second.SetLocation(0);
+}
+
+// Clicks on one stack step through the units the player may select, from the last one
+// backwards and round again, and leave the stack's order as it was: that order is shared by
+// every machine and must not change on the clicking one alone.
+TEST_F(PlayerClickTest, ClicksOnAStackStepThroughItAndLeaveItsOrderAlone) {
+    CVQLandUnit secondArmy(1), thirdArmy(1), strangerArmy(2);
+    CVQNavalUnit secondFleet(1), thirdFleet(1);
+    CVQAirUnit secondWing(1), thirdWing(1);
+    for (CVQUnit* unit : {static_cast<CVQUnit*>(&secondArmy), static_cast<CVQUnit*>(&strangerArmy),
+                          static_cast<CVQUnit*>(&thirdArmy)})
+        unit->SetLocation(1);  // the foreign army stands between the player's second and third
+    for (CVQNavalUnit* fleet : {&secondFleet, &thirdFleet}) fleet->SetLocation(4);
+    for (CVQAirUnit* wing : {&secondWing, &thirdWing}) {
+        wing->SetLocation(5);
+        wing->SetBase(5);
+    }
+    for (CVQUnit* unit : {static_cast<CVQUnit*>(&secondArmy), static_cast<CVQUnit*>(&thirdArmy),
+                          static_cast<CVQUnit*>(&secondFleet), static_cast<CVQUnit*>(&thirdFleet),
+                          static_cast<CVQUnit*>(&secondWing), static_cast<CVQUnit*>(&thirdWing)})
+        m_player->GetUnitList().AddTail(unit);
+    m_airfield.SetPosition(m_map[5].centrePosition.x, m_map[5].centrePosition.y);
+    const CPoint airBase = InsideOf(m_airfield);
+    struct Case {
+        const char* what;
+        CVQUnitList& stack;
+        std::function<void()> click;
+        std::vector<CVQUnit*> picked;  // by one click after another, from an empty selection
+    };
+    const Case kCases[] = {
+        {"armies of a province", m_map[1].GetUnitList(), [&] { m_player->ClickUnit(&m_army, false); },
+         {&thirdArmy, &secondArmy, &m_army, &thirdArmy, &secondArmy}},
+        {"fleets of a port", m_map[4].port->GetFleets(), [&] { m_player->ClickUnit(&m_fleet, false); },
+         {&thirdFleet, &secondFleet, &m_fleet, &thirdFleet}},
+        // The base gives its first wing to a click without one unit selected.
+        {"wings of an air base", m_map[5].GetUnitList(),
+         [&] {
+             SetHitWorldProvince(5);
+             m_player->ReleaseOnMap(airBase.x, airBase.y, false);
+         },
+         {&m_air, &thirdWing, &secondWing, &m_air, &thirdWing}},
+    };
+    for (const Case& c : kCases) {
+        Reset(2);
+        const std::vector<CVQUnit*> order = ListedUnits(c.stack);
+        for (size_t i = 0; i < c.picked.size(); ++i) {
+            c.click();
+            EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{c.picked[i]}) << c.what << " " << i;
+        }
+        EXPECT_EQ(ListedUnits(c.stack), order) << c.what;
+    }
+    // A unit selected elsewhere hands over to the last of the clicked stack.
+    Reset(2);
+    m_player->SelectUnit(&m_fleet);
+    m_player->ClickUnit(&m_army, false);
+    EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&thirdArmy});
+    m_player->GetSelection().RemoveAll();
+    for (CVQUnit* unit : {static_cast<CVQUnit*>(&secondArmy), static_cast<CVQUnit*>(&thirdArmy),
+                          static_cast<CVQUnit*>(&secondFleet), static_cast<CVQUnit*>(&thirdFleet),
+                          static_cast<CVQUnit*>(&secondWing), static_cast<CVQUnit*>(&thirdWing)})
+        m_player->GetUnitList().Remove(unit);
+    for (CVQUnit* unit : {static_cast<CVQUnit*>(&secondArmy), static_cast<CVQUnit*>(&thirdArmy),
+                          static_cast<CVQUnit*>(&strangerArmy), static_cast<CVQUnit*>(&secondFleet),
+                          static_cast<CVQUnit*>(&thirdFleet), static_cast<CVQUnit*>(&secondWing),
+                          static_cast<CVQUnit*>(&thirdWing)})
+        unit->SetLocation(0);
 }
 
 TEST_F(PlayerClickTest, TheCountryMapModeTakesTheCountryWhoseLandWasClicked) {

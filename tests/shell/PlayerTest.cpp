@@ -213,12 +213,13 @@ TEST_F(PlayerTest, DismissLeadersPostsOneChangePerUnitOfTheKind) {
         unit->m_leader = nullptr;
 }
 
-TEST_F(PlayerTest, StackClickReordersLocallyAndTouchesNoUnitState) {
+TEST_F(PlayerTest, StackClickKeepsTheStackAndTouchesNoUnitState) {
     m_player->SelectUnit(&m_second);
     const int mission = m_second.GetMission().m_type;
+    const std::vector<CVQUnit*> stack = ListedUnits(m_map[2].GetUnitList());
     m_player->ClickUnit(&m_second, false);
-    // The selected army went under the stack; the other one is on top and selected.
-    EXPECT_EQ(ListedUnits(m_map[2].GetUnitList()).front(), &m_second);
+    // The other army comes up and is selected; the stack keeps its order, which every machine shares.
+    EXPECT_EQ(ListedUnits(m_map[2].GetUnitList()), stack);
     EXPECT_EQ(ListedUnits(m_player->GetSelection()), std::vector<CVQUnit*>{&m_first});
     EXPECT_EQ(m_second.GetLocation(), 2);
     EXPECT_EQ(m_second.GetMission().m_type, mission);
