@@ -73,6 +73,7 @@ constexpr int kModelSupplyUse = 5;
 constexpr int kMessageBuildingPlaced = 5;  // "PFIN"
 constexpr int kMessageConvoyFinished = 6;  // "CFIN"
 constexpr int kMessageBuildingReady = 4;   // "BPFIN"
+constexpr int kDeploymentWindowNumber = 18;
 constexpr int kMessageProductionLineUp = 8;
 constexpr int kMessageTechFinished = 9;
 constexpr int kSoundBuildingPlaced = 33;
@@ -419,8 +420,9 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
         const int kind = static_cast<CConvoyDevelopment&>(item).type;
         if (IsLocalPlayerCountry(GetIndex()) && !startingGame && item.lastFunding > 0.0f) {
             const int ships = kind >= 0 && kind < 2 ? static_cast<int>(g_convoySize[kind]) : 0;
-            PostMessageWithSubjectAnd1ArgAt(kMessageConvoyFinished, GetIndex(),
-                                            FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind))), "", 0);
+            // The box shows the leading text, the history line its argument: both are the count.
+            const std::string text = FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind)));
+            PostMessageWithSubjectAnd1Arg(kMessageConvoyFinished, GetIndex(), text, text);
         }
         if (host) QueueDeploy(*this, item.GetID(), -1);
         return;
@@ -432,7 +434,8 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
         if (IsLocalPlayerCountry(GetIndex())) {
             const int type = static_cast<CProvinceDevelopment&>(item).type;
             item.SetName((std::string("1 ") + g_text.Lookup(BuildingTypeName(type))).c_str());
-            PostMessageWithSubjectAnd1ArgAt(kMessageBuildingReady, GetIndex(), item.GetName(), "", 0);
+            PostMessageWith1ArgAtPosition(kMessageBuildingReady, GetIndex(), "", item.GetName(), item.GetID(),
+                                          kDeploymentWindowNumber);
         }
         if (item.done >= item.size && item.close_when_finished) item.waitingforclosure = true;
     }

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kRebels = 443;
+constexpr int kUnitWindowNumber = 5;
 constexpr float kWornStockRatio = 0.2f;
 constexpr float kPortReadyRatio = 0.9f;
 constexpr float kBaseReadyRatio = 0.1f;
@@ -647,7 +648,8 @@ void CMission::RunNavalMission(CVQUnit& unit) {
             MoveUnitForMission(unit, unit.m_base);
         } else {
             if (IsHumanOrGrantsHuman(unit.m_owner))
-                PostMessageWithSubjectAnd2ArgsAt(108, unit.m_owner, GetMissionName(m_type), unit.GetName(), "", here);
+                PostMessageWith2ArgsAtPosition(108, unit.m_owner, "", unit.GetName(), GetMissionName(m_type),
+                                               unit.GetID(), kUnitWindowNumber);
             m_type = kMissionNone;
         }
     }

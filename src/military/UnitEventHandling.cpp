@@ -136,7 +136,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
             if (const int country = FieldI32(*event, kOriginalOwner); GetCountry(country)) m_controller = country;
             break;
         case _CVQEVT_CONVOY_SPOTTED_:
-            if (IsHumanCountry(m_owner))
+            if (IsLocalPlayerCountry(m_owner))
                 PostMessageWithSubjectAnd2ArgsAt(111, m_owner, "", GetName(), ProvinceNameText(m_location), m_location);
             break;
         case _CVQEVT_LOAD_ON_SHIP_:
@@ -261,7 +261,7 @@ void CVQUnit::OnSetMission(CVQEvent& event) {
         bool controlled = false;
         for (int c = 0; c < kCountryCount && !controlled; ++c)
             controlled = g_humanPlayerFlags[c] == 1 && owner->control[c];
-        if ((IsHumanCountry(m_owner) || controlled) && !IsArmy()) {
+        if ((IsLocalPlayerCountry(m_owner) || controlled) && !IsArmy()) {
             const char* key = GetMissionTextKey(mission.m_type);
             PostMessageWith2ArgsAtPosition(IsAir() ? 107 : 108, m_owner, "", GetName(), key ? g_text.Lookup(key) : "",
                                            GetID(), kUnitWindowNumber);
@@ -323,15 +323,15 @@ void CVQUnit::OnSetUnitControl(CVQEvent& event) {
     CVQCountry* next = GetCountry(c);
     const int nextId = next ? c : kNoCountry;
     if (current == owner && m_controller != kNoController) {
-        if (IsHumanCountry(m_owner))
+        if (IsLocalPlayerCountry(m_owner))
             PostMessageWithSubjectAnd2ArgsAt(63, nextId, "", CountryName(next), GetName(), m_location);
-        else if (IsHumanCountry(nextId))
+        else if (IsLocalPlayerCountry(nextId))
             PostMessageWithSubjectAnd2ArgsAt(65, nextId, "", GetName(), CountryName(owner), m_location);
     } else {
         const int currentId = current ? current->GetIndex() : kNoCountry;
-        if (IsHumanCountry(nextId))
+        if (IsLocalPlayerCountry(nextId))
             PostMessageWithSubjectAnd2ArgsAt(60, currentId, "", CountryName(current), GetName(), m_location);
-        else if (IsHumanCountry(currentId))
+        else if (IsLocalPlayerCountry(currentId))
             PostMessageWithSubjectAnd2ArgsAt(62, nextId, "", CountryName(next), GetName(), m_location);
     }
     m_controller = m_controller == kNoController ? c : kNoController;
@@ -645,7 +645,7 @@ int CVQUnit::OnTimerHour() {
     if (host && IsFleet() && std::any_of(m_carried.begin(), m_carried.end(), [](const CVQUnit* u) { return u->IsArmy(); }))
         CheckFleetLoad();
     // 5.
-    if (IsHumanCountry(m_owner)) UpdateStatusBar();
+    if (IsLocalPlayerCountry(m_owner)) UpdateStatusBar();
     // 6.
     if (IsArmy()) {
         if (m_prevprov == 0 && !IsInCombat() && m_location != 0) m_prevprov = m_location;

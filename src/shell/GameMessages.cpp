@@ -26,6 +26,17 @@ constexpr int kBoxSoundPan = 128;
 // The box part keys: the header, then paragraphs 1 to 6.
 constexpr int kBoxParts = 6;
 
+// The records keep the newest posts and boxes only: a whole game posts without end.
+constexpr size_t kRecordsKept = 512;
+
+template <typename T>
+void KeepNewest(std::vector<T>& records, T record) {
+    // Trimmed in one step once twice the limit is reached, so a post costs no shift of the rest.
+    if (records.size() >= 2 * kRecordsKept)
+        records.erase(records.begin(), records.end() - static_cast<std::ptrdiff_t>(kRecordsKept - 1));
+    records.push_back(std::move(record));
+}
+
 std::vector<SPostedMessage>& Posted() {
     static std::vector<SPostedMessage> posted;
     return posted;
@@ -110,7 +121,7 @@ void Record(int kind, int country, std::initializer_list<CFormatArg> values, int
             const CVQID& identity = CVQID()) {
     SPostedMessage message{kind, country, {}, province, window, identity};
     for (const CFormatArg& value : values) message.args.push_back(ArgText(value));
-    Posted().push_back(std::move(message));
+    KeepNewest(Posted(), std::move(message));
 }
 
 }  // namespace
@@ -163,7 +174,7 @@ void ShowGameMessage(int kind, int country, int province, int window, const CVQI
         box.window = window;
         box.identity = identity;
     }
-    ShownBoxes().push_back(box);
+    KeepNewest(ShownBoxes(), box);
     MakeMessageBox(box);
 }
 

@@ -51,7 +51,8 @@ void PostMessageWith2ArgsAtPosition(int kind, int country, const CFormatArg& sub
                                     const CFormatArg& a2, const CVQID& identity, int window);
 
 // Every post asked for, shown or not: the values in call order as texts, the province (0 for
-// a poster without one), the window and identity of the detail posters.
+// a poster without one), the window and identity of the detail posters. Only the newest few
+// hundred posts and boxes are kept.
 struct SPostedMessage {
     int kind = 0;
     int subject = 0;  // country id

@@ -376,11 +376,16 @@ static_assert(BuildPageList()[kMessagePageEntries - 1].type == kPageEnd, "the pa
 const std::array<SMessagePageEntry, kMessagePageEntries> g_messagePageList = BuildPageList();
 
 void ApplyMessageSettings(const CSettings& settings) {
+    // The settings file is read as it is found: a byte other than 0 or 1 counts as on, so the
+    // text builder and the shower never read one flag two ways.
+    const auto flag = [&](EMessageSettingColumn column, int kind) -> uint8_t {
+        return settings.GetMessageSetting(column, kind) != 0 ? 1 : 0;
+    };
     for (MessageKindInfo& info : g_messageKinds) {
-        info.display = settings.GetMessageSetting(kMessageDisplaySettings, info.kind);
-        info.box = settings.GetMessageSetting(kMessageBoxSettings, info.kind);
-        info.pause = settings.GetMessageSetting(kMessagePauseSettings, info.kind);
-        info.notification = settings.GetMessageSetting(kMessageNotificationSettings, info.kind);
+        info.display = flag(kMessageDisplaySettings, info.kind);
+        info.box = flag(kMessageBoxSettings, info.kind);
+        info.pause = flag(kMessagePauseSettings, info.kind);
+        info.notification = flag(kMessageNotificationSettings, info.kind);
     }
 }
 

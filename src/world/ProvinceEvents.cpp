@@ -63,11 +63,6 @@ CProvince* EventProvince(int id) {
     return id >= 1 && id < g_provinceCount ? &g_provinces[id] : nullptr;
 }
 
-bool IsHumanPlayed(int country) {
-    return country >= 0 && country < kCountryCount &&
-           (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);
-}
-
 bool Holds(const std::vector<int>& list, int id) {
     return std::find(list.begin(), list.end(), id) != list.end();
 }
@@ -364,9 +359,9 @@ void CProvince::ReportBombing(const CVQBombardData& record) {
     const std::string text = DescribeBombing(record);
     const CVQCountry* attacker = GetCountry(record.attacker);
     const std::string attackerName = attacker ? attacker->GetName() : "";
-    if (attacker && IsHumanPlayed(record.attacker))
+    if (attacker && IsLocalPlayerCountry(record.attacker))
         PostMessageWithSubjectAnd2ArgsAt(kMessageBombedByUs, record.attacker, GetName(), text, "", GetIndex());
-    else if (IsHumanPlayed(controller->GetIndex()))
+    else if (IsLocalPlayerCountry(controller->GetIndex()))
         PostMessageWithSubjectAnd3ArgsAt(kMessageBombedUs, controller->GetIndex(), GetName(), attackerName, text, "",
                                          GetIndex());
     else if (visible)

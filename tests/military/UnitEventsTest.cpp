@@ -257,6 +257,54 @@ TEST_F(UnitEventsTest, AnExpiredMissionsMessageOpensTheFleetsWindow) {
     ClearPostedMessages();
 }
 
+// Only the player of this machine is told: a human elsewhere (2), the rebels (4) and the aliens
+// (5) read their own messages on their own machines, or none at all.
+TEST_F(UnitEventsTest, UnitMessagesGoToThisMachinesPlayerOnly) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 2);
+    CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 6);
+    const auto handOver = [&] {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_UNIT_CONTROL_, army.GetID());
+        event->SetID(Rec::kControlUnit, army.GetID()).SetI32(Rec::kControlCountry, kSecond);
+        army.HandleEvent(event.get());
+        army.m_controller = CVQUnit::kNoController;
+    };
+    const auto endMission = [&] {
+        SMissionOrder patrol;
+        patrol.type = 1;
+        patrol.target = 5;
+        patrol.end = CGameDate(0, 0, 0, 1939);
+        fleet.HandleEvent(MakeMissionEvent(fleet.GetID(), patrol).get());
+        fleet.HandleEvent(MakeMissionEvent(fleet.GetID(), SMissionOrder{}).get());
+    };
+    const auto spotConvoy = [&] {
+        auto event = std::make_unique<CVQRecordEvent>(_CVQEVT_CONVOY_SPOTTED_, fleet.GetID());
+        fleet.HandleEvent(event.get());
+    };
+    for (const int flag : {2, 4, 5}) {
+        for (const int human : {kFirst, kSecond}) {
+            SCOPED_TRACE(testing::Message() << "flag " << flag << " of country " << human);
+            g_humanPlayerFlags[human] = flag;
+            ClearPostedMessages();
+            handOver();
+            endMission();
+            spotConvoy();
+            g_humanPlayerFlags[human] = 0;
+            EXPECT_TRUE(GetPostedMessages().empty()) << "kind " << GetPostedMessages()[0].kind;
+        }
+    }
+    // The same orders tell the owner when it is played here.
+    g_humanPlayerFlags[kFirst] = 1;
+    ClearPostedMessages();
+    handOver();
+    endMission();
+    spotConvoy();
+    g_humanPlayerFlags[kFirst] = 0;
+    std::vector<int> kinds;
+    for (const SPostedMessage& message : GetPostedMessages()) kinds.push_back(message.kind);
+    EXPECT_EQ(kinds, (std::vector<int>{62, 108, 111}));
+    ClearPostedMessages();
+}
+
 TEST_F(UnitEventsTest, LoadOrdersNamingNoUnitOrTheWrongKindChangeNothing) {
     CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 0);
     CVQUnit& air = AddUnit(kUnitAir, kFirst, 1);

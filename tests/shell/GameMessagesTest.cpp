@@ -4,6 +4,7 @@
 #include "shell/GameMessages.h"
 #include "shell/MessageKinds.h"
 #include "shell/Player.h"
+#include "shell/Settings.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,55 @@ TEST_F(GameMessagesTest, MasterCallFollowsThePlayersVictoryPoints) {
     g_text.Store("MESS_MASTERCALL6", "%t");  // a form of address is not scanned again
     EXPECT_EQ(ReplaceMasterCall("a %t b"), "a %t b");
     g_player = savedPlayer;
+}
+
+// A settings file is outside input: any byte but 0 in a column turns the flag on as 1, so the
+// text builder and the shower read the box flag alike and a box kind leaves its line and its box.
+TEST_F(GameMessagesTest, SettingsBytesOtherThanZeroOrOneCountAsOn) {
+    CSettings settings;
+    for (const int kind : {kPeaceAcceptKind, kTheyInfluenceKind}) {
+        settings.SetMessageSetting(kMessageDisplaySettings, kind, 7);
+        settings.SetMessageSetting(kMessageBoxSettings, kind, 2);
+        settings.SetMessageSetting(kMessagePauseSettings, kind, 200);
+        settings.SetMessageSetting(kMessageNotificationSettings, kind, 0);
+    }
+    ApplyMessageSettings(settings);
+    for (const int kind : {kPeaceAcceptKind, kTheyInfluenceKind}) {
+        SCOPED_TRACE(kind);
+        const MessageKindInfo& info = g_messageKinds[kind];
+        EXPECT_EQ(info.display, 1);
+        EXPECT_EQ(info.box, 1);
+        EXPECT_EQ(info.pause, 1);
+        EXPECT_EQ(info.notification, 0);
+    }
+    PostMessageWithSubjectAnd2ArgsAt(kPeaceAcceptKind, 4, "Leader", "Ruritania", "Grand Fenwick", 17);
+    ASSERT_EQ(GetGameLogEntries().size(), 1u);
+    EXPECT_EQ(LineText(0), "Ruritania and Grand Fenwick made peace");
+    ASSERT_EQ(GetShownMessageBoxes().size(), 1u);
+    EXPECT_EQ(GetShownMessageBoxes()[0].text, "Peace;Dear Leader,;Ruritania accepts, Grand Fenwick agrees.");
+}
+
+// The records of posts and boxes keep the newest ones, oldest first, and do not grow with a
+// whole game's messages.
+TEST_F(GameMessagesTest, PostAndBoxRecordsKeepOnlyTheNewest) {
+    constexpr int kPosts = 5000;
+    for (int n = 1; n <= kPosts; ++n)
+        PostMessageWithSubjectAnd2ArgsAt(kPeaceAcceptKind, 4, "Leader", std::to_string(n), "Grand Fenwick",
+                                         n);
+    const std::vector<SPostedMessage>& posted = GetPostedMessages();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_LT(posted.size(), static_cast<size_t>(kPosts) / 2);
+    EXPECT_EQ(posted.back().args.at(1), std::to_string(kPosts));
+    for (size_t i = 1; i < posted.size(); ++i) ASSERT_EQ(posted[i].target, posted[i - 1].target + 1);
+    const std::vector<SShownMessageBox>& boxes = GetShownMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_LT(boxes.size(), static_cast<size_t>(kPosts) / 2);
+    EXPECT_EQ(boxes.back().province, kPosts);
+    for (size_t i = 1; i < boxes.size(); ++i) ASSERT_EQ(boxes[i].province, boxes[i - 1].province + 1);
+    ClearPostedMessages();
+    ClearShownMessageBoxes();
+    EXPECT_TRUE(GetPostedMessages().empty());
+    EXPECT_TRUE(GetShownMessageBoxes().empty());
 }
 
 }  // namespace

@@ -397,6 +397,12 @@ TEST_F(ProvinceEventsTest, BombingDamagesOrReports) {
         {"an onlooker sees it", kOwnerCountry, {0, 0}, 1, 147},
         {"nobody sees it", kOwnerCountry, {0, 0}, 0, -1},
         {"an attacker id past the countries", 5000, {1, 0}, 1, 147},
+        // Only the player of this machine hears it as its own: a human elsewhere (2) and the
+        // rebels (4) are onlookers here.
+        {"the victim here, bombed by a human elsewhere", kOwnerCountry, {2, 1}, 0, 148},
+        {"an attacker elsewhere, seen here", kOwnerCountry, {2, 0}, 1, 147},
+        {"humans elsewhere on both sides, unseen", kOwnerCountry, {2, 2}, 0, -1},
+        {"the rebels bomb a controller elsewhere", kOwnerCountry, {4, 2}, 1, 147},
     };
     damage.reportOnly = 1;
     for (const Case& c : cases) {

@@ -52,9 +52,9 @@ void SetOwnAccess(CVQCountry& country, int other, uint8_t access, int messageToU
     country.GetRelation(other).access = access;
     if (IsPlayedHere(country.GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(messageToUs, other, "", NameOf(other), 0);
-    else if (!IsHumanCountry(other) && access == 0)
+    else if (!IsPlayedHere(other) && access == 0)
         PostMessageWithSubjectAnd2ArgsAt(messageToOthers, other, "", NameOf(other), NameOf(country.GetIndex()), 0);
-    else if (!IsHumanCountry(other))
+    else if (!IsPlayedHere(other))
         PostMessageWithSubjectAnd1ArgAt(messageToOthers, other, NameOf(other), NameOf(country.GetIndex()), 0);
     PayActionCost(country, action, other);
 }
@@ -82,7 +82,7 @@ int CVQCountry::OnExecCancelMilitaryAccess(CVQEvent* event) {
     giver->GetRelation(GetIndex()).access = 0;
     if (IsPlayedHere(GetIndex()))
         PostMessageWithSubjectAnd1ArgAt(kMessageAccessCancelledToUs, actor, "", NameOf(actor), 0);
-    else if (!IsHumanCountry(actor))
+    else if (!IsPlayedHere(actor))
         PostMessageWithSubjectAnd1ArgAt(kMessageAccessCancelled, actor, NameOf(actor), NameOf(GetIndex()), 0);
     PayActionCost(*giver, kCancelAccessAction, GetIndex());
     return kEventConsumed;

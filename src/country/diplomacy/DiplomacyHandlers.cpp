@@ -411,7 +411,7 @@ int CVQCountry::OnProvChangeControl(CVQEvent* event) {
     // Rebels take a province back for its owner when someone else holds it.
     CVQCountry* taker = this;
     if (GetIndex() == kRebelCountry && p->GetOwner() && p->GetOwner() != previous) taker = p->GetOwner();
-    if (previous && IsHumanCountry(previous->GetIndex()) && taker != previous)
+    if (previous && IsLocalPlayerCountry(previous->GetIndex()) && taker != previous)
         PostMessageWithSubjectAnd2ArgsAt(117, previous->GetIndex(), "", p->GetName(), GetName(), p->GetIndex());
     ChangeProvinceControl(taker, *event);
     NotifyAISubscribers2(AIN_CONTROL_CHANGED, &CAIAgent::OnProvinceControlChanged, this, p);
@@ -502,13 +502,15 @@ int CVQCountry::OnExecAskJoinAlliance(CVQEvent* event) { return CVQCountry::OnEx
 int CVQCountry::OnExecDeclineAllianceOffer(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
     ChangeRelation(-10.0f, other);
-    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, other, "", NameOf(other), CapitalOf(other));
+    if (IsLocalPlayerCountry(GetIndex()))
+        PostMessageWithSubjectAnd1ArgAt(27, other, "", NameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
 int CVQCountry::OnExecDeclineAllianceJoin(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
-    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", NameOf(other), CapitalOf(other));
+    if (IsLocalPlayerCountry(GetIndex()))
+        PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", NameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
@@ -524,7 +526,7 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     ForEachMember(*a, [&](int m) {
         if (m >= 0 && m < kCountryCount) spyFriendly[m] = joining->spyFriendly[m] = true;
     });
-    if (IsHumanCountry(GetIndex())) {
+    if (IsLocalPlayerCountry(GetIndex())) {
         if (FieldU8(*event, Rec::kAllianceFlag) == 0) {
             if (a->GetMemberCount() == 2)
                 PostMessageWithSubjectAnd1ArgAt(26, j, "", NameOf(j), CapitalOf(j));
@@ -663,7 +665,7 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
     const CVQCountry* annexed = GetCountry(t);
     if (!annexed) return kEventConsumed;
     const int own = GetIndex();
-    if (IsHumanCountry(own))
+    if (IsLocalPlayerCountry(own))
         PostMessageWithSubjectAnd1ArgAt(33, t, NameOf(t), NameOf(t), CapitalOf(t));
     else
         PostMessageWithSubjectAnd2ArgsAt(42, own, GetName(), GetName(), NameOf(t), CapitalOf(t));
@@ -688,7 +690,7 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
 
 int CVQCountry::OnExecDeclineAnnexation(CVQEvent* event) {
     const int t = FieldI32(*event, Rec::kSecondCountry);
-    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", NameOf(t), CapitalOf(t));
+    if (IsLocalPlayerCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", NameOf(t), CapitalOf(t));
     ChangeRelation(-50.0f, t);
     return kEventConsumed;
 }
@@ -781,7 +783,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     if (overlord == a) overlord = 0;
     if (overlord != 0 && !attacker->GetRelation(overlord).war)
         PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, overlord, war->GetID(), defenders, CVQID(), overlord, a));
-    if (IsHumanCountry(d)) {
+    if (IsLocalPlayerCountry(d)) {
         // The insult is chosen from the game hour: a draw here would move the shared generator on
         // one machine only.
         const std::string key = "MESS_BADWORDS" + std::to_string(GetCurrentDate().GetTotalHours() % 4 + 1);
@@ -924,7 +926,8 @@ int CVQCountry::OnExecCreatePeaceOffer(CVQEvent* event) {
 int CVQCountry::OnExecDeclinePeace(CVQEvent* event) {
     CVQPeaceOffer* offer = FindPeaceOffer(FieldID(*event, Rec::kPeaceAnswerOffer));
     if (!offer) return kEventConsumed;
-    if (IsHumanCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", NameOf(offer->m_to), CapitalOf(offer->m_to));
+    if (IsLocalPlayerCountry(GetIndex()))
+        PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", NameOf(offer->m_to), CapitalOf(offer->m_to));
     ++offer->m_declined;
     if (offer->m_offered <= offer->m_accepted + offer->m_declined) {
         RemoveOffer(offer);
@@ -1007,7 +1010,7 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         SWarSideRecord& taker = offer->m_demanding ? f : r;
         const int g = giver.separate ? giver.country : giver.side->GetLeader();
         const int k = taker.separate ? taker.country : taker.side->GetLeader();
-        if (IsHumanCountry(o))
+        if (IsLocalPlayerCountry(o))
             PostMessageWithSubjectAnd1ArgAt(23, y, "", NameOf(y), CapitalOf(y));
         else
             PostMessageWithSubjectAnd2ArgsAt(46, y, NameOf(y), NameOf(o), PeaceTermsText(*offer, giver, taker, k),
@@ -1234,7 +1237,7 @@ void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const 
     for (const SDipMessageRow& m : kDipMessages) {
         if (m.action != row || (m.outcome != kAnyOutcome && m.outcome != outcome)) continue;
         EDipColumn column = kColumnNeither;
-        const bool actor = IsHumanCountry(a), receiver = IsHumanCountry(r);
+        const bool actor = IsLocalPlayerCountry(a), receiver = IsLocalPlayerCountry(r);
         switch (m.test) {
             case kActorFirst: column = actor ? kColumnActor : receiver ? kColumnReceiver : kColumnNeither; break;
             case kReceiverFirst: column = receiver ? kColumnReceiver : actor ? kColumnActor : kColumnNeither; break;

@@ -51,6 +51,8 @@ enum EItemKind { kItemDivision = 0, kItemBrigade = 1, kItemBuilding = 2, kItemCo
 
 constexpr int kMilitiaType = 11;
 constexpr int kMessageBuildFinished = 3;  // "BFIN"
+// A new division waits in the pool: its detail button places it from the deployment window.
+constexpr int kDeploymentWindowNumber = 18;
 constexpr int kAirBaseType = 6, kNavalBaseType = 7;
 // Research value 2: money per skill point of a researching team.
 constexpr int kResearchCostPerSkill = 2;
@@ -468,7 +470,8 @@ int CVQCountry::OnDeployToPool(CVQEvent* event) {
     if (item && IsAI() && host && item->size - item->done > 1 && item->HasNewerModel())
         RequestUpgradeDevelopment(item->GetID());
     if (IsLocalHuman())
-        PostMessageWithSubjectAnd1ArgAt(kMessageBuildFinished, GetIndex(), made->GetName(), "", 0);
+        PostMessageWith1ArgAtPosition(kMessageBuildFinished, GetIndex(), "", made->GetName(), made->GetID(),
+                                      kDeploymentWindowNumber);
     if (runFinished && host) RunArmamentMinister(*this);
     return kEventConsumed;
 }

@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kMessageDivisionDeployed = 110;
+constexpr int kDivisionWindowNumber = 20;
 constexpr int32_t kHoursPerWeek = 168;
 constexpr int kLossesOwn = 1;  // the loss table's row of a country's own losses
 
@@ -108,7 +109,7 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
         moved = source->TakeDivision(division);
         source->UpdateCounterSprite();
         sourceBase = source->m_base;
-        if (IsHumanCountry(GetIndex())) source->UpdateStatusBar();
+        if (IsLocalPlayerCountry(GetIndex())) source->UpdateStatusBar();
     } else {
         moved = TakeFromPool(division);
         if (moved) moved->m_organisation = std::max(0.0f, moved->m_organisation * 0.5f);
@@ -132,11 +133,11 @@ int CVQCountry::OnAddDivision(CVQEvent* event) {
     added->m_location = unit->GetLocation();
     unit->UpdateCounterSprite();
     added->m_date = CGameDate();
-    if (IsHumanCountry(GetIndex())) {
+    if (IsLocalPlayerCountry(GetIndex())) {
         std::string text = FormatText(TextOf("DIVDEPLOY").c_str(), added->GetName(), unit->GetName());
         if (source) text += FormatText(TextOf("DIVFROM").c_str(), source->GetName());
-        // The box shows the leading text, the log its argument: both are the built text.
-        PostMessageWithSubjectAnd1ArgAt(kMessageDivisionDeployed, GetIndex(), text, text, unit->GetLocation());
+        PostMessageWith1ArgAtPosition(kMessageDivisionDeployed, GetIndex(), "", text, added->GetID(),
+                                      kDivisionWindowNumber);
         unit->UpdateStatusBar();
     }
     return kEventConsumed;

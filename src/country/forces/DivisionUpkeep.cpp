@@ -36,6 +36,8 @@ constexpr int kReinforceCategory = 3;
 constexpr int kUpgradeCategory = 4;
 constexpr int kMessageUpgradeFinished = 7;
 constexpr int kSoundUpgradeFinished = 33;
+// The detail button of the finished-upgrade box shows the division in the division window.
+constexpr int kDivisionWindowNumber = 20;
 
 // Model numbers come from files: one beyond the list's range is never in it.
 bool Holds(const std::vector<short>& list, int64_t model) {
@@ -345,8 +347,8 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
     };
     const auto announce = [&](const CDivision& v, const std::string& first, const std::string& second, float need) {
         if (!local) return;
-        PostMessageWithSubjectAnd2ArgsAt(kMessageUpgradeFinished, GetIndex(), first, second, "",
-                                         v.m_unit ? v.m_unit->GetLocation() : 0);
+        PostMessageWith2ArgsAtPosition(kMessageUpgradeFinished, GetIndex(), "", first, second, v.GetID(),
+                                       kDivisionWindowNumber);
         if (g_sound) g_sound->PlayDefault(kSoundUpgradeFinished);
         upgradeNeed -= need;
     };

@@ -57,18 +57,41 @@ TEST_F(AccessGuaranteeHandlersTest, GrantedAccessEndsByCancelOrRevoke) {
     }
 }
 
+// The asker played here hears it as its own news; a grant between countries not played here
+// (computers, humans elsewhere, the rebels) reaches this machine's player as others' news; the
+// granter played here hears nothing of its own grant.
 TEST_F(AccessGuaranteeHandlersTest, AccessBetweenComputersReachesThePlayerAsOthersNews) {
-    asker->OnExecAcceptMilitaryAccess(TwoCountry(_CVQEVT_EXEC_ACCEPT_MILITARY_ACCESS_, *asker, kAgGranter).get());
-    ASSERT_EQ(GetPostedMessages().size(), 1u);
-    EXPECT_EQ(GetPostedMessages()[0].kind, 102);
-    ClearPostedMessages();
-    g_humanPlayerFlags[kAgGranter] = 2;  // a human elsewhere: nothing here
-    asker->OnExecAcceptMilitaryAccess(TwoCountry(_CVQEVT_EXEC_ACCEPT_MILITARY_ACCESS_, *asker, kAgGranter).get());
-    EXPECT_TRUE(GetPostedMessages().empty());
-    g_humanPlayerFlags[kAgAsker] = 1;
-    asker->OnExecAcceptMilitaryAccess(TwoCountry(_CVQEVT_EXEC_ACCEPT_MILITARY_ACCESS_, *asker, kAgGranter).get());
-    ASSERT_EQ(GetPostedMessages().size(), 1u);
-    EXPECT_EQ(GetPostedMessages()[0].kind, 100);
+    struct Case {
+        int askerFlag;
+        int granterFlag;
+        std::vector<int> kinds;
+    };
+    const Case cases[] = {
+        {0, 0, {102}}, {0, 2, {102}}, {2, 0, {102}}, {4, 0, {102}},
+        {0, 1, {}},    {2, 1, {}},    {1, 0, {100}}, {1, 2, {100}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "asker " << c.askerFlag << ", granter " << c.granterFlag);
+        g_humanPlayerFlags[kAgAsker] = c.askerFlag;
+        g_humanPlayerFlags[kAgGranter] = c.granterFlag;
+        ClearPostedMessages();
+        asker->OnExecAcceptMilitaryAccess(
+            TwoCountry(_CVQEVT_EXEC_ACCEPT_MILITARY_ACCESS_, *asker, kAgGranter).get());
+        std::vector<int> kinds;
+        for (const SPostedMessage& message : GetPostedMessages()) kinds.push_back(message.kind);
+        EXPECT_EQ(kinds, c.kinds);
+        // Giving up the access: the same rule, with the granter as the one told of its own loss.
+        ClearPostedMessages();
+        granter->OnExecCancelMilitaryAccess(
+            TwoCountry(_CVQEVT_EXEC_CANCEL_MILITARY_ACCESS_, *granter, kAgAsker).get());
+        kinds.clear();
+        for (const SPostedMessage& message : GetPostedMessages()) kinds.push_back(message.kind);
+        const std::vector<int> cancelled = c.granterFlag == 1 ? std::vector<int>{103}
+                                           : c.askerFlag == 1 ? std::vector<int>{}
+                                                              : std::vector<int>{104};
+        EXPECT_EQ(kinds, cancelled);
+    }
+    g_humanPlayerFlags[kAgAsker] = g_humanPlayerFlags[kAgGranter] = 0;
 }
 
 TEST_F(AccessGuaranteeHandlersTest, ABrokenGuaranteeIsDatedTenYearsBack) {

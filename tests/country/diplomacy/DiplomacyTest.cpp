@@ -1059,4 +1059,80 @@ TEST_F(DiplomacyTest, InfluenceOfGradeTwoStepsThePolicyTowardTheActor) {
     }
 }
 
+// Messages reach the player of this machine only: a human elsewhere (2) and the rebels (4) are
+// told nothing here, and a country that is not played here is news like a computer's.
+TEST_F(DiplomacyTest, OnlyThisMachinesPlayerIsToldOfWarsRefusalsAndLostProvinces) {
+    const auto kinds = [] {
+        std::vector<int> posted;
+        for (const SPostedMessage& message : GetPostedMessages()) posted.push_back(message.kind);
+        return posted;
+    };
+    const auto has = [](const std::vector<int>& list, int kind) {
+        return std::find(list.begin(), list.end(), kind) != list.end();
+    };
+
+    // A declaration on the defender: the insult when it is played here, else the news (45).
+    struct SWarCase {
+        int attacker;
+        int defenderFlag;
+        int told;
+        int notTold;
+    };
+    for (const SWarCase& c :
+         {SWarCase{kDipGer, 1, 21, 45}, SWarCase{kDipIta, 2, 45, 21}, SWarCase{kDipFra, 4, 45, 21}}) {
+        SCOPED_TRACE(testing::Message() << "defender flag " << c.defenderFlag);
+        g_humanPlayerFlags[kDipSov] = c.defenderFlag;
+        ClearPostedMessages();
+        SetUpWar(c.attacker, kDipSov);
+        const std::vector<int> posted = kinds();
+        EXPECT_TRUE(has(posted, c.told)) << ::testing::PrintToString(posted);
+        EXPECT_FALSE(has(posted, c.notTold)) << ::testing::PrintToString(posted);
+    }
+    g_humanPlayerFlags[kDipSov] = 0;
+
+    // A refused invitation is told to the inviter played here, and to no one else.
+    for (const int flag : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "inviter flag " << flag);
+        g_humanPlayerFlags[kDipEng] = flag;
+        ClearPostedMessages();
+        CVQRecordEvent decline(_CVQEVT_EXEC_DECLINE_ALLIANCE_OFFER_, C(kDipEng).GetID());
+        decline.SetI32(Rec::kAllianceSecond, kDipFra);
+        EXPECT_EQ(C(kDipEng).HandleEvent(&decline), kEventConsumed);
+        EXPECT_EQ(kinds(), flag == 1 ? std::vector<int>{27} : std::vector<int>{});
+    }
+    g_humanPlayerFlags[kDipEng] = 0;
+
+    // A province taken from its holder: "lost" (117) only for a holder played here; a province
+    // retaken from the rebels tells no one.
+    CVQCountry& rebels = m_world.AddCountry(kRebelCountry, 4);
+    m_world.MakeProvinces(3);
+    struct SControlCase {
+        const char* name;
+        int holder;
+        int holderFlag;
+        int taker;
+        bool told;
+    };
+    const SControlCase controls[] = {
+        {"the player here loses it", kDipEng, 1, kDipGer, true},
+        {"a human elsewhere loses it", kDipEng, 2, kDipGer, false},
+        {"the owner retakes it from the rebels", kRebelCountry, 4, kDipEng, false},
+    };
+    for (const SControlCase& c : controls) {
+        SCOPED_TRACE(c.name);
+        CProvince& province = m_world.Province(1);
+        province.SetOwner(&C(kDipEng));
+        province.SetController(c.holder == kRebelCountry ? &rebels : &C(c.holder));
+        const int flagBefore = g_humanPlayerFlags[c.holder];
+        g_humanPlayerFlags[c.holder] = c.holderFlag;
+        ClearPostedMessages();
+        CVQRecordEvent change(_CVQEVT_PROVCHANGECONTROL_, C(c.taker).GetID());
+        change.SetI32(Rec::kProvEventProvince, 1);
+        EXPECT_EQ(C(c.taker).OnProvChangeControl(&change), kEventConsumed);
+        g_humanPlayerFlags[c.holder] = flagBefore;
+        EXPECT_EQ(has(kinds(), 117), c.told) << ::testing::PrintToString(kinds());
+        EXPECT_EQ(province.GetController(), &C(c.taker));
+    }
+}
+
 }  // namespace

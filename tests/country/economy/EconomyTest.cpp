@@ -1,12 +1,13 @@
 #include "CountryTestSupport.h"
 
-#include "country/economy/Development.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/economy/Development.h"
 #include "country/economy/Economy.h"
 #include "country/economy/ProductionCosts.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "shell/GameMessages.h"
 #include "world/Building.h"
 
 #include <cmath>
@@ -393,6 +394,52 @@ TEST_F(EconomyTest, FinishedPiecesGoWhereTheirKindGoes) {
         }
         home->developments.clear();
     }
+}
+
+// A finished convoy names its ships in the box and in the history line alike; a finished
+// building without a site names itself and its detail button hands it to the deployment window.
+// Only the player of this machine is told.
+TEST_F(EconomyTest, FinishedConvoysAndBuildingsTellThePlayerHereWhatIsReady) {
+    g_convoySize[0] = 5.0f;
+    for (const int flag : {2, 1}) {
+        SCOPED_TRACE(flag == 1 ? "played here" : "played elsewhere");
+        g_humanPlayerFlags[kHome] = flag;
+        auto convoy = std::make_unique<CConvoyDevelopment>();
+        convoy->type = 0;
+        auto building = std::make_unique<CProvinceDevelopment>();
+        building->type = 3;
+        building->location = 0;
+        for (CDevelopment* item :
+             {static_cast<CDevelopment*>(convoy.get()), static_cast<CDevelopment*>(building.get())}) {
+            item->owner = home;
+            item->size = 2;
+            item->lastFunding = 1.0f;
+            item->AssignNewID();
+        }
+        ClearPostedMessages();
+        home->HandOutFinishedPiece(*convoy);
+        home->HandOutFinishedPiece(*building);
+        g_scheduler.RemoveAll();
+        if (flag != 1) {
+            EXPECT_TRUE(GetPostedMessages().empty());
+            continue;
+        }
+        ASSERT_EQ(GetPostedMessages().size(), 2u);
+        const SPostedMessage& ships = GetPostedMessages()[0];
+        EXPECT_EQ(ships.kind, 6);
+        ASSERT_EQ(ships.args.size(), 2u);
+        EXPECT_EQ(ships.args[1].rfind("5 ", 0), 0u) << ships.args[1];
+        EXPECT_EQ(ships.args[0], ships.args[1]);
+        const SPostedMessage& ready = GetPostedMessages()[1];
+        EXPECT_EQ(ready.kind, 4);
+        ASSERT_EQ(ready.args.size(), 2u);
+        EXPECT_EQ(ready.args[1], building->GetName());
+        EXPECT_EQ(ready.args[1].rfind("1 ", 0), 0u) << ready.args[1];
+        EXPECT_EQ(ready.identity, building->GetID());
+        EXPECT_EQ(ready.window, 18);
+    }
+    g_humanPlayerFlags[kHome] = 2;
+    ClearPostedMessages();
 }
 
 TEST_F(EconomyTest, TheQueuePaysAnItemOnlyWhenTheStocksCarryItsWholeUse) {

@@ -299,26 +299,36 @@ TEST_F(DivisionHandlersTest, AJoiningDivisionBringsItsArmysDigInAndARedeployment
 }
 
 // A player's division that joins a unit is named in the message log, which shows the message's
-// argument, as well as in its box.
+// argument; its detail button shows the division in the division window. Only the player of
+// this machine is told: a human elsewhere (2) or the rebels (4) hear nothing here.
 TEST_F(DivisionHandlersTest, APlayersDeployedDivisionIsNamedInTheLog) {
     StoreTexts({{"DIVDEPLOY", "%s joins %s"}});
-    g_humanPlayerFlags[m_country->GetIndex()] = 1;
-    CVQUnit& target = Unit(*m_country, kUnitLand, 2);
-    Division(target, 0);
-    CVQUnit& army = Unit(*m_country, kUnitLand, 2);
-    Division(army, 0);
-    CDivision& moved = Division(army, 0);
-    const CVQID id = moved.GetID();
-    Handle(*m_country, AddDivisionEvent(_CVQEVT_REMOVE_DIVISION_, id, id));
-    ClearPostedMessages();
-    Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), id));
-    g_humanPlayerFlags[m_country->GetIndex()] = 0;
-    ASSERT_EQ(GetPostedMessages().size(), 1u);
-    const SPostedMessage& posted = GetPostedMessages()[0];
-    EXPECT_EQ(posted.kind, 110);
-    ASSERT_EQ(posted.args.size(), 2u);
-    EXPECT_NE(posted.args[1].find(" joins "), std::string::npos) << "the log's argument: " << posted.args[1];
-    EXPECT_EQ(posted.args[1], posted.args[0]);
+    for (const int flag : {1, 2, 4}) {
+        SCOPED_TRACE(testing::Message() << "flag " << flag);
+        g_humanPlayerFlags[m_country->GetIndex()] = flag;
+        CVQUnit& target = Unit(*m_country, kUnitLand, 2);
+        Division(target, 0);
+        CVQUnit& army = Unit(*m_country, kUnitLand, 2);
+        Division(army, 0);
+        CDivision& moved = Division(army, 0);
+        const CVQID id = moved.GetID();
+        Handle(*m_country, AddDivisionEvent(_CVQEVT_REMOVE_DIVISION_, id, id));
+        ClearPostedMessages();
+        Handle(*m_country, AddDivisionEvent(_CVQEVT_ADD_DIVISION_, target.GetID(), id));
+        g_humanPlayerFlags[m_country->GetIndex()] = 0;
+        if (flag != 1) {
+            EXPECT_TRUE(GetPostedMessages().empty());
+            continue;
+        }
+        ASSERT_EQ(GetPostedMessages().size(), 1u);
+        const SPostedMessage& posted = GetPostedMessages()[0];
+        EXPECT_EQ(posted.kind, 110);
+        ASSERT_EQ(posted.args.size(), 2u);
+        EXPECT_NE(posted.args[1].find(" joins "), std::string::npos)
+            << "the log's argument: " << posted.args[1];
+        EXPECT_EQ(posted.identity, id);
+        EXPECT_EQ(posted.window, 20);
+    }
 }
 
 TEST_F(DivisionHandlersTest, ASunkShipCountsInTheBattlesItsKillerFights) {

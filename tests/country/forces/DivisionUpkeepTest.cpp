@@ -1,7 +1,10 @@
 #include "CountryTestSupport.h"
 
 #include "combat/Combat.h"
+#include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
+#include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "shell/GameMessages.h"
@@ -202,10 +205,13 @@ TEST_F(DivisionUpkeepTest, FinishedUpgradesTakeTheNewModelAndTellOnlyTheLocalPla
         EXPECT_EQ(ship->GetBrigadeCount(), 1) << "the attachment is swapped, not added";
         EXPECT_EQ(ship->GetBrigadeModel(0), 1);
 
+        // The detail button shows the upgraded division in the division window.
         std::vector<std::string> firsts;
         for (const SPostedMessage& message : GetPostedMessages()) {
             EXPECT_EQ(message.kind, 7);
-            if (!message.args.empty()) firsts.push_back(message.args[0]);
+            EXPECT_EQ(message.window, 20);
+            EXPECT_TRUE(message.identity == army->GetID() || message.identity == ship->GetID());
+            if (message.args.size() > 1) firsts.push_back(message.args[1]);
         }
         if (local == 1)
             EXPECT_EQ(firsts, (std::vector<std::string>{"division", "Refitted brigade of division",
@@ -285,6 +291,50 @@ TEST_F(DivisionUpkeepTest, PriorityOrder) {
     std::vector<CDivision*> upgrades;
     for (CDivision* division : {garrison, armour, infantry}) country->InsertDivisionByPriority(upgrades, division, true);
     EXPECT_EQ(upgrades, (std::vector<CDivision*>{garrison, infantry, armour})) << "by model, ties in order";
+}
+
+// A division finished for the pool is named in the history line, and its detail button hands
+// it to the deployment window; only the player of this machine is told.
+TEST_F(DivisionUpkeepTest, ADivisionFinishedForThePoolTellsThePlayerHere) {
+    for (const int flag : {2, 1}) {
+        SCOPED_TRACE(flag == 1 ? "played here" : "played elsewhere");
+        g_humanPlayerFlags[kDuKeeper] = flag;
+        auto order = std::make_unique<CDivisionDevelopment>();
+        order->type = kDuInfantry;
+        order->model = 1;
+        order->size = 3;
+        order->owner = country;
+        order->SetName("1st Infantry");
+        order->AssignNewID();
+        const CVQID itemId = order->GetID();
+        country->developments.push_back(std::move(order));
+        CVQDeployDevelopmentEventData record;
+        record.header = CommandHeader(_CVQEVT_DEPLOY_TO_POOL_, country->GetID());
+        record.item = itemId;
+        record.division = CVQID(kIdTypeFirstDynamic, 9000 + flag);
+        CVQDeployDevelopmentEvent deploy(record);
+        ClearPostedMessages();
+        EXPECT_EQ(country->HandleEvent(&deploy), kEventConsumed);
+        g_humanPlayerFlags[kDuKeeper] = 2;
+        ASSERT_FALSE(country->divisions.empty());
+        const CDivision& made = *country->divisions.back();
+        EXPECT_EQ(made.GetID(), record.division);
+        std::vector<const SPostedMessage*> finished;
+        for (const SPostedMessage& message : GetPostedMessages())
+            if (message.kind == 3) finished.push_back(&message);
+        if (flag != 1) {
+            EXPECT_TRUE(finished.empty());
+            continue;
+        }
+        ASSERT_EQ(finished.size(), 1u);
+        ASSERT_EQ(finished[0]->args.size(), 2u);
+        EXPECT_EQ(finished[0]->args[1], made.GetName());
+        EXPECT_EQ(finished[0]->identity, made.GetID());
+        EXPECT_EQ(finished[0]->window, 18);
+    }
+    country->developments.clear();
+    g_scheduler.RemoveAll();
+    ClearPostedMessages();
 }
 
 }  // namespace

@@ -150,7 +150,13 @@ TEST_F(MissionStepTest, SeaTransportEndsAtItsBaseWithAMessage) {
     fleet->GetMission().Run(*fleet);
     EXPECT_EQ(fleet->GetMission().m_type, 0);
     ASSERT_FALSE(GetPostedMessages().empty());
-    EXPECT_EQ(GetPostedMessages().back().kind, 108);
+    // As every other finished naval mission: the fleet's name, then the mission's; its detail
+    // button selects the fleet and opens the unit window.
+    const SPostedMessage& message = GetPostedMessages().back();
+    EXPECT_EQ(message.kind, 108);
+    EXPECT_EQ(message.args, (std::vector<std::string>{"", fleet->GetName(), "Sea transport"}));
+    EXPECT_EQ(message.identity, fleet->GetID());
+    EXPECT_EQ(message.window, 5);
 }
 
 TEST_F(MissionStepTest, ClientsLeaveTheStepToTheHost) {
