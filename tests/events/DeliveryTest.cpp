@@ -402,4 +402,39 @@ TEST_F(DeliveryTest, TickLoopGrantsOneClickPerFrame) {
     EXPECT_EQ(m_interface.m_clickPermit, 0);
 }
 
+// A window of this machine that closes itself on whatever event comes next, as a timed message
+// box or a menu left by the mouse does.
+class CSelfClosingWindow : public CVQObj {
+public:
+    explicit CSelfClosingWindow(bool* closed) : m_closed(closed) {}
+    ~CSelfClosingWindow() override { *m_closed = true; }
+    int HandleEvent(CVQEvent* event) override {
+        Record("window", event);
+        return kEventHandledDelete;
+    }
+    bool* m_closed;
+};
+
+TEST_F(DeliveryTest, AWindowClosingItselfOnTheHourLeavesTheHourToTheCountries) {
+    SetRunningGame();
+    CInterface screen;  // the real routing through the windows
+    g_interface = &screen;
+    bool closed = false;
+    screen.GetWindowList().AddTail(new CSelfClosingWindow(&closed));
+    CRecordingCountry first(1);
+    CRecordingCountry second(2);
+    CVQObjectList countries;
+    countries.AddTail(&first);
+    countries.AddTail(&second);
+    g_countryObjects = &countries;
+
+    Send(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(EventLog(), (Log{"session:24", "server:24", "map:24", "rules:24", "window:24", "country2:24", "country1:24"}));
+
+    countries.RemoveAll();  // the list would delete its receivers
+    g_countryObjects = nullptr;
+    g_interface = &m_interface;
+}
+
 }  // namespace
