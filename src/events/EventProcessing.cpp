@@ -58,19 +58,31 @@ void MarkPlayerStarted(const CVQBootUpEventData& record) {
         CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID));
 }
 
+// Mouse, keys and animation ticks belong to this machine's windows. Every other game-wide event
+// is the game's own: every machine runs it whole, whatever a window here answers (a menu closing
+// itself on the event must not cost this machine's countries an hour).
+bool IsLocalInputType(uint16_t type) {
+    return (type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_MOUSELBDOUBLECLICK_) || type == _CVQEVT_KEYUP_ ||
+           type == _CVQEVT_TICK_ANIMATIONS_;
+}
+
 // The receivers of a running game; the answer of the interface, else of the countries.
-int OfferToRunningGame(CVQEvent& event) {
+int OfferToRunningGame(CVQEvent& event, uint16_t type) {
     if (g_gameMap) g_gameMap->HandleEvent(&event);
     if (g_global) g_global->HandleEvent(&event);
     const int answer = g_interface ? g_interface->HandleFrontEndEvent(&event) : kEventNotHandled;
-    if (answer != kEventNotHandled || !g_countryObjects) return answer;
-    return g_countryObjects->DispatchEvent(&event);
+    if (!g_countryObjects || (answer != kEventNotHandled && IsLocalInputType(type))) return answer;
+    const int countries = g_countryObjects->DispatchEvent(&event);
+    return answer != kEventNotHandled ? answer : countries;
 }
 
 SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
-    // The open options menu takes every game-wide event first.
+    // The open options menu takes every game-wide event first; it keeps input from the rest, never
+    // the game's own events.
+    int menuAnswer = kEventNotHandled;
     if (g_optMain) {
-        if (const int answer = OfferToOptionsMenu(&event)) return {answer, true};
+        menuAnswer = OfferToOptionsMenu(&event);
+        if (menuAnswer != kEventNotHandled && IsLocalInputType(type)) return {menuAnswer, true};
     }
     if (type == _CVQEVT_GAME_WINNER_) return {g_player ? g_player->HandleEvent(&event) : kEventNotHandled, true};
 
@@ -91,8 +103,9 @@ SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
         return {kEventConsumed, false};
     }
 
-    int answer = kEventNotHandled;
-    if (g_game && g_game->HasStarted()) answer = OfferToRunningGame(event);
+    int answer = menuAnswer;
+    if (g_game && g_game->HasStarted())
+        if (const int running = OfferToRunningGame(event, type)) answer = running;
     if (type == _CVQEVT_START_GAME_TIMER_ && g_gameClock && g_gameClock->GetTimerId() != 0) {
         if (g_game) g_game->m_waitForStart = 0;
         g_gameClock->TryStart();

@@ -17,6 +17,7 @@
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
 #include "screens/BattleWindow.h"
+#include "screens/ConfirmDialog.h"
 #include "screens/DeploymentWindow.h"
 #include "screens/DivisionWindow.h"
 #include "screens/ForceListWindows.h"
@@ -187,6 +188,8 @@ CVQPlayer::~CVQPlayer() {
     if (g_player == this) g_player = nullptr;
     if (m_selection) m_selection->Clear();
     if (m_menuUnits) m_menuUnits->RemoveAll();
+    // The open confirmation lives in the interface's window list but acts on this player.
+    delete m_confirmDialog;  // leaves the list and clears the field
     m_activeWindow = nullptr;
 }
 

@@ -28,6 +28,7 @@
 #include "rules/Global.h"
 #include "screens/ForceListWindows.h"
 #include "screens/PopupDialog.h"
+#include "screens/TimeMenu.h"
 #include "shell/Chat.h"
 #include "shell/CheatSwitches.h"
 #include "shell/GameLog.h"
@@ -293,6 +294,8 @@ void CVQPlayer::RunMonthlyAutosave() {
 
 void CVQPlayer::SelectUnit(CVQUnit* unit) {
     if (!unit) return;
+    // A pending timed attack was set up for the units selected then; it would order the new ones.
+    delete m_timeMenu;  // leaves the interface's windows and clears the field
     if (m_selection->Remove(unit)) unit->Deselect();
     m_selection->Add(unit);
     m_lastRecalledGroup = -1;
@@ -303,7 +306,7 @@ void CVQPlayer::DeselectUnit(CVQUnit* unit) {
     const bool wasSelected = m_selection->Remove(unit);
     unit->Deselect();
     m_menuUnits->Remove(unit);
-    (void)wasSelected;  // the selection window follows once it exists
+    if (wasSelected) ShowSelectionWindow();
 }
 
 bool CVQPlayer::IsDragBoxActive() const {

@@ -217,11 +217,19 @@ TEST_F(DeliveryTest, GameWideChainAsksReceiversInOrder) {
         int answer;
     } kCases[] = {
         {"running game", 26, {}, {"session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 0},
-        {"interface takes it", 26, {.interfaceAnswer = 3}, {"session:26", "server:26", "map:26", "rules:26", "interface:26"}, 3},
+        // A window here may answer a game event; the countries still run it, as on every machine.
+        {"interface answers it", 26, {.interfaceAnswer = 1},
+         {"session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 1},
+        {"interface answers the hour", _CVQEVT_TIMER_HOUR_, {.interfaceAnswer = 1},
+         {"session:24", "server:24", "map:24", "rules:24", "interface:24", "country2:24", "country1:24"}, 1},
+        {"interface takes input", _CVQEVT_MOUSELBUP_, {.interfaceAnswer = 3},
+         {"session:15", "server:15", "map:15", "rules:15", "interface:15"}, 3},
         {"a country takes it", 26, {.countryAnswer = 3}, {"session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26"}, 3},
-        {"options menu takes it", 26, {.optionsAnswer = 3}, {"options:26"}, 3},
+        {"options menu answers it", 26, {.optionsAnswer = 1},
+         {"options:26", "session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 1},
+        {"options menu takes input", _CVQEVT_KEYUP_, {.optionsAnswer = 3}, {"options:23"}, 3},
         {"options menu passes", 26, {.optionsAnswer = 0, .interfaceAnswer = 3},
-         {"options:26", "session:26", "server:26", "map:26", "rules:26", "interface:26"}, 3},
+         {"options:26", "session:26", "server:26", "map:26", "rules:26", "interface:26", "country2:26", "country1:26"}, 3},
         {"not started", 26, {.started = false}, {"session:26", "server:26"}, 0},
         {"front end active", 26, {.frontEndActive = true, .optionsAnswer = 0}, {"options:26", "frontend:26"}, 0},
         {"no world", 26, {.sessionReady = false}, {"frontend:26"}, 0},
@@ -293,7 +301,7 @@ TEST_F(DeliveryTest, GameStartTellsTheAIOfEveryWarOnlyWhereAuthoritative) {
     }
 }
 
-TEST_F(DeliveryTest, GameStartConsumedByTheOptionsMenuEndsProcessingAtOnce) {
+TEST_F(DeliveryTest, GameStartAnsweredByTheOptionsMenuStillReachesTheGame) {
     CWarWatcher watcher;
     g_aiSubscribers[AIN_WAR].AddTail(&watcher);
     CRecordingCountry c1(1), c2(2);
@@ -305,7 +313,8 @@ TEST_F(DeliveryTest, GameStartConsumedByTheOptionsMenuEndsProcessingAtOnce) {
     options.m_answer = 3;
     g_optMain = &options;
     EXPECT_EQ(Send(_CVQEVT_GAME_STARTED_, g_everyoneID), 3);
-    EXPECT_TRUE(watcher.pairs.empty());
+    EXPECT_TRUE(m_game.HasStarted());
+    EXPECT_EQ(watcher.pairs, (std::vector<std::string>{"1-2"}));
 }
 
 TEST_F(DeliveryTest, ReadyEventMarksEverySlotOfThePlayer) {
@@ -391,6 +400,41 @@ TEST_F(DeliveryTest, TickLoopGrantsOneClickPerFrame) {
     m_interface.m_clickPermit = 0;
     Send(27, g_everyoneID);
     EXPECT_EQ(m_interface.m_clickPermit, 0);
+}
+
+// A window of this machine that closes itself on whatever event comes next, as a timed message
+// box or a menu left by the mouse does.
+class CSelfClosingWindow : public CVQObj {
+public:
+    explicit CSelfClosingWindow(bool* closed) : m_closed(closed) {}
+    ~CSelfClosingWindow() override { *m_closed = true; }
+    int HandleEvent(CVQEvent* event) override {
+        Record("window", event);
+        return kEventHandledDelete;
+    }
+    bool* m_closed;
+};
+
+TEST_F(DeliveryTest, AWindowClosingItselfOnTheHourLeavesTheHourToTheCountries) {
+    SetRunningGame();
+    CInterface screen;  // the real routing through the windows
+    g_interface = &screen;
+    bool closed = false;
+    screen.GetWindowList().AddTail(new CSelfClosingWindow(&closed));
+    CRecordingCountry first(1);
+    CRecordingCountry second(2);
+    CVQObjectList countries;
+    countries.AddTail(&first);
+    countries.AddTail(&second);
+    g_countryObjects = &countries;
+
+    Send(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(EventLog(), (Log{"session:24", "server:24", "map:24", "rules:24", "window:24", "country2:24", "country1:24"}));
+
+    countries.RemoveAll();  // the list would delete its receivers
+    g_countryObjects = nullptr;
+    g_interface = &m_interface;
 }
 
 }  // namespace

@@ -150,9 +150,14 @@ CVQUnit* CVQCountry::CreateAirUnit(int province, const CVQID& id, const CGameDat
 }
 
 void CVQCountry::DeselectUnit(CVQUnit* unit) {
-    // Only the player at this machine has a selection.
-    if (!unit || !IsLocalHuman()) return;
-    unit->Deselect();
+    if (!unit) return;
+    // Only the player at this machine has a selection, and it may hold any country's unit: the
+    // unit leaves it there and the selection window follows.
+    if (g_player) {
+        g_player->DeselectUnit(unit);
+        return;
+    }
+    if (IsLocalHuman()) unit->Deselect();
 }
 
 void CVQCountry::ReleaseUnitFromCombats(CVQUnit* unit) {
