@@ -33,16 +33,17 @@ void CConvoy::HideRoute() {
 }
 
 void CConvoy::ShowRoute() {
-    const bool shown = m_routeArrow && m_routeArrow->GetLegCount() > 0;
-    HideRoute();
     if (!m_routeArrow) return;
+    // Only the points are replaced: a route already on the map keeps its place in the display
+    // list, any other is put there once.
+    m_routeArrow->Clear();
     for (int id : m_path)
         if (const CProvince* province = GetProvince(id)) {
             const CPoint point = RoutePoint(*province);
             m_routeArrow->AddPoint(point.x, point.y);
         }
     m_routeArrow->Build();
-    if (!shown && g_displayList) {
+    if (!m_routeArrow->IsRegistered() && g_displayList) {
         g_displayList->Add(m_routeArrow.get(), kRouteDepth, 0);
         m_routeArrow->SetRegistered(true);
     }

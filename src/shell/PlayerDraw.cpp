@@ -222,7 +222,7 @@ void CVQPlayerDrawing::DrawSidePanel() {
     CInformationWindow* window = m_player->GetActiveWindow();
     if (!window) return;
     window->Draw(0);
-    if (window->HasForwardBack()) window->DrawNavigationButtons(0, 0);
+    if (window->HasForwardBack()) window->DrawNavigationButtons(0, CInformationWindow::kNavigationButtonsY);
 }
 
 void CVQPlayerDrawing::DrawDragBox() {

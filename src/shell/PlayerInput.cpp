@@ -644,6 +644,9 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     if (m_activeWindow && type != _CVQEVT_TIMER_TICK_LOOP_) {
         const int answer = m_activeWindow->HandleEvent(event);
         if (answer != kEventNotHandled) return answer == kEventHandledDelete ? kEventConsumed : answer;
+        if (m_activeWindow->HasForwardBack())
+            if (const int navigation = m_activeWindow->HandleNavigation(event); navigation != kEventNotHandled)
+                return navigation;
         if (IsSelectionWindowNumber(m_activeWindowNumber))
             if (const int order = OrderMove(event); order != kEventNotHandled) return order;
     }

@@ -15,6 +15,7 @@
 #include "military/UnitList.h"
 #include "screens/PopupDialog.h"
 #include "screens/UnitInfoSlot.h"
+#include "screens/UnitWindow.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
 #include "shell/OptMain.h"
@@ -240,6 +241,17 @@ std::string CVQPlayer::NuclearText() const {
     return FormatText(Text("NUKE_NEXT"), date);
 }
 
+namespace {
+// The range text where it applies; over the unit window's open order panel, which may lie over
+// the map, nothing is shown. True when the pass ends.
+bool RangeTextEndsPass(CVQPlayer& player, const CProvince& hovered, int x, int y) {
+    if (!player.BuildRangeText(hovered)) return false;
+    const auto* window = dynamic_cast<const CUnitWindow*>(player.GetWindow(kUnitWindow));
+    if (window && window->HitTestOrderPanel(x, y)) player.SetRollOver("", "");
+    return true;
+}
+}  // namespace
+
 void CVQPlayer::BuildMapRollOver(int hit, int x, int y) {
     CProvince* province = GetProvince(m_hoveredProvince);
     switch (hit) {
@@ -272,10 +284,10 @@ void CVQPlayer::BuildMapRollOver(int hit, int x, int y) {
             if (province) BuildLandRollOver(*province, x, y);
             return;
         case kHitSea:
-            if (province && !BuildRangeText(*province)) BuildSeaRollOver(*province);
+            if (province && !RangeTextEndsPass(*this, *province, x, y)) BuildSeaRollOver(*province);
             return;
         case kHitHarbour:
-            if (province && !BuildRangeText(*province) && province->GetOwner() == this) {
+            if (province && !RangeTextEndsPass(*this, *province, x, y) && province->GetOwner() == this) {
                 SetRollOver(FormatText("%s %s", Text("RPPORT"), province->GetName()), "");
             }
             return;
@@ -312,7 +324,7 @@ bool CVQPlayer::BuildRangeText(const CProvince& hovered) {
 }
 
 void CVQPlayer::BuildLandRollOver(CProvince& province, int x, int y) {
-    if (BuildRangeText(province)) return;
+    if (RangeTextEndsPass(*this, province, x, y)) return;
     const CVQCountry* owner = province.GetOwner();
     const CVQCountry* controller = province.GetController();
     std::string immediate;

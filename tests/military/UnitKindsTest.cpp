@@ -2,6 +2,8 @@
 // attacks, ranges, dig-in and morale, landing armies from fleets and paratroopers from the air.
 #include "UnitTestSupport.h"
 
+#include "events/EventCatalogue.h"
+#include "events/servers/ServerEvents.h"
 #include "world/Building.h"
 
 #include <gtest/gtest.h>

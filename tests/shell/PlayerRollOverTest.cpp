@@ -12,6 +12,8 @@
 #include "platform/DataPath.h"
 #include "platform/Timer.h"
 #include "screens/PopupDialog.h"
+#include "screens/UnitOrder.h"
+#include "screens/UnitWindow.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
 #include "shell/MessageKinds.h"
@@ -242,6 +244,32 @@ TEST_F(PlayerRollOverTest, AnAirUnitsRangeHidesTheLandText) {
     m_player->ShowWindow(0);
     RollOver(kOnMap);
     EXPECT_EQ(Immediate().rfind("Farland held by Foreignland", 0), 0u) << Immediate();
+}
+
+TEST_F(PlayerRollOverTest, TheUnitWindowsOpenOrderPanelHidesTheRangeOverLandAndSea) {
+    m_air.AssignNewID();  // the unit window finds its unit by identity
+    m_player->SelectUnit(&m_air);
+    m_player->ShowWindow(5);
+    auto* window = dynamic_cast<CUnitWindow*>(m_player->GetWindow(5));
+    ASSERT_NE(window, nullptr);
+    g_mousePos = kOnMap;
+    m_player->OpenOrderPanel(4);
+    window->Draw(0);  // places the panel beside the mouse, over the map
+    CIWUnitOrder* panel = window->GetOrderPanel(CUnitWindow::kAirPanel);
+    ASSERT_NE(panel, nullptr);
+    const CPoint onPanel(panel->GetList().GetX() + 10, panel->GetList().GetY() + 5);
+    ASSERT_TRUE(window->HitTestOrderPanel(onPanel.x, onPanel.y));
+    ASSERT_FALSE(window->HitTestOrderPanel(900, 700));
+    for (int province : {4, 3}) {
+        g_rollOverProvince = province;
+        RollOver(onPanel);
+        EXPECT_EQ(Immediate(), "") << province;
+        EXPECT_EQ(Delayed(), "") << province;
+        RollOver(CPoint(900, 700));
+        EXPECT_EQ(Immediate().rfind("RANGE ", 0), 0u) << province << ": " << Immediate();
+    }
+    m_player->ShowWindow(0);
+    m_air.ClearID();
 }
 
 TEST_F(PlayerRollOverTest, ShiftEstimatesFromThePathsEndAndShowsThePath) {

@@ -105,6 +105,7 @@ public:
         m_fixedKind = kind;
     }
     void SetRegistered(bool registered) { m_registered = registered ? 1 : 0; }
+    bool IsRegistered() const { return m_registered != 0; }
     void SetProgress(int progress) { m_progress = progress; }
     void SetPassed(int passed) { m_passed = passed; }
     void SetPointShown(int index, bool shown);

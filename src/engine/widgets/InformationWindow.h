@@ -20,6 +20,8 @@ public:
     static constexpr int kLastEditorButton = 62;
     static constexpr int kForwardHotKey = 46;  // "."
     static constexpr int kBackHotKey = 44;     // ","
+    // The standard row of the forward and back buttons, below the side panel's lists.
+    static constexpr int kNavigationButtonsY = 640;
 
     explicit CInformationWindow(CVQPlayer* owner);
     ~CInformationWindow() override;
