@@ -260,3 +260,22 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRais
 }
 
 }  // namespace
+
+namespace {
+
+// A click on the home army's counter in London (drawn on the map since the provinces draw their
+// units) selects the army: the side window turns from London's province window to the army's
+// unit window, and the army's status bar shows under its counter.
+TEST_F(WindowWalkThroughTest, AClickOnAnArmysCounterSelectsItAndOpensItsWindow) {
+    Walk(std::string(kWindowStartGame) + ";60:531,386", "", "58,70", 72);
+    const std::vector<SWindowScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
+    const SWindowScreen& before = screens[0];
+    const SWindowScreen& selected = screens[1];
+    // The counter stands there before the click (a grey square on the land).
+    EXPECT_NE(before.At(531, 386), kWindowLand);
+    EXPECT_GT(selected.Changed(before, 0, 104, 256, 380), 10000) << "the unit window replaced the province window";
+    EXPECT_GT(selected.Changed(before, 510, 390, 580, 405), 50) << "the status bar under the counter";
+}
+
+}  // namespace
