@@ -91,6 +91,13 @@ protected:
         return run;
     }
 
+    // What the client flushed reaches the host, each batch before the host's frame after the
+    // one it was flushed in.
+    static void SendToHost(STwoMachineExtras& extras, const STwoMachineRun& client) {
+        for (size_t frame = 0; frame < client.batches.size(); ++frame)
+            for (const TwoMachinePacket& packet : client.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    }
+
     std::unique_ptr<CTwoMachineHarness> m_harness;
     fs::path m_root;
 };
@@ -298,8 +305,7 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     };
     // Then everything the client sent, each frame's packets at the host's next frame: its
     // answers and its player's own orders (the leaders it placed at the start).
-    for (size_t frame = 0; frame < answering.batches.size(); ++frame)
-        for (const TwoMachinePacket& packet : answering.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    SendToHost(extras, answering);
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, ProposeToTheClient, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
@@ -444,8 +450,7 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     extras.afterClientFrame = ShipBetweenEnglishPorts;
     const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(sending.state, before.state) << "the client made the convoy before the host did";
-    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
-        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    SendToHost(extras, sending);
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
@@ -510,8 +515,7 @@ TEST_F(TwoMachineGameTest, AClientsAppointmentPolicyAndRefusalTakeEffectOnBothMa
     extras.afterClientFrame = AppointOnTheClient;
     const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(sending.state, before.state) << "the client changed its cabinet before the host did";
-    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
-        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    SendToHost(extras, sending);
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
@@ -588,8 +592,7 @@ TEST_F(TwoMachineGameTest, AClientsConfirmedDisbandAndEscortConversionLeaveBothM
     extras.afterClientFrame = ConfirmEnglishConversions;
     const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(sending.state, before.state) << "the client changed its forces before the host did";
-    for (size_t frame = 0; frame < sending.batches.size(); ++frame)
-        for (const TwoMachinePacket& packet : sending.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
+    SendToHost(extras, sending);
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
