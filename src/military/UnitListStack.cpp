@@ -258,8 +258,8 @@ std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
                     text += FormatText("\n- %s (%.f/%.f)  %s", division->GetName(),
                                        static_cast<double>(division->m_strength),
                                        static_cast<double>(division->m_organisation),
-                                       Text(GetDivisionTypeName(division->m_type)));
-                    if (division->HasBrigade()) text += std::string("-") + Text(GetBrigadeTypeName(division->GetBrigadeType()));
+                                       GetDivisionTypeName(division->m_type));
+                    if (division->HasBrigade()) text += std::string("-") + GetBrigadeTypeName(division->GetBrigadeType());
                 }
                 if (u + 1 < units.size()) text += "\n";
             }

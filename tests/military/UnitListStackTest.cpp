@@ -91,6 +91,11 @@ TEST_F(UnitListStackTest, AViewersOwnStackHasNoCountryHeader) {
     const std::string text = stack.GetStackTooltip(Country(kFirst));
     EXPECT_EQ(text.rfind("First Army", 0), 0u) << text;
     EXPECT_NE(text.find("(80/"), std::string::npos) << "full detail: strength and organisation";
+    // Each division's line ends with its type's name, looked up once.
+    g_text.Store("NAME_INFANTRY", "Infantry");
+    const std::string named = stack.GetStackTooltip(Country(kFirst));
+    EXPECT_NE(named.find("  Infantry"), std::string::npos) << named;
+    EXPECT_EQ(named.find(CText::kMissingText), std::string::npos) << named;
 }
 
 TEST_F(UnitListStackTest, ScreensAgainstCapitalShips) {
