@@ -41,6 +41,7 @@
 #include "shell/PauseHandler.h"
 #include "shell/PlayerDrawing.h"
 #include "shell/Settings.h"
+#include "world/MapModes.h"
 
 CVQPlayer* g_player = nullptr;
 
@@ -123,6 +124,8 @@ CVQPlayer::CVQPlayer(int countryId)
     m_showDots = std::make_unique<CShowDots>(this);
     if (g_displayList) g_displayList->Add(m_showDots.get(), kShowDotsDepth, 0);
     if (g_interface) g_interface->GetInputReceivers().AddTail(this);
+    // The map opens on the political view of the player's country.
+    SetMapMode(GetIndex(), 1);
     for (int number : kWindowBuildOrder) m_windows[static_cast<size_t>(number)] = MakeSideWindow(number);
     m_windows[CSummaryWindow::kWindowNumber] = std::make_unique<CSummaryWindow>(this);
     m_activeWindowNumber = 0;
@@ -221,6 +224,18 @@ void CVQPlayer::UpdateFlagPalette() {
     if (!FileExists(path.c_str())) return;
     m_flagSprite = std::make_unique<CSprite>(path.c_str(), true);
     m_flagSprite->SetFrameCount(kFlagFrames);
+    CPalette* palette = GetPalette("flag palette.bmp");
+    CImageNode* image = m_flagSprite->GetImage();
+    if (!palette || !image) return;
+    // Entry 0 is the see-through colour of the flag pictures.
+    palette->SetColour(0, CPalette::SColour{0, 255, 0, 0});
+    palette->BuildScreenColours();
+    image->SetPalette(palette);
+}
+
+void CVQPlayer::SetDiplomacyCooldown(std::unique_ptr<CVQEvent> event, int target) {
+    m_diplomacyCooldown = target;
+    CVQCountry::SetDiplomacyCooldown(std::move(event), target);
 }
 
 void SetGameSpeedSetting(int speed) {

@@ -102,6 +102,8 @@ public:
     int OnExecAskJoinAlliance(CVQEvent* event) override;
     int OnKillLeader(CVQEvent* event, int flag) override;
     int OnActivateLeader(CVQEvent* event) override;
+    // Remembers the target for the interface, then starts the country's waiting period.
+    void SetDiplomacyCooldown(std::unique_ptr<CVQEvent> event, int target) override;
 
     // The player's own unit, unless it is an army carried by a fleet.
     bool CanSelectUnit(const CVQUnit* unit) const;
@@ -371,8 +373,8 @@ public:
     std::array<std::unique_ptr<CVQBtn>, 3> m_notifierButtons;  // research teams, spending, slider
     std::unique_ptr<CSprite> m_rollOverShield;
     void LoadStatusPictures();
-    // A click on a shown notifier button opens its window; the button's answer.
-    int HandleNotifierInput(CVQEvent* event);
+    // The notifier buttons get the event; a clicked one opens its window.
+    void HandleNotifierInput(CVQEvent* event);
     // Registered in the display list once per layer (PlayerDrawing.h).
     std::unique_ptr<class CVQPlayerDrawing> m_drawing;
     std::string m_rollOverText;         // immediate

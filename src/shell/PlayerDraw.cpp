@@ -156,17 +156,21 @@ bool CVQPlayer::ShowsSliderNotifier() const {
 
 bool CVQPlayer::ShowsSpendingNotifier() const { return GetWarSummary() != 0 && expense_military < 1.0f; }
 
-int CVQPlayer::HandleNotifierInput(CVQEvent* event) {
+void CVQPlayer::HandleNotifierInput(CVQEvent* event) {
     constexpr int kWindows[] = {15, 14, 21};  // research teams, military spending, policy slider
+    constexpr size_t kSliderNotifier = 2;
     for (size_t i = 0; i < m_notifierButtons.size(); ++i) {
         CVQBtn* button = m_notifierButtons[i].get();
-        if (!button || button->GetPosition().x < 0) continue;
-        if (const int answer = button->HandleEvent(event); answer != kEventNotHandled) {
-            if (button->WasClicked()) ShowWindow(kWindows[i]);
-            return answer;
+        if (!button) continue;
+        button->HandleEvent(event);
+        if (!button->WasClicked()) continue;
+        if (i == kSliderNotifier) {
+            if (g_global && !g_global->ruleDiplomacy) continue;
+            // The politics screen opens on the capital.
+            if (GetProvince(GetCapitalProvince())) SelectMapProvince(GetCapitalProvince());
         }
+        ShowWindow(kWindows[i]);
     }
-    return kEventNotHandled;
 }
 
 // ---- Drawing by layer
@@ -339,6 +343,23 @@ void CVQPlayerDrawing::DrawNotifiers() {
         button->Draw(0);
         x += kNotifierStep;
     }
+}
+
+void CVQPlayerDrawing::RestartSelectionMarkers() {
+    constexpr int kMarkerTicksPerFrame = 4;
+    for (auto& marker : m_selectMarkers) {
+        if (!marker) continue;
+        marker->SetFrame(1);
+        marker->SetTickCounter(0);
+        marker->SetPeriod(kMarkerTicksPerFrame);
+        marker->SetFinished(false);
+    }
+}
+
+void CVQPlayerDrawing::TickMarkers(CVQEvent* event) {
+    if (m_counterMarker) m_counterMarker->HandleEvent(event);
+    for (auto& marker : m_selectMarkers)
+        if (marker) marker->HandleEvent(event);
 }
 
 void CVQPlayerDrawing::DrawSelectionMarkers() {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class CSprite;
+class CVQEvent;
 class CSpriteWorld;
 class CVQPlayer;
 class CWindow;
@@ -45,6 +46,12 @@ public:
     // The box of the last frame; empty when none was drawn.
     const CRect& GetRollOverBox() const { return m_rollOverBox; }
     CWindow* GetRollOverFrame() const { return m_rollOverFrame.get(); }
+    // Ships at sea, other units, ships in port.
+    CSpriteWorld* GetSelectionMarker(int index) const { return m_selectMarkers[index].get(); }
+    // The markers' animation from its first frame, as a newly selected unit shows it.
+    void RestartSelectionMarkers();
+    // The animation tick for the selection and counter markers.
+    void TickMarkers(CVQEvent* event);
 
 private:
     void DrawSidePanel();

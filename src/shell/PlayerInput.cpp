@@ -35,6 +35,7 @@
 #include "shell/Interface.h"
 #include "shell/MapDots.h"
 #include "shell/PauseHandler.h"
+#include "shell/PlayerDrawing.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
@@ -299,6 +300,7 @@ void CVQPlayer::SelectUnit(CVQUnit* unit) {
     if (m_selection->Remove(unit)) unit->Deselect();
     m_selection->Add(unit);
     m_lastRecalledGroup = -1;
+    if (m_drawing) m_drawing->RestartSelectionMarkers();
 }
 
 void CVQPlayer::DeselectUnit(CVQUnit* unit) {
@@ -541,6 +543,8 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     if (const int answer = m_pauseHandler->HandleEvent(event)) return answer;
     // 3. The chat lines shown; they let every event pass.
     if (m_chatText) m_chatText->HandleEvent(event);
+    // 4. The notifier buttons see every event; a click opens their screen.
+    HandleNotifierInput(event);
     // 5. The first pass by type.
     switch (type) {
         case _CVQEVT_TIMER_TICK_LOOP_:
@@ -576,7 +580,6 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     CheckVictory(false, 0, g_nullID);
     // 7. Input and animation ticks first to the pop-ups, everything else to the country.
     if (IsInputType(type)) {
-        if (const int answer = HandleNotifierInput(event)) return answer;
         if (const int answer = m_popups->HandleEvent(event)) {
             m_dragArmed = 0;
             return answer;
@@ -621,6 +624,8 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             UpdateRollOverTexts();
             break;
         case _CVQEVT_TICK_ANIMATIONS_:
+            if (m_flagSprite) m_flagSprite->HandleEvent(event);
+            if (m_drawing) m_drawing->TickMarkers(event);
             if (m_activeWindow) m_activeWindow->HandleEvent(event);
             return kEventNotHandled;
         case _CVQEVT_GAME_STARTED_:

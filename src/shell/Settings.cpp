@@ -302,7 +302,10 @@ bool CSettings::Import(const char* path) {
     if (!path || !IsSafeDataPath(path)) return false;
     // Whether this run's texts need the Cyrillic upper-casing is this machine's own.
     const uint8_t cyrillic = GetCyrillicFlag();
-    if (!LoadRecord(SettingsPath(path, false))) return false;
+    // Looked for once, where the saved game's options were written: with a mod folder set, a
+    // file of the same name in the base folder belongs to another game.
+    const std::string file = g_modFolder.empty() ? std::string(path) : ModFolderPath(g_modFolder, path);
+    if (!LoadRecord(file)) return false;
     SetCyrillicFlag(cyrillic);
     ApplyMessageSettings(*this);
     return Save();

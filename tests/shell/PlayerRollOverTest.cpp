@@ -1,16 +1,21 @@
 #include "core/GameClock.h"
+#include "core/GameDate.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/Input.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
+#include "engine/draw/SpriteWorld.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/InformationWindow.h"
 #include "engine/widgets/InterfaceButton.h"
 #include "events/Scheduler.h"
+#include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "platform/DataPath.h"
 #include "platform/Timer.h"
+#include "screens/PoliticsWindow.h"
 #include "screens/PopupDialog.h"
 #include "screens/UnitOrder.h"
 #include "screens/UnitWindow.h"
@@ -65,12 +70,12 @@ protected:
         m_savedGlobal = g_global;
         g_global = &m_global;
         m_savedMode = g_mapMode;
-        g_mapMode = 0;
         g_backBuffer = new CImage(1024, 768, 32);
         g_settings = &m_settings;
         m_interface = std::make_unique<CInterface>();
         g_interface = m_interface.get();
         m_player = std::make_unique<CVQPlayer>(1);
+        g_mapMode = 0;  // the player opens on mode 1; these tests start from mode 0
         m_player->m_provinceAtMapPoint = RollOverProvinceAt;
         m_foreign.SetID(CVQID(kIdTypeCountry, 2));
         m_foreign.SetName("Foreignland");
@@ -411,6 +416,99 @@ TEST_F(PlayerRollOverTest, SaveNoticeShowsForOneFrameAndNotifiersCloseUp) {
     m_player->expense_military = 1.0f;
     drawing.Draw(2);
     EXPECT_EQ(m_player->m_notifierButtons[1]->GetPosition(), CPoint(280, 80));
+}
+
+// A click on a notifier opens its screen; the policy slider's opens on the capital (so the
+// politics screen shows the player's own country, not the foreign province's selected before),
+// and only while the scenario allows diplomacy.
+TEST_F(PlayerRollOverTest, NotifierClickOpensItsScreenAndTheSliderOneOnTheCapital) {
+    const int savedProvince = g_selectedProvince;
+    m_player->capital = 1;
+    const struct {
+        size_t button;
+        bool diplomacy;
+        int window;
+    } kNotifierClicks[] = {{0, true, 15}, {1, true, 14}, {2, true, 21}, {2, false, 0}};
+    for (const auto& c : kNotifierClicks) {
+        SCOPED_TRACE(testing::Message() << c.button << " " << c.diplomacy);
+        m_player->ShowWindow(0);
+        g_selectedProvince = 4;
+        m_global.ruleDiplomacy = c.diplomacy;
+        ASSERT_NE(m_player->m_notifierButtons[c.button], nullptr);
+        CVQBtn& button = *m_player->m_notifierButtons[c.button];
+        // Beside the side panel, where a click reaches no map province.
+        button.SetPosition(100, 100);
+        CPoint at(-1, -1);
+        for (int y = 100; y < 100 + button.GetFrameHeight() && at.x < 0; ++y)
+            for (int x = 100; x < 100 + button.GetFrameWidth() && at.x < 0; ++x)
+                if (button.HitTestPixel(x, y)) at = CPoint(x, y);
+        ASSERT_GE(at.x, 0);
+        CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, at.x, at.y);
+        CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, at.x, at.y);
+        m_player->HandleEvent(&press);
+        m_player->HandleEvent(&release);
+        EXPECT_EQ(m_player->m_activeWindowNumber, c.window);
+        if (c.window == CPoliticsWindow::kWindowNumber) {
+            auto* politics = dynamic_cast<CPoliticsWindow*>(m_player->GetWindow(c.window));
+            ASSERT_NE(politics, nullptr);
+            EXPECT_EQ(politics->GetSelectedCountry(), 1);
+        }
+        if (c.window == 0) {
+            EXPECT_EQ(g_selectedProvince, 4);
+        }
+        button.SetPosition(-100, -100);
+    }
+    m_player->ShowWindow(0);
+    g_selectedProvince = savedProvince;
+}
+
+// A newly selected unit shows the markers' animation from its start, which the animation ticks
+// then advance.
+TEST_F(PlayerRollOverTest, SelectingAUnitRestartsTheSelectionMarkers) {
+    CVQPlayerDrawing& drawing = *m_player->m_drawing;
+    for (int i = 0; i < 3; ++i) {
+        CSpriteWorld* marker = drawing.GetSelectionMarker(i);
+        ASSERT_NE(marker, nullptr);
+        marker->SetFrame(7);
+        marker->SetTickCounter(2);
+        marker->SetFinished(true);
+    }
+    m_player->SelectUnit(&m_army);
+    for (int i = 0; i < 3; ++i) {
+        const CSpriteWorld& marker = *drawing.GetSelectionMarker(i);
+        EXPECT_EQ(marker.GetCurrentFrame(), 1) << i;
+        EXPECT_EQ(marker.GetTickCounter(), 0) << i;
+        EXPECT_EQ(marker.GetPeriod(), 4) << i;
+        EXPECT_FALSE(marker.IsFinished()) << i;
+    }
+    CVQAnimTickEvent tick(4);
+    m_player->HandleEvent(&tick);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(drawing.GetSelectionMarker(i)->GetCurrentFrame(), 2) << i;
+}
+
+// The flag takes the flag palette, whose first colour is the see-through green.
+TEST_F(PlayerRollOverTest, FlagTakesTheFlagPaletteWithGreenFirst) {
+    m_player->UpdateFlagPalette();
+    ASSERT_NE(m_player->m_flagSprite, nullptr);
+    ASSERT_NE(m_player->m_flagSprite->GetImage(), nullptr);
+    CPalette* palette = GetPalette("flag palette.bmp");
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(m_player->m_flagSprite->GetImage()->GetPalette(), palette);
+    const CPalette::SColour& first = palette->GetColour(0);
+    EXPECT_EQ(first.red, 0);
+    EXPECT_EQ(first.green, 255);
+    EXPECT_EQ(first.blue, 0);
+}
+
+// A diplomatic request of the player remembers its target for the interface and still starts the
+// country's week of waiting toward it.
+TEST_F(PlayerRollOverTest, DiplomacyCooldownIsRememberedAndStillRuns) {
+    m_player->diplomaticdates[2] = CGameDate();
+    CVQCountry& country = *m_player;
+    auto request = std::make_unique<CVQGenericEvent>(_CVQEVT_TIMER_HOUR_, m_player->GetID());
+    country.SetDiplomacyCooldown(std::move(request), 2);
+    EXPECT_EQ(m_player->m_diplomacyCooldown, 2);
+    EXPECT_EQ(m_player->diplomaticdates[2].GetTotalHours(), GetCurrentDate().GetTotalHours() + 168);
 }
 
 TEST_F(PlayerRollOverTest, AFoldedStripTellsWhatWaitsAndTheMapAnswersBesideIt) {

@@ -98,6 +98,19 @@ TEST_F(PlayerTest, ConstructionMakesTheGlobalPlayerAReceiverWithItsWindows) {
     EXPECT_EQ(g_interface->GetInputReceivers().GetCount(), 0);
 }
 
+// A new player's map opens on the political view of its own country.
+TEST_F(PlayerTest, ConstructionSetsTheCountrysPoliticalMapMode) {
+    const int savedMode = g_mapMode;
+    ReleaseUnits();
+    m_player.reset();
+    g_mapMode = 0;
+    g_mapModeCountry = 0;
+    m_player = std::make_unique<CVQPlayer>(1);
+    EXPECT_EQ(g_mapMode, 1);
+    EXPECT_EQ(g_mapModeCountry, 1);
+    g_mapMode = savedMode;
+}
+
 // The player's drawables sit at their depths and layers while it lives and leave the display
 // list with it, so a frame drawn after a game ends touches none of them.
 TEST_F(PlayerTest, DisplayListHoldsThePlayersLayersUntilItGoes) {

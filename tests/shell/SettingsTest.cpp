@@ -202,7 +202,7 @@ TEST_F(SettingsFolderTest, ImportTakesOnlyAWholeOptionFileInsideTheDataFolders) 
         {"parent folder", "", {{saved, optionFile}}, "..\\a.vqg.cfg", false, 3},
         {"absolute path", "", {{saved, optionFile}}, absolute.c_str(), false, 3},
         {"mod folder holds it", "mymod", {{std::string("mymod/") + saved, optionFile}}, savedName, true, 5},
-        {"mod folder set, file only in the base folder", "mymod", {{saved, optionFile}}, savedName, true, 5},
+        {"mod folder set, file only in the base folder", "mymod", {{saved, optionFile}}, savedName, false, 3},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
