@@ -398,6 +398,9 @@ TEST_F(UnitListPixelTest, TheCountLabelShowsOnlyUnraisedAtTheClosestZoom) {
     BuildKeywordMap();  // the player reads its button file
     CVQPlayer player(kFirst);
     g_player = &player;
+    // The player opens on its political map, which works out its fog of war: the test's
+    // provinces are seen again.
+    for (int id = 1; id < kProvinces; ++id) Province(id).visible = 1;
     CVQUnit& army = *Units(1, kUnitLand).front();
     struct Case {
         int zoom;
