@@ -98,6 +98,26 @@ protected:
             for (const TwoMachinePacket& packet : client.batches[frame]) extras.clientPackets.emplace_back(frame + 1, packet);
     }
 
+    // A client's own orders for an hour: the host plays the hour without them (`before`), the
+    // client plays that hour doing `work` after each frame and changes nothing by itself, then
+    // the host plays it again receiving what the client sent and the client replays the host.
+    struct SClientOrdersRuns {
+        STwoMachineRun before, host, client;
+    };
+    SClientOrdersRuns PlayClientsOrders(STwoMachineExtras extras, const std::function<void(size_t)>& work,
+                                        const char* changedAlone) {
+        SClientOrdersRuns runs;
+        runs.before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+        extras.afterClientFrame = work;
+        const STwoMachineRun sending = Play(false, 0, runs.before.batches, {}, "scenarios\\1936.vqg", extras);
+        EXPECT_EQ(sending.state, runs.before.state) << changedAlone;
+        SendToHost(extras, sending);
+        extras.afterClientFrame = {};
+        runs.host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
+        runs.client = Play(false, 0, runs.host.batches, {}, "scenarios\\1936.vqg", extras);
+        return runs;
+    }
+
     std::unique_ptr<CTwoMachineHarness> m_harness;
     fs::path m_root;
 };
@@ -446,14 +466,8 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("ENG");
     extras.inspect = EnglishConvoys;
-    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    extras.afterClientFrame = ShipBetweenEnglishPorts;
-    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
-    EXPECT_EQ(sending.state, before.state) << "the client made the convoy before the host did";
-    SendToHost(extras, sending);
-    extras.afterClientFrame = {};
-    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    const auto [before, host, client] =
+        PlayClientsOrders(extras, ShipBetweenEnglishPorts, "the client made the convoy before the host did");
     // The sent convoy, with a path, among those the client's own automation sent.
     ASSERT_FALSE(g_sentConvoy.empty());
     EXPECT_EQ(before.state.find(g_sentConvoy), std::string::npos);
@@ -511,14 +525,8 @@ TEST_F(TwoMachineGameTest, AClientsAppointmentPolicyAndRefusalTakeEffectOnBothMa
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("ENG");
     extras.inspect = EnglishCabinet;
-    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    extras.afterClientFrame = AppointOnTheClient;
-    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
-    EXPECT_EQ(sending.state, before.state) << "the client changed its cabinet before the host did";
-    SendToHost(extras, sending);
-    extras.afterClientFrame = {};
-    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    const auto [before, host, client] =
+        PlayClientsOrders(extras, AppointOnTheClient, "the client changed its cabinet before the host did");
     EXPECT_NE(host.state, before.state);
     EXPECT_NE(host.state.find("security 2053, "), std::string::npos) << host.state;
     // A point of dissent for the appointment (the policy step adds its own cost); the forged
@@ -588,14 +596,8 @@ TEST_F(TwoMachineGameTest, AClientsConfirmedDisbandAndEscortConversionLeaveBothM
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("ENG");
     extras.inspect = EnglishForces;
-    const STwoMachineRun before = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    extras.afterClientFrame = ConfirmEnglishConversions;
-    const STwoMachineRun sending = Play(false, 0, before.batches, {}, "scenarios\\1936.vqg", extras);
-    EXPECT_EQ(sending.state, before.state) << "the client changed its forces before the host did";
-    SendToHost(extras, sending);
-    extras.afterClientFrame = {};
-    const STwoMachineRun host = Play(true, 1, {}, {}, "scenarios\\1936.vqg", extras);
-    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    const auto [before, host, client] =
+        PlayClientsOrders(extras, ConfirmEnglishConversions, "the client changed its forces before the host did");
     EXPECT_NE(host.state, before.state) << "the host ran neither order: " << host.state;
     // Two divisions fewer; the escorts pool grew by the converted destroyers, and the disbanded
     // divisions' manpower came back.
