@@ -30,6 +30,7 @@
 #include "world/Province.h"
 
 #include "BenchMapView.h"
+#include "BenchScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -57,27 +58,7 @@ struct SMessageBenchWorld {
     CGameMap* view = nullptr;
 
     SMessageBenchWorld() {
-        root = fs::temp_directory_path() / "vq_bench_messages";
-        fs::remove_all(root);
-        fs::create_directories(root);
-        const fs::path data = VQ_DATA_DIR;
-        fs::copy(data / "map", root / "map", fs::copy_options::recursive);
-        fs::copy(data / "db", root / "db", fs::copy_options::recursive);
-        for (const char* folder : {"gfx", "config"}) fs::create_directory_symlink(data / folder, root / folder);
-        SetDataRoot(root);
-        InvalidateDataPathCache();
-        g_video = new CVideo;
-        g_video->SetVideoMode(1280, 1024, 16, 1);
-        BuildBlendTables();
-        LoadStartupFonts(0);
-        g_text.Load(0);
-        BuildKeywordMap();
-        LoadCountryTable();
-        g_interface = new CInterface;
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
-        LoadButtonBars();
-        LoadWindowFrameSets();
+        root = StartBenchScreen("vq_bench_messages");
         g_settings = &settings;
         settings.SetMessageBoxDelay(0);
         view = MakeBenchMapView();

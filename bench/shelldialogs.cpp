@@ -39,6 +39,7 @@
 #include "world/ProvinceDatabase.h"
 
 #include "BenchMapView.h"
+#include "BenchScreen.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,27 +63,7 @@ struct SDialogBenchWorld {
     CGameMap* view = nullptr;
 
     SDialogBenchWorld() {
-        root = fs::temp_directory_path() / "vq_bench_shelldialogs";
-        fs::remove_all(root);
-        fs::create_directories(root);
-        const fs::path data = VQ_DATA_DIR;
-        fs::copy(data / "map", root / "map", fs::copy_options::recursive);
-        fs::copy(data / "db", root / "db", fs::copy_options::recursive);
-        for (const char* folder : {"gfx", "config"}) fs::create_directory_symlink(data / folder, root / folder);
-        SetDataRoot(root);
-        InvalidateDataPathCache();
-        g_video = new CVideo;
-        g_video->SetVideoMode(1280, 1024, 16, 1);
-        BuildBlendTables();
-        LoadStartupFonts(0);
-        g_text.Load(0);
-        BuildKeywordMap();
-        LoadCountryTable();
-        g_interface = new CInterface;
-        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
-        g_gameClock->SetDate(CGameDate(0, 0, 2, 1938));
-        LoadButtonBars();
-        LoadWindowFrameSets();
+        root = StartBenchScreen("vq_bench_shelldialogs");
         g_settings = &settings;
         g_sessionReady = 1;
 
