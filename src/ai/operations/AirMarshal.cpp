@@ -399,6 +399,7 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
         country.nuke > CAINukeStrikePlan::GetPendingStrikes())
         candidates.push_back(std::make_unique<CAINukeStrikePlan>(m_king));
     if (candidates.empty()) return nullptr;
+    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     float best = 0.0f;
     CAIAirProvinceTargetPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;
@@ -443,6 +444,7 @@ CAIAirPlan* CAIAirMarshal::FindBestBasePlan(CActualAirTaskForce& taskForce) {
     candidates.push_back(std::make_unique<CAIAirAssultPlan>(m_king));
     if (const CAirTaskForceType* type = taskForce.GetType())
         std::erase_if(candidates, [type](const auto& plan) { return !type->AllowsPlan(plan->GetPlanType()); });
+    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     float best = 0.0f;
     CAIAirPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;

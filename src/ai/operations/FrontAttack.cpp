@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,6 +65,53 @@ int MissionTarget(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission-
 void SetMission(CVQUnit& unit, int type, int target) {
     unit.GetMission().SendSetMission(unit, type, target, 1, 1.0f, true, true, true, GetCurrentDate(), CGameDate());
 }
+
+// Moving towards the province on an attack-kind mission: the attack under way there.
+bool IsUnderWayTo(const CVQUnit& unit, int province) {
+    return unit.IsArmy() && unit.IsMoving() && MissionTarget(unit) == province && MissionType(unit) != kMissionNone;
+}
+
+// The country's armies on their way to each province, in unit-list order.
+class CArmiesByMissionTarget {
+public:
+    explicit CArmiesByMissionTarget(const CVQCountry& country) {
+        ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
+            if (IsUnderWayTo(*unit, MissionTarget(*unit))) m_byTarget[MissionTarget(*unit)].push_back(unit);
+        });
+    }
+    const std::vector<CVQUnit*>& On(int province) const {
+        static const std::vector<CVQUnit*> none;
+        auto found = m_byTarget.find(province);
+        return found == m_byTarget.end() ? none : found->second;
+    }
+
+private:
+    std::unordered_map<int, std::vector<CVQUnit*>> m_byTarget;
+};
+
+// The moving armies of the countries the targets meet, by each province on their paths, in
+// unit-list order: one walk of a country's units for all its records. Nothing in the target
+// choice moves a unit.
+class CMovingArmiesByPathProvince {
+public:
+    const std::vector<CVQUnit*>& On(const CVQCountry& country, int province) {
+        auto [at, added] = m_byCountry.try_emplace(country.GetIndex());
+        if (added)
+            ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
+                if (!unit->IsArmy() || !unit->IsMoving()) return;
+                for (int step : unit->GetPath()) {
+                    std::vector<CVQUnit*>& bound = at->second[step];
+                    if (bound.empty() || bound.back() != unit) bound.push_back(unit);
+                }
+            });
+        static const std::vector<CVQUnit*> none;
+        auto found = at->second.find(province);
+        return found == at->second.end() ? none : found->second;
+    }
+
+private:
+    std::unordered_map<int, std::unordered_map<int, std::vector<CVQUnit*>>> m_byCountry;
+};
 
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
@@ -368,6 +416,7 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
     const QAVFrontPrefs& prefs = GetPrefs();
     const int self = m_country->GetIndex();
     std::vector<CFrontProvince*> targets;
+    CMovingArmiesByPathProvince movingArmies;
     for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* e = GetProvince(enemy->province);
         const CVQCountry* controller = e ? e->GetController() : nullptr;
@@ -379,14 +428,12 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
         }
         // Enemy units on their way in.
         const int window = prefs.enemy_reinf_days * 24;
-        ForEachLiveEntry(controller->GetUnitList(), [&](CVQUnit* unit) {
-            if (!unit->IsArmy() || !unit->IsMoving() || !unit->IsProvinceOnPath(enemy->province) ||
-                enemy->defenders.Contains(unit))
-                return;
-            if (CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), enemy->province) > window) return;
+        for (CVQUnit* unit : movingArmies.On(*controller, enemy->province)) {
+            if (enemy->defenders.Contains(unit)) continue;
+            if (CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), enemy->province) > window) continue;
             enemy->defenders.AddTail(unit);
             enemy->ownStrength += SumDivisionValues(*unit, kFrontSideDefence, false, enemy->province, false);
-        });
+        }
         int bonus = 0;
         enemy->nearExposed = false;
         for (int i = 0; i < e->GetNeighbourCount(); ++i) {
@@ -443,6 +490,10 @@ void CFront::PlanAttacks() {
 
     MarkEnemyRecords();
     std::vector<CFrontProvince*> targets = ChooseTargets();
+    // One walk of the unit list for every target. The launches below only turn idle units, or
+    // units already bound for the target at hand, towards that target, so no unit can join a
+    // later target's attack in between.
+    CArmiesByMissionTarget underWay(*m_country);
     std::vector<CVQUnit*> excluded;
     std::vector<const CVQLeader*> placed;
     std::vector<CFrontProvince*> done;
@@ -473,14 +524,12 @@ void CFront::PlanAttacks() {
         // The attack already under way.
         target->attackers.RemoveAll();
         std::vector<int> under;
-        ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
-            if (unit->IsArmy() && unit->IsMoving() && MissionTarget(*unit) == target->province &&
-                MissionType(*unit) != kMissionNone) {
-                target->attackers.AddTail(unit);
-                if (std::find(under.begin(), under.end(), unit->GetLocation()) == under.end())
-                    under.push_back(unit->GetLocation());
-            }
-        });
+        for (CVQUnit* unit : underWay.On(target->province)) {
+            if (!CVQUnit::IsLiveUnit(unit) || !IsUnderWayTo(*unit, target->province)) continue;
+            target->attackers.AddTail(unit);
+            if (std::find(under.begin(), under.end(), unit->GetLocation()) == under.end())
+                under.push_back(unit->GetLocation());
+        }
         auto groupOdds = [&](int directions) {
             return ComputeOdds(target->GetAttackerStrength(kFrontSideAttack),
                                target->GetDefenderStrength(kFrontSideDefence) *
