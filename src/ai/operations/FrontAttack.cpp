@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -89,28 +90,23 @@ private:
     std::unordered_map<int, std::vector<CVQUnit*>> m_byTarget;
 };
 
-// The moving armies of the countries the targets meet, by each province on their paths, in
-// unit-list order: one walk of a country's units for all its records. Nothing in the target
-// choice moves a unit.
-class CMovingArmiesByPathProvince {
+// The moving armies of the countries the targets meet, in unit-list order: one walk of a
+// country's units for all its records. Nothing in the target choice moves a unit.
+class CMovingArmies {
 public:
-    const std::vector<CVQUnit*>& On(const CVQCountry& country, int province) {
-        auto [at, added] = m_byCountry.try_emplace(country.GetIndex());
-        if (added)
-            ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
-                if (!unit->IsArmy() || !unit->IsMoving()) return;
-                for (int step : unit->GetPath()) {
-                    std::vector<CVQUnit*>& bound = at->second[step];
-                    if (bound.empty() || bound.back() != unit) bound.push_back(unit);
-                }
-            });
-        static const std::vector<CVQUnit*> none;
-        auto found = at->second.find(province);
-        return found == at->second.end() ? none : found->second;
+    const std::vector<CVQUnit*>& Of(const CVQCountry& country) {
+        for (const auto& [index, armies] : m_byCountry)
+            if (index == country.GetIndex()) return armies;
+        m_byCountry.emplace_back(country.GetIndex(), std::vector<CVQUnit*>());
+        std::vector<CVQUnit*>& armies = m_byCountry.back().second;
+        ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
+            if (unit->IsArmy() && unit->IsMoving()) armies.push_back(unit);
+        });
+        return armies;
     }
 
 private:
-    std::unordered_map<int, std::unordered_map<int, std::vector<CVQUnit*>>> m_byCountry;
+    std::deque<std::pair<int, std::vector<CVQUnit*>>> m_byCountry;  // few countries; stable references
 };
 
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
@@ -416,7 +412,7 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
     const QAVFrontPrefs& prefs = GetPrefs();
     const int self = m_country->GetIndex();
     std::vector<CFrontProvince*> targets;
-    CMovingArmiesByPathProvince movingArmies;
+    CMovingArmies movingArmies;
     for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* e = GetProvince(enemy->province);
         const CVQCountry* controller = e ? e->GetController() : nullptr;
@@ -428,8 +424,8 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
         }
         // Enemy units on their way in.
         const int window = prefs.enemy_reinf_days * 24;
-        for (CVQUnit* unit : movingArmies.On(*controller, enemy->province)) {
-            if (enemy->defenders.Contains(unit)) continue;
+        for (CVQUnit* unit : movingArmies.Of(*controller)) {
+            if (!unit->IsProvinceOnPath(enemy->province) || enemy->defenders.Contains(unit)) continue;
             if (CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), enemy->province) > window) continue;
             enemy->defenders.AddTail(unit);
             enemy->ownStrength += SumDivisionValues(*unit, kFrontSideDefence, false, enemy->province, false);

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -746,15 +747,23 @@ void CFront::ManageReserves() {
         else
             ++i;
     }
+    // Each rear province's count of neighbours on the enemy line, asked again on every round of
+    // the thinning below: nothing changes the map meanwhile, so it is counted once.
+    std::unordered_map<int, int> borderingOf;
+    auto bordering = [&](int id) {
+        auto [at, added] = borderingOf.try_emplace(id, 0);
+        if (added) {
+            const CProvince* p = GetProvince(id);
+            for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
+                if (BordersEnemy(p->GetNeighbourId(j))) ++at->second;
+        }
+        return at->second;
+    };
     while (rear.size() > half) {
         size_t worst = 0;
         int worstScore = 0;
         for (size_t i = 0; i < rear.size(); ++i) {
-            int bordering = 0;
-            const CProvince* p = GetProvince(rear[i]);
-            for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
-                if (BordersEnemy(p->GetNeighbourId(j))) ++bordering;
-            const int score = bordering - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
+            const int score = bordering(rear[i]) - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
             if (i == 0 || score < worstScore) worst = i, worstScore = score;
         }
         rear.erase(rear.begin() + static_cast<long>(worst));
