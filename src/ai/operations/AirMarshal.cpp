@@ -398,8 +398,8 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
     if (country.nuke > 0 && country.allowedMissions[kMissionNuclear] && FindNuclearCarrier(*unit, country) &&
         country.nuke > CAINukeStrikePlan::GetPendingStrikes())
         candidates.push_back(std::make_unique<CAINukeStrikePlan>(m_king));
-    if (candidates.empty()) return nullptr;
     for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
+    if (candidates.empty()) return nullptr;
     float best = 0.0f;
     CAIAirProvinceTargetPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;
@@ -442,9 +442,9 @@ CAIAirPlan* CAIAirMarshal::FindBestBasePlan(CActualAirTaskForce& taskForce) {
     candidates.push_back(std::make_unique<CAIIdlePlan>(m_king));
     candidates.push_back(std::make_unique<CAIReorganizePlan>(m_king));
     candidates.push_back(std::make_unique<CAIAirAssultPlan>(m_king));
+    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     if (const CAirTaskForceType* type = taskForce.GetType())
         std::erase_if(candidates, [type](const auto& plan) { return !type->AllowsPlan(plan->GetPlanType()); });
-    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     float best = 0.0f;
     CAIAirPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;

@@ -696,6 +696,14 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
 
 void CFront::ManageReserves() {
     const int self = m_country->GetIndex();
+    // Whether a province borders the enemy, asked many times over while the rear is chosen and
+    // thinned: nothing changes the map meanwhile, so each is asked once.
+    std::unordered_map<int, bool> bordersEnemyOf;
+    auto bordersEnemy = [&](int id) {
+        auto [at, added] = bordersEnemyOf.try_emplace(id, false);
+        if (added) at->second = BordersEnemy(id);
+        return at->second;
+    };
     std::vector<int> rear;
     for (CFrontProvince* record : LiveEntries(m_provinces)) {
         const CProvince* p = GetProvince(record->province);
@@ -706,7 +714,7 @@ void CFront::ManageReserves() {
             if (!n || link.kind == kAdjacencyImpassable || !n->IsLand() || !HasInfrastructure(*n)) continue;
             const int controller = n->GetControllerId();
             if (!n->GetController() || (controller != self && !m_country->IsAlliedWith(controller))) continue;
-            if (BordersEnemy(link.id) || std::find(rear.begin(), rear.end(), link.id) != rear.end()) continue;
+            if (bordersEnemy(link.id) || std::find(rear.begin(), rear.end(), link.id) != rear.end()) continue;
             rear.push_back(link.id);
         }
     }
@@ -747,17 +755,12 @@ void CFront::ManageReserves() {
         else
             ++i;
     }
-    // Each rear province's count of neighbours on the enemy line, asked again on every round of
-    // the thinning below: nothing changes the map meanwhile, so it is counted once.
-    std::unordered_map<int, int> borderingOf;
     auto bordering = [&](int id) {
-        auto [at, added] = borderingOf.try_emplace(id, 0);
-        if (added) {
-            const CProvince* p = GetProvince(id);
-            for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
-                if (BordersEnemy(p->GetNeighbourId(j))) ++at->second;
-        }
-        return at->second;
+        int count = 0;
+        const CProvince* p = GetProvince(id);
+        for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
+            if (bordersEnemy(p->GetNeighbourId(j))) ++count;
+        return count;
     };
     while (rear.size() > half) {
         size_t worst = 0;
