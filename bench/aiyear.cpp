@@ -12,11 +12,15 @@
 #include "ai/operations/Front.h"
 #include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/TransportMinister.h"
+#include "persistence/ScriptWriter.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,5 +276,99 @@ void BM_TransportTock(benchmark::State& state) {
     state.counters["armies"] = transport->GetArmyList()->GetCount();
 }
 BENCHMARK(BM_TransportTock)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// ---- Proof that a speed-up changes nothing: plays the world with every country computer-run
+// (VQ_BENCH_DIGEST_DAYS days, 10 by default) and prints what it ran and a digest of every unit
+// (place, path, mission, divisions' strength and organisation), of the air records and of the
+// saved game. Two builds that print the same line played the same game.
+struct SDigest {
+    uint64_t value = 1469598103934665603ull;
+    void Add(const void* data, size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void Add(const T& number) { Add(&number, sizeof number); }
+};
+
+void DigestUnits(SDigest& digest) {
+    for (CVQCountry* country : g_countries) {
+        if (!country) continue;
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            const CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (!unit) continue;
+            digest.Add(unit->GetID().id);
+            digest.Add(unit->GetLocation());
+            for (int province : unit->GetPath()) digest.Add(province);
+            digest.Add(unit->m_mission ? unit->m_mission->m_type : -1);
+            digest.Add(unit->m_mission ? unit->m_mission->m_target : -1);
+            for (const auto& division : unit->m_divisions) {
+                digest.Add(division->m_type);
+                digest.Add(division->m_strength);
+                digest.Add(division->m_organisation);
+            }
+        }
+    }
+}
+
+// Field by field: the record's padding holds whatever the memory held.
+void DigestRecord(SDigest& digest, const CUnitStrength& record) {
+    digest.Add(record.province);
+    digest.Add(record.country);
+    digest.Add(record.values);
+    digest.Add(record.air);
+    digest.Add(record.land);
+    digest.Add(record.naval);
+    digest.Add(record.date.GetTotalHours());
+}
+
+void DigestStrengthHistories(SDigest& digest) {
+    for (const CStrengthHistory& history : g_global->strengthHistories) {
+        digest.Add(history.m_queue.size());
+        for (const CUnitStrength& record : history.m_queue) DigestRecord(digest, record);
+        DigestRecord(digest, history.m_landSum);
+    }
+}
+
+void BM_AIYearDigest(benchmark::State& state) {
+    const char* asked = std::getenv("VQ_BENCH_DIGEST_DAYS");
+    const int days = asked && std::atoi(asked) > 0 ? std::atoi(asked) : 10;
+    for (auto _ : state) {
+        SWorld world(true);
+        world.counts = {};
+        world.server->requests = 0;
+        world.server->byServer.clear();
+        world.noticeCounter->notices = 0;
+        SDigest units, histories;
+        for (int hour = 0; hour < 24 * days; ++hour) {
+            world.Hour();
+            if (hour % 24 == 23) DigestUnits(units);
+            DigestStrengthHistories(histories);
+        }
+        SDigest save;
+        {
+            CScriptWriter writer;
+            if (writer.Open("digest.vqg")) {
+                writer.WriteSavedGame();
+                writer.Close();
+                std::ifstream in("digest.vqg", std::ios::binary);
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                save.Add(text.data(), text.size());
+            }
+        }
+        const ai_year::SRunCounts& c = world.counts;
+        std::printf("AI digest, %d days: %lld ticks, %lld requests, %lld notices, %lld offers answered; units %016llx, "
+                    "air records %016llx, save %016llx\n",
+                    days, static_cast<long long>(c.ticks), static_cast<long long>(world.server->requests),
+                    static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.offers),
+                    static_cast<unsigned long long>(units.value), static_cast<unsigned long long>(histories.value),
+                    static_cast<unsigned long long>(save.value));
+    }
+}
+BENCHMARK(BM_AIYearDigest)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace

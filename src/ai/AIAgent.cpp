@@ -46,7 +46,7 @@ CAIAgent::~CAIAgent() {
     if (IsLiveAgent(m_owner)) m_owner->m_peons.Remove(this);
     UnwatchAllUnits();
     // Units that still name the agent (an agent killed under an inactive king keeps them).
-    CVQUnit::ForgetAgent(this);
+    if (m_mayHoldUnits) CVQUnit::ForgetAgent(this);
     for (CAISubscriberList& list : g_aiSubscribers) list.Remove(this);
     ClearID();
 }
@@ -275,6 +275,7 @@ void CAIAgent::TakeUnit(CVQUnit* unit) {
         if (unit->m_agent != this) unit->m_agent = nullptr;
         return;
     }
+    m_mayHoldUnits = true;
     unit->m_agent = this;
     CVQUnitList* list = unit->IsArmy() ? GetArmyList() : unit->IsAir() ? GetAirList() : GetFleetList();
     if (list && !list->Contains(unit)) list->AddHead(unit);

@@ -207,6 +207,10 @@ public:
     bool IsCancelled() const { return m_cancelled; }
     bool IsFinished() const { return m_finished; }
 
+    // For an agent made only to be weighed and dropped (a candidate plan): no unit names it until
+    // it takes one, so its end need not look through every unit.
+    void MarkHoldingNoUnit() { m_mayHoldUnits = false; }
+
     // Whether the pointer names an agent not yet destroyed (never read before this answers).
     static bool IsLiveAgent(const CAIAgent* agent);
     // How many agents exist now, of every country.
@@ -218,6 +222,7 @@ protected:
     bool m_cancelled = false;
     bool m_finished = false;
     CAIAgent* m_owner = nullptr;
+    bool m_mayHoldUnits = true;
     CList<CAIAgent*> m_peons;
     CList<CVQUnit*> m_watched;
 };

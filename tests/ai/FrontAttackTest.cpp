@@ -145,6 +145,92 @@ TEST_F(FrontAttackTest, NoLaunchBelowTheRequiredOddsAndTheIdleCountGrows) {
         EXPECT_TRUE(node->value->attackers.IsEmpty()) << node->value->province;
 }
 
+// Enemy armies whose paths lead through a target within the reinforcement window join its
+// defenders: each record sees only the armies bound through it, however many records the enemy's
+// armies are weighed for in one pass.
+TEST_F(FrontAttackTest, EnemyArmiesOnTheirWayInJoinTheDefendersOfEachProvinceOnTheirPath) {
+    struct Case {
+        const char* name;
+        int reinforcementDays;
+        bool counted;
+    };
+    const Case cases[] = {{"within the window", 30, true}, {"beyond it", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9});
+        Prefs().enemy_reinf_days = c.reinforcementDays;
+        CVQUnit& toFour = AddArmy(kSecond, 5, 1);
+        toFour.m_path = {4};
+        CVQUnit& toTen = AddArmy(kSecond, 11, 1);
+        toTen.m_path = {10};
+        CVQUnit& elsewhere = AddArmy(kSecond, 6, 1);
+        elsewhere.m_path = {5};
+        CVQUnit& standing = AddArmy(kSecond, 5, 1);
+        FrontArmy(front, 3, 1);
+        front.Evaluate();
+        front.PlanAttacks();
+        CFrontProvince* four = nullptr;
+        CFrontProvince* ten = nullptr;
+        for (auto* node = front.GetEnemyRecords().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value) continue;
+            if (node->value->province == 4) four = node->value;
+            if (node->value->province == 10) ten = node->value;
+        }
+        ASSERT_NE(four, nullptr);
+        ASSERT_NE(ten, nullptr);
+        EXPECT_EQ(four->defenders.Contains(&toFour), c.counted);
+        EXPECT_EQ(ten->defenders.Contains(&toTen), c.counted);
+        EXPECT_FALSE(four->defenders.Contains(&toTen));
+        EXPECT_FALSE(ten->defenders.Contains(&toFour));
+        for (CFrontProvince* record : {four, ten}) {
+            EXPECT_FALSE(record->defenders.Contains(&elsewhere)) << record->province;
+            EXPECT_FALSE(record->defenders.Contains(&standing)) << record->province;
+        }
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0), unit->m_path.clear();
+    }
+}
+
+// An attack already on its way that is strong enough keeps the target: no other army is sent.
+TEST_F(FrontAttackTest, AnAttackUnderWayStrongEnoughSendsNoOneElse) {
+    m_map->SetController(10, kFirst);
+    struct Case {
+        const char* name;
+        bool underWay;
+        bool idleSent;
+    };
+    const Case cases[] = {{"an attack under way", true, false}, {"none", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9, 10});
+        Prefs().base_attack_odds = Prefs().min_attack_odds = 0.01f;
+        Prefs().max_attack_odds = 0.01f;
+        AddArmy(kSecond, 4, 1);
+        CVQUnit& idle = FrontArmy(front, 10, 3);
+        CVQUnit* moving = nullptr;
+        if (c.underWay) {
+            moving = &AddArmy(kFirst, 3, 3);
+            moving->m_path = {4};
+            moving->GetMission().m_type = 1;
+            moving->GetMission().m_target = 4;
+        }
+        front.regroup = false;
+        front.Evaluate();
+        front.regroup = false;
+        front.PlanAttacks();
+        const bool sent = idle.m_mission && idle.m_mission->m_type == 1 && idle.m_mission->m_target == 4;
+        EXPECT_EQ(sent, c.idleSent);
+        if (moving) {
+            EXPECT_EQ(moving->m_mission->m_target, 4) << "the attack under way goes on";
+            EXPECT_EQ(moving->m_path, (std::vector<int>{4}));
+        }
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0), unit->m_path.clear(), unit->m_mission.reset();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -199,6 +199,38 @@ TEST_F(CInvasionPlanTest, NothingIsPlannedAgainstABeachBesideOurOwnLandOrOneList
     EXPECT_EQ(Log(), "");
 }
 
+// The force sails best first: marines before infantry before the rest, and of two alike the one
+// listed earlier. The beach needs one division, so only the first army of the force is taken.
+struct SInvasionForceCase {
+    const char* name;
+    std::vector<int> divisionTypes;  // one army of two divisions of each type, in list order
+    size_t chosen;
+};
+
+void PrintTo(const SInvasionForceCase& c, std::ostream* os) { *os << c.name; }
+
+class CInvasionForceOrderTest : public CInvasionPlanTest, public ::testing::WithParamInterface<SInvasionForceCase> {};
+
+TEST_P(CInvasionForceOrderTest, TheBestScoredArmySailsAndOfEqualOnesTheEarlierListed) {
+    GiveSecondPortAway();
+    std::vector<CVQUnit*> armies;
+    for (int type : GetParam().divisionTypes) armies.push_back(&AddUnit(kUnitLand, kFirst, kHomePort, type));
+    m_king->PlanInvasion();
+    for (size_t i = 0; i < armies.size(); ++i)
+        EXPECT_EQ(armies[i]->m_invasionTarget, i == GetParam().chosen ? kEnemyPort : 0) << "army " << i;
+}
+
+constexpr int kInvasionInfantry = 0, kInvasionCavalry = 1, kInvasionMarines = 7;
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CInvasionForceOrderTest,
+    ::testing::Values(
+        SInvasionForceCase{"MarinesLeadThoughListedLast",
+                           {kInvasionCavalry, kInvasionInfantry, kInvasionInfantry, kInvasionMarines}, 3},
+        SInvasionForceCase{"OfEqualInfantryTheEarlier", {kInvasionCavalry, kInvasionInfantry, kInvasionInfantry}, 1},
+        SInvasionForceCase{"OfEqualArmiesTheFirst", {kInvasionCavalry, kInvasionCavalry}, 0}),
+    [](const ::testing::TestParamInfo<SInvasionForceCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {

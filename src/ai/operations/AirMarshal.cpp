@@ -398,6 +398,7 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
     if (country.nuke > 0 && country.allowedMissions[kMissionNuclear] && FindNuclearCarrier(*unit, country) &&
         country.nuke > CAINukeStrikePlan::GetPendingStrikes())
         candidates.push_back(std::make_unique<CAINukeStrikePlan>(m_king));
+    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     if (candidates.empty()) return nullptr;
     float best = 0.0f;
     CAIAirProvinceTargetPlan* bestPlan = nullptr;
@@ -441,6 +442,7 @@ CAIAirPlan* CAIAirMarshal::FindBestBasePlan(CActualAirTaskForce& taskForce) {
     candidates.push_back(std::make_unique<CAIIdlePlan>(m_king));
     candidates.push_back(std::make_unique<CAIReorganizePlan>(m_king));
     candidates.push_back(std::make_unique<CAIAirAssultPlan>(m_king));
+    for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     if (const CAirTaskForceType* type = taskForce.GetType())
         std::erase_if(candidates, [type](const auto& plan) { return !type->AllowsPlan(plan->GetPlanType()); });
     float best = 0.0f;

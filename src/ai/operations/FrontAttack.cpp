@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -64,6 +66,48 @@ int MissionTarget(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission-
 void SetMission(CVQUnit& unit, int type, int target) {
     unit.GetMission().SendSetMission(unit, type, target, 1, 1.0f, true, true, true, GetCurrentDate(), CGameDate());
 }
+
+// Moving towards the province on an attack-kind mission: the attack under way there.
+bool IsUnderWayTo(const CVQUnit& unit, int province) {
+    return unit.IsArmy() && unit.IsMoving() && MissionTarget(unit) == province && MissionType(unit) != kMissionNone;
+}
+
+// The country's armies on their way to each province, in unit-list order.
+class CArmiesByMissionTarget {
+public:
+    explicit CArmiesByMissionTarget(const CVQCountry& country) {
+        ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
+            if (IsUnderWayTo(*unit, MissionTarget(*unit))) m_byTarget[MissionTarget(*unit)].push_back(unit);
+        });
+    }
+    const std::vector<CVQUnit*>& On(int province) const {
+        static const std::vector<CVQUnit*> none;
+        auto found = m_byTarget.find(province);
+        return found == m_byTarget.end() ? none : found->second;
+    }
+
+private:
+    std::unordered_map<int, std::vector<CVQUnit*>> m_byTarget;
+};
+
+// The moving armies of the countries the targets meet, in unit-list order: one walk of a
+// country's units for all its records. Nothing in the target choice moves a unit.
+class CMovingArmies {
+public:
+    const std::vector<CVQUnit*>& Of(const CVQCountry& country) {
+        for (const auto& [index, armies] : m_byCountry)
+            if (index == country.GetIndex()) return armies;
+        m_byCountry.emplace_back(country.GetIndex(), std::vector<CVQUnit*>());
+        std::vector<CVQUnit*>& armies = m_byCountry.back().second;
+        ForEachLiveEntry(country.GetUnitList(), [&](CVQUnit* unit) {
+            if (unit->IsArmy() && unit->IsMoving()) armies.push_back(unit);
+        });
+        return armies;
+    }
+
+private:
+    std::deque<std::pair<int, std::vector<CVQUnit*>>> m_byCountry;  // few countries; stable references
+};
 
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
@@ -368,6 +412,7 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
     const QAVFrontPrefs& prefs = GetPrefs();
     const int self = m_country->GetIndex();
     std::vector<CFrontProvince*> targets;
+    CMovingArmies movingArmies;
     for (CFrontProvince* enemy : LiveEntries(m_enemyRecords)) {
         const CProvince* e = GetProvince(enemy->province);
         const CVQCountry* controller = e ? e->GetController() : nullptr;
@@ -379,14 +424,12 @@ std::vector<CFrontProvince*> CFront::ChooseTargets() {
         }
         // Enemy units on their way in.
         const int window = prefs.enemy_reinf_days * 24;
-        ForEachLiveEntry(controller->GetUnitList(), [&](CVQUnit* unit) {
-            if (!unit->IsArmy() || !unit->IsMoving() || !unit->IsProvinceOnPath(enemy->province) ||
-                enemy->defenders.Contains(unit))
-                return;
-            if (CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), enemy->province) > window) return;
+        for (CVQUnit* unit : movingArmies.Of(*controller)) {
+            if (!unit->IsProvinceOnPath(enemy->province) || enemy->defenders.Contains(unit)) continue;
+            if (CVQUnitServer::ComputeMoveTime(unit, unit->GetLocation(), enemy->province) > window) continue;
             enemy->defenders.AddTail(unit);
             enemy->ownStrength += SumDivisionValues(*unit, kFrontSideDefence, false, enemy->province, false);
-        });
+        }
         int bonus = 0;
         enemy->nearExposed = false;
         for (int i = 0; i < e->GetNeighbourCount(); ++i) {
@@ -443,6 +486,10 @@ void CFront::PlanAttacks() {
 
     MarkEnemyRecords();
     std::vector<CFrontProvince*> targets = ChooseTargets();
+    // One walk of the unit list for every target. The launches below only turn idle units, or
+    // units already bound for the target at hand, towards that target, so no unit can join a
+    // later target's attack in between.
+    CArmiesByMissionTarget underWay(*m_country);
     std::vector<CVQUnit*> excluded;
     std::vector<const CVQLeader*> placed;
     std::vector<CFrontProvince*> done;
@@ -473,14 +520,12 @@ void CFront::PlanAttacks() {
         // The attack already under way.
         target->attackers.RemoveAll();
         std::vector<int> under;
-        ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
-            if (unit->IsArmy() && unit->IsMoving() && MissionTarget(*unit) == target->province &&
-                MissionType(*unit) != kMissionNone) {
-                target->attackers.AddTail(unit);
-                if (std::find(under.begin(), under.end(), unit->GetLocation()) == under.end())
-                    under.push_back(unit->GetLocation());
-            }
-        });
+        for (CVQUnit* unit : underWay.On(target->province)) {
+            if (!CVQUnit::IsLiveUnit(unit) || !IsUnderWayTo(*unit, target->province)) continue;
+            target->attackers.AddTail(unit);
+            if (std::find(under.begin(), under.end(), unit->GetLocation()) == under.end())
+                under.push_back(unit->GetLocation());
+        }
         auto groupOdds = [&](int directions) {
             return ComputeOdds(target->GetAttackerStrength(kFrontSideAttack),
                                target->GetDefenderStrength(kFrontSideDefence) *

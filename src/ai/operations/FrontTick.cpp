@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -695,6 +696,14 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
 
 void CFront::ManageReserves() {
     const int self = m_country->GetIndex();
+    // Whether a province borders the enemy, asked many times over while the rear is chosen and
+    // thinned: nothing changes the map meanwhile, so each is asked once.
+    std::unordered_map<int, bool> bordersEnemyOf;
+    auto bordersEnemy = [&](int id) {
+        auto [at, added] = bordersEnemyOf.try_emplace(id, false);
+        if (added) at->second = BordersEnemy(id);
+        return at->second;
+    };
     std::vector<int> rear;
     for (CFrontProvince* record : LiveEntries(m_provinces)) {
         const CProvince* p = GetProvince(record->province);
@@ -705,7 +714,7 @@ void CFront::ManageReserves() {
             if (!n || link.kind == kAdjacencyImpassable || !n->IsLand() || !HasInfrastructure(*n)) continue;
             const int controller = n->GetControllerId();
             if (!n->GetController() || (controller != self && !m_country->IsAlliedWith(controller))) continue;
-            if (BordersEnemy(link.id) || std::find(rear.begin(), rear.end(), link.id) != rear.end()) continue;
+            if (bordersEnemy(link.id) || std::find(rear.begin(), rear.end(), link.id) != rear.end()) continue;
             rear.push_back(link.id);
         }
     }
@@ -746,15 +755,18 @@ void CFront::ManageReserves() {
         else
             ++i;
     }
+    auto bordering = [&](int id) {
+        int count = 0;
+        const CProvince* p = GetProvince(id);
+        for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
+            if (bordersEnemy(p->GetNeighbourId(j))) ++count;
+        return count;
+    };
     while (rear.size() > half) {
         size_t worst = 0;
         int worstScore = 0;
         for (size_t i = 0; i < rear.size(); ++i) {
-            int bordering = 0;
-            const CProvince* p = GetProvince(rear[i]);
-            for (int j = 0; p && j < p->GetNeighbourCount(); ++j)
-                if (BordersEnemy(p->GetNeighbourId(j))) ++bordering;
-            const int score = bordering - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
+            const int score = bordering(rear[i]) - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
             if (i == 0 || score < worstScore) worst = i, worstScore = score;
         }
         rear.erase(rear.begin() + static_cast<long>(worst));

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace {
 
@@ -281,34 +282,38 @@ void CAIKing::PlanInvasion() {
 }
 
 std::vector<CVQUnit*> CAIKing::CollectInvasionForce(bool frontAtHome, const CVQOwnerArea* homeArea) const {
+    // The armies best first: each scored once, the higher score first and, between equal scores,
+    // the one earlier in the unit list; a score at or below the floor (or none) never takes part.
+    struct SCandidate {
+        CVQUnit* unit;
+        float score;
+    };
+    std::vector<SCandidate> candidates;
+    std::unordered_set<const CVQUnit*> seen;
+    ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
+        if (!unit->IsArmy() || unit->IsInCombat() || unit->m_carrier || unit->m_retreating) return;
+        if (unit->m_agent && IsLiveAgent(unit->m_agent) &&
+            (unit->m_agent->IsFront() || unit->m_agent->IsTransportMinister()))
+            return;
+        const CProvince* at = unit->GetProvince();
+        if (!at || at->GetIndex() < 1 || unit->HasGarrisonDivision() || unit->HasLockedDivision() ||
+            at->HasHostileNeighbour(false) || unit->HasParatrooperDivision() || !seen.insert(unit).second)
+            return;
+        const CVQOwnerArea* area = at->GetArea();
+        float score = -10.0f * static_cast<float>(area ? area->drawnDivisions : 0) - ProvinceDistance(at->GetIndex(), 0) -
+                      unit->GetStrengthLossPercent() + 100.0f * static_cast<float>(unit->CountDivisionsOfType(kMarine)) +
+                      50.0f * static_cast<float>(unit->CountDivisionsOfType(kInfantry)) +
+                      50.0f * static_cast<float>(unit->CountDivisionsOfType(kMountain));
+        if (unit->GetControllingCountry() != m_country) score -= 100.0f;
+        if (area && area == homeArea) score += frontAtHome ? -100.0f : 150.0f;
+        if (score > kNoScore) candidates.push_back({unit, score});
+    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const SCandidate& a, const SCandidate& b) { return a.score > b.score; });
     std::vector<CVQUnit*> force;
-    for (;;) {
-        CVQUnit* best = nullptr;
-        float bestScore = kNoScore;
-        ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
-            if (!unit->IsArmy() || unit->IsInCombat() || unit->m_carrier || unit->m_retreating) return;
-            if (unit->m_agent && IsLiveAgent(unit->m_agent) &&
-                (unit->m_agent->IsFront() || unit->m_agent->IsTransportMinister()))
-                return;
-            const CProvince* at = unit->GetProvince();
-            if (!at || at->GetIndex() < 1 || unit->HasGarrisonDivision() || unit->HasLockedDivision() ||
-                std::find(force.begin(), force.end(), unit) != force.end() || at->HasHostileNeighbour(false) || unit->HasParatrooperDivision())
-                return;
-            const CVQOwnerArea* area = at->GetArea();
-            float score = -10.0f * static_cast<float>(area ? area->drawnDivisions : 0) - ProvinceDistance(at->GetIndex(), 0) -
-                          unit->GetStrengthLossPercent() + 100.0f * static_cast<float>(unit->CountDivisionsOfType(kMarine)) +
-                          50.0f * static_cast<float>(unit->CountDivisionsOfType(kInfantry)) +
-                          50.0f * static_cast<float>(unit->CountDivisionsOfType(kMountain));
-            if (unit->GetControllingCountry() != m_country) score -= 100.0f;
-            if (area && area == homeArea) score += frontAtHome ? -100.0f : 150.0f;
-            if (score > bestScore) {
-                bestScore = score;
-                best = unit;
-            }
-        });
-        if (!best) return force;
-        force.push_back(best);
-    }
+    force.reserve(candidates.size());
+    for (const SCandidate& candidate : candidates) force.push_back(candidate.unit);
+    return force;
 }
 
 bool CAIKing::ScoreInvasionTarget(const CProvince& p, const CVQOwnerArea& area, int listed, const CProvince* harbour,
