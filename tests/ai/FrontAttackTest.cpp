@@ -41,33 +41,45 @@ TEST_F(FrontAttackTest, RequiredOddsFallWithIdleTicksAndForEasyTargets) {
     CFront& front = MakeFront({3, 9});
     Prefs().base_attack_odds = 2.5f;
     Prefs().min_attack_odds = 1.0f;
+    // Morale: 0 none, 1 ours far above theirs, 2 theirs above ours. Supply: our reach in 3 (the
+    // target's only neighbour we hold) and theirs in the target, in percent.
     struct Case {
         int ticksSinceAttack;
-        bool besideOtherFront, outOfSupply, weakEnemy;
+        bool besideOtherFront, outOfSupply;
+        int morale, ourSupply, theirSupply;
         float required;
     };
     const Case cases[] = {
-        {0, false, false, false, 2.5f},   {5, false, false, false, 1.75f}, {10, false, false, false, 1.0f},
-        {20, false, false, false, 1.0f},  {5, true, false, false, 0.7f},   {5, false, true, false, 0.5f},
-        {5, true, true, false, 0.5f},     {5, false, false, true, 0.33f},
+        {0, false, false, 0, 0, 0, 2.5f},      {5, false, false, 0, 0, 0, 1.75f},
+        {10, false, false, 0, 0, 0, 1.0f},     {20, false, false, 0, 0, 0, 1.0f},
+        {5, true, false, 0, 0, 0, 0.7f},       {5, false, true, 0, 0, 0, 0.5f},
+        {5, true, true, 0, 0, 0, 0.5f},        {5, false, false, 1, 0, 0, 0.33f},
+        {5, false, false, 0, 100, 40, 0.33f},  // half our supply above theirs
+        {5, false, false, 0, 100, 70, 0.33f},  // 0.8 of ours above theirs, morale level
+        {5, false, false, 2, 100, 70, 1.75f},  // ... but their morale higher
+        {5, false, false, 0, 100, 90, 1.75f},  {5, false, false, 2, 100, 40, 0.33f},
     };
     CFrontProvince target(4);
     for (const Case& c : cases) {
         AI(kFirst).divisionTemplates[0].reset();
         AI(kSecond).divisionTemplates[0].reset();
-        if (c.weakEnemy) {
+        if (c.morale) {
             AI(kFirst).divisionTemplates[0] = std::make_unique<CLandDivisionTemplate>();
-            AI(kFirst).divisionTemplates[0]->values[1] = 60.0f;
+            AI(kFirst).divisionTemplates[0]->values[1] = c.morale == 1 ? 60.0f : 40.0f;
             AI(kSecond).divisionTemplates[0] = std::make_unique<CLandDivisionTemplate>();
-            AI(kSecond).divisionTemplates[0]->values[1] = 29.0f;
+            AI(kSecond).divisionTemplates[0]->values[1] = c.morale == 1 ? 29.0f : 50.0f;
         }
+        AI(kFirst).supplyReach[3] = c.ourSupply;
+        AI(kSecond).supplyReach[4] = c.theirSupply;
         front.ticksSinceAttack = c.ticksSinceAttack;
         target.adjacentToOtherFront = c.besideOtherFront;
         EXPECT_FLOAT_EQ(front.RequiredOdds(target, c.outOfSupply), c.required)
-            << c.ticksSinceAttack << " " << c.besideOtherFront << c.outOfSupply << c.weakEnemy;
+            << c.ticksSinceAttack << " " << c.besideOtherFront << c.outOfSupply << " morale " << c.morale
+            << " supply " << c.ourSupply << "/" << c.theirSupply;
     }
     AI(kFirst).divisionTemplates[0].reset();
     AI(kSecond).divisionTemplates[0].reset();
+    AI(kFirst).supplyReach[3] = AI(kSecond).supplyReach[4] = 0;
 }
 
 TEST_F(FrontAttackTest, PassivityHoldsBackAboutThreeQuartersOfTheChecks) {

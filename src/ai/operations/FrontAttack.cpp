@@ -463,9 +463,22 @@ float CFront::RequiredOdds(const CFrontProvince& target, bool outOfSupply) const
     if (target.adjacentToOtherFront) required = 0.7f * prefs.min_attack_odds;
     if (outOfSupply) required = 0.5f * prefs.min_attack_odds;
     const CProvince* e = GetProvince(target.province);
+    const CVQCountry* enemy = e ? e->GetController() : nullptr;
+    // a: how well the front's side is supplied around the target, each neighbour by its own controller.
+    float friendlySupply = 0.0f;
+    int friendlyNeighbours = 0;
+    for (int i = 0; e && i < e->GetNeighbourCount(); ++i) {
+        const CProvince* n = GetProvince(e->GetNeighbourId(i));
+        const CVQCountry* holder = n ? n->GetController() : nullptr;
+        if (!holder || (holder != m_country && !m_country->IsAlliedWith(holder->GetIndex()))) continue;
+        friendlySupply += holder->GetSupplyEfficiency(n->GetIndex());
+        ++friendlyNeighbours;
+    }
+    const float a = friendlyNeighbours ? friendlySupply / static_cast<float>(friendlyNeighbours) : 0.0f;
+    const float x = enemy ? enemy->GetSupplyEfficiency(target.province) : 0.0f;
     const float mu = InfantryMorale(m_country);
-    const float me = InfantryMorale(e ? e->GetController() : nullptr);
-    if (0.5f * mu > me) required = 0.33f * prefs.min_attack_odds;
+    const float me = InfantryMorale(enemy);
+    if (0.5f * mu > me || 0.5f * a > x || (0.8f * a > x && mu >= me)) required = 0.33f * prefs.min_attack_odds;
     return required;
 }
 
