@@ -351,11 +351,13 @@ void BM_AIYearDigest(benchmark::State& state) {
         }
         SDigest save;
         {
+            // Beside the world's files, not in whatever folder the benchmark was started from.
+            const std::string path = (std::filesystem::temp_directory_path() / "vq_bench_aiyear_digest.vqg").string();
             CScriptWriter writer;
-            if (writer.Open("digest.vqg")) {
+            if (writer.Open(path.c_str())) {
                 writer.WriteSavedGame();
                 writer.Close();
-                std::ifstream in("digest.vqg", std::ios::binary);
+                std::ifstream in(path, std::ios::binary);
                 const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 save.Add(text.data(), text.size());
             }
