@@ -194,9 +194,10 @@ int CVQEvent::Process() {
         g_interface->m_clickPermit = 1;
         g_interface->m_hoverToken = 1;
     }
-    // A client's order for its own country goes to the host alone: the host runs it in its hour
-    // and sends it to every machine, this one included, so all run it at the same point.
-    if (IsSend() && IsRunLocally() && IsNetworkClient() && IsClientCountryCommand(type)) SetRunLocally(false);
+    // A client's order for its own country, or its pause request, goes to the host alone: the
+    // host runs it in its hour and sends it to every machine, this one included, so all run it at
+    // the same point.
+    if (IsSend() && IsRunLocally() && IsNetworkClient() && IsRunOnTheHostsWord(type)) SetRunLocally(false);
     if (IsSend()) g_scheduler.AddOutgoing(std::make_unique<CVQNetEvent>(*this));
     if (!IsRunLocally()) return kEventNotHandled;
     // The servers check whose request they run: the host's own, or a client's packet.

@@ -12,6 +12,7 @@
 #include "core/TextFormat.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/MiscValues.h"
@@ -541,7 +542,7 @@ void CVQUnit::RunRetreatAndExile() {
     if (m_deleted) return;
     if (HasPath() || fighting) {
         if (HasPath() && !fighting && !m_retreating && host && g_combatServer)
-            g_combatServer->CheckUnitArrival(this, m_location);
+            g_combatServer->HoldArrivalCheck(this, m_location);
         return;
     }
     const CVQCountry* owner = GetCountry(m_owner);
@@ -560,7 +561,7 @@ void CVQUnit::RunRetreatAndExile() {
         }
     }
     if (host && g_combatServer && !HasPath() && !IsInCombat() && !IsInBombardment())
-        g_combatServer->CheckUnitArrival(this, m_location);
+        g_combatServer->HoldArrivalCheck(this, m_location);
 }
 
 bool CVQUnit::ReturnToBase() {
@@ -583,14 +584,14 @@ void CVQUnit::ResolveRetreat() {
             if (host) CVQEvent::PostBroadcast(KillAllDivisions(here ? here->GetControllerId() : kNoCountry));
         } else {
             ClearRetreating();
-            if (host && g_combatServer) g_combatServer->CheckUnitArrival(this, next);
+            if (host && g_combatServer) g_combatServer->HoldArrivalCheck(this, next);
         }
         return;
     }
     if (!host) return;
     if (IsArmy() && !m_retreating && IsStepDue()) {
         if (IsEnemyArmyInProvince(next) && !IsFightingInProvince(next) && g_combatServer)
-            g_combatServer->CheckUnitArrival(this, next);
+            g_combatServer->HoldArrivalCheck(this, next);
         return;
     }
     if (m_retreating && HasPath() && m_movetime.GetTotalHours() < NowHours()) {
@@ -633,11 +634,16 @@ int CVQUnit::OnTimerHour() {
     auto gone = [&] { return Find(self) != this; };
     // 1.
     if (host && !IsFleet()) SlowDownInBattle();
-    // 2. Experience of the fight, run on every peer.
+    // 2. Experience of the fight, run on every peer. It runs right after the date step, before
+    // the hour's dated work: the host applies what that work decides (a round's retreats, its
+    // computer players' orders) at once, the other machines only after it, so a later reading
+    // would count different sides.
     if (IsInCombat() || IsInBombardment()) {
         auto experience = std::make_unique<CVQRecordEvent>(_CVQEVT_GAIN_UNIT_EXP_, GetID());
         experience->SetI32(Rec::kPayload, 0);
-        CVQEvent::PostLocalAt(std::move(experience), GetCurrentDate());
+        experience->SetSend(false);
+        experience->SetRunLocally(true);
+        g_scheduler.Push(std::move(experience), true);
     }
     // 3.
     if (m_stepStart.GetTotalHours() == now) UpdateMoveSprite();

@@ -161,6 +161,47 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// Germany's first army marches on a French province of the border an hour after the wars
+// begin: a battle there.
+void MarchIntoFrance(int hour) {
+    DeclareTwoWars(hour);
+    if (hour != 1) return;
+    const int germany = CountryIdFromTag("GER");
+    const int france = CountryIdFromTag("FRA");
+    ASSERT_NE(GetCountry(germany), nullptr);
+    int target = 0;
+    for (int id = 1; id < g_provinceCount && !target; ++id) {
+        const CProvince* province = GetProvince(id);
+        if (!province || !province->IsLand() || province->GetControllerId() != france) continue;
+        for (int i = 0; i < province->GetNeighbourCount() && !target; ++i)
+            if (const CProvince* beside = GetProvince(province->GetNeighbourId(i)); beside && beside->GetControllerId() == germany)
+                target = id;
+    }
+    ASSERT_NE(target, 0) << "France and Germany share no border";
+    for (auto* node = GetCountry(germany)->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* army = node->removed ? nullptr : node->value;
+        if (!army || !army->IsArmy() || army->m_divisions.empty()) continue;
+        CVQEvent::ProcessNow(
+            std::make_unique<CVQUnitMoveAddDestEvent>(army->GetID(), static_cast<uint16_t>(target), 1, CGameDate()));
+        return;
+    }
+    FAIL() << "Germany has no army";
+}
+
+TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
+    // Germany is a person's, so no computer player takes the army elsewhere.
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("GER");
+    const STwoMachineRun host = Play(true, 14, {}, MarchIntoFrance, "scenarios\\1936.vqg", extras);
+    ASSERT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_COMBAT_CREATE_), 0)
+        << "the march made a battle";
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    // The report's history holds what this machine's player was told: the client's player only.
+    std::vector<std::string> perMachine = kPerMachineKeys;
+    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+}
+
 // The host's player, in the first hour, refuses expeditionary forces from another country, pays
 // the dissent of an appointment and asks for a policy step: both machines keep the same flag,
 // dissent and policy.

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -309,6 +310,56 @@ TEST_F(PauseNetworkTest, AnUnpauseFromAnotherMachineLiftsNothing) {
     EXPECT_EQ(m_players[0]->GetPauseHandler().HandleEvent(MakePauseEvent(_CVQEVT_PAUSEADD_, 0).get()), kEventNotHandled);
     EXPECT_EQ(PauseButtonText(*m_players[0]), "Pause held");
     EXPECT_EQ(Paused(), kAllPaused);
+}
+
+// A client's request runs where the host runs it, on every machine alike: a press that crosses
+// the host's word on the wire (its own press, or its unpause) leaves every machine paused, naming
+// the same pausing player.
+TEST_F(PauseNetworkTest, AClientsRequestCrossingTheHostsWordPausesEveryMachineAlike) {
+    // Machine n's player presses, and the machine takes its turn: the press comes before what the
+    // others sent meanwhile is heard there.
+    const auto pressBeforeHearing = [this](size_t n) {
+        Activate(*m_machines[n]);
+        m_players[n]->PostPauseRequest();
+        StepMachine(*m_machines[n]);
+    };
+    struct SCrossing {
+        const char* name;
+        std::function<void()> cross;
+        int32_t pauser;
+    };
+    const SCrossing cases[] = {
+        {"host and client press at once",
+         [&] {
+             pressBeforeHearing(1);
+             pressBeforeHearing(0);
+         },
+         0},
+        {"a client presses while the host's unpause travels",
+         [&] {
+             Press(0);
+             TickAll();
+             m_timer->FireTimes(kCountdownTicks);
+             TickAll();
+             // Client two lifts the pause once the countdown is over: the host unpauses and
+             // sends its word; client one presses before it hears it.
+             pressBeforeHearing(2);
+             StepMachine(*m_machines[0]);
+             EXPECT_FALSE(m_players[0]->GetPauseHandler().IsPaused());
+             pressBeforeHearing(1);
+         },
+         1},
+    };
+    for (const SCrossing& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.cross();
+        Settle();
+        EXPECT_EQ(Paused(), kAllPaused);
+        for (auto& player : m_players) EXPECT_EQ(player->GetPauseHandler().m_pausingPlayer, c.pauser);
+        // The pauser lifts it again, everywhere.
+        Press(static_cast<int>(c.pauser));
+        EXPECT_EQ(Paused(), kNonePaused);
+    }
 }
 
 // Each machine starts its countdown at its own first frame of the pause, so the countdowns of two

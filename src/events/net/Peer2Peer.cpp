@@ -397,9 +397,9 @@ bool CPeer2Peer::TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet
     if (!MayClientSend(packet.subspan(2), slot)) return false;
     LogReceivedEvent(EventBytes::ReadU16(packet, 2));
     // A country choice is a request: the host's answer, not the request, reaches the others.
-    // A country's order goes out with the host's own work as it runs here.
+    // A country's order and a pause request go out with the host's own work as they run here.
     const uint16_t type = EventBytes::ReadU16(packet, 2);
-    if (IsClientCountryCommand(type)) {
+    if (IsRunOnTheHostsWord(type)) {
         event.SetSend(true);
     } else if (type != APPMSG_COUNTRY && m_transport) {
         std::vector<uint8_t> relay{kNetMessageEvent};

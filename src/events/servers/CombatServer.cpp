@@ -7,6 +7,8 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
+#include "events/Scheduler.h"
+#include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
@@ -17,6 +19,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -105,6 +108,11 @@ int CVQCombatServer::HandleEvent(CVQEvent* event) {
                 CheckUnitArrival(unit, unit->GetLocation());
             return kEventConsumed;
         }
+        case _CVQEVT_TIMER_HOUR_:
+            // The game-wide hour reaches every server too; only the one held here is ours.
+            if (event->GetAddressee() != GetID()) return kEventNotHandled;
+            RunHeldArrivalChecks();
+            return kEventConsumed;
         default:
             return kEventNotHandled;
     }
@@ -161,6 +169,26 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
         unit->m_mission->m_taskTarget == provinceId && !unit->IsMoving() && province->IsWater() &&
         (mission == kMissionConvoyAirRaid || mission == kMissionNavalPatrol))
         unit->RaidConvoy();
+}
+
+void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
+    if (!unit || unit->m_deleted || province == 0) return;
+    if (m_heldArrivals.empty()) {
+        auto hour = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0);
+        hour->SetSend(false);
+        hour->SetRunLocally(true);
+        g_scheduler.PushAfterDated(std::move(hour));
+    }
+    m_heldArrivals.push_back({unit->GetID(), province});
+}
+
+void CVQCombatServer::RunHeldArrivalChecks() {
+    // Checks held while these run wait for the next turn.
+    const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
+    for (const SHeldArrival& check : held) {
+        CVQUnit* unit = CVQUnit::Find(check.unit);
+        if (unit && !unit->m_deleted) CheckUnitArrival(unit, check.province);
+    }
 }
 
 int CVQCombatServer::JoinBattleInProvince(CProvince* province, CVQUnit* unit) {

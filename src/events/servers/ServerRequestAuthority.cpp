@@ -4,6 +4,7 @@
 #include "country/Country.h"
 #include "country/economy/Development.h"
 #include "events/EventBytes.h"
+#include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "military/Unit.h"
 #include "rules/ConvoyShips.h"
@@ -462,6 +463,8 @@ bool IsRightAddress(EAddress address, const CVQID& addressee, int country) {
 }  // namespace
 
 bool IsClientCountryCommand(uint16_t type) { return FindCommandRow(type) != nullptr; }
+
+bool IsRunOnTheHostsWord(uint16_t type) { return IsClientCountryCommand(type) || type == _CVQEVT_PAUSE_; }
 
 ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber) {
     const SCommandRow* row = FindCommandRow(type);

@@ -55,6 +55,10 @@ enum class ECommandCheck : uint8_t {
     kWrongValue,      // a value the command never carries from a client
 };
 bool IsClientCountryCommand(uint16_t type);
+// What a client sends to the host alone, which runs it and sends it to every machine, the sender
+// included, so that all run it in the host's order: a country's orders, and a pause request
+// (whose pausing player every machine must name alike).
+bool IsRunOnTheHostsWord(uint16_t type);
 // `playerNumber` is the number the sender was given (its new identities are of its generator).
 ECommandCheck CheckClientCountryCommand(uint16_t type, std::span<const uint8_t> data, int country, int playerNumber);
 

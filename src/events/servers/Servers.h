@@ -49,10 +49,16 @@ class CVQCombatServer : public CVQObj, public CVQStaticObject {
 public:
     CVQCombatServer() { SetID(CVQID(kIdTypeServer, kServerCombat)); }
 
-    // 38 remove a unit from a battle, 42 a battle ended, 54 a move was cancelled.
+    // 38 remove a unit from a battle, 42 a battle ended, 54 a move was cancelled; 24 addressed
+    // to this server runs the arrival checks held back during the hour.
     int HandleEvent(CVQEvent* event) override;
 
     void CheckUnitArrival(CVQUnit* unit, int province);
+    // The arrival check of a unit's hourly step. The step runs inside the date step, while the
+    // other machines hear what the host decides only after the hour's dated work: the check
+    // waits there too, so no machine counts the rest of the hour (the other units' steps and
+    // experience, the rounds) with a battle the others do not have yet.
+    void HoldArrivalCheck(CVQUnit* unit, int province);
     int JoinBattleInProvince(CProvince* province, CVQUnit* unit);
     int StartBattleWithEnemies(CProvince* province, CVQUnit* unit);
     int JoinBombardment(CProvince* province, CVQUnit* unit);
@@ -60,6 +66,15 @@ public:
     void CreateBattle(CProvince* province, int type, const CVQID& id, CVQUnit* attacker, CVQUnit* defender);
     static void ReleaseUnitFromCombat(CVQCombat* battle, CVQUnit* unit);
     void RemoveInvalidCombats(CVQCountry* country);
+
+private:
+    void RunHeldArrivalChecks();
+
+    struct SHeldArrival {
+        CVQID unit;
+        int province = 0;
+    };
+    std::vector<SHeldArrival> m_heldArrivals;
 };
 
 class CVQUnitServer : public CVQStaticObject {

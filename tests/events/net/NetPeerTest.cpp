@@ -12,7 +12,9 @@
 #include "events/net/NetEvent.h"
 #include "platform/NetTransportMemory.h"
 
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -585,10 +587,14 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     Settle();
     EXPECT_EQ(Refusals(), std::vector<std::string>{});
     EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
-    // On the host and, relayed, on player 3's machine (the lines carry the game date).
-    for (const std::string end : {"Recieved 319 (_CVQEVT_PING_)", "Recieved 193 (_CVQEVT_PAUSE_)"}) {
+    // The ping on the host and, relayed, on player 3's machine; the pause runs where the host
+    // runs it, so the host sends it to every machine, player 2's own included (the lines carry
+    // the game date).
+    const std::pair<std::string, std::ptrdiff_t> heard[] = {{"Recieved 319 (_CVQEVT_PING_)", 2}, {"Recieved 193 (_CVQEVT_PAUSE_)", 3}};
+    for (const auto& [end, machines] : heard) {
         const std::vector<std::string> log = NetLog();
-        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&end](const std::string& line) { return line.ends_with(end); }), 2)
+        EXPECT_EQ(std::count_if(log.begin(), log.end(), [&end](const std::string& line) { return line.ends_with(end); }),
+                  machines)
             << end;
     }
 
@@ -618,11 +624,12 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     }
     EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore);
     EXPECT_EQ(ChatLines(three.ran), (std::vector<std::string>{"still here"}));
-    // Player 3 names its own number and is heard on the host and by player 2.
+    // Player 3 names its own number and is heard on the host, and from the host by player 2 and
+    // by itself.
     Memory(three)->Send(Memory(three)->GetHostConnection(), EventMessage(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 3)));
     Settle();
     EXPECT_EQ(Refusals().size(), 3u);
-    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore + 2);
+    EXPECT_EQ(received("Recieved 193 (_CVQEVT_PAUSE_)"), pausesBefore + 3);
 }
 
 TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {

@@ -13,9 +13,11 @@ protected:
         return g_server->HandleEvent(&order);
     }
 
+    // The unit's hour, then what it left for after the hour's dated work (its arrival check).
     static void RunHour(CVQUnit& unit) {
         CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
         unit.HandleEvent(&hour);
+        g_scheduler.RunAllDue();
     }
 
     // The date of the move-update the host has posted for the unit, or -1.
@@ -194,7 +196,11 @@ TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
     CVQUnit* enemy = AddUnit(kUnitLand, kFrance, 3, 1);
     Order(army, 3, true);
-    RunHour(*army);
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    army->HandleEvent(&hour);
+    // Other machines hear of the attack after the hour's dated work: here it waits there too.
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
+    g_scheduler.RunAllDue();
     ASSERT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 1);
     CVQCombat* battle = CProvinceFixture::Combats((*m_map)[3]).front();
     EXPECT_TRUE(battle->GetAttackers().Holds(army));
