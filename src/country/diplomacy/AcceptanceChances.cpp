@@ -23,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -169,7 +170,21 @@ struct CWarDesirePass::SData {
     SCountriesInPlay live;
     // Per entry of the list: that country is at war with this one.
     std::array<bool, kRebelCountry> fightsCountry{};
+    // What a target's desire read of the world, kept for the next question about the same target
+    // (a planner rates a country again for each of its enemies' alliances).
+    struct STarget {
+        bool read = false;
+        std::array<bool, kRebelCountry> fights{};  // per entry of the list: at war with the target
+        bool ratioMade = false;
+        float ratio = 0.0f;
+    };
+    std::vector<STarget> targets;
     SData* previous = nullptr;
+
+    STarget& Target(int id) {
+        if (targets.empty()) targets.resize(kCountryCount);
+        return targets[static_cast<size_t>(id)];
+    }
 };
 
 namespace {
@@ -440,18 +455,25 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
     if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
     // Who fights the target is asked once, for the strengths and for the wars below.
-    const CWarDesirePass::SData* pass =
+    CWarDesirePass::SData* pass =
         g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
     std::optional<SCountriesInPlay> ownList;
     const SCountriesInPlay& live = pass ? pass->live : ownList.emplace();
-    std::array<bool, kRebelCountry> fightsTarget;
-    for (int n = 0; n < live.count; ++n) {
-        const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
-        fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+    // Within a pass the target's reads are kept for its next rating; else they are this call's.
+    std::optional<CWarDesirePass::SData::STarget> ownReads;
+    CWarDesirePass::SData::STarget& reads =
+        pass && target >= 0 && target < kCountryCount ? pass->Target(target) : ownReads.emplace();
+    std::array<bool, kRebelCountry>& fightsTarget = reads.fights;
+    if (!reads.read) {
+        for (int n = 0; n < live.count; ++n) {
+            const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
+            fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+        }
+        reads.read = true;
     }
     // The strength ratio is worked out when first needed: many targets are ruled out before.
-    float ratio = 0.0f;
-    bool ratioMade = false;
+    float& ratio = reads.ratio;
+    bool& ratioMade = reads.ratioMade;
     const auto strengthRatio = [&] {
         if (!ratioMade)
             ratio = FriendlyStrength(*other, false, GetIndex(), live, pass ? pass->fightsCountry.data() : nullptr) /
