@@ -179,6 +179,9 @@ struct CWarDesirePass::SData {
         float ratio = 0.0f;
     };
     std::vector<STarget> targets;
+    // The country's main enemy, found on the first question.
+    bool mainEnemyFound = false;
+    int mainEnemy = 0;
     SData* previous = nullptr;
 
     STarget& Target(int id) {
@@ -287,25 +290,40 @@ int CVQCountry::GetCoupChance(int target) const {
     return static_cast<int>(std::clamp(81.0f * victim->dissent + l, 0.0f, 100.0f));
 }
 
+namespace {
+int FindMainEnemyNow(const CVQCountry& country);
+}  // namespace
+
 int CVQCountry::FindMainEnemy() const {
+    // A planner's pass asks for it once per candidate: it does not depend on the candidate.
+    CWarDesirePass::SData* pass = g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
+    if (pass && pass->mainEnemyFound) return pass->mainEnemy;
+    const int found = FindMainEnemyNow(*this);
+    if (pass) pass->mainEnemy = found, pass->mainEnemyFound = true;
+    return found;
+}
+
+namespace {
+
+int FindMainEnemyNow(const CVQCountry& country) {
     constexpr float kNoEnemyScore = -100000.0f;
-    const bool cautious = IsDemocraticGovernment(GetGovernmentType());
+    const bool cautious = IsDemocraticGovernment(country.GetGovernmentType());
     int best = CVQUnit::kNoController;
     float bestScore = kNoEnemyScore;
     for (int id = 0; id < kCountryCount; ++id) {
         const CVQCountry* other = GetCountry(id);
         if (!other) continue;
-        float s = 150.0f * static_cast<float>(GovernmentGap(*this, *other));
-        const float x = 5.0f * RelationToward(*this, id);
+        float s = 150.0f * static_cast<float>(GovernmentGap(country, *other));
+        const float x = 5.0f * RelationToward(country, id);
         if (!cautious)
             s -= x;
         else if (!IsDemocraticGovernment(other->GetGovernmentType()))
             s += 500.0f - x;
         else
             s -= x + 3000.0f;
-        if (IsAtWarWith(id)) s += 1000.0f + static_cast<float>(CountDivisionsOf(*other, false));
-        if (!BordersCountry(*this, id)) s -= IsInFixedNationSet(GetIndex()) ? 1500.0f : 3000.0f;
-        s += 30.0f * PreferenceValue(*this, &CVQPreferences::combat, id);
+        if (country.IsAtWarWith(id)) s += 1000.0f + static_cast<float>(CountDivisionsOf(*other, false));
+        if (!BordersCountry(country, id)) s -= CVQCountry::IsInFixedNationSet(country.GetIndex()) ? 1500.0f : 3000.0f;
+        s += 30.0f * PreferenceValue(country, &CVQPreferences::combat, id);
         if (s > bestScore) {
             bestScore = s;
             best = id;
@@ -313,6 +331,8 @@ int CVQCountry::FindMainEnemy() const {
     }
     return best;
 }
+
+}  // namespace
 
 namespace {
 

@@ -107,8 +107,9 @@ TEST_F(AcceptanceChancesTest, AWarDesireDrawsOnlyFromTheGeneratorItIsGiven) {
     EXPECT_FLOAT_EQ(asked->RateWarDesire(99, shown), -1.0f);
 }
 
-// A planner's pass keeps what it read for a target for that target's next rating: ratings made
-// under it, a target asked again in between others, match those made without it, draw for draw.
+// A planner's pass keeps its country's main enemy (for that country only) and what it read for a
+// target for that target's next rating: ratings made under it, a target asked again in between
+// others, match those made without it, draw for draw.
 TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
     constexpr int kAcThirdParty = 8, kAcGuarantor = 9;
     CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
@@ -130,6 +131,9 @@ TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
     g_countries[kAcThirdParty]->GetRelation(6).war = 1;
     g_countries[6]->GetRelation(kAcThirdParty).war = 1;
     g_countries[kAcGuarantor]->GetRelation(7).guaranteed = GetCurrentDate();
+    // Main enemies by the worst relation: the pass's country keeps its own, another is not given it.
+    asked->GetRelation(6).relation = -200.0f;
+    g_countries[kAcProposer]->GetRelation(7).relation = -200.0f;
 
     const int order[] = {kAcProposer, 6, 7, 6, kAcProposer, 7, 6};
     const auto rateAll = [&](uint32_t& state) {
@@ -143,7 +147,12 @@ TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
     const std::vector<float> without = rateAll(stateWithout);
     ASSERT_NE(without[0], without[1]) << "the targets must rate apart for the comparison to mean anything";
     ASSERT_NE(without[1], without[2]);
+    const int askedEnemy = asked->FindMainEnemy(), proposerEnemy = proposer->FindMainEnemy();
+    ASSERT_NE(askedEnemy, proposerEnemy);
     const CWarDesirePass pass(*asked);
+    EXPECT_EQ(asked->FindMainEnemy(), askedEnemy);
+    EXPECT_EQ(proposer->FindMainEnemy(), proposerEnemy);
+    EXPECT_EQ(asked->FindMainEnemy(), askedEnemy);
     EXPECT_EQ(rateAll(stateWith), without);
     EXPECT_EQ(stateWith, stateWithout);
 }
