@@ -177,6 +177,10 @@ struct CWarDesirePass::SData {
         std::array<bool, kRebelCountry> fights{};  // per entry of the list: at war with the target
         bool ratioMade = false;
         float ratio = 0.0f;
+        // What the target's fighters add, in order, and what they show.
+        bool fightersRead = false;
+        std::vector<float> addends;
+        bool sharedEnemy = false, calledToHelp = false, strong = false;
     };
     std::vector<STarget> targets;
     // The country's main enemy, found on the first question.
@@ -523,27 +527,35 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         strong = combatValue >= 30.0f;
     }
     b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
-    bool sharedEnemy = false, calledToHelp = false;
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
-    for (int n = 0; n < live.count; ++n) {
-        const int k = live.ids[static_cast<size_t>(n)];
-        const CVQCountry* fighter = g_countries[k];
-        if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
-        if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
-        const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
-        if (!war) continue;
-        const bool targetAttacks = war->GetAttackers().Holds(target);
-        if (targetAttacks) {
-            b += PreferenceValue(*this, &CVQPreferences::protect, k);
-            if (HasGuaranteedRecently(k) && MonthsSince(war->m_startDate) < 3 && !fighter->alliance) {
-                strong = calledToHelp = true;
-                const int from = GetProvince(capital) ? capital : capitalFallback;
-                const int to = GetProvince(other->capital) ? other->capital : other->capitalFallback;
-                b += 20.0f * aggression + 2.0f * other->belligerence - ProvinceDistance(from, to) + 25.0f;
+    // What the target's fighters add to the desire, in their order: read once per target in a pass.
+    if (!reads.fightersRead) {
+        for (int n = 0; n < live.count; ++n) {
+            const int k = live.ids[static_cast<size_t>(n)];
+            const CVQCountry* fighter = g_countries[k];
+            if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
+            if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) reads.sharedEnemy = true;
+            const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
+            if (!war) continue;
+            const bool targetAttacks = war->GetAttackers().Holds(target);
+            if (targetAttacks) {
+                reads.addends.push_back(PreferenceValue(*this, &CVQPreferences::protect, k));
+                if (HasGuaranteedRecently(k) && MonthsSince(war->m_startDate) < 3 && !fighter->alliance) {
+                    reads.strong = reads.calledToHelp = true;
+                    const int from = GetProvince(capital) ? capital : capitalFallback;
+                    const int to = GetProvince(other->capital) ? other->capital : other->capitalFallback;
+                    reads.addends.push_back(20.0f * aggression + 2.0f * other->belligerence -
+                                            ProvinceDistance(from, to) + 25.0f);
+                }
             }
+            if (PreferenceValue(*this, &CVQPreferences::protect, k) >= 30.0f && war->GetDefenders().Holds(k))
+                reads.strong = true;
         }
-        if (PreferenceValue(*this, &CVQPreferences::protect, k) >= 30.0f && war->GetDefenders().Holds(k)) strong = true;
+        reads.fightersRead = true;
     }
+    for (const float addend : reads.addends) b += addend;
+    if (reads.strong) strong = true;
+    const bool sharedEnemy = reads.sharedEnemy, calledToHelp = reads.calledToHelp;
     if (!calledToHelp) {
         const CProvince* home = GetProvince(capital);
         const int month = GetCurrentDate().GetMonth();

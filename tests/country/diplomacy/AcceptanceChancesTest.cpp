@@ -127,9 +127,20 @@ TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
         if (!g_countries[o.id]) m_world.AddComputer(o.id);
         g_countries[o.id]->landStrength = o.land;
     }
-    // The third party fights 6 (on the asker's side of the ratio); 7 was guaranteed lately.
-    g_countries[kAcThirdParty]->GetRelation(6).war = 1;
-    g_countries[6]->GetRelation(kAcThirdParty).war = 1;
+    // 6 attacks the third party, whom the asker would protect; 7 attacks the guarantor, whom the
+    // asker guaranteed lately (and who guaranteed 7): its fighters add to the desire.
+    for (auto [attacker, defender] : {std::pair{6, kAcThirdParty}, std::pair{7, kAcGuarantor}}) {
+        auto* war = new CVQWar();
+        war->GetAttackers().GetMembers().AddTail(attacker);
+        war->GetDefenders().GetMembers().AddTail(defender);
+        war->GetAttackers().m_warSide = war->GetDefenders().m_warSide = true;
+        war->m_startDate = GetCurrentDate();
+        g_global->wars.AddTail(war);
+        g_countries[attacker]->GetRelation(defender).war = 1;
+        g_countries[defender]->GetRelation(attacker).war = 1;
+    }
+    asked->ai->protect = {{kAcThirdParty, 12}};
+    asked->GetRelation(kAcGuarantor).guaranteed = GetCurrentDate();
     g_countries[kAcGuarantor]->GetRelation(7).guaranteed = GetCurrentDate();
     // Main enemies by the worst relation: the pass's country keeps its own, another is not given it.
     asked->GetRelation(6).relation = -200.0f;
