@@ -157,7 +157,9 @@ struct SCommandedUnitsIndex {
             if (!holder) continue;
             for (auto* node = holder->GetUnitList().GetHeadNode(); node; node = node->next) {
                 const CVQUnit* unit = node->value;
-                if (unit && unit->m_kind == kUnitLand && unit->m_controller >= 0 && unit->m_controller < kCountryCount)
+                // The mark of a unit its owner commands is left out: nearly every unit bears it.
+                if (unit && unit->m_kind == kUnitLand && unit->m_controller >= 0 && unit->m_controller < kCountryCount &&
+                    unit->m_controller != CVQUnit::kNoController)
                     byCommander[static_cast<size_t>(unit->m_controller)].emplace_back(holder, unit);
             }
         }
@@ -195,7 +197,7 @@ float CVQCountry::GetReinforcementManpower() const {
     }
     // Land units of other countries placed under this country's command.
     SCommandedUnitsIndex& index = CommandedUnits();
-    if (index.openPasses > 0 && own >= 0 && own < kCountryCount) {
+    if (index.openPasses > 0 && own >= 0 && own < kCountryCount && own != CVQUnit::kNoController) {
         if (!index.made) index.Make();
         for (const auto& [holder, unit] : index.byCommander[static_cast<size_t>(own)])
             if (holder != this) sum += UnitManpower(*unit);
