@@ -264,6 +264,9 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
     volume = 0.0f;
     rate = 1.0f;
     for (int r = 0; r < kTradedResources; ++r) {
+        // What the country neither wants nor offers adds nothing: the partner's amount (its money
+        // reading walks every unit it commands) is left unread.
+        if (!(needs[r] > 0.0f) && !(needs[r] < 0.0f)) continue;
         const float v = Value(*country, r);
         const float t = partner.GetTradeableAmount(r);
         float m = 0.0f;
