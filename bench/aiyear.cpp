@@ -374,3 +374,99 @@ void BM_AIYearDigest(benchmark::State& state) {
 BENCHMARK(BM_AIYearDigest)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace
+// ---- Whether a change plays the game-year world alike: plays it from its start for
+// VQ_BENCH_DIGEST_DAYS days (30 unless set) and prints the run's counts and a digest of every
+// request the servers saw, in order, and of the state the play leaves (stocks, units, treaties,
+// both random streams). Two builds play alike when the lines match. It needs the world to itself:
+// run it alone (--benchmark_filter=BM_AIYearPlayDigest).
+namespace play_digest {
+
+struct SDigest {
+    uint64_t value = 14695981039346656037ull;  // FNV-1a
+    void Bytes(const void* data, size_t size) {
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Add(const T& value) {
+        static_assert(std::is_arithmetic_v<T>);
+        Bytes(&value, sizeof value);
+    }
+};
+
+// The world's server, digesting each request before the counting server judges it.
+class CDigestingServer : public ai_year::CCountingServer {
+public:
+    int HandleEvent(CVQEvent* event) override {
+        if (event) {
+            requestDigest.Add(event->GetType());
+            requestDigest.Add(event->GetAddressee().type);
+            requestDigest.Add(event->GetAddressee().id);
+            const std::span<const uint8_t> data = std::as_const(*event).GetData();
+            requestDigest.Bytes(data.data(), data.size());
+        }
+        return CCountingServer::HandleEvent(event);
+    }
+    SDigest requestDigest;
+};
+
+uint64_t DigestState() {
+    SDigest d;
+    d.Add(GetAIRandom().GetState());
+    d.Add(GetSharedRandom().GetState());
+    for (const CVQCountry* country : g_countries) {
+        if (!country) continue;
+        d.Add(country->GetIndex());
+        for (const float stock : {country->money, country->oil, country->metal, country->energy, country->rare_materials,
+                                  country->supplies, country->manpower, country->dissent, country->transports,
+                                  country->escorts})
+            d.Add(stock);
+        d.Add(country->ic);
+        for (int r = 0; r < kResourceCount; ++r) d.Add(country->resTradeIn[r]), d.Add(country->resTradeOut[r]);
+        d.Add(country->treaties.GetCount());
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            const CVQUnit* unit = node->value;
+            if (!unit) continue;
+            d.Add(unit->GetID().id);
+            d.Add(unit->GetLocation());
+            d.Add(unit->m_owner);
+            d.Add(unit->m_controller);
+            d.Add(static_cast<int>(unit->m_kind));
+            for (int step : unit->GetPath()) d.Add(step);
+            for (const auto& division : unit->m_divisions)
+                if (division) d.Add(division->m_strength), d.Add(division->m_organisation);
+        }
+    }
+    d.Add(g_global->treaties.GetCount());
+    return d.value;
+}
+
+void BM_AIYearPlayDigest(benchmark::State& state) {
+    if (g_global) {
+        state.SkipWithError("another world is in play: run this benchmark alone");
+        return;
+    }
+    const char* text = std::getenv("VQ_BENCH_DIGEST_DAYS");
+    const int days = text && std::atoi(text) > 0 ? std::atoi(text) : 30;
+    for (auto _ : state) {
+        SWorld world(true);
+        auto* server = new CDigestingServer();
+        delete g_server;
+        g_server = world.server = server;
+        world.counts = {};
+        for (int hour = 0; hour < 24 * days; ++hour) world.Hour();
+        const ai_year::SRunCounts& c = world.counts;
+        std::printf("Play digest, %d days: %lld ticks, %lld requests, %lld events to countries (%lld diplomatic), %lld offers "
+                    "answered, %lld other; requests %016llx, state %016llx\n",
+                    days, static_cast<long long>(c.ticks), static_cast<long long>(server->requests),
+                    static_cast<long long>(c.countryEvents), static_cast<long long>(c.diplomatic),
+                    static_cast<long long>(c.offers), static_cast<long long>(c.other),
+                    static_cast<unsigned long long>(server->requestDigest.value),
+                    static_cast<unsigned long long>(DigestState()));
+        for (const auto& [name, share] : c.agents)
+            std::printf("  %-26s %lld ticks\n", name.c_str(), static_cast<long long>(share.count));
+    }
+}
+BENCHMARK(BM_AIYearPlayDigest)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace play_digest

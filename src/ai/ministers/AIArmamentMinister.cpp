@@ -14,6 +14,7 @@
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "country/CountryKinds.h"
+#include "country/economy/CommandedUnits.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "rules/Global.h"
@@ -416,6 +417,8 @@ int CAIArmamentMinister::PickDivisionType() {
 }
 
 SArmamentBudgetInputs CAIArmamentMinister::ReadBudgetInputs(const CVQCountry& country) {
+    // Only reads: the three readings of the salaries share one walk for the units commanded abroad.
+    const CCommandedUnitsPass pass;
     SArmamentBudgetInputs in;
     in.shares = {country.consumer, country.production, country.supply,
                  country.reinforcement, country.upgrading, country.repairShare};

@@ -10,6 +10,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "country/diplomacy/Treaty.h"
+#include "country/economy/CommandedUnits.h"
 #include "country/economy/ProductionCosts.h"
 #include "events/EventCatalogue.h"
 #include "persistence/ScenarioInformation.h"
@@ -263,6 +264,9 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
     volume = 0.0f;
     rate = 1.0f;
     for (int r = 0; r < kTradedResources; ++r) {
+        // What the country neither wants nor offers adds nothing: the partner's amount (its money
+        // reading walks every unit it commands) is left unread.
+        if (!(needs[r] > 0.0f) && !(needs[r] < 0.0f)) continue;
         const float v = Value(*country, r);
         const float t = partner.GetTradeableAmount(r);
         float m = 0.0f;
@@ -289,6 +293,8 @@ void CAITraderMinister::SeekTrade() {
     const int now = GetCurrentDate().GetTotalHours();
     int best = -1;
     float bestScore = 0.0f, bestRate = 1.0f;
+    // Rating the partners changes no unit or command: their manpower comes from one walk.
+    CCommandedUnitsPass pass;
     for (int c = 0; c < kCountryCount; ++c) {
         if (!IsPartnerOpen(c)) continue;
         // A human partner is given time to answer: nobody is asked this round.
@@ -300,6 +306,7 @@ void CAITraderMinister::SeekTrade() {
         score = WeighRoute(c, score, volume);
         if (score > bestScore) best = c, bestScore = score, bestRate = rate;
     }
+    pass.Close();
     if (best >= 0) ComposeDeal(best, bestRate);
 }
 

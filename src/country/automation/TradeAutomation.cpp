@@ -9,6 +9,7 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/economy/ProductionCosts.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "country/economy/CommandedUnits.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/CommandEvents.h"
 #include "rules/Global.h"
@@ -288,6 +289,8 @@ void CVQCountry::AutoProposeImportDeal() {
     int bestPartner = -1;
     float bestScore = 0.0f;
     float bestRate = 1.0f;
+    // Rating the partners changes no unit or command: their manpower comes from one walk.
+    CCommandedUnitsPass pass;
     for (int p = 0; p < kCountryCount; ++p) {
         if (!IsImportPartnerOpen(p)) continue;
         // A human partner asked recently is given time to answer: no proposal at all today.
@@ -316,6 +319,7 @@ void CVQCountry::AutoProposeImportDeal() {
             bestRate = rate;
         }
     }
+    pass.Close();
     if (bestPartner >= 0) ComposeImportDeal(bestPartner, bestRate);
 }
 

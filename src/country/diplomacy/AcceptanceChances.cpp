@@ -23,6 +23,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -169,7 +170,28 @@ struct CWarDesirePass::SData {
     SCountriesInPlay live;
     // Per entry of the list: that country is at war with this one.
     std::array<bool, kRebelCountry> fightsCountry{};
+    // What a target's desire read of the world, kept for the next question about the same target
+    // (a planner rates a country again for each of its enemies' alliances).
+    struct STarget {
+        bool read = false;
+        std::array<bool, kRebelCountry> fights{};  // per entry of the list: at war with the target
+        bool ratioMade = false;
+        float ratio = 0.0f;
+        // What the target's fighters add, in order, and what they show.
+        bool fightersRead = false;
+        std::vector<float> addends;
+        bool sharedEnemy = false, calledToHelp = false, strong = false;
+    };
+    std::vector<STarget> targets;
+    // The country's main enemy, found on the first question.
+    bool mainEnemyFound = false;
+    int mainEnemy = 0;
     SData* previous = nullptr;
+
+    STarget& Target(int id) {
+        if (targets.empty()) targets.resize(kCountryCount);
+        return targets[static_cast<size_t>(id)];
+    }
 };
 
 namespace {
@@ -272,25 +294,40 @@ int CVQCountry::GetCoupChance(int target) const {
     return static_cast<int>(std::clamp(81.0f * victim->dissent + l, 0.0f, 100.0f));
 }
 
+namespace {
+int FindMainEnemyNow(const CVQCountry& country);
+}  // namespace
+
 int CVQCountry::FindMainEnemy() const {
+    // A planner's pass asks for it once per candidate: it does not depend on the candidate.
+    CWarDesirePass::SData* pass = g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
+    if (pass && pass->mainEnemyFound) return pass->mainEnemy;
+    const int found = FindMainEnemyNow(*this);
+    if (pass) pass->mainEnemy = found, pass->mainEnemyFound = true;
+    return found;
+}
+
+namespace {
+
+int FindMainEnemyNow(const CVQCountry& country) {
     constexpr float kNoEnemyScore = -100000.0f;
-    const bool cautious = IsDemocraticGovernment(GetGovernmentType());
+    const bool cautious = IsDemocraticGovernment(country.GetGovernmentType());
     int best = CVQUnit::kNoController;
     float bestScore = kNoEnemyScore;
     for (int id = 0; id < kCountryCount; ++id) {
         const CVQCountry* other = GetCountry(id);
         if (!other) continue;
-        float s = 150.0f * static_cast<float>(GovernmentGap(*this, *other));
-        const float x = 5.0f * RelationToward(*this, id);
+        float s = 150.0f * static_cast<float>(GovernmentGap(country, *other));
+        const float x = 5.0f * RelationToward(country, id);
         if (!cautious)
             s -= x;
         else if (!IsDemocraticGovernment(other->GetGovernmentType()))
             s += 500.0f - x;
         else
             s -= x + 3000.0f;
-        if (IsAtWarWith(id)) s += 1000.0f + static_cast<float>(CountDivisionsOf(*other, false));
-        if (!BordersCountry(*this, id)) s -= IsInFixedNationSet(GetIndex()) ? 1500.0f : 3000.0f;
-        s += 30.0f * PreferenceValue(*this, &CVQPreferences::combat, id);
+        if (country.IsAtWarWith(id)) s += 1000.0f + static_cast<float>(CountDivisionsOf(*other, false));
+        if (!BordersCountry(country, id)) s -= CVQCountry::IsInFixedNationSet(country.GetIndex()) ? 1500.0f : 3000.0f;
+        s += 30.0f * PreferenceValue(country, &CVQPreferences::combat, id);
         if (s > bestScore) {
             bestScore = s;
             best = id;
@@ -298,6 +335,8 @@ int CVQCountry::FindMainEnemy() const {
     }
     return best;
 }
+
+}  // namespace
 
 namespace {
 
@@ -440,18 +479,25 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     float l = -static_cast<float>(random.Next() % 60 + 50) - RelationToward(*this, target) * 0.5f;
     if (l > 0.0f && other->GetWarSummary()) l += 10.0f;
     // Who fights the target is asked once, for the strengths and for the wars below.
-    const CWarDesirePass::SData* pass =
+    CWarDesirePass::SData* pass =
         g_warDesirePass && g_warDesirePass->country == this ? g_warDesirePass : nullptr;
     std::optional<SCountriesInPlay> ownList;
     const SCountriesInPlay& live = pass ? pass->live : ownList.emplace();
-    std::array<bool, kRebelCountry> fightsTarget;
-    for (int n = 0; n < live.count; ++n) {
-        const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
-        fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+    // Within a pass the target's reads are kept for its next rating; else they are this call's.
+    std::optional<CWarDesirePass::SData::STarget> ownReads;
+    CWarDesirePass::SData::STarget& reads =
+        pass && target >= 0 && target < kCountryCount ? pass->Target(target) : ownReads.emplace();
+    std::array<bool, kRebelCountry>& fightsTarget = reads.fights;
+    if (!reads.read) {
+        for (int n = 0; n < live.count; ++n) {
+            const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
+            fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
+        }
+        reads.read = true;
     }
     // The strength ratio is worked out when first needed: many targets are ruled out before.
-    float ratio = 0.0f;
-    bool ratioMade = false;
+    float& ratio = reads.ratio;
+    bool& ratioMade = reads.ratioMade;
     const auto strengthRatio = [&] {
         if (!ratioMade)
             ratio = FriendlyStrength(*other, false, GetIndex(), live, pass ? pass->fightsCountry.data() : nullptr) /
@@ -481,27 +527,35 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
         strong = combatValue >= 30.0f;
     }
     b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
-    bool sharedEnemy = false, calledToHelp = false;
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
-    for (int n = 0; n < live.count; ++n) {
-        const int k = live.ids[static_cast<size_t>(n)];
-        const CVQCountry* fighter = g_countries[k];
-        if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
-        if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) sharedEnemy = true;
-        const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
-        if (!war) continue;
-        const bool targetAttacks = war->GetAttackers().Holds(target);
-        if (targetAttacks) {
-            b += PreferenceValue(*this, &CVQPreferences::protect, k);
-            if (HasGuaranteedRecently(k) && MonthsSince(war->m_startDate) < 3 && !fighter->alliance) {
-                strong = calledToHelp = true;
-                const int from = GetProvince(capital) ? capital : capitalFallback;
-                const int to = GetProvince(other->capital) ? other->capital : other->capitalFallback;
-                b += 20.0f * aggression + 2.0f * other->belligerence - ProvinceDistance(from, to) + 25.0f;
+    // What the target's fighters add to the desire, in their order: read once per target in a pass.
+    if (!reads.fightersRead) {
+        for (int n = 0; n < live.count; ++n) {
+            const int k = live.ids[static_cast<size_t>(n)];
+            const CVQCountry* fighter = g_countries[k];
+            if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
+            if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) reads.sharedEnemy = true;
+            const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
+            if (!war) continue;
+            const bool targetAttacks = war->GetAttackers().Holds(target);
+            if (targetAttacks) {
+                reads.addends.push_back(PreferenceValue(*this, &CVQPreferences::protect, k));
+                if (HasGuaranteedRecently(k) && MonthsSince(war->m_startDate) < 3 && !fighter->alliance) {
+                    reads.strong = reads.calledToHelp = true;
+                    const int from = GetProvince(capital) ? capital : capitalFallback;
+                    const int to = GetProvince(other->capital) ? other->capital : other->capitalFallback;
+                    reads.addends.push_back(20.0f * aggression + 2.0f * other->belligerence -
+                                            ProvinceDistance(from, to) + 25.0f);
+                }
             }
+            if (PreferenceValue(*this, &CVQPreferences::protect, k) >= 30.0f && war->GetDefenders().Holds(k))
+                reads.strong = true;
         }
-        if (PreferenceValue(*this, &CVQPreferences::protect, k) >= 30.0f && war->GetDefenders().Holds(k)) strong = true;
+        reads.fightersRead = true;
     }
+    for (const float addend : reads.addends) b += addend;
+    if (reads.strong) strong = true;
+    const bool sharedEnemy = reads.sharedEnemy, calledToHelp = reads.calledToHelp;
     if (!calledToHelp) {
         const CProvince* home = GetProvince(capital);
         const int month = GetCurrentDate().GetMonth();

@@ -6,8 +6,11 @@
 class CVQCountry;
 
 // While one lives, the country's war desire toward any target reuses what does not depend on the
-// target: the countries in play and which of them fight the country. For a planner that weighs
-// its targets in one go and makes or removes no country meanwhile. Scopes nest.
+// target: the countries in play, which of them fight the country, its main enemy. What it read
+// for a target (who fights the target, the strength ratio) serves the next rating of that target.
+// For a planner that weighs its targets in one go and meanwhile makes or removes no country and
+// changes no war, alliance, guarantee, relation or strength (the random draws still happen on
+// every rating). Scopes nest.
 class CWarDesirePass {
 public:
     explicit CWarDesirePass(const CVQCountry& country);

@@ -3,8 +3,9 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
-#include "country/politics/DomesticPolicy.h"
+#include "country/economy/CommandedUnits.h"
 #include "country/economy/ProductionCosts.h"
+#include "country/politics/DomesticPolicy.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/Difficulty.h"
@@ -14,7 +15,10 @@
 #include "world/Building.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -139,6 +143,50 @@ float CVQCountry::GetMoneyExpenses() const {
 
 // ---- Manpower
 
+namespace {
+
+// The land units under each country's command with the country whose list holds them, in the
+// order of a walk over g_countries and each list; made on the first question of an open pass.
+struct SCommandedUnitsIndex {
+    int openPasses = 0;
+    bool made = false;
+    std::array<std::vector<std::pair<const CVQCountry*, const CVQUnit*>>, kCountryCount> byCommander;
+
+    void Make() {
+        for (const CVQCountry* holder : g_countries) {
+            if (!holder) continue;
+            for (auto* node = holder->GetUnitList().GetHeadNode(); node; node = node->next) {
+                const CVQUnit* unit = node->value;
+                // The mark of a unit its owner commands is left out: nearly every unit bears it.
+                if (unit && unit->m_kind == kUnitLand && unit->m_controller >= 0 && unit->m_controller < kCountryCount &&
+                    unit->m_controller != CVQUnit::kNoController)
+                    byCommander[static_cast<size_t>(unit->m_controller)].emplace_back(holder, unit);
+            }
+        }
+        made = true;
+    }
+    void Clear() {
+        for (auto& units : byCommander) units.clear();
+        made = false;
+    }
+};
+
+SCommandedUnitsIndex& CommandedUnits() {
+    static SCommandedUnitsIndex index;
+    return index;
+}
+
+}  // namespace
+
+CCommandedUnitsPass::CCommandedUnitsPass() { ++CommandedUnits().openPasses; }
+
+void CCommandedUnitsPass::Close() {
+    if (!m_open) return;
+    m_open = false;
+    SCommandedUnitsIndex& index = CommandedUnits();
+    if (--index.openPasses == 0) index.Clear();
+}
+
 float CVQCountry::GetReinforcementManpower() const {
     const int own = GetIndex();
     float sum = 0.0f;
@@ -148,11 +196,18 @@ float CVQCountry::GetReinforcementManpower() const {
             sum += UnitManpower(*unit);
     }
     // Land units of other countries placed under this country's command.
-    for (const CVQCountry* other : g_countries) {
-        if (!other || other == this) continue;
-        for (auto* node = other->GetUnitList().GetHeadNode(); node; node = node->next) {
-            const CVQUnit* unit = node->value;
-            if (unit && unit->m_kind == kUnitLand && unit->m_controller == own) sum += UnitManpower(*unit);
+    SCommandedUnitsIndex& index = CommandedUnits();
+    if (index.openPasses > 0 && own >= 0 && own < kCountryCount && own != CVQUnit::kNoController) {
+        if (!index.made) index.Make();
+        for (const auto& [holder, unit] : index.byCommander[static_cast<size_t>(own)])
+            if (holder != this) sum += UnitManpower(*unit);
+    } else {
+        for (const CVQCountry* other : g_countries) {
+            if (!other || other == this) continue;
+            for (auto* node = other->GetUnitList().GetHeadNode(); node; node = node->next) {
+                const CVQUnit* unit = node->value;
+                if (unit && unit->m_kind == kUnitLand && unit->m_controller == own) sum += UnitManpower(*unit);
+            }
         }
     }
     for (const auto& division : divisions)

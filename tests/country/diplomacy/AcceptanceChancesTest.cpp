@@ -4,8 +4,11 @@
 #include "core/GameClock.h"
 #include "core/Random.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+
+#include <vector>
 
 namespace {
 
@@ -102,6 +105,67 @@ TEST_F(AcceptanceChancesTest, AWarDesireDrawsOnlyFromTheGeneratorItIsGiven) {
     EXPECT_EQ(GetSharedRandom().GetState(), shared);
     EXPECT_NE(shown.GetState(), 5u);
     EXPECT_FLOAT_EQ(asked->RateWarDesire(99, shown), -1.0f);
+}
+
+// A planner's pass keeps its country's main enemy (for that country only) and what it read for a
+// target for that target's next rating: ratings made under it, a target asked again in between
+// others, match those made without it, draw for draw.
+TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
+    constexpr int kAcThirdParty = 8, kAcGuarantor = 9;
+    CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
+    army->AssignNewID();
+    army->AddDivision(0, "infantry");
+    asked->ai->war = 80;
+    m_world.Province(1).centrePosition.y = 4000;  // a capital far enough south to plan war in any month
+    asked->capital = 1;
+    asked->landStrength = 4.0f;
+    const struct {
+        int id;
+        float land;
+    } others[] = {{kAcProposer, 3.0f}, {6, 8.0f}, {7, 0.1f}, {kAcThirdParty, 5.0f}, {kAcGuarantor, 2.0f}};
+    for (const auto& o : others) {
+        if (!g_countries[o.id]) m_world.AddComputer(o.id);
+        g_countries[o.id]->landStrength = o.land;
+    }
+    // 6 attacks the third party, whom the asker would protect; 7 attacks the guarantor, whom the
+    // asker guaranteed lately (and who guaranteed 7): its fighters add to the desire.
+    for (auto [attacker, defender] : {std::pair{6, kAcThirdParty}, std::pair{7, kAcGuarantor}}) {
+        auto* war = new CVQWar();
+        war->GetAttackers().GetMembers().AddTail(attacker);
+        war->GetDefenders().GetMembers().AddTail(defender);
+        war->GetAttackers().m_warSide = war->GetDefenders().m_warSide = true;
+        war->m_startDate = GetCurrentDate();
+        g_global->wars.AddTail(war);
+        g_countries[attacker]->GetRelation(defender).war = 1;
+        g_countries[defender]->GetRelation(attacker).war = 1;
+    }
+    asked->ai->protect = {{kAcThirdParty, 12}};
+    asked->GetRelation(kAcGuarantor).guaranteed = GetCurrentDate();
+    g_countries[kAcGuarantor]->GetRelation(7).guaranteed = GetCurrentDate();
+    // Main enemies by the worst relation: the pass's country keeps its own, another is not given it.
+    asked->GetRelation(6).relation = -200.0f;
+    g_countries[kAcProposer]->GetRelation(7).relation = -200.0f;
+
+    const int order[] = {kAcProposer, 6, 7, 6, kAcProposer, 7, 6};
+    const auto rateAll = [&](uint32_t& state) {
+        CRandomGenerator random(9);
+        std::vector<float> desires;
+        for (int target : order) desires.push_back(asked->RateWarDesire(target, random));
+        state = random.GetState();
+        return desires;
+    };
+    uint32_t stateWithout = 0, stateWith = 0;
+    const std::vector<float> without = rateAll(stateWithout);
+    ASSERT_NE(without[0], without[1]) << "the targets must rate apart for the comparison to mean anything";
+    ASSERT_NE(without[1], without[2]);
+    const int askedEnemy = asked->FindMainEnemy(), proposerEnemy = proposer->FindMainEnemy();
+    ASSERT_NE(askedEnemy, proposerEnemy);
+    const CWarDesirePass pass(*asked);
+    EXPECT_EQ(asked->FindMainEnemy(), askedEnemy);
+    EXPECT_EQ(proposer->FindMainEnemy(), proposerEnemy);
+    EXPECT_EQ(asked->FindMainEnemy(), askedEnemy);
+    EXPECT_EQ(rateAll(stateWith), without);
+    EXPECT_EQ(stateWith, stateWithout);
 }
 
 TEST_F(AcceptanceChancesTest, StrengthCountsEveryDivisionByTypeAndBrigade) {

@@ -1,5 +1,6 @@
 #include "CountryTestSupport.h"
 
+#include "country/economy/CommandedUnits.h"
 #include "country/economy/Economy.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
@@ -93,6 +94,56 @@ TEST_F(ExpensesTest, ReinforcementManpowerCountsWhatTheCountryCommands) {
     payer->UpdateProvinceProduction();
     EXPECT_FLOAT_EQ(payer->manpower, 100.0f - (100.0f + 29.0f) * 0.1f);
     EXPECT_FLOAT_EQ(payer->GetManpowerDemand(), 29.0f);
+}
+
+// A pass reads the units commanded abroad from one walk: each country's manpower must come out
+// bit for bit as without it (the same values added in the same order), strengths are read when
+// asked, and a closed pass leaves nothing stale behind for the next one.
+TEST_F(ExpensesTest, ACommandedUnitsPassSumsAsTheWalkDoes) {
+    constexpr int kLenders[] = {kLender, kLender + 1, kLender + 2};
+    std::vector<CVQUnit*> borrowed;
+    float strength = 13.7f;
+    for (int id : kLenders) {
+        CVQCountry& lender = m_world.AddCountry(id);
+        for (int n = 0; n < 3; ++n) {
+            CVQUnit* unit = lender.AdoptUnit(MakeUnit(kUnitLand, id));
+            unit->AddDivision(kFootType, "borrowed")->m_strength = strength;
+            unit->m_controller = n == 1 ? kLenders[0] : kPayer;  // one lent on to the first lender
+            borrowed.push_back(unit);
+            strength = strength * 1.37f + 0.11f;
+        }
+    }
+    payer->AdoptUnit(MakeUnit(kUnitLand, kPayer))->AddDivision(kFootType, "own")->m_strength = 33.3f;
+    CVQUnit* lentAway = payer->AdoptUnit(MakeUnit(kUnitLand, kPayer));
+    lentAway->AddDivision(kFootType, "lent away")->m_strength = 71.9f;
+    lentAway->m_controller = kLenders[1];
+
+    const auto readAll = [this, &kLenders] {
+        std::vector<float> values{payer->GetReinforcementManpower()};
+        for (int id : kLenders) values.push_back(g_countries[id]->GetReinforcementManpower());
+        return values;
+    };
+    const std::vector<float> walked = readAll();
+    {
+        CCommandedUnitsPass pass;
+        EXPECT_EQ(readAll(), walked);
+        CCommandedUnitsPass inner;
+        EXPECT_EQ(readAll(), walked);
+        // Strengths change under an open pass and are read as they are.
+        borrowed[0]->m_divisions.front()->m_strength = 1.0f;
+        inner.Close();
+        inner.Close();  // a second close must not end the outer pass
+        const float payerNow = payer->GetReinforcementManpower();
+        pass.Close();
+        EXPECT_EQ(payerNow, payer->GetReinforcementManpower());
+        EXPECT_LT(payerNow, walked[0]);
+    }
+    // Command changed after the pass closed: the next pass walks again and sees it.
+    borrowed[2]->m_controller = CVQUnit::kNoController;
+    const float withoutIt = payer->GetReinforcementManpower();
+    CCommandedUnitsPass next;
+    EXPECT_EQ(payer->GetReinforcementManpower(), withoutIt);
+    EXPECT_LT(withoutIt, walked[0]);
 }
 
 TEST_F(ExpensesTest, MilitarySalariesByIndustryAndArmyPolicy) {
