@@ -1,0 +1,109 @@
+// A computer's proposal in a running game: a few weeks into the sample scenario France offers its
+// ally England the machine tools its engineers already use. The offer waits as a strip in the
+// column at the top right; a click on the strip opens it and Accept takes it, and England holds
+// the technology in the game the console saves. The real program runs under SDL's dummy drivers
+// at its fastest speed (ProgramFixture.h). How many passes a game hour takes depends on the
+// machine, so the strip and the Accept button are clicked every so many passes over the span the
+// offer may arrive in; while nothing waits there, the clicks only touch the sea and the map.
+// Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
+#include "WalkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The passes of the clicks: the strip at each of them, Accept 20 passes later, and a picture one
+// pass before each strip click. The offer comes on the first days France may approach England
+// again (from January 15), and a folded offer waits a week of game hours: a click every 30
+// passes reaches it at one game hour a pass or less. An opened box takes no answer for about a
+// second; an Accept that comes too early is repeated with the next round (the strip click of that
+// round falls on the sea, the box being open).
+constexpr int kProposalFirstClick = 400;
+constexpr int kProposalClickStep = 30;
+constexpr int kProposalAcceptDelay = 20;
+constexpr int kProposalClicks = 26;
+constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
+constexpr const char* kProposalStrip = "1000,79";
+constexpr const char* kProposalAccept = "568,327";
+constexpr int kMachineTools = 501;
+
+constexpr uint32_t kProposalFlagBlue = 0x003399u;  // the French flag's first band on the strip
+constexpr uint32_t kProposalStripPlate = 0x60543Cu;
+
+// A country's block of a saved game, up to the next country's.
+std::string ProposalCountryBlock(const std::string& file, const std::string& tag) {
+    const size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\ncountry = {", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+// The technologies of a country's block; empty when it has none or no "techapps" line.
+std::vector<int> ProposalTechnologies(const std::string& block) {
+    const std::string key = "\n\ttechapps = {";
+    const size_t at = block.find(key);
+    if (at == std::string::npos) return {};
+    const size_t end = block.find('}', at);
+    std::istringstream numbers(block.substr(at + key.size(), end - at - key.size()));
+    std::vector<int> ids;
+    for (int id = 0; numbers >> id;) ids.push_back(id);
+    return ids;
+}
+
+bool ProposalHolds(const std::vector<int>& ids, int id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// Whether a picture shows a folded French offer as the first strip of the column.
+bool ShowsFrenchStrip(const walk_fixture::SWalkScreen& screen) {
+    return screen.Count(976, 70, 1022, 92, kProposalStripPlate) > 200 &&
+           screen.Count(980, 72, 1000, 88, kProposalFlagBlue) > 20;
+}
+
+class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
+
+// The game is saved once at the start and once after the clicks. England starts without the
+// machine tools and France with them; the offer shows as a strip in one picture and is gone by
+// the next, taken by the clicks; England then holds the technology and France keeps it.
+TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
+    std::string clicks = walk_fixture::kWalkStartGame;
+    std::string screenshots;
+    for (int k = 0; k < kProposalClicks; ++k) {
+        const int pass = kProposalFirstClick + k * kProposalClickStep;
+        clicks += ";" + std::to_string(pass) + ":" + kProposalStrip + ";" +
+                  std::to_string(pass + kProposalAcceptDelay) + ":" + kProposalAccept;
+        screenshots += (k ? "," : "") + std::to_string(pass - 1);
+    }
+    const std::string keys = "44:{F12}save start{Return};46:{F12};50:{Left Ctrl}+++++++;51:{/Left Ctrl};" +
+                             std::to_string(kProposalSavePass) + ":{F12}save walk{Return};" +
+                             std::to_string(kProposalSavePass + 2) + ":{F12}";
+    Walk(clicks, keys, screenshots, kProposalSavePass + 4);
+
+    const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(kProposalClicks);
+    ASSERT_FALSE(screens.empty());
+    int first = -1;
+    for (int k = 0; k < kProposalClicks && first < 0; ++k)
+        if (ShowsFrenchStrip(screens[static_cast<size_t>(k)])) first = k;
+    ASSERT_GT(first, 0) << "no picture shows the offer's strip, or it was there before the game ran";
+    ASSERT_LT(first + 1, kProposalClicks) << "the offer came too late to be answered";
+    EXPECT_FALSE(ShowsFrenchStrip(screens[static_cast<size_t>(first + 1)]));
+    // The strip's place was the column's background before.
+    EXPECT_EQ(screens[static_cast<size_t>(first - 1)].Count(976, 70, 1022, 92, kProposalStripPlate), 0);
+
+    const std::string start = Read("scenarios/start.vqg");
+    const std::string walked = Read("scenarios/walk.vqg");
+    ASSERT_FALSE(ProposalCountryBlock(start, "ENG").empty());
+    ASSERT_FALSE(ProposalCountryBlock(walked, "ENG").empty());
+    EXPECT_FALSE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(start, "ENG")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(start, "FRA")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(walked, "ENG")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(walked, "FRA")), kMachineTools));
+}
+
+}  // namespace
