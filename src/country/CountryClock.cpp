@@ -421,7 +421,7 @@ void CVQCountry::HandOutFinishedPiece(CDevelopment& item) {
         if (IsLocalPlayerCountry(GetIndex()) && !startingGame && item.lastFunding > 0.0f) {
             const int ships = kind >= 0 && kind < 2 ? static_cast<int>(g_convoySize[kind]) : 0;
             // The box shows the leading text, the history line its argument: both are the count.
-            const std::string text = FormatText("%d %s", ships, g_text.Lookup(ConvoyKindName(kind)));
+            const std::string text = FormatText("%d %s", ships, ConvoyKindName(kind));
             PostMessageWithSubjectAnd1Arg(kMessageConvoyFinished, GetIndex(), text, text);
         }
         if (host) QueueDeploy(*this, item.GetID(), -1);

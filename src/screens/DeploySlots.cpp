@@ -209,7 +209,7 @@ int CIWDevelopmentSlot::Draw(int) {
     if (!item || !g_backBuffer) return 0;
     const uint32_t black = CVideo::MapColour(0, 0, 0);
     if (const auto* convoy = dynamic_cast<const CConvoyDevelopment*>(item)) {
-        g_font14.DrawLeft(g_text.Lookup(ConvoyKindName(convoy->type)), x + 70, y + 3, g_backBuffer, black, nullptr);
+        g_font14.DrawLeft(ConvoyKindName(convoy->type), x + 70, y + 3, g_backBuffer, black, nullptr);
         return 0;
     }
     if (const auto* building = dynamic_cast<const CProvinceDevelopment*>(item)) {

@@ -1,5 +1,6 @@
 #include "CountryTestSupport.h"
 
+#include "core/Text.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/economy/Development.h"
 #include "country/economy/Economy.h"
@@ -401,6 +402,7 @@ TEST_F(EconomyTest, FinishedPiecesGoWhereTheirKindGoes) {
 // Only the player of this machine is told.
 TEST_F(EconomyTest, FinishedConvoysAndBuildingsTellThePlayerHereWhatIsReady) {
     g_convoySize[0] = 5.0f;
+    g_text.Store("CIW_TRANSPORTS", "Transports");
     for (const int flag : {2, 1}) {
         SCOPED_TRACE(flag == 1 ? "played here" : "played elsewhere");
         g_humanPlayerFlags[kHome] = flag;
@@ -428,7 +430,7 @@ TEST_F(EconomyTest, FinishedConvoysAndBuildingsTellThePlayerHereWhatIsReady) {
         const SPostedMessage& ships = GetPostedMessages()[0];
         EXPECT_EQ(ships.kind, 6);
         ASSERT_EQ(ships.args.size(), 2u);
-        EXPECT_EQ(ships.args[1].rfind("5 ", 0), 0u) << ships.args[1];
+        EXPECT_EQ(ships.args[1], "5 Transports");
         EXPECT_EQ(ships.args[0], ships.args[1]);
         const SPostedMessage& ready = GetPostedMessages()[1];
         EXPECT_EQ(ready.kind, 4);
