@@ -28,13 +28,15 @@ int main(int argc, char** argv) {
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
     // "passes:x,y" clicks, separated by ";"; "passes:x,y,r" clicks the right button and
-    // "passes:x,y,2" is a double click's second click.
+    // "passes:x,y,2" is a double click's second click; "passes:x,y,d" presses the left button
+    // there and "passes:x,y,u" lets it go there (a drag).
     if (const char* clicks = std::getenv("VQ_CLICKS"))
         for (const char* at = clicks; at && *at; at = std::strchr(at, ';') ? std::strchr(at, ';') + 1 : nullptr) {
             int passes = 0, x = 0, y = 0;
             char extra = 0;
             const int read = std::sscanf(at, "%d:%d,%d,%c", &passes, &x, &y, &extra);
-            if (read >= 3) AddClickAtFrame(passes, x, y, read == 4 && extra == 'r', read == 4 && extra == '2' ? 2 : 1);
+            const int clicks = read < 4 ? 1 : extra == '2' ? 2 : extra == 'd' ? 0 : extra == 'u' ? -1 : 1;
+            if (read >= 3) AddClickAtFrame(passes, x, y, read == 4 && extra == 'r', clicks);
         }
     if (const char* frames = std::getenv("VQ_SCREENSHOT_AFTER_FRAMES"))
         for (const char* at = frames; at; at = std::strchr(at, ',')) {

@@ -51,7 +51,7 @@ struct SClickAt {
     int x;
     int y;
     bool right;
-    int clicks;
+    int clicks;  // 0: only the left button's press, -1: only its release (a drag's two ends)
 };
 std::vector<SClickAt> g_clicksAt;
 std::vector<int> g_screenshotAfterFrames;
@@ -332,6 +332,21 @@ void PushClickAt(int x, int y, bool right, int clicks) {
     SDL_PushEvent(&click);
 }
 
+// One end of a drag with the left button: the pointer moves to the point, then the button goes
+// down there or comes up there.
+void PushDragEnd(int x, int y, bool press) {
+    if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+    SDL_Event button{};
+    button.button.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
+    button.button.button = SDL_BUTTON_LEFT;
+    button.button.clicks = 1;
+    button.button.x = x;
+    button.button.y = y;
+    button.type = press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    button.button.state = press ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&button);
+}
+
 // The keys of the text, each pressed once; "{name}" presses a named key, "{/name}" releases it.
 void PushTypedText(const std::string& text) {
     SDL_Event key{};
@@ -499,7 +514,12 @@ bool RunMainLoopPass(SMainLoopState& state) {
     ++passes;
     if (passes == g_clickAfterFrames) PushClick();
     for (const SClickAt& click : g_clicksAt)
-        if (passes == click.passes) PushClickAt(click.x, click.y, click.right, click.clicks);
+        if (passes == click.passes) {
+            if (click.clicks > 0)
+                PushClickAt(click.x, click.y, click.right, click.clicks);
+            else
+                PushDragEnd(click.x, click.y, click.clicks == 0);
+        }
     for (const STypeAt& typed : g_typedAt)
         if (passes == typed.passes) PushTypedText(typed.text);
     if (std::find(g_screenshotAfterFrames.begin(), g_screenshotAfterFrames.end(), passes) !=

@@ -59,6 +59,7 @@ bool RunMainLoopPass(SMainLoopState& state);
 // The test hooks' input: a left click (a right one with `right`) at a window point (the pointer
 // moves there and stays), and the keys of a text ("{name}" presses a named key, "{/name}" releases it).
 void PushClickAt(int x, int y, bool right = false, int clicks = 1);
+void PushDragEnd(int x, int y, bool press);
 void PushTypedText(const std::string& text);
 
 // For the end-to-end tests only: after this many passes the loop queues a window-close event
@@ -69,7 +70,8 @@ void SetQuitAfterFrames(int passes);
 // list of passes separated by commas; each call adds one).
 void SetClickAfterFrames(int passes);
 // A click at the window point after that many passes: the right button with `right`; a click
-// count of 2 is the second click of a double click.
+// count of 2 is the second click of a double click; 0 only presses the left button there and -1
+// only lets it go there (the two ends of a drag).
 void AddClickAtFrame(int passes, int x, int y, bool right = false, int clicks = 1);
 void SetScreenshotAfterFrames(int passes);
 // Likewise: after this many passes the keys of the text are pressed (VQ_TYPE_AFTER_FRAMES holds

@@ -1082,6 +1082,7 @@ public:
     float GetTotalStackFactor() const override;
     float GetSpeedInProvince(int province) const override;
     CVQUnitList* GetContainingList() const override;
+    void RefreshCounter() override;
     void UpdateCounterSprite() override;
     // Divisions fit to fight: organisation at least 0.5, transports not counted.
     int GetDivisionCount() const override;

@@ -130,6 +130,21 @@ TEST_F(LandUnitTest, CounterFallsBackToNeutralColourLevelOneAndABasicRow) {
     EXPECT_EQ(cavalry.m_counterPicture.row, 0) << "no picture at all: row 0, the refresh ends";
 }
 
+// A game file gives an army its owner before its divisions, so the picture chosen then is stale;
+// the refresh at the game's start must choose it again from the divisions.
+TEST_F(LandUnitTest, RefreshingTheCounterChoosesThePictureFromTheDivisions) {
+    SetCounterCountry(kFirst, kFirst);
+    AddPicture(kFirst, 0, 1);
+    AddPicture(kFirst, 0, 2);
+    CVQLandUnit& army = Army({0, 0});
+    army.m_divisions[1]->m_model = 1;
+    army.m_counterPicture = SCounterPicture{};
+    army.RefreshCounter();
+    EXPECT_EQ(army.m_counterPicture.colour, kFirst);
+    EXPECT_EQ(army.m_counterPicture.row, 0);
+    EXPECT_EQ(army.m_counterPicture.level, 2) << "the highest model index + 1";
+}
+
 TEST_F(LandUnitTest, ParatroopersInBattleAreDrawnNeutral) {
     SetCounterCountry(kFirst, kFirst);
     AddPicture(kFirst, 6);

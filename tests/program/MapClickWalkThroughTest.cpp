@@ -18,7 +18,7 @@ constexpr const char* kMapClickStart = "10:512,385;20:60,88;26:300,94;32:934,718
 constexpr uint32_t kMapClickSelectedLand = 0x97804Cu;  // a selected plains province
 constexpr uint32_t kMapClickLand = 0xD0B77Au;
 constexpr uint32_t kMapClickProvincePanel = 0xA0A8B0u;
-constexpr uint32_t kMapClickSeaPanel = 0xD0E8F8u;
+constexpr uint32_t kMapClickSeaPanel = 0x336699u;  // the sea picture's blue
 
 class MapClickWalkThroughTest : public program_fixture::ProgramTest {
 protected:
