@@ -334,6 +334,10 @@ void CUnitWindow::LoadOnShip(CVQUnit& unit) {
         for (auto* node = location->port->GetFleets().GetHeadNode(); node && !chosen; node = node->next) {
             CVQUnit* fleet = node->removed ? nullptr : node->value;
             if (!fleet || fleet->HasPath() || fleet->IsInCombat()) continue;
+            // A fleet without transport room ahead in the port would take the army aboard its
+            // warships; the button was offered for a fleet that has room.
+            const CVQNavalUnit* naval = fleet->AsNaval();
+            if (!naval || naval->GetFreeTransportCapacity() < 1) continue;
             if (fleet->GetLocation() == unit.GetLocation() || AreNeighbours(fleet->GetLocation(), unit.GetLocation()))
                 chosen = fleet;
         }

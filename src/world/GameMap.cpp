@@ -132,7 +132,8 @@ void ScrollAtEdges() {
     const int dx = EdgeStep(g_mousePos.x + g_scrollRequest.x, width);
     const int dy = EdgeStep(g_mousePos.y + g_scrollRequest.y, height);
     ScrollMapTo(g_mapCentre.x + dx, g_mapCentre.y + dy);
-    CountTutorialScroll();
+    // Only a step that scrolls counts: a still tick is no scroll the lesson could wait for.
+    if (dx != 0 || dy != 0) CountTutorialScroll();
     g_scrollRequest = CPoint(0, 0);
 }
 

@@ -166,6 +166,31 @@ TEST_F(UnitWindowCommandsTest, ShipLoadingAsksTheServerForAFreeFleetAndTellsWhen
     m_fleet.m_path.clear();
 }
 
+// Warships ahead in the port list do not take the army aboard: it boards the first fleet with
+// transport room, which the selection then shows.
+TEST_F(UnitWindowCommandsTest, ShipLoadingPassesOverAFleetWithoutTransportRoom) {
+    m_fleet.SetLocation(1);  // the destroyers, first in port
+    CVQNavalUnit ferries(1);
+    ferries.AssignNewID();
+    ferries.FinishDevelopment();
+    ferries.SetName("Ferries");
+    ferries.AddDivision(kTransportType, "First ferries");
+    ferries.AddDivision(kTransportType, "Second ferries");
+    m_player->GetUnitList().AddTail(&ferries);
+    ferries.SetLocation(1);
+    ASSERT_EQ(m_map[1].port->GetFleets().GetHead(), &m_fleet);
+    Show(m_army);
+    CVQBtn* load = m_window->GetButton(CUnitWindow::kShipLoadButton);
+    ASSERT_TRUE(Shown(load));
+    Click(load);
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(m_server->types, std::vector<int>{_CVQEVT_LOAD_ON_SHIP_});
+    EXPECT_EQ(Selected(*m_player), std::vector<CVQUnit*>{&ferries});
+    m_player->GetSelection().RemoveAll();
+    m_player->GetUnitList().Remove(&ferries);
+    ferries.SetLocation(0);
+}
+
 TEST_F(UnitWindowCommandsTest, AnAllysUnitOffersItsReturnInPlaceOfReorganisingAndNoLeaderWindow) {
     m_army.m_controller = 2;
     Show(m_army);

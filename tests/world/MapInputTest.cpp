@@ -189,9 +189,15 @@ TEST_F(MapInputTest, TutorialCountsTheScrolls) {
     Tick();
     EXPECT_EQ(m_player->m_mapScrollCount, 0) << "not a tutorial";
     g_scenarioInformation = &tutorial;
+    Tick();
+    Tick();
+    EXPECT_EQ(m_player->m_mapScrollCount, 0) << "ticks that scroll nothing";
     Input(_CVQEVT_KEYUP_, kKeyLeft);
     Tick();
     EXPECT_EQ(m_player->m_mapScrollCount, 2) << "the key and the tick's scroll";
+    g_mousePos = CPoint(0, 400);
+    Tick();
+    EXPECT_EQ(m_player->m_mapScrollCount, 3) << "a step at the edge";
 }
 
 TEST_F(MapInputTest, PassThreeBlacksOutAroundTheViewAndKeepsTheSidePanelRows) {

@@ -526,6 +526,9 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     ForEachMember(*a, [&](int m) {
         if (m >= 0 && m < kCountryCount) spyFriendly[m] = joining->spyFriendly[m] = true;
     });
+    // The allied bytes follow the member lists only when rebuilt: without this the newcomer
+    // counts as no one's ally until some later change rebuilds them (and could attack its allies).
+    RecomputeRelationFlags();
     if (IsLocalPlayerCountry(GetIndex())) {
         if (FieldU8(*event, Rec::kAllianceFlag) == 0) {
             if (a->GetMemberCount() == 2)

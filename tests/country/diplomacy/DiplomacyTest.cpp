@@ -453,6 +453,31 @@ TEST_F(DiplomacyTest, JoiningRaisesLowRelationsOnceAndTwiceChangesNothing) {
     EXPECT_FLOAT_EQ(C(kDipFra).GetRelation(kDipEng).relation, -145.0f);
 }
 
+
+// An accepted join makes the newcomer every member's ally at once, both ways, so it can no longer
+// declare war on them; leaving takes that back.
+TEST_F(DiplomacyTest, AnAcceptedJoinMakesTheNewcomerEveryMembersAllyAtOnce) {
+    CVQAlliance* pact = NewAlliance({kDipIta, kDipSov});
+    RecomputeRelationFlags();
+    ASSERT_FALSE(C(kDipGer).IsAlliedWith(kDipIta));
+    auto allianceEvent = [&](uint16_t type, int addressee) {
+        auto event = std::make_unique<CVQRecordEvent>(type, C(addressee).GetID());
+        event->SetID(Rec::kAllianceID, pact->GetID()).SetI32(Rec::kAllianceSecond, kDipGer);
+        return event;
+    };
+    EXPECT_EQ(C(kDipIta).HandleEvent(allianceEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, kDipIta).get()), kEventConsumed);
+    for (int member : {kDipIta, kDipSov}) {
+        SCOPED_TRACE(member);
+        EXPECT_TRUE(C(kDipGer).IsAlliedWith(member));
+        EXPECT_TRUE(C(member).IsAlliedWith(kDipGer));
+        EXPECT_FALSE(C(kDipGer).CanDeclareWarOn(member, false));
+    }
+    EXPECT_FALSE(C(kDipGer).IsAlliedWith(kDipFra));
+
+    EXPECT_EQ(C(kDipGer).HandleEvent(allianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, kDipGer).get()), kEventConsumed);
+    EXPECT_FALSE(C(kDipGer).IsAlliedWith(kDipIta));
+    EXPECT_FALSE(C(kDipSov).IsAlliedWith(kDipGer));
+}
 TEST_F(DiplomacyTest, PeaceTwiceMakesOneTreatyAndWarKeepsOnlyThePact) {
     C(kDipGer).MakePeaceWith(kDipSov);
     C(kDipSov).MakePeaceWith(kDipGer);
