@@ -9,6 +9,7 @@
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
+#include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "military/Leader.h"
 #include "military/MiscValues.h"
@@ -346,7 +347,12 @@ void CVQCountry::CheckLeaderLosses() {
         CVQLeaderEventData record;
         record.header = CommandHeader(kLeaderLostEvent, GetID());
         record.leader = leader->GetID();
-        CVQEvent::ProcessBroadcastNow(std::make_unique<CVQLeaderEvent>(record));
+        // The loss waits behind the hour's dated work, where every other machine receives it:
+        // no machine counts the hour (its experience, its battle rounds) without the leader.
+        auto lost = std::make_unique<CVQLeaderEvent>(record);
+        lost->SetSend(true);
+        lost->SetRunLocally(true);
+        g_scheduler.PushAfterDated(std::move(lost));
     }
 }
 

@@ -187,6 +187,17 @@ void CCommandedUnitsPass::Close() {
     if (--index.openPasses == 0) index.Clear();
 }
 
+namespace {
+
+// Whether the holder's units under this country's command count as this country's: never with the
+// rebels, nor from an enemy at war without a non-aggression pact.
+bool LendsTo(const CVQCountry& holder, const CVQCountry& commander) {
+    if (holder.GetIndex() == kRebelCountry || commander.GetIndex() == kRebelCountry) return false;
+    return !(holder.IsAtWarWith(commander.GetIndex()) && !holder.GetRelation(commander.GetIndex()).nonAggression);
+}
+
+}  // namespace
+
 float CVQCountry::GetReinforcementManpower() const {
     const int own = GetIndex();
     float sum = 0.0f;
@@ -200,10 +211,10 @@ float CVQCountry::GetReinforcementManpower() const {
     if (index.openPasses > 0 && own >= 0 && own < kCountryCount && own != CVQUnit::kNoController) {
         if (!index.made) index.Make();
         for (const auto& [holder, unit] : index.byCommander[static_cast<size_t>(own)])
-            if (holder != this) sum += UnitManpower(*unit);
+            if (holder != this && LendsTo(*holder, *this)) sum += UnitManpower(*unit);
     } else {
         for (const CVQCountry* other : g_countries) {
-            if (!other || other == this) continue;
+            if (!other || other == this || !LendsTo(*other, *this)) continue;
             for (auto* node = other->GetUnitList().GetHeadNode(); node; node = node->next) {
                 const CVQUnit* unit = node->value;
                 if (unit && unit->m_kind == kUnitLand && unit->m_controller == own) sum += UnitManpower(*unit);

@@ -179,7 +179,7 @@ void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
         hour->SetRunLocally(true);
         g_scheduler.PushAfterDated(std::move(hour));
     }
-    m_heldArrivals.push_back({unit->GetID(), province});
+    m_heldArrivals.push_back({unit->GetID(), province, unit->GetLocation()});
 }
 
 void CVQCombatServer::RunHeldArrivalChecks() {
@@ -187,7 +187,8 @@ void CVQCombatServer::RunHeldArrivalChecks() {
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
         CVQUnit* unit = CVQUnit::Find(check.unit);
-        if (unit && !unit->m_deleted) CheckUnitArrival(unit, check.province);
+        // A unit that has stepped on since fights from its new place, checked when it entered it.
+        if (unit && !unit->m_deleted && unit->GetLocation() == check.from) CheckUnitArrival(unit, check.province);
     }
 }
 

@@ -73,6 +73,7 @@ private:
     struct SHeldArrival {
         CVQID unit;
         int province = 0;
+        int from = 0;  // where the unit stood when the check was due
     };
     std::vector<SHeldArrival> m_heldArrivals;
 };

@@ -288,6 +288,9 @@ TEST_F(LeaderAutomationTest, LeadersAreLostOnlyOnTheHostAndOnlyInTheField) {
         home.RunAutomation(false);
         g_network = nullptr;
         g_peer = nullptr;
+        // The loss waits behind the hour's dated work, where the other machines receive it.
+        EXPECT_EQ(army.m_leader, &leader) << c.what;
+        g_scheduler.RunAllDue();
         EXPECT_EQ(leader.m_dormant, c.lost) << c.what;
         EXPECT_EQ(army.m_leader == nullptr, c.lost) << c.what;
         g_scheduler.RemoveAll();

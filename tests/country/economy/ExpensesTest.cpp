@@ -146,6 +146,39 @@ TEST_F(ExpensesTest, ACommandedUnitsPassSumsAsTheWalkDoes) {
     EXPECT_LT(withoutIt, walked[0]);
 }
 
+// Units lent by the rebels, or by an enemy at war without a pact, are not the commander's to
+// reinforce; an enemy bound by a pact and a friend lend theirs. The same with and without a pass.
+TEST_F(ExpensesTest, OnlyCountriesThatMayLendAddTheirCommandedUnits) {
+    struct Case {
+        const char* name;
+        int lender;
+        bool war, pact, counts;
+    };
+    const Case cases[] = {
+        {"a friend", kLender, false, false, true},
+        {"an enemy", kLender + 1, true, false, false},
+        {"an enemy bound by a pact", kLender + 2, true, true, true},
+        {"the rebels", kRebelCountry, false, false, false},
+    };
+    const float alone = payer->GetReinforcementManpower();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQCountry& lender = m_world.AddCountry(c.lender);
+        CVQUnit* unit = lender.AdoptUnit(MakeUnit(kUnitLand, c.lender));
+        unit->AddDivision(kFootType, "lent")->m_strength = 50.0f;
+        unit->m_controller = kPayer;
+        lender.GetRelation(kPayer).war = payer->GetRelation(c.lender).war = c.war ? 1 : 0;
+        lender.GetRelation(kPayer).nonAggression = payer->GetRelation(c.lender).nonAggression = c.pact ? 1 : 0;
+        const float walked = payer->GetReinforcementManpower();
+        {
+            CCommandedUnitsPass pass;
+            EXPECT_EQ(payer->GetReinforcementManpower(), walked);
+        }
+        EXPECT_EQ(walked > alone, c.counts) << walked << " against " << alone;
+        unit->m_controller = CVQUnit::kNoController;
+    }
+}
+
 TEST_F(ExpensesTest, MilitarySalariesByIndustryAndArmyPolicy) {
     Waiting(kFootType);  // 10 manpower
     struct Case {

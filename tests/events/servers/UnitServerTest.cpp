@@ -216,6 +216,20 @@ TEST_F(UnitServerTest, WaitingArmyAttacksTheProvinceAheadFromWhereItStands) {
     EXPECT_EQ(army->GetLocation(), 3);
 }
 
+// A check held behind the hour's work is dropped when the unit has stepped on by then: it would
+// otherwise attack the province ahead of where it stood, or fight for the province it left.
+TEST_F(UnitServerTest, AHeldArrivalCheckLapsesWhenTheUnitHasMovedOn) {
+    SetWar(kGermany, kFrance);
+    CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 1);
+    AddUnit(kUnitLand, kFrance, 3, 1);
+    Order(army, 3, true);
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    army->HandleEvent(&hour);
+    army->EnterProvince(1);
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
+}
+
 TEST_F(UnitServerTest, RetreatingArmyMeetingAnEnemyIsDestroyed) {
     SetWar(kGermany, kFrance);
     CVQUnit* army = AddUnit(kUnitLand, kGermany, 2, 2);
