@@ -38,6 +38,10 @@
 
 #include "BenchMapView.h"
 
+#include <SDL.h>
+
+#include <cstdint>
+
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -179,6 +183,20 @@ BENCHMARK(BM_TickThroughInterfaceAndPlayer)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: the steady frame (nothing moved); 1: the map redrawn as after a scroll; 2: the frame
 // without the map view (the interface and the player's layers alone).
+// FNV-1a over the map view's pixels, folded to 32 bits so the counter holds it exactly.
+double MapViewDigest() {
+    if (!g_mapViewImage || !g_mapViewImage->GetSurface()) return 0.0;
+    SDL_Surface* surface = g_mapViewImage->GetSurface();
+    uint64_t hash = 14695981039346656037ull;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w * 4; ++x) {
+            hash ^= pixels[static_cast<ptrdiff_t>(y) * surface->pitch + x];
+            hash *= 1099511628211ull;
+        }
+    return static_cast<double>(static_cast<uint32_t>(hash ^ (hash >> 32)));
+}
+
 void BM_MapScreenFrame1280x1024(benchmark::State& state) {
     World();
     const bool redraw = state.range(0) == 1;
@@ -192,6 +210,8 @@ void BM_MapScreenFrame1280x1024(benchmark::State& state) {
     if (withoutMap)
         for (const auto& [depth, layer] : kShellBenchMapEntries) g_displayList->Add(g_gameMap, depth, layer);
     state.counters["width"] = g_backBuffer ? g_backBuffer->GetWidth() : 0;
+    // A digest of the map's own picture: two builds that shade alike give the same number.
+    if (!withoutMap) state.counters["mapDigest"] = MapViewDigest();
 }
 BENCHMARK(BM_MapScreenFrame1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
