@@ -3,9 +3,11 @@
 // through the interface's share and the human player (button 30 looks for a battle; the roll-over
 // texts hit-test the map; aim: under 0.1 ms); one whole frame of the map screen, the map view, the
 // interface frame, its windows and buttons and the player's layers (aim: at most 8 ms), steady
-// and with the map redrawn, and without the map view; and the interface's button and open-window queries at a point (aim:
-// under 50 microseconds each). The sample world is read through links in a folder of the
-// benchmark's own, where anything written stays.
+// and with the map redrawn, and without the map view; the same frame with the battle window open
+// (aim: at most 8 ms); a right click's menu over the map (aim: under 50 microseconds); and the
+// interface's button and open-window queries at a point (aim: under 50 microseconds each). The
+// sample world is read through links in a folder of the benchmark's own, where anything written
+// stays.
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
 #include "combat/CombatList.h"
@@ -29,6 +31,7 @@
 #include "platform/Timer.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
+#include "screens/BattleWindow.h"
 #include "shell/Interface.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
@@ -37,6 +40,10 @@
 #include "world/Province.h"
 
 #include "BenchMapView.h"
+
+#include <SDL.h>
+
+#include <cstdint>
 
 #include <benchmark/benchmark.h>
 
@@ -179,6 +186,20 @@ BENCHMARK(BM_TickThroughInterfaceAndPlayer)->Unit(benchmark::kMicrosecond);
 
 // Arg 0: the steady frame (nothing moved); 1: the map redrawn as after a scroll; 2: the frame
 // without the map view (the interface and the player's layers alone).
+// FNV-1a over the map view's pixels, folded to 32 bits so the counter holds it exactly.
+double MapViewDigest() {
+    if (!g_mapViewImage || !g_mapViewImage->GetSurface()) return 0.0;
+    SDL_Surface* surface = g_mapViewImage->GetSurface();
+    uint64_t hash = 14695981039346656037ull;
+    const auto* pixels = static_cast<const uint8_t*>(surface->pixels);
+    for (int y = 0; y < surface->h; ++y)
+        for (int x = 0; x < surface->w * 4; ++x) {
+            hash ^= pixels[static_cast<ptrdiff_t>(y) * surface->pitch + x];
+            hash *= 1099511628211ull;
+        }
+    return static_cast<double>(static_cast<uint32_t>(hash ^ (hash >> 32)));
+}
+
 void BM_MapScreenFrame1280x1024(benchmark::State& state) {
     World();
     const bool redraw = state.range(0) == 1;
@@ -192,8 +213,55 @@ void BM_MapScreenFrame1280x1024(benchmark::State& state) {
     if (withoutMap)
         for (const auto& [depth, layer] : kShellBenchMapEntries) g_displayList->Add(g_gameMap, depth, layer);
     state.counters["width"] = g_backBuffer ? g_backBuffer->GetWidth() : 0;
+    // A digest of the map's own picture: two builds that shade alike give the same number.
+    if (!withoutMap) state.counters["mapDigest"] = MapViewDigest();
 }
 BENCHMARK(BM_MapScreenFrame1280x1024)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The map screen with the battle window open on the first battle. Arg 0: the steady frame; 1:
+// the map redrawn as after a scroll.
+void BM_MapFrameWithBattleWindow(benchmark::State& state) {
+    SShellBenchWorld& world = World();
+    const bool redraw = state.range(0) == 1;
+    world.player->GetSelection().Clear();
+    world.player->m_watchedBattle = CVQID(kIdTypeFirstDynamic, 900000);
+    world.player->ShowWindow(CBattleWindow::kWindowNumber);
+    g_displayList->DrawAll();
+    for (auto _ : state) {
+        if (redraw) g_mapDirty = true;
+        g_displayList->DrawAll();
+        benchmark::ClobberMemory();
+    }
+    state.counters["window"] = world.player->m_activeWindowNumber;
+    world.player->ShowWindow(0);
+}
+BENCHMARK(BM_MapFrameWithBattleWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A right click over the map: the hit test that chooses the menu's rows, the rows built, the
+// menu shown; closed again for the next click.
+void BM_RightClickMenuOverTheMap(benchmark::State& state) {
+    SShellBenchWorld& world = World();
+    world.player->ShowWindow(0);
+    // The sample provinces have no owner in this world: the one under the click is lent to the
+    // enemy for the run, so the click opens the foreign province's menu.
+    const CPoint at(800, 500);
+    world.player->HitTestMap(at.x, at.y);
+    CProvince& province = g_provinces[world.player->m_hoveredProvince];
+    CVQCountry* const owner = province.GetOwner();
+    CVQCountry* const controller = province.GetController();
+    province.SetOwner(&world.enemy);
+    province.SetController(&world.enemy);
+    bool opened = false;
+    for (auto _ : state) {
+        world.player->ShowRightClickMenu(at.x, at.y);
+        opened = world.player->HasMapMenu();
+        world.player->CloseMapMenu();
+    }
+    province.SetOwner(owner);
+    province.SetController(controller);
+    state.counters["opened"] = opened ? 1 : 0;
+}
+BENCHMARK(BM_RightClickMenuOverTheMap)->Unit(benchmark::kMicrosecond);
 
 // Points over the top bar, the side panel, the minimap bar and the map.
 constexpr CPoint kShellBenchPoints[] = {{40, 40}, {150, 300}, {100, 900}, {800, 500}};

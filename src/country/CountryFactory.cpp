@@ -136,6 +136,8 @@ CVQCountry* CreateSpecialCountry(int countryId) {
     country.SetName(CountryNameFromId(countryId));
     country.SetID(CVQID(kIdTypeCountry, countryId));
     country.LoadShield(countryId);
+    // Only the human player keeps its leaders' pictures loaded.
+    if (auto* player = dynamic_cast<CVQPlayer*>(&country)) player->LoadLeaderSprites();
     LoadModelPictures(country);
     if (g_countryObjects)
         g_countryObjects->AddHead(made.release());

@@ -26,6 +26,9 @@ public:
     virtual void TickCounterSprites(int time);
     // The sprite at the status bar of every unit that passes the test in a province on show.
     virtual void DrawStatusBars(int time, bool (*test)(const CVQUnit&), CSpriteWorld* sprite);
+    // Each unit's path as an arrow grown to its end, from where its counter stands (an army
+    // aboard at its carrier's counter, 16 right and 6 up) through its path's provinces.
+    void DrawPaths() const;
     // The first unit whose status bar holds the screen point; null when none.
     virtual CVQUnit* HitTestStatusBar(int x, int y) const;
     // The first army of the first fleet whose carried-army marker holds the point.

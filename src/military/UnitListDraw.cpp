@@ -2,6 +2,7 @@
 // staggered counters with their markers, the status bars and the count label; the hit tests of
 // the bars and of the carried-army markers; the flags over the counters.
 #include "country/Country.h"
+#include "engine/draw/Arrow.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/SpriteWorld.h"
@@ -189,6 +190,34 @@ void MoveCounterOffMap(CVQUnit& unit) {
 }
 
 // ---- Layout and drawing
+
+void CVQUnitList::DrawPaths() const {
+    constexpr int kAboardOffsetX = 16;
+    constexpr int kAboardOffsetY = -6;
+    for (auto* node = GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = LiveUnit(node);
+        if (!unit || unit->GetPath().empty()) continue;
+        CVQArrow2 arrow(unit);
+        CPoint start;
+        unit->GetCounterPosition(start.x, start.y);
+        if (unit->GetLocation() == 0 && unit->m_carrier) {
+            start.x += kAboardOffsetX;
+            start.y += kAboardOffsetY;
+        }
+        arrow.AddPoint(start.x, start.y);
+        for (int id : unit->GetPath()) {
+            const CProvince* province = GetProvince(id);
+            if (!province) continue;
+            const bool port = unit->IsFleet() && province->port && province->IsLand();
+            const CPoint& anchor = port ? province->portPosition : province->unitPosition;
+            arrow.AddPoint(anchor.x, anchor.y);
+        }
+        arrow.Build();
+        // Drawn whole at once: this arrow lives for one frame and so cannot grow.
+        arrow.SetProgress(arrow.GetStepCount());
+        arrow.Draw(0);
+    }
+}
 
 CVQUnit* CVQUnitList::FindTopCounter(int layer) const {
     CVQUnit* top = nullptr;

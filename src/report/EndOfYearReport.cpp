@@ -192,8 +192,7 @@ const char* CSummaryWindow::GetDisabledRollOverText(int x, int y) {
 }
 
 CVQEndOfYearReport* GetPlayerReport() {
-    auto* window = g_player ? dynamic_cast<CSummaryWindow*>(g_player->GetWindow(CSummaryWindow::kWindowNumber)) : nullptr;
-    return window ? &window->GetReport() : nullptr;
+    return g_player ? g_player->GetEndOfYearReport() : nullptr;
 }
 
 CLSList* ReportToScript() {

@@ -15,6 +15,8 @@
 #include "engine/widgets/NewListBox.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "ai/Preferences.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "rules/TechnologyApp.h"
@@ -602,6 +604,7 @@ int CHProvinceWindow::Draw(int) {
     unit_window::Place(m_ownerShield.get(), 8, 128);
     if (province->GetController() != province->GetOwner()) unit_window::Place(m_controllerShield.get(), 16, 144);
     m_dossier.clear();
+    m_aiOverlay.clear();
     if (PlayerControls()) {
         m_priority->MoveAndDraw(8, 180);
         m_constructions->SetPosition(18, 558);
@@ -798,13 +801,21 @@ void CHProvinceWindow::DrawResearchLines(const CVQCountry& controller) {
 void CHProvinceWindow::DrawAIOverlay(const CVQCountry& controller) {
     CFont* bold = GetWidgetFont("eurostilecond14bold.bmp");
     CFont* plain = GetWidgetFont("eurostilecond14.bmp");
-    const uint32_t colour = CVideo::MapColour(255, 255, 255);
-    const std::string name = FormatText(" <<< %s >>> ", controller.GetName());
-    bold->DrawLeftShadowed(name.c_str(), 800, 100, g_backBuffer, colour, nullptr);
-    bold->DrawLeftShadowed(controller.aiFile.c_str(), 600, 100, g_backBuffer, colour, nullptr);
-    const std::string manpower =
-        FormatText(" Manpower : %6.2f  ( %6.2f ) ", controller.manpower, controller.GetProvinceManpowerIncome());
-    bold->DrawLeftShadowed(manpower.c_str(), 300, 150, g_backBuffer, colour, nullptr);
+    const uint32_t white = CVideo::MapColour(255, 255, 255);
+    auto line = [this](CFont* font, int x, int y, std::string text, uint32_t colour) {
+        if (font) font->DrawLeftShadowed(text.c_str(), x, y, g_backBuffer, colour, nullptr);
+        m_aiOverlay.push_back({x, y, std::move(text), colour});
+    };
+    line(bold, 800, 100, FormatText(" <<< %s >>> ", controller.GetName()), white);
+    line(bold, 600, 100, controller.aiFile, white);
+    line(bold, 300, 150,
+         FormatText(" Manpower : %6.2f  ( %6.2f ) ", controller.manpower, controller.GetProvinceManpowerIncome()), white);
+    if (controller.ai) {
+        for (int type = 0; type < CVQPreferences::kDivisionTypes; ++type) {
+            const int weight = static_cast<int>(controller.ai->military.divisionWeights[type]);
+            line(plain, 600, 150 + 16 * type, FormatText(" %s = %d ", GetDivisionTypeName(type), weight), white);
+        }
+    }
     struct SStockLine {
         const char* format;
         int resource;
@@ -815,10 +826,48 @@ void CHProvinceWindow::DrawAIOverlay(const CVQCountry& controller) {
         {" Oil : %6.2f ( %6.2f ) ", kResourceOil, 190},       {" Rares : %6.2f ( %6.2f )", kResourceRareMaterials, 210},
         {" Money : %6.2f ( %6.2f )", kResourceMoney, 230},    {" Supplies : %6.2f ( %6.2f )", kResourceSupplies, 250},
     };
-    for (const SStockLine& line : kStocks) {
-        const std::string text =
-            FormatText(line.format, controller.GetStockpile(line.resource), controller.GetTradeableAmount(line.resource));
-        plain->DrawLeftShadowed(text.c_str(), 800, line.y, g_backBuffer, colour, nullptr);
+    for (const SStockLine& stock : kStocks)
+        line(plain, 800, stock.y,
+             FormatText(stock.format, controller.GetStockpile(stock.resource), controller.GetTradeableAmount(stock.resource)),
+             white);
+    line(plain, 800, 265, " ---------------- ", white);
+    // The sixth share, building repair, is the one the overlay calls infrastructure.
+    const struct {
+        const char* format;
+        float share;
+    } shares[] = {{" Consumer Goods : %4.2f = %4.2f IC ", controller.consumer},
+                  {" Supplies : %4.2f = %4.2f IC ", controller.supply},
+                  {" Production : %4.2f = %4.2f IC ", controller.production},
+                  {" Upgrade : %4.2f = %4.2f IC ", controller.upgrading},
+                  {" Reinforcement : %4.2f = %4.2f IC ", controller.reinforcement},
+                  {" Infrastructure : %4.2f = %4.2f IC ", controller.repairShare}};
+    int y = 280;
+    for (const auto& share : shares) {
+        line(plain, 800, y, FormatText(share.format, share.share, share.share * static_cast<float>(controller.ic)), white);
+        y += 20;
     }
-    plain->DrawLeftShadowed(" ---------------- ", 800, 265, g_backBuffer, colour, nullptr);
+    y = 200;
+    for (const auto& owned : controller.developments) {
+        const CDevelopment* item = owned.get();
+        if (!item) continue;
+        const float percent = item->progress * 100.0f;
+        std::string text;
+        if (const auto* division = dynamic_cast<const CDivisionDevelopment*>(item)) {
+            text = FormatText(" %s %d: %d pcs ( %4.0f %% )", GetDivisionTypeName(division->type), division->model,
+                              item->size - item->done, percent);
+        } else if (const auto* building = dynamic_cast<const CProvinceDevelopment*>(item)) {
+            const CProvince* site = GetProvince(item->location);
+            text = FormatText(" %s %s: %d pcs ( %4.0f %% )", BuildingTypeName(building->type),
+                              site ? site->GetName() : "", item->remaining, percent);
+        } else if (const auto* convoy = dynamic_cast<const CConvoyDevelopment*>(item)) {
+            text = FormatText(" %s %d pcs ( %4.0f %% )", ConvoyKindName(convoy->type), item->size - item->done, percent);
+        } else {
+            continue;  // brigades have no line of their own
+        }
+        const uint32_t colour = item->progress >= 0.99f   ? CVideo::MapColour(0, 255, 0)
+                                : item->progress < 0.01f ? CVideo::MapColour(255, 0, 0)
+                                                         : CVideo::MapColour(255, 255, 0);
+        line(plain, 300, y, std::move(text), colour);
+        y += 16;
+    }
 }

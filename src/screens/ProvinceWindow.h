@@ -79,6 +79,14 @@ public:
     const std::string& GetIconValue(int icon) const { return m_iconValues[static_cast<size_t>(icon)]; }
     // The lines of the foreign dossier the last drawing wrote, top to bottom.
     const std::vector<std::string>& GetDossierLines() const { return m_dossier; }
+    // The AI overlay's lines as the last drawing wrote them, in drawing order.
+    struct SOverlayLine {
+        int x = 0;
+        int y = 0;
+        std::string text;
+        uint32_t colour = 0;
+    };
+    const std::vector<SOverlayLine>& GetAIOverlayLines() const { return m_aiOverlay; }
     CSprite* GetPointsSymbol() const { return m_points.get(); }
     const std::string& GetPicturePath() const { return m_picturePath; }
 
@@ -86,7 +94,7 @@ private:
     CProvince* Shown() const;
     // The controller's research while allied, a puppet of the player or the viewtech switch is
     // on; the AI overlay of a computer-run controller while the debugAI switch is on (its name,
-    // AI file, manpower and stocks).
+    // AI file, manpower, division preferences, stocks, industry shares and production queue).
     void DrawResearchLines(const CVQCountry& controller);
     void DrawAIOverlay(const CVQCountry& controller);
     void DrawIcons(const CProvince& province);
@@ -122,4 +130,5 @@ private:
     std::unique_ptr<CVQBtn> m_controllerShield;
     std::unique_ptr<CVQGenericButton> m_capital;
     std::vector<std::string> m_dossier;
+    std::vector<SOverlayLine> m_aiOverlay;
 };

@@ -7,6 +7,7 @@
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/Sprite.h"
 #include "engine/draw/SpriteWorld.h"
 #include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
@@ -14,8 +15,10 @@
 #include "events/Client.h"
 #include "events/net/Network.h"
 #include "frontend/FrontEnd.h"
+#include "military/Leader.h"
 #include "military/Unit.h"
 #include "report/EndOfYearReport.h"
+#include "rules/Global.h"
 #include "screens/BattleWindow.h"
 #include "screens/ConfirmDialog.h"
 #include "screens/DeploymentWindow.h"
@@ -42,6 +45,8 @@
 #include "shell/PlayerDrawing.h"
 #include "shell/Settings.h"
 #include "world/MapModes.h"
+
+#include <algorithm>
 
 CVQPlayer* g_player = nullptr;
 
@@ -146,6 +151,35 @@ CVQPlayer::CVQPlayer(int countryId)
 
 CInformationWindow* CVQPlayer::GetWindow(int number) const {
     return number >= 0 && number < kWindowCount ? m_windows[static_cast<size_t>(number)].get() : nullptr;
+}
+
+CVQEndOfYearReport* CVQPlayer::GetEndOfYearReport() const {
+    auto* window = dynamic_cast<CSummaryWindow*>(GetWindow(CSummaryWindow::kWindowNumber));
+    return window ? &window->GetReport() : nullptr;
+}
+
+void CVQPlayer::LoadLeaderSprites() {
+    constexpr const char* kPortraitPalette = "leader_minister_palette.bmp";
+    m_leaderPictures.clear();
+    std::vector<std::string> loaded;
+    auto load = [&](const CVQLeader* leader) {
+        if (!leader || leader->m_picture.empty()) return;
+        const std::string& path = leader->m_picture;
+        // A missing picture shows the unknown face, which the portraits load themselves.
+        if (!FileExists(path.c_str())) return;
+        if (std::find(loaded.begin(), loaded.end(), path) != loaded.end()) return;
+        loaded.push_back(path);
+        auto picture = std::make_unique<CSprite>(path.c_str(), false);
+        if (CImage* image = picture->GetImage()) image->SetPalette(GetPalette(kPortraitPalette));
+        m_leaderPictures.push_back(std::move(picture));
+    };
+    if (g_global)
+        for (auto* node = g_global->leaderPool.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->m_countryId == GetIndex()) load(node->value);
+    for (auto* node = leadertable.GetHeadNode(); node; node = node->next)
+        if (!node->removed) load(node->value);
+    for (auto* node = dormant_leaders.GetHeadNode(); node; node = node->next)
+        if (!node->removed) load(node->value);
 }
 
 void CVQPlayer::LoadResourceIcons() {

@@ -29,6 +29,7 @@ class CSpriteList;
 class CSpriteWorld;
 class CVQPauseHandler;
 class CVQUnit;
+class CVQEndOfYearReport;
 
 class CVQPlayer : public CVQCountry, public CButtonHandler, public CInputable {
 public:
@@ -89,6 +90,12 @@ public:
     void SetPendingDevelopment(const CVQID& item) { m_pendingDevelopment = item; }
     void SetPendingDivision(const CVQID& division) { m_pendingDivision = division; }
     CInformationWindow* GetWindow(int number) const;
+    // The report that window 19 shows; null while the window is not made.
+    CVQEndOfYearReport* GetEndOfYearReport() const;
+    // Loads the pictures of the country's leaders (the rules' pool, the leader table, the
+    // dormant) and keeps them: portraits opened later share them instead of reading the files.
+    void LoadLeaderSprites();
+    const std::vector<std::unique_ptr<CSprite>>& GetLeaderPictures() const { return m_leaderPictures; }
     // The command of an interface or window button.
     int OnButton(int id) override;
 
@@ -162,6 +169,7 @@ public:
     CPoint m_dragStart;
     int m_diplomacyCooldown = 0;
     std::unique_ptr<CSprite> m_flagSprite;
+    std::vector<std::unique_ptr<CSprite>> m_leaderPictures;
     std::unique_ptr<CInterfaceButtonTable> m_buttonTable;
     std::unique_ptr<CVQPauseHandler> m_pauseHandler;
     CList<int> m_lockedButtons;   // ids a tutorial keeps disabled

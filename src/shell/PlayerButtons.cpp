@@ -208,7 +208,7 @@ int CVQPlayer::OnButton(int id) {
             break;
         case 55:
             // The buttons file gives no page number, so the button carries page 0.
-            if (CVQEndOfYearReport* report = GetPlayerReport()) report->ShowPage(0);
+            if (CVQEndOfYearReport* report = GetEndOfYearReport()) report->ShowPage(0);
             break;
         case 56:
             PostPauseRequest();

@@ -20,6 +20,7 @@
 #include "engine/widgets/Window.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
+#include "military/UnitList.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "shell/Chat.h"
@@ -201,7 +202,10 @@ int CVQPlayerDrawing::DrawLayer(int layer) {
             if (m_player->m_chatText) m_player->m_chatText->Draw(0);
             break;
         case 1:
-            if (g_mapModeFlags & 1) DrawDragBox();
+            if (g_mapModeFlags & 1) {
+                DrawCarriedPaths();
+                DrawDragBox();
+            }
             break;
         case 2:
             DrawStatusLine();
@@ -227,6 +231,19 @@ void CVQPlayerDrawing::DrawSidePanel() {
     if (!window) return;
     window->Draw(0);
     if (window->HasForwardBack()) window->DrawNavigationButtons(0, CInformationWindow::kNavigationButtonsY);
+}
+
+void CVQPlayerDrawing::DrawCarriedPaths() {
+    constexpr int kUnitWindow = 5;
+    const bool unitWindow = m_player->m_activeWindowNumber == kUnitWindow;
+    CVQUnitList carried;
+    for (auto* node = m_player->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit || unit->m_deleted || !unit->m_carrier) continue;
+        const bool aboard = (unit->m_kind == kUnitLand || unit->m_kind == kUnitAir) && unit->m_carrier->IsFleet();
+        if (aboard && (!unit->GetPath().empty() || (unitWindow && unit->m_selected))) carried.AddTail(unit);
+    }
+    if (m_player->IsMapVisible()) carried.DrawPaths();
 }
 
 void CVQPlayerDrawing::DrawDragBox() {

@@ -55,6 +55,9 @@ public:
 
 private:
     void DrawSidePanel();
+    // The paths of the player's armies and air units travelling aboard ships: being off the
+    // map, no province draws them.
+    void DrawCarriedPaths();
     void DrawDragBox();
     // The console's province-id and coordinate lines at the bottom right.
     void DrawCheatLines();

@@ -630,7 +630,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             return kEventNotHandled;
         case _CVQEVT_GAME_STARTED_:
             UpdateFlagPalette();
-            if (CVQEndOfYearReport* report = GetPlayerReport(); report && !report->IsBuilt()) report->BuildPages();
+            if (CVQEndOfYearReport* report = GetEndOfYearReport(); report && !report->IsBuilt()) report->BuildPages();
             if (m_activeWindowNumber == 0) {
                 const int capital = GetCapitalProvince();
                 const CProvince* province = GetProvince(capital);
@@ -669,7 +669,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
             result = kEventConsumed;
             break;
         case _CVQEVT_MOUSELBDOUBLECLICK_:
-            if (CVQEndOfYearReport* report = GetPlayerReport(); report && g_reportShown) {
+            if (CVQEndOfYearReport* report = GetEndOfYearReport(); report && g_reportShown) {
                 report->DoubleClick(at.x, at.y);
                 m_swallowNextRelease = 1;  // the release that ends the double click is the report's
                 result = kEventConsumed;

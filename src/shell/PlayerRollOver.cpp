@@ -409,7 +409,7 @@ void CVQPlayer::AppendArrivalEstimates(int hovered) {
             continue;
         }
         CGameDate arrival;
-        arrival.SetFromHours(static_cast<int64_t>(startDate.GetTotalHours()) + path.GetTravelTime(unit, start, hovered));
+        arrival.SetFromHours(static_cast<int64_t>(startDate.GetTotalHours()) + path.GetFoundTravelTime(unit, start, hovered));
         SetRollOver(ArrivalLine(Text("ESTIMATE_ROUTE"), arrival, m_rollOverText), m_delayedRollOverText);
         if (g_shiftDown)
             unit->ShowRouteArrow(path.GetPath());

@@ -423,6 +423,7 @@ void RenderMapBlocks() {
     CImageNode* tiles = g_tileSprite ? g_tileSprite->GetImage() : nullptr;
     if (tiles) tiles->Lock();
     g_blockCacheInvalid = true;
+    BeginBlockDecodeCache();
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) {
             uint8_t& dirty = g_blockDirty[static_cast<size_t>(row * columns + column)];
@@ -430,6 +431,7 @@ void RenderMapBlocks() {
             dirty = 0;
             RenderBlock(column, row);
         }
+    EndBlockDecodeCache();
     if (tiles) tiles->Unlock();
     g_mapViewImage->Unlock();
 }

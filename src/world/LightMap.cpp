@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 SLightMapLevel g_lightMapLevels[kLightMapLevels];
 int32_t g_blockPalette[kMaxBlockPalette];
@@ -207,6 +208,60 @@ bool DecodeBlockAt(const SLightMapLevel& level, int32_t offset) {
     return true;
 }
 
+// The decoded blocks of one rendering pass, by zoom level and data offset. The entries and their
+// buffers are kept from pass to pass so a pass allocates nothing once the view was drawn.
+struct SDecodedBlock {
+    bool decoded = false;
+    int paletteCount = 0;
+    int treeBitCount = 0;
+    int leafCount = 0;
+    std::vector<int32_t> palette;
+    std::vector<uint8_t> tree;
+    std::vector<uint8_t> leafIndex;
+    std::vector<uint8_t> leafLight;
+};
+bool s_decodeCacheOn = false;
+std::vector<SDecodedBlock> s_decodedBlocks;
+size_t s_decodedUsed = 0;
+std::unordered_map<int64_t, size_t> s_decodedIndex;
+
+void KeepDecodedBlock(SDecodedBlock& entry, bool decoded) {
+    entry.decoded = decoded;
+    if (!decoded) return;
+    entry.paletteCount = g_blockPaletteCount;
+    entry.treeBitCount = s_treeBitCount;
+    entry.leafCount = s_leafCount;
+    entry.palette.assign(g_blockPalette, g_blockPalette + g_blockPaletteCount);
+    entry.tree.assign(s_treeBits, s_treeBits + (s_treeBitCount + 7) / 8);
+    entry.leafIndex.assign(s_leafIndex, s_leafIndex + s_leafCount);
+    entry.leafLight.assign(s_leafLight, s_leafLight + s_leafCount);
+}
+
+bool RestoreDecodedBlock(const SDecodedBlock& entry) {
+    if (!entry.decoded) return false;
+    std::copy(entry.palette.begin(), entry.palette.end(), g_blockPalette);
+    std::memset(s_treeBits, 0, sizeof s_treeBits);
+    std::copy(entry.tree.begin(), entry.tree.end(), s_treeBits);
+    std::copy(entry.leafIndex.begin(), entry.leafIndex.end(), s_leafIndex);
+    std::copy(entry.leafLight.begin(), entry.leafLight.end(), s_leafLight);
+    g_blockPaletteCount = entry.paletteCount;
+    s_treeBitCount = entry.treeBitCount;
+    s_leafCount = entry.leafCount;
+    return true;
+}
+
+bool DecodeCachedBlockAt(const SLightMapLevel& level, int z, int32_t offset) {
+    if (!s_decodeCacheOn) return DecodeBlockAt(level, offset);
+    const int64_t key = (static_cast<int64_t>(z) << 32) | static_cast<uint32_t>(offset);
+    if (const auto found = s_decodedIndex.find(key); found != s_decodedIndex.end())
+        return RestoreDecodedBlock(s_decodedBlocks[found->second]);
+    const bool decoded = DecodeBlockAt(level, offset);
+    if (s_decodedUsed == s_decodedBlocks.size()) s_decodedBlocks.emplace_back();
+    KeepDecodedBlock(s_decodedBlocks[s_decodedUsed], decoded);
+    s_decodedIndex.emplace(key, s_decodedUsed++);
+    return decoded;
+}
+
 int WalkLeaves(int level) {
     if (!NextBit()) return 1;
     if (level == 1) return 4;
@@ -280,13 +335,25 @@ bool DecodeMapBlock(int x, int y, int z) {
     if (z >= 0 && z < kLightMapLevels && y >= 0 && y < kMapHeight) {
         const SLightMapLevel& level = g_lightMapLevels[z];
         const size_t index = static_cast<size_t>(((y >> z) >> 5) * LevelColumns(z) + ((x >> z) >> 5));
-        if (index < level.offsets.size()) decoded = DecodeBlockAt(level, level.offsets[index]);
+        if (index < level.offsets.size()) decoded = DecodeCachedBlockAt(level, z, level.offsets[index]);
     }
     if (!decoded) MakeBadBlock();
     s_bitCursor = 0;
     s_indexCursor = 0;
     s_lightCursor = 0;
     return decoded;
+}
+
+void BeginBlockDecodeCache() {
+    s_decodeCacheOn = true;
+    s_decodedUsed = 0;
+    s_decodedIndex.clear();
+}
+
+void EndBlockDecodeCache() {
+    s_decodeCacheOn = false;
+    s_decodedUsed = 0;
+    s_decodedIndex.clear();
 }
 
 void PaintBlockIndices(int x, int y, int level) {
@@ -379,25 +446,33 @@ void ShadeBlockPixels(int x, int y, int viewX, int viewY, int level) {
         const int v = NextLight();
         const int s = 1 << level;
         const uint8_t shadeClass = static_cast<uint8_t>(ShadeClass(p));
+        // One province fills the leaf: its colour column and ramp start are read once here, not
+        // for every pixel (the byte stores below would make the compiler read them again).
+        const int rampStart = 191 - p.mapColour;
+        const uint32_t* colours = g_mapPalette + (p.colourSlot & (kColourSlots - 1));
+        uint32_t* const target = s_shadeTarget;
+        const int pitch = s_shadePitch;
         const int right = LightAt(x + s, y), below = LightAt(x, y + s), diagonal = LightAt(x + s, y + s);
         int32_t top = Fixed16(v);
         const int32_t topStep = Fixed16(right - v) >> level;
         for (int k = 0; k < s; ++k) {
             LightAt(x + k, y) = static_cast<uint8_t>(Round16(top));
-            g_blockShadeClass[y * kBlockBufferStride + x + k] = shadeClass;
             top += topStep;
         }
         int32_t a = Fixed16(v), b = Fixed16(right);
         const int32_t aStep = Fixed16(below - v) >> level, bStep = Fixed16(diagonal - right) >> level;
         for (int r = 0; r < s; ++r) {
             LightAt(x, y + r) = static_cast<uint8_t>(Round16(a));
-            const int32_t step = (a - b) >> level;
-            int32_t value = b;
-            uint32_t* row = s_shadeTarget ? s_shadeTarget + (y + r) * s_shadePitch : nullptr;
-            for (int c = s - 1; c >= 0; --c) {
-                if (row) row[x + c] = PixelColour(p, Round16(value));
-                g_blockShadeClass[(y + r) * kBlockBufferStride + x + c] = shadeClass;
-                value += step;
+            std::memset(&g_blockShadeClass[(y + r) * kBlockBufferStride + x], shadeClass, static_cast<size_t>(s));
+            if (target) {
+                uint32_t* row = target + (y + r) * pitch + x;
+                const int32_t step = (a - b) >> level;
+                int32_t value = b;
+                for (int c = s - 1; c >= 0; --c) {
+                    const int ramp = std::clamp(rampStart + Round16(value), 0, 511);
+                    row[c] = colours[g_shadeRamp[static_cast<size_t>(ramp)] << 6];
+                    value += step;
+                }
             }
             a += aStep;
             b += bStep;

@@ -44,6 +44,11 @@ void FreeLightMaps();
 // or whose palette, tree or references are out of bounds, decodes as one flat leaf of province 0;
 // answers false then.
 bool DecodeMapBlock(int x, int y, int z);
+// While a pass of the map view renders its blocks, each block is decoded once and kept: every
+// view block also reads its three neighbours' edges. Nothing the palette resolution reads
+// (controllers, sight, the map mode) may change between the two calls.
+void BeginBlockDecodeCache();
+void EndBlockDecodeCache();
 void PaintBlockIndices(int x, int y, int level);
 // The last leaf's light of the decoded block: its top-left corner, since leaves run from the
 // bottom right.

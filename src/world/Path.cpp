@@ -242,6 +242,19 @@ int CVQPath::GetTravelTime(const CVQUnit* unit, int fromId, int toId) {
     int index = 0;
     if (from->FindNeighbour(toId, &index)) return ComputeStepTime(unit, *from, *to, from->GetNeighbour(index));
     if (!Find(unit, fromId, toId)) return 1;
+    return SumStepHours(unit, fromId);
+}
+
+int CVQPath::GetFoundTravelTime(const CVQUnit* unit, int fromId, int toId) {
+    CProvince* from = GetProvince(fromId);
+    CProvince* to = GetProvince(toId);
+    if (!from || !to) return 1;
+    int index = 0;
+    if (from->FindNeighbour(toId, &index)) return ComputeStepTime(unit, *from, *to, from->GetNeighbour(index));
+    return SumStepHours(unit, fromId);
+}
+
+int CVQPath::SumStepHours(const CVQUnit* unit, int fromId) const {
     int hours = 0;
     int previous = fromId;
     for (int q : GetPath()) {

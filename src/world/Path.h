@@ -63,6 +63,9 @@ public:
     bool FindFor(const CVQUnit* unit, int start, int goal) { return Find(unit, start, goal); }
     // Hours of movement along the path of this kind; 1 when there is none.
     int GetTravelTime(const CVQUnit* unit, int from, int to);
+    // The same hours when this list already holds the path that Find(unit, from, to) found:
+    // no second search.
+    int GetFoundTravelTime(const CVQUnit* unit, int from, int to);
     // The ids of the list, in walking order.
     std::vector<int> GetPath() const;
 
@@ -73,6 +76,8 @@ public:
     static int GetTouchedCount();
 
 protected:
+    // The hours of the steps of the list, walked from the start.
+    int SumStepHours(const CVQUnit* unit, int from) const;
     // Walks the parents back from the goal, inserting at the head; the start is left out.
     void AppendFromParents(CProvince& goal);
     // The main loop after seeding the start.

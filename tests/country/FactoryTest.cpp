@@ -5,8 +5,10 @@
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
+#include "engine/widgets/GenericButton.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "military/Leader.h"
 #include "persistence/ScenarioInformation.h"
 #include "shell/Tutorial.h"
 
@@ -247,6 +249,49 @@ TEST_F(FactoryTest, SampleWorldPicturesOfACountry) {
         EXPECT_EQ(country->GetUnitIllustrationPath("bri", 4, 2), "gfx\\interface\\models\\ill_bri_4_0.bmp");
     }
     g_countryTagTable[200].id = saved;
+}
+
+// The human player keeps the pictures of its own leaders from its making on, once each, and a
+// portrait opened later shows the kept picture; computer players keep none.
+TEST_F(FactoryTest, TheHumanPlayerKeepsItsLeadersPictures) {
+    m_folder.CopyData("gfx");
+    CVQGlobal global;
+    CVQGlobal* savedGlobal = g_global;
+    g_global = &global;
+    const char* kOwn = "gfx\\interface\\pics\\T2001.bmp";
+    const char* kForeign = "gfx\\interface\\pics\\T2002.bmp";
+    struct PoolLeader {
+        int country;
+        const char* picture;
+    };
+    const PoolLeader pool[] = {
+        {2, kOwn}, {3, kForeign}, {2, "gfx\\interface\\pics\\missing.bmp"}, {2, kOwn}, {2, ""}};
+    std::vector<std::unique_ptr<CVQLeader>> leaders;
+    for (const PoolLeader& entry : pool) {
+        leaders.push_back(std::make_unique<CVQLeader>());
+        leaders.back()->m_countryId = entry.country;
+        leaders.back()->m_picture = entry.picture;
+        global.leaderPool.AddTail(leaders.back().get());
+    }
+    g_humanPlayerFlags[2] = 1;
+    g_humanPlayerFlags[3] = 0;
+    auto* player = dynamic_cast<CVQPlayer*>(CreateSpecialCountry(2));
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(CreateSpecialCountry(3), nullptr);
+    ASSERT_EQ(player->GetLeaderPictures().size(), 1u);
+    CImageNode* kept = player->GetLeaderPictures()[0]->GetImage();
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetName(), kOwn);
+    EXPECT_EQ(kept->GetPalette(), GetPalette("leader_minister_palette.bmp"));
+    EXPECT_EQ(FindCachedImage(kForeign), nullptr) << "the computer player's leaders stay unloaded";
+    CVQLightedButton* portrait = nullptr;
+    SetPictureButton(&portrait, kOwn);
+    ASSERT_NE(portrait, nullptr);
+    EXPECT_EQ(portrait->GetImage(), kept);
+    delete portrait;
+    m_objects.DeleteAll();
+    global.leaderPool.RemoveAll();
+    g_global = savedGlobal;
 }
 
 }  // namespace

@@ -1,15 +1,18 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "ai/Preferences.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Video.h"
 #include "engine/Input.h"
 #include "engine/widgets/GenericButton.h"
 #include "engine/widgets/NewListBox.h"
 #include "events/Scheduler.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "platform/DataPath.h"
 #include "rules/Global.h"
@@ -254,6 +257,99 @@ TEST_F(ProvinceWindowTest, TheDebugAISwitchShowsTheOverlayOfAComputerController)
     UnloadStartupFonts();
 }
 
+
+// The overlay's preference, industry and queue lines read the controller's AI record, its shares
+// of the IC and its production queue; queue lines take their colour from the progress.
+TEST_F(ProvinceWindowTest, TheAIOverlayListsPreferencesIndustrySharesAndTheQueue) {
+    CImage* const savedScreen = g_backBuffer;
+    g_backBuffer = nullptr;  // the video mode makes its own
+    g_video = new CVideo;
+    ASSERT_TRUE(g_video->SetVideoMode(1024, 768, 16, 1));
+    LoadStartupFonts(0);
+    const uint32_t green = CVideo::MapColour(0, 255, 0);
+    const uint32_t red = CVideo::MapColour(255, 0, 0);
+    const uint32_t yellow = CVideo::MapColour(255, 255, 0);
+    ASSERT_NE(green, red);
+    ASSERT_NE(red, yellow);
+    m_other.ai = std::make_unique<CVQPreferences>();
+    for (float& weight : m_other.ai->military.divisionWeights) weight = 0.0f;
+    m_other.ai->military.divisionWeights[0] = 12.9f;
+    m_other.ai->military.divisionWeights[30] = 3.0f;
+    m_other.consumer = 0.3f;
+    m_other.supply = 0.25f;
+    m_other.production = 0.2f;
+    m_other.upgrading = 0.1f;
+    m_other.reinforcement = 0.1f;
+    m_other.repairShare = 0.05f;
+    m_other.ic = 40;
+    auto division = std::make_unique<CDivisionDevelopment>();
+    division->type = 0;
+    division->model = 2;
+    division->size = 3;
+    division->done = 1;
+    division->progress = 1.0f;
+    auto fort = std::make_unique<CProvinceDevelopment>();
+    fort->type = kBuildingTypeLandFort;
+    fort->location = kPwForeign;
+    fort->remaining = 2;
+    fort->progress = 0.0f;
+    auto brigade = std::make_unique<CBrigadeDevelopment>();
+    auto escorts = std::make_unique<CConvoyDevelopment>();
+    escorts->type = 1;
+    escorts->size = 5;
+    escorts->progress = 0.5f;
+    m_other.developments.push_back(std::move(division));
+    m_other.developments.push_back(std::move(fort));
+    m_other.developments.push_back(std::move(brigade));
+    m_other.developments.push_back(std::move(escorts));
+    m_map[kPwForeign].SetName("Farmark");
+    g_cheatDebugAI = 1;
+    CHProvinceWindow& window = OpenOn(kPwForeign);
+    window.Draw(0);
+    g_cheatDebugAI = 0;
+    const auto lines = window.GetAIOverlayLines();
+    const auto find = [&lines](int x, int y) -> const CHProvinceWindow::SOverlayLine* {
+        for (const auto& line : lines)
+            if (line.x == x && line.y == y) return &line;
+        return nullptr;
+    };
+    const std::string infantry = GetDivisionTypeName(0);
+    struct Case {
+        int x, y;
+        std::string text;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {600, 150, " " + infantry + " = 12 ", CVideo::MapColour(255, 255, 255)},
+        {600, 150 + 16 * 30, std::string(" ") + GetDivisionTypeName(30) + " = 3 ", CVideo::MapColour(255, 255, 255)},
+        {800, 280, " Consumer Goods : 0.30 = 12.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {800, 300, " Supplies : 0.25 = 10.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {800, 320, " Production : 0.20 = 8.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {800, 340, " Upgrade : 0.10 = 4.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {800, 360, " Reinforcement : 0.10 = 4.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {800, 380, " Infrastructure : 0.05 = 2.00 IC ", CVideo::MapColour(255, 255, 255)},
+        {300, 200, " " + infantry + " 2: 2 pcs (  100 % )", green},
+        {300, 216, std::string(" ") + BuildingTypeName(kBuildingTypeLandFort) + " Farmark: 2 pcs (    0 % )", red},
+        {300, 232, std::string(" ") + ConvoyKindName(1) + " 5 pcs (   50 % )", yellow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CHProvinceWindow::SOverlayLine* line = find(c.x, c.y);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->text, c.text);
+        EXPECT_EQ(line->colour, c.colour);
+    }
+    EXPECT_EQ(find(300, 248), nullptr) << "the brigade item draws no line";
+    m_other.developments.clear();
+    m_other.ai.reset();
+    UnloadStartupFonts();
+    CloseVideo();
+    delete g_video;
+    g_video = nullptr;
+    DeletePaletteDB();
+    ClearImageCache();
+    g_backBuffer = savedScreen;
+}
 
 // A back buffer for the drawing tests, taken back at the end.
 class ScopedPwScreen {

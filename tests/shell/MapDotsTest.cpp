@@ -2,6 +2,7 @@
 #include "core/Keywords.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/SpriteWorld.h"
+#include "engine/draw/Video.h"
 #include "world/GameMap.h"
 #include "world/MapInit.h"
 #include "events/EventCatalogue.h"

@@ -10,6 +10,7 @@
 #include "world/LightMap.h"
 #include "world/MapInit.h"
 #include "world/MapModes.h"
+#include "world/MapSize.h"
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
 
@@ -237,6 +238,39 @@ TEST_F(MapViewRenderTest, ScrolledPicturesEqualAFullRedraw) {
     for (const CPoint p : {CPoint(0, 0), CPoint(254, 190), CPoint(100, 37), CPoint(31, 32)})
         EXPECT_EQ(g_backBuffer->GetPixel(p.x, p.y), view[static_cast<size_t>(p.y * width + p.x)])
             << p.x << "," << p.y;
+}
+
+// Within a rendering pass a block decoded again comes from the pass's store: its provinces and
+// its corner light are those of a fresh decode, at every zoom.
+TEST_F(MapViewRenderTest, ABlockKeptForThePassDecodesAsAFreshOne) {
+    struct SDecodedView {
+        std::vector<int> provinces;
+        int light = 0;
+        bool decoded = false;
+        bool operator==(const SDecodedView&) const = default;
+    };
+    const auto decode = [](int x, int y, int z) {
+        SDecodedView view;
+        view.decoded = DecodeMapBlock(x, y, z);
+        view.light = LastBlockLight();
+        PaintBlockIndices(0, 0, 5);
+        for (int r = 0; r < kLightBlockSize; ++r)
+            for (int c = 0; c < kLightBlockSize; ++c)
+                view.provinces.push_back(g_blockPalette[g_blockIndexBuffer[r * kBlockBufferStride + c]]);
+        return view;
+    };
+    std::vector<CPoint> points;
+    for (int y = 200; y < kMapHeight; y += 1450)
+        for (int x = 0; x < kMapWidth; x += 2900) points.emplace_back(x, y);
+    for (int z : {0, 2}) {
+        std::vector<SDecodedView> fresh;
+        for (const CPoint& p : points) fresh.push_back(decode(p.x, p.y, z));
+        BeginBlockDecodeCache();
+        for (int round = 0; round < 2; ++round)
+            for (size_t i = 0; i < points.size(); ++i)
+                EXPECT_TRUE(decode(points[i].x, points[i].y, z) == fresh[i]) << z << " " << i << " round " << round;
+        EndBlockDecodeCache();
+    }
 }
 
 }  // namespace

@@ -422,6 +422,15 @@ TEST_F(PathKindTest, FrameEdgeCases) {
     SetSpeed(*army, 1000.0f);
     EXPECT_EQ(path.GetTravelTime(army, 1, 4), 3);
     EXPECT_TRUE(ScratchIsClear());
+    // The hours of a path already found are the same without searching again.
+    CVQPath found;
+    ASSERT_TRUE(found.Find(army, 1, 4));
+    EXPECT_EQ(found.GetFoundTravelTime(army, 1, 4), 3);
+    SetSpeed(*army, 30.0f);
+    for (int to : {2, 4}) {
+        ASSERT_TRUE(found.Find(army, 1, to));
+        EXPECT_EQ(found.GetFoundTravelTime(army, 1, to), path.GetTravelTime(army, 1, to)) << to;
+    }
 }
 
 }  // namespace
