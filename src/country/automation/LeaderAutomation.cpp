@@ -349,10 +349,10 @@ void CVQCountry::CheckLeaderLosses() {
         record.leader = leader->GetID();
         // The loss waits behind the hour's dated work, where every other machine receives it:
         // no machine counts the hour (its experience, its battle rounds) without the leader.
-        auto lost = std::make_unique<CVQLeaderEvent>(record);
-        lost->SetSend(true);
-        lost->SetRunLocally(true);
-        g_scheduler.PushAfterDated(std::move(lost));
+        auto loss = std::make_unique<CVQLeaderEvent>(record);
+        loss->SetSend(true);
+        loss->SetRunLocally(true);
+        g_scheduler.PushAfterDated(std::move(loss));
     }
 }
 
