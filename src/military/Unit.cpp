@@ -3,6 +3,8 @@
 
 #include "combat/Combat.h"
 #include "core/GameClock.h"
+#include "engine/draw/Arrow.h"
+#include "engine/draw/DisplayList.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
@@ -104,6 +106,7 @@ void ForgetInBattles(CList<CVQCombat*>& battles, CVQUnit* unit) {
 
 CVQUnit::~CVQUnit() {
     LiveUnits().erase(this);
+    if (m_pathArrow && m_pathArrow->IsRegistered() && g_displayList) g_displayList->RemoveDrawable(m_pathArrow.get());
     CVQSelectedUnitList::ForgetEverywhere(this);
     // Every agent that watches the unit stops watching it.
     while (!m_watchers.IsEmpty()) {

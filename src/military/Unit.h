@@ -26,6 +26,7 @@
 class CProvince;
 class CSpriteWorld;
 class CVQStatusBar;
+class CVQArrow2;
 class CVQCombat;
 class CVQCountry;
 class CVQEvent;
@@ -790,6 +791,7 @@ public:
     const std::vector<int>& GetArrowProvinces() const { return m_arrowProvinces; }
     bool IsArrowShown() const { return m_arrowShown; }
     int GetArrowShownSegments() const { return m_arrowShownSegments; }
+    const CVQArrow2* GetPathArrow() const { return m_pathArrow.get(); }
     const std::vector<int>& GetRouteArrowProvinces() const { return m_routeArrow; }
     void RefreshCounterPosition() { ++m_counterRefreshes; }
     // The unit of a dynamic identity, or null.
@@ -1006,12 +1008,15 @@ private:
     void RebaseCost(int oldBase, int newBase);
 
 private:
+    void SyncPathArrow(bool grow);
+
     int m_location = 0;
     CVQEvent* m_pendingMove = nullptr;  // owned by the scheduler
     EMoveFilter m_moveFilter = EMoveFilter::kDefault;
     std::vector<int> m_arrowProvinces;
     bool m_arrowShown = false;
     int m_arrowShownSegments = 0;
+    std::unique_ptr<CVQArrow2> m_pathArrow;  // the drawn form of the arrow state above
     std::vector<int> m_routeArrow;
     CVQLeader m_defaultLeader;
     static int s_liveUnits;

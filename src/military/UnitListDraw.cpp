@@ -11,6 +11,7 @@
 #include "military/Unit.h"
 #include "military/UnitCounterSprites.h"
 #include "military/UnitList.h"
+#include "military/UnitArrow.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
@@ -192,26 +193,11 @@ void MoveCounterOffMap(CVQUnit& unit) {
 // ---- Layout and drawing
 
 void CVQUnitList::DrawPaths() const {
-    constexpr int kAboardOffsetX = 16;
-    constexpr int kAboardOffsetY = -6;
     for (auto* node = GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = LiveUnit(node);
         if (!unit || unit->GetPath().empty()) continue;
         CVQArrow2 arrow(unit);
-        CPoint start;
-        unit->GetCounterPosition(start.x, start.y);
-        if (unit->GetLocation() == 0 && unit->m_carrier) {
-            start.x += kAboardOffsetX;
-            start.y += kAboardOffsetY;
-        }
-        arrow.AddPoint(start.x, start.y);
-        for (int id : unit->GetPath()) {
-            const CProvince* province = GetProvince(id);
-            if (!province) continue;
-            const bool port = unit->IsFleet() && province->port && province->IsLand();
-            const CPoint& anchor = port ? province->portPosition : province->unitPosition;
-            arrow.AddPoint(anchor.x, anchor.y);
-        }
+        AddPathArrowPoints(*unit, unit->GetPath(), arrow);
         arrow.Build();
         // Drawn whole at once: this arrow lives for one frame and so cannot grow.
         arrow.SetProgress(arrow.GetStepCount());

@@ -14,7 +14,10 @@
 #include "events/servers/ServerEvents.h"
 #include "events/RecordEvents.h"
 #include "events/servers/Servers.h"
+#include "engine/draw/Arrow.h"
+#include "engine/draw/DisplayList.h"
 #include "military/MissionEvents.h"
+#include "military/UnitArrow.h"
 #include "military/UnitEvents.h"
 #include "military/UnitList.h"
 #include "persistence/Game.h"
@@ -229,6 +232,7 @@ void CVQUnit::SetMovePath(bool replace, const std::vector<int>& provinces) {
         m_arrowShown = false;
         m_arrowProvinces.clear();
         m_path.clear();
+        SyncPathArrow(false);
     }
     m_path.insert(m_path.end(), provinces.begin(), provinces.end());
     if (wasEmpty || replace) {
@@ -237,10 +241,12 @@ void CVQUnit::SetMovePath(bool replace, const std::vector<int>& provinces) {
         RedrawPathArrow(true, false);
     } else if (m_selected) {
         m_arrowProvinces.insert(m_arrowProvinces.end(), provinces.begin(), provinces.end());
+        const bool grow = !m_arrowShown;
         if (!m_arrowShown) {
             m_arrowShown = true;
             m_arrowShownSegments = 1;
         }
+        SyncPathArrow(grow);
     }
 }
 
@@ -286,6 +292,7 @@ int CVQUnit::OnMoveStep(CVQEvent& event) {
         m_path.erase(m_path.begin());
         if (m_patrol) CVQEvent::PostRequest(MakeAddDestination(*this, m_prevprov, false));
         if (!m_arrowProvinces.empty()) m_arrowProvinces.erase(m_arrowProvinces.begin());
+        SyncPathArrow(false);
     }
     const CVQCountry* owner = GetCountry(m_owner);
     if (m_path.empty()) {
@@ -377,6 +384,7 @@ void CVQUnit::CancelAllMovement() {
     m_arrowShown = false;
     m_arrowProvinces.clear();
     m_path.clear();
+    SyncPathArrow(false);
     (void)hadPath;
     NotifyUnitStopped(this);
 }
@@ -527,6 +535,51 @@ void CVQUnit::RedrawPathArrow(bool first, bool forced) {
     m_arrowShown = true;
     const int segments = static_cast<int>(m_arrowProvinces.size());
     m_arrowShownSegments = first ? std::min(1, segments) : segments;
+    SyncPathArrow(first);
+}
+
+void AddPathArrowPoints(const CVQUnit& unit, const std::vector<int>& provinces, CVQArrow2& arrow) {
+    constexpr int kAboardOffsetX = 16;
+    constexpr int kAboardOffsetY = -6;
+    CPoint start;
+    unit.GetCounterPosition(start.x, start.y);
+    if (unit.GetLocation() == 0 && unit.m_carrier) {
+        start.x += kAboardOffsetX;
+        start.y += kAboardOffsetY;
+    }
+    arrow.AddPoint(start.x, start.y);
+    for (int id : provinces) {
+        const CProvince* province = GetProvince(id);
+        if (!province) continue;
+        const bool port = unit.IsFleet() && province->port && province->IsLand();
+        const CPoint& anchor = port ? province->portPosition : province->unitPosition;
+        arrow.AddPoint(anchor.x, anchor.y);
+    }
+}
+
+// The drawn arrow follows the unit's arrow state: off the map while hidden, otherwise rebuilt
+// through the provinces still ahead, growing in from its first step when it is new.
+void CVQUnit::SyncPathArrow(bool grow) {
+    constexpr int kPathArrowDepth = 350;
+    if (!m_arrowShown || m_arrowProvinces.empty()) {
+        if (m_pathArrow) {
+            if (g_displayList && m_pathArrow->IsRegistered()) g_displayList->RemoveDrawable(m_pathArrow.get());
+            m_pathArrow->SetRegistered(false);
+            m_pathArrow->Clear();
+        }
+        return;
+    }
+    if (!m_pathArrow) m_pathArrow = std::make_unique<CVQArrow2>(this);
+    const int progress = m_pathArrow->GetProgress();
+    m_pathArrow->Clear();
+    AddPathArrowPoints(*this, m_arrowProvinces, *m_pathArrow);
+    m_pathArrow->Build();
+    m_pathArrow->SetProgress(grow ? 1 : m_pathArrow->IsRegistered() ? std::min(progress, m_pathArrow->GetStepCount())
+                                                                   : m_pathArrow->GetStepCount());
+    if (!m_pathArrow->IsRegistered() && g_displayList) {
+        g_displayList->Add(m_pathArrow.get(), kPathArrowDepth, 0);
+        m_pathArrow->SetRegistered(true);
+    }
 }
 
 void CVQUnit::Select() {
@@ -541,6 +594,7 @@ void CVQUnit::ShowPathArrow() {
 void CVQUnit::Deselect() {
     m_selected = false;
     m_arrowShown = false;
+    SyncPathArrow(false);
     HideRouteArrow();
 }
 

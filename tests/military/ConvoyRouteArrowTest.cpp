@@ -1,10 +1,12 @@
-// The convoy's route arrow: drawing the route again (a new path while the map shows convoy
-// routes, or the convoy map mode chosen again) keeps it on the map once, through the new path.
+// The route arrows on the map: a convoy's, drawn again (a new path while the map shows convoy
+// routes, or the convoy map mode chosen again), stays on the map once through the new path; a
+// selected unit's path arrow is on the map while it has steps ahead and the selection lasts.
 #include "UnitTestSupport.h"
 
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
 #include "military/Convoy.h"
+#include "military/Unit.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,41 @@ TEST_F(ConvoyRouteArrowTest, ShowingTheRouteAgainKeepsItOnTheMapThroughTheNewPat
     EXPECT_EQ(CountRouteEntries(m_list, m_convoy->GetRouteArrow(), &depth), 0);
     m_convoy->ShowRoute();
     EXPECT_EQ(CountRouteEntries(m_list, m_convoy->GetRouteArrow(), &depth), 1) << "shown again after hiding";
+}
+
+
+TEST_F(ConvoyRouteArrowTest, ASelectedUnitsPathArrowIsOnTheMapWhileItHasStepsAhead) {
+    CVQUnit& army = AddUnit(kUnitLand, kFirst, 1);
+    const auto onMap = [&] {
+        int depth = 0;
+        const int entries = army.GetPathArrow() ? CountRouteEntries(m_list, army.GetPathArrow(), &depth) : 0;
+        EXPECT_TRUE(entries == 0 || depth == 350);
+        return entries;
+    };
+    army.SetMovePath(true, {2, 3});
+    EXPECT_EQ(onMap(), 0) << "an unselected unit shows no arrow";
+    army.Select();
+    ASSERT_EQ(onMap(), 1);
+    EXPECT_EQ(army.GetPathArrow()->GetLegCount(), 2);
+    EXPECT_EQ(army.GetPathArrow()->GetProgress(), army.GetPathArrow()->GetStepCount()) << "selected: shown whole";
+    army.SetMovePath(false, {4});
+    EXPECT_EQ(onMap(), 1);
+    EXPECT_EQ(army.GetPathArrow()->GetLegCount(), 3);
+    army.SetMovePath(true, {2});
+    EXPECT_EQ(onMap(), 1);
+    EXPECT_EQ(army.GetPathArrow()->GetLegCount(), 1);
+    EXPECT_EQ(army.GetPathArrow()->GetProgress(), 1) << "a new path grows in from its first step";
+    army.Deselect();
+    EXPECT_EQ(onMap(), 0);
+    army.Select();
+    EXPECT_EQ(onMap(), 1);
+    army.CancelAllMovement();
+    EXPECT_EQ(onMap(), 0);
+    army.SetMovePath(true, {2, 3});
+    EXPECT_EQ(onMap(), 1);
+    m_units.clear();  // a deleted unit takes its arrow off the map
+    for (auto* node = m_list.GetHeadNode(); node; node = node->next)
+        EXPECT_TRUE(node->removed || !node->value) << "an entry left behind by the deleted unit";
 }
 
 }  // namespace
