@@ -2,7 +2,11 @@
 // countries of 26 provinces, 3,000 divisions in 1,000 armies. One game hour (every province and
 // the rules object), one game day (provinces, rules object and the countries' day), the animation
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
-// seconds per year. The game year runs again on the computer players' world (AIYearWorld.h),
+// seconds per year. The year played as the game plays it adds the countries' hour (their units'
+// hour among it) and the events it makes due, in the clock's order. Each year prints its time by
+// the budget's shares (world upkeep; units, supply and convoys; battles; computer players) from
+// the marks the game carries (core/BudgetShares.h). The game year runs again on the computer
+// players' world (AIYearWorld.h),
 // its first 30 days scaled to a year (VQ_BENCH_YEAR_DAYS=360 plays the whole year): once with
 // their kings held (the world alone) and once with every country computer-run; the second prints
 // the AI line: the agents' processor time (their ticks and the kings' request
@@ -11,11 +15,13 @@
 #include "AIYearWorld.h"
 
 #include "ai/StrengthHistory.h"
+#include "core/BudgetShares.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -120,6 +126,44 @@ struct SWorld {
         Offer(day);
         for (auto& country : countries) country->HandleEvent(&day);
     }
+    // An hour as the game's date step plays it: the new day first, then the hour to the map,
+    // the rules object and every country, then what it made due.
+    void PlayedHour() {
+        date.AddHours(1);
+        g_gameClock->SetDate(date);
+        if (date.GetHour() == 0) Day();
+        CVQTimeEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID, 1, VQRand());
+        Offer(hour);
+        for (auto& country : countries) country->HandleEvent(&hour);
+        g_scheduler.RunAllDue();
+    }
+};
+
+// Records the budget's shares over a run and prints them beside the run's time.
+class CShareRecording {
+public:
+    CShareRecording() { g_budgetShares = &m_shares; }
+    ~CShareRecording() { g_budgetShares = nullptr; }
+    CShareRecording(const CShareRecording&) = delete;
+    CShareRecording& operator=(const CShareRecording&) = delete;
+
+    // Ends the recording; the shares are scaled to a year by `scale`.
+    void Report(benchmark::State& state, const char* run, double scale) {
+        m_shares.Switch(kShareWorld);
+        g_budgetShares = nullptr;
+        const auto& s = m_shares.seconds;
+        state.counters["world_s"] = s[kShareWorld] * scale;
+        state.counters["units_s"] = s[kShareUnits] * scale;
+        state.counters["battles_s"] = s[kShareBattles] * scale;
+        state.counters["ai_s"] = s[kShareAI] * scale;
+        std::printf("Budget shares, %s, seconds per year: world upkeep %.3f (budget 1.5), units, supply and convoys %.3f "
+                    "(1.0), battles %.3f (1.0), computer players %.3f (1.5); together %.3f\n",
+                    run, s[kShareWorld] * scale, s[kShareUnits] * scale, s[kShareBattles] * scale, s[kShareAI] * scale,
+                    m_shares.Total() * scale);
+    }
+
+private:
+    SBudgetShares m_shares;
 };
 
 void BM_WorldHour(benchmark::State& state) {
@@ -145,13 +189,28 @@ BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
 void BM_GameYear(benchmark::State& state) {
     for (auto _ : state) {
         SWorld world;
+        CShareRecording shares;
         const auto start = std::chrono::steady_clock::now();
         for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
+        shares.Report(state, "the map, the rules object and the countries' day", 1.0);
     }
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GameYearAsPlayed(benchmark::State& state) {
+    for (auto _ : state) {
+        SWorld world;
+        CShareRecording shares;
+        const auto start = std::chrono::steady_clock::now();
+        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.PlayedHour();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        state.counters["seconds_per_year"] = seconds.count();
+        shares.Report(state, "played as the game plays it (the countries' hour too)", 1.0);
+    }
+}
+BENCHMARK(BM_GameYearAsPlayed)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The game days the computer players' world plays: a year of it takes minutes, so the program
 // plays the first 30 days and scales to a year unless VQ_BENCH_YEAR_DAYS asks for more (360
@@ -169,6 +228,7 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
     const double scale = 360.0 / days;
     for (auto _ : state) {
         ai_year::SWorld world(computerPlayers);
+        CShareRecording shares;
         world.counts = {};
         world.noticeCounter->notices = 0;
         world.server->requests = 0;
@@ -192,6 +252,7 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
                     "%.2f s, other events %.2f s)\n",
                     computerPlayers ? "every country computer-run" : "computer players held", days, seconds.count() * scale,
                     processor * scale, c.worldHours.seconds * scale, c.otherEvents.seconds * scale);
+        shares.Report(state, computerPlayers ? "every country computer-run" : "computer players held", scale);
         if (computerPlayers) {
             std::printf("AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
                         "%lld ticks, %lld requests",

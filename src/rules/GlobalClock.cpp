@@ -6,6 +6,7 @@
 #include "ai/StrengthHistory.h"
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
+#include "core/BudgetShares.h"
 #include "core/GameDate.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
@@ -85,14 +86,22 @@ int CVQGlobal::HandleEvent(CVQEvent* event) {
 }
 
 void CVQGlobal::OnTimerHour(int seed) {
-    CheckConvoyRoutes();
-    PruneStrengthHistories(strengthHistories);
-    RecordUnitStrengths(strengthHistories);
+    {
+        const CBudgetShareScope convoys(kShareUnits);
+        CheckConvoyRoutes();
+    }
+    {
+        // The strength records are the computer players' picture of the map.
+        const CBudgetShareScope records(kShareAI);
+        PruneStrengthHistories(strengthHistories);
+        RecordUnitStrengths(strengthHistories);
+    }
     const CGameDate& now = GetCurrentDate();
     if (now.GetHour() % 6 == 0) {
         StepWeather(seed);
         RefreshWeatherMapMode();
     }
+    const CBudgetShareScope battles(kShareBattles);
     ExpireCombatEvents();
 }
 
