@@ -5,7 +5,8 @@
 // seconds per year. The year played as the game plays it adds the countries' hour (their units'
 // hour among it) and the events it makes due, in the clock's order. Each year prints its time by
 // the budget's shares (world upkeep; units, supply and convoys; battles; computer players) from
-// the marks the game carries (core/BudgetShares.h). The game year runs again on the computer
+// the marks the game carries (core/BudgetShares.h), and with VQ_BENCH_WORLD_DIGEST set a digest of
+// the state it left, to compare two builds' years. The game year runs again on the computer
 // players' world (AIYearWorld.h),
 // its first 30 days scaled to a year (VQ_BENCH_YEAR_DAYS=360 plays the whole year): once with
 // their kings held (the world alone) and once with every country computer-run; the second prints
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -139,6 +141,47 @@ struct SWorld {
     }
 };
 
+// With VQ_BENCH_WORLD_DIGEST set, a year prints a digest of the state it left (the provinces'
+// controllers, stocks, weather and effectivity; the countries' stocks; every division's strength,
+// organisation and stocks), so that two builds can be shown to play the same year.
+class CStateDigest {
+public:
+    template <class T>
+    void Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i) m_hash = (m_hash ^ bytes[i]) * 0x100000001b3ull;
+    }
+    uint64_t Value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+void PrintWorldDigest(const char* run, const std::vector<std::unique_ptr<CVQCountry>>& countries) {
+    if (!std::getenv("VQ_BENCH_WORLD_DIGEST")) return;
+    CStateDigest digest;
+    for (int id = 0; id < g_provinceCount; ++id) {
+        const CProvince& p = g_provinces[id];
+        digest.Add(p.GetControllerId());
+        for (float value : {p.oil, p.metal, p.energy, p.rareMaterials, p.effectivity, p.revoltRisk, p.supplyStock})
+            digest.Add(value);
+        digest.Add(p.weather);
+    }
+    for (const auto& country : countries) {
+        for (float value : {country->oil, country->metal, country->energy, country->rare_materials, country->supplies,
+                            country->money, country->manpower})
+            digest.Add(value);
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value) continue;
+            digest.Add(node->value->GetLocation());
+            for (const auto& division : node->value->m_divisions)
+                for (float value : {division->m_strength, division->m_organisation, division->m_supplies, division->m_oil})
+                    digest.Add(value);
+        }
+    }
+    std::printf("World digest, %s: %016llx\n", run, static_cast<unsigned long long>(digest.Value()));
+}
+
 // Records the budget's shares over a run and prints them beside the run's time.
 class CShareRecording {
 public:
@@ -149,7 +192,7 @@ public:
 
     // Ends the recording; the shares are scaled to a year by `scale`.
     void Report(benchmark::State& state, const char* run, double scale) {
-        m_shares.Switch(kShareWorld);
+        m_shares.Flush();
         g_budgetShares = nullptr;
         const auto& s = m_shares.seconds;
         state.counters["world_s"] = s[kShareWorld] * scale;
@@ -195,6 +238,7 @@ void BM_GameYear(benchmark::State& state) {
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
         shares.Report(state, "the map, the rules object and the countries' day", 1.0);
+        PrintWorldDigest("game year", world.countries);
     }
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
@@ -208,6 +252,7 @@ void BM_GameYearAsPlayed(benchmark::State& state) {
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
         shares.Report(state, "played as the game plays it (the countries' hour too)", 1.0);
+        PrintWorldDigest("game year as played", world.countries);
     }
 }
 BENCHMARK(BM_GameYearAsPlayed)->Unit(benchmark::kSecond)->Iterations(1);

@@ -26,6 +26,12 @@ struct SBudgetShares {
         current = share;
         return previous;
     }
+    // Charges the time since the last switch to the running share.
+    void Flush() {
+        const Clock::time_point now = Clock::now();
+        seconds[static_cast<size_t>(current)] += std::chrono::duration<double>(now - since).count();
+        since = now;
+    }
     double Total() const {
         double total = 0.0;
         for (double s : seconds) total += s;

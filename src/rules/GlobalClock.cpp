@@ -18,6 +18,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "rules/TechnologyTeam.h"
 #include "shell/Player.h"
+#include "world/BattleProvinces.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
 #include "world/Province.h"
@@ -107,7 +108,8 @@ void CVQGlobal::OnTimerHour(int seed) {
 
 void CVQGlobal::ExpireCombatEvents() {
     const int32_t now = GetCurrentDate().GetTotalHours();
-    for (int id = 0; id < g_provinceCount; ++id) {
+    // Only provinces with a battle list can hold a battle; the set walks them in the map's order.
+    for (const int id : ProvincesWithBattleLists()) {
         CVQCombatList* battles = g_provinces[id].GetCombatList();
         if (!battles) continue;
         for (auto* node = battles->GetHeadNode(); node; node = node->next) {
