@@ -6,7 +6,8 @@
 // hour among it) and the events it makes due, in the clock's order. Each year prints its time by
 // the budget's shares (world upkeep; units, supply and convoys; battles; computer players) from
 // the marks the game carries (core/BudgetShares.h), and with VQ_BENCH_WORLD_DIGEST set a digest of
-// the state it left, to compare two builds' years. The game year runs again on the computer
+// the state it left, to compare two builds' years. These lines go to the error stream, so that
+// the benchmark's own output stays readable JSON when asked for. The game year runs again on the computer
 // players' world (AIYearWorld.h),
 // its first 30 days scaled to a year (VQ_BENCH_YEAR_DAYS=360 plays the whole year): once with
 // their kings held (the world alone) and once with every country computer-run; the second prints
@@ -179,7 +180,7 @@ void PrintWorldDigest(const char* run, const std::vector<std::unique_ptr<CVQCoun
                     digest.Add(value);
         }
     }
-    std::printf("World digest, %s: %016llx\n", run, static_cast<unsigned long long>(digest.Value()));
+    std::fprintf(stderr, "World digest, %s: %016llx\n", run, static_cast<unsigned long long>(digest.Value()));
 }
 
 // Records the budget's shares over a run and prints them beside the run's time.
@@ -199,7 +200,7 @@ public:
         state.counters["units_s"] = s[kShareUnits] * scale;
         state.counters["battles_s"] = s[kShareBattles] * scale;
         state.counters["ai_s"] = s[kShareAI] * scale;
-        std::printf("Budget shares, %s, seconds per year: world upkeep %.3f (budget 1.5), units, supply and convoys %.3f "
+        std::fprintf(stderr, "Budget shares, %s, seconds per year: world upkeep %.3f (budget 1.5), units, supply and convoys %.3f "
                     "(1.0), battles %.3f (1.0), computer players %.3f (1.5); together %.3f\n",
                     run, s[kShareWorld] * scale, s[kShareUnits] * scale, s[kShareBattles] * scale, s[kShareAI] * scale,
                     m_shares.Total() * scale);
@@ -293,25 +294,25 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
         const double processor = c.worldHours.seconds + c.otherEvents.seconds + agents;
         state.counters["processor_seconds_per_year"] = processor * scale;
         state.counters["agents_seconds_per_year"] = agents * scale;
-        std::printf("Game year, %s, %d days played, times scaled to a year: %.2f s (processor %.2f s: world hours and days "
+        std::fprintf(stderr, "Game year, %s, %d days played, times scaled to a year: %.2f s (processor %.2f s: world hours and days "
                     "%.2f s, other events %.2f s)\n",
                     computerPlayers ? "every country computer-run" : "computer players held", days, seconds.count() * scale,
                     processor * scale, c.worldHours.seconds * scale, c.otherEvents.seconds * scale);
         shares.Report(state, computerPlayers ? "every country computer-run" : "computer players held", scale);
         if (computerPlayers) {
-            std::printf("AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
+            std::fprintf(stderr, "AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
                         "%lld ticks, %lld requests",
                         ai_year::kCountries, days, agents * scale, static_cast<long long>(c.ticks),
                         static_cast<long long>(world.server->requests));
             for (const auto& [server, count] : world.server->byServer)
-                std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
-            std::printf(", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
+                std::fprintf(stderr, " [server %d: %lld]", server, static_cast<long long>(count));
+            std::fprintf(stderr, ", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
                         static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
                         static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
-            std::printf("  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
+            std::fprintf(stderr, "  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
                         static_cast<long long>(c.requestProcessing.count));
             for (const auto& [name, share] : c.agents)
-                std::printf("  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
+                std::fprintf(stderr, "  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
                             static_cast<long long>(share.count));
         }
     }
