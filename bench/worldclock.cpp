@@ -2,7 +2,13 @@
 // countries of 26 provinces, 3,000 divisions in 1,000 armies. One game hour (every province and
 // the rules object), one game day (provinces, rules object and the countries' day), the animation
 // tick to every province, and a headless game year of 8,640 hours of all of these, reported as
-// seconds per year. The game year runs again on the computer players' world (AIYearWorld.h),
+// seconds per year. The year played as the game plays it adds the countries' hour (their units'
+// hour among it) and the events it makes due, in the clock's order. Each year prints its time by
+// the budget's shares (world upkeep; units, supply and convoys; battles; computer players) from
+// the marks the game carries (core/BudgetShares.h), and with VQ_BENCH_WORLD_DIGEST set a digest of
+// the state it left, to compare two builds' years. These lines go to the error stream, so that
+// the benchmark's own output stays readable JSON when asked for. The game year runs again on the computer
+// players' world (AIYearWorld.h),
 // its first 30 days scaled to a year (VQ_BENCH_YEAR_DAYS=360 plays the whole year): once with
 // their kings held (the world alone) and once with every country computer-run; the second prints
 // the AI line: the agents' processor time (their ticks and the kings' request
@@ -11,11 +17,13 @@
 #include "AIYearWorld.h"
 
 #include "ai/StrengthHistory.h"
+#include "core/BudgetShares.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Random.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
@@ -26,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -120,6 +129,85 @@ struct SWorld {
         Offer(day);
         for (auto& country : countries) country->HandleEvent(&day);
     }
+    // An hour as the game's date step plays it: the new day first, then the hour to the map,
+    // the rules object and every country, then what it made due.
+    void PlayedHour() {
+        date.AddHours(1);
+        g_gameClock->SetDate(date);
+        if (date.GetHour() == 0) Day();
+        CVQTimeEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID, 1, VQRand());
+        Offer(hour);
+        for (auto& country : countries) country->HandleEvent(&hour);
+        g_scheduler.RunAllDue();
+    }
+};
+
+// With VQ_BENCH_WORLD_DIGEST set, a year prints a digest of the state it left (the provinces'
+// controllers, stocks, weather and effectivity; the countries' stocks; every division's strength,
+// organisation and stocks), so that two builds can be shown to play the same year.
+class CStateDigest {
+public:
+    template <class T>
+    void Add(const T& value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+        for (size_t i = 0; i < sizeof value; ++i) m_hash = (m_hash ^ bytes[i]) * 0x100000001b3ull;
+    }
+    uint64_t Value() const { return m_hash; }
+
+private:
+    uint64_t m_hash = 0xcbf29ce484222325ull;
+};
+
+void PrintWorldDigest(const char* run, const std::vector<std::unique_ptr<CVQCountry>>& countries) {
+    if (!std::getenv("VQ_BENCH_WORLD_DIGEST")) return;
+    CStateDigest digest;
+    for (int id = 0; id < g_provinceCount; ++id) {
+        const CProvince& p = g_provinces[id];
+        digest.Add(p.GetControllerId());
+        for (float value : {p.oil, p.metal, p.energy, p.rareMaterials, p.effectivity, p.revoltRisk, p.supplyStock})
+            digest.Add(value);
+        digest.Add(p.weather);
+    }
+    for (const auto& country : countries) {
+        for (float value : {country->oil, country->metal, country->energy, country->rare_materials, country->supplies,
+                            country->money, country->manpower})
+            digest.Add(value);
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value) continue;
+            digest.Add(node->value->GetLocation());
+            for (const auto& division : node->value->m_divisions)
+                for (float value : {division->m_strength, division->m_organisation, division->m_supplies, division->m_oil})
+                    digest.Add(value);
+        }
+    }
+    std::fprintf(stderr, "World digest, %s: %016llx\n", run, static_cast<unsigned long long>(digest.Value()));
+}
+
+// Records the budget's shares over a run and prints them beside the run's time.
+class CShareRecording {
+public:
+    CShareRecording() { g_budgetShares = &m_shares; }
+    ~CShareRecording() { g_budgetShares = nullptr; }
+    CShareRecording(const CShareRecording&) = delete;
+    CShareRecording& operator=(const CShareRecording&) = delete;
+
+    // Ends the recording; the shares are scaled to a year by `scale`.
+    void Report(benchmark::State& state, const char* run, double scale) {
+        m_shares.Flush();
+        g_budgetShares = nullptr;
+        const auto& s = m_shares.seconds;
+        state.counters["world_s"] = s[kShareWorld] * scale;
+        state.counters["units_s"] = s[kShareUnits] * scale;
+        state.counters["battles_s"] = s[kShareBattles] * scale;
+        state.counters["ai_s"] = s[kShareAI] * scale;
+        std::fprintf(stderr, "Budget shares, %s, seconds per year: world upkeep %.3f (budget 1.5), units, supply and convoys %.3f "
+                    "(1.0), battles %.3f (1.0), computer players %.3f (1.5); together %.3f\n",
+                    run, s[kShareWorld] * scale, s[kShareUnits] * scale, s[kShareBattles] * scale, s[kShareAI] * scale,
+                    m_shares.Total() * scale);
+    }
+
+private:
+    SBudgetShares m_shares;
 };
 
 void BM_WorldHour(benchmark::State& state) {
@@ -145,13 +233,30 @@ BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
 void BM_GameYear(benchmark::State& state) {
     for (auto _ : state) {
         SWorld world;
+        CShareRecording shares;
         const auto start = std::chrono::steady_clock::now();
         for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
+        shares.Report(state, "the map, the rules object and the countries' day", 1.0);
+        PrintWorldDigest("game year", world.countries);
     }
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GameYearAsPlayed(benchmark::State& state) {
+    for (auto _ : state) {
+        SWorld world;
+        CShareRecording shares;
+        const auto start = std::chrono::steady_clock::now();
+        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.PlayedHour();
+        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+        state.counters["seconds_per_year"] = seconds.count();
+        shares.Report(state, "played as the game plays it (the countries' hour too)", 1.0);
+        PrintWorldDigest("game year as played", world.countries);
+    }
+}
+BENCHMARK(BM_GameYearAsPlayed)->Unit(benchmark::kSecond)->Iterations(1);
 
 // The game days the computer players' world plays: a year of it takes minutes, so the program
 // plays the first 30 days and scales to a year unless VQ_BENCH_YEAR_DAYS asks for more (360
@@ -169,6 +274,7 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
     const double scale = 360.0 / days;
     for (auto _ : state) {
         ai_year::SWorld world(computerPlayers);
+        CShareRecording shares;
         world.counts = {};
         world.noticeCounter->notices = 0;
         world.server->requests = 0;
@@ -188,24 +294,25 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
         const double processor = c.worldHours.seconds + c.otherEvents.seconds + agents;
         state.counters["processor_seconds_per_year"] = processor * scale;
         state.counters["agents_seconds_per_year"] = agents * scale;
-        std::printf("Game year, %s, %d days played, times scaled to a year: %.2f s (processor %.2f s: world hours and days "
+        std::fprintf(stderr, "Game year, %s, %d days played, times scaled to a year: %.2f s (processor %.2f s: world hours and days "
                     "%.2f s, other events %.2f s)\n",
                     computerPlayers ? "every country computer-run" : "computer players held", days, seconds.count() * scale,
                     processor * scale, c.worldHours.seconds * scale, c.otherEvents.seconds * scale);
+        shares.Report(state, computerPlayers ? "every country computer-run" : "computer players held", scale);
         if (computerPlayers) {
-            std::printf("AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
+            std::fprintf(stderr, "AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
                         "%lld ticks, %lld requests",
                         ai_year::kCountries, days, agents * scale, static_cast<long long>(c.ticks),
                         static_cast<long long>(world.server->requests));
             for (const auto& [server, count] : world.server->byServer)
-                std::printf(" [server %d: %lld]", server, static_cast<long long>(count));
-            std::printf(", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
+                std::fprintf(stderr, " [server %d: %lld]", server, static_cast<long long>(count));
+            std::fprintf(stderr, ", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
                         static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
                         static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
-            std::printf("  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
+            std::fprintf(stderr, "  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
                         static_cast<long long>(c.requestProcessing.count));
             for (const auto& [name, share] : c.agents)
-                std::printf("  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
+                std::fprintf(stderr, "  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
                             static_cast<long long>(share.count));
         }
     }

@@ -8,7 +8,10 @@ CNormalRandom g_researchRandom;
 
 void CNormalRandom::Seed(uint32_t seed) {
     m_engine.seed(seed);
+    // The value goes too, not only its flag: a saved game writes it, and the same seed must give
+    // the same file whatever an earlier game of the process drew.
     m_hasKept = false;
+    m_kept = 0.0;
 }
 
 void CNormalRandom::SetSpread(float spread) {

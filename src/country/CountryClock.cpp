@@ -7,6 +7,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/ministers/AIResearcher.h"
+#include "core/BudgetShares.h"
 #include "core/GameClock.h"
 #include "country/CountryKinds.h"
 #include "core/GameDate.h"
@@ -554,7 +555,10 @@ int CVQCountry::OnTimerDay(CVQEvent* event) {
     }
     // 16.-18. Area effectivity, trade and the supply figure.
     UpdateAreaEffectivity();
-    RunConvoyTransport();
+    {
+        const CBudgetShareScope convoys(kShareUnits);
+        RunConvoyTransport();
+    }
     UpdateDailySupplyUse();
     // 19. The day's scripted event is drawn on the host; the result reaches the peers as an event.
     if (host && g_gameEventServer) g_gameEventServer->RunInventionStep(*this);
@@ -662,10 +666,13 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
     for (int i = 0; i < kCountryCount; ++i)
         if (control[i] && i != GetIndex() && IsAtWarWith(i)) control[i] = false;
     // 5. The units' hour; a unit's step may delete a unit, so the list only marks removals.
-    m_units.Lock();
-    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && !node->value->m_deleted) node->value->HandleEvent(event);
-    m_units.Unlock();
+    {
+        const CBudgetShareScope units(kShareUnits);
+        m_units.Lock();
+        for (auto* node = m_units.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && !node->value->m_deleted) node->value->HandleEvent(event);
+        m_units.Unlock();
+    }
     // 6.-8. An hour's supplies at the capital for the pool and the production, and the items'
     // estimates.
     CProvince* home = GetProvince(capital);

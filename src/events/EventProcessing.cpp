@@ -4,6 +4,8 @@
 #include "events/VQEvent.h"
 
 #include "ai/AIAgent.h"
+#include "combat/Combat.h"
+#include "core/BudgetShares.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "country/Country.h"
@@ -16,6 +18,7 @@
 #include "events/servers/ServerRequestAuthority.h"
 #include "events/servers/Servers.h"
 #include "frontend/FrontEnd.h"
+#include "military/Unit.h"
 #include "persistence/Game.h"
 #include "rules/Global.h"
 #include "shell/Interface.h"
@@ -129,7 +132,24 @@ int DeliverToRunTimeObject(CVQEvent& event, const CVQID& addressee, uint16_t typ
     return kEventNotHandled;
 }
 
+// The budget share of an event's receiver, asked only while a benchmark records the shares:
+// units and their servers, battles and the combat server, the computer players' agents; -1
+// leaves the event to the share that runs it.
+int ReceiverShare(const CVQID& addressee) {
+    if (addressee.type == kIdTypeAIAgent) return kShareAI;
+    if (addressee.type == kIdTypeServer) {
+        if (addressee.id == kServerUnits || addressee.id == kServerUnitOrganisation) return kShareUnits;
+        return addressee.id == kServerCombat ? kShareBattles : -1;
+    }
+    if (addressee.type < kIdTypeFirstDynamic || addressee.type > kIdTypeLastDynamic) return -1;
+    CVQDynamicObject* object = LookupDynamicObject(addressee);
+    if (dynamic_cast<CVQUnit*>(object)) return kShareUnits;
+    if (dynamic_cast<CVQCombat*>(object)) return kShareBattles;
+    return -1;
+}
+
 SChainAnswer Deliver(CVQEvent& event, const CVQID& addressee, uint16_t type) {
+    const CBudgetShareScope share(g_budgetShares ? ReceiverShare(addressee) : -1);
     if (addressee == g_everyoneID) return DispatchGameWide(event, type);
     if (addressee.type >= kIdTypeFirstDynamic) return {DeliverToRunTimeObject(event, addressee, type)};
     // {2, 6} is the server number of the scripted-event checks, which the client object runs.

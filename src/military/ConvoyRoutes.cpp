@@ -15,8 +15,10 @@
 #include "military/Convoy.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
+#include "world/AreaConvoyMarks.h"
 #include "world/AreaGraph.h"
 #include "world/Province.h"
+#include "world/ProvinceArrayGeneration.h"
 #include "world/Building.h"
 #include "events/net/Network.h"
 
@@ -40,28 +42,44 @@ int CapitalOf(int country) {
     return record ? record->GetCapitalProvince() : 0;
 }
 
+// The provinces marked since the last clear, on the province array they were marked on: only
+// they hold marks, so only they are cleared; another array, or a changed size, is walked whole.
+struct SMarkedProvinces {
+    int generation = -1;
+    int count = -1;
+    std::vector<int> ids;
+};
+SMarkedProvinces s_marked;
+
+void ClearProvinceMarkers(CProvince& province) {
+    province.convoyCountries.clear();
+    province.convoys.RemoveAll();
+}
+
 void ClearMarkers() {
-    for (int id = 0; id < GetProvinceCount(); ++id) {
-        CProvince* province = GetProvince(id);
-        if (!province) continue;
-        province->convoyCountries.clear();
-        province->convoys.RemoveAll();
-        if (CVQOwnerArea* area = province->GetArea()) {
-            area->convoys[0].RemoveAll();
-            area->convoys[1].RemoveAll();
-        }
+    if (s_marked.generation == GetProvinceArrayGeneration() && s_marked.count == GetProvinceCount()) {
+        for (int id : s_marked.ids)
+            if (CProvince* province = GetProvince(id)) ClearProvinceMarkers(*province);
+    } else {
+        for (int id = 0; id < GetProvinceCount(); ++id)
+            if (CProvince* province = GetProvince(id)) ClearProvinceMarkers(*province);
     }
+    s_marked.generation = GetProvinceArrayGeneration();
+    s_marked.count = GetProvinceCount();
+    s_marked.ids.clear();
+    ClearAreaConvoyMarks();
 }
 
 void MarkConvoy(CConvoy& convoy) {
     if (CProvince* start = convoy.GetStartProvince(); start && start->GetArea())
-        start->GetArea()->convoys[0].AddTail(&convoy);
-    if (CProvince* end = convoy.GetEndProvince(); end && end->GetArea()) end->GetArea()->convoys[1].AddTail(&convoy);
+        MarkAreaConvoy(*start->GetArea(), 0, &convoy);
+    if (CProvince* end = convoy.GetEndProvince(); end && end->GetArea()) MarkAreaConvoy(*end->GetArea(), 1, &convoy);
     for (int id : convoy.m_path) {
         CProvince* province = GetProvince(id);
         if (!province) continue;
         province->convoyCountries.push_back(convoy.m_owner);
         province->convoys.AddTail(&convoy);
+        s_marked.ids.push_back(id);
     }
 }
 

@@ -12,3 +12,19 @@ inline float ProvinceSupplyPercent(const CVQCountry* owner, const CProvince* pro
 
 // The owner's transport capacity over the capacity in use today, at most 1.
 inline float DailySupplyRatio(const CVQCountry* owner) { return owner ? owner->GetTransportCapacityRatio(0) : 1.0f; }
+
+class CVQUnit;
+
+// While held, a unit's headquarters reach is looked up once: its hourly upkeep and pooling ask
+// it for every division, and neither moves a unit or changes a headquarters.
+class CHeldHQRange {
+public:
+    explicit CHeldHQRange(const CVQUnit& unit);
+    ~CHeldHQRange();
+    CHeldHQRange(const CHeldHQRange&) = delete;
+    CHeldHQRange& operator=(const CHeldHQRange&) = delete;
+
+private:
+    const CVQUnit* m_previousUnit;
+    int m_previousAnswer;
+};

@@ -16,9 +16,32 @@ namespace {
 
 constexpr int kDifficultyCombat = 5;
 
+// The unit whose headquarters reach is held, and its answer once asked (-1 before).
+const CVQUnit* s_heldHQUnit = nullptr;
+int s_heldHQAnswer = -1;
+
 }  // namespace
 
+CHeldHQRange::CHeldHQRange(const CVQUnit& unit) : m_previousUnit(s_heldHQUnit), m_previousAnswer(s_heldHQAnswer) {
+    if (s_heldHQUnit == &unit) return;  // held already by an outer step
+    s_heldHQUnit = &unit;
+    s_heldHQAnswer = -1;
+}
+
+CHeldHQRange::~CHeldHQRange() {
+    s_heldHQUnit = m_previousUnit;
+    s_heldHQAnswer = m_previousAnswer;
+}
+
 bool CVQUnit::IsInHQRange() const {
+    if (s_heldHQUnit == this) {
+        if (s_heldHQAnswer < 0) {
+            s_heldHQUnit = nullptr;
+            s_heldHQAnswer = IsInHQRange() ? 1 : 0;
+            s_heldHQUnit = this;
+        }
+        return s_heldHQAnswer != 0;
+    }
     if (HasCommandingHQ()) return true;
     const CProvince* here = GetProvince();
     if (!here) return false;

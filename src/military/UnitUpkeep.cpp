@@ -19,6 +19,7 @@
 #include "military/DivisionTemplate.h"
 #include "military/Leader.h"
 #include "military/MiscValues.h"
+#include "military/SupplyFigures.h"
 #include "persistence/Game.h"
 #include "rules/Modifiers.h"
 #include "shell/GameMessages.h"
@@ -105,6 +106,7 @@ constexpr int kTraitOfCombatEvent[7] = {27, 25, 30, 24, 28, 26, 29};
 // ---- Hourly ------------------------------------------------------------------------------------
 
 void CVQUnit::ApplyHourlyUpkeep() {
+    const CHeldHQRange hqRange(*this);
     for (auto& division : m_divisions) {
         const float r = division->ConsumeHourlySupplies(true);
         const float o = division->m_organisation + r;
@@ -118,6 +120,7 @@ void CVQUnit::ApplyHourlyUpkeep() {
 
 void CVQUnit::PoolStocks() {
     if (CProvince* here = GetProvince(); here && here->landAreaMainProvince == 0) here->RecomputeLandArea();
+    const CHeldHQRange hqRange(*this);
     for (auto& division : m_divisions) division->Resupply();
     const float suppliesBefore = GetTotalSupplies();
     const float oilBefore = GetTotalOil();

@@ -6,6 +6,7 @@
 #include "ai/StrengthHistory.h"
 #include "combat/Combat.h"
 #include "combat/CombatList.h"
+#include "core/BudgetShares.h"
 #include "core/GameDate.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
@@ -17,6 +18,7 @@
 #include "persistence/ScenarioInformation.h"
 #include "rules/TechnologyTeam.h"
 #include "shell/Player.h"
+#include "world/BattleProvinces.h"
 #include "world/GameMap.h"
 #include "world/MapModes.h"
 #include "world/Province.h"
@@ -85,20 +87,29 @@ int CVQGlobal::HandleEvent(CVQEvent* event) {
 }
 
 void CVQGlobal::OnTimerHour(int seed) {
-    CheckConvoyRoutes();
-    PruneStrengthHistories(strengthHistories);
-    RecordUnitStrengths(strengthHistories);
+    {
+        const CBudgetShareScope convoys(kShareUnits);
+        CheckConvoyRoutes();
+    }
+    {
+        // The strength records are the computer players' picture of the map.
+        const CBudgetShareScope records(kShareAI);
+        PruneStrengthHistories(strengthHistories);
+        RecordUnitStrengths(strengthHistories);
+    }
     const CGameDate& now = GetCurrentDate();
     if (now.GetHour() % 6 == 0) {
         StepWeather(seed);
         RefreshWeatherMapMode();
     }
+    const CBudgetShareScope battles(kShareBattles);
     ExpireCombatEvents();
 }
 
 void CVQGlobal::ExpireCombatEvents() {
     const int32_t now = GetCurrentDate().GetTotalHours();
-    for (int id = 0; id < g_provinceCount; ++id) {
+    // Only provinces with a battle list can hold a battle; the set walks them in the map's order.
+    for (const int id : ProvincesWithBattleLists()) {
         CVQCombatList* battles = g_provinces[id].GetCombatList();
         if (!battles) continue;
         for (auto* node = battles->GetHeadNode(); node; node = node->next) {

@@ -2,6 +2,7 @@
 
 #include "country/Country.h"
 #include "military/Unit.h"
+#include "world/AreaConvoyMarks.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
@@ -23,6 +24,9 @@ void ForEachLive(const CList<T>& list, F&& function) {
 }
 
 CProvince* LeadingNeighbour(const CProvince& p, int index) { return GetProvince(p.GetNeighbourId(index)); }
+
+// The areas holding convoy marks since the last clear, each once.
+std::vector<CVQOwnerArea*> g_convoyMarkedAreas;
 
 // Deletes a land area: out of its allied group first, so no group keeps a freed member.
 void DeleteArea(CVQOwnerArea* area) {
@@ -71,6 +75,7 @@ void CVQNeighborAreaList::FreeAll() {
 void CancelAIGenerals(CVQOwnerArea* area);
 
 CVQOwnerArea::~CVQOwnerArea() {
+    std::erase(g_convoyMarkedAreas, this);
     for (auto& list : convoys) list.RemoveAll();
     // The AI general of a vanished area has nothing left to command.
     if (general) CancelAIGenerals(this);
@@ -270,6 +275,21 @@ void BuildSeaAndLakeAreas() {
     for (int c = 1; c < kCountryCount; ++c)
         if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, [](CVQLandArea* area) { area->ComputeNeighbours(); });
     BuildAlliedAreas();
+}
+
+void MarkAreaConvoy(CVQOwnerArea& area, int side, CConvoy* convoy) {
+    if (side < 0 || side > 1) return;
+    // An area with no marks is not on the record yet (or twice, which the clear does not mind).
+    if (area.convoys[0].IsEmpty() && area.convoys[1].IsEmpty()) g_convoyMarkedAreas.push_back(&area);
+    area.convoys[side].AddTail(convoy);
+}
+
+void ClearAreaConvoyMarks() {
+    for (CVQOwnerArea* area : g_convoyMarkedAreas) {
+        area->convoys[0].RemoveAll();
+        area->convoys[1].RemoveAll();
+    }
+    g_convoyMarkedAreas.clear();
 }
 
 void DestroyAllAreas() {

@@ -9,6 +9,7 @@
 #include "military/Unit.h"
 #include "rules/Global.h"
 #include "world/BattleProvinces.h"
+#include "world/ProvinceArrayGeneration.h"
 #include "world/Building.h"
 #include "world/Construction.h"
 #include "world/MapSize.h"
@@ -345,6 +346,7 @@ std::vector<CProvince*> CProvince::GetAreaProvinces() const {
 
 namespace {
 int s_provinceArraySize = 0;
+int s_provinceArrayGeneration = 0;
 }
 
 void MakeProvinceArray(int count) {
@@ -353,7 +355,10 @@ void MakeProvinceArray(int count) {
     g_provinces = new CProvince[static_cast<size_t>(count + kBorderProvinceCount)];
     g_provinceCount = count;
     s_provinceArraySize = count;
+    ++s_provinceArrayGeneration;
 }
+
+int GetProvinceArrayGeneration() { return s_provinceArrayGeneration; }
 
 void FreeProvinceArray() {
     delete[] g_provinces;

@@ -50,6 +50,25 @@ TEST_F(UnitSupplyTest, SeniorHeadquartersReachTheirNeighbours) {
     }
 }
 
+// The hour's upkeep looks the reach up once for all divisions; afterwards the unit asks afresh,
+// so a headquarters that moved away is seen gone.
+TEST_F(UnitSupplyTest, TheHoursUpkeepHoldsTheReachOnlyWhileItRuns) {
+    CVQUnit& army = Army(2, false);
+    CVQUnit& hq = AddUnit(kUnitLand, kFirst, 3);
+    AddDivision(hq, 10);
+    hq.GetDefaultLeader().m_rank = 1;
+    army.ApplyHourlyUpkeep();
+    army.PoolStocks();
+    EXPECT_TRUE(army.IsInHQRange());
+    hq.SetLocation(4);
+    EXPECT_FALSE(army.IsInHQRange());
+    army.ApplyHourlyUpkeep();
+    EXPECT_FALSE(army.IsInHQRange());
+    hq.SetLocation(3);
+    EXPECT_TRUE(army.IsInHQRange());
+    EXPECT_FLOAT_EQ(army.GetSupplyEfficiency(), 0.75f);
+}
+
 TEST_F(UnitSupplyTest, ArmiesFollowTheOwnersReachAndTransport) {
     struct Case {
         int reach;     // the owner's supply reach into the army's province

@@ -1,9 +1,17 @@
 // A saved game gives back the same game: the sample world set up as the program sets up a game,
-// saved, loaded and saved again byte for byte, and played on from a save against playing on.
+// saved, loaded and saved again byte for byte, played on from a save against playing on, and
+// thirty days of it against the save they always gave.
 #include "SavedGameSession.h"
 
 #include "ai/AIKing.h"
 #include "country/CountryKinds.h"
+#include "persistence/VersionRecord.h"
+#include "world/GameMap.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -85,6 +93,54 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
     g_scheduler.RunAllDue();
     ASSERT_GT(started, 0);
     EXPECT_EQ(GetSharedRandom().GetState(), before);
+}
+
+// Thirty days of the sample game give the saved game they always gave: a change to the order in
+// which the world's hour and day visit provinces, units, convoys and battles, or to the order of
+// a sum, changes the file and fails here, though each step may still look right on its own.
+//
+// Re-pinning: when a change is meant to alter the game (a rule mended, the sample world grown, a
+// new saved field), run this test, read the new digest from its failure and put it below, and say
+// in the commit why the game changed. A change meant only to make the game faster must never
+// need a new digest.
+
+constexpr uint64_t kPinnedThirtyDayDigest = 0x5671bd7af271176cull;
+
+// FNV-1a over the save, less the header's line of the highest identity given out (see
+// FirstDifference: which identities were taken is not the game's state).
+uint64_t PinnedGameDigest(const std::string& save) {
+    constexpr std::string_view kIdentityLine = "\tid = { type = 4712";
+    uint64_t hash = 0xcbf29ce484222325ull;
+    size_t start = 0;
+    for (int line = 1; start < save.size(); ++line) {
+        size_t end = save.find('\n', start);
+        end = end == std::string::npos ? save.size() : end + 1;
+        const bool identityLine = line < 40 && save.compare(start, kIdentityLine.size(), kIdentityLine) == 0;
+        if (!identityLine)
+            for (size_t i = start; i < end; ++i) {
+                hash ^= static_cast<unsigned char>(save[i]);
+                hash *= 0x100000001b3ull;
+            }
+        start = end;
+    }
+    return hash;
+}
+
+TEST_F(SaveRoundTripTest, ThirtyDaysOfTheSampleGameSaveTheFileTheyAlwaysSaved) {
+    SComputerPlayersHeld held;
+    // What an earlier test of the process left: the data's version tag of another folder and
+    // the view's centre, which the save writes but the game does not decide.
+    ComputeDataVersion();
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(30 * 24);
+    g_mapCentre = CPoint();
+    const std::string save = SaveBytes("scenarios\\save games\\pinned.vqg");
+    ASSERT_FALSE(save.empty());
+    const uint64_t digest = PinnedGameDigest(save);
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "0x%016llxull", static_cast<unsigned long long>(digest));
+    EXPECT_EQ(digest, kPinnedThirtyDayDigest) << "the thirty-day save's digest is now " << shown
+                                              << " (re-pin only for a change meant to alter the game)";
 }
 
 }  // namespace

@@ -236,6 +236,18 @@ TEST(NormalRandomTest, ThePolarMethodGivesTheSpread) {
     EXPECT_NEAR(std::sqrt(squares / kDraws - mean * mean), 2.0, 0.05);
 }
 
+TEST(NormalRandomTest, ASeedGivesOneStateWhateverWasDrawnBefore) {
+    CNormalRandom fresh;
+    fresh.Seed(7);
+    CNormalRandom used;
+    used.Seed(3);
+    used.Next();  // keeps the pair's second value
+    used.Next();
+    used.Seed(7);
+    EXPECT_EQ(used.GetState(), fresh.GetState());
+    EXPECT_EQ(used.Next(), fresh.Next());
+}
+
 TEST_F(TechnologyProjectTest, EstimateCountsTheDaysOrAnswersMinusOne) {
     // No date factor: behind time the factor stays 1.
     g_global->miscResearch[4] = 0.0f;

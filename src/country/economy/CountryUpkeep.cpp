@@ -4,6 +4,7 @@
 // of a war and the check of its units; and the steps the clock handlers run for them.
 #include "country/Country.h"
 
+#include "core/BudgetShares.h"
 #include "core/GameClock.h"
 #include "core/Utilities.h"
 #include "country/diplomacy/Diplomacy.h"
@@ -405,6 +406,7 @@ void CVQCountry::OnTimerHourUpkeep() {
     const CGameDate now = GetCurrentDate();
     const bool due = GetWarSummary() ? now.GetHour() == GetIndex() % 24 : now.GetTotalHours() % kCountryCount == GetIndex();
     if (due) {
+        const CBudgetShareScope units(kShareUnits);
         CVQLogisticPath supply;
         supply.FindForCountry(this);
     }

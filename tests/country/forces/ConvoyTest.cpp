@@ -15,6 +15,7 @@
 #include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "platform/Timer.h"
+#include "world/AreaGraph.h"
 #include "world/Building.h"
 
 namespace {
@@ -237,6 +238,39 @@ TEST_F(ConvoyTest, RouteCheckMarksEveryConvoyOnItsPath) {
     EXPECT_TRUE(m_world.Province(7).convoyCountries.empty());
     CheckConvoyRoutes();
     EXPECT_EQ(m_world.Province(5).convoys.GetCount(), 2) << "rebuilt, not added to";
+}
+
+// The check clears only what it marked before: a convoy that sailed another way, or whose port
+// area was deleted in between, leaves no mark behind and no freed area is touched.
+TEST_F(ConvoyTest, RouteCheckClearsTheMarksOfAnEarlierPathAndItsPortAreas) {
+    auto first = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
+    auto second = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
+    auto gone = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
+    m_world.Province(1).area = first.get();
+    m_world.Province(2).area = second.get();
+    m_world.Province(3).area = gone.get();
+    CConvoy& convoy = AddConvoy({1, 5, 6, 2}, true);
+    AddConvoy({3, 7, 4}, true);
+    CheckConvoyRoutes();
+    EXPECT_EQ(first->convoys[0].GetCount(), 1);
+    EXPECT_EQ(second->convoys[1].GetCount(), 1);
+    EXPECT_EQ(gone->convoys[0].GetCount(), 1);
+
+    convoy.SetPath({2, 7, 4});
+    m_world.Province(3).area = nullptr;
+    gone.reset();
+    CheckConvoyRoutes();
+    for (int id : {5, 6}) {
+        EXPECT_TRUE(m_world.Province(id).convoys.IsEmpty()) << id;
+        EXPECT_TRUE(m_world.Province(id).convoyCountries.empty()) << id;
+    }
+    EXPECT_EQ(m_world.Province(7).convoys.GetCount(), 2);
+    EXPECT_EQ(m_world.Province(7).convoyCountries, (std::vector<int>{kConvoyHome, kConvoyHome}));
+    EXPECT_TRUE(first->convoys[0].IsEmpty());
+    EXPECT_TRUE(second->convoys[1].IsEmpty());
+    EXPECT_EQ(second->convoys[0].GetCount(), 1) << "the convoy now starts there";
+    for (int id : {1, 2}) m_world.Province(id).area = nullptr;
+    CheckConvoyRoutes();
 }
 
 }  // namespace
