@@ -24,13 +24,15 @@ namespace {
 // passes reaches it at one game hour a pass or less. An opened box takes no answer for about a
 // second; an Accept that comes too early is repeated with the next round (the strip click of that
 // round falls on the sea, the box being open).
-constexpr int kProposalFirstClick = 400;
+constexpr int kProposalFirstClick = 120;
 constexpr int kProposalClickStep = 30;
 constexpr int kProposalAcceptDelay = 20;
-constexpr int kProposalClicks = 26;
+constexpr int kProposalClicks = 36;
 constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
 constexpr const char* kProposalStrip = "1000,79";
-constexpr const char* kProposalAccept = "568,327";
+// Accept where the box stands among the boxes already open: each open box puts the next 12 pixels
+// lower and to the right (the start's convoy message and a research report may still be open).
+constexpr const char* kProposalAccept[] = {"568,327", "585,343", "597,355"};
 constexpr int kMachineTools = 501;
 
 constexpr uint32_t kProposalFlagBlue = 0x003399u;  // the French flag's first band on the strip
@@ -72,15 +74,19 @@ class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 // machine tools and France with them; the offer shows as a strip in one picture and is gone by
 // the next, taken by the clicks; England then holds the technology and France keeps it.
 TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
-    std::string clicks = walk_fixture::kWalkStartGame;
+    // In the options menu (F10, pass 52): settings, the answer buttons' delay row and "None", OK,
+    // back to the game; the offer's buttons then answer the first Accept however loaded the
+    // machine is.
+    std::string clicks = std::string(walk_fixture::kWalkStartGame) + ";54:512,331;59:450,285;60:470,369;62:574,573;64:512,526";
     std::string screenshots;
     for (int k = 0; k < kProposalClicks; ++k) {
         const int pass = kProposalFirstClick + k * kProposalClickStep;
-        clicks += ";" + std::to_string(pass) + ":" + kProposalStrip + ";" +
-                  std::to_string(pass + kProposalAcceptDelay) + ":" + kProposalAccept;
+        clicks += ";" + std::to_string(pass) + ":" + kProposalStrip;
+        int at = pass + kProposalAcceptDelay;
+        for (const char* accept : kProposalAccept) clicks += ";" + std::to_string(at++) + ":" + accept;
         screenshots += (k ? "," : "") + std::to_string(pass - 1);
     }
-    const std::string keys = "44:{F12}save start{Return};46:{F12};50:{Left Ctrl}+++++++;51:{/Left Ctrl};" +
+    const std::string keys = "44:{F12}save start{Return};46:{F12};50:{Left Ctrl}+++++++;51:{/Left Ctrl};52:{F10};" +
                              std::to_string(kProposalSavePass) + ":{F12}save walk{Return};" +
                              std::to_string(kProposalSavePass + 2) + ":{F12}";
     Walk(clicks, keys, screenshots, kProposalSavePass + 4);
