@@ -285,8 +285,9 @@ namespace {
 // (VQ_BENCH_DIGEST_DAYS days, 10 by default) and prints what it ran and a digest of every unit
 // (place, path, mission, divisions' strength and organisation), of the air records and of the
 // saved game. Two builds that print the same line played the same game.
+// FNV-1a over the bytes added.
 struct SDigest {
-    uint64_t value = 1469598103934665603ull;
+    uint64_t value = 14695981039346656037ull;
     void Add(const void* data, size_t size) {
         const auto* bytes = static_cast<const unsigned char*>(data);
         for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
@@ -381,19 +382,6 @@ BENCHMARK(BM_AIYearDigest)->Unit(benchmark::kSecond)->Iterations(1);
 // run it alone (--benchmark_filter=BM_AIYearPlayDigest).
 namespace play_digest {
 
-struct SDigest {
-    uint64_t value = 14695981039346656037ull;  // FNV-1a
-    void Bytes(const void* data, size_t size) {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < size; ++i) value = (value ^ bytes[i]) * 1099511628211ull;
-    }
-    template <typename T>
-    void Add(const T& value) {
-        static_assert(std::is_arithmetic_v<T>);
-        Bytes(&value, sizeof value);
-    }
-};
-
 // The world's server, digesting each request before the counting server judges it.
 class CDigestingServer : public ai_year::CCountingServer {
 public:
@@ -403,7 +391,7 @@ public:
             requestDigest.Add(event->GetAddressee().type);
             requestDigest.Add(event->GetAddressee().id);
             const std::span<const uint8_t> data = std::as_const(*event).GetData();
-            requestDigest.Bytes(data.data(), data.size());
+            requestDigest.Add(data.data(), data.size());
         }
         return CCountingServer::HandleEvent(event);
     }

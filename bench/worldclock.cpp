@@ -230,31 +230,30 @@ void BM_AnimationTick(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimationTick)->Unit(benchmark::kMicrosecond);
 
-void BM_GameYear(benchmark::State& state) {
+// A year of the world, hour by hour through `hour`, timed and told by shares.
+template <class PlayHour>
+void PlayTimedYear(benchmark::State& state, PlayHour hour, const char* shareLabel, const char* digestLabel) {
     for (auto _ : state) {
         SWorld world;
         CShareRecording shares;
         const auto start = std::chrono::steady_clock::now();
-        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.Hour();
+        for (int h = 0; h < CGameDate::kHoursPerYear; ++h) hour(world);
         const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
         state.counters["seconds_per_year"] = seconds.count();
-        shares.Report(state, "the map, the rules object and the countries' day", 1.0);
-        PrintWorldDigest("game year", world.countries);
+        shares.Report(state, shareLabel, 1.0);
+        PrintWorldDigest(digestLabel, world.countries);
     }
+}
+
+void BM_GameYear(benchmark::State& state) {
+    PlayTimedYear(state, [](SWorld& world) { world.Hour(); }, "the map, the rules object and the countries' day",
+                  "game year");
 }
 BENCHMARK(BM_GameYear)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_GameYearAsPlayed(benchmark::State& state) {
-    for (auto _ : state) {
-        SWorld world;
-        CShareRecording shares;
-        const auto start = std::chrono::steady_clock::now();
-        for (int hour = 0; hour < CGameDate::kHoursPerYear; ++hour) world.PlayedHour();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        state.counters["seconds_per_year"] = seconds.count();
-        shares.Report(state, "played as the game plays it (the countries' hour too)", 1.0);
-        PrintWorldDigest("game year as played", world.countries);
-    }
+    PlayTimedYear(state, [](SWorld& world) { world.PlayedHour(); },
+                  "played as the game plays it (the countries' hour too)", "game year as played");
 }
 BENCHMARK(BM_GameYearAsPlayed)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -236,13 +236,10 @@ float CVQPath::StepCost(const CVQUnit* unit, CProvince& from, CProvince& to, con
 }
 
 int CVQPath::GetTravelTime(const CVQUnit* unit, int fromId, int toId) {
-    CProvince* from = GetProvince(fromId);
-    CProvince* to = GetProvince(toId);
-    if (!from || !to) return 1;
-    int index = 0;
-    if (from->FindNeighbour(toId, &index)) return ComputeStepTime(unit, *from, *to, from->GetNeighbour(index));
-    if (!Find(unit, fromId, toId)) return 1;
-    return SumStepHours(unit, fromId);
+    const CProvince* from = GetProvince(fromId);
+    // A neighbour is one step, which needs no search.
+    if (from && GetProvince(toId) && !from->FindNeighbour(toId, nullptr) && !Find(unit, fromId, toId)) return 1;
+    return GetFoundTravelTime(unit, fromId, toId);
 }
 
 int CVQPath::GetFoundTravelTime(const CVQUnit* unit, int fromId, int toId) {

@@ -30,10 +30,7 @@ using SOrdersScreen = walk_fixture::SWalkScreen;
 // England's block of a saved game (CR LF line ends taken out), up to the next country's.
 std::string OrdersEnglandBlock(std::string file) {
     std::erase(file, '\r');
-    const size_t start = file.find("\ncountry = { \n\ttag = ENG ");
-    if (start == std::string::npos) return {};
-    const size_t end = file.find("\ncountry = {", start + 1);
-    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    return walk_fixture::SavedCountryBlock(file, "ENG");
 }
 
 // The army block of the country block that is named `name`, up to the next unit or division

@@ -40,10 +40,7 @@ constexpr uint32_t kProposalStripPlate = 0x60543Cu;
 
 // A country's block of a saved game, up to the next country's.
 std::string ProposalCountryBlock(const std::string& file, const std::string& tag) {
-    const size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
-    if (start == std::string::npos) return {};
-    const size_t end = file.find("\ncountry = {", start + 1);
-    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    return walk_fixture::SavedCountryBlock(file, tag);
 }
 
 // The technologies of a country's block; empty when it has none or no "techapps" line.

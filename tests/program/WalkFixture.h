@@ -49,6 +49,16 @@ struct SWalkScreen {
 };
 
 // `count` clicks at one point in one pass, as "pass:x,y" entries.
+// The block of the country with the tag in a saved game, up to the next country's; empty when
+// the game has no such country. Line ends as the game writes them (CR LF) or without the CR.
+inline std::string SavedCountryBlock(const std::string& file, const std::string& tag) {
+    size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
+    if (start == std::string::npos) start = file.find("\ncountry = { \n\ttag = " + tag + " ");
+    if (start == std::string::npos) return {};
+    const size_t end = file.find("\ncountry = {", start + 1);
+    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
 inline std::string WalkClicks(int pass, const char* point, int count) {
     std::string clicks;
     for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;

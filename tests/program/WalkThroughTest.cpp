@@ -41,10 +41,7 @@ std::string WalkTopBlock(const std::string& file, const std::string& key) {
 
 // The block of the country with the tag in a saved game, up to the next country's.
 std::string WalkCountryBlock(const std::string& file, const std::string& tag) {
-    const size_t start = file.find("\ncountry = { \r\n\ttag = " + tag + " ");
-    if (start == std::string::npos) return {};
-    const size_t end = file.find("\ncountry = {", start + 1);
-    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    return walk_fixture::SavedCountryBlock(file, tag);
 }
 
 // The innermost block that opens with `opening` and holds `inside`, up to its closing brace at

@@ -48,12 +48,7 @@ std::string WindowBlockAround(const std::string& text, const std::string& openin
 }
 
 // England's block of a saved game, up to the next country's.
-std::string WindowEnglandBlock(const std::string& file) {
-    const size_t start = file.find("\ncountry = { \r\n\ttag = ENG ");
-    if (start == std::string::npos) return {};
-    const size_t end = file.find("\ncountry = {", start + 1);
-    return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-}
+std::string WindowEnglandBlock(const std::string& file) { return walk_fixture::SavedCountryBlock(file, "ENG"); }
 
 // A "\tkey = value" line's number inside the block; -1 when missing. Tabs before the key reach
 // deeper lines.
