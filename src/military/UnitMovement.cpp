@@ -288,11 +288,11 @@ int CVQUnit::OnMoveStep(CVQEvent& event) {
     if (!target || province == 0) return kEventNotHandled;
     m_retreatTarget = 0;
     m_prevprov = m_location;
-    if (!m_path.empty() && m_path.front() == province) {
+    const bool stepped = !m_path.empty() && m_path.front() == province;
+    if (stepped) {
         m_path.erase(m_path.begin());
         if (m_patrol) CVQEvent::PostRequest(MakeAddDestination(*this, m_prevprov, false));
         if (!m_arrowProvinces.empty()) m_arrowProvinces.erase(m_arrowProvinces.begin());
-        SyncPathArrow(false);
     }
     const CVQCountry* owner = GetCountry(m_owner);
     if (m_path.empty()) {
@@ -319,6 +319,8 @@ int CVQUnit::OnMoveStep(CVQEvent& event) {
         PlaceAt(province, m_carrier);
     else
         EnterProvince(province);
+    // From where the counter now stands: the arrow starts in the province entered.
+    if (stepped) SyncPathArrow(false);
     if (!IsInCombat() || IsArmy()) UpdateMoveSprite();
     return kEventNotHandled;
 }

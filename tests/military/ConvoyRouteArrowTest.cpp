@@ -6,6 +6,9 @@
 #include "engine/draw/Arrow.h"
 #include "engine/draw/DisplayList.h"
 #include "military/Convoy.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +83,18 @@ TEST_F(ConvoyRouteArrowTest, ASelectedUnitsPathArrowIsOnTheMapWhileItHasStepsAhe
     army.SetMovePath(false, {4});
     EXPECT_EQ(onMap(), 1);
     EXPECT_EQ(army.GetPathArrow()->GetLegCount(), 3);
+    // A step into 2: the arrow starts where the counter now stands and runs on through 3 and 4.
+    auto step = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVE_, army.GetID());
+    step->SetU16(Rec::kMoveProvince, 2);
+    army.HandleEvent(step.get());
+    ASSERT_EQ(army.GetLocation(), 2);
+    EXPECT_EQ(onMap(), 1);
+    ASSERT_EQ(army.GetPathArrow()->GetLegCount(), 2);
+    CPoint counter;
+    army.GetCounterPosition(counter.x, counter.y);
+    EXPECT_EQ(army.GetPathArrow()->GetPoints().front().x, counter.x);
+    EXPECT_EQ(army.GetPathArrow()->GetPoints().front().y, counter.y);
+    EXPECT_EQ(army.GetPathArrow()->GetPoints()[1].x, 300);
     army.SetMovePath(true, {2});
     EXPECT_EQ(onMap(), 1);
     EXPECT_EQ(army.GetPathArrow()->GetLegCount(), 1);

@@ -18,20 +18,20 @@
 
 namespace {
 
-// The passes of the clicks: the strip at each of them, Accept 20 passes later, and a picture one
-// pass before each strip click. The offer comes on the first days France may approach England
-// again (from January 15), and a folded offer waits a week of game hours: a click every 30
-// passes reaches it at one game hour a pass or less. An opened box takes no answer for about a
-// second; an Accept that comes too early is repeated with the next round (the strip click of that
-// round falls on the sea, the box being open).
+// The passes of the clicks: the strip at each of them, the Accept points 20 passes later, and a
+// picture one pass before each strip click. The offer comes on the first days France may approach
+// England again (from January 15), and a folded offer waits a week of game hours: a click every 30
+// passes reaches it at one game hour a pass or less. The answer buttons' delay is turned off first,
+// so the first Accept on the box answers it.
 constexpr int kProposalFirstClick = 120;
 constexpr int kProposalClickStep = 30;
 constexpr int kProposalAcceptDelay = 20;
 constexpr int kProposalClicks = 36;
 constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
 constexpr const char* kProposalStrip = "1000,79";
-// Accept where the box stands among the boxes already open: each open box puts the next 12 pixels
-// lower and to the right (the start's convoy message and a research report may still be open).
+// Accept where the box stands among the boxes already open (the start's convoy message and a
+// research report may still be): each open box puts the next one a cascade step lower and to the
+// right, and the three points cover the button at the first steps.
 constexpr const char* kProposalAccept[] = {"568,327", "585,343", "597,355"};
 constexpr int kMachineTools = 501;
 

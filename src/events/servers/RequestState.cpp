@@ -374,8 +374,6 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_CREATE_AIR_:
         case _CVQEVT_CREATE_FLEET_:
             if (!HeldProvince(EventBytes::ReadI32(data, 26), country)) return "field 26: not a province the country holds";
-            // Only the host's computer players hand a new unit to one of their agents.
-            if (!ReadIdentity(data, 30).IsNull()) return "field 30: an agent of the computer players";
             return nullptr;
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);

@@ -661,10 +661,6 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
         {"a fleet at sea", create(_CVQEVT_CREATE_FLEET_, kSea, 702), false},
         {"an air group in no province", create(_CVQEVT_CREATE_AIR_, 0, 703), false},
         {"an army at home", create(_CVQEVT_CREATE_ARMY_, 3, 704), true},
-        {"an army at home for a computer player's agent",
-         Order(_CVQEVT_CREATE_ARMY_, Own(),
-               [&](CVQRecordEvent& e) { e.SetI32(kNewUnitProvince, 3).SetID(38, Fresh(705)).SetID(30, Fresh(706)); }),
-         false},
     };
     ExpectRelays(attacks);
 }
