@@ -187,8 +187,11 @@ void CVQCombatServer::RunHeldArrivalChecks() {
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
         CVQUnit* unit = CVQUnit::Find(check.unit);
-        // A unit that has stepped on since fights from its new place, checked when it entered it.
-        if (unit && !unit->m_deleted && unit->GetLocation() == check.from) CheckUnitArrival(unit, check.province);
+        // A unit that has stepped on since fights from its new place, checked when it entered it;
+        // one whose path no longer leads into the province ahead does not attack it.
+        if (!unit || unit->m_deleted || unit->GetLocation() != check.from) continue;
+        if (check.province != check.from && unit->GetNextPathProvince() != check.province) continue;
+        CheckUnitArrival(unit, check.province);
     }
 }
 

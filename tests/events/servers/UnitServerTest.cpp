@@ -228,6 +228,14 @@ TEST_F(UnitServerTest, AHeldArrivalCheckLapsesWhenTheUnitHasMovedOn) {
     army->EnterProvince(1);
     g_scheduler.RunAllDue();
     EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
+
+    // Standing still but turned elsewhere within the hour: the province ahead is no longer its aim.
+    CVQUnit* other = AddUnit(kUnitLand, kGermany, 2, 1);
+    Order(other, 3, true);
+    other->HandleEvent(&hour);
+    other->m_path = {1};
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(CProvinceFixture::CombatCount((*m_map)[3]), 0);
 }
 
 TEST_F(UnitServerTest, RetreatingArmyMeetingAnEnemyIsDestroyed) {
