@@ -230,6 +230,23 @@ const char* RedeployRefusal(std::span<const uint8_t> data, int country) {
     return nullptr;
 }
 
+// 248: the army boards a fleet of its own country that lies where it stands or beside it with
+// transport room, as the unit window offers it; neither is moving or fighting.
+const char* LoadOnShipRefusal(std::span<const uint8_t> data) {
+    const CVQUnit* army = CVQUnit::Find(ReadIdentity(data, 26));
+    if (!army || army->m_deleted || !army->IsArmy()) return "field 26: no such army";
+    if (army->GetLocation() == 0 || army->HasPath() || army->IsInCombat()) return "field 26: the army is not ready";
+    const CVQUnit* fleet = CVQUnit::Find(ReadIdentity(data, 34));
+    const auto* naval = fleet && !fleet->m_deleted && fleet->IsFleet() ? static_cast<const CVQNavalUnit*>(fleet) : nullptr;
+    if (!naval || fleet->m_owner != army->m_owner) return "field 34: not a fleet of the army's country";
+    if (fleet->HasPath() || fleet->IsInCombat()) return "field 34: the fleet is not ready";
+    const CProvince* here = army->GetProvince();
+    if (fleet->GetLocation() != army->GetLocation() && !(here && here->FindNeighbour(fleet->GetLocation())))
+        return "field 34: the fleet lies neither where the army stands nor beside it";
+    if (naval->GetFreeTransportCapacity() < 1) return "field 34: the fleet has no transport room";
+    return nullptr;
+}
+
 // 307, 308: the country's own choice (it pays the dissent and waits the lock), once the lock
 // of the position or slot has passed; a minister of the country's own.
 const char* CabinetRefusal(uint16_t type, std::span<const uint8_t> data, int country) {
@@ -375,6 +392,7 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_CREATE_FLEET_:
             if (!HeldProvince(EventBytes::ReadI32(data, 26), country)) return "field 26: not a province the country holds";
             return nullptr;
+        case _CVQEVT_LOAD_ON_SHIP_: return LoadOnShipRefusal(data);
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
         case _CVQEVT_SET_MISSION_: return MissionRefusal(data);

@@ -665,6 +665,33 @@ TEST_F(ClientRequestStateTest, DivisionsAndUnitsOnlyWhereAndWhenTheyAreReady) {
     ExpectRelays(attacks);
 }
 
+// The army boards a fleet of its own beside it with room, neither of them moving or fighting.
+TEST_F(ClientRequestStateTest, ArmiesBoardOnlyAReadyFleetOfTheirOwnBesideThem) {
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* marching = AddUnit(kUnitLand, kClient, 3, 1);
+    marching->m_path = {2};
+    CVQUnit* transports = AddUnit(kUnitNaval, kClient, 4, 2, kDivisionTransport);
+    CVQUnit* warships = AddUnit(kUnitNaval, kClient, 4, 1, 21);
+    CVQUnit* far = AddUnit(kUnitNaval, kClient, 1, 2, kDivisionTransport);
+    CVQUnit* foreign = AddUnit(kUnitNaval, kGermany, 4, 2, kDivisionTransport);
+    CVQUnit* sailing = AddUnit(kUnitNaval, kClient, 4, 2, kDivisionTransport);
+    sailing->m_path = {kSea};
+    auto board = [](const CVQUnit& who, const CVQUnit& ship) {
+        return Order(_CVQEVT_LOAD_ON_SHIP_, CVQID(kIdTypeServer, kServerUnits), [&](CVQRecordEvent& e) {
+            e.SetID(Rec::kParatroopFirst, who.GetID()).SetID(Rec::kParatroopSecond, ship.GetID());
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"transports beside the army", board(*army, *transports), true},
+        {"a marching army", board(*marching, *transports), false},
+        {"warships without transport room", board(*army, *warships), false},
+        {"transports far away", board(*army, *far), false},
+        {"another country's transports", board(*army, *foreign), false},
+        {"transports under way", board(*army, *sailing), false},
+    };
+    ExpectRelays(attacks);
+}
+
 TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
     // Mission (78): type 26, target 28, the unit again at 32 and 36.
     constexpr size_t kMissionType = 26, kMissionTarget = 28, kMissionUnit = 32;
