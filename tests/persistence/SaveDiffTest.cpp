@@ -45,6 +45,20 @@ TEST(SaveDiffTest, NamesTheFirstDifferenceAndPassesOverWhatEachMachineKeeps) {
     EXPECT_NE(FirstSaveDifference(kSaveDiffBase, changed("id = 10", "id = 99"), {}), "");
 }
 
+// Blocks opened inside each other on one line each take their own name: a left-out outer block
+// hides what it holds, and a top-level block of the inner one's name is still compared.
+TEST(SaveDiffTest, BlocksOpenedOnOneLineEachTakeTheirName) {
+    const std::string report = "eyr = { history = {\n\t\"told here\"\n} }\nhistory = { 1 2 }\n";
+    const std::string otherReport = "eyr = { history = {\n\t\"told there\"\n} }\nhistory = { 1 2 }\n";
+    const std::string otherFired = "eyr = { history = {\n\t\"told here\"\n} }\nhistory = { 1 3 }\n";
+    EXPECT_EQ(FirstSaveDifference(report, otherReport, {"eyr"}), "");
+    EXPECT_NE(FirstSaveDifference(report, otherFired, {"eyr"}), "");
+    const std::vector<SSaveLine> lines = SaveLines(report, {});
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[1].path, "eyr/history");
+    EXPECT_EQ(lines[3].path, "");
+}
+
 TEST(SaveDiffTest, LinesCarryTheirBlocksAndNumbers) {
     const std::vector<SSaveLine> lines = SaveLines(kSaveDiffBase, {"country/ai"});
     ASSERT_EQ(lines.size(), 9u);

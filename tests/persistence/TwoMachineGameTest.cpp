@@ -198,7 +198,7 @@ TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     // The report's history holds what this machine's player was told: the client's player only.
     std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 
@@ -376,9 +376,9 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     EXPECT_EQ(host.state, expected);
     EXPECT_EQ(client.state, expected);
     // The report's history holds what this machine's player was told: the client's player only.
-    // An empty one is written on one line ("eyr"), a filled one opens its "history" block.
+    // It is the "eyr" block, empty or filled.
     std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     size_t refused = 0;
     CloseLogFiles();
@@ -427,7 +427,7 @@ TEST_F(TwoMachineGameTest, ForgedAcceptancesChangeNothingOnEitherMachine) {
     EXPECT_EQ(host.state, offered.state);
     EXPECT_EQ(client.state, offered.state);
     std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     // The host's game is the one it plays with no answer at all.
     EXPECT_EQ(FirstSaveDifference(host.save, offered.save, perMachine), "");
@@ -877,7 +877,7 @@ TEST_F(TwoMachineGameTest, AClientsWeekOfLegitimateRequestsIsRefusedNothing) {
     EXPECT_EQ(client.state, host.state);
     // The report's history holds what this machine's player was told: the client's player only.
     std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.insert(perMachine.end(), {"eyr", "history"});
+    perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 

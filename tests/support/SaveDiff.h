@@ -47,8 +47,37 @@ public:
             const size_t equals = head.find(" =");
             const std::string_view key = equals == std::string_view::npos ? head : head.substr(0, equals);
             m_path = m_stack;
-            const bool hidden = m_skipDepth >= 0 || IsLeftOut(key);
-            for (int i = 0; i < opens - closes; ++i) {
+            bool hidden = m_skipDepth >= 0 || IsLeftOut(key);
+            const int pushes = opens - closes;
+            if (pushes > 1) {
+                // Blocks opened inside each other on one line ("eyr = { history = {") each take
+                // their own name, so a left-out outer block hides what it holds.
+                std::vector<std::string_view> names;
+                for (size_t at = line.find(" = {"); at != std::string_view::npos; at = line.find(" = {", at + 4)) {
+                    std::string_view name = line.substr(0, at);
+                    const size_t space = name.find_last_of(" \t{");
+                    if (space != std::string_view::npos) name = name.substr(space + 1);
+                    names.push_back(name);
+                }
+                if (static_cast<int>(names.size()) >= pushes) {
+                    names.erase(names.begin(), names.end() - pushes);
+                    hidden = m_skipDepth >= 0;
+                    for (std::string_view name : names) {
+                        m_path = m_stack;
+                        if (m_skipDepth < 0 && IsLeftOut(name)) {
+                            m_skipDepth = static_cast<int>(m_stack.size());
+                            hidden = true;
+                        }
+                        m_stack.push_back(name);
+                    }
+                    m_path.assign(m_stack.begin(), m_stack.end() - pushes);
+                    if (hidden) continue;
+                    m_line = line;
+                    m_key = key;
+                    return true;
+                }
+            }
+            for (int i = 0; i < pushes; ++i) {
                 if (m_skipDepth < 0 && hidden) m_skipDepth = static_cast<int>(m_stack.size());
                 m_stack.push_back(key);
             }
