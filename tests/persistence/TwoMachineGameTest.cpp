@@ -118,6 +118,21 @@ protected:
         return runs;
     }
 
+    // The host's netlog lines of refused client events, the log closed first.
+    std::vector<std::string> RefusedLines() const {
+        CloseLogFiles();
+        std::ifstream log(m_root / "netlog.txt");
+        std::vector<std::string> refused;
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("Refused", 0) == 0) refused.push_back(line);
+        return refused;
+    }
+    static size_t CountOfType(const std::vector<std::string>& lines, int type) {
+        const std::string head = "Refused event " + std::to_string(type) + " ";
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(),
+                                                 [&](const std::string& line) { return line.rfind(head, 0) == 0; }));
+    }
+
     std::unique_ptr<CTwoMachineHarness> m_harness;
     fs::path m_root;
 };
@@ -380,12 +395,7 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     std::vector<std::string> perMachine = kPerMachineKeys;
     perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
-    size_t refused = 0;
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("Refused event 144", 0) == 0) ++refused;
-    EXPECT_EQ(refused, 3u);
+    EXPECT_EQ(CountOfType(RefusedLines(), 144), 3u);
 }
 
 // The same forged answers alone, sent in the hour the real answers would come: the host refuses
@@ -431,12 +441,7 @@ TEST_F(TwoMachineGameTest, ForgedAcceptancesChangeNothingOnEitherMachine) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     // The host's game is the one it plays with no answer at all.
     EXPECT_EQ(FirstSaveDifference(host.save, offered.save, perMachine), "");
-    size_t refused = 0;
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("Refused event 144", 0) == 0) ++refused;
-    EXPECT_EQ(refused, 3u);
+    EXPECT_EQ(CountOfType(RefusedLines(), 144), 3u);
 }
 
 // How many of Italy's units have a leader, as this machine sees it.
@@ -516,9 +521,7 @@ TEST_F(TwoMachineGameTest, AConvoyAClientSendsRunsAlikeOnBothMachines) {
     ASSERT_NE(sent, std::string::npos) << host.state;
     EXPECT_NE(host.state.compare(sent + g_sentConvoy.size(), 2, "0;"), 0) << "no path: " << host.state;
     // Everything the client's player and automation sent was taken.
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
@@ -582,11 +585,7 @@ TEST_F(TwoMachineGameTest, AClientsAppointmentPolicyAndRefusalTakeEffectOnBothMa
     EXPECT_NE(host.state.substr(host.state.find("interventionism"), 18),
               before.state.substr(before.state.find("interventionism"), 18));
     // The host logged both forged orders as refused, and nothing else.
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    std::vector<std::string> refusals;
-    for (std::string line; std::getline(log, line);)
-        if (line.rfind("Refused", 0) == 0) refusals.push_back(line);
+    const std::vector<std::string> refusals = RefusedLines();
     ASSERT_EQ(refusals.size(), 2u);
     for (const std::string& line : refusals) EXPECT_NE(line.find("344"), std::string::npos) << line;
     EXPECT_EQ(client.state, host.state);
@@ -652,9 +651,7 @@ TEST_F(TwoMachineGameTest, AClientsConfirmedDisbandAndEscortConversionLeaveBothM
     EXPECT_GT(escortsAfter, escortsBefore);
     EXPECT_GT(manpowerAfter, manpowerBefore);
     // Nothing the client sent was refused, and both machines keep the same forces and stocks.
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
@@ -860,9 +857,7 @@ TEST_F(TwoMachineGameTest, AClientsWeekOfLegitimateRequestsIsRefusedNothing) {
     extras.afterClientFrame = {};
     const STwoMachineRun host = Play(true, 7, {}, {}, "scenarios\\1936.vqg", extras);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     // One more item (the escorts; a building too where England may build one), two divisions out
     // of the pool into one new army and the air group, a team at work, the new convoy with its
     // escort, the deputy at the armament post.
@@ -1014,9 +1009,7 @@ TEST_F(TwoMachineGameTest, AClientsProductionOrdersRunAlikeOnBothMachines) {
     EXPECT_EQ(before.state.find("1st Lockstep Division"), std::string::npos);
     EXPECT_NE(host.state.find("1st Lockstep Division"), std::string::npos) << host.state;
     EXPECT_NE(host.state.find("shares 0.350000 0.300000"), std::string::npos) << host.state;
-    CloseLogFiles();
-    std::ifstream log(m_root / "netlog.txt");
-    for (std::string line; std::getline(log, line);) EXPECT_NE(line.rfind("Refused", 0), 0u) << line;
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }

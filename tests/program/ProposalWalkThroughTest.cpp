@@ -38,11 +38,6 @@ constexpr int kMachineTools = 501;
 constexpr uint32_t kProposalFlagBlue = 0x003399u;  // the French flag's first band on the strip
 constexpr uint32_t kProposalStripPlate = 0x60543Cu;
 
-// A country's block of a saved game, up to the next country's.
-std::string ProposalCountryBlock(const std::string& file, const std::string& tag) {
-    return walk_fixture::SavedCountryBlock(file, tag);
-}
-
 // The technologies of a country's block; empty when it has none or no "techapps" line.
 std::vector<int> ProposalTechnologies(const std::string& block) {
     const std::string key = "\n\ttechapps = {";
@@ -101,12 +96,12 @@ TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGives
 
     const std::string start = Read("scenarios/start.vqg");
     const std::string walked = Read("scenarios/walk.vqg");
-    ASSERT_FALSE(ProposalCountryBlock(start, "ENG").empty());
-    ASSERT_FALSE(ProposalCountryBlock(walked, "ENG").empty());
-    EXPECT_FALSE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(start, "ENG")), kMachineTools));
-    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(start, "FRA")), kMachineTools));
-    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(walked, "ENG")), kMachineTools));
-    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(ProposalCountryBlock(walked, "FRA")), kMachineTools));
+    ASSERT_FALSE(walk_fixture::SavedCountryBlock(start, "ENG").empty());
+    ASSERT_FALSE(walk_fixture::SavedCountryBlock(walked, "ENG").empty());
+    EXPECT_FALSE(ProposalHolds(ProposalTechnologies(walk_fixture::SavedCountryBlock(start, "ENG")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(walk_fixture::SavedCountryBlock(start, "FRA")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(walk_fixture::SavedCountryBlock(walked, "ENG")), kMachineTools));
+    EXPECT_TRUE(ProposalHolds(ProposalTechnologies(walk_fixture::SavedCountryBlock(walked, "FRA")), kMachineTools));
 }
 
 }  // namespace

@@ -59,6 +59,19 @@ inline std::string SavedCountryBlock(const std::string& file, const std::string&
     return file.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
 }
 
+// The innermost block of a saved game that opens with `opening` and holds `inside`, up to its
+// closing brace at the same indentation: a unit, a convoy or an order.
+inline std::string SavedBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
+    const size_t at = text.find(inside);
+    if (at == std::string::npos) return {};
+    const size_t start = text.rfind(opening, at);
+    if (start == std::string::npos) return {};
+    const size_t indent = opening.find_first_not_of("\n\t");
+    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
+    const size_t end = text.find(closing, start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
+}
+
 inline std::string WalkClicks(int pass, const char* point, int count) {
     std::string clicks;
     for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;

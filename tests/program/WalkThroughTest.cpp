@@ -39,24 +39,6 @@ std::string WalkTopBlock(const std::string& file, const std::string& key) {
     return file.substr(start + 1, end == std::string::npos ? 0 : end - start - 1);
 }
 
-// The block of the country with the tag in a saved game, up to the next country's.
-std::string WalkCountryBlock(const std::string& file, const std::string& tag) {
-    return walk_fixture::SavedCountryBlock(file, tag);
-}
-
-// The innermost block that opens with `opening` and holds `inside`, up to its closing brace at
-// the same indentation: a unit or a convoy of a saved game.
-std::string WalkBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
-    const size_t at = text.find(inside);
-    if (at == std::string::npos) return {};
-    const size_t start = text.rfind(opening, at);
-    if (start == std::string::npos) return {};
-    const size_t indent = opening.find_first_not_of("\n\t");
-    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
-    const size_t end = text.find(closing, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
-}
-
 class WalkThroughTest : public walk_fixture::CWalkTest {};
 
 // The year report from its button: the first page, the resources (page 4), the forces compared
@@ -180,7 +162,7 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
     EXPECT_EQ(abandoned.At(395, 245), kPlainButton);
     EXPECT_EQ(abandoned.At(560, 245), kClosedButton);
 
-    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
     EXPECT_NE(england.find("\tteam_slots = { 2001 0 0 0 0 }"), std::string::npos);  // Vickers-Armstrong
     EXPECT_EQ(england.find("\tapplication = {"), std::string::npos);
@@ -231,9 +213,9 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     EXPECT_FALSE(edited.SameAs(created, 860, 176, 906, 190));
     EXPECT_FALSE(edited.SameAs(created, 860, 196, 906, 210));
 
-    const std::string england = WalkCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
+    const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/save games/England_1936_January_1.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
-    const std::string unit = WalkBlockAround(england, "\n\tlandunit = {", "name = \"1st Reserve Division\"");
+    const std::string unit = walk_fixture::SavedBlockAround(england, "\n\tlandunit = {", "name = \"1st Reserve Division\"");
     EXPECT_NE(unit.find("\t\tlocation = 20 "), std::string::npos) << unit.substr(0, 400);
     EXPECT_NE(unit.find("name = \"Archibald Wavell\""), std::string::npos) << unit.substr(0, 400);
     EXPECT_EQ(england.find("name = \"1st Reserve Division\"", england.find("name = \"1st Reserve Division\"") + 1),
@@ -241,7 +223,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     // London (399) to Bombay (102): the one convoy on that route.
     std::string convoy;
     for (size_t at = england.find("\n\tconvoy = {"); at != std::string::npos; at = england.find("\n\tconvoy = {", at + 1)) {
-        const std::string block = WalkBlockAround(england.substr(at), "\n\tconvoy = {", "path = {");
+        const std::string block = walk_fixture::SavedBlockAround(england.substr(at), "\n\tconvoy = {", "path = {");
         const size_t path = block.find("path = { 399 ");
         if (path != std::string::npos && block.find(" 102 } ", path) != std::string::npos) convoy = block;
     }
@@ -318,7 +300,7 @@ TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
     // The home army's identity in the saved group.
     const std::string saved = Read("scenarios/save games/England_1936_January_1.vqg");
     EXPECT_NE(saved.find("\tgroup1 = { id = { type = 4712 id = 72 } } "), std::string::npos);
-    EXPECT_NE(WalkBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 72 }"),
+    EXPECT_NE(walk_fixture::SavedBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 72 }"),
               std::string::npos);
 }
 
@@ -354,7 +336,7 @@ TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
 
     EXPECT_EQ(Read("statistics.csv").rfind("Tag;Country;TotalIC;", 0), 0u);
     EXPECT_NE(Read("statistics.csv").find("\nENG;England;"), std::string::npos);
-    const std::string england = WalkCountryBlock(Read("scenarios/walk.vqg"), "ENG");
+    const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/walk.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
     EXPECT_NE(england.find("\n\tmoney = 1000.0000 "), std::string::npos);
 }

@@ -34,22 +34,6 @@ constexpr uint32_t kWindowLogText = 0xD0E8F8u;   // (208, 232, 248): the message
 
 using SWindowScreen = walk_fixture::SWalkScreen;
 
-// The innermost block that opens with `opening` and holds `inside`, up to its closing brace at the
-// same indentation (the writer ends its lines with CR LF).
-std::string WindowBlockAround(const std::string& text, const std::string& opening, const std::string& inside) {
-    const size_t at = text.find(inside);
-    if (at == std::string::npos) return {};
-    const size_t start = text.rfind(opening, at);
-    if (start == std::string::npos) return {};
-    const size_t indent = opening.find_first_not_of("\n\t");
-    const std::string closing = "\n" + opening.substr(1, indent - 1) + "\t} ";
-    const size_t end = text.find(closing, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
-}
-
-// England's block of a saved game, up to the next country's.
-std::string WindowEnglandBlock(const std::string& file) { return walk_fixture::SavedCountryBlock(file, "ENG"); }
-
 // A "\tkey = value" line's number inside the block; -1 when missing. Tabs before the key reach
 // deeper lines.
 double WindowValue(const std::string& block, const std::string& key) {
@@ -87,9 +71,9 @@ TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARight
     EXPECT_EQ(chosen.Count(284, 722, 640, 740, kWindowLogText), 0);
 
     // London is province 399, England 3 b province 20.
-    const std::string england = WindowEnglandBlock(Read("scenarios/walk.vqg"));
+    const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/walk.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
-    const std::string army = WindowBlockAround(england, "\n\tlandunit = {", "name = \"ENG Home Army\"");
+    const std::string army = walk_fixture::SavedBlockAround(england, "\n\tlandunit = {", "name = \"ENG Home Army\"");
     EXPECT_NE(army.find("\n\t\tlocation = 20 "), std::string::npos) << army.substr(0, 300);
     EXPECT_NE(army.find("\n\t\tprevprov = 399 "), std::string::npos) << army.substr(0, 300);
 }
@@ -126,9 +110,9 @@ TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
     // The window's mission line reads the new mission.
     EXPECT_GT(given.Changed(window, 74, 170, 230, 186), 50);
 
-    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
+    const std::string england = walk_fixture::SavedCountryBlock(Read(kWindowSavedGame), "ENG");
     ASSERT_FALSE(england.empty());
-    const std::string group = WindowBlockAround(england, "\n\tairunit = {", "name = \"Home Air Group\"");
+    const std::string group = walk_fixture::SavedBlockAround(england, "\n\tairunit = {", "name = \"Home Air Group\"");
     const size_t mission = group.find("\n\t\tmission = { ");
     ASSERT_NE(mission, std::string::npos) << group.substr(0, 400);
     const std::string block = group.substr(mission, 200);
@@ -166,9 +150,9 @@ TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedA
     EXPECT_GT(moved.Changed(started, 800, 196, 960, 216), 0);
     EXPECT_GT(moved.Changed(started, 800, 236, 960, 260), 500);
 
-    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
+    const std::string england = walk_fixture::SavedCountryBlock(Read(kWindowSavedGame), "ENG");
     ASSERT_FALSE(england.empty());
-    const std::string order = WindowBlockAround(england, "\n\tdivision_development = {", "name = \"1st Mil. Division\"");
+    const std::string order = walk_fixture::SavedBlockAround(england, "\n\tdivision_development = {", "name = \"1st Mil. Division\"");
     EXPECT_NE(order.find("\n\t\tlocation = 399 "), std::string::npos) << order.substr(0, 400);  // London
     EXPECT_NE(order.find("\n\t\tdone = 0 "), std::string::npos) << order.substr(0, 400);
     // The scenario gives England 0.4 for consumer goods and 0.2 for production.
@@ -213,10 +197,10 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
     EXPECT_EQ(closed.Count(340, 240, 680, 500, kPanelGround), 0);
 
     const std::string saved = Read(kWindowSavedGame);
-    const std::string treaty = WindowBlockAround(saved, "\n\ttreaty = {", "country = GER \r\n\t\tcountry = ENG ");
+    const std::string treaty = walk_fixture::SavedBlockAround(saved, "\n\ttreaty = {", "country = GER \r\n\t\tcountry = ENG ");
     EXPECT_NE(treaty.find("\ttype = trade "), std::string::npos) << treaty;
     EXPECT_NEAR(WindowValue(treaty, "\tmoney"), 0.3, 0.001) << treaty;
-    const std::string england = WindowEnglandBlock(saved);
+    const std::string england = walk_fixture::SavedCountryBlock(saved, "ENG");
     ASSERT_FALSE(england.empty());
     EXPECT_NE(england.find("\n\tblocked_export = { 1 0 0 0 0 0 } "), std::string::npos);
     EXPECT_NE(england.find("\n\tFocusImportValue = { 3.0000 0.0000 0.0000 0.0000 0.0000 0.0000 } "), std::string::npos);
@@ -249,8 +233,8 @@ TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRais
     EXPECT_GT(raised.Changed(germany, 250, 488, 275, 506), 0);
     EXPECT_GT(raised.Changed(germany, 430, 170, 700, 200), 0);
 
-    const std::string england = WindowEnglandBlock(Read(kWindowSavedGame));
-    const std::string spies = WindowBlockAround(england, "\n\tSpyInfo = {", "\tcountry = GER \r\n\t\tNumberOfSpies");
+    const std::string england = walk_fixture::SavedCountryBlock(Read(kWindowSavedGame), "ENG");
+    const std::string spies = walk_fixture::SavedBlockAround(england, "\n\tSpyInfo = {", "\tcountry = GER \r\n\t\tNumberOfSpies");
     EXPECT_NE(spies.find("\n\t\tspy_priority = 2 "), std::string::npos) << spies;
 }
 
