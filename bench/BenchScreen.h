@@ -1,6 +1,7 @@
 // The screen benchmarks' start: a folder of their own over the sample world (its map and
 // database copied, pictures and texts linked), a 1280×1024 video mode, fonts, texts and keywords,
-// the country table, the interface, a manual game clock in 1938, the button bars and frames.
+// the country table, the interface, a manual game clock in 1938, the button bars and frames; and
+// its end, which gives all of it back and removes the folder.
 #pragma once
 
 #include "core/GameClock.h"
@@ -43,4 +44,18 @@ inline std::filesystem::path StartBenchScreen(const char* folder) {
     LoadButtonBars();
     LoadWindowFrameSets();
     return root;
+}
+
+inline void EndBenchScreen(const std::filesystem::path& root) {
+    FreeWindowFrameSets();
+    FreeButtonBars();
+    CGameClock::Stop();
+    delete g_interface;
+    g_interface = nullptr;
+    UnloadStartupFonts();
+    CloseVideo();
+    delete g_video;
+    g_video = nullptr;
+    SetDataRoot({});
+    std::filesystem::remove_all(root);
 }

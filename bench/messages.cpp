@@ -81,18 +81,8 @@ struct SMessageBenchWorld {
         ResetMessageKinds();
         delete view;
         ShutdownMap();
-        FreeWindowFrameSets();
-        FreeButtonBars();
-        CGameClock::Stop();
-        delete g_interface;
-        g_interface = nullptr;
         g_settings = nullptr;
-        UnloadStartupFonts();
-        CloseVideo();
-        delete g_video;
-        g_video = nullptr;
-        SetDataRoot({});
-        fs::remove_all(root);
+        EndBenchScreen(root);
     }
     void ClearAll() {
         player->GetPopups().DeleteAll();

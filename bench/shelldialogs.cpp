@@ -97,19 +97,9 @@ struct SDialogBenchWorld {
         g_peer = nullptr;
         delete view;
         ShutdownMap();
-        FreeWindowFrameSets();
-        FreeButtonBars();
-        CGameClock::Stop();
-        delete g_interface;
-        g_interface = nullptr;
         g_settings = nullptr;
         g_sessionReady = 0;
-        UnloadStartupFonts();
-        CloseVideo();
-        delete g_video;
-        g_video = nullptr;
-        SetDataRoot({});
-        fs::remove_all(root);
+        EndBenchScreen(root);
     }
     void SteadyMapFrame() const {
         for (int pass : {0, 2, 3, 4}) view->Draw(pass);
