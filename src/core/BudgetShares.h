@@ -20,9 +20,7 @@ struct SBudgetShares {
     int Switch(int share) {
         const int previous = current;
         if (share == previous) return previous;
-        const Clock::time_point now = Clock::now();
-        seconds[static_cast<size_t>(previous)] += std::chrono::duration<double>(now - since).count();
-        since = now;
+        Flush();
         current = share;
         return previous;
     }

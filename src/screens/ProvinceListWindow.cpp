@@ -69,11 +69,6 @@ CProvinceListWindow::CProvinceListWindow(CVQPlayer* owner)
 
 CProvinceListWindow::~CProvinceListWindow() = default;
 
-bool CProvinceListWindow::Precedes(int sort, const CProvince& added, const CProvince& listed) {
-    if (sort == kByName) return CompareNoCase(added.GetName(), listed.GetName()) < 0;
-    return SortKey(sort, added) > SortKey(sort, listed);
-}
-
 void CProvinceListWindow::Fill() {
     const float fraction = m_list->GetScrollFraction();
     m_list->RemoveAll();

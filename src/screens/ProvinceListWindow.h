@@ -27,8 +27,6 @@ public:
 
     // Rebuilds the rows from the controlled provinces in the current sort, keeping the scroll.
     void Fill();
-    // The new province goes before the listed one in the sort.
-    static bool Precedes(int sort, const CProvince& added, const CProvince& listed);
     // The key a sort other than by name orders by, larger first.
     static double SortKey(int sort, const CProvince& province);
 

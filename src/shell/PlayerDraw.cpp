@@ -234,6 +234,7 @@ void CVQPlayerDrawing::DrawSidePanel() {
 }
 
 void CVQPlayerDrawing::DrawCarriedPaths() {
+    if (!m_player->IsMapVisible()) return;
     constexpr int kUnitWindow = 5;
     const bool unitWindow = m_player->m_activeWindowNumber == kUnitWindow;
     CVQUnitList carried;
@@ -243,7 +244,7 @@ void CVQPlayerDrawing::DrawCarriedPaths() {
         const bool aboard = (unit->m_kind == kUnitLand || unit->m_kind == kUnitAir) && unit->m_carrier->IsFleet();
         if (aboard && (!unit->GetPath().empty() || (unitWindow && unit->m_selected))) carried.AddTail(unit);
     }
-    if (m_player->IsMapVisible()) carried.DrawPaths();
+    carried.DrawPaths();
 }
 
 void CVQPlayerDrawing::DrawDragBox() {

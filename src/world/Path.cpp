@@ -236,10 +236,12 @@ float CVQPath::StepCost(const CVQUnit* unit, CProvince& from, CProvince& to, con
 }
 
 int CVQPath::GetTravelTime(const CVQUnit* unit, int fromId, int toId) {
-    const CProvince* from = GetProvince(fromId);
-    // A neighbour is one step, which needs no search.
-    if (from && GetProvince(toId) && !from->FindNeighbour(toId, nullptr) && !Find(unit, fromId, toId)) return 1;
-    return GetFoundTravelTime(unit, fromId, toId);
+    CProvince* from = GetProvince(fromId);
+    CProvince* to = GetProvince(toId);
+    if (!from || !to) return 1;
+    int index = 0;
+    if (from->FindNeighbour(toId, &index)) return ComputeStepTime(unit, *from, *to, from->GetNeighbour(index));
+    return Find(unit, fromId, toId) ? SumStepHours(unit, fromId) : 1;
 }
 
 int CVQPath::GetFoundTravelTime(const CVQUnit* unit, int fromId, int toId) {

@@ -762,14 +762,19 @@ void CFront::ManageReserves() {
             if (bordersEnemy(p->GetNeighbourId(j))) ++count;
         return count;
     };
+    // A province's enemy border does not change while the rear is thinned: counted once.
+    std::vector<int> border;
+    border.reserve(rear.size());
+    for (int id : rear) border.push_back(bordering(id));
     while (rear.size() > half) {
         size_t worst = 0;
         int worstScore = 0;
         for (size_t i = 0; i < rear.size(); ++i) {
-            const int score = bordering(rear[i]) - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
+            const int score = border[i] - neighboursIn(rear[i], rear) + (rear[i] == capital ? 5 : 0);
             if (i == 0 || score < worstScore) worst = i, worstScore = score;
         }
         rear.erase(rear.begin() + static_cast<long>(worst));
+        border.erase(border.begin() + static_cast<long>(worst));
     }
     for (int id : rear) rearProvinces.AddTail(id);
 
