@@ -97,10 +97,7 @@ float SliderOffset(int slider) {
 void QueueDelivery(CVQCountry& country, CVQDeployDevelopmentEventData record, uint16_t type) {
     record.owner = country.GetID();
     record.header = CommandHeader(type, kProductionServerID);
-    auto event = std::make_unique<CVQDeployDevelopmentEvent>(std::move(record));
-    event->SetSend(false);
-    event->SetRunLocally(true);
-    g_scheduler.PushAfterDated(std::move(event));
+    CVQEvent::PostAfterDated(std::make_unique<CVQDeployDevelopmentEvent>(std::move(record)), false);
 }
 
 void QueueDeploy(CVQCountry& country, const CVQID& item, int province) {

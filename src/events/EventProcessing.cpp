@@ -252,6 +252,13 @@ void CVQEvent::PostAt(std::unique_ptr<CVQEvent> event, const CGameDate& date) {
     g_scheduler.Push(std::move(event), false);
 }
 
+void CVQEvent::PostAfterDated(std::unique_ptr<CVQEvent> event, bool send) {
+    if (!event) return;
+    event->SetSend(send);
+    event->SetRunLocally(true);
+    g_scheduler.PushAfterDated(std::move(event));
+}
+
 void CVQEvent::PostLocalAt(std::unique_ptr<CVQEvent> event, const CGameDate& date) {
     if (!event) return;
     event->SetSend(false);

@@ -78,6 +78,9 @@ public:
     static void PostBroadcast(std::unique_ptr<CVQEvent> event);
     static void PostAt(std::unique_ptr<CVQEvent> event, const CGameDate& date);
     static void PostLocalAt(std::unique_ptr<CVQEvent> event, const CGameDate& date);
+    // Runs after the hour's dated work, where the other machines receive what the host sends;
+    // sent to them too when `send` is set.
+    static void PostAfterDated(std::unique_ptr<CVQEvent> event, bool send);
     static int ProcessNow(std::unique_ptr<CVQEvent> event);
     static int ProcessBroadcastNow(std::unique_ptr<CVQEvent> event);
     static int ProcessRequestNow(std::unique_ptr<CVQEvent> event);

@@ -296,12 +296,6 @@ float CVQAirUnit::GetSpeedInProvince(int /*province*/) const {
     return ScaleKindSpeed(speed, m_owner);
 }
 
-void CVQAirUnit::RefreshCounter() {
-    m_counterState = 0;
-    m_counterAnimation = 10;
-    UpdateCounterSprite();
-}
-
 void CVQAirUnit::UpdateCounterSprite() {
     const SWingPicture* chosen = nullptr;
     int model = 0;

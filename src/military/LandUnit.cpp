@@ -142,14 +142,6 @@ SCounterChoice ChooseCounterType(const CVQUnit& army) {
 
 }  // namespace
 
-// A game file gives the army its owner before its divisions: the start's refresh chooses the
-// picture again, as the other kinds do.
-void CVQLandUnit::RefreshCounter() {
-    m_counterState = 0;
-    m_counterAnimation = 10;
-    UpdateCounterSprite();
-}
-
 void CVQLandUnit::UpdateCounterSprite() {
     SCounterPicture& counter = m_counterPicture;
     counter.colour = GetCounterCountry(GetControllingCountryId());

@@ -308,12 +308,6 @@ bool CVQNavalUnit::CanDetectUnit(const CVQUnit* unit) const {
 
 // ---- The counter.
 
-void CVQNavalUnit::RefreshCounter() {
-    m_counterState = 0;
-    m_counterAnimation = 10;
-    UpdateCounterSprite();
-}
-
 void CVQNavalUnit::UpdateCounterSprite() {
     SCounterPicture picture;
     picture.colour = m_owner;

@@ -612,7 +612,13 @@ public:
     // The average strength, capped at 100, in the colour of the average organisation ratio.
     virtual void UpdateStatusBar();
     virtual CVQUnitList* GetContainingList() const;
-    virtual void RefreshCounter() {}
+    // Back to the idle picture, chosen again from the divisions (a game file gives a unit its
+    // owner before its divisions).
+    virtual void RefreshCounter() {
+        m_counterState = 0;
+        m_counterAnimation = 10;
+        UpdateCounterSprite();
+    }
     virtual void UpdateCounterSprite() {}
     virtual void SetBase(int province) { m_base = province; }
     virtual bool IsAttackDelayOver() const { return true; }
@@ -1039,7 +1045,6 @@ public:
     float GetSpeedInProvince(int province) const override;
     bool HasNuke() const override;
     CVQUnitList* GetContainingList() const override;
-    void RefreshCounter() override;
     void UpdateCounterSprite() override;
     void SetBase(int province) override;
     int GetDominantDivisionType() const override { return 31; }
@@ -1087,7 +1092,6 @@ public:
     float GetTotalStackFactor() const override;
     float GetSpeedInProvince(int province) const override;
     CVQUnitList* GetContainingList() const override;
-    void RefreshCounter() override;
     void UpdateCounterSprite() override;
     // Divisions fit to fight: organisation at least 0.5, transports not counted.
     int GetDivisionCount() const override;
@@ -1118,7 +1122,6 @@ public:
     void CancelAllMovement() override;
     float GetSpeedInProvince(int province) const override;
     CVQUnitList* GetContainingList() const override;
-    void RefreshCounter() override;
     void UpdateCounterSprite() override;
     void SetBase(int province) override;
     bool IsAttackDelayOver() const override;

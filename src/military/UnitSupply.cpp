@@ -33,23 +33,26 @@ CHeldHQRange::~CHeldHQRange() {
     s_heldHQAnswer = m_previousAnswer;
 }
 
-bool CVQUnit::IsInHQRange() const {
-    if (s_heldHQUnit == this) {
-        if (s_heldHQAnswer < 0) {
-            s_heldHQUnit = nullptr;
-            s_heldHQAnswer = IsInHQRange() ? 1 : 0;
-            s_heldHQUnit = this;
-        }
-        return s_heldHQAnswer != 0;
-    }
-    if (HasCommandingHQ()) return true;
-    const CProvince* here = GetProvince();
+namespace {
+
+// Whether a headquarters commands the unit, or one senior enough stands in its province or next to it.
+bool ReachedByHQ(const CVQUnit& unit) {
+    if (unit.HasCommandingHQ()) return true;
+    const CProvince* here = unit.GetProvince();
     if (!here) return false;
-    if (here->GetUnitList().HasSeniorHQ(m_owner)) return true;
+    if (here->GetUnitList().HasSeniorHQ(unit.m_owner)) return true;
     for (int i = 0; i < here->GetNeighbourCount(); ++i)
-        if (CProvince* next = GetProvince(here->GetNeighbourId(i)); next && next->GetUnitList().HasSeniorHQ(m_owner))
+        if (CProvince* next = GetProvince(here->GetNeighbourId(i)); next && next->GetUnitList().HasSeniorHQ(unit.m_owner))
             return true;
     return false;
+}
+
+}  // namespace
+
+bool CVQUnit::IsInHQRange() const {
+    if (s_heldHQUnit != this) return ReachedByHQ(*this);
+    if (s_heldHQAnswer < 0) s_heldHQAnswer = ReachedByHQ(*this) ? 1 : 0;
+    return s_heldHQAnswer != 0;
 }
 
 namespace {

@@ -9,7 +9,6 @@
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
-#include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "military/Leader.h"
 #include "military/MiscValues.h"
@@ -349,10 +348,7 @@ void CVQCountry::CheckLeaderLosses() {
         record.leader = leader->GetID();
         // The loss waits behind the hour's dated work, where every other machine receives it:
         // no machine counts the hour (its experience, its battle rounds) without the leader.
-        auto loss = std::make_unique<CVQLeaderEvent>(record);
-        loss->SetSend(true);
-        loss->SetRunLocally(true);
-        g_scheduler.PushAfterDated(std::move(loss));
+        CVQEvent::PostAfterDated(std::make_unique<CVQLeaderEvent>(record), true);
     }
 }
 

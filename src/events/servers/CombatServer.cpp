@@ -7,7 +7,6 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
-#include "events/Scheduler.h"
 #include "events/VQEvent.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
@@ -174,10 +173,7 @@ void CVQCombatServer::CheckUnitArrival(CVQUnit* unit, int provinceId) {
 void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
     if (!unit || unit->m_deleted || province == 0) return;
     if (m_heldArrivals.empty()) {
-        auto hour = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0);
-        hour->SetSend(false);
-        hour->SetRunLocally(true);
-        g_scheduler.PushAfterDated(std::move(hour));
+        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
     }
     m_heldArrivals.push_back({unit->GetID(), province, unit->GetLocation()});
 }
