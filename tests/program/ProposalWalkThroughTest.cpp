@@ -20,13 +20,14 @@ namespace {
 
 // The passes of the clicks: the strip at each of them, the Accept points 20 passes later, and a
 // picture one pass before each strip click. The offer comes on the first days France may approach
-// England again (from January 15), and a folded offer waits a week of game hours: a click every 30
-// passes reaches it at one game hour a pass or less. The answer buttons' delay is turned off first,
-// so the first Accept on the box answers it.
+// England again (from January 15), and a folded offer waits a week of game hours: a click every 40
+// passes reaches it at one game hour a pass or less. The game's hours follow the clock, not the
+// passes, so on a quiet machine the offer comes many passes later: the clicks run to pass 1920.
+// The answer buttons' delay is turned off first, so the first Accept on the box answers it.
 constexpr int kProposalFirstClick = 120;
-constexpr int kProposalClickStep = 30;
+constexpr int kProposalClickStep = 40;
 constexpr int kProposalAcceptDelay = 20;
-constexpr int kProposalClicks = 36;
+constexpr int kProposalClicks = 45;
 constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
 constexpr const char* kProposalStrip = "1000,79";
 // Accept where the box stands among the boxes already open (the start's convoy message and a
