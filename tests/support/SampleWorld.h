@@ -13,11 +13,14 @@
 #include <string>
 #include <vector>
 
-// Copies the named folders of the sample world under root.
+// Copies the named folders of the sample world under root. The naval distance table the game
+// made on an earlier run stays behind: a clean checkout has none, and a test must see the same
+// world on every tree.
 inline void CopySampleFolders(const std::filesystem::path& root, std::initializer_list<const char*> folders) {
     for (const char* folder : folders)
         std::filesystem::copy(std::filesystem::path(VQ_DATA_DIR) / folder, root / folder,
                               std::filesystem::copy_options::recursive);
+    std::filesystem::remove(root / "map" / "navaldist.tbl");
 }
 
 // Makes the province array as long as the table's rows below its heading, each with its id.
