@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
     // main-loop passes.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
+    if (const char* ticks = std::getenv("VQ_CLOCK_TICKS_PER_PASS")) SetClockTicksPerPass(std::atoi(ticks));
     // "passes:x,y" clicks, separated by ";"; "passes:x,y,r" clicks the right button and
     // "passes:x,y,2" is a double click's second click; "passes:x,y,d" presses the left button
     // there and "passes:x,y,u" lets it go there (a drag).

@@ -22,6 +22,7 @@
 #include "frontend/FrontEnd.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
+#include "platform/Timer.h"
 #include "shell/Console.h"
 #include "shell/Interface.h"
 #include "shell/LagMessage.h"
@@ -45,6 +46,8 @@ CLagMessage* g_lagMessage = nullptr;
 namespace {
 
 int g_quitAfterFrames = 0;
+int g_clockTicksPerPass = 0;
+CManualTimer* g_passDrivenTimer = nullptr;  // owned by the game clock
 int g_clickAfterFrames = 0;
 struct SClickAt {
     int passes;
@@ -512,6 +515,7 @@ bool RunMainLoopPass(SMainLoopState& state) {
         RunGameFrameCatching();
     }
     ++passes;
+    if (g_passDrivenTimer && g_gameClock) g_passDrivenTimer->FireTimes(g_clockTicksPerPass);
     if (passes == g_clickAfterFrames) PushClick();
     for (const SClickAt& click : g_clicksAt)
         if (passes == click.passes) {
@@ -547,6 +551,13 @@ int RunMainLoop() {
 }
 
 void SetQuitAfterFrames(int passes) { g_quitAfterFrames = passes; }
+void SetClockTicksPerPass(int ticks) { g_clockTicksPerPass = std::max(ticks, 0); }
+std::unique_ptr<ITimerService> MakePassDrivenTimer() {
+    if (g_clockTicksPerPass <= 0) return nullptr;
+    auto timer = std::make_unique<CManualTimer>();
+    g_passDrivenTimer = timer.get();
+    return timer;
+}
 void SetClickAfterFrames(int passes) { g_clickAfterFrames = passes; }
 void AddClickAtFrame(int passes, int x, int y, bool right, int clicks) {
     g_clicksAt.push_back({passes, x, y, right, clicks});

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 union SDL_Event;
 class CLagMessage;
+class ITimerService;
 
 // Below this many ms a pass sleeps 1 ms before the next.
 constexpr int kPassSleepThresholdMs = 10;
@@ -78,3 +80,9 @@ void SetScreenshotAfterFrames(int passes);
 // "passes:text" entries separated by ";"; each call adds one). A character is its own key; "{name}"
 // presses the key SDL knows by that name ("{F5}", "{Return}", "{Left Ctrl}") and "{/name}" lets it go.
 void SetTypeAfterFrames(int passes, const std::string& text);
+// Likewise: the game clock counts this many of its ticks at every pass instead of following the
+// real clock (VQ_CLOCK_TICKS_PER_PASS; 0: the real clock), so that a scripted walk meets the same
+// game hour at the same pass however loaded the machine is. Answers the timer to start the clock
+// on, null for the real clock.
+void SetClockTicksPerPass(int ticks);
+std::unique_ptr<ITimerService> MakePassDrivenTimer();

@@ -274,7 +274,7 @@ void ShowLoadingProgress(CLoadingBar& bar, int percent, const char* key) {
 }
 
 int WinMain(const char* commandLine, int showState) {
-    if (const int failure = StartProgram(commandLine, showState)) return failure;
+    if (const int failure = StartProgram(commandLine, showState, MakePassDrivenTimer())) return failure;
     RunMainLoop();
     return EndProgram();
 }

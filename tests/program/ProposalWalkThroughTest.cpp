@@ -2,9 +2,9 @@
 // ally England the machine tools its engineers already use. The offer waits as a strip in the
 // column at the top right; a click on the strip opens it and Accept takes it, and England holds
 // the technology in the game the console saves. The real program runs under SDL's dummy drivers
-// at its fastest speed (ProgramFixture.h). How many passes a game hour takes depends on the
-// machine, so the strip and the Accept button are clicked every so many passes over the span the
-// offer may arrive in; while nothing waits there, the clicks only touch the sea and the map.
+// at its fastest speed (ProgramFixture.h), its clock driven by the passes: a game hour a pass.
+// The strip and the Accept button are clicked every so many passes over the span the offer may
+// arrive in; while nothing waits there, the clicks only touch the sea and the map.
 // Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
 
@@ -20,14 +20,15 @@ namespace {
 
 // The passes of the clicks: the strip at each of them, the Accept points 20 passes later, and a
 // picture one pass before each strip click. The offer comes on the first days France may approach
-// England again (from January 15), and a folded offer waits a week of game hours: a click every 40
-// passes reaches it at one game hour a pass or less. The game's hours follow the clock, not the
-// passes, so on a quiet machine the offer comes many passes later: the clicks run to pass 1920.
-// The answer buttons' delay is turned off first, so the first Accept on the box answers it.
+// England again (from January 15, about pass 440), and a folded offer waits a week of game hours:
+// a click every 40 passes reaches it. The clicks run to pass 880, a fortnight of game hours after
+// the offer's first day. The answer buttons' delay is turned off first, so the first Accept on
+// the box answers it.
+constexpr int kClockTicksPerPass = 2;  // at the fastest speed, a game hour
 constexpr int kProposalFirstClick = 120;
 constexpr int kProposalClickStep = 40;
 constexpr int kProposalAcceptDelay = 20;
-constexpr int kProposalClicks = 45;
+constexpr int kProposalClicks = 20;
 constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
 constexpr const char* kProposalStrip = "1000,79";
 // Accept where the box stands among the boxes already open (the start's convoy message and a
@@ -82,6 +83,7 @@ TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGives
     const std::string keys = "44:{F12}save start{Return};46:{F12};50:{Left Ctrl}+++++++;51:{/Left Ctrl};52:{F10};" +
                              std::to_string(kProposalSavePass) + ":{F12}save walk{Return};" +
                              std::to_string(kProposalSavePass + 2) + ":{F12}";
+    m_clockTicksPerPass = kClockTicksPerPass;
     Walk(clicks, keys, screenshots, kProposalSavePass + 4);
 
     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(kProposalClicks);

@@ -85,11 +85,16 @@ protected:
         program_fixture::LinkMapTables(m_root);
     }
 
+    // The game clock's ticks at every pass instead of the real clock's (0: the real clock): a walk
+    // waiting for a game date meets it at the same pass however loaded the machine is.
+    int m_clockTicksPerPass = 0;
+
     // Runs the game with the hooks; the run must end cleanly and report no error.
     void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
         std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
                             " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
         if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
+        if (m_clockTicksPerPass > 0) input += " VQ_CLOCK_TICKS_PER_PASS=" + std::to_string(m_clockTicksPerPass);
         ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
         EXPECT_EQ(Read("Error.txt"), "");
     }
