@@ -5,6 +5,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/operations/General.h"
+#include "ai/operations/TransportPlan.h"
 #include "combat/Combat.h"
 #include "core/Random.h"
 #include "events/VQEvent.h"
@@ -94,6 +95,23 @@ protected:
         g_global->HandleEvent(&hour);
         for (int id : {kFirst, kSecond}) g_countries[id]->HandleEvent(&hour);
         g_scheduler.RunAllDue();
+    }
+
+    // A fleet of transports the country owns, based at the port.
+    CVQUnit* TransportFleet(int owner, int port, int transports) {
+        std::unique_ptr<CVQUnit> made = MakeUnit(kUnitNaval, owner);
+        made->AssignNewID();
+        made->SetLocation(port);
+        made->m_base = port;
+        for (int i = 0; i < transports; ++i) {
+            CDivision* ship = made->AddDivision(kDivisionTransport, "Transport");
+            ship->m_organisation = ship->m_maxOrganisation = 50.0f;
+            ship->m_strength = ship->m_maxStrength = 100.0f;
+            ship->m_maxSpeed = 10.0f;
+            ship->m_range = 10000.0f;
+        }
+        made->m_speed = 10.0f;
+        return AI(owner).AdoptUnit(std::move(made));
     }
 
     std::vector<CVQUnit*> Armies(int country) {
@@ -276,6 +294,74 @@ TEST_F(FrontWarMonthTest, AMonthOfWarLaunchesAttacksThatArriveTogetherAndKeepsTh
         if (ownSteps.size() > 1 && arrivedCount(attackers) > 1) ++enteredTogether;
     }
     EXPECT_GT(enteredTogether, 0) << "a launch of armies whose own steps differ entered its target together";
+}
+
+// The first country's general takes the port across the strait as an invasion target and is
+// handed an army at the capital, as the king hands a general the armies it holds. (On this map
+// neither happens by itself: a general rates only provinces of its own area when their control
+// changes, and the captured ones have left its area by then; the king's army requests pass over
+// armies in an area that borders the enemy, and each country has one such area.) The invasion
+// gathers the army at the port, finds the land route through enemy country and hands it to a sea
+// transport: the fleet sails out to the strait, takes the army aboard and puts it ashore.
+TEST_F(FrontWarMonthTest, AnInvasionCarriesAnArmyAcrossTheStrait) {
+    (*m_map)[12].beach = 1;
+    // With two fronts at home an invasion would call itself off.
+    AI(kFirst).ai->invasion.ignore = true;
+    // Even strengths: neither front panics and takes the waiting army for itself, and the port
+    // across the strait stays in enemy hands while the landing is prepared.
+    for (int id : {1, 2, 3, 7, 8, 9}) Army(kFirst, id, 6, 6.0f);
+    for (int id : {4, 5, 6, 10, 11}) Army(kSecond, id, 6, 5.0f);
+    CVQUnit* fleet = TransportFleet(kFirst, 7, 6);
+    const CVQID fleetId = fleet->GetID();
+    StartKing(kFirst);
+    StartKing(kSecond);
+    PlayHour();
+    CAIMilitaryMinister* general = nullptr;
+    for (auto* node = King(kFirst).GetPeons().GetHeadNode(); node; node = node->next)
+        if (auto* g = dynamic_cast<CAIMilitaryMinister*>(node->value); g && g->GetArea() == (*m_map)[7].GetArea())
+            general = g;
+    ASSERT_NE(general, nullptr);
+    ASSERT_TRUE(general->ConsiderTarget(&(*m_map)[12])) << "the port is a candidate";
+    int hour = 1;
+    for (; general->CountSubPlans() == 0 && hour < 48; ++hour) PlayHour();
+    ASSERT_EQ(general->CountSubPlans(), 1) << "the candidate starts a day later";
+
+    CVQUnit* army = Army(kFirst, kFirstCapital, 4, 6.0f);
+    const CVQID armyId = army->GetID();
+    King(kFirst).TakeUnit(army);
+    ASSERT_TRUE(general->ReceiveArmy(army)) << "the invasion takes the army";
+
+    int fleetSailed = -1, boarded = -1, landed = -1;
+    const CAIAgent* carriedBy = nullptr;
+    bool carriedByTransport = false;
+    const CAIAgent* heldAfterLanding = nullptr;
+    const CAIAgent* invasion = army->m_agent;
+    for (; hour <= 30 * 24 && landed < 0; ++hour) {
+        PlayHour();
+        fleet = CVQUnit::Find(fleetId);
+        army = CVQUnit::Find(armyId);
+        ASSERT_NE(fleet, nullptr);
+        ASSERT_NE(army, nullptr);
+        if (fleetSailed < 0 && fleet->GetLocation() == kStrait) fleetSailed = hour;
+        if (boarded < 0 && army->m_carrier == fleet && army->GetLocation() == 0) {
+            boarded = hour;
+            carriedBy = army->m_agent;
+            carriedByTransport = dynamic_cast<const CAITransportPlan*>(carriedBy) != nullptr;
+        }
+        if (boarded >= 0 && army->GetLocation() == 12) {
+            landed = hour;
+            heldAfterLanding = army->m_agent;
+        }
+    }
+    ASSERT_GE(fleetSailed, 0) << "the fleet sails from its port to the strait";
+    ASSERT_GE(boarded, fleetSailed) << "the army goes aboard in the strait";
+    EXPECT_TRUE(carriedByTransport) << "a sea transport carries it";
+    ASSERT_GT(landed, boarded) << "and puts it ashore across the strait";
+    EXPECT_EQ(army->m_carrier, nullptr);
+    EXPECT_TRUE(std::find(fleet->m_carried.begin(), fleet->m_carried.end(), army) == fleet->m_carried.end());
+    EXPECT_EQ(heldAfterLanding, invasion) << "the transport hands the army back to the invasion";
+    EXPECT_FALSE(CAIAgent::IsLiveAgent(carriedBy) && !carriedBy->IsFinished()) << "the transport is done";
+    for (; hour <= 30 * 24; ++hour) PlayHour();
 }
 
 }  // namespace
