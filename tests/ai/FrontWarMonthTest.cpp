@@ -105,11 +105,11 @@ protected:
         for (int id : {kFirst, kSecond}) g_countries[id]->HandleEvent(&event);
     }
 
-    // A fleet of transports the country owns, based at the port.
-    CVQUnit* TransportFleet(int owner, int port, int transports) {
+    // A fleet of transports the country owns, based at the port, lying in the province.
+    CVQUnit* TransportFleet(int owner, int port, int transports, int province = 0) {
         std::unique_ptr<CVQUnit> made = MakeUnit(kUnitNaval, owner);
         made->AssignNewID();
-        made->SetLocation(port);
+        made->SetLocation(province ? province : port);
         made->m_base = port;
         for (int i = 0; i < transports; ++i) {
             CDivision* ship = made->AddDivision(kDivisionTransport, "Transport");
@@ -373,6 +373,23 @@ TEST_F(FrontWarMonthTest, AnInvasionCarriesAnArmyAcrossTheStrait) {
     EXPECT_EQ(heldAfterLanding, invasion) << "the transport hands the army back to the invasion";
     EXPECT_FALSE(CAIAgent::IsLiveAgent(carriedBy) && !carriedBy->IsFinished()) << "the transport is done";
     for (; hour <= 30 * 24; ++hour) PlayHour();
+}
+
+// Going aboard is an arrival the army's holder hears of: a sea transport that waits for its army
+// to board sails on only then.
+TEST_F(FrontWarMonthTest, AnArmyGoingAboardTellsTheAgentThatHoldsIt) {
+    StartKing(kFirst);
+    CVQUnit* fleet = TransportFleet(kFirst, 7, 4, kStrait);
+    CVQUnit* army = Army(kFirst, 7, 2, 6.0f);
+    CRecordingAgent& holder = MakeAgent("holder");
+    holder.TakeUnit(fleet);  // an army boards only a fleet of its own holder
+    holder.TakeUnit(army);
+    Log().clear();
+    CVQEvent::ProcessRequestNow(MakeMoveOrder(*army, kStrait, true));
+    for (int hour = 0; hour < 48 && army->GetLocation() != 0; ++hour) PlayHour();
+    ASSERT_EQ(army->m_carrier, fleet) << "the army went aboard";
+    const std::string entered = "holder:armyEntered " + std::to_string(army->GetID().id);
+    EXPECT_NE(std::find(Log().begin(), Log().end(), entered), Log().end());
 }
 
 }  // namespace
