@@ -1,5 +1,6 @@
 // Armies: the armour mix that decides which divisions fit together, the dominant type, the
 // attack delay and digging in; and the operations every unit kind shares.
+#include "ai/AISubscriber.h"
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
@@ -271,6 +272,8 @@ void CVQLandUnit::DisembarkArmy(int province, CVQNavalUnit* fleet) {
         m_paratrooper = false;
         m_prevprov = boarding;
         fleet->LoadUnit(*this);
+        // The army's agent learns it is aboard: a sea transport sails on from there.
+        NotifyUnitEntered(this);
         if (IsLocalOwner(m_owner)) PostMessageWithSubjectAnd2ArgsAt(144, m_owner, GetName(), ProvinceNameOf(boarding), "", boarding);
         return;
     }
