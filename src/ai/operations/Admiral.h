@@ -153,6 +153,11 @@ protected:
     int Move(CVQUnit* fleet, int province);
     // The range rule: whether the province is looked at for the fleet with range r (x 100).
     bool IsWithinRange(CProvince* province, float range);
+    // The country's nearest usable port distance to the province; asked once per province while
+    // a pass over the attack fleets runs (nothing in a pass changes who may use which port).
+    float NearestUsablePortDistance(int province);
+    // The coastal land provinces in id order: made once a pass (the map's shape does not change).
+    const std::vector<int>& CoastalLandProvinces();
     void SetMission(CVQUnit& fleet, int type, int target, int scope, bool night, const CGameDate& start);
     void StopWhereItStands(CVQUnit& fleet);
     void GiveWolfpackOrder(CVQUnit* fleet, int province);
@@ -168,4 +173,9 @@ protected:
     std::vector<int> m_baseProvinces;
     CThreatMap m_threatenedAreas;
     std::vector<CProvince*> m_unreachable;
+    // Kept only while a pass over the attack fleets runs; derived, never saved.
+    bool m_inFleetPass = false;
+    std::vector<float> m_passPortDistances;  // NaN until asked
+    std::vector<int> m_passCoastalLand;
+    bool m_passCoastalLandMade = false;
 };

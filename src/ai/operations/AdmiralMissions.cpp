@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,7 +74,7 @@ bool IsCoreFleet(const CVQUnit& fleet) {
 bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
     const auto known = std::find(m_unreachable.begin(), m_unreachable.end(), province);
     if (known != m_unreachable.end() && AIRand() % 100 > 10) return false;
-    const float distance = m_country ? m_country->GetNearestUsablePortDistance(province->GetIndex()) : 0.0f;
+    const float distance = m_country ? NearestUsablePortDistance(province->GetIndex()) : 0.0f;
     if (distance > range) {
         if (known == m_unreachable.end()) m_unreachable.push_back(province);
         return false;
@@ -81,10 +83,43 @@ bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
     return true;
 }
 
+float CAIAdmiral::NearestUsablePortDistance(int province) {
+    if (!m_inFleetPass || province < 0 || static_cast<size_t>(province) >= m_passPortDistances.size())
+        return m_country->GetNearestUsablePortDistance(province);
+    float& known = m_passPortDistances[static_cast<size_t>(province)];
+    if (std::isnan(known)) known = m_country->GetNearestUsablePortDistance(province);
+    return known;
+}
+
+const std::vector<int>& CAIAdmiral::CoastalLandProvinces() {
+    if (!m_inFleetPass || !m_passCoastalLandMade) {
+        m_passCoastalLand.clear();
+        for (int id = 1; id < g_provinceCount; ++id)
+            if (g_provinces[id].IsLand() && g_provinces[id].IsCoastal()) m_passCoastalLand.push_back(id);
+        m_passCoastalLandMade = m_inFleetPass;
+    }
+    return m_passCoastalLand;
+}
+
 // ---- The attack fleets' step.
 
 void CAIAdmiral::RunAttackFleets() {
     if (IsUnderHumanControl() || !m_country) return;
+    // What the pass asks again and again is kept for the pass alone.
+    struct SPass {
+        CAIAdmiral& admiral;
+        bool outer;
+        explicit SPass(CAIAdmiral& a) : admiral(a), outer(!a.m_inFleetPass) {
+            if (!outer) return;
+            admiral.m_inFleetPass = true;
+            admiral.m_passCoastalLandMade = false;
+            admiral.m_passPortDistances.assign(static_cast<size_t>(std::max(0, g_provinceCount)),
+                                               std::numeric_limits<float>::quiet_NaN());
+        }
+        ~SPass() {
+            if (outer) admiral.m_inFleetPass = false;
+        }
+    } pass(*this);
     PruneRoleLists();
     m_fleetDestinations.clear();
     for (CVQUnit* fleet : m_attackFleets) {
@@ -292,7 +327,8 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     if (onMission) {
         if (const CProvince* p = GetProvince(mission.m_target)) consider(*p);
     } else {
-        for (int id = 1; id < g_provinceCount; ++id) consider(g_provinces[id]);
+        // Only coastal land passes the first test of `consider`.
+        for (int id : CoastalLandProvinces()) consider(g_provinces[id]);
     }
     if (target == 0) {
         if (onMission)
