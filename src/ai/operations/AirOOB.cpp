@@ -324,11 +324,15 @@ void CAirOOBPlanner::Update(CVQCountry& country) {
 }
 
 void CAirOOBPlanner::Refresh(CVQCountry& country) {
+    size_t count = 0;
+    ForEachAirDivision(country, [&](const CVQUnit&, CDivision&) { ++count; });
+    Refresh(country, count);
+}
+
+void CAirOOBPlanner::Refresh(CVQCountry& country, size_t airDivisions) {
     const bool typesChanged = !country.ai || m_stamp.GetTotalHours() != country.ai->airMarshal.taskForceTypesDate.GetTotalHours();
     if (!typesChanged) {
-        size_t count = 0;
-        ForEachAirDivision(country, [&](const CVQUnit&, CDivision&) { ++count; });
-        if (count == m_airDivisions.size()) return;
+        if (airDivisions == m_airDivisions.size()) return;
     } else {
         ForEachAirDivision(country, [](const CVQUnit&, CDivision& division) { division.m_desiredTaskForce = nullptr; });
         DropDesired();
