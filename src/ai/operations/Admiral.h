@@ -156,8 +156,10 @@ protected:
     // The country's nearest usable port distance to the province; asked once per province while
     // a pass over the attack fleets runs (nothing in a pass changes who may use which port).
     float NearestUsablePortDistance(int province);
-    // The coastal land provinces in id order: made once a pass (the map's shape does not change).
-    const std::vector<int>& CoastalLandProvinces();
+    // Calls `f` with each coastal land province in id order; the first walk of a pass notes them
+    // for the pass's later walks (the map's shape does not change).
+    template <class F>
+    void ForEachCoastalLandProvince(F&& f);
     void SetMission(CVQUnit& fleet, int type, int target, int scope, bool night, const CGameDate& start);
     void StopWhereItStands(CVQUnit& fleet);
     void GiveWolfpackOrder(CVQUnit* fleet, int province);
@@ -175,7 +177,8 @@ protected:
     std::vector<CProvince*> m_unreachable;
     // Kept only while a pass over the attack fleets runs; derived, never saved.
     bool m_inFleetPass = false;
-    std::vector<float> m_passPortDistances;  // NaN until asked
+    std::vector<float> m_passPortDistances;  // by province, NaN until asked; back to NaN after a pass
+    std::vector<int> m_passPortAsked;        // the provinces asked in this pass
     std::vector<int> m_passCoastalLand;
     bool m_passCoastalLandMade = false;
 };

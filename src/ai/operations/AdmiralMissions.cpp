@@ -87,18 +87,26 @@ float CAIAdmiral::NearestUsablePortDistance(int province) {
     if (!m_inFleetPass || province < 0 || static_cast<size_t>(province) >= m_passPortDistances.size())
         return m_country->GetNearestUsablePortDistance(province);
     float& known = m_passPortDistances[static_cast<size_t>(province)];
-    if (std::isnan(known)) known = m_country->GetNearestUsablePortDistance(province);
+    if (std::isnan(known)) {
+        known = m_country->GetNearestUsablePortDistance(province);
+        m_passPortAsked.push_back(province);
+    }
     return known;
 }
 
-const std::vector<int>& CAIAdmiral::CoastalLandProvinces() {
-    if (!m_inFleetPass || !m_passCoastalLandMade) {
-        m_passCoastalLand.clear();
-        for (int id = 1; id < g_provinceCount; ++id)
-            if (g_provinces[id].IsLand() && g_provinces[id].IsCoastal()) m_passCoastalLand.push_back(id);
-        m_passCoastalLandMade = m_inFleetPass;
+template <class F>
+void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
+    if (m_inFleetPass && m_passCoastalLandMade) {
+        for (int id : m_passCoastalLand) f(g_provinces[id]);
+        return;
     }
-    return m_passCoastalLand;
+    m_passCoastalLand.clear();
+    for (int id = 1; id < g_provinceCount; ++id) {
+        if (!g_provinces[id].IsLand() || !g_provinces[id].IsCoastal()) continue;
+        m_passCoastalLand.push_back(id);
+        f(g_provinces[id]);
+    }
+    m_passCoastalLandMade = m_inFleetPass;
 }
 
 // ---- The attack fleets' step.
@@ -113,11 +121,16 @@ void CAIAdmiral::RunAttackFleets() {
             if (!outer) return;
             admiral.m_inFleetPass = true;
             admiral.m_passCoastalLandMade = false;
-            admiral.m_passPortDistances.assign(static_cast<size_t>(std::max(0, g_provinceCount)),
-                                               std::numeric_limits<float>::quiet_NaN());
+            const auto provinces = static_cast<size_t>(std::max(0, g_provinceCount));
+            if (admiral.m_passPortDistances.size() != provinces)
+                admiral.m_passPortDistances.assign(provinces, std::numeric_limits<float>::quiet_NaN());
         }
         ~SPass() {
-            if (outer) admiral.m_inFleetPass = false;
+            if (!outer) return;
+            admiral.m_inFleetPass = false;
+            for (int province : admiral.m_passPortAsked)
+                admiral.m_passPortDistances[static_cast<size_t>(province)] = std::numeric_limits<float>::quiet_NaN();
+            admiral.m_passPortAsked.clear();
         }
     } pass(*this);
     PruneRoleLists();
@@ -328,7 +341,7 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
         if (const CProvince* p = GetProvince(mission.m_target)) consider(*p);
     } else {
         // Only coastal land passes the first test of `consider`.
-        for (int id : CoastalLandProvinces()) consider(g_provinces[id]);
+        ForEachCoastalLandProvince(consider);
     }
     if (target == 0) {
         if (onMission)
