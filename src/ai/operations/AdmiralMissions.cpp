@@ -83,15 +83,66 @@ bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
     return true;
 }
 
+CAIAdmiral::CFleetPass::CFleetPass(CAIAdmiral& admiral) : m_admiral(admiral), m_outer(!admiral.m_inFleetPass) {
+    if (!m_outer) return;
+    m_admiral.m_inFleetPass = true;
+    m_admiral.m_passCoastalLandMade = false;
+    m_admiral.m_passBasesMade = false;
+    const auto provinces = static_cast<size_t>(std::max(0, g_provinceCount));
+    if (m_admiral.m_passPortDistances.size() != provinces)
+        m_admiral.m_passPortDistances.assign(provinces, std::numeric_limits<float>::quiet_NaN());
+}
+
+CAIAdmiral::CFleetPass::~CFleetPass() {
+    if (!m_outer) return;
+    m_admiral.m_inFleetPass = false;
+    for (int province : m_admiral.m_passPortAsked)
+        m_admiral.m_passPortDistances[static_cast<size_t>(province)] = std::numeric_limits<float>::quiet_NaN();
+    m_admiral.m_passPortAsked.clear();
+}
+
 float CAIAdmiral::NearestUsablePortDistance(int province) {
+    if (!m_country) return 0.0f;
     if (!m_inFleetPass || province < 0 || static_cast<size_t>(province) >= m_passPortDistances.size())
         return m_country->GetNearestUsablePortDistance(province);
     float& known = m_passPortDistances[static_cast<size_t>(province)];
     if (std::isnan(known)) {
-        known = m_country->GetNearestUsablePortDistance(province);
+        known = PassPortDistance(province);
         m_passPortAsked.push_back(province);
     }
     return known;
+}
+
+// The country's search, its tests of each base (which do not depend on the target) made once a
+// pass: the same bases in the same order give the same answer.
+float CAIAdmiral::PassPortDistance(int province) {
+    constexpr float kNoDistance = 1000000000.0f;
+    if (!m_passBasesMade) {
+        m_passBases.clear();
+        for (int id = 0; id < g_provinceCount; ++id) {
+            const CProvince& base = g_provinces[id];
+            const CProvince* sea = GetProvince(base.GetNavalBaseLevel());
+            if (!base.hasNavalBase || base.GetNavalBaseLevel() < 1 || !sea || !m_country->CanUseProvince(&base)) continue;
+            m_passBases.push_back(id);
+        }
+        m_passBasesMade = true;
+    }
+    const CProvince* target = GetProvince(province);
+    if (!target) return 0.0f;
+    const int seaZone = target->GetNavalBaseLevel();
+    const CProvince* chosen = target;
+    float best = kNoDistance;
+    for (int id : m_passBases) {
+        const CProvince& base = g_provinces[id];
+        if (!GetProvince(base.GetNavalBaseLevel())->CanSailTo(m_country->GetIndex(), seaZone)) continue;
+        const float distance = base.GetNavalDistanceTo(*target);
+        if (distance < best) {
+            best = distance;
+            chosen = &base;
+        }
+    }
+    if (chosen->GetIndex() == 0) return 0.0f;
+    return chosen->GetNavalDistanceTo(*target) * 100.0f;
 }
 
 template <class F>
@@ -114,25 +165,7 @@ void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
 void CAIAdmiral::RunAttackFleets() {
     if (IsUnderHumanControl() || !m_country) return;
     // What the pass asks again and again is kept for the pass alone.
-    struct SPass {
-        CAIAdmiral& admiral;
-        bool outer;
-        explicit SPass(CAIAdmiral& a) : admiral(a), outer(!a.m_inFleetPass) {
-            if (!outer) return;
-            admiral.m_inFleetPass = true;
-            admiral.m_passCoastalLandMade = false;
-            const auto provinces = static_cast<size_t>(std::max(0, g_provinceCount));
-            if (admiral.m_passPortDistances.size() != provinces)
-                admiral.m_passPortDistances.assign(provinces, std::numeric_limits<float>::quiet_NaN());
-        }
-        ~SPass() {
-            if (!outer) return;
-            admiral.m_inFleetPass = false;
-            for (int province : admiral.m_passPortAsked)
-                admiral.m_passPortDistances[static_cast<size_t>(province)] = std::numeric_limits<float>::quiet_NaN();
-            admiral.m_passPortAsked.clear();
-        }
-    } pass(*this);
+    const CFleetPass pass(*this);
     PruneRoleLists();
     m_fleetDestinations.clear();
     for (CVQUnit* fleet : m_attackFleets) {
