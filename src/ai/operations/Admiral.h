@@ -170,8 +170,8 @@ protected:
     int Move(CVQUnit* fleet, int province);
     // The range rule: whether the province is looked at for the fleet with range r (x 100).
     bool IsWithinRange(CProvince* province, float range);
-    // Calls `f` with each coastal land province in id order; the first walk of a pass notes them
-    // for the pass's later walks (the map's shape does not change).
+    // Calls `f` with each coastal land province in id order. The first walk notes them for the
+    // later ones: the map's shape does not change in a game (another array or size is walked anew).
     template <class F>
     void ForEachCoastalLandProvince(F&& f);
     void SetMission(CVQUnit& fleet, int type, int target, int scope, bool night, const CGameDate& start);
@@ -197,6 +197,7 @@ protected:
     std::vector<int> m_passPortAsked;        // the provinces asked in this pass
     std::vector<int> m_passBases;            // the usable naval bases, in id order
     bool m_passBasesMade = false;
-    std::vector<int> m_passCoastalLand;
-    bool m_passCoastalLandMade = false;
+    std::vector<int> m_coastalLand;
+    const CProvince* m_coastalLandMap = nullptr;
+    int m_coastalLandCount = -1;
 };

@@ -86,7 +86,6 @@ bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
 CAIAdmiral::CFleetPass::CFleetPass(CAIAdmiral& admiral) : m_admiral(admiral), m_outer(!admiral.m_inFleetPass) {
     if (!m_outer) return;
     m_admiral.m_inFleetPass = true;
-    m_admiral.m_passCoastalLandMade = false;
     m_admiral.m_passBasesMade = false;
     const auto provinces = static_cast<size_t>(std::max(0, g_provinceCount));
     if (m_admiral.m_passPortDistances.size() != provinces)
@@ -147,17 +146,18 @@ float CAIAdmiral::PassPortDistance(int province) {
 
 template <class F>
 void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
-    if (m_inFleetPass && m_passCoastalLandMade) {
-        for (int id : m_passCoastalLand) f(g_provinces[id]);
+    if (m_coastalLandMap == g_provinces && m_coastalLandCount == g_provinceCount) {
+        for (int id : m_coastalLand) f(g_provinces[id]);
         return;
     }
-    m_passCoastalLand.clear();
+    m_coastalLand.clear();
     for (int id = 1; id < g_provinceCount; ++id) {
         if (!g_provinces[id].IsLand() || !g_provinces[id].IsCoastal()) continue;
-        m_passCoastalLand.push_back(id);
+        m_coastalLand.push_back(id);
         f(g_provinces[id]);
     }
-    m_passCoastalLandMade = m_inFleetPass;
+    m_coastalLandMap = g_provinces;
+    m_coastalLandCount = g_provinceCount;
 }
 
 // ---- The attack fleets' step.
