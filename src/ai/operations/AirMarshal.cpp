@@ -420,6 +420,16 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
         candidates.push_back(std::make_unique<CAINukeStrikePlan>(m_king));
     for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     if (candidates.empty()) return nullptr;
+    SAirSearchFacts facts;
+    for (auto& candidate : candidates) candidate->UseSearchFacts(&facts);
+    // The candidates forget the facts when the search ends, whichever way it ends.
+    struct SForget {
+        std::vector<std::unique_ptr<CAIAirProvinceTargetPlan>>& plans;
+        ~SForget() {
+            for (auto& plan : plans)
+                if (plan) plan->UseSearchFacts(nullptr);
+        }
+    } forget{candidates};
     float best = 0.0f;
     CAIAirProvinceTargetPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;
@@ -461,7 +471,10 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
     bestPlan->SetTarget(taskForce, bestBase, bestProvince);
     CAIAirProvinceTargetPlan* chosen = nullptr;
     for (auto& candidate : candidates)
-        if (candidate.get() == bestPlan) chosen = candidate.release();
+        if (candidate.get() == bestPlan) {
+            candidate->UseSearchFacts(nullptr);
+            chosen = candidate.release();
+        }
     chosen->ReserveTarget(bestProvince->GetIndex());
     return chosen;
 }
