@@ -9,6 +9,10 @@
 
 #include "ai/AIPlan.h"
 #include "ai/AIRequest.h"
+#include "ai/AirPlan.h"
+#include "ai/operations/Admiral.h"
+#include "ai/operations/AirMarshal.h"
+#include "ai/operations/AirOOB.h"
 #include "ai/operations/Front.h"
 #include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/TransportMinister.h"
@@ -458,3 +462,195 @@ void BM_AIYearPlayDigest(benchmark::State& state) {
 BENCHMARK(BM_AIYearPlayDigest)->Unit(benchmark::kSecond)->Iterations(1);
 
 }  // namespace play_digest
+// ---- The air and naval agents' hot paths in the shapes their aims name, on the played world
+// (they run after the benchmarks above and change the world they leave: more air bases, air
+// divisions and fleets for the major power).
+namespace air_naval {
+
+using ai_year::SWorld;
+
+constexpr int kAirUnitLimit = 12;  // the sample rules' most divisions of one air unit
+constexpr int kAirMergeLimitValue = 48;
+
+// Countries the major power is not at war with, first ones first.
+std::vector<int> FriendsOfTheMajor(int wanted) {
+    std::vector<int> friends;
+    const CVQCountry& major = *g_countries[ai_year::kMajor];
+    for (int c = ai_year::kMajor + 1; c <= ai_year::kCountries && static_cast<int>(friends.size()) < wanted; ++c)
+        if (major.GetRelation(c).war == 0) friends.push_back(c);
+    return friends;
+}
+
+// The major's provinces without an air base, evenly spread, until `count` more are built.
+void AddAirBases(CVQCountry& country, int count) {
+    const auto& provinces = country.controlledprovinces;
+    const size_t stride = std::max<size_t>(1, provinces.size() / static_cast<size_t>(count + 1));
+    for (size_t i = 1; i < provinces.size() && count > 0; i += stride) {
+        CProvince& p = g_provinces[provinces[i]];
+        if (GetAirBaseOf(&p)) continue;
+        p.AddBuilding(kBuildingTypeAirBase, 2.0f);
+        --count;
+    }
+    country.airBasesDate = CGameDate();  // the list is rebuilt at its next use
+}
+
+CVQUnit* FirstAirUnit(CVQCountry& country) {
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsAir() && !node->value->m_divisions.empty()) return node->value;
+    return nullptr;
+}
+
+// ---- The air marshal's plan search for one unit of a five-member alliance with 30 usable air
+// bases: every base's target scan (its steps are random draws) and every base plan.
+void BM_AirFindOptimalPlan(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CVQAI& major = world->Country(ai_year::kMajor);
+    CAIAirMarshal* marshal = world->King(ai_year::kMajor).GetAirMarshal();
+    CVQUnit* unit = FirstAirUnit(major);
+    if (!marshal || !unit) {
+        state.SkipWithError("the major power has no air marshal or no air unit");
+        return;
+    }
+    CVQAlliance alliance;
+    std::vector<int> members{ai_year::kMajor};
+    for (int c : FriendsOfTheMajor(4)) members.push_back(c);
+    for (int c : members) {
+        alliance.GetMembers().AddTail(c);
+        g_countries[c]->alliance = &alliance;
+        g_countries[c]->airBasesDate = CGameDate();
+    }
+    int bases = 0;
+    for (int c : members) bases += g_countries[c]->UpdateAirBaseList().GetCount();
+    AddAirBases(major, 30 - bases);
+    CActualAirTaskForce taskForce(*unit);
+    delete marshal->FindOptimalPlan(taskForce);  // each base sorts its provinces on first use
+    TimeEach(state, *world, [&] {
+        CActualAirTaskForce fresh(*unit);
+        delete marshal->FindOptimalPlan(fresh);
+    });
+    state.counters["usable_bases"] = static_cast<double>(marshal->GetUsableBases().size());
+    state.counters["members"] = static_cast<double>(members.size());
+    for (int c : members) {
+        g_countries[c]->alliance = nullptr;
+        g_countries[c]->airBasesDate = CGameDate();
+    }
+    alliance.GetMembers().RemoveAll();
+}
+BENCHMARK(BM_AirFindOptimalPlan)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The air order of battle's full rebuild for a country of 200 air divisions of six kinds
+// and the six default task-force types, 12 divisions a unit at most (the sample rules). It runs
+// only when the division count or the types change: `year_runs` counts the rebuilds of every
+// country's planner in the played days before this benchmark.
+void BM_AirOOBUpdate(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CVQAI& major = world->Country(ai_year::kMajor);
+    if (!major.ai) {
+        state.SkipWithError("the major power has no preferences");
+        return;
+    }
+    int runs = 0;
+    for (CVQAI* country : world->countries)
+        if (const CAIAirMarshal* marshal = country->king ? country->king->GetAirMarshal() : nullptr)
+            if (const CAirOOBPlanner* planner = marshal->GetPlanner()) runs += planner->GetUpdateCount();
+    const float savedLimit = g_global->miscCombat[kAirMergeLimitValue];
+    g_global->miscCombat[kAirMergeLimitValue] = kAirUnitLimit;
+    int divisions = 0;
+    for (auto* node = major.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->IsAir()) divisions += node->value->GetDivisionCount();
+    // Fighters, bombers of four kinds and transports, their strengths differing a little.
+    const int capital = major.capital;
+    for (int made = 0; divisions < 200; ++made) {
+        CVQUnit& air = world->AddUnit(kUnitAir, ai_year::kMajor, capital);
+        air.m_base = capital;
+        for (int d = 0; d < 5 && divisions < 200; ++d, ++divisions) {
+            CDivision& wing = SWorld::Ready(*air.AddDivision(12 + (made + d) % 6, "Wing"));
+            wing.m_range = 600.0f + static_cast<float>((made * 7 + d * 13) % 9) * 100.0f;
+            const float k = 1.0f + static_cast<float>((made + 3 * d) % 5) * 0.25f;
+            switch ((made + d) % 6) {
+                case 0: wing.m_airAttack = 6.0f * k; break;
+                case 1: wing.m_softAttack = 5.0f * k; break;
+                case 2: wing.m_hardAttack = 5.0f * k; break;
+                case 3: wing.m_strategicAttack = 4.0f * k; break;
+                case 4: wing.m_navalAttack = 5.0f * k; break;
+                default: wing.m_transportCapability = 2.0f * k; break;
+            }
+        }
+    }
+    // The six default types, whatever the country's file named.
+    const std::vector<CAirTaskForceType> savedTypes = major.ai->airMarshal.taskForceTypes;
+    major.ai->airMarshal.taskForceTypes = DefaultAirTaskForceTypes();
+    CAirOOBPlanner planner(major);
+    TimeEach(state, *world, [&] { planner.Update(major); });
+    state.counters["air_divisions"] = static_cast<double>(planner.GetAirDivisions().size());
+    state.counters["types"] = static_cast<double>(planner.GetTypes().size());
+    state.counters["task_forces"] = static_cast<double>(planner.GetDesired().size());
+    state.counters["year_runs"] = runs;
+    major.ai->airMarshal.taskForceTypes = savedTypes;
+    g_global->miscCombat[kAirMergeLimitValue] = savedLimit;
+}
+BENCHMARK(BM_AirOOBUpdate)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// More battle fleets for the major power, in its ports, handed to its admiral.
+void AddBattleFleets(SWorld& world, CAIAdmiral& admiral, int count, bool mixed) {
+    const std::vector<int>& ports = admiral.GetBaseProvinces();
+    for (int f = 0; f < count; ++f) {
+        const int port = ports.empty() ? world.Country(ai_year::kMajor).capital : ports[static_cast<size_t>(f) % ports.size()];
+        CVQUnit& fleet = world.AddUnit(kUnitNaval, ai_year::kMajor, port);
+        fleet.m_base = port;
+        const std::vector<int> ships = !mixed ? std::vector<int>{21, 22, 25, 25}
+                                       : f % 5 == 0 ? std::vector<int>{28, 28}
+                                       : f % 5 == 1 ? std::vector<int>{25, 25, 23}
+                                       : f % 5 == 2 ? std::vector<int>{30, 30, 25}
+                                                    : std::vector<int>{21, 22, 25};
+        for (int type : ships) SWorld::Ready(*fleet.AddDivision(type, "Ship")).m_range = 10000.0f;
+        admiral.ReceiveFleet(&fleet);
+    }
+}
+
+CAIAdmiral* MajorAdmiral(SWorld& world) { return world.King(ai_year::kMajor).GetAdmiral(); }
+
+int IdleAttackFleets(const CAIAdmiral& admiral) {
+    int idle = 0;
+    for (const CVQUnit* fleet : admiral.GetAttackFleets()) idle += CVQUnit::IsLiveUnit(fleet) && IsIdleFleet(*fleet) ? 1 : 0;
+    return idle;
+}
+
+// ---- The admiral's mission tick of a naval power at war with 10 attack fleets.
+void BM_AdmiralMissionTick(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIAdmiral* admiral = MajorAdmiral(*world);
+    CVQAI& major = world->Country(ai_year::kMajor);
+    if (!admiral || !major.ai) {
+        state.SkipWithError("the major power has no admiral");
+        return;
+    }
+    major.ai->admiral.num_attack_fleets = 10;
+    AddBattleFleets(*world, *admiral, 10, false);
+    admiral->NotifyTick(0);  // the roles, with ten attack fleets wanted
+    world->RunDue();
+    const int idleBefore = IdleAttackFleets(*admiral);
+    TimeEach(state, *world, [&] { admiral->NotifyTick(1); });
+    state.counters["attack_fleets"] = static_cast<double>(admiral->GetAttackFleets().size());
+    state.counters["idle_at_start"] = idleBefore;
+}
+BENCHMARK(BM_AdmiralMissionTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- The admiral's organisation tick with 60 fleets of every role.
+void BM_AdmiralOrganisationTick(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    CAIAdmiral* admiral = MajorAdmiral(*world);
+    if (!admiral) {
+        state.SkipWithError("the major power has no admiral");
+        return;
+    }
+    const int held = admiral->GetFleetList()->GetCount();
+    AddBattleFleets(*world, *admiral, std::max(0, 60 - held), true);
+    const int fleets = admiral->GetFleetList()->GetCount();
+    TimeEach(state, *world, [&] { admiral->NotifyTick(0); });
+    state.counters["fleets_at_start"] = fleets;
+    state.counters["fleets"] = admiral->GetFleetList()->GetCount();
+}
+BENCHMARK(BM_AdmiralOrganisationTick)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace air_naval

@@ -9,6 +9,11 @@ namespace {
 using namespace naval_world;
 
 class AdmiralMissionsTest : public CNavalWorldTest {
+public:
+    void War() { SetWar(true); }
+    void TakePort() { m_map->SetController(kSecondPort, kSecond); }
+    void OpenPorts() { AI(kSecond).GetRelation(kFirst).access = AI(kFirst).GetRelation(kSecond).access = 1; }
+
 protected:
     // The index of the first move order of the unit; -1 when none.
     int FirstOrderOf(const CVQUnit& unit) const {
@@ -121,6 +126,32 @@ TEST_F(AdmiralMissionsTest, AProvinceOutOfRangeIsLookedAtAgainOnlyWithAnElevenPe
     while (calls < 1000 && !admiral.HuntEnemyFleet(&hunter)) ++calls;
     EXPECT_EQ(calls + 1, expected);
     EXPECT_TRUE(admiral.GetUnreachableProvinces().empty()) << "forgotten once found in range";
+}
+
+TEST_F(AdmiralMissionsTest, APassFindsEachProvincesNearestUsablePortAsTheCountryDoes) {
+    SNavalTable table;
+    for (int a = 1; a < 10; ++a)
+        for (int b = a + 1; b < 10; ++b) SNavalTable::Set(a, b, static_cast<float>((a * 7 + b * 3) % 11 + 1));
+    CAIAdmiral& admiral = StartAdmiral();
+    struct Case {
+        const char* name;
+        void (*change)(CNavalWorldTest&);
+    };
+    // Each row changes the world further: who may use which port differs from row to row.
+    const Case cases[] = {
+        {"at peace", [](CNavalWorldTest&) {}},
+        {"at war", [](CNavalWorldTest& world) { static_cast<AdmiralMissionsTest&>(world).War(); }},
+        {"a port taken by the enemy", [](CNavalWorldTest& world) { static_cast<AdmiralMissionsTest&>(world).TakePort(); }},
+        {"the enemy's ports opened", [](CNavalWorldTest& world) { static_cast<AdmiralMissionsTest&>(world).OpenPorts(); }},
+    };
+    for (const Case& c : cases) {
+        c.change(*this);
+        const CAIAdmiral::CFleetPass pass(admiral);
+        for (int round = 0; round < 2; ++round)  // the second from what the pass kept
+            for (int id = -1; id <= 10; ++id)
+                EXPECT_EQ(admiral.NearestUsablePortDistance(id), AI(kFirst).GetNearestUsablePortDistance(id))
+                    << c.name << ", province " << id << ", round " << round;
+    }
 }
 
 TEST_F(AdmiralMissionsTest, ALoadedEnemyFleetOffTheCoastIsMetByTheScrambleFirst) {

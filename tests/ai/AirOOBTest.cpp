@@ -1,6 +1,11 @@
 // The air order of battle: which task force of which type each division is put into.
 #include "AirWorld.h"
 
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
 namespace {
 
 using namespace air_world;
@@ -101,6 +106,84 @@ TEST_F(AirOOBTest, OnlyARestampOfTheTypesRebuilds) {
     AddAir(kFirst, 3, {{12, 5.0f}});
     planner.Refresh(AI(kFirst));
     EXPECT_EQ(planner.GetUpdateCount(), 3);
+}
+
+// The grouping worked out from the divisions themselves, each score asked afresh: what the
+// rebuild must give however it keeps its lookups.
+struct SOobReferenceGroup {
+    std::string type;
+    std::vector<CVQID> divisions;
+    bool operator==(const SOobReferenceGroup&) const = default;
+};
+
+std::vector<SOobReferenceGroup> OobGroupsScoredAfresh(const CAirOOBPlanner& planner) {
+    const auto score = [](const CAirTaskForceType& type, const std::vector<CVQID>& ids, float range) {
+        float total = 0.0f;
+        for (const CVQID& id : ids) total += type.ScoreDivision(*FindDivision(id), range);
+        return total;
+    };
+    std::vector<CVQID> pool = planner.GetAirDivisions();
+    std::vector<SOobReferenceGroup> groups;
+    while (!pool.empty()) {
+        float best = -999999.0f;
+        SOobReferenceGroup chosen;
+        for (const auto& type : planner.GetTypes()) {
+            std::vector<CVQID> group;
+            float range = CDesiredAirTaskForce::kNoMinimum;
+            for (;;) {
+                const float current = group.empty() ? -std::numeric_limits<float>::max() : score(*type, group, range);
+                float bestGain = 0.0f;
+                const CVQID* pick = nullptr;
+                for (const CVQID& id : pool) {
+                    if (std::find(group.begin(), group.end(), id) != group.end()) continue;
+                    const CDivision& division = *FindDivision(id);
+                    const float with = static_cast<int>(group.size()) >= AirDivisionsPerUnitLimit()
+                                           ? -9999999.0f
+                                           : [&] {
+                                                 const float r = std::min(range, EffectiveAirRange(division));
+                                                 return type->ScoreDivision(division, r) + score(*type, group, r);
+                                             }();
+                    if (with - current > bestGain) {
+                        bestGain = with - current;
+                        pick = &id;
+                    }
+                }
+                if (!pick) break;
+                range = std::min(range, EffectiveAirRange(*FindDivision(*pick)));
+                group.push_back(*pick);
+            }
+            const float average = group.empty() ? 0.0f : score(*type, group, range) / static_cast<float>(group.size());
+            if (average > best) {
+                best = average;
+                chosen = {type->name, group};
+            }
+        }
+        if (chosen.divisions.empty()) break;
+        for (const CVQID& id : chosen.divisions) std::erase(pool, id);
+        groups.push_back(chosen);
+    }
+    return groups;
+}
+
+TEST_F(AirOOBTest, ARebuildGroupsAsScoringEachDivisionAfreshDoes) {
+    Types() = {Type("fighters", 1.0f, -0.25f, {}, 0.004f), Type("bombers", -0.5f, 1.0f, {}, 0.008f),
+               Type("ranged", 0.1f, 0.1f, {}, 0.02f)};
+    // Wings of differing strengths and ranges, more than one unit may hold of a kind.
+    for (int u = 0; u < 6; ++u) {
+        const auto f = static_cast<float>(u);
+        AddAir(kFirst, 2,
+               {{12, 3.0f + f, 1.0f, 600.0f + 70.0f * f}, {13, 1.0f, 2.0f + f, 900.0f - 40.0f * f},
+                {14, 0.5f * f, 4.0f - 0.5f * f, 750.0f}, {12, 5.0f - f, 0.25f * f, 500.0f + 100.0f * f}});
+    }
+    CAirOOBPlanner planner(AI(kFirst));
+    planner.Update(AI(kFirst));
+    std::vector<SOobReferenceGroup> built;
+    for (const auto& desired : planner.GetDesired()) built.push_back({desired->type->name, desired->divisions});
+    const std::vector<SOobReferenceGroup> expected = OobGroupsScoredAfresh(planner);
+    ASSERT_GE(expected.size(), 6u);  // the limit of 4 a unit splits 24 wings
+    EXPECT_TRUE(built == expected);
+    for (const auto& desired : planner.GetDesired())
+        for (const CVQID& id : desired->divisions) EXPECT_EQ(FindDivision(id)->m_desiredTaskForce, desired.get());
 }
 
 TEST_F(AirOOBTest, AUnitFormingOneDesiredTaskForceHasItsTypeUnscored) {

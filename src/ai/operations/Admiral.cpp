@@ -71,17 +71,18 @@ bool OwnsPort(const CVQCountry& country) {
 }
 
 // The country's owned naval bases in the area or on the continent of its capital.
-int CountHomeNavalBases(const CVQCountry& country) {
+// Whether the country owns a port with a naval base in its capital's area or on its continent;
+// the first one found answers.
+bool OwnsHomeNavalBase(const CVQCountry& country) {
     const CProvince* capital = GetProvince(country.GetCapitalProvince());
-    if (!capital) return 0;
-    int count = 0;
+    if (!capital) return false;
     for (int id : country.ownedprovinces) {
         const CProvince* p = GetProvince(id);
         if (p && p->HasPort() && HasNavalBase(*p) &&
             ((p->GetArea() && p->GetArea() == capital->GetArea()) || p->continent == capital->continent))
-            ++count;
+            return true;
     }
-    return count;
+    return false;
 }
 
 bool Controls(const CVQCountry& country, const CProvince& province) { return province.GetController() == &country; }
@@ -137,7 +138,7 @@ bool CAIAdmiral::IsUnderHumanControl() const {
     return controller < kCountryCount && human;
 }
 
-bool CAIAdmiral::HasHomeNavalBase() const { return m_country && CountHomeNavalBases(*m_country) >= 1; }
+bool CAIAdmiral::HasHomeNavalBase() const { return m_country && OwnsHomeNavalBase(*m_country); }
 
 bool CAIAdmiral::IsAtWar() const { return m_country && m_country->GetWarSummary() != 0; }
 

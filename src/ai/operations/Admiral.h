@@ -115,6 +115,23 @@ public:
     void NoteThreatenedArea(int area);
     void StartASWPlans();
 
+    // ---- A pass over the attack fleets: while one lives, the country's usable naval bases are
+    // found once and each province's nearest usable port distance is asked once (nothing in a pass
+    // changes who may use which port, nor the map's shape).
+    class CFleetPass {
+    public:
+        explicit CFleetPass(CAIAdmiral& admiral);
+        ~CFleetPass();
+        CFleetPass(const CFleetPass&) = delete;
+        CFleetPass& operator=(const CFleetPass&) = delete;
+
+    private:
+        CAIAdmiral& m_admiral;
+        bool m_outer;
+    };
+    // The country's GetNearestUsablePortDistance, kept for the pass while one runs.
+    float NearestUsablePortDistance(int province);
+
     // ---- State, for the plans and the tests.
     const CVQAdmiralPrefs& Prefs() const;
     bool IsUnderHumanControl() const;
@@ -153,6 +170,10 @@ protected:
     int Move(CVQUnit* fleet, int province);
     // The range rule: whether the province is looked at for the fleet with range r (x 100).
     bool IsWithinRange(CProvince* province, float range);
+    // Calls `f` with each coastal land province in id order. The first walk notes them for the
+    // later ones: the map's shape does not change in a game (another array or size is walked anew).
+    template <class F>
+    void ForEachCoastalLandProvince(F&& f);
     void SetMission(CVQUnit& fleet, int type, int target, int scope, bool night, const CGameDate& start);
     void StopWhereItStands(CVQUnit& fleet);
     void GiveWolfpackOrder(CVQUnit* fleet, int province);
@@ -168,4 +189,15 @@ protected:
     std::vector<int> m_baseProvinces;
     CThreatMap m_threatenedAreas;
     std::vector<CProvince*> m_unreachable;
+    // The nearest usable port distance over the pass's usable bases.
+    float PassPortDistance(int province);
+    // Kept only while a pass over the attack fleets runs; derived, never saved.
+    bool m_inFleetPass = false;
+    std::vector<float> m_passPortDistances;  // by province, NaN until asked; back to NaN after a pass
+    std::vector<int> m_passPortAsked;        // the provinces asked in this pass
+    std::vector<int> m_passBases;            // the usable naval bases, in id order
+    bool m_passBasesMade = false;
+    std::vector<int> m_coastalLand;
+    const CProvince* m_coastalLandMap = nullptr;
+    int m_coastalLandCount = -1;
 };

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -72,7 +74,7 @@ bool IsCoreFleet(const CVQUnit& fleet) {
 bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
     const auto known = std::find(m_unreachable.begin(), m_unreachable.end(), province);
     if (known != m_unreachable.end() && AIRand() % 100 > 10) return false;
-    const float distance = m_country ? m_country->GetNearestUsablePortDistance(province->GetIndex()) : 0.0f;
+    const float distance = m_country ? NearestUsablePortDistance(province->GetIndex()) : 0.0f;
     if (distance > range) {
         if (known == m_unreachable.end()) m_unreachable.push_back(province);
         return false;
@@ -81,10 +83,89 @@ bool CAIAdmiral::IsWithinRange(CProvince* province, float range) {
     return true;
 }
 
+CAIAdmiral::CFleetPass::CFleetPass(CAIAdmiral& admiral) : m_admiral(admiral), m_outer(!admiral.m_inFleetPass) {
+    if (!m_outer) return;
+    m_admiral.m_inFleetPass = true;
+    m_admiral.m_passBasesMade = false;
+    const auto provinces = static_cast<size_t>(std::max(0, g_provinceCount));
+    if (m_admiral.m_passPortDistances.size() != provinces)
+        m_admiral.m_passPortDistances.assign(provinces, std::numeric_limits<float>::quiet_NaN());
+}
+
+CAIAdmiral::CFleetPass::~CFleetPass() {
+    if (!m_outer) return;
+    m_admiral.m_inFleetPass = false;
+    for (int province : m_admiral.m_passPortAsked)
+        m_admiral.m_passPortDistances[static_cast<size_t>(province)] = std::numeric_limits<float>::quiet_NaN();
+    m_admiral.m_passPortAsked.clear();
+}
+
+float CAIAdmiral::NearestUsablePortDistance(int province) {
+    if (!m_country) return 0.0f;
+    if (!m_inFleetPass || province < 0 || static_cast<size_t>(province) >= m_passPortDistances.size())
+        return m_country->GetNearestUsablePortDistance(province);
+    float& known = m_passPortDistances[static_cast<size_t>(province)];
+    if (std::isnan(known)) {
+        known = PassPortDistance(province);
+        m_passPortAsked.push_back(province);
+    }
+    return known;
+}
+
+// The country's search, its tests of each base (which do not depend on the target) made once a
+// pass: the same bases in the same order give the same answer.
+float CAIAdmiral::PassPortDistance(int province) {
+    constexpr float kNoDistance = 1000000000.0f;
+    if (!m_passBasesMade) {
+        m_passBases.clear();
+        for (int id = 0; id < g_provinceCount; ++id) {
+            const CProvince& base = g_provinces[id];
+            const CProvince* sea = GetProvince(base.GetNavalBaseLevel());
+            if (!base.hasNavalBase || base.GetNavalBaseLevel() < 1 || !sea || !m_country->CanUseProvince(&base)) continue;
+            m_passBases.push_back(id);
+        }
+        m_passBasesMade = true;
+    }
+    const CProvince* target = GetProvince(province);
+    if (!target) return 0.0f;
+    const int seaZone = target->GetNavalBaseLevel();
+    const CProvince* chosen = target;
+    float best = kNoDistance;
+    for (int id : m_passBases) {
+        const CProvince& base = g_provinces[id];
+        if (!GetProvince(base.GetNavalBaseLevel())->CanSailTo(m_country->GetIndex(), seaZone)) continue;
+        const float distance = base.GetNavalDistanceTo(*target);
+        if (distance < best) {
+            best = distance;
+            chosen = &base;
+        }
+    }
+    if (chosen->GetIndex() == 0) return 0.0f;
+    return chosen->GetNavalDistanceTo(*target) * 100.0f;
+}
+
+template <class F>
+void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
+    if (m_coastalLandMap == g_provinces && m_coastalLandCount == g_provinceCount) {
+        for (int id : m_coastalLand) f(g_provinces[id]);
+        return;
+    }
+    m_coastalLand.clear();
+    for (int id = 1; id < g_provinceCount; ++id) {
+        if (!g_provinces[id].IsLand() || !g_provinces[id].IsCoastal()) continue;
+        m_coastalLand.push_back(id);
+        f(g_provinces[id]);
+    }
+    m_coastalLandMap = g_provinces;
+    m_coastalLandCount = g_provinceCount;
+}
+
 // ---- The attack fleets' step.
 
 void CAIAdmiral::RunAttackFleets() {
     if (IsUnderHumanControl() || !m_country) return;
+    // What the pass asks again and again is kept for the pass alone.
+    const CFleetPass pass(*this);
     PruneRoleLists();
     m_fleetDestinations.clear();
     for (CVQUnit* fleet : m_attackFleets) {
@@ -292,7 +373,8 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     if (onMission) {
         if (const CProvince* p = GetProvince(mission.m_target)) consider(*p);
     } else {
-        for (int id = 1; id < g_provinceCount; ++id) consider(g_provinces[id]);
+        // Only coastal land passes the first test of `consider`.
+        ForEachCoastalLandProvince(consider);
     }
     if (target == 0) {
         if (onMission)

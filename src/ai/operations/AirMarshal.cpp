@@ -154,20 +154,31 @@ void CAIAirMarshal::NotifyTick(int) {
     AITrace(" tick for 'airmarshal' in %s.\n", GetCountryId());
     // Under a human's (or country 0's) command the marshal falls silent until restarted.
     if (!m_country || !m_king || m_king->IsUnderForeignControl()) return;
-    UpdateAirOOB();
+    // One walk over the country's units finds its air units and counts their divisions: nothing
+    // the tick does before its re-examination makes or removes a unit.
+    std::vector<CVQUnit*>& air = m_tickAirUnits;
+    air.clear();
+    size_t airDivisions = 0;
+    ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
+        if (!unit->IsAir()) return;
+        air.push_back(unit);
+        for (const auto& division : unit->m_divisions) airDivisions += division ? 1 : 0;
+    });
+    if (!m_planner) m_planner = std::make_unique<CAirOOBPlanner>(*m_country);
+    m_planner->Refresh(*m_country, airDivisions);
     if (m_firstTick) {
         m_firstTick = false;
         ScheduleTickInHours(1, 0);
         return;
     }
     UpdateThreatenedBases();
-    for (CVQUnit* unit : LiveEntries(m_country->GetUnitList()))
-        if (unit->IsAir() && (!unit->m_agent || unit->m_agent->IsKing())) ReceiveAir(unit);
+    for (CVQUnit* unit : air)
+        if (!unit->m_agent || unit->m_agent->IsKing()) ReceiveAir(unit);
     m_airUnits.Lock();
     UpdateMissionModifiers();
     DeployHeldUnits();
     m_airUnits.Unlock();
-    ReexaminePlannedUnits();
+    ReexamineAirUnits(air);
     AITrace("_AirMarshal::NotifyTick for _%s used _%d ticks.", GetCountryId(), 0);
     ScheduleTickInHours(1, 0);
 }
@@ -213,8 +224,17 @@ int CAIAirMarshal::ReexaminationPeriod(const CVQUnit& unit) {
 }
 
 void CAIAirMarshal::ReexaminePlannedUnits() {
+    if (!m_country) return;
+    std::vector<CVQUnit*> air;
+    ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
+        if (unit->IsAir()) air.push_back(unit);
+    });
+    ReexamineAirUnits(air);
+}
+
+void CAIAirMarshal::ReexamineAirUnits(const std::vector<CVQUnit*>& airUnits) {
     const int32_t now = GetCurrentDate().GetTotalHours();
-    for (CVQUnit* unit : LiveEntries(m_country->GetUnitList())) {
+    for (CVQUnit* unit : airUnits) {
         if (!unit->IsAir() || unit->m_divisions.empty()) continue;
         const CAirBase* base = GetAirBaseOf(unit->m_base);
         const bool danger = base && IsBaseMarkedThreatened(*base);
@@ -400,10 +420,29 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
         candidates.push_back(std::make_unique<CAINukeStrikePlan>(m_king));
     for (auto& candidate : candidates) candidate->MarkHoldingNoUnit();
     if (candidates.empty()) return nullptr;
+    SAirSearchFacts facts;
+    for (auto& candidate : candidates) candidate->UseSearchFacts(&facts);
+    // The candidates forget the facts when the search ends, whichever way it ends.
+    struct SForget {
+        std::vector<std::unique_ptr<CAIAirProvinceTargetPlan>>& plans;
+        ~SForget() {
+            for (auto& plan : plans)
+                if (plan) plan->UseSearchFacts(nullptr);
+        }
+    } forget{candidates};
     float best = 0.0f;
     CAIAirProvinceTargetPlan* bestPlan = nullptr;
     CAirBase* bestBase = nullptr;
     CProvince* bestProvince = nullptr;
+    // The bases' ranges overlap: whether the unit may enter a province is asked once a search
+    // (nothing in it moves a unit or changes a controller). 0 unknown, 1 yes, 2 no.
+    m_mayEnter.assign(m_evaluated.size(), 0);
+    auto mayEnter = [&](int id) {
+        if (id < 0 || static_cast<size_t>(id) >= m_mayEnter.size()) return unit->MayEnterProvince(id);
+        uint8_t& known = m_mayEnter[static_cast<size_t>(id)];
+        if (known == 0) known = unit->MayEnterProvince(id) ? 1 : 2;
+        return known == 1;
+    };
     for (CAirBase* base : GetUsableBases()) {
         taskForce.UpdateCache();
         int inRange = 0;
@@ -411,7 +450,7 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
         inRange = std::clamp(inRange, 0, static_cast<int>(order.size()));
         for (int position = 0, step = 1; position < inRange; position += step) {
             const int id = order[static_cast<size_t>(position)];
-            if (!unit->MayEnterProvince(id)) continue;
+            if (!mayEnter(id)) continue;
             CProvince* province = GetProvince(id);
             if (province && static_cast<size_t>(id) < m_evaluated.size() && !m_evaluated[static_cast<size_t>(id)]) {
                 m_evaluated[static_cast<size_t>(id)] = 1;
@@ -432,7 +471,10 @@ CAIAirProvinceTargetPlan* CAIAirMarshal::FindBestTargetPlan(CActualAirTaskForce&
     bestPlan->SetTarget(taskForce, bestBase, bestProvince);
     CAIAirProvinceTargetPlan* chosen = nullptr;
     for (auto& candidate : candidates)
-        if (candidate.get() == bestPlan) chosen = candidate.release();
+        if (candidate.get() == bestPlan) {
+            candidate->UseSearchFacts(nullptr);
+            chosen = candidate.release();
+        }
     chosen->ReserveTarget(bestProvince->GetIndex());
     return chosen;
 }

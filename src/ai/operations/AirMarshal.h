@@ -107,6 +107,8 @@ private:
     void ApplyRequests(EModifierList list);
     void StartPlan(CVQUnit& unit, CAIAirPlan* plan);
     void DropPrecalculatedPlans();
+    // The re-examination over the country's air units, in unit-list order.
+    void ReexamineAirUnits(const std::vector<CVQUnit*>& airUnits);
 
     std::vector<SModifier> m_navalStrike;
     std::vector<SModifier> m_airSuperiority;
@@ -115,6 +117,8 @@ private:
     bool m_firstTick = true;
     std::vector<uint8_t> m_frontMarks;
     std::vector<uint8_t> m_evaluated;
+    std::vector<CVQUnit*> m_tickAirUnits;  // the country's air units as the tick found them
+    std::vector<uint8_t> m_mayEnter;  // a plan search's answers, by province; derived, never saved
     std::vector<uint8_t> m_threatened;  // by province: the country's threatened air bases
     std::vector<std::unique_ptr<CParadropWish>> m_wishes;
     std::vector<std::unique_ptr<SMissionModifierRequest>> m_navalStrikeRequests;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
@@ -32,6 +33,59 @@ void ForEachAirDivision(const CVQCountry& country, F&& f) {
     }
 }
 
+// While a build runs: each pool division's object (null when gone) and combat values, looked up
+// once, since the build asks for them over and over and changes no division. Derived, scoped to
+// the build.
+struct SResolvedDivision {
+    CDivision* division = nullptr;
+    CCombatValues values;
+};
+using CResolvedDivisions = std::unordered_map<CVQID, SResolvedDivision, CVQIDHash>;
+CResolvedDivisions* g_buildDivisions = nullptr;
+
+const SResolvedDivision* Resolved(const CVQID& id) {
+    if (!g_buildDivisions) return nullptr;
+    const auto found = g_buildDivisions->find(id);
+    return found == g_buildDivisions->end() ? nullptr : &found->second;
+}
+
+CDivision* LookUpDivision(const CVQID& id) {
+    const SResolvedDivision* known = Resolved(id);
+    return known ? known->division : FindDivision(id);
+}
+
+float ScoreValues(const CAirTaskForceType& type, const CCombatValues& values, float range) {
+    float score = type.rangeweight * range;
+    score += type.airkillpowerweight * values.values[0];
+    score += type.hardkillpowerweight * values.values[2];
+    score += type.softkillpowerweight * values.values[1];
+    score += type.navalkillpowerweight * values.values[4];
+    score += type.strategickillpowerweight * values.values[3];
+    score += type.transportcapacityweight * values.values[11];
+    score += type.airvulnurabilityweight * values.values[6];
+    score += type.surfacevulnurabilityweight * values.values[7];
+    return score;
+}
+
+float ScoreOfDivision(const CAirTaskForceType& type, const CDivision& division, float range) {
+    const SResolvedDivision* known = Resolved(division.GetID());
+    return known && known->division == &division ? ScoreValues(type, known->values, range)
+                                                  : type.ScoreDivision(division, range);
+}
+
+// The score of the identity's division; false when the division is gone.
+bool ScoreOfId(const CAirTaskForceType& type, const CVQID& id, float range, float& score) {
+    if (const SResolvedDivision* known = Resolved(id)) {
+        if (!known->division) return false;
+        score = ScoreValues(type, known->values, range);
+        return true;
+    }
+    const CDivision* division = FindDivision(id);
+    if (!division) return false;
+    score = type.ScoreDivision(*division, range);
+    return true;
+}
+
 }  // namespace
 
 int AirDivisionsPerUnitLimit() { return static_cast<int>(MiscCombat(kAirMergeLimitValue)); }
@@ -47,17 +101,7 @@ float EffectiveAirRange(const CDivision& division) {
 // ---- Task-force types.
 
 float CAirTaskForceType::ScoreDivision(const CDivision& division, float range) const {
-    const CCombatValues values = division.GetCombatValues();
-    float score = rangeweight * range;
-    score += airkillpowerweight * values.values[0];
-    score += hardkillpowerweight * values.values[2];
-    score += softkillpowerweight * values.values[1];
-    score += navalkillpowerweight * values.values[4];
-    score += strategickillpowerweight * values.values[3];
-    score += transportcapacityweight * values.values[11];
-    score += airvulnurabilityweight * values.values[6];
-    score += surfacevulnurabilityweight * values.values[7];
-    return score;
+    return ScoreValues(*this, division.GetCombatValues(), range);
 }
 
 float CAirTaskForceType::ValueOfDivisions(const std::vector<CDivision*>& divisions) const {
@@ -75,7 +119,7 @@ void CAirTaskForceType::FillCandidate(CAirOOBPlanner& planner) const {
         float bestGain = 0.0f;
         const CVQID* best = nullptr;
         for (const CVQID& id : planner.GetPool()) {
-            const CDivision* division = candidate.Contains(id) ? nullptr : FindDivision(id);
+            const CDivision* division = candidate.Contains(id) ? nullptr : LookUpDivision(id);
             if (!division) continue;
             const float gain = candidate.GetValueWith(*division) - current;
             if (gain > bestGain) {
@@ -99,7 +143,7 @@ void CAirTaskForceType::UpdateShare(const CAirOOBPlanner& planner) {
 // ---- Desired task forces.
 
 void CDesiredAirTaskForce::AddDivision(const CVQID& id) {
-    if (const CDivision* division = FindDivision(id)) {
+    if (const CDivision* division = LookUpDivision(id)) {
         minimumRange = std::min(minimumRange, EffectiveAirRange(*division));
         minimumSpeed = std::min(minimumSpeed, division->GetMaxSpeed());
     }
@@ -114,7 +158,7 @@ float CDesiredAirTaskForce::GetTotalValue() {
     if (divisions.empty() || !type) return kEmptyTotal;
     float total = 0.0f;
     for (const CVQID& id : divisions)
-        if (const CDivision* division = FindDivision(id)) total += type->ScoreDivision(*division, minimumRange);
+        if (float score = 0.0f; ScoreOfId(*type, id, minimumRange, score)) total += score;
     return total;
 }
 
@@ -125,16 +169,16 @@ float CDesiredAirTaskForce::GetAverageValue() {
 float CDesiredAirTaskForce::GetValueWith(const CDivision& division) const {
     if (static_cast<int>(divisions.size()) >= AirDivisionsPerUnitLimit()) return kFullTaskForce;
     const float range = std::min(minimumRange, EffectiveAirRange(division));
-    float total = type->ScoreDivision(division, range);
+    float total = ScoreOfDivision(*type, division, range);
     for (const CVQID& id : divisions)
-        if (const CDivision* held = FindDivision(id)) total += type->ScoreDivision(*held, range);
+        if (float score = 0.0f; ScoreOfId(*type, id, range, score)) total += score;
     return total;
 }
 
 void CDesiredAirTaskForce::Claim(std::vector<CVQID>& pool) {
     for (const CVQID& id : divisions) {
         std::erase(pool, id);
-        if (CDivision* division = FindDivision(id)) division->m_desiredTaskForce = this;
+        if (CDivision* division = LookUpDivision(id)) division->m_desiredTaskForce = this;
     }
 }
 
@@ -283,6 +327,22 @@ void CAirOOBPlanner::DropDesired() {
 }
 
 void CAirOOBPlanner::BuildDesiredTaskForces() {
+    CResolvedDivisions resolved;
+    const bool outer = !g_buildDivisions;
+    if (outer) {
+        for (const CVQID& id : m_pool) {
+            SResolvedDivision& entry = resolved[id];
+            entry.division = FindDivision(id);
+            if (entry.division) entry.values = entry.division->GetCombatValues();
+        }
+        g_buildDivisions = &resolved;
+    }
+    struct SEnd {
+        bool outer;
+        ~SEnd() {
+            if (outer) g_buildDivisions = nullptr;
+        }
+    } end{outer};
     while (!m_pool.empty()) {
         float best = kNoType;
         CAirTaskForceType* bestType = nullptr;
@@ -324,11 +384,15 @@ void CAirOOBPlanner::Update(CVQCountry& country) {
 }
 
 void CAirOOBPlanner::Refresh(CVQCountry& country) {
+    size_t count = 0;
+    ForEachAirDivision(country, [&](const CVQUnit&, CDivision&) { ++count; });
+    Refresh(country, count);
+}
+
+void CAirOOBPlanner::Refresh(CVQCountry& country, size_t airDivisions) {
     const bool typesChanged = !country.ai || m_stamp.GetTotalHours() != country.ai->airMarshal.taskForceTypesDate.GetTotalHours();
     if (!typesChanged) {
-        size_t count = 0;
-        ForEachAirDivision(country, [&](const CVQUnit&, CDivision&) { ++count; });
-        if (count == m_airDivisions.size()) return;
+        if (airDivisions == m_airDivisions.size()) return;
     } else {
         ForEachAirDivision(country, [](const CVQUnit&, CDivision& division) { division.m_desiredTaskForce = nullptr; });
         DropDesired();

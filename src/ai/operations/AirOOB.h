@@ -95,6 +95,8 @@ public:
     void Update(CVQCountry& country);
     // Rebuilds only when the preference types were restamped or the air divisions counted differ.
     void Refresh(CVQCountry& country);
+    // The same, with the country's air divisions already counted (units in list order).
+    void Refresh(CVQCountry& country, size_t airDivisions);
     void BuildDesiredTaskForces();
 
     const std::vector<std::unique_ptr<CAirTaskForceType>>& GetTypes() const { return m_types; }

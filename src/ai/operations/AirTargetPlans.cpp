@@ -103,7 +103,15 @@ float CAIAirProvinceTargetPlan::ScoreTarget(const CUnitStrength& own, CUnitStren
 }
 
 float CAIAirProvinceTargetPlan::GetValue() {
-    CVQUnit* unit = m_taskForce.GetUnit();
+    if (m_facts && (!m_facts->filled || m_facts->base != m_base)) {
+        m_facts->base = m_base;
+        m_facts->filled = true;
+        m_facts->unit = m_taskForce.GetUnit();
+        if (m_facts->unit) m_facts->own = m_facts->unit->GetCombatValues();
+        m_facts->baseDistance = GetBaseDistance();
+        m_facts->load = m_base ? m_base->GetLoadRatio() : 0.0f;
+    }
+    CVQUnit* unit = m_facts ? m_facts->unit : m_taskForce.GetUnit();
     if (!unit || !m_target || !g_global || !m_country) return 0.0f;
     const int samples = std::max(1, m_kind->samples);
     float sum = 0.0f;
@@ -112,15 +120,16 @@ float CAIAirProvinceTargetPlan::GetValue() {
         GetStrengthBalance(g_global->strengthHistories, m_target->GetIndex(), balance, GetCountryId());
         if (m_kind->samples > 1) {
             // The unit's own strength joins the friendly side it would fly with.
-            balance.AddRecord(unit->GetCombatValues());
+            balance.AddRecord(m_facts ? m_facts->own : unit->GetCombatValues());
             sum += ScoreTarget(balance.friendly, balance.hostile, *m_target);
         } else {
-            sum += ScoreTarget(unit->GetCombatValues(), balance.hostile, *m_target);
+            sum += ScoreTarget(m_facts ? m_facts->own : unit->GetCombatValues(), balance.hostile, *m_target);
         }
     }
     const float average = sum / static_cast<float>(samples);
-    const float load = m_base ? m_base->GetLoadRatio() : 0.0f;
-    return kDistanceScale / (GetBaseDistance() + kDistanceScale) * average / std::max(0.5f, load);
+    const float load = m_facts ? m_facts->load : m_base ? m_base->GetLoadRatio() : 0.0f;
+    const float distance = m_facts ? m_facts->baseDistance : GetBaseDistance();
+    return kDistanceScale / (distance + kDistanceScale) * average / std::max(0.5f, load);
 }
 
 void CAIAirProvinceTargetPlan::TraceValue() {

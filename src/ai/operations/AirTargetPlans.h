@@ -31,6 +31,17 @@ constexpr int kAirSupplyPlan = 70;
 // with fighters, by a chance the unit's leader raises and its divisions lower.
 bool RollNightMission(int kind, const CVQUnit& unit, const CProvince& province);
 
+// What a plan's value reads of its unit and base, looked up once per base while the air marshal
+// weighs every target from it: nothing in that search moves the unit or fills the base.
+struct SAirSearchFacts {
+    const CAirBase* base = nullptr;
+    bool filled = false;
+    CVQUnit* unit = nullptr;
+    CCombatValues own;
+    float baseDistance = 0.0f;
+    float load = 0.0f;
+};
+
 class CAIAirProvinceTargetPlan : public CAIAirPlan {
 public:
     CAIAirProvinceTargetPlan(CAIKing* king, const SAirTargetKind& kind) : CAIAirPlan(king), m_kind(&kind) {}
@@ -46,6 +57,9 @@ public:
     virtual float ScoreTarget(const CUnitStrength& own, CUnitStrength& hostile, const CProvince& province);
     virtual void OrderMission(CVQUnit& unit, int province);
 
+    // The search's facts, shared by its candidates; null after the search.
+    void UseSearchFacts(SAirSearchFacts* facts) { m_facts = facts; }
+
     CProvince* GetTarget() const { return m_target; }
     int GetState() const { return m_state; }
     const SAirTargetKind& GetKind() const { return *m_kind; }
@@ -54,6 +68,7 @@ protected:
     const SAirTargetKind* m_kind;
     int m_state = 0;
     CProvince* m_target = nullptr;
+    SAirSearchFacts* m_facts = nullptr;
 };
 
 class CAINukeStrikePlan : public CAIAirProvinceTargetPlan {
