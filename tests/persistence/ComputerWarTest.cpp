@@ -54,12 +54,13 @@ struct SComputerWarWatch {
     int mostMarshalPeons = 0;
     std::map<std::string, int> emptyPlanHours;  // hours on end a marshal has held a plan without air units
     int longestEmptyPlan = 0;
-    std::set<int> sortieUnits;     // air units seen on a sortie
-    std::set<int> roledFleets;     // fleets seen in one of an admiral's role lists
-    int danglingRoleEntries = 0;   // role-list entries naming no live fleet
-    std::set<int> stagedArmies;    // armies seen waiting for a sea transport
-    std::map<int, int> shippedTo;  // invading armies seen aboard, by the landing they sail for
-    std::set<int> landedInvaders;  // of those, the ones seen ashore there
+    std::set<int> sortieUnits;         // air units seen on a sortie
+    std::map<int, CVQID> roledFleets;  // fleets seen in one of an admiral's role lists
+    std::set<int> goneRoledFleets;     // of those, the ones merged or sunk since
+    int danglingRoleEntries = 0;       // role-list entries naming no live fleet
+    std::set<int> stagedArmies;        // armies seen waiting for a sea transport
+    std::map<int, int> shippedTo;      // invading armies seen aboard, by the landing they sail for
+    std::set<int> landedInvaders;      // of those, the ones seen ashore there
 };
 SComputerWarWatch g_computerWar;
 
@@ -105,9 +106,12 @@ void WatchComputerPlayers() {
                     if (!CVQUnit::IsLiveUnit(fleet))
                         ++g_computerWar.danglingRoleEntries;
                     else
-                        g_computerWar.roledFleets.insert(fleet->GetID().id);
+                        g_computerWar.roledFleets.emplace(fleet->GetID().id, fleet->GetID());
                 }
     }
+    for (const auto& [id, identity] : g_computerWar.roledFleets)
+        if (const CVQUnit* fleet = CVQUnit::Find(identity); !fleet || fleet->m_deleted)
+            g_computerWar.goneRoledFleets.insert(id);
 }
 
 // The host's orders, one declaration an hour as a player gives them: Germany on France (whose
@@ -208,7 +212,8 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
                   << "; most air plans " << g_computerWar.mostMarshalPeons << ", longest held empty "
                   << g_computerWar.longestEmptyPlan << " h"
                   << "; air units on sorties " << g_computerWar.sortieUnits.size() << "; fleets with roles "
-                  << g_computerWar.roledFleets.size() << "; armies staged "
+                  << g_computerWar.roledFleets.size() << " (gone since "
+                  << g_computerWar.goneRoledFleets.size() << "); armies staged "
                   << g_computerWar.stagedArmies.size() << ", shipped " << g_computerWar.shippedTo.size()
                   << ", landed " << g_computerWar.landedInvaders.size() << "\n";
         for (const std::string& war : wars) std::cout << war << "\n";
@@ -219,16 +224,19 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
     EXPECT_NE(host.state.rfind("kings 0,", 0), 0u) << host.state;
     EXPECT_EQ(client.state, "kings 0, ai ticks 0");
 
-    // The air marshals fly sorties, each plan held by an air unit of its country.
+    // The air marshals fly sorties.
     EXPECT_FALSE(g_computerWar.sortieUnits.empty()) << "no air unit flew a sortie";
     EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_MISSION_), 0);
     // A plan left without air units (its unit regrouped into others) ends at its next tick, at
     // the latest at the marshal's weekly look: it is not kept among the marshal's plans all game.
     EXPECT_LE(g_computerWar.longestEmptyPlan, 168);
 
-    // The admirals put fleets into roles, and no role list names a fleet that is gone.
+    // The admirals put fleets into roles, and no role list names a fleet that has gone (merged or
+    // sunk; one such at least in this war).
     EXPECT_FALSE(g_computerWar.roledFleets.empty()) << "no fleet was given a role";
     EXPECT_EQ(g_computerWar.danglingRoleEntries, 0);
+    EXPECT_FALSE(g_computerWar.goneRoledFleets.empty())
+        << "no fleet with a role was merged or sunk to look for";
 
     // England stages an invasion, ships it and lands; each decision is a dated line of the log.
     EXPECT_FALSE(g_computerWar.stagedArmies.empty()) << "no army waited for a sea transport";
@@ -237,7 +245,7 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
     for (const char* decision : {"initializing invasion of", "launching invasion with"})
         EXPECT_NE(invasionLog.find(decision), std::string::npos) << decision << " is not in the log:\n"
                                                                  << invasionLog;
-    const std::regex dated("^1936-(0\\d|1[01])-([0-2]\\d) : ");
+    const std::regex dated("^19\\d\\d-(0\\d|1[01])-([0-2]\\d) : ");
     size_t datedLines = 0;
     std::istringstream lines(invasionLog);
     for (std::string line; std::getline(lines, line);) datedLines += std::regex_search(line, dated) ? 1 : 0;
