@@ -664,16 +664,9 @@ int CVQUnit::OnTimerHour() {
     }
     // 8.
     StampAttackDates();
-    // 9. The hour's organisation and stocks, then the mission step. The step's orders run at
-    // once on the host but reach the other machines after their own upkeep of the hour, so the
-    // host counts the hour before its orders too.
+    // 9. The hour's organisation and stocks; the mission step follows the day's attrition.
     ApplyHourlyUpkeep();
     PoolStocks();
-    if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
-        (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
-        m_mission->Run(*this);
-        if (gone()) return 0;
-    }
     UpdateHomeProvince();
     // 10.
     if (host) ScorchEarth();
@@ -687,6 +680,14 @@ int CVQUnit::OnTimerHour() {
             if (unit && (IsAir() || unit->IsArmy() || unit->IsAir())) unit->ApplyDailyAttrition();
         const CVQCountry* owner = GetCountry(m_owner);
         if (IsArmy() && owner && owner->allow_dig_in) AsLand()->DigIn();
+    }
+    // The mission step. Its orders run at once on the host but reach the other machines after
+    // their own hour, so the host reads this hour's path for upkeep, digging in and attrition
+    // before its orders, as they do.
+    if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
+        (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
+        m_mission->Run(*this);
+        if (gone()) return 0;
     }
     // 13. A destroyed army goes straight to the common tail.
     RunRetreatAndExile();

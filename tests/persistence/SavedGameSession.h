@@ -47,9 +47,8 @@
 
 namespace fs = std::filesystem;
 
-
-namespace {
-
+// Not in an anonymous namespace: the test files that include this header may land in different
+// unity batches, and the test framework refuses one fixture name for two classes.
 constexpr int kRoundTripSeed = 11;
 
 // The world a machine builds before its game (TwoMachineHarness.h).
@@ -209,5 +208,3 @@ inline SaveRoundTripTest::SOutcome SaveRoundTripTest::LoadText(const std::string
                        ReadText(m_root / "Error.txt").substr(errorsBefore);
     return outcome;
 }
-
-}  // namespace

@@ -1,0 +1,259 @@
+// The computer players at war on two machines (TwoMachineHarness.h): Germany against France and
+// its ally, the island of England, then the United States against Germany. The host runs every
+// agent; the client only plays what the host sends, and both save the same game.
+#include "ai/AIAgent.h"
+#include "ai/AIKing.h"
+#include "ai/AirPlan.h"
+#include "ai/TickSampler.h"
+#include "ai/operations/Admiral.h"
+#include "ai/operations/AirMarshal.h"
+#include "country/Country.h"
+#include "country/CountryKinds.h"
+#include "country/CountryTagTable.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
+#include "military/Unit.h"
+
+#include "TwoMachineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The days the war lasts; a longer one by hand, e.g. VQ_COMPUTER_WAR_DAYS=360.
+int ComputerWarDays() {
+    const char* text = std::getenv("VQ_COMPUTER_WAR_DAYS");
+    const int days = text ? std::atoi(text) : 0;
+    return days > 0 ? days : 150;
+}
+
+// Air missions that are sorties: air superiority to the nuclear strike (rebasing and the
+// artillery's bombardment are not).
+constexpr int kFirstAirSortie = 9;
+constexpr int kLastAirSortie = 22;
+
+const char* const kWarringTags[] = {"ENG", "FRA", "GER", "USA"};
+
+// What the host's computer players did, looked at the start of every hour of its game.
+struct SComputerWarWatch {
+    bool missingKing = false;
+    int mostMarshalPeons = 0;
+    std::map<std::string, int> emptyPlanHours;  // hours on end a marshal has held a plan without air units
+    int longestEmptyPlan = 0;
+    std::set<int> sortieUnits;         // air units seen on a sortie
+    std::map<int, CVQID> roledFleets;  // fleets seen in one of an admiral's role lists
+    std::set<int> goneRoledFleets;     // of those, the ones merged or sunk since
+    int danglingRoleEntries = 0;       // role-list entries naming no live fleet
+    std::set<int> stagedArmies;        // armies seen waiting for a sea transport
+    std::map<int, int> shippedTo;      // invading armies seen aboard, by the landing they sail for
+    std::set<int> landedInvaders;      // of those, the ones seen ashore there
+};
+SComputerWarWatch g_computerWar;
+
+void WatchComputerPlayers() {
+    for (const char* tag : kWarringTags) {
+        auto* country = dynamic_cast<CVQAI*>(GetCountry(CountryIdFromTag(tag)));
+        if (!country || !country->king) {
+            g_computerWar.missingKing = true;
+            continue;
+        }
+        const CAIKing& king = *country->king;
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
+            CVQUnit* unit = node->removed ? nullptr : node->value;
+            if (!unit || unit->m_deleted) continue;
+            if (unit->IsAir() && unit->m_mission && unit->m_mission->m_type >= kFirstAirSortie &&
+                unit->m_mission->m_type <= kLastAirSortie)
+                g_computerWar.sortieUnits.insert(unit->GetID().id);
+            if (!unit->IsArmy()) continue;
+            const int id = unit->GetID().id;
+            if (unit->m_stagingProvince > 0) g_computerWar.stagedArmies.insert(id);
+            if (unit->m_invasion && unit->m_carrier) g_computerWar.shippedTo[id] = unit->m_invasionTarget;
+            if (const auto shipped = g_computerWar.shippedTo.find(id);
+                shipped != g_computerWar.shippedTo.end() && !unit->m_carrier &&
+                unit->GetLocation() == shipped->second)
+                g_computerWar.landedInvaders.insert(id);
+        }
+        if (const CAIAirMarshal* marshal = king.GetAirMarshal()) {
+            g_computerWar.mostMarshalPeons =
+                std::max(g_computerWar.mostMarshalPeons, marshal->GetPeons().GetCount());
+            bool emptyPlan = false;
+            for (auto* node = marshal->GetPeons().GetHeadNode(); node; node = node->next)
+                if (const auto* plan = node->removed ? nullptr : dynamic_cast<const CAIAirPlan*>(node->value))
+                    emptyPlan = emptyPlan || plan->GetAirUnits()->GetCount() == 0;
+            int& hours = g_computerWar.emptyPlanHours[tag];
+            hours = emptyPlan ? hours + 1 : 0;
+            g_computerWar.longestEmptyPlan = std::max(g_computerWar.longestEmptyPlan, hours);
+        }
+        if (const CAIAdmiral* admiral = king.GetAdmiral())
+            for (const auto* list : {&admiral->GetAttackFleets(), &admiral->GetBaseFleets(),
+                                     &admiral->GetASWFleets(), &admiral->GetTransportFleets(),
+                                     &admiral->GetSubmarineFleets(), &admiral->GetRetiredFleets()})
+                for (const CVQUnit* fleet : *list) {
+                    if (!CVQUnit::IsLiveUnit(fleet))
+                        ++g_computerWar.danglingRoleEntries;
+                    else
+                        g_computerWar.roledFleets.emplace(fleet->GetID().id, fleet->GetID());
+                }
+    }
+    for (const auto& [id, identity] : g_computerWar.roledFleets)
+        if (const CVQUnit* fleet = CVQUnit::Find(identity); !fleet || fleet->m_deleted)
+            g_computerWar.goneRoledFleets.insert(id);
+}
+
+// The host's orders, one declaration an hour as a player gives them: Germany on France (whose
+// ally England joins within the hour), then the United States on Germany. Every hour the host's
+// computer players are looked at.
+void WageComputerWars(int hour) {
+    const std::pair<const char*, const char*> declarations[] = {{"GER", "FRA"}, {"USA", "GER"}};
+    if (hour < static_cast<int>(std::size(declarations))) {
+        CVQCountry* attacker = GetCountry(CountryIdFromTag(declarations[hour].first));
+        ASSERT_NE(attacker, nullptr);
+        attacker->RequestDeclareWar(CountryIdFromTag(declarations[hour].second));
+    }
+    WatchComputerPlayers();
+}
+
+// This machine's computer players: their kings and their queued ticks.
+std::string RunningAgents() {
+    int kings = 0;
+    for (int id = 0; id < kCountryCount; ++id)
+        if (auto* country = dynamic_cast<CVQAI*>(GetCountry(id)); country && country->king) ++kings;
+    int ticks = 0;
+    g_scheduler.ForEach([&ticks](CVQEvent* event) { ticks += event->GetType() == _CVQEVT_AI_TICK_ ? 1 : 0; });
+    return "kings " + std::to_string(kings) + ", ai ticks " + std::to_string(ticks);
+}
+
+// The wars of a save and who attacked in each.
+std::vector<std::string> WarAttackersIn(const std::string& save) {
+    std::vector<std::string> attackers;
+    for (const SSaveLine& line : SaveLines(save, {}))
+        if (line.path == "globaldata/war" && line.key == "attackers") attackers.emplace_back(line.text);
+    return attackers;
+}
+
+class ComputerWarTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_harness = std::make_unique<CTwoMachineHarness>("vq_computer_war_");
+        g_computerWar = {};
+        // England ships its army of four divisions in one wave: this copy of the sample world
+        // gives its transport flotilla three more ships to carry them.
+        const std::filesystem::path countries =
+            m_harness->Root() / "scenarios" / "data" / "1936_countries.txt";
+        std::string text;
+        {
+            std::ifstream in(countries);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::string flotilla =
+            "\t\tdivision = { name = \"1st Transport Flotilla\" type = transport model = 0 }\n";
+        const size_t at = text.find(flotilla);
+        ASSERT_NE(at, std::string::npos) << "England has no transport flotilla";
+        std::string more;
+        for (const char* name : {"2nd", "3rd", "4th"})
+            more += "\t\tdivision = { name = \"" + std::string(name) +
+                    " Transport Flotilla\" type = transport model = 0 }\n";
+        text.insert(at + flotilla.size(), more);
+        std::ofstream(countries, std::ios::binary) << text;
+        // The invasion log is written in the working folder: here, the machines' own.
+        CloseInvasionLog();
+        m_workingFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_harness->Root());
+    }
+    void TearDown() override {
+        CloseInvasionLog();
+        if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder);
+        m_harness.reset();
+    }
+
+    STwoMachineRun Play(bool host, int days, const std::vector<TwoMachineBatch>& hostBatches,
+                        const std::function<void(int hour)>& orders, const STwoMachineExtras& extras) {
+        STwoMachineRun run = m_harness->Play(host, days, hostBatches, orders, "scenarios\\1936.vqg", extras);
+        for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
+        return run;
+    }
+
+    std::string InvasionLog() const {
+        CloseInvasionLog();
+        std::ifstream in(m_harness->Root() / "invasions.txt");
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::unique_ptr<CTwoMachineHarness> m_harness;
+    std::filesystem::path m_workingFolder;
+};
+
+TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
+    STwoMachineExtras extras;
+    extras.inspect = RunningAgents;
+    const int days = ComputerWarDays();
+    const STwoMachineRun host = Play(true, days, {}, WageComputerWars, extras);
+    const std::string invasionLog = InvasionLog();
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
+    ASSERT_FALSE(host.save.empty());
+    ASSERT_FALSE(client.save.empty());
+    const std::vector<std::string> wars = WarAttackersIn(host.save);
+    if (std::getenv("VQ_COMPUTER_WAR_DAYS")) {
+        std::cout << days << " days: host " << host.state << "; client " << client.state
+                  << "; most air plans " << g_computerWar.mostMarshalPeons << ", longest held empty "
+                  << g_computerWar.longestEmptyPlan << " h"
+                  << "; air units on sorties " << g_computerWar.sortieUnits.size() << "; fleets with roles "
+                  << g_computerWar.roledFleets.size() << " (gone since "
+                  << g_computerWar.goneRoledFleets.size() << "); armies staged "
+                  << g_computerWar.stagedArmies.size() << ", shipped " << g_computerWar.shippedTo.size()
+                  << ", landed " << g_computerWar.landedInvaders.size() << "\n";
+        for (const std::string& war : wars) std::cout << war << "\n";
+    }
+
+    // Only the host runs the computer players.
+    EXPECT_FALSE(g_computerWar.missingKing) << "a warring country had no computer player on the host";
+    EXPECT_NE(host.state.rfind("kings 0,", 0), 0u) << host.state;
+    EXPECT_EQ(client.state, "kings 0, ai ticks 0");
+
+    // The air marshals fly sorties.
+    EXPECT_FALSE(g_computerWar.sortieUnits.empty()) << "no air unit flew a sortie";
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_MISSION_), 0);
+    // A plan left without air units (its unit regrouped into others) ends at its next tick, at
+    // the latest at the marshal's weekly look: it is not kept among the marshal's plans all game.
+    EXPECT_LE(g_computerWar.longestEmptyPlan, 168);
+
+    // The admirals put fleets into roles, and no role list names a fleet that has gone (merged or
+    // sunk; one such at least in this war).
+    EXPECT_FALSE(g_computerWar.roledFleets.empty()) << "no fleet was given a role";
+    EXPECT_EQ(g_computerWar.danglingRoleEntries, 0);
+    EXPECT_FALSE(g_computerWar.goneRoledFleets.empty())
+        << "no fleet with a role was merged or sunk to look for";
+
+    // England stages an invasion, ships it and lands; each decision is a dated line of the log.
+    EXPECT_FALSE(g_computerWar.stagedArmies.empty()) << "no army waited for a sea transport";
+    EXPECT_FALSE(g_computerWar.shippedTo.empty()) << "no invading army went aboard";
+    EXPECT_FALSE(g_computerWar.landedInvaders.empty()) << "no invading army landed where it sailed for";
+    for (const char* decision : {"initializing invasion of", "launching invasion with"})
+        EXPECT_NE(invasionLog.find(decision), std::string::npos) << decision << " is not in the log:\n"
+                                                                 << invasionLog;
+    const std::regex dated("^19\\d\\d-(0\\d|1[01])-([0-2]\\d) : ");
+    size_t datedLines = 0;
+    std::istringstream lines(invasionLog);
+    for (std::string line; std::getline(lines, line);) datedLines += std::regex_search(line, dated) ? 1 : 0;
+    EXPECT_GE(datedLines, 2u) << invasionLog;
+
+    // The two declared wars beside the scenario's own.
+    EXPECT_GE(wars.size(), 3u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+}  // namespace
