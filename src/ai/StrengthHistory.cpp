@@ -16,6 +16,26 @@ constexpr int32_t kHistoryHours = 100;
 size_t UsedHistories(const std::vector<CStrengthHistory>& histories) {
     return g_provinceCount > 0 ? std::min(histories.size(), static_cast<size_t>(g_provinceCount)) : histories.size();
 }
+
+// Asks for the memory the hourly record reads of a unit: where it stands, its kind and state.
+void PrefetchUnit(const CVQUnit& unit) {
+    __builtin_prefetch(&unit.m_kind);
+    __builtin_prefetch(&unit.m_combatValues);
+    __builtin_prefetch(&unit.m_deleted);
+    __builtin_prefetch(&unit.m_base);
+    __builtin_prefetch(unit.GetLocationAddress());
+}
+
+// And what its combat values read of its divisions.
+void PrefetchDivisions(const CVQUnit& unit) {
+    if (unit.IsFleet()) return;
+    for (const auto& division : unit.m_divisions) {
+        __builtin_prefetch(division.get());
+        __builtin_prefetch(&division->m_strength);
+        __builtin_prefetch(&division->m_statsDirty);
+        __builtin_prefetch(&division->m_softness);
+    }
+}
 }  // namespace
 
 void CStrengthBalance::AddRecord(const CUnitStrength& record) {
@@ -58,19 +78,30 @@ void PruneStrengthHistories(std::vector<CStrengthHistory>& histories) {
 
 void RecordUnitStrengths(std::vector<CStrengthHistory>& histories) {
     const int used = static_cast<int>(UsedHistories(histories));
+    // The walk is bound by memory, not by work: the units and their divisions lie scattered. The
+    // list nodes are walked first, then the units in the same order, each one's memory asked for
+    // a few units ahead, so that the sums add the same records in the same order.
+    thread_local std::vector<CVQUnit*> units;
+    units.clear();
     for (CVQCountry* country : g_countries) {
         if (!country) continue;
-        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next) {
-            CVQUnit* unit = node->value;
-            if (node->removed || !unit || unit->m_deleted || unit->IsFleet()) continue;
-            const int location = unit->GetLocation();
-            if (location <= 0 || location >= used) continue;
-            CStrengthHistory& history = histories[static_cast<size_t>(location)];
-            if (unit->IsArmy())
-                history.m_landSum.Add(unit->GetCombatValues());
-            else if (!unit->IsAtBaseAndIdle())
-                history.m_queue.push_back(unit->GetCombatValues());
-        }
+        for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) units.push_back(node->value);
+    }
+    constexpr size_t kUnitsAhead = 8, kDivisionsAhead = 4;
+    const size_t count = units.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + kUnitsAhead < count) PrefetchUnit(*units[i + kUnitsAhead]);
+        if (i + kDivisionsAhead < count) PrefetchDivisions(*units[i + kDivisionsAhead]);
+        CVQUnit* unit = units[i];
+        if (unit->m_deleted || unit->IsFleet()) continue;
+        const int location = unit->GetLocation();
+        if (location <= 0 || location >= used) continue;
+        CStrengthHistory& history = histories[static_cast<size_t>(location)];
+        if (unit->IsArmy())
+            history.m_landSum.Add(unit->GetCombatValues());
+        else if (!unit->IsAtBaseAndIdle())
+            history.m_queue.push_back(unit->GetCombatValues());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "military/CombatValues.h"
 #include "military/CounterPicture.h"
 #include "military/Convoy.h"
+#include "military/UnitCommander.h"
 #include "military/UnitList.h"
 #include "military/UnitTypes.h"
 
@@ -637,6 +638,8 @@ public:
     // Puts the unit into the province's unit list (0: carried, in none).
     void SetLocation(int province);
     int GetLocation() const { return m_location; }
+    // Where the place is kept, for a walk over many units that asks for their memory ahead.
+    const void* GetLocationAddress() const { return &m_location; }
 
     bool IsMoving() const { return !m_path.empty(); }
     // The unit has a path and the current game hour has reached the start of its next step.
@@ -838,16 +841,19 @@ public:
     static bool IsLiveUnit(const CVQUnit* unit);
     // Every live unit drops the agent as owning agent and watcher: the agent is going away.
     static void ForgetAgent(const class CAIAgent* agent);
+    // Whether no unit anywhere is under the country's command (false for an id outside the table),
+    // so a walk over every country's units for those it commands can be skipped.
+    static bool CommandsNoUnit(int country);
 
     static constexpr int kNoController = 164;
     static constexpr int kCountries = 444;
+    static_assert(kCountries == CUnitCommander::kCountries);
 
     int m_kind;
     int m_owner;
     std::vector<std::unique_ptr<CDivision>> m_divisions;
     bool m_standGround = false;
     bool m_scorchGround = false;
-    std::array<CGameDate, kCountries> m_detected{};  // per country, the date it last saw the unit
     CCombatValues m_combatValues;  // the cache of GetCombatValues
     bool m_combatValuesMade = false;
     CList<CVQCombat*> m_battles;
@@ -857,7 +863,7 @@ public:
     int m_retreatTarget = 0;  // the path province of the step a battle interrupted
     int m_retreatDelay = 0;   // hours of that step travelled; 99999 reschedules a retreat at once
     int m_home = 0;
-    int m_controller = kNoController;  // the controlling country; 164 when the owner commands
+    CUnitCommander m_controller{kNoController};  // the controlling country; 164 when the owner commands
     CVQLeader* m_leader = nullptr;
     CVQUnitStatusBar m_statusBar{this};
     CList<CVQCombat*> m_bombardments;
@@ -1026,6 +1032,11 @@ private:
     std::vector<int> m_routeArrow;
     CVQLeader m_defaultLeader;
     static int s_liveUnits;
+
+public:
+    // Per country, the date it last saw the unit. Last, so that this large table keeps apart the
+    // fields the walks over every unit read.
+    std::array<CGameDate, kCountries> m_detected{};
 };
 
 class CVQAirUnit : public CVQUnit {
