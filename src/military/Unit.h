@@ -188,7 +188,6 @@ public:
     CVQID m_target;              // the last target fired at
     CGameDate m_date;
     CGameDate m_offensiveUntil;  // end of an offensive supply bonus
-    float m_strength = 100.0f;
     float m_maxStrength = 100.0f;
     float m_organisation = 0.0f;
     float m_maxOrganisation = 0.0f;  // the organisation the division regains to
@@ -204,7 +203,6 @@ public:
     float m_supplies = 0.0f;
     float m_oil = 0.0f;
     int m_model = 0;
-    CVQUnit* m_unit = nullptr;  // the unit holding it
     CVQID m_sunkBy;
     std::vector<CVQID> m_references;  // credited with the division's losses; the first wins
     std::vector<std::pair<int, float>> m_battleModifiers;  // {modifier kind, factor}
@@ -214,6 +212,9 @@ public:
     float m_pendingOrganisationLoss = 0.0f;
     float m_pendingOilLoss = 0.0f;
     float m_pendingSuppliesLoss = 0.0f;
+    // The fields the hourly combat values read of every division stand together from here.
+    float m_strength = 100.0f;
+    CVQUnit* m_unit = nullptr;  // the unit holding it
     // Cached by RefreshStats: daily IC cost, build days, manpower; IC x economy 26, build factor.
     // A cache of figures derived from the model, brigade and owner; set dirty when they change.
     mutable float m_dailyCost = 0.0f, m_buildDays = 0.0f, m_statsManpower = 0.0f, m_scaledCost = 0.0f,
@@ -849,13 +850,22 @@ public:
     static constexpr int kCountries = 444;
     static_assert(kCountries == CUnitCommander::kCountries);
 
+    // The fields the walks over every unit read (the hourly strength record above all) stand
+    // together from here.
     int m_kind;
     int m_owner;
     std::vector<std::unique_ptr<CDivision>> m_divisions;
+    bool m_deleted = false;
+    bool m_combatValuesMade = false;
+    int m_base = 0;
+    CCombatValues m_combatValues;  // the cache of GetCombatValues
+
+private:
+    int m_location = 0;
+
+public:
     bool m_standGround = false;
     bool m_scorchGround = false;
-    CCombatValues m_combatValues;  // the cache of GetCombatValues
-    bool m_combatValuesMade = false;
     CList<CVQCombat*> m_battles;
     CGameDate m_lastBattle;  // stamped every event while in a battle
     CGameDate m_lastStrike;  // last attack: the attack delay counts from it
@@ -869,7 +879,6 @@ public:
     CList<CVQCombat*> m_bombardments;
     bool m_retreating = false;
     bool m_exiled = false;
-    bool m_deleted = false;
     bool m_selected = false;
     float m_morale = 0.5f;
     bool m_emptied = false;
@@ -884,7 +893,6 @@ public:
     class CAIAirPlan* m_airPlan = nullptr;
     class CAIAirPlan* m_precalculatedAirPlan = nullptr;
     bool m_inTransit = false;
-    int m_base = 0;
     CGameDate m_movetime;
     CGameDate m_stepStart;
     std::vector<int> m_path;
@@ -1022,7 +1030,6 @@ private:
 private:
     void SyncPathArrow(bool grow);
 
-    int m_location = 0;
     CVQEvent* m_pendingMove = nullptr;  // owned by the scheduler
     EMoveFilter m_moveFilter = EMoveFilter::kDefault;
     std::vector<int> m_arrowProvinces;
