@@ -754,9 +754,8 @@ void CAIGarrisonMinister::HelpAlly(std::vector<SAreaLack>& lacks, std::vector<CV
     const float ratio = all ? all->exp_force_ratio : 0.66f;
     const int own = m_country->GetIndex();
     int lent = 0, ownDivisions = 0;
-    const bool othersLend = !CVQUnit::CommandsNoUnit(own);
     for (int id = 0; id < kCountryCount; ++id)
-        if (CVQCountry* other = g_countries[id]; other && (id == own || othersLend))
+        if (CVQCountry* other = g_countries[id])
             ForEachLiveEntry(other->GetUnitList(), [&](CVQUnit* unit) {
                 if (!unit->IsArmy()) return;
                 if (id != own && unit->m_controller == own) lent += DivisionsOf(*unit);
