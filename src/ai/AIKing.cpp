@@ -237,9 +237,11 @@ void CAIKing::UpdateControlledUnits() {
     if (!m_country) return;
     const int own = m_country->GetIndex();
     int ownDivisions = 0;
+    // Other countries' lists are walked only while some unit is under this country's command.
+    const bool othersLend = !CVQUnit::CommandsNoUnit(own);
     for (int id = 0; id < kCountryCount; ++id) {
         CVQCountry* other = g_countries[id];
-        if (!other) continue;
+        if (!other || (id != own && !othersLend)) continue;
         for (auto* node = other->GetUnitList().GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;
             if (node->removed || !unit || !unit->IsArmy()) continue;

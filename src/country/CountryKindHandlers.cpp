@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -98,9 +99,11 @@ CAIAirMarshal::SModifier ModifierOf(const CVQAI& country, CAIAirMarshal::EModifi
 }  // namespace
 
 std::pair<int, bool> CVQCountry::GetMilitaryController() const {
-    for (int id = 0; id < kCountryCount; ++id)
-        if (control[id]) return {id, id == 0 || g_humanPlayerFlags[id] != 0};
-    return {kCountryCount, false};
+    // Asked in the computer players' loops: the flags are searched as bytes (a true bool is 1).
+    const void* first = std::memchr(control, 1, sizeof control);
+    if (!first) return {kCountryCount, false};
+    const int id = static_cast<int>(static_cast<const bool*>(first) - control);
+    return {id, id == 0 || g_humanPlayerFlags[id] != 0};
 }
 
 CVQAI::CVQAI() : king(std::make_unique<CAIKing>(this)) {}

@@ -16,6 +16,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cassert>
 #include <unordered_set>
 
 std::vector<std::unique_ptr<CVQLeader>> g_leaders;
@@ -56,6 +57,17 @@ void ReleaseCommand(CVQLeader& leader) {
 }
 
 bool CVQUnit::IsLiveUnit(const CVQUnit* unit) { return unit && LiveUnits().count(unit) != 0; }
+
+bool CVQUnit::CommandsNoUnit(int country) {
+    if (country < 0 || country >= kCountries) return false;
+    const bool none = CUnitCommander::CountHolders(country) == 0;
+#if defined(__SANITIZE_ADDRESS__)
+    // The test builds (built with the address checks): a command written past the tally shows here.
+    if (none)
+        for (const CVQUnit* live : LiveUnits()) assert(live->m_controller != country);
+#endif
+    return none;
+}
 
 void CVQUnit::ForgetAgent(const CAIAgent* agent) {
     if (!agent) return;

@@ -12,6 +12,7 @@
 #include "military/CombatValues.h"
 #include "military/CounterPicture.h"
 #include "military/Convoy.h"
+#include "military/UnitCommander.h"
 #include "military/UnitList.h"
 #include "military/UnitTypes.h"
 
@@ -187,7 +188,6 @@ public:
     CVQID m_target;              // the last target fired at
     CGameDate m_date;
     CGameDate m_offensiveUntil;  // end of an offensive supply bonus
-    float m_strength = 100.0f;
     float m_maxStrength = 100.0f;
     float m_organisation = 0.0f;
     float m_maxOrganisation = 0.0f;  // the organisation the division regains to
@@ -203,7 +203,6 @@ public:
     float m_supplies = 0.0f;
     float m_oil = 0.0f;
     int m_model = 0;
-    CVQUnit* m_unit = nullptr;  // the unit holding it
     CVQID m_sunkBy;
     std::vector<CVQID> m_references;  // credited with the division's losses; the first wins
     std::vector<std::pair<int, float>> m_battleModifiers;  // {modifier kind, factor}
@@ -213,6 +212,9 @@ public:
     float m_pendingOrganisationLoss = 0.0f;
     float m_pendingOilLoss = 0.0f;
     float m_pendingSuppliesLoss = 0.0f;
+    // The fields the hourly combat values read of every division stand together from here.
+    float m_strength = 100.0f;
+    CVQUnit* m_unit = nullptr;  // the unit holding it
     // Cached by RefreshStats: daily IC cost, build days, manpower; IC x economy 26, build factor.
     // A cache of figures derived from the model, brigade and owner; set dirty when they change.
     mutable float m_dailyCost = 0.0f, m_buildDays = 0.0f, m_statsManpower = 0.0f, m_scaledCost = 0.0f,
@@ -637,6 +639,8 @@ public:
     // Puts the unit into the province's unit list (0: carried, in none).
     void SetLocation(int province);
     int GetLocation() const { return m_location; }
+    // Where the place is kept, for a walk over many units that asks for their memory ahead.
+    const void* GetLocationAddress() const { return &m_location; }
 
     bool IsMoving() const { return !m_path.empty(); }
     // The unit has a path and the current game hour has reached the start of its next step.
@@ -838,18 +842,30 @@ public:
     static bool IsLiveUnit(const CVQUnit* unit);
     // Every live unit drops the agent as owning agent and watcher: the agent is going away.
     static void ForgetAgent(const class CAIAgent* agent);
+    // Whether no unit anywhere is under the country's command (false for an id outside the table),
+    // so a walk over every country's units for those it commands can be skipped.
+    static bool CommandsNoUnit(int country);
 
     static constexpr int kNoController = 164;
     static constexpr int kCountries = 444;
+    static_assert(kCountries == CUnitCommander::kCountries);
 
+    // The fields the walks over every unit read (the hourly strength record above all) stand
+    // together from here.
     int m_kind;
     int m_owner;
     std::vector<std::unique_ptr<CDivision>> m_divisions;
+    bool m_deleted = false;
+    bool m_combatValuesMade = false;
+    int m_base = 0;
+    CCombatValues m_combatValues;  // the cache of GetCombatValues
+
+private:
+    int m_location = 0;
+
+public:
     bool m_standGround = false;
     bool m_scorchGround = false;
-    std::array<CGameDate, kCountries> m_detected{};  // per country, the date it last saw the unit
-    CCombatValues m_combatValues;  // the cache of GetCombatValues
-    bool m_combatValuesMade = false;
     CList<CVQCombat*> m_battles;
     CGameDate m_lastBattle;  // stamped every event while in a battle
     CGameDate m_lastStrike;  // last attack: the attack delay counts from it
@@ -857,13 +873,12 @@ public:
     int m_retreatTarget = 0;  // the path province of the step a battle interrupted
     int m_retreatDelay = 0;   // hours of that step travelled; 99999 reschedules a retreat at once
     int m_home = 0;
-    int m_controller = kNoController;  // the controlling country; 164 when the owner commands
+    CUnitCommander m_controller{kNoController};  // the controlling country; 164 when the owner commands
     CVQLeader* m_leader = nullptr;
     CVQUnitStatusBar m_statusBar{this};
     CList<CVQCombat*> m_bombardments;
     bool m_retreating = false;
     bool m_exiled = false;
-    bool m_deleted = false;
     bool m_selected = false;
     float m_morale = 0.5f;
     bool m_emptied = false;
@@ -878,7 +893,6 @@ public:
     class CAIAirPlan* m_airPlan = nullptr;
     class CAIAirPlan* m_precalculatedAirPlan = nullptr;
     bool m_inTransit = false;
-    int m_base = 0;
     CGameDate m_movetime;
     CGameDate m_stepStart;
     std::vector<int> m_path;
@@ -1016,7 +1030,6 @@ private:
 private:
     void SyncPathArrow(bool grow);
 
-    int m_location = 0;
     CVQEvent* m_pendingMove = nullptr;  // owned by the scheduler
     EMoveFilter m_moveFilter = EMoveFilter::kDefault;
     std::vector<int> m_arrowProvinces;
@@ -1026,6 +1039,11 @@ private:
     std::vector<int> m_routeArrow;
     CVQLeader m_defaultLeader;
     static int s_liveUnits;
+
+public:
+    // Per country, the date it last saw the unit. Last, so that this large table keeps apart the
+    // fields the walks over every unit read.
+    std::array<CGameDate, kCountries> m_detected{};
 };
 
 class CVQAirUnit : public CVQUnit {

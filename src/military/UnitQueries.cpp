@@ -48,10 +48,19 @@ float Weighted(float mine, int myCount, float theirs, int theirCount) {
 
 }  // namespace
 
+// Written out value by value: the hourly strength record adds every division of every unit.
 void CCombatValues::Add(const CCombatValues& other) {
-    for (int i : {0, 1, 2, 3, 4, 5, 11}) values[i] += other.values[i];
-    for (int i : {6, 7}) values[i] = Weighted(values[i], air, other.values[i], other.air);
-    for (int i : {8, 9}) values[i] = Weighted(values[i], land, other.values[i], other.land);
+    values[0] += other.values[0];
+    values[1] += other.values[1];
+    values[2] += other.values[2];
+    values[3] += other.values[3];
+    values[4] += other.values[4];
+    values[5] += other.values[5];
+    values[11] += other.values[11];
+    values[6] = Weighted(values[6], air, other.values[6], other.air);
+    values[7] = Weighted(values[7], air, other.values[7], other.air);
+    values[8] = Weighted(values[8], land, other.values[8], other.land);
+    values[9] = Weighted(values[9], land, other.values[9], other.land);
     values[10] = Weighted(values[10], naval, other.values[10], other.naval);
     air += other.air;
     land += other.land;

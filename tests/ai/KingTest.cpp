@@ -219,17 +219,21 @@ TEST_F(KingTest, MilitaryControlIsForeignOnlyUnderIdZeroOrAHumanPlayer) {
         int controller;
         int expectedIndex;
         bool foreign;
+        int laterController = -1;  // a second country given control
     };
     const Case cases[] = {
         {"nobody", -1, kCountryCount, false},
         {"a computer-run country", kSecond, kSecond, false},
         {"a human player", kHuman, kHuman, true},
         {"id 0", 0, 0, true},
+        {"of two, the lower id", kSecond, kSecond, false, kHuman},
+        {"the last id of the table", kCountryCount - 1, kCountryCount - 1, false},
     };
     g_humanPlayerFlags[kHuman] = 1;
     for (const Case& c : cases) {
         std::fill(std::begin(AI(kFirst).control), std::end(AI(kFirst).control), false);
         if (c.controller >= 0) AI(kFirst).control[c.controller] = true;
+        if (c.laterController >= 0) AI(kFirst).control[c.laterController] = true;
         const auto [index, foreign] = AI(kFirst).GetMilitaryController();
         EXPECT_EQ(index, c.expectedIndex) << c.name;
         EXPECT_EQ(foreign, c.foreign) << c.name;

@@ -111,6 +111,30 @@ TEST_F(PlanTest, StrengthHistoryKeepsAHundredHoursOfAirAndSumsTheLandNow) {
     }
 }
 
+TEST_F(PlanTest, StrengthRecordsFollowTheCountriesInTurnAndEachListInItsOrder) {
+    std::vector<CStrengthHistory> histories(kProvinces);
+    // Made out of the countries' order; each air unit is told apart by its number of divisions.
+    struct Made {
+        int owner;
+        int divisions;
+    };
+    for (const Made& m : {Made{kSecond, 2}, Made{kHuman, 3}, Made{kSecond, 4}, Made{kFirst, 5}, Made{kSecond, 6},
+                          Made{kHuman, 7}}) {
+        CVQUnit& air = AddUnit(kUnitAir, m.owner, 2, 13);
+        air.m_base = 1;
+        for (int d = 2; d < m.divisions; ++d) air.AddDivision(13, "Division");
+    }
+    for (int owner : {kSecond, kHuman, kFirst}) AddUnit(kUnitLand, owner, 2, 0);
+    PruneStrengthHistories(histories);
+    RecordUnitStrengths(histories);
+    std::vector<std::pair<int, int>> queued;
+    for (const CUnitStrength& record : histories[2].m_queue) queued.emplace_back(record.country, record.air);
+    EXPECT_EQ(queued, (std::vector<std::pair<int, int>>{
+                          {kFirst, 5}, {kSecond, 2}, {kSecond, 4}, {kSecond, 6}, {kHuman, 3}, {kHuman, 7}}));
+    EXPECT_EQ(histories[2].m_landSum.country, kFirst) << "the sum is named after the first army recorded";
+    EXPECT_EQ(histories[2].m_landSum.land, 6);
+}
+
 TEST_F(PlanTest, ABalanceSortsRecordsByTheRelation) {
     AI(kFirst).GetRelation(kSecond).war = 1;
     AI(kFirst).GetRelation(kFirst).allied = 1;

@@ -206,13 +206,14 @@ float CVQCountry::GetReinforcementManpower() const {
         if (unit && (unit->m_controller == CVQUnit::kNoController || unit->m_controller == own))
             sum += UnitManpower(*unit);
     }
-    // Land units of other countries placed under this country's command.
+    // Land units of other countries placed under this country's command, if any unit is.
     SCommandedUnitsIndex& index = CommandedUnits();
-    if (index.openPasses > 0 && own >= 0 && own < kCountryCount && own != CVQUnit::kNoController) {
+    const bool othersLend = !CVQUnit::CommandsNoUnit(own);
+    if (othersLend && index.openPasses > 0 && own >= 0 && own < kCountryCount && own != CVQUnit::kNoController) {
         if (!index.made) index.Make();
         for (const auto& [holder, unit] : index.byCommander[static_cast<size_t>(own)])
             if (holder != this && LendsTo(*holder, *this)) sum += UnitManpower(*unit);
-    } else {
+    } else if (othersLend) {
         for (const CVQCountry* other : g_countries) {
             if (!other || other == this || !LendsTo(*other, *this)) continue;
             for (auto* node = other->GetUnitList().GetHeadNode(); node; node = node->next) {

@@ -236,8 +236,10 @@ void CVQCountry::CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std:
         if (CanUpgrade(*division)) upgradeRanked.push_back({GetDivisionPriority(*division, true), division});
     };
     const int own = GetIndex();
+    // Only while some unit is under this country's command can another country's list hold one.
+    const bool othersLend = !CVQUnit::CommandsNoUnit(own);
     for (CVQCountry* other : g_countries) {
-        if (!other || other == this) continue;
+        if (!other || other == this || !othersLend) continue;
         for (auto* node = other->GetUnits().GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value && node->value->IsArmy() && node->value->m_controller == own)
                 for (auto& division : node->value->m_divisions) consider(division.get());

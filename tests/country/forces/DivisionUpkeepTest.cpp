@@ -115,6 +115,34 @@ TEST_F(DivisionUpkeepTest, ReinforcementByPlaceAndFlag) {
     }
 }
 
+TEST_F(DivisionUpkeepTest, ArmiesLentToTheCountryAreReinforcedByIt) {
+    constexpr int kDuLender = 5, kDuStranger = 6;
+    CVQCountry& lender = m_world.AddCountry(kDuLender);
+    m_world.AddCountry(kDuStranger);
+    country->repair_mod = 1.0f;
+    CVQUnit* army = lender.AdoptUnit(MakeUnit(kUnitLand, kDuLender));
+    army->AssignNewID();
+    army->SetLocation(3);
+    CDivision* division = army->AddDivision(kDuInfantry, "lent");
+    struct Case {
+        const char* name;
+        int controller;
+        float strength;  // after one day, from 50
+    };
+    const Case cases[] = {
+        {"under the country's command", kDuKeeper, 60.0f},
+        {"commanded by its owner", CVQUnit::kNoController, 50.0f},
+        {"lent to another country", kDuStranger, 50.0f},
+    };
+    for (const Case& c : cases) {
+        division->m_strength = 50.0f;
+        army->m_controller = c.controller;
+        country->UpgradeDivisions(true);
+        EXPECT_FLOAT_EQ(division->m_strength, c.strength) << c.name;
+    }
+    lender.DeleteUnit(army);
+}
+
 TEST_F(DivisionUpkeepTest, TwoModelsBehindUpgradeInAQuarterOfTheTime) {
     country->upgrading = 1.0f;
     float progress[2] = {};
