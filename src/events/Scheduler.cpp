@@ -141,14 +141,58 @@ void CScheduler::RemoveAll() {
     m_outgoing.RemoveAll();
 }
 
+void CScheduler::Run(std::unique_ptr<CVQEvent> event) {
+    if (event->IsSend() && event->IsRunLocally())
+        ProcessWithItsWork(std::move(event));
+    else
+        event->Process();
+}
+
+void CScheduler::ProcessWithItsWork(std::unique_ptr<CVQEvent> event) {
+    // Another machine runs its copy of this event and then, before the next copy, the work the
+    // event queues there; copies of the events sent meanwhile follow in the order they ran here.
+    // So here too what was queued before waits, and what this event queues runs first: its own
+    // work, then each event it sent with that one's work.
+    std::vector<std::unique_ptr<CVQEvent>> waiting;
+    size_t waitingFront = 0;
+    if (!IsImmediateEmpty()) {
+        waiting.swap(m_immediate);
+        std::swap(waitingFront, m_immediateFront);
+    }
+    struct SRestore {
+        CScheduler& scheduler;
+        std::vector<std::unique_ptr<CVQEvent>>& waiting;
+        size_t front;
+        ~SRestore() {
+            if (waiting.empty()) return;
+            // Normally nothing is left; after a throw the rest goes behind what waited.
+            for (size_t i = scheduler.m_immediateFront; i < scheduler.m_immediate.size(); ++i)
+                waiting.push_back(std::move(scheduler.m_immediate[i]));
+            scheduler.m_immediate.swap(waiting);
+            scheduler.m_immediateFront = front;
+        }
+    } restore{*this, waiting, waitingFront};
+    event->Process();
+    event.reset();
+    std::vector<std::unique_ptr<CVQEvent>> sent;
+    while (!IsImmediateEmpty()) {
+        std::unique_ptr<CVQEvent> next = Pop();
+        if (next->IsSend() && next->IsRunLocally())
+            sent.push_back(std::move(next));
+        else
+            next->Process();
+    }
+    for (std::unique_ptr<CVQEvent>& next : sent) ProcessWithItsWork(std::move(next));
+}
+
 void CScheduler::RunAllDue() {
-    while (std::unique_ptr<CVQEvent> event = Pop()) event->Process();
+    while (std::unique_ptr<CVQEvent> event = Pop()) Run(std::move(event));
 }
 
 bool CScheduler::RunOneDue() {
     std::unique_ptr<CVQEvent> event = Pop();
     if (!event) return false;
-    event->Process();
+    Run(std::move(event));
     return true;
 }
 

@@ -131,6 +131,12 @@ public:
     CLSList* WriteDelayedEvents();
 
 private:
+    // Processes a popped event; one sent to other machines goes through ProcessWithItsWork.
+    void Run(std::unique_ptr<CVQEvent> event);
+    // Processes an event that is sent to other machines and run here, then the work it queued
+    // (events queued before wait behind it): its own events first, then each event it sent with
+    // that one's work.
+    void ProcessWithItsWork(std::unique_ptr<CVQEvent> event);
     size_t GetImmediateCount() const { return m_immediate.size() - m_immediateFront; }
 
     CDynamicHeap<CVQEvent> m_dated;  // owns its events

@@ -202,6 +202,61 @@ TEST_F(SchedulerTest, EventsPostedWhileRunningRunBeforeLaterHeapEvents) {
     EXPECT_TRUE(g_scheduler.IsIdle());
 }
 
+// A sent event (100 or 110) first sends another (+3), then queues work for this machine alone
+// (+2).
+class CSendingCountry : public CRecordingCountry {
+public:
+    using CRecordingCountry::CRecordingCountry;
+    int HandleEvent(CVQEvent* event) override {
+        CRecordingCountry::HandleEvent(event);
+        const int type = event->GetType();
+        if (type != 100 && type != 110) return 0;
+        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(type + 3, CVQID(3, 1)));
+        g_scheduler.Push(std::make_unique<CVQGenericEvent>(type + 2, CVQID(3, 1)), true);
+        return 0;
+    }
+};
+
+std::vector<int> OutgoingTypes() {
+    std::vector<int> sent;
+    for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+        sent.push_back(node->value->GetType());
+    return sent;
+}
+
+TEST_F(SchedulerTest, ASentEventsOwnWorkRunsBeforeWhatWasQueuedEarlier) {
+    // Another machine runs each copy it receives and that copy's own work before the next copy,
+    // and receives the copies in the order they ran here: so here the local work comes first,
+    // then the event it sent, and only then what was queued before.
+    CSendingCountry country(1);
+    g_countries[1] = &country;
+    const auto queue = [](int type) {
+        g_scheduler.Push(std::make_unique<CVQGenericEvent>(type, CVQID(3, 1)), true);
+    };
+    const auto queueSent = [](int type) {
+        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(type, CVQID(3, 1)));
+    };
+    const auto expected = std::vector<std::string>{"country1:90",  "country1:100", "country1:102", "country1:103",
+                                                   "country1:105", "country1:110", "country1:112", "country1:113"};
+    for (const bool oneAtATime : {false, true}) {
+        SCOPED_TRACE(oneAtATime ? "one at a time" : "all due");
+        g_scheduler.RemoveAll();
+        EventLog().clear();
+        queue(90);  // local, queued first: runs first
+        queueSent(100);
+        queue(105);  // local, queued after the first sent event: waits for that one's work
+        queueSent(110);
+        if (oneAtATime)
+            while (g_scheduler.RunOneDue()) {}
+        else
+            g_scheduler.RunAllDue();
+        EXPECT_EQ(EventLog(), expected);
+        EXPECT_TRUE(g_scheduler.IsIdle());
+        EXPECT_EQ(OutgoingTypes(), (std::vector<int>{100, 103, 110, 113}));
+    }
+    g_scheduler.RemoveAll();
+}
+
 TEST_F(SchedulerTest, CountsLeaveOutOutgoingAndInputLists) {
     g_scheduler.Push(Named(1, HoursFromNow(3)), false);
     g_scheduler.Push(Named(2, CGameDate()), false);

@@ -176,6 +176,33 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// In one hour the host's player has Germany declare war on France and then on France's ally
+// England. The host decides both in that hour; England joins the first war as France's ally, so
+// on every machine the second declaration finds the two at war already and makes no war.
+void DeclareOnFranceAndHerAlly(int hour) {
+    if (hour != 0) return;
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    germany->RequestDeclareWar(CountryIdFromTag("FRA"));
+    germany->RequestDeclareWar(CountryIdFromTag("ENG"));
+}
+
+TEST_F(TwoMachineGameTest, TwoDeclarationsInOneHourMakeTheSameWarsOnBothMachines) {
+    const STwoMachineRun host = Play(true, 1, {}, DeclareOnFranceAndHerAlly);
+    ASSERT_FALSE(host.save.empty());
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(client.save.empty());
+    const auto wars = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            if (line.path == "globaldata" && line.key == "war") ++count;
+        return count;
+    };
+    // The scenario's ended war and the one Germany began on France, England in it.
+    EXPECT_EQ(wars(host.save), 2u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
 // Germany's first army marches on a French province of the border an hour after the wars
 // begin: a battle there.
 void MarchIntoFrance(int hour) {

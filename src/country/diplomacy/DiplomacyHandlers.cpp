@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -150,6 +151,27 @@ std::unique_ptr<CVQRecordEvent> DiplomaticEvent(int addressee, int action, int s
 
 // Every machine runs the handler that pushes this, so the event stays on this machine.
 void PushImmediate(std::unique_ptr<CVQEvent> event) { g_scheduler.Push(std::move(event), true); }
+
+// While a war is set up, the joins of the sides' allies are held here and run at its end.
+std::vector<std::unique_ptr<CVQEvent>>* g_heldJoins = nullptr;
+
+class CHeldJoins {
+public:
+    explicit CHeldJoins(std::vector<std::unique_ptr<CVQEvent>>& joins) : m_outer(std::exchange(g_heldJoins, &joins)) {}
+    ~CHeldJoins() { g_heldJoins = m_outer; }
+    CHeldJoins(const CHeldJoins&) = delete;
+    CHeldJoins& operator=(const CHeldJoins&) = delete;
+
+private:
+    std::vector<std::unique_ptr<CVQEvent>>* m_outer;
+};
+
+void QueueJoin(std::unique_ptr<CVQEvent> event) {
+    if (g_heldJoins)
+        g_heldJoins->push_back(std::move(event));
+    else
+        PushImmediate(std::move(event));
+}
 
 void RemoveOffer(CVQPeaceOffer* offer) {
     if (offer && g_global) g_global->peaceOffers.RemoveAndDelete(offer);
@@ -716,8 +738,16 @@ int CVQCountry::OnExecSetupWar(CVQEvent* event) {
     war->SetDates(GetCurrentDate());
     war->GetAttackerTable().Clear();
     war->GetDefenderTable().Clear();
-    CVQEvent::ProcessNow(WarEvent(_CVQEVT_WE_DECLARE_WAR_, a, warId, attackers, defenders, a, d));
-    CVQEvent::ProcessNow(WarEvent(_CVQEVT_THEY_DECLARE_WAR_, d, warId, attackers, defenders, a, d));
+    // The allies join before anything else runs. On the host a second declaration may follow at
+    // once, while another machine runs what this one queued before it hears of the second: with
+    // the joins still queued the host would find an ally of the defender not yet at war.
+    std::vector<std::unique_ptr<CVQEvent>> joins;
+    {
+        const CHeldJoins hold(joins);
+        CVQEvent::ProcessNow(WarEvent(_CVQEVT_WE_DECLARE_WAR_, a, warId, attackers, defenders, a, d));
+        CVQEvent::ProcessNow(WarEvent(_CVQEVT_THEY_DECLARE_WAR_, d, warId, attackers, defenders, a, d));
+    }
+    for (std::unique_ptr<CVQEvent>& join : joins) CVQEvent::ProcessNow(std::move(join));
     return kEventConsumed;
 }
 
@@ -742,7 +772,7 @@ int CVQCountry::OnWeDeclareWar(CVQEvent* event) {
     if (alliance && defender)
         ForEachMember(*alliance, [&](int m) {
             if (m == a || defender->GetRelation(m).war) return;
-            PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, m, FieldID(*event, Rec::kWarFirst), FieldID(*event, Rec::kWarSecond),
+            QueueJoin(WarEvent(_CVQEVT_JOIN_WAR_, m, FieldID(*event, Rec::kWarFirst), FieldID(*event, Rec::kWarSecond),
                                    CVQID(), m, d));
         });
     StartWarWith(d);
@@ -768,7 +798,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
         NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, attacker, this);
         if (alliance)
             ForEachMember(*alliance, [&](int m) {
-                if (m != d) PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, m, war->GetID(), defenders, CVQID(), m, a));
+                if (m != d) QueueJoin(WarEvent(_CVQEVT_JOIN_WAR_, m, war->GetID(), defenders, CVQID(), m, a));
             });
     }
     // Guarantors on the defender's continent grow more interventionist.
@@ -785,7 +815,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
     }
     if (overlord == a) overlord = 0;
     if (overlord != 0 && !attacker->GetRelation(overlord).war)
-        PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, overlord, war->GetID(), defenders, CVQID(), overlord, a));
+        QueueJoin(WarEvent(_CVQEVT_JOIN_WAR_, overlord, war->GetID(), defenders, CVQID(), overlord, a));
     if (IsLocalPlayerCountry(d)) {
         // The insult is chosen from the game hour: a draw here would move the shared generator on
         // one machine only.
