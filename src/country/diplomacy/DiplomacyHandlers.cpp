@@ -614,14 +614,19 @@ int CVQCountry::OnExecLeaveAlliance(CVQEvent* event) {
     RecomputeRelationFlags();
     NotifyAISubscribersCountry(AIN_ALLIANCE_LEFT, this, GetCountry(leader));
     if (GetWarSummary() && FieldU8(*event, Rec::kAllianceFlag) == 1 && leader != 0 && g_global) {
+        // A peace may end its war and delete it: the enemies are gathered before any is made.
+        std::vector<int> enemies;
         for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
             const CVQWar* war = node->value;
             if (node->removed || !war) continue;
             const int mine = WarSideIndex(*war, own);
             if (mine < 0 || WarSideIndex(*war, leader) != mine) continue;
-            const CVQAlliance& other = mine == 0 ? war->GetDefenders() : war->GetAttackers();
+            enemies.push_back((mine == 0 ? war->GetDefenders() : war->GetAttackers()).GetLeader());
+        }
+        for (int enemy : enemies) {
+            // The other country, then the flag that this country alone makes peace.
             auto peace = std::make_unique<CVQRecordEvent>(_CVQEVT_PEACE_, GetID());
-            peace->SetI32(Rec::kFirstCountry, other.GetLeader()).SetU8(Rec::kTwoCountryBytes, 1);
+            peace->SetI32(Rec::kFirstCountry, enemy).SetU8(Rec::kFirstCountry + 4, 1);
             CVQEvent::ProcessNow(std::move(peace));
         }
     }

@@ -478,6 +478,26 @@ TEST_F(DiplomacyTest, AnAcceptedJoinMakesTheNewcomerEveryMembersAllyAtOnce) {
     EXPECT_FALSE(C(kDipGer).IsAlliedWith(kDipIta));
     EXPECT_FALSE(C(kDipSov).IsAlliedWith(kDipGer));
 }
+// Leaving an alliance with the flag set makes peace for the leaver alone: its former leader
+// fights on.
+TEST_F(DiplomacyTest, LeavingAnAllianceAtWarMakesPeaceForTheLeaverAlone) {
+    CVQAlliance* axis = NewAlliance({kDipGer, kDipIta});
+    NewWar({kDipGer, kDipIta}, {kDipSov});
+    RecomputeRelationFlags();
+    C(kDipIta).SetWarSummary(1);
+    ASSERT_TRUE(C(kDipIta).GetRelation(kDipSov).war);
+    auto leave = std::make_unique<CVQRecordEvent>(_CVQEVT_EXEC_LEAVE_ALLIANCE_, C(kDipIta).GetID());
+    leave->SetID(Rec::kAllianceID, axis->GetID()).SetI32(Rec::kAllianceSecond, kDipIta).SetU8(Rec::kAllianceFlag, 1);
+    EXPECT_EQ(C(kDipIta).HandleEvent(leave.get()), kEventConsumed);
+    RunPushed();
+    RecomputeRelationFlags();
+    EXPECT_FALSE(C(kDipIta).GetRelation(kDipSov).war);
+    EXPECT_TRUE(C(kDipGer).GetRelation(kDipSov).war);
+    ASSERT_EQ(g_global->wars.GetCount(), 1);
+    EXPECT_TRUE(g_global->wars.GetHead()->GetAttackers().IsMember(kDipGer));
+    EXPECT_FALSE(g_global->wars.GetHead()->GetAttackers().IsMember(kDipIta));
+}
+
 TEST_F(DiplomacyTest, PeaceTwiceMakesOneTreatyAndWarKeepsOnlyThePact) {
     C(kDipGer).MakePeaceWith(kDipSov);
     C(kDipSov).MakePeaceWith(kDipGer);
