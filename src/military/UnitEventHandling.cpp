@@ -657,14 +657,10 @@ int CVQUnit::OnTimerHour() {
         if (m_prevprov == 0 && !IsInCombat() && m_location != 0) m_prevprov = m_location;
         if (!IsInCombat()) m_paratrooper = false;
     }
-    // 7.
-    if (IsArmy() && HasPath() && host) {
-        StopAtBorder();
-        if (gone()) return 0;
-    }
     // 8.
     StampAttackDates();
-    // 9. The hour's organisation and stocks; the mission step follows the day's attrition.
+    // 9. The hour's organisation and stocks; the stop at the border (7) and the mission step follow
+    // the day's attrition.
     ApplyHourlyUpkeep();
     PoolStocks();
     UpdateHomeProvince();
@@ -681,9 +677,13 @@ int CVQUnit::OnTimerHour() {
         const CVQCountry* owner = GetCountry(m_owner);
         if (IsArmy() && owner && owner->allow_dig_in) AsLand()->DigIn();
     }
-    // The mission step. Its orders run at once on the host but reach the other machines after
-    // their own hour, so the host reads this hour's path for upkeep, digging in and attrition
-    // before its orders, as they do.
+    // 7. The stop at a step no longer allowed, then the mission step. Their orders run at once on
+    // the host but reach the other machines after their own hour, so the host reads this hour's
+    // path for upkeep, digging in and attrition before its orders, as they do.
+    if (IsArmy() && HasPath() && host) {
+        StopAtBorder();
+        if (gone()) return 0;
+    }
     if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
         (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
         m_mission->Run(*this);

@@ -24,6 +24,7 @@
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
+#include "events/servers/ServerEvents.h"
 #include "persistence/Game.h"
 #include "platform/DataPath.h"
 #include "platform/NetTransportMemory.h"
@@ -242,6 +243,135 @@ TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
     std::vector<std::string> perMachine = kPerMachineKeys;
     perMachine.push_back("eyr");
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+}
+
+// A German army beside a neighbour's border, ordered two provinces deep into the neighbour after
+// Germany has declared war on it; in the next hour the two make peace, so the army's next step
+// leads into a country it may no longer enter and the host's hourly step stops it at the border.
+struct SBorderMarch {
+    CVQID army;
+    int home = 0, border = 0, target = 0, enemy = 0;
+    int orderHour = -1;
+};
+SBorderMarch g_borderMarch;
+
+// A German army that stands in a German province beside an empty land province of another
+// country, which has a second province of that country behind it, beside no German province.
+SBorderMarch FindBorderMarch() {
+    SBorderMarch march;
+    const int germany = CountryIdFromTag("GER");
+    const CVQCountry* owner = GetCountry(germany);
+    if (!owner) return march;
+    const auto emptyOfArmies = [](const CProvince& province) {
+        for (auto* node = province.GetUnitList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->IsArmy()) return false;
+        return true;
+    };
+    // No province of the country beside it: every way there crosses the border first.
+    const auto inland = [](const CProvince& province, int country) {
+        for (int i = 0; i < province.GetNeighbourCount(); ++i)
+            if (const CProvince* beside = GetProvince(province.GetNeighbourId(i)); beside && beside->GetControllerId() == country)
+                return false;
+        return true;
+    };
+    for (auto* node = owner->GetUnitList().GetHeadNode(); node; node = node->next) {
+        const CVQUnit* army = node->removed ? nullptr : node->value;
+        if (!army || !army->IsArmy() || army->m_divisions.empty() || army->HasPath() || army->IsInCombat()) continue;
+        const CProvince* home = GetProvince(army->GetLocation());
+        if (!home || !home->IsLand() || home->GetControllerId() != germany) continue;
+        for (int i = 0; i < home->GetNeighbourCount(); ++i) {
+            const CProvince* border = GetProvince(home->GetNeighbourId(i));
+            if (home->GetNeighbour(i).kind == kAdjacencyImpassable || !border || !border->IsLand()) continue;
+            const int enemy = border->GetControllerId();
+            if (enemy == germany || enemy == kNoCountry || border->GetOwnerId() != enemy || !emptyOfArmies(*border)) continue;
+            for (int j = 0; j < border->GetNeighbourCount(); ++j) {
+                const CProvince* target = GetProvince(border->GetNeighbourId(j));
+                if (!target || !target->IsLand() || target->GetControllerId() != enemy || !inland(*target, germany)) continue;
+                march.army = army->GetID();
+                march.home = home->GetIndex();
+                march.border = border->GetIndex();
+                march.target = target->GetIndex();
+                march.enemy = enemy;
+                return march;
+            }
+        }
+    }
+    return march;
+}
+
+// The host's orders: the war in the first hour, the march in the first later hour that fits
+// (the hour before the day's attrition and digging in when `dailyHour`), the peace in the next.
+void MarchThenMakePeace(int hour, bool dailyHour) {
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    if (hour == 0) {
+        g_borderMarch = FindBorderMarch();
+        ASSERT_FALSE(g_borderMarch.army.IsNull()) << "no German army stands beside a neighbour's border";
+        germany->RequestDeclareWar(g_borderMarch.enemy);
+        return;
+    }
+    // The hour step of this frame advances the date by one hour first.
+    if (g_borderMarch.orderHour < 0 && (!dailyHour || GetCurrentDate().GetHour() == 23)) {
+        g_borderMarch.orderHour = hour;
+        ASSERT_TRUE(germany->IsAtWarWith(g_borderMarch.enemy));
+        CVQUnit* army = CVQUnit::Find(g_borderMarch.army);
+        ASSERT_NE(army, nullptr);
+        CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(g_borderMarch.army,
+                                                                       static_cast<uint16_t>(g_borderMarch.target), 1, CGameDate()));
+        ASSERT_EQ(army->GetNextPathProvince(), g_borderMarch.border) << "the march does not cross at the chosen border";
+        return;
+    }
+    if (g_borderMarch.orderHour < 0 || hour != g_borderMarch.orderHour + 1) return;
+    const CVQUnit* army = CVQUnit::Find(g_borderMarch.army);
+    ASSERT_NE(army, nullptr);
+    ASSERT_EQ(army->GetLocation(), g_borderMarch.home) << "the army crossed before the peace";
+    ASSERT_EQ(army->GetNextPathProvince(), g_borderMarch.border);
+    auto peace = std::make_unique<CVQRecordEvent>(_CVQEVT_PEACE_, germany->GetID());
+    peace->SetI32(Rec::kPayload, g_borderMarch.enemy).SetU8(Rec::kPayload + 4, 1);  // Germany alone leaves the war
+    CVQEvent::PostBroadcast(std::move(peace));
+}
+
+// The marching army as this machine sees it: where it stands, its path, its organisation, stocks
+// and dig-in, and whether Germany is at war with the neighbour.
+std::string BorderMarchState() {
+    const CVQUnit* army = CVQUnit::Find(g_borderMarch.army);
+    const CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    if (!army || !germany) return "no army";
+    float organisation = 0.0f, oil = 0.0f, supplies = 0.0f;
+    for (const auto& division : army->m_divisions) {
+        organisation += division->m_organisation;
+        oil += division->m_oil;
+        supplies += division->m_supplies;
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, "at %d, path %zu, organisation %.4f, oil %.4f, supplies %.4f, dig in %d, war %d",
+                  army->GetLocation(), army->GetPath().size(), organisation, oil, supplies, army->m_digIn,
+                  germany->IsAtWarWith(g_borderMarch.enemy) ? 1 : 0);
+    return text;
+}
+
+TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMachines) {
+    for (const bool dailyHour : {false, true}) {
+        SCOPED_TRACE(dailyHour ? "stopped in the hour of the day's attrition" : "stopped in another hour");
+        // Germany is a person's, so no computer player takes the army elsewhere.
+        STwoMachineExtras extras;
+        extras.clientCountry = CountryIdFromTag("GER");
+        extras.inspect = BorderMarchState;
+        g_borderMarch = {};
+        const STwoMachineRun host =
+            Play(true, 2, {}, [dailyHour](int hour) { MarchThenMakePeace(hour, dailyHour); }, "scenarios\\1936.vqg", extras);
+        ASSERT_GE(g_borderMarch.orderHour, 0) << "the army was not ordered";
+        // The army stands where it stood, its path gone, at peace.
+        const std::string stopped = "at " + std::to_string(g_borderMarch.home) + ", path 0,";
+        EXPECT_EQ(host.state.rfind(stopped, 0), 0u) << host.state;
+        EXPECT_NE(host.state.find("war 0"), std::string::npos) << host.state;
+        EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_UNITMOVECANCEL_), 0);
+        const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+        EXPECT_EQ(client.state, host.state);
+        std::vector<std::string> perMachine = kPerMachineKeys;
+        perMachine.push_back("eyr");
+        EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
+    }
 }
 
 // The host's player, in the first hour, refuses expeditionary forces from another country, pays
