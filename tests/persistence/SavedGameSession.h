@@ -139,9 +139,8 @@ protected:
     std::unique_ptr<CVQGame> m_game;
 };
 
-// The first line where two saves differ, for a readable failure. The header's line of the highest
-// identity given out is left out: which identities a load takes is the identity counter's own
-// business, not the saved state's.
+// The first line where two saves differ, for a readable failure; the header's identity counter
+// included.
 inline std::string FirstDifference(const std::string& a, const std::string& b) {
     std::istringstream left(a), right(b);
     std::string l, r;
@@ -149,7 +148,6 @@ inline std::string FirstDifference(const std::string& a, const std::string& b) {
         const bool hasLeft = static_cast<bool>(std::getline(left, l));
         const bool hasRight = static_cast<bool>(std::getline(right, r));
         if (!hasLeft && !hasRight) return "";
-        if (line < 40 && l.rfind("\tid = { type = 4712", 0) == 0 && r.rfind("\tid = { type = 4712", 0) == 0) continue;
         if (l != r || hasLeft != hasRight) return "line " + std::to_string(line) + ":\n  " + l + "\n  " + r;
     }
 }
