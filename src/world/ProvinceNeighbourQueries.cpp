@@ -4,7 +4,6 @@
 #include "combat/CombatList.h"
 #include "country/Country.h"
 #include "military/Unit.h"
-#include "shell/Player.h"
 #include "world/Building.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -36,9 +35,15 @@ bool AnyPassableNeighbour(const CProvince& province, Visitor visit) {
     return false;
 }
 
+// A unit of a country a human plays, here or on another machine, or one such a country commands,
+// goes first. The list's order is game state every machine reads, so it may not depend on which
+// machine's player is local.
 bool WantsHead(const CVQUnit& unit) {
-    if (unit.m_owner >= 0 && unit.m_owner < kCountryCount && g_humanPlayerFlags[unit.m_owner] == 1) return true;
-    return g_player && g_player->CanSelectUnit(&unit);
+    const auto played = [](int country) {
+        return country >= 0 && country < kCountryCount &&
+               (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);
+    };
+    return played(unit.m_owner) || (unit.m_controller != CVQUnit::kNoController && played(unit.m_controller));
 }
 
 bool HasEnemyOf(const CVQUnitList& units, int country, bool landOnly) {

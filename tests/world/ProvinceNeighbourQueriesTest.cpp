@@ -186,31 +186,49 @@ TEST_F(NeighbourQueriesTest, ActiveCombatLeavesOutArtilleryBombardment) {
     CProvinceFixture::DeleteCombats();
 }
 
-TEST_F(NeighbourQueriesTest, AddUnitPutsUnitsOnceAndTheLocalPlayersFirst) {
+TEST_F(NeighbourQueriesTest, AddUnitPutsUnitsOnceAndThePlayersFirstInOneOrderOnEveryMachine) {
     struct Flags {
-        int saved[2] = {g_humanPlayerFlags[1], g_humanPlayerFlags[2]};
+        int saved[3] = {g_humanPlayerFlags[1], g_humanPlayerFlags[2], g_humanPlayerFlags[3]};
         ~Flags() {
-            g_humanPlayerFlags[1] = saved[0];
-            g_humanPlayerFlags[2] = saved[1];
+            for (int i = 0; i < 3; ++i) g_humanPlayerFlags[i + 1] = saved[i];
         }
     } flags;
-    g_humanPlayerFlags[1] = 1;
-    g_humanPlayerFlags[2] = 0;
-    CProvince& p = m_map[1];
-    CVQUnit& computer = Army(2, 1, 0);
-    CVQUnit& human = Army(1, 1, 0);
-    CVQUnit& dying = Army(2, 1, 0);
-    dying.m_deleted = true;
-    p.AddUnit(&computer);
-    p.AddUnit(&human);
-    p.AddUnit(&human);
-    p.AddUnit(&dying);
-    p.AddUnit(nullptr);
-    m_map[0].AddUnit(&computer);
-    ASSERT_EQ(p.GetUnitList().GetCount(), 2);
-    EXPECT_EQ(p.GetUnitList().GetHead(), &human);
-    EXPECT_EQ(p.GetUnitList().GetHeadNode()->next->value, &computer);
-    EXPECT_TRUE(m_map[0].GetUnitList().IsEmpty());
+    // Country 1 is played on the first machine, country 3 on the second, 2 by the computer.
+    const struct {
+        const char* machine;
+        int flags[3];
+    } machines[] = {{"first machine", {1, 0, 2}}, {"second machine", {2, 0, 1}}, {"single player", {1, 0, 0}}};
+    for (const auto& machine : machines) {
+        SCOPED_TRACE(machine.machine);
+        for (int i = 0; i < 3; ++i) g_humanPlayerFlags[i + 1] = machine.flags[i];
+        const bool twoPlayers = machine.flags[2] != 0;
+        CProvince& p = m_map[1];
+        p.GetUnitList().RemoveAll();
+        m_map[0].GetUnitList().RemoveAll();
+        CVQUnit& computer = Army(2, 1, 0);
+        CVQUnit& human = Army(1, 1, 0);
+        CVQUnit& other = Army(3, 1, 0);
+        CVQUnit& lent = Army(2, 1, 0);
+        lent.m_controller = 1;
+        CVQUnit& dying = Army(2, 1, 0);
+        dying.m_deleted = true;
+        p.AddUnit(&computer);
+        p.AddUnit(&human);
+        p.AddUnit(&human);
+        p.AddUnit(&other);
+        p.AddUnit(&lent);
+        p.AddUnit(&dying);
+        p.AddUnit(nullptr);
+        m_map[0].AddUnit(&computer);
+        std::vector<const CVQUnit*> order;
+        for (auto* node = p.GetUnitList().GetHeadNode(); node; node = node->next) order.push_back(node->value);
+        const std::vector<const CVQUnit*> expected =
+            twoPlayers ? std::vector<const CVQUnit*>{&lent, &other, &human, &computer}
+                       : std::vector<const CVQUnit*>{&lent, &human, &computer, &other};
+        EXPECT_EQ(order, expected);
+        EXPECT_TRUE(m_map[0].GetUnitList().IsEmpty());
+        p.GetUnitList().RemoveAll();
+    }
 }
 
 TEST_F(NeighbourQueriesTest, AddUnitSendsFleetsIntoThePort) {
