@@ -107,6 +107,27 @@ void ForEachUnitIn(const CProvince& province, Visit visit) {
 
 void Cancel(CMission& mission, CVQUnit& unit) { mission.SendCancelMission(unit); }
 
+// Type 0, the rest of the mission kept. Where only the host runs the step it sends the order and
+// every machine applies it; a client's copy of such a step changes nothing.
+void EndMission(CMission& mission, CVQUnit& unit, CMission::ERunsOn runsOn) {
+    if (runsOn == CMission::ERunsOn::kEveryMachine) {
+        mission.m_type = kMissionNone;
+        return;
+    }
+    if (!IsAuthoritative()) return;
+    SMissionOrder order;
+    order.type = kMissionNone;
+    order.target = mission.m_target;
+    order.scope = mission.m_scope;
+    order.unit = unit.GetID();
+    order.percentage = mission.m_percentage;
+    order.day = mission.m_day;
+    order.night = mission.m_night;
+    order.start = mission.m_start;
+    order.end = mission.m_end;
+    CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit.GetID(), order));
+}
+
 // Scores compare strictly greater from below every score, so the first of equal scores wins.
 struct SBestProvince {
     float score = std::numeric_limits<float>::lowest();
@@ -216,10 +237,10 @@ void CMission::Step(CVQUnit& unit) {
     if (!unit.IsInCombat() && !unit.m_retreating && (!unit.HasPath() || m_type == kMissionSupportAttack)) Run(unit);
 }
 
-void CMission::Run(CVQUnit& unit) {
+void CMission::Run(CVQUnit& unit, ERunsOn runsOn) {
     if (unit.IsArmy()) RunLandMission(unit);
-    else if (unit.IsAir()) RunAirMission(unit);
-    else if (unit.IsFleet()) RunNavalMission(unit);
+    else if (unit.IsAir()) RunAirMission(unit, runsOn);
+    else if (unit.IsFleet()) RunNavalMission(unit, runsOn);
 }
 
 void CMission::RunLandMission(CVQUnit& unit) {
@@ -299,7 +320,8 @@ void CMission::RunLandMission(CVQUnit& unit) {
             return;
         }
         case 8:
-            if (started) m_taskTarget = m_target;
+            if (started && m_taskTarget != m_target)
+                CVQEvent::ProcessBroadcastNow(MakeTaskEvent(unit.GetID(), {m_task, m_target}));
             return;
         default: return;
     }
@@ -410,17 +432,17 @@ float ScoreConvoyRaid(const CProvince& province, const CVQCountry& owner, int ow
 
 }  // namespace
 
-void CMission::RunAirMission(CVQUnit& unit) {
+void CMission::RunAirMission(CVQUnit& unit, ERunsOn runsOn) {
     CVQAirUnit* air = unit.AsAir();
     if (!air) return;
     const int here = unit.GetLocation();
     // 1, 2.
     if (m_type == kMissionRebase && here == m_target) {
-        m_type = kMissionNone;
+        EndMission(*this, unit, runsOn);
         return;
     }
     if (m_type == 21 && (unit.CountCarriedArmies() == 0 || !air->AreTransportsOrganised())) {
-        m_type = kMissionNone;
+        EndMission(*this, unit, runsOn);
         if (IsAuthoritative() && HasAirBaseAt(unit.m_base) && unit.m_base != here) MoveUnitForMission(unit, unit.m_base);
         return;
     }
@@ -634,23 +656,27 @@ bool IsHumanOrGrantsHuman(int country) {
 
 }  // namespace
 
-void CMission::RunNavalMission(CVQUnit& unit) {
+void CMission::RunNavalMission(CVQUnit& unit, ERunsOn runsOn) {
     const int here = unit.GetLocation();
     const int armies = unit.CountCarriedArmies();
+    const bool everyMachine = runsOn == ERunsOn::kEveryMachine;
+    // Sent by the host, the end of a rebase sets the base and that of a transport shows the message
+    // where the order is applied (`CVQUnit::OnSetMission`).
     if (m_type == kMissionRebase && here == m_target) {
-        m_type = kMissionNone;
-        unit.SetBase(m_target);
+        if (everyMachine) unit.SetBase(m_target);
+        EndMission(*this, unit, runsOn);
     } else if (m_type == kMissionAmphibious && armies == 0) {
-        if (here == unit.m_base) m_type = kMissionNone;
-        else MoveUnitForMission(unit, unit.m_base);
+        if (here == unit.m_base) EndMission(*this, unit, runsOn);
+        else if (IsAuthoritative()) MoveUnitForMission(unit, unit.m_base);
     } else if (m_type == kMissionSeaTransport && armies == 0) {
         if (here != unit.m_base) {
-            MoveUnitForMission(unit, unit.m_base);
+            // Orders are the host's: on an arrival every machine comes here.
+            if (IsAuthoritative()) MoveUnitForMission(unit, unit.m_base);
         } else {
-            if (IsHumanOrGrantsHuman(unit.m_owner))
+            if (everyMachine && IsHumanOrGrantsHuman(unit.m_owner))
                 PostMessageWith2ArgsAtPosition(108, unit.m_owner, "", unit.GetName(), GetMissionName(m_type),
                                                unit.GetID(), kUnitWindowNumber);
-            m_type = kMissionNone;
+            EndMission(*this, unit, runsOn);
         }
     }
     if (!IsAuthoritative()) return;

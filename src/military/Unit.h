@@ -411,11 +411,15 @@ public:
     std::string GetDescription(const CVQUnit& unit) const;
 
     // ---- The hourly step, on the host (MissionExecution.cpp).
+    // Where a call of the step runs. The hour's step and a battle's end run on the host alone: what
+    // the air and naval steps end before their host check, the host sends. An arrival runs on
+    // every machine: each ends it itself and nothing is sent.
+    enum class ERunsOn { kHostOnly, kEveryMachine };
     void Step(CVQUnit& unit);
-    void Run(CVQUnit& unit);
+    void Run(CVQUnit& unit, ERunsOn runsOn = ERunsOn::kHostOnly);
     void RunLandMission(CVQUnit& unit);
-    void RunAirMission(CVQUnit& unit);
-    void RunNavalMission(CVQUnit& unit);
+    void RunAirMission(CVQUnit& unit, ERunsOn runsOn = ERunsOn::kHostOnly);
+    void RunNavalMission(CVQUnit& unit, ERunsOn runsOn = ERunsOn::kHostOnly);
     // Expired when it has an end date that is past.
     bool IsExpired() const;
     bool IsUnitWorn(const CVQUnit& unit) const;

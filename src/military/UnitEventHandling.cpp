@@ -258,7 +258,14 @@ void CVQUnit::OnSetMission(CVQEvent& event) {
     if (!DecodeMissionEvent(event, order)) return;  // a bad order changes nothing
     CMission& mission = GetMission();
     CVQCountry* owner = GetCountry(m_owner);
-    if (order.type == kMissionNone && mission.m_type != kMissionNone && owner && mission.IsExpired()) {
+    // The host's mission step ends a sea transport that is home and empty, and a fleet's rebase at
+    // its target, through this order: the message and the base follow here, on every machine.
+    const bool ending = order.type == kMissionNone && mission.m_type != kMissionNone;
+    const bool transportHome = IsFleet() && mission.m_type == kMissionSeaTransport && m_location == m_base &&
+                               CountCarriedArmies() == 0;
+    if (ending && IsFleet() && mission.m_type == kMissionRebase && m_location == mission.m_target)
+        SetBase(mission.m_target);
+    if (ending && owner && (mission.IsExpired() || transportHome)) {
         bool controlled = false;
         for (int c = 0; c < kCountryCount && !controlled; ++c)
             controlled = g_humanPlayerFlags[c] == 1 && owner->control[c];

@@ -480,7 +480,7 @@ void CVQUnit::EnterProvince(int province) {
         }
         // The drop of an airborne assault at its target is the country's unload request, which
         // comes with the country's command methods.
-        if (g_game && g_game->HasStarted()) m_mission->Run(*this);
+        if (g_game && g_game->HasStarted()) m_mission->Run(*this, CMission::ERunsOn::kEveryMachine);
     }
     // 5.
     UpdateHomeProvince();

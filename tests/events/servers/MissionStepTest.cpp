@@ -218,6 +218,129 @@ TEST_F(MissionStepTest, AnOffDutyTaskAtItsLocationIsDroppedOnEveryMachine) {
     }
 }
 
+// The host's hourly step ends a rebase at its target, an airborne assault or a landing without
+// armies, a sea transport home and empty, and keeps an artillery army's task at its target; the
+// owner's player sits at the client. A client that runs what the host sent ends where the host
+// did, and only the player's machine shows that the transport is over.
+TEST_F(MissionStepTest, WhatTheHostsStepEndsEndsAlikeOnEveryMachine) {
+    g_text.Store("MISSION_SEA_TRANSPORT", "Sea transport");
+    struct Case {
+        const char* name;
+        int kind, province, base, type, target, model;
+        bool message;
+    };
+    const Case cases[] = {
+        {"an air rebase where the group stands", kUnitAir, 1, 1, kMissionRebase, 1, 15, false},
+        {"an airborne assault without armies", kUnitAir, 1, 1, 21, 3, 15, false},
+        {"a fleet rebase at its target, its base lost", kUnitNaval, 4, 0, kMissionRebase, 4, 21, false},
+        {"an amphibious assault at its base without armies", kUnitNaval, 4, 4, kMissionAmphibious, 3, 21, false},
+        {"a sea transport at its base without armies", kUnitNaval, 4, 4, kMissionSeaTransport, 2, 21, true},
+        {"an artillery army called away from its target", kUnitLand, 2, 0, 8, 3, 0, false},
+    };
+    struct SState {
+        int type, target, task, taskTarget, base;
+        std::vector<int> messages;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQUnit* unit = AddUnit(c.kind, kGermany, c.province, 1, c.model);
+        auto setUp = [&] {
+            unit->m_base = c.base;
+            SetStocks(*unit, 1.0f, 1.0f);
+            Assign(*unit, c.type, c.target);
+            unit->GetMission().m_taskTarget = c.province;
+            ClearPostedMessages();
+        };
+        auto stateOf = [&] {
+            const CMission& m = unit->GetMission();
+            SState state{m.m_type, m.m_target, m.m_task, m.m_taskTarget, unit->m_base, {}};
+            for (const SPostedMessage& message : GetPostedMessages()) state.messages.push_back(message.kind);
+            return state;
+        };
+
+        SetRole(EServerRole::kHost);
+        g_humanPlayerFlags[kGermany] = 2;
+        setUp();
+        ClearPublished();
+        unit->GetMission().Step(*unit);
+        const SState host = stateOf();
+        std::vector<EventBlock> sent;
+        for (const SPublished& p : Published()) sent.push_back(p.data);
+        DropQueued();
+        const bool keepsMission = c.type == 8;
+        EXPECT_EQ(host.type, keepsMission ? c.type : kMissionNone);
+        if (keepsMission) {
+            EXPECT_EQ(host.taskTarget, c.target);
+        }
+        if (c.kind == kUnitNaval && c.type == kMissionRebase) {
+            EXPECT_EQ(host.base, c.target);
+        }
+        EXPECT_TRUE(host.messages.empty()) << "the player is not at the host";
+
+        SetRole(EServerRole::kClient);
+        g_humanPlayerFlags[kGermany] = 1;
+        setUp();
+        for (const EventBlock& block : sent) CVQEvent::ProcessNow(std::make_unique<CVQEvent>(block));
+        const SState client = stateOf();
+        EXPECT_EQ(client.type, host.type);
+        EXPECT_EQ(client.target, host.target);
+        EXPECT_EQ(client.task, host.task);
+        EXPECT_EQ(client.taskTarget, host.taskTarget);
+        EXPECT_EQ(client.base, host.base);
+        EXPECT_EQ(client.messages, c.message ? std::vector<int>{108} : std::vector<int>{});
+        DropQueued();
+        SetRole(EServerRole::kHost);
+    }
+}
+
+// An arrival at the target runs the step on every machine: each ends the mission itself, the
+// message shows where the player sits, and nobody sends a second end. Orders stay the host's.
+TEST_F(MissionStepTest, AnArrivalEndsTheMissionOnEachMachineAndOnlyTheHostOrders) {
+    g_text.Store("MISSION_SEA_TRANSPORT", "Sea transport");
+    struct Case {
+        const char* name;
+        int kind, province, base, type, target, model;
+        int endType, endBase;
+        bool message, hostOrders;
+    };
+    const Case cases[] = {
+        {"an air rebase", kUnitAir, 1, 1, kMissionRebase, 1, 15, kMissionNone, 1, false, false},
+        {"a fleet rebase, its base lost", kUnitNaval, 4, 0, kMissionRebase, 4, 21, kMissionNone, 4, false, false},
+        {"a sea transport home and empty", kUnitNaval, 4, 4, kMissionSeaTransport, 4, 21, kMissionNone, 4, true, false},
+        {"a sea transport empty away from home", kUnitNaval, 4, kSea, kMissionSeaTransport, 4, 21,
+         kMissionSeaTransport, kSea, false, true},
+    };
+    for (const Case& c : cases) {
+        CVQUnit* unit = AddUnit(c.kind, kGermany, c.province, 1, c.model);
+        for (EServerRole role : {EServerRole::kHost, EServerRole::kClient}) {
+            const bool host = role == EServerRole::kHost;
+            SCOPED_TRACE(std::string(c.name) + (host ? " on the host" : " on the client"));
+            SetRole(role);
+            g_humanPlayerFlags[kGermany] = host ? 2 : 1;  // the player sits at the client
+            unit->m_base = c.base;
+            SetStocks(*unit, 1.0f, 1.0f);
+            Assign(*unit, c.type, c.target);
+            ClearPostedMessages();
+            ClearPublished();
+            unit->GetMission().Run(*unit, CMission::ERunsOn::kEveryMachine);
+            EXPECT_EQ(unit->GetMission().m_type, c.endType);
+            EXPECT_EQ(unit->m_base, c.endBase);
+            std::vector<int> shown;
+            for (const SPostedMessage& message : GetPostedMessages()) shown.push_back(message.kind);
+            EXPECT_EQ(shown, c.message && !host ? std::vector<int>{108} : std::vector<int>{});
+            EXPECT_TRUE(PublishedOf(_CVQEVT_SET_MISSION_).empty());
+            if (host) {
+                EXPECT_EQ(PublishedOf(_CVQEVT_SET_TASK_).size(), c.hostOrders ? 1u : 0u);
+            } else {
+                EXPECT_TRUE(Published().empty()) << "a client orders nothing";
+            }
+            unit->CancelAllMovement();
+            DropQueued();
+        }
+        SetRole(EServerRole::kHost);
+    }
+}
+
 TEST_F(MissionStepTest, ExpiryNeedsAnEndDateInThePast) {
     CMission mission;
     mission.m_type = 10;
