@@ -17,6 +17,7 @@
 #include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/TransportMinister.h"
 #include "persistence/ScriptWriter.h"
+#include "platform/DataPath.h"
 
 #include <benchmark/benchmark.h>
 
@@ -356,13 +357,13 @@ void BM_AIYearDigest(benchmark::State& state) {
         }
         SDigest save;
         {
-            // Beside the world's files, not in whatever folder the benchmark was started from.
-            const std::string path = (std::filesystem::temp_directory_path() / "vq_bench_aiyear_digest.vqg").string();
+            // In the world's own folder: game paths are relative to the data root.
+            const char* name = "vq_bench_aiyear_digest.vqg";
             CScriptWriter writer;
-            if (writer.Open(path.c_str())) {
+            if (writer.Open(name)) {
                 writer.WriteSavedGame();
                 writer.Close();
-                std::ifstream in(path, std::ios::binary);
+                std::ifstream in(GetDataRoot() / name, std::ios::binary);
                 const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
                 save.Add(text.data(), text.size());
             }
