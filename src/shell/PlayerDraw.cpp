@@ -8,6 +8,7 @@
 #include "core/GameDate.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "country/economy/Economy.h"
 #include "engine/Input.h"
 #include "engine/draw/DisplayList.h"
 #include "engine/draw/Font.h"
@@ -116,6 +117,18 @@ CRect PlaceRollOverBox(int textWidth, int listHeight, CPoint mouse, int screenWi
     x = std::min(x, screenWidth - kBoxScreenMargin - width);
     y = std::min(y, screenHeight - kBoxScreenMargin - height);
     return CRect(x, y, x + width, y + height);
+}
+
+SStatusBarIc GetStatusBarIc(const CVQCountry& country) {
+    const float base = country.icBase;
+    float unused = std::max(0.0f, base * country.production - country.SumProductionItemCost());
+    for (int r : {kResourceEnergy, kResourceMetal, kResourceRareMaterials})
+        unused += std::max(0.0f, base * kIndustryNeedPerIc[r] - country.GetStock(r));
+    SStatusBarIc figure;
+    figure.unused = static_cast<int>(std::lround(unused));
+    figure.unusedRed = figure.unused >= 1;
+    figure.baseRed = country.icBaseRounded < country.ic;
+    return figure;
 }
 
 // ---- The player's pictures
@@ -337,13 +350,12 @@ void CVQPlayerDrawing::DrawStatusBar() {
     value(FormatText("%.2f%%", country.dissent), icon(8), dissentChange > 0.0f ? Red() : Green());
     value(FormatText("%d/%d", country.tcUsed, country.tcCapacity), icon(9),
           country.tcCapacity < country.tcUsed ? Red() : Green());
-    const int unused = country.GetUnusedIC();
+    const SStatusBarIc industry = GetStatusBarIc(country);
     const CPoint at = icon(6);
-    const std::string first = FormatText("%d", unused);
-    value(first, at, unused >= 1 ? Red() : Green());
+    const std::string first = FormatText("%d", industry.unused);
+    value(first, at, industry.unusedRed ? Red() : Green());
     value(FormatText("/%d/%d", country.icBaseRounded, country.ic),
-          CPoint(at.x + g_font14.GetTextWidth(first.c_str()), at.y),
-          country.icBaseRounded < country.ic ? Red() : Green());
+          CPoint(at.x + g_font14.GetTextWidth(first.c_str()), at.y), industry.baseRed ? Red() : Green());
 }
 
 void CVQPlayerDrawing::DrawNotifiers() {

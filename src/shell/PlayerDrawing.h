@@ -14,6 +14,7 @@
 class CSprite;
 class CVQEvent;
 class CSpriteWorld;
+class CVQCountry;
 class CVQPlayer;
 class CWindow;
 
@@ -22,6 +23,16 @@ class CWindow;
 CRect PlaceRollOverBox(int textWidth, int listHeight, CPoint mouse, int screenWidth, int screenHeight);
 // The lines of a text, split at line feeds.
 std::vector<std::string> SplitLines(const std::string& text);
+
+// The status bar's industrial capacity figure: the base IC's production share less what the
+// queue uses (never below 0), plus how far each of the energy, metal and rare-material stocks
+// falls short of what the base IC needs a day; and whether each of its two figures shows red.
+struct SStatusBarIc {
+    int unused = 0;
+    bool unusedRed = false;  // at least 1 unused
+    bool baseRed = false;    // the base below the available IC
+};
+SStatusBarIc GetStatusBarIc(const CVQCountry& country);
 
 class CVQPlayerDrawing : public CDrawable {
 public:

@@ -358,7 +358,7 @@ void CVQTutorial::RunMessage(SPart& part) {
     switch (part.command) {
         case kTutShowMessage:
         case kTutShowMessageAtProv:
-            if (!m_messageBox) {
+            if (!m_messageBoxSerial) {
                 g_lastWindow = nullptr;
                 const char* name = g_text.Lookup(part.nameKey.c_str());
                 const char* text = g_text.Lookup(part.descKey.c_str());
@@ -369,14 +369,14 @@ void CVQTutorial::RunMessage(SPart& part) {
                 const int player = g_network ? g_network->GetLocalPlayerNumber() : 0;
                 g_scheduler.Push(MakePauseEvent(_CVQEVT_PAUSE_, player), true);
                 // A kind shown as a history line opens no box: nothing to wait for.
-                m_messageBox = g_lastWindow;
+                m_messageBoxSerial = g_lastWindow ? g_lastWindow->GetSerial() : 0;
                 PinMessageBox();
-                if (m_messageBox) return;
-            } else if (IsWindowOpen(m_messageBox)) {
+                if (m_messageBoxSerial) return;
+            } else if (GetMessageBox()) {
                 PinMessageBox();
                 return;
             }
-            m_messageBox = nullptr;
+            m_messageBoxSerial = 0;
             g_scheduler.Push(MakePauseEvent(_CVQEVT_UNPAUSE_, g_network ? g_network->GetLocalPlayerNumber() : 0), true);
             Complete();
             return;

@@ -9,6 +9,7 @@
 #include "core/Geometry.h"
 #include "shell/Player.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -153,7 +154,8 @@ public:
     CVQBtn* GetEnterButton() const { return m_enterButton.get(); }
     bool IsDark() const { return m_dark != 0; }
     bool IsWaitingForEnter() const { return m_waitingForEnter != 0; }
-    CWindow* GetMessageBox() const { return m_messageBox; }
+    // The box a ShowMessage waits for while it is open; null otherwise.
+    CWindow* GetMessageBox() const;
     const std::string& GetTitleText() const { return m_title; }
     const std::string& GetBodyText() const { return m_body; }
     // The top of the text band: the y of a picture that is never moved, so the band sits at the
@@ -179,7 +181,9 @@ private:
     std::deque<std::unique_ptr<SPart>> m_script;
     std::vector<CRect> m_hotSpots;
     int m_startedParts = 0;
-    CWindow* m_messageBox = nullptr;  // the interface's window list owns it
+    // The serial of the box a ShowMessage waits for (0: none): the box may be deleted and
+    // another window made at its address, so the pointer alone would not tell.
+    uint64_t m_messageBoxSerial = 0;
     std::unique_ptr<SPart> m_current;
     std::vector<CWindow*> m_windows;  // the interface's window list owns them
     std::vector<std::unique_ptr<CPlayerInfoArrow>> m_arrows;

@@ -194,10 +194,21 @@ bool CVQTutorial::IsWindowOpen(const CWindow* window) const {
     return window && g_interface && g_interface->GetWindowList().Contains(const_cast<CWindow*>(window));
 }
 
+CWindow* CVQTutorial::GetMessageBox() const {
+    if (!m_messageBoxSerial || !g_interface) return nullptr;
+    for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next) {
+        // A removed node's window may be deleted already.
+        auto* window = node->removed ? nullptr : dynamic_cast<CWindow*>(node->value);
+        if (window && window->GetSerial() == m_messageBoxSerial) return window;
+    }
+    return nullptr;
+}
+
 void CVQTutorial::PinMessageBox() {
-    if (!m_messageBox || !m_current || !IsWindowOpen(m_messageBox)) return;
+    CWindow* box = m_current ? GetMessageBox() : nullptr;
+    if (!box) return;
     const CPoint at = m_current->first;
-    if (at.x != 0 || at.y != 0) m_messageBox->MoveTo(at.x, at.y);
+    if (at.x != 0 || at.y != 0) box->MoveTo(at.x, at.y);
 }
 
 int CVQTutorial::Draw(int layer) {

@@ -3,7 +3,9 @@
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "country/economy/Development.h"
 #include "engine/Input.h"
+#include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Palette.h"
 #include "engine/draw/SpriteWorld.h"
@@ -33,6 +35,7 @@
 
 #include "ProvinceFixture.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -347,6 +350,110 @@ TEST(RollOverBoxTest, BoxStaysSmallAndInsideTheScreen) {
         EXPECT_LE(box.right, 1024 - 8);
         EXPECT_LE(box.bottom, 768 - 8);
     }
+}
+
+// A base IC of 100 whose production share is 0.2 (20 IC); the queue's one item costs the day's
+// figure. The available IC (after the country's factors) differs from the base throughout, so
+// a figure taken from it shows.
+TEST(StatusBarIcTest, UnusedProductionShareAndStockShortfallsOfTheBaseIc) {
+    struct Case {
+        const char* what;
+        float queue;
+        float energy, metal, rare;
+        int ic;
+        int unused;
+        bool baseRed;
+    };
+    // What the base IC needs a day: energy 200, metal 100, rare materials 50.
+    const Case kCases[] = {
+        {"queue takes the share, stocks cover the need", 20.0f, 1000.0f, 1000.0f, 1000.0f, 130, 0, true},
+        {"part of the share idle", 12.4f, 1000.0f, 1000.0f, 1000.0f, 130, 8, true},
+        {"stocks exactly at the need", 20.0f, 200.0f, 100.0f, 50.0f, 90, 0, false},
+        {"queue over the share counts 0, then energy short", 50.0f, 150.0f, 1000.0f, 1000.0f, 100, 50, false},
+        {"metal short", 20.0f, 1000.0f, 70.0f, 1000.0f, 100, 30, false},
+        {"rare materials short", 20.0f, 1000.0f, 1000.0f, 10.0f, 130, 40, true},
+        {"all three short and the share idle", 5.0f, 0.0f, 0.0f, 0.0f, 130, 365, true},
+        {"less than half a point short", 20.0f, 1000.0f, 1000.0f, 49.7f, 130, 0, true},
+        {"more than half a point short", 20.0f, 1000.0f, 1000.0f, 49.4f, 130, 1, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        CVQCountry country;
+        country.icBase = 100.0f;
+        country.icBaseRounded = 100;
+        country.ic = c.ic;
+        country.production = 0.2f;
+        auto item = std::make_unique<CProvinceDevelopment>();
+        item->cost = c.queue;
+        country.developments.push_back(std::move(item));
+        country.energy = c.energy;
+        country.metal = c.metal;
+        country.rare_materials = c.rare;
+        // Stocks the industry does not need never count.
+        country.oil = country.supplies = country.money = 0.0f;
+        const SStatusBarIc figure = GetStatusBarIc(country);
+        EXPECT_EQ(figure.unused, c.unused);
+        EXPECT_EQ(figure.unusedRed, c.unused >= 1);
+        EXPECT_EQ(figure.baseRed, c.baseRed);
+    }
+}
+
+// The status bar draws the industrial capacity's figures in their colours: "unused" first, then
+// "/base/available" right after it. The two states are ones where the country's own unused IC
+// (which counts the available IC and the other sliders, not the stocks) says the opposite.
+TEST_F(PlayerRollOverTest, StatusBarIcFiguresTakeTheirColours) {
+    LoadStartupFonts(0);
+    // Without a video mode every colour maps to 0; red and green must differ.
+    SDL_PixelFormat* const savedFormat = g_screenFormat;
+    g_screenFormat = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    const uint32_t red = CVideo::MapColour(255, 100, 100), green = CVideo::MapColour(100, 255, 100);
+    struct Case {
+        const char* what;
+        int ic;
+        float production, reinforcement;
+        float energy;
+        bool unusedRed, baseRed;
+    };
+    const Case kCases[] = {
+        // Unused here 20 + 50 (energy short); the country's own figure 0 (no IC available).
+        {"idle share and energy short", 0, 0.2f, 0.0f, 150.0f, true, false},
+        // Nothing unused here; the country's own figure 26 (the idle reinforcement share of 130).
+        {"nothing idle, the available above the base", 130, 0.0f, 0.2f, 1000.0f, false, true},
+    };
+    CVQPlayerDrawing& drawing = *m_player->m_drawing;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        m_player->icBase = 100.0f;
+        m_player->icBaseRounded = 100;
+        m_player->ic = c.ic;
+        m_player->production = c.production;
+        m_player->reinforcement = c.reinforcement;
+        m_player->upgrading = m_player->repairShare = 0.0f;
+        m_player->reinforcementNeed = m_player->upgradeNeed = m_player->repairNeed = 0.0f;
+        m_player->energy = c.energy;
+        m_player->metal = m_player->rare_materials = 1000.0f;
+        const SStatusBarIc figure = GetStatusBarIc(*m_player);
+        ASSERT_EQ(figure.unusedRed, c.unusedRed);
+        ASSERT_NE(m_player->GetUnusedIC() >= 1, c.unusedRed) << "the country's own figure would agree";
+        g_backBuffer->Fill(0);
+        drawing.Draw(2);
+        // Count the figure's pixels of each colour between two x positions on the value line.
+        auto count = [&](int left, int right, uint32_t colour) {
+            int n = 0;
+            for (int y = 8; y < 8 + g_font14.GetCellHeight(); ++y)
+                for (int x = left; x < right; ++x) n += g_backBuffer->GetPixel(x, y) == colour;
+            return n;
+        };
+        const int split = 930 + g_font14.GetTextWidth(FormatText("%d", figure.unused).c_str());
+        const int end = split + g_font14.GetTextWidth(FormatText("/%d/%d", 100, c.ic).c_str());
+        EXPECT_GT(count(930, split, c.unusedRed ? red : green), 5);
+        EXPECT_EQ(count(930, split, c.unusedRed ? green : red), 0);
+        EXPECT_GT(count(split, end, c.baseRed ? red : green), 5);
+        EXPECT_EQ(count(split, end, c.baseRed ? green : red), 0);
+    }
+    SDL_FreeFormat(g_screenFormat);
+    g_screenFormat = savedFormat;
+    UnloadStartupFonts();
 }
 
 TEST_F(PlayerRollOverTest, DelayedTextWaitsFiftyTicksAfterTheLastChange) {

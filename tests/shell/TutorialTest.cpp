@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -238,6 +239,39 @@ TEST_F(TutorialTest, AShowMessageStopsTheChainUntilItsBoxCloses) {
     EXPECT_EQ(QueuedTypes(), std::vector<uint16_t>{_CVQEVT_UNPAUSE_});
     EXPECT_EQ(Tutorial().GetStartedParts(), 12);
     EXPECT_EQ(Tutorial().GetMessageBox(), nullptr);
+}
+
+// The box is closed and a new window is made at the address the box had (an allocator may
+// reuse freed memory at once; here the test reuses it itself): the tutorial must not take the
+// new window for the box, so the part completes and the new window stays where it was put.
+TEST_F(TutorialTest, AWindowMadeWhereTheClosedBoxLayIsNotTakenForIt) {
+    auto message = MakePart(kTutShowMessage, -1);
+    message->nameKey = "TUT_X_NAME";
+    message->descKey = "TUT_X_DESC";
+    message->first = CPoint{300, 200};
+    Add(std::move(message));
+    Add(MakePart(kTutAlwaysSuccess));
+    Tick();
+    CWindow* box = Tutorial().GetMessageBox();
+    ASSERT_NE(box, nullptr);
+    g_scheduler.RemoveAll();
+
+    RemoveFromWindowList(box);
+    void* const storage = box;
+    box->~CWindow();
+    CPoint at{40, 120};
+    CWindow* const other = new (storage) CWindow(&at, 16, 64, 64);
+    AddToWindowList(other, true);
+    Tick();
+    EXPECT_EQ(QueuedTypes(), std::vector<uint16_t>{_CVQEVT_UNPAUSE_});
+    EXPECT_EQ(Tutorial().GetStartedParts(), 2);
+    EXPECT_EQ(Tutorial().GetMessageBox(), nullptr);
+    EXPECT_EQ(other->GetX(), 40);
+    EXPECT_EQ(other->GetY(), 120);
+
+    RemoveFromWindowList(other);
+    other->~CWindow();
+    ::operator delete(storage);
 }
 
 TEST_F(TutorialTest, ConditionsWaitUntilTheirTestHolds) {

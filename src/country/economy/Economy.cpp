@@ -324,9 +324,8 @@ void CVQCountry::UpdateDailyEconomy() {
         extra += u - c;
     }
     const float need = static_cast<float>(ic) + extra;
-    industryNeed[kResourceEnergy] = need * 2.0f;
-    industryNeed[kResourceMetal] = need;
-    industryNeed[kResourceRareMaterials] = need * 0.5f;
+    for (int r : {kResourceEnergy, kResourceMetal, kResourceRareMaterials})
+        industryNeed[r] = need * kIndustryNeedPerIc[r];
 
     const float limit = std::max(
         0.0f,

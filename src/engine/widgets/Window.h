@@ -64,6 +64,9 @@ public:
     bool HasShadow() const { return m_shadow != 0; }
     void SetShadow(bool shadow) { m_shadow = shadow ? 1 : 0; }
     const SImageRect& GetClipRect() const { return m_clip; }
+    // A number no earlier window of the run had: it tells a window from one made later at the
+    // same address after the first was deleted.
+    uint64_t GetSerial() const { return m_serial; }
 
 protected:
     // For windows that measure their content first and then call SetFrame.
@@ -81,6 +84,10 @@ protected:
     int m_tileSize = 16;
     CPoint m_dragOffset;
     uint8_t m_shadow = 0;
+
+private:
+    static inline uint64_t s_lastSerial = 0;
+    uint64_t m_serial = ++s_lastSerial;
 };
 
 // The window that last chose its frame (the tutorial reads it); null when it is gone.
