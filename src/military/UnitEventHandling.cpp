@@ -667,7 +667,7 @@ int CVQUnit::OnTimerHour() {
     // 8.
     StampAttackDates();
     // 9. The hour's organisation and stocks; the stop at the border (7) and the mission step follow
-    // the day's attrition.
+    // the retreat and exile (13).
     ApplyHourlyUpkeep();
     PoolStocks();
     UpdateHomeProvince();
@@ -684,9 +684,13 @@ int CVQUnit::OnTimerHour() {
         const CVQCountry* owner = GetCountry(m_owner);
         if (IsArmy() && owner && owner->allow_dig_in) AsLand()->DigIn();
     }
+    // 13. The retreat and exile.
+    RunRetreatAndExile();
+    if (gone()) return 0;
     // 7. The stop at a step no longer allowed, then the mission step. Their orders run at once on
     // the host but reach the other machines after their own hour, so the host reads this hour's
-    // path for upkeep, digging in and attrition before its orders, as they do.
+    // path for upkeep, digging in, attrition and the retreat and exile before its orders, as they
+    // do.
     if (IsArmy() && HasPath() && host) {
         StopAtBorder();
         if (gone()) return 0;
@@ -696,9 +700,7 @@ int CVQUnit::OnTimerHour() {
         m_mission->Run(*this);
         if (gone()) return 0;
     }
-    // 13. A destroyed army goes straight to the common tail.
-    RunRetreatAndExile();
-    if (gone()) return 0;
+    // A destroyed army goes straight to the common tail.
     if (m_divisions.empty()) return 1;
     // 14.
     ReturnToBase();

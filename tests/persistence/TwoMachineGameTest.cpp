@@ -44,6 +44,7 @@
 #include "shell/Settings.h"
 #include "military/Convoy.h"
 #include "military/DivisionTemplate.h"
+#include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
@@ -372,6 +373,107 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
         perMachine.push_back("eyr");
         EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     }
+}
+
+// A German fleet with ships waits in a German port under an order to sail to the port's sea,
+// dated to start in the day's last hour; Germany is at war with France from the first hour, and in
+// the hour the order starts France takes the port. In that hour the host's mission step gives the
+// fleet a path, and the retreat and exile sends a fleet without a path out of an enemy port; the
+// other machines receive the host's orders only after their own hour, so the two steps must read
+// the same path on every machine.
+struct SPortFleet {
+    CVQID fleet;
+    int port = 0, sea = 0;
+    CGameDate start;
+    bool taken = false;
+};
+SPortFleet g_portFleet;
+
+// A German fleet with ships, standing still in a German port that opens on a sea.
+SPortFleet FindFleetInPort() {
+    SPortFleet found;
+    const int germany = CountryIdFromTag("GER");
+    const CVQCountry* owner = GetCountry(germany);
+    if (!owner) return found;
+    for (auto* node = owner->GetUnitList().GetHeadNode(); node; node = node->next) {
+        const CVQUnit* fleet = node->removed ? nullptr : node->value;
+        if (!fleet || !fleet->IsFleet() || fleet->m_divisions.empty() || fleet->HasPath() || fleet->IsInCombat())
+            continue;
+        const CProvince* port = GetProvince(fleet->GetLocation());
+        if (!port || !port->IsLand() || !port->HasPort() || port->GetControllerId() != germany || port->portSeaZone <= 0)
+            continue;
+        found.fleet = fleet->GetID();
+        found.port = port->GetIndex();
+        found.sea = port->portSeaZone;
+        return found;
+    }
+    return found;
+}
+
+void SailAsThePortFalls(int hour) {
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(germany, nullptr);
+    ASSERT_NE(france, nullptr);
+    if (hour == 0) {
+        g_portFleet = FindFleetInPort();
+        ASSERT_FALSE(g_portFleet.fleet.IsNull()) << "no German fleet stands in a German port";
+        germany->RequestDeclareWar(france->GetIndex());
+        // The hour step of each frame advances the date by one hour first: the order starts in
+        // the last hour of the day.
+        g_portFleet.start = GetCurrentDate();
+        g_portFleet.start.AddHours(23);
+        SMissionOrder sail;
+        sail.type = 1;
+        sail.target = g_portFleet.sea;
+        sail.day = sail.night = true;
+        sail.start = g_portFleet.start;
+        CVQEvent::ProcessBroadcastNow(MakeMissionEvent(g_portFleet.fleet, sail));
+        return;
+    }
+    if (g_portFleet.taken || GetCurrentDate().GetTotalHours() + 1 != g_portFleet.start.GetTotalHours()) return;
+    g_portFleet.taken = true;
+    const CVQUnit* fleet = CVQUnit::Find(g_portFleet.fleet);
+    ASSERT_NE(fleet, nullptr);
+    ASSERT_EQ(fleet->GetLocation(), g_portFleet.port) << "the fleet left before its order";
+    ASSERT_FALSE(fleet->HasPath());
+    ASSERT_TRUE(fleet->m_mission && fleet->m_mission->m_type == 1) << "the order to sail was not kept";
+    ASSERT_TRUE(germany->IsAtWarWith(france->GetIndex()));
+    auto capture = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, france->GetID());
+    capture->SetI32(Rec::kProvEventProvince, g_portFleet.port);
+    CVQEvent::ProcessBroadcastNow(std::move(capture));
+}
+
+// The fleet as this machine sees it: where it stands, its path, whether it retreats or is
+// exiled, its mission and task, and who holds the port.
+std::string PortFleetState() {
+    const CVQUnit* fleet = CVQUnit::Find(g_portFleet.fleet);
+    const CProvince* port = GetProvince(g_portFleet.port);
+    if (!fleet || !port) return "no fleet";
+    char text[200];
+    std::snprintf(text, sizeof text, "at %d, path %zu, retreating %d, exiled %d, mission %d, task %d, port held by %d",
+                  fleet->GetLocation(), fleet->GetPath().size(), fleet->m_retreating ? 1 : 0, fleet->m_exiled ? 1 : 0,
+                  fleet->m_mission ? fleet->m_mission->m_type : -1, fleet->m_mission ? fleet->m_mission->m_task : -1,
+                  port->GetControllerId());
+    return text;
+}
+
+TEST_F(TwoMachineGameTest, AFleetOrderedToSailAsAnEnemyTakesItsPortSailsAlikeOnBothMachines) {
+    // Germany is a person's, so no computer player gives the fleet other orders.
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("GER");
+    extras.inspect = PortFleetState;
+    g_portFleet = {};
+    const STwoMachineRun host = Play(true, 1, {}, SailAsThePortFalls, "scenarios\\1936.vqg", extras);
+    ASSERT_TRUE(g_portFleet.taken) << "the port was not taken";
+    // The fleet was sent out of the taken port: it has left it or is on its way.
+    EXPECT_EQ(host.state.find("at " + std::to_string(g_portFleet.port) + ", path 0,"), std::string::npos) << host.state;
+    EXPECT_NE(host.state.find("port held by " + std::to_string(CountryIdFromTag("FRA"))), std::string::npos) << host.state;
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(client.state, host.state);
+    std::vector<std::string> perMachine = kPerMachineKeys;
+    perMachine.push_back("eyr");
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 
 // The host's player, in the first hour, refuses expeditionary forces from another country, pays
