@@ -13,6 +13,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "military/Unit.h"
+#include "military/UnitEvents.h"
 
 #include "TwoMachineHarness.h"
 
@@ -114,6 +115,17 @@ void WatchComputerPlayers() {
             g_computerWar.goneRoledFleets.insert(id);
 }
 
+// Sixty days in, unless the war has already sunk one, a fleet the admirals gave a role is sunk,
+// as a war may sink one at any hour: the role lists must let it go.
+void SinkARoledFleet(int hour) {
+    if (hour != 24 * 60 || !g_computerWar.goneRoledFleets.empty()) return;
+    for (const auto& [id, identity] : g_computerWar.roledFleets)
+        if (const CVQUnit* fleet = CVQUnit::Find(identity); fleet && !fleet->m_deleted) {
+            CVQEvent::PostBroadcast(MakeUnitDeleteEvent(identity, fleet->m_owner));
+            return;
+        }
+}
+
 // The host's orders, one declaration an hour as a player gives them: Germany on France (whose
 // ally England joins within the hour), then the United States on Germany. Every hour the host's
 // computer players are looked at.
@@ -124,6 +136,7 @@ void WageComputerWars(int hour) {
         ASSERT_NE(attacker, nullptr);
         attacker->RequestDeclareWar(CountryIdFromTag(declarations[hour].second));
     }
+    SinkARoledFleet(hour);
     WatchComputerPlayers();
 }
 
@@ -232,7 +245,7 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
     EXPECT_LE(g_computerWar.longestEmptyPlan, 168);
 
     // The admirals put fleets into roles, and no role list names a fleet that has gone (merged or
-    // sunk; one such at least in this war).
+    // sunk; one such at least in this war, sunk by the test if the war sank none).
     EXPECT_FALSE(g_computerWar.roledFleets.empty()) << "no fleet was given a role";
     EXPECT_EQ(g_computerWar.danglingRoleEntries, 0);
     EXPECT_FALSE(g_computerWar.goneRoledFleets.empty())
