@@ -2,9 +2,9 @@
 // world built in code, about the sample map's size: 2,600 provinces in a chain, the player holding
 // every third, 3,000 armies (half the player's, half an enemy's) spread over them, and 200 land
 // battles. Measured: one recomputation of the player's fog (aim: under 0.5 ms); one drawing of
-// the dots in battle mode (aim: under 0.1 ms); the province window's victory-point roll-over
-// (aim: under 0.1 ms); and one frame of the battle window into a 1280 x 1024 back buffer (aim:
-// under 8 ms with the map).
+// the dots in their resting mode 0, the battle dots (aim: under 0.1 ms); the province window's
+// victory-point roll-over (aim: under 0.1 ms); and one frame of the battle window into a
+// 1280 x 1024 back buffer (aim: under 8 ms with the map).
 #include "../tests/support/ProvinceFixture.h"
 
 #include "combat/Combat.h"
@@ -123,6 +123,7 @@ void BM_UpdateVisibility(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdateVisibility)->Unit(benchmark::kMicrosecond);
 
+// Mode 0 (CShowDots::kBattles), the mode the dots rest in: a dot on each of the 200 battles.
 void BM_ShowDotsBattleMode(benchmark::State& state) {
     SMapBenchWorld& world = World();
     world.player->ShowWindow(0);
@@ -133,6 +134,7 @@ void BM_ShowDotsBattleMode(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     state.counters["war"] = world.player->GetWarSummary();
+    state.counters["mode"] = dots.GetMode();
 }
 BENCHMARK(BM_ShowDotsBattleMode)->Unit(benchmark::kMicrosecond);
 

@@ -4,10 +4,10 @@
 // texts hit-test the map; aim: under 0.1 ms); one whole frame of the map screen, the map view, the
 // interface frame, its windows and buttons and the player's layers (aim: at most 8 ms), steady
 // and with the map redrawn, and without the map view; the same frame with the battle window open
-// (aim: at most 8 ms); a right click's menu over the map (aim: under 50 microseconds); and the
-// interface's button and open-window queries at a point (aim: under 50 microseconds each). The
-// sample world is read through links in a folder of the benchmark's own, where anything written
-// stays.
+// (aim: at most 8 ms); a right click's menu over the map, and the hit test over the open menu alone
+// (aim: under 50 microseconds); and the interface's button and open-window queries at a point
+// (aim: under 50 microseconds each). The sample world is read through links in a folder of the
+// benchmark's own, where anything written stays.
 #include "combat/Combat.h"
 #include "combat/CombatKinds.h"
 #include "combat/CombatList.h"
@@ -33,6 +33,7 @@
 #include "rules/Global.h"
 #include "screens/BattleWindow.h"
 #include "shell/Interface.h"
+#include "shell/MapMenu.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
 #include "world/GameMap.h"
@@ -262,6 +263,50 @@ void BM_RightClickMenuOverTheMap(benchmark::State& state) {
     state.counters["opened"] = opened ? 1 : 0;
 }
 BENCHMARK(BM_RightClickMenuOverTheMap)->Unit(benchmark::kMicrosecond);
+
+// The hit test over an open menu alone (aim: under 50 microseconds): with the pointer on the last
+// row, a pointer move through the player to the menu (still inside it, so it stays open) and the
+// tick that lights the row under the pointer. Opening and building the menu are not timed.
+void BM_RightClickMenuHitTest(benchmark::State& state) {
+    SShellBenchWorld& world = World();
+    world.player->ShowWindow(0);
+    const CPoint at(800, 500);
+    world.player->HitTestMap(at.x, at.y);
+    CProvince& province = g_provinces[world.player->m_hoveredProvince];
+    CVQCountry* const owner = province.GetOwner();
+    CVQCountry* const controller = province.GetController();
+    province.SetOwner(&world.enemy);
+    province.SetController(&world.enemy);
+    world.player->CloseMapMenu();
+    world.player->ShowRightClickMenu(at.x, at.y);
+    auto* menu = dynamic_cast<CRightClickMenu*>(world.player->m_mapMenu.get());
+    const CPoint saved = g_mousePos;
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, world.player->GetID());
+    const CRightClickAction* last = nullptr;
+    if (menu) {
+        // A first tick with the pointer on the menu's corner places the rows.
+        g_mousePos = CPoint(menu->GetWindow()->GetX() + CRightClickMenu::kRowsX + 4,
+                            menu->GetWindow()->GetY() + CRightClickMenu::kRowsY + 4);
+        world.player->HandleMapMenuInput(&tick);
+        for (const CRightClickAction* action : menu->GetActions())
+            if (action) last = action;
+    }
+    if (last) g_mousePos = CPoint(last->GetX() + 20, last->GetY() + CRightClickAction::kRowHeight / 2);
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, g_mousePos.x, g_mousePos.y);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(world.player->HandleMapMenuInput(&move));
+        g_interface->m_hoverToken = 1;
+        benchmark::DoNotOptimize(world.player->HandleMapMenuInput(&tick));
+    }
+    state.counters["open"] = world.player->HasMapMenu() ? 1 : 0;
+    state.counters["lastRowLit"] = last && last->IsSelected() ? 1 : 0;
+    state.counters["rows"] = menu ? static_cast<double>(menu->GetActions().size()) : 0;
+    world.player->CloseMapMenu();
+    g_mousePos = saved;
+    province.SetOwner(owner);
+    province.SetController(controller);
+}
+BENCHMARK(BM_RightClickMenuHitTest)->Unit(benchmark::kMicrosecond);
 
 // Points over the top bar, the side panel, the minimap bar and the map.
 constexpr CPoint kShellBenchPoints[] = {{40, 40}, {150, 300}, {100, 900}, {800, 500}};

@@ -401,7 +401,13 @@ void GameFrame() {
     g_scheduler.ProcessInputEvents();
     RunDueEventsWithinBudget();
     NetworkBootUpStep();
-    if (g_player && g_player->m_visibilityStale) g_player->UpdateVisibility();
+    // The fog went stale: recompute it and have the map redrawn, as the player's own handling of
+    // a stale fog does; the map keeps its drawn blocks until asked, so fog that changed would
+    // otherwise show only once something else redraws the map.
+    if (g_player && g_player->m_visibilityStale) {
+        g_player->UpdateVisibility();
+        g_mapDirty = true;
+    }
     DrawGame();
     EndFinishedGame();
     if (g_game && g_game->HasStarted()) DeleteLoadImage();
