@@ -240,26 +240,42 @@ BENCHMARK(BM_MapFrameWithBattleWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillise
 
 // A right click over the map: the hit test that chooses the menu's rows, the rows built, the
 // menu shown; closed again for the next click.
+// The sample provinces have no owner in this world: the one under the point is lent to the enemy
+// while this lives, so a right click there opens the foreign province's menu.
+class CEnemyProvinceAt {
+public:
+    CEnemyProvinceAt(SShellBenchWorld& world, const CPoint& at) {
+        world.player->HitTestMap(at.x, at.y);
+        m_province = &g_provinces[world.player->m_hoveredProvince];
+        m_owner = m_province->GetOwner();
+        m_controller = m_province->GetController();
+        m_province->SetOwner(&world.enemy);
+        m_province->SetController(&world.enemy);
+    }
+    ~CEnemyProvinceAt() {
+        m_province->SetOwner(m_owner);
+        m_province->SetController(m_controller);
+    }
+    CEnemyProvinceAt(const CEnemyProvinceAt&) = delete;
+    CEnemyProvinceAt& operator=(const CEnemyProvinceAt&) = delete;
+
+private:
+    CProvince* m_province;
+    CVQCountry* m_owner;
+    CVQCountry* m_controller;
+};
+
 void BM_RightClickMenuOverTheMap(benchmark::State& state) {
     SShellBenchWorld& world = World();
     world.player->ShowWindow(0);
-    // The sample provinces have no owner in this world: the one under the click is lent to the
-    // enemy for the run, so the click opens the foreign province's menu.
     const CPoint at(800, 500);
-    world.player->HitTestMap(at.x, at.y);
-    CProvince& province = g_provinces[world.player->m_hoveredProvince];
-    CVQCountry* const owner = province.GetOwner();
-    CVQCountry* const controller = province.GetController();
-    province.SetOwner(&world.enemy);
-    province.SetController(&world.enemy);
+    const CEnemyProvinceAt enemy(world, at);
     bool opened = false;
     for (auto _ : state) {
         world.player->ShowRightClickMenu(at.x, at.y);
         opened = world.player->HasMapMenu();
         world.player->CloseMapMenu();
     }
-    province.SetOwner(owner);
-    province.SetController(controller);
     state.counters["opened"] = opened ? 1 : 0;
 }
 BENCHMARK(BM_RightClickMenuOverTheMap)->Unit(benchmark::kMicrosecond);
@@ -271,12 +287,7 @@ void BM_RightClickMenuHitTest(benchmark::State& state) {
     SShellBenchWorld& world = World();
     world.player->ShowWindow(0);
     const CPoint at(800, 500);
-    world.player->HitTestMap(at.x, at.y);
-    CProvince& province = g_provinces[world.player->m_hoveredProvince];
-    CVQCountry* const owner = province.GetOwner();
-    CVQCountry* const controller = province.GetController();
-    province.SetOwner(&world.enemy);
-    province.SetController(&world.enemy);
+    const CEnemyProvinceAt enemy(world, at);
     world.player->CloseMapMenu();
     world.player->ShowRightClickMenu(at.x, at.y);
     auto* menu = dynamic_cast<CRightClickMenu*>(world.player->m_mapMenu.get());
@@ -303,8 +314,6 @@ void BM_RightClickMenuHitTest(benchmark::State& state) {
     state.counters["rows"] = menu ? static_cast<double>(menu->GetActions().size()) : 0;
     world.player->CloseMapMenu();
     g_mousePos = saved;
-    province.SetOwner(owner);
-    province.SetController(controller);
 }
 BENCHMARK(BM_RightClickMenuHitTest)->Unit(benchmark::kMicrosecond);
 

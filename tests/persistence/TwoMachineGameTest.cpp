@@ -76,6 +76,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// How many lines of a save have the key in the block.
+size_t CountKeys(const std::string& save, std::string_view path, std::string_view key) {
+    size_t count = 0;
+    for (const SSaveLine& line : SaveLines(save, {}))
+        if (line.path == path && line.key == key) ++count;
+    return count;
+}
+
+// How many lines of a save, in any block, have the key and hold the text.
+size_t CountKeysHolding(const std::string& save, std::string_view key, std::string_view text) {
+    size_t count = 0;
+    for (const SSaveLine& line : SaveLines(save, {}))
+        if (line.key == key && line.text.find(text) != std::string_view::npos) ++count;
+    return count;
+}
+
 class TwoMachineGameTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -149,19 +165,11 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     const STwoMachineRun client = Play(false, 0, host.batches);
     ASSERT_FALSE(client.save.empty());
     // The two wars were declared and reached the client (the scenario holds one ended war).
-    const auto wars = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.path == "globaldata" && line.key == "war") ++count;
-        return count;
-    };
+    const auto wars = [](const std::string& save) { return CountKeys(save, "globaldata", "war"); };
     EXPECT_EQ(wars(host.save), 3u);
     // The project ran the week on both machines, drawing the same research factors.
     const auto projects = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.path == "country/application" && line.key == "progress") ++count;
-        return count;
+        return CountKeys(save, "country/application", "progress");
     };
     EXPECT_NE(projects(host.save), 0u);
     EXPECT_EQ(host.researchStream, client.researchStream);
@@ -169,10 +177,7 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     // host and on the client alike.
     EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_DEPLOY_TO_POOL_), 0);
     const auto brigadeItems = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.path == "country" && line.key == "brigade_development") ++count;
-        return count;
+        return CountKeys(save, "country", "brigade_development");
     };
     EXPECT_EQ(brigadeItems(host.save), 0u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
@@ -194,12 +199,7 @@ TEST_F(TwoMachineGameTest, TwoDeclarationsInOneHourMakeTheSameWarsOnBothMachines
     ASSERT_FALSE(host.save.empty());
     const STwoMachineRun client = Play(false, 0, host.batches);
     ASSERT_FALSE(client.save.empty());
-    const auto wars = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.path == "globaldata" && line.key == "war") ++count;
-        return count;
-    };
+    const auto wars = [](const std::string& save) { return CountKeys(save, "globaldata", "war"); };
     // The scenario's ended war and the one Germany began on France, England in it.
     EXPECT_EQ(wars(host.save), 2u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
@@ -497,10 +497,7 @@ TEST_F(TwoMachineGameTest, RefusedExpeditionaryForcesReachTheClient) {
     const STwoMachineRun client = Play(false, 0, host.batches);
     ASSERT_FALSE(client.save.empty());
     const auto refusals = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.key == "dont_want_exp_forces" && line.text.find("yes") != std::string_view::npos) ++count;
-        return count;
+        return CountKeysHolding(save, "dont_want_exp_forces", "yes");
     };
     EXPECT_EQ(refusals(host.save), 1u);
     EXPECT_EQ(refusals(client.save), 1u);
@@ -525,10 +522,7 @@ TEST_F(TwoMachineGameTest, TradeBlocksAndImportWeightsReachTheClient) {
     const STwoMachineRun client = Play(false, 0, host.batches);
     ASSERT_FALSE(client.save.empty());
     const auto weighted = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.key == "FocusImportValue" && line.text.find("177") != std::string_view::npos) ++count;
-        return count;
+        return CountKeysHolding(save, "FocusImportValue", "177");
     };
     EXPECT_EQ(weighted(host.save), 1u);
     EXPECT_EQ(weighted(client.save), 1u);
@@ -1192,10 +1186,7 @@ TEST_F(TwoMachineGameTest, ASpyMissionOrderReachesBothMachinesAlike) {
     const STwoMachineRun client = Play(false, 0, host.batches);
     ASSERT_FALSE(client.save.empty());
     const auto missions = [](const std::string& save) {
-        size_t count = 0;
-        for (const SSaveLine& line : SaveLines(save, {}))
-            if (line.key == "spy_mission" && line.text.find("= 3") != std::string_view::npos) ++count;
-        return count;
+        return CountKeysHolding(save, "spy_mission", "= 3");
     };
     EXPECT_EQ(missions(host.save), 1u);
     EXPECT_EQ(missions(client.save), 1u);
