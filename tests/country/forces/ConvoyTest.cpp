@@ -1,5 +1,6 @@
 // Convoys: their needs and priority, losses and detection, the saved block, the convoy events
-// and the country's convoy handlers, and the hourly route check's markers.
+// and the country's convoy handlers, and the hourly route check: its markers, and the trade
+// convoys it re-routes on the host through events a client runs alike.
 #include "CountryTestSupport.h"
 
 #include "AIListener.h"
@@ -10,6 +11,8 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
 #include "military/ConvoyRoutes.h"
@@ -461,6 +464,225 @@ TEST_F(ConvoyDeliveryListTest, TheDaysTransportDeliversAndAsksPathsForConvoysWit
     EXPECT_FLOAT_EQ(working.m_delivered[3], 40.0f);
     EXPECT_FLOAT_EQ(lost.m_delivered[3], 0.0f);
     EXPECT_EQ(CountQueued(_CVQEVT_CONVOY_REQ_PATH_), 1) << "only the convoy without a path asks";
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kRcExporter = 11;  // capital port 1 on sea 20, island port 2 on sea 21
+constexpr int kRcImporter = 12;  // capital port 3 and port 4, both on sea 22, one land area
+constexpr int kRcRaider = 13;    // holds the land that closes the strait to its enemies
+constexpr int kRcStrait = 290;
+constexpr int kRcStraitHolder = 294;
+
+// One game world of the trade convoy route check, on one machine that plays host or client.
+// Seas 20-21-22; the strait 290 links 21 and 22.
+class CTradeRouteWorld {
+public:
+    CTradeRouteWorld() {
+        m_world.Rules();
+        SetIDGenerator(CVQID(), 0);
+        CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+        g_gameClock->SetDate(CGameDate(0, 0, 1, 1940));
+        m_world.MakeProvinces(kRcStraitHolder + 1);
+        CProvinceFixture& map = m_world.Map();
+        for (int sea : {20, 21, 22, kRcStrait}) map.SetRow(sea, {kTerrainSea, 5, CPoint()});
+        for (auto [a, b] : {std::pair{3, 4}, {1, 20}, {2, 21}, {3, 22}, {4, 22}, {20, 21}, {20, 22}, {21, kRcStrait},
+                            {kRcStrait, 22}})
+            map.Link(a, b);
+        for (auto [port, sea] : {std::pair{1, 20}, {2, 21}, {3, 22}, {4, 22}}) map.SetPort(port, sea);
+        map[3].points = 5;  // the importer's main port
+        for (int id : {kRcExporter, kRcImporter, kRcRaider}) m_world.AddCountry(id);
+        for (auto [province, holder] : {std::pair{1, kRcExporter}, {2, kRcExporter}, {3, kRcImporter},
+                                        {4, kRcImporter}, {kRcStraitHolder, kRcRaider}})
+            Hand(province, holder);
+        for (auto [country, capital] : {std::pair{kRcExporter, 1}, {kRcImporter, 3}, {kRcRaider, kRcStraitHolder}})
+            GetCountry(country)->capital = GetCountry(country)->capitalFallback = capital;
+        BuildAreas();
+        m_treaty = std::make_unique<CVQTreaty>(CVQTreaty::kTrade, CVQID(kIdTypeFirstDynamic, 7300));
+        m_treaty->m_country1 = kRcImporter;
+        m_treaty->m_country2 = kRcExporter;
+    }
+    ~CTradeRouteWorld() {
+        for (CVQUnit* fleet : m_fleets) fleet->SetLocation(0);
+        g_scheduler.RemoveAll();
+        g_network = nullptr;
+        g_peer = nullptr;
+        DestroyAllAreas();
+        CGameClock::Stop();
+    }
+
+    void Hand(int province, int country) {
+        m_world.Map().SetOwner(province, country);
+        m_world.Map().SetController(province, country);
+    }
+    void BuildAreas() {
+        m_world.BuildLandAreas();
+        BuildSeaAndLakeAreas();
+    }
+    static void SetWar(int a, int b) {
+        GetCountry(a)->GetRelation(b).war = 1;
+        GetCountry(b)->GetRelation(a).war = 1;
+    }
+    // An idle fleet of the raider lying in the port.
+    void Moor(int port) {
+        CVQUnit* fleet = GetCountry(kRcRaider)->AdoptUnit(MakeUnit(kUnitNaval, kRcRaider));
+        fleet->AddDivision(21, "cruiser");
+        fleet->SetLocation(port);
+        m_fleets.push_back(fleet);
+    }
+    void RemovePort(int province) { m_world.Map().SetPort(province, 0); }
+
+    // The exporter's convoy that carries the agreement along the path.
+    CConvoy& AddTradeConvoy(const std::vector<int>& path) {
+        auto* convoy = new CConvoy(kRcExporter);
+        convoy->AssignNewID();
+        convoy->SetPath(path);
+        convoy->m_trade = true;
+        convoy->m_treatyId = m_treaty->GetID();
+        GetCountry(kRcExporter)->convoys.AddTail(convoy);
+        return *convoy;
+    }
+
+    void PlayHost() { Play(1); }
+    void PlayClient() { Play(0); }
+
+    // What this machine sent, as the other machines rebuild it from the packets; the copies go.
+    static std::vector<std::unique_ptr<CVQEvent>> TakeSent() {
+        std::vector<std::unique_ptr<CVQEvent>> sent;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (std::unique_ptr<CVQEvent> event = node->value->CreateEvent(false)) {
+                event->SetSenderPlayer(0);
+                sent.push_back(std::move(event));
+            }
+        g_scheduler.RemoveAll();
+        return sent;
+    }
+
+    const CVQTreaty& Treaty() const { return *m_treaty; }
+
+private:
+    void Play(uint8_t host) {
+        m_peer.m_networkGame = 1;
+        m_peer.m_host = host;
+        m_peer.m_playerCount = 2;
+        g_network = &m_network;
+        g_peer = &m_peer;
+    }
+
+    CCountryWorld m_world;
+    CNetwork m_network;
+    CPeer2Peer m_peer;
+    std::unique_ptr<CVQTreaty> m_treaty;
+    std::vector<CVQUnit*> m_fleets;
+};
+
+// The host re-routes a trade convoy through port events every machine runs, then asks for a
+// path; a client that runs its own hour and then what the host sent holds the same ports. When no
+// port serves, the host sends the cancellation of the agreement and no port event.
+TEST(TradeRouteCheckTest, TheHostsNewPortsReachTheClientAsEvents) {
+    using Ports = std::vector<std::pair<int, int>>;  // event type, port
+    struct Case {
+        const char* name;
+        std::vector<int> path;
+        void (*change)(CTradeRouteWorld&);
+        Ports sent;
+        int start, end;  // on both machines afterwards
+        bool pathRequest;
+        int cancelledWith;  // the addressee of the cancellation; 0 none
+    };
+    const Case kCases[] = {
+        {"a safe import port is chosen again", {1, 20, 22, 3}, [](CTradeRouteWorld&) {},
+         {{_CVQEVT_CONVOY_SET_END_, 3}}, 1, 3, true, 0},
+        {"an enemy fleet lies in the import port: the other port of its area", {1, 20, 22, 3},
+         [](CTradeRouteWorld& w) {
+             w.SetWar(kRcRaider, kRcImporter);
+             w.Moor(3);
+         },
+         {{_CVQEVT_CONVOY_SET_END_, 4}}, 1, 4, true, 0},
+        {"the import port taken by the importer's enemy: both ports anew", {2, 21, 22, 4},
+         [](CTradeRouteWorld& w) {
+             w.SetWar(kRcRaider, kRcImporter);
+             w.Hand(4, kRcRaider);
+             w.BuildAreas();
+         },
+         {{_CVQEVT_CONVOY_SET_START_, 1}, {_CVQEVT_CONVOY_SET_END_, 3}}, 1, 3, true, 0},
+        {"the strait closed on the path: another own start port", {2, 21, kRcStrait, 22, 4},
+         [](CTradeRouteWorld& w) {
+             w.Hand(4, kRcExporter);  // ceded: the end is the exporter's own safe port
+             w.BuildAreas();
+             w.SetWar(kRcRaider, kRcExporter);
+         },
+         {{_CVQEVT_CONVOY_SET_START_, 1}}, 1, 4, true, 0},
+        {"every port of the import area watched: the importer is told", {1, 20, 22, 3},
+         [](CTradeRouteWorld& w) {
+             w.SetWar(kRcRaider, kRcImporter);
+             w.Moor(3);
+             w.Moor(4);
+         },
+         {}, 1, 3, false, kRcImporter},
+        {"the strait closed and no own port left: the start's holder is told", {2, 21, kRcStrait, 22, 4},
+         [](CTradeRouteWorld& w) {
+             w.Hand(4, kRcExporter);
+             w.RemovePort(1);
+             w.BuildAreas();
+             w.SetWar(kRcRaider, kRcExporter);
+         },
+         {}, 2, 4, false, kRcExporter},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CTradeRouteWorld world;
+        CConvoy& convoy = world.AddTradeConvoy(c.path);
+        c.change(world);
+
+        world.PlayHost();
+        CheckConvoyRoutes();
+        EXPECT_EQ(convoy.m_start, c.start);
+        EXPECT_EQ(convoy.m_end, c.end);
+        int pathRequests = 0;
+        std::vector<CVQID> cancelled;
+        g_scheduler.ForEach([&](const CVQEvent* event) {
+            if (event->GetType() == _CVQEVT_CONVOY_REQ_PATH_) {
+                ++pathRequests;
+                EXPECT_EQ(FieldID(*event, Rec::kIdentityObject), convoy.GetID());
+                EXPECT_EQ(FieldI32(*event, Rec::kIdentityValue), 1);
+                EXPECT_TRUE(event->IsRunLocally() && !event->IsSend()) << "the host answers its own request";
+            } else if (event->GetType() == _CVQEVT_DIPLOMATIC_EVENT_) {
+                cancelled.push_back(event->GetAddressee());
+                EXPECT_TRUE(event->IsSend() && event->IsRunLocally()) << "every machine cancels";
+                EXPECT_EQ(FieldI32(*event, 26), 22) << "cancel trade agreement";
+                EXPECT_EQ(FieldI32(*event, 30), 2);
+                EXPECT_EQ(FieldI32(*event, 34), kRcExporter);
+                EXPECT_EQ(FieldI32(*event, 38), c.cancelledWith);
+                EXPECT_EQ(FieldID(*event, 46), world.Treaty().GetID());
+            }
+        });
+        EXPECT_EQ(pathRequests, c.pathRequest ? 1 : 0);
+        EXPECT_EQ(cancelled, c.cancelledWith ? std::vector<CVQID>{CVQID(kIdTypeCountry, c.cancelledWith)}
+                                             : std::vector<CVQID>{});
+        std::vector<std::unique_ptr<CVQEvent>> sent = CTradeRouteWorld::TakeSent();
+        Ports ports;
+        for (const auto& event : sent) {
+            EXPECT_EQ(event->GetAddressee(), convoy.GetID()) << event->GetType();
+            ports.emplace_back(event->GetType(), FieldI32(*event, Rec::kIdentityValue));
+        }
+        EXPECT_EQ(ports, c.sent);
+
+        // The client's convoy as it was before the hour: its own check moves no port and sends
+        // nothing; what the host sent brings it to the host's ports.
+        convoy.m_start = c.path.front();
+        convoy.m_end = c.path.back();
+        world.PlayClient();
+        CheckConvoyRoutes();
+        EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+        EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);
+        EXPECT_EQ(convoy.m_start, c.path.front());
+        for (const auto& event : sent) event->Process();
+        EXPECT_EQ(convoy.m_start, c.start);
+        EXPECT_EQ(convoy.m_end, c.end);
+    }
 }
 
 }  // namespace
