@@ -143,46 +143,54 @@ void CScheduler::RemoveAll() {
 
 void CScheduler::Run(std::unique_ptr<CVQEvent> event) {
     if (event->IsSend() && event->IsRunLocally())
-        ProcessWithItsWork(std::move(event));
+        ProcessWithItsWork(*event);
     else
         event->Process();
 }
 
-void CScheduler::ProcessWithItsWork(std::unique_ptr<CVQEvent> event) {
+int CScheduler::ProcessWithItsWork(CVQEvent& event) {
     // Another machine runs its copy of this event and then, before the next copy, the work the
     // event queues there; copies of the events sent meanwhile follow in the order they ran here.
     // So here too what was queued before waits, and what this event queues runs first: its own
-    // work, then each event it sent with that one's work.
-    std::vector<std::unique_ptr<CVQEvent>> waiting;
-    size_t waitingFront = 0;
+    // work, then each event it sent with that one's work. The events set aside stay in reach of
+    // ForEach, which readdresses and cancels queued events.
+    SSetAside frame;
     if (!IsImmediateEmpty()) {
-        waiting.swap(m_immediate);
-        std::swap(waitingFront, m_immediateFront);
+        frame.waiting.swap(m_immediate);
+        std::swap(frame.front, m_immediateFront);
     }
+    m_setAside.push_back(&frame);
     struct SRestore {
         CScheduler& scheduler;
-        std::vector<std::unique_ptr<CVQEvent>>& waiting;
-        size_t front;
+        SSetAside& frame;
         ~SRestore() {
-            if (waiting.empty()) return;
-            // Normally nothing is left; after a throw the rest goes behind what waited.
+            scheduler.m_setAside.pop_back();
+            // Normally only what waited is left. After a throw, the work not yet run goes first,
+            // then the sent events not yet run, then what waited.
+            std::vector<std::unique_ptr<CVQEvent>> left;
             for (size_t i = scheduler.m_immediateFront; i < scheduler.m_immediate.size(); ++i)
-                waiting.push_back(std::move(scheduler.m_immediate[i]));
-            scheduler.m_immediate.swap(waiting);
-            scheduler.m_immediateFront = front;
+                left.push_back(std::move(scheduler.m_immediate[i]));
+            for (size_t i = frame.sentNext; i < frame.sent.size(); ++i)
+                if (frame.sent[i]) left.push_back(std::move(frame.sent[i]));
+            for (size_t i = frame.front; i < frame.waiting.size(); ++i) left.push_back(std::move(frame.waiting[i]));
+            if (left.empty()) return;
+            scheduler.m_immediate.swap(left);
+            scheduler.m_immediateFront = 0;
         }
-    } restore{*this, waiting, waitingFront};
-    event->Process();
-    event.reset();
-    std::vector<std::unique_ptr<CVQEvent>> sent;
+    } restore{*this, frame};
+    const int answer = event.Process();
     while (!IsImmediateEmpty()) {
         std::unique_ptr<CVQEvent> next = Pop();
         if (next->IsSend() && next->IsRunLocally())
-            sent.push_back(std::move(next));
+            frame.sent.push_back(std::move(next));
         else
             next->Process();
     }
-    for (std::unique_ptr<CVQEvent>& next : sent) ProcessWithItsWork(std::move(next));
+    for (; frame.sentNext < frame.sent.size(); ++frame.sentNext) {
+        const std::unique_ptr<CVQEvent> next = std::move(frame.sent[frame.sentNext]);
+        ProcessWithItsWork(*next);
+    }
+    return answer;
 }
 
 void CScheduler::RunAllDue() {

@@ -95,11 +95,16 @@ public:
     }
     bool IsIdle() const { return IsEmpty() && IsImmediateEmpty() && m_afterDated.empty() && m_received.empty(); }
     bool IsImmediateEmpty() const { return m_immediateFront == m_immediate.size(); }
-    // Every queued event: the immediate queue front to back, the heap in preorder, then the
-    // received events.
+    // Every queued event: the immediate queue front to back, the events set aside while a sent
+    // event's work runs, the heap in preorder, then the received events.
     template <class F>
     void ForEach(F&& function) const {
         for (size_t i = m_immediateFront; i < m_immediate.size(); ++i) function(m_immediate[i].get());
+        for (const SSetAside* frame : m_setAside) {
+            for (size_t i = frame->sentNext; i < frame->sent.size(); ++i)
+                if (frame->sent[i]) function(frame->sent[i].get());
+            for (size_t i = frame->front; i < frame->waiting.size(); ++i) function(frame->waiting[i].get());
+        }
         m_dated.ForEachDo(function);
         for (const auto& event : m_afterDated) function(event.get());
         for (const auto& event : m_received) function(event.get());
@@ -109,6 +114,11 @@ public:
     // Orders the heap anew after its events were changed in place (readdressed, payload
     // rewritten): keys are taken when an event enters, so they are taken again.
     void Rekey();
+
+    // Processes an event that is sent to other machines and run here, then the work it queued
+    // (events queued before wait behind it): its own events first, then each event it sent with
+    // that one's work. Answers the event's answer.
+    int ProcessWithItsWork(CVQEvent& event);
 
     // Pops, processes and deletes events until none is due.
     void RunAllDue();
@@ -133,10 +143,16 @@ public:
 private:
     // Processes a popped event; one sent to other machines goes through ProcessWithItsWork.
     void Run(std::unique_ptr<CVQEvent> event);
-    // Processes an event that is sent to other machines and run here, then the work it queued
-    // (events queued before wait behind it): its own events first, then each event it sent with
-    // that one's work.
-    void ProcessWithItsWork(std::unique_ptr<CVQEvent> event);
+
+    // While a sent event's work runs: the immediate events queued before it, and the events it
+    // sent that run after its own work.
+    struct SSetAside {
+        std::vector<std::unique_ptr<CVQEvent>> waiting;
+        size_t front = 0;
+        std::vector<std::unique_ptr<CVQEvent>> sent;
+        size_t sentNext = 0;
+    };
+    std::vector<const SSetAside*> m_setAside;  // innermost last; owns nothing
     size_t GetImmediateCount() const { return m_immediate.size() - m_immediateFront; }
 
     CDynamicHeap<CVQEvent> m_dated;  // owns its events

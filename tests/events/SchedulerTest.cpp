@@ -257,6 +257,43 @@ TEST_F(SchedulerTest, ASentEventsOwnWorkRunsBeforeWhatWasQueuedEarlier) {
     g_scheduler.RemoveAll();
 }
 
+// While the sent event 100's own work (102) runs, the events it sent (103) and those queued before
+// it (105) are still queued events: ForEach reaches them, and a throw leaves them queued.
+TEST_F(SchedulerTest, EventsSetAsideForASentEventsWorkStayQueued) {
+    class CLookingCountry : public CSendingCountry {
+    public:
+        using CSendingCountry::CSendingCountry;
+        int HandleEvent(CVQEvent* event) override {
+            CSendingCountry::HandleEvent(event);
+            if (event->GetType() != 102) return 0;
+            g_scheduler.ForEach([this](const CVQEvent* queued) { seen.push_back(queued->GetType()); });
+            if (fail) throw std::runtime_error("fails");
+            return 0;
+        }
+        std::vector<int> seen;
+        bool fail = false;
+    };
+    for (const bool fail : {false, true}) {
+        SCOPED_TRACE(fail ? "the work throws" : "the work runs");
+        CLookingCountry country(1);
+        country.fail = fail;
+        g_countries[1] = &country;
+        g_scheduler.RemoveAll();
+        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(100, CVQID(3, 1)));
+        g_scheduler.Push(std::make_unique<CVQGenericEvent>(105, CVQID(3, 1)), true);
+        if (fail)
+            EXPECT_THROW(g_scheduler.RunAllDue(), std::runtime_error);
+        else
+            g_scheduler.RunAllDue();
+        EXPECT_EQ(country.seen, (std::vector<int>{103, 105}));
+        std::vector<int> left;
+        g_scheduler.ForEach([&left](const CVQEvent* queued) { left.push_back(queued->GetType()); });
+        EXPECT_EQ(left, fail ? (std::vector<int>{103, 105}) : (std::vector<int>{}));
+        g_scheduler.RemoveAll();
+        g_countries[1] = nullptr;
+    }
+}
+
 TEST_F(SchedulerTest, CountsLeaveOutOutgoingAndInputLists) {
     g_scheduler.Push(Named(1, HoursFromNow(3)), false);
     g_scheduler.Push(Named(2, CGameDate()), false);

@@ -89,7 +89,12 @@ public:
           m_sender(sender) {
         SetSenderPlayer(m_event->GetSenderPlayer());
     }
-    int Process() override { return Take() ? m_event->Process() : kEventNotHandled; }
+    int Process() override {
+        if (!Take()) return kEventNotHandled;
+        // An order the host sends on to every machine runs with its work as the host's own do.
+        if (m_event->IsSend() && m_event->IsRunLocally()) return g_scheduler.ProcessWithItsWork(*m_event);
+        return m_event->Process();
+    }
     bool Take() {
         FollowQueuedBlock();
         return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_slot, m_sender);
