@@ -126,7 +126,7 @@ struct SWorld {
     }
     ~SWorld() {
         g_scheduler.RemoveAll();
-        for (int id = 0; id < GetProvinceCount(); ++id) g_provinces[id].convoys.RemoveAll();
+        for (int id = 0; id < GetProvinceCount(); ++id) g_provinces[id].convoys.clear();
         DestroyAllAreas();
         for (int c = 1; c <= kCountries; ++c) g_countries[c] = nullptr;
         countries.clear();

@@ -155,7 +155,8 @@ void CConvoy::RemoveFromMarkers() {
     for (int id = 0; id < GetProvinceCount(); ++id) {
         CProvince* province = GetProvince(id);
         if (!province) continue;
-        if (province->convoys.Contains(this)) province->convoys.Remove(this);
+        auto& marks = province->convoys;
+        if (auto it = std::find(marks.begin(), marks.end(), this); it != marks.end()) marks.erase(it);
         if (CVQOwnerArea* area = province->GetArea())
             for (auto& list : area->convoys)
                 if (list.Contains(this)) list.Remove(this);

@@ -53,7 +53,7 @@ SMarkedProvinces s_marked;
 
 void ClearProvinceMarkers(CProvince& province) {
     province.convoyCountries.clear();
-    province.convoys.RemoveAll();
+    province.convoys.clear();
 }
 
 void ClearMarkers() {
@@ -77,9 +77,10 @@ void MarkConvoy(CConvoy& convoy) {
     for (int id : convoy.m_path) {
         CProvince* province = GetProvince(id);
         if (!province) continue;
+        // Each province once: the clear that follows reaches every marked one.
+        if (province->convoys.empty()) s_marked.ids.push_back(id);
         province->convoyCountries.push_back(convoy.m_owner);
-        province->convoys.AddTail(&convoy);
-        s_marked.ids.push_back(id);
+        province->convoys.push_back(&convoy);
     }
 }
 
@@ -93,8 +94,13 @@ void RequestPath(const CConvoy& convoy) {
     g_scheduler.Push(std::move(request), false);
 }
 
+// Set when a port was moved: its event ran at once, so the countries' convoy lists may have
+// changed since they were read.
+bool s_portsMoved = false;
+
 // The host moves a convoy's ports: every machine hears the new port before the path is asked.
 void MovePort(const CConvoy& convoy, uint16_t type, int province) {
+    s_portsMoved = true;
     auto event = std::make_unique<CVQRecordEvent>(type, convoy.GetID());
     event->SetID(Rec::kIdentityObject, convoy.GetID()).SetI32(Rec::kIdentityValue, province);
     CVQEvent::ProcessBroadcastNow(std::move(event));
@@ -171,17 +177,30 @@ void ForEachConvoy(F&& visit) {
     }
 }
 
+// The convoys the last walk of the countries' lists met, in its order; kept between hours so
+// filling it allocates nothing.
+std::vector<CConvoy*> s_convoys;
+
 }  // namespace
 
 void CheckConvoyRoutes() {
     ++s_checks;
     ClearMarkers();
+    s_convoys.clear();
+    s_portsMoved = false;
     // Each peer would cancel the same agreement again: the host decides alone.
-    if (IsAuthoritative())
+    const bool host = IsAuthoritative();
+    if (host)
         ForEachConvoy([](CConvoy& convoy) {
+            s_convoys.push_back(&convoy);
             if (convoy.m_trade) CheckTradeConvoy(convoy);
         });
-    ForEachConvoy([](CConvoy& convoy) { MarkConvoy(convoy); });
+    // Unless a moved port ran its event, the lists are still as the host's walk met them.
+    if (!host || s_portsMoved) {
+        s_convoys.clear();
+        ForEachConvoy([](CConvoy& convoy) { s_convoys.push_back(&convoy); });
+    }
+    for (CConvoy* convoy : s_convoys) MarkConvoy(*convoy);
 }
 
 int GetConvoyRouteCheckCount() {

@@ -424,8 +424,8 @@ float ScoreNavalStrike(const CProvince& province, const CVQCountry& owner, int o
 
 float ScoreConvoyRaid(const CProvince& province, const CVQCountry& owner, int ownerId) {
     float score = 0.0f;
-    for (auto* node = province.convoys.GetHeadNode(); node; node = node->next)
-        if (node->value && IsAtWar(ownerId, node->value->m_owner)) score += static_cast<float>(VQRand() % 10 + 20);
+    for (const CConvoy* convoy : province.convoys)
+        if (convoy && IsAtWar(ownerId, convoy->m_owner)) score += static_cast<float>(VQRand() % 10 + 20);
     if (!owner.IsAI() && province.IsSeaInArea()) score += static_cast<float>(VQRand() % 5 + 1);
     return score;
 }
@@ -610,8 +610,8 @@ float ScoreSeaProvince(const CVQUnit& fleet, const CProvince& province, int type
     const CVQCountry* owner = GetCountry(fleet.m_owner);
     float score = 0.0f;
     auto eachConvoyCountry = [&](auto add) {
-        for (auto* node = province.convoys.GetHeadNode(); node; node = node->next)
-            if (node->value) add(node->value->m_owner);
+        for (const CConvoy* convoy : province.convoys)
+            if (convoy) add(convoy->m_owner);
     };
     switch (type) {
         case 23:

@@ -331,7 +331,9 @@ public:
     float airMissionLoad[kAirMissionTypes] = {};
     uint8_t hasCrossing = 0;
     uint8_t prioritized = 0;
-    CList<CConvoy*> convoys;  // not owned
+    // The convoys whose paths pass here, in the order the hourly check marks them; not owned.
+    // A vector keeps its room when cleared, so the hourly rebuild allocates nothing.
+    std::vector<CConvoy*> convoys;
     // A battle of the local player's units is fought here (the map marks it).
     bool m_battleShown = false;
     // The owners of the convoys whose paths pass here, once per convoy; rebuilt hourly.

@@ -168,8 +168,7 @@ float CVQCountry::ScoreConvoyBombingTarget(const CUnitStrength& own, CUnitStreng
     if (p.terrain != kTerrainSea && p.terrain != kTerrainInlandWater) return 0.0f;
     int counted = 0;
     float transports = 0.0f, escorts = 0.0f;
-    for (auto* node = p.convoys.GetHeadNode(); node; node = node->next) {
-        const CConvoy* convoy = node->removed ? nullptr : node->value;
+    for (const CConvoy* convoy : p.convoys) {
         if (!convoy || convoy->m_owner == GetIndex() || convoy->m_path.size() < 2) continue;
         const CVQCountry* country = GetCountry(convoy->m_owner);
         if (!country || !country->IsAtWarWith(GetIndex())) continue;

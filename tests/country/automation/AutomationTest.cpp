@@ -35,7 +35,7 @@ protected:
         g_leaders.clear();
         DeleteSessionServers();
         g_scheduler.RemoveAll();
-        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.RemoveAll();
+        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.clear();
         g_settings = nullptr;
         g_network = nullptr;
         g_peer = nullptr;
@@ -126,7 +126,7 @@ TEST_F(AutomationTest, StepsRunByPlayerAndSwitch) {
         EXPECT_EQ(CountQueued(_CVQEVT_REPLACE_LEADER_), c.assigned ? 1 : 0) << c.what;
         g_scheduler.RemoveAll();
         g_leaders.clear();
-        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.RemoveAll();
+        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.clear();
     }
 }
 

@@ -114,12 +114,12 @@ TEST_F(AirTargetsTest, ConvoyBombingIgnoresShortPaths) {
     shortPath.m_path = {2};
     longPath.m_path = {2, 3};
     longPath.m_transports = 4;
-    m_world.Province(2).convoys.AddTail(&shortPath);
+    m_world.Province(2).convoys.push_back(&shortPath);
     EXPECT_EQ(Attacker().ScoreConvoyBombingTarget(m_own, m_target, m_world.Province(2)), 0.0f);
-    m_world.Province(2).convoys.AddTail(&longPath);
+    m_world.Province(2).convoys.push_back(&longPath);
     // (max(0, 0) x 50 + max(0, 4) x 100 - 0 + 5) x 3
     EXPECT_FLOAT_EQ(Attacker().ScoreConvoyBombingTarget(m_own, m_target, m_world.Province(2)), 1215.0f);
-    m_world.Province(2).convoys.RemoveAll();
+    m_world.Province(2).convoys.clear();
 }
 
 TEST_F(AirTargetsTest, TheAirBaseListIsRebuiltAtMostOnceAnHour) {

@@ -42,7 +42,7 @@ protected:
     }
     void TearDown() override {
         g_scheduler.RemoveAll();
-        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.RemoveAll();
+        for (int id = 0; id < 10; ++id) m_world.Province(id).convoys.clear();
         if (g_gameClock) CGameClock::Stop();
     }
 
@@ -236,11 +236,11 @@ TEST_F(ConvoyTest, RouteCheckMarksEveryConvoyOnItsPath) {
     m_world.Province(7).convoyCountries = {kConvoyEnemy};  // a stale mark
     CheckConvoyRoutes();
     EXPECT_EQ(m_world.Province(5).convoyCountries, (std::vector<int>{kConvoyHome, kConvoyHome}));
-    EXPECT_EQ(m_world.Province(5).convoys.GetCount(), 2);
-    EXPECT_EQ(m_world.Province(6).convoys.GetCount(), 1);
+    EXPECT_EQ(m_world.Province(5).convoys.size(), 2u);
+    EXPECT_EQ(m_world.Province(6).convoys.size(), 1u);
     EXPECT_TRUE(m_world.Province(7).convoyCountries.empty());
     CheckConvoyRoutes();
-    EXPECT_EQ(m_world.Province(5).convoys.GetCount(), 2) << "rebuilt, not added to";
+    EXPECT_EQ(m_world.Province(5).convoys.size(), 2u) << "rebuilt, not added to";
 }
 
 // The check clears only what it marked before: a convoy that sailed another way, or whose port
@@ -264,10 +264,10 @@ TEST_F(ConvoyTest, RouteCheckClearsTheMarksOfAnEarlierPathAndItsPortAreas) {
     gone.reset();
     CheckConvoyRoutes();
     for (int id : {5, 6}) {
-        EXPECT_TRUE(m_world.Province(id).convoys.IsEmpty()) << id;
+        EXPECT_TRUE(m_world.Province(id).convoys.empty()) << id;
         EXPECT_TRUE(m_world.Province(id).convoyCountries.empty()) << id;
     }
-    EXPECT_EQ(m_world.Province(7).convoys.GetCount(), 2);
+    EXPECT_EQ(m_world.Province(7).convoys.size(), 2u);
     EXPECT_EQ(m_world.Province(7).convoyCountries, (std::vector<int>{kConvoyHome, kConvoyHome}));
     EXPECT_TRUE(first->convoys[0].IsEmpty());
     EXPECT_TRUE(second->convoys[1].IsEmpty());
