@@ -175,13 +175,17 @@ float CDivision::GetDailySupplyNeed() const {
 }
 
 float CDivision::ConsumeHourlySupplies(bool apply) {
+    return ConsumeHourlySupplies(apply, m_unit ? m_unit->GetSupplyEfficiency() : 0.0f);
+}
+
+float CDivision::ConsumeHourlySupplies(bool apply, float unitEfficiency) {
     CVQCountry* owner = GetOwner();
     if (OwnerId(owner) == 443 || (m_unit && m_unit->m_owner == 443)) return 0.2f;
     if (!m_unit) return 0.0f;
     const CVQUnit& unit = *m_unit;
     const CProvince* province = UpkeepProvince(unit);
     const int kind = GetClassKind();
-    float e = (0.5f + 0.5f * unit.GetSupplyEfficiency()) * (1.0f + (m_morale - 30.0f) / 100.0f) *
+    float e = (0.5f + 0.5f * unitEfficiency) * (1.0f + (m_morale - 30.0f) / 100.0f) *
               (owner ? owner->organisationFactor : 1.0f);
 
     // One hour of consumption, and the stocks that would be left.
@@ -309,7 +313,42 @@ float TakeFromCarrier(CVQUnit& fleet, float amount, float CDivision::*stock, flo
 
 }  // namespace
 
-void CDivision::Resupply() {
+SUnitResupply UnitResupplyFigures(const CVQUnit& unit) {
+    SUnitResupply shared;
+    const CVQCountry* owner = GetCountry(unit.m_owner);
+    shared.dailyRatio = DailySupplyRatio(owner);
+    if (!owner) return shared;
+    const CProvince* here = UpkeepProvince(unit);
+    const int ownerId = OwnerId(owner);
+    const bool human = ownerId >= 0 && ownerId < kCountryCount && g_humanPlayerFlags[ownerId] != 0;
+    shared.source = here ? here->GetSupplyDistance(owner) : -1;
+    if (shared.source <= 0 && unit.IsFleet() && !human && !IsAtWarWithAnyone(*owner)) shared.source = unit.m_base;
+    // Only a source with an owner supplies, and only land divisions read the reach and province.
+    const CProvince* source = shared.source > 0 ? CVQUnit::GetProvince(shared.source) : nullptr;
+    const bool anyLand = std::any_of(unit.m_divisions.begin(), unit.m_divisions.end(),
+                                     [](const auto& d) { return d->GetClassKind() == kUnitLand; });
+    if (source && source->GetOwner() && anyLand) {
+        shared.landParts = true;
+        shared.inHQRange = unit.IsInHQRange();
+        shared.hqBonus = owner->hq_supply_eff;
+        shared.provincePercent = ProvinceSupplyPercent(owner, unit.GetProvince());
+    }
+    return shared;
+}
+
+float SUnitResupply::EfficiencyOf(const CDivision& division) const {
+    float r = dailyRatio;
+    if (GetCurrentDate().GetTotalHours() < division.m_offensiveUntil.GetTotalHours()) r += 0.5f;
+    if (landParts && division.GetClassKind() == kUnitLand) {
+        if (inHQRange) r += hqBonus;
+        r *= std::max(0.1f, provincePercent / 100.0f);
+    }
+    return r;
+}
+
+void CDivision::Resupply() { Resupply(m_unit ? UnitResupplyFigures(*m_unit) : SUnitResupply()); }
+
+void CDivision::Resupply(const SUnitResupply& shared) {
     const int kind = GetClassKind();
     m_fuelUsed += 0.01f;
     float f = std::max(0.0f, std::min(m_maxOilStock - m_oil, m_fuelUsed));
@@ -331,12 +370,10 @@ void CDivision::Resupply() {
     const bool human = ownerId >= 0 && ownerId < kCountryCount && g_humanPlayerFlags[ownerId] != 0;
     if (unit.IsFleet() && human && (BaseLevel(here, kBuildingTypeNavalBase) <= 0.0f || unit.IsStepDue())) t = h = 0.0f;
 
-    int source = here ? here->GetSupplyDistance(owner) : -1;
-    if (source <= 0 && unit.IsFleet() && !human && !IsAtWarWithAnyone(*owner)) source = unit.m_base;
-    CProvince* sourceProvince = source > 0 ? CVQUnit::GetProvince(source) : nullptr;
+    CProvince* sourceProvince = shared.source > 0 ? CVQUnit::GetProvince(shared.source) : nullptr;
 
     if (sourceProvince && sourceProvince->GetOwner()) {
-        float D = std::max(0.01f, GetSupplyEfficiency(true));
+        float D = std::max(0.01f, shared.EfficiencyOf(*this));
         float oilWanted = kind == kUnitLand ? 2.0f * h : h;
         if (unit.IsFleet()) {
             if (owner->supplies < 300.0f * t) D *= 0.5f;

@@ -13,7 +13,26 @@ inline float ProvinceSupplyPercent(const CVQCountry* owner, const CProvince* pro
 // The owner's transport capacity over the capacity in use today, at most 1.
 inline float DailySupplyRatio(const CVQCountry* owner) { return owner ? owner->GetTransportCapacityRatio(0) : 1.0f; }
 
+class CDivision;
 class CVQUnit;
+
+// What the resupply of a unit's divisions reads of the unit, its province and its owner. It is
+// the same for every division: resupplying one draws on stocks and needs, none of which these
+// figures read, so the unit works them out once an hour.
+struct SUnitResupply {
+    int source = -1;  // the supply source province; none when not above 0
+    float dailyRatio = 1.0f;
+    // For the land divisions' efficiency: whether the unit reached for them, then its parts.
+    bool landParts = false;
+    bool inHQRange = false;
+    float hqBonus = 0.0f;
+    float provincePercent = 100.0f;
+
+    // The division's supply efficiency with the HQ, as CDivision::GetSupplyEfficiency(true).
+    float EfficiencyOf(const CDivision& division) const;
+};
+
+SUnitResupply UnitResupplyFigures(const CVQUnit& unit);
 
 // While held, a unit's headquarters reach is looked up once: its hourly upkeep and pooling ask
 // it for every division, and neither moves a unit or changes a headquarters.

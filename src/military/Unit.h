@@ -34,6 +34,7 @@ class CVQEvent;
 class CVQLeader;
 class CVQUnit;
 class CVQUnitList;
+struct SUnitResupply;
 class CVQAirUnit;
 class CVQLandUnit;
 class CVQNavalUnit;
@@ -141,8 +142,13 @@ public:
     float GetSupplyFillFactor() const;
     // The hourly organisation change; with apply the hour's supplies and oil are drawn.
     float ConsumeHourlySupplies(bool apply);
+    // The same with the unit's supply efficiency given: the hour's upkeep works it out once for
+    // all divisions, since drawing one division's stocks changes nothing it reads.
+    float ConsumeHourlySupplies(bool apply, float unitEfficiency);
     // Refills the stocks for the hour's use from the supply source (host side, after the upkeep).
     void Resupply();
+    // The same with the figures the unit's divisions share, worked out once by the unit.
+    void Resupply(const SUnitResupply& shared);
     // Stock over capacity; 1 when the capacity is not above 0.001.
     float GetSupplyFillRatio() const;
     float GetOilFillRatio() const;
@@ -699,8 +705,12 @@ public:
     int ClassifyArmy() const;
     bool IsMostlyMobile() const;
     int GetOffensiveDaysLeft() const;
-    // An HQ division under a commander of rank 0 or 1.
-    bool HasCommandingHQ() const { return HasHQDivision() && GetCommander().m_rank <= 1 && GetCommander().m_rank >= 0; }
+    // An HQ division under a commander of rank 0 or 1. The rank first: most commanders are junior,
+    // and the division walk costs more in the headquarters search over whole provinces.
+    bool HasCommandingHQ() const {
+        const int rank = GetCommander().m_rank;
+        return rank <= 1 && rank >= 0 && HasHQDivision();
+    }
     bool CanBombardWithArtillery() const;
     // A senior HQ of the owner commands here: in the unit itself, its province or a neighbour.
     bool IsInHQRange() const;

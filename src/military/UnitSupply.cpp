@@ -67,14 +67,15 @@ SSupplyParts SupplyParts(const CVQUnit& unit) {
     SSupplyParts parts;
     if (unit.m_divisions.empty()) return parts;
     const int32_t now = GetCurrentDate().GetTotalHours();
+    const CVQCountry* owner = GetCountry(unit.m_owner);
+    // A division in the unit belongs to the unit's owner: its ratio is looked up once.
+    const float ownersRatio = DailySupplyRatio(owner);
     for (const auto& division : unit.m_divisions) {
-        const CVQCountry* country = division->GetOwner();
-        float ratio = DailySupplyRatio(country);
+        float ratio = division->m_unit == &unit ? ownersRatio : DailySupplyRatio(division->GetOwner());
         if (now < division->m_offensiveUntil.GetTotalHours()) ratio += 0.5f;
         parts.average += ratio;
     }
     parts.average /= static_cast<float>(unit.m_divisions.size());
-    const CVQCountry* owner = GetCountry(unit.m_owner);
     if (owner && unit.IsInHQRange()) parts.hq = owner->hq_supply_eff;
     if (unit.IsArmy()) parts.province = std::max(0.1f, ProvinceSupplyPercent(owner, unit.GetProvince()) / 100.0f);
     return parts;

@@ -107,8 +107,9 @@ constexpr int kTraitOfCombatEvent[7] = {27, 25, 30, 24, 28, 26, 29};
 
 void CVQUnit::ApplyHourlyUpkeep() {
     const CHeldHQRange hqRange(*this);
+    const float efficiency = GetSupplyEfficiency();
     for (auto& division : m_divisions) {
-        const float r = division->ConsumeHourlySupplies(true);
+        const float r = division->ConsumeHourlySupplies(true, efficiency);
         const float o = division->m_organisation + r;
         const float m = division->GetEffectiveMaxOrganisation();
         if (division->GetKind() != kUnitAir)
@@ -121,7 +122,8 @@ void CVQUnit::ApplyHourlyUpkeep() {
 void CVQUnit::PoolStocks() {
     if (CProvince* here = GetProvince(); here && here->landAreaMainProvince == 0) here->RecomputeLandArea();
     const CHeldHQRange hqRange(*this);
-    for (auto& division : m_divisions) division->Resupply();
+    const SUnitResupply shared = UnitResupplyFigures(*this);
+    for (auto& division : m_divisions) division->Resupply(shared);
     const float suppliesBefore = GetTotalSupplies();
     const float oilBefore = GetTotalOil();
     const float supplyRatio = GetSupplyStockRatio();

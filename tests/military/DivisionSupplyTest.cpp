@@ -3,6 +3,7 @@
 #include "UnitTestSupport.h"
 
 #include "combat/Combat.h"
+#include "military/SupplyFigures.h"
 #include "rules/ModifierItem.h"
 #include "rules/Modifiers.h"
 #include "world/Building.h"
@@ -264,6 +265,67 @@ TEST_F(DivisionSupplyTest, FleetsAskTheirSourceUnlessAHumanFleetIsAtSea) {
         EXPECT_EQ(ship.m_fuelUsed, 0.0f) << c.name;
     }
     g_humanPlayerFlags[kFirst] = 0;
+}
+
+// The unit works out once what its divisions' resupply reads; each division's efficiency from those
+// figures must be the one it works out alone, and resupplying a division must leave them as they were.
+// A computer fleet at peace draws on its base; it holds a land division too, so the HQ reach and the
+// province's part count.
+TEST_F(DivisionSupplyTest, TheFiguresAUnitSharesForResupplyMatchEachDivisionsOwn) {
+    g_global->miscEconomy[49] = 1.0f;
+    g_global->miscEconomy[63] = 1.0f;
+    Province(5).SetTerrain(kTerrainSea);
+    Province(3).SetOwner(&Country(kFirst));
+    Province(3).supplyStock = 7.0f;
+    Country(kFirst).hq_supply_eff = 0.25f;
+    struct Case {
+        const char* name;
+        int reach;      // the owner's supply reach into the fleet's province
+        int tcUsed;     // against a capacity of 100
+        bool offensive;
+        int hqRank;     // the commander's rank; 0 or 1 puts the HQ division in command
+        float stockpile;
+    };
+    const Case kCases[] = {
+        {"full reach, no offensive, HQ in command", 10000, 0, false, 1, 1000.0f},
+        {"half reach, short transport, offensive", 5000, 400, true, 1, 1000.0f},
+        {"little reach, junior HQ", 300, 150, false, 3, 1000.0f},
+        {"no reach, offensive, junior HQ, poor owner", 0, 100, true, 4, 0.5f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_units.clear();  // the last case's HQ would reach this fleet
+        Country(kFirst).supplyReach[5] = c.reach;
+        Country(kFirst).tcUsed = c.tcUsed;
+        Country(kFirst).supplies = c.stockpile;
+        CVQUnit& fleet = AddUnit(kUnitNaval, kFirst, 5);
+        fleet.m_base = 3;
+        fleet.GetDefaultLeader().m_rank = c.hqRank;
+        for (int type : {0, 10, 21}) {
+            CDivision& division = AddDivision(fleet, type);
+            division.m_maxSupplyStock = 100.0f;
+            division.m_supplies = 50.0f;
+            division.m_supplyUsed = 2.0f;
+            if (c.offensive && type != 10) {
+                division.m_offensiveUntil = GetCurrentDate();
+                division.m_offensiveUntil.AddHours(24);
+            }
+        }
+        const SUnitResupply shared = UnitResupplyFigures(fleet);
+        ASSERT_EQ(shared.source, 3);
+        ASSERT_TRUE(shared.landParts) << "the land divisions read the reach and the province";
+        EXPECT_EQ(shared.inHQRange, c.hqRank <= 1);
+        for (const auto& division : fleet.m_divisions) {
+            EXPECT_EQ(shared.EfficiencyOf(*division), division->GetSupplyEfficiency(true)) << division->m_type;
+            division->Resupply(shared);
+            const SUnitResupply again = UnitResupplyFigures(fleet);
+            EXPECT_EQ(again.source, shared.source) << division->m_type;
+            EXPECT_EQ(again.dailyRatio, shared.dailyRatio) << division->m_type;
+            EXPECT_EQ(again.inHQRange, shared.inHQRange) << division->m_type;
+            EXPECT_EQ(again.hqBonus, shared.hqBonus) << division->m_type;
+            EXPECT_EQ(again.provincePercent, shared.provincePercent) << division->m_type;
+        }
+    }
 }
 
 TEST_F(DivisionSupplyTest, AnArmyAboardTakesFromAFleetMoreThanHalfFull) {
