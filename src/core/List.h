@@ -83,6 +83,7 @@ public:
         }
         m_head = m_tail = nullptr;
         m_count = 0;
+        m_hasMarked = false;
     }
     virtual void Clear() { RemoveAll(); }
     virtual bool Remove(T value) { return RemoveAt(Find(value)); }
@@ -90,6 +91,7 @@ public:
         if (!node) return false;
         if (m_locked) {
             node->removed = true;
+            m_hasMarked = true;
             return true;
         }
         if (node->previous)
@@ -168,8 +170,11 @@ public:
     bool IsLocked() const { return m_locked; }
     // Walkers set the flag themselves; a walker that finds it set must not walk.
     void Lock() { m_locked = true; }
+    // Most walks remove nothing: only a marked node makes the purge walk the list.
     void Unlock() {
         m_locked = false;
+        if (!m_hasMarked) return;
+        m_hasMarked = false;
         for (Node* node = m_head; node;) {
             Node* next = node->next;
             if (node->removed) RemoveAt(node);
@@ -197,6 +202,7 @@ public:
         }
         m_head = m_tail = nullptr;
         m_count = 0;
+        m_hasMarked = false;
         m_locked = wasLocked;
     }
 
@@ -222,6 +228,8 @@ private:
     Node* m_tail = nullptr;
     int m_count = 0;
     bool m_locked = false;
+    // A node was marked removed since the last purge.
+    bool m_hasMarked = false;
 };
 
 template <>

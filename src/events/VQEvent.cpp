@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr size_t kTypeOffset = 0;
 constexpr size_t kDateOffset = 2;
 constexpr size_t kTotalHoursOffset = kDateOffset + 8;
 constexpr size_t kTotalDaysOffset = kDateOffset + 12;
@@ -37,8 +36,6 @@ int CVQEvent::DeliverToDynamic(CVQDynamicObject* target) { return target ? targe
 int CVQEvent::DeliverToOwner(CVQStaticObject* target) { return target ? target->HandleEvent(this) : 0; }
 
 int CVQEvent::DeliverToObject(CIdentity* target) { return target ? target->HandleEvent(this) : 0; }
-
-uint16_t CVQEvent::GetType() const { return EventBytes::ReadU16(GetData(), kTypeOffset); }
 
 CVQID CVQEvent::GetAddressee() const {
     SEventHeader header;

@@ -9,6 +9,7 @@
 
 #include "core/GameDate.h"
 #include "core/VQID.h"
+#include "events/EventBytes.h"
 #include "events/EventRecords.h"
 
 #include <cstddef>
@@ -42,7 +43,9 @@ public:
 
     std::span<uint8_t> GetData() { return {m_block.data() + m_offset, m_size}; }
     std::span<const uint8_t> GetData() const { return {m_block.data() + m_offset, m_size}; }
-    uint16_t GetType() const;
+    // The header's first field; a block too short for it reads as 0. Inline: every receiver on an
+    // event's way reads it.
+    uint16_t GetType() const { return EventBytes::ReadU16(GetData(), 0); }
     CVQID GetAddressee() const;
     // Readdressing a queued event to the null identity cancels it.
     void SetAddressee(const CVQID& addressee);

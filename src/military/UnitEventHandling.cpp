@@ -168,7 +168,8 @@ int CVQUnit::RunCommonTail(CVQEvent& event) {
     m_counterFrame = GetCounterSizeFrame();
     if (IsInCombat()) m_lastBattle = GetCurrentDate();
     const int result = ApplyMoveFilter(event);
-    if (result == kEventNotHandled && IsAuthoritative() && IsAir() && m_location != 0 && m_location == m_base &&
+    // The unit's own kind first: the authority is a call, and most units are no air groups.
+    if (result == kEventNotHandled && IsAir() && IsAuthoritative() && m_location != 0 && m_location == m_base &&
         !IsInCombat() && !IsInBombardment() && !m_retreating && !m_deleted) {
         const CProvince* base = GetProvince(m_location);
         const CVQCountry* commander = GetControllingCountry();

@@ -100,6 +100,50 @@ TEST(ListTest, NestedWalkIsRefused) {
     EXPECT_EQ(inner, 0);
 }
 
+// Unlock purges only after a removal: each walk of one list must drop what it removed and
+// leave the list as it was when it removed nothing, whatever the walks before it did.
+TEST(ListTest, SuccessiveLockedWalksPurgeOnlyTheirRemovals) {
+    struct Walk {
+        std::vector<int> removed;
+        std::vector<int> after;
+    };
+    const Walk walks[] = {
+        {{}, {1, 2, 3, 4}},
+        {{2}, {1, 3, 4}},
+        {{}, {1, 3, 4}},
+        {{1, 4}, {3}},
+        {{}, {3}},
+        {{3}, {}},
+    };
+    CList<int> list;
+    for (int v : {1, 2, 3, 4}) list.AddTail(v);
+    int index = 0;
+    for (const Walk& walk : walks) {
+        SCOPED_TRACE(index++);
+        const int before = list.GetCount();
+        ASSERT_TRUE(LockedWalk(list, [&](CList<int>::Iterator it) {
+            if (it.GetNode() != list.GetHeadNode()) return;
+            for (int v : walk.removed) EXPECT_TRUE(list.Remove(v));
+            EXPECT_EQ(list.GetCount(), before);
+        }));
+        EXPECT_EQ(Values(list), walk.after);
+        EXPECT_EQ(list.GetCount(), static_cast<int>(walk.after.size()));
+        for (auto* node = list.GetHeadNode(); node; node = node->next) EXPECT_FALSE(node->removed);
+    }
+
+    // A removal marked before RemoveAll is gone with it; one marked after must still be purged.
+    list.AddTail(5);
+    list.AddTail(6);
+    list.Lock();
+    list.Remove(5);
+    list.RemoveAll();
+    list.AddTail(7);
+    list.AddTail(8);
+    list.Remove(7);
+    list.Unlock();
+    EXPECT_EQ(Values(list), std::vector<int>{8});
+}
+
 TEST(ListTest, RemoveAllWhileLockedEmptiesAtOnceAndStaysLocked) {
     CList<int> list;
     list.AddTail(1);
