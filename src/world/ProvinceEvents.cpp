@@ -178,16 +178,17 @@ void CProvince::CheckIsolation() {
     const bool hasUnits = !unitList->IsEmpty();
     // The built size of the roads counts, not what damage left of them. Read only where it
     // decides: most provinces have no crossing.
-    if (hasCrossing && (hasUnits || GetBuilding(kBuildingTypeInfrastructure).size >= 0.01f)) return;
+    if (hasCrossing && (hasUnits || buildings[kBuildingTypeInfrastructure]->size >= 0.01f)) return;
     const int held = controller->GetIndex();
     bool friendly = false;
     CVQCountry* hostile = nullptr;
     for (int i = 0; i < neighbourCount; ++i) {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller) continue;
-        if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).size <= 0.01f) continue;
-        // One friendly neighbour keeps the province: the rest need not be looked at.
-        if (neighbour->controller->MayEnterTerritoryOf(held)) {
+        if (!hasUnits && neighbour->buildings[kBuildingTypeInfrastructure]->size <= 0.01f) continue;
+        // One friendly neighbour keeps the province: the rest need not be looked at. A neighbour
+        // of the same controller is the common case, answered without the relations.
+        if (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held)) {
             friendly = true;
             break;
         }
