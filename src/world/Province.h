@@ -323,13 +323,22 @@ public:
     // nothing for water, a province nobody holds, or a captor that holds it already.
     void ResolveCapture(CVQCountry* captor);
 
+    // What the hourly walk over every province reads comes first and together: the walk touches
+    // each of the large province objects, and every scattered field costs it a cache miss.
+    CVQCountry* owner = nullptr;
+    CVQCountry* controller = nullptr;
+    std::unique_ptr<CVQUnitList> unitList;
+    std::unique_ptr<SNeighbour[]> neighbours;
+    int neighbourCount = 0;        // leading records
+    int neighbourRecordCount = 0;  // all records
+    uint8_t hasCrossing = 0;
+    float airMissionLoad[kAirMissionTypes] = {};
+    CBuilding* buildings[kProvinceBuildingSlots] = {};  // real buildings owned; never null
     CList<CProvinceDevelopment*> developments;  // not owned
     CVQConstructionList constructions;          // owned
     int addedNeighbourCount = 0;
     int mapColour = 31;
     int colourSlot = 0;
-    float airMissionLoad[kAirMissionTypes] = {};
-    uint8_t hasCrossing = 0;
     uint8_t prioritized = 0;
     // The convoys whose paths pass here, in the order the hourly check marks them; not owned.
     // A vector keeps its room when cleared, so the hourly rebuild allocates nothing.
@@ -347,9 +356,7 @@ public:
     int points = 0;
     std::unique_ptr<CVQCombatList> combatList;
     int provinceId = 0;
-    std::unique_ptr<CVQUnitList> unitList;
     uint8_t hasNavalBase = 0;
-    CBuilding* buildings[kProvinceBuildingSlots] = {};  // real buildings owned; never null
     float manpower = 0.0f;
     float maxManpower = 0.0f;
     float baseManpower = 0.0f;
@@ -384,9 +391,6 @@ public:
     int continent = 0;
     int areaIndex = kAreaNone;
     int region = 0;
-    int neighbourCount = 0;        // leading records
-    int neighbourRecordCount = 0;  // all records
-    std::unique_ptr<SNeighbour[]> neighbours;
     int borderValue = 0;
     int weather = kWeatherClear;
     uint8_t drawEnabled = 0;
@@ -394,8 +398,6 @@ public:
     int boundingBox[4] = {};  // min x, min y, max x, max y
     CGameDate nationalismDate;
     CGameDate controlDate;
-    CVQCountry* owner = nullptr;
-    CVQCountry* controller = nullptr;
     int portSeaZone = 0;
     CPoint portPosition;
     CPoint portFleetPosition;

@@ -26,7 +26,9 @@
 #include "world/Port.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
@@ -163,23 +165,30 @@ void CProvince::OnTimerHour() {
     }
     if (CBuilding* base = buildings[kBuildingTypeAirBase]; IsRealBuilding(*base) && base->IsAirBase())
         static_cast<CAirBase*>(base)->UpdateEfficiency();
-    for (float& load : airMissionLoad) load *= 0.8f;
+    // Most provinces carry no air-mission load, and 0 x 0.8 is 0: theirs need not be written.
+    // The loads' bits taken together are 0 only when every load is +0 (a plain loop the compiler
+    // makes into a few vector steps).
+    uint32_t loadBits = 0;
+    for (float load : airMissionLoad) loadBits |= std::bit_cast<uint32_t>(load);
+    if (loadBits != 0)
+        for (float& load : airMissionLoad) load *= 0.8f;
 }
 
 void CProvince::CheckIsolation() {
     const bool hasUnits = !unitList->IsEmpty();
-    // The built size of the roads counts, not what damage left of them.
-    const float infrastructure = GetBuilding(kBuildingTypeInfrastructure).size;
-    if (hasCrossing && (infrastructure >= 0.01f || hasUnits)) return;
+    // The built size of the roads counts, not what damage left of them. Read only where it
+    // decides: most provinces have no crossing.
+    if (hasCrossing && (hasUnits || buildings[kBuildingTypeInfrastructure]->size >= 0.01f)) return;
     const int held = controller->GetIndex();
     bool friendly = false;
     CVQCountry* hostile = nullptr;
     for (int i = 0; i < neighbourCount; ++i) {
         const CProvince* neighbour = GetProvince(neighbours[i].id);
         if (!neighbour || !neighbour->controller) continue;
-        if (!hasUnits && neighbour->GetBuilding(kBuildingTypeInfrastructure).size <= 0.01f) continue;
-        // One friendly neighbour keeps the province: the rest need not be looked at.
-        if (neighbour->controller->MayEnterTerritoryOf(held)) {
+        if (!hasUnits && neighbour->buildings[kBuildingTypeInfrastructure]->size <= 0.01f) continue;
+        // One friendly neighbour keeps the province: the rest need not be looked at. A neighbour
+        // of the same controller is the common case, answered without the relations.
+        if (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held)) {
             friendly = true;
             break;
         }

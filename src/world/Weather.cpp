@@ -479,15 +479,17 @@ void StepWeather(int seed) {
     VQSrand(static_cast<uint32_t>(seed));
     const int month = g_gameClock ? g_gameClock->GetDate().GetMonth() : 0;
     const int count = GetProvinceCount();
-    int enterable = 0;
-    for (int i = 0; i < count; ++i) enterable += g_provinces[i].unenterable ? 0 : 1;
     std::vector<uint8_t> inPattern(static_cast<size_t>(count), 0);
     for (const auto& pattern : g_weatherPatterns)
         for (int id : pattern->provinces)
             if (id >= 0 && id < count) inPattern[static_cast<size_t>(id)] = 1;
 
-    for (int i = 0; i < count; ++i)
+    // One walk over the provinces: the seasons leave the enterable marks as they are.
+    int enterable = 0;
+    for (int i = 0; i < count; ++i) {
+        enterable += g_provinces[i].unenterable ? 0 : 1;
         StepSeason(g_provinces[i], month, Mod(int64_t{i} + seed, 60), inPattern[static_cast<size_t>(i)] != 0);
+    }
 
     bool drew = false;
     int lastRandom = seed;

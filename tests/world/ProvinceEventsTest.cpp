@@ -147,17 +147,24 @@ TEST_F(ProvinceEventsTest, AnIsolatedProvinceFallsToItsHostileNeighbour) {
         bool friendlyNeighbour;
         float enemyInfrastructure;
         bool enemyRoadsDamaged;  // built but bombed down to nothing
+        bool crossing;           // the province has a river or sea crossing
+        float ownInfrastructure;
         int controller;
     };
     const Case cases[] = {
-        {"isolated", false, 0.5f, false, kEnemyCountry},
-        {"a friendly neighbour keeps it", true, 0.5f, false, kOwnerCountry},
-        {"a hostile neighbour without roads does not count", false, 0.0f, false, kOwnerCountry},
-        {"a hostile neighbour's damaged roads still count", false, 0.5f, true, kEnemyCountry},
+        {"isolated", false, 0.5f, false, false, 0.0f, kEnemyCountry},
+        {"a friendly neighbour keeps it", true, 0.5f, false, false, 0.0f, kOwnerCountry},
+        {"a hostile neighbour without roads does not count", false, 0.0f, false, false, 0.0f, kOwnerCountry},
+        {"a hostile neighbour's damaged roads still count", false, 0.5f, true, false, 0.0f, kEnemyCountry},
+        {"roads of its own count only with a crossing", false, 0.5f, false, false, 0.5f, kEnemyCountry},
+        {"a crossing with roads of its own keeps it", false, 0.5f, false, true, 0.5f, kOwnerCountry},
+        {"a crossing without roads or units does not", false, 0.5f, false, true, 0.0f, kEnemyCountry},
     };
     for (const Case& c : cases) {
         CProvinceFixture map(5);
         FacingTheEnemy(map);
+        map[1].hasCrossing = c.crossing ? 1 : 0;
+        if (c.ownInfrastructure > 0.0f) map[1].AddBuilding(kBuildingTypeInfrastructure, c.ownInfrastructure);
         map[2].AddBuilding(kBuildingTypeInfrastructure, c.enemyInfrastructure);
         if (c.enemyRoadsDamaged) map[2].buildings[kBuildingTypeInfrastructure]->currentSize = 0.0f;
         if (c.friendlyNeighbour) {

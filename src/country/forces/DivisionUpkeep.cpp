@@ -181,7 +181,7 @@ void CVQCountry::RepairBuildings() {
         const CProvince* p = ::GetProvince(id);
         if (!p || BlocksRepairNeed(*p) || HasRetreatingUnit(*p)) continue;
         for (int type = 1; type < kProvinceBuildingSlots; ++type) {
-            const CBuilding& b = p->GetBuilding(type);
+            const CBuilding& b = *p->buildings[type];
             if (!IsDamaged(b)) continue;
             float c = categoryFactor * g_buildingCost[type] * MiscEconomy(36) * RepairAmount(b, type);
             if (type == kBuildingTypeIndustry && p->GetOwner() != this) c *= 0.25f;
