@@ -174,6 +174,14 @@ protected:
 
     CVQTutorial& Tutorial() { return *m_tutorial; }
     void Add(std::unique_ptr<SPart> part) { Tutorial().GetScript().push_back(std::move(part)); }
+    // A part that shows its message box at (300, 200) and waits for it to close.
+    void AddMessagePart() {
+        auto message = MakePart(kTutShowMessage, -1);
+        message->nameKey = "TUT_X_NAME";
+        message->descKey = "TUT_X_DESC";
+        message->first = CPoint{300, 200};
+        Add(std::move(message));
+    }
     int Tick() {
         CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
         return Tutorial().PreviewInput(&tick);
@@ -212,11 +220,7 @@ TEST_F(TutorialTest, ImmediatePartsChainInOneTickUpToAHundred) {
 
 TEST_F(TutorialTest, AShowMessageStopsTheChainUntilItsBoxCloses) {
     for (int i = 0; i < 10; ++i) Add(MakePart(kTutAlwaysSuccess));
-    auto message = MakePart(kTutShowMessage, -1);
-    message->nameKey = "TUT_X_NAME";
-    message->descKey = "TUT_X_DESC";
-    message->first = CPoint{300, 200};
-    Add(std::move(message));
+    AddMessagePart();
     Add(MakePart(kTutAlwaysSuccess));
     Tick();
     EXPECT_EQ(Tutorial().GetStartedParts(), 11);
@@ -245,11 +249,7 @@ TEST_F(TutorialTest, AShowMessageStopsTheChainUntilItsBoxCloses) {
 // reuse freed memory at once; here the test reuses it itself): the tutorial must not take the
 // new window for the box, so the part completes and the new window stays where it was put.
 TEST_F(TutorialTest, AWindowMadeWhereTheClosedBoxLayIsNotTakenForIt) {
-    auto message = MakePart(kTutShowMessage, -1);
-    message->nameKey = "TUT_X_NAME";
-    message->descKey = "TUT_X_DESC";
-    message->first = CPoint{300, 200};
-    Add(std::move(message));
+    AddMessagePart();
     Add(MakePart(kTutAlwaysSuccess));
     Tick();
     CWindow* box = Tutorial().GetMessageBox();
