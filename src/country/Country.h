@@ -1420,6 +1420,10 @@ extern CVQObjectList* g_countryObjects;
 // Non-zero for the countries played by humans: 1 at this machine, 2 at another.
 extern int g_humanPlayerFlags[kCountryCount];
 inline bool IsHumanCountry(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] != 0; }
+// Played by a human, on this machine (flag 1) or another (flag 2); the same answer on every machine.
+inline bool IsPlayedByHuman(int id) {
+    return id >= 0 && id < kCountryCount && (g_humanPlayerFlags[id] == 1 || g_humanPlayerFlags[id] == 2);
+}
 inline bool IsLocalPlayerCountry(int id) { return id >= 0 && id < kCountryCount && g_humanPlayerFlags[id] == 1; }
 // The debug switch under which the AI accepts every proposal.
 extern bool g_aiAlwaysAccepts;

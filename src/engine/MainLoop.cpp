@@ -401,13 +401,8 @@ void GameFrame() {
     g_scheduler.ProcessInputEvents();
     RunDueEventsWithinBudget();
     NetworkBootUpStep();
-    // The fog went stale: recompute it and have the map redrawn, as the player's own handling of
-    // a stale fog does; the map keeps its drawn blocks until asked, so fog that changed would
-    // otherwise show only once something else redraws the map.
-    if (g_player && g_player->m_visibilityStale) {
-        g_player->UpdateVisibility();
-        g_mapDirty = true;
-    }
+    // Fog that changed would otherwise show only once something else redraws the map.
+    if (g_player) g_player->RefreshStaleVisibility();
     DrawGame();
     EndFinishedGame();
     if (g_game && g_game->HasStarted()) DeleteLoadImage();

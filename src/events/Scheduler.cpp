@@ -141,11 +141,10 @@ void CScheduler::RemoveAll() {
     m_outgoing.RemoveAll();
 }
 
-void CScheduler::Run(std::unique_ptr<CVQEvent> event) {
-    if (event->IsSend() && event->IsRunLocally())
-        ProcessWithItsWork(*event);
-    else
-        event->Process();
+void CScheduler::Run(std::unique_ptr<CVQEvent> event) { ProcessEvent(*event); }
+
+int CScheduler::ProcessEvent(CVQEvent& event) {
+    return event.IsSend() && event.IsRunLocally() ? ProcessWithItsWork(event) : event.Process();
 }
 
 int CScheduler::ProcessWithItsWork(CVQEvent& event) {

@@ -119,6 +119,8 @@ public:
     // (events queued before wait behind it): its own events first, then each event it sent with
     // that one's work. Answers the event's answer.
     int ProcessWithItsWork(CVQEvent& event);
+    // Processes an event: one sent to other machines and run here through ProcessWithItsWork.
+    int ProcessEvent(CVQEvent& event);
 
     // Pops, processes and deletes events until none is due.
     void RunAllDue();

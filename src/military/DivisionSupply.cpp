@@ -320,7 +320,7 @@ SUnitResupply UnitResupplyFigures(const CVQUnit& unit) {
     if (!owner) return shared;
     const CProvince* here = UpkeepProvince(unit);
     const int ownerId = OwnerId(owner);
-    const bool human = ownerId >= 0 && ownerId < kCountryCount && g_humanPlayerFlags[ownerId] != 0;
+    const bool human = IsHumanCountry(ownerId);
     shared.source = here ? here->GetSupplyDistance(owner) : -1;
     if (shared.source <= 0 && unit.IsFleet() && !human && !IsAtWarWithAnyone(*owner)) shared.source = unit.m_base;
     // Only a source with an owner supplies, and only land divisions read the reach and province.

@@ -121,6 +121,9 @@ public:
     bool IsOverInterface(int x, int y) const;
     // Recomputes the fog of war; the game frame calls it while the visibility is stale.
     void UpdateVisibility();
+    // When the fog went stale: recomputes it and has the map redrawn, since the map keeps its drawn
+    // blocks until asked.
+    void RefreshStaleVisibility();
     // Shows the winner, loser or end page for the end of the game and turns the front end on.
     void ShowGameEndScreen();
 

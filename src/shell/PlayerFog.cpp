@@ -5,6 +5,7 @@
 
 #include "military/Unit.h"
 #include "world/Building.h"
+#include "world/GameMap.h"
 #include "world/MapModes.h"
 #include "world/Province.h"
 
@@ -60,6 +61,12 @@ void RevealAroundUnit(const CVQUnit& unit) {
 }
 
 }  // namespace
+
+void CVQPlayer::RefreshStaleVisibility() {
+    if (!m_visibilityStale) return;
+    UpdateVisibility();
+    g_mapDirty = true;
+}
 
 void CVQPlayer::UpdateVisibility() {
     m_visibilityStale = 0;

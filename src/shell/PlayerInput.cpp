@@ -599,10 +599,7 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     if (g_mapZoom == 3 || (g_mapZoom == 2 && g_backBuffer && g_backBuffer->GetWidth() > 1024))
         DisableButton(buttons, 6);
     // 10. The fog of war when it went stale.
-    if (m_visibilityStale) {
-        UpdateVisibility();
-        g_mapDirty = true;
-    }
+    RefreshStaleVisibility();
     // 11. The second pass by type.
     const CPoint at = EventPosition(event);
     switch (type) {

@@ -57,10 +57,6 @@ bool MayEnter(const CVQUnit* unit, const CProvince& p) { return unit && unit->Ma
 
 int DaysSince(const CGameDate& date) { return GetCurrentDate().GetTotalDays() - date.GetTotalDays(); }
 
-bool IsHuman(int country) {
-    return country >= 0 && country < kCountryCount && (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);
-}
-
 }  // namespace
 
 // ---- Heap
@@ -303,7 +299,7 @@ int ComputeStepTime(const CVQUnit* unit, CProvince& from, CProvince& to, const S
         if (!(efficiency > 0.0)) return kMaxStepHours;
         g /= efficiency;
     }
-    if (unit->HasDivisionOutOfFuel() && !unit->m_retreating && !(naval && !IsHuman(unit->m_owner))) g *= 3.0;
+    if (unit->HasDivisionOutOfFuel() && !unit->m_retreating && !(naval && !IsPlayedByHuman(unit->m_owner))) g *= 3.0;
     if (!(divisor > 0.0)) return kMaxStepHours;
     const double hours = std::trunc(g / divisor);
     if (!std::isfinite(hours) || hours >= kMaxStepHours) return kMaxStepHours;

@@ -39,11 +39,8 @@ bool AnyPassableNeighbour(const CProvince& province, Visitor visit) {
 // goes first. The list's order is game state every machine reads, so it may not depend on which
 // machine's player is local.
 bool WantsHead(const CVQUnit& unit) {
-    const auto played = [](int country) {
-        return country >= 0 && country < kCountryCount &&
-               (g_humanPlayerFlags[country] == 1 || g_humanPlayerFlags[country] == 2);
-    };
-    return played(unit.m_owner) || (unit.m_controller != CVQUnit::kNoController && played(unit.m_controller));
+    return IsPlayedByHuman(unit.m_owner) ||
+           (unit.m_controller != CVQUnit::kNoController && IsPlayedByHuman(unit.m_controller));
 }
 
 bool HasEnemyOf(const CVQUnitList& units, int country, bool landOnly) {

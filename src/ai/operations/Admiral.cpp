@@ -70,7 +70,6 @@ bool OwnsPort(const CVQCountry& country) {
     });
 }
 
-// The country's owned naval bases in the area or on the continent of its capital.
 // Whether the country owns a port with a naval base in its capital's area or on its continent;
 // the first one found answers.
 bool OwnsHomeNavalBase(const CVQCountry& country) {

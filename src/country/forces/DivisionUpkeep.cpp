@@ -237,12 +237,13 @@ void CVQCountry::CollectUpkeepDivisions(std::vector<CDivision*>& reinforce, std:
     };
     const int own = GetIndex();
     // Only while some unit is under this country's command can another country's list hold one.
-    const bool othersLend = !CVQUnit::CommandsNoUnit(own);
-    for (CVQCountry* other : g_countries) {
-        if (!other || other == this || !othersLend) continue;
-        for (auto* node = other->GetUnits().GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->IsArmy() && node->value->m_controller == own)
-                for (auto& division : node->value->m_divisions) consider(division.get());
+    if (!CVQUnit::CommandsNoUnit(own)) {
+        for (CVQCountry* other : g_countries) {
+            if (!other || other == this) continue;
+            for (auto* node = other->GetUnits().GetHeadNode(); node; node = node->next)
+                if (!node->removed && node->value && node->value->IsArmy() && node->value->m_controller == own)
+                    for (auto& division : node->value->m_divisions) consider(division.get());
+        }
     }
     for (auto* node = m_units.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value && node->value->GetControllingCountry() == this)

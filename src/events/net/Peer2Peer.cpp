@@ -92,8 +92,7 @@ public:
     int Process() override {
         if (!Take()) return kEventNotHandled;
         // An order the host sends on to every machine runs with its work as the host's own do.
-        if (m_event->IsSend() && m_event->IsRunLocally()) return g_scheduler.ProcessWithItsWork(*m_event);
-        return m_event->Process();
+        return g_scheduler.ProcessEvent(*m_event);
     }
     bool Take() {
         FollowQueuedBlock();
