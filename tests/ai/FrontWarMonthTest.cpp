@@ -148,12 +148,6 @@ struct SLaunchedAttacker {
     bool slowed = false;  // a battle on the way put its arrival back
 };
 
-bool Borders(const CProvince& province, int other) {
-    for (int i = 0; i < province.GetNeighbourCount(); ++i)
-        if (province.GetNeighbourId(i) == other) return true;
-    return false;
-}
-
 // ---- The agent tree
 
 struct SAgentCensus {
@@ -210,7 +204,7 @@ TEST_F(FrontWarMonthTest, AMonthOfWarLaunchesAttacksThatArriveTogetherAndKeepsTh
                                     unit->m_agent->IsFront() && unit->m_path.size() == 1 &&
                                     unit->GetNextPathProvince() == mission.second &&
                                     unit->m_stepStart.GetTotalHours() == GetCurrentDate().GetTotalHours() &&
-                                    Borders((*m_map)[unit->GetLocation()], mission.second);
+                                    (*m_map)[unit->GetLocation()].FindNeighbour(mission.second);
                 missions[id] = mission;
                 if (launch) {
                     SLaunchedAttacker entry;

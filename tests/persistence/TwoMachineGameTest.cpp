@@ -76,6 +76,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The keys kept per machine, and what this machine's player was told.
+const std::vector<std::string>& PerMachineKeysAndReport() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all = kPerMachineKeys;
+        all.push_back("eyr");
+        return all;
+    }();
+    return keys;
+}
+
 // How many lines of a save have the key in the block.
 size_t CountKeys(const std::string& save, std::string_view path, std::string_view key) {
     size_t count = 0;
@@ -241,8 +251,7 @@ TEST_F(TwoMachineGameTest, ABorderBattleIsFoughtAlikeOnBothMachines) {
         << "the march made a battle";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     // The report's history holds what this machine's player was told: the client's player only.
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
+    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 
@@ -369,8 +378,7 @@ TEST_F(TwoMachineGameTest, AnArmyStoppedAtABorderByAPeaceIsStoppedAlikeOnBothMac
         EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_UNITMOVECANCEL_), 0);
         const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
         EXPECT_EQ(client.state, host.state);
-        std::vector<std::string> perMachine = kPerMachineKeys;
-        perMachine.push_back("eyr");
+        const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
         EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     }
 }
@@ -471,8 +479,7 @@ TEST_F(TwoMachineGameTest, AFleetOrderedToSailAsAnEnemyTakesItsPortSailsAlikeOnB
     EXPECT_NE(host.state.find("port held by " + std::to_string(CountryIdFromTag("FRA"))), std::string::npos) << host.state;
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(client.state, host.state);
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
+    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 
@@ -645,8 +652,7 @@ TEST_F(TwoMachineGameTest, AClientsAnswersThroughItsPopUpsTakeEffectOnBothMachin
     EXPECT_EQ(client.state, expected);
     // The report's history holds what this machine's player was told: the client's player only.
     // It is the "eyr" block, empty or filled.
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
+    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     EXPECT_EQ(CountOfType(RefusedLines(), 144), 3u);
 }
@@ -689,8 +695,7 @@ TEST_F(TwoMachineGameTest, ForgedAcceptancesChangeNothingOnEitherMachine) {
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(host.state, offered.state);
     EXPECT_EQ(client.state, offered.state);
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
+    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
     // The host's game is the one it plays with no answer at all.
     EXPECT_EQ(FirstSaveDifference(host.save, offered.save, perMachine), "");
@@ -1124,8 +1129,7 @@ TEST_F(TwoMachineGameTest, AClientsWeekOfLegitimateRequestsIsRefusedNothing) {
     EXPECT_TRUE(EnglishCountsOf(host.state) == expected) << before.state << " became " << host.state;
     EXPECT_EQ(client.state, host.state);
     // The report's history holds what this machine's player was told: the client's player only.
-    std::vector<std::string> perMachine = kPerMachineKeys;
-    perMachine.push_back("eyr");
+    const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, perMachine), "");
 }
 

@@ -48,7 +48,6 @@ struct SWalkScreen {
     }
 };
 
-// `count` clicks at one point in one pass, as "pass:x,y" entries.
 // The block of the country with the tag in a saved game, up to the next country's; empty when
 // the game has no such country. Line ends as the game writes them (CR LF) or without the CR.
 inline std::string SavedCountryBlock(const std::string& file, const std::string& tag) {
@@ -72,6 +71,7 @@ inline std::string SavedBlockAround(const std::string& text, const std::string& 
     return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
 }
 
+// `count` clicks at one point in one pass, as "pass:x,y" entries.
 inline std::string WalkClicks(int pass, const char* point, int count) {
     std::string clicks;
     for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
