@@ -156,7 +156,8 @@ void CConvoy::RemoveFromMarkers() {
         CProvince* province = GetProvince(id);
         if (!province) continue;
         auto& marks = province->convoys;
-        if (auto it = std::find(marks.begin(), marks.end(), this); it != marks.end()) marks.erase(it);
+        // A path that passes a province twice marks it twice.
+        std::erase(marks, this);
         if (CVQOwnerArea* area = province->GetArea())
             for (auto& list : area->convoys)
                 if (list.Contains(this)) list.Remove(this);

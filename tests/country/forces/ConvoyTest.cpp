@@ -245,6 +245,14 @@ TEST_F(ConvoyTest, RouteCheckMarksEveryConvoyOnItsPath) {
 
 // The check clears only what it marked before: a convoy that sailed another way, or whose port
 // area was deleted in between, leaves no mark behind and no freed area is touched.
+TEST_F(ConvoyTest, AConvoyTakenOffTheMarkersLeavesNoneWhereItsPathPassedTwice) {
+    CConvoy& convoy = AddConvoy({1, 5, 6, 5, 2}, true);
+    CheckConvoyRoutes();
+    ASSERT_EQ(m_world.Province(5).convoys.size(), 2u);
+    convoy.RemoveFromMarkers();
+    for (int id : {5, 6}) EXPECT_TRUE(m_world.Province(id).convoys.empty()) << id;
+}
+
 TEST_F(ConvoyTest, RouteCheckClearsTheMarksOfAnEarlierPathAndItsPortAreas) {
     auto first = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
     auto second = std::make_unique<CVQOwnerArea>(kOwnerAreaLand);
