@@ -5,6 +5,7 @@
 #include "ai/AIKing.h"
 #include "ai/AIMinisters.h"
 #include "ai/AIPlan.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "core/GameDate.h"
 #include "country/CountryKinds.h"
 #include "events/EventCatalogue.h"
@@ -134,10 +135,11 @@ void CAIArmyRequest::FulfilWithUnits(CAIKing* king) {
     CVQAI* country = king->GetCountry();
     if (!country || !target || country->GetUnitList().IsEmpty()) return;
     std::vector<SCandidate> candidates;
+    std::vector<CVQUnit*> splits;  // what a garrison army keeps: it stays with the garrison
     const CVQOwnerArea* targetArea = target->GetArea();
     for (auto* node = country->GetUnitList().GetHeadNode(); node && candidates.size() < kMaxCandidates; node = node->next) {
         CVQUnit* unit = node->value;
-        if (node->removed || !unit) continue;
+        if (node->removed || !unit || std::find(splits.begin(), splits.end(), unit) != splits.end()) continue;
         if (!unit->m_agent) {
             unit->m_agent = king;  // not put into the king's army list
             continue;
@@ -150,10 +152,15 @@ void CAIArmyRequest::FulfilWithUnits(CAIKing* king) {
         if (!PlanYields(holder, requester) || requester->IsWatchingUnit(unit)) continue;
         const CVQOwnerArea* area = province->GetArea();
         if (area && area->BordersEnemy()) continue;
-        // A garrison keeps what its area still lacks.
+        // A garrison keeps what its area still lacks; an army holding more than the area's surplus
+        // offers only the surplus and leaves the rest behind in an army of its own.
         if (holder->IsGarrisonMinister() && province->GetControllerId() == country->GetIndex()) {
             const CVQLandArea* land = area ? const_cast<CVQOwnerArea*>(area)->AsLandArea() : nullptr;
             if (land && land->garrisonLack > 0 && land->garrisonNeed > 0) continue;
+            const int divisions = DivisionsOf(*unit);
+            if (land && divisions >= 2 && divisions > -land->garrisonLack)
+                if (CVQUnit* kept = static_cast<CAIGarrisonMinister*>(holder)->SplitOff(unit, -land->garrisonLack))
+                    splits.push_back(kept);
         }
         float score = DistanceSquared(province, target);
         if (area != targetArea) score += targetArea && targetArea->IsNeighbor(area) ? 250000.0f : 1000000.0f;

@@ -413,3 +413,55 @@ TEST_F(CKingDeployWorld, TheGarrisonSpreadsItsArmyOverTheRatedProvincesOfTheArea
 }
 
 }  // namespace
+
+namespace {
+
+// A plan that takes whatever army it is offered.
+class CArmyTaker : public CAIUnitHolder<CAIMilitaryPlan> {
+public:
+    explicit CArmyTaker(CAIKing* king) : CAIUnitHolder(king) {}
+    int GetPlanType() const override { return kPlanLandAttack; }
+};
+
+// An army request reaching a garrison army in its own area: skipped while the area lacks
+// garrisons and needs them; otherwise an army larger than the area's surplus offers only the
+// surplus (one division at least) and its last divisions stay with the garrison in a new army.
+TEST_F(CKingDeployWorld, AnArmyRequestTakesOnlyTheSurplusOfAGarrisonArmy) {
+    struct Case {
+        const char* name;
+        int divisions, lack, need;
+        int taken;  // divisions the request takes from the army, 0 when it is skipped
+    };
+    for (const Case c : {Case{"lacking and needed: skipped", 5, 2, 3, 0},
+                         Case{"a surplus of two", 5, -2, 3, 2},
+                         Case{"a surplus larger than the army", 3, -6, 3, 3},
+                         Case{"lacking but not needed: one division", 4, 1, 0, 1},
+                         Case{"a lone division is never split", 1, 0, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        SetWar(kFirst, kSecond, false);  // an area on an enemy border offers nothing
+        CVQUnit& army = AddArmy(kFirst, 2, c.divisions);
+        ASSERT_TRUE(m_garrison->ReceiveArmy(&army));
+        m_areas[0].garrisonLack = c.lack;
+        m_areas[0].garrisonNeed = c.need;
+        auto* taker = new CArmyTaker(m_king);
+        taker->SetOwner(m_king);
+        m_king->AddPeon(taker);
+        taker->Start();
+        taker->SetPriority(m_garrison->GetPriority() + 1.0f);
+        m_king->RequestArmy(taker, 2.0f, &(*m_map)[3], 0);
+        AdvanceHours(1);
+
+        const std::vector<CVQUnit*> armies = ArmiesIn(kFirst, 2);
+        int withGarrison = 0, withTaker = 0;
+        for (CVQUnit* unit : armies) {
+            if (unit->m_agent == m_garrison) withGarrison += DivisionsOf(*unit);
+            if (unit->m_agent == taker) withTaker += DivisionsOf(*unit);
+        }
+        EXPECT_EQ(withTaker, c.taken);
+        EXPECT_EQ(withGarrison, c.divisions - c.taken);
+        EXPECT_EQ(armies.size(), c.taken > 0 && c.taken < c.divisions ? 2u : 1u);
+        Renew();
+    }
+}
+
+}  // namespace

@@ -81,6 +81,9 @@ public:
     // A new empty army of the country in the province, held by this minister; its original owner
     // set when that is another country. Null when no army was made.
     CVQUnit* CreateArmy(int province, int originalOwner);
+    // Moves the army's last divisions into a new army in its province until it holds keep
+    // divisions (or one); the new army, or null.
+    CVQUnit* SplitOff(CVQUnit* army, int keep);
 
     // An area of the pass with its lack, the lack list runs from the highest lack down.
     struct SAreaLack {
@@ -98,9 +101,6 @@ private:
     int CapitalProvince() const;
     // Gives every idle held army anti-partisan duty in its own province.
     void OrderAntiPartisanDuty();
-    // Moves the army's last divisions into a new army in its province until it holds keep
-    // divisions (or one); the new army, or null.
-    CVQUnit* SplitOff(CVQUnit* army, int keep);
     // Each division of a mixed army that is not of its first division's type joins an army of
     // its own type in the province, or a new one there.
     void SplitMixedArmies(std::vector<CVQUnit*>& areaArmies);
