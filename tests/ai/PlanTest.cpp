@@ -5,6 +5,7 @@
 #include "ai/AIPlan.h"
 #include "ai/StrengthHistory.h"
 #include "ai/TickSampler.h"
+#include "ai/operations/Admiral.h"
 
 #include <unistd.h>
 
@@ -163,6 +164,25 @@ TEST(TickSamplerTest, CountsPerLineCountryAndLabelAndResets) {
     EXPECT_EQ(sampler.Dump(), "LineSample\t229\t2\t0\nCountrySample\tGermany\t2\t0\nCountrySample\tNo unit\t2\t0\n");
     sampler.Reset();
     EXPECT_EQ(sampler.Dump(), "");
+}
+
+TEST_F(PlanTest, EveryAdmiralTickIsCountedByTheAdmiralsSampler) {
+    AI(kFirst).SetName("First");
+    CAIAdmiral* admiral = StartKing(kFirst).GetAdmiral();
+    ASSERT_NE(admiral, nullptr);
+    ConsoleAStart();
+    admiral->NotifyTick(0);
+    admiral->NotifyTick(1);
+    const CAITickSampler& sampler = GetAdmiralSampler();
+    ASSERT_EQ(sampler.lines.count(229), 1u);
+    EXPECT_EQ(sampler.lines.at(229).count, 2);
+    EXPECT_EQ(sampler.lines.at(229).total, 0.0);
+    ASSERT_EQ(sampler.countries.count("First"), 1u);
+    EXPECT_EQ(sampler.countries.at("First").count, 2);
+    ASSERT_EQ(sampler.labels.count("No unit"), 1u);
+    EXPECT_EQ(sampler.labels.at("No unit").count, 2);
+    ConsoleAStart();
+    EXPECT_TRUE(GetAdmiralSampler().lines.empty()) << "the start command empties the tables";
 }
 
 TEST_F(PlanTest, InvasionLogLinesAreDatedAndFlushed) {
