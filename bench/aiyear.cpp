@@ -159,6 +159,9 @@ void BM_ArmyRequestPass(benchmark::State& state) {
     plan->SetOwner(&king);
     king.AddPeon(plan);
     plan->Start();
+    // Above every plan that holds an army (the garrison minister holds most), so each yields its
+    // armies to this request.
+    plan->SetPriority(1000.0f);
     CAIArmyRequest request(plan);
     request.target = GetProvince(world->Country(ai_year::kQuiet).capital);
     request.value = 10;

@@ -22,4 +22,7 @@ public:
 
     // Adds another record: sums, and the averages weighted by the kind counts.
     void Add(const CCombatValues& other);
+    // Adds one land division's air attack and hard and soft values: the same sums, bit for bit,
+    // as Add with a record holding only those, without building one.
+    void AddLand(float airAttack, float hard, float soft);
 };

@@ -152,6 +152,13 @@ CCombatValues CLandDivision::GetCombatValues() const {
     return record;
 }
 
+// The values of GetCombatValues above, added without the record.
+void CLandDivision::AddCombatValuesTo(CCombatValues& sum) const {
+    const float v = TargetValue(*this);
+    const float l = Exposure(m_airDefence) * v;
+    sum.AddLand(m_airAttack * GetStrengthFactor(), (1.0f - m_softness / 100.0f) * l, m_softness / 100.0f * l);
+}
+
 CCombatValues CAirDivision::GetCombatValues() const {
     CCombatValues record = FreshRecord();
     const float v = TargetValue(*this);

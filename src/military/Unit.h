@@ -176,6 +176,8 @@ public:
     }
     // The combat-value record of the division's kind; the base has no values.
     virtual CCombatValues GetCombatValues() const { return CCombatValues(); }
+    // Adds that record into a sum (a unit's record is summed this way every hour).
+    virtual void AddCombatValuesTo(CCombatValues& sum) const { sum.Add(GetCombatValues()); }
     bool IsMissile() const { return m_missile || m_type == 19 || m_type == 20; }
     bool IsCarrier() const { return m_type == 26 || m_type == 27; }
     bool IsSubmarine() const { return m_type == 28 || m_type == 29; }
@@ -315,6 +317,7 @@ public:
     float GetMaxSpeed() const override;
     float GetAttackValue(bool attacking, bool organisationPenalty, int province, bool penaltyKind14) const override;
     CCombatValues GetCombatValues() const override;
+    void AddCombatValuesTo(CCombatValues& sum) const override;
 };
 
 class CAirDivision : public CDivision {

@@ -68,6 +68,25 @@ void CCombatValues::Add(const CCombatValues& other) {
     if (country == kNoCountry) country = other.country;
 }
 
+void CCombatValues::AddLand(float airAttack, float hard, float soft) {
+    if (air != 0 || naval != 0) {
+        // Add averages the air and naval values again; it alone gives its own results then.
+        CCombatValues other;
+        other.values[5] = airAttack;
+        other.values[8] = hard;
+        other.values[9] = soft;
+        other.land = 1;
+        Add(other);
+        return;
+    }
+    // With no air or naval division the other fields stay as they are: zero sums and averages
+    // over no divisions, and a record of no country names none.
+    values[5] += airAttack;
+    values[8] = Weighted(values[8], land, hard, 1);
+    values[9] = Weighted(values[9], land, soft, 1);
+    ++land;
+}
+
 float CVQUnit::GetAverageOrganisation() const {
     return AverageOf(m_divisions, [](const CDivision& d) { return d.m_organisation; });
 }
@@ -182,7 +201,7 @@ const CCombatValues& CVQUnit::GetCombatValues() {
     m_combatValues.province = m_location;
     m_combatValues.country = m_owner >= 0 && m_owner < kCountries ? m_owner : CCombatValues::kNoCountry;
     m_combatValues.date = now;
-    for (const auto& division : m_divisions) m_combatValues.Add(division->GetCombatValues());
+    for (const auto& division : m_divisions) division->AddCombatValuesTo(m_combatValues);
     m_combatValuesMade = true;
     return m_combatValues;
 }

@@ -3,6 +3,8 @@
 #include "AIWorld.h"
 
 #include "ai/Preferences.h"
+#include "ai/operations/AirMarshal.h"
+#include "ai/operations/Front.h"
 #include "rules/CountryCreation.h"
 #include "events/servers/ServerEvents.h"
 
@@ -67,6 +69,27 @@ TEST_F(CountryKindsTest, AirTargetScoresOfTheComputerRunCountry) {
         (*m_map)[3].SetTerrain(c.terrain);
         EXPECT_FLOAT_EQ(AI(kFirst).ScoreNavalStrikeTarget(own, hostile, (*m_map)[3]), c.score) << c.name;
     }
+}
+
+TEST_F(CountryKindsTest, AnInterdictionTargetWithoutEnemiesWeighsByTheFrontMark) {
+    CAIKing& king = StartKing(kFirst);
+    AI(kFirst).ai = std::make_unique<CVQPreferences>();
+    auto* front = new CFront(&king);
+    front->SetOwner(&king);
+    king.AddPeon(front);
+    king.AddFront(front);
+    front->airSupportProvinces.AddTail(2);
+    ASSERT_NE(king.GetAirMarshal(), nullptr);
+    king.GetAirMarshal()->UpdateMissionModifiers();
+    CUnitStrength own, hostile;
+    own.country = kFirst;
+    struct Case {
+        int province;
+        float score;
+    };
+    for (const Case& c : {Case{2, -2000000.0f}, Case{3, -500000.0f}})
+        EXPECT_FLOAT_EQ(AI(kFirst).ScoreInterdictionTarget(own, hostile, (*m_map)[c.province]), c.score)
+            << "province " << c.province;
 }
 
 TEST_F(CountryKindsTest, ARebelUnitMarchesByTheReleaseRecordsScores) {

@@ -5,12 +5,15 @@
 #include "ai/AIPlan.h"
 #include "ai/StrengthHistory.h"
 #include "ai/TickSampler.h"
+#include "ai/operations/Admiral.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 namespace {
 
@@ -135,6 +138,86 @@ TEST_F(PlanTest, StrengthRecordsFollowTheCountriesInTurnAndEachListInItsOrder) {
     EXPECT_EQ(histories[2].m_landSum.land, 6);
 }
 
+TEST_F(PlanTest, AUnitsRecordIsItsDivisionsRecordsAddedInTurnBitForBit) {
+    struct Case {
+        const char* name;
+        int first;  // the unit's first three divisions (averages over three round)
+        int then;   // and its fourth
+    };
+    const Case cases[] = {
+        {"land only", 0, 5},
+        {"air before land", 13, 0},
+        {"naval before land", 22, 0},
+        {"land before air", 0, 13},
+    };
+    for (const Case& c : cases) {
+        CVQUnit& unit = AddUnit(kUnitLand, kFirst, 2, c.first);
+        unit.AddDivision(c.first, "Division");
+        unit.AddDivision(c.then, "Division");
+        float strength = 93.0f;
+        for (const auto& division : unit.m_divisions) {
+            division->m_strength = strength;
+            division->m_softness = strength / 3.0f;
+            division->m_airAttack = strength / 7.0f;
+            division->m_airDefence = strength / 11.0f;
+            // Its production figures as valued: so every defence value holds something to average.
+            division->RefreshStats();
+            division->m_statsManpower = strength / 13.0f;
+            division->m_scaledCost = strength / 19.0f;
+            division->m_buildFactor = strength / 23.0f;
+            strength -= 17.0f;
+        }
+        CUnitStrength expected;
+        expected.country = kFirst;
+        for (const auto& division : unit.m_divisions) expected.Add(division->GetCombatValues());
+        ASSERT_GT(expected.values[8], 0.0f) << c.name;
+        const CUnitStrength& record = unit.GetCombatValues();
+        EXPECT_EQ(std::memcmp(record.values, expected.values, sizeof expected.values), 0) << c.name;
+        EXPECT_EQ(record.air, expected.air) << c.name;
+        EXPECT_EQ(record.land, expected.land) << c.name;
+        EXPECT_EQ(record.naval, expected.naval) << c.name;
+        EXPECT_EQ(record.country, kFirst) << c.name;
+    }
+}
+
+TEST(StrengthRecordTest, AddingALandDivisionsValuesEqualsAddingItsRecord) {
+    // Sums whose averages over three divisions do not come back unchanged when multiplied by three
+    // and divided again: only a sum that adds the whole record keeps them.
+    const float odd = 5.0f / 7.0f;
+    struct Case {
+        const char* name;
+        int air, land, naval;
+        int value;  // the averaged value set to the odd number
+    };
+    const Case cases[] = {
+        {"land only", 0, 3, 0, 8},
+        {"three air divisions", 3, 1, 0, 6},
+        {"three naval divisions", 0, 1, 3, 10},
+        {"empty", 0, 0, 0, 5},
+    };
+    for (const Case& c : cases) {
+        CUnitStrength sum;
+        sum.country = 7;
+        sum.air = c.air;
+        sum.land = c.land;
+        sum.naval = c.naval;
+        for (int i = 0; i < CUnitStrength::kValueCount; ++i) sum.values[i] = 1.0f / static_cast<float>(i + 3);
+        sum.values[c.value] = odd;
+        CUnitStrength division;
+        division.values[5] = 0.3f;
+        division.values[8] = 0.9f;
+        division.values[9] = 0.7f;
+        division.land = 1;
+        CUnitStrength expected = sum;
+        expected.Add(division);
+        sum.AddLand(0.3f, 0.9f, 0.7f);
+        EXPECT_EQ(std::memcmp(sum.values, expected.values, sizeof sum.values), 0) << c.name;
+        EXPECT_EQ(std::tie(sum.air, sum.land, sum.naval, sum.country),
+                  std::tie(expected.air, expected.land, expected.naval, expected.country))
+            << c.name;
+    }
+}
+
 TEST_F(PlanTest, ABalanceSortsRecordsByTheRelation) {
     AI(kFirst).GetRelation(kSecond).war = 1;
     AI(kFirst).GetRelation(kFirst).allied = 1;
@@ -163,6 +246,25 @@ TEST(TickSamplerTest, CountsPerLineCountryAndLabelAndResets) {
     EXPECT_EQ(sampler.Dump(), "LineSample\t229\t2\t0\nCountrySample\tGermany\t2\t0\nCountrySample\tNo unit\t2\t0\n");
     sampler.Reset();
     EXPECT_EQ(sampler.Dump(), "");
+}
+
+TEST_F(PlanTest, EveryAdmiralTickIsCountedByTheAdmiralsSampler) {
+    AI(kFirst).SetName("First");
+    CAIAdmiral* admiral = StartKing(kFirst).GetAdmiral();
+    ASSERT_NE(admiral, nullptr);
+    ConsoleAStart();
+    admiral->NotifyTick(0);
+    admiral->NotifyTick(1);
+    const CAITickSampler& sampler = GetAdmiralSampler();
+    ASSERT_EQ(sampler.lines.count(229), 1u);
+    EXPECT_EQ(sampler.lines.at(229).count, 2);
+    EXPECT_EQ(sampler.lines.at(229).total, 0.0);
+    ASSERT_EQ(sampler.countries.count("First"), 1u);
+    EXPECT_EQ(sampler.countries.at("First").count, 2);
+    ASSERT_EQ(sampler.labels.count("No unit"), 1u);
+    EXPECT_EQ(sampler.labels.at("No unit").count, 2);
+    ConsoleAStart();
+    EXPECT_TRUE(GetAdmiralSampler().lines.empty()) << "the start command empties the tables";
 }
 
 TEST_F(PlanTest, InvasionLogLinesAreDatedAndFlushed) {

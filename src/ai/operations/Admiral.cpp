@@ -5,6 +5,7 @@
 #include "ai/AIKing.h"
 #include "ai/AIPlan.h"
 #include "ai/Preferences.h"
+#include "ai/TickSampler.h"
 #include "ai/operations/ListWalks.h"
 #include "core/Random.h"
 #include "country/Country.h"
@@ -164,7 +165,16 @@ void CAIAdmiral::Stop() {
     CAIAgent::Stop();
 }
 
+namespace {
+// The admiral's tick is counted by the console's "astart"/"astop" sampler on every way out.
+struct SSampledTick {
+    CAITickSample sample;
+    ~SSampledTick() { sample.Record(GetAdmiralSampler()); }
+};
+}  // namespace
+
 void CAIAdmiral::NotifyTick(int argument) {
+    const SSampledTick sampled{CAITickSample(229, "No unit", m_country ? m_country->GetName() : "")};
     if (!m_active || !m_country) return;
     AITrace(" tick for 'admiral' in %s.\n", m_country->GetName());
     if (IsUnderHumanControl()) {
