@@ -262,6 +262,13 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
     float buy = 0.0f, sell = 0.0f;
     volume = 0.0f;
     rate = 1.0f;
+    // The partner's amounts are read only once it passes the tests that need none of them.
+    const float efficiency = country->pairFactor[c];
+    if (efficiency < kLeastEfficiency) return -1.0f;
+    const float f = ((100.0f - std::min(100.0f, country->capitalDistances[c])) / 100.0f + efficiency) / 3.0f;
+    rate = country->RateTradeDealSide(c, true, false);
+    if (rate > 2.0f) return -1.0f;
+    const float divisor = std::max(rate * rate, 0.0001f);
     for (int r = 0; r < kTradedResources; ++r) {
         // What the country neither wants nor offers adds nothing: the partner's amount (its money
         // reading walks every unit it commands) is left unread.
@@ -278,12 +285,7 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
         }
         if (m > 0.1f && r != kMoney) volume += m;
     }
-    const float efficiency = country->pairFactor[c];
-    if (efficiency < kLeastEfficiency) return -1.0f;
-    const float f = ((100.0f - std::min(100.0f, country->capitalDistances[c])) / 100.0f + efficiency) / 3.0f;
-    rate = country->RateTradeDealSide(c, true, false);
-    if (rate > 2.0f) return -1.0f;
-    return (std::min(sell, buy) + buy) * f / std::max(rate * rate, 0.0001f);
+    return (std::min(sell, buy) + buy) * f / divisor;
 }
 
 void CAITraderMinister::SeekTrade() {
