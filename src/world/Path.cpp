@@ -11,6 +11,7 @@
 #include "military/MiscValues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 bool CListEquality<CProvince>::Equal(const CProvince& a, const CProvince& b) { return a.provinceId == b.provinceId; }
@@ -374,6 +375,95 @@ bool CVQLandPath::FindWithoutUnit(int startId, int goalId) {
     }
     ClearMarks();
     return false;
+}
+
+bool LandPathExists(int startId, int goalId) {
+    if (startId == 0 || goalId == 0) return false;
+    const CProvince* start = GetProvince(startId);
+    const CProvince* goal = GetProvince(goalId);
+    if (!start || !goal) return false;
+    if (start->provinceId == goal->provinceId) return true;
+    const CVQCountry* goalController = goal->GetController();
+    if (!goalController) return false;
+    // Whether each controller is at war with the goal's, asked once: 0 not yet, 1 no, 2 yes.
+    std::array<uint8_t, kCountryCount> enemy{};
+    auto blocks = [&](const CVQCountry* controller) {
+        if (!controller || controller == goalController) return false;
+        const int index = controller->GetIndex();
+        if (index < 0 || index >= kCountryCount) return AtWar(controller, goalController);
+        uint8_t& known = enemy[static_cast<size_t>(index)];
+        if (known == 0) known = AtWar(controller, goalController) ? 2 : 1;
+        return known == 2;
+    };
+    static std::vector<uint32_t> seen;
+    static uint32_t round = 0;
+    static std::vector<const CProvince*> open;
+    const size_t size = static_cast<size_t>(g_provinceCount + kBorderProvinceCount);
+    if (seen.size() < size) seen.assign(size, 0);
+    if (++round == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        round = 1;
+    }
+    open.clear();
+    open.push_back(start);
+    seen[static_cast<size_t>(start->provinceId)] = round;
+    for (size_t next = 0; next < open.size(); ++next) {
+        const CProvince& p = *open[next];
+        for (int i = 0; i < p.GetNeighbourCount(); ++i) {
+            const CProvince* r = GetProvince(p.GetNeighbour(i).id);
+            if (!r || r->provinceId == 0 || r->unenterable) continue;
+            if (r != goal && !r->IsLand()) continue;
+            if (blocks(r->GetController())) continue;
+            if (r == goal) return true;
+            const size_t id = static_cast<size_t>(r->provinceId);
+            if (id >= seen.size() || seen[id] == round) continue;
+            seen[id] = round;
+            open.push_back(r);
+        }
+    }
+    return false;
+}
+
+void CLandReach::Flood(int startId) {
+    m_start = startId;
+    m_reached.assign(static_cast<size_t>(g_provinceCount + kBorderProvinceCount), 0);
+    m_controllers.clear();
+    std::array<bool, kCountryCount> listed{};
+    std::vector<const CProvince*> open{GetProvince(startId)};
+    m_reached[static_cast<size_t>(startId)] = 1;
+    for (size_t next = 0; next < open.size(); ++next) {
+        const CProvince& p = *open[next];
+        if (const CVQCountry* controller = p.GetController()) {
+            const int index = controller->GetIndex();
+            const bool inRange = index >= 0 && index < kCountryCount;
+            if (!inRange || !listed[static_cast<size_t>(index)]) m_controllers.push_back(controller);
+            if (inRange) listed[static_cast<size_t>(index)] = true;
+        }
+        for (int i = 0; i < p.GetNeighbourCount(); ++i) {
+            const CProvince* r = GetProvince(p.GetNeighbour(i).id);
+            if (!r || r->provinceId == 0 || r->unenterable) continue;
+            const size_t id = static_cast<size_t>(r->provinceId);
+            if (id >= m_reached.size() || m_reached[id]) continue;
+            m_reached[id] = 1;
+            if (r->IsLand()) open.push_back(r);
+        }
+    }
+}
+
+bool CLandReach::Exists(int startId, int goalId) {
+    if (startId == 0 || goalId == 0) return false;
+    const CProvince* start = GetProvince(startId);
+    const CProvince* goal = GetProvince(goalId);
+    if (!start || !goal) return false;
+    if (start->provinceId == goal->provinceId) return true;
+    const CVQCountry* goalController = goal->GetController();
+    if (!goalController) return false;
+    if (m_start != startId) Flood(startId);
+    const size_t id = static_cast<size_t>(goal->provinceId);
+    if (id >= m_reached.size() || !m_reached[id]) return false;
+    for (const CVQCountry* controller : m_controllers)
+        if (controller != goalController && AtWar(controller, goalController)) return LandPathExists(startId, goalId);
+    return true;
 }
 
 bool CVQSafeLandPath::CanStep(const CVQUnit* unit, CProvince& goal, CProvince& current, CProvince& next,

@@ -6,6 +6,7 @@
 
 #include "core/List.h"
 
+#include <cstdint>
 #include <vector>
 
 class CProvince;
@@ -97,6 +98,25 @@ public:
     virtual bool HasLowInfrastructure() const;
     // The land search without a unit, avoiding provinces at war with the goal's controller.
     virtual bool FindWithoutUnit(int start, int goal);
+};
+
+// Whether CVQLandPath::FindWithoutUnit finds a way between the two provinces: the same steps,
+// taken breadth first without costs, for callers that want only the answer.
+bool LandPathExists(int start, int goal);
+
+// LandPathExists for many goals from one start while no province changes hands and no war starts
+// or ends: one flood that ignores wars, and the full answer only for a goal whose controller is
+// at war with a controller met on the way.
+class CLandReach {
+public:
+    bool Exists(int start, int goal);
+
+private:
+    void Flood(int start);
+
+    int m_start = -1;
+    std::vector<uint8_t> m_reached;  // the flood's land, and water next to it (a goal only)
+    std::vector<const CVQCountry*> m_controllers;  // each controller of the flood's land once
 };
 
 // Armies kept away from enemy units.

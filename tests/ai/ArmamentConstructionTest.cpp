@@ -108,6 +108,35 @@ TEST_F(ArmamentConstructionTest, ConvoysOnlyForLandApartAndOnlyWhileTheBudgetIsN
     }
 }
 
+// 21 transports are wanted (20 plus 5 %); a run may last no longer than the day limit: a long
+// order is split into runs of what fits, and a limit of 0 days fits no transport at all.
+TEST_F(ArmamentConstructionTest, TransportRunsKeepWithinTheDayLimit) {
+    NeedConvoys(2);
+    const int all = Country().GetConvoyBuildTime(0, 21), one = Country().GetConvoyBuildTime(0, 1);
+    ASSERT_GT(all, 3 * (one + 1)) << "the split case needs a run of several transports";
+    struct Case {
+        const char* name;
+        int limit;
+        int runs, perRun;
+    } const kCases[] = {
+        {"the whole order fits", all, 1, 21},
+        {"a third of its days", all / 3, 3, (all / 3) / (one + 1)},
+        {"no days at all", 0, 0, 0},
+        {"a limit below 0", -5, 0, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        m_recorder.sent.clear();
+        Country().developments.clear();
+        Country().ai->military.max_batch_peace = c.limit;
+        m_minister->PlanConstruction();
+        std::vector<int> transports;
+        for (const auto& run : Started(CVQDevelopmentEventData::kConvoy))
+            if (run.type == 0) transports.push_back(run.count);
+        EXPECT_EQ(transports, std::vector<int>(static_cast<size_t>(c.runs), c.perRun));
+    }
+}
+
 TEST_F(ArmamentConstructionTest, TheSyntheticOilPlantIsStartedBeforeAnyOtherWish) {
     Country().allowed_buildings[kBuildingTypeSyntheticOil] = true;
     Country().allowed_buildings[kBuildingTypeInfrastructure] = true;

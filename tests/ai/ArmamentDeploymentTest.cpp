@@ -100,6 +100,7 @@ TEST_F(ArmamentDeploymentTest, AnAirDivisionJoinsOnlyAFittingUnitWithRoomInTheCa
         int held, at, pooled;
         float limit;
         bool joins;
+        int controller = kFirst;
     } const kCases[] = {
         {"an interceptor joins fighters", kFighterType, kDeployAirBase, kInterceptorType, 3.0f, true},
         {"a fighter never joins bombers", kTacticalType, kDeployAirBase, kFighterType, 3.0f, false},
@@ -111,11 +112,13 @@ TEST_F(ArmamentDeploymentTest, AnAirDivisionJoinsOnlyAFittingUnitWithRoomInTheCa
         {"transport planes always start a unit", kTransportPlaneType, kDeployAirBase, kTransportPlaneType, 3.0f, false},
         {"a full unit takes none", kFighterType, kDeployAirBase, kInterceptorType, 2.0f, false},
         {"a unit outside the capital's area takes none", kFighterType, kRemoteField, kInterceptorType, 3.0f, false},
+        {"a unit another country controls takes none", kFighterType, kDeployAirBase, kInterceptorType, 3.0f, false, kSecond},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         g_global->miscCombat[kDeployMergeLimit] = c.limit;
         CVQUnit& unit = AddUnit(kUnitAir, kFirst, c.at, c.held);  // two divisions
+        unit.m_controller = c.controller;
         CDivision* division = Pool(c.pooled);
         m_minister->DeployNewUnits();
         ASSERT_FALSE(InPool(division));
@@ -166,6 +169,19 @@ TEST_F(ArmamentDeploymentTest, AShipJoinsAFleetWhoseOwnerMatchesTheTransportWish
         fleet.m_agent = nullptr;
         Country().GetUnitList().Remove(&fleet);
     }
+}
+
+TEST_F(ArmamentDeploymentTest, ANewFleetLiesInTheCountrysFirstPortEvenOutsideTheCapitalsArea) {
+    // The remote province comes first in the owned list: its port is the one asked for, although
+    // the capital's area has a port of its own.
+    m_map->SetPort(kRemoteField, kSea);
+    (*m_map)[kRemoteField].AddBuilding(kBuildingTypeNavalBase, 2.0f);
+    (*m_map)[kRemoteField].hasNavalBase = 1;
+    CDivision* ship = Pool(kBattleshipType);
+    m_minister->DeployNewUnits();
+    ASSERT_FALSE(InPool(ship));
+    ASSERT_NE(ship->m_unit, nullptr);
+    EXPECT_EQ(ship->m_unit->GetLocation(), kRemoteField);
 }
 
 TEST_F(ArmamentDeploymentTest, DestroyersAndLightCruisersDrawWhetherTheyServeTheTransports) {

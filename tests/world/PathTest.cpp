@@ -233,6 +233,35 @@ TEST(PathSearchProperty, EverySearchLeavesNoMarksChainsAllowedStepsAndSucceedsEx
     EXPECT_GT(failedCount, maps * 60);
 }
 
+// The answer-only land searches must answer as the full one does, wars, closed provinces, water
+// and goals without a controller included; one start's flood serves every goal.
+TEST(PathSearchProperty, TheAnswerOnlyLandSearchAgreesWithTheFullOne) {
+    CPathCountries countries;
+    countries.SetWar(1, 2);
+    const int maps = PropertyMaps();
+    int found = 0, failed = 0;
+    for (int seed = 0; seed < maps; ++seed) {
+        std::mt19937 random(static_cast<unsigned>(seed) + 1000u);
+        SRandomWorld world(random, 40 + seed % 40);
+        const int count = g_provinceCount;
+        for (int start = 0; start < count; ++start) {
+            CLandReach reach;
+            for (int goal = 0; goal < count; ++goal) {
+                SCOPED_TRACE("map " + std::to_string(seed) + ", " + std::to_string(start) + " to " + std::to_string(goal));
+                CVQLandPath land;
+                const bool expected = land.FindWithoutUnit(start, goal);
+                ASSERT_EQ(LandPathExists(start, goal), expected);
+                ASSERT_EQ(reach.Exists(start, goal), expected);
+                ++(expected ? found : failed);
+            }
+        }
+        ASSERT_TRUE(ScratchIsClear());
+    }
+    // Both answers must be common, or the agreement proves little.
+    EXPECT_GT(found, maps * 100);
+    EXPECT_GT(failed, maps * 100);
+}
+
 namespace {
 
 // Seven clear provinces in a row, 100 map units apart; each test links and changes them.

@@ -62,8 +62,7 @@ bool CanPayOffer(const CVQCountry& country, int target) {
 }
 
 bool JoinedByLand(int from, int to) {
-    CVQLandPath path;
-    return path.FindWithoutUnit(from, to);
+    return LandPathExists(from, to);
 }
 
 // Ports of both capitals toward each other; false when either is missing.
@@ -244,11 +243,11 @@ bool CAITraderMinister::PassOverRefused(int partner) {
     return false;
 }
 
-float CAITraderMinister::WeighRoute(int c, float score, float volume) const {
+float CAITraderMinister::WeighRoute(int c, float score, float volume, CLandReach& reach) const {
     CVQAI* country = GetCountry();
     int own = 0, theirs = 0;
     if (!FindPorts(*country, *::GetCountry(c), own, theirs)) return 0.0f;
-    if (JoinedByLand(own, theirs)) return score;
+    if (reach.Exists(own, theirs)) return score;
     const int ships = static_cast<int>(country->transports);
     if (!(static_cast<float>(ships) > 2.0f * (volume + 5.0f))) return 0.0f;
     const int n = static_cast<int>(static_cast<float>(country->CountTradeRouteLegs(own, theirs)) + volume);
@@ -263,6 +262,13 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
     float buy = 0.0f, sell = 0.0f;
     volume = 0.0f;
     rate = 1.0f;
+    // The partner's amounts are read only once it passes the tests that need none of them.
+    const float efficiency = country->pairFactor[c];
+    if (efficiency < kLeastEfficiency) return -1.0f;
+    const float f = ((100.0f - std::min(100.0f, country->capitalDistances[c])) / 100.0f + efficiency) / 3.0f;
+    rate = country->RateTradeDealSide(c, true, false);
+    if (rate > 2.0f) return -1.0f;
+    const float divisor = std::max(rate * rate, 0.0001f);
     for (int r = 0; r < kTradedResources; ++r) {
         // What the country neither wants nor offers adds nothing: the partner's amount (its money
         // reading walks every unit it commands) is left unread.
@@ -279,12 +285,7 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
         }
         if (m > 0.1f && r != kMoney) volume += m;
     }
-    const float efficiency = country->pairFactor[c];
-    if (efficiency < kLeastEfficiency) return -1.0f;
-    const float f = ((100.0f - std::min(100.0f, country->capitalDistances[c])) / 100.0f + efficiency) / 3.0f;
-    rate = country->RateTradeDealSide(c, true, false);
-    if (rate > 2.0f) return -1.0f;
-    return (std::min(sell, buy) + buy) * f / std::max(rate * rate, 0.0001f);
+    return (std::min(sell, buy) + buy) * f / divisor;
 }
 
 void CAITraderMinister::SeekTrade() {
@@ -293,8 +294,10 @@ void CAITraderMinister::SeekTrade() {
     const int now = GetCurrentDate().GetTotalHours();
     int best = -1;
     float bestScore = 0.0f, bestRate = 1.0f;
-    // Rating the partners changes no unit or command: their manpower comes from one walk.
+    // Rating the partners changes no unit, command, province or war: their manpower comes from
+    // one walk, and the land ways from the country's ports from one flood each.
     CCommandedUnitsPass pass;
+    CLandReach reach;
     for (int c = 0; c < kCountryCount; ++c) {
         if (!IsPartnerOpen(c)) continue;
         // A human partner is given time to answer: nobody is asked this round.
@@ -303,7 +306,7 @@ void CAITraderMinister::SeekTrade() {
         float volume = 0.0f, rate = 1.0f;
         float score = RatePartner(c, volume, rate);
         if (!(score > bestScore)) continue;
-        score = WeighRoute(c, score, volume);
+        score = WeighRoute(c, score, volume, reach);
         if (score > bestScore) best = c, bestScore = score, bestRate = rate;
     }
     pass.Close();

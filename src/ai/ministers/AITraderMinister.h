@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CLandReach;
 class CTradeDeal;
 
 class CAITraderMinister : public CAIMinister {
@@ -52,5 +53,5 @@ public:
 
 private:
     // The score after the sea route is weighed: 0 without ports or ships enough.
-    float WeighRoute(int partner, float score, float volume) const;
+    float WeighRoute(int partner, float score, float volume, CLandReach& reach) const;
 };

@@ -292,9 +292,10 @@ void CAIArmamentMinister::PlanConstruction() {
         if (transportUnits > 0) {
             int perRun = transportUnits, runs = 1;
             const int oneDays = country->GetConvoyBuildTime(kTransports, 1);
-            if (limit > 0 && country->GetConvoyBuildTime(kTransports, transportUnits) > limit) {
+            if (country->GetConvoyBuildTime(kTransports, transportUnits) > limit) {
+                // A limit of no days fits no transport: nothing is started, and nothing divides by it.
                 perRun = limit / (oneDays + 1);
-                runs = std::clamp(country->GetConvoyBuildTime(kTransports, transportUnits) / limit, 1, 10);
+                runs = limit > 0 ? std::clamp(country->GetConvoyBuildTime(kTransports, transportUnits) / limit, 1, 10) : 1;
                 if (country->GetConvoyBuildTime(kTransports, perRun) > limit) perRun = limit / (oneDays + 1);
             }
             if (perRun > 0 && shipsInProduction[kTransports] < 11.0f)
