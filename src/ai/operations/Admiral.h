@@ -80,6 +80,13 @@ public:
     int FindNearestBase(const CVQUnit& fleet, bool coreOnly) const;
     int FindNearestOwnProvince(int province, bool coreOnly) const;
     int FindBestOwnPortFor(int province) const;
+    // A controlled port with a naval base and the ships based there.
+    struct SOwnPort {
+        int id;
+        int ships;
+    };
+    std::vector<SOwnPort> OwnPorts() const;
+    int FindBestOwnPortFor(int province, const std::vector<SOwnPort>& ports) const;
     static CDivision* PickShip(const CVQUnit& fleet, bool allowSubmarine, bool screensOnly, bool noCarrier);
     void ChooseBases();
     void UpdateFleetTargets();
@@ -197,6 +204,12 @@ protected:
     std::vector<int> m_passPortAsked;        // the provinces asked in this pass
     std::vector<int> m_passBases;            // the usable naval bases, in id order
     bool m_passBasesMade = false;
+    // The provinces with a port on a sea of the map, in id order; noted once per map as the
+    // coastal land is (ports do not move in a game).
+    const std::vector<int>& MapPorts();
+    std::vector<int> m_ports;
+    const CProvince* m_portsMap = nullptr;
+    int m_portsCount = -1;
     std::vector<int> m_coastalLand;
     const CProvince* m_coastalLandMap = nullptr;
     int m_coastalLandCount = -1;

@@ -118,10 +118,9 @@ float CAIAdmiral::PassPortDistance(int province) {
     constexpr float kNoDistance = 1000000000.0f;
     if (!m_passBasesMade) {
         m_passBases.clear();
-        for (int id = 0; id < g_provinceCount; ++id) {
+        for (int id : MapPorts()) {
             const CProvince& base = g_provinces[id];
-            const CProvince* sea = GetProvince(base.GetNavalBaseLevel());
-            if (!base.hasNavalBase || base.GetNavalBaseLevel() < 1 || !sea || !m_country->CanUseProvince(&base)) continue;
+            if (!base.hasNavalBase || !m_country->CanUseProvince(&base)) continue;
             m_passBases.push_back(id);
         }
         m_passBasesMade = true;
@@ -142,6 +141,16 @@ float CAIAdmiral::PassPortDistance(int province) {
     }
     if (chosen->GetIndex() == 0) return 0.0f;
     return chosen->GetNavalDistanceTo(*target) * 100.0f;
+}
+
+const std::vector<int>& CAIAdmiral::MapPorts() {
+    if (m_portsMap == g_provinces && m_portsCount == g_provinceCount) return m_ports;
+    m_ports.clear();
+    for (int id = 0; id < g_provinceCount; ++id)
+        if (const int sea = g_provinces[id].GetNavalBaseLevel(); sea >= 1 && GetProvince(sea)) m_ports.push_back(id);
+    m_portsMap = g_provinces;
+    m_portsCount = g_provinceCount;
+    return m_ports;
 }
 
 template <class F>
@@ -348,8 +357,8 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     const int self = GetCountryId();
     float best = kBombardReach;
     int target = 0;
+    // Takes coastal land only: the walk below knows its provinces to be.
     auto consider = [&](const CProvince& p) {
-        if (!p.IsLand() || !p.IsCoastal() || !here) return;
         const CVQCombatList* battles = p.GetCombatList();
         if (!battles || battles->IsEmpty() || !p.GetController() || p.GetControllerId() == kRebelCountry) return;
         if (Prefs().ignore.count(SeaAreaOf(p.portSeaZone)) != 0) return;
@@ -370,10 +379,9 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
             target = p.GetIndex();
         }
     };
-    if (onMission) {
-        if (const CProvince* p = GetProvince(mission.m_target)) consider(*p);
-    } else {
-        // Only coastal land passes the first test of `consider`.
+    if (here && onMission) {
+        if (const CProvince* p = GetProvince(mission.m_target); p && p->IsLand() && p->IsCoastal()) consider(*p);
+    } else if (here) {
         ForEachCoastalLandProvince(consider);
     }
     if (target == 0) {
