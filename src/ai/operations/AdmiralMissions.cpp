@@ -14,6 +14,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "military/Unit.h"
+#include "world/BattleProvinces.h"
 #include "world/Building.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -151,22 +152,6 @@ const std::vector<int>& CAIAdmiral::MapPorts() {
     m_portsMap = g_provinces;
     m_portsCount = g_provinceCount;
     return m_ports;
-}
-
-template <class F>
-void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
-    if (m_coastalLandMap == g_provinces && m_coastalLandCount == g_provinceCount) {
-        for (int id : m_coastalLand) f(g_provinces[id]);
-        return;
-    }
-    m_coastalLand.clear();
-    for (int id = 1; id < g_provinceCount; ++id) {
-        if (!g_provinces[id].IsLand() || !g_provinces[id].IsCoastal()) continue;
-        m_coastalLand.push_back(id);
-        f(g_provinces[id]);
-    }
-    m_coastalLandMap = g_provinces;
-    m_coastalLandCount = g_provinceCount;
 }
 
 // ---- The attack fleets' step.
@@ -357,7 +342,7 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     const int self = GetCountryId();
     float best = kBombardReach;
     int target = 0;
-    // Takes coastal land only: the walk below knows its provinces to be.
+    // Takes coastal land only.
     auto consider = [&](const CProvince& p) {
         const CVQCombatList* battles = p.GetCombatList();
         if (!battles || battles->IsEmpty() || !p.GetController() || p.GetControllerId() == kRebelCountry) return;
@@ -382,7 +367,9 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     if (here && onMission) {
         if (const CProvince* p = GetProvince(mission.m_target); p && p->IsLand() && p->IsCoastal()) consider(*p);
     } else if (here) {
-        ForEachCoastalLandProvince(consider);
+        // Only a province with a list of battles can pass: the map's index of them, in id order.
+        for (const int id : ProvincesWithBattleLists())
+            if (id > 0 && g_provinces[id].IsLand() && g_provinces[id].IsCoastal()) consider(g_provinces[id]);
     }
     if (target == 0) {
         if (onMission)
