@@ -229,6 +229,17 @@ TEST_F(AdmiralMissionsTest, AirCoverIsAskedForTheDestinationWithTheFleetsShips) 
     EXPECT_EQ(last.end.GetTotalHours(), arrival + 240);
     EXPECT_FLOAT_EQ(last.addend, 500000.0f) << "8 borders no land";
     moving.m_path.clear();
+    // Each list keeps 20 requests: the 21st pushes out the oldest, the first fleet's at 6.
+    CVQUnit& far = AddFleet(kFirst, 9, {kShipDestroyer});
+    for (const auto list : {CAIAirMarshal::EModifierList::AirSuperiority, CAIAirMarshal::EModifierList::NavalStrike}) {
+        while (marshal.GetRequests(list).size() < 20) admiral.RequestAirCover(&far);
+        EXPECT_EQ(marshal.GetRequests(list).front()->province, 6);
+    }
+    admiral.RequestAirCover(&far);
+    for (const auto list : {CAIAirMarshal::EModifierList::AirSuperiority, CAIAirMarshal::EModifierList::NavalStrike}) {
+        EXPECT_EQ(marshal.GetRequests(list).size(), 20u);
+        EXPECT_EQ(marshal.GetRequests(list).front()->province, 9) << "the oldest went";
+    }
 }
 
 TEST_F(AdmiralMissionsTest, TheEscortIsTheNearestHealthyAttackFleet) {
