@@ -332,6 +332,11 @@ CGameDate CProvince::DateOf(const CRaidTable& table, int country) {
     return date;
 }
 
+int CProvince::DayOf(const CRaidTable& table, int country) {
+    if (!IsRaidCountry(country)) return 0;
+    return std::clamp<int32_t>(table[static_cast<size_t>(country)], 0, CGameDate::kMaxTotalHours) / CGameDate::kHoursPerDay;
+}
+
 bool CProvince::IsVisibleTo(int country) const {
     return country >= 0 && country < static_cast<int>(m_visibleTo.size()) && m_visibleTo.test(country);
 }

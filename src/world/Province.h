@@ -224,6 +224,8 @@ public:
     void RecordConvoyRaid(int raider, const CGameDate& date);
     bool IsConvoyRaidRecent(int country) const;
     CGameDate GetRaidDateByRaider(int country) const { return DateOf(raidDateByRaider, country); }
+    // That date's day, without making the date (the admiral reads it for every province).
+    int GetRaidDayByRaider(int country) const { return DayOf(raidDateByRaider, country); }
     CGameDate GetConvoyRaidDate(int country) const { return DateOf(convoyRaidDate, country); }
     CGameDate GetFriendlyRaidDate(int country) const { return DateOf(friendlyRaidDate, country); }
 
@@ -459,6 +461,7 @@ private:
 
     using CRaidTable = std::array<int32_t, kRaidCountries>;  // total hours of the dates
     static CGameDate DateOf(const CRaidTable& table, int country);
+    static int DayOf(const CRaidTable& table, int country);
 
     // Raid dates are kept as total hours: three tables of full dates for each of 10,004
     // provinces would take a third of a gigabyte.

@@ -2,6 +2,7 @@
 // answer to an enemy fleet off the coast and the air cover asked for a fleet's destination.
 #include "NavalWorld.h"
 
+#include "combat/Combat.h"
 #include "core/Random.h"
 
 namespace {
@@ -228,6 +229,17 @@ TEST_F(AdmiralMissionsTest, AirCoverIsAskedForTheDestinationWithTheFleetsShips) 
     EXPECT_EQ(last.end.GetTotalHours(), arrival + 240);
     EXPECT_FLOAT_EQ(last.addend, 500000.0f) << "8 borders no land";
     moving.m_path.clear();
+    // Each list keeps 20 requests: the 21st pushes out the oldest, the first fleet's at 6.
+    CVQUnit& far = AddFleet(kFirst, 9, {kShipDestroyer});
+    for (const auto list : {CAIAirMarshal::EModifierList::AirSuperiority, CAIAirMarshal::EModifierList::NavalStrike}) {
+        while (marshal.GetRequests(list).size() < 20) admiral.RequestAirCover(&far);
+        EXPECT_EQ(marshal.GetRequests(list).front()->province, 6);
+    }
+    admiral.RequestAirCover(&far);
+    for (const auto list : {CAIAirMarshal::EModifierList::AirSuperiority, CAIAirMarshal::EModifierList::NavalStrike}) {
+        EXPECT_EQ(marshal.GetRequests(list).size(), 20u);
+        EXPECT_EQ(marshal.GetRequests(list).front()->province, 9) << "the oldest went";
+    }
 }
 
 TEST_F(AdmiralMissionsTest, TheEscortIsTheNearestHealthyAttackFleet) {
@@ -252,6 +264,48 @@ TEST_F(AdmiralMissionsTest, TheEscortIsTheNearestHealthyAttackFleet) {
 namespace {
 
 using namespace naval_world;
+
+// A shore bombardment goes for the nearest coastal battle the country has a stake in: an enemy
+// province where its own troops fight, or its own province under attack; a fleet bombarding a
+// province whose battles have ended is called off.
+TEST_F(AdmiralMissionsTest, ShoreBombardmentGoesForTheNearestCoastalBattleWithAStake) {
+    SNavalTable table;
+    SetWar(true);
+    CAIAdmiral& admiral = StartAdmiral();
+    struct Case {
+        const char* name;
+        int battle;      // where the battle is fought
+        int attacker;    // whose army attacks there
+        float distance;  // sailing distance from the fleet's sea 7
+        int expected;    // the province bombarded; 0 for none
+    } cases[] = {
+        {"an enemy port where own troops attack", kEnemyPort, kFirst, 5.0f, kEnemyPort},
+        {"an enemy port where only the enemy fights", kEnemyPort, kSecond, 5.0f, 0},
+        {"an own port under attack", kSecondPort, kSecond, 5.0f, kSecondPort},
+        {"a battle 40 away is beyond reach", kEnemyPort, kFirst, 40.0f, 0},
+        {"an inland battle", kEnemyCapital, kFirst, 5.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SNavalTable::Set(c.battle, 7, c.distance);
+        CVQUnit& fleet = AddFleet(kFirst, 7, {kShipBattleship, kShipDestroyer});
+        admiral.ReceiveFleet(&fleet);
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[c.battle].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetSide(true).JoinUnit(&AddUnit(kUnitLand, c.attacker, c.battle, 0), true);
+        EXPECT_EQ(admiral.ShoreBombard(&fleet), c.expected != 0) << c.name;
+        EXPECT_EQ(fleet.GetMission().m_type, c.expected != 0 ? kMissionShoreBombardment : kMissionNone) << c.name;
+        if (c.expected != 0) {
+            EXPECT_EQ(fleet.GetMission().m_target, c.expected) << c.name;
+            CProvinceFixture::DeleteCombats();
+            EXPECT_FALSE(admiral.ShoreBombard(&fleet)) << c.name << ": the battle is over";
+            EXPECT_EQ(fleet.GetMission().m_type, kMissionNone) << c.name << ": the bombardment ends with it";
+        }
+        CProvinceFixture::DeleteCombats();
+        SNavalTable::Set(c.battle, 7, 0.0f);
+        admiral.ReleaseFleet(&fleet);
+    }
+}
 
 class AdmiralPortStrikeTest : public CNavalWorldTest {};
 

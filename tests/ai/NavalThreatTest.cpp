@@ -29,12 +29,16 @@ TEST_F(NavalThreatTest, AnAreasThreatCountsRoutesRaidersAndRecentRaids) {
     struct Case {
         const char* name;
         std::vector<int> routes7, routes8;
-        int raidDaysAgo;  // -1: none
-        bool raiding;     // the enemy boats in 8 raid convoys
+        int raidHoursAgo;  // -1: none; the game's hour is 06:00
+        bool raiding;      // the enemy boats in 8 raid convoys
         float expected;
     } cases[] = {
-        {"own route and a raid two days ago", {kFirst}, {}, 2, false, 5.0f + 4.0f * 3.0f},
-        {"no route, a raid five days ago", {}, {}, 5, true, 0.0f},
+        {"own route and a raid two days ago", {kFirst}, {}, 48, false, 5.0f + 4.0f * 3.0f},
+        {"no route, a raid five days ago", {}, {}, 120, true, 0.0f},
+        {"a raid at 23:00 three days ago counts that day", {}, {}, 55, false, 4.0f * 2.0f},
+        {"a raid at 23:00 yesterday", {}, {}, 7, false, 4.0f * 4.0f},
+        {"a raid at midnight today", {}, {}, 6, false, 4.0f * 5.0f},
+        {"a raid at 23:00 five days ago is too old", {}, {}, 127, false, 0.0f},
         {"an allied route and raiders behind it", {kHuman}, {kSecond}, -1, true, 1.0f + 3.0f},
         {"raiders where the own route runs", {}, {kFirst}, -1, true, 5.0f + 3.0f},
         {"boats on another mission", {}, {kFirst}, -1, false, 5.0f},
@@ -45,9 +49,9 @@ TEST_F(NavalThreatTest, AnAreasThreatCountsRoutesRaidersAndRecentRaids) {
         (*m_map)[7].convoyCountries = c.routes7;
         (*m_map)[8].convoyCountries = c.routes8;
         CGameDate when;  // long ago
-        if (c.raidDaysAgo >= 0) {
+        if (c.raidHoursAgo >= 0) {
             when = GetCurrentDate();
-            when.AddDays(-c.raidDaysAgo);
+            when.AddHours(-c.raidHoursAgo);
         }
         (*m_map)[7].RecordConvoyRaid(kFirst, when);
         EXPECT_FLOAT_EQ(admiral.GetAreaThreat(kAreaSouth), c.expected) << c.name;

@@ -384,18 +384,27 @@ int CAIAdmiral::FindNearestOwnProvince(int province, bool coreOnly) const {
     return chosen != 0 ? chosen : CapitalAreaMainProvince(*m_country);
 }
 
-int CAIAdmiral::FindBestOwnPortFor(int province) const {
+std::vector<CAIAdmiral::SOwnPort> CAIAdmiral::OwnPorts() const {
+    std::vector<SOwnPort> ports;
+    if (!m_country) return ports;
+    for (int id : m_country->controlledprovinces)
+        if (const CProvince* p = GetProvince(id); p && HasNavalBase(*p) && p->HasPort())
+            ports.push_back({id, ShipsBasedAt(*p)});
+    return ports;
+}
+
+int CAIAdmiral::FindBestOwnPortFor(int province) const { return FindBestOwnPortFor(province, OwnPorts()); }
+
+int CAIAdmiral::FindBestOwnPortFor(int province, const std::vector<SOwnPort>& ports) const {
     if (!m_country) return 0;
     if (const CProvince* p = GetProvince(province); p && Controls(*m_country, *p)) return province;
     int best = 99999999;
     int chosen = 0;
-    for (int id : m_country->controlledprovinces) {
-        const CProvince* p = GetProvince(id);
-        if (!p || !HasNavalBase(*p) || !p->HasPort()) continue;
-        const float value = ProvinceDistance(province, id) / (1.0f + 0.05f * static_cast<float>(ShipsBasedAt(*p)));
+    for (const SOwnPort& port : ports) {
+        const float value = ProvinceDistance(province, port.id) / (1.0f + 0.05f * static_cast<float>(port.ships));
         if (value < static_cast<float>(best)) {
             best = static_cast<int>(value);
-            chosen = id;
+            chosen = port.id;
         }
     }
     return chosen != 0 ? chosen : CapitalAreaMainProvince(*m_country);
@@ -438,9 +447,11 @@ void CAIAdmiral::ChooseBases() {
     } else {
         for (const SBuiltInBases& entry : kBuiltInBases) {
             if (entry.country != id) continue;
+            // Nothing here changes the ports or the ships based in them: they are looked at once.
+            const std::vector<SOwnPort> ports = OwnPorts();
             for (int province : entry.provinces) {
                 if (province == 0 || !GetProvince(province)) continue;
-                if (const int port = FindBestOwnPortFor(province); usable(port)) m_baseProvinces.push_back(port);
+                if (const int port = FindBestOwnPortFor(province, ports); usable(port)) m_baseProvinces.push_back(port);
             }
         }
     }

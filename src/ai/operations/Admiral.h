@@ -80,6 +80,13 @@ public:
     int FindNearestBase(const CVQUnit& fleet, bool coreOnly) const;
     int FindNearestOwnProvince(int province, bool coreOnly) const;
     int FindBestOwnPortFor(int province) const;
+    // A controlled port with a naval base and the ships based there.
+    struct SOwnPort {
+        int id;
+        int ships;
+    };
+    std::vector<SOwnPort> OwnPorts() const;
+    int FindBestOwnPortFor(int province, const std::vector<SOwnPort>& ports) const;
     static CDivision* PickShip(const CVQUnit& fleet, bool allowSubmarine, bool screensOnly, bool noCarrier);
     void ChooseBases();
     void UpdateFleetTargets();
@@ -170,10 +177,6 @@ protected:
     int Move(CVQUnit* fleet, int province);
     // The range rule: whether the province is looked at for the fleet with range r (x 100).
     bool IsWithinRange(CProvince* province, float range);
-    // Calls `f` with each coastal land province in id order. The first walk notes them for the
-    // later ones: the map's shape does not change in a game (another array or size is walked anew).
-    template <class F>
-    void ForEachCoastalLandProvince(F&& f);
     void SetMission(CVQUnit& fleet, int type, int target, int scope, bool night, const CGameDate& start);
     void StopWhereItStands(CVQUnit& fleet);
     void GiveWolfpackOrder(CVQUnit* fleet, int province);
@@ -197,7 +200,10 @@ protected:
     std::vector<int> m_passPortAsked;        // the provinces asked in this pass
     std::vector<int> m_passBases;            // the usable naval bases, in id order
     bool m_passBasesMade = false;
-    std::vector<int> m_coastalLand;
-    const CProvince* m_coastalLandMap = nullptr;
-    int m_coastalLandCount = -1;
+    // The provinces with a port on a sea of the map, in id order; noted once per map (ports do
+    // not move in a game; another array or size is walked anew).
+    const std::vector<int>& MapPorts();
+    std::vector<int> m_ports;
+    const CProvince* m_portsMap = nullptr;
+    int m_portsCount = -1;
 };

@@ -14,6 +14,7 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "military/Unit.h"
+#include "world/BattleProvinces.h"
 #include "world/Building.h"
 #include "world/Port.h"
 #include "world/Province.h"
@@ -118,10 +119,9 @@ float CAIAdmiral::PassPortDistance(int province) {
     constexpr float kNoDistance = 1000000000.0f;
     if (!m_passBasesMade) {
         m_passBases.clear();
-        for (int id = 0; id < g_provinceCount; ++id) {
+        for (int id : MapPorts()) {
             const CProvince& base = g_provinces[id];
-            const CProvince* sea = GetProvince(base.GetNavalBaseLevel());
-            if (!base.hasNavalBase || base.GetNavalBaseLevel() < 1 || !sea || !m_country->CanUseProvince(&base)) continue;
+            if (!base.hasNavalBase || !m_country->CanUseProvince(&base)) continue;
             m_passBases.push_back(id);
         }
         m_passBasesMade = true;
@@ -144,20 +144,14 @@ float CAIAdmiral::PassPortDistance(int province) {
     return chosen->GetNavalDistanceTo(*target) * 100.0f;
 }
 
-template <class F>
-void CAIAdmiral::ForEachCoastalLandProvince(F&& f) {
-    if (m_coastalLandMap == g_provinces && m_coastalLandCount == g_provinceCount) {
-        for (int id : m_coastalLand) f(g_provinces[id]);
-        return;
-    }
-    m_coastalLand.clear();
-    for (int id = 1; id < g_provinceCount; ++id) {
-        if (!g_provinces[id].IsLand() || !g_provinces[id].IsCoastal()) continue;
-        m_coastalLand.push_back(id);
-        f(g_provinces[id]);
-    }
-    m_coastalLandMap = g_provinces;
-    m_coastalLandCount = g_provinceCount;
+const std::vector<int>& CAIAdmiral::MapPorts() {
+    if (m_portsMap == g_provinces && m_portsCount == g_provinceCount) return m_ports;
+    m_ports.clear();
+    for (int id = 0; id < g_provinceCount; ++id)
+        if (const int sea = g_provinces[id].GetNavalBaseLevel(); sea >= 1 && GetProvince(sea)) m_ports.push_back(id);
+    m_portsMap = g_provinces;
+    m_portsCount = g_provinceCount;
+    return m_ports;
 }
 
 // ---- The attack fleets' step.
@@ -348,8 +342,8 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
     const int self = GetCountryId();
     float best = kBombardReach;
     int target = 0;
+    // Takes coastal land only.
     auto consider = [&](const CProvince& p) {
-        if (!p.IsLand() || !p.IsCoastal() || !here) return;
         const CVQCombatList* battles = p.GetCombatList();
         if (!battles || battles->IsEmpty() || !p.GetController() || p.GetControllerId() == kRebelCountry) return;
         if (Prefs().ignore.count(SeaAreaOf(p.portSeaZone)) != 0) return;
@@ -370,11 +364,12 @@ bool CAIAdmiral::ShoreBombard(CVQUnit* fleet) {
             target = p.GetIndex();
         }
     };
-    if (onMission) {
-        if (const CProvince* p = GetProvince(mission.m_target)) consider(*p);
-    } else {
-        // Only coastal land passes the first test of `consider`.
-        ForEachCoastalLandProvince(consider);
+    if (here && onMission) {
+        if (const CProvince* p = GetProvince(mission.m_target); p && p->IsLand() && p->IsCoastal()) consider(*p);
+    } else if (here) {
+        // Only a province with a list of battles can pass: the map's index of them, in id order.
+        for (const int id : ProvincesWithBattleLists())
+            if (id > 0 && g_provinces[id].IsLand() && g_provinces[id].IsCoastal()) consider(g_provinces[id]);
     }
     if (target == 0) {
         if (onMission)

@@ -64,7 +64,7 @@ float CAIAdmiral::GetAreaThreat(int area) const {
                 if (unit->GetMission().m_type == kMissionConvoyRaid && RecordsWar(::GetCountry(unit->m_owner), self))
                     threat += static_cast<float>(DivisionsOf(*unit));
             });
-        const int days = p->GetRaidDateByRaider(self).GetTotalDays() + 5 - today;
+        const int days = p->GetRaidDayByRaider(self) + 5 - today;
         if (days > 0) threat += static_cast<float>(4 * days);
     }
     return threat;
