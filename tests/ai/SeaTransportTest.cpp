@@ -5,6 +5,9 @@
 
 #include "ai/AIMinisters.h"
 #include "ai/TickSampler.h"
+#include "ai/operations/Front.h"
+#include "ai/operations/ListWalks.h"
+#include "country/diplomacy/Diplomacy.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -230,6 +233,196 @@ INSTANTIATE_TEST_SUITE_P(
         SInvasionForceCase{"OfEqualInfantryTheEarlier", {kInvasionCavalry, kInvasionInfantry, kInvasionInfantry}, 1},
         SInvasionForceCase{"OfEqualArmiesTheFirst", {kInvasionCavalry, kInvasionCavalry}, 0}),
     [](const ::testing::TestParamInfo<SInvasionForceCase>& info) { return std::string(info.param.name); });
+
+// The enemy capital becomes an area of its own with a beach on the southern sea, so a second
+// invasion has a target while the first stages against the enemy port.
+class CSecondInvasionTest : public CInvasionPlanTest {
+protected:
+    void SetUp() override {
+        CInvasionPlanTest::SetUp();
+        CProvince& capital = (*m_map)[kEnemyCapital];
+        m_areas[1].RemoveProvince(&capital);
+        m_areas[1].mainProvince = kEnemyPort;
+        m_capitalArea.AddProvince(&capital);
+        m_capitalArea.mainProvince = kEnemyCapital;
+        capital.area = &m_capitalArea;
+        AI(kSecond).landAreas.AddTail(&m_capitalArea);
+        m_map->Link(kEnemyCapital, 8);
+        capital.coastal = 1;
+        capital.beachFrame = 1;
+    }
+    void TearDown() override {
+        CInvasionPlanTest::TearDown();
+        m_capitalArea.provinces.RemoveAll();
+    }
+    void Renew() {
+        TearDown();
+        SetUp();
+    }
+
+    // An army of two divisions staging in the second port against the enemy port; the tock
+    // counts it there, where it has not yet arrived.
+    void StageAnInvasionOfThePort() {
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+        for (auto& division : army.m_divisions) division->m_organisation = division->m_maxOrganisation = 60.0f;
+        army.m_invasionTarget = kEnemyPort;
+        army.m_stagingProvince = kSecondPort;
+        ASSERT_TRUE(m_transport->ReceiveArmy(&army));
+        m_transport->Tock();
+        RunImmediate();
+        ASSERT_EQ(m_transport->GetStagingProvinces().size(), 1u);
+    }
+
+    // The minister's fleets hold this many transports.
+    void SetShips(int ships) {
+        int held = 0;
+        ForEachLiveEntry(*m_transport->GetFleetList(), [&](CVQUnit* fleet) { held += fleet->CountTransports(); });
+        CVQUnit* fleet = m_transport->GetFleetList()->GetHead();
+        ASSERT_NE(fleet, nullptr);
+        ASSERT_LE(held, ships);
+        for (; held < ships; ++held) fleet->AddDivision(T, "Ship");
+    }
+
+    CVQLandArea m_capitalArea;
+    std::unique_ptr<CVQLandArea> m_allyArea;
+    std::unique_ptr<CVQAlliance> m_alliance;
+};
+
+// The ships bound the invasions: one more may start while there are more than 0, 10, 20 or 40
+// transports for each one running. With one staging, 10 ships allow no second; 11 do.
+TEST_F(CSecondInvasionTest, TenShipsCarryOneInvasionAndElevenTwo) {
+    struct Case {
+        const char* name;
+        bool running;
+        int ships;
+        bool planned;
+    };
+    const Case cases[] = {
+        {"none running, 10 ships", false, 10, true},
+        {"one running, 10 ships", true, 10, false},
+        {"one running, 11 ships", true, 11, true},
+        {"none running, no ships", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.running) StageAnInvasionOfThePort();
+        if (c.ships > 0) {
+            SetShips(c.ships);
+        } else {
+            ForEachLiveEntry(*m_transport->GetFleetList(), [&](CVQUnit* fleet) {
+                while (!fleet->m_divisions.empty()) (void)fleet->TakeDivision(fleet->m_divisions.back().get());
+            });
+        }
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+        m_king->PlanInvasion();
+        EXPECT_EQ(army.m_invasionTarget, c.planned ? kEnemyCapital : 0);
+        EXPECT_EQ(army.m_stagingProvince, c.planned ? kHomePort : 0);
+        EXPECT_EQ(army.m_agent == m_transport, c.planned);
+        Renew();
+    }
+}
+
+// A front whose first area is the home area stops the planning unless the preferences ignore it;
+// a front elsewhere does not.
+TEST_F(CSecondInvasionTest, AFrontAtHomeStopsInvasionsUnlessIgnored) {
+    struct Case {
+        const char* name;
+        int frontProvince;  // 0: no front
+        bool ignore;
+        bool planned;
+    };
+    const Case cases[] = {
+        {"no front", 0, false, true},
+        {"a front at home", kSecondPort, false, false},
+        {"a front at home, ignored", kSecondPort, true, true},
+        {"a front in the enemy's land", kEnemyPort, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.frontProvince != 0) {
+            auto* front = new CFront(m_king);
+            front->SetOwner(m_king);
+            m_king->AddPeon(front);
+            m_king->AddFront(front);
+            front->AddProvince(c.frontProvince);
+        }
+        AI(kFirst).ai->invasion.ignore = c.ignore;
+        CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+        m_king->PlanInvasion();
+        EXPECT_EQ(army.m_invasionTarget, c.planned ? kEnemyCapital : 0);
+        Renew();
+    }
+}
+
+// A beach that needs more divisions than the whole force holds is never chosen; while an ally
+// needs help, only beaches needing 3 divisions or fewer are.
+TEST_F(CSecondInvasionTest, ABeachNeedingMoreThanTheForceOrMoreThanThreeWhileAnAllyNeedsHelpIsNotChosen) {
+    struct Case {
+        const char* name;
+        int defenders;    // enemy divisions standing on the beach
+        int forceBeyond;  // the force's divisions less the beach's need
+        bool allyInNeed;
+        bool planned;
+    };
+    const Case cases[] = {
+        {"the force holds the need", 3, 0, false, true},
+        {"the force holds one less", 3, -1, false, false},
+        {"an ally in need, a need of 3 or less", 0, 0, true, true},
+        {"an ally in need, a need above 3", 1, 2, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.defenders > 0) {
+            CVQUnit& defenders = AddUnit(kUnitLand, kSecond, kEnemyCapital, 0);
+            while (DivisionsOf(defenders) > c.defenders) (void)defenders.TakeDivision(defenders.m_divisions.back().get());
+            while (DivisionsOf(defenders) < c.defenders) defenders.AddDivision(0, "Division");
+        }
+        const int need = m_king->EstimateDefenceNeed(&(*m_map)[kEnemyCapital]);
+        ASSERT_EQ(need > 3, c.defenders > 0) << "need " << need;
+        if (c.allyInNeed) {
+            // The human country, allied and at war, holds an area beside the enemy's with no
+            // army in it.
+            ASSERT_TRUE(m_allyArea == nullptr);
+            m_allyArea = std::make_unique<CVQLandArea>();
+            GiveSecondPortAway();
+            m_allyArea->AddProvince(&(*m_map)[kSecondPort]);
+            m_allyArea->mainProvince = kSecondPort;
+            (*m_map)[kSecondPort].area = m_allyArea.get();
+            g_countries[kHuman]->landAreas.AddTail(m_allyArea.get());
+            m_alliance = std::make_unique<CVQAlliance>();
+            m_alliance->GetMembers().AddTail(kFirst);
+            m_alliance->GetMembers().AddTail(kHuman);
+            AI(kFirst).alliance = g_countries[kHuman]->alliance = m_alliance.get();
+            AI(kFirst).GetRelation(kHuman).allied = 1;
+            g_countries[kHuman]->GetRelation(kSecond).war = AI(kSecond).GetRelation(kHuman).war = 1;
+            AddUnit(kUnitLand, kSecond, kEnemyPort, 0);
+            m_areas[1].ComputeNeighbours();
+            m_allyArea->ComputeNeighbours();
+            AI(kFirst).ai->invasion.help_allies = true;
+            ASSERT_EQ(m_king->FindAlliedAreaToHelp(), m_allyArea.get());
+        }
+        // Armies of one division each, as many as the need and the case ask.
+        std::vector<CVQUnit*> force;
+        for (int i = 0; i < need + c.forceBeyond; ++i) {
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+            (void)army.TakeDivision(army.m_divisions.back().get());
+            force.push_back(&army);
+        }
+        SetShips(40);
+        m_king->PlanInvasion();
+        EXPECT_EQ(force.front()->m_invasionTarget, c.planned ? kEnemyCapital : 0);
+        g_countries[kHuman]->landAreas.RemoveAll();
+        AI(kFirst).alliance = g_countries[kHuman]->alliance = nullptr;
+        if (m_allyArea) {
+            m_allyArea->GetNeighbors().FreeAll();
+            m_allyArea->provinces.RemoveAll();
+        }
+        m_areas[1].GetNeighbors().FreeAll();
+        Renew();
+        m_allyArea.reset();
+        m_alliance.reset();
+    }
+}
 
 }  // namespace
 
