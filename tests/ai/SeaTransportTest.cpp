@@ -478,6 +478,47 @@ TEST_F(CInvasionTockTest, TwelveDivisionsWithFourShipsAreCalledOffAndWithFiveThe
     }
 }
 
+// An invasion sails, or is given up, only once its divisions have gathered in the staging port:
+// all of them, or more than nine in ten and one. Until then it waits, with nothing in the log.
+TEST_F(CInvasionTockTest, AnInvasionIsDecidedOnlyOnceNineInTenAndOneOfItsDivisionsHaveGathered) {
+    struct Case {
+        int assigned;
+        int present;
+        bool decided;
+    };
+    const Case cases[] = {
+        {20, 20, true}, {20, 19, false}, {30, 29, true}, {30, 28, false}, {6, 6, true}, {6, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.present) + " of " + std::to_string(c.assigned));
+        std::vector<CVQUnit*> armies;
+        for (auto [province, divisions] : {std::pair{kHomePort, c.present}, {kSecondPort, c.assigned - c.present}}) {
+            if (divisions == 0) continue;
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, province, 0);
+            while (DivisionsOf(army) > divisions) (void)army.TakeDivision(army.m_divisions.back().get());
+            while (DivisionsOf(army) < divisions) army.AddDivision(0, "Division");
+            for (auto& division : army.m_divisions) division->m_organisation = division->m_maxOrganisation = 60.0f;
+            army.m_invasionTarget = kEnemyPort;
+            army.m_stagingProvince = kHomePort;
+            ASSERT_TRUE(m_transport->ReceiveArmy(&army));
+            armies.push_back(&army);
+        }
+        m_transport->Tock();
+        RunImmediate();
+        // The two ships in port are too few for either: a gathered force is given up.
+        const std::string line = "aborting invasion with " + std::to_string(c.present) + " (2) divisions from";
+        EXPECT_EQ(Log().find(line) != std::string::npos, c.decided) << Log();
+        EXPECT_EQ(m_transport->IsStagingProvince(kHomePort), !c.decided);
+        CloseInvasionLog();
+        std::filesystem::remove(m_folder / "invasions.txt");
+        for (CVQUnit* army : armies) {
+            army->m_stagingProvince = army->m_invasionTarget = 0;
+            army->SetLocation(0);
+        }
+        m_king->ReclaimUnits(m_king, m_transport->GetArmyList());
+    }
+}
+
 // A staging whose target no sea route reaches is given up in the first tock that counts its army:
 // the enemy capital has no coast until a case links it to the southern sea.
 TEST_F(CInvasionTockTest, AStagingWithoutASeaRouteToItsTargetIsGivenUpInTheFirstTock) {
