@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <set>
 #include <string>
 
 #include <unistd.h>
@@ -580,6 +581,93 @@ TEST_F(CInvasionTockTest, ThirteenDivisionsSailAsFiveAndLeaveFiveAndThreeBehind)
     }
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<int>{3, 5}));
+}
+
+// The enemy's coast runs on along the southern sea: provinces 4 and 10 to 14, each a beach of
+// the enemy's area beside sea 8, so the enemy port's area holds seven beaches.
+class CInvasionLandingTest : public CInvasionTockTest {
+protected:
+    static constexpr int kFirstExtra = 10, kExtras = 5;
+    int ExtraProvinces() const override { return kExtras; }
+
+    void SetUp() override {
+        CInvasionTockTest::SetUp();
+        for (int id = kFirstExtra; id < kFirstExtra + kExtras; ++id) {
+            m_map->SetRow(id, {kTerrainClear, kAreaLand, CPoint(1200 + (id - kFirstExtra + 1) * 300, 0)});
+            (*m_map)[id].SetTerrain(kTerrainClear);
+            m_map->SetOwner(id, kSecond);
+            m_map->SetController(id, kSecond);
+            m_areas[1].AddProvince(&(*m_map)[id]);
+            (*m_map)[id].area = &m_areas[1];
+            m_map->Link(id - 1 == 9 ? kEnemyCapital : id - 1, id);
+        }
+        for (int id : {kEnemyCapital, 10, 11, 12, 13, 14}) {
+            m_map->Link(id, 8);
+            (*m_map)[id].coastal = 1;
+            (*m_map)[id].beachFrame = 1;
+        }
+    }
+    void TearDown() override {
+        for (int id = kFirstExtra; id < kFirstExtra + kExtras; ++id) (*m_map)[id].area = nullptr;
+        CInvasionTockTest::TearDown();
+    }
+};
+
+// Each landing province takes armies until 5 or more divisions are bound for it, and a launch
+// picks no more landing provinces than it has armies, and never more than 5: the enemy port
+// first, its neighbour next, then the beaches beside those chosen. Armies left over sail for
+// one of the landings chosen.
+TEST_F(CInvasionLandingTest, ALaunchLandsFiveDivisionsAProvinceOnAtMostFiveBeaches) {
+    struct Case {
+        const char* name;
+        std::vector<int> sizes;     // the staged armies' divisions, in their order
+        std::vector<int> landings;  // where each army is loaded for; 0: not loaded
+    };
+    const Case cases[] = {
+        {"seven armies of five", {5, 5, 5, 5, 5, 5, 5}, {3, 4, 10, 11, 12, 0, 0}},
+        {"two armies of five", {5, 5}, {3, 4}},
+        {"three armies of three", {3, 3, 3}, {3, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int divisions = 0;
+        for (int size : c.sizes) divisions += size;
+        CVQUnit* ships = m_transport->GetFleetList()->GetHead();
+        ASSERT_NE(ships, nullptr);
+        while (ships->CountTransports() < divisions) ships->AddDivision(T, "Ship");
+        std::vector<CVQUnit*> armies;
+        for (int size : c.sizes) {
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+            while (DivisionsOf(army) < size) army.AddDivision(0, "Division");
+            while (DivisionsOf(army) > size) (void)army.TakeDivision(army.m_divisions.back().get());
+            for (auto& division : army.m_divisions) division->m_organisation = division->m_maxOrganisation = 60.0f;
+            army.m_invasionTarget = kEnemyPort;
+            army.m_stagingProvince = kHomePort;
+            armies.push_back(&army);
+        }
+        // The minister lists the army it took last first: taken last to first, they load in order.
+        for (auto it = armies.rbegin(); it != armies.rend(); ++it) ASSERT_TRUE(m_transport->ReceiveArmy(*it));
+
+        m_transport->Tock();
+        RunImmediate();
+
+        ASSERT_NE(Log().find("launching invasion"), std::string::npos) << Log();
+        std::set<int> used;
+        for (size_t i = 0; i < armies.size(); ++i)
+            if (c.landings[i] != 0) used.insert(c.landings[i]);
+        for (size_t i = 0; i < armies.size(); ++i) {
+            SCOPED_TRACE("army " + std::to_string(i));
+            EXPECT_TRUE(armies[i]->m_invasion);
+            EXPECT_EQ(armies[i]->m_stagingProvince, 0);
+            EXPECT_EQ(armies[i]->m_carrier != nullptr, c.landings[i] != 0);
+            if (c.landings[i] != 0)
+                EXPECT_EQ(armies[i]->m_invasionTarget, c.landings[i]);
+            else
+                EXPECT_EQ(used.count(armies[i]->m_invasionTarget), 1u) << armies[i]->m_invasionTarget;
+        }
+        TearDown();
+        SetUp();
+    }
 }
 
 }  // namespace
