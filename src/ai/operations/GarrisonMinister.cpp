@@ -224,7 +224,11 @@ void CAIGarrisonMinister::DistributeGarrisons() {
 
     const CProvince* capital = GetProvince(CapitalProvince());
     const CVQOwnerArea* capitalArea = capital ? capital->GetArea() : nullptr;
-    const bool atWar = IsFightingAWar(*m_country);
+    const bool atWar = [&] {
+        for (int id = 1; id < kCountryCount; ++id)
+            if (id != own && g_countries[id] && m_country->IsAtWarWith(id)) return true;
+        return false;
+    }();
 
     // First walk: war targets beside, front areas, and whether the only front is at home.
     bool warTargetNear = false, capitalOnly = true;
