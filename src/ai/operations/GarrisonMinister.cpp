@@ -563,12 +563,16 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
     for (CProvince* q : rated) {
         if (Infrastructure(*q) <= kRatedInfrastructure) continue;
         const float share = q->garrisonValue / total;
+        const int wanted = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share));
+        const int pooled = poolFor(q->GetIndex());
+        // The armies there can only add to what is present: without them nothing is missing.
+        if (wanted - pooled <= 0) continue;
         std::vector<CVQUnit*> collected;
         CollectArmiesFor(collected, areaArmies, q->GetIndex());
         int collectedDivisions = 0;
         for (CVQUnit* army : collected) collectedDivisions += DivisionsOf(*army);
-        const int present = collectedDivisions + poolFor(q->GetIndex());
-        int deficit = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share)) - present;
+        const int present = collectedDivisions + pooled;
+        int deficit = wanted - present;
         if (deficit <= 0) continue;
         const float ratio = present > 0 ? static_cast<float>(deficit) / static_cast<float>(present) : 4.0f;
         while (deficit > 0) {
