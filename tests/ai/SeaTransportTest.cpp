@@ -6,6 +6,7 @@
 #include "ai/AIMinisters.h"
 #include "ai/TickSampler.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/ListWalks.h"
 #include "country/diplomacy/Diplomacy.h"
 
@@ -421,6 +422,60 @@ TEST_F(CSecondInvasionTest, ABeachNeedingMoreThanTheForceOrMoreThanThreeWhileAnA
         m_areas[1].GetNeighbors().FreeAll();
         Renew();
         m_allyArea.reset();
+        m_alliance.reset();
+    }
+}
+
+// The garrison ships surplus armies to an ally's area in need until the divisions lent reach
+// lrintf(the country's own divisions x exp_force_ratio): the human country, allied and at war,
+// holds the enemy capital's area, now a port beside the enemy port where ten enemy divisions
+// stand; the first country's four armies of one division are all beyond its home area's need.
+TEST_F(CSecondInvasionTest, SurplusArmiesShipToAnAllyInNeedUntilTheLentShareIsReached) {
+    struct Case {
+        float ratio;
+        int shipped;
+    };
+    const Case cases[] = {{0.66f, 3}, {0.5f, 2}, {1.0f, 4}, {0.1f, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("exp_force_ratio " + std::to_string(c.ratio));
+        m_map->SetOwner(kEnemyCapital, kHuman);
+        m_map->SetController(kEnemyCapital, kHuman);
+        m_map->SetPort(kEnemyCapital, 8);
+        AI(kSecond).landAreas.RemoveAll();
+        AI(kSecond).landAreas.AddTail(&m_areas[1]);
+        g_countries[kHuman]->landAreas.AddTail(&m_capitalArea);
+        m_alliance = std::make_unique<CVQAlliance>();
+        m_alliance->GetMembers().AddTail(kFirst);
+        m_alliance->GetMembers().AddTail(kHuman);
+        AI(kFirst).alliance = g_countries[kHuman]->alliance = m_alliance.get();
+        AI(kFirst).GetRelation(kHuman).allied = 1;
+        g_countries[kHuman]->GetRelation(kSecond).war = AI(kSecond).GetRelation(kHuman).war = 1;
+        CVQUnit& enemy = AddUnit(kUnitLand, kSecond, kEnemyPort, 0);
+        while (DivisionsOf(enemy) < 10) enemy.AddDivision(0, "Division");
+        m_areas[1].ComputeNeighbours();
+        m_capitalArea.ComputeNeighbours();
+        ASSERT_EQ(m_king->FindAlliedAreaToHelp(), &m_capitalArea);
+        AI(kFirst).ai->exp_force_ratio = c.ratio;
+        CAIGarrisonMinister* garrison = m_king->GetGarrisonMinister();
+        ASSERT_NE(garrison, nullptr);
+        std::vector<CVQUnit*> armies;
+        for (int i = 0; i < 4; ++i) {
+            CVQUnit& army = AddUnit(kUnitLand, kFirst, kHomePort, 0);
+            (void)army.TakeDivision(army.m_divisions.back().get());
+            ASSERT_TRUE(garrison->ReceiveArmy(&army));
+            armies.push_back(&army);
+        }
+
+        garrison->DistributeGarrisons();
+
+        int shipped = 0;
+        for (CVQUnit* army : armies)
+            if (army->m_invasionTarget == kEnemyCapital && army->m_agent == m_transport) ++shipped;
+        EXPECT_EQ(shipped, c.shipped);
+        g_countries[kHuman]->landAreas.RemoveAll();
+        AI(kFirst).alliance = g_countries[kHuman]->alliance = nullptr;
+        for (CVQLandArea* area : {&m_areas[1], &m_capitalArea}) area->GetNeighbors().FreeAll();
+        Renew();
         m_alliance.reset();
     }
 }
