@@ -7,6 +7,7 @@
 #include "ai/operations/ListWalks.h"
 #include "country/CountryKinds.h"
 #include "world/AreaGraph.h"
+#include "world/Areas.h"
 
 #include <algorithm>
 #include <set>
@@ -189,6 +190,28 @@ TEST_F(CGarrisonPassTest, TwentyThousandArmiesAreAllKeptWeakestFirst) {
     m_garrison->GetArmyList()->RemoveAll();
     AI(kFirst).GetUnitList().RemoveAll();
     (*m_map)[5].GetUnitList().RemoveAll();
+}
+
+// A front area away from both capitals lacks at least twice the provinces of the land mass it
+// lies on, less the divisions it holds: here the whole strip of twelve, not the area's own six.
+TEST_F(CGarrisonPassTest, AFrontAreaAwayFromTheCapitalsLacksTwiceTheProvincesOfItsLandMass) {
+    AI(kFirst).capital = AI(kFirst).capitalFallback = 0;
+    AI(kSecond).capital = AI(kSecond).capitalFallback = 0;
+    AI(kFirst).nationalprovinces = {1};
+    g_landmassOfProvince.assign(kStripProvinces + 1, 0);
+    g_landmassProvinces.assign(kStripProvinces + 1, {});
+    for (int id = 1; id <= 12; ++id) {
+        g_landmassOfProvince[static_cast<size_t>(id)] = 1;
+        g_landmassProvinces[1].push_back(&(*m_map)[id]);
+    }
+    CVQUnit& army = AddRatedArmy(kFirst, 2, 2);
+    ASSERT_TRUE(m_garrison->ReceiveArmy(&army));
+
+    m_garrison->DistributeGarrisons();
+
+    EXPECT_EQ(m_areas[0].garrisonLack, 2 * 12 - 2);
+    g_landmassOfProvince.clear();
+    g_landmassProvinces.clear();
 }
 
 // At war a front province in the capital's area is worth nothing to the garrison, but a
