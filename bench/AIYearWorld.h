@@ -200,7 +200,7 @@ struct SWorld {
         std::filesystem::create_directories(workFolder);
         std::filesystem::current_path(workFolder);
         // The sample world is read through links in that folder, so that the logs the reading
-        // writes (the .ai files name sea areas this world lacks) stay there too.
+        // writes stay there too.
         for (const auto& entry : std::filesystem::directory_iterator(VQ_DATA_DIR)) {
             const std::string name = entry.path().filename().string();
             if (name == "Error.txt" || name == "ParsingErrors.csv" || name == "netlog.txt") continue;
@@ -292,6 +292,14 @@ struct SWorld {
         }
         g_areaTable.firstLand = 2;
         g_areaTable.firstMixed = g_areaTable.firstSea = firstSeaArea;
+        // The sample AI files name these sea areas (the admirals' "ignore" lists): the first sea
+        // areas of this world take their names, so the files read as they do on the sample map.
+        constexpr const char* kSeaAreasTheFilesName[] = {"Baltic Sea 1", "North Sea 2", "Celtic Sea 1"};
+        for (size_t i = 0; i < std::size(kSeaAreasTheFilesName); ++i) {
+            AreaRecord& record = g_areaTable.records[static_cast<size_t>(firstSeaArea) + i];
+            record.name = NormaliseAreaName(kSeaAreasTheFilesName[i]);
+            g_areaTable.byName[record.name] = record.index;
+        }
         auto link = [](int a, int b) {
             g_provinces[a].AddNeighbour({b, kAdjacencyPlain, 0});
             g_provinces[b].AddNeighbour({a, kAdjacencyPlain, 0});

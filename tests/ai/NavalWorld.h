@@ -51,7 +51,7 @@ protected:
         CAIWorldTest::SetUp();
         for (auto& area : m_areas) area.provinces.RemoveAll();
         m_map.reset();
-        m_map = std::make_unique<CProvinceFixture>(10);
+        m_map = std::make_unique<CProvinceFixture>(10 + ExtraProvinces());
         m_savedAreas = g_areaTable;
         g_areaTable = CAreaTable();
         g_areaTable.records.resize(6);
@@ -117,6 +117,9 @@ protected:
         CAIWorldTest::TearDown();
         g_areaTable = m_savedAreas;
     }
+
+    // Provinces from 10 on that a test's own fixture lays out; the world leaves them alone.
+    virtual int ExtraProvinces() const { return 0; }
 
     CVQAdmiralPrefs& Prefs(int country = kFirst) { return AI(country).ai->admiral; }
 

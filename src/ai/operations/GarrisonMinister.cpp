@@ -19,6 +19,7 @@
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "world/AreaGraph.h"
+#include "world/Areas.h"
 #include "world/Building.h"
 #include "world/Path.h"
 #include "world/Province.h"
@@ -48,6 +49,18 @@ bool InArea(const CVQUnit& unit, const CVQOwnerArea* area) {
 }
 
 bool UnderForeignControl(const CVQCountry& country) { return country.GetMilitaryController().first < kCountryCount; }
+
+// The provinces of the land mass the province lies on. A world made without land masses (the
+// map loader always makes them) counts the province's area instead.
+int LandMassSize(const CProvince& province) {
+    const auto id = static_cast<size_t>(province.GetIndex());
+    if (id < g_landmassOfProvince.size()) {
+        const auto mass = static_cast<size_t>(g_landmassOfProvince[id]);
+        if (mass > 0 && mass < g_landmassProvinces.size() && !g_landmassProvinces[mass].empty())
+            return static_cast<int>(g_landmassProvinces[mass].size());
+    }
+    return province.GetArea() ? province.GetArea()->GetProvinceCount() : 0;
+}
 
 }  // namespace
 
@@ -392,8 +405,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
                     lack = static_cast<int>(std::lrint(static_cast<float>(lack) * prefs.war_zone_odds));
             } else {
                 int mass = 0;
-                if (const CProvince* first = area->GetFirstProvince(); first && first->GetArea())
-                    mass = first->GetArea()->GetProvinceCount();
+                if (const CProvince* first = area->GetFirstProvince()) mass = LandMassSize(*first);
                 lack = std::max(lack, 2 * mass - divisions);
             }
         }
@@ -563,12 +575,16 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
     for (CProvince* q : rated) {
         if (Infrastructure(*q) <= kRatedInfrastructure) continue;
         const float share = q->garrisonValue / total;
+        const int wanted = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share));
+        const int pooled = poolFor(q->GetIndex());
+        // The armies there can only add to what is present: without them nothing is missing.
+        if (wanted - pooled <= 0) continue;
         std::vector<CVQUnit*> collected;
         CollectArmiesFor(collected, areaArmies, q->GetIndex());
         int collectedDivisions = 0;
         for (CVQUnit* army : collected) collectedDivisions += DivisionsOf(*army);
-        const int present = collectedDivisions + poolFor(q->GetIndex());
-        int deficit = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share)) - present;
+        const int present = collectedDivisions + pooled;
+        int deficit = wanted - present;
         if (deficit <= 0) continue;
         const float ratio = present > 0 ? static_cast<float>(deficit) / static_cast<float>(present) : 4.0f;
         while (deficit > 0) {

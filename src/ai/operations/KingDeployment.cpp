@@ -144,7 +144,7 @@ void CAIKing::HandOverUnitsAbroad() {
                 SendUnitHome(unit);
             continue;
         }
-        // Enemy land is the fronts' business; neutral land is left.
+        // Enemy land is left to the fronts; from neutral land the unit goes home.
         if (!m_country->IsAtWarWith(controller->GetIndex())) SendUnitHome(unit);
     }
 }

@@ -285,9 +285,7 @@ bool CAITransportMinister::ShouldReturnToBase(CVQUnit* fleet) {
 
 bool CAITransportMinister::InStagingProv(const CVQUnit& fleet) const {
     for (const CStagingProv& staging : m_staging)
-        if (staging.province == fleet.GetLocation())
-            return staging.divisionsPresent == staging.divisionsAssigned ||
-                   static_cast<float>(staging.divisionsPresent) > 0.9f * static_cast<float>(staging.divisionsAssigned) + 1.0f;
+        if (staging.province == fleet.GetLocation()) return staging.IsGathered();
     return false;
 }
 

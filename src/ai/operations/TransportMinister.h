@@ -28,6 +28,13 @@ struct CStagingProv {
     int transportsPresentOrComing = 0;
     int target = 0;
     CVQUnit* escort = nullptr;
+
+    // Enough of the assigned divisions stand in the port to sail: all of them, or more than
+    // nine in ten and one.
+    bool IsGathered() const {
+        return divisionsPresent == divisionsAssigned ||
+               static_cast<float>(divisionsPresent) > 0.9f * static_cast<float>(divisionsAssigned) + 1.0f;
+    }
 };
 
 // An army of one invasion with its loading priority (lowest first).

@@ -191,10 +191,7 @@ void CAITransportMinister::DecideStaging() {
             decided.push_back(e.province);
             continue;
         }
-        if (e.divisionsPresent < 1 ||
-            !(e.divisionsPresent == e.divisionsAssigned ||
-              static_cast<float>(e.divisionsPresent) > 0.9f * static_cast<float>(e.divisionsAssigned) + 1.0f))
-            continue;
+        if (e.divisionsPresent < 1 || !e.IsGathered()) continue;
         if (!e.escort && m_king && m_king->GetAdmiral())
             if (CVQUnit* escort = m_king->GetAdmiral()->FindEscortFleet(stagingSea)) {
                 TakeUnit(escort);
