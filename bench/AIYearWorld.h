@@ -114,39 +114,48 @@ public:
     std::map<int, int64_t> byServer;
 };
 
-// Hears every notification the AI sends, listed last on each list: counts the notices.
+// Hears every notification the AI sends, listed last on each list: counts the notices and the
+// agents each reached (the list of its type, and a unit's owning agent).
 class CNoticeCounter : public CAIAgent {
 public:
     CNoticeCounter() : CAIAgent(nullptr) {}
     CAIKing* GetKing() override { return nullptr; }
-    void OnArmyEntered(CVQUnit*) override { ++notices; }
-    void OnFleetEntered(CVQUnit*) override { ++notices; }
-    void OnArmyStopped(CVQUnit*) override { ++notices; }
-    void OnFleetStopped(CVQUnit*) override { ++notices; }
-    void OnArmyCompleted(CVQUnit*) override { ++notices; }
-    void OnFleetCompleted(CVQUnit*) override { ++notices; }
-    void OnArmyDeleted(CVQUnit*) override { ++notices; }
-    void OnFleetDeleted(CVQUnit*) override { ++notices; }
-    void OnAirEntered(CVQUnit*) override { ++notices; }
-    void OnAirStopped(CVQUnit*) override { ++notices; }
-    void OnAirCompleted(CVQUnit*) override { ++notices; }
-    void OnAirDeleted(CVQUnit*) override { ++notices; }
-    void OnArmyCombatStarted(CVQUnit*) override { ++notices; }
-    void OnFleetCombatStarted(CVQUnit*) override { ++notices; }
-    void OnAirCombatStarted(CVQUnit*) override { ++notices; }
-    void OnArmyCombatEnded(CVQUnit*) override { ++notices; }
-    void OnFleetCombatEnded(CVQUnit*) override { ++notices; }
-    void OnAirCombatEnded(CVQUnit*) override { ++notices; }
-    void OnBattleResult(int, CVQCombat*, int) override { ++notices; }
-    void OnProvinceControlChanged(CVQCountry*, CProvince*) override { ++notices; }
-    void OnOwnerSet(CVQCountry*, CProvince*) override { ++notices; }
-    void OnArmyCreated(CProvince*) override { ++notices; }
-    void OnConvoyLosses(CVQCountry*, CProvince*) override { ++notices; }
-    void OnPeace(CVQCountry*, CVQCountry*) override { ++notices; }
-    void OnWar(CVQCountry*, CVQCountry*) override { ++notices; }
-    void OnAllianceChanged(CVQCountry*, CVQCountry*) override { ++notices; }
-    void OnLeaderArrived(CVQCountry*, int) override { ++notices; }
+    void OnArmyEntered(CVQUnit* unit) override { Heard(AIN_ARMY_ENTERED, unit); }
+    void OnFleetEntered(CVQUnit* unit) override { Heard(AIN_FLEET_ENTERED, unit); }
+    void OnArmyStopped(CVQUnit* unit) override { Heard(AIN_ARMY_STOPPED, unit); }
+    void OnFleetStopped(CVQUnit* unit) override { Heard(AIN_FLEET_STOPPED, unit); }
+    void OnArmyCompleted(CVQUnit* unit) override { Heard(AIN_ARMY_COMPLETED, unit); }
+    void OnFleetCompleted(CVQUnit* unit) override { Heard(AIN_FLEET_COMPLETED, unit); }
+    void OnArmyDeleted(CVQUnit* unit) override { Heard(AIN_ARMY_DELETED, unit); }
+    void OnFleetDeleted(CVQUnit* unit) override { Heard(AIN_FLEET_DELETED, unit); }
+    void OnAirEntered(CVQUnit* unit) override { Heard(AIN_AIR_ENTERED, unit); }
+    void OnAirStopped(CVQUnit* unit) override { Heard(AIN_AIR_STOPPED, unit); }
+    void OnAirCompleted(CVQUnit* unit) override { Heard(AIN_AIR_COMPLETED, unit); }
+    void OnAirDeleted(CVQUnit* unit) override { Heard(AIN_AIR_DELETED, unit); }
+    void OnArmyCombatStarted(CVQUnit* unit) override { Heard(AIN_ARMY_COMBAT_STARTED, unit); }
+    void OnFleetCombatStarted(CVQUnit* unit) override { Heard(AIN_FLEET_COMBAT_STARTED, unit); }
+    void OnAirCombatStarted(CVQUnit* unit) override { Heard(AIN_AIR_COMBAT_STARTED, unit); }
+    void OnArmyCombatEnded(CVQUnit* unit) override { Heard(AIN_ARMY_COMBAT_ENDED, unit); }
+    void OnFleetCombatEnded(CVQUnit* unit) override { Heard(AIN_FLEET_COMBAT_ENDED, unit); }
+    void OnAirCombatEnded(CVQUnit* unit) override { Heard(AIN_AIR_COMBAT_ENDED, unit); }
+    void OnBattleResult(int, CVQCombat*, int) override { Heard(AIN_BATTLE_RESULT); }
+    void OnProvinceControlChanged(CVQCountry*, CProvince*) override { Heard(AIN_CONTROL_CHANGED); }
+    void OnOwnerSet(CVQCountry*, CProvince*) override { Heard(AIN_OWNER_SET); }
+    void OnArmyCreated(CProvince*) override { Heard(AIN_ARMY_CREATED); }
+    void OnConvoyLosses(CVQCountry*, CProvince*) override { Heard(AIN_CONVOY_LOSSES); }
+    void OnPeace(CVQCountry*, CVQCountry*) override { Heard(AIN_PEACE); }
+    void OnWar(CVQCountry*, CVQCountry*) override { Heard(AIN_WAR); }
+    // Joined and left reach the same callback; their lists are alike in this world.
+    void OnAllianceChanged(CVQCountry*, CVQCountry*) override { Heard(AIN_ALLIANCE_JOINED); }
+    void OnLeaderArrived(CVQCountry*, int) override { Heard(AIN_LEADER_ARRIVED); }
     int64_t notices = 0;
+    int64_t reached = 0;
+
+private:
+    void Heard(int type, const CVQUnit* unit = nullptr) {
+        ++notices;
+        reached += g_aiSubscribers[type].GetCount() + (unit && unit->m_agent ? 1 : 0);
+    }
 };
 
 // The thread's processor time in seconds: the machine is shared, so waiting for a core is not
@@ -155,6 +164,23 @@ inline double ThreadSeconds() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
+}
+
+// What a span timed by two ThreadSeconds calls with nothing between them measures (a reading of
+// the clock costs about 0.2 us): taken from every timed span, so that the spans' sums hold the
+// timed work alone.
+inline double EmptySpanSeconds() {
+    static const double empty = [] {
+        constexpr int kSpans = 2000;
+        std::vector<double> spans(kSpans);
+        for (double& span : spans) {
+            const double start = ThreadSeconds();
+            span = ThreadSeconds() - start;
+        }
+        std::nth_element(spans.begin(), spans.begin() + kSpans / 2, spans.end());
+        return spans[kSpans / 2];
+    }();
+    return empty;
 }
 
 struct SShare {
@@ -170,6 +196,7 @@ struct SRunCounts {
     int64_t other = 0;
     int64_t offers = 0;         // peace, alliance and access offers the countries answered
     int64_t diplomatic = 0;     // diplomatic events: proposals and their outcomes
+    int64_t kills = 0;          // agents' deferred deletions (192)
     // The agents' ticks and the kings' request processing (198) by the agent's kind, and the
     // rest of what ran: processor time.
     std::map<std::string, SShare> agents;
@@ -531,13 +558,61 @@ struct SWorld {
                 CountCountryEvent(type);
             } else {
                 ++counts.other;
+                if (type == _CVQEVT_KILL_) ++counts.kills;
             }
             const double start = ThreadSeconds();
             event->Process();
-            share->seconds += ThreadSeconds() - start;
+            share->seconds += ThreadSeconds() - start - EmptySpanSeconds();
             ++share->count;
         }
         g_scheduler.FlushOutgoing();
+    }
+    // The framework's own cost of one tick (posted, taken from the scheduler, delivered), one
+    // deferred deletion (posted, delivered, the agent's base destructor) and one subscriber's
+    // call, measured in this world as it stands (its scheduler holding every pending event) with
+    // agents whose own work is nothing. Times the run's counts, it is the framework's share of
+    // the AI line, apart from what the agents do in their ticks and callbacks.
+    struct SFrameworkCosts {
+        double tick = 0.0, kill = 0.0, call = 0.0;
+    };
+    SFrameworkCosts MeasureFrameworkCosts() {
+        // Each tick posts the next as a working agent does, due at once, `argument` more times.
+        class CProbe : public CAIAgent {
+        public:
+            CProbe() : CAIAgent(nullptr) {
+                SetOwner(nullptr);
+                Start();
+            }
+            CAIKing* GetKing() override { return nullptr; }
+            void NotifyTick(int argument) override {
+                if (argument > 0) ScheduleTickInHours(0, argument - 1);
+            }
+        };
+        constexpr int kTicks = 200000, kKills = 1000, kSubscribers = 1000, kNotices = 500;
+        SFrameworkCosts costs;
+        CProbe ticking;
+        double start = ThreadSeconds();
+        ticking.ScheduleTickInHours(0, kTicks - 1);
+        g_scheduler.RunAllDue();
+        costs.tick = (ThreadSeconds() - start) / kTicks;
+
+        std::vector<CProbe*> dying;
+        for (int i = 0; i < kKills; ++i) dying.push_back(new CProbe());
+        start = ThreadSeconds();
+        for (CProbe* probe : dying) probe->Kill();
+        g_scheduler.RunAllDue();  // each kill deletes its agent
+        costs.kill = (ThreadSeconds() - start) / kKills;
+
+        std::vector<std::unique_ptr<CProbe>> listeners;
+        for (int i = 0; i < kSubscribers; ++i) {
+            listeners.push_back(std::make_unique<CProbe>());
+            listeners.back()->Subscribe(AIN_RESERVED_12);
+        }
+        std::unique_ptr<CVQUnit> unit = MakeUnit(kUnitLand, kQuiet);
+        start = ThreadSeconds();
+        for (int i = 0; i < kNotices; ++i) NotifyAISubscribers(AIN_RESERVED_12, &CAIAgent::OnArmyEntered, unit.get());
+        costs.call = (ThreadSeconds() - start) / (static_cast<double>(kNotices) * kSubscribers);
+        return costs;
     }
     // The agent's kind for the AI line; fronts and the garrison minister are both defence plans.
     static const char* AgentKind(const CAIAgent* agent) {
@@ -565,7 +640,7 @@ struct SWorld {
             Offer(day);
             for (CVQAI* country : countries) country->HandleEvent(&day);
         }
-        counts.worldHours.seconds += ThreadSeconds() - start;
+        counts.worldHours.seconds += ThreadSeconds() - start - EmptySpanSeconds();
         ++counts.worldHours.count;
         RunDue();
     }

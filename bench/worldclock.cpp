@@ -13,7 +13,8 @@
 // their kings held (the world alone) and once with every country computer-run; the second prints
 // the AI line: the agents' processor time (their ticks and the kings' request
 // processing, by kind of agent), ticks, requests by server, notices, events to the countries and
-// the offers they answered.
+// the offers they answered, and the framework's share (scheduling and delivering ticks,
+// deletions and notices, from the run's counts and their costs measured in the same world).
 #include "AIYearWorld.h"
 
 #include "ai/StrengthHistory.h"
@@ -276,6 +277,7 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
         CShareRecording shares;
         world.counts = {};
         world.noticeCounter->notices = 0;
+        world.noticeCounter->reached = 0;
         world.server->requests = 0;
         world.server->byServer.clear();
         const auto start = std::chrono::steady_clock::now();
@@ -308,11 +310,26 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
             std::fprintf(stderr, ", %lld notices, %lld events to countries (%lld diplomatic), %lld offers answered\n",
                         static_cast<long long>(world.noticeCounter->notices), static_cast<long long>(c.countryEvents),
                         static_cast<long long>(c.diplomatic), static_cast<long long>(c.offers));
+            std::fprintf(stderr, "  (each timed event less %.0f ns, what the clock's two readings around it cost)\n",
+                        ai_year::EmptySpanSeconds() * 1e9);
             std::fprintf(stderr, "  request processing (198): %.3f s in %lld\n", c.requestProcessing.seconds * scale,
                         static_cast<long long>(c.requestProcessing.count));
             for (const auto& [name, share] : c.agents)
                 std::fprintf(stderr, "  %-26s %.3f s in %lld ticks\n", name.c_str(), share.seconds * scale,
                             static_cast<long long>(share.count));
+            // The framework's share: scheduling and delivering the ticks, the deferred deletions
+            // and the notifications, apart from the agents' own work (budget 0.10 s a year).
+            const int64_t notices = world.noticeCounter->notices, reached = world.noticeCounter->reached;
+            const auto costs = world.MeasureFrameworkCosts();  // its notices are not the run's
+            const double ticks = static_cast<double>(c.ticks) * costs.tick;
+            const double kills = static_cast<double>(c.kills) * costs.kill;
+            const double calls = static_cast<double>(reached) * costs.call;
+            state.counters["framework_seconds_per_year"] = (ticks + kills + calls) * scale;
+            std::fprintf(stderr, "  framework (budget 0.10 s): %.3f s: ticks %.3f s (%lld x %.0f ns), deletions %.3f s "
+                        "(%lld x %.0f ns), notices %.3f s (%lld reaching %lld agents x %.1f ns)\n",
+                        (ticks + kills + calls) * scale, ticks * scale, static_cast<long long>(c.ticks), costs.tick * 1e9,
+                        kills * scale, static_cast<long long>(c.kills), costs.kill * 1e9, calls * scale,
+                        static_cast<long long>(notices), static_cast<long long>(reached), costs.call * 1e9);
         }
     }
 }

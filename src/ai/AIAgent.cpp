@@ -3,6 +3,7 @@
 #include "ai/AIKing.h"
 #include "core/GameDate.h"
 #include "country/CountryKinds.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/Scheduler.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr int kConsumed = 3;
+// A tick's integer stands right after the event's header.
+static_assert(CVQIntData::kDataLength == kEventHeaderSize + sizeof(int32_t));
 
 std::unordered_set<const CAIAgent*>& LiveAgents() {
     static std::unordered_set<const CAIAgent*> agents;
@@ -71,7 +74,9 @@ int CAIAgent::HandleEvent(CVQEvent* event) {
             return kConsumed;
         }
         case _CVQEVT_AI_TICK_:
-            if (IsActive()) NotifyTick(DecodeEvent<CVQIntData>(*event).value);
+            // Only the integer is read (every agent's tick comes here; the whole record is not
+            // needed).
+            if (IsActive()) NotifyTick(EventBytes::ReadI32(event->GetData(), kEventHeaderSize));
             return kConsumed;
         default:
             AITrace("CAIAgent doesn't recognize the event \"%s\"!", event->GetType());

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -43,12 +42,6 @@ std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
 }
 
 bool HasTransports(const CVQUnit* unit) { return unit->CountDivisionsOfType(kTransportDivision) > 0; }
-
-// Per king, its cancelled peons waiting for their kill event, with the identity each had.
-std::map<const CAIKing*, std::vector<std::pair<CAIAgent*, CVQID>>>& DyingPeons() {
-    static std::map<const CAIKing*, std::vector<std::pair<CAIAgent*, CVQID>>> dying;
-    return dying;
-}
 
 void PostToKing(const CAIKing& king, uint16_t type) {
     auto event = std::make_unique<CVQGenericEvent>(type, king.GetID());
@@ -73,9 +66,8 @@ CAIKing::~CAIKing() {
     m_airUnits.RemoveAll();
     m_controlledUnits.RemoveAll();
     // Cancelled peons whose kill event never ran (the session dropped it) go with the king.
-    if (auto dying = DyingPeons().extract(this))
-        for (const auto& [peon, id] : dying.mapped())
-            if (IsLiveAgent(peon) && peon->GetID() == id) delete peon;
+    for (const auto& [peon, id] : m_dyingPeons)
+        if (IsLiveAgent(peon) && peon->GetID() == id) delete peon;
 }
 
 template <class Minister>
@@ -426,8 +418,12 @@ void CAIKing::OnPeonCancelled(CAIAgent* peon) {
     if (!peon) return;
     ForgetPeon(peon);
     RemovePeon(peon);
-    // A cancelled peon would otherwise never be deleted.
-    DyingPeons()[this].emplace_back(peon, peon->GetID());
+    // A cancelled peon would otherwise never be deleted. Those whose kill has run are dropped
+    // here, so the list holds only the waiting ones.
+    std::erase_if(m_dyingPeons, [](const auto& entry) {
+        return !IsLiveAgent(entry.first) || entry.first->GetID() != entry.second;
+    });
+    m_dyingPeons.emplace_back(peon, peon->GetID());
     peon->Kill();
 }
 

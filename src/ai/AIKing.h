@@ -12,6 +12,7 @@
 #include <array>
 #include <list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CAIAdmiral;
@@ -268,4 +269,8 @@ private:
     CAIAdmiral* m_admiral = nullptr;
     std::vector<CFront*> m_fronts;
     std::array<bool, kRequestKinds> m_pending{};
+    // Cancelled peons waiting for their kill event, with the identity each had: a session that
+    // drops the event deletes them with the king. Kept by the king, not in a static table, so
+    // that a king deleted at the program's exit finds it whole.
+    std::vector<std::pair<CAIAgent*, CVQID>> m_dyingPeons;
 };

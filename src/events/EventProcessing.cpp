@@ -204,11 +204,11 @@ void AnnounceWarsAtStart() {
 }  // namespace
 
 int CVQEvent::Process() {
-    // The header is read once; a block too short for one has the null addressee.
-    SEventHeader header;
-    if (!ReadEventHeader(GetData(), header) || header.addressee.IsNull()) return kEventNotHandled;
-    const CVQID addressee = header.addressee;
-    const uint16_t type = header.type;
+    // Only the addressee and the type are read (the date is the scheduler's); a block too short
+    // for a header has the null addressee.
+    const CVQID addressee = ReadEventAddressee(GetData());
+    if (addressee.IsNull()) return kEventNotHandled;
+    const uint16_t type = GetType();
     if (type == _CVQEVT_TIMER_TICK_LOOP_ && g_interface) {
         // Widgets act on at most one click, and take their hover frame once, per tick.
         g_interface->m_clickPermit = 1;

@@ -143,6 +143,10 @@ std::optional<uint16_t> ReadEventType(std::span<const uint8_t> block) {
     return ReadU16(block, 0);
 }
 
+CVQID ReadEventAddressee(std::span<const uint8_t> block) {
+    return block.size() < kEventHeaderSize ? CVQID() : ReadIdentity(block, 18);
+}
+
 void WriteDateStamp(std::span<uint8_t> block, size_t at, const SDateStamp& date) {
     WriteU8(block, at, date.hour);
     WriteU8(block, at + 1, date.day);

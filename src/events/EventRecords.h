@@ -54,6 +54,8 @@ void WriteEventHeader(std::span<uint8_t> block, const SEventHeader& header);
 bool ReadEventHeader(std::span<const uint8_t> block, SEventHeader& header);
 // The type at offset 0; nothing for a block shorter than the header.
 std::optional<uint16_t> ReadEventType(std::span<const uint8_t> block);
+// The addressee alone, without decoding the rest of the header; null for a block too short for one.
+CVQID ReadEventAddressee(std::span<const uint8_t> block);
 void WriteDateStamp(std::span<uint8_t> block, size_t at, const SDateStamp& date);
 SDateStamp ReadDateStamp(std::span<const uint8_t> block, size_t at);
 void WriteIdentity(std::span<uint8_t> block, size_t at, CVQID identity);

@@ -37,10 +37,7 @@ int CVQEvent::DeliverToOwner(CVQStaticObject* target) { return target ? target->
 
 int CVQEvent::DeliverToObject(CIdentity* target) { return target ? target->HandleEvent(this) : 0; }
 
-CVQID CVQEvent::GetAddressee() const {
-    SEventHeader header;
-    return ReadEventHeader(GetData(), header) ? header.addressee : CVQID();
-}
+CVQID CVQEvent::GetAddressee() const { return ReadEventAddressee(GetData()); }
 
 void CVQEvent::SetAddressee(const CVQID& addressee) {
     SEventHeader header;

@@ -8,6 +8,8 @@
 #include "events/net/NetAuthority.h"
 #include "events/net/Peer2Peer.h"
 
+#include <cstdlib>
+
 namespace {
 
 using namespace ai_world;
@@ -294,6 +296,27 @@ TEST_F(AgentTest, SeededChurnForAMonthLeavesNothingDangling) {
     AI(kFirst).StopAI();
     RunImmediate();
     EXPECT_FALSE(CAIAgent::IsLiveAgent(&king)) << "the released king went with its peons";
+}
+
+// A game held in a static object ends its AI at the program's exit, after whatever the AI first
+// used during play has been torn down. The king's cancelled peon, whose KILL never ran, must go
+// with the king without anything the program already destroyed.
+TEST_F(AgentTest, AnAIShutDownAtTheProgramsExitDeletesTheKingsCancelledPeon) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: its statics made in this order
+    EXPECT_EXIT(
+        {
+            struct SShutdownAtExit {
+                CVQAI* country;
+                ~SShutdownAtExit() { country->ShutdownAI(); }
+            };
+            static SShutdownAtExit atExit{&AI(kFirst)};
+            CAIKing& king = StartKing(kFirst);
+            CAIAgent* admiral = king.GetAdmiral();
+            if (!admiral) std::exit(3);
+            admiral->Cancel();  // its KILL stays queued
+            std::exit(CAIAgent::CountLiveAgents() > 0 ? 0 : 2);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
