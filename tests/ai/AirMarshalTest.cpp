@@ -261,6 +261,26 @@ TEST_F(AirMarshalTest, AUnitAtAThreatenedBaseIsReexaminedOutOfTurn) {
     (*m_map)[kFirstBase].area = &m_areas[0];
 }
 
+// The tick keeps the country's air units from one hour to the next: a unit that joins the
+// country's list is taken over and planned, and one that joins or leaves changes the division
+// count, so the order of battle is built again.
+TEST_F(AirMarshalTest, AirUnitsJoiningOrLeavingBetweenTicksAreSeen) {
+    Types() = {Type("fighters", 1.0f, 0.0f, {55})};
+    CVQUnit& first = AddAir(kFirst, 2, {{12, 5.0f}});
+    StartKing(kFirst);
+    AdvanceHours(3);
+    ASSERT_NE(first.m_airPlan, nullptr);
+    const int builds = Marshal().GetPlanner()->GetUpdateCount();
+    CVQUnit& joining = AddAir(kFirst, 2, {{12, 5.0f}});
+    AdvanceHours(1);
+    EXPECT_NE(joining.m_airPlan, nullptr) << "the joining unit is planned";
+    EXPECT_EQ(Marshal().GetPlanner()->GetUpdateCount(), builds + 1);
+    AI(kFirst).GetUnitList().Remove(&joining);
+    AdvanceHours(1);
+    EXPECT_EQ(Marshal().GetPlanner()->GetUpdateCount(), builds + 2) << "the leaving unit is missed";
+    AI(kFirst).GetUnitList().AddTail(&joining);
+}
+
 TEST_F(AirMarshalTest, AHumanCommanderSilencesTheMarshal) {
     StartKing(kFirst);
     AdvanceHours(2);
