@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 // How a list compares two stored values. Types with their own equality specialise this
@@ -68,6 +69,9 @@ public:
     // Slots 0..11 of every list, in this order.
     virtual ~CList() { RemoveAll(); }
     virtual int GetCount() const { return m_count; }
+    // Grows whenever an element joins or leaves the list: a walker may keep what it found while
+    // the count stays the same.
+    uint32_t GetChangeCount() const { return m_changes; }
     virtual bool IsEmpty() const { return m_count == 0; }
     virtual bool IsEqual(T element, T searched) const {
         if constexpr (std::is_reference_v<T>)
@@ -84,11 +88,13 @@ public:
         m_head = m_tail = nullptr;
         m_count = 0;
         m_hasMarked = false;
+        ++m_changes;
     }
     virtual void Clear() { RemoveAll(); }
     virtual bool Remove(T value) { return RemoveAt(Find(value)); }
     virtual bool RemoveAt(Node* node) {
         if (!node) return false;
+        ++m_changes;
         if (m_locked) {
             node->removed = true;
             m_hasMarked = true;
@@ -132,6 +138,7 @@ public:
         else
             m_head = node;
         m_tail = node;
+        ++m_changes;
         return ++m_count;
     }
     int AddHead(T value) {
@@ -141,6 +148,7 @@ public:
         else
             m_tail = node;
         m_head = node;
+        ++m_changes;
         return ++m_count;
     }
     void InsertBefore(T value, Node* before) {
@@ -151,6 +159,7 @@ public:
         Node* node = new Node{Storage::Store(value), before->previous, before, false};
         before->previous->next = node;
         before->previous = node;
+        ++m_changes;
         ++m_count;
     }
     void AppendList(const CList& other) {
@@ -203,6 +212,7 @@ public:
         m_head = m_tail = nullptr;
         m_count = 0;
         m_hasMarked = false;
+        ++m_changes;
         m_locked = wasLocked;
     }
 
@@ -227,6 +237,7 @@ private:
     Node* m_head = nullptr;
     Node* m_tail = nullptr;
     int m_count = 0;
+    uint32_t m_changes = 0;
     bool m_locked = false;
     // A node was marked removed since the last purge.
     bool m_hasMarked = false;

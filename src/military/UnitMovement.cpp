@@ -478,8 +478,9 @@ void CVQUnit::EnterProvince(int province) {
                 kind = 137;
             if (kind) PostMessageWithSubjectAnd2ArgsAt(kind, m_owner, GetName(), ProvinceText(province), "", province);
         }
-        // The drop of an airborne assault at its target is the country's unload request, which
-        // comes with the country's command methods.
+        // An airborne assault drops its paratroopers at its target; the host asks for the drop.
+        if (IsAir() && m_mission->m_type == kMissionAirborneAssault && owner && IsAuthoritative())
+            owner->RequestUnloadParatroopers(this);
         if (g_game && g_game->HasStarted()) m_mission->Run(*this, CMission::ERunsOn::kEveryMachine);
     }
     // 5.

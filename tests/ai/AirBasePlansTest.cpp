@@ -179,6 +179,40 @@ TEST_F(AirBasePlansTest, AssaultDropsAtTheWishedHourOrAbortsWithTheWish) {
     }
 }
 
+// The whole road of a wished drop: the marshal chooses the assault for a transport group beside a
+// paratrooper army, the group takes the army aboard, waits for the hour, flies to the target, and
+// the paratroopers land there.
+TEST_F(AirBasePlansTest, AWishedAssaultIsPlannedFlownAndDropped) {
+    constexpr int kTarget = 5;
+    Types() = {Type("lift", 0.0f, 0.0f, {55, 69})};
+    CVQUnit& lift = AddAir(kFirst, kFirstBase, {{12, 0.0f, 0.0f, 1000.0f, 2.0f}});
+    CVQUnit& paratroopers = AddUnit(kUnitLand, kFirst, kFirstBase, 6);
+    StartKing(kFirst);
+    CAIAirMarshal& marshal = *King(kFirst).GetAirMarshal();
+    CGameDate wished = GetCurrentDate();
+    wished.AddHours(6);
+    marshal.AddParadropWish(kTarget, wished);
+    AdvanceHours(2);
+    ASSERT_NE(lift.m_airPlan, nullptr);
+    ASSERT_EQ(lift.m_airPlan->GetPlanType(), 69);
+    auto* plan = static_cast<CAIAirAssultPlan*>(lift.m_airPlan);
+    for (int hour = 0; hour < 12 && !(lift.m_mission && lift.m_mission->m_type == 21); ++hour) AdvanceHours(1);
+    EXPECT_EQ(paratroopers.m_carrier, &lift) << "taken aboard at the base";
+    ASSERT_TRUE(lift.m_mission && lift.m_mission->m_type == 21) << "the drop is ordered";
+    EXPECT_EQ(lift.m_mission->m_target, kTarget);
+    EXPECT_GE(GetCurrentDate().GetTotalHours(), wished.GetTotalHours());
+    // The flight's last step, as the unit's move step takes it.
+    lift.m_prevprov = lift.GetLocation();
+    lift.EnterProvince(kTarget);
+    RunImmediate();
+    EXPECT_EQ(paratroopers.GetLocation(), kTarget);
+    EXPECT_EQ(paratroopers.m_carrier, nullptr);
+    EXPECT_TRUE(lift.m_carried.empty());
+    AdvanceHours(1);
+    EXPECT_FALSE(CAIAgent::IsLiveAgent(plan)) << "the drop is over";
+    EXPECT_TRUE(marshal.GetParadropWishes().empty());
+}
+
 TEST_F(AirBasePlansTest, AssaultWithoutAMissionTargetEndsAtOnce) {
     StartKing(kFirst);
     King(kFirst).GetAirMarshal()->Stop();

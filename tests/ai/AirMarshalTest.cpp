@@ -230,6 +230,57 @@ TEST_F(AirMarshalTest, AReplacementMustBeatTheCurrentPlanByMoreThanOne) {
     }
 }
 
+// Out of its turn a planned unit is looked at again only when its base is threatened; then a
+// better plan elsewhere is found at once.
+TEST_F(AirMarshalTest, AUnitAtAThreatenedBaseIsReexaminedOutOfTurn) {
+    Types() = {Type("fighters", 1.0f, 0.0f, {55})};
+    StartKing(kFirst);
+    (*m_map)[4].AddBuilding(kBuildingTypeAirBase, 1.0f);  // a safe base to go to
+    CVQUnit& unit = AddAir(kFirst, kFirstBase, {{12, 5.0f}});
+    AdvanceHours(3);
+    // A plan worth less than 10 is looked at once a day: this hour is not the unit's.
+    if ((GetCurrentDate().GetTotalHours() + unit.GetID().id) % 24 == 0) AdvanceHours(1);
+    struct Case {
+        bool threatened;
+    };
+    for (const Case c : {Case{false}, Case{true}}) {
+        (*m_map)[kFirstBase].area = c.threatened ? nullptr : &m_areas[0];  // cut off from supply
+        Marshal().UpdateThreatenedBases();
+        CFixedValuePlan plan(&King(kFirst), 60, -5.0f);
+        CAIAirPlan* held = unit.m_airPlan;
+        unit.m_airPlan = &plan;
+        Marshal().ReexaminePlannedUnits();
+        EXPECT_EQ(unit.m_precalculatedAirPlan != nullptr, c.threatened) << c.threatened;
+        if (unit.m_precalculatedAirPlan) {
+            EXPECT_EQ(unit.m_precalculatedAirPlan->GetBaseProvince(), 4);
+        }
+        delete unit.m_precalculatedAirPlan;
+        unit.m_precalculatedAirPlan = nullptr;
+        unit.m_airPlan = held;
+    }
+    (*m_map)[kFirstBase].area = &m_areas[0];
+}
+
+// The tick keeps the country's air units from one hour to the next: a unit that joins the
+// country's list is taken over and planned, and one that joins or leaves changes the division
+// count, so the order of battle is built again.
+TEST_F(AirMarshalTest, AirUnitsJoiningOrLeavingBetweenTicksAreSeen) {
+    Types() = {Type("fighters", 1.0f, 0.0f, {55})};
+    CVQUnit& first = AddAir(kFirst, 2, {{12, 5.0f}});
+    StartKing(kFirst);
+    AdvanceHours(3);
+    ASSERT_NE(first.m_airPlan, nullptr);
+    const int builds = Marshal().GetPlanner()->GetUpdateCount();
+    CVQUnit& joining = AddAir(kFirst, 2, {{12, 5.0f}});
+    AdvanceHours(1);
+    EXPECT_NE(joining.m_airPlan, nullptr) << "the joining unit is planned";
+    EXPECT_EQ(Marshal().GetPlanner()->GetUpdateCount(), builds + 1);
+    AI(kFirst).GetUnitList().Remove(&joining);
+    AdvanceHours(1);
+    EXPECT_EQ(Marshal().GetPlanner()->GetUpdateCount(), builds + 2) << "the leaving unit is missed";
+    AI(kFirst).GetUnitList().AddTail(&joining);
+}
+
 TEST_F(AirMarshalTest, AHumanCommanderSilencesTheMarshal) {
     StartKing(kFirst);
     AdvanceHours(2);

@@ -6,6 +6,7 @@
 #include "ai/AirPlan.h"
 #include "ai/TickSampler.h"
 #include "ai/operations/Admiral.h"
+#include "ai/operations/AirBasePlans.h"
 #include "ai/operations/AirMarshal.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
@@ -14,6 +15,7 @@
 #include "events/Scheduler.h"
 #include "military/Unit.h"
 #include "military/UnitEvents.h"
+#include "world/Province.h"
 
 #include "TwoMachineHarness.h"
 
@@ -62,6 +64,10 @@ struct SComputerWarWatch {
     std::set<int> stagedArmies;        // armies seen waiting for a sea transport
     std::map<int, int> shippedTo;      // invading armies seen aboard, by the landing they sail for
     std::set<int> landedInvaders;      // of those, the ones seen ashore there
+    int dropTarget = 0;                // the province a drop was wished on; 0 when none
+    std::set<int> airborneArmies;      // armies seen aboard an air unit
+    std::set<int> droppedArmies;       // of those, the ones seen ashore at the drop target
+    std::set<int> regroupedUnits;      // air units whose reorganize plan has regrouped them
 };
 SComputerWarWatch g_computerWar;
 
@@ -81,6 +87,10 @@ void WatchComputerPlayers() {
                 g_computerWar.sortieUnits.insert(unit->GetID().id);
             if (!unit->IsArmy()) continue;
             const int id = unit->GetID().id;
+            if (unit->m_carrier && unit->m_carrier->IsAir()) g_computerWar.airborneArmies.insert(id);
+            if (g_computerWar.airborneArmies.count(id) && !unit->m_carrier && g_computerWar.dropTarget > 0 &&
+                unit->GetLocation() == g_computerWar.dropTarget)
+                g_computerWar.droppedArmies.insert(id);
             if (unit->m_stagingProvince > 0) g_computerWar.stagedArmies.insert(id);
             if (unit->m_invasion && unit->m_carrier) g_computerWar.shippedTo[id] = unit->m_invasionTarget;
             if (const auto shipped = g_computerWar.shippedTo.find(id);
@@ -92,9 +102,13 @@ void WatchComputerPlayers() {
             g_computerWar.mostMarshalPeons =
                 std::max(g_computerWar.mostMarshalPeons, marshal->GetPeons().GetCount());
             bool emptyPlan = false;
-            for (auto* node = marshal->GetPeons().GetHeadNode(); node; node = node->next)
+            for (auto* node = marshal->GetPeons().GetHeadNode(); node; node = node->next) {
                 if (const auto* plan = node->removed ? nullptr : dynamic_cast<const CAIAirPlan*>(node->value))
                     emptyPlan = emptyPlan || plan->GetAirUnits()->GetCount() == 0;
+                if (const auto* plan = node->removed ? nullptr : dynamic_cast<const CAIReorganizePlan*>(node->value);
+                    plan && plan->GetState() == 4 && !plan->GetAirUnits()->IsEmpty())
+                    g_computerWar.regroupedUnits.insert(plan->GetAirUnits()->GetHead()->GetID().id);
+            }
             int& hours = g_computerWar.emptyPlanHours[tag];
             hours = emptyPlan ? hours + 1 : 0;
             g_computerWar.longestEmptyPlan = std::max(g_computerWar.longestEmptyPlan, hours);
@@ -137,6 +151,42 @@ void WageComputerWars(int hour) {
         attacker->RequestDeclareWar(CountryIdFromTag(declarations[hour].second));
     }
     SinkARoledFleet(hour);
+    WatchComputerPlayers();
+}
+
+// Germany goes to war with France and, in the next hour, its air marshal is given the wish that
+// the launch of an invasion gives it: a drop on the French land province nearest to the air base
+// where Germany's transport wing and parachute regiment stand, half a day later.
+void WishAGermanDrop(int hour) {
+    const int germany = CountryIdFromTag("GER");
+    const int france = CountryIdFromTag("FRA");
+    if (hour == 0) {
+        CVQCountry* attacker = GetCountry(germany);
+        ASSERT_NE(attacker, nullptr);
+        attacker->RequestDeclareWar(france);
+    }
+    if (hour == 1) {
+        constexpr int kGermanAirBase = 410;
+        int nearest = 0;
+        float distance = 0.0f;
+        for (int id = 1; id < GetProvinceCount(); ++id) {
+            const CProvince* province = GetProvince(id);
+            const CVQCountry* controller = province ? province->GetController() : nullptr;
+            if (!province || !province->IsLand() || !controller || controller->GetIndex() != france) continue;
+            const float d = ProvinceDistance(kGermanAirBase, id);
+            if (nearest == 0 || d < distance) {
+                nearest = id;
+                distance = d;
+            }
+        }
+        auto* country = dynamic_cast<CVQAI*>(GetCountry(germany));
+        ASSERT_TRUE(country && country->king && country->king->GetAirMarshal());
+        ASSERT_NE(nearest, 0) << "France holds no land";
+        CGameDate when = GetCurrentDate();
+        when.AddHours(12);
+        country->king->GetAirMarshal()->AddParadropWish(nearest, when);
+        g_computerWar.dropTarget = nearest;
+    }
     WatchComputerPlayers();
 }
 
@@ -267,6 +317,31 @@ TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveT
     // The two declared wars beside the scenario's own.
     EXPECT_GE(wars.size(), 3u);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// The drop that an invasion's launch wishes for is flown on the sample world: Germany's air
+// marshal gives its transport wing the airborne assault, the wing takes the parachute regiment
+// aboard, flies to the target and drops it there; and the wing's mixed unit is regrouped into its
+// desired task forces.
+TEST_F(ComputerWarTest, AWishedDropOfGermanParatroopersLandsThemAtTheTarget) {
+    // Germany's transport wing shares a unit with a bomber but belongs with the fighters; in this
+    // copy its task-force type flies no air supply, whose value would always beat regrouping.
+    const std::filesystem::path preferences = m_harness->Root() / "ai" / "GER.ai";
+    std::string text;
+    {
+        std::ifstream in(preferences);
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const std::string supply = "\t\tair_supply = yes\n";
+    const size_t at = text.find(supply, text.find("Transportgeschwader"));
+    ASSERT_NE(at, std::string::npos) << "Germany's transport type flies no air supply";
+    text.erase(at, supply.size());
+    std::ofstream(preferences, std::ios::binary) << text;
+    const STwoMachineRun host = Play(true, 20, {}, WishAGermanDrop, {});
+    ASSERT_FALSE(host.save.empty());
+    EXPECT_FALSE(g_computerWar.airborneArmies.empty()) << "no army went aboard an air unit";
+    EXPECT_FALSE(g_computerWar.droppedArmies.empty()) << "no paratrooper landed at " << g_computerWar.dropTarget;
+    EXPECT_FALSE(g_computerWar.regroupedUnits.empty()) << "no air unit was regrouped";
 }
 
 }  // namespace

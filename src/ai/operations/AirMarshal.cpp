@@ -154,16 +154,22 @@ void CAIAirMarshal::NotifyTick(int) {
     AITrace(" tick for 'airmarshal' in %s.\n", GetCountryId());
     // Under a human's (or country 0's) command the marshal falls silent until restarted.
     if (!m_country || !m_king || m_king->IsUnderForeignControl()) return;
-    // One walk over the country's units finds its air units and counts their divisions: nothing
-    // the tick does before its re-examination makes or removes a unit.
+    // The country's air units in list order, found again only when a unit joined or left the
+    // list since the last tick; nothing the tick does before its re-examination makes or removes
+    // a unit.
     std::vector<CVQUnit*>& air = m_tickAirUnits;
-    air.clear();
+    const CList<CVQUnit*>& units = m_country->GetUnitList();
+    if (!m_tickAirUnitsKnown || m_tickUnitListChanges != units.GetChangeCount()) {
+        air.clear();
+        ForEachLiveEntry(units, [&](CVQUnit* unit) {
+            if (unit->IsAir()) air.push_back(unit);
+        });
+        m_tickUnitListChanges = units.GetChangeCount();
+        m_tickAirUnitsKnown = true;
+    }
     size_t airDivisions = 0;
-    ForEachLiveEntry(m_country->GetUnitList(), [&](CVQUnit* unit) {
-        if (!unit->IsAir()) return;
-        air.push_back(unit);
+    for (const CVQUnit* unit : air)
         for (const auto& division : unit->m_divisions) airDivisions += division ? 1 : 0;
-    });
     if (!m_planner) m_planner = std::make_unique<CAirOOBPlanner>(*m_country);
     m_planner->Refresh(*m_country, airDivisions);
     if (m_firstTick) {
