@@ -10,6 +10,7 @@
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "rules/Global.h"
 #include "rules/Modifiers.h"
 #include "rules/TechnologyApp.h"
@@ -124,7 +125,7 @@ float CAIForeignMinister::RateAlliance(int i) {
 
     float e = 0.0f;
     if (!RateWarsOf(*this, *own, i, e)) return -1.0f;
-    if (e != 0.0f && LandDivisions(*own) < 1) return -1.0f;
+    if (e != 0.0f && CWarDesirePass::LandDivisionsOf(*own) < 1) return -1.0f;
     float f = e + b - Neutrality(*own) - Neutrality(*other);
     if (!IsHumanCountry(i) && f > 0.0f)
         f += 200.0f * SumModifiersForCountry(own->GetIndex(), i) + 200.0f * SumModifiersForCountry(i, own->GetIndex());

@@ -186,6 +186,8 @@ struct CWarDesirePass::SData {
     // The country's main enemy, found on the first question.
     bool mainEnemyFound = false;
     int mainEnemy = 0;
+    // The divisions of the country's land units, counted on the first question that needs them.
+    int landDivisions = -1;
     SData* previous = nullptr;
 
     STarget& Target(int id) {
@@ -234,6 +236,13 @@ CWarDesirePass::CWarDesirePass(const CVQCountry& country) : m_data(std::make_uni
 }
 
 CWarDesirePass::~CWarDesirePass() { g_warDesirePass = m_data->previous; }
+
+int CWarDesirePass::LandDivisionsOf(const CVQCountry& country) {
+    SData* pass = g_warDesirePass && g_warDesirePass->country == &country ? g_warDesirePass : nullptr;
+    if (!pass) return CountDivisionsOf(country, true);
+    if (pass->landDivisions < 0) pass->landDivisions = CountDivisionsOf(country, true);
+    return pass->landDivisions;
+}
 
 float CVQCountry::GetResourceWeight(int resource) const {
     if (resource < 0 || resource >= kResourceCount) return 1.0f;
@@ -464,7 +473,8 @@ int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
 
 float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     const CVQCountry* other = GetCountry(target);
-    if (!other || !CanDeclareWarOn(target, false) || other->overlord != 0 || CountDivisionsOf(*this, true) == 0)
+    if (!other || !CanDeclareWarOn(target, false) || other->overlord != 0 ||
+        CWarDesirePass::LandDivisionsOf(*this) == 0)
         return -1.0f;
     if (g_global)
         for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) {
