@@ -540,12 +540,34 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
     // What the target's fighters add to the desire, in their order: read once per target in a pass.
     if (!reads.fightersRead) {
+        // The wars that hold the target, in list order, looked up once: a fighter's war with the
+        // target is the first of them with the two on opposite sides (as FindWarWith finds it).
+        std::vector<const CVQWar*> targetWars;
+        bool targetWarsRead = false;
+        const auto warWith = [&](int k) -> const CVQWar* {
+            if (!targetWarsRead) {
+                targetWarsRead = true;
+                if (g_global)
+                    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+                        const CVQWar* war = node->removed ? nullptr : node->value;
+                        if (war && war->GetAttackers().IsActive() && war->GetDefenders().IsActive() &&
+                            (war->GetAttackers().Holds(target) || war->GetDefenders().Holds(target)))
+                            targetWars.push_back(war);
+                    }
+            }
+            for (const CVQWar* war : targetWars) {
+                const CVQAlliance& a = war->GetAttackers();
+                const CVQAlliance& d = war->GetDefenders();
+                if ((a.Holds(k) && d.Holds(target)) || (d.Holds(k) && a.Holds(target))) return war;
+            }
+            return nullptr;
+        };
         for (int n = 0; n < live.count; ++n) {
             const int k = live.ids[static_cast<size_t>(n)];
             const CVQCountry* fighter = g_countries[k];
             if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
             if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) reads.sharedEnemy = true;
-            const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
+            const CVQWar* war = warWith(k);
             if (!war) continue;
             const bool targetAttacks = war->GetAttackers().Holds(target);
             if (targetAttacks) {
