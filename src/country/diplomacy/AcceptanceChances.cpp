@@ -182,7 +182,8 @@ struct CWarDesirePass::SData {
         std::vector<float> addends;
         bool sharedEnemy = false, calledToHelp = false, strong = false;
     };
-    std::vector<STarget> targets;
+    // Made for a target on its first question: a pass asks about few of the table's slots.
+    std::vector<std::unique_ptr<STarget>> targets;
     // The country's main enemy, found on the first question.
     bool mainEnemyFound = false;
     int mainEnemy = 0;
@@ -194,7 +195,9 @@ struct CWarDesirePass::SData {
 
     STarget& Target(int id) {
         if (targets.empty()) targets.resize(kCountryCount);
-        return targets[static_cast<size_t>(id)];
+        std::unique_ptr<STarget>& target = targets[static_cast<size_t>(id)];
+        if (!target) target = std::make_unique<STarget>();
+        return *target;
     }
 };
 
