@@ -1,8 +1,8 @@
 // The computer players' hot paths on the game-year world (AIYearWorld.h), after three game days
 // of play so that fronts, garrisons and plans stand: reading the preference files of 100
-// countries, the hourly strength upkeep, a king's tick, one army request pass over 100
-// candidates, a front's tick, the king's front update, a garrison pass, an invasion plan and the
-// transport minister's tock. Each measured call is timed alone (processor time); what it queued
+// countries, the hourly strength upkeep, a king's tick, a foreign minister's tick, one army
+// request pass over 100 candidates, a front's tick, the king's front update, a garrison pass, an
+// invasion plan and the transport minister's tock. Each measured call is timed alone (processor time); what it queued
 // runs between calls (the world's servers count the requests and run only the diplomatic ones and
 // the moves), so every call sees the world its last one left.
 #include "AIYearWorld.h"
@@ -10,6 +10,7 @@
 #include "ai/AIPlan.h"
 #include "ai/AIRequest.h"
 #include "ai/AirPlan.h"
+#include "ai/ministers/AIForeignMinister.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/AirOOB.h"
@@ -138,6 +139,20 @@ void BM_KingTick(benchmark::State& state) {
     state.counters["provinces"] = static_cast<double>(king.GetProvinces().size());
 }
 BENCHMARK(BM_KingTick)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- A foreign minister's tick (its espionage and diplomatic steps): argument 1 the major power
+// at war with three countries, 2 an ordinary country at war.
+void BM_ForeignMinisterTick(benchmark::State& state) {
+    SWorld* world = &PlayedWorld();
+    const int c = state.range(0) == 1 ? ai_year::kMajor : ai_year::CountryAt(5, 5);
+    CAIForeignMinister* minister = world->King(c).GetForeignMinister();
+    if (!minister) {
+        state.SkipWithError("the country has no foreign minister");
+        return;
+    }
+    TimeEach(state, *world, [&] { minister->NotifyTick(0); });
+}
+BENCHMARK(BM_ForeignMinisterTick)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // A plan that asks for armies and takes none, so every pass weighs every candidate.
 class CRefusingPlan : public CAIPlan {

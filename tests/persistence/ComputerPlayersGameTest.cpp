@@ -6,6 +6,7 @@
 #include "ai/AIAgent.h"
 #include "ai/AIKing.h"
 #include "country/CountryKinds.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "engine/draw/DisplayList.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
@@ -203,6 +204,44 @@ TEST_F(SaveRoundTripTest, AComputerCountryAnnexedByTheEventItReceivesIsNotReadAf
     PlayHours(24);
     m_game->Shutdown();
     EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
+}
+
+// The wars of the world as (first attacker, first defender) pairs, in list order.
+std::vector<std::pair<int, int>> WarLeaders() {
+    std::vector<std::pair<int, int>> leaders;
+    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+        if (const CVQWar* war = node->removed ? nullptr : node->value)
+            leaders.emplace_back(war->GetAttackers().GetLeader(), war->GetDefenders().GetLeader());
+    return leaders;
+}
+
+// The sample world played by its computer players alone. Germany claims Polish land, wants a war
+// with Poland most and guards that border; no country declares a war in winter (a northern
+// capital goes to war only from April to June), and in the spring Germany declares war on Poland
+// by itself: the war rating, the king's preparation, the garrisons' readiness and the
+// declaration, as the game plays them.
+TEST_F(SaveRoundTripTest, ComputerPlayersStartAWarOfTheirOwnInTheSpring) {
+    SComputerSeats seats;
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(m_game->HasStarted());
+    const int germany = CountryIdFromTag("GER");
+    const int poland = CountryIdFromTag("POL");
+    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
+    ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
+    ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland));
+
+    const std::vector<std::pair<int, int>> scenarioWars = WarLeaders();
+    constexpr int kJuly = 6;
+    while (GetCurrentDate().GetMonth() < kJuly && WarLeaders() == scenarioWars) PlayHours(24);
+    const std::vector<std::pair<int, int>> wars = WarLeaders();
+    ASSERT_NE(wars, scenarioWars) << "no computer player started a war by the end of June";
+    const int month = GetCurrentDate().GetMonth();
+    EXPECT_GE(month, 3) << "a war started before April";
+    EXPECT_LT(month, kJuly);
+    ASSERT_EQ(wars.size(), scenarioWars.size() + 1);
+    EXPECT_EQ(wars.back(), std::make_pair(germany, poland));
+    EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
 }
 
 }  // namespace

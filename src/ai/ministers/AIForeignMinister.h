@@ -10,8 +10,11 @@
 #include "core/VQID.h"
 
 #include <memory>
+#include <vector>
 
 class CTradeDeal;
+class CVQAlliance;
+class CVQWar;
 class CVQPeaceOffer;
 struct CVQSpyPrefsData;
 
@@ -97,6 +100,15 @@ public:
     bool IsEligibleTarget(int target) const;
     // Sends the best action of the tick when it scores above 50 and the money covers its cost.
     void PerformBestAction();
+    // While a planner walks its targets (no war changes meanwhile): the side each country fights
+    // against in each of its wars, in the war list's order, read on the first need. The alliance
+    // score reads it for every target instead of walking every war.
+    struct SEnemySides {
+        bool read = false;
+        std::vector<std::vector<const CVQAlliance*>> of;
+        std::vector<const CVQWar*> lastWar;
+    };
+    SEnemySides* walkEnemySides = nullptr;
 
     // ---- Helpers of peace and espionage
     // Values the offer, remembers it as the country's last own offer and sends it.

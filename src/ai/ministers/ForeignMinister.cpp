@@ -136,6 +136,20 @@ void ConsiderCancellingPact(CAIForeignMinister& minister, const CVQAI& own, int 
     }
 }
 
+// A planner's walk over its targets: the enemy sides of every country's wars are read once for
+// the walk and dropped at its end.
+class CPlannerWalk {
+public:
+    explicit CPlannerWalk(CAIForeignMinister& minister) : m_minister(minister) { minister.walkEnemySides = &m_sides; }
+    ~CPlannerWalk() { m_minister.walkEnemySides = nullptr; }
+    CPlannerWalk(const CPlannerWalk&) = delete;
+    CPlannerWalk& operator=(const CPlannerWalk&) = delete;
+
+private:
+    CAIForeignMinister& m_minister;
+    CAIForeignMinister::SEnemySides m_sides;
+};
+
 void UpdateWarPreparation(CAIForeignMinister& minister, CAIKing* king) {
     if (king && minister.warCandidate != 0 && king->GetWarPreparationTargets().empty())
         king->SetWarPreparation(minister.warCandidate, minister.warCandidateRating);
@@ -255,6 +269,7 @@ void CAIForeignMinister::PlanPeaceTime() {
     const bool fixedNation = CVQCountry::IsInFixedNationSet(own->GetIndex());
     // The walk only weighs: no country appears, goes or changes its wars until it ends.
     const CWarDesirePass pass(*own);
+    const CPlannerWalk walk(*this);
     for (int i = 0; i <= kLastTarget; ++i) {
         if (!IsEligibleTarget(i)) continue;
         const CVQCountry& other = *::GetCountry(i);
@@ -282,6 +297,7 @@ void CAIForeignMinister::PlanWarTime() {
     CollectAccessCandidates(accessCandidates);
     // The walk only weighs, and ends at once when an offer of peace goes out.
     const CWarDesirePass pass(*own);
+    const CPlannerWalk walk(*this);
     for (int i = 0; i <= kLastTarget; ++i) {
         if (!IsEligibleTarget(i)) continue;
         const CVQCountry& other = *::GetCountry(i);

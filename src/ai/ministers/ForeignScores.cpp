@@ -10,6 +10,7 @@
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
+#include "country/diplomacy/WarDesirePass.h"
 #include "rules/Global.h"
 #include "rules/Modifiers.h"
 #include "rules/TechnologyApp.h"
@@ -42,6 +43,28 @@ int MonthsSinceHours(int32_t hours) {
     return elapsed.GetYear() * 12 + elapsed.GetMonth();
 }
 
+// The side each country fights against, war by war in the war list's order: the enemies
+// RateWarsOf meets for it (the attackers' side first when a country stands on both).
+void ReadEnemySides(CAIForeignMinister::SEnemySides& sides) {
+    sides.read = true;
+    sides.of.assign(kCountryCount, {});
+    sides.lastWar.assign(kCountryCount, nullptr);
+    const auto add = [&](int country, const CVQWar* war, const CVQAlliance* enemies) {
+        if (country < 0 || country >= kCountryCount || sides.lastWar[country] == war) return;
+        sides.lastWar[country] = war;
+        sides.of[country].push_back(enemies);
+    };
+    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+        const CVQWar* war = node->removed ? nullptr : node->value;
+        if (!war) continue;
+        const CVQAlliance& attackers = war->GetAttackers();
+        const CVQAlliance& defenders = war->GetDefenders();
+        for (auto it = attackers.GetMembers().Begin(); it.IsValid(); it.Next()) add(it.Get(), war, &defenders);
+        for (auto it = defenders.GetMembers().Begin(); it.IsValid(); it.Next())
+            if (!attackers.Holds(it.Get())) add(it.Get(), war, &attackers);
+    }
+}
+
 // The war term of an alliance with i: what i's enemies mean to the country. False when one of
 // them rules the alliance out.
 bool RateWarsOf(CAIForeignMinister& minister, const CVQCountry& own, int i, float& e) {
@@ -49,16 +72,11 @@ bool RateWarsOf(CAIForeignMinister& minister, const CVQCountry& own, int i, floa
     if (!g_global) return true;
     const int self = own.GetIndex();
     const int now = CalendarMonths(GetCurrentDate());
-    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
-        const CVQWar* war = node->removed ? nullptr : node->value;
-        if (!war) continue;
-        const CVQAlliance* enemies = war->GetAttackers().Holds(i)   ? &war->GetDefenders()
-                                     : war->GetDefenders().Holds(i) ? &war->GetAttackers()
-                                                                    : nullptr;
-        if (!enemies) continue;
+    // One war's enemies of i; false when one of them rules the alliance out.
+    const auto rateEnemies = [&](const CVQAlliance& enemies) {
         float sum = 0.0f;
         int n = 0;
-        for (auto it = enemies->GetMembers().Begin(); it.IsValid(); it.Next()) {
+        for (auto it = enemies.GetMembers().Begin(); it.IsValid(); it.Next()) {
             const int m = it.Get();
             const CVQCountry* enemy = ::GetCountry(m);
             if (!enemy) continue;
@@ -72,6 +90,21 @@ bool RateWarsOf(CAIForeignMinister& minister, const CVQCountry& own, int i, floa
             }
         }
         if (n >= 1) e = 0.25f * sum / static_cast<float>(n);
+        return true;
+    };
+    if (CAIForeignMinister::SEnemySides* sides = minister.walkEnemySides; sides && i >= 0 && i < kCountryCount) {
+        if (!sides->read) ReadEnemySides(*sides);
+        for (const CVQAlliance* enemies : sides->of[static_cast<size_t>(i)])
+            if (!rateEnemies(*enemies)) return false;
+        return true;
+    }
+    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+        const CVQWar* war = node->removed ? nullptr : node->value;
+        if (!war) continue;
+        const CVQAlliance* enemies = war->GetAttackers().Holds(i)   ? &war->GetDefenders()
+                                     : war->GetDefenders().Holds(i) ? &war->GetAttackers()
+                                                                    : nullptr;
+        if (enemies && !rateEnemies(*enemies)) return false;
     }
     return true;
 }
@@ -124,7 +157,7 @@ float CAIForeignMinister::RateAlliance(int i) {
 
     float e = 0.0f;
     if (!RateWarsOf(*this, *own, i, e)) return -1.0f;
-    if (e != 0.0f && LandDivisions(*own) < 1) return -1.0f;
+    if (e != 0.0f && CWarDesirePass::LandDivisionsOf(*own) < 1) return -1.0f;
     float f = e + b - Neutrality(*own) - Neutrality(*other);
     if (!IsHumanCountry(i) && f > 0.0f)
         f += 200.0f * SumModifiersForCountry(own->GetIndex(), i) + 200.0f * SumModifiersForCountry(i, own->GetIndex());

@@ -1,11 +1,10 @@
 // The country figures the foreign minister's planners and scorers read, in the forms they use
-// them: relations clamped, government distances, preference values (0 without a record), the
-// strength sum and the land divisions. Shared by the diplomatic step and the action scores.
+// them: relations clamped, government distances, preference values (0 without a record) and the
+// strength sum. Shared by the diplomatic step and the action scores.
 #pragma once
 
 #include "ai/Preferences.h"
 #include "country/Country.h"
-#include "military/Unit.h"
 
 #include <cstdlib>
 
@@ -38,15 +37,6 @@ inline int Interventionism(const CVQCountry& country) { return country.policy ? 
 
 inline bool Borders(const CVQCountry& country, int other) {
     return other >= 0 && other < kCountryCount && country.neighbours[other];
-}
-
-// The divisions of the country's land units.
-inline int LandDivisions(const CVQCountry& country) {
-    int count = 0;
-    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && node->value->IsArmy())
-            count += static_cast<int>(node->value->m_divisions.size());
-    return count;
 }
 
 inline bool IsFreeGovernment(int type) { return type >= 3 && type <= 6; }

@@ -182,15 +182,22 @@ struct CWarDesirePass::SData {
         std::vector<float> addends;
         bool sharedEnemy = false, calledToHelp = false, strong = false;
     };
-    std::vector<STarget> targets;
+    // Made for a target on its first question: a pass asks about few of the table's slots.
+    std::vector<std::unique_ptr<STarget>> targets;
     // The country's main enemy, found on the first question.
     bool mainEnemyFound = false;
     int mainEnemy = 0;
+    // The divisions of the country's land units, counted on the first question that needs them.
+    int landDivisions = -1;
+    // Whether the country has guaranteed a country in play recently (-1: not looked at yet).
+    int guaranteesAnyone = -1;
     SData* previous = nullptr;
 
     STarget& Target(int id) {
         if (targets.empty()) targets.resize(kCountryCount);
-        return targets[static_cast<size_t>(id)];
+        std::unique_ptr<STarget>& target = targets[static_cast<size_t>(id)];
+        if (!target) target = std::make_unique<STarget>();
+        return *target;
     }
 };
 
@@ -234,6 +241,30 @@ CWarDesirePass::CWarDesirePass(const CVQCountry& country) : m_data(std::make_uni
 }
 
 CWarDesirePass::~CWarDesirePass() { g_warDesirePass = m_data->previous; }
+
+namespace {
+
+// Whether some country in play (not slot 0) that the country guaranteed recently may call it to
+// help; asked once a pass.
+bool MayBeCalledToHelp(const CVQCountry& country, const SCountriesInPlay& live, CWarDesirePass::SData* pass) {
+    if (pass && pass->guaranteesAnyone >= 0) return pass->guaranteesAnyone != 0;
+    bool any = false;
+    for (int n = 0; n < live.count && !any; ++n) {
+        const int k = live.ids[static_cast<size_t>(n)];
+        any = k != 0 && g_countries[k] && country.HasGuaranteedRecently(k);
+    }
+    if (pass) pass->guaranteesAnyone = any ? 1 : 0;
+    return any;
+}
+
+}  // namespace
+
+int CWarDesirePass::LandDivisionsOf(const CVQCountry& country) {
+    SData* pass = g_warDesirePass && g_warDesirePass->country == &country ? g_warDesirePass : nullptr;
+    if (!pass) return CountDivisionsOf(country, true);
+    if (pass->landDivisions < 0) pass->landDivisions = CountDivisionsOf(country, true);
+    return pass->landDivisions;
+}
 
 float CVQCountry::GetResourceWeight(int resource) const {
     if (resource < 0 || resource >= kResourceCount) return 1.0f;
@@ -464,7 +495,8 @@ int CVQCountry::GetTerritoryDemandAcceptChance(int from) const {
 
 float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     const CVQCountry* other = GetCountry(target);
-    if (!other || !CanDeclareWarOn(target, false) || other->overlord != 0 || CountDivisionsOf(*this, true) == 0)
+    if (!other || !CanDeclareWarOn(target, false) || other->overlord != 0 ||
+        CWarDesirePass::LandDivisionsOf(*this) == 0)
         return -1.0f;
     if (g_global)
         for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) {
@@ -488,18 +520,20 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     CWarDesirePass::SData::STarget& reads =
         pass && target >= 0 && target < kCountryCount ? pass->Target(target) : ownReads.emplace();
     std::array<bool, kRebelCountry>& fightsTarget = reads.fights;
-    if (!reads.read) {
+    const auto readFights = [&] {
+        if (reads.read) return;
         for (int n = 0; n < live.count; ++n) {
             const CVQCountry* fighter = g_countries[live.ids[static_cast<size_t>(n)]];
             fightsTarget[static_cast<size_t>(n)] = fighter && fighter->IsAtWarWith(target);
         }
         reads.read = true;
-    }
+    };
     // The strength ratio is worked out when first needed: many targets are ruled out before.
     float& ratio = reads.ratio;
     bool& ratioMade = reads.ratioMade;
     const auto strengthRatio = [&] {
         if (!ratioMade)
+            readFights(),
             ratio = FriendlyStrength(*other, false, GetIndex(), live, pass ? pass->fightsCountry.data() : nullptr) /
                     FriendlyStrength(*this, true, target, live, fightsTarget.data()),
             ratioMade = true;
@@ -528,14 +562,43 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     }
     b -= PreferenceValue(*this, &CVQPreferences::protect, target) + PreferenceValue(*this, &CVQPreferences::befriend, target);
     const float aggression = g_settings ? static_cast<float>(g_settings->GetRecordInt(kSettingsAiAggressiveness)) : 0.0f;
+    // Out of season only a call to help a guaranteed country makes a war wanted: a country that
+    // has guaranteed no one recently is not called, and the target's fighters need not be read.
+    const CProvince* home = GetProvince(capital);
+    const int month = GetCurrentDate().GetMonth();
+    const bool outOfSeason = home && home->centrePosition.y < 3300 && (month < 3 || month > 5);
+    if (outOfSeason && !reads.fightersRead && !MayBeCalledToHelp(*this, live, pass)) return -1.0f;
     // What the target's fighters add to the desire, in their order: read once per target in a pass.
     if (!reads.fightersRead) {
+        readFights();
+        // The wars that hold the target, in list order, looked up once: a fighter's war with the
+        // target is the first of them with the two on opposite sides (as FindWarWith finds it).
+        std::vector<const CVQWar*> targetWars;
+        bool targetWarsRead = false;
+        const auto warWith = [&](int k) -> const CVQWar* {
+            if (!targetWarsRead) {
+                targetWarsRead = true;
+                if (g_global)
+                    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next) {
+                        const CVQWar* war = node->removed ? nullptr : node->value;
+                        if (war && war->GetAttackers().IsActive() && war->GetDefenders().IsActive() &&
+                            (war->GetAttackers().Holds(target) || war->GetDefenders().Holds(target)))
+                            targetWars.push_back(war);
+                    }
+            }
+            for (const CVQWar* war : targetWars) {
+                const CVQAlliance& a = war->GetAttackers();
+                const CVQAlliance& d = war->GetDefenders();
+                if ((a.Holds(k) && d.Holds(target)) || (d.Holds(k) && a.Holds(target))) return war;
+            }
+            return nullptr;
+        };
         for (int n = 0; n < live.count; ++n) {
             const int k = live.ids[static_cast<size_t>(n)];
             const CVQCountry* fighter = g_countries[k];
             if (k == 0 || !fighter || !fightsTarget[static_cast<size_t>(n)]) continue;
             if (k == GetIndex() || (IsAtWarWith(k) && !GetRelation(k).nonAggression)) reads.sharedEnemy = true;
-            const CVQWar* war = fighter->GetDiplomacy().FindWarWith(target);
+            const CVQWar* war = warWith(k);
             if (!war) continue;
             const bool targetAttacks = war->GetAttackers().Holds(target);
             if (targetAttacks) {
@@ -557,9 +620,7 @@ float CVQCountry::RateWarDesire(int target, CRandomGenerator& random) const {
     if (reads.strong) strong = true;
     const bool sharedEnemy = reads.sharedEnemy, calledToHelp = reads.calledToHelp;
     if (!calledToHelp) {
-        const CProvince* home = GetProvince(capital);
-        const int month = GetCurrentDate().GetMonth();
-        if (home && home->centrePosition.y < 3300 && (month < 3 || month > 5)) return -1.0f;
+        if (outOfSeason) return -1.0f;
         const float warValue = ai ? static_cast<float>(ai->war) : 0.0f;
         const bool befriendsMaster =
             other->overlord != 0 && PreferenceValue(*this, &CVQPreferences::befriend, other->overlord) > 0.0f;

@@ -18,6 +18,9 @@ public:
     CWarDesirePass(const CWarDesirePass&) = delete;
     CWarDesirePass& operator=(const CWarDesirePass&) = delete;
 
+    // The divisions of the country's land units, counted once while a pass of the country lives.
+    static int LandDivisionsOf(const CVQCountry& country);
+
     struct SData;
 
 private:

@@ -8,6 +8,7 @@
 #include "military/Unit.h"
 #include "platform/Timer.h"
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -166,6 +167,46 @@ TEST_F(AcceptanceChancesTest, WarDesiresUnderAPassMatchThoseWithout) {
     EXPECT_EQ(asked->FindMainEnemy(), askedEnemy);
     EXPECT_EQ(rateAll(stateWith), without);
     EXPECT_EQ(stateWith, stateWithout);
+}
+
+// Out of season (a northern capital in July) a country wants a war only when a country it
+// guaranteed lately calls it to help; rated under a planner's pass or without one, alike.
+TEST_F(AcceptanceChancesTest, OutOfSeasonOnlyACallToHelpMakesAWarWanted) {
+    constexpr int kAcAttacker = 7, kAcGuaranteed = 9;
+    CVQUnit* army = asked->AdoptUnit(MakeUnit(kUnitLand, kAcAsked));
+    army->AssignNewID();
+    army->AddDivision(0, "infantry");
+    asked->ai->war = 80;
+    ASSERT_EQ(GetCurrentDate().GetMonth(), 6);
+    m_world.Province(1).centrePosition.y = 2000;  // north: war is planned from April to June only
+    asked->capital = 1;
+    asked->landStrength = 4.0f;
+    for (int id : {kAcAttacker, kAcGuaranteed}) {
+        if (!g_countries[id]) m_world.AddComputer(id);
+        g_countries[id]->landStrength = 2.0f;
+    }
+    auto* war = new CVQWar();
+    war->GetAttackers().GetMembers().AddTail(kAcAttacker);
+    war->GetDefenders().GetMembers().AddTail(kAcGuaranteed);
+    war->GetAttackers().m_warSide = war->GetDefenders().m_warSide = true;
+    war->m_startDate = GetCurrentDate();
+    g_global->wars.AddTail(war);
+    g_countries[kAcAttacker]->GetRelation(kAcGuaranteed).war = 1;
+    g_countries[kAcGuaranteed]->GetRelation(kAcAttacker).war = 1;
+
+    const struct {
+        bool guaranteed;
+        bool wanted;
+    } cases[] = {{true, true}, {false, false}};
+    for (const auto& c : cases)
+        for (bool underPass : {false, true}) {
+            asked->GetRelation(kAcGuaranteed).guaranteed = c.guaranteed ? GetCurrentDate() : CGameDate();
+            std::optional<CWarDesirePass> pass;
+            if (underPass) pass.emplace(*asked);
+            CRandomGenerator random(9);
+            EXPECT_EQ(asked->RateWarDesire(kAcAttacker, random) != -1.0f, c.wanted)
+                << (c.guaranteed ? "guaranteed lately" : "no guarantee") << (underPass ? ", under a pass" : "");
+        }
 }
 
 TEST_F(AcceptanceChancesTest, StrengthCountsEveryDivisionByTypeAndBrigade) {
