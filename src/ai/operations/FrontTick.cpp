@@ -139,6 +139,7 @@ int CFront::RunTick() {
     }
     if (!regroup && !underControl) {
         CAITickSample sample(300, "front attacks", name);
+        SupplyOffensive();
         PlanAttacks();
         sample.Record(GetFrontSampler());
     } else {
