@@ -109,6 +109,22 @@ private:
     std::deque<std::pair<int, std::vector<CVQUnit*>>> m_byCountry;  // few countries; stable references
 };
 
+// Holds the defence sums of every enemy record while it lives.
+class CHeldEnemyDefence {
+public:
+    explicit CHeldEnemyDefence(const CList<CFrontProvince*>& records) : m_records(LiveEntries(records)) {
+        for (CFrontProvince* record : m_records) record->HoldDefence(true);
+    }
+    ~CHeldEnemyDefence() {
+        for (CFrontProvince* record : m_records) record->HoldDefence(false);
+    }
+    CHeldEnemyDefence(const CHeldEnemyDefence&) = delete;
+    CHeldEnemyDefence& operator=(const CHeldEnemyDefence&) = delete;
+
+private:
+    std::vector<CFrontProvince*> m_records;
+};
+
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
     int count = 0;
@@ -499,6 +515,9 @@ void CFront::PlanAttacks() {
 
     MarkEnemyRecords();
     std::vector<CFrontProvince*> targets = ChooseTargets();
+    // From here on the pass only orders the front's own units: the enemy provinces' defenders
+    // keep their values, and their sums are taken once per province.
+    const CHeldEnemyDefence held(m_enemyRecords);
     // One walk of the unit list for every target. The launches below only turn idle units, or
     // units already bound for the target at hand, towards that target, so no unit can join a
     // later target's attack in between.
