@@ -698,7 +698,8 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
 void CFront::ManageReserves() {
     const int self = m_country->GetIndex();
     // Whether a province borders the enemy, asked many times over while the rear is chosen and
-    // thinned: nothing changes the map meanwhile, so each is asked once.
+    // the reserve filled and moved: its orders and new armies change no control or war, so each
+    // province is asked once.
     std::unordered_map<int, bool> bordersEnemyOf;
     auto bordersEnemy = [&](int id) {
         auto [at, added] = bordersEnemyOf.try_emplace(id, false);
@@ -806,7 +807,7 @@ void CFront::ManageReserves() {
                 if (!p || unit->GetLocation() == 0 || p->HasActiveCombat() || unit->IsInCombat() || !IsIdle(*unit) ||
                     std::find(held.begin(), held.end(), unit) != held.end())
                     return;
-                if (BordersEnemy(unit->GetLocation()) && CountIdleUnitsInProvince(unit->GetLocation()) < 2) return;
+                if (bordersEnemy(unit->GetLocation()) && CountIdleUnitsInProvince(unit->GetLocation()) < 2) return;
                 const float score = (1.0f - unit->GetAverageOrganisationRatio()) * 100.0f + 1.0f;
                 if (score > bestScore) best = unit, bestScore = score;
             });
@@ -869,8 +870,8 @@ void CFront::ManageReserves() {
         if (unit->HasHQDivision())
             move = !inRear(destination) || (goal && goal->aiReserveCount > 1);
         else
-            move = BordersEnemy(destination) &&
-                   (!BordersEnemy(unit->GetLocation()) || CountIdleUnitsInProvince(unit->GetLocation()) > 1);
+            move = bordersEnemy(destination) &&
+                   (!bordersEnemy(unit->GetLocation()) || CountIdleUnitsInProvince(unit->GetLocation()) > 1);
         if (!move) continue;
         int target = 0;
         float nearest = 1000000.0f;
