@@ -295,6 +295,65 @@ TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfTh
     EXPECT_GT(holds, 0) << "the table stays below it";
 }
 
+TEST_F(FrontBattleTest, AnAttackFromAProvinceUnderHeavyAttackBreaksOffAtHalfTheRetreatOdds) {
+    // Our striker in 3 attacks 4 while the enemy attacks 3 from 4 with more and more divisions.
+    struct Case {
+        int enemyDivisions, points;
+    };
+    const Case cases[] = {{1, 0}, {3, 0}, {5, 0}, {8, 0}, {8, 30}, {8, 60}};
+    int breaks = 0, holds = 0;
+    for (const Case& c : cases) {
+        (*m_map)[3].points = c.points;
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        CVQUnit& striker = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        ASSERT_TRUE(front.ReceiveArmy(&striker));
+        CVQUnit& enemy = AddArmy(kSecond, 4, c.enemyDivisions);
+        enemy.m_prevprov = 4;
+        CVQUnit& guard = AddArmy(kSecond, 4, 1);
+        ++g_nextDynamicId.id;
+        CVQCombat* defence = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ++g_nextDynamicId.id;
+        CVQCombat* attack = (*m_map)[4].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(defence, nullptr);
+        ASSERT_NE(attack, nullptr);
+        defence->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(defence, 0);
+        defence->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(defence, 1);
+        attack->GetDefenders().JoinUnit(&guard, false);
+        guard.OnCombatStarted(attack, 0);
+        attack->GetAttackers().JoinUnit(&striker, true);
+        striker.OnCombatStarted(attack, 1);
+        front.Evaluate();
+        ASSERT_TRUE(front.FindProvince(3)->defenders.Contains(&striker));
+
+        // The enemy odds against province 3 as the defence weighs them.
+        CFrontProvince probe(3);
+        probe.defenders.AddTail(&ours);
+        probe.defenders.AddTail(&striker);
+        probe.attackers.AddTail(&enemy);
+        const float odds = front.ComputeOdds(probe.GetAttackerStrength(kFrontSideDefence),
+                                             probe.GetDefenderStrength(kFrontSideDefence), (*m_map)[3]);
+        m_moves->orders.clear();
+        front.ConductBattles();
+        // A halt is an order to stay in its own province.
+        const bool halted = m_moves->LastOrderFor(striker) == 3;
+        EXPECT_EQ(halted, odds >= 0.5f * (4.0f + static_cast<float>(c.points) / 10.0f))
+            << c.enemyDivisions << " divisions, odds " << odds << ", points " << c.points;
+        EXPECT_EQ(m_moves->LastOrderFor(ours), 0) << "a defender does not break off";
+        (halted ? breaks : holds) += 1;
+
+        front.Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+    EXPECT_GT(breaks, 0) << "the table reaches half the threshold";
+    EXPECT_GT(holds, 0) << "the table stays below it";
+}
+
 }  // namespace
 
 namespace {
