@@ -295,6 +295,59 @@ TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfTh
     EXPECT_GT(holds, 0) << "the table stays below it";
 }
 
+TEST_F(FrontBattleTest, AProvinceUnderAttackDrawsItsNeighboursShareOfSupportOrAllWhereAnotherFrontTouches) {
+    constexpr int kSupportDefence = 5;
+    // Province 3 holds one division against thirty from 4; its front neighbour 9 holds four
+    // idle one-division armies.
+    struct Case {
+        float prop;
+        bool otherFront;  // a second front of the king holds 8, beside 9
+        int sent;
+    };
+    const Case cases[] = {{0.5f, false, 2}, {0.25f, false, 1}, {0.0f, false, 0}, {0.5f, true, 4}};
+    for (const Case& c : cases) {
+        AI(kFirst).ai->front.support_defense_prop = c.prop;
+        CFront& front = MakeFront({3, 9});
+        CFront* other = c.otherFront ? &MakeFront({8}) : nullptr;
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        std::vector<CVQUnit*> idle;
+        for (int i = 0; i < 4; ++i) {
+            idle.push_back(&AddArmy(kFirst, 9, 1));
+            // Worn apart by 30 points each, so the front does not merge them.
+            idle.back()->m_divisions[0]->m_organisation = 60.0f - 18.0f * static_cast<float>(i);
+            ASSERT_TRUE(front.ReceiveArmy(idle.back()));
+        }
+        CVQUnit& enemy = AddArmy(kSecond, 4, 30);
+        enemy.m_prevprov = 4;
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(battle, 0);
+        battle->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(battle, 1);
+        // An attack launched last tick: no distribution moves divisions out of 9 first.
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        ASSERT_EQ(front.FindProvince(9)->defenders.GetCount(), 4);
+        front.ConductBattles();
+
+        int sent = 0;
+        for (CVQUnit* unit : idle)
+            if (unit->m_mission && unit->m_mission->m_type == kSupportDefence && unit->m_mission->m_target == 3)
+                ++sent;
+        EXPECT_EQ(sent, c.sent) << "share " << c.prop << (c.otherFront ? ", another front beside" : "");
+
+        front.Cancel();
+        if (other) other->Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontBattleTest, AnAttackFromAProvinceUnderHeavyAttackBreaksOffAtHalfTheRetreatOdds) {
     // Our striker in 3 attacks 4 while the enemy attacks 3 from 4 with more and more divisions.
     struct Case {
