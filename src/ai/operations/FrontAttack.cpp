@@ -591,24 +591,23 @@ void CFront::PlanAttacks() {
             }
             CVQUnit* firstPicked = nullptr;
             CVQUnit* u = PickAttacker(*source, *target, excluded);
-            while (u && !target->attackSatisfied) {
-                if (!firstPicked) firstPicked = u;
-                // Enemy divisions in the other targets beside p.
-                int c = 0;
-                std::vector<const CVQOwnerArea*> areas;
+            // Enemy divisions in the other targets beside p, their number and areas: counted at the
+            // first pick, as nothing launches and no enemy unit changes while p's group forms.
+            int c = 0, n = 0;
+            std::vector<const CVQOwnerArea*> areas;
+            if (u) {
                 for (CFrontProvince* other : targets) {
                     if (other == target || !p->FindNeighbour(other->province)) continue;
                     if (prefs.recklessness > 1 && std::find(done.begin(), done.end(), other) != done.end()) continue;
+                    ++n;
                     ForEachLiveEntry(other->defenders, [&](CVQUnit* unit) { c += DivisionsOf(*unit); });
                     const CProvince* op = GetProvince(other->province);
                     if (op && std::find(areas.begin(), areas.end(), op->GetArea()) == areas.end())
                         areas.push_back(op->GetArea());
                 }
-                int n = 0;
-                for (CFrontProvince* other : targets)
-                    if (other != target && p->FindNeighbour(other->province) &&
-                        !(prefs.recklessness > 1 && std::find(done.begin(), done.end(), other) != done.end()))
-                        ++n;
+            }
+            while (u && !target->attackSatisfied) {
+                if (!firstPicked) firstPicked = u;
                 bool allIn = false;
                 if (!p->HasActiveCombat()) {
                     const CVQOwnerArea* area = e->GetArea();
