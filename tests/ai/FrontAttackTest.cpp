@@ -143,6 +143,58 @@ TEST_F(FrontAttackTest, ALaunchedGroupArrivesTogether) {
     EXPECT_TRUE(front.airSupportProvinces.Contains(4));
 }
 
+TEST_F(FrontAttackTest, AnOverCommandedGroupGetsTheBestFreeLeaderOrIsCutToItsCommand) {
+    // Three two-division armies under rank-3 leaders (limit 2) attack 4 from 3; a rank-0 general
+    // commands 12.
+    g_global->miscCombat[30] = 12.0f;
+    g_global->miscCombat[33] = 2.0f;
+    struct Case {
+        const char* what;
+        int kind;  // of the free leader: 0 land, 1 naval
+        bool dormant;
+        bool replaced;
+        int attackers;
+    };
+    // The general goes last: once placed, a later group could take it from its army.
+    const Case cases[] = {
+        {"only a dormant general", 0, true, false, 1},
+        {"only a free admiral", 1, false, false, 1},
+        {"a free general", 0, false, true, 3},
+    };
+    for (const Case& c : cases) {
+        CFront& front = MakeFront({3, 9});
+        Prefs().base_attack_odds = Prefs().min_attack_odds = 0.5f;
+        Prefs().max_attack_odds = 1000.0f;
+        AddArmy(kSecond, 4, 1);
+        std::vector<CVQUnit*> group;
+        for (int i = 0; i < 3; ++i) group.push_back(&FrontArmy(front, 3, 2));
+        auto leader = std::make_unique<CVQLeader>();
+        leader->AssignNewId();
+        leader->m_kind = c.kind;
+        leader->m_countryId = kFirst;
+        leader->m_rank = 0;
+        leader->m_dormant = c.dormant;
+        g_leaders.push_back(std::move(leader));
+        // No distribution: the three armies stay in 3's record.
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        ASSERT_EQ(front.FindProvince(3)->defenders.GetCount(), 3) << c.what;
+        front.regroup = false;
+        front.ticksSinceAttack = 4;
+        const size_t before = Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size();
+        front.PlanAttacks();
+        const size_t after = Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size();
+        EXPECT_EQ(after > before, c.replaced) << c.what;
+        int attacking = 0;
+        for (CVQUnit* unit : group) attacking += unit->m_mission && unit->m_mission->m_type == 1 ? 1 : 0;
+        EXPECT_EQ(attacking, c.attackers) << c.what;
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontAttackTest, NoLaunchBelowTheRequiredOddsAndTheIdleCountGrows) {
     CFront& front = MakeFront({3, 9});
     Prefs().base_attack_odds = Prefs().min_attack_odds = 50.0f;
