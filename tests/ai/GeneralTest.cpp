@@ -184,6 +184,35 @@ TEST_F(GeneralTest, AnInvasionEndsAtPeaceOnlyWhenItsSideHoldsTheTargetByMoreThan
     m_map->SetController(4, kFirst);
 }
 
+TEST_F(GeneralTest, ALandAttackSendsItsArmiesInAndFinishesOnceNoEnemyStandsInTheTarget) {
+    // An enemy army has entered the first country's province 3; the attack gathers armies from 1
+    // and 9 to throw it out.
+    CAIKing& king = StartKing(kFirst);
+    CVQUnit& enemy = AddArmy(kSecond, 3, 1);
+    auto* plan = new CAILandAttackPlan(&king);
+    plan->SetOwner(&king);
+    king.AddPeon(plan);
+    plan->EvaluateTarget(&(*m_map)[3], nullptr);
+    plan->Start();
+    CVQUnit& far = AddArmy(kFirst, 1, 2);
+    CVQUnit& near = AddArmy(kFirst, 9, 1);
+    plan->TakeUnit(&far);
+    plan->TakeUnit(&near);
+    m_moves->orders.clear();
+    plan->NotifyTick(0);
+    EXPECT_TRUE(plan->engaged);
+    EXPECT_EQ(m_moves->LastOrderFor(far), 3);
+    EXPECT_EQ(m_moves->LastOrderFor(near), 3);
+    EXPECT_FALSE(plan->IsFinished()) << "an enemy still stands in the target";
+
+    // The enemy gone, the next tick finishes.
+    enemy.SetLocation(0);
+    AI(kSecond).GetUnitList().Remove(&enemy);
+    plan->NotifyTick(0);
+    EXPECT_TRUE(plan->IsFinished());
+    RunImmediate();
+}
+
 TEST_F(GeneralTest, TheAttackStateTurnsAtThreeQuartersAndFallsBackBelowAQuarter) {
     struct Case {
         int stateBefore;
