@@ -870,8 +870,9 @@ std::vector<CVQUnit*> CFront::CollectOffensiveCandidates() {
         if (!unit->IsSupplied() || IsInReserve(unit)) return;
         for (const auto& division : unit->m_divisions)
             if (division->m_offensiveUntil.GetTotalHours() > now) return;
-        if (unit->GetSupplyEfficiency() > 0.4f || unit->GetSupplyStockRatio() > 0.5f ||
-            unit->GetOrganisationLossPercent() > 20.0f || unit->GetStrengthLossPercent() > 20.0f)
+        // The supply efficiency, which looks for HQs around, is asked last.
+        if (unit->GetSupplyStockRatio() > 0.5f || unit->GetOrganisationLossPercent() > 20.0f ||
+            unit->GetStrengthLossPercent() > 20.0f || unit->GetSupplyEfficiency() > 0.4f)
             return;
         const float fuel = UnitListFuelNeed({unit});
         if (fuel > unit->GetTotalStrength() * maxFuel) return;
