@@ -228,7 +228,8 @@ protected:
     void GuardCapital(const std::vector<CVQUnit*>& freeUnits, int total);
     void Distribute(std::vector<CVQUnit*>& freeUnits, int total);
     void CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donors, std::vector<CFrontProvince*>& visited,
-                       int total, int mode, float share, int depth);
+                       int total, int mode, float share, int depth,
+                       const std::vector<std::pair<int, int>>& idleDivisions);
     float WantedShare(const CFrontProvince& record, int mode, float share, bool donor) const;
     void MoveToProvince(CVQUnit* unit, CFrontProvince& from, CFrontProvince& to, std::vector<CVQUnit*>& freeUnits);
 

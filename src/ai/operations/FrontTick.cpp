@@ -466,14 +466,18 @@ float CFront::WantedShare(const CFrontProvince& record, int mode, float share, b
 }
 
 void CFront::CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donors, std::vector<CFrontProvince*>& visited,
-                           int total, int mode, float share, int depth) {
+                           int total, int mode, float share, int depth,
+                           const std::vector<std::pair<int, int>>& idleDivisions) {
     for (CFrontProvince* q : LiveEntries(record.neighbours)) {
         const bool seen = std::find(visited.begin(), visited.end(), q) != visited.end();
         const bool listed = donors.Contains(q);
         if (seen && !(listed && depth < q->donorDepth)) continue;
         if (!seen) visited.push_back(q);
         if (listed) donors.Remove(q);
-        const int idle = std::min(CountIdleDivisionsInProvince(q->province), q->standingDivisions);
+        int idleHere = 0;
+        for (const auto& [province, divisions] : idleDivisions)
+            if (province == q->province) idleHere = divisions;
+        const int idle = std::min(idleHere, q->standingDivisions);
         const float surplus = static_cast<float>(idle) / static_cast<float>(total) - WantedShare(*q, mode, share, true);
         if (surplus > 0.0f && q->assignedDivisions > 0 &&
             static_cast<int>(surplus * static_cast<float>(total)) > 0) {
@@ -485,7 +489,7 @@ void CFront::CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donor
             else
                 donors.AddTail(q);
         }
-        CollectDonors(*q, donors, visited, total, mode, share, depth + 1);
+        CollectDonors(*q, donors, visited, total, mode, share, depth + 1, idleDivisions);
     }
 }
 
@@ -532,9 +536,19 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
         if (static_cast<float>(p->assignedDivisions + need) > cap)
             need = static_cast<int>(cap - static_cast<float>(p->assignedDivisions));
 
+        // The idle divisions of every province, in one walk of the army list: nothing moves while
+        // the donors are searched.
+        std::vector<std::pair<int, int>> idleDivisions;
+        ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
+            if (!IsIdle(*unit)) return;
+            auto at = std::find_if(idleDivisions.begin(), idleDivisions.end(),
+                                   [&](const auto& entry) { return entry.first == unit->GetLocation(); });
+            if (at == idleDivisions.end()) at = idleDivisions.insert(idleDivisions.end(), {unit->GetLocation(), 0});
+            at->second += DivisionsOf(*unit);
+        });
         CList<CFrontProvince*> donors;
         std::vector<CFrontProvince*> visited{p};
-        CollectDonors(*p, donors, visited, total, mode, share, 0);
+        CollectDonors(*p, donors, visited, total, mode, share, 0, idleDivisions);
         for (CFrontProvince* d : LiveEntries(donors)) {
             if (need <= 0) break;
             const CProvince* donorProvince = GetProvince(d->province);
