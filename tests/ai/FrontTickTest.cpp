@@ -216,6 +216,43 @@ TEST_F(FrontTickTest, RegroupWhenTooManyProvincesHaveNoIdleUnit) {
     }
 }
 
+TEST_F(FrontTickTest, TwoSimilarIdleArmiesMergeWhenTheFrontHasMoreArmiesThanProvinces) {
+    // Two armies of two divisions in 3 under leaders commanding 4.
+    struct Case {
+        const char* what;
+        float secondOrganisation;  // of the second army's divisions, out of 60
+        bool thirdArmy;            // a third army in 9 gives more armies than provinces
+        int mergedDivisions;       // of the first army afterwards
+    };
+    const Case cases[] = {
+        {"alike, more armies than provinces", 60.0f, true, 4},
+        {"organisation losses 30 points apart", 42.0f, true, 2},
+        {"no more armies than provinces", 60.0f, false, 2},
+    };
+    for (const Case& c : cases) {
+        CFront& front = MakeFront({3, 9});
+        AddArmy(kSecond, 4, 1);
+        CVQUnit& first = FrontArmy(front, 3, 2);
+        CVQUnit& second = FrontArmy(front, 3, 2);
+        for (auto& d : second.m_divisions) d->m_organisation = c.secondOrganisation;
+        if (c.thirdArmy) FrontArmy(front, 9, 1);
+        front.evaluatedOnce = true;  // no distribution
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        RunImmediate();
+        const bool secondLives = CVQUnit::IsLiveUnit(&second);
+        EXPECT_EQ(DivisionsOf(first), c.mergedDivisions) << c.what;
+        EXPECT_EQ(secondLives, c.mergedDivisions == 2) << c.what;
+        if (!secondLives)
+            for (auto& held : m_units)
+                if (held.get() == &second) (void)held.release();  // the merge deleted it
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units)
+            if (unit) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontTickTest, TheFrontSparesUnitsBehindTheLineFirstAndHQsLast) {
     CFront& front = MakeFront({3, 9});
     CVQUnit& hq = FrontArmy(front, 3, 1, 10);
