@@ -143,6 +143,58 @@ TEST_F(FrontAttackTest, ALaunchedGroupArrivesTogether) {
     EXPECT_TRUE(front.airSupportProvinces.Contains(4));
 }
 
+TEST_F(FrontAttackTest, AnOverCommandedGroupGetsTheBestFreeLeaderOrIsCutToItsCommand) {
+    // Three two-division armies under rank-3 leaders (limit 2) attack 4 from 3; a rank-0 general
+    // commands 12.
+    g_global->miscCombat[30] = 12.0f;
+    g_global->miscCombat[33] = 2.0f;
+    struct Case {
+        const char* what;
+        int kind;  // of the free leader: 0 land, 1 naval
+        bool dormant;
+        bool replaced;
+        int attackers;
+    };
+    // The general goes last: once placed, a later group could take it from its army.
+    const Case cases[] = {
+        {"only a dormant general", 0, true, false, 1},
+        {"only a free admiral", 1, false, false, 1},
+        {"a free general", 0, false, true, 3},
+    };
+    for (const Case& c : cases) {
+        CFront& front = MakeFront({3, 9});
+        Prefs().base_attack_odds = Prefs().min_attack_odds = 0.5f;
+        Prefs().max_attack_odds = 1000.0f;
+        AddArmy(kSecond, 4, 1);
+        std::vector<CVQUnit*> group;
+        for (int i = 0; i < 3; ++i) group.push_back(&FrontArmy(front, 3, 2));
+        auto leader = std::make_unique<CVQLeader>();
+        leader->AssignNewId();
+        leader->m_kind = c.kind;
+        leader->m_countryId = kFirst;
+        leader->m_rank = 0;
+        leader->m_dormant = c.dormant;
+        g_leaders.push_back(std::move(leader));
+        // No distribution: the three armies stay in 3's record.
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        ASSERT_EQ(front.FindProvince(3)->defenders.GetCount(), 3) << c.what;
+        front.regroup = false;
+        front.ticksSinceAttack = 4;
+        const size_t before = Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size();
+        front.PlanAttacks();
+        const size_t after = Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size();
+        EXPECT_EQ(after > before, c.replaced) << c.what;
+        int attacking = 0;
+        for (CVQUnit* unit : group) attacking += unit->m_mission && unit->m_mission->m_type == 1 ? 1 : 0;
+        EXPECT_EQ(attacking, c.attackers) << c.what;
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontAttackTest, NoLaunchBelowTheRequiredOddsAndTheIdleCountGrows) {
     CFront& front = MakeFront({3, 9});
     Prefs().base_attack_odds = Prefs().min_attack_odds = 50.0f;
@@ -292,6 +344,118 @@ TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfTh
         for (auto& unit : m_units) unit->SetLocation(0);
     }
     EXPECT_GT(retreats, 0) << "the table reaches the threshold";
+    EXPECT_GT(holds, 0) << "the table stays below it";
+}
+
+TEST_F(FrontBattleTest, AProvinceUnderAttackDrawsItsNeighboursShareOfSupportOrAllWhereAnotherFrontTouches) {
+    constexpr int kSupportDefence = 5;
+    // Province 3 holds one division against thirty from 4; its front neighbour 9 holds four
+    // idle one-division armies.
+    struct Case {
+        float prop;
+        bool otherFront;  // a second front of the king holds 8, beside 9
+        int sent;
+    };
+    const Case cases[] = {{0.5f, false, 2}, {0.25f, false, 1}, {0.0f, false, 0}, {0.5f, true, 4}};
+    for (const Case& c : cases) {
+        AI(kFirst).ai->front.support_defense_prop = c.prop;
+        CFront& front = MakeFront({3, 9});
+        CFront* other = c.otherFront ? &MakeFront({8}) : nullptr;
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        std::vector<CVQUnit*> idle;
+        for (int i = 0; i < 4; ++i) {
+            idle.push_back(&AddArmy(kFirst, 9, 1));
+            // Worn apart by 30 points each, so the front does not merge them.
+            idle.back()->m_divisions[0]->m_organisation = 60.0f - 18.0f * static_cast<float>(i);
+            ASSERT_TRUE(front.ReceiveArmy(idle.back()));
+        }
+        CVQUnit& enemy = AddArmy(kSecond, 4, 30);
+        enemy.m_prevprov = 4;
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(battle, 0);
+        battle->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(battle, 1);
+        // An attack launched last tick: no distribution moves divisions out of 9 first.
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        ASSERT_EQ(front.FindProvince(9)->defenders.GetCount(), 4);
+        front.ConductBattles();
+
+        int sent = 0;
+        for (CVQUnit* unit : idle)
+            if (unit->m_mission && unit->m_mission->m_type == kSupportDefence && unit->m_mission->m_target == 3)
+                ++sent;
+        EXPECT_EQ(sent, c.sent) << "share " << c.prop << (c.otherFront ? ", another front beside" : "");
+
+        front.Cancel();
+        if (other) other->Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+}
+
+TEST_F(FrontBattleTest, AnAttackFromAProvinceUnderHeavyAttackBreaksOffAtHalfTheRetreatOdds) {
+    // Our striker in 3 attacks 4 while the enemy attacks 3 from 4 with more and more divisions.
+    struct Case {
+        int enemyDivisions, points;
+    };
+    const Case cases[] = {{1, 0}, {3, 0}, {5, 0}, {8, 0}, {8, 30}, {8, 60}};
+    int breaks = 0, holds = 0;
+    for (const Case& c : cases) {
+        (*m_map)[3].points = c.points;
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        CVQUnit& striker = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        ASSERT_TRUE(front.ReceiveArmy(&striker));
+        CVQUnit& enemy = AddArmy(kSecond, 4, c.enemyDivisions);
+        enemy.m_prevprov = 4;
+        CVQUnit& guard = AddArmy(kSecond, 4, 1);
+        ++g_nextDynamicId.id;
+        CVQCombat* defence = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ++g_nextDynamicId.id;
+        CVQCombat* attack = (*m_map)[4].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(defence, nullptr);
+        ASSERT_NE(attack, nullptr);
+        defence->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(defence, 0);
+        defence->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(defence, 1);
+        attack->GetDefenders().JoinUnit(&guard, false);
+        guard.OnCombatStarted(attack, 0);
+        attack->GetAttackers().JoinUnit(&striker, true);
+        striker.OnCombatStarted(attack, 1);
+        front.Evaluate();
+        ASSERT_TRUE(front.FindProvince(3)->defenders.Contains(&striker));
+
+        // The enemy odds against province 3 as the defence weighs them.
+        CFrontProvince probe(3);
+        probe.defenders.AddTail(&ours);
+        probe.defenders.AddTail(&striker);
+        probe.attackers.AddTail(&enemy);
+        const float odds = front.ComputeOdds(probe.GetAttackerStrength(kFrontSideDefence),
+                                             probe.GetDefenderStrength(kFrontSideDefence), (*m_map)[3]);
+        m_moves->orders.clear();
+        front.ConductBattles();
+        // A halt is an order to stay in its own province.
+        const bool halted = m_moves->LastOrderFor(striker) == 3;
+        EXPECT_EQ(halted, odds >= 0.5f * (4.0f + static_cast<float>(c.points) / 10.0f))
+            << c.enemyDivisions << " divisions, odds " << odds << ", points " << c.points;
+        EXPECT_EQ(m_moves->LastOrderFor(ours), 0) << "a defender does not break off";
+        (halted ? breaks : holds) += 1;
+
+        front.Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+    EXPECT_GT(breaks, 0) << "the table reaches half the threshold";
     EXPECT_GT(holds, 0) << "the table stays below it";
 }
 

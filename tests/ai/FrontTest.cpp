@@ -87,6 +87,30 @@ TEST_F(FrontTest, DefenderStrengthGrowsWithAttackDirectionsAndCutsOverCommand) {
     EXPECT_FLOAT_EQ(record.GetDefenderStrength(kFrontSideDefence), plain);
 }
 
+TEST_F(FrontTest, AHeldDefenceFollowsTheAttackersAndLetsGoOfItsSums) {
+    // Province 5 defended by two divisions; attackers join from up to four directions.
+    CFrontProvince record(5);
+    CVQUnit& defender = AddArmy(kSecond, 5, 2);
+    record.defenders.AddTail(&defender);
+    CFrontProvince fresh(5);
+    fresh.defenders.AddTail(&defender);
+    record.HoldDefence(true);
+    for (int from : {4, 6, 2, 11}) {
+        CVQUnit& attacker = AddArmy(kFirst, from, 1);
+        record.attackers.AddTail(&attacker);
+        fresh.attackers.AddTail(&attacker);
+        for (int side : {kFrontSideDefence, kFrontSideAttack})
+            EXPECT_EQ(record.GetDefenderStrength(side), fresh.GetDefenderStrength(side)) << from << " " << side;
+    }
+    // Let go, the sums follow the defenders again.
+    record.HoldDefence(false);
+    CVQUnit& more = AddArmy(kSecond, 5, 3);
+    record.defenders.AddTail(&more);
+    fresh.defenders.AddTail(&more);
+    EXPECT_EQ(record.GetDefenderStrength(kFrontSideDefence), fresh.GetDefenderStrength(kFrontSideDefence));
+    EXPECT_GT(record.GetDefenderStrength(kFrontSideDefence), 0.0f);
+}
+
 TEST_F(FrontTest, ALoneProvinceAreaIsEncircledUnlessAFriendOwnsANeighbourArea) {
     // Province 5 alone in an area between the second country's area and the first's.
     m_areas[1].RemoveProvince(&(*m_map)[5]);

@@ -216,6 +216,43 @@ TEST_F(FrontTickTest, RegroupWhenTooManyProvincesHaveNoIdleUnit) {
     }
 }
 
+TEST_F(FrontTickTest, TwoSimilarIdleArmiesMergeWhenTheFrontHasMoreArmiesThanProvinces) {
+    // Two armies of two divisions in 3 under leaders commanding 4.
+    struct Case {
+        const char* what;
+        float secondOrganisation;  // of the second army's divisions, out of 60
+        bool thirdArmy;            // a third army in 9 gives more armies than provinces
+        int mergedDivisions;       // of the first army afterwards
+    };
+    const Case cases[] = {
+        {"alike, more armies than provinces", 60.0f, true, 4},
+        {"organisation losses 30 points apart", 42.0f, true, 2},
+        {"no more armies than provinces", 60.0f, false, 2},
+    };
+    for (const Case& c : cases) {
+        CFront& front = MakeFront({3, 9});
+        AddArmy(kSecond, 4, 1);
+        CVQUnit& first = FrontArmy(front, 3, 2);
+        CVQUnit& second = FrontArmy(front, 3, 2);
+        for (auto& d : second.m_divisions) d->m_organisation = c.secondOrganisation;
+        if (c.thirdArmy) FrontArmy(front, 9, 1);
+        front.evaluatedOnce = true;  // no distribution
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        RunImmediate();
+        const bool secondLives = CVQUnit::IsLiveUnit(&second);
+        EXPECT_EQ(DivisionsOf(first), c.mergedDivisions) << c.what;
+        EXPECT_EQ(secondLives, c.mergedDivisions == 2) << c.what;
+        if (!secondLives)
+            for (auto& held : m_units)
+                if (held.get() == &second) (void)held.release();  // the merge deleted it
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units)
+            if (unit) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontTickTest, TheFrontSparesUnitsBehindTheLineFirstAndHQsLast) {
     CFront& front = MakeFront({3, 9});
     CVQUnit& hq = FrontArmy(front, 3, 1, 10);
@@ -266,6 +303,42 @@ TEST_F(FrontTickTest, ZeroSumsGiveFiniteSharesAndNoMoves) {
         }
     }
     EXPECT_TRUE(m_moves->orders.empty());
+}
+
+TEST_F(FrontTickTest, ATickGivesOffensiveSupplyToItsWornOutArmiesWhenTheCountryCanSpareIt) {
+    struct SCase {
+        const char* what;
+        bool wanted;          // the country's preference to use offensive supply
+        float stockRatio;     // the army's supplies over its stock
+        float countrySupplies;
+        bool offensive;
+    };
+    const SCase cases[] = {
+        {"a low, supplied army of a country with supplies to spare", true, 0.25f, 5000.0f, true},
+        {"the country does not use offensive supply", false, 0.25f, 5000.0f, false},
+        {"the army's stock is more than half full", true, 0.75f, 5000.0f, false},
+        {"the country cannot pay for it", true, 0.25f, 50.0f, false},
+    };
+    for (const SCase& c : cases) {
+        CFront& front = MakeFront({3, 9});
+        AI(kFirst).ai->use_offensive_supply = c.wanted;
+        AI(kFirst).supplies = c.countrySupplies;
+        AI(kFirst).oil = 5000.0f;
+        AddArmy(kSecond, 4, 1);
+        CVQUnit& army = FrontArmy(front, 3, 2);
+        for (auto& d : army.m_divisions) {
+            d->m_maxSupplyStock = 100.0f;
+            d->m_supplies = c.stockRatio * 100.0f;
+            d->m_supplyConsumption = 1.0f;
+        }
+        ASSERT_LE(army.GetSupplyEfficiency(), 0.4f) << c.what;
+        // Odds out of reach keep the army home, so only the supply step can name it.
+        Prefs().min_attack_odds = Prefs().base_attack_odds = 1000000.0f;
+        front.RunTick();
+        EXPECT_EQ(!Queued(_CVQEVT_START_OFFENSIVE_, AI(kFirst).GetID()).empty(), c.offensive) << c.what;
+        front.Cancel();
+        RunImmediate();
+    }
 }
 
 }  // namespace

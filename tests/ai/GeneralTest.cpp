@@ -150,6 +150,69 @@ TEST_F(GeneralTest, InvasionPowerStaysWithinOneAndTwoThirdsOfTheTransports) {
     }
 }
 
+TEST_F(GeneralTest, AnInvasionEndsAtPeaceOnlyWhenItsSideHoldsTheTargetByMoreThanTwo) {
+    // The target 5; its neighbour 4 may be held by a third country at war with the first.
+    struct Case {
+        bool war;  // between the first country and the target's controller
+        int ours, theirs;  // divisions in the target
+        bool hostileBeside;
+        bool over;
+    };
+    const Case cases[] = {
+        {true, 5, 0, false, false},   // at war the target is never safe
+        {false, 0, 2, false, false},  // at peace their divisions count as friendly: 2 is not above 2
+        {false, 0, 3, false, true},
+        {false, 3, 0, true, false},   // a hostile neighbour takes 3
+        {false, 6, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        if (!King(kFirst).IsActive()) StartKing(kFirst);
+        SetWar(kFirst, kSecond, c.war);
+        AI(kFirst).GetRelation(kHuman).war = c.hostileBeside ? 1 : 0;
+        g_countries[kHuman]->GetRelation(kFirst).war = c.hostileBeside ? 1 : 0;
+        m_map->SetController(4, c.hostileBeside ? kHuman : kFirst);
+        if (c.ours > 0) AddArmy(kFirst, 5, c.ours);
+        if (c.theirs > 0) AddArmy(kSecond, 5, c.theirs);
+        CAIInvasionPlan plan(&King(kFirst));
+        plan.EvaluateTarget(&(*m_map)[5], nullptr);
+        ASSERT_EQ(plan.GetTarget(), &(*m_map)[5]);
+        EXPECT_EQ(plan.IsOver(), c.over) << c.war << " " << c.ours << " " << c.theirs << " " << c.hostileBeside;
+        for (auto& unit : m_units) unit->SetLocation(0);
+        for (auto& unit : m_units) AI(unit->m_owner).GetUnitList().Remove(unit.get());
+    }
+    AI(kFirst).GetRelation(kHuman).war = g_countries[kHuman]->GetRelation(kFirst).war = 0;
+    m_map->SetController(4, kFirst);
+}
+
+TEST_F(GeneralTest, ALandAttackSendsItsArmiesInAndFinishesOnceNoEnemyStandsInTheTarget) {
+    // An enemy army has entered the first country's province 3; the attack gathers armies from 1
+    // and 9 to throw it out.
+    CAIKing& king = StartKing(kFirst);
+    CVQUnit& enemy = AddArmy(kSecond, 3, 1);
+    auto* plan = new CAILandAttackPlan(&king);
+    plan->SetOwner(&king);
+    king.AddPeon(plan);
+    plan->EvaluateTarget(&(*m_map)[3], nullptr);
+    plan->Start();
+    CVQUnit& far = AddArmy(kFirst, 1, 2);
+    CVQUnit& near = AddArmy(kFirst, 9, 1);
+    plan->TakeUnit(&far);
+    plan->TakeUnit(&near);
+    m_moves->orders.clear();
+    plan->NotifyTick(0);
+    EXPECT_TRUE(plan->engaged);
+    EXPECT_EQ(m_moves->LastOrderFor(far), 3);
+    EXPECT_EQ(m_moves->LastOrderFor(near), 3);
+    EXPECT_FALSE(plan->IsFinished()) << "an enemy still stands in the target";
+
+    // The enemy gone, the next tick finishes.
+    enemy.SetLocation(0);
+    AI(kSecond).GetUnitList().Remove(&enemy);
+    plan->NotifyTick(0);
+    EXPECT_TRUE(plan->IsFinished());
+    RunImmediate();
+}
+
 TEST_F(GeneralTest, TheAttackStateTurnsAtThreeQuartersAndFallsBackBelowAQuarter) {
     struct Case {
         int stateBefore;

@@ -140,6 +140,46 @@ TEST_F(KingFrontsTest, HumanMilitaryControlStopsTheUpdateAfterTheOwnershipRepair
     g_humanPlayerFlags[kHuman] = 0;
 }
 
+TEST_F(KingFrontsTest, TheOwnershipRepairPutsEachForgottenUnitBackInItsHoldersListOnce) {
+    // Behind the line (1 and 7): a holder that kept three units and forgot two, and between them
+    // a unit whose holder has stopped, which the king takes back in the middle of the walk.
+    CAIKing& king = StartKing(kFirst);
+    CRecordingAgent& keeper = MakeAgent("keeper", nullptr, false, kFirst);
+    CRecordingAgent& gone = MakeAgent("gone", nullptr, false, kFirst);
+    std::vector<CVQUnit*> ours;
+    for (int i = 0; i < 3; ++i) {
+        ours.push_back(&AddArmy(kFirst, 1, 1));
+        keeper.TakeUnit(ours.back());
+    }
+    CVQUnit& orphan = AddArmy(kFirst, 7, 1);
+    gone.TakeUnit(&orphan);
+    gone.Stop();
+    for (int i = 0; i < 2; ++i) {
+        ours.push_back(&AddArmy(kFirst, 7, 1));
+        keeper.TakeUnit(ours.back());
+    }
+    keeper.armies.Remove(ours[1]);  // forgotten before the walk
+    keeper.armies.Remove(ours[3]);
+    // The take-back makes the keeper forget one more unit, after the walk has read its list.
+    gone.actOn = "releaseArmy";
+    gone.action = [&] { keeper.armies.Remove(ours[4]); };
+    auto count = [](const CVQUnitList& list, const CVQUnit* unit) {
+        int n = 0;
+        for (auto* node = list.GetHeadNode(); node; node = node->next) n += node->value == unit ? 1 : 0;
+        return n;
+    };
+    king.UpdateFronts();
+    for (const CVQUnit* unit : ours) {
+        EXPECT_EQ(unit->m_agent, &keeper);
+        EXPECT_EQ(count(keeper.armies, unit), 1) << unit->GetID().id;
+    }
+    EXPECT_EQ(orphan.m_agent, &king);
+    EXPECT_EQ(count(*king.GetArmyList(), &orphan), 1);
+    // A second pass finds nothing to repair.
+    king.UpdateFronts();
+    for (const CVQUnit* unit : ours) EXPECT_EQ(count(keeper.armies, unit), 1) << unit->GetID().id;
+}
+
 TEST_F(KingFrontsTest, UrgentReinforcementTakesFromAnotherFrontOnlyByTheDonorRules) {
     struct Case {
         const char* name;

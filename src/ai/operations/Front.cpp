@@ -144,36 +144,56 @@ void CFrontProvince::Reset() {
     assignedDivisions = standingDivisions = friendlyNeighbours = sortKey = adjacentEnemyDivisions = donorDepth = 0;
     ownStrength = threat = defensibility = threatPerDefence = value = 0.0f;
     exposed = nearExposed = attackSatisfied = adjacentToOtherFront = noEnemyInfrastructure = false;
+    HoldDefence(false);
     defenders.RemoveAll();
     attackers.RemoveAll();
     neighbours.RemoveAll();
+}
+
+CFrontProvince::SDefence CFrontProvince::SumDefence(int side) const {
+    SDefence sums;
+    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
+        if (unit->IsInHQRange()) sums.hqFactor = static_cast<int>(MiscCombat(kHQCommandFactor));
+    });
+    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
+        if (unit->m_retreating) return;
+        sums.divisions += DivisionsOf(*unit);
+        sums.command += LeaderCommandLimit(*unit);
+        sums.value += UnitValue(*unit, side, true, province, false);
+        sums.fighting += unit->GetDivisionCount();
+    });
+    return sums;
+}
+
+void CFrontProvince::HoldDefence(bool hold) {
+    m_holdDefence = hold;
+    m_heldPlace = m_heldSide[0] = m_heldSide[1] = false;
 }
 
 float CFrontProvince::GetDefenderStrength(int side) const {
     const CProvince* here = GetProvince(province);
     if (!here) return 0.0f;
     const int k = DistinctLocations(attackers);
-    float factor = 1.0f;
-    if (!here->IsIsland()) {
-        if (k > 2) factor = 1.0f + static_cast<float>(k - 2) * MiscCombat(kSeveralDirections);
-        if (IsPocket(*here)) factor *= 1.0f + MiscCombat(kEncirclement);
+    if (!m_holdDefence || !m_heldPlace) {
+        m_island = here->IsIsland();
+        m_pocket = !m_island && IsPocket(*here);
+        m_heldPlace = m_holdDefence;
     }
-    int hq = 1;
-    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
-        if (unit->IsInHQRange()) hq = static_cast<int>(MiscCombat(kHQCommandFactor));
-    });
-    int divisions = 0, command = 0, fighting = 0;
-    float value = 0.0f;
-    ForEachLiveEntry(defenders, [&](CVQUnit* unit) {
-        if (unit->m_retreating) return;
-        divisions += DivisionsOf(*unit);
-        command += LeaderCommandLimit(*unit);
-        value += UnitValue(*unit, side, true, province, false);
-        fighting += unit->GetDivisionCount();
-    });
-    value *= factor;
-    value = ApplyOverCommandCut(value, divisions, hq, command);
-    return ApplyStackingCut(value, fighting);
+    float factor = 1.0f;
+    if (!m_island) {
+        if (k > 2) factor = 1.0f + static_cast<float>(k - 2) * MiscCombat(kSeveralDirections);
+        if (m_pocket) factor *= 1.0f + MiscCombat(kEncirclement);
+    }
+    const size_t s = side == kFrontSideDefence ? 0 : 1;
+    SDefence fresh;
+    if (!m_holdDefence || !m_heldSide[s]) {
+        fresh = SumDefence(side);
+        if (m_holdDefence) m_held[s] = fresh, m_heldSide[s] = true;
+    }
+    const SDefence& sums = m_holdDefence ? m_held[s] : fresh;
+    float value = sums.value * factor;
+    value = ApplyOverCommandCut(value, sums.divisions, sums.hqFactor, sums.command);
+    return ApplyStackingCut(value, sums.fighting);
 }
 
 float CFrontProvince::GetAttackerStrength(int side) const {

@@ -36,6 +36,10 @@ public:
     float GetAttackerStrength(int side) const;
     // The largest leader command limit among the defenders, times the HQ factor in HQ range.
     int GetCommandCapacity() const;
+    // While held, the defenders' sums and the province's direction facts are worked out once and
+    // reused: for an enemy province while the front plans its attacks, when neither the enemy
+    // units nor the map change and only the attackers come and go.
+    void HoldDefence(bool hold);
 
     int province;
     int assignedDivisions = 0;
@@ -57,6 +61,23 @@ public:
     bool attackSatisfied = false;
     bool adjacentToOtherFront = false;
     bool noEnemyInfrastructure = false;
+
+private:
+    // What the defender strength sums over the defenders, in their order, for one side flag.
+    struct SDefence {
+        int hqFactor = 1;
+        int divisions = 0;
+        int command = 0;
+        int fighting = 0;
+        float value = 0.0f;
+    };
+    SDefence SumDefence(int side) const;
+    bool m_holdDefence = false;
+    mutable bool m_heldPlace = false;  // the island and encirclement facts below are known
+    mutable bool m_island = false;
+    mutable bool m_pocket = false;
+    mutable bool m_heldSide[2] = {false, false};
+    mutable SDefence m_held[2];
 };
 
 // The value of the units after the stacking cut: S fighting divisions stand on a triangle of
@@ -207,7 +228,8 @@ protected:
     void GuardCapital(const std::vector<CVQUnit*>& freeUnits, int total);
     void Distribute(std::vector<CVQUnit*>& freeUnits, int total);
     void CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donors, std::vector<CFrontProvince*>& visited,
-                       int total, int mode, float share, int depth);
+                       int total, int mode, float share, int depth,
+                       const std::vector<std::pair<int, int>>& idleDivisions);
     float WantedShare(const CFrontProvince& record, int mode, float share, bool donor) const;
     void MoveToProvince(CVQUnit* unit, CFrontProvince& from, CFrontProvince& to, std::vector<CVQUnit*>& freeUnits);
 

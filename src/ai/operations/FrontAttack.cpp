@@ -109,6 +109,22 @@ private:
     std::deque<std::pair<int, std::vector<CVQUnit*>>> m_byCountry;  // few countries; stable references
 };
 
+// Holds the defence sums of every enemy record while it lives.
+class CHeldEnemyDefence {
+public:
+    explicit CHeldEnemyDefence(const CList<CFrontProvince*>& records) : m_records(LiveEntries(records)) {
+        for (CFrontProvince* record : m_records) record->HoldDefence(true);
+    }
+    ~CHeldEnemyDefence() {
+        for (CFrontProvince* record : m_records) record->HoldDefence(false);
+    }
+    CHeldEnemyDefence(const CHeldEnemyDefence&) = delete;
+    CHeldEnemyDefence& operator=(const CHeldEnemyDefence&) = delete;
+
+private:
+    std::vector<CFrontProvince*> m_records;
+};
+
 float AverageOrganisationRatio(const CList<CVQUnit*>& units) {
     float sum = 0.0f;
     int count = 0;
@@ -499,6 +515,9 @@ void CFront::PlanAttacks() {
 
     MarkEnemyRecords();
     std::vector<CFrontProvince*> targets = ChooseTargets();
+    // From here on the pass only orders the front's own units: the enemy provinces' defenders
+    // keep their values, and their sums are taken once per province.
+    const CHeldEnemyDefence held(m_enemyRecords);
     // One walk of the unit list for every target. The launches below only turn idle units, or
     // units already bound for the target at hand, towards that target, so no unit can join a
     // later target's attack in between.
@@ -572,24 +591,23 @@ void CFront::PlanAttacks() {
             }
             CVQUnit* firstPicked = nullptr;
             CVQUnit* u = PickAttacker(*source, *target, excluded);
-            while (u && !target->attackSatisfied) {
-                if (!firstPicked) firstPicked = u;
-                // Enemy divisions in the other targets beside p.
-                int c = 0;
-                std::vector<const CVQOwnerArea*> areas;
+            // Enemy divisions in the other targets beside p, their number and areas: counted at the
+            // first pick, as nothing launches and no enemy unit changes while p's group forms.
+            int c = 0, n = 0;
+            std::vector<const CVQOwnerArea*> areas;
+            if (u) {
                 for (CFrontProvince* other : targets) {
                     if (other == target || !p->FindNeighbour(other->province)) continue;
                     if (prefs.recklessness > 1 && std::find(done.begin(), done.end(), other) != done.end()) continue;
+                    ++n;
                     ForEachLiveEntry(other->defenders, [&](CVQUnit* unit) { c += DivisionsOf(*unit); });
                     const CProvince* op = GetProvince(other->province);
                     if (op && std::find(areas.begin(), areas.end(), op->GetArea()) == areas.end())
                         areas.push_back(op->GetArea());
                 }
-                int n = 0;
-                for (CFrontProvince* other : targets)
-                    if (other != target && p->FindNeighbour(other->province) &&
-                        !(prefs.recklessness > 1 && std::find(done.begin(), done.end(), other) != done.end()))
-                        ++n;
+            }
+            while (u && !target->attackSatisfied) {
+                if (!firstPicked) firstPicked = u;
                 bool allIn = false;
                 if (!p->HasActiveCombat()) {
                     const CVQOwnerArea* area = e->GetArea();
@@ -852,8 +870,9 @@ std::vector<CVQUnit*> CFront::CollectOffensiveCandidates() {
         if (!unit->IsSupplied() || IsInReserve(unit)) return;
         for (const auto& division : unit->m_divisions)
             if (division->m_offensiveUntil.GetTotalHours() > now) return;
-        if (unit->GetSupplyEfficiency() > 0.4f || unit->GetSupplyStockRatio() > 0.5f ||
-            unit->GetOrganisationLossPercent() > 20.0f || unit->GetStrengthLossPercent() > 20.0f)
+        // The supply efficiency, which looks for HQs around, is asked last.
+        if (unit->GetSupplyStockRatio() > 0.5f || unit->GetOrganisationLossPercent() > 20.0f ||
+            unit->GetStrengthLossPercent() > 20.0f || unit->GetSupplyEfficiency() > 0.4f)
             return;
         const float fuel = UnitListFuelNeed({unit});
         if (fuel > unit->GetTotalStrength() * maxFuel) return;

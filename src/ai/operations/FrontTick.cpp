@@ -139,6 +139,7 @@ int CFront::RunTick() {
     }
     if (!regroup && !underControl) {
         CAITickSample sample(300, "front attacks", name);
+        SupplyOffensive();
         PlanAttacks();
         sample.Record(GetFrontSampler());
     } else {
@@ -465,14 +466,18 @@ float CFront::WantedShare(const CFrontProvince& record, int mode, float share, b
 }
 
 void CFront::CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donors, std::vector<CFrontProvince*>& visited,
-                           int total, int mode, float share, int depth) {
+                           int total, int mode, float share, int depth,
+                           const std::vector<std::pair<int, int>>& idleDivisions) {
     for (CFrontProvince* q : LiveEntries(record.neighbours)) {
         const bool seen = std::find(visited.begin(), visited.end(), q) != visited.end();
         const bool listed = donors.Contains(q);
         if (seen && !(listed && depth < q->donorDepth)) continue;
         if (!seen) visited.push_back(q);
         if (listed) donors.Remove(q);
-        const int idle = std::min(CountIdleDivisionsInProvince(q->province), q->standingDivisions);
+        int idleHere = 0;
+        for (const auto& [province, divisions] : idleDivisions)
+            if (province == q->province) idleHere = divisions;
+        const int idle = std::min(idleHere, q->standingDivisions);
         const float surplus = static_cast<float>(idle) / static_cast<float>(total) - WantedShare(*q, mode, share, true);
         if (surplus > 0.0f && q->assignedDivisions > 0 &&
             static_cast<int>(surplus * static_cast<float>(total)) > 0) {
@@ -484,7 +489,7 @@ void CFront::CollectDonors(CFrontProvince& record, CList<CFrontProvince*>& donor
             else
                 donors.AddTail(q);
         }
-        CollectDonors(*q, donors, visited, total, mode, share, depth + 1);
+        CollectDonors(*q, donors, visited, total, mode, share, depth + 1, idleDivisions);
     }
 }
 
@@ -531,9 +536,19 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
         if (static_cast<float>(p->assignedDivisions + need) > cap)
             need = static_cast<int>(cap - static_cast<float>(p->assignedDivisions));
 
+        // The idle divisions of every province, in one walk of the army list: nothing moves while
+        // the donors are searched.
+        std::vector<std::pair<int, int>> idleDivisions;
+        ForEachLiveEntry(m_armies, [&](CVQUnit* unit) {
+            if (!IsIdle(*unit)) return;
+            auto at = std::find_if(idleDivisions.begin(), idleDivisions.end(),
+                                   [&](const auto& entry) { return entry.first == unit->GetLocation(); });
+            if (at == idleDivisions.end()) at = idleDivisions.insert(idleDivisions.end(), {unit->GetLocation(), 0});
+            at->second += DivisionsOf(*unit);
+        });
         CList<CFrontProvince*> donors;
         std::vector<CFrontProvince*> visited{p};
-        CollectDonors(*p, donors, visited, total, mode, share, 0);
+        CollectDonors(*p, donors, visited, total, mode, share, 0, idleDivisions);
         for (CFrontProvince* d : LiveEntries(donors)) {
             if (need <= 0) break;
             const CProvince* donorProvince = GetProvince(d->province);
@@ -697,7 +712,8 @@ bool CFront::ManageArmiesInProvince(CFrontProvince& record) {
 void CFront::ManageReserves() {
     const int self = m_country->GetIndex();
     // Whether a province borders the enemy, asked many times over while the rear is chosen and
-    // thinned: nothing changes the map meanwhile, so each is asked once.
+    // the reserve filled and moved: its orders and new armies change no control or war, so each
+    // province is asked once.
     std::unordered_map<int, bool> bordersEnemyOf;
     auto bordersEnemy = [&](int id) {
         auto [at, added] = bordersEnemyOf.try_emplace(id, false);
@@ -805,7 +821,7 @@ void CFront::ManageReserves() {
                 if (!p || unit->GetLocation() == 0 || p->HasActiveCombat() || unit->IsInCombat() || !IsIdle(*unit) ||
                     std::find(held.begin(), held.end(), unit) != held.end())
                     return;
-                if (BordersEnemy(unit->GetLocation()) && CountIdleUnitsInProvince(unit->GetLocation()) < 2) return;
+                if (bordersEnemy(unit->GetLocation()) && CountIdleUnitsInProvince(unit->GetLocation()) < 2) return;
                 const float score = (1.0f - unit->GetAverageOrganisationRatio()) * 100.0f + 1.0f;
                 if (score > bestScore) best = unit, bestScore = score;
             });
@@ -868,8 +884,8 @@ void CFront::ManageReserves() {
         if (unit->HasHQDivision())
             move = !inRear(destination) || (goal && goal->aiReserveCount > 1);
         else
-            move = BordersEnemy(destination) &&
-                   (!BordersEnemy(unit->GetLocation()) || CountIdleUnitsInProvince(unit->GetLocation()) > 1);
+            move = bordersEnemy(destination) &&
+                   (!bordersEnemy(unit->GetLocation()) || CountIdleUnitsInProvince(unit->GetLocation()) > 1);
         if (!move) continue;
         int target = 0;
         float nearest = 1000000.0f;

@@ -17,6 +17,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -82,15 +83,31 @@ void CAIKing::UpdateFronts() {
     const int self = country.GetIndex();
     country.ResetCapital();
 
-    // Units whose holder is gone come back; units a holder forgot rejoin its list.
+    // Units whose holder is gone come back; units a holder forgot rejoin its list. A holder's list
+    // is searched for each of its units: what it holds (every node, as its search sees them) is
+    // gathered once, and afresh after a take-back, which may move units between lists.
+    std::vector<std::pair<const CVQUnitList*, std::vector<const CVQUnit*>>> held;  // few holders; members sorted
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !unit->IsArmy() || !unit->m_agent || !CAIAgent::IsLiveAgent(unit->m_agent)) continue;
         CAIAgent* holder = unit->m_agent;
         if (holder->IsCancelled() || !holder->IsActive()) {
             ReceiveArmy(unit);
-        } else if (CVQUnitList* list = holder->GetArmyList(); list && !list->Contains(unit)) {
-            list->AddTail(unit);
+            held.clear();
+        } else if (CVQUnitList* list = holder->GetArmyList()) {
+            auto members = std::find_if(held.begin(), held.end(), [&](const auto& entry) { return entry.first == list; });
+            if (members == held.end()) {
+                std::vector<const CVQUnit*> units;
+                for (auto* entry = list->GetHeadNode(); entry; entry = entry->next) units.push_back(entry->value);
+                std::sort(units.begin(), units.end(), std::less<const CVQUnit*>());
+                members = held.insert(held.end(), {list, std::move(units)});
+            }
+            std::vector<const CVQUnit*>& units = members->second;
+            const auto at = std::lower_bound(units.begin(), units.end(), unit, std::less<const CVQUnit*>());
+            if (at == units.end() || *at != unit) {
+                units.insert(at, unit);
+                list->AddTail(unit);
+            }
         }
     }
     const auto [controller, humanOrNone] = country.GetMilitaryController();
