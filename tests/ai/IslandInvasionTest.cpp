@@ -1,0 +1,185 @@
+// A computer country invades an island of the sample world: Germany, run by the computer with
+// its invasion planning on and a transport flotilla in Kiel, declares war on Ireland, stages an
+// army in a North Sea port, ships it round and lands it on the island.
+#include "ai/AIAgent.h"
+#include "ai/AIKing.h"
+#include "ai/TickSampler.h"
+#include "country/Country.h"
+#include "country/CountryKinds.h"
+#include "country/CountryTagTable.h"
+#include "military/Unit.h"
+#include "world/Province.h"
+
+#include "TwoMachineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Dublin, on Ireland; Berlin, on the mainland.
+constexpr int kDublin = 1722;
+constexpr int kBerlin = 425;
+
+// The land provinces an army could reach on foot from `start`: every link but an impassable one.
+std::set<int> ReachableOnFoot(int start) {
+    std::set<int> seen{start};
+    std::vector<int> open{start};
+    while (!open.empty()) {
+        const CProvince* at = GetProvince(open.back());
+        open.pop_back();
+        if (!at) continue;
+        for (int i = 0; i < at->GetNeighbourCount(); ++i) {
+            const CProvince* next = GetProvince(at->GetNeighbourId(i));
+            if (at->GetNeighbour(i).kind == kAdjacencyImpassable || !next || !next->IsLand()) continue;
+            if (seen.insert(next->GetIndex()).second) open.push_back(next->GetIndex());
+        }
+    }
+    return seen;
+}
+
+// What Germany's armies were seen doing, at the start of each hour of the game.
+struct SInvasionWatch {
+    bool noComputerPlayer = false;
+    std::set<int> island;          // the provinces of Ireland, looked up in the first hour
+    std::set<int> stagedArmies;    // waiting for ships in a staging port
+    std::map<int, int> shippedTo;  // invading armies seen aboard, by the province they sail for
+    std::map<int, int> landedOn;   // of those, the ones seen ashore where they sailed for
+    int firstLandingHour = -1;
+    std::string germany;  // the country's name, as the invasion log writes it
+};
+SInvasionWatch g_watch;
+
+void InvadeIreland(int hour) {
+    const int germanyId = CountryIdFromTag("GER");
+    auto* germany = dynamic_cast<CVQAI*>(GetCountry(germanyId));
+    if (!germany || !germany->king) {
+        g_watch.noComputerPlayer = true;
+        return;
+    }
+    if (hour == 0) {
+        germany->RequestDeclareWar(CountryIdFromTag("IRE"));
+        g_watch.island = ReachableOnFoot(kDublin);
+        g_watch.germany = germany->GetName();
+    }
+    for (auto* node = germany->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* army = node->removed ? nullptr : node->value;
+        if (!army || army->m_deleted || !army->IsArmy()) continue;
+        const int id = army->GetID().id;
+        if (army->m_stagingProvince > 0) g_watch.stagedArmies.insert(id);
+        if (army->m_invasion && army->m_carrier) g_watch.shippedTo[id] = army->m_invasionTarget;
+        const auto shipped = g_watch.shippedTo.find(id);
+        if (shipped != g_watch.shippedTo.end() && !army->m_carrier && army->GetLocation() == shipped->second) {
+            g_watch.landedOn[id] = shipped->second;
+            if (g_watch.firstLandingHour < 0) g_watch.firstLandingHour = hour;
+        }
+    }
+}
+
+// The days the game lasts; another number by hand, e.g. VQ_INVASION_DAYS=60, also prints the log.
+int InvasionDays() {
+    const char* text = std::getenv("VQ_INVASION_DAYS");
+    const int days = text ? std::atoi(text) : 0;
+    return days > 0 ? days : 30;
+}
+
+std::string ReadText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// True when the log holds `text` at the start of a line, after the line's date stamp.
+bool HasDatedLine(const std::string& log, const std::string& text) {
+    static const std::regex stamp("(^|\n)\\d{4}-\\d\\d-\\d\\d : $");
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        const size_t from = at >= 14 ? at - 14 : 0;
+        if (std::regex_search(log.substr(from, at - from), stamp)) return true;
+    }
+    return false;
+}
+
+class IslandInvasionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_harness = std::make_unique<CTwoMachineHarness>("vq_island_invasion_");
+        g_watch = {};
+        // This copy of the sample world lets Germany plan invasions...
+        Edit(m_harness->Root() / "ai" / "GER.ai", "\tinvasion = no\n", "\tinvasion = yes\n");
+        // ...and gives it six transport ships in Kiel, the port of its home area.
+        std::string flotilla = "\tnavalunit = {\n\t\tname = \"Transportflotte\"\n\t\tlocation = 412\n\t\tbase = 412\n";
+        for (int ship = 1; ship <= 6; ++ship)
+            flotilla += "\t\tdivision = { name = \"Transport " + std::to_string(ship) +
+                        "\" type = transport model = 0 }\n";
+        flotilla += "\t}\n";
+        const std::string fleet = "\tnavalunit = {\n\t\tname = \"Flottenkommando\"";
+        Edit(m_harness->Root() / "scenarios" / "data" / "1936_countries.txt", fleet, flotilla + fleet);
+        // The invasion log is written in the working folder: here, the machine's own.
+        CloseInvasionLog();
+        m_workingFolder = std::filesystem::current_path();
+        std::filesystem::current_path(m_harness->Root());
+    }
+    void TearDown() override {
+        CloseInvasionLog();
+        if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder);
+        m_harness.reset();
+    }
+
+    static void Edit(const std::filesystem::path& path, const std::string& from, const std::string& to) {
+        std::string text = ReadText(path);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << path << " has no " << from;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string InvasionLog() const {
+        CloseInvasionLog();
+        return ReadText(m_harness->Root() / "invasions.txt");
+    }
+
+    std::unique_ptr<CTwoMachineHarness> m_harness;
+    std::filesystem::path m_workingFolder;
+};
+
+TEST_F(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnIreland) {
+    ASSERT_FALSE(HasFailure());
+    const int days = InvasionDays();
+    const STwoMachineRun run = m_harness->Play(true, days, {}, InvadeIreland);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
+    const std::string log = InvasionLog();
+    if (std::getenv("VQ_INVASION_DAYS")) {
+        std::cout << days << " days: staged " << g_watch.stagedArmies.size() << ", shipped "
+                  << g_watch.shippedTo.size() << ", landed " << g_watch.landedOn.size() << ", first landing in hour "
+                  << g_watch.firstLandingHour << "\n"
+                  << log;
+        for (const auto& [army, province] : g_watch.landedOn) std::cout << army << " landed on " << province << "\n";
+    }
+
+    ASSERT_FALSE(g_watch.noComputerPlayer) << "Germany had no computer player";
+    // Ireland is an island: no German army walks there from Berlin.
+    ASSERT_EQ(g_watch.island.count(kDublin), 1u);
+    ASSERT_EQ(g_watch.island.count(kBerlin), 0u);
+
+    EXPECT_FALSE(g_watch.stagedArmies.empty()) << "no German army waited for ships\n" << log;
+    EXPECT_FALSE(g_watch.shippedTo.empty()) << "no German army went aboard\n" << log;
+    std::set<int> islandLandings;
+    for (const auto& [army, province] : g_watch.landedOn)
+        if (g_watch.island.count(province) != 0) islandLandings.insert(province);
+    EXPECT_FALSE(islandLandings.empty()) << "no German army landed on Ireland\n" << log;
+
+    // The king's decision and the transport minister's launch are dated lines of the invasion log.
+    for (const char* decision : {" initializing invasion of ", " launching invasion with "})
+        EXPECT_TRUE(HasDatedLine(log, g_watch.germany + decision)) << decision << "is not in the log:\n" << log;
+}
+
+}  // namespace
