@@ -1,6 +1,6 @@
 // A computer country invades an island of the sample world: Germany, run by the computer with
-// its invasion planning on and a transport flotilla in Kiel, declares war on Ireland, stages an
-// army in a North Sea port, ships it round and lands it on the island.
+// its invasion planning on and a transport flotilla in Kiel, declares war on an island country,
+// stages an army in a North Sea port, ships it across and lands it on the island.
 #include "ai/AIAgent.h"
 #include "ai/AIKing.h"
 #include "ai/TickSampler.h"
@@ -27,9 +27,24 @@
 
 namespace {
 
-// Dublin, on Ireland; Berlin, on the mainland.
-constexpr int kDublin = 1722;
 constexpr int kBerlin = 425;
+
+// An island country Germany declares war on, a province of its island, and what the German AI
+// file says besides "invasion = yes".
+struct SIslandWar {
+    const char* name;
+    const char* enemy;
+    int islandProvince;
+    const char* germanInvasionPrefs;
+};
+
+const SIslandWar kIslandWars[] = {
+    // Ireland has no ally: Germany fights no land war.
+    {"Ireland", "IRE", 1722, ""},
+    // France, England's ally, joins the war and a land front opens in Germany's home area, which
+    // stops invasion planning unless the AI file says to ignore it.
+    {"GreatBritain", "ENG", 399, "\tignore = yes\n"},
+};
 
 // The land provinces an army could reach on foot from `start`: every link but an impassable one.
 std::set<int> ReachableOnFoot(int start) {
@@ -51,7 +66,7 @@ std::set<int> ReachableOnFoot(int start) {
 // What Germany's armies were seen doing, at the start of each hour of the game.
 struct SInvasionWatch {
     bool noComputerPlayer = false;
-    std::set<int> island;          // the provinces of Ireland, looked up in the first hour
+    std::set<int> island;          // the provinces of the island, looked up in the first hour
     std::set<int> stagedArmies;    // waiting for ships in a staging port
     std::map<int, int> shippedTo;  // invading armies seen aboard, by the province they sail for
     std::map<int, int> landedOn;   // of those, the ones seen ashore where they sailed for
@@ -60,7 +75,7 @@ struct SInvasionWatch {
 };
 SInvasionWatch g_watch;
 
-void InvadeIreland(int hour) {
+void WageIslandWar(const SIslandWar& war, int hour) {
     const int germanyId = CountryIdFromTag("GER");
     auto* germany = dynamic_cast<CVQAI*>(GetCountry(germanyId));
     if (!germany || !germany->king) {
@@ -68,8 +83,8 @@ void InvadeIreland(int hour) {
         return;
     }
     if (hour == 0) {
-        germany->RequestDeclareWar(CountryIdFromTag("IRE"));
-        g_watch.island = ReachableOnFoot(kDublin);
+        germany->RequestDeclareWar(CountryIdFromTag(war.enemy));
+        g_watch.island = ReachableOnFoot(war.islandProvince);
         g_watch.germany = germany->GetName();
     }
     for (auto* node = germany->GetUnitList().GetHeadNode(); node; node = node->next) {
@@ -90,7 +105,7 @@ void InvadeIreland(int hour) {
 int InvasionDays() {
     const char* text = std::getenv("VQ_INVASION_DAYS");
     const int days = text ? std::atoi(text) : 0;
-    return days > 0 ? days : 30;
+    return days > 0 ? days : 25;
 }
 
 std::string ReadText(const std::filesystem::path& path) {
@@ -108,13 +123,14 @@ bool HasDatedLine(const std::string& log, const std::string& text) {
     return false;
 }
 
-class IslandInvasionTest : public ::testing::Test {
+class IslandInvasionTest : public ::testing::TestWithParam<SIslandWar> {
 protected:
     void SetUp() override {
         m_harness = std::make_unique<CTwoMachineHarness>("vq_island_invasion_");
         g_watch = {};
         // This copy of the sample world lets Germany plan invasions...
-        Edit(m_harness->Root() / "ai" / "GER.ai", "\tinvasion = no\n", "\tinvasion = yes\n");
+        Edit(m_harness->Root() / "ai" / "GER.ai", "\tinvasion = no\n",
+             std::string("\tinvasion = yes\n") + GetParam().germanInvasionPrefs);
         // ...and gives it six transport ships in Kiel, the port of its home area.
         std::string flotilla = "\tnavalunit = {\n\t\tname = \"Transportflotte\"\n\t\tlocation = 412\n\t\tbase = 412\n";
         for (int ship = 1; ship <= 6; ++ship)
@@ -151,10 +167,11 @@ protected:
     std::filesystem::path m_workingFolder;
 };
 
-TEST_F(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnIreland) {
+TEST_P(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnTheIsland) {
     ASSERT_FALSE(HasFailure());
+    const SIslandWar& war = GetParam();
     const int days = InvasionDays();
-    const STwoMachineRun run = m_harness->Play(true, days, {}, InvadeIreland);
+    const STwoMachineRun run = m_harness->Play(true, days, {}, [&war](int hour) { WageIslandWar(war, hour); });
     for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
     const std::string log = InvasionLog();
     if (std::getenv("VQ_INVASION_DAYS")) {
@@ -166,8 +183,8 @@ TEST_F(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnIreland) {
     }
 
     ASSERT_FALSE(g_watch.noComputerPlayer) << "Germany had no computer player";
-    // Ireland is an island: no German army walks there from Berlin.
-    ASSERT_EQ(g_watch.island.count(kDublin), 1u);
+    // An island: no German army walks there from Berlin.
+    ASSERT_EQ(g_watch.island.count(war.islandProvince), 1u);
     ASSERT_EQ(g_watch.island.count(kBerlin), 0u);
 
     EXPECT_FALSE(g_watch.stagedArmies.empty()) << "no German army waited for ships\n" << log;
@@ -175,11 +192,16 @@ TEST_F(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnIreland) {
     std::set<int> islandLandings;
     for (const auto& [army, province] : g_watch.landedOn)
         if (g_watch.island.count(province) != 0) islandLandings.insert(province);
-    EXPECT_FALSE(islandLandings.empty()) << "no German army landed on Ireland\n" << log;
+    EXPECT_FALSE(islandLandings.empty()) << "no German army landed on the island\n" << log;
 
     // The king's decision and the transport minister's launch are dated lines of the invasion log.
+    // (This world loads no text tables, so every country's name reads alike: in the war on England
+    // a line may be England's own.)
     for (const char* decision : {" initializing invasion of ", " launching invasion with "})
         EXPECT_TRUE(HasDatedLine(log, g_watch.germany + decision)) << decision << "is not in the log:\n" << log;
 }
+
+INSTANTIATE_TEST_SUITE_P(SampleWorld, IslandInvasionTest, ::testing::ValuesIn(kIslandWars),
+                         [](const ::testing::TestParamInfo<SIslandWar>& info) { return std::string(info.param.name); });
 
 }  // namespace
