@@ -94,7 +94,8 @@ void WageIslandWar(const SIslandWar& war, int hour) {
         if (army->m_stagingProvince > 0) g_watch.stagedArmies.insert(id);
         if (army->m_invasion && army->m_carrier) g_watch.shippedTo[id] = army->m_invasionTarget;
         const auto shipped = g_watch.shippedTo.find(id);
-        if (shipped != g_watch.shippedTo.end() && !army->m_carrier && army->GetLocation() == shipped->second) {
+        if (shipped != g_watch.shippedTo.end() && !army->m_carrier &&
+            army->GetLocation() == shipped->second) {
             g_watch.landedOn[id] = shipped->second;
             if (g_watch.firstLandingHour < 0) g_watch.firstLandingHour = hour;
         }
@@ -132,7 +133,8 @@ protected:
         Edit(m_harness->Root() / "ai" / "GER.ai", "\tinvasion = no\n",
              std::string("\tinvasion = yes\n") + GetParam().germanInvasionPrefs);
         // ...and gives it six transport ships in Kiel, the port of its home area.
-        std::string flotilla = "\tnavalunit = {\n\t\tname = \"Transportflotte\"\n\t\tlocation = 412\n\t\tbase = 412\n";
+        std::string flotilla =
+            "\tnavalunit = {\n\t\tname = \"Transportflotte\"\n\t\tlocation = 412\n\t\tbase = 412\n";
         for (int ship = 1; ship <= 6; ++ship)
             flotilla += "\t\tdivision = { name = \"Transport " + std::to_string(ship) +
                         "\" type = transport model = 0 }\n";
@@ -171,15 +173,17 @@ TEST_P(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnTheIsland) {
     ASSERT_FALSE(HasFailure());
     const SIslandWar& war = GetParam();
     const int days = InvasionDays();
-    const STwoMachineRun run = m_harness->Play(true, days, {}, [&war](int hour) { WageIslandWar(war, hour); });
+    const STwoMachineRun run =
+        m_harness->Play(true, days, {}, [&war](int hour) { WageIslandWar(war, hour); });
     for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
     const std::string log = InvasionLog();
     if (std::getenv("VQ_INVASION_DAYS")) {
         std::cout << days << " days: staged " << g_watch.stagedArmies.size() << ", shipped "
-                  << g_watch.shippedTo.size() << ", landed " << g_watch.landedOn.size() << ", first landing in hour "
-                  << g_watch.firstLandingHour << "\n"
+                  << g_watch.shippedTo.size() << ", landed " << g_watch.landedOn.size()
+                  << ", first landing in hour " << g_watch.firstLandingHour << "\n"
                   << log;
-        for (const auto& [army, province] : g_watch.landedOn) std::cout << army << " landed on " << province << "\n";
+        for (const auto& [army, province] : g_watch.landedOn)
+            std::cout << army << " landed on " << province << "\n";
     }
 
     ASSERT_FALSE(g_watch.noComputerPlayer) << "Germany had no computer player";
@@ -198,10 +202,13 @@ TEST_P(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnTheIsland) {
     // (This world loads no text tables, so every country's name reads alike: in the war on England
     // a line may be England's own.)
     for (const char* decision : {" initializing invasion of ", " launching invasion with "})
-        EXPECT_TRUE(HasDatedLine(log, g_watch.germany + decision)) << decision << "is not in the log:\n" << log;
+        EXPECT_TRUE(HasDatedLine(log, g_watch.germany + decision)) << decision << "is not in the log:\n"
+                                                                   << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleWorld, IslandInvasionTest, ::testing::ValuesIn(kIslandWars),
-                         [](const ::testing::TestParamInfo<SIslandWar>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SIslandWar>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
