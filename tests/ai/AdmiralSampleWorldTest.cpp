@@ -1,7 +1,8 @@
 // The admirals of the sample world at war, on the host: Germany against France and its ally
 // England, then the United States against Germany. Each hour the warring countries' fleets are
 // looked at for what their admirals made of them: fleets in roles, patrols to the preferred
-// waters, wolfpacks raiding, anti-submarine plans guarding the convoy lanes.
+// waters, wolfpacks raiding, anti-submarine plans guarding the convoy lanes. Then, with Germany
+// played by a person, England's admiral hunting the German fleet at sea.
 #include "ai/AIAgent.h"
 #include "ai/AIKing.h"
 #include "ai/AIPlan.h"
@@ -10,6 +11,8 @@
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "country/CountryTagTable.h"
+#include "events/RecordEvents.h"
+#include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "world/Province.h"
 
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,6 +118,104 @@ TEST(AdmiralSampleWorldTest, AtWarTheAdmiralsFormRoleFleetsPatrolRaidAndGuardThe
     EXPECT_FALSE(g_naval.patrols.empty()) << "no attack fleet patrolled its preferred waters";
     EXPECT_FALSE(g_naval.raiders.empty()) << "no wolfpack was sent to raid convoys";
     EXPECT_FALSE(g_naval.guards.empty()) << "no anti-submarine plan guarded a sea area";
+}
+
+// Steps from one province to another through sea provinces; -1 when no sea way leads there.
+int SeaSteps(int from, int to) {
+    std::vector<int> steps(static_cast<size_t>(g_provinceCount), -1);
+    std::vector<int> reached{from};
+    steps[static_cast<size_t>(from)] = 0;
+    for (size_t i = 0; i < reached.size(); ++i) {
+        const int here = reached[i];
+        if (here == to) return steps[static_cast<size_t>(to)];
+        const CProvince* province = GetProvince(here);
+        for (int k = 0; province && k < province->GetNeighbourCount(); ++k) {
+            const int next = province->GetNeighbourId(k);
+            const CProvince* sea = GetProvince(next);
+            if (!sea || !sea->IsWater() || steps[static_cast<size_t>(next)] >= 0) continue;
+            steps[static_cast<size_t>(next)] = steps[static_cast<size_t>(here)] + 1;
+            reached.push_back(next);
+        }
+    }
+    return -1;
+}
+
+// England's patrol waters in the North Sea, and the sea three steps beyond them where the person
+// playing Germany sends the German surface fleet.
+constexpr int kEnglishPatrol = 2964;
+constexpr int kGermanWaters = 2923;
+
+struct SHuntWatch {
+    CVQID prey;
+    bool preySent = false;
+    std::map<int, int> destinations;  // English attack fleet -> its destination an hour ago
+    bool hunted = false;              // an English fleet turned towards the German fleet from afar
+};
+SHuntWatch g_hunt;
+
+CVQUnit* GermanSurfaceFleet() {
+    const CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    if (!germany) return nullptr;
+    for (auto* node = germany->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (unit && unit->IsFleet() && !unit->m_deleted && !unit->m_divisions.empty() && !unit->IsSubmarineFleet())
+            return unit;
+    }
+    return nullptr;
+}
+
+// An English attack fleet newly bound for the German fleet's sea, three or more sea steps from
+// it, is hunting: an attack on a fleet beside it looks one step out, one on a fleet nearby two,
+// the answer to a fleet entering the coast's waters sends only fleets beside it, and nothing
+// called a scramble (the German fleet carries no army and fights no battle).
+void WatchTheHunt(int hour) {
+    if (hour == 0) GetCountry(CountryIdFromTag("GER"))->RequestDeclareWar(CountryIdFromTag("FRA"));
+    if (hour == 1) {
+        CVQUnit* fleet = GermanSurfaceFleet();
+        ASSERT_NE(fleet, nullptr) << "Germany has no surface fleet";
+        g_hunt.prey = fleet->GetID();
+        CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(
+            fleet->GetID(), static_cast<uint16_t>(kGermanWaters), static_cast<uint8_t>(1), CGameDate()));
+        g_hunt.preySent = fleet->GetDestination() == kGermanWaters;
+    }
+    auto* england = dynamic_cast<CVQAI*>(GetCountry(CountryIdFromTag("ENG")));
+    const CAIAdmiral* admiral = england && england->king ? england->king->GetAdmiral() : nullptr;
+    if (!admiral) return;
+    const CVQUnit* prey = hour >= 1 ? CVQUnit::Find(g_hunt.prey) : nullptr;
+    const bool preyWaiting = prey && !prey->m_deleted && IsAtSea(*prey) && !prey->IsMoving() && !prey->IsInCombat() &&
+                             prey->CountCarriedArmies() == 0 && england->IsAtWarWith(prey->m_owner);
+    std::map<int, int> destinations;
+    for (const CVQUnit* fleet : admiral->GetAttackFleets()) {
+        if (!CVQUnit::IsLiveUnit(fleet) || fleet->m_deleted) continue;
+        const int id = fleet->GetID().id;
+        destinations[id] = fleet->GetDestination();
+        const auto before = g_hunt.destinations.find(id);
+        const bool newlyBound = before == g_hunt.destinations.end() || before->second != fleet->GetDestination();
+        if (preyWaiting && newlyBound && fleet->GetDestination() == prey->GetLocation() &&
+            SeaSteps(fleet->GetLocation(), prey->GetLocation()) >= 3)
+            g_hunt.hunted = true;
+    }
+    g_hunt.destinations = std::move(destinations);
+}
+
+TEST(AdmiralSampleWorldTest, EnglandsAttackFleetHuntsTheFleetOfAPersonPlayingGermany) {
+    g_hunt = {};
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("GER");
+    CTwoMachineHarness harness("vq_naval_hunt_");
+    const STwoMachineRun run = harness.Play(
+        true, 5, {},
+        [](int hour) {
+            if (hour == 0) {
+                // Far enough that only a hunt reaches it; the sample map's sea holds that.
+                EXPECT_EQ(SeaSteps(kEnglishPatrol, kGermanWaters), 3);
+            }
+            WatchTheHunt(hour);
+        },
+        "scenarios\\1936.vqg", extras);
+    for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
+    EXPECT_TRUE(g_hunt.preySent) << "the German fleet was not ordered to sea";
+    EXPECT_TRUE(g_hunt.hunted) << "no English attack fleet was sent after the German fleet";
 }
 
 }  // namespace
