@@ -203,6 +203,10 @@ TEST(AdmiralSampleWorldTest, EnglandsAttackFleetHuntsTheFleetOfAPersonPlayingGer
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("GER");
     CTwoMachineHarness harness("vq_naval_hunt_");
+    // England's one attack fleet of 1936 is held to its home port by the sample file; here it
+    // patrols the North Sea, where it may hunt.
+    ASSERT_TRUE(harness.EditWorldFile(std::filesystem::path("ai") / "ENG.ai", "\tmin_core_attack_fleets = 2\n",
+                                      "\tmin_core_attack_fleets = 0\n"));
     const STwoMachineRun run = harness.Play(
         true, 5, {},
         [](int hour) {

@@ -152,12 +152,9 @@ protected:
         m_harness.reset();
     }
 
-    static void Edit(const std::filesystem::path& path, const std::string& from, const std::string& to) {
-        std::string text = ReadText(path);
-        const size_t at = text.find(from);
-        ASSERT_NE(at, std::string::npos) << path << " has no " << from;
-        text.replace(at, from.size(), to);
-        std::ofstream(path, std::ios::binary) << text;
+    void Edit(const std::filesystem::path& path, const std::string& from, const std::string& to) {
+        ASSERT_TRUE(m_harness->EditWorldFile(std::filesystem::relative(path, m_harness->Root()), from, to))
+            << path << " has no " << from;
     }
 
     std::string InvasionLog() const {

@@ -159,6 +159,22 @@ public:
 
     const std::filesystem::path& Root() const { return m_root; }
 
+    // Replaces the first `from` in a file of this world's copy (a test's own variant of the
+    // sample data); false when the file does not hold it.
+    bool EditWorldFile(const std::filesystem::path& relative, const std::string& from, const std::string& to) const {
+        const std::filesystem::path path = m_root / relative;
+        std::string text;
+        {
+            std::ifstream in(path, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const size_t at = text.find(from);
+        if (at == std::string::npos) return false;
+        text.replace(at, from.size(), to);
+        std::ofstream(path, std::ios::binary) << text;
+        return true;
+    }
+
     // The packets this machine's flush sends, in order; then flushed.
     static TwoMachineBatch TakeBatch() {
         TwoMachineBatch batch;
