@@ -2,6 +2,9 @@
 #include "AirWorld.h"
 
 #include "ai/operations/AirBasePlans.h"
+#include "events/net/NetEvent.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 
 namespace {
 
@@ -211,6 +214,49 @@ TEST_F(AirBasePlansTest, AWishedAssaultIsPlannedFlownAndDropped) {
     AdvanceHours(1);
     EXPECT_FALSE(CAIAgent::IsLiveAgent(plan)) << "the drop is over";
     EXPECT_TRUE(marshal.GetParadropWishes().empty());
+}
+
+// Every machine takes the flight's last step, but only the host asks for the drop: a client that
+// asked too would send the host a second request for the same drop.
+TEST_F(AirBasePlansTest, OnlyTheHostAsksForTheDropAtTheTarget) {
+    constexpr int kTarget = 5;
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    peer.m_networkGame = 1;
+    peer.m_playerCount = 2;
+    for (const bool host : {true, false}) {
+        peer.m_host = host ? 1 : 0;
+        CVQUnit& lift = AddAir(kFirst, kFirstBase, {{12, 0.0f, 0.0f, 1000.0f, 2.0f}});
+        CVQUnit& paratroopers = AddUnit(kUnitLand, kFirst, kFirstBase, 6);
+        paratroopers.SetLocation(0);
+        paratroopers.m_carrier = &lift;
+        lift.m_carried.push_back(&paratroopers);
+        lift.m_mission = std::make_unique<CMission>();
+        lift.m_mission->m_type = 21;
+        lift.m_mission->m_target = kTarget;
+        lift.m_prevprov = lift.GetLocation();
+        lift.EnterProvince(kTarget);
+        RunImmediate();
+        int asked = 0;  // drops this machine sends
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            asked += node->value->GetType() == _CVQEVT_UNLOAD_PARATROOPER_ ? 1 : 0;
+        g_scheduler.FlushOutgoing();
+        if (host) {
+            EXPECT_EQ(paratroopers.m_carrier, nullptr) << "the host drops them";
+            EXPECT_EQ(paratroopers.GetLocation(), kTarget);
+            EXPECT_EQ(asked, 1) << "and sends the drop to every machine";
+        } else {
+            EXPECT_EQ(asked, 0) << "a client asks for no drop of its own";
+            EXPECT_EQ(paratroopers.m_carrier, &lift) << "the host's drop is still to come";
+            // Set down, so that the world's end deletes the army once.
+            lift.m_carried.clear();
+            paratroopers.m_carrier = nullptr;
+        }
+    }
+    g_network = nullptr;
+    g_peer = nullptr;
 }
 
 TEST_F(AirBasePlansTest, AssaultWithoutAMissionTargetEndsAtOnce) {
