@@ -3,6 +3,7 @@
 #include "core/Identity.h"
 #include "core/Random.h"
 #include "core/ScriptTree.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
@@ -41,10 +42,12 @@ bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(
 
 namespace {
 
-std::span<const uint8_t> PayloadOf(const CVQEvent& event) {
+// The addressee's place in the header (its type; its id four bytes on).
+constexpr size_t kAddresseeOffset = 18;
+
+std::span<const uint8_t> PayloadOf(std::span<const uint8_t> data) {
     // The header is left out: its date and addressee are compared before, and a queued event may
     // be readdressed.
-    const std::span<const uint8_t> data = event.GetData();
     return data.size() > kEventHeaderSize ? data.subspan(kEventHeaderSize) : std::span<const uint8_t>();
 }
 
@@ -68,30 +71,41 @@ uint64_t FirstBytesHighFirst(std::span<const uint8_t> payload) {
     return word;
 }
 
+void SetPayload(SEventOrder& order, std::span<const uint8_t> payload) {
+    const uint64_t first = FirstBytesHighFirst(payload);
+    order.minor = (order.minor & 0xFFFFFFFF00000000u) | first >> 32;
+    order.more = static_cast<uint32_t>(first);
+    order.payloadSize = static_cast<uint32_t>(std::min<size_t>(payload.size(), UINT32_MAX));
+}
+
 }  // namespace
 
 SEventOrder SEventOrder::Of(const CVQEvent& event) {
-    const CVQID addressee = event.GetAddressee();
+    const std::span<const uint8_t> data = event.GetData();
     SEventOrder order;
-    order.major = uint64_t{static_cast<uint32_t>(event.GetScheduledHours()) ^ 0x80000000u} << 32 |
-                  uint32_t{event.GetType()} << 16 | addressee.type;
-    order.minor = uint64_t{static_cast<uint32_t>(addressee.id) ^ 0x80000000u} << 32;
     order.event = &event;
-    order.TakePayload(event);
+    uint16_t type = 0;
+    CVQID addressee;
+    if (data.size() >= kEventHeaderSize) {
+        // The header's type and addressee read where they lie: every dated post is keyed.
+        type = EventBytes::ReadU16(data, 0);
+        addressee = CVQID(EventBytes::ReadU16(data, kAddresseeOffset), EventBytes::ReadI32(data, kAddresseeOffset + 4));
+    } else {
+        // A shorter block has neither addressee nor payload.
+        type = event.GetType();
+    }
+    order.major = uint64_t{static_cast<uint32_t>(event.GetScheduledHours()) ^ 0x80000000u} << 32 |
+                  uint32_t{type} << 16 | addressee.type;
+    order.minor = uint64_t{static_cast<uint32_t>(addressee.id) ^ 0x80000000u} << 32;
+    SetPayload(order, PayloadOf(data));
     return order;
 }
 
-void SEventOrder::TakePayload(const CVQEvent& from) {
-    const std::span<const uint8_t> payload = PayloadOf(from);
-    const uint64_t first = FirstBytesHighFirst(payload);
-    minor = (minor & 0xFFFFFFFF00000000u) | first >> 32;
-    more = static_cast<uint32_t>(first);
-    payloadSize = static_cast<uint32_t>(std::min<size_t>(payload.size(), UINT32_MAX));
-}
+void SEventOrder::TakePayload(const CVQEvent& from) { SetPayload(*this, PayloadOf(from.GetData())); }
 
 bool SEventOrder::PayloadBefore(const SEventOrder& other) const {
     if (!event || !other.event) return event < other.event;
-    const std::span<const uint8_t> a = PayloadOf(*event), b = PayloadOf(*other.event);
+    const std::span<const uint8_t> a = PayloadOf(event->GetData()), b = PayloadOf(other.event->GetData());
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
