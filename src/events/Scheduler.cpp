@@ -64,10 +64,10 @@ uint64_t FirstBytesHighFirst(std::span<const uint8_t> payload) {
     if (std::endian::native == std::endian::little && payload.size() >= 4) {
         uint32_t high;
         std::memcpy(&high, payload.data(), sizeof high);
-        word = __builtin_bswap32(high);
+        word = uint64_t{__builtin_bswap32(high)} << 32;
         i = 4;
     }
-    for (; i < 8; ++i) word = word << 8 | (i < payload.size() ? payload[i] : 0u);
+    for (; i < payload.size() && i < 8; ++i) word |= uint64_t{payload[i]} << (56 - 8 * i);
     return word;
 }
 
