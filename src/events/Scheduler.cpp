@@ -38,10 +38,6 @@ void SkipBlock(CScriptReader& reader) {
 
 bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(kTokenOpenBrace); }
 
-}  // namespace
-
-namespace {
-
 // The addressee's place in the header (its type; its id four bytes on).
 constexpr size_t kAddresseeOffset = 18;
 
