@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -108,6 +109,14 @@ public:
         SiftKeyDown(position, CHeapKey<T>::Get(*element), element);
     }
 
+    // Lets the function change each held key where it lies, (key, element) in position order. The
+    // elements are not moved: a key changed so that it no longer orders its place is the caller's
+    // to put right (by emptying and filling the heap again).
+    template <class F>
+    void UpdateKeys(F&& update) {
+        for (size_t position = 1; position <= m_count; ++position) update(m_keys[position], *m_values[position]);
+    }
+
     // The largest power of two not above the count (0 when empty): the weight of the count's
     // highest bit, where every path from the root starts.
     uint32_t GetMark() const { return m_mark; }
@@ -133,7 +142,7 @@ private:
     // Doubles the room of both arrays, keeping positions 1 to count.
     void Grow() {
         const size_t capacity = m_capacity ? 2 * m_capacity : 16;
-        auto keys = std::make_unique_for_overwrite<Key[]>(capacity);
+        KeyArray keys(static_cast<Key*>(::operator new[](capacity * sizeof(Key), kKeyAlignment)));
         auto values = std::make_unique_for_overwrite<T*[]>(capacity);
         if (m_count) {
             std::copy_n(m_keys.get() + 1, m_count, keys.get() + 1);
@@ -153,8 +162,17 @@ private:
         }
     }
 
+    // The keys start on a cache line, so two children's keys of up to 32 bytes each, at positions
+    // 2p and 2p + 1, lie in one line.
+    static constexpr std::align_val_t kKeyAlignment{64};
+    static_assert(std::is_trivially_copyable_v<Key> && std::is_trivially_destructible_v<Key>);
+    struct SKeyDelete {
+        void operator()(Key* keys) const { ::operator delete[](keys, kKeyAlignment); }
+    };
+    using KeyArray = std::unique_ptr<Key[], SKeyDelete>;
+
     // Position p at index p; index 0 is unused. Room for m_capacity - 1 positions.
-    std::unique_ptr<Key[]> m_keys;
+    KeyArray m_keys;
     std::unique_ptr<T*[]> m_values;
     size_t m_capacity = 0;
     uint32_t m_count = 0;

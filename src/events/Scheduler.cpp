@@ -3,12 +3,15 @@
 #include "core/Identity.h"
 #include "core/Random.h"
 #include "core/ScriptTree.h"
+#include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "persistence/ScriptReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -35,17 +38,70 @@ void SkipBlock(CScriptReader& reader) {
 
 bool ValueOpensBlock(const CScriptReader& reader) { return reader.GetValue().Is(kTokenOpenBrace); }
 
+// The addressee's place in the header (its type; its id four bytes on).
+constexpr size_t kAddresseeOffset = 18;
+
+std::span<const uint8_t> PayloadOf(std::span<const uint8_t> data) {
+    // The header is left out: its date and addressee are compared before, and a queued event may
+    // be readdressed.
+    return data.size() > kEventHeaderSize ? data.subspan(kEventHeaderSize) : std::span<const uint8_t>();
+}
+
+// The first eight bytes, the first one highest; zeros where the payload has ended.
+uint64_t FirstBytesHighFirst(std::span<const uint8_t> payload) {
+    if (std::endian::native == std::endian::little && payload.size() >= 8) {
+        uint64_t word;
+        std::memcpy(&word, payload.data(), sizeof word);
+        return __builtin_bswap64(word);
+    }
+    uint64_t word = 0;
+    size_t i = 0;
+    // Most payloads are a single value of four bytes.
+    if (std::endian::native == std::endian::little && payload.size() >= 4) {
+        uint32_t high;
+        std::memcpy(&high, payload.data(), sizeof high);
+        word = uint64_t{__builtin_bswap32(high)} << 32;
+        i = 4;
+    }
+    for (; i < payload.size() && i < 8; ++i) word |= uint64_t{payload[i]} << (56 - 8 * i);
+    return word;
+}
+
+void SetPayload(SEventOrder& order, std::span<const uint8_t> payload) {
+    const uint64_t first = FirstBytesHighFirst(payload);
+    order.minor = (order.minor & 0xFFFFFFFF00000000u) | first >> 32;
+    order.more = static_cast<uint32_t>(first);
+    order.payloadSize = static_cast<uint32_t>(std::min<size_t>(payload.size(), UINT32_MAX));
+}
+
 }  // namespace
+
+SEventOrder SEventOrder::Of(const CVQEvent& event) {
+    const std::span<const uint8_t> data = event.GetData();
+    SEventOrder order;
+    order.event = &event;
+    uint16_t type = 0;
+    CVQID addressee;
+    if (data.size() >= kEventHeaderSize) {
+        // The header's type and addressee read where they lie: every dated post is keyed.
+        type = EventBytes::ReadU16(data, 0);
+        addressee = CVQID(EventBytes::ReadU16(data, kAddresseeOffset), EventBytes::ReadI32(data, kAddresseeOffset + 4));
+    } else {
+        // A shorter block has neither addressee nor payload.
+        type = event.GetType();
+    }
+    order.major = uint64_t{static_cast<uint32_t>(event.GetScheduledHours()) ^ 0x80000000u} << 32 |
+                  uint32_t{type} << 16 | addressee.type;
+    order.minor = uint64_t{static_cast<uint32_t>(addressee.id) ^ 0x80000000u} << 32;
+    SetPayload(order, PayloadOf(data));
+    return order;
+}
+
+void SEventOrder::TakePayload(const CVQEvent& from) { SetPayload(*this, PayloadOf(from.GetData())); }
 
 bool SEventOrder::PayloadBefore(const SEventOrder& other) const {
     if (!event || !other.event) return event < other.event;
-    // The header is left out: its date and addressee are compared above, and a queued event may
-    // be readdressed.
-    const std::span<const uint8_t> mine = event->GetData(), theirs = other.event->GetData();
-    const auto payload = [](std::span<const uint8_t> data) {
-        return data.size() > kEventHeaderSize ? data.subspan(kEventHeaderSize) : std::span<const uint8_t>();
-    };
-    const std::span<const uint8_t> a = payload(mine), b = payload(theirs);
+    const std::span<const uint8_t> a = PayloadOf(event->GetData()), b = PayloadOf(other.event->GetData());
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
@@ -98,7 +154,7 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         }
         return event;
     }
-    if (m_dated.IsEmpty() || m_dated.TopKey().hours > GetCurrentDate().GetTotalHours()) {
+    if (m_dated.IsEmpty() || m_dated.TopKey().GetHours() > GetCurrentDate().GetTotalHours()) {
         if (!m_afterDated.empty()) {
             std::unique_ptr<CVQEvent> event = std::move(m_afterDated.front());
             m_afterDated.pop_front();
@@ -116,6 +172,9 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
 }
 
 void CScheduler::Rekey() {
+    // The payloads are taken again where they lie before the heap is emptied, so it empties in the
+    // order it would if they had been read from the events all along.
+    m_dated.UpdateKeys([](SEventOrder& key, const CVQEvent& event) { key.TakePayload(event); });
     std::vector<CVQEvent*> events;
     events.reserve(m_dated.GetCount());
     while (CVQEvent* event = m_dated.Pop()) events.push_back(event);
@@ -124,7 +183,7 @@ void CScheduler::Rekey() {
 
 CVQEvent* CScheduler::Peek() const {
     if (!IsImmediateEmpty()) return m_immediate[m_immediateFront].get();
-    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey().hours <= GetCurrentDate().GetTotalHours();
+    const bool datedDue = !m_dated.IsEmpty() && m_dated.TopKey().GetHours() <= GetCurrentDate().GetTotalHours();
     if (!datedDue && !m_afterDated.empty()) return m_afterDated.front().get();
     if (!datedDue && !m_received.empty()) return m_received.front().get();
     return m_dated.Top();

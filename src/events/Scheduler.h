@@ -25,31 +25,39 @@ class CVQNetEvent;
 // shape holds this machine's own events too (computer players' ticks, scripted checks): two
 // machines would run the same hour's shared events in different orders and part. Ordered by what
 // they carry, they run alike on every machine and after a load as before it. The addressee is
-// taken when the event enters (a cancelled event is readdressed while queued); the payload is
-// compared only when all else is equal.
+// taken when the event enters (a cancelled event is readdressed while queued).
+//
+// The fields are packed so that comparing the words in turn, as unsigned numbers, gives that
+// order: signed values are offset by 2^31, and the payload's first eight bytes are kept with the
+// first byte highest and zeros after a shorter payload. Words that differ decide as the bytes
+// would; a payload of at most eight bytes is then told from an equal-looking one by its length (the
+// shorter is the other's start); only longer payloads that agree in those bytes are read in full.
 struct SEventOrder {
-    int32_t hours = 0;
-    uint16_t type = 0;
-    uint16_t addresseeType = 0;
-    int32_t addresseeId = 0;
+    uint64_t major = 0;  // the hour, the type, the addressee's type
+    uint64_t minor = 0;  // the addressee's id, the payload's bytes 0-3
+    uint32_t more = 0;   // the payload's bytes 4-7
+    uint32_t payloadSize = 0;
     const CVQEvent* event = nullptr;
 
+    static SEventOrder Of(const CVQEvent& event);
+    // Takes the payload's bytes and length again (the other fields stay as they were taken).
+    void TakePayload(const CVQEvent& from);
+    int32_t GetHours() const { return static_cast<int32_t>(static_cast<uint32_t>(major >> 32) ^ 0x80000000u); }
+
     bool operator<(const SEventOrder& other) const {
-        if (hours != other.hours) return hours < other.hours;
-        if (type != other.type) return type < other.type;
-        if (addresseeType != other.addresseeType) return addresseeType < other.addresseeType;
-        if (addresseeId != other.addresseeId) return addresseeId < other.addresseeId;
+        if (major != other.major) return major < other.major;
+        if (minor != other.minor) return minor < other.minor;
+        if (more != other.more) return more < other.more;
+        if (payloadSize <= 8 && other.payloadSize <= 8) return payloadSize < other.payloadSize;
         return PayloadBefore(other);
     }
+    // The payloads compared byte by byte, read from the events.
     bool PayloadBefore(const SEventOrder& other) const;
 };
 
 template <>
 struct CHeapKey<CVQEvent> {
-    static SEventOrder Get(const CVQEvent& event) {
-        const CVQID addressee = event.GetAddressee();
-        return {event.GetScheduledHours(), event.GetType(), addressee.type, addressee.id, &event};
-    }
+    static SEventOrder Get(const CVQEvent& event) { return SEventOrder::Of(event); }
 };
 
 constexpr const char kSchedulerMutexName[] = "Scheduler mutex";

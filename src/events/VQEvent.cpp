@@ -7,6 +7,9 @@
 #include "events/EventCatalogue.h"
 #include "shell/Interface.h"
 
+#include <bit>
+#include <cstring>
+
 namespace {
 
 constexpr size_t kDateOffset = 2;
@@ -14,6 +17,24 @@ constexpr size_t kTotalHoursOffset = kDateOffset + 8;
 constexpr size_t kTotalDaysOffset = kDateOffset + 12;
 
 AnimationTickHandler g_animationTickHandler = nullptr;
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// A field of the header, which the block is known to hold: copied as it lies on a little-endian
+// machine, where the block's order is the machine's own.
+template <class T>
+void PutField(uint8_t* at, T value) {
+    std::memcpy(at, &value, sizeof value);
+}
+
+int32_t ReadHeaderI32(std::span<const uint8_t> data, size_t at) {
+    if (kLittleEndian && at + 4 <= data.size()) {
+        int32_t value;
+        std::memcpy(&value, data.data() + at, sizeof value);
+        return value;
+    }
+    return EventBytes::ReadI32(data, at);
+}
 
 }  // namespace
 
@@ -53,13 +74,27 @@ CGameDate CVQEvent::GetDate() const {
 
 void CVQEvent::StampDate(const CGameDate& date) {
     if (m_size < kEventHeaderSize) return;
-    WriteDateStamp(GetData(), kDateOffset, date.ToStamp());
+    const SDateStamp stamp = date.ToStamp();
+    if constexpr (!kLittleEndian) {
+        WriteDateStamp(GetData(), kDateOffset, stamp);
+        return;
+    }
+    // WriteDateStamp's layout, written field by field: every dated post stamps its event.
+    uint8_t* at = GetData().data() + kDateOffset;
+    at[0] = stamp.hour;
+    at[1] = stamp.day;
+    at[2] = stamp.month;
+    at[3] = stamp.reserved;
+    PutField(at + 4, stamp.year);
+    PutField(at + 6, stamp.reserved2);
+    PutField(at + 8, stamp.totalHours);
+    PutField(at + 12, stamp.totalDays);
 }
 
-// Read straight from the header: the heap compares these on every push and pop.
-int32_t CVQEvent::GetTotalHours() const { return EventBytes::ReadI32(GetData(), kTotalHoursOffset); }
+// Read straight from the header: the scheduler reads these on every push.
+int32_t CVQEvent::GetTotalHours() const { return ReadHeaderI32(GetData(), kTotalHoursOffset); }
 
-int32_t CVQEvent::GetTotalDays() const { return EventBytes::ReadI32(GetData(), kTotalDaysOffset); }
+int32_t CVQEvent::GetTotalDays() const { return ReadHeaderI32(GetData(), kTotalDaysOffset); }
 
 CVQIntEvent::CVQIntEvent(uint16_t type, const CVQID& addressee, int32_t value)
     : CVQEventTemplate(CVQIntData{{type, {}, addressee}, value}) {}

@@ -2,7 +2,11 @@
 // a network copy is made and whether the event runs here.
 #include "EventWorld.h"
 
+#include "events/EventBytes.h"
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -140,6 +144,44 @@ TEST_F(PostingTest, DatedPostTakesTheGivenTotalsAsTheyAre) {
     ASSERT_NE(g_scheduler.Top(), nullptr);
     EXPECT_EQ(g_scheduler.Top()->GetTotalHours(), stamp.totalHours);
     EXPECT_EQ(g_scheduler.Top()->GetDate().GetYear(), 1937);
+}
+
+// The stamp an event takes is the header's stamp byte for byte, and its totals read back as
+// stamped; a block too short for the header is left alone and its totals read what it holds.
+TEST(EventStampTest, StampedBytesAreTheHeadersAndTheTotalsReadBack) {
+    const auto stampOf = [](int hour, int day, int month, int year, int32_t totalHours, int32_t totalDays) {
+        SDateStamp stamp = CGameDate(hour, day, month, year).ToStamp();
+        stamp.totalHours = totalHours;
+        stamp.totalDays = totalDays;
+        return stamp;
+    };
+    const struct {
+        const char* label;
+        size_t blockSize;
+        SDateStamp stamp;
+    } kCases[] = {
+        {"an ordinary date", 30, stampOf(5, 3, 2, 1938, 0, 0)},
+        {"every byte of the totals set", 30, stampOf(23, 29, 11, 1947, 0x7F6E5D4C, 0x0A1B2C3D)},
+        {"negative totals", 26, stampOf(0, 0, 0, 1936, -1, -0x12345678)},
+        {"a block cut inside the totals", 12, stampOf(7, 1, 1, 1939, 0x01020304, 0x05060708)},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        EventBlock before(c.blockSize);
+        for (size_t i = 0; i < before.size(); ++i) before[i] = static_cast<uint8_t>(0xA0 + i);
+        CVQEvent event(before);
+        event.StampDate(CGameDate::FromStamp(c.stamp));
+        EventBlock expected = before;
+        if (expected.size() >= kEventHeaderSize) WriteDateStamp(expected, 2, c.stamp);
+        const std::span<const uint8_t> data = std::as_const(event).GetData();
+        EXPECT_EQ(EventBlock(data.begin(), data.end()), expected);
+        EXPECT_EQ(event.GetTotalHours(), EventBytes::ReadI32(expected, 10));
+        EXPECT_EQ(event.GetTotalDays(), EventBytes::ReadI32(expected, 14));
+        if (expected.size() >= kEventHeaderSize) {
+            EXPECT_EQ(event.GetTotalHours(), c.stamp.totalHours);
+            EXPECT_EQ(event.GetTotalDays(), c.stamp.totalDays);
+        }
+    }
 }
 
 }  // namespace

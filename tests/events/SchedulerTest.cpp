@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -119,6 +121,64 @@ TEST_F(SchedulerTest, AnHoursSharedEventsRunInOneOrderWhateverElseIsQueued) {
             SCOPED_TRACE(std::to_string(ownEvents) + (reversed ? " reversed" : ""));
             EXPECT_EQ(run(ownEvents, reversed), expected);
         }
+}
+
+// Events of one hour, type and addressee come out by their payloads compared byte by byte as
+// unsigned values, a payload that is the start of another first, whatever their lengths and the
+// order they were pushed in; addressees by their signed ids.
+TEST_F(SchedulerTest, AnHoursEventsComeOutByAddresseeThenPayloadBytes) {
+    using Bytes = std::vector<uint8_t>;
+    const auto make = [](const CVQID& addressee, const Bytes& payload) {
+        EventBlock block(kEventHeaderSize + payload.size());
+        WriteEventHeader(block, {40, {}, addressee});
+        std::copy(payload.begin(), payload.end(), block.begin() + kEventHeaderSize);
+        auto event = std::make_unique<CVQEvent>(std::move(block));
+        event->StampDate(HoursFromNow(0));
+        return event;
+    };
+    const struct {
+        const char* label;
+        std::vector<Bytes> payloads;  // in the order they must come out
+    } kCases[] = {
+        {"short payloads: length decides between equal-looking ones",
+         {{}, {0}, {0, 0}, {0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1}, {1}}},
+        {"high bytes are large", {{0x7F, 0xFF}, {0x80}, {0x80, 0}, {0xFF}}},
+        {"the fifth to eighth bytes", {{1, 2, 3, 4}, {1, 2, 3, 4, 0}, {1, 2, 3, 4, 0, 0, 0, 1}, {1, 2, 3, 4, 0x90}}},
+        {"long payloads alike in their first eight bytes",
+         {{9, 9, 9, 9, 9, 9, 9, 9},
+          {9, 9, 9, 9, 9, 9, 9, 9, 0},
+          {9, 9, 9, 9, 9, 9, 9, 9, 0, 5},
+          {9, 9, 9, 9, 9, 9, 9, 9, 1},
+          {9, 9, 9, 9, 9, 9, 9, 9, 0xF0, 0, 0, 0}}},
+        {"short against long", {{3, 3, 3}, {3, 3, 3, 0, 0, 0, 0, 0, 0, 0}, {3, 3, 3, 1}, {3, 3, 4, 0, 0, 0, 0, 0, 7}}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.label);
+        const size_t n = c.payloads.size();
+        // Forward, backward and interleaved, so the heap's shape differs.
+        std::vector<std::vector<size_t>> pushOrders(3);
+        for (size_t i = 0; i < n; ++i) {
+            pushOrders[0].push_back(i);
+            pushOrders[1].push_back(n - 1 - i);
+            pushOrders[2].push_back(i % 2 ? n - 1 - i / 2 : i / 2);
+        }
+        for (const std::vector<size_t>& order : pushOrders) {
+            g_scheduler.RemoveAll();
+            for (size_t i : order) g_scheduler.Push(make(CVQID(4712, 12), c.payloads[i]), false);
+            std::vector<Bytes> seen;
+            while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) {
+                const std::span<const uint8_t> data = std::as_const(*event).GetData();
+                seen.emplace_back(data.begin() + kEventHeaderSize, data.end());
+            }
+            EXPECT_EQ(seen, c.payloads);
+        }
+    }
+    g_scheduler.RemoveAll();
+    for (int32_t id : {70000, -1, 0, -70000, 3})
+        g_scheduler.Push(make(CVQID(4712, id), {static_cast<uint8_t>(id & 0xFF)}), false);
+    std::vector<int32_t> ids;
+    while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) ids.push_back(event->GetAddressee().id);
+    EXPECT_EQ(ids, (std::vector<int32_t>{-70000, -1, 0, 3, 70000}));
 }
 
 // Events changed in place while queued (a country's new tag written into them) are ordered by
