@@ -239,25 +239,36 @@ void CVQCombatant::ReplaceLeaderOf(CVQUnit& unit) {
     PickLeader();
 }
 
+namespace {
+
+// The kills of a unit lost to this enemy go to its first division, else to its leader's
+// country, else to none.
+int KillCredit(const CVQCombatant& enemy) {
+    const CVQUnit* first = enemy.GetUnits().IsEmpty() ? nullptr : enemy.GetUnits().GetHead();
+    if (first && !first->m_divisions.empty()) return std::max(0, first->m_owner);
+    return ::GetCountry(enemy.GetLeaderCountry()) ? enemy.GetLeaderCountry() : 0;
+}
+
+void KillDivisionsOf(const CVQUnit& unit, int credited, bool everywhere) {
+    std::vector<CVQID> divisions;
+    for (const auto& d : unit.m_divisions) divisions.push_back(d->GetID());
+    for (const CVQID& id : divisions) KillDivisionHere(unit.m_owner, id, credited, everywhere);
+}
+
+}  // namespace
+
 void CVQCombatant::DestroyUnit(CVQUnit* unit) {
     if (!unit) return;
-    // The kills go to the enemy's first division, else to the enemy leader's country, else none.
-    CVQCombatant& enemy = GetEnemySide();
-    int credited = 0;
-    CVQUnit* first = enemy.GetUnits().IsEmpty() ? nullptr : enemy.GetUnits().GetHead();
-    if (first && !first->m_divisions.empty())
-        credited = std::max(0, first->m_owner);
-    else if (::GetCountry(enemy.GetLeaderCountry()))
-        credited = enemy.GetLeaderCountry();
-    std::vector<CVQID> divisions;
-    for (const auto& d : unit->m_divisions) divisions.push_back(d->GetID());
-    for (const CVQID& id : divisions) KillDivisionHere(unit->m_owner, id, credited);
+    KillDivisionsOf(*unit, KillCredit(GetEnemySide()), false);
     if (CVQCountry* owner = ::GetCountry(unit->m_owner)) owner->RemoveUnit(unit->GetID());
 }
 
 void CVQCombatant::DiscardUnit(CVQUnit* unit) {
     if (!unit) return;
     RemoveUnitFromCombats(unit);
+    // The host credits the kills and sends them ahead of the deletion: on a client the removal
+    // can end the battle, and take the enemy off the field, before the deletion runs.
+    KillDivisionsOf(*unit, KillCredit(GetEnemySide()), true);
     CVQEvent::ProcessBroadcastNow(std::make_unique<CVQCombatUnitEvent>(
         _CVQEVT_COMBAT_DELETE_UNIT_, m_battle->GetID(), m_battle->GetID(), unit->GetID(), m_attacking ? 1 : 0));
 }

@@ -64,7 +64,7 @@ protected:
 };
 
 // The capital's area needs lrintf(provinces x home_multiplier) divisions, at peace no more than
-// the peace cap.
+// the peace cap. The rebels, at war with every country, make no war of the country's own.
 TEST_F(CGarrisonPassTest, AtPeaceTheCapitalsAreaNeedsNoMoreThanItsPeaceCap) {
     struct Case {
         const char* name;
@@ -76,6 +76,7 @@ TEST_F(CGarrisonPassTest, AtPeaceTheCapitalsAreaNeedsNoMoreThanItsPeaceCap) {
         {"at war", true, false, 12},
         {"at war, rebels in the game", true, true, 12},
         {"at peace", false, false, 3},
+        {"at peace, rebels in the game", false, true, 3},
     };
     Prefs().home_multiplier = 2.0f;  // six provinces of the country's own: 12
     Prefs().home_peace_cap = 3;
@@ -247,7 +248,8 @@ TEST_F(CGarrisonPassTest, AFrontProvinceInTheCapitalsAreaIsRatedOnlyForBeingBesi
     }
 }
 
-// At peace an arid province's worth is divided by 1 + 1.0; at war it is not.
+// At peace an arid province's worth is divided by 1 + 1.0; at war it is not. The rebels, at war
+// with every country, make no war of the country's own.
 TEST_F(CGarrisonPassTest, AtPeaceTheClimateDividesAProvincesWorth) {
     struct Case {
         const char* name;
@@ -257,8 +259,8 @@ TEST_F(CGarrisonPassTest, AtPeaceTheClimateDividesAProvincesWorth) {
     };
     const Case cases[] = {
         {"at war", true, false, 100.0f},
-        {"at war, rebels in the game", true, true, 100.0f},
         {"at peace", false, false, 50.0f},
+        {"at peace, rebels in the game", false, true, 50.0f},
     };
     Prefs().province_priorities = {{2, 100}};
     (*m_map)[2].climate = kAridClimate;

@@ -8,10 +8,12 @@
 #include "core/Random.h"
 #include "events/net/NetEvent.h"
 #include "events/servers/ServerEvents.h"
+#include "military/DivisionTemplate.h"
 #include "platform/NetTransportMemory.h"
 #include "world/Building.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -30,6 +32,7 @@ struct SState {
     int unitsInBattle = 0;  // the fighting units that still list a battle, at the end
     int historyOpen = -1;   // the battle's record in the history is still open; -1 without a record
     int historyWinner = -2;  // the closed record's winner: 1 attackers, 0 defenders, -1 a draw; -2 none
+    std::vector<float> inflicted;  // the losses each country is credited with inflicting, at the end
     friend bool operator==(const SState&, const SState&) = default;
 };
 
@@ -81,7 +84,7 @@ protected:
 
     // hostBatches: empty on the host, which records what it sends; the host's batches on the client.
     // What the host decides between two rounds, at the hour `decideAt`.
-    enum class EDecision { kNone, kRemoveUnit, kEndInvalid, kRemoveWhileGunsShort };
+    enum class EDecision { kNone, kRemoveUnit, kEndInvalid, kRemoveWhileGunsShort, kDiscardDefender };
     SState Fight(ERole role, int type, bool hostDraws, const LockstepBatches& hostBatches = {},
                  EDecision decision = EDecision::kNone, int decideAt = -1) {
         // Every fight starts at the same hour: night and day decide a sea fight's positions.
@@ -94,6 +97,7 @@ protected:
         if (role == ERole::kClient) ConnectClient();
         SetWar(kGermany, kFrance);
         SetIDGenerator(CVQID(), 0);
+        std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
         g_global->miscCombat[130] = 0.01f;
         g_global->miscCombat[109] = 1.0f;
         const int where = type == kBattleNaval ? kSea : type == kBattleSea || type == kBattlePortStrike ? 4 : 3;
@@ -154,6 +158,19 @@ protected:
                 units.push_back(guns);
             }
             units.push_back(Army(kFrance, where, 2, 60.0f, 0.0f));
+        } else if (decision == EDecision::kDiscardDefender) {
+            // An English army first on the attacking side, under a German commander; the French
+            // defenders are motorised, whose losses the tables count without a division model.
+            CVQUnit* english = Army(kEngland, 2, 2, 60.0f, 5.0f);
+            CVQUnit* german = Army(kGermany, 3, 2, 60.0f, 5.0f);
+            english->GetDefaultLeader().m_rank = 3;
+            german->GetDefaultLeader().m_rank = 1;
+            CVQUnit* french = AddUnit(kUnitLand, kFrance, 3, 2, DivisionTypeFromText("motorized"));
+            for (auto& d : french->m_divisions) {
+                d->m_organisation = d->m_maxOrganisation = 60.0f;
+                d->m_defensiveness = d->m_toughness = 4.0f;
+            }
+            units = {english, german, french};
         } else {
             units = {Army(kGermany, 2, 3, 60.0f, 6.0f), Army(kGermany, 3, 2, 60.0f, 5.0f),
                      Army(kFrance, 3, 4, 60.0f, 5.0f)};
@@ -165,7 +182,7 @@ protected:
         std::vector<CVQID> ids;
         for (CVQUnit* unit : units) {
             ids.push_back(unit->GetID());
-            Join(*battle, unit, unit->m_owner == kGermany);
+            Join(*battle, unit, unit->m_owner != kFrance);  // France defends
         }
         Start(*battle);
         g_scheduler.RunAllDue();  // what the start queued goes out with the start, before any round
@@ -196,6 +213,10 @@ protected:
                     }
                     // The combat server's end of a battle it found without both sides.
                     if (decision == EDecision::kEndInvalid) battle->DecideWinner();
+                    // The defenders' retreat finds nowhere to go: their last unit is lost.
+                    CVQUnit* defender = CVQUnit::Find(ids.back());
+                    if (decision == EDecision::kDiscardDefender && defender && battle->GetDefenders().Holds(defender))
+                        battle->GetDefenders().DiscardUnit(defender);
                     g_scheduler.RunAllDue();
                 }
                 for (const SPublished& p : Published()) state.published.push_back(p.type);
@@ -239,6 +260,9 @@ protected:
             state.historyOpen = record->stillActive ? 1 : 0;
         if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)); record && !record->stillActive)
             state.historyWinner = record->attackers.winner ? 1 : record->defenders.winner ? 0 : -1;
+        for (int country : {kEngland, kFrance, kGermany})
+            state.inflicted.insert(state.inflicted.end(), std::begin(g_global->losses[0][country]),
+                                   std::end(g_global->losses[0][country]));
         for (const CVQID& id : ids)
             if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
         CProvinceFixture::DeleteCombats();
@@ -284,27 +308,35 @@ TEST_F(LockstepTest, HostAndClientComputeTheSameRounds) {
 
 // The host's decisions reach the client after the client fought the same hour: a whole side's
 // retreat decided inside a round, and a unit taken out between rounds, which ends the battle
-// when it was its side's last.
+// when it was its side's last; so does the loss of a side's last unit, which had nowhere to
+// retreat, and the kills are credited alike.
 TEST_F(LockstepTest, HostDecisionsApplyAfterTheRoundOnEveryMachine) {
     struct Case {
         const char* name;
         EDecision decision;
         int expectedType;  // what the host must have decided and sent
+        bool englishKill = false;  // the host credits the English army, first of its side, with a kill
     };
     const Case kCases[] = {{"retreat in a round", EDecision::kNone, _CVQEVT_COMBAT_RETREAT_},
                            {"removal between rounds", EDecision::kRemoveUnit, _CVQEVT_COMBAT_REMOVE_UNIT_},
-                           {"invalid battle ended", EDecision::kEndInvalid, _CVQEVT_COMBAT_DELETE_}};
+                           {"invalid battle ended", EDecision::kEndInvalid, _CVQEVT_COMBAT_DELETE_},
+                           {"last defender lost between rounds", EDecision::kDiscardDefender,
+                            _CVQEVT_COMBAT_DELETE_UNIT_, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const SState host = Fight(ERole::kHost, kBattleLand, true, {}, c.decision, 2);
         ASSERT_NE(std::find(host.published.begin(), host.published.end(), c.expectedType), host.published.end());
-        const SState client = Fight(ERole::kClient, kBattleLand, false, host.batches);
+        const SState client = Fight(ERole::kClient, kBattleLand, false, host.batches, c.decision);
         EXPECT_EQ(host.values, client.values);
         EXPECT_EQ(host.rounds, client.rounds);
         EXPECT_EQ(host.ended, client.ended);
         EXPECT_EQ(host.lastRound, client.lastRound);
         EXPECT_EQ(host.unitsInBattle, client.unitsInBattle);
         EXPECT_EQ(host.historyOpen, client.historyOpen);
+        EXPECT_EQ(host.inflicted, client.inflicted);
+        if (c.englishKill) {
+            EXPECT_GT(host.inflicted.at(3), 0.0f) << "the motorised losses count for England";
+        }
     }
 }
 

@@ -36,12 +36,6 @@ enum EGarrisonClimate : int { kArctic = 1, kSubarctic = 2, kMediterranean = 5, k
 
 bool SameAlliance(const CVQCountry& a, const CVQCountry& b) { return a.alliance == b.alliance; }
 
-bool AtWarWithAnyone(const CVQCountry& country) {
-    for (int id = 1; id < kCountryCount; ++id)
-        if (id != country.GetIndex() && g_countries[id] && country.IsAtWarWith(id)) return true;
-    return false;
-}
-
 float Infrastructure(const CProvince& province) {
     return province.GetBuilding(kBuildingTypeInfrastructure).currentSize;
 }
@@ -100,6 +94,12 @@ bool IsListedByFrontOfItsArea(CAIKing& king, const CProvince& province) {
 
 }  // namespace
 
+bool IsFightingAWar(const CVQCountry& country) {
+    for (int id = 1; id < kRebelCountry; ++id)
+        if (id != country.GetIndex() && g_countries[id] && country.IsAtWarWith(id)) return true;
+    return false;
+}
+
 float CAIGarrisonMinister::GetGarrisonStrength(const CVQUnit* unit) const {
     if (!unit || unit->GetLocation() <= 0 || !unit->GetProvince()) return 0.0f;
     float sum = 0.0f;
@@ -146,7 +146,7 @@ float CAIGarrisonMinister::RateNeighborCountry(int country) const {
     const CVQGarrisonPrefs& prefs = Prefs();
     float threat = 0.0f;
     if (other->alliance && other->alliance != m_country->alliance) threat = static_cast<float>(prefs.opposing_alliance);
-    if (AtWarWithAnyone(*other) && !SameAlliance(*other, *m_country))
+    if (IsFightingAWar(*other) && !SameAlliance(*other, *m_country))
         threat = std::max(threat, static_cast<float>(prefs.unstable_border));
     // The claim threat needs a claim flag between countries, which the game does not keep.
     if (IsHumanCountry(country) && (!m_country->alliance || other->alliance != m_country->alliance))
@@ -165,7 +165,7 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
     if (!passable) return 0.0f;
     const CVQGarrisonPrefs& prefs = Prefs();
     const int own = m_country->GetIndex();
-    const bool atWar = AtWarWithAnyone(*m_country);
+    const bool atWar = IsFightingAWar(*m_country);
     const bool frontProvince = atWar && IsListedByFrontOfItsArea(*m_king, *province);
     const CProvince* capital = GetProvince(CapitalProvince());
     const bool inCapitalArea = capital && capital->GetArea() && capital->GetArea() == province->GetArea();
@@ -241,7 +241,7 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
         value += static_cast<float>(prefs.reserves);
     }
     if ((unwanted && !warTarget) || Infrastructure(*province) <= kRatedInfrastructure) value = 0.0f;
-    if (province->IsLand() && !AtWarWithAnyone(*m_country) && !warTarget) value /= 1.0f + TerrainBurden(*province);
+    if (province->IsLand() && !IsFightingAWar(*m_country) && !warTarget) value /= 1.0f + TerrainBurden(*province);
     if (std::find(prefs.ignore.begin(), prefs.ignore.end(), province->GetIndex()) != prefs.ignore.end()) value = 0.0f;
     province->garrisonValue = value;
     province->garrisonFlags = flags;

@@ -237,11 +237,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
 
     const CProvince* capital = GetProvince(CapitalProvince());
     const CVQOwnerArea* capitalArea = capital ? capital->GetArea() : nullptr;
-    const bool atWar = [&] {
-        for (int id = 1; id < kCountryCount; ++id)
-            if (id != own && g_countries[id] && m_country->IsAtWarWith(id)) return true;
-        return false;
-    }();
+    const bool atWar = IsFightingAWar(*m_country);
 
     // First walk: war targets beside, front areas, and whether the only front is at home.
     bool warTargetNear = false, capitalOnly = true;

@@ -10,9 +10,14 @@
 #include <vector>
 
 class CProvince;
+class CVQCountry;
 class CVQLandArea;
 class CVQOwnerArea;
 struct CVQGarrisonPrefs;
+
+// The country fights a war of its own: it is at war with some country other than the rebels,
+// who are at war with every country while they take part in the game.
+bool IsFightingAWar(const CVQCountry& country);
 
 // A new empty army of the holder's country in the province, given to the holder; its original
 // owner set when that is another country. Null when no army was made or the holder refused it.

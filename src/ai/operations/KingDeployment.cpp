@@ -179,7 +179,7 @@ void CAIKing::SendUnitHome(CVQUnit* unit) {
 }
 
 void CAIKing::ReturnAlliedControl() {
-    if (!m_country || !IsAtWar()) return;
+    if (!m_country || !IsFightingAWar(*m_country)) return;
     bool returned = false;
     for (CAlliedArea* group : LiveEntries(m_country->GetAlliedAreas())) {
         if (group->AnyAreaBordersEnemy()) continue;

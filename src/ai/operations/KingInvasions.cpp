@@ -7,6 +7,7 @@
 #include "ai/Preferences.h"
 #include "ai/TickSampler.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/ListWalks.h"
 #include "core/Random.h"
 #include "core/TextFormat.h"
@@ -116,7 +117,7 @@ int CAIKing::GetGarrisonShortfall(CVQOwnerArea* area) const {
 }
 
 CVQOwnerArea* CAIKing::FindAlliedAreaToHelp() const {
-    if (!m_country || !IsAtWar() || !m_country->alliance) return nullptr;
+    if (!m_country || !IsFightingAWar(*m_country) || !m_country->alliance) return nullptr;
     const CVQPreferences* prefs = m_country->ai.get();
     for (auto* node = m_country->alliance->GetMembers().GetHeadNode(); node; node = node->next) {
         if (node->removed) continue;
