@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 bool CListEquality<CProvince>::Equal(const CProvince& a, const CProvince& b) { return a.provinceId == b.provinceId; }
 
@@ -377,14 +378,35 @@ bool CVQLandPath::FindWithoutUnit(int startId, int goalId) {
     return false;
 }
 
+namespace {
+
+// The two ends of a land-path question, or the answer when it needs no search: no start or goal,
+// the same province, a goal nobody controls.
+struct SLandQuestion {
+    const CProvince* start = nullptr;
+    const CProvince* goal = nullptr;
+    const CVQCountry* goalController = nullptr;
+    std::optional<bool> answer;
+
+    SLandQuestion(int startId, int goalId) {
+        if (startId != 0 && goalId != 0) start = GetProvince(startId), goal = GetProvince(goalId);
+        if (!start || !goal)
+            answer = false;
+        else if (start->provinceId == goal->provinceId)
+            answer = true;
+        else if (!(goalController = goal->GetController()))
+            answer = false;
+    }
+};
+
+}  // namespace
+
 bool LandPathExists(int startId, int goalId) {
-    if (startId == 0 || goalId == 0) return false;
-    const CProvince* start = GetProvince(startId);
-    const CProvince* goal = GetProvince(goalId);
-    if (!start || !goal) return false;
-    if (start->provinceId == goal->provinceId) return true;
-    const CVQCountry* goalController = goal->GetController();
-    if (!goalController) return false;
+    const SLandQuestion question(startId, goalId);
+    if (question.answer) return *question.answer;
+    const CProvince* start = question.start;
+    const CProvince* goal = question.goal;
+    const CVQCountry* goalController = question.goalController;
     // Whether each controller is at war with the goal's, asked once: 0 not yet, 1 no, 2 yes.
     std::array<uint8_t, kCountryCount> enemy{};
     auto blocks = [&](const CVQCountry* controller) {
@@ -451,13 +473,10 @@ void CLandReach::Flood(int startId) {
 }
 
 bool CLandReach::Exists(int startId, int goalId) {
-    if (startId == 0 || goalId == 0) return false;
-    const CProvince* start = GetProvince(startId);
-    const CProvince* goal = GetProvince(goalId);
-    if (!start || !goal) return false;
-    if (start->provinceId == goal->provinceId) return true;
-    const CVQCountry* goalController = goal->GetController();
-    if (!goalController) return false;
+    const SLandQuestion question(startId, goalId);
+    if (question.answer) return *question.answer;
+    const CProvince* goal = question.goal;
+    const CVQCountry* goalController = question.goalController;
     if (m_start != startId) Flood(startId);
     const size_t id = static_cast<size_t>(goal->provinceId);
     if (id >= m_reached.size() || !m_reached[id]) return false;

@@ -123,6 +123,18 @@ protected:
         return unit;
     }
 
+    // An army whose divisions the garrison rates: each costs 10 days at 1 a day.
+    CVQUnit& AddRatedArmy(int owner, int province, int divisions, int type = 0) {
+        CVQUnit& unit = AddArmy(owner, province, divisions, type);
+        for (auto& division : unit.m_divisions) {
+            division->m_statsDirty = false;
+            division->m_buildDays = 10.0f;
+            division->m_dailyCost = 1.0f;
+            division->m_softness = 0.0f;
+        }
+        return unit;
+    }
+
     // A started front of the first country over the provinces, owned by its king.
     CFront& MakeFront(std::initializer_list<int> provinces, int country = kFirst) {
         CAIKing& king = AI(country).HasKing() && King(country).IsActive() ? King(country) : StartKing(country);

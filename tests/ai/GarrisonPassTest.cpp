@@ -44,18 +44,6 @@ protected:
     // The rebel country, at war with everyone, takes part in the game or not.
     void SetRebels(bool inGame) { g_countries[kRebelCountry] = inGame ? &m_rebels : nullptr; }
 
-    // An army whose divisions the garrison rates: each costs 10 days at 1 a day.
-    CVQUnit& AddRatedArmy(int owner, int province, int divisions) {
-        CVQUnit& unit = AddArmy(owner, province, divisions);
-        for (auto& division : unit.m_divisions) {
-            division->m_statsDirty = false;
-            division->m_buildDays = 10.0f;
-            division->m_dailyCost = 1.0f;
-            division->m_softness = 0.0f;
-        }
-        return unit;
-    }
-
     CVQGarrisonPrefs& Prefs() { return AI(kFirst).ai->garrison; }
 
     CVQRebels m_rebels;

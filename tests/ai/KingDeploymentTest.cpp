@@ -56,18 +56,6 @@ protected:
         if (m_allyArea) m_allyArea->ComputeNeighbours();
     }
 
-    // An army whose divisions the garrison rates: each costs 10 days at 1 a day.
-    CVQUnit& AddRatedArmy(int owner, int province, int divisions, int type = 0) {
-        CVQUnit& unit = AddArmy(owner, province, divisions, type);
-        for (auto& division : unit.m_divisions) {
-            division->m_statsDirty = false;
-            division->m_buildDays = 10.0f;
-            division->m_dailyCost = 1.0f;
-            division->m_softness = 0.0f;
-        }
-        return unit;
-    }
-
     // A finished land division of the type waiting in the first country's pool.
     CDivision& AddPoolDivision(int type, int deploymentProvince = 0) {
         auto division = std::make_unique<CDivision>(type, "Pooled");
