@@ -6,7 +6,7 @@
 // count's bits. The tree lives in two growing arrays indexed by position (0 unused), the keys and
 // the elements: no allocation per element, comparisons never go to the elements, and a pass
 // down a large heap reads a line of keys per level, in which two children always lie together.
-// An element's key is read once, when it enters; it must not change while the element is held.
+// An element's key is read once, when it enters; it changes only through UpdateKeys.
 #pragma once
 
 #include <algorithm>
