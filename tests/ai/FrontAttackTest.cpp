@@ -301,7 +301,17 @@ namespace {
 
 using namespace front_world;
 
-class FrontBattleTest : public CFrontWorldTest {};
+class FrontBattleTest : public CFrontWorldTest {
+protected:
+    // Clears a case's fronts, battles and places before the next case of a table.
+    void EndCase(std::initializer_list<CFront*> fronts) {
+        for (CFront* front : fronts)
+            if (front) front->Cancel();
+        RunImmediate();
+        CProvinceFixture::DeleteCombats();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+};
 
 TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfThePoints) {
     struct Case {
@@ -338,10 +348,7 @@ TEST_F(FrontBattleTest, ADefenderRetreatsOnceTheEnemyOddsReachFourPlusATenthOfTh
             << c.enemyDivisions << " divisions, odds " << odds << ", points " << c.points;
         (retreated ? retreats : holds) += 1;
 
-        front.Cancel();
-        RunImmediate();
-        CProvinceFixture::DeleteCombats();
-        for (auto& unit : m_units) unit->SetLocation(0);
+        EndCase({&front});
     }
     EXPECT_GT(retreats, 0) << "the table reaches the threshold";
     EXPECT_GT(holds, 0) << "the table stays below it";
@@ -392,11 +399,7 @@ TEST_F(FrontBattleTest, AProvinceUnderAttackDrawsItsNeighboursShareOfSupportOrAl
                 ++sent;
         EXPECT_EQ(sent, c.sent) << "share " << c.prop << (c.otherFront ? ", another front beside" : "");
 
-        front.Cancel();
-        if (other) other->Cancel();
-        RunImmediate();
-        CProvinceFixture::DeleteCombats();
-        for (auto& unit : m_units) unit->SetLocation(0);
+        EndCase({&front, other});
     }
 }
 
@@ -450,10 +453,7 @@ TEST_F(FrontBattleTest, AnAttackFromAProvinceUnderHeavyAttackBreaksOffAtHalfTheR
         EXPECT_EQ(m_moves->LastOrderFor(ours), 0) << "a defender does not break off";
         (halted ? breaks : holds) += 1;
 
-        front.Cancel();
-        RunImmediate();
-        CProvinceFixture::DeleteCombats();
-        for (auto& unit : m_units) unit->SetLocation(0);
+        EndCase({&front});
     }
     EXPECT_GT(breaks, 0) << "the table reaches half the threshold";
     EXPECT_GT(holds, 0) << "the table stays below it";
