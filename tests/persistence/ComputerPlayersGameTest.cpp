@@ -7,12 +7,18 @@
 #include "ai/AIKing.h"
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/economy/Development.h"
 #include "engine/draw/DisplayList.h"
 #include "events/servers/ServerEvents.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "shell/Console.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
+
+#include <set>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -242,6 +248,133 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartAWarOfTheirOwnInTheSpring) {
     ASSERT_EQ(wars.size(), scenarioWars.size() + 1);
     EXPECT_EQ(wars.back(), std::make_pair(germany, poland));
     EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
+}
+
+// The sample world's mines and its industry on the first day, when every country still runs its
+// whole industry on its opening stocks: the world yields at least the energy, metal and rare
+// materials that industry burns (2, 1 and 1/2 a point of IC), so that the industrial countries
+// can make up with trade what their own provinces lack.
+TEST_F(SaveRoundTripTest, TheSampleWorldMinesWhatItsIndustryBurns) {
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24);
+    float ic = 0.0f, energy = 0.0f, metal = 0.0f, rare = 0.0f;
+    for (const CVQCountry* country : g_countries) {
+        if (!country) continue;
+        ic += static_cast<float>(country->ic);
+        energy += country->potentialEnergy;
+        metal += country->potentialMetal;
+        rare += country->potentialRare;
+    }
+    ASSERT_GT(ic, 0.0f);
+    const struct {
+        const char* resource;
+        float mined, perIc;
+    } kRows[] = {{"energy", energy, 2.0f}, {"metal", metal, 1.0f}, {"rare materials", rare, 0.5f}};
+    for (const auto& row : kRows)
+        EXPECT_GE(row.mined, row.perIc * ic) << row.resource << " for " << ic << " IC";
+}
+
+// The identities of the divisions that stand in the country's armies.
+std::set<int> ArmyDivisionIds(const CVQCountry& country) {
+    std::set<int> ids;
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (const CVQUnit* unit = node->removed ? nullptr : node->value; unit && unit->IsArmy())
+            for (const auto& division : unit->m_divisions)
+                if (division) ids.insert(division->GetID().id);
+    return ids;
+}
+
+// The identities of every division the country holds, standing or waiting in its pool.
+std::set<int> DivisionIds(CVQCountry& country) {
+    std::set<int> ids;
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next)
+        if (const CVQUnit* unit = node->removed ? nullptr : node->value)
+            for (const auto& division : unit->m_divisions)
+                if (division) ids.insert(division->GetID().id);
+    for (const auto& division : country.GetDivisions())
+        if (division) ids.insert(division->GetID().id);
+    return ids;
+}
+
+std::string FormatSeen(int country, size_t runs, bool delivered, size_t newInArmies, int scenarioLeft) {
+    std::ostringstream out;
+    const CVQCountry* held = GetCountry(country);
+    out << CountryTagFromId(country) << (held ? "" : " (gone)") << ": " << runs << " land runs queued, "
+        << (delivered ? "one delivered" : "none delivered") << ", " << newInArmies
+        << " new divisions in armies, " << scenarioLeft << " left in the scenario's runs\n";
+    return out.str();
+}
+
+bool IsLandDivisionRun(const CDevelopment& item) {
+    if (!item.IsDivisionDevelopment()) return false;
+    const auto& order = static_cast<const CDivisionDevelopment&>(item);
+    const CDivisionTemplate* model = g_global->GetDivisionModel(order.type, order.model);
+    return model && model->kind == kUnitLand;
+}
+
+// The sample world played by its computer players alone: a computer country's armament minister
+// queues runs of land divisions, a run delivers a division to the deployment pool, and the king
+// puts the new divisions into its armies - more of them than the scenario's own queue held.
+TEST_F(SaveRoundTripTest, ComputerCountriesBuildLandDivisionsAndTheKingDeploysThem) {
+    SComputerSeats seats;
+    SSampleMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(m_game->HasStarted());
+
+    struct SWatched {
+        int country = 0;
+        std::set<int> startDivisions;  // standing or pooled when the game starts
+        size_t startInArmies = 0;
+        std::set<int> startRuns;       // the scenario's own queue
+        int startLandLeft = 0;         // land divisions the scenario's queue has still to make
+        std::set<int> ownLandRuns;     // land runs the country queued itself
+        bool ownRunDelivered = false;
+        size_t newInArmies = 0;
+    };
+    std::vector<SWatched> watched;
+    for (CVQCountry* country : g_countries) {
+        if (!dynamic_cast<CVQAI*>(country)) continue;
+        SWatched w;
+        w.country = country->GetIndex();
+        w.startDivisions = DivisionIds(*country);
+        w.startInArmies = ArmyDivisionIds(*country).size();
+        for (const auto& item : country->developments) {
+            if (!item) continue;
+            w.startRuns.insert(item->GetID().id);
+            if (IsLandDivisionRun(*item)) w.startLandLeft += item->size - item->done;
+        }
+        watched.push_back(std::move(w));
+    }
+    ASSERT_FALSE(watched.empty());
+
+    constexpr int kDays = 150;
+    const SWatched* shown = nullptr;
+    for (int day = 0; day < kDays && !shown; ++day) {
+        PlayHours(24);
+        for (SWatched& w : watched) {
+            CVQCountry* country = GetCountry(w.country);
+            if (!country) continue;
+            for (const auto& item : country->developments) {
+                if (!item || w.startRuns.count(item->GetID().id) || !IsLandDivisionRun(*item)) continue;
+                w.ownLandRuns.insert(item->GetID().id);
+                if (item->done > 0) w.ownRunDelivered = true;
+            }
+            w.newInArmies = 0;
+            for (int id : ArmyDivisionIds(*country)) w.newInArmies += w.startDivisions.count(id) ? 0 : 1;
+            if (w.ownRunDelivered && w.newInArmies > static_cast<size_t>(w.startLandLeft)) shown = &w;
+        }
+    }
+    std::string seen;
+    for (const SWatched& w : watched)
+        if (!w.ownLandRuns.empty())
+            seen += FormatSeen(w.country, w.ownLandRuns.size(), w.ownRunDelivered, w.newInArmies, w.startLandLeft);
+    ASSERT_NE(shown, nullptr) << "no computer country built and deployed a land division in " << kDays
+                              << " days; the countries that queued land runs:\n" << seen;
+    // The armies hold more divisions than when the game started.
+    const CVQCountry* country = GetCountry(shown->country);
+    ASSERT_NE(country, nullptr);
+    EXPECT_GT(ArmyDivisionIds(*country).size(), shown->startInArmies) << country->GetTag();
 }
 
 }  // namespace
