@@ -4,7 +4,9 @@
 
 #include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
+#include "country/economy/Development.h"
 #include "military/DivisionTemplate.h"
+#include "military/Unit.h"
 
 namespace {
 
@@ -35,6 +37,8 @@ protected:
     }
     void TearDown() override {
         m_minister.reset();
+        Country().developments.clear();
+        Country().GetDivisions().clear();
         CMinisterWorldTest::TearDown();
     }
     CVQAI& Country() { return AI(kFirst); }
@@ -52,6 +56,35 @@ protected:
         model->buildTime = days;
         model->manpower = 1.0f;
         g_global->divisionModels[type].push_back(std::move(model));
+    }
+    // A division run of the queue: size divisions, done of them finished.
+    CDevelopment* QueueDivisions(int type, int size, int done) {
+        auto item = std::make_unique<CDivisionDevelopment>();
+        item->AssignNewID();
+        item->type = type;
+        item->size = size;
+        item->done = done;
+        item->cost = 1.0f;
+        item->date = GetCurrentDate();
+        CDevelopment* raw = item.get();
+        Country().developments.push_back(std::move(item));
+        return raw;
+    }
+    void QueueConvoys(int size) {
+        auto item = std::make_unique<CConvoyDevelopment>();
+        item->size = size;
+        item->cost = 1.0f;
+        Country().developments.push_back(std::move(item));
+    }
+    void PoolDivision(int type) {
+        std::unique_ptr<CDivision> made = MakeDivision(type, "pooled");
+        made->m_owner = &Country();
+        made->m_country = kFirst;
+        Country().GetDivisions().push_back(std::move(made));
+    }
+    size_t SentCount(uint16_t type) const {
+        return static_cast<size_t>(std::count_if(m_recorder.sent.begin(), m_recorder.sent.end(),
+                                                 [&](const SSentRequest& request) { return request.type == type; }));
     }
     std::vector<CVQDevelopmentEventData> Runs() {
         RunImmediate();
@@ -100,6 +133,68 @@ TEST_F(ArmamentUnitsTest, TheRelativeSchemeBuildsWhatIsMostShortAndTiesGoToTheHi
     EXPECT_EQ(m_minister->PickDivisionType(), kArmor) << "equal values: the higher type";
     m_minister->held[kArmor] = 7;  // beyond what is wanted
     EXPECT_EQ(m_minister->PickDivisionType(), 0);
+}
+
+TEST_F(ArmamentUnitsTest, TheCountTakesEveryDivisionStillToBuildIntoTheTotal) {
+    Prefs().military.divisionWeights[0] = 50.0f;
+    Prefs().military.divisionWeights[kArmor] = 50.0f;
+    struct Case {
+        const char* name;
+        bool relative;
+        int pooled;         // infantry waiting in the deployment pool
+        int size, done;     // one infantry run
+        int convoys;        // a run of convoy ships
+        int total, infantry;
+    } const kCases[] = {
+        {"a fresh run, relative", true, 0, 99, 0, 0, 99, 99},
+        {"a run half done, relative", true, 0, 99, 40, 0, 59, 59},
+        {"the pool counts, relative", true, 3, 10, 0, 0, 13, 13},
+        {"other items count once, relative", true, 0, 10, 0, 5, 11, 10},
+        {"the pool does not count, absolute", false, 3, 10, 0, 0, 10, 10},
+        {"other items count in full, absolute", false, 0, 10, 0, 5, 15, 10},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Country().developments.clear();
+        Country().GetDivisions().clear();
+        Prefs().military.relative_build_scheme = c.relative;
+        for (int i = 0; i < c.pooled; ++i) PoolDivision(0);
+        QueueDivisions(0, c.size, c.done);
+        if (c.convoys > 0) QueueConvoys(c.convoys);
+        m_minister->CountDivisionsByType();
+        EXPECT_EQ(m_minister->divisionTotal, c.total);
+        EXPECT_EQ(m_minister->held[0], c.infantry);
+        EXPECT_EQ(m_minister->held[kArmor], 0);
+        if (!c.relative) continue;
+        // Half of the total is wanted of each type: armor, with none held, is the most short.
+        EXPECT_EQ(m_minister->PickDivisionType(), kArmor);
+        EXPECT_FLOAT_EQ(m_minister->wanted[kArmor], static_cast<float>(c.total) * 0.5f + 1.49f);
+    }
+}
+
+TEST_F(ArmamentUnitsTest, AFreshRunOfTheRelativeSchemeIsNeitherShortenedNorCancelledOnTheNextTick) {
+    Prefs().military.relative_build_scheme = true;
+    Prefs().military.divisionWeights[0] = 50.0f;
+    Prefs().military.divisionWeights[kArmor] = 50.0f;
+    Country().ic = 50;
+    Country().production = 0.1f;
+    for (const int done : {0, 90}) {
+        SCOPED_TRACE(done);
+        m_recorder.sent.clear();
+        Country().developments.clear();
+        QueueDivisions(0, 99, done);
+        m_minister->BuildUnits();
+        RunImmediate();
+        EXPECT_EQ(SentCount(_CVQEVT_CANCEL_DEVELOPMENT_), 0u);
+        int shortened = 0;
+        for (const auto& request : m_recorder.sent) {
+            CVQItemValueEventData change;
+            if (request.type == _CVQEVT_CHANGE_DEVELOPMENT_LENGTH_ &&
+                DecodeRecord(std::span<const uint8_t>(request.data), change) && change.value < 0)
+                ++shortened;
+        }
+        EXPECT_EQ(shortened, 0);
+    }
 }
 
 TEST_F(ArmamentUnitsTest, TheAbsoluteSchemeRoundsHalvesToEvenAndAddsUpOverChoices) {

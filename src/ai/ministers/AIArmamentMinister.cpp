@@ -385,11 +385,16 @@ void CAIArmamentMinister::CountDivisionsByType() {
                 for (const auto& division : node->value->m_divisions) countDivision(division.get());
         for (const auto& division : country->GetDivisions()) countDivision(division.get());
     }
+    // A division run counts its remaining divisions in the total as in its type's count, or the
+    // shares of a relative scheme exceed 1 and every new run is trimmed away the next tick.
     for (const auto& item : country->developments) {
         if (!item) continue;
         const int left = item->size - item->done;
-        divisionTotal += relative ? 1 : left;
-        if (!item->IsDivisionDevelopment()) continue;
+        if (!item->IsDivisionDevelopment()) {
+            divisionTotal += relative ? 1 : left;
+            continue;
+        }
+        divisionTotal += left;
         const int type = static_cast<const CDivisionDevelopment&>(*item).type;
         if (type >= 0 && type < kDivisionTypes) held[type] += left;
     }
