@@ -280,7 +280,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
     for (CVQCountry* country : g_countries)
         if (dynamic_cast<CVQAI*>(country))
             start[country->GetIndex()] = {country->techapps.GetCount(), ProjectsOf(*country)};
-    const std::vector<const CVQTreaty*> scenarioTreaties = Treaties();
+    std::vector<CVQID> scenarioTreaties;
+    for (const CVQTreaty* treaty : Treaties()) scenarioTreaties.push_back(treaty->GetID());
     const CGameDate begun = GetCurrentDate();
 
     const std::vector<std::pair<int, int>> scenarioWars = WarLeaders();
@@ -313,21 +314,21 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
     bool traded = false;
     for (const CVQTreaty* treaty : Treaties())
         traded = traded || (treaty->m_type == CVQTreaty::kTrade &&
-                            std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty) == scenarioTreaties.end() &&
+                            std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty->GetID()) == scenarioTreaties.end() &&
                             dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1)) &&
                             dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2)));
     EXPECT_TRUE(traded) << "no new trade agreement between computer countries";
 
-    // The war to its end, by the end of the year at the latest. The first offer Poland makes is
-    // made while it is losing and gives land away.
-    CAIForeignMinister* polish = ForeignMinisterOf(poland);
-    ASSERT_NE(polish, nullptr);
+    // The war to its end, by December at the latest. The first offer Poland makes is made while
+    // it is losing and gives land away.
+    auto atWar = [&] { return GetCountry(germany) && GetCountry(germany)->IsAtWarWith(poland); };
     int polishOfferScore = 0;
     bool polishOffer = false;
     constexpr int kDecember = 11;
-    while (GetCountry(germany)->IsAtWarWith(poland) && GetCurrentDate().GetMonth() < kDecember) {
+    while (atWar() && GetCurrentDate().GetMonth() < kDecember) {
         PlayHours(24);
-        if (polishOffer || polish->lastOwnPeaceTarget != germany) continue;
+        const CAIForeignMinister* polish = ForeignMinisterOf(poland);
+        if (polishOffer || !polish || polish->lastOwnPeaceTarget != germany) continue;
         polishOffer = true;
         const CVQWar* war = nullptr;
         for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
@@ -336,11 +337,12 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
         polishOfferScore = war->ComputeScore(poland);
         EXPECT_FALSE(polish->lastOwnPeaceDemanding);
     }
-    ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland)) << "the war still goes on in December";
+    ASSERT_FALSE(atWar()) << "the war still goes on in December";
     EXPECT_TRUE(polishOffer) << "Poland never offered peace";
     EXPECT_LT(polishOfferScore, -9);
     // Peace, not annexation: both still there, bound by a peace treaty, on Germany's demands.
-    ASSERT_NE(GetCountry(poland), nullptr);
+    const CAIForeignMinister* polish = ForeignMinisterOf(poland);
+    ASSERT_NE(polish, nullptr) << "Poland is gone";
     bool peace = false;
     for (const CVQTreaty* treaty : Treaties())
         peace = peace || (treaty->m_type == CVQTreaty::kOther &&
