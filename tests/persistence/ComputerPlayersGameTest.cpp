@@ -5,17 +5,21 @@
 
 #include "ai/AIAgent.h"
 #include "ai/AIKing.h"
+#include "ai/ministers/AIForeignMinister.h"
 #include "country/CountryKinds.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "country/diplomacy/Treaty.h"
 #include "country/economy/Development.h"
 #include "engine/draw/DisplayList.h"
 #include "events/servers/ServerEvents.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
+#include "rules/TechnologyProject.h"
 #include "shell/Console.h"
 #include "world/Building.h"
 #include "world/GameMap.h"
 
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -221,12 +225,47 @@ std::vector<std::pair<int, int>> WarLeaders() {
     return leaders;
 }
 
-// The sample world played by its computer players alone. Germany claims Polish land, wants a war
-// with Poland most and guards that border; no country declares a war in winter (a northern
-// capital goes to war only from April to June), and in the spring Germany declares war on Poland
-// by itself: the war rating, the king's preparation, the garrisons' readiness and the
-// declaration, as the game plays them.
-TEST_F(SaveRoundTripTest, ComputerPlayersStartAWarOfTheirOwnInTheSpring) {
+// The technologies a country has under research.
+std::vector<CVQID> ProjectsOf(const CVQCountry& country) {
+    std::vector<CVQID> projects;
+    for (const auto& project : country.application)
+        if (project && project->application) projects.push_back(project->application->GetID());
+    return projects;
+}
+
+std::vector<const CVQTreaty*> Treaties() {
+    std::vector<const CVQTreaty*> treaties;
+    for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) treaties.push_back(node->value);
+    return treaties;
+}
+
+CAIForeignMinister* ForeignMinisterOf(int id) {
+    auto* computer = dynamic_cast<CVQAI*>(GetCountry(id));
+    return computer && computer->HasKing() ? computer->king->GetForeignMinister() : nullptr;
+}
+
+// The foreign countries a spy mission of the country went to after the date: each mission's
+// result sets the date from which the next one may go there.
+std::vector<std::string> SpiedOnAfter(const CVQCountry& country, const CGameDate& date) {
+    std::vector<std::string> targets;
+    for (int id = 1; id < kCountryCount; ++id)
+        if (const CVQCountry* target = id == country.GetIndex() ? nullptr : GetCountry(id);
+            target && country.spyDates[id].GetTotalHours() > date.GetTotalHours())
+            targets.push_back(target->GetName());
+    return targets;
+}
+
+// The sample world played by its computer players alone, one run for all that their ministers do
+// by themselves. Before the spring: the researchers start a new project once one is finished, the
+// traders make a new trade agreement between computer countries, and the foreign ministers send
+// spies abroad. Germany claims Polish land, wants a war with Poland most and guards that border;
+// no country declares a war in winter (a northern capital goes to war only from April to June),
+// and in the spring Germany declares war on Poland by itself: the war rating, the king's
+// preparation, the garrisons' readiness and the declaration, as the game plays them. Poland, soon
+// losing, offers to give land; Germany wants more and takes Poland's provinces, and the war ends
+// in a peace on Germany's demanding terms that Poland accepts.
+TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAndMakePeace) {
     SComputerSeats seats;
     SSampleMapView mapView;
     StartGame("scenarios\\1936.vqg");
@@ -236,6 +275,19 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartAWarOfTheirOwnInTheSpring) {
     ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(germany)), nullptr);
     ASSERT_NE(dynamic_cast<CVQAI*>(GetCountry(poland)), nullptr);
     ASSERT_FALSE(GetCountry(germany)->IsAtWarWith(poland));
+
+    // What the computer countries had when the game began.
+    struct SStart {
+        int known;
+        std::vector<CVQID> projects;
+    };
+    std::map<int, SStart> start;
+    for (CVQCountry* country : g_countries)
+        if (dynamic_cast<CVQAI*>(country))
+            start[country->GetIndex()] = {country->techapps.GetCount(), ProjectsOf(*country)};
+    std::vector<CVQID> scenarioTreaties;
+    for (const CVQTreaty* treaty : Treaties()) scenarioTreaties.push_back(treaty->GetID());
+    const CGameDate begun = GetCurrentDate();
 
     const std::vector<std::pair<int, int>> scenarioWars = WarLeaders();
     constexpr int kJuly = 6;
@@ -248,6 +300,65 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartAWarOfTheirOwnInTheSpring) {
     ASSERT_EQ(wars.size(), scenarioWars.size() + 1);
     EXPECT_EQ(wars.back(), std::make_pair(germany, poland));
     EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
+
+    // By then: a project finished and the freed team given a technology nobody of the country
+    // studied at the start; a trade agreement between two computer countries that the scenario
+    // did not have; a spy mission of a computer country to another country.
+    std::vector<std::string> researched, spying;
+    for (const auto& [id, before] : start) {
+        const CVQCountry* country = GetCountry(id);
+        if (!country) continue;
+        bool fresh = false;
+        for (const CVQID& project : ProjectsOf(*country))
+            fresh = fresh || std::find(before.projects.begin(), before.projects.end(), project) == before.projects.end();
+        if (country->techapps.GetCount() > before.known && fresh) researched.push_back(country->GetName());
+        if (!SpiedOnAfter(*country, begun).empty()) spying.push_back(country->GetName());
+    }
+    EXPECT_FALSE(researched.empty()) << "no computer country finished a project and started another";
+    EXPECT_FALSE(spying.empty()) << "no computer country sent a spy mission abroad";
+    bool traded = false;
+    for (const CVQTreaty* treaty : Treaties())
+        traded = traded || (treaty->m_type == CVQTreaty::kTrade &&
+                            std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty->GetID()) == scenarioTreaties.end() &&
+                            dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1)) &&
+                            dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2)));
+    EXPECT_TRUE(traded) << "no new trade agreement between computer countries";
+
+    // The war to its end, by December at the latest. The first offer Poland makes is made while
+    // it is losing and gives land away.
+    auto atWar = [&] { return GetCountry(germany) && GetCountry(germany)->IsAtWarWith(poland); };
+    int polishOfferScore = 0;
+    bool polishOffer = false;
+    constexpr int kDecember = 11;
+    while (atWar() && GetCurrentDate().GetMonth() < kDecember) {
+        PlayHours(24);
+        const CAIForeignMinister* polish = ForeignMinisterOf(poland);
+        if (polishOffer || !polish || polish->lastOwnPeaceTarget != germany) continue;
+        polishOffer = true;
+        const CVQWar* war = nullptr;
+        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->GetDefenders().GetLeader() == poland) war = node->value;
+        ASSERT_NE(war, nullptr);
+        polishOfferScore = war->ComputeScore(poland);
+        EXPECT_FALSE(polish->lastOwnPeaceDemanding);
+    }
+    ASSERT_FALSE(atWar()) << "the war still goes on in December";
+    EXPECT_TRUE(polishOffer) << "Poland never offered peace";
+    EXPECT_LT(polishOfferScore, -9);
+    // Peace, not annexation: both still there, bound by a peace treaty, on Germany's demands.
+    const CAIForeignMinister* polish = ForeignMinisterOf(poland);
+    ASSERT_NE(polish, nullptr) << "Poland is gone";
+    bool peace = false;
+    for (const CVQTreaty* treaty : Treaties())
+        peace = peace || (treaty->m_type == CVQTreaty::kOther &&
+                          std::minmax(treaty->m_country1, treaty->m_country2) == std::minmax(germany, poland));
+    EXPECT_TRUE(peace) << "no peace treaty between Germany and Poland";
+    const CAIForeignMinister* german = ForeignMinisterOf(germany);
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->lastOwnPeaceTarget, poland);
+    EXPECT_TRUE(german->lastOwnPeaceDemanding);
+    EXPECT_EQ(polish->lastReceivedPeaceSender, germany);
+    EXPECT_TRUE(polish->lastReceivedPeaceDemanding);
 }
 
 // The sample world's mines and its industry on the first day, when every country still runs its
