@@ -3,6 +3,7 @@
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/General.h"
 
 #include "ai/Preferences.h"
@@ -284,11 +285,7 @@ void CAIKing::ReturnControlledUnits() {
     }
 }
 
-bool CAIKing::IsAtWarCountry(const CVQCountry& country) {
-    for (int id = 0; id < kCountryCount; ++id)
-        if (g_countries[id] && id != country.GetIndex() && country.IsAtWarWith(id)) return true;
-    return false;
-}
+bool CAIKing::IsAtWarCountry(const CVQCountry& country) { return IsFightingAWar(country); }
 
 void CAIKing::DeployFinishedDivisions() {
     if (!m_country) return;

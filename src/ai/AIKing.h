@@ -215,6 +215,7 @@ private:
     void CleanUpWarPreparation();
     void CollectUnits();
     bool IsAtWar() const;
+    // At war with a country other than the rebels, who are at war with every country.
     static bool IsAtWarCountry(const CVQCountry& country);
     int GetHomeProvince() const;
     // The units that may sail on an invasion, best first.

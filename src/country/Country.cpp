@@ -328,14 +328,18 @@ int CVQCountry::GetUnitTravelDays(const CVQUnit* unit, int target) const {
     return days >= static_cast<float>(kMaxTravelDays) ? kMaxTravelDays : static_cast<int>(days);
 }
 
-bool CVQCountry::ResetCapital() {
+bool CVQCountry::MustResetCapital() const {
     const int own = GetIndex();
     if (own == 0 || own == kPseudoCountry || own == kRebelCountry) return false;
     auto controls = [own](int id) {
         const CProvince* province = ProvinceOrNull(id);
         return province && province->GetControllerId() == own;
     };
-    if (controls(capital) || controls(capitalFallback)) return false;
+    return !controls(capital) && !controls(capitalFallback);
+}
+
+bool CVQCountry::ResetCapital() {
+    if (!MustResetCapital()) return false;
     capitalFallback = capital;
     int best = 0;
     for (int id : controlledprovinces) {
@@ -353,6 +357,11 @@ bool CVQCountry::ResetCapital() {
         }
     }
     return true;
+}
+
+int CVQCountry::OnResetCapital(CVQEvent*) {
+    ResetCapital();
+    return kEventConsumed;
 }
 
 void CVQCountry::UpdateCapitalFallback() {

@@ -239,6 +239,8 @@ public:
     // Chooses the fallback capital while the country controls neither its capital nor the
     // current fallback; true when it chose.
     bool ResetCapital();
+    // Whether ResetCapital would choose now.
+    bool MustResetCapital() const;
     void UpdateCapitalFallback();
 
     void SetDissent(float value);
@@ -420,6 +422,7 @@ public:
     virtual int OnMergeTrade(CVQEvent* event);
     virtual int OnRefuseExpeditionaryForces(CVQEvent* event);
     virtual int OnSetImportWeights(CVQEvent* event);
+    virtual int OnResetCapital(CVQEvent* event);
     virtual int OnGainTech(CVQEvent* event);
     virtual int OnDetectUnits(CVQEvent* event);
     virtual int OnPurge(CVQEvent* event);

@@ -204,6 +204,7 @@ constexpr SHandlerRow kHandlerRows[] = {
     {_CVQEVT_MERGE_TRADE_, &CVQCountry::OnMergeTrade},
     {_CVQEVT_REFUSE_EXP_FORCES_, &CVQCountry::OnRefuseExpeditionaryForces},
     {_CVQEVT_SET_IMPORT_WEIGHTS_, &CVQCountry::OnSetImportWeights},
+    {_CVQEVT_RESET_CAPITAL_, &CVQCountry::OnResetCapital},
     {_CVQEVT_EFFICIENCY_MODIFIER_, &CVQCountry::OnEfficiencyModifier},
     {_CVQEVT_PRIO_DEVELOPMENT_, &CVQCountry::OnPrioDevelopment},
     {_CVQEVT_CHANGE_DEVELOPMENT_CLOSE_WHEN_DONE_, &CVQCountry::OnChangeDevelopmentCloseWhenDone},
@@ -282,7 +283,7 @@ constexpr SHandlerRow kHandlerRows[] = {
 };
 
 constexpr int kFirstHandledCode = 24;
-constexpr int kLastHandledCode = _CVQEVT_SET_IMPORT_WEIGHTS_;
+constexpr int kLastHandledCode = _CVQEVT_RESET_CAPITAL_;
 constexpr size_t kTableSize = kLastHandledCode - kFirstHandledCode + 1;
 
 constexpr std::array<Handler, kTableSize> BuildHandlerTable() {

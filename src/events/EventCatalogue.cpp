@@ -509,6 +509,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {497, "_CVQEVT_CONVOY_RAIDED_", CVQIdentityEvent, 38, 0, kNetwork},
     {498, "_CVQEVT_REFUSE_EXP_FORCES_", CVQTwoCountryEvent, 37, 0, kNetwork},
     {499, "_CVQEVT_SET_IMPORT_WEIGHTS_", CVQImportWeightsEvent, 46, 0, kNetwork},
+    {500, "_CVQEVT_RESET_CAPITAL_", CVQGenericEvent, 26, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

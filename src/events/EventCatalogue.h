@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 499, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 500, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 500;
+constexpr int kEventTypeCount = 501;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -497,6 +497,10 @@ enum EEventType : uint16_t {
     // metal, rare materials, 0 to 200), alike on every machine: the host's trade automation and
     // deal evaluation read them, and they are saved.
     _CVQEVT_SET_IMPORT_WEIGHTS_ = 499,
+    // This game's own: the country it is addressed to chooses its fallback capital anew when it
+    // controls neither its capital nor the current fallback, alike on every machine: the host's
+    // computer player asks for it, and the country's supply draws read the fallback.
+    _CVQEVT_RESET_CAPITAL_ = 500,
 };
 
 enum class EEventNetForm : uint8_t {

@@ -415,6 +415,7 @@ constexpr SEventClassType kClassTypes[] = {
     {452, CVQGenericEvent},
     {462, CVQGenericEvent},
     {472, CVQGenericEvent},
+    {500, CVQGenericEvent},
     {342, CVQGetTechEvent},
     {244, CVQGiftEvent},
     {154, CVQGiveLeaderEvent},

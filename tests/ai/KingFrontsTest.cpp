@@ -3,6 +3,10 @@
 #include "FrontWorld.h"
 
 #include "ai/AIMinisters.h"
+#include "events/EventCatalogue.h"
+#include "events/EventRecords.h"
+#include "events/Scheduler.h"
+#include "events/net/NetEvent.h"
 #include "world/AreaGraph.h"
 
 namespace {
@@ -274,6 +278,47 @@ TEST_F(KingFrontsTest, AMonthOfWarKeepsTheAgentTreeBounded) {
         }
     }
     AI(kSecond).RemoveAlliedArea(group.get());
+}
+
+// A country that has lost its capital, which was its second capital too, gets a new second capital
+// at its king's front update. The second capital is the country's, read by every machine's supply
+// draws: it is chosen by an event sent to every machine, which the host runs after the hour's
+// dated work as the others do, not by the host's computer player alone.
+TEST_F(KingFrontsTest, ALostSecondCapitalIsChosenAgainByAnEventEveryMachineRuns) {
+    AI(kFirst).capitalFallback = kFirstCapital;
+    m_map->SetController(kFirstCapital, kSecond);
+    AI(kFirst).controlledprovinces = {3, 2, 7, 8, 9};
+    CAIKing& king = StartKing(kFirst);
+    RunImmediate();
+    g_scheduler.FlushOutgoing();
+    const auto renewals = [] {
+        std::vector<const CVQNetEvent*> sent;
+        for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
+            if (node->value->GetType() == _CVQEVT_RESET_CAPITAL_) sent.push_back(node->value);
+        return sent;
+    };
+
+    king.UpdateFronts();
+    EXPECT_EQ(AI(kFirst).capitalFallback, kFirstCapital) << "chosen on the host alone, during its king's tick";
+    RunImmediate();
+    const std::vector<const CVQNetEvent*> sent = renewals();
+    ASSERT_EQ(sent.size(), 1u) << "no machine but the host would know";
+    EXPECT_EQ(ReadEventAddressee(sent[0]->GetData()), AI(kFirst).GetID());
+    // 2 and 7 lie nearest the lost capital; 2 comes first in the list.
+    EXPECT_EQ(AI(kFirst).capitalFallback, 2);
+
+    // A client, which runs no computer player, makes the same choice from the host's copy.
+    AI(kFirst).capitalFallback = kFirstCapital;
+    std::unique_ptr<CVQEvent> received = sent[0]->CreateEvent(false);
+    ASSERT_NE(received, nullptr);
+    received->Process();
+    EXPECT_EQ(AI(kFirst).capitalFallback, 2);
+
+    // Holding its second capital, the country asks for nothing at the next update.
+    g_scheduler.FlushOutgoing();
+    king.UpdateFronts();
+    RunImmediate();
+    EXPECT_TRUE(renewals().empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "core/Random.h"
 #include "country/diplomacy/Diplomacy.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace ai_world;
@@ -193,6 +195,12 @@ TEST_F(KingTest, StartMakesTheMinistersInOrderAndHandsOutTheUnits) {
 
 TEST_F(KingTest, TheNextTickComesAfterADayAtWarAndOneToSevenDaysAtPeace) {
     CAIKing& king = StartKing(kFirst);
+    // The rebels are at war with every country while they take part: that is nobody's war.
+    CVQCountry rebels;
+    rebels.SetID(CVQID(kIdTypeCountry, kRebelCountry));
+    g_countries[kRebelCountry] = &rebels;
+    AI(kFirst).GetRelation(kRebelCountry).war = 1;
+    rebels.GetRelation(kFirst).war = 1;
     struct Case {
         const char* name;
         bool war;
@@ -201,6 +209,7 @@ TEST_F(KingTest, TheNextTickComesAfterADayAtWarAndOneToSevenDaysAtPeace) {
     for (const Case& c : {Case{"at war", true, 1, 1}, Case{"at peace", false, 1, 7}}) {
         AI(kFirst).GetRelation(kSecond).war = c.war;
         AI(kSecond).GetRelation(kFirst).war = c.war;
+        int longest = 0;
         for (int round = 0; round < 20; ++round) {
             g_scheduler.RemoveAll();
             king.NotifyTick(0);
@@ -209,8 +218,11 @@ TEST_F(KingTest, TheNextTickComesAfterADayAtWarAndOneToSevenDaysAtPeace) {
             const int days = (ticks[0]->GetDate().GetTotalHours() - GetCurrentDate().GetTotalHours()) / 24;
             EXPECT_GE(days, c.fewest) << c.name;
             EXPECT_LE(days, c.most) << c.name;
+            longest = std::max(longest, days);
         }
+        EXPECT_EQ(longest > 1, c.most > 1) << c.name << ": twenty ticks drew only " << longest << " days";
     }
+    g_countries[kRebelCountry] = nullptr;
 }
 
 TEST_F(KingTest, MilitaryControlIsForeignOnlyUnderIdZeroOrAHumanPlayer) {

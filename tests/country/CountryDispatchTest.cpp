@@ -204,6 +204,7 @@ public:
     int OnMergeTrade(CVQEvent*) override { return Note("OnMergeTrade"); }
     int OnRefuseExpeditionaryForces(CVQEvent*) override { return Note("OnRefuseExpeditionaryForces"); }
     int OnSetImportWeights(CVQEvent*) override { return Note("OnSetImportWeights"); }
+    int OnResetCapital(CVQEvent*) override { return Note("OnResetCapital"); }
     int OnGainTech(CVQEvent*) override { return Note("OnGainTech"); }
     int OnDetectUnits(CVQEvent*) override { return Note("OnDetectUnits"); }
     int OnPurge(CVQEvent*) override { return Note("OnPurge"); }
@@ -478,6 +479,7 @@ const SDispatchRow kDispatchRows[] = {
     {406, "OnMergeTrade"},
     {498, "OnRefuseExpeditionaryForces"},
     {499, "OnSetImportWeights"},
+    {500, "OnResetCapital"},
     {407, "OnEfficiencyModifier"},
     {408, "OnPrioDevelopment"},
     {409, "OnChangeDevelopmentCloseWhenDone"},

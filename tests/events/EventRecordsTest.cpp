@@ -452,7 +452,7 @@ TEST(EventRecordsTest, ReceivedBlocksAreCheckedAgainstTheirClass) {
     };
     const Case cases[] = {
         {"25 bytes", EventBlock(25, 0), EBlockCheck::kShorterThanHeader},
-        {"type 500", RecordBlock(26, 500), EBlockCheck::kUnsupportedType},
+        {"type 501", RecordBlock(26, 501), EBlockCheck::kUnsupportedType},
         {"type 65535", RecordBlock(26, 65535), EBlockCheck::kUnsupportedType},
         {"type 7", RecordBlock(26, 7), EBlockCheck::kUnsupportedType},
         {"type 412", RecordBlock(26, 412), EBlockCheck::kUnsupportedType},
@@ -679,7 +679,7 @@ std::optional<bool> DecodeAsClass(EEventClass eventClass, std::span<const uint8_
 // counts land anywhere: no check, pad or decode reads outside the block (the sanitizers watch), and a
 // block the receipt check accepts is one its record decodes.
 TEST(EventRecordsTest, EveryTypeAndSizeIsCheckedWithoutLeavingTheBlock) {
-    for (int type = 0; type < 500; ++type) {
+    for (int type = 0; type < kEventTypeCount; ++type) {
         const SEventTypeInfo* info = FindEventType(type);
         const size_t longest = (info != nullptr ? info->dataLength : 0) + 24;
         for (size_t size = 0; size <= longest; ++size) {

@@ -10,6 +10,8 @@
 #include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
+#include "events/EventCatalogue.h"
+#include "events/VQEvent.h"
 #include "military/Unit.h"
 #include "world/AreaGraph.h"
 #include "world/Building.h"
@@ -81,7 +83,10 @@ void CAIKing::UpdateFronts() {
     if (!m_country) return;
     CVQCountry& country = *m_country;
     const int self = country.GetIndex();
-    country.ResetCapital();
+    // The fallback capital is the country's, read by every machine's supply draws: it is chosen
+    // anew by an event every machine runs after the hour's dated work, not here on the host alone.
+    if (country.MustResetCapital())
+        CVQEvent::PostAfterDated(std::make_unique<CVQGenericEvent>(_CVQEVT_RESET_CAPITAL_, country.GetID()), true);
 
     // Units whose holder is gone come back; units a holder forgot rejoin its list. A holder's list
     // is searched for each of its units: what it holds (every node, as its search sees them) is
