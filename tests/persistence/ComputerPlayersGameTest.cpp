@@ -216,15 +216,6 @@ TEST_F(SaveRoundTripTest, AComputerCountryAnnexedByTheEventItReceivesIsNotReadAf
     EXPECT_EQ(CAIAgent::CountLiveAgents(), 0u);
 }
 
-// The wars of the world as (first attacker, first defender) pairs, in list order.
-std::vector<std::pair<int, int>> WarLeaders() {
-    std::vector<std::pair<int, int>> leaders;
-    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
-        if (const CVQWar* war = node->removed ? nullptr : node->value)
-            leaders.emplace_back(war->GetAttackers().GetLeader(), war->GetDefenders().GetLeader());
-    return leaders;
-}
-
 // The technologies a country has under research.
 std::vector<CVQID> ProjectsOf(const CVQCountry& country) {
     std::vector<CVQID> projects;
@@ -289,16 +280,28 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
     for (const CVQTreaty* treaty : Treaties()) scenarioTreaties.push_back(treaty->GetID());
     const CGameDate begun = GetCurrentDate();
 
-    const std::vector<std::pair<int, int>> scenarioWars = WarLeaders();
+    // The scenario's own wars may end or change leaders meanwhile (a leader that makes a separate
+    // peace hands its side on); a war that is not one of them was declared.
+    std::vector<CVQID> scenarioWars;
+    for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) scenarioWars.push_back(node->value->GetID());
+    auto declaredWars = [&scenarioWars] {
+        std::vector<std::pair<int, int>> declared;
+        for (auto* node = g_global->wars.GetHeadNode(); node; node = node->next)
+            if (const CVQWar* war = node->removed ? nullptr : node->value;
+                war && std::find(scenarioWars.begin(), scenarioWars.end(), war->GetID()) == scenarioWars.end())
+                declared.emplace_back(war->GetAttackers().GetLeader(), war->GetDefenders().GetLeader());
+        return declared;
+    };
     constexpr int kJuly = 6;
-    while (GetCurrentDate().GetMonth() < kJuly && WarLeaders() == scenarioWars) PlayHours(24);
-    const std::vector<std::pair<int, int>> wars = WarLeaders();
-    ASSERT_NE(wars, scenarioWars) << "no computer player started a war by the end of June";
+    while (GetCurrentDate().GetMonth() < kJuly && declaredWars().empty()) PlayHours(24);
+    const std::vector<std::pair<int, int>> wars = declaredWars();
+    ASSERT_FALSE(wars.empty()) << "no computer player started a war by the end of June";
     const int month = GetCurrentDate().GetMonth();
     EXPECT_GE(month, 3) << "a war started before April";
     EXPECT_LT(month, kJuly);
-    ASSERT_EQ(wars.size(), scenarioWars.size() + 1);
-    EXPECT_EQ(wars.back(), std::make_pair(germany, poland));
+    ASSERT_EQ(wars.size(), 1u);
+    EXPECT_EQ(wars.front(), std::make_pair(germany, poland));
     EXPECT_TRUE(GetCountry(germany)->IsAtWarWith(poland));
 
     // By then: a project finished and the freed team given a technology nobody of the country
