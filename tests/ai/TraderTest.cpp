@@ -285,6 +285,55 @@ TEST_F(TraderTest, TheDealTakesWhatTheBudgetPaysAndTheNeedsKeepTheRest) {
     EXPECT_TRUE(Diplomatic().empty());
 }
 
+// The money the offer adds is the price the partner asks for a lasting agreement: the partner,
+// answering the offer as it arrives, accepts it, whatever the two think of each other and however
+// little the partner keeps in stock.
+TEST_F(TraderTest, ThePartnerAcceptsTheAgreementAsPricedForIt) {
+    struct Case {
+        const char* name;
+        float relation;      // the proposer's toward the partner
+        float partnerStock;  // of the oil the partner gives
+        bool allied;
+    } const kCases[] = {
+        {"no feelings", 0.0f, 100.0f, false},
+        {"good relations", 100.0f, 100.0f, false},
+        {"bad relations", -100.0f, 100.0f, false},
+        {"allied", 0.0f, 100.0f, true},
+        {"the partner's stock below twice the daily amount", 0.0f, 2.0f, false},
+    };
+    StartKing(kSecond);
+    RunImmediate();  // the partner's own start
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CVQCountry& partner = AI(kSecond);
+        partner.resProduction[kOilR] = 10.0f;  // offers 9
+        *partner.StockOf(kOilR) = c.partnerStock;
+        Own().GetRelation(kSecond).relation = c.relation;
+        partner.GetRelation(kFirst).allied = c.allied ? 1 : 0;
+        m_trader->needs[kOilR] = 5.0f;
+        m_trader->needs[kMetalR] = -3.0f;  // 1.8 to spend: 1.8 oil asked
+        m_recorder.sent.clear();
+        m_trader->ComposeDeal(kSecond, 1.0f);
+        RunImmediate();
+        ASSERT_EQ(m_recorder.sent.size(), 1u);
+        const CVQDiplomaticEventData offer = Diplomatic().at(0);
+        EXPECT_EQ(offer.bytes[0], 1);
+        EXPECT_NEAR(offer.amounts[1], -1.8f, 1e-4f) << "oil received";
+        // Money paid for 1.8 oil a day (value 1): the partner's price factor is near 1, never the
+        // refusal a one-time sale of more than half the stock would cost.
+        EXPECT_GT(offer.amounts[5], 1.8f);
+        EXPECT_LT(offer.amounts[5], 4.0f);
+
+        CVQRecordEvent arrived(_CVQEVT_DIPLOMATIC_EVENT_, partner.GetID(), std::span<const uint8_t>(m_recorder.sent[0].data));
+        m_recorder.sent.clear();
+        partner.HandleEvent(&arrived);
+        const auto answers = Diplomatic();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].actor, kFirst);
+        EXPECT_EQ(answers[0].status, 2) << "accepted";
+    }
+}
+
 TEST_F(TraderTest, TheStartClearsEveryBlockThenBlocksWhatThePreferencesName) {
     std::fill(std::begin(Own().blocked_export), std::end(Own().blocked_export), 1.0f);
     std::fill(std::begin(Own().blocked_import), std::end(Own().blocked_import), 1.0f);

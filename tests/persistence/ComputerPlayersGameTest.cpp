@@ -231,6 +231,25 @@ std::vector<const CVQTreaty*> Treaties() {
     return treaties;
 }
 
+// Whether an agreement made during the game between two computer countries brought the country
+// that asked for it at least one unit a day of a raw material, and today's settlement delivered it.
+bool RawMaterialsArrivedAsAsked(const std::vector<CVQID>& scenarioTreaties) {
+    constexpr int kRawMaterials = 4;  // oil, energy, metal, rare materials
+    for (const CVQTreaty* treaty : Treaties()) {
+        if (treaty->m_type != CVQTreaty::kTrade || !treaty->m_active ||
+            std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty->GetID()) != scenarioTreaties.end())
+            continue;
+        // The second country proposed it; a negative amount is delivered to it.
+        const auto* asker = dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2));
+        if (!asker || !dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1))) continue;
+        for (int r = 0; r < kRawMaterials; ++r)
+            if (treaty->m_amounts[r] <= -1.0f &&
+                asker->resTradeIn[r] >= treaty->m_efficiency * -treaty->m_amounts[r] - 0.001f)
+                return true;
+    }
+    return false;
+}
+
 CAIForeignMinister* ForeignMinisterOf(int id) {
     auto* computer = dynamic_cast<CVQAI*>(GetCountry(id));
     return computer && computer->HasKing() ? computer->king->GetForeignMinister() : nullptr;
@@ -249,8 +268,9 @@ std::vector<std::string> SpiedOnAfter(const CVQCountry& country, const CGameDate
 
 // The sample world played by its computer players alone, one run for all that their ministers do
 // by themselves. Before the spring: the researchers start a new project once one is finished, the
-// traders make a new trade agreement between computer countries, and the foreign ministers send
-// spies abroad. Germany claims Polish land, wants a war with Poland most and guards that border;
+// traders make a new trade agreement between computer countries, which brings the country that
+// asked for it the raw materials it asked for, and the foreign ministers send spies abroad.
+// Germany claims Polish land, wants a war with Poland most and guards that border;
 // no country declares a war in winter (a northern capital goes to war only from April to June),
 // and in the spring Germany declares war on Poland by itself: the war rating, the king's
 // preparation, the garrisons' readiness and the declaration, as the game plays them. Poland, soon
@@ -294,7 +314,11 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
         return declared;
     };
     constexpr int kJuly = 6;
-    while (GetCurrentDate().GetMonth() < kJuly && declaredWars().empty()) PlayHours(24);
+    bool delivered = false;
+    while (GetCurrentDate().GetMonth() < kJuly && declaredWars().empty()) {
+        PlayHours(24);
+        delivered = delivered || RawMaterialsArrivedAsAsked(scenarioTreaties);
+    }
     const std::vector<std::pair<int, int>> wars = declaredWars();
     ASSERT_FALSE(wars.empty()) << "no computer player started a war by the end of June";
     const int month = GetCurrentDate().GetMonth();
@@ -326,6 +350,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAnd
                             dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1)) &&
                             dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2)));
     EXPECT_TRUE(traded) << "no new trade agreement between computer countries";
+    EXPECT_TRUE(delivered) << "no computer country received through a new agreement the raw materials it asked for";
 
     // The war to its end, by December at the latest. The first offer Poland makes is made while
     // it is losing and gives land away.

@@ -367,8 +367,9 @@ void CAITraderMinister::ComposeDeal(int p, float rate) {
         cost -= x * v;
         goods = true;
     }
-    deal.money += country->EvaluateTradeDeal(p, deal) + 0.01f;
+    // Priced as the lasting agreement the partner will weigh, not as a one-time exchange.
     deal.agreement = true;
+    deal.money += country->EvaluateTradeDeal(p, deal) + 0.01f;
     if (!goods) return;
     country->ProposeTradeDeal(p, deal, kOfferTradeAgreement);
     for (int r = 0; r < kResources; ++r) needs[r] += deal.GetAmount(r);
