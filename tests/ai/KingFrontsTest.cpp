@@ -300,6 +300,9 @@ TEST_F(KingFrontsTest, ALostSecondCapitalIsChosenAgainByAnEventEveryMachineRuns)
 
     king.UpdateFronts();
     EXPECT_EQ(AI(kFirst).capitalFallback, kFirstCapital) << "chosen on the host alone, during its king's tick";
+    // Queued to run at once, the host would choose within the hour's dated work, before the
+    // supply draws that the other machines make with the old fallback.
+    EXPECT_TRUE(g_scheduler.HasAfterDated()) << "not held until the hour's dated work is done";
     RunImmediate();
     const std::vector<const CVQNetEvent*> sent = renewals();
     ASSERT_EQ(sent.size(), 1u) << "no machine but the host would know";
