@@ -231,21 +231,39 @@ std::vector<const CVQTreaty*> Treaties() {
     return treaties;
 }
 
+// What a country should have received today of a resource through the agreements carried over
+// land that stand: the day's settlement books each one's amount at its efficiency. An agreement
+// made after the settlement is in the sum but not yet in the booking.
+float DueOverLand(int country, int resource) {
+    float due = 0.0f;
+    for (const CVQTreaty* treaty : Treaties()) {
+        if (treaty->m_type != CVQTreaty::kTrade || !treaty->m_active || treaty->m_isOversea) continue;
+        const float x = treaty->m_amounts[resource];
+        if ((treaty->m_country2 == country && x < 0.0f) || (treaty->m_country1 == country && x > 0.0f))
+            due += treaty->m_efficiency * std::fabs(x);
+    }
+    return due;
+}
+
 // Whether an agreement made during the game between two computer countries brought the country
 // that asked for it at least one unit a day of a raw material, and today's settlement delivered it.
+// What arrived through trade is the sum of all the country's agreements, so it must match what
+// every agreement due to deliver that material books, this one among them; an agreement carried by
+// convoy delivers outside that sum and does not count here.
 bool RawMaterialsArrivedAsAsked(const std::vector<CVQID>& scenarioTreaties) {
     constexpr int kRawMaterials = 4;  // oil, energy, metal, rare materials
     for (const CVQTreaty* treaty : Treaties()) {
-        if (treaty->m_type != CVQTreaty::kTrade || !treaty->m_active ||
+        if (treaty->m_type != CVQTreaty::kTrade || !treaty->m_active || treaty->m_isOversea ||
             std::find(scenarioTreaties.begin(), scenarioTreaties.end(), treaty->GetID()) != scenarioTreaties.end())
             continue;
         // The second country proposed it; a negative amount is delivered to it.
         const auto* asker = dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country2));
         if (!asker || !dynamic_cast<const CVQAI*>(GetCountry(treaty->m_country1))) continue;
-        for (int r = 0; r < kRawMaterials; ++r)
-            if (treaty->m_amounts[r] <= -1.0f &&
-                asker->resTradeIn[r] >= treaty->m_efficiency * -treaty->m_amounts[r] - 0.001f)
+        for (int r = 0; r < kRawMaterials; ++r) {
+            const float due = DueOverLand(asker->GetIndex(), r);
+            if (treaty->m_amounts[r] <= -1.0f && std::fabs(asker->resTradeIn[r] - due) <= 0.001f * std::max(1.0f, due))
                 return true;
+        }
     }
     return false;
 }
