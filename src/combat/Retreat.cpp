@@ -18,6 +18,13 @@ void AbortMissionInPlace(CVQUnit& unit) {
     unit.CancelAllMovement();
 }
 
+// A move-cancel for the unit, run at once here and sent to every peer.
+void CancelMoveEverywhere(const CVQUnit& unit) {
+    auto cancel = std::make_unique<CVQRecordEvent>(_CVQEVT_UNITMOVECANCEL_, unit.GetID());
+    cancel->SetID(Rec::kUnitObject, unit.GetID()).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
+    CVQEvent::ProcessBroadcastNow(std::move(cancel));
+}
+
 }  // namespace
 
 void CVQCombatant::RequestRetreat(CVQUnit* unit, int province) {
@@ -81,10 +88,13 @@ void CVQCombatant::MoveAway(CVQUnit& unit, int destination, bool cancelPath) {
     if (cancelPath) {
         const bool onItsWay = unit.m_retreating && !unit.m_path.empty() && unit.m_path.front() == destination;
         if (onItsWay) return;
-        if (!unit.m_path.empty()) unit.CancelAllMovement();
+        // The old move ends on every machine (it also clears the retreat mark just set), not on
+        // the host alone.
+        if (!unit.m_path.empty()) CancelMoveEverywhere(unit);
+        // The landing is called off on every machine too.
         if (unit.IsArmy() && unit.m_carrier && unit.m_carrier->m_mission &&
             unit.m_carrier->m_mission->m_type == kMissionAmphibious)
-            unit.m_carrier->m_mission.reset();
+            unit.m_carrier->GetMission().SendCancelMission(*unit.m_carrier);
     }
     CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(unit.GetID(), static_cast<uint16_t>(destination), 1,
                                                                    CGameDate()));

@@ -3,6 +3,11 @@
 // attacker outside the battle province).
 #include "CombatWorld.h"
 
+#include "combat/CombatKinds.h"
+#include "events/net/NetEvent.h"
+
+#include <span>
+
 namespace {
 
 class SidesTest : public CCombatWorldTest {
@@ -184,6 +189,83 @@ TEST_F(SidesTest, WholeSideRetreatSendsEveryUnitAwayAndDestroysTheOneWithNowhere
     EXPECT_EQ(CVQUnit::Find(trappedId) == nullptr || CVQUnit::Find(trappedId)->m_deleted ||
                   !Country(kFrance).GetUnitList().Contains(trapped),
               true);
+}
+
+// A defender under way towards the attackers retreats the other way: the host ends its old move
+// (and the amphibious landing of the fleet that carries it) and sends it off; a client that runs
+// the host's events ends with the same army and fleet.
+TEST_F(SidesTest, RetreatOffAMoveLeavesTheArmyAlikeOnEveryMachine) {
+    struct SArmy {
+        bool retreating = false;
+        std::vector<int> path;
+        bool inBattle = true;
+        int fleetMission = -2;  // the carrying fleet's mission; -1 none at all, -2 no fleet
+    };
+    struct Case {
+        const char* name;
+        bool carried;
+    };
+    const Case kCases[] = {{"on land", false}, {"landed from a fleet", true}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::vector<uint8_t>> sent;  // the host's packets, in order
+        SArmy army;                              // as the last run left it
+        const auto play = [&](ERole role) {
+            SetRole(role);
+            SetWar(kGermany, kFrance);
+            SetIDGenerator(CVQID(), 0);  // the same identities on both machines
+            std::unique_ptr<CVQCombat> made = MakeCombat(kBattleLand, CVQID(kIdTypeFirstDynamic, 9000), 3);
+            CVQCombat* battle = made.get();
+            (*m_map)[3].MakeCombatList().AddHead(made.release());
+            CVQUnit* attacker = Army(kGermany, 2, 1);
+            CVQUnit* defender = Army(kFrance, 3, 1);
+            CVQUnit* fleet = nullptr;
+            if (c.carried) {
+                fleet = AddUnit(kUnitNaval, kFrance, kSea, 1);
+                fleet->GetMission().m_type = kMissionAmphibious;
+                fleet->GetMission().m_target = 3;
+                defender->m_carrier = fleet;
+            }
+            Join(*battle, attacker, true);
+            Join(*battle, defender, false);
+            defender->SetMovePath(true, {2, 1});
+            ClearPublished();
+            if (role == ERole::kHost) {
+                CVQEvent::ProcessBroadcastNow(
+                    std::make_unique<CVQRetreatEvent>(battle->GetID(), defender->GetID(), 4, 0));
+                RunQueued();
+                for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
+                    const std::span<const uint8_t> packet = node->value->GetPacket();
+                    sent.emplace_back(packet.begin(), packet.end());
+                }
+            } else {
+                for (const auto& packet : sent) {
+                    const std::unique_ptr<CVQNetEvent> received = CVQNetEvent::FromPacket(packet);
+                    ASSERT_NE(received, nullptr);
+                    received->CreateEvent()->Process();
+                }
+                RunQueued();
+            }
+            army = SArmy{defender->m_retreating, defender->GetPath(), defender->IsInCombat(), -2};
+            if (fleet) army.fleetMission = fleet->m_mission ? fleet->m_mission->m_type : -1;
+            defender->m_carrier = nullptr;
+            for (CVQUnit* unit : {attacker, defender, fleet})
+                if (unit) Country(unit->m_owner).DeleteUnit(unit);
+            CProvinceFixture::DeleteCombats();
+            ClearPublished();
+            g_scheduler.RemoveAll();
+        };
+        play(ERole::kHost);
+        const SArmy host = army;
+        ASSERT_EQ(host.path, std::vector<int>{4}) << "the host sends the army away from the attackers";
+        EXPECT_FALSE(host.inBattle);
+        EXPECT_EQ(host.fleetMission, c.carried ? kMissionNone : -2) << "the landing is called off";
+        play(ERole::kClient);
+        EXPECT_EQ(army.retreating, host.retreating);
+        EXPECT_EQ(army.path, host.path);
+        EXPECT_EQ(army.inBattle, host.inBattle);
+        EXPECT_EQ(army.fleetMission, host.fleetMission);
+    }
 }
 
 TEST_F(SidesTest, AttackerOutsideTheBattleAskedElsewhereStaysAndDropsItsMission) {
