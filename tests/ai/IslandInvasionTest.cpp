@@ -20,6 +20,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <string>
@@ -109,11 +110,6 @@ int InvasionDays() {
     return days > 0 ? days : 25;
 }
 
-std::string ReadText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // True when the log holds `text` at the start of a line, after the line's date stamp.
 bool HasDatedLine(const std::string& log, const std::string& text) {
     static const std::regex stamp("(^|\n)\\d{4}-\\d\\d-\\d\\d : $");
@@ -141,14 +137,10 @@ protected:
         flotilla += "\t}\n";
         const std::string fleet = "\tnavalunit = {\n\t\tname = \"Flottenkommando\"";
         Edit(m_harness->Root() / "scenarios" / "data" / "1936_countries.txt", fleet, flotilla + fleet);
-        // The invasion log is written in the working folder: here, the machine's own.
-        CloseInvasionLog();
-        m_workingFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_harness->Root());
+        m_log.emplace(m_harness->Root());
     }
     void TearDown() override {
-        CloseInvasionLog();
-        if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder);
+        m_log.reset();
         m_harness.reset();
     }
 
@@ -157,13 +149,10 @@ protected:
             << path << " has no " << from;
     }
 
-    std::string InvasionLog() const {
-        CloseInvasionLog();
-        return ReadText(m_harness->Root() / "invasions.txt");
-    }
+    std::string InvasionLog() const { return m_log->Read(); }
 
     std::unique_ptr<CTwoMachineHarness> m_harness;
-    std::filesystem::path m_workingFolder;
+    std::optional<CInvasionLogFolder> m_log;
 };
 
 TEST_P(IslandInvasionTest, GermanyStagesShipsAndLandsAnArmyOnTheIsland) {

@@ -275,6 +275,17 @@ protected:
         ASSERT_EQ(m_transport->GetStagingProvinces().size(), 1u);
     }
 
+    // The first country and the human country in one alliance; the human country at war with the
+    // second.
+    void AllyWithTheHumanAtWarWithTheSecond() {
+        m_alliance = std::make_unique<CVQAlliance>();
+        m_alliance->GetMembers().AddTail(kFirst);
+        m_alliance->GetMembers().AddTail(kHuman);
+        AI(kFirst).alliance = g_countries[kHuman]->alliance = m_alliance.get();
+        AI(kFirst).GetRelation(kHuman).allied = 1;
+        g_countries[kHuman]->GetRelation(kSecond).war = AI(kSecond).GetRelation(kHuman).war = 1;
+    }
+
     // The minister's fleets hold this many transports.
     void SetShips(int ships) {
         int held = 0;
@@ -391,12 +402,7 @@ TEST_F(CSecondInvasionTest, ABeachNeedingMoreThanTheForceOrMoreThanThreeWhileAnA
             m_allyArea->mainProvince = kSecondPort;
             (*m_map)[kSecondPort].area = m_allyArea.get();
             g_countries[kHuman]->landAreas.AddTail(m_allyArea.get());
-            m_alliance = std::make_unique<CVQAlliance>();
-            m_alliance->GetMembers().AddTail(kFirst);
-            m_alliance->GetMembers().AddTail(kHuman);
-            AI(kFirst).alliance = g_countries[kHuman]->alliance = m_alliance.get();
-            AI(kFirst).GetRelation(kHuman).allied = 1;
-            g_countries[kHuman]->GetRelation(kSecond).war = AI(kSecond).GetRelation(kHuman).war = 1;
+            AllyWithTheHumanAtWarWithTheSecond();
             AddUnit(kUnitLand, kSecond, kEnemyPort, 0);
             m_areas[1].ComputeNeighbours();
             m_allyArea->ComputeNeighbours();
@@ -444,12 +450,7 @@ TEST_F(CSecondInvasionTest, SurplusArmiesShipToAnAllyInNeedUntilTheLentShareIsRe
         AI(kSecond).landAreas.RemoveAll();
         AI(kSecond).landAreas.AddTail(&m_areas[1]);
         g_countries[kHuman]->landAreas.AddTail(&m_capitalArea);
-        m_alliance = std::make_unique<CVQAlliance>();
-        m_alliance->GetMembers().AddTail(kFirst);
-        m_alliance->GetMembers().AddTail(kHuman);
-        AI(kFirst).alliance = g_countries[kHuman]->alliance = m_alliance.get();
-        AI(kFirst).GetRelation(kHuman).allied = 1;
-        g_countries[kHuman]->GetRelation(kSecond).war = AI(kSecond).GetRelation(kHuman).war = 1;
+        AllyWithTheHumanAtWarWithTheSecond();
         CVQUnit& enemy = AddUnit(kUnitLand, kSecond, kEnemyPort, 0);
         while (DivisionsOf(enemy) < 10) enemy.AddDivision(0, "Division");
         m_areas[1].ComputeNeighbours();

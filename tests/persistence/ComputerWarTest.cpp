@@ -28,6 +28,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -215,31 +216,19 @@ protected:
         g_computerWar = {};
         // England ships its army of four divisions in one wave: this copy of the sample world
         // gives its transport flotilla three more ships to carry them.
-        const std::filesystem::path countries =
-            m_harness->Root() / "scenarios" / "data" / "1936_countries.txt";
-        std::string text;
-        {
-            std::ifstream in(countries);
-            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
         const std::string flotilla =
             "\t\tdivision = { name = \"1st Transport Flotilla\" type = transport model = 0 }\n";
-        const size_t at = text.find(flotilla);
-        ASSERT_NE(at, std::string::npos) << "England has no transport flotilla";
         std::string more;
         for (const char* name : {"2nd", "3rd", "4th"})
             more += "\t\tdivision = { name = \"" + std::string(name) +
                     " Transport Flotilla\" type = transport model = 0 }\n";
-        text.insert(at + flotilla.size(), more);
-        std::ofstream(countries, std::ios::binary) << text;
-        // The invasion log is written in the working folder: here, the machines' own.
-        CloseInvasionLog();
-        m_workingFolder = std::filesystem::current_path();
-        std::filesystem::current_path(m_harness->Root());
+        ASSERT_TRUE(m_harness->EditWorldFile(std::filesystem::path("scenarios") / "data" / "1936_countries.txt",
+                                             flotilla, flotilla + more))
+            << "England has no transport flotilla";
+        m_log.emplace(m_harness->Root());
     }
     void TearDown() override {
-        CloseInvasionLog();
-        if (!m_workingFolder.empty()) std::filesystem::current_path(m_workingFolder);
+        m_log.reset();
         m_harness.reset();
     }
 
@@ -250,14 +239,10 @@ protected:
         return run;
     }
 
-    std::string InvasionLog() const {
-        CloseInvasionLog();
-        std::ifstream in(m_harness->Root() / "invasions.txt");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string InvasionLog() const { return m_log->Read(); }
 
     std::unique_ptr<CTwoMachineHarness> m_harness;
-    std::filesystem::path m_workingFolder;
+    std::optional<CInvasionLogFolder> m_log;
 };
 
 TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {

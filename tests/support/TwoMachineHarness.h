@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ai/StrengthHistory.h"
+#include "ai/TickSampler.h"
 #include "core/Diagnostics.h"
 #include "core/GameClock.h"
 #include "core/Keywords.h"
@@ -309,4 +310,32 @@ public:
 
 private:
     std::filesystem::path m_root;
+};
+
+// While it lives, the working folder is a world copy's folder, where the computer players write
+// their invasion log; the log is closed on the way in and out, so no run writes into another's.
+class CInvasionLogFolder {
+public:
+    explicit CInvasionLogFolder(const std::filesystem::path& root)
+        : m_root(root), m_previous(std::filesystem::current_path()) {
+        CloseInvasionLog();
+        std::filesystem::current_path(m_root);
+    }
+    ~CInvasionLogFolder() {
+        CloseInvasionLog();
+        std::filesystem::current_path(m_previous);
+    }
+    CInvasionLogFolder(const CInvasionLogFolder&) = delete;
+    CInvasionLogFolder& operator=(const CInvasionLogFolder&) = delete;
+
+    // The log as written so far.
+    std::string Read() const {
+        CloseInvasionLog();
+        std::ifstream in(m_root / "invasions.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::filesystem::path m_root;
+    std::filesystem::path m_previous;
 };
