@@ -133,7 +133,8 @@ protected:
         EXPECT_EQ(Read("Error.txt"), "");
     }
 
-    // The old form: clicks, keys and screenshots at fixed passes. Kept while walks move over.
+    // The older form: clicks, keys and screenshots at fixed passes of the main loop, on the same
+    // pass-driven clock. Walks not yet written as scripts use it; new walks use the script.
     void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
         std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
                             " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
