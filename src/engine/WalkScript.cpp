@@ -17,6 +17,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -232,12 +233,24 @@ std::string ClassName(const T& object) {
     return status == 0 && name ? name.get() : mangled;
 }
 
-// The interface's windows, and the side window the player shows.
+// Whether the object is of the class: the game's classes live in the global namespace, whose
+// mangled names are the name's length and the name.
+template <class T>
+bool IsOfClass(const T& object, const std::string& name) {
+    return std::string(typeid(object).name()) == std::to_string(name.size()) + name;
+}
+
+// The side window the player shows, the interface's windows, and what the display list draws
+// (menus such as the options menu stand there).
 bool IsWindowOpen(const std::string& name) {
-    if (g_player && g_player->GetActiveWindow() && ClassName(*g_player->GetActiveWindow()) == name) return true;
-    if (!g_interface) return false;
-    for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && ClassName(*node->value) == name) return true;
+    if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name)) return true;
+    if (g_interface)
+        for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && IsOfClass(*node->value, name)) return true;
+    if (g_displayList)
+        for (auto* node = g_displayList->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->drawable && IsOfClass(*node->value->drawable, name))
+                return true;
     return false;
 }
 
@@ -317,6 +330,16 @@ std::string DescribeScreen() {
     if (g_interface)
         for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value) text += " " + ClassName(*node->value);
+    // What else the display list draws, each class once.
+    std::vector<std::string> drawn;
+    if (g_displayList)
+        for (auto* node = g_displayList->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->drawable) {
+                const std::string name = ClassName(*node->value->drawable);
+                if (std::find(drawn.begin(), drawn.end(), name) == drawn.end()) drawn.push_back(name);
+            }
+    text += "; drawn:";
+    for (const std::string& name : drawn) text += " " + name;
     return text;
 }
 

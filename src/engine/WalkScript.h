@@ -10,7 +10,8 @@
 //   page main|tutorial|single|connection|tcpip|client|host|winner|loser|credits|none
 //                                the front end shows the page and takes input there
 //   game                         a game runs and is shown (its loading picture gone)
-//   window NAME                  a window of that class is open (the side window or another)
+//   window NAME                  a window of that class is open: the side window, a window of the
+//                                interface or a menu on the display list (the options menu)
 //   date YEAR MONTH DAY HOUR     the game clock reached that date (month and day count from 1)
 //   file PATH                    the file (from the working folder) was written since the wait began
 //   pixel X,Y RRGGBB             the back buffer's colour at the point
