@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts the sample scenario as England and closes the start box and the hints window.
-constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGame;
+constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGameAtPasses;
 
 // The box's face, in the tip frame's colour.
 constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
