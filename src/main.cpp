@@ -1,11 +1,14 @@
 // The program entry: the command line as one text, then start-up, the main loop and the end.
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
+#include "engine/WalkScript.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -53,6 +56,21 @@ int main(int argc, char** argv) {
             const size_t colon = entry.find(':');
             if (colon != std::string::npos) SetTypeAfterFrames(std::atoi(entry.c_str()), entry.substr(colon + 1));
             at = end + 1;
+        }
+    }
+    // A walk script: steps that wait for what they need, then click, type or take a picture.
+    if (const char* walk = std::getenv("VQ_WALK")) {
+        std::ifstream file(walk, std::ios::binary);
+        std::ostringstream text;
+        if (file.is_open()) text << file.rdbuf();
+        std::string error;
+        if (!file.is_open())
+            error = std::string("walk: cannot read ") + walk;
+        else
+            LoadWalkScript(text.str(), error);
+        if (!error.empty()) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return kWalkFailureExitCode;
         }
     }
     // C++ has no handler of unexpected exceptions: one that escapes start-up or the loop is

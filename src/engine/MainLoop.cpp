@@ -8,6 +8,7 @@
 #include "country/CountryTagTable.h"
 #include "engine/Input.h"
 #include "engine/Startup.h"
+#include "engine/WalkScript.h"
 #include "engine/draw/DisplayList.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
@@ -291,19 +292,21 @@ void ProcessTickEvent() {
     CVQEvent::ProcessNow(std::make_unique<CVQGenericEvent>(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID));
 }
 
+void PushClick() {
+    int width = 0;
+    int height = 0;
+    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
+    PushClickAt(width / 2, height / 2);
+}
+
+}  // namespace
+
 void PushWindowClose() {
     SDL_Event close{};
     close.type = SDL_WINDOWEVENT;
     close.window.event = SDL_WINDOWEVENT_CLOSE;
     close.window.windowID = g_window ? SDL_GetWindowID(g_window) : 0;
     SDL_PushEvent(&close);
-}
-
-void PushClick() {
-    int width = 0;
-    int height = 0;
-    if (g_window) SDL_GetWindowSize(g_window, &width, &height);
-    PushClickAt(width / 2, height / 2);
 }
 
 void PushScreenshotKey() {
@@ -314,8 +317,6 @@ void PushScreenshotKey() {
     key.key.keysym.sym = SDLK_F11;
     SDL_PushEvent(&key);
 }
-
-}  // namespace
 
 // The button goes down and up in the middle of the window, as a player's click does; the pointer
 // moves there first and stays, so what rests under it is what was clicked.
@@ -531,6 +532,7 @@ bool RunMainLoopPass(SMainLoopState& state) {
         g_screenshotAfterFrames.end())
         PushScreenshotKey();
     if (passes == g_quitAfterFrames) PushWindowClose();
+    StepWalkScript();
     return running;
 }
 

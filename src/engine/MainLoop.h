@@ -63,6 +63,9 @@ bool RunMainLoopPass(SMainLoopState& state);
 void PushClickAt(int x, int y, bool right = false, int clicks = 1);
 void PushDragEnd(int x, int y, bool press);
 void PushTypedText(const std::string& text);
+// A press of the screenshot key F11, and the window's close, as the player's own.
+void PushScreenshotKey();
+void PushWindowClose();
 
 // For the end-to-end tests only: after this many passes the loop queues a window-close event
 // itself (0: never). The program takes it from the environment variable VQ_QUIT_AFTER_FRAMES.

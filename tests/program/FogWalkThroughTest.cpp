@@ -61,7 +61,7 @@ class FogWalkThroughTest : public walk_fixture::CWalkTest {};
 TEST_F(FogWalkThroughTest, WhatThePlayerCannotSeeIsDarkenedUntilTheConsoleLiftsTheFog) {
     const std::string keys = "50:{F12}nofog{Return};52:{F12};70:{F12}nofog{Return};72:{F12}";
     m_clockTicksPerPass = 1;
-    Walk(walk_fixture::kWalkStartGame, keys, "48,64,84", 88);
+    Walk(walk_fixture::kWalkStartGameAtPasses, keys, "48,64,84", 88);
     const std::vector<SFogWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SFogWalkScreen& fogged = screens[0];

@@ -19,7 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Starts the sample scenario as England and closes the start box and the hints window.
-constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGame;
+constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGameAtPasses;
 
 // The box's face, in the tip frame's colour.
 constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
@@ -39,7 +39,7 @@ TEST_F(InterfaceButtonsWalkThroughTest, ButtonsSwitchWindowsAndMapModesAndTheBox
                                ";52:526,40;62:30,40;72:60,74;80:212,752;88:418,8;96:600,400";
     ASSERT_EQ(Run("dummy", "",
                   "VQ_CLICKS='" + clicks +
-                      "' VQ_SCREENSHOT_AFTER_FRAMES=50,60,70,78,86,94,102 VQ_QUIT_AFTER_FRAMES=104"),
+                      "' VQ_SCREENSHOT_AFTER_FRAMES=50,60,70,78,86,94,102 VQ_QUIT_AFTER_FRAMES=104 VQ_CLOCK_TICKS_PER_PASS=1"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");

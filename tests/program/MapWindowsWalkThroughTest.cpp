@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The clicks of the single-player page that start the sample scenario as England and close the
 // start box and the hints window; the game runs from pass 32 on.
-constexpr const char* kMapWalkStart = walk_fixture::kWalkStartGame;
+constexpr const char* kMapWalkStart = walk_fixture::kWalkStartGameAtPasses;
 // The map point right-clicked: English land north of London in the opening view, whose province
 // window shows London.
 constexpr int kMenuWalkX = 420;

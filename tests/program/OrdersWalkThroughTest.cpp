@@ -15,9 +15,25 @@ namespace {
 
 // The home army's counter in London opens its unit window; the window's reorganise button makes
 // an empty second army there and opens the reorganisation window, where the plus button of the
-// upper list's first row moves that division into the new army. The game runs from pass 42 on.
-const std::string kOrdersSplit = std::string(walk_fixture::kWalkStartGame) + ";60:531,386;64:226,591;68:64,184";
-constexpr const char* kOrdersSave = "{F12}save walk{Return}";
+// upper list's first row moves that division into the new army (its row shows in the lower list).
+// A picture is taken of each window as it shows.
+constexpr const char* kOrdersSplit = R"(
+    click 531,386
+    wait window CUnitWindow
+    shot
+    click 226,591
+    wait window CReorgWindow
+    shot
+    click 64,184
+    wait count 16,432,236,480 60543C 3000
+    shot
+)";
+// The console saves the game and closes.
+constexpr const char* kOrdersSave = R"(
+    type {F12}save walk{Return}
+    wait file scenarios/walk.vqg
+    type {F12}
+)";
 constexpr const char* kOrdersSavedGame = "scenarios/walk.vqg";
 
 constexpr uint32_t kOrdersPlate = 0x60543Cu;    // (96, 84, 60): a division row's plate
@@ -58,7 +74,7 @@ class OrdersWalkThroughTest : public walk_fixture::CWalkTest {};
 // Reorganisation: the window shows the home army above with both divisions and the new army
 // below, empty; after the move each holds one. The saved game holds the two armies in London.
 TEST_F(OrdersWalkThroughTest, TheReorganisationWindowMovesADivisionIntoANewArmy) {
-    Walk(kOrdersSplit, std::string("74:") + kOrdersSave + ";76:{F12}", "62,66,70", 80);
+    Walk(std::string(walk_fixture::kWalkStartGame) + kOrdersSplit + kOrdersSave);
     const std::vector<SOrdersScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SOrdersScreen& unitWindow = screens[0];
@@ -96,13 +112,20 @@ TEST_F(OrdersWalkThroughTest, TheReorganisationWindowMovesADivisionIntoANewArmy)
 // multi-unit window; its merge button joins them into the first, which stays selected in its unit
 // window. The saved game holds one army with both divisions.
 TEST_F(OrdersWalkThroughTest, ADragBoxTakesTwoArmiesThatTheMultiUnitWindowMerges) {
-    Walk(kOrdersSplit + ";72:505,362,d;74:560,396,u;78:226,608", std::string("84:") + kOrdersSave + ";86:{F12}",
-         "70,76,80", 90);
-    const std::vector<SOrdersScreen> screens = TakeScreens(3);
+    Walk(std::string(walk_fixture::kWalkStartGame) + kOrdersSplit + R"(
+        press 505,362
+        release 560,396
+        wait window CMultiUnitWindow
+        shot
+        click 226,608
+        wait window CUnitWindow
+        shot
+    )" + kOrdersSave);
+    const std::vector<SOrdersScreen> screens = TakeScreens(5);
     ASSERT_FALSE(screens.empty());
-    const SOrdersScreen& reorganised = screens[0];
-    const SOrdersScreen& boxed = screens[1];
-    const SOrdersScreen& merged = screens[2];
+    const SOrdersScreen& reorganised = screens[2];
+    const SOrdersScreen& boxed = screens[3];
+    const SOrdersScreen& merged = screens[4];
     // The window's title centred at (128, 104), white: "2 armies, 2 divisions".
     EXPECT_EQ(reorganised.Count(8, 100, 248, 124, kOrdersWhite), 0);
     EXPECT_GT(boxed.Count(8, 100, 248, 124, kOrdersWhite), 300);
@@ -135,14 +158,32 @@ TEST_F(OrdersWalkThroughTest, ADragBoxTakesTwoArmiesThatTheMultiUnitWindowMerges
 TEST_F(OrdersWalkThroughTest, TwoArmiesAttackARevoltAtTheHourTheTimedAttackMenuSets) {
     // The menu is 176 × 248 at (352, 256); the box at (8, 93), the plus buttons at (122, 141) and
     // (122, 167), OK at (104, 220), each drawn 4 pixels lower than placed.
-    Walk(kOrdersSplit + ";80:440,380,r;84:368,360;86:482,434;87:482,408;88:482,408;92:487,490",
-         std::string("50:{F12}revolt 20{Return};52:{F12};96:") + kOrdersSave + ";98:{F12}", "78,82,90,94", 102);
-    const std::vector<SOrdersScreen> screens = TakeScreens(4);
+    // The tick shows in the box, then the day and the hour change in their rows.
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type {F12}revolt 20{Return}
+        type {F12}
+    )" + kOrdersSplit + R"(
+        rclick 440,380
+        wait window CTimeMenu
+        shot
+        click 368,360
+        wait changed 362,355,374,367 100
+        click 482,434
+        wait changed 400,429,460,445 20
+        click 482,408
+        wait changed 400,403,460,419 20
+        click 482,408
+        shot
+        click 487,490
+        wait not window CTimeMenu
+        shot
+    )" + kOrdersSave);
+    const std::vector<SOrdersScreen> screens = TakeScreens(6);
     ASSERT_FALSE(screens.empty());
-    const SOrdersScreen& before = screens[0];
-    const SOrdersScreen& menu = screens[1];
-    const SOrdersScreen& set = screens[2];
-    const SOrdersScreen& ordered = screens[3];
+    const SOrdersScreen& before = screens[2];
+    const SOrdersScreen& menu = screens[3];
+    const SOrdersScreen& set = screens[4];
+    const SOrdersScreen& ordered = screens[5];
     // The menu covers the map around the pointer.
     EXPECT_GT(menu.Changed(before, 352, 256, 528, 504), 20000);
     // The ticked box, the hour (y 147) and the day (y 173) shown in the middle, x 78.

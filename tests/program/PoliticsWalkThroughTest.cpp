@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 // Starts the sample scenario as England and closes the start box and the hints window; the
 // console's "acceptall" lets the computer players take every offer (an invitation's answer is
 // drawn otherwise), and "d" opens the politics window on England.
-constexpr const char* kPolWalkStart = walk_fixture::kWalkStartGame;
+constexpr const char* kPolWalkStart = walk_fixture::kWalkStartGameAtPasses;
 constexpr const char* kPolWalkKeys = "44:{F12}acceptall{Return};46:{F12};48:d";
 
 // Places on the window: the Minister of Security's picture (post 4) and, in the pop-up, the

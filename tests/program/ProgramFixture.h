@@ -19,6 +19,9 @@ namespace program_fixture {
 
 namespace fs = std::filesystem;
 
+// Seconds a run of the program may take before it is stopped.
+constexpr int kProgramTimeLimit = 900;
+
 class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -43,14 +46,14 @@ protected:
     }
 
     // Runs the game in the copy with the given video driver and arguments; answers its exit
-    // code (124 when it had to be stopped after two minutes). `input` holds the test hooks that
-    // push input into SDL's queue after some passes.
+    // code (124 when it had to be stopped: kProgramTimeLimit is far above any walk's run, even on
+    // a loaded machine, and only catches a program that hangs). `input` holds the test hooks.
     int Run(const std::string& videoDriver, const std::string& arguments = "",
             const std::string& input = "VQ_QUIT_AFTER_FRAMES=20") {
         const std::string command = "cd '" + m_root.string() + "' && SDL_VIDEODRIVER=" + videoDriver +
                                     " SDL_AUDIODRIVER=dummy " + input +
                                     " ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-}"
-                                    " timeout 120 '" VQ_PROGRAM "' " +
+                                    " timeout " + std::to_string(kProgramTimeLimit) + " '" VQ_PROGRAM "' " +
                                     arguments + " > stdout.txt 2> stderr.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

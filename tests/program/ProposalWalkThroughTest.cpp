@@ -71,7 +71,7 @@ TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGives
     // In the options menu (F10, pass 52): settings, the answer buttons' delay row and "None", OK,
     // back to the game; the offer's buttons then answer the first Accept however loaded the
     // machine is.
-    std::string clicks = std::string(walk_fixture::kWalkStartGame) + ";54:512,331;59:450,285;60:470,369;62:574,573;64:512,526";
+    std::string clicks = std::string(walk_fixture::kWalkStartGameAtPasses) + ";54:512,331;59:450,285;60:470,369;62:574,573;64:512,526";
     std::string screenshots;
     for (int k = 0; k < kProposalClicks; ++k) {
         const int pass = kProposalFirstClick + k * kProposalClickStep;

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const char* kSeaWalkStart = walk_fixture::kWalkStartGame;
+constexpr const char* kSeaWalkStart = walk_fixture::kWalkStartGameAtPasses;
 
 using SSeaWalkScreen = walk_fixture::SWalkScreen;
 

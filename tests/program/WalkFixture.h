@@ -1,6 +1,22 @@
 // What the walk-throughs share: the real program on a copy of the sample world (ProgramFixture.h)
-// driven by clicks and keys at chosen passes of its main loop, and the screenshots it took, read
-// back as pixels. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures a walk looks at.
+// driven by a walk script, and the screenshots it took, read back as pixels. A walk script
+// (src/engine/WalkScript.h lists its steps) waits for what each click or key needs before it
+// gives it: the page or the window open, the game running, a date reached, the save written, the
+// screen showing a colour or a change. Its waits count main-loop passes, with bounds far above
+// what a walk needs, and the game clock moves by the passes (m_clockTicksPerPass), so a walk does
+// the same on a loaded machine as on an idle one. A wait that is not met ends the program and
+// fails the test with the step and what the screen held. For example:
+//
+//     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+//         click 531,386
+//         wait window CUnitWindow
+//         shot
+//         type {F12}save walk{Return}
+//         wait file scenarios/walk.vqg
+//     )");
+//     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(1);
+//
+// Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures a walk looks at.
 #pragma once
 
 #include "ProgramFixture.h"
@@ -10,14 +26,35 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace walk_fixture {
 
-// The single-player page's clicks that start the sample scenario as England and close the start
-// box and the hints window it opens; the game runs from pass 42 on.
-constexpr const char* kWalkStartGame = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+// The same start as "pass:x,y" clicks at fixed passes for the older form of Walk; the game runs
+// from pass 42 on.
+constexpr const char* kWalkStartGameAtPasses = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+
+// From the main menu through the single-player page into the sample scenario as England, the
+// start box and the hints window it opens closed: the game runs, the map shown.
+constexpr const char* kWalkStartGame = R"(
+    wait page main
+    click 512,385
+    wait page single
+    # the scenario, then England's shield once the scenario's shields show, then Start once lit
+    click 60,88
+    wait not pixel 300,94 C4BAA0
+    click 300,94
+    wait pixel 910,712 806448
+    click 934,718
+    wait game
+    wait window CStartupBox
+    click 382,456
+    wait window CHints
+    click 498,246
+    wait not window CHints
+)";
 
 // One screen picture of a walk.
 struct SWalkScreen {
@@ -85,11 +122,23 @@ protected:
         program_fixture::LinkMapTables(m_root);
     }
 
-    // The game clock's ticks at every pass instead of the real clock's (0: the real clock): a walk
-    // waiting for a game date meets it at the same pass however loaded the machine is.
-    int m_clockTicksPerPass = 0;
+    // The game clock's ticks at every pass: the game's hours follow the passes, not the real
+    // clock. At the start's speed an hour takes 66 ticks; at the fastest, 2.
+    int m_clockTicksPerPass = 1;
 
-    // Runs the game with the hooks; the run must end cleanly and report no error.
+    // Runs the game with the walk script; the run must end cleanly and report no error.
+    void Walk(const std::string& script) {
+        {
+            std::ofstream file(m_root / "walk.txt", std::ios::binary);
+            file << script;
+        }
+        const std::string input = "VQ_WALK=walk.txt VQ_CLOCK_TICKS_PER_PASS=" + std::to_string(m_clockTicksPerPass);
+        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        EXPECT_EQ(Read("Error.txt"), "");
+    }
+
+    // The older form: clicks, keys and screenshots at fixed passes of the main loop, on the same
+    // pass-driven clock. Walks not yet written as scripts use it; new walks use the script.
     void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
         std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
                             " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);

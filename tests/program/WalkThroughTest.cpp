@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 // The clicks of the single-player page that start the sample scenario as England, and the two
 // that close the start box and the hints window it opens; the game runs from pass 32 on.
-using walk_fixture::kWalkStartGame;
+using walk_fixture::kWalkStartGameAtPasses;
 // The same start from the saved game listed first under "Saved games".
 constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:382,456;42:498,246";
 
@@ -47,7 +47,7 @@ class WalkThroughTest : public walk_fixture::CWalkTest {};
 // from that file shows again and saves again.
 TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThroughASaveAndALoad) {
     // Ctrl held over two passes with minus and plus: "Game speed: Slowest", then "Very slow".
-    Walk(std::string(kWalkStartGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 3) +
+    Walk(std::string(kWalkStartGameAtPasses) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 3) +
              WalkClicks(52, kWalkReportForward, 14) + WalkClicks(55, kWalkReportForward, 13) + ";60:512,285;62:575,552",
          "44:{Left Ctrl}-+;45:{/Left Ctrl};58:{F10}", "45,48,51,54,57", 66);
     const std::vector<SWalkScreen> first = TakeScreens();
@@ -117,7 +117,7 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
 // its dialog. The saved game holds the team in its slot, no project and the doctrine gone.
 TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAndAbandonsADoctrine) {
     // "tech 601": mobile warfare; the console closes before the window opens.
-    Walk(std::string(kWalkStartGame) +
+    Walk(std::string(kWalkStartGameAtPasses) +
              ";48:396,40;50:112,170;53:200,130;55:403,122;57:440,240;60:604,746;63:444,250;66:523,146;68:440,240;"
              "70:620,746;73:390,151;79:512,285;81:575,552",
          "44:{F12}tech 601{Return};46:{F12};77:{F10}", "49,52,59,62,65,72,75", 85);
@@ -175,7 +175,7 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
 // convoy list a supply convoy from London to Bombay is created and given two transports and an
 // escort. The saved game holds the army with its division and leader, and the convoy.
 TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvoyIsCreatedAndEdited) {
-    Walk(std::string(kWalkStartGame) +
+    Walk(std::string(kWalkStartGameAtPasses) +
              // Pool, its third row, a province of England; the army list, the new army, its leader.
              ";44:224,78;46:150,250;48:450,300;52:64,78;54:130,305;56:45,150;59:48,336;61:64,78;63:130,305"
              // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
@@ -237,7 +237,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
 // answer buttons' delay off, which the settings file keeps; its quit asks, and the answer ends the
 // game on the end page.
 TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
-    Walk(std::string(kWalkStartGame) +
+    Walk(std::string(kWalkStartGameAtPasses) +
              ";46:512,285;48:575,552"                                       // save, OK
              ";52:512,331;54:450,253;56:470,386;57:450,285;58:470,369"      // settings: counters on, no delay
              ";60:574,573;62:512,425;65:388,254",                           // OK, quit, the question's quit
@@ -275,7 +275,7 @@ TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
 // chosen, 1 brings the group back without moving the map, a second 1 centres the map on it. The
 // saved game keeps the group.
 TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
-    Walk(std::string(kWalkStartGame) + ";44:64,78;46:130,160;51:64,78;53:130,233;64:512,285;66:575,552",
+    Walk(std::string(kWalkStartGameAtPasses) + ";44:64,78;46:130,160;51:64,78;53:130,233;64:512,285;66:575,552",
          "49:{Left Ctrl}1;50:{/Left Ctrl};56:1;59:1;62:{F10}", "48,55,58,61", 70);
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 4u);
@@ -308,7 +308,7 @@ TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
 // statistics and the game are written by "savestats" and "save walk"; F12 closes it again, and
 // it is gone from the screen with the next key (x, bound to nothing).
 TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
-    Walk(kWalkStartGame, "44:{F12}help{Return}money{Return}savestats{Return}save walk{Return};48:{F12}x", "43,46,50", 52);
+    Walk(kWalkStartGameAtPasses, "44:{F12}help{Return}money{Return}savestats{Return}save walk{Return};48:{F12}x", "43,46,50", 52);
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 3u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 // The single-player page's clicks that start the sample scenario as England and close the start
 // box and the hints window; the game runs from pass 32 on.
-constexpr const char* kWindowStartGame = walk_fixture::kWalkStartGame;
+constexpr const char* kWindowStartGame = walk_fixture::kWalkStartGameAtPasses;
 // The options menu's save and its OK, after F10.
 constexpr const char* kWindowSaveClicks = "512,285";
 constexpr const char* kWindowSaveOK = "575,552";

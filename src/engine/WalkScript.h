@@ -1,0 +1,41 @@
+// A walk script for the whole-program tests (VQ_WALK names its file): steps run in order at the
+// ends of main-loop passes, each wait holding the script until what it names is there (a
+// front-end page, a running game, a window, a game date, a written file, pixels on the screen),
+// each action pushing input as a player would. Waits count passes, not real time, so a walk
+// does the same on a loaded machine as on an idle one; a wait that is not met within its bound
+// ends the program with kWalkFailureExitCode and says which step and why on standard error.
+//
+// One step a line; "#" starts a comment line. Waits, "wait [BOUND] [not] CONDITION", with
+// BOUND in passes (default kWalkDefaultBound):
+//   page main|tutorial|single|connection|tcpip|client|host|winner|loser|credits|none
+//                                the front end shows the page and takes input there
+//   game                         a game runs and is shown (its loading picture gone)
+//   window NAME                  a window of that class is open: the side window, a window of the
+//                                interface or a menu on the display list (the options menu)
+//   date YEAR MONTH DAY HOUR     the game clock reached that date (month and day count from 1)
+//   file PATH                    the file (from the working folder) was written since the wait began
+//   pixel X,Y RRGGBB             the back buffer's colour at the point
+//   count L,T,R,B RRGGBB N       at least N pixels of that colour in the rectangle (R, B excluded)
+//   changed L,T,R,B N            at least N pixels of the rectangle differ from the picture the
+//                                screen showed when the wait began
+// Actions: "click X,Y", "rclick X,Y", "dclick X,Y" (a double click's second click), "press X,Y"
+// and "release X,Y" (a drag's two ends), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
+// "shot" (the screenshot key), "quit". An action runs once the input before it was handled (the
+// SDL queue and the game's input queue empty) and gives the next pass its input alone. After
+// the last step the window closes. With VQ_WALK_TRACE set, each step as it is done is written to
+// standard error with its pass, the page, the date and the open windows' classes.
+#pragma once
+
+#include <string>
+
+constexpr int kWalkDefaultBound = 3000;
+constexpr int kWalkFailureExitCode = 3;
+
+// Reads the script; false with a message naming the line when a step cannot be read.
+bool LoadWalkScript(const std::string& text, std::string& error);
+// Whether a script is loaded and not finished.
+bool IsWalkScriptRunning();
+// Runs what is due at the end of a main-loop pass; the main loop calls it after each pass.
+void StepWalkScript();
+// Forgets the script (tests of the script itself).
+void ClearWalkScript();

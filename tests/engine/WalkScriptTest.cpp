@@ -1,0 +1,94 @@
+// The walk script of the whole-program tests: its lines read or refused with the line named, its
+// waits holding the script until the front end shows the page, its bound ending the program with
+// the failure's code, and its end closing the window.
+#include "engine/WalkScript.h"
+
+#include "EngineTestSupport.h"
+#include "engine/Input.h"
+#include "engine/MainLoop.h"
+#include "engine/Startup.h"
+#include "events/Scheduler.h"
+#include "frontend/FrontEnd.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
+    const struct {
+        const char* script;
+        const char* error;  // empty: read
+    } kCases[] = {
+        {"# a comment\n\nwait page main\nclick 512,385\nwait 40 not window CHints\ntype {F12}save walk{Return}\n"
+         "wait file scenarios/save games/a b.vqg\nwait date 1936 1 15 0\nwait pixel 1,2 C4BAA0\n"
+         "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\n"
+         "shot\nquit\n",
+         ""},
+        {"wait page main\nwait page nowhere\n", "walk: line 2 \"wait page nowhere\": expected a page name"},
+        {"click 512\n", "walk: line 1 \"click 512\": expected X,Y"},
+        {"click 1,2,3\n", "walk: line 1 \"click 1,2,3\": expected X,Y"},
+        {"wait pixel 1,2 red\n", "walk: line 1 \"wait pixel 1,2 red\": expected X,Y RRGGBB"},
+        {"wait date 1936 13 1 0\n", "walk: line 1 \"wait date 1936 13 1 0\": expected a date: year, month 1-12, day 1-30, hour 0-23"},
+        {"wait 0 game\n", "walk: line 1 \"wait 0 game\": expected a bound of at least one pass"},
+        {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, window, date, file, pixel, count, changed)"},
+        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, type, shot, quit)"},
+        {"type\n", "walk: line 1 \"type\": expected keys"},
+    };
+    for (const auto& c : kCases) {
+        std::string error;
+        const bool read = LoadWalkScript(c.script, error);
+        EXPECT_EQ(read, error.empty()) << c.script;
+        EXPECT_EQ(error, c.error) << c.script;
+        EXPECT_EQ(IsWalkScriptRunning(), error.empty());
+        ClearWalkScript();
+    }
+}
+
+class WalkScriptLoopTest : public CVideoTest {
+protected:
+    void SetUp() override {
+        StartVideo(64, 48);
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ResetInputState();
+        g_frontEnd = &m_frontEnd;
+        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
+        g_exitCode = 0;
+    }
+    void TearDown() override {
+        ClearWalkScript();
+        g_scheduler.ProcessInputEvents();
+        g_frontEnd = nullptr;
+        g_exitCode = 0;
+        g_videoReady = true;
+        ResetInputState();
+        CVideoTest::TearDown();
+    }
+    // Runs the loop over the script; answers the exit code.
+    int RunWalk(const std::string& script) {
+        std::string error;
+        EXPECT_TRUE(LoadWalkScript(script, error)) << error;
+        return RunMainLoop();
+    }
+
+    CNewFrontEnd m_frontEnd;
+};
+
+TEST_F(WalkScriptLoopTest, AWaitThatIsMetLetsTheScriptGoOnAndItsEndClosesTheWindow) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWalk("wait page main\nclick 5,5\nwait 20 not page single\n"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("walk:"), std::string::npos);
+    EXPECT_FALSE(IsWalkScriptRunning());
+}
+
+TEST_F(WalkScriptLoopTest, AWaitNotMetWithinItsBoundEndsTheProgramNamingTheStep) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(RunWalk("wait page main\nclick 5,5\nwait 7 page single\nclick 6,6\n"), kWalkFailureExitCode);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("walk: line 3 \"wait 7 page single\" not met within 7 passes (page main"), std::string::npos)
+        << said;
+}
+
+}  // namespace
