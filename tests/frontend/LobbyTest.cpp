@@ -770,13 +770,32 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
 // ---- Joining over the real network layer ------------------------------------------------------------------
 
 // A host over ENet in a child process, so that the joining page's wait, which pumps only its own
-// peer, finds a host that answers. With other data its version record has another checksum. The
-// child's exit code: 0 when the player "One" said hello and took slot 1.
-pid_t ForkLobbyHost(uint16_t port, bool otherData) {
+// peer, finds a host that answers. With other data its version record has another checksum; a
+// host of another build is a bare transport that greets with its own record and notes a hello.
+// The child's exit code: 0 when the player "One" said hello (and took slot 1).
+enum class EHostKind { kSame, kOtherData, kOtherBuild };
+
+pid_t ForkLobbyHost(uint16_t port, EHostKind kind) {
     ComputeDataVersion();
     const pid_t child = fork();
     if (child != 0) return child;
-    if (otherData) {
+    if (kind == EHostKind::kOtherBuild) {
+        std::unique_ptr<INetTransport> host = CreateEnetTransport();
+        if (!host->StartHost(port, kMaxPlayers, "127.0.0.1")) _exit(2);
+        SVersionRecord record = GetVersionRecord();
+        record.build += 1;
+        bool named = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+             std::chrono::steady_clock::now() < deadline;) {
+            while (std::optional<SNetPacket> packet = host->Receive()) {
+                if (packet->data[0] == kNetNewIncomingConnection) host->Send(packet->sender, EncodeVersionMessage(record));
+                named = named || packet->data[0] == kNetMessageHello;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        _exit(named ? 0 : 1);
+    }
+    if (kind == EHostKind::kOtherData) {
         // The child's own data folder, with one of the summed files.
         const fs::path root = GetDataRoot() / "other";
         WriteWhole(root / "db" / "building_costs.txt", "other data");
@@ -803,15 +822,17 @@ pid_t ForkLobbyHost(uint16_t port, bool otherData) {
     _exit(named ? 0 : 1);
 }
 
-TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsVersion) {
+TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsDataAndBuild) {
     struct Case {
         uint16_t port;
-        bool otherData;
+        EHostKind host;
         bool joined;
     };
-    for (const Case& c : {Case{FreeLoopbackPort(), false, true}, Case{FreeLoopbackPort(), true, false}}) {
-        SCOPED_TRACE(c.port);
-        const pid_t host = ForkLobbyHost(c.port, c.otherData);
+    for (const Case& c : {Case{FreeLoopbackPort(), EHostKind::kSame, true},
+                          Case{FreeLoopbackPort(), EHostKind::kOtherData, false},
+                          Case{FreeLoopbackPort(), EHostKind::kOtherBuild, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.host));
+        const pid_t host = ForkLobbyHost(c.port, c.host);
         ASSERT_GT(host, 0);
         CPeer2Peer peer;
         CNetwork network;

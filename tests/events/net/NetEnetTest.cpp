@@ -199,7 +199,7 @@ TEST_F(NetEnetTest, WhatAConnectionClosedHereHadSentIsDropped) {
         const std::optional<SNetPacket> first = NextOf(*host);
         ASSERT_TRUE(first);
         EXPECT_EQ(first->data, (std::vector<uint8_t>{kNetMessageHello, 'a'}));
-        // The others arrived with the first (one pass of the service takes them all).
+        // The others travel with the first; one that comes later is dropped on arrival all the same.
         if (c.reset)
             host->Reset(incoming->sender);
         else
@@ -207,7 +207,7 @@ TEST_F(NetEnetTest, WhatAConnectionClosedHereHadSentIsDropped) {
         const std::optional<SNetPacket> gone = NextOf(*client);
         ASSERT_TRUE(gone);
         EXPECT_EQ(gone->data, std::vector<uint8_t>{kNetDisconnectionNotification});
-        EXPECT_EQ(host->Receive(), std::nullopt);
+        EXPECT_FALSE(host->Receive().has_value());
         client->Shutdown(0);
         host->Shutdown(0);
     }
