@@ -432,6 +432,8 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
     }
     if ((departed || named.size() != m_announcedPlayers.size()) && !m_gameFile.empty()) AnnounceAll();
     m_announcedPlayers = named;
+    // The start button follows the slots on every event: a nation dropped or a player arrived
+    // changes it, whichever part of the page takes the event.
     UpdateStartButton();
     if (IsSwallowed(*this, event)) return kEventConsumed;
     if (const int answer = HandleLobbyEvent(event)) return answer;
