@@ -2,6 +2,7 @@
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
 #include "engine/WalkScript.h"
+#include "frontend/FrontEndLobby.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,10 +28,14 @@ std::string CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     // Only for the end-to-end tests: close the window, click or take a screenshot after this many
-    // main-loop passes.
+    // main-loop passes, or play on another port.
     if (const char* frames = std::getenv("VQ_QUIT_AFTER_FRAMES")) SetQuitAfterFrames(std::atoi(frames));
     if (const char* frames = std::getenv("VQ_CLICK_AFTER_FRAMES")) SetClickAfterFrames(std::atoi(frames));
     if (const char* ticks = std::getenv("VQ_CLOCK_TICKS_PER_PASS")) SetClockTicksPerPass(std::atoi(ticks));
+    // The port a network game is hosted on and joined at, so that a test's games keep off the
+    // game's own port (and off each other's).
+    if (const char* port = std::getenv("VQ_NET_PORT"))
+        if (const int number = std::atoi(port); number > 0 && number <= 65535) g_lobbyPort = static_cast<uint16_t>(number);
     // "passes:x,y" clicks, separated by ";"; "passes:x,y,r" clicks the right button and
     // "passes:x,y,2" is a double click's second click; "passes:x,y,d" presses the left button
     // there and "passes:x,y,u" lets it go there (a drag).

@@ -76,6 +76,17 @@ std::string BoundedText(const char* text, size_t limit) {
     return std::string(text, length);
 }
 
+std::string PlainPeerText(std::string_view text) {
+    std::string plain;
+    plain.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 32 || byte == 127 || byte == 0xA7 || c == '%' || c == '\\') continue;
+        plain.push_back(c);
+    }
+    return plain;
+}
+
 bool CopyText(char* destination, size_t size, const char* source) {
     if (!destination || size == 0) return false;
     if (!source) source = "";

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 // The real n for which step * n * (n + 1) / 2 = value, times step; negative values mirror.
 // 3 with step 1 gives 2, 6 gives 3.
@@ -32,6 +33,11 @@ bool CopyText(char (&destination)[N], const char* source) {
 }
 // The first limit bytes of the text at most; empty for a null text.
 std::string BoundedText(const char* text, size_t limit);
+// A text from another machine (a player's name, a chat line) as the plain characters it shows:
+// without control bytes and without the signs the fonts read as codes (the section and percent
+// signs of colours, the backslash of escapes), so that it cannot break or recolour what it is
+// drawn into.
+std::string PlainPeerText(std::string_view text);
 
 // Equality of two texts with ASCII letters compared without regard to case.
 bool EqualNoCase(const char* a, const char* b);

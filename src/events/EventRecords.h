@@ -107,6 +107,9 @@ struct CVQIntData {
     int32_t value = 0;
     friend bool operator==(const CVQIntData&, const CVQIntData&) = default;
 };
+// A game file's receiver that could not take the file sets this bit beside its player number in
+// its acknowledgement (323): the host's transfer to it ends there.
+constexpr int32_t kTransferFailedFlag = 0x100;
 using CVQWinnerEventData = CVQIntData;
 using CVQPauseEventData = CVQIntData;
 using CVQAnimTickEventData = CVQIntData;

@@ -96,6 +96,10 @@ void ResetPeer() {
 
 }  // namespace
 
+bool IsHostVersionAccepted(const SVersionRecord& own, const SVersionRecord& host) {
+    return host.checksum == own.checksum && host.build == own.build;
+}
+
 // ---- Page 4 ------------------------------------------------------------------------------------------------
 
 CFrontEndConnection::CFrontEndConnection() : CFrontEndPageBase(CNewFrontEnd::kConnectionPage, kBackground) {
@@ -224,9 +228,7 @@ int CFrontEndTcpIp::Join() {
         ShowConnectionFailure(FormatText(g_text.Lookup("FETCP_FAILTEXT"), address));
         return kEventConsumed;
     }
-    const SVersionRecord own = GetVersionRecord();
-    const SVersionRecord& remote = g_peer->GetRemoteVersion();
-    if (remote.checksum != own.checksum || remote.build != own.build) {
+    if (!IsHostVersionAccepted(GetVersionRecord(), g_peer->GetRemoteVersion())) {
         ShowConnectionFailure(g_text.Lookup("EN_WRONG_VERSION"));
         return kEventConsumed;
     }

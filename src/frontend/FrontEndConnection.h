@@ -11,6 +11,11 @@
 class CEditBox;
 class CSprite;
 class CVQBtn;
+struct SVersionRecord;
+
+// Whether a machine with the record `own` may join the host whose record it received: the data
+// checksum and the build number must be the same (the version text is not compared).
+bool IsHostVersionAccepted(const SVersionRecord& own, const SVersionRecord& host);
 
 class CFrontEndConnection : public CFrontEndPageBase {
 public:

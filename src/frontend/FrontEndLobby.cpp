@@ -117,6 +117,14 @@ void LeaveNetwork() {
     g_peer->m_playerListChanged = 0;
 }
 
+// What a lobby chat line says after the "<name> : " its sender put before it.
+std::string ChatMessageOf(const std::string& text, const std::string& slotName) {
+    const std::string own = "<" + slotName + "> : ";
+    if (text.starts_with(own)) return text.substr(own.size());
+    const size_t end = text.starts_with("<") ? text.find("> : ") : std::string::npos;
+    return end == std::string::npos ? text : text.substr(end + 4);
+}
+
 bool IsControlFree(const std::string& text) {
     return std::none_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 32; });
 }
@@ -215,7 +223,19 @@ int CFrontEndLobby::HandleChatLine(CVQEvent* event) {
     const uint32_t colour = record.sender == own  ? White()
                             : record.sender == -1 ? Green()
                                                   : CVideo::MapColour(255, 255, 0);
-    AddChatLine(record.text, colour);
+    if (record.sender == -1) {
+        AddChatLine(record.text, colour);
+        return kEventConsumed;
+    }
+    // A player's line shows under the name of the player's slot, whatever name its text gives.
+    const SPlayerSlot* sender = nullptr;
+    for (int i = 0; i < SlotsInUse(); ++i)
+        if (g_peer->m_slots[i].hasName && g_peer->m_slots[i].playerNumber == record.sender) sender = &g_peer->m_slots[i];
+    if (!sender) {
+        NetNote(FormatText("Ignored a chat line of player %d, who has no slot", record.sender));
+        return kEventConsumed;
+    }
+    AddChatLine(FormatText("<%s> : %s", sender->name, ChatMessageOf(PlainPeerText(record.text), sender->name)), colour);
     return kEventConsumed;
 }
 
@@ -298,10 +318,10 @@ int CFrontEndLobby::HandleNationChoice(CVQEvent* event) {
         SetOwnCountry(-1);
     } else if (selected != m_chosenNation) {
         m_chosenNation = selected;
-        OnNationChosen();
         ReplaceInfoPanel();
         // The host takes its own choice; a client's is a request that the host's answer decides.
         SetOwnCountry(m_panel->GetSelectedNation());
+        OnNationChosen();
     }
     return answer;
 }
@@ -402,13 +422,19 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
     // A departure shows as a slot whose player changed (or fewer slots), even with an arrival in
     // the same pass.
     const std::vector<uint64_t> named = NamedSlots();
-    bool departed = named.size() < m_announcedPlayers.size();
-    for (size_t i = 0; i < std::min(named.size(), m_announcedPlayers.size()) && !departed; ++i)
-        departed = named[i] != m_announcedPlayers[i];
-    if (departed)
-        for (std::unique_ptr<CFrontFileHost>& transfer : m_transfers) transfer.reset();
+    bool departed = false;
+    for (size_t number = 0; number < m_announcedPlayers.size(); ++number) {
+        if (number < named.size() && named[number] == m_announcedPlayers[number]) continue;
+        departed = true;
+        // The machine this number's transfer fed has gone or has another number now; the
+        // transfers of the players before it go on.
+        if (number < m_transfers.size()) m_transfers[number].reset();
+    }
     if ((departed || named.size() != m_announcedPlayers.size()) && !m_gameFile.empty()) AnnounceAll();
     m_announcedPlayers = named;
+    // The start button follows the slots on every event: a nation dropped or a player arrived
+    // changes it, whichever part of the page takes the event.
+    UpdateStartButton();
     if (IsSwallowed(*this, event)) return kEventConsumed;
     if (const int answer = HandleLobbyEvent(event)) return answer;
     if (const int answer = HandlePlayerList(event)) return answer;
@@ -421,14 +447,22 @@ int CFrontEndHost::HandleEvent(CVQEvent* event) {
         if (const int answer = HandleOptionsPanel(event)) return answer;
     if (const int answer = HandleNationChoice(event)) return answer;
     if (const int answer = HandleChatBox(event)) return answer;
-    bool allChosen = true;
-    for (int i = 0; i < SlotsInUse(); ++i)
-        if (g_peer->m_slots[i].country == -1) allChosen = false;
-    if (!allChosen)
-        m_startButton->Disable();
-    else if (SlotsInUse() > 1 && m_panel && !m_optionsOpen)
-        m_startButton->Enable();
+    UpdateStartButton();
     return kEventNotHandled;
+}
+
+bool CFrontEndHost::MayStart() const {
+    if (!g_peer || SlotsInUse() <= 1 || !m_panel || m_gameFile.empty() || m_optionsOpen) return false;
+    for (int i = 0; i < SlotsInUse(); ++i)
+        if (g_peer->m_slots[i].country <= 0) return false;
+    return true;
+}
+
+void CFrontEndHost::UpdateStartButton() {
+    if (MayStart())
+        m_startButton->Enable();
+    else
+        m_startButton->Disable();
 }
 
 int CFrontEndHost::HandlePlayerList(CVQEvent* event) {
@@ -504,8 +538,7 @@ int CFrontEndHost::HandleOptionsPanel(CVQEvent* event) {
 }
 
 void CFrontEndHost::OnNationChosen() {
-    if (SlotsInUse() <= 1) return;
-    m_startButton->Enable();
+    UpdateStartButton();
     m_startButton->Release();
 }
 
@@ -634,10 +667,7 @@ int CFrontEndHost::HandleButtons(CVQEvent* event) {
             OpenOptions();
             return kEventConsumed;
         }
-        if (button == m_startButton.get()) {
-            StartGame();
-            return kEventHandledDelete;
-        }
+        if (button == m_startButton.get()) return StartGame() ? kEventHandledDelete : kEventConsumed;
         Leave();
         return kEventHandledDelete;
     }
@@ -645,19 +675,26 @@ int CFrontEndHost::HandleButtons(CVQEvent* event) {
     return kEventNotHandled;
 }
 
-void CFrontEndHost::StartGame() {
-    if (g_peer) {
-        for (int i = 0; i < SlotsInUse(); ++i) SendCountryAnswer(g_peer->m_slots[i].playerNumber, g_peer->m_slots[i].country);
-        SetHumanFlagsFromSlots();
-        SendOnly(std::make_unique<CVQGenericEvent>(APPMSG_LOADGAME, g_everyoneID));
-        for (int i = 0; i < SlotsInUse(); ++i) {
-            g_peer->m_slots[i].left = 0;
-            g_peer->m_slots[i].ready = 0;
-        }
-        g_peer->m_slots[0].ready = 1;
+bool CFrontEndHost::StartGame() {
+    // The button may show enabled from before the last change of a player's nation: every slot
+    // is looked at again, and a player without a nation keeps the game from starting.
+    if (!MayStart()) {
+        NetNote("Not started: a player has no nation");
+        m_startButton->Disable();
+        return false;
     }
+    for (int i = 0; i < SlotsInUse(); ++i) SendCountryAnswer(g_peer->m_slots[i].playerNumber, g_peer->m_slots[i].country);
+    SetHumanFlagsFromSlots();
+    SendOnly(std::make_unique<CVQGenericEvent>(APPMSG_LOADGAME, g_everyoneID));
+    g_peer->CloseLobby();
+    for (int i = 0; i < SlotsInUse(); ++i) {
+        g_peer->m_slots[i].left = 0;
+        g_peer->m_slots[i].ready = 0;
+    }
+    g_peer->m_slots[0].ready = 1;
     m_forward = 1;
     LoadNationSongList(m_panel ? m_panel->GetSelectedNation() : -1);
+    return true;
 }
 
 void CFrontEndHost::Leave() {

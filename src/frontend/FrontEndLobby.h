@@ -136,15 +136,20 @@ private:
     int HandleBanButton(CVQEvent* event);
     int HandleGameList(CVQEvent* event);
     int HandleOptionsPanel(CVQEvent* event);
-    // With another player in the lobby a chosen nation lets the game start.
+    // A chosen nation may let the game start.
     void OnNationChosen() override;
+    // A game file is chosen, another player is in the lobby, every player has a nation and the
+    // options panel is closed.
+    bool MayStart() const;
+    void UpdateStartButton();
     // A client's request for a country, answered to everyone.
     void ArbitrateCountry(const CVQSetCountryEventData& request);
     void AnnounceGameFile() const;
     // The game file, every nation change made since it was chosen, and the options.
     void AnnounceAll() const;
     void SendOptions() const;
-    void StartGame();
+    // False, starting nothing, while the game may not start.
+    bool StartGame();
     void Leave();
     void Kick(int slot);
     // Closes the connection of a removed player who is still there after the grace time.

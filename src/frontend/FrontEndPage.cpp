@@ -1,6 +1,7 @@
 #include "frontend/FrontEndPage.h"
 
 #include "core/ModFolder.h"
+#include "core/Utilities.h"
 #include "engine/Startup.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/Image.h"
@@ -67,7 +68,7 @@ int CFrontEndPageBase::HandlePlayerData(CVQEvent* event) {
     SPlayerSlot& slot = g_peer->m_slots[record.slot];
     slot.playerNumber = record.playerNumber;
     slot.firstValue = record.firstValue;
-    slot.name = record.name;
+    slot.name = PlainPeerText(record.name);
     slot.hasName = true;
     slot.secondValue = record.secondValue;
     slot.country = record.country;

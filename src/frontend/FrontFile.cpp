@@ -135,7 +135,11 @@ bool CFrontFileHost::Compress(const std::string& path) {
 int CFrontFileHost::SendFileChunk(CVQEvent* event) {
     if (!event || event->GetType() != _CVQEVT_PACKET_RECIVED_) return kEventNotHandled;
     CVQIntData ack;
-    if (!DecodeRecord(event->GetData(), ack) || ack.value != m_player) return kEventNotHandled;
+    if (!DecodeRecord(event->GetData(), ack) || (ack.value & ~kTransferFailedFlag) != m_player) return kEventNotHandled;
+    if (ack.value & kTransferFailedFlag) {
+        NetNote("Player %lld cannot take the game file; its transfer ends at %lld bytes\n", m_player, m_transferred);
+        return kEventHandledDelete;
+    }
     if (m_transferred >= m_size) {
         g_scheduler.Push(std::make_unique<CVQGenericEvent>(_CVQEVT_UPDATE_PLAYERS_, g_everyoneID), true);
         return kEventHandledDelete;
@@ -182,8 +186,10 @@ int CFrontFileClient::HandleEvent(CVQEvent* event) {
         m_transferred = 0;
         g_frontEnd->SetGameName(std::string());
         if (!m_file) {
-            // Nothing could take the chunks: the next announcement asks again.
+            // Nothing could take the chunks: the host ends the transfer, and the next announcement
+            // asks again.
             ShowFrontEndMessage("BZIP_DECOMPRESSION_FAILED");
+            Acknowledge(true);
             return kEventConsumed;
         }
         Acknowledge();
@@ -216,8 +222,9 @@ void CFrontFileClient::Finish() {
     Decompress(path);
 }
 
-void CFrontFileClient::Acknowledge() const {
-    SendOnly(std::make_unique<CVQIntEvent>(_CVQEVT_PACKET_RECIVED_, g_everyoneID, LocalPlayer()));
+void CFrontFileClient::Acknowledge(bool failed) const {
+    SendOnly(std::make_unique<CVQIntEvent>(_CVQEVT_PACKET_RECIVED_, g_everyoneID,
+                                           LocalPlayer() | (failed ? kTransferFailedFlag : 0)));
 }
 
 bool CFrontFileClient::Decompress(const std::string& path) {

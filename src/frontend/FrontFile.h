@@ -48,8 +48,9 @@ public:
     CFrontFileHost(const std::string& path, int player);
     virtual ~CFrontFileHost();
 
-    // 0: not this transfer's event; 3: a chunk went out; 1: the last chunk was acknowledged (an
-    // update of the lobby (8) is queued here).
+    // 0: not this transfer's event; 3: a chunk went out; 1: the transfer is over: the last chunk
+    // was acknowledged (an update of the lobby (8) is queued here), or the receiver could not
+    // take the file.
     virtual int SendFileChunk(CVQEvent* event);
 
     // "<path>.bz2" from "<path>.vqg", unless a copy at least as new is there. False on failure,
@@ -80,7 +81,9 @@ public:
     bool IsReceiving() const { return m_file != nullptr; }
 
 private:
-    void Acknowledge() const;
+    // The acknowledgement of an announcement or chunk; with `failed` it tells the host that this
+    // machine cannot take the file, so that its transfer ends and a later request starts anew.
+    void Acknowledge(bool failed = false) const;
     void Finish();
 
     UniqueFile m_file;

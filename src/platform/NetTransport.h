@@ -54,8 +54,13 @@ public:
     // The next received packet or notice, oldest first.
     virtual std::optional<SNetPacket> Receive() = 0;
 
-    // Closes one connection; the other side is told, this side gets no notice.
+    // Closes one connection; the other side is told, this side gets no notice. What came through
+    // it and was not taken yet is dropped: a closed connection speaks no more.
     virtual void Disconnect(uint64_t connection) = 0;
+    // Closes one connection at once, as Disconnect does, but without waiting for the other side
+    // to take the notice: its place is free again at once, where one that never answers would
+    // hold it until the transport gave it up.
+    virtual void Reset(uint64_t connection) = 0;
     // Closes every connection, waiting at most blockMs for the other sides to take the notice,
     // and stops. Nothing is sent or received after it.
     virtual void Shutdown(int blockMs) = 0;

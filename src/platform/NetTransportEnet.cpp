@@ -109,14 +109,9 @@ public:
         return packet;
     }
 
-    void Disconnect(uint64_t connection) override {
-        std::lock_guard lock(m_mutex);
-        const auto found = m_connections.find(connection);
-        if (found == m_connections.end()) return;
-        enet_peer_disconnect(found->second, kGracefulDisconnect);
-        Forget(found->second);
-        if (m_host) enet_host_flush(m_host);
-    }
+    void Disconnect(uint64_t connection) override { Close(connection, false); }
+
+    void Reset(uint64_t connection) override { Close(connection, true); }
 
     void Shutdown(int blockMs) override {
         if (!m_host) return;
@@ -279,6 +274,22 @@ private:
 
     static int64_t NowMs() {
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+    }
+
+    void Close(uint64_t connection, bool now) {
+        std::lock_guard lock(m_mutex);
+        const auto found = m_connections.find(connection);
+        if (found == m_connections.end()) return;
+        ENetPeer* peer = found->second;
+        // A graceful close keeps the peer's place until the other side acknowledges it.
+        if (now)
+            enet_peer_disconnect_now(peer, kGracefulDisconnect);
+        else
+            enet_peer_disconnect(peer, kGracefulDisconnect);
+        Forget(peer);
+        if (peer == m_server) m_server = nullptr;
+        std::erase_if(m_received, [connection](const SNetPacket& waiting) { return waiting.sender == connection; });
+        if (m_host) enet_host_flush(m_host);
     }
 
     // One more attempt when one is due; the earlier ones stay pending.

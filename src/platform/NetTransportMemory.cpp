@@ -111,7 +111,12 @@ std::optional<SNetPacket> CMemoryTransport::Receive() {
     return packet;
 }
 
-void CMemoryTransport::Disconnect(uint64_t connection) { Close(connection, kNetDisconnectionNotification, false); }
+void CMemoryTransport::Disconnect(uint64_t connection) {
+    if (!m_links.contains(connection)) return;
+    std::erase_if(m_received, [connection](const SNetPacket& packet) { return packet.sender == connection; });
+    m_queuedBytes.erase(connection);
+    Close(connection, kNetDisconnectionNotification, false);
+}
 
 void CMemoryTransport::LoseConnection(uint64_t connection) { Close(connection, kNetConnectionLost, true); }
 

@@ -51,6 +51,7 @@ public:
     void Broadcast(std::span<const uint8_t> message, uint64_t except = 0) override;
     std::optional<SNetPacket> Receive() override;
     void Disconnect(uint64_t connection) override;
+    void Reset(uint64_t connection) override { Disconnect(connection); }
     void Shutdown(int blockMs) override;
     uint64_t GetOwnGuid() const override { return m_ownGuid; }
     uint64_t GetHostConnection() const override { return m_hostConnection; }

@@ -2,6 +2,7 @@
 
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "core/Utilities.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "engine/draw/Font.h"
@@ -262,7 +263,8 @@ void CChatShowText::TakeLine(CVQEvent& event) {
         const SPlayerSlot& sender = slots[record.sender];
         if (sender.hasName) {
             const char* key = ChatAudienceKey(record.audience);
-            line = FormatText("%s (%s):", sender.name.c_str(), key ? g_text.Lookup(key) : "") + record.text;
+            // A player's words draw as plain characters: they cannot break or recolour the line.
+            line = FormatText("%s (%s):", sender.name.c_str(), key ? g_text.Lookup(key) : "") + PlainPeerText(record.text);
             flagCountry = std::max(sender.country, 0);
         }
     }

@@ -3,6 +3,7 @@
 // lobby and the client lobby are the real pages.
 #include "frontend/FrontEndLobby.h"
 
+#include "FreePort.h"
 #include "FrontEndPanelFixture.h"
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
@@ -154,6 +155,8 @@ TEST(LobbyAuthorityTest, AClientMayOnlyAskAndAcknowledgeForItself) {
         {_CVQEVT_I_WANT_SCENARIO_, 3, 0, ENetAuthority::kNotSendersPlayer},
         {_CVQEVT_PACKET_RECIVED_, 2, 0, ENetAuthority::kAccepted},
         {_CVQEVT_PACKET_RECIVED_, 0, 0, ENetAuthority::kNotSendersPlayer},
+        {_CVQEVT_PACKET_RECIVED_, 2 | kTransferFailedFlag, 0, ENetAuthority::kAccepted},  // could not take it
+        {_CVQEVT_PACKET_RECIVED_, 1 | kTransferFailedFlag, 0, ENetAuthority::kNotSendersPlayer},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckNetAuthority(block(c.type, c.player, c.hostByte), 2, slot), c.answer) << c.type;
@@ -508,6 +511,7 @@ TEST_F(LobbyTest, TheHostArbitratesNationsAndEveryMachineEndsWithItsList) {
     EXPECT_FALSE(Machine(0).frontEnd.IsActive());
     EXPECT_EQ(g_humanPlayerFlags[second], 1);
     EXPECT_EQ(g_humanPlayerFlags[first], 2);
+    EXPECT_TRUE(Machine(0).peer.IsLobbyClosed()) << "no machine joins a started game";
     g_scheduler.FlushOutgoing();
     for (size_t m = 1; m < 3; ++m) {
         ClearHumanPlayerFlags();
@@ -518,6 +522,109 @@ TEST_F(LobbyTest, TheHostArbitratesNationsAndEveryMachineEndsWithItsList) {
         EXPECT_EQ(g_humanPlayerFlags[second], 2);
         EXPECT_EQ(Countries(m), (std::vector<int>{second, first, first}));
     }
+}
+
+// The start button may still show enabled from before a player dropped its nation: pressing it
+// starts nothing while a player has none.
+TEST_F(LobbyTest, AGameDoesNotStartWhileAPlayerHasNoNation) {
+    Host();
+    Join("One");
+    ChooseFile("1936");
+    CFrontendScenario* panel = HostPage().GetScenarioPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->GetShieldCount(), 2);
+    Ask(1, panel->GetShield(0)->m_nation);
+    Activate(Machine(0));
+    g_peer->m_slots[0].country = panel->GetShield(1)->m_nation;
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    HostPage().HandleEvent(&tick);
+    ASSERT_FALSE(HostPage().GetStartButton().IsDisabled());
+    Ask(1, -1);
+    Activate(Machine(0));
+    const CPoint start = HostPage().GetStartButton().GetPosition();
+    CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, start.x + 5, start.y + 5);
+    CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, start.x + 5, start.y + 5);
+    Machine(0).frontEnd.HandleEvent(&press);
+    Machine(0).frontEnd.HandleEvent(&release);
+    g_scheduler.FlushOutgoing();
+    Settle();
+    EXPECT_TRUE(Machine(0).frontEnd.IsActive());
+    EXPECT_EQ(Machine(0).frontEnd.GetCurrentPageId(), CNewFrontEnd::kHostLobbyPage);
+    EXPECT_EQ(Machine(1).frontEnd.GetCurrentPageId(), CNewFrontEnd::kClientLobbyPage);
+    EXPECT_FALSE(Machine(0).peer.IsLobbyClosed());
+    EXPECT_EQ(NetLog(0).find("Sending 1 (APPMSG_LOADGAME)"), std::string::npos);
+}
+
+// Whatever name a line's text gives, it shows under its sender's slot name, in plain characters:
+// no player speaks as another, or colours its line as the system's.
+TEST_F(LobbyTest, AChatLineShowsItsSendersSlotNameInPlainCharacters) {
+    Host();
+    Join("One");
+    Join("Two");
+    Activate(Machine(1));
+    CVQChatEventData line;
+    line.header = {APPMSG_CHATSTRING, {}, g_everyoneID};
+    line.sender = 1;
+    line.addressedPlayer = -1;
+    line.text = "<Host> : \xA7Gfree %900land\x01\n";
+    CVQEvent::PostBroadcast(std::make_unique<CVQChatEvent>(line));
+    Step(Machine(1));
+    Settle();
+    for (size_t m = 0; m < 3; ++m) {
+        auto& page = static_cast<CFrontEndLobby&>(*Machine(m).frontEnd.GetCurrentPage());
+        auto* last = page.GetChatList().GetTailNode();
+        ASSERT_NE(last, nullptr) << m;
+        EXPECT_EQ(static_cast<CNewListBoxString*>(last->value)->GetFullText(), "<One> : Gfree 900land") << m;
+    }
+}
+
+// Players keep their numbers when a later one leaves: their transfers go on, and only the
+// departed player's transfer ends.
+TEST_F(LobbyTest, ALaterPlayersDepartureLeavesTheEarlierTransfersGoing) {
+    Host();
+    Join("One");
+    Join("Two");
+    Join("Three");
+    // Many chunks, sent as they are: the copy beside the file is the newer.
+    const std::string bytes = RandomBytes(20 * kTransferChunkBytes, 20);
+    WriteWhole(Machine(0).root / "scenarios" / "t.vqg", bytes);
+    WriteWhole(Machine(0).root / "scenarios" / "t.bz2", bytes);
+    Activate(Machine(0));
+    InvalidateDataPathCache();
+    HostPage().GetGameList().RemoveAll();
+    FillScenarioList(HostPage().GetGameList(), "scenarios", false);
+    ChooseFile("t", false);
+    for (int round = 0; round < 6; ++round)
+        for (size_t machine = 0; machine < 4; ++machine) Step(Machine(machine));
+    for (int player = 1; player <= 2; ++player) {
+        ASSERT_NE(HostPage().GetTransfer(player), nullptr) << player;
+        ASSERT_GT(HostPage().GetTransfer(player)->GetTransferred(), 0) << player;
+    }
+    auto* three = static_cast<CMemoryTransport*>(Machine(3).peer.GetTransport());
+    three->LoseConnection(three->GetHostConnection());
+    Settle();
+    for (size_t machine : {size_t{1}, size_t{2}})
+        EXPECT_TRUE(ReadWhole(Machine(machine).root / "scenarios" / "t.vqg") == bytes) << machine;
+    const std::string log = NetLog(0);
+    size_t announcements = 0;
+    for (size_t at = log.find("Sending 321 "); at != std::string::npos; at = log.find("Sending 321 ", at + 1)) ++announcements;
+    EXPECT_EQ(announcements, 3u) << "one transfer per player, none started again";
+}
+
+// A receiver that cannot write the file says so: the host ends its transfer, and the file travels
+// when it is asked for again.
+TEST_F(LobbyTest, AReceiverThatCannotWriteTheFileEndsItsTransferAndIsServedLater) {
+    Host();
+    CFrontEndClient& client = Join("One");
+    // A file where the receiver's scenario folder should be: nothing can be written under it.
+    WriteWhole(Machine(1).root / "scenarios", "not a folder");
+    ChooseFile("1936");
+    EXPECT_EQ(HostPage().GetTransfer(1), nullptr);
+    EXPECT_NE(NetLog(0).find("Player 1 cannot take the game file"), std::string::npos);
+    fs::remove(Machine(1).root / "scenarios");
+    ChooseFile("1936");
+    EXPECT_EQ(ReadWhole(Machine(1).root / "scenarios" / "1936.vqg"), m_sample);
+    EXPECT_EQ(client.GetGameFile(), "scenarios\\1936");
 }
 
 TEST_F(LobbyTest, AKickedPlayerSeesTheBanBoxAndTheOthersLoseItsSlot) {
@@ -644,7 +751,7 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
     g_interface = &interface;
     g_peer = &peer;
     g_network = &network;
-    g_lobbyPort = 47901;
+    g_lobbyPort = FreeLoopbackPort();
     m_settings.SetNetworkAddress("127.0.0.1");
     CFrontEndTcpIp page;
     const int boxes = g_openMessageBoxes;
@@ -663,13 +770,32 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
 // ---- Joining over the real network layer ------------------------------------------------------------------
 
 // A host over ENet in a child process, so that the joining page's wait, which pumps only its own
-// peer, finds a host that answers. With other data its version record has another checksum. The
-// child's exit code: 0 when the player "One" said hello and took slot 1.
-pid_t ForkLobbyHost(uint16_t port, bool otherData) {
+// peer, finds a host that answers. With other data its version record has another checksum; a
+// host of another build is a bare transport that greets with its own record and notes a hello.
+// The child's exit code: 0 when the player "One" said hello (and took slot 1).
+enum class EHostKind { kSame, kOtherData, kOtherBuild };
+
+pid_t ForkLobbyHost(uint16_t port, EHostKind kind) {
     ComputeDataVersion();
     const pid_t child = fork();
     if (child != 0) return child;
-    if (otherData) {
+    if (kind == EHostKind::kOtherBuild) {
+        std::unique_ptr<INetTransport> host = CreateEnetTransport();
+        if (!host->StartHost(port, kMaxPlayers, "127.0.0.1")) _exit(2);
+        SVersionRecord record = GetVersionRecord();
+        record.build += 1;
+        bool named = false;
+        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+             std::chrono::steady_clock::now() < deadline;) {
+            while (std::optional<SNetPacket> packet = host->Receive()) {
+                if (packet->data[0] == kNetNewIncomingConnection) host->Send(packet->sender, EncodeVersionMessage(record));
+                named = named || packet->data[0] == kNetMessageHello;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        _exit(named ? 0 : 1);
+    }
+    if (kind == EHostKind::kOtherData) {
         // The child's own data folder, with one of the summed files.
         const fs::path root = GetDataRoot() / "other";
         WriteWhole(root / "db" / "building_costs.txt", "other data");
@@ -696,15 +822,17 @@ pid_t ForkLobbyHost(uint16_t port, bool otherData) {
     _exit(named ? 0 : 1);
 }
 
-TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsVersion) {
+TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsDataAndBuild) {
     struct Case {
         uint16_t port;
-        bool otherData;
+        EHostKind host;
         bool joined;
     };
-    for (const Case& c : {Case{47911, false, true}, Case{47912, true, false}}) {
-        SCOPED_TRACE(c.port);
-        const pid_t host = ForkLobbyHost(c.port, c.otherData);
+    for (const Case& c : {Case{FreeLoopbackPort(), EHostKind::kSame, true},
+                          Case{FreeLoopbackPort(), EHostKind::kOtherData, false},
+                          Case{FreeLoopbackPort(), EHostKind::kOtherBuild, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.host));
+        const pid_t host = ForkLobbyHost(c.port, c.host);
         ASSERT_GT(host, 0);
         CPeer2Peer peer;
         CNetwork network;

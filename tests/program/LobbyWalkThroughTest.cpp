@@ -3,6 +3,7 @@
 // client, whose copy of the world lacks the scenario, joins by typing the address, receives the
 // file, picks France; the host starts, and both play one game on the host's hours. The host
 // pauses every machine; each saves from its console, and the two saves are one game.
+#include "FreePort.h"
 #include "ProgramFixture.h"
 #include "SaveDiff.h"
 
@@ -81,8 +82,10 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
         host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":382,456";
         client += ";" + std::to_string(pass + 125) + ":382,456";
     }
+    // A port of its own, so that a running game or another test run cannot meet this one.
+    const std::string port = "VQ_NET_PORT=" + std::to_string(FreeLoopbackPort()) + " ";
     auto hosting = std::async(std::launch::async, [&] {
-        return RunIn(m_host, "VQ_CLICKS='" + host +
+        return RunIn(m_host, port + "VQ_CLICKS='" + host +
                                  "' VQ_TYPE_AFTER_FRAMES='2000:{Pause};2100:{F12}save together{Return};2104:{F12}' "
                                  "VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=3400");
     });
@@ -93,7 +96,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
         listening = ReadIn(m_host / "netlog.txt").find("I AM HOST") != std::string::npos;
     }
     EXPECT_TRUE(listening);
-    const int clientExit = RunIn(m_client, "VQ_CLICKS='" + client +
+    const int clientExit = RunIn(m_client, port + "VQ_CLICKS='" + client +
                                                "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1;2800:{F12}save together{Return};2804:{F12}' "
                                                "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2900");
     const int hostExit = hosting.get();

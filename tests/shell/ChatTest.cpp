@@ -149,13 +149,15 @@ TEST_F(ChatTest, OnlyLinesForThisPlayerFromKnownSendersAreShownAndTheyExpire) {
     CChatShowText shown;
     struct Case {
         int sender, recipient, audience;
+        const char* text;
         const char* expected;  // null: not shown
     } kCases[] = {
-        {1, 0, kChatAllies, "One (To allies):hello"},
-        {1, 2, kChatAll, nullptr},          // for another player
-        {-1, -1, kChatAll, "hello"},        // a line without sender
-        {7, 0, kChatAll, nullptr},          // a sender outside the slots
-        {1, 0, 9, "One ():hello"},          // an audience without text
+        {1, 0, kChatAllies, "hello", "One (To allies):hello"},
+        {1, 2, kChatAll, "hello", nullptr},          // for another player
+        {-1, -1, kChatAll, "hello", "hello"},        // a line without sender
+        {7, 0, kChatAll, "hello", nullptr},          // a sender outside the slots
+        {1, 0, 9, "hello", "One ():hello"},          // an audience without text
+        {1, 0, kChatAllies, "\xA7R%900he\\nl\nlo", "One (To allies):R900henllo"},  // a player's words: plain text
     };
     std::vector<std::string> expected;
     for (const Case& c : kCases) {
@@ -165,7 +167,7 @@ TEST_F(ChatTest, OnlyLinesForThisPlayerFromKnownSendersAreShownAndTheyExpire) {
         record.sender = c.sender;
         record.addressedPlayer = c.recipient;
         record.audience = c.audience;
-        record.text = "hello";
+        record.text = c.text;
         CVQChatEvent event(record);
         EXPECT_EQ(shown.HandleEvent(&event), kEventNotHandled);
         if (c.expected) expected.push_back(c.expected);
@@ -179,7 +181,7 @@ TEST_F(ChatTest, OnlyLinesForThisPlayerFromKnownSendersAreShownAndTheyExpire) {
     CVQGenericEvent tick(_CVQEVT_TICK_ANIMATIONS_, g_everyoneID);
     manual->FireTimes(CChatText::kLifeUnits * CPlayerInfoTimer::kTicksPerUnit - 1);
     shown.HandleEvent(&tick);
-    EXPECT_EQ(shown.GetLines().GetCount(), 3);
+    EXPECT_EQ(shown.GetLines().GetCount(), 4);
     manual->FireTimes(1);
     shown.HandleEvent(&tick);
     EXPECT_EQ(shown.GetLines().GetCount(), 0);

@@ -96,7 +96,9 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int, const SPlay
     // Only the host's answer to a country choice carries the host byte; a client only asks.
     if (header.type == APPMSG_COUNTRY && EventBytes::ReadU8(block, 34) != 0) return ENetAuthority::kWrongValue;
     // A field the block is too short to hold reads as 0, as the zero-padded event will.
-    const int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
+    int32_t actor = EventBytes::ReadI32(block, rule->actorOffset);
+    // A receiver that could not take the game file says so beside its number.
+    if (header.type == _CVQEVT_PACKET_RECIVED_) actor &= ~kTransferFailedFlag;
     switch (rule->actor) {
         case kNone:
             return ENetAuthority::kAccepted;

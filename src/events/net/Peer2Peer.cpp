@@ -4,6 +4,7 @@
 #include "core/Identity.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "core/Utilities.h"
 #include "country/CountryTagTable.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
@@ -177,6 +178,7 @@ bool CPeer2Peer::StartHost(const std::string& playerName, uint16_t port, const c
     m_ownSlot = 0;
     m_host = 1;
     m_networkGame = 1;
+    m_lobbyClosed = 0;
     m_versionReceived = 0;
     NetLine("I AM HOST!!!! %llu\n", static_cast<unsigned long long>(ownGuid));
     return true;
@@ -192,8 +194,26 @@ void CPeer2Peer::SendHello(const std::string& playerName) {
 void CPeer2Peer::LeaveNetworkGame() {
     ShutdownTransport();
     m_guidMap.clear();
+    m_awaitingHello.clear();
     m_host = 0;
     m_networkGame = 0;
+    m_lobbyClosed = 0;
+}
+
+void CPeer2Peer::CloseLobby() {
+    m_lobbyClosed = 1;
+    while (!m_awaitingHello.empty()) {
+        const uint64_t connection = m_awaitingHello.begin()->first;
+        NetLine("Closed connection %llu: the game started before its hello\n", static_cast<unsigned long long>(connection));
+        RefuseConnection(connection);
+    }
+}
+
+bool CPeer2Peer::IsLobbyClosed() const { return m_lobbyClosed || g_sessionReady; }
+
+void CPeer2Peer::RefuseConnection(uint64_t connection) {
+    m_awaitingHello.erase(connection);
+    if (m_transport) m_transport->Reset(connection);
 }
 
 void CPeer2Peer::ResetPlayerSlots() {
@@ -233,7 +253,8 @@ void CPeer2Peer::DropSilentConnections() {
         }
         NetLine("Closed connection %llu: no hello within %d s\n", static_cast<unsigned long long>(entry->first),
                 static_cast<int>(kHelloTimeoutMs / 1000));
-        m_transport->Disconnect(entry->first);
+        // At once: a graceful close would keep the place until the silent side answered.
+        m_transport->Reset(entry->first);
         entry = m_awaitingHello.erase(entry);
     }
 }
@@ -276,6 +297,12 @@ void CPeer2Peer::HandleMessage(const std::vector<uint8_t>& message, uint64_t sen
 
 void CPeer2Peer::OnConnected(uint64_t sender) {
     std::printf("A remote system has successfully connected.\n");
+    // A machine that was not in the lobby has no part in the game, nor in its events.
+    if (m_host && IsLobbyClosed()) {
+        NetLine("Refused connection %llu: the game has started\n", static_cast<unsigned long long>(sender));
+        RefuseConnection(sender);
+        return;
+    }
     if (m_host) m_awaitingHello[sender] = m_clock();
     SendMessage(sender, EncodeVersionMessage(GetVersionRecord()));
 }
@@ -315,8 +342,11 @@ bool CPeer2Peer::IsFromHost(uint8_t id, uint64_t sender) const {
 
 void CPeer2Peer::OnVersionRecord(std::span<const uint8_t> body, uint64_t sender) {
     if (!IsFromHost(kNetMessageVersion, sender)) return;
-    if (!DecodeVersionMessage(body, m_remoteVersion))
-        NetLine("Version record of %d bytes is too short; kept the last one\n", static_cast<int>(body.size()));
+    if (!DecodeVersionMessage(body, m_remoteVersion)) {
+        // An empty record matches no build: the lobby refuses the host.
+        NetLine("Version record of %d bytes is too short\n", static_cast<int>(body.size()));
+        m_remoteVersion = SVersionRecord();
+    }
     // Set either way, so that the lobby compares (and refuses) instead of waiting.
     m_versionReceived = 1;
 }
@@ -332,6 +362,12 @@ bool CPeer2Peer::AcceptFromClient(std::span<const uint8_t> data, uint64_t sender
     const EBlockCheck form = CheckReceivedBlock(data);
     if (form != EBlockCheck::kAccepted) {
         NetLine("Refused event %d from player %d: a malformed or unsupported block\n", type, senderSlot);
+        return false;
+    }
+    // Once the game is under way a player is its country: a slot without one has no say.
+    if (IsLobbyClosed() && m_slots[senderSlot].country <= 0) {
+        NetLine("Refused event %d (%s) from player %d: it plays no country\n", type, EventTypeName(type).c_str(),
+                senderSlot);
         return false;
     }
     // Countries are chosen in the lobby; once the session is set up the choice is made.
@@ -422,9 +458,14 @@ void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
         NetLine("Ignored a second hello from connection %llu\n", static_cast<unsigned long long>(sender));
         return;
     }
+    if (IsLobbyClosed()) {
+        NetLine("Refused a hello from connection %llu: the game has started\n", static_cast<unsigned long long>(sender));
+        RefuseConnection(sender);
+        return;
+    }
     if (m_playerCount < 0 || m_playerCount >= kMaxPlayers) {
         NetLine("Refused a player: all %d slots are in use\n", kMaxPlayers);
-        if (m_transport) m_transport->Disconnect(sender);
+        RefuseConnection(sender);
         return;
     }
     m_awaitingHello.erase(sender);
@@ -434,9 +475,10 @@ void CPeer2Peer::OnHello(std::span<const uint8_t> body, uint64_t sender) {
     WriteBigEndian32(answer, static_cast<uint32_t>(number));
     SendMessage(sender, answer);
 
-    // The name ends at a zero byte, if any, and is cut to what a slot holds.
+    // The name ends at a zero byte, if any, shows as plain characters and is cut to what a slot
+    // holds.
     std::string name(body.begin(), body.end());
-    name = name.substr(0, std::min(name.find('\0'), kMaxPlayerNameLength));
+    name = PlainPeerText(name.substr(0, name.find('\0'))).substr(0, kMaxPlayerNameLength);
     SPlayerSlot& slot = m_slots[number];
     slot = SPlayerSlot();
     slot.playerNumber = number;
@@ -613,6 +655,8 @@ void ConnectToHost(const char* address, uint16_t port) {
     if (!address) return;
     g_peer->ShutdownTransport();
     g_peer->m_guidMap.clear();
+    // The record of an earlier join must not stand in for this host's.
+    g_peer->m_remoteVersion = SVersionRecord();
     g_peer->m_versionReceived = 0;
     g_peer->m_joined = 1;
     g_peer->m_transport = g_peer->m_transportFactory();

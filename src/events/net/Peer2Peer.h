@@ -96,6 +96,11 @@ public:
     void SendHello(const std::string& playerName);
     // The lobby's leaving: shuts the transport down and clears the host and network-game flags.
     void LeaveNetworkGame();
+    // The host's lobby has sent the load order: from now on no machine joins, and the
+    // connections that have not said hello are closed at once.
+    void CloseLobby();
+    // The host takes no newcomer: its lobby has sent the load order, or a game runs.
+    bool IsLobbyClosed() const;
 
     // Clears all 32 slots; the player count becomes 0 in a network game, else 1.
     void ResetPlayerSlots();
@@ -136,6 +141,7 @@ public:
     int32_t m_joined = 1;
     int32_t m_playerCount = 1;  // used slots
     uint8_t m_playerListChanged = 0;
+    uint8_t m_lobbyClosed = 0;  // the host's lobby has sent the load order
 
 private:
     friend void ConnectToHost(const char* address, uint16_t port);
@@ -160,6 +166,8 @@ private:
     void ShutdownTransport();
     // On the host: closes the connections that did not say hello in time.
     void DropSilentConnections();
+    // On the host: closes a connection at once, before it has a player.
+    void RefuseConnection(uint64_t connection);
 
     std::unique_ptr<INetTransport> m_transport;
     TransportFactory m_transportFactory;

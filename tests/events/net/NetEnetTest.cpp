@@ -4,6 +4,9 @@
 
 #include "core/Identity.h"
 #include "events/EventCatalogue.h"
+#include "platform/NetTransportMemory.h"
+
+#include <enet/enet.h>
 
 #include <chrono>
 #include <functional>
@@ -154,6 +157,106 @@ TEST_F(NetEnetTest, TransportDeliversInOrderAndDropsDataPosingAsANotice) {
     ASSERT_TRUE(gone);
     EXPECT_EQ(gone->data, std::vector<uint8_t>{kNetDisconnectionNotification});
     EXPECT_EQ(gone->sender, incoming->sender);
+}
+
+// The next packet or notice of the transport, waiting at most kPatience.
+std::optional<SNetPacket> NextOf(INetTransport& transport) {
+    const Clock::time_point deadline = Clock::now() + kPatience;
+    for (;;) {
+        if (auto packet = transport.Receive()) return packet;
+        if (Clock::now() >= deadline) return std::nullopt;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A connection this side closes speaks no more: what it had sent and the game had not taken is
+// dropped, whether it is closed gracefully or at once, on both transports.
+TEST_F(NetEnetTest, WhatAConnectionClosedHereHadSentIsDropped) {
+    CMemoryNetwork wire;
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<INetTransport>()> make;
+        bool reset;
+    };
+    const Case cases[] = {
+        {"memory, graceful", [&wire] { return std::unique_ptr<INetTransport>(wire.MakeTransport()); }, false},
+        {"memory, at once", [&wire] { return std::unique_ptr<INetTransport>(wire.MakeTransport()); }, true},
+        {"ENet, graceful", CreateEnetTransport, false},
+        {"ENet, at once", CreateEnetTransport, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<INetTransport> host = c.make();
+        ASSERT_TRUE(host->StartHost(0, 2, "127.0.0.1"));
+        std::unique_ptr<INetTransport> client = c.make();
+        ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), 3, 500));
+        const std::optional<SNetPacket> incoming = NextOf(*host);
+        ASSERT_TRUE(incoming);
+        ASSERT_EQ(incoming->data, std::vector<uint8_t>{kNetNewIncomingConnection});
+        ASSERT_TRUE(NextOf(*client));  // accepted
+        for (const uint8_t letter : {'a', 'b', 'c'})
+            EXPECT_TRUE(client->Send(client->GetHostConnection(), std::vector<uint8_t>{kNetMessageHello, letter}));
+        const std::optional<SNetPacket> first = NextOf(*host);
+        ASSERT_TRUE(first);
+        EXPECT_EQ(first->data, (std::vector<uint8_t>{kNetMessageHello, 'a'}));
+        // The others travel with the first; one that comes later is dropped on arrival all the same.
+        if (c.reset)
+            host->Reset(incoming->sender);
+        else
+            host->Disconnect(incoming->sender);
+        const std::optional<SNetPacket> gone = NextOf(*client);
+        ASSERT_TRUE(gone);
+        EXPECT_EQ(gone->data, std::vector<uint8_t>{kNetDisconnectionNotification});
+        EXPECT_FALSE(host->Receive().has_value());
+        client->Shutdown(0);
+        host->Shutdown(0);
+    }
+}
+
+// A host whose 32 places are held by connections that never say hello frees them when it closes
+// them: a player reaches it at once, not after the silent sides' own time-out.
+TEST_F(NetEnetTest, SilentConnectionsGiveTheirPlacesBackAtOnce) {
+    SMachine& host = AddMachine(CNewFrontEnd::kHostLobbyPage);
+    int64_t now = 0;
+    host.peer.SetClock([&now] { return now; });
+    Activate(host);
+    ASSERT_TRUE(host.peer.StartHost("Host", 0, "127.0.0.1"));
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = host.peer.GetTransport()->GetPort();
+    // Each silent machine is served until the host's version record reaches it, and never again.
+    std::vector<ENetHost*> silent;
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        ENetHost* machine = enet_host_create(nullptr, 1, 1, 0, 0);
+        ASSERT_NE(machine, nullptr);
+        silent.push_back(machine);
+        ASSERT_NE(enet_host_connect(machine, &address, 1, 0), nullptr);
+        bool greeted = false;
+        ASSERT_TRUE(WaitUntil([&] {
+            ENetEvent event;
+            while (!greeted && enet_host_service(machine, &event, 0) > 0) {
+                if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+                greeted = event.packet->dataLength > 0 && event.packet->data[0] == kNetMessageVersion;
+                enet_packet_destroy(event.packet);
+            }
+            return greeted;
+        })) << i;
+    }
+    now += kHelloTimeoutMs;
+    Step(host);
+    const std::vector<std::string> log = NetLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.ends_with(": no hello within 10 s"); }),
+              kMaxPlayers);
+
+    // Fewer attempts than the silent sides would take to give up.
+    std::unique_ptr<INetTransport> player = CreateEnetTransport();
+    ASSERT_TRUE(player->Connect("127.0.0.1", address.port, 4, 500));
+    std::optional<SNetPacket> outcome;
+    ASSERT_TRUE(WaitUntil([&] { return (outcome = player->Receive()).has_value(); }));
+    EXPECT_EQ(outcome->data, std::vector<uint8_t>{kNetConnectionAccepted});
+    player->Shutdown(0);
+    for (ENetHost* machine : silent) enet_host_destroy(machine);
 }
 
 }  // namespace

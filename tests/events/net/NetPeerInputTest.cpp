@@ -45,6 +45,7 @@ public:
         return packet;
     }
     void Disconnect(uint64_t connection) override { m_disconnected.push_back(connection); }
+    void Reset(uint64_t connection) override { m_reset.push_back(connection); }
     void Shutdown(int) override {}
     uint64_t GetOwnGuid() const override { return 0x55; }
     uint64_t GetHostConnection() const override { return kHostConnection; }
@@ -54,6 +55,7 @@ public:
     std::vector<SNetPacket> m_sent;       // data and the connection it went to
     std::vector<SNetPacket> m_broadcast;  // data and the connection left out
     std::vector<uint64_t> m_disconnected;
+    std::vector<uint64_t> m_reset;
 };
 
 std::vector<uint8_t> Message(uint8_t id, std::vector<uint8_t> body = {}) {
@@ -179,7 +181,7 @@ TEST_F(NetPeerInputTest, ClientIgnoresMessagesShorterThanTheirBody) {
          "Dropped an event message of 4 bytes whose length field says 27"},
         {"event length beyond what arrived", EventMessage(SizedBlock(1, 26)), "Dropped an event message of 28 bytes whose "
                                                                          "length field says 40"},
-        {"version record cut short", version, "Version record of 519 bytes is too short; kept the last one"},
+        {"version record cut short", version, "Version record of 519 bytes is too short"},
         {"a type above 500", EventMessage(SizedBlock(501, 26)), "Recieved unsupported event 501, go blame someone else.."},
         {"a type without a network form", EventMessage(SizedBlock(_CVQEVT_MOUSEMOVE_, 42)),
          "Event 14 has no network support! Needs fix"},
@@ -193,8 +195,8 @@ TEST_F(NetPeerInputTest, ClientIgnoresMessagesShorterThanTheirBody) {
     EXPECT_EQ(m_peer.m_ownPlayerNumber, 1);
     EXPECT_EQ(m_peer.m_playerCount, 3);
     EXPECT_TRUE(QueuedTypes().empty());
-    // The short record was read as far as it went: the flag is set, the record kept, so the
-    // lobby compares and refuses instead of waiting.
+    // The short record is no record: the flag is set with an empty one, which matches no build,
+    // so the lobby compares and refuses instead of waiting.
     EXPECT_TRUE(m_peer.HasRemoteVersion());
     EXPECT_EQ(m_peer.GetRemoteVersion(), SVersionRecord());
 }

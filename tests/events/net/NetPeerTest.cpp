@@ -216,6 +216,50 @@ TEST_F(NetPeerTest, LongNameIsCutForTheSlotAndAgainForThePlayerData) {
     EXPECT_EQ(host.peer.m_slots[2].name, "ab");
 }
 
+// Names come from other machines: they show as the characters they hold, without the bytes and
+// signs the fonts read as line breaks and colours, on the host and on every client.
+TEST_F(NetPeerTest, PlayersNamesShowAsPlainCharactersEverywhere) {
+    Host();
+    struct Case {
+        std::string sent;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Tw\x01o\n", "Two"},
+        {"\xA7Rred%900", "Rred900"},
+        {"back\\nslash", "backnslash"},
+    };
+    std::vector<std::string> names = {"Host"};
+    for (const Case& c : cases) {
+        Join(c.sent);
+        names.push_back(c.shown);
+    }
+    for (auto& m : m_machines) EXPECT_EQ(m->SlotNames(), names);
+}
+
+// A version record is compared for the host this join reached: one cut short matches no build,
+// even after an earlier join that brought a good record.
+TEST_F(NetPeerTest, AShortVersionRecordNeverPassesForAnEarlierOne) {
+    SMachine& client = AddMachine(CNewFrontEnd::kClientLobbyPage);
+    for (const bool whole : {true, false}) {
+        SCOPED_TRACE(whole);
+        auto host = m_wire.MakeTransport();
+        ASSERT_TRUE(host->StartHost(0, 4));
+        Activate(client);
+        client.peer.m_networkGame = 1;
+        ConnectToHost("127.0.0.1", host->GetPort());
+        const std::optional<SNetPacket> incoming = host->Receive();
+        ASSERT_TRUE(incoming);
+        std::vector<uint8_t> version = EncodeVersionMessage(GetVersionRecord());
+        if (!whole) version.resize(SVersionRecord::kSize / 2);
+        host->Send(incoming->sender, version);
+        Step(client);
+        EXPECT_TRUE(client.peer.HasRemoteVersion());
+        EXPECT_EQ(client.peer.GetRemoteVersion() == GetVersionRecord(), whole);
+        client.peer.LeaveNetworkGame();
+    }
+}
+
 TEST_F(NetPeerTest, ThirtyThirdPlayerAndSecondHelloAreRefused) {
     SMachine& host = Host();
     std::vector<std::unique_ptr<CMemoryTransport>> clients;
@@ -495,6 +539,7 @@ TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
 
     // The game can still start: the moved player's ready event names its slot.
     for (SMachine* m : {&host, &two}) {
+        m->peer.m_slots[1].country = 7;
         m->frontEnd.SetActive(false);
         m->sessionReady = 1;
     }
@@ -563,6 +608,8 @@ TEST_F(NetPeerTest, InGameDepartureKeepsTheOtherPlayersNumbers) {
     SMachine& two = Join("Two");
     SMachine& three = Join("Three");
     for (SMachine* m : {&host, &one, &two, &three}) {
+        // Every player of a running game plays a country.
+        for (int slot = 1; slot < 4; ++slot) m->peer.m_slots[slot].country = 5 + slot;
         m->frontEnd.SetActive(false);
         m->sessionReady = 1;
     }
@@ -649,6 +696,7 @@ TEST_F(NetPeerTest, CountryChoiceComesFromItsOwnSlotBeforeTheGame) {
     choose(1, 6);
     choose(2, 7);
     EXPECT_EQ(host.peer.FindPlayerOfGuid(oneConnection), 1);
+    host.peer.m_slots[1].country = 6;  // as the lobby granted it
     host.sessionReady = 1;
     g_sessionReady = 1;
     choose(1, 8);
@@ -686,6 +734,103 @@ TEST_F(NetPeerTest, AClientsLobbyRecordsAreRequestsTheHostKeeps) {
                               "Refused event 11 (_CVQEVT_SESSION_REMOVED_) from player 1: only the host sends it",
                               "Refused event 317 (_CVQEVT_KICKOUT_PLAYER_) from player 1: only the host sends it",
                           }));
+}
+
+// ---- A game under way takes no newcomer ---------------------------------------------------------------
+
+// Once the lobby has sent the load order, the connections that have not said hello are closed,
+// and a machine that reaches the port is turned away before it hears anything of the game.
+TEST_F(NetPeerTest, ALobbyThatSentTheLoadOrderTakesNoNewMachine) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    auto silent = RawClient();
+    Drain(*silent);
+    Activate(host);
+    host.peer.CloseLobby();
+    Settle();
+    EXPECT_EQ(Drain(*silent), (std::vector<std::vector<uint8_t>>{{kNetDisconnectionNotification}}));
+    auto late = RawClient();
+    EXPECT_EQ(Drain(*late), (std::vector<std::vector<uint8_t>>{{kNetConnectionAccepted}, {kNetDisconnectionNotification}}));
+    EXPECT_EQ(Memory(host)->GetConnections().size(), 1u);
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+    EXPECT_EQ(one.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+    const std::vector<std::string> log = NetLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Closed connection ") && line.ends_with(": the game started before its hello");
+                            }),
+              1);
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.starts_with("Refused connection ") && line.ends_with(": the game has started");
+                            }),
+              1);
+}
+
+// In a running game a hello takes no slot, and a player whose slot has no country is refused
+// every request: its chat, its pause and its start; a player of a country is heard.
+TEST_F(NetPeerTest, ARunningGameRefusesAHelloAndAPlayerWithoutACountry) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    auto late = RawClient();
+    Drain(*late);
+    for (SMachine* m : {&host, &one, &two}) {
+        m->peer.m_slots[1].country = 6;
+        m->frontEnd.SetActive(false);
+        m->sessionReady = 1;
+        m->ran.clear();
+    }
+    const uint8_t hello[] = {kNetMessageHello, 'S'};
+    late->Send(late->GetHostConnection(), hello);
+    Settle();
+    EXPECT_EQ(Drain(*late), (std::vector<std::vector<uint8_t>>{{kNetDisconnectionNotification}}));
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One", "Two"}));
+    EXPECT_TRUE(NetLog().back().starts_with("Refused a hello from connection ")) << NetLog().back();
+
+    struct Case {
+        SMachine* sender;
+        std::vector<uint8_t> message;
+        const char* refusal;  // none: heard
+    };
+    const Case cases[] = {
+        {&two, ChatMessage(2, 5), "Refused event 0 (APPMSG_CHATSTRING) from player 2: it plays no country"},
+        {&two, EventMessage(PlayerBlock(_CVQEVT_PAUSE_, g_everyoneID, 2)),
+         "Refused event 193 (_CVQEVT_PAUSE_) from player 2: it plays no country"},
+        {&two, EventMessage(PlayerBlock(_CVQEVT_PLAYER_START_, g_everyoneID, 2)),
+         "Refused event 312 (_CVQEVT_PLAYER_START_) from player 2: it plays no country"},
+        {&one, ChatMessage(1, 5), nullptr},
+    };
+    for (const Case& c : cases) {
+        const size_t before = Refusals().size();
+        host.ran.clear();
+        Memory(*c.sender)->Send(Memory(*c.sender)->GetHostConnection(), c.message);
+        Settle();
+        if (c.refusal) {
+            ASSERT_EQ(Refusals().size(), before + 1);
+            EXPECT_EQ(Refusals().back(), c.refusal);
+            EXPECT_TRUE(host.ran.empty());
+        } else {
+            EXPECT_EQ(Refusals().size(), before);
+            EXPECT_EQ(host.ran, (RunLog{"0:xxxxx"}));
+        }
+    }
+}
+
+// What a connection had sent before the host closed it is never handled: a hello queued behind
+// the player's own leaving makes no second player, who would never choose a nation.
+TEST_F(NetPeerTest, WhatAClosedConnectionHadSentIsDropped) {
+    SMachine& host = Host();
+    auto raw = RawClient();
+    const uint8_t hello[] = {kNetMessageHello, 'A'};
+    const uint8_t left[] = {kNetMessagePlayerLeft, 0, 0, 0, 1, 0, 0, 0, 0};
+    const uint8_t again[] = {kNetMessageHello, 'B'};
+    for (std::span<const uint8_t> message : {std::span<const uint8_t>(hello), std::span<const uint8_t>(left),
+                                             std::span<const uint8_t>(again)})
+        raw->Send(raw->GetHostConnection(), message);
+    Settle();
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host"}));
+    EXPECT_TRUE(Memory(host)->GetConnections().empty());
 }
 
 // ---- Floods ---------------------------------------------------------------------------------------------
