@@ -13,6 +13,7 @@
 #include "shell/Interface.h"
 #include "shell/Player.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -282,8 +283,27 @@ void CVQInterfaceBaseBtn::ReadUpList(CScriptReader& reader) {
     }
 }
 
+namespace {
+
+// The icon sits centred on the background's frame (the square backgrounds are wider than the
+// icons); a pressed frame shifts it by a pixel so the press reads on the icon too.
+void DrawButtonIcon(CVQInterfaceBaseBtn& button, int layer) {
+    CSprite& icon = button.GetIcon();
+    if (!icon.GetImage() || button.IsHidden()) return;
+    const CPoint at = button.GetPosition();
+    const int dx = std::max(0, button.GetFrameWidth() - icon.GetFrameWidth()) / 2;
+    const int dy = std::max(0, button.GetFrameHeight() - icon.GetFrameHeight()) / 2;
+    const int press = button.GetCurrentFrame() == CVQBtn::kFramePressed ? 1 : 0;
+    icon.SetTarget(button.GetTarget());
+    icon.SetPosition(at.x + dx + press, at.y + dy + press);
+    icon.Draw(layer);
+}
+
+}  // namespace
+
 int CVQInterfaceBaseBtn::Draw(int layer) {
     CSprite::Draw(layer);
+    DrawButtonIcon(*this, layer);
     if (m_disabled && m_shadow && m_table && m_table->m_overlay) {
         const CPoint at = GetPosition();
         m_table->m_overlay->SetPosition(at.x, at.y);
