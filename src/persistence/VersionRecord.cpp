@@ -14,7 +14,7 @@
 namespace {
 
 constexpr const char* kVersionNumber = "1.11 Beta11";
-constexpr const char* kProgramVersion = "Tarnholm 1.11 Beta11";
+constexpr const char* kProgramVersion = "VQ 1.11 Beta11";
 
 SVersionRecord g_versionRecord;
 bool g_versionComputed = false;

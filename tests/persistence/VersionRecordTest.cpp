@@ -61,7 +61,7 @@ TEST_F(DataFolderTest, NoDataFilesGiveTheVersionTextAlone) {
     const SVersionRecord record = GetVersionRecord();
     EXPECT_EQ(record.build, 60405u);
     EXPECT_EQ(record.checksum, 703u);
-    EXPECT_STREQ(record.text.data(), "Tarnholm 1.11 Beta11 (BRCA)");
+    EXPECT_STREQ(record.text.data(), "VQ 1.11 Beta11 (BRCA)");
     EXPECT_EQ(GetSummedDataFiles().size(), 109u);
 }
 

@@ -57,7 +57,7 @@ bool CVideo::SetVideoMode(int width, int height, int /*depth*/, int windowed) {
             flags = SDL_WINDOW_BORDERLESS;
         else if (!windowed)
             flags = SDL_WINDOW_FULLSCREEN | SDL_WINDOW_INPUT_GRABBED;
-        SDL_Window* window = SDL_CreateWindow("Tarnholm", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        SDL_Window* window = SDL_CreateWindow("VQ", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                               width, height, flags);
         if (!window) return false;
         SDL_Surface* windowSurface = SDL_GetWindowSurface(window);
