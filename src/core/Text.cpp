@@ -3,6 +3,7 @@
 #include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
 #include "core/ExcelParse.h"
+#include "core/MissingTexts.h"
 #include "core/ModFolder.h"
 #include "core/Utilities.h"
 #include "platform/DataPath.h"
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <mutex>
 
 CText g_text;
 int g_language = 0;
@@ -115,6 +117,21 @@ struct CText::SReadFiles {
     std::vector<std::unique_ptr<SFileRows>> replaced;
 };
 
+namespace {
+
+struct SMissingKeys {
+    std::mutex lock;
+    std::vector<std::string> keys;
+};
+
+// Lookup is const and may run off the main thread: the record of misses is guarded.
+SMissingKeys& MissingKeys() {
+    static SMissingKeys record;
+    return record;
+}
+
+}  // namespace
+
 CText::CText() : m_read(std::make_unique<SReadFiles>()) {}
 
 CText::~CText() {
@@ -134,8 +151,24 @@ void CText::Store(const char* key, const char* text) {
 }
 
 const char* CText::Lookup(const char* key) const {
-    const char* text = Find(key);
-    return text ? text : kMissingText;
+    if (const char* text = Find(key)) return text;
+    const std::string missing = key ? key : "";
+    SMissingKeys& record = MissingKeys();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    std::vector<std::string>& keys = record.keys;
+    // A screen asks for the same key every frame: keep it once, and the list short.
+    constexpr size_t kMissingKeysKept = 64;
+    if (keys.size() < kMissingKeysKept && std::find(keys.begin(), keys.end(), missing) == keys.end())
+        keys.push_back(missing);
+    return kMissingText;
+}
+
+std::vector<std::string> TakeMissingTextKeys() {
+    SMissingKeys& record = MissingKeys();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    std::vector<std::string> keys;
+    keys.swap(record.keys);
+    return keys;
 }
 
 void CText::ListAdditionalFiles() {

@@ -2,9 +2,11 @@
 
 #include "core/GameClock.h"
 #include "core/GameDate.h"
+#include "core/MissingTexts.h"
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/TextFit.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/InformationWindow.h"
@@ -33,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit };
+enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit, kTexts, kContrast };
 enum class EWalkCondition { kPage, kGame, kWindow, kDate, kFile, kPixel, kCount, kChanged };
 
 struct SWalkStep {
@@ -205,7 +207,9 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     }
     if (word == "shot") return step.kind = EWalkStep::kShot, true;
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
-    return why = "a step (wait, click, rclick, dclick, press, release, type, shot, quit)", false;
+    if (word == "texts") return step.kind = EWalkStep::kTexts, true;
+    if (word == "contrast") return step.kind = EWalkStep::kContrast, true;
+    return why = "a step (wait, click, rclick, dclick, press, release, type, shot, quit, texts, contrast)", false;
 }
 
 uint32_t BackBufferPixel(int x, int y) {
@@ -352,6 +356,37 @@ void Fail(const SWalkStep& step) {
     PushWindowClose();
 }
 
+// The "texts" step: every text drawn since the last one fitted its box and every key asked for
+// had a text; otherwise the walk ends naming them.
+bool TextsWereSound(const SWalkStep& step) {
+    const std::vector<std::string> cut = TakeCutTexts();
+    const std::vector<std::string> missing = TakeMissingTextKeys();
+    if (cut.empty() && missing.empty()) return true;
+    std::fprintf(stderr, "walk: line %d \"%s\": %zu texts cut by their box, %zu keys without a text (%s)\n",
+                 step.line, step.source.c_str(), cut.size(), missing.size(), DescribeScreen().c_str());
+    for (const std::string& text : cut) std::fprintf(stderr, "walk: cut %s\n", text.c_str());
+    for (const std::string& key : missing) std::fprintf(stderr, "walk: no text for %s\n", key.c_str());
+    std::fflush(stderr);
+    g_exitCode = kWalkFailureExitCode;
+    g_walk.running = false;
+    PushWindowClose();
+    return false;
+}
+
+// The "contrast" step: every text drawn since the last one stood out from what lies under it.
+bool TextsWereReadable(const SWalkStep& step) {
+    const std::vector<std::string> faint = TakeFaintTexts();
+    if (faint.empty()) return true;
+    std::fprintf(stderr, "walk: line %d \"%s\": %zu texts with too little contrast (%s)\n", step.line,
+                 step.source.c_str(), faint.size(), DescribeScreen().c_str());
+    for (const std::string& text : faint) std::fprintf(stderr, "walk: faint %s\n", text.c_str());
+    std::fflush(stderr);
+    g_exitCode = kWalkFailureExitCode;
+    g_walk.running = false;
+    PushWindowClose();
+    return false;
+}
+
 void RunAction(const SWalkStep& step) {
     const int x = step.rect[0];
     const int y = step.rect[1];
@@ -364,7 +399,9 @@ void RunAction(const SWalkStep& step) {
         case EWalkStep::kType: PushTypedText(step.text); break;
         case EWalkStep::kShot: PushScreenshotKey(); break;
         case EWalkStep::kQuit: PushWindowClose(); break;
-        case EWalkStep::kWait: break;
+        case EWalkStep::kWait:
+        case EWalkStep::kTexts:
+        case EWalkStep::kContrast: break;
     }
 }
 
@@ -401,6 +438,7 @@ bool LoadWalkScript(const std::string& text, std::string& error) {
         g_walk.steps.push_back(std::move(step));
     }
     g_walk.running = true;
+    SetTextChecks(true);
     g_walk.trace = std::getenv("VQ_WALK_TRACE") != nullptr;
     return true;
 }
@@ -422,6 +460,11 @@ void StepWalkScript() {
     }
     while (g_walk.next < g_walk.steps.size()) {
         const SWalkStep& step = g_walk.steps[g_walk.next];
+        if (step.kind == EWalkStep::kTexts || step.kind == EWalkStep::kContrast) {
+            if (!(step.kind == EWalkStep::kTexts ? TextsWereSound(step) : TextsWereReadable(step))) return;
+            Advance();
+            continue;
+        }
         if (step.kind != EWalkStep::kWait) {
             RunAction(step);
             if (step.kind == EWalkStep::kQuit) {

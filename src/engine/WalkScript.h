@@ -20,7 +20,10 @@
 //                                screen showed when the wait began
 // Actions: "click X,Y", "rclick X,Y", "dclick X,Y" (a double click's second click), "press X,Y"
 // and "release X,Y" (a drag's two ends), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
-// "shot" (the screenshot key), "quit". An action runs once the input before it was handled (the
+// "shot" (the screenshot key), "quit". Checks of what was drawn since the last check end the
+// walk when they fail: "texts" when a text ran past the side of its box or a text key asked for
+// had no text, "contrast" when a text's colour stood out from the pixels under it by less than
+// the least contrast (TextFit.h). An action runs once the input before it was handled (the
 // SDL queue and the game's input queue empty) and gives the next pass its input alone. After
 // the last step the window closes. With VQ_WALK_TRACE set, each step as it is done is written to
 // standard error with its pass, the page, the date and the open windows' classes.

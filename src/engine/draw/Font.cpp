@@ -4,10 +4,16 @@
 #include "core/DiskFile.h"
 #include "engine/draw/Bitmap.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/TextFit.h"
 #include "engine/draw/Video.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 // Made before the fonts so that it outlives them: a font leaves the registry when it goes.
 CTernary<CFont*, 0> g_fontCache;
@@ -18,6 +24,94 @@ CFont g_font10;
 CFont g_font20Bold;
 CFont g_font18Bold;
 CFont g_font8;
+
+namespace {
+
+struct SCutTexts {
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+SCutTexts& CutTexts() {
+    static SCutTexts record;
+    return record;
+}
+
+// Notes a text that ran past the side of its box, once per text, the list kept short.
+void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
+    std::string entry = "\"";
+    for (const char* p = text; *p && entry.size() < 80; ++p)
+        entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
+    entry += "\" (" + font.GetPath() + ", box " + std::to_string(box.left) + ".." + std::to_string(box.right) + ")";
+    SCutTexts& record = CutTexts();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    constexpr size_t kCutTextsKept = 64;
+    if (record.texts.size() < kCutTextsKept &&
+        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
+        record.texts.push_back(std::move(entry));
+}
+
+bool g_textChecks = false;
+
+struct SFaintTexts {
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+SFaintTexts& FaintTexts() {
+    static SFaintTexts record;
+    return record;
+}
+
+void NoteFaintText(const char* text, double ratio) {
+    char figure[16];
+    std::snprintf(figure, sizeof figure, "%.2f", ratio);
+    std::string entry = "\"";
+    for (const char* p = text; *p && entry.size() < 80; ++p)
+        entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
+    entry += "\" (contrast " + std::string(figure) + ")";
+    SFaintTexts& record = FaintTexts();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    constexpr size_t kFaintTextsKept = 64;
+    if (record.texts.size() < kFaintTextsKept &&
+        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
+        record.texts.push_back(std::move(entry));
+}
+
+}  // namespace
+
+// The relative luminance of an sRGB colour (0x..RRGGBB), 0 for black to 1 for white.
+double RelativeLuminance(uint32_t colour) {
+    auto linear = [](uint32_t component) {
+        const double c = static_cast<double>(component & 0xFFu) / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour >> 16) + 0.7152 * linear(colour >> 8) + 0.0722 * linear(colour);
+}
+
+double ContrastRatio(double luminance, double otherLuminance) {
+    const double light = std::max(luminance, otherLuminance);
+    const double dark = std::min(luminance, otherLuminance);
+    return (light + 0.05) / (dark + 0.05);
+}
+
+void SetTextChecks(bool on) { g_textChecks = on; }
+
+std::vector<std::string> TakeFaintTexts() {
+    SFaintTexts& record = FaintTexts();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    std::vector<std::string> texts;
+    texts.swap(record.texts);
+    return texts;
+}
+
+std::vector<std::string> TakeCutTexts() {
+    SCutTexts& record = CutTexts();
+    const std::lock_guard<std::mutex> hold(record.lock);
+    std::vector<std::string> texts;
+    texts.swap(record.texts);
+    return texts;
+}
 
 const SFontFile kStartupFonts[kStartupFontCount] = {
     {&g_font14, "eurostilecond14.bmp", 14},
@@ -332,9 +426,26 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
         else
             *p = static_cast<uint8_t>(value);
     };
+    bool cut = false;
+    // The light of the pixels under the glyphs before they are drawn, for the contrast check.
+    const bool measure = g_textChecks && bpp == 4 && !m_shadow;
+    double underLight = 0.0;
+    int underCount = 0;
     auto drawGlyph = [&](const Glyph& glyph) {
-        const bool fits = penX >= area.left && penX + glyph.width <= area.right && penY >= area.top &&
-                          penY <= area.bottom - m_cellHeight;
+        const bool fitsAcross = penX >= area.left && penX + glyph.width <= area.right;
+        const bool fitsDown = penY >= area.top && penY <= area.bottom - m_cellHeight;
+        const bool fits = fitsAcross && fitsDown;
+        // Rows above or below the box are a list scrolled past them; a glyph beside it is cut.
+        if (!fitsAcross && fitsDown && glyph.width > 0 && !glyph.runs.empty()) cut = true;
+        if (fits && measure && !glyph.runs.empty())
+            for (int row = 0; row < m_cellHeight; ++row)
+                for (int column = 0; column + 1 < glyph.width; ++column) {
+                    uint32_t under = 0;
+                    std::memcpy(&under, pixels + static_cast<ptrdiff_t>(penY + row) * pitch +
+                                            static_cast<ptrdiff_t>(penX + column) * 4, 4);
+                    underLight += RelativeLuminance(under);
+                    ++underCount;
+                }
         if (fits && glyph.width > 0) {
             int column = 0;
             int row = 0;
@@ -387,6 +498,11 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
         p += step.length;
     }
     image->Unlock();
+    if (cut) NoteCutText(text, *this, area);
+    if (underCount > 0) {
+        const double ratio = ContrastRatio(RelativeLuminance(startColour), underLight / underCount);
+        if (ratio < kLeastTextContrast) NoteFaintText(text, ratio);
+    }
     return penX;
 }
 

@@ -1,0 +1,24 @@
+// How texts read on the screen: CFont::DrawText notes a text whose glyphs ran past the left or
+// right side of its clip, and, while the checks are on, a text whose colour stands out from the
+// pixels under its glyphs by less than the least contrast. The whole-program walk-throughs read
+// them (the "texts" and "contrast" steps of a walk).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The texts cut since the last call, each once with its font and box.
+std::vector<std::string> TakeCutTexts();
+
+// The least contrast ratio of a text's colour against what lies under it.
+constexpr double kLeastTextContrast = 4.5;
+// The relative luminance of a colour 0x..RRGGBB (0 black to 1 white), and the contrast ratio of
+// two luminances (1 to 21).
+double RelativeLuminance(uint32_t colour);
+double ContrastRatio(double luminance, double otherLuminance);
+// The contrast of the texts drawn into 32-bit pictures is measured only while the checks are on
+// (it reads the pixels under every glyph).
+void SetTextChecks(bool on);
+// The texts drawn with too little contrast since the last call, each once with its ratio.
+std::vector<std::string> TakeFaintTexts();
