@@ -96,6 +96,8 @@ int CRightClickMenu::HandleEvent(CVQEvent* event) {
     if (!event || !m_window) return kEventNotHandled;
     // The menu closes as soon as the mouse leaves it.
     if (!m_window->Contains(g_mousePos.x, g_mousePos.y)) return kEventHandledDelete;
+    // Esc closes it too, as it closes the other menus and boxes.
+    if (event->GetType() == _CVQEVT_KEYUP_ && EventValue(event, 0) == kKeyEscape) return kEventHandledDelete;
     CNewListBox::SetPosition(m_window->GetX() + kRowsX, m_window->GetY() + kRowsY);
     if (const int answer = CNewListBox::HandleEvent(event)) return answer;
     const int answer = m_window->HandleEvent(event);

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/sound/Sound.h"
 #include "engine/widgets/Button.h"
+#include "engine/widgets/InterfaceButton.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "events/net/Network.h"
@@ -39,6 +40,28 @@ bool CounterPosition(const CVQUnit& unit, CPoint& at) {
     return true;
 }
 
+// The full-screen windows and the interface button that opens each.
+struct SFullScreenButton {
+    int window;
+    int button;
+};
+constexpr SFullScreenButton kFullScreenButtons[] = {{14, 3}, {15, 2}, {19, 25}, {21, 4}, {22, 64}, {23, 65}};
+constexpr int kBackToMapButton = 44;
+
+// A full-screen window closes by Esc or by the key of its own button (disabled while it is open),
+// back to the map as the back button does; false when the key closes nothing.
+bool CloseFullScreenWindowByKey(CVQPlayer& player, int key) {
+    for (const SFullScreenButton& row : kFullScreenButtons) {
+        if (row.window != player.m_activeWindowNumber) continue;
+        const CVQInterfaceBaseBtn* own =
+            player.m_buttonTable ? GetInterfaceButton(*player.m_buttonTable, row.button) : nullptr;
+        if (key != kKeyEscape && !(own && own->GetHotKey() == key)) return false;
+        player.OnButton(kBackToMapButton);
+        return true;
+    }
+    return false;
+}
+
 bool InfoBoxOpen() {
     if (!g_interface) return false;
     for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
@@ -68,6 +91,7 @@ int CVQPlayer::HandleKeyCommand(CVQEvent* event) {
             // The interface saved the back buffer as the key went by: one press, one file.
             return kEventConsumed;
         default:
+            if (CloseFullScreenWindowByKey(*this, key)) return kEventConsumed;
             break;
     }
     if (key < '0' || key > '9' || !(g_mapModeFlags & 1)) return kEventNotHandled;

@@ -88,7 +88,21 @@ int CQuestionBox::HandleEvent(CVQEvent* event) {
     if (answered) return answer;
     answer = OfferToButton(*m_cancel, event, _CVQEVT_QUESTIONBOX_CANCEL_, answered);
     if (answered) return answer;
-    return CNiceMsgBoxBase::HandleEvent(event);
+    answer = CNiceMsgBoxBase::HandleEvent(event);
+    if (answer != kEventNotHandled) return answer;
+    // The question waits for its answer: a click anywhere else reaches nothing behind it.
+    switch (event->GetType()) {
+        case _CVQEVT_MOUSELBUP_:
+        case _CVQEVT_MOUSERBUP_:
+        case _CVQEVT_MOUSELBDOWN_:
+        case _CVQEVT_MOUSERBDOWN_:
+        case _CVQEVT_MOUSELBHELD_:
+        case _CVQEVT_MOUSELBDOUBLECLICK_:
+        case _CVQEVT_MOUSEWHEEL_:
+            return kEventConsumed;
+        default:
+            return kEventNotHandled;
+    }
 }
 
 int CQuestionBox::Draw(int layer) {
