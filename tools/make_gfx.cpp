@@ -75,6 +75,7 @@ struct SFontLayout {
     std::string file;
     int height = 0;
     double scale = 1.0;
+    double columnScale = 1.0;  // a condensed face scales its columns less than its rows
     int top = 0;
     bool bold = false;
     int space = 3;
@@ -98,7 +99,7 @@ SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontLayout& layout) {
             }
     if (right < 0) return {};
     std::vector<int> rowMap = ScaleMap(kBaseRows, layout.scale);
-    const std::vector<int> columnMap = ScaleMap(right - left + 1, layout.scale);
+    const std::vector<int> columnMap = ScaleMap(right - left + 1, layout.columnScale);
     // Eight-pixel cells fold the two rows below the base line into one.
     const bool folded = layout.height < kBaseRows;
     if (folded) rowMap = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -159,6 +160,8 @@ std::vector<SFontLayout> ReadFontLayouts(const fs::path& path) {
         int bold = 0;
         words >> layout.file >> layout.height >> layout.scale >> layout.top >> bold >> layout.space;
         if (!words) throw std::runtime_error("bad font line: " + line);
+        // The column scale is optional: without it the columns scale as the rows do.
+        if (!(words >> layout.columnScale)) layout.columnScale = layout.scale;
         layout.bold = bold != 0;
         layouts.push_back(layout);
     }
