@@ -56,6 +56,10 @@ std::unique_ptr<CSprite> FramedSprite(const char* path, int frames, int frame) {
     return sprite;
 }
 
+bool HasFrameMasks(const CSprite* sprite) {
+    return sprite && sprite->GetImage() && sprite->GetImage()->HasFrameData();
+}
+
 // The strip's place is kept for the clicks on it even where there is no screen to draw on.
 void DrawAt(CSprite* sprite, int x, int y) {
     if (!sprite) return;
@@ -234,6 +238,10 @@ int CPopupDialog::PulseLevel(int overdueTicks) {
     return d < 32 ? d : 64 - d;
 }
 
+bool CPopupDialog::LabelBlinkedOff(int overdueTicks) {
+    return (overdueTicks & kBlinkBit) != 0;
+}
+
 int CPopupDialog::Draw(int layer) {
     if (!IsStillValid()) return 0;
     if (!m_folded) {
@@ -247,7 +255,10 @@ int CPopupDialog::Draw(int layer) {
     const int y = cursor.y;
     DrawAt(m_stripBackground.get(), x, y);
     if (m_stripLabel) m_stripLabel->SetFadeValue(PulseLevel(m_overdueTicks));
-    DrawAt(m_stripLabel.get(), x + 32, y + 3);
+    if (HasFrameMasks(m_stripLabel.get()))
+        DrawAt(m_stripLabel.get(), x + 32, y + 3);
+    else if (!LabelBlinkedOff(m_overdueTicks))
+        DrawAt(m_stripLabel.get(), x + 32, y + 2);  // a label that cannot pulse blinks instead
     if (m_answerKind)
         DrawAt(m_flag.get(), x + 4, y + 3);
     else

@@ -70,6 +70,10 @@ public:
     // The translucency level of the strip label for the overdue ticks: 31 at none, then a
     // triangle wave between 0 and 32.
     static int PulseLevel(int overdueTicks);
+    // Whether an overdue strip label without frame masks is off at that tick (it blinks every
+    // 8 ticks).
+    static bool LabelBlinkedOff(int overdueTicks);
+    static constexpr int kBlinkBit = 8;
 
 protected:
     // Opens the folded pop-up as a window on top of the others.
