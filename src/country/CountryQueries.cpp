@@ -6,6 +6,7 @@
 #include "core/GameClock.h"
 #include "core/Text.h"
 #include "core/TextFormat.h"
+#include "country/OrderLimits.h"
 #include "country/economy/Development.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
@@ -100,6 +101,16 @@ bool CVQCountry::IsDivisionModelBuildable(int type, int model) const {
            std::find(obsolete.begin(), obsolete.end(), m) == obsolete.end();
 }
 
+bool IsBrigadeModelBuildable(const CVQCountry& country, int type, int model) {
+    if (!g_global || type < 1 || type >= kCountryBrigadeTypes) return false;
+    const CDivisionTemplate* record = g_global->GetBrigadeModel(type, model);
+    const auto& known = country.models[kCountryDivisionTypes + type];
+    const auto& excluded = country.obsolete_models[kCountryDivisionTypes + type];
+    const short m = static_cast<short>(model);
+    return record && !record->locked && std::find(known.begin(), known.end(), m) != known.end() &&
+           std::find(excluded.begin(), excluded.end(), m) == excluded.end();
+}
+
 int GetBrigadeSlotCount(int type) {
     if ((type >= 0 && type <= 11) || (type >= 14 && type <= 17)) return 1;
     // Ships carry as many as the economy rules allow per type.
@@ -123,6 +134,17 @@ float CVQCountry::GetTradeableAmount(int resource) const {
     if (d > 0.0f) return blocked_export[resource] != 0.0f ? 0.0f : 0.9f * d;
     if (d < 0.0f) return blocked_import[resource] != 0.0f ? 0.0f : d;
     return 0.0f;
+}
+
+STradeBand GetTradeOfferBand(const CVQCountry& country, int target, int resource) {
+    constexpr float kMostPerDay = 100.0f;
+    const CVQCountry* other = GetCountry(target);
+    if (!other || resource < 0 || resource >= kResourceCount) return {};
+    float d = resource == kResourceMoney || resource == kResourceSupplies ? kMostPerDay
+                                                                          : country.GetTradeableAmount(resource);
+    const float h = other->blocked_export[resource] != 0.0f ? 0.0f : -other->GetTradeableAmount(resource);
+    if (other->blocked_import[resource] != 0.0f) d = 0.0f;
+    return {std::clamp(h, -kMostPerDay, 0.0f), std::clamp(d, 0.0f, kMostPerDay)};
 }
 
 bool CVQCountry::IsUnitReady(const CVQUnit* unit) const {

@@ -67,10 +67,11 @@ bool CarriesGarrison(const CVQUnit& unit) {
                        [](const CVQUnit* u) { return u->IsArmy() && u->HasGarrisonDivision(); });
 }
 
-// Rebase targets: a base of the right kind whose owner lets the unit's owner in, or that it may use.
+// Rebase targets: a base of the right kind (a naval base for a fleet, not merely a harbour) whose
+// owner lets the unit's owner in, or that it may use.
 bool MayBaseAt(const SMissionCase& c, bool naval) {
     if (!c.Given()) return true;
-    const bool hasBase = naval ? c.target->HasPort() : c.target->HasBuilding(kBuildingTypeAirBase);
+    const bool hasBase = c.target->HasBuilding(naval ? kBuildingTypeNavalBase : kBuildingTypeAirBase);
     return hasBase && (c.GrantsEntry() || (c.owner && c.owner->CanUseProvince(c.target)));
 }
 
@@ -160,7 +161,7 @@ bool IsValidByType(const SMissionCase& c, int type) {
             return u.IsAir() && u.HasNuke() && !u.HasDivisionOutOfFuel();
         case 23:
             if (!u.IsFleet() || (c.Given() && !(c.target->IsSea() && c.InRange(type)))) return false;
-            return c.owner && c.owner->GetWarSummary() != 0;
+            return c.owner && c.owner->GetWarSummary() != 0 && c.Can(&CDivision::m_surfaceDetection);
         case 24:
         case 25:
         case 29:

@@ -23,7 +23,6 @@
 #include "world/Province.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,15 +202,27 @@ int CMission::Read(CScriptReader& reader) {
             if (value.Is(kTokenOpenBrace)) (EqualNoCase(key, "startdate") ? m_start : m_end).Read(reader);
             return;
         }
-        if (EqualNoCase(key, "type")) m_type = std::max(0, MissionTypeFromKeyword(value.GetText()));
+        // The values a mission order from a peer may not carry stop the reading as well: a type
+        // of no known keyword, a scope beyond the continent, a task other than none and going to
+        // the location. (A percentage read is always a finite number.)
+        constexpr int kWidestScope = 3;
+        if (EqualNoCase(key, "type")) {
+            m_type = MissionTypeFromKeyword(value.GetText());
+            if (m_type < 0) reader.Fail("Mission : Unknown type");
+        }
         // A province off the map names none.
         else if (EqualNoCase(key, "target")) m_target = GetProvince(number) ? number : 0;
-        else if (EqualNoCase(key, "missionscope")) m_scope = number;
-        else if (EqualNoCase(key, "percentage")) m_percentage = ParseScriptFloat(value.GetText());
-        else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
+        else if (EqualNoCase(key, "missionscope")) {
+            m_scope = number;
+            if (number < 0 || number > kWidestScope) reader.Fail("Mission : Illegal scope");
+        } else if (EqualNoCase(key, "percentage")) {
+            m_percentage = ParseScriptFloat(value.GetText());
+        } else if (EqualNoCase(key, "night")) m_night = value.Is(kKeywordYes);
         else if (EqualNoCase(key, "day")) m_day = value.Is(kKeywordYes);
-        else if (EqualNoCase(key, "task")) m_task = number;
-        else if (EqualNoCase(key, "location")) {
+        else if (EqualNoCase(key, "task")) {
+            m_task = number;
+            if (number != 0 && number != 1) reader.Fail("Mission : Illegal task");
+        } else if (EqualNoCase(key, "location")) {
             m_taskTarget = GetProvince(number) ? number : 0;
             located = true;
         } else if (!EqualNoCase(key, "frequency")) {

@@ -8,6 +8,7 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
+#include "country/OrderLimits.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
@@ -140,10 +141,6 @@ bool HasPeaceTreatyBetween(int a, int b) {
             return true;
     return false;
 }
-
-// Net daily surplus of a resource as the trade dialogs count it: 90 % of a surplus, 0 while the
-// export (surplus) or import (deficit) is blocked.
-float TradeSurplus(const CVQCountry& country, int resource) { return country.GetTradeableAmount(resource); }
 
 }  // namespace
 
@@ -534,13 +531,10 @@ void CIWOfferTradeAgreementAction::UpdateBands() {
     const CVQCountry* target = GetCountry(m_target);
     if (!player || !target) return;
     for (int i = 0; i < kSliders; ++i) {
-        float d = (i == kResourceMoney || i == kResourceSupplies) ? kMostPerDay : TradeSurplus(*player, i);
-        float h = TradeSurplus(*target, i);
-        h = target->blocked_export[i] != 0.0f ? 0.0f : -h;
-        if (target->blocked_import[i] != 0.0f) d = 0.0f;
+        const STradeBand band = GetTradeOfferBand(*player, target->GetIndex(), i);
         CSlider& slider = *m_sliders[static_cast<size_t>(i)];
-        slider.SetUpperCap(std::min(0.9999f, (std::clamp(d, 0.0f, kMostPerDay) + kMostPerDay) / (2 * kMostPerDay)));
-        slider.SetLowerCap(std::max(0.0001f, (std::clamp(h, -kMostPerDay, 0.0f) + kMostPerDay) / (2 * kMostPerDay)));
+        slider.SetUpperCap(std::min(0.9999f, (band.mostGiven + kMostPerDay) / (2 * kMostPerDay)));
+        slider.SetLowerCap(std::max(0.0001f, (band.mostAsked + kMostPerDay) / (2 * kMostPerDay)));
     }
 }
 

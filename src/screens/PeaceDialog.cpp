@@ -233,7 +233,9 @@ void CIWPeaceAction::RebuildLists() {
         const bool toAlly = !receiverSeparate && receiverSide.side && receiverSide.side->Holds(owner);
         const int newOwner = toAlly ? owner : receiver;
         m_newOwners[static_cast<size_t>(id)] = newOwner;
-        const CVQCountry* valuer = GetCountry(m_demanding ? province->GetControllerId() : newOwner);
+        // Valued as the offer's total counts it: for the country that gives it up (its owner, even
+        // while another holds it) when demanding, for its new owner when offering.
+        const CVQCountry* valuer = GetCountry(m_demanding ? owner : newOwner);
         const int value = valuer ? static_cast<int>(std::max(1.0f, province->GetStrategicValue(valuer) / 3.0f)) : 0;
         InsertByName(*m_candidates, new CVQSpoil(id, value, NameOf(newOwner), m_candidates.get(), m_chosen.get()));
     }

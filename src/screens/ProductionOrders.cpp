@@ -7,6 +7,7 @@
 #include "core/Utilities.h"
 #include "core/TextFormat.h"
 #include "country/Country.h"
+#include "country/OrderLimits.h"
 #include "country/economy/Development.h"
 #include "country/economy/ProductionCosts.h"
 #include "engine/draw/Font.h"
@@ -186,17 +187,9 @@ void CProductionWindow::FillModelList() {
     } else if (m_mode == kModeBrigades) {
         for (int type = 1; type < kBrigadeTypes; ++type) {
             if (!country->allowed_brigades[type]) continue;
-            const int slot = kCountryDivisionTypes + type;
-            for (int model = static_cast<int>(g_global->brigadeModels[type].size()) - 1; model >= 0;
-                 --model) {
-                const CDivisionTemplate* record = g_global->GetBrigadeModel(type, model);
-                const auto& known = country->models[slot];
-                const auto& excluded = country->obsolete_models[slot];
-                const short m = static_cast<short>(model);
-                if (record && !record->locked && std::find(known.begin(), known.end(), m) != known.end() &&
-                    std::find(excluded.begin(), excluded.end(), m) == excluded.end())
+            for (int model = static_cast<int>(g_global->brigadeModels[type].size()) - 1; model >= 0; --model)
+                if (IsBrigadeModelBuildable(*country, type, model))
                     m_modelList->AddTail(new CIWModelSlot(type, model, true, false));
-            }
         }
     } else {
         for (int type = 1; type <= 36; ++type)

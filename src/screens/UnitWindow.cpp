@@ -149,6 +149,12 @@ void CUnitWindow::ShowLeader(const CVQLeader& leader) {
     SetPictureButton(&m_leaderButton, leader.m_picture.c_str());
     if (m_leaderButton) m_leaderButton->SetPosition(kParked, kParked);
     m_shownLeader = &leader;
+    m_shownLeaderId = leader.GetID();
+}
+
+bool CUnitWindow::IsNewLeader(const CVQLeader& leader) const {
+    if (leader.GetID() != m_shownLeaderId) return true;
+    return leader.GetID().IsNull() && &leader != m_shownLeader;
 }
 
 void CUnitWindow::LoadFlag(const CVQUnit& unit) {
@@ -336,29 +342,33 @@ int CUnitWindow::Draw(int) {
     const int height = m_offset ? kShortDivisionListHeight : kDivisionListHeight;
     if (m_divisionList->GetHeight() != height) {
         auto resized = std::make_unique<CNewListBox>(kListWidth, height, 0);
+        const CNewListBoxEntry* firstShown = m_divisionList->GetFirstVisibleRow();
         while (auto* node = m_divisionList->GetHeadNode()) {
             CNewListBoxEntry* row = node->value;
             m_divisionList->RemoveAt(node);
             if (row) resized->AddTail(row);
         }
+        // The player's place in the list stays when a battle moves the list.
+        resized->ScrollToFraction(0.0f);
+        while (firstShown && resized->GetFirstVisibleRow() != firstShown && resized->CanScrollDown()) resized->ScrollDown();
         m_divisionList = std::move(resized);
     }
     m_divisionList->SetPosition(16, 280 + m_offset);
     m_divisionList->Draw(0);
     DrawBottomButtons(*unit);
-    // 21. The ground orders of armies and fleets.
+    // 20. The order panels.
+    for (int kind : {kAirPanel, kArmyPanel, kNavalPanel})
+        if (CIWUnitOrder* panel = GetOrderPanel(kind)) {
+            panel->SetPosition(m_orderPanelPosition.x, m_orderPanelPosition.y);
+            panel->Draw(0);
+        }
+    // 21. The ground orders of armies and fleets, last: a panel opened low never hides them.
     if (unit->IsArmy()) {
         Place(GetButton(kScorchedEarthButton), 8, 610);
         Place(GetButton(kStandGroundButton), 48, 610);
     } else if (unit->IsFleet()) {
         Place(GetButton(kStandGroundButton), 8, 610);
     }
-    // 20. The order panels over everything else.
-    for (int kind : {kAirPanel, kArmyPanel, kNavalPanel})
-        if (CIWUnitOrder* panel = GetOrderPanel(kind)) {
-            panel->SetPosition(m_orderPanelPosition.x, m_orderPanelPosition.y);
-            panel->Draw(0);
-        }
     return 0;
 }
 

@@ -74,6 +74,9 @@ public:
     CIWUnitOrder* GetOrderPanel(int kind) const { return m_orderPanels[static_cast<size_t>(kind)].get(); }
     CPoint GetOrderPanelPosition() const { return m_orderPanelPosition; }
     const CVQLeader* GetShownLeader() const { return m_shownLeader; }
+    const CVQID& GetShownLeaderId() const { return m_shownLeaderId; }
+    // Whether the leader is not the one whose picture shows.
+    bool IsNewLeader(const CVQLeader& leader) const;
     CVQLightedButton* GetLeaderButton() const { return m_leaderButton; }
     const SArea& GetEfficiencyArea() const { return m_efficiencyArea; }
     const SArea& GetTransportArea() const { return m_transportArea; }
@@ -165,7 +168,11 @@ private:
     int ExpectedCombatRows(const CVQUnit& unit) const;
 
     CVQID m_unit;
-    const CVQLeader* m_shownLeader = nullptr;  // remembered to notice a change; never read through
+    // The leader whose picture shows, remembered to notice a change (never read through): by
+    // identity, since a new leader may take a gone one's place in memory; a built-in default
+    // leader without an identity by its address.
+    const CVQLeader* m_shownLeader = nullptr;
+    CVQID m_shownLeaderId;
     CPoint m_orderPanelPosition{72, 168};
     std::array<std::unique_ptr<CIWUnitOrder>, kPanelKinds> m_orderPanels;
     SArea m_efficiencyArea;

@@ -133,7 +133,7 @@ int CUnitWindow::HandleEvent(CVQEvent* event) {
     // 3.-5.
     CVQUnit* unit = FindUnit();
     if (!unit) return kEventNotHandled;
-    if (const CVQLeader& leader = LeaderOf(*unit); &leader != m_shownLeader) ShowLeader(leader);
+    if (const CVQLeader& leader = LeaderOf(*unit); IsNewLeader(leader)) ShowLeader(leader);
     if (DivisionRowsStale(*unit)) RebuildDivisionRows();
     // The forward and back buttons switch to the next or previous unit.
     if (const int navigation = HandleNavigation(event); navigation != kEventNotHandled) return navigation;

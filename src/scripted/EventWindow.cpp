@@ -178,9 +178,13 @@ const char* CEventWindow::GetActionRollOverText(int id) {
 
 int CEventWindow::HandleEvent(CVQEvent* event) {
     if (!event) return kEventNotHandled;
-    // The event went with its game: nothing is left to answer.
-    if (!m_event) return kEventHandledDelete;
     const int type = event->GetType();
+    // The event went with its game: nothing is left to answer. The window closes at the next
+    // event that is not the player's: a click or a key goes on to what lies below it.
+    if (!m_event) {
+        const bool input = (type >= _CVQEVT_MOUSEWHEEL_ && type <= _CVQEVT_MOUSELBDOUBLECLICK_) || type == _CVQEVT_KEYUP_;
+        return input ? kEventNotHandled : kEventHandledDelete;
+    }
     // Closing the window without a choice would leave the event waiting for ever.
     if (type == _CVQEVT_CLOSEALLWINDOWS_) return kEventNotHandled;
     const int answer = CInterfaceWindow::HandleEvent(event);

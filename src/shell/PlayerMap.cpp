@@ -7,7 +7,8 @@
 
 bool CVQPlayer::CanSelectUnit(const CVQUnit* unit) const {
     // An army aboard a fleet moves with it: never on its own, whatever the switches say.
-    if (!unit || (unit->m_kind == kUnitLand && unit->m_carrier != nullptr)) return false;
+    // Paratroopers aboard a transport plane stay selectable.
+    if (!unit || (unit->m_kind == kUnitLand && unit->m_carrier && unit->m_carrier->IsFleet())) return false;
     if (m_selection && m_selection->CanSelect(unit, GetIndex(), false)) return true;
     return g_cheatFullControl || unit->m_owner == GetIndex();
 }

@@ -97,8 +97,11 @@ void ShowOrderAnimation(std::unique_ptr<CSpriteList>& animations, const SOrderAn
     }
     auto sprite = std::make_unique<CSpriteWorld>(animation.picture, true);
     sprite->SetFrameCount(animation.frames);
-    if (CImageNode* image = sprite->GetImage(); image && image->GetPalette())
+    if (CImageNode* image = sprite->GetImage(); image && image->GetPalette()) {
         if (CPalette* palette = GetPalette(kAnimationPalette)) image->SetPalette(palette);
+        // Cut into frames, colour 0 clear and colour 1 a half-dark shadow over the map.
+        image->BuildFrameMasks(animation.frames);
+    }
     sprite->SetFrame(0);
     sprite->SetPeriod(kAnimationTicksPerFrame);
     sprite->SetPlayOnce(true);
@@ -201,8 +204,8 @@ int CVQPlayer::OrderMove(CVQEvent* event) {
             const CProvince* fleetProvince = hovered->GetProvince();
             if (selection.GetCommonProvince() != 0 && fleetProvince && IsWaterTerrain(*fleetProvince) &&
                 fleetProvince->GetUnitList().HasTransportForArmies(selection)) {
-                // A locked division stays where it is: refused before any order is built.
-                if (anyLocked()) return refuse("UNITISLOCKED", false);
+                // Every army is ordered aboard; one held by a locked division finds no way there
+                // and stays (the lock refusal belongs to map orders).
                 if (g_shiftDown)
                     selection.SendMoveOrder(hovered->GetLocation(), 0, CGameDate());
                 else
@@ -285,6 +288,8 @@ int CVQPlayer::OrderMove(CVQEvent* event) {
     if (!first.IsMoving() && first.IsAllParatroopers() && target == first.GetLocation() && targetProvince &&
         targetProvince->GetUnitList().HasAirTransportFor(first)) {
         if (!first.IsSupplied()) return refuse("PARANOTSUPPLY", false);
+        // The question stands alone: no roll-over box over it.
+        SetRollOver("", "");
         auto dialog = std::make_unique<CConfirmDialog>(kConfirmLoadParatroopers, *this, g_text.Lookup("CONFIRMLOADPARA"));
         m_confirmDialog = dialog.release();  // the interface's window list owns it
         return kEventConsumed;

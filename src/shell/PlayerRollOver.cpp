@@ -360,8 +360,9 @@ void CVQPlayer::BuildLandRollOver(CProvince& province, int x, int y) {
         case 9:
             if (owner)
                 immediate = FormatText("\n%s - %s \n", GetRegionText(province.region), GetAreaText(province.areaIndex)) +
+                            // A percentage, as the unit window shows the same text.
                             FormatText(Text("ESE_TXT2"), GetSupplyEfficiency(province.GetIndex()) *
-                                                             GetTransportCapacityRatio(0));
+                                                             GetTransportCapacityRatio(0) * 100.0f);
             break;
         case 11:
             immediate = FormatText(Text("RR_IN_PROV"), province.GetName(),

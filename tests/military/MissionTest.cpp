@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -36,6 +37,7 @@ public:
     // The table rows below build their units through these.
     using CUnitWorldTest::AddDivision;
     using CUnitWorldTest::Country;
+    using CUnitWorldTest::Province;
 
     CVQUnit& Army(int province = 2) {
         CVQUnit& army = AddUnit(kUnitLand, kFirst, province);
@@ -56,6 +58,7 @@ public:
         return fleet;
     }
     void AddAirBase(int province) { Province(province).AddBuilding(kBuildingTypeAirBase, 1.0f); }
+    void AddNavalBase(int province) { Province(province).AddBuilding(kBuildingTypeNavalBase, 1.0f); }
 };
 
 TEST_F(MissionTest, ScopeRuleAllowsWideScopesOnlyForWideMissions) {
@@ -119,6 +122,9 @@ TEST_F(MissionTest, EveryTypeHasAPassingAndAFailingCase) {
         {0, army, 1, -1, [](MissionTest& t, CVQUnit&) { t.Country(kFirst).allowedMissions[0] = false; }},
         {1, army, 3, 2, nullptr},
         {2, [](MissionTest& t) -> CVQUnit& { t.AddAirBase(3); return t.Air(); }, 3, 4, nullptr},
+        // A fleet rebases to a naval base, not to any harbour: the port of 3 stays when its base goes.
+        {2, [](MissionTest& t) -> CVQUnit& { t.AddNavalBase(3); return t.Fleet(7); }, 3, -1,
+         [](MissionTest& t, CVQUnit&) { t.Province(3).SetNavalBase(nullptr); }},
         {3, army, 4, 6, nullptr},
         {4, army, 3, 5, nullptr},
         {5, army, 1, 2, nullptr},
@@ -139,7 +145,9 @@ TEST_F(MissionTest, EveryTypeHasAPassingAndAFailingCase) {
         {20, withValue(&CDivision::m_transportCapability, air), 2, 4, nullptr},
         {21, withArmyAboard(air), 4, 6, nullptr},
         {22, [](MissionTest& t) -> CVQUnit& { CVQUnit& u = t.Air(); u.m_divisions.front()->m_nuke = true; return u; }, 4, 2, nullptr},
-        {23, fleet, 7, 5, nullptr},
+        {23, withValue(&CDivision::m_surfaceDetection, fleet), 7, 5, nullptr},
+        {23, withValue(&CDivision::m_surfaceDetection, fleet), 7, -1,
+         [](MissionTest&, CVQUnit& u) { u.m_divisions.front()->m_surfaceDetection = 0.0f; }},
         {24, withValue(&CDivision::m_subAttack, fleet), 7, 4, nullptr},
         {25, withValue(&CDivision::m_seaAttack, fleet), 7, -1, [](MissionTest&, CVQUnit& u) { u.m_divisions.front()->m_seaAttack = 0.0f; }},
         {26, withValue(&CDivision::m_shoreBombardment, fleet), 5, 3, nullptr},
@@ -252,6 +260,42 @@ TEST_F(MissionTest, BlockRoundTripOmitsZeroDatesAndAcceptsFrequency) {
     script = read.ToScript();
     EXPECT_EQ(script->GetCount(), 8);
     CLScript::Release(script);
+}
+
+struct MissionReadFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+[[noreturn]] void ThrowMissionReadFailure(const std::string& report) { throw MissionReadFailure(report); }
+
+// A saved mission holds only what a mission order may carry: the reader stops, naming the line,
+// at what the order's decoder would refuse.
+TEST_F(MissionTest, ASavedMissionWithValuesNoOrderCarriesStopsTheReading) {
+    const CScriptReader::FailHandler previous = CScriptReader::SetFailHandler(ThrowMissionReadFailure);
+    struct Case {
+        const char* text;
+        const char* message;  // null: read
+    };
+    const Case cases[] = {
+        {"type = ground_attack target = 3\nmissionscope = 3 task = 1 }", nullptr},
+        {"type = sightseeing target = 3 }", "(Mission : Unknown type) 'type = sightseeing' Line = 1"},
+        {"type = ground_attack target = 3\nmissionscope = 4 }", "(Mission : Illegal scope) 'missionscope = 4' Line = 2"},
+        {"type = ground_attack missionscope = -1 }", "(Mission : Illegal scope)"},
+        {"type = attack target = 3\n\ntask = 2 }", "(Mission : Illegal task) 'task = 2' Line = 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        CMission mission;
+        CScriptReader reader;
+        reader.OpenText(c.text, "mission");
+        try {
+            mission.Read(reader);
+            EXPECT_EQ(c.message, nullptr) << "read without a stop";
+        } catch (const MissionReadFailure& failure) {
+            ASSERT_NE(c.message, nullptr) << failure.what();
+            EXPECT_NE(std::string(failure.what()).find(c.message), std::string::npos) << failure.what();
+        }
+    }
+    CScriptReader::SetFailHandler(previous);
 }
 
 TEST_F(MissionTest, TheTaskLocationComesBackWhereverItLies) {

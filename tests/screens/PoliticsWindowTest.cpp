@@ -1036,6 +1036,24 @@ TEST_F(PoliticsPeaceTest, TotalIsTheRowsPlusTheTickedTerms) {
     EXPECT_EQ(dialog.GetPeaceOffer()->m_to, kPolTarget);
 }
 
+// A demanded province the player occupies is worth in its row what the total counts for it: its
+// worth to the target that owns it and gives it up (twice what it is worth to the player here).
+TEST_F(PoliticsPeaceTest, AnOccupiedProvinceIsWorthInItsRowWhatTheTotalCounts) {
+    (*m_map)[9].points = 10;  // worth 25: 8 to its nation, 4 to another
+    (*m_map)[9].controller = m_player.get();
+    Target().nationalprovinces = {9};
+    CIWPeaceAction dialog(kPolTarget);
+    dialog.ChooseTribute(true);
+    dialog.ChooseProvince(9);
+    const auto* row = static_cast<CVQSpoil*>(dialog.GetChosen()->GetHead());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetValue(), 8);
+    EXPECT_EQ(dialog.GetPeaceOffer()->m_total, row->GetValue());
+    (*m_map)[9].points = 0;
+    (*m_map)[9].controller = &Target();
+    Target().nationalprovinces.clear();
+}
+
 TEST_F(PoliticsPeaceTest, NoTributeSendsAtOnceAndAnEndedWarCloses) {
     Select(kPolTarget);
     ChooseAction(24);

@@ -187,6 +187,79 @@ TEST_F(UnitWindowTest, TwoBattlesShowTheExtraBackgroundAndMoveTheDivisionsDown) 
     CProvinceFixture::DeleteCombats();
 }
 
+// A second battle moves the division list down and shortens it; the rows the player scrolled to
+// stay in view, and again when the battle ends.
+TEST_F(UnitWindowTest, TheDivisionListKeepsItsPlaceWhenASecondBattleComesAndGoes) {
+    for (int i = 0; i < 14; ++i) m_army.AddDivision(0, ("Reserve " + std::to_string(i)).c_str());
+    CVQLandUnit enemy(2);
+    enemy.AssignNewID();
+    enemy.AddDivision(0, "Raiders");
+    std::vector<CVQCombat*> battles;
+    auto fight = [&](int id) {
+        std::unique_ptr<CVQCombat> made = MakeCombat(kBattleLand, CVQID(kIdTypeFirstDynamic, 9100 + id), 1);
+        battles.push_back(made.get());
+        m_map[1].MakeCombatList().AddHead(made.release());
+        battles.back()->AddUnit(&enemy, true);
+        battles.back()->AddUnit(&m_army, false);
+    };
+    Show(m_army);
+    fight(1);
+    m_window->RebuildCombatRows();
+    m_window->Draw(0);
+    for (int i = 0; i < 4; ++i) m_window->GetDivisionList().ScrollDown();
+    const CNewListBoxEntry* shown = m_window->GetDivisionList().GetFirstVisibleRow();
+    ASSERT_NE(shown, m_window->GetDivisionList().GetHead()) << "scrolled";
+    fight(2);
+    m_window->RebuildCombatRows();
+    m_window->Draw(0);
+    ASSERT_EQ(m_window->GetOffset(), CUnitWindow::kCombatOffset);
+    EXPECT_EQ(m_window->GetDivisionList().GetFirstVisibleRow(), shown) << "a second battle";
+    battles.back()->RemoveUnit(&enemy, true);
+    battles.back()->RemoveUnit(&m_army, false);
+    m_window->RebuildCombatRows();
+    m_window->Draw(0);
+    ASSERT_EQ(m_window->GetOffset(), 0);
+    EXPECT_EQ(m_window->GetDivisionList().GetFirstVisibleRow(), shown) << "the second battle over";
+    battles.front()->RemoveUnit(&enemy, true);
+    battles.front()->RemoveUnit(&m_army, false);
+    CProvinceFixture::DeleteCombats();
+    while (m_army.m_divisions.size() > 2) m_army.TakeDivision(m_army.GetLastDivision());
+}
+
+// A new leader is noticed by its identity, even where it takes a gone leader's place in memory.
+TEST_F(UnitWindowTest, ANewLeaderIsNoticedByItsIdentity) {
+    CVQLeader general;
+    general.SetID(CVQID(kIdTypeLeader, 7301));
+    m_army.m_leader = &general;
+    m_army.m_leaderArrival = GetCurrentDate();
+    Show(m_army);
+    CVQInputEvent move(_CVQEVT_MOUSEMOVE_, 0, 0, 400, 400);
+    m_window->HandleEvent(&move);
+    EXPECT_EQ(m_window->GetShownLeaderId(), CVQID(kIdTypeLeader, 7301));
+    general.ClearID();
+    general.SetID(CVQID(kIdTypeLeader, 7302));  // another leader at the same address
+    m_window->HandleEvent(&move);
+    EXPECT_EQ(m_window->GetShownLeaderId(), CVQID(kIdTypeLeader, 7302));
+    m_army.m_leader = nullptr;
+}
+
+// The ground orders are drawn after the order panels: a panel opened low leaves them in sight.
+TEST_F(UnitWindowTest, AnOrderPanelOpenedLowLeavesTheGroundOrdersInSight) {
+    Show(m_army);
+    CSprite* scorch = m_window->GetButton(CUnitWindow::kScorchedEarthButton);
+    ASSERT_TRUE(Shown(scorch));
+    const CPoint at(scorch->GetPosition().x + scorch->GetFrameWidth() / 2,
+                    scorch->GetPosition().y + scorch->GetFrameHeight() / 2);
+    const uint32_t button = g_backBuffer->GetPixel(at.x, at.y);
+    g_mousePos = CPoint(at.x + 90, at.y - 20);
+    m_player->OpenOrderPanel(3);
+    CIWUnitOrder* panel = m_window->GetOrderPanel(CUnitWindow::kArmyPanel);
+    ASSERT_NE(panel, nullptr);
+    m_window->Draw(0);
+    ASSERT_TRUE(panel->HitTestPixel(at.x, at.y)) << "the panel lies over the button";
+    EXPECT_EQ(g_backBuffer->GetPixel(at.x, at.y), button);
+}
+
 TEST_F(UnitWindowTest, AUnitThatIsGoneLeavesOnlyTheSideBarAndAnswersNothing) {
     auto doomed = std::make_unique<CVQLandUnit>(1);
     doomed->AssignNewID();

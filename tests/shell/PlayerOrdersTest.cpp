@@ -4,6 +4,7 @@
 #include "core/Keywords.h"
 #include "engine/Input.h"
 #include "engine/draw/DisplayList.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/SpriteWorld.h"
 #include "engine/sound/Sound.h"
 #include "events/EventCatalogue.h"
@@ -223,6 +224,11 @@ TEST_F(PlayerOrdersTest, PlainOrderSetsTheMissionAndMovesEveryUnitNotRetreating)
     EXPECT_EQ(MissionOf(m_second), 0) << "a retreating unit gets nothing";
     EXPECT_EQ(m_sound.slots, std::vector<int>{28});
     EXPECT_EQ(AnimationsShown(), 1);
+    // Drawn through its frame masks, which lay colour 1 as a half-dark shadow, not opaque black.
+    auto* animation = dynamic_cast<CSpriteWorld*>(m_player->m_orderAnimations->GetHead());
+    ASSERT_NE(animation, nullptr);
+    ASSERT_NE(animation->GetImage(), nullptr);
+    EXPECT_TRUE(animation->GetImage()->HasFrameData());
     EXPECT_EQ(m_player->m_timeMenu, nullptr);
     EXPECT_TRUE(m_player->refusals.empty());
 }
@@ -335,14 +341,17 @@ TEST_F(PlayerOrdersTest, ArmiesBoardAFleetOnlyTogetherAndWithRoomForAll) {
         int secondAt;
         int transports;
         size_t orders;
+        bool locked;  // a division of the second army
     };
     const Case cases[] = {
-        {"together, room for both", 1, 2, 2},
-        {"apart", 2, 2, 0},
-        {"room for one", 1, 1, 0},
+        {"together, room for both", 1, 2, 2, false},
+        {"together, one division locked: both ordered aboard", 1, 2, 2, true},
+        {"apart", 2, 2, 0, false},
+        {"room for one", 1, 1, 0, false},
     };
     for (const Case& c : cases) {
         m_second.SetLocation(c.secondAt);
+        m_second.m_divisions.front()->m_locked = c.locked;
         while (static_cast<int>(m_fleet.m_divisions.size()) > c.transports) m_fleet.TakeDivision(m_fleet.GetLastDivision());
         m_server->orders.clear();
         EXPECT_EQ(RightClick(left + 1, top + 1), kEventConsumed) << c.what;
@@ -352,7 +361,9 @@ TEST_F(PlayerOrdersTest, ArmiesBoardAFleetOnlyTogetherAndWithRoomForAll) {
             EXPECT_EQ(order.replace, 1) << c.what;
         }
         EXPECT_EQ(AnimationsShown(), 0) << "boarding is no map order: " << c.what;
+        EXPECT_TRUE(m_player->refusals.empty()) << c.what;
     }
+    m_second.m_divisions.front()->m_locked = false;
 }
 
 TEST_F(PlayerOrdersTest, AirUnitsOpenTheOrderPanelAndNeverMove) {
@@ -390,8 +401,11 @@ TEST_F(PlayerOrdersTest, ParatroopersBesideATransportAreAskedBeforeBoarding) {
     SetOrderTarget(2);
     m_map[2].supplyStock = 0.0f;
     paratroopers.m_divisions.front()->m_supplies = 10.0f;  // carries its own supplies
+    m_player->SetRollOver("over the map", "later");
     EXPECT_EQ(RightClick(), kEventConsumed);
     ASSERT_NE(m_player->m_confirmDialog, nullptr);
+    EXPECT_EQ(m_player->m_rollOverText, "") << "no roll-over over the question";
+    EXPECT_EQ(m_player->m_delayedRollOverText, "");
     EXPECT_EQ(m_player->m_confirmDialog->GetKind(), 1);
     EXPECT_TRUE(m_server->orders.empty()) << "nothing moves before the yes";
     EXPECT_TRUE(m_player->refusals.empty());

@@ -241,6 +241,16 @@ TEST_F(PlayerRollOverTest, LandTextFollowsTheMapModeAndTheBorderHasItsOwn) {
     EXPECT_EQ(Immediate(), "BORDER");
 }
 
+// The supply map's efficiency reads in percent, as the unit window's same text does.
+TEST_F(PlayerRollOverTest, SupplyEfficiencyReadsInPercent) {
+    g_text.Store("ESE_TXT2", "efficiency %.0f%%");
+    const float ratio = m_player->GetSupplyEfficiency(1) * m_player->GetTransportCapacityRatio(0);
+    ASSERT_GT(ratio, 0.5f) << "the fixture supplies its own land";
+    SetMapMode(1, 9);
+    RollOver(kOnMap);
+    EXPECT_NE(Immediate().find(FormatText("efficiency %.0f%%", ratio * 100.0f)), std::string::npos) << Immediate();
+}
+
 TEST_F(PlayerRollOverTest, AnAirUnitsRangeHidesTheLandText) {
     m_player->SelectUnit(&m_air);
     m_player->ShowWindow(5);

@@ -188,6 +188,10 @@ TEST_F(PlayerTest, CarriedArmyIsNeverSelectableEvenWithFullControl) {
         EXPECT_EQ(m_player->CanSelectUnit(&m_foreign), full);
     }
     g_cheatFullControl = 0;
+    // Paratroopers aboard a transport plane are picked to jump.
+    CVQAirUnit plane(1);
+    m_second.m_carrier = &plane;
+    EXPECT_TRUE(m_player->CanSelectUnit(&m_second));
     m_second.m_carrier = nullptr;
 }
 

@@ -3,6 +3,7 @@
 // partner, and surplus offered to alliance members that lack it. Proposals go out as ordinary
 // diplomatic actions and are answered like any other.
 #include "country/Country.h"
+#include "country/OrderLimits.h"
 
 #include "ai/Preferences.h"
 #include "core/GameDate.h"
@@ -206,6 +207,19 @@ void CVQCountry::AutoCancelTradeDeal() {
 namespace {
 
 // The partner's daily position per resource (positive: it can spare), as the deal is made up.
+// The host takes from any machine only the amounts the offer dialog could set: the automation's
+// proposals keep to the same bands. False when nothing is left to offer.
+bool KeepWithinTradeBands(const CVQCountry& country, int partner, CTradeDeal& deal) {
+    bool any = false;
+    for (int i = 0; i < kResourceCount; ++i) {
+        const STradeBand band = GetTradeOfferBand(country, partner, i);
+        const float amount = std::clamp(deal.GetAmount(i), band.mostAsked, band.mostGiven);
+        deal.SetAmount(amount, i);
+        any = any || amount != 0.0f;
+    }
+    return any;
+}
+
 void PartnerPositions(const CVQCountry& partner, float (&h)[kTradedResources]) {
     for (int i = 0; i < kTradedResources; ++i) {
         float balance = DailyBalance(partner, i);
@@ -388,7 +402,7 @@ void CVQCountry::ComposeImportDeal(int q, float rate) {
         }
     }
     deal.money += EvaluateTradeDeal(q, deal) + 0.01f;
-    if (!offer) return;
+    if (!offer || !KeepWithinTradeBands(*this, q, deal)) return;
     ProposeTradeDeal(q, deal, kOfferTradeAgreement);
     for (int i = 0; i < kResourceCount; ++i) need[i] += deal.GetAmount(i);
 }
@@ -439,6 +453,7 @@ void CVQCountry::AutoOfferAllianceExports() {
             !(HasPoolForVolume(transports, total) &&
               HasTransportsForTradeRoute(transports, total, CountTradeRouteLegs(ownPort, theirPort))))
             continue;
+        if (!KeepWithinTradeBands(*this, p, deal)) continue;
         ProposeTradeDeal(p, deal, kOfferTradeAgreement);
         for (int i = 0; i < kResourceCount; ++i)
             if (deal.GetAmount(i) > 0.0f) tradeAutomationAmounts[i] += deal.GetAmount(i);

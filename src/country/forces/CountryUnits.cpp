@@ -9,10 +9,12 @@
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
 #include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
@@ -27,6 +29,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -85,6 +88,29 @@ void PassUnit(CVQUnit& unit, CVQCountry& to, bool keepLeader, bool refit) {
         .SetU8(Rec::kUnitFirst, keepLeader ? 1 : 0)
         .SetU8(Rec::kUnitSecond, refit ? 1 : 0);
     CVQEvent::ProcessNow(std::move(event));
+}
+
+// A division that changed hands takes its model's values again with its new owner's bonuses,
+// its brigade or a ship's attachments with them (a brigade left recorded without its values
+// would be a brigade the division does not have), keeping what it has lost: its strength (within
+// the new maximum) and its organisation.
+void RefitToModel(CDivision& division) {
+    const CDivisionTemplate* model = g_global ? g_global->GetDivisionModel(division.m_type, division.m_model) : nullptr;
+    if (!model) return;
+    const float strength = division.m_strength;
+    const float organisation = division.m_organisation;
+    if (auto* ship = dynamic_cast<CNavalDivision*>(&division)) {
+        constexpr int kSlots = CNavalDivision::kAttachmentSlots;
+        std::array<std::pair<int, int>, kSlots> attached{};
+        const int count = std::clamp(ship->m_attachmentCount, 0, kSlots);
+        for (int i = 0; i < count; ++i) attached[static_cast<size_t>(i)] = {ship->m_attachmentTypes[i], ship->m_attachmentModels[i]};
+        ship->ApplyModelAndBrigade(*model, 0, 0, false);
+        for (int i = 0; i < count; ++i) ship->SetBrigade(attached[static_cast<size_t>(i)].first, attached[static_cast<size_t>(i)].second);
+    } else {
+        division.ApplyModelAndBrigade(*model, division.m_brigadeType, division.m_brigadeModel, false);
+    }
+    division.m_strength = std::min(division.m_maxStrength, strength);
+    division.m_organisation = std::max(0.0f, organisation);
 }
 
 }  // namespace
@@ -297,7 +323,10 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
                 unit->m_leader->m_unit = nullptr;
             }
             for (auto& division : unit->m_divisions)
-                if (division->m_type < kCountryDivisionTypes && division->GetModel()) division->m_country = c->GetIndex();
+                if (division->m_type < kCountryDivisionTypes && division->GetModel()) {
+                    division->m_country = c->GetIndex();
+                    RefitToModel(*division);
+                }
         }
         if (c != &b)
             for (auto* node = c->dormant_leaders.GetHeadNode(); node; node = node->next)
@@ -408,6 +437,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         for (auto& division : b.divisions) {
             division->m_country = a.GetIndex();
             division->m_owner = &a;
+            if (division->m_type != kNoDivisionType) RefitToModel(*division);
             division->m_strength = std::min(division->m_strength, division->m_maxStrength);
             division->m_organisation = std::max(0.0f, division->m_organisation);
             division->m_unit = nullptr;
@@ -492,8 +522,18 @@ void CVQCountry::EndTiesOf(CVQCountry& b) {
         CVQCountry* first = GetCountry(treaty->m_country1);
         CVQCountry* second = GetCountry(treaty->m_country2);
         if (first && second) {
-            if (treaty->m_type == CVQTreaty::kTrade)
+            if (treaty->m_type == CVQTreaty::kTrade) {
                 first->GetRelation(treaty->m_country2).trade = second->GetRelation(treaty->m_country1).trade = 0;
+                // The agreement's convoy sails no more: the servers cancel it, once, where the game
+                // is decided.
+                if (!treaty->m_tradeConvoyId.IsNull() && IsAuthoritative()) {
+                    CVQIdentityEventData record;
+                    record.header.type = _CVQEVT_CONVOY_CANCEL_;
+                    record.header.addressee = g_allServersID;
+                    record.object = treaty->m_tradeConvoyId;
+                    CVQEvent::PostRequest(std::make_unique<CVQConvoyEvent>(record));
+                }
+            }
             if (treaty->m_type == CVQTreaty::kNonAggression)
                 first->GetRelation(treaty->m_country2).nonAggression =
                     second->GetRelation(treaty->m_country1).nonAggression = 0;

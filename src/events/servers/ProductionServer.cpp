@@ -15,6 +15,7 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -127,17 +128,20 @@ CVQID AddresseeOf(const SProductionRequest& row, const CVQEvent& event) {
 }
 
 // A client's new order (328) is priced from the rules, whatever the request says: the daily IC
-// cost and the manpower of one piece, as the country's own estimates give them. The host's own
-// orders (its computer countries, scripted events) keep their price.
+// cost and the manpower of one piece, as the country's own estimates give them, and no fewer days
+// than the rules' build time for its pieces. The host's own orders (its computer countries,
+// scripted events) keep their price.
 void PriceClientOrder(CVQRecordEvent& order) {
-    constexpr size_t kType = 42, kBrigades = 43, kModel = 100, kBrigadeModels = 101, kCost = 111, kManpower = 115,
-                     kKind = 119;
+    constexpr size_t kType = 42, kBrigades = 43, kModel = 100, kBrigadeModels = 101, kCount = 106, kDays = 107,
+                     kCost = 111, kManpower = 115, kKind = 119;
     const CVQCountry* country = GetCountry(FieldID(order, Rec::kIdentityObject).id);
     if (!country) return;
     const int type = FieldU8(order, kType);
     const int model = FieldU8(order, kModel);
+    const int count = std::max(1, static_cast<int>(FieldU8(order, kCount)));
     float cost = 0.0f;
     float manpower = 0.0f;
+    int days = 0;
     switch (FieldI32(order, kKind)) {
         case CVQDevelopmentEventData::kDivision: {
             // The five brigade slots as the item keeps them: the first with the division's own
@@ -147,6 +151,7 @@ void PriceClientOrder(CVQRecordEvent& order) {
                 brigades[slot] = {FieldU8(order, kBrigades + slot), FieldU8(order, kBrigadeModels + slot)};
             cost = country->GetDivisionOrderDailyCost(type, model, brigades);
             manpower = country->GetDivisionManpower(type, model, FieldU8(order, kBrigades), FieldU8(order, kBrigadeModels));
+            days = country->GetDivisionBuildTime(type, model, count);
             break;
         }
         case CVQDevelopmentEventData::kBrigade: {
@@ -154,19 +159,24 @@ void PriceClientOrder(CVQRecordEvent& order) {
             cost = country->GetBrigadeDailyCost(brigade, model);
             const CDivisionTemplate* record = country->GetBrigadeModelRecord(brigade, model);
             manpower = record ? record->manpower : 0.0f;
+            days = country->GetBrigadeBuildTime(brigade, model, count);
             break;
         }
         case CVQDevelopmentEventData::kBuilding:
             if (type < kProductionBuildingTypes) {
                 cost = g_buildingCost[type];
                 manpower = g_buildingManpower[type];
+                days = country->GetBuildingBuildTime(type, count);
             }
             break;
         default:
-            if (type < 2) cost = g_convoyCost[type];
+            if (type < 2) {
+                cost = g_convoyCost[type];
+                days = country->GetConvoyBuildTime(type, count);
+            }
             break;
     }
-    order.SetF32(kCost, cost).SetF32(kManpower, manpower);
+    order.SetF32(kCost, cost).SetF32(kManpower, manpower).SetI32(kDays, std::max(FieldI32(order, kDays), days));
 }
 
 }  // namespace

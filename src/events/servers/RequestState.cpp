@@ -3,6 +3,7 @@
 // now, a count the convoy holds). The host checks the same before it runs or relays the request.
 #include "core/Identity.h"
 #include "country/Country.h"
+#include "country/OrderLimits.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/Treaty.h"
 #include "events/EventCatalogue.h"
@@ -17,9 +18,11 @@
 #include "country/politics/Minister.h"
 #include "core/GameDate.h"
 #include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "rules/ConvoyShips.h"
+#include "rules/Global.h"
 #include "country/ResearchSlots.h"
 #include "rules/Personality.h"
 #include "rules/TechnologyApp.h"
@@ -30,10 +33,34 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <vector>
 
 namespace {
 
-constexpr int kActionCancelTrade = 22, kActionCancelPeace = 23, kLastAction = 27;
+constexpr int kActionSendForce = 13, kActionOfferTrade = 21, kActionCancelTrade = 22, kActionCancelPeace = 23, kLastAction = 27;
+
+// 144, action 21: the offer dialog's deal, an agreement of goods alone (no provinces, technologies
+// or divisions), each amount within what the sender may give and ask of the target. The host
+// reads the bands a little wider than a slider step: the sender set them from its own copy of the
+// economy a moment earlier.
+const char* TradeOfferRefusal(std::span<const uint8_t> data, const CVQCountry& actor, int target) {
+    constexpr float kBandSlack = 0.1f;
+    // The amounts on the wire: supplies, oil, energy, rare materials, metal, money.
+    constexpr int kResourceOfAmount[6] = {kResourceSupplies, kResourceOil, 1, 3, 2, kResourceMoney};
+    CVQDiplomaticEventData offer;
+    if (!DecodeRecord(data, offer)) return "field 26: no such offer";
+    for (const auto& line : offer.terms)
+        for (int32_t item : line)
+            if (item != -1) return "field 54: an agreement carries goods alone";
+    if (data.size() < 240 || data[238] != 1) return "field 238: an offer that is no lasting agreement";
+    for (size_t i = 0; i < 6; ++i) {
+        const float amount = offer.amounts[i];
+        const STradeBand band = GetTradeOfferBand(actor, target, kResourceOfAmount[i]);
+        if (!std::isfinite(amount) || amount > band.mostGiven + kBandSlack || amount < band.mostAsked - kBandSlack)
+            return "field 214: an amount outside what the two countries may trade";
+    }
+    return nullptr;
+}
 
 // 144: a proposal the country may make now (its cost included), or an answer to an open one.
 const char* ProposalRefusal(std::span<const uint8_t> data, int country) {
@@ -49,13 +76,16 @@ const char* ProposalRefusal(std::span<const uint8_t> data, int country) {
     // A trade is lasting on both sides or on neither: the answer can repeat only such terms.
     if ((action == 18 || action == 21) && data.size() >= 240 && data[238] != data[239])
         return "fields 238, 239: the two agreement flags differ";
-    // A cancellation names the treaty it ends: one that binds the two countries.
+    // A cancellation names the treaty it ends: one that binds the two countries; the trade
+    // dialog's only a trade agreement (a pact or a peace goes by its own action and price).
     if (action == kActionCancelTrade || action == kActionCancelPeace) {
         const auto* treaty = dynamic_cast<const CVQTreaty*>(LookupDynamicObject(object));
         const bool binds = treaty && ((treaty->m_country1 == country && treaty->m_country2 == target) ||
                                       (treaty->m_country2 == country && treaty->m_country1 == target));
         if (!binds) return "field 46: not a treaty between the two countries";
+        if (action == kActionCancelTrade && treaty->m_type != CVQTreaty::kTrade) return "field 46: not a trade agreement";
     }
+    if (action == kActionOfferTrade) return TradeOfferRefusal(data, *actor, target);
     return nullptr;
 }
 
@@ -87,6 +117,121 @@ const char* DeployRefusal(uint16_t type, std::span<const uint8_t> data, int coun
         return "field 58: a province where the piece may not be placed";
     const CVQID division = ReadIdentity(data, 42);
     if (!division.IsNull() && !IsSendersNewIdentity(division, playerNumber)) return "field 42: not a new identity of the sender";
+    return nullptr;
+}
+
+// 328: an order the production panels, the map menu or the province window could send: a model
+// the country may build, brigades its panel offers within the type's limit, a building allowed
+// where it is named (anywhere for one placed by hand), reactors within the allowance, 1 to 99
+// pieces.
+constexpr int kMostPiecesPerOrder = 99;
+constexpr int kReactorType = 9;
+
+bool HoldsProvince(const CVQCountry& country, int id) {
+    const CProvince* province = GetProvince(id);
+    return province && (province->GetOwner() == &country || province->GetController() == &country);
+}
+
+const char* DivisionOrderRefusal(const CVQCountry& owner, const CVQDevelopmentEventData& order) {
+    const int type = order.type;
+    const CDivisionTemplate* first = g_global && type < kCountryDivisionTypes ? g_global->GetDivisionModel(type, 0) : nullptr;
+    if (!first || !owner.allowed_divisions[type]) return "field 42: a division type the country may not build";
+    if (!owner.IsDivisionModelBuildable(type, order.model)) return "field 100: a model the country does not have or excluded";
+    const uint8_t types[5] = {order.brigade, order.brigades[0], order.brigades[1], order.brigades[2], order.brigades[3]};
+    const uint8_t models[5] = {order.brigadeModel, order.brigadeModels[0], order.brigadeModels[1],
+                               order.brigadeModels[2], order.brigadeModels[3]};
+    int chosen = 0;
+    for (size_t slot = 0; slot < 5; ++slot) {
+        const int brigade = types[slot];
+        if (brigade == 0) continue;
+        // The panel sends its ticked types once each, in ascending order, the empty slots last.
+        if (slot != static_cast<size_t>(chosen) || (chosen > 0 && brigade <= types[chosen - 1]))
+            return "field 43: brigade slots out of the panel's order";
+        if (brigade >= kCountryBrigadeTypes || !owner.allowed_brigades[brigade] || !CanAttachBrigade(brigade, type))
+            return "field 43: a brigade the division may not carry";
+        const int model = models[slot];
+        if (model != std::max(0, owner.GetBestBrigadeModel(brigade)) && !IsBrigadeModelBuildable(owner, brigade, model))
+            return "field 101: a brigade model the country does not have";
+        ++chosen;
+    }
+    if (chosen > GetBrigadeSlotCount(type)) return "field 43: more brigades than the division type carries";
+    return nullptr;
+}
+
+int ReactorsOnOrder(const CVQCountry& country) {
+    int pieces = 0;
+    for (const auto& item : country.developments)
+        if (const auto* building = dynamic_cast<const CProvinceDevelopment*>(item.get());
+            building && building->type == kReactorType)
+            pieces += item->size;
+    return pieces;
+}
+
+const char* StartDevelopmentRefusal(std::span<const uint8_t> data, int country) {
+    CVQDevelopmentEventData order;
+    const CVQCountry* owner = GetCountry(country);
+    if (!owner || !DecodeRecord(data, order)) return "field 26: no such country";
+    if (order.count < 1 || order.count > kMostPiecesPerOrder) return "field 106: not 1 to 99 pieces";
+    if (order.extra != 0 && !HoldsProvince(*owner, order.extra)) return "field 48: a province the country does not hold";
+    switch (order.kind) {
+        case CVQDevelopmentEventData::kDivision: return DivisionOrderRefusal(*owner, order);
+        case CVQDevelopmentEventData::kBrigade:
+            if (order.brigade >= kCountryBrigadeTypes || !owner->allowed_brigades[order.brigade] ||
+                !IsBrigadeModelBuildable(*owner, order.brigade, order.model))
+                return "field 43: a brigade model the country may not build";
+            return nullptr;
+        case CVQDevelopmentEventData::kBuilding:
+            if (!owner->CanBuildInProvince(order.type, order.extra))
+                return "field 42: a building the country may not build there";
+            // The panel lets one reactor through, or an order below what the allowance leaves.
+            if (order.type == kReactorType && order.count > 1 &&
+                order.count >= owner->max_reactor_size - ReactorsOnOrder(*owner) - owner->CountNuclearReactors())
+                return "field 106: more reactors than the country is allowed";
+            return nullptr;
+        case CVQDevelopmentEventData::kConvoy:
+            if (order.type > 1 || order.extra != 0) return "field 42: no such convoy ship";
+            return nullptr;
+        default: return "field 119: no such kind of order";
+    }
+}
+
+// 143: a unit handed to another country's command, as the unit window and the send-force dialog
+// hand it: a unit lent to the country goes back to its lender only; one of its own goes to the
+// controller of the province it stands in (an air group from its base), or as an expeditionary
+// force to a country it may send forces to that does not refuse them. Never to a rebel, nor to a
+// country at war with it that grants no access.
+const char* UnitControlRefusal(std::span<const uint8_t> data, int country) {
+    const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, Rec::kControlUnit));
+    const int target = EventBytes::ReadI32(data, Rec::kControlCountry);
+    const CVQCountry* sender = GetCountry(country);
+    if (!unit || !sender || unit->m_owner != country) return "field 26: not a unit under the country's command";
+    const int lender = unit->GetControllingCountryId();
+    if (lender != country) return target == lender ? nullptr : "field 34: a lent unit goes back to its lender only";
+    const CVQCountry* receiver = GetCountry(target);
+    if (!receiver || target == country || target == kRebelCountry || country == kRebelCountry)
+        return "field 34: no country to hand the unit to";
+    const CVQDipRelation& relation = sender->GetRelation(target);
+    if (relation.war && !relation.access) return "field 34: a country at war with it";
+    const CProvince* location = unit->GetProvince();
+    const bool fromBase = !unit->IsAir() || unit->GetLocation() == unit->m_base;
+    if (location && location->GetController() == receiver && fromBase) return nullptr;
+    if (!sender->IsDiplomaticActionAvailable(kActionSendForce, 0, target, CVQID()))
+        return "field 34: a country the country may not send forces to";
+    if (receiver->dontWantExpForces[country]) return "field 34: a country that refuses the country's forces";
+    return nullptr;
+}
+
+// 281: a nation of the liberation dialog's list, which sends no choices of its own.
+const char* LiberationRefusal(std::span<const uint8_t> data, int country) {
+    const CVQCountry* liberator = GetCountry(country);
+    const int nation = EventBytes::ReadI32(data, Rec::kFirstCountry);
+    if (!liberator || GetCountry(nation)) return "field 26: a nation that exists";
+    std::vector<int> nations;
+    liberator->CollectLiberatableCountries(nations);
+    if (std::find(nations.begin(), nations.end(), nation) == nations.end())
+        return "field 26: not a nation the country may liberate";
+    for (size_t at = Rec::kTwoCountryBytes; at < Rec::kTwoCountryBytes + 3; ++at)
+        if (EventBytes::ReadU8(data, at) != 0) return "field 34: choices the liberation dialog never sends";
     return nullptr;
 }
 
@@ -282,13 +427,14 @@ const char* CabinetRefusal(uint16_t type, std::span<const uint8_t> data, int cou
 }
 
 // 140: a mission the unit may take at its target, as the order windows offer it (the allowed
-// missions of the owner, the unit's kind and state, the target's kind and range). Calling a
-// mission off is always allowed.
+// missions of the owner, the unit's kind and state, the target's kind and range, a scope the
+// mission has). Calling a mission off is always allowed.
 const char* MissionRefusal(std::span<const uint8_t> data) {
-    constexpr size_t kAddressee = 18, kType = 26, kTarget = 28;
+    constexpr size_t kAddressee = 18, kType = 26, kTarget = 28, kScope = 30;
     const CVQUnit* unit = CVQUnit::Find(ReadIdentity(data, kAddressee));
     const int type = EventBytes::ReadU16(data, kType);
     if (type == kMissionNone) return nullptr;
+    if (!IsMissionScopeAllowed(type, EventBytes::ReadU16(data, kScope))) return "field 30: a scope the mission does not have";
     // A move to the unit's own province is the order to stay: its handler calls the mission off.
     if (type == kMissionMove && unit && EventBytes::ReadU16(data, kTarget) == unit->GetLocation()) return nullptr;
     if (!unit || !CMission::CanAssign(*unit, type, EventBytes::ReadU16(data, kTarget)))
@@ -366,6 +512,7 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
         case _CVQEVT_DEPLOY_DEVELOPMENT_:
         case _CVQEVT_DEPLOY_TO_CONVOYS_:
         case _CVQEVT_DEPLOY_TO_POOL_: return DeployRefusal(type, data, country, playerNumber);
+        case _CVQEVT_START_DEVELOPMENT_: return StartDevelopmentRefusal(data, country);
         case _CVQEVT_START_PROJECT_: return ProjectRefusal(data, country, playerNumber);
         case _CVQEVT_ACTIVATE_TEAM_: return TeamSlotRefusal(data, country);
         case _CVQEVT_REMOVE_TECH_: return AbandonRefusal(data, country);
@@ -393,6 +540,8 @@ const char* ClientRequestRefusal(uint16_t type, std::span<const uint8_t> data, i
             if (!HeldProvince(EventBytes::ReadI32(data, 26), country)) return "field 26: not a province the country holds";
             return nullptr;
         case _CVQEVT_LOAD_ON_SHIP_: return LoadOnShipRefusal(data);
+        case _CVQEVT_SET_UNIT_CONTROL_: return UnitControlRefusal(data, country);
+        case _CVQEVT_LIBERATE_VASSAL_: return LiberationRefusal(data, country);
         case _CVQEVT_CHANGE_MINISTER_:
         case _CVQEVT_CHANGE_IDEA_: return CabinetRefusal(type, data, country);
         case _CVQEVT_SET_MISSION_: return MissionRefusal(data);

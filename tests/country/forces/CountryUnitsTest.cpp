@@ -8,6 +8,7 @@
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
 #include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "rules/Global.h"
@@ -486,6 +487,52 @@ TEST_F(CountryUnitsTest, AnnexationEndsTiesAndQueuedEvents) {
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), CVQID()), 1);
     EXPECT_EQ(std::count(addressees.begin(), addressees.end(), third.GetID()), 1);
     rules.alliances.RemoveAll();
+}
+
+// Annexation fits every division in a unit to its model again under the country that holds it,
+// keeping the strength and organisation it has.
+TEST_F(CountryUnitsTest, AnnexationFitsDivisionsInUnitsToTheirModelsAgain) {
+    constexpr int kInfantry = 0, kMaxSpeedValue = 4;
+    m_world.AddCountry(kCnAnnexed);
+    CVQCountry& third = m_world.AddCountry(kCnThirdParty);
+    auto model = std::make_unique<CLandDivisionTemplate>();
+    model->type = kInfantry;
+    model->values[kMaxSpeedValue] = 7.0f;
+    m_world.Rules().divisionModels[kInfantry].push_back(std::move(model));
+    CVQUnit* army = Make(third, kUnitLand, 2);
+    CDivision* division = army->AddDivision(kInfantry, "Worn");
+    division->m_model = 0;
+    division->m_maxSpeed = 1.0f;  // values from before
+    division->m_strength = 40.0f;
+    division->m_organisation = 12.0f;
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    EXPECT_FLOAT_EQ(division->m_maxSpeed, 7.0f);
+    EXPECT_FLOAT_EQ(division->m_strength, std::min(40.0f, division->m_maxStrength));
+    EXPECT_FLOAT_EQ(division->m_organisation, 12.0f);
+    m_world.Rules().divisionModels[kInfantry].clear();
+}
+
+// A trade agreement that ends with the annexation takes its convoy off the sea: the servers are
+// asked to cancel it.
+TEST_F(CountryUnitsTest, AnAnnexedCountrysTradeConvoyIsCancelled) {
+    m_world.AddCountry(kCnAnnexed);
+    m_world.AddCountry(kCnThirdParty);
+    auto* treaty = new CVQTreaty();
+    treaty->m_type = CVQTreaty::kTrade;
+    treaty->m_country1 = kCnThirdParty;
+    treaty->m_country2 = kCnAnnexed;
+    treaty->m_isOversea = true;
+    treaty->m_tradeConvoyId = CVQID(kIdTypeFirstDynamic, 4243);
+    m_world.Rules().treaties.AddTail(treaty);
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    std::vector<CVQID> cancelled;
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (event->GetType() == _CVQEVT_CONVOY_CANCEL_) {
+            EXPECT_EQ(event->GetAddressee(), g_allServersID);
+            cancelled.push_back(ReadIdentity(event->GetData(), 26));
+        }
+    });
+    EXPECT_EQ(cancelled, std::vector<CVQID>{CVQID(kIdTypeFirstDynamic, 4243)});
 }
 
 // The same country under another tag hands its waiting divisions and its production to the

@@ -191,6 +191,10 @@ TEST_F(DeployQueriesTest, SuppliesForAnOffensive) {
     division->m_newUntilHour = 0;
     army->m_retreating = true;
     EXPECT_FALSE(placer->HasSuppliesForUnits(units));
+    // Without transport no division can be supplied: it needs nothing, never an infinity.
+    placer->tcCapacity = 0;
+    ASSERT_EQ(division->GetSupplyEfficiency(true), 0.0f);
+    EXPECT_EQ(UnitListSupplyNeed(units), 0.0f);
     placer->DeleteUnit(army);
 }
 

@@ -218,7 +218,12 @@ TEST_F(EventWindowTest, AWindowWhoseEventWentWithItsGameAnswersNothingAndCloses)
     m_event.reset();  // a game loaded meanwhile: the old game's events are gone
     EXPECT_STREQ(window.GetActionRollOverText(0), "");
     EXPECT_EQ(window.OnAction(0), kEventHandledDelete);
-    EXPECT_EQ(window.HandleEvent(Key('x').get()), kEventHandledDelete);
+    // The player's next key or click is not swallowed by the window on its way out; the next
+    // tick closes it.
+    EXPECT_EQ(window.HandleEvent(Key('x').get()), kEventNotHandled);
+    EXPECT_EQ(Release(window, window.GetX() + 5, window.GetY() + 5), kEventNotHandled);
+    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, CVQID(65535, -1));
+    EXPECT_EQ(window.HandleEvent(&tick), kEventHandledDelete);
     EXPECT_TRUE(QueuedEventChoices().empty());
 }
 

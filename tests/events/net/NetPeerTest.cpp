@@ -375,6 +375,11 @@ TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
     otherItem.owner = &other;
     ASSERT_TRUE(ownItem.SetID(CVQID(4713, 50)));
     ASSERT_TRUE(otherItem.SetID(CVQID(4712, 51)));
+    // The host lets the client's order through only for a building its country may build.
+    constexpr int kAntiAir = 4;
+    own.allowed_buildings[kAntiAir] = true;
+    CVQCountry* const savedSix = g_countries[6];
+    g_countries[6] = &own;
     const CVQID savedCounter = g_nextDynamicId;
 
     Activate(one);
@@ -382,7 +387,7 @@ TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
     const float shares[6] = {0.3f, 0.3f, 0.2f, 0.1f, 0.05f, 0.05f};
     for (CVQCountry* country : {&own, &other}) {
         country->RequestInvestmentChange(shares);
-        country->RequestStartProvinceBuilding(4, 0, 1, 10, 1.0f, 0.5f, CVQCountry::DrawIdentity());
+        country->RequestStartProvinceBuilding(kAntiAir, 0, 1, 10, 1.0f, 0.5f, CVQCountry::DrawIdentity());
     }
     own.RequestCancelDevelopment(ownItem.GetID());
     other.RequestCancelDevelopment(otherItem.GetID());
@@ -390,6 +395,7 @@ TEST_F(NetPeerTest, AClientsProductionRequestsPassForItsOwnCountryOnly) {
     Step(one);
     Settle();
     g_nextDynamicId = savedCounter;
+    g_countries[6] = savedSix;
 
     const std::vector<std::string> log = NetLog();
     std::vector<std::string> refusals;

@@ -18,9 +18,12 @@
 #include "events/net/NetAuthority.h"
 #include "events/servers/OpenOffers.h"
 #include "military/Convoy.h"
+#include "rules/CountryCreation.h"
+#include "military/DivisionTemplate.h"
 #include "platform/NetTransportMemory.h"
 #include "world/AreaGraph.h"
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 
@@ -303,7 +306,12 @@ TEST_F(ClientAnswerAuthorityTest, ProposalsOnlyOfWhatTheCountryMayDoNow) {
     ownTreaty->m_country1 = kGermany;
     ownTreaty->m_country2 = kClient;
     Country(kClient).GetRelation(kGermany).trade = 1;
+    auto* pact = AddObject<CVQTreaty>();
+    pact->m_type = CVQTreaty::kNonAggression;
+    pact->m_country1 = kClient;
+    pact->m_country2 = kGermany;
     const std::vector<SAttack> attacks = {
+        {"cancel its pact as a trade agreement", ActionBlock(22, 0, kClient, kGermany, 0.0f, pact->GetID()), false},
         {"annex a country at peace", ActionBlock(15, 0, kClient, kEngland), false},
         {"a puppet of a country at peace", ActionBlock(16, 0, kClient, kEngland), false},
         {"release another's puppet", ActionBlock(25, 0, kClient, kEngland), false},
@@ -314,6 +322,42 @@ TEST_F(ClientAnswerAuthorityTest, ProposalsOnlyOfWhatTheCountryMayDoNow) {
         {"influence a neighbour", ActionBlock(6, 0, kClient, kGermany), true},
     };
     ExpectRelays(attacks);
+}
+
+// 144, action 21: an agreement of goods alone, within what each side may give and ask.
+TEST_F(ClientAnswerAuthorityTest, ATradeAgreementOfferStaysWithinWhatTheTwoMayTrade) {
+    constexpr int kOil = 0, kMetal = 2, kMoney = 4;
+    Country(kClient).money = 1000.0f;
+    Country(kGermany).resProduction[kOil] = 20.0f;    // 18 a day to spare
+    Country(kClient).resProduction[kMetal] = 10.0f;   // 9 a day to spare
+    // The wire's amounts: supplies, oil, energy, rare materials, metal, money.
+    enum { kWireSupplies, kWireOil, kWireEnergy, kWireRare, kWireMetal, kWireMoney };
+    auto offer = [](std::initializer_list<std::pair<int, float>> amounts, int province = -1) {
+        CVQRecordEvent event(_CVQEVT_DIPLOMATIC_EVENT_, CVQID(kIdTypeServer, kServerDiplomacy));
+        event.SetI32(kDipAction, 21).SetI32(kDipStatus, 0).SetI32(kDipActor, kClient).SetI32(kDipTarget, kGermany);
+        for (size_t at = kDipFirstTerm; at < kDipFirstAmount; at += 4) event.SetI32(at, -1);
+        event.SetI32(kDipFirstTerm, province);
+        for (const auto& [wire, amount] : amounts) event.SetF32(kDipFirstAmount + 4 * static_cast<size_t>(wire), amount);
+        event.SetU8(238, 1).SetU8(239, 1);
+        return std::vector<uint8_t>(event.GetData().begin(), event.GetData().end());
+    };
+    const std::vector<SAttack> attacks = {
+        {"oil asked within Germany's surplus, metal given within its own",
+         offer({{kWireOil, -18.0f}, {kWireMetal, 9.0f}}), true},
+        {"money and supplies given up to 100", offer({{kWireMoney, 99.9f}, {kWireSupplies, 99.9f}}), true},
+        {"more oil than Germany spares", offer({{kWireOil, -25.0f}}), false},
+        {"more metal than it spares", offer({{kWireMetal, 20.0f}}), false},
+        {"metal asked of a country that has none to spare", offer({{kWireMetal, -5.0f}}), false},
+        {"money past 100 a day", offer({{kWireMoney, 150.0f}}), false},
+        {"an amount that is no number", offer({{kWireMoney, std::nanf("")}}), false},
+        {"a province handed over with the goods", offer({{kWireMoney, 10.0f}}, 1), false},
+    };
+    ExpectRelays(attacks);
+    // Nothing given of what the partner will not take.
+    Country(kGermany).blocked_import[kMoney] = 1.0f;
+    EXPECT_FALSE(Relayed(offer({{kWireMoney, 10.0f}}))) << "money to a country that blocks its import";
+    EXPECT_EQ(LastNetLine(), "Refused event 144 (_CVQEVT_DIPLOMATIC_EVENT_) from player 1: the game state does not "
+                             "allow it: field 214: an amount outside what the two countries may trade");
 }
 
 TEST_F(ClientAnswerAuthorityTest, ConvoyCountsWithinWhatThePoolAndTheConvoyHold) {
@@ -435,14 +479,17 @@ TEST_F(ClientRequestStateTest, AClientsOrderIsPricedFromTheRules) {
         event->SetU8(106, 1).SetF32(111, askedCost).SetF32(115, askedMen).SetI32(119, CVQDevelopmentEventData::kBuilding);
         return event;
     };
+    const int buildDays = Country(kClient).GetBuildingBuildTime(kFactory, 1);
+    ASSERT_GT(buildDays, 0);
     struct Case {
         const char* what;
         int sender;
         float cost;
         float manpower;
+        int days;
     } cases[] = {
-        {"a client's order at almost nothing", kSender, 2.5f, 0.75f},
-        {"the host's own order keeps its price", kHostRequest, 1e-6f, 0.0f},
+        {"a client's order at almost nothing, built at once", kSender, 2.5f, 0.75f, buildDays},
+        {"the host's own order keeps its price", kHostRequest, 1e-6f, 0.0f, 0},
     };
     for (const Case& c : cases) {
         ClearPublished();
@@ -454,9 +501,157 @@ TEST_F(ClientRequestStateTest, AClientsOrderIsPricedFromTheRules) {
         ASSERT_EQ(published.size(), 1u) << c.what;
         EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 111), c.cost) << c.what;
         EXPECT_FLOAT_EQ(EventBytes::ReadF32(published[0].data, 115), c.manpower) << c.what;
+        EXPECT_EQ(EventBytes::ReadI32(published[0].data, 107), c.days) << c.what;
     }
     g_buildingCost[kFactory] = cost;
     g_buildingManpower[kFactory] = men;
+}
+
+// 328: what the production panels offer the country: its own models, the brigades the division
+// type takes, buildings it may build where they are named, reactors within the allowance.
+TEST_F(ClientRequestStateTest, ProductionOrdersOnlyOfWhatThePanelsOffer) {
+    constexpr int kInfantry = 0, kCavalry = 1, kArtillery = 1, kEngineers = 2, kRockets = 3, kAirBase = 6, kFort = 2,
+                  kReactor = 9;
+    CVQCountry& own = Country(kClient);
+    for (int type : {kInfantry, kCavalry})
+        for (int model = 0; model < 3; ++model) g_global->divisionModels[type].push_back(std::make_unique<CLandDivisionTemplate>());
+    for (int type : {kArtillery, kEngineers, kRockets})
+        for (int model = 0; model < 2; ++model) g_global->brigadeModels[type].push_back(std::make_unique<CLandDivisionTemplate>());
+    g_global->allowedBrigades[kInfantry][kArtillery] = g_global->allowedBrigades[kInfantry][kEngineers] = true;
+    own.allowed_divisions[kInfantry] = true;
+    own.models[kInfantry] = {0, 1};
+    own.obsolete_models[kInfantry] = {1};
+    own.models[kCavalry] = {0};
+    for (int type : {kArtillery, kEngineers, kRockets}) {
+        own.allowed_brigades[type] = true;
+        own.models[kCountryDivisionTypes + type] = {0};
+    }
+    own.allowed_buildings[kAirBase] = own.allowed_buildings[kReactor] = true;
+    own.max_reactor_size = 3;
+    int next = 800;
+    auto order = [&](int kind, int type, int model, std::initializer_list<uint8_t> brigades = {}, int count = 1,
+                     int province = 0) {
+        CVQDevelopmentEventData record;
+        record.owner = Own();
+        record.item = Fresh(++next);
+        record.kind = kind;
+        record.type = static_cast<uint8_t>(type);
+        record.model = static_cast<uint8_t>(model);
+        record.count = static_cast<uint8_t>(count);
+        record.extra = static_cast<uint16_t>(province);
+        size_t slot = 0;
+        for (uint8_t brigade : brigades) (slot++ == 0 ? record.brigade : record.brigades[slot - 2]) = brigade;
+        auto event = CVQDevelopmentEvent::MakeFull(record);
+        return std::vector<uint8_t>(event->GetData().begin(), event->GetData().end());
+    };
+    auto brigade = [&](int type, int model) {
+        CVQDevelopmentEventData record;
+        record.owner = Own();
+        record.item = Fresh(++next);
+        record.kind = CVQDevelopmentEventData::kBrigade;
+        record.type = 255;
+        record.brigade = static_cast<uint8_t>(type);
+        record.model = record.brigadeModel = static_cast<uint8_t>(model);
+        auto event = CVQDevelopmentEvent::MakeFull(record);
+        return std::vector<uint8_t>(event->GetData().begin(), event->GetData().end());
+    };
+    constexpr int kDivision = CVQDevelopmentEventData::kDivision, kBuilding = CVQDevelopmentEventData::kBuilding,
+                  kConvoy = CVQDevelopmentEventData::kConvoy;
+    const std::vector<SAttack> attacks = {
+        {"an infantry division of its model", order(kDivision, kInfantry, 0), true},
+        {"the model it excluded", order(kDivision, kInfantry, 1), false},
+        {"a model it never researched", order(kDivision, kInfantry, 2), false},
+        {"a type it may not build", order(kDivision, kCavalry, 0), false},
+        {"with artillery", order(kDivision, kInfantry, 0, {kArtillery}), true},
+        {"with artillery and engineers: one more than the type takes", order(kDivision, kInfantry, 0, {kArtillery, kEngineers}), false},
+        {"with rockets, which infantry cannot carry", order(kDivision, kInfantry, 0, {kRockets}), false},
+        {"with a brigade after an empty slot", order(kDivision, kInfantry, 0, {0, kArtillery}), false},
+        {"99 divisions", order(kDivision, kInfantry, 0, {}, 99), true},
+        {"100 divisions", order(kDivision, kInfantry, 0, {}, 100), false},
+        {"no division at all", order(kDivision, kInfantry, 0, {}, 0), false},
+        {"a division named in an enemy province", order(kDivision, kInfantry, 0, {}, 1, 1), false},
+        {"a brigade of its model", brigade(kArtillery, 0), true},
+        {"a brigade model it never researched", brigade(kArtillery, 1), false},
+        {"an air base to place by hand", order(kBuilding, kAirBase, 255), true},
+        {"an air base in Germany's province", order(kBuilding, kAirBase, 255, {}, 1, 1), false},
+        {"a fort it may not build", order(kBuilding, kFort, 255), false},
+        {"two reactors of the three allowed", order(kBuilding, kReactor, 255, {}, 2), true},
+        {"three reactors of the three allowed", order(kBuilding, kReactor, 255, {}, 3), false},
+        {"escorts", order(kConvoy, 1, 255, {}, 5), true},
+        {"convoy ships of no kind", order(kConvoy, 2, 255), false},
+        {"an order of no kind", order(7, kInfantry, 0), false},
+    };
+    ExpectRelays(attacks);
+    // One reactor always, as the panel lets one through when the allowance is used up.
+    auto reactors = std::make_unique<CProvinceDevelopment>();
+    reactors->owner = &own;
+    reactors->type = kReactor;
+    reactors->size = 2;
+    own.developments.push_back(std::move(reactors));
+    EXPECT_FALSE(Relayed(order(kBuilding, kReactor, 255, {}, 2))) << "two more reactors beside two on order";
+    EXPECT_EQ(LastNetLine(), "Refused event 328 (_CVQEVT_START_DEVELOPMENT_) from player 1: the game state does not "
+                             "allow it: field 106: more reactors than the country is allowed");
+    EXPECT_TRUE(Relayed(order(kBuilding, kReactor, 255, {}, 1))) << "one more reactor";
+    own.developments.pop_back();
+}
+
+// 143: a unit goes to another country's command only as the unit window and the send-force dialog
+// hand it over.
+TEST_F(ClientRequestStateTest, UnitsGoToAnotherCommandOnlyAsTheWindowsHandThemOver) {
+    Country(kClient).money = 1000.0f;
+    AddAlliance({kClient, kEngland});
+    CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
+    CVQUnit* abroad = AddUnit(kUnitLand, kClient, 2, 1);      // in Germany's province
+    CVQUnit* borrowed = AddUnit(kUnitLand, kClient, 3, 1);    // Germany's, under France's command
+    borrowed->m_controller = kGermany;
+    CVQUnit* lent = AddUnit(kUnitLand, kEngland, 3, 1);       // France's, under England's command
+    lent->m_controller = kClient;
+    auto hand = [](const CVQUnit& unit, int to) {
+        return Order(_CVQEVT_SET_UNIT_CONTROL_, CVQID(kIdTypeServer, kServerUnits), [&](CVQRecordEvent& e) {
+            e.SetID(Rec::kControlUnit, unit.GetID()).SetI32(Rec::kControlCountry, to);
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"its army to its ally", hand(*army, kEngland), true},
+        {"its army to a country outside its alliance", hand(*army, kGermany), false},
+        {"its army to the province's controller", hand(*abroad, kGermany), true},
+        {"a borrowed army passed on", hand(*borrowed, kEngland), false},
+        {"a borrowed army given back", hand(*borrowed, kGermany), true},
+        {"an army it lent, passed on by the lender", hand(*lent, kGermany), false},
+        {"its army to no country", hand(*army, 200), false},
+    };
+    ExpectRelays(attacks);
+    Country(kEngland).dontWantExpForces[kClient] = true;
+    EXPECT_FALSE(Relayed(hand(*army, kEngland))) << "to an ally that refuses its forces";
+    EXPECT_EQ(LastNetLine(), "Refused event 143 (_CVQEVT_SET_UNIT_CONTROL_) from player 1: the game state does not "
+                             "allow it: field 34: a country that refuses the country's forces");
+    SetWar(kClient, kGermany);
+    EXPECT_FALSE(Relayed(hand(*abroad, kGermany))) << "to the enemy holding its province";
+}
+
+// 281: a nation of the liberation list, without the choices only scripted events make.
+TEST_F(ClientRequestStateTest, OnlyNationsOfTheListAreLiberatedAsTheDialogAsks) {
+    constexpr int kNation = 20, kOther = 21;
+    CVQCountryCreationInfo& info = g_global->countryCreationInfo[kNation];
+    info.minimum = {3, 4};
+    info.capital = 3;
+    info.liberate = true;
+    info.expirydate = CGameDate(0, 0, 0, 1950);
+    auto liberate = [](int nation, uint8_t units = 0, uint8_t noPuppet = 0, uint8_t passedOn = 0) {
+        return Order(_CVQEVT_LIBERATE_VASSAL_, CVQID(kIdTypeServer, kServerDiplomacy), [&](CVQRecordEvent& e) {
+            e.SetI32(Rec::kFirstCountry, nation).SetI32(Rec::kSecondCountry, kClient);
+            e.SetU8(34, units).SetU8(35, noPuppet).SetU8(36, passedOn);
+        });
+    };
+    const std::vector<SAttack> attacks = {
+        {"a nation of its list", liberate(kNation), true},
+        {"the same, handing over units", liberate(kNation, 1), false},
+        {"the same, as no puppet", liberate(kNation, 0, 1), false},
+        {"the same, passed on", liberate(kNation, 0, 0, 1), false},
+        {"a nation no list names", liberate(kOther), false},
+        {"a country that exists", liberate(kEngland), false},
+    };
+    ExpectRelays(attacks);
 }
 
 TEST_F(ClientRequestStateTest, ResearchOnlyWithAnIdleTeamInTheCountrysSlots) {
@@ -693,16 +888,17 @@ TEST_F(ClientRequestStateTest, ArmiesBoardOnlyAReadyFleetOfTheirOwnBesideThem) {
 }
 
 TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
-    // Mission (78): type 26, target 28, the unit again at 32 and 36.
-    constexpr size_t kMissionType = 26, kMissionTarget = 28, kMissionUnit = 32;
+    // Mission (78): type 26, target 28, scope 30, the unit again at 32 and 36.
+    constexpr size_t kMissionType = 26, kMissionTarget = 28, kMissionScope = 30, kMissionUnit = 32;
     CVQUnit* army = AddUnit(kUnitLand, kClient, 3, 1);
     CVQUnit* planes = AddUnit(kUnitAir, kClient, 3, 1);
     const int base = planes->m_base;
     std::fill(std::begin(Country(kClient).allowedMissions), std::end(Country(kClient).allowedMissions), true);
     Country(kClient).allowedMissions[5] = false;
-    auto mission = [](const CVQUnit& unit, int type, int target) {
+    auto mission = [](const CVQUnit& unit, int type, int target, int scope = 0) {
         return Order(_CVQEVT_SET_MISSION_, unit.GetID(), [&](CVQRecordEvent& e) {
             e.SetU16(kMissionType, static_cast<uint16_t>(type)).SetU16(kMissionTarget, static_cast<uint16_t>(target));
+            e.SetU16(kMissionScope, static_cast<uint16_t>(scope));
             e.SetI32(kMissionUnit, unit.GetID().type).SetI32(kMissionUnit + 4, unit.GetID().id);
         });
     };
@@ -713,6 +909,8 @@ TEST_F(ClientRequestStateTest, MissionsOnlyThatTheUnitMayTakeAtTheirTarget) {
         {"a mission the country does not allow", mission(*army, 5, 4), false},
         {"a mission of no known type", mission(*army, 40, 3), false},
         {"reserves where the army stands", mission(*army, 6, 3), true},
+        {"reserves over the whole area", mission(*army, 6, 3, 1), false},
+        {"reserves over a scope no mission has", mission(*army, 6, 3, 9), false},
         {"its mission called off", mission(*army, 0, 3), true},
         {"the order to stay where it stands", mission(*army, 1, 3), true},
     };
