@@ -7,13 +7,20 @@
 #include "engine/Input.h"
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
+#include "engine/draw/Font.h"
+#include "engine/draw/TextFit.h"
+#include "engine/draw/Video.h"
+#include "core/MissingTexts.h"
+#include "core/Text.h"
 #include "events/Scheduler.h"
 #include "frontend/FrontEnd.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,7 +41,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         {"wait date 1936 13 1 0\n", "walk: line 1 \"wait date 1936 13 1 0\": expected a date: year, month 1-12, day 1-30, hour 0-23"},
         {"wait 0 game\n", "walk: line 1 \"wait 0 game\": expected a bound of at least one pass"},
         {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, window, date, file, pixel, count, changed)"},
-        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, type, shot, quit)"},
+        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, type, shot, quit, texts, contrast)"},
         {"type\n", "walk: line 1 \"type\": expected keys"},
     };
     for (const auto& c : kCases) {
@@ -46,6 +53,8 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         ClearWalkScript();
     }
 }
+
+CFont* g_walkTestFont = nullptr;
 
 class WalkScriptLoopTest : public CVideoTest {
 protected:
@@ -89,6 +98,54 @@ TEST_F(WalkScriptLoopTest, AWaitNotMetWithinItsBoundEndsTheProgramNamingTheStep)
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_NE(said.find("walk: line 3 \"wait 7 page single\" not met within 7 passes (page main"), std::string::npos)
         << said;
+}
+
+// The checks end the program naming what they found: a key without a text, a text cut by its box,
+// a text too faint to read.
+TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
+    // A font whose every glyph is a block four pixels wide, five high.
+    std::vector<uint8_t> cells(static_cast<size_t>(6 * 5 * kFontCells), 255);
+    for (int i = 0; i < kFontCells; ++i)
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) cells[static_cast<size_t>((i * 5 + y) * 6 + x)] = 0x2F;
+    m_folder.Write("gfx/fonts/walk.bmp", EncodeBmp8(6, 5 * kFontCells, cells, RampColours()));
+    CFont font;
+    ASSERT_TRUE(font.Load("gfx\\fonts\\walk.bmp", 5));
+    g_walkTestFont = &font;
+    struct Case {
+        const char* step;
+        void (*spoil)();
+        const char* said;
+    };
+    const Case kCases[] = {
+        {"texts", [] { g_text.Lookup("WALK_TEST_KEY_WITHOUT_TEXT"); },
+         "walk: no text for WALK_TEST_KEY_WITHOUT_TEXT"},
+        {"texts",
+         [] {
+             const SImageRect box{0, 0, 6, 40};
+             g_walkTestFont->DrawLeft("Cut", 0, 0, g_backBuffer, CVideo::MapColour(255, 255, 255), &box);
+         },
+         "walk: cut \"Cut\""},
+        {"contrast",
+         [] {
+             g_backBuffer->Fill(CVideo::MapColour(196, 186, 160));
+             g_walkTestFont->DrawLeft("Pale", 0, 0, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+         },
+         "walk: faint \"Pale\""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.step);
+        std::string error;
+        ASSERT_TRUE(LoadWalkScript(std::string("wait page main\n") + c.step + "\nclick 5,5\n", error)) << error;
+        c.spoil();
+        testing::internal::CaptureStderr();
+        g_exitCode = 0;
+        EXPECT_EQ(RunMainLoop(), kWalkFailureExitCode);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(std::string("walk: line 2 \"") + c.step + "\""), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    g_walkTestFont = nullptr;
 }
 
 }  // namespace

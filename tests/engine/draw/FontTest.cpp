@@ -1,6 +1,7 @@
 #include "engine/draw/Font.h"
 
 #include "EngineTestSupport.h"
+#include "engine/draw/TextFit.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +142,73 @@ TEST_F(FontTest, GlyphsAreClippedWhole) {
         for (int x : c.inked) EXPECT_EQ(At(x), m_white) << x;
         for (int x : c.blank) EXPECT_EQ(At(x), Argb(0, 0, 0)) << x;
     }
+}
+
+// A text whose glyphs run past the side of its clip is noted once with its box; one that fits,
+// or whose rows lie above or below the clip (a list scrolled past them), is not.
+TEST_F(FontTest, TextsCutAtTheSideOfTheirBoxAreNoted) {
+    TakeCutTexts();
+    struct Case {
+        const char* text;
+        SImageRect clip;
+        int x;
+        int y;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"AAAa", {0, 0, 20, 20}, 0, 0, false}, {"AAAa", {0, 0, 11, 20}, 0, 0, true},
+        {"AAAa", {2, 0, 20, 20}, 0, 0, true},  {"AAAa", {0, 10, 20, 20}, 0, 0, false},
+        {"Aa", {0, 0, 7, 20}, 0, 0, false},    {"Aa", {0, 0, 6, 20}, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_font.DrawLeft(c.text, c.x, c.y, g_backBuffer, m_white, &c.clip);
+        m_font.DrawLeft(c.text, c.x, c.y, g_backBuffer, m_white, &c.clip);
+        const std::vector<std::string> cut = TakeCutTexts();
+        if (!c.cut) {
+            EXPECT_TRUE(cut.empty()) << cut.front();
+            continue;
+        }
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_EQ(cut[0].rfind("\"" + std::string(c.text) + "\"", 0), 0u) << cut[0];
+        EXPECT_NE(cut[0].find("box " + std::to_string(c.clip.left) + ".." + std::to_string(c.clip.right)),
+                  std::string::npos)
+            << cut[0];
+    }
+}
+
+// With the checks on, a text whose colour stands out from the pixels under its glyphs by less
+// than the least contrast is noted with its ratio.
+TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
+    struct Case {
+        uint32_t ink;
+        uint32_t under;
+        bool faint;
+    };
+    const Case cases[] = {
+        {Argb(255, 255, 255), Argb(0, 0, 0), false},       // 21:1
+        {Argb(255, 255, 255), Argb(196, 186, 160), true},  // white on beige, about 1.9:1
+        {Argb(255, 189, 0), Argb(208, 183, 122), true},    // amber on sand
+        {Argb(0, 0, 0), Argb(208, 183, 122), false},       // black on sand, about 11:1
+        {Argb(118, 118, 118), Argb(255, 255, 255), false}, // 4.54:1, just above the floor
+        {Argb(120, 120, 120), Argb(255, 255, 255), true},  // 4.42:1, just below
+    };
+    SetTextChecks(true);
+    TakeFaintTexts();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.ink << " on " << c.under);
+        FillBack(c.under);
+        m_font.DrawLeft("Aa", 0, 0, g_backBuffer, c.ink, nullptr);
+        const std::vector<std::string> faint = TakeFaintTexts();
+        EXPECT_EQ(!faint.empty(), c.faint);
+        if (!faint.empty()) {
+            EXPECT_NE(faint[0].find("contrast "), std::string::npos) << faint[0];
+        }
+    }
+    SetTextChecks(false);
+    FillBack(Argb(196, 186, 160));
+    m_font.DrawLeft("Aa", 0, 0, g_backBuffer, m_white, nullptr);
+    EXPECT_TRUE(TakeFaintTexts().empty()) << "measured with the checks off";
 }
 
 TEST_F(FontTest, ShadowPixelsMayPassTheClipButNotTheImage) {
