@@ -1,5 +1,6 @@
 // The world report: the sample scenario played with every country computer-run for N game years
-// (VQ_WORLD_REPORT_YEARS, 5 by default), as a single-player game plays it, on a copy of data/.
+// (VQ_WORLD_REPORT_YEARS, 5 by default), as a single-player game plays it, on a copy of data/
+// (or of the folder VQ_WORLD_REPORT_DATA names).
 // Each year prints the wars declared and ended, the annexations, the trade agreements made and
 // cancelled, each major's IC, money, divisions and technologies researched, and the months a
 // country ended in the red; then the floors the sample world must keep:
@@ -108,8 +109,11 @@ public:
     CReportWorld() : m_root(fs::temp_directory_path() / ("vq_world_report_" + std::to_string(getpid()))) {
         fs::remove_all(m_root);
         fs::create_directories(m_root);
+        // VQ_WORLD_REPORT_DATA plays another data folder, e.g. an older revision's, to compare.
+        const char* other = std::getenv("VQ_WORLD_REPORT_DATA");
+        const fs::path data = other && *other ? fs::path(other) : fs::path(VQ_DATA_DIR);
         for (const char* folder : {"db", "scenarios", "gfx", "map", "ai", "config"})
-            fs::copy(fs::path(VQ_DATA_DIR) / folder, m_root / folder, fs::copy_options::recursive);
+            fs::copy(data / folder, m_root / folder, fs::copy_options::recursive);
         m_previous = fs::current_path();
         // The computer players write their invasion log into the working folder.
         CloseInvasionLog();
