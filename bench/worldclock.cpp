@@ -159,7 +159,8 @@ private:
     uint64_t m_hash = 0xcbf29ce484222325ull;
 };
 
-void PrintWorldDigest(const char* run, const std::vector<std::unique_ptr<CVQCountry>>& countries) {
+template <class Countries>  // a range of pointers to countries, owning or not
+void PrintWorldDigest(const char* run, const Countries& countries) {
     if (!std::getenv("VQ_BENCH_WORLD_DIGEST")) return;
     CStateDigest digest;
     for (int id = 0; id < g_provinceCount; ++id) {
@@ -300,6 +301,9 @@ void BM_GameYearComputerPlayers(benchmark::State& state) {
                     computerPlayers ? "every country computer-run" : "computer players held", days, seconds.count() * scale,
                     processor * scale, c.worldHours.seconds * scale, c.otherEvents.seconds * scale);
         shares.Report(state, computerPlayers ? "every country computer-run" : "computer players held", scale);
+        PrintWorldDigest(computerPlayers ? "computer players' world, every country computer-run"
+                                         : "computer players' world, computer players held",
+                         world.countries);
         if (computerPlayers) {
             std::fprintf(stderr, "AI line (%d computer countries, %d days, counts as played, times scaled to a year): %.3f s processor; "
                         "%lld ticks, %lld requests",

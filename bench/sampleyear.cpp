@@ -1,0 +1,129 @@
+// The sample 1936 world with every country computer-run, played hour by hour as the host's clock
+// plays it (a date step each hour, then everything it made due), for a year (VQ_BENCH_SAMPLE_DAYS
+// days, 360 unless set). It prints the year's time by the budget's shares, the slowest game hour
+// and the 99th percentile of the hours: an hour over 15 ms stalls a frame at the fastest speed.
+// With VQ_BENCH_WORLD_DIGEST set it prints a digest of the saved game the year left, to show
+// that two builds play the same year. These lines go to the error stream, so that the
+// benchmark's own output stays readable JSON when asked for.
+#include "../tests/support/TwoMachineHarness.h"
+
+#include "core/BudgetShares.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSampleSeed = 1936;
+constexpr const char* kSampleSave = "scenarios\\save games\\sampleyear.vqg";
+
+int SampleDays() {
+    const char* asked = std::getenv("VQ_BENCH_SAMPLE_DAYS");
+    const int days = asked ? std::atoi(asked) : 360;
+    return days >= 1 && days <= 360 ? days : 360;
+}
+
+uint64_t DigestOf(const std::string& bytes) {
+    uint64_t hash = 0xcbf29ce484222325ull;
+    for (const unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
+    return hash;
+}
+
+void BM_SampleWorldYear(benchmark::State& state) {
+    const int days = SampleDays();
+    CTwoMachineHarness world("vq_bench_sample_year_");
+    CInvasionLogFolder logFolder(world.Root());
+    for (auto _ : state) {
+        if (!BuildMachineWorld(world.Root())) {
+            state.SkipWithError("the map does not load");
+            break;
+        }
+        CNetwork network;
+        CPeer2Peer peer;
+        g_network = &network;
+        g_peer = &peer;
+        peer.m_host = 1;
+        std::vector<double> hours;
+        hours.reserve(static_cast<size_t>(days) * 24);
+        SBudgetShares shares;
+        std::string save;
+        {
+            CVQGame game("scenarios\\1936.vqg", kSampleSeed);
+            g_game = &game;
+            if (!game.Init()) {
+                state.SkipWithError("the game does not start");
+                g_game = nullptr;
+                break;
+            }
+            SeedRandom(kSampleSeed);
+            g_gameClock->SetDate(g_global->GetStartDate());
+            g_scheduler.RunAllDue();
+            g_scheduler.FlushOutgoing();
+            shares = {};
+            g_budgetShares = &shares;
+            for (int hour = 0; hour < days * 24; ++hour) {
+                const auto start = std::chrono::steady_clock::now();
+                auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
+                step->SetRunLocally(true);
+                g_scheduler.Push(std::move(step), true);
+                g_scheduler.RunAllDue();
+                g_scheduler.FlushOutgoing();
+                hours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            }
+            shares.Flush();
+            g_budgetShares = nullptr;
+            if (std::getenv("VQ_BENCH_WORLD_DIGEST")) {
+                if (game.Save(kSampleSave)) {
+                    std::ifstream in(world.Root() / "scenarios" / "save games" / "sampleyear.vqg", std::ios::binary);
+                    std::ostringstream bytes;
+                    bytes << in.rdbuf();
+                    save = bytes.str();
+                }
+            }
+            game.Shutdown();
+            g_game = nullptr;
+        }
+        peer.LeaveNetworkGame();
+        g_network = nullptr;
+        g_peer = nullptr;
+        g_weatherPatterns.clear();
+        TearMachineWorldDown();
+        g_scheduler.RemoveAll();
+
+        double total = 0.0;
+        for (double h : hours) total += h;
+        std::vector<double> sorted = hours;
+        std::sort(sorted.begin(), sorted.end());
+        const double slowest = sorted.back();
+        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+        const int slowestHour = static_cast<int>(std::max_element(hours.begin(), hours.end()) - hours.begin());
+        const double scale = 360.0 / days;
+        const auto& s = shares.seconds;
+        state.SetIterationTime(total);  // the hours alone, not the loading and saving
+        state.counters["seconds_per_year"] = total * scale;
+        state.counters["world_s"] = s[kShareWorld] * scale;
+        state.counters["units_s"] = s[kShareUnits] * scale;
+        state.counters["battles_s"] = s[kShareBattles] * scale;
+        state.counters["ai_s"] = s[kShareAI] * scale;
+        state.counters["slowest_hour_ms"] = slowest * 1e3;
+        state.counters["p99_hour_ms"] = p99 * 1e3;
+        std::fprintf(stderr, "Sample 1936 world, every country computer-run, %d days, seconds per year: %.2f; world upkeep %.2f, "
+                    "units, supply and convoys %.2f, battles %.2f, computer players %.2f\n",
+                    days, total * scale, s[kShareWorld] * scale, s[kShareUnits] * scale, s[kShareBattles] * scale,
+                    s[kShareAI] * scale);
+        std::fprintf(stderr, "  game hours: slowest %.2f ms (hour %d of the run), 99th percentile %.2f ms, mean %.3f ms\n",
+                    slowest * 1e3, slowestHour, p99 * 1e3, total / static_cast<double>(hours.size()) * 1e3);
+        if (!save.empty())
+            std::fprintf(stderr, "World digest, sample year: %016llx\n", static_cast<unsigned long long>(DigestOf(save)));
+    }
+}
+BENCHMARK(BM_SampleWorldYear)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+}  // namespace
