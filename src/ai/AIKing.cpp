@@ -11,6 +11,7 @@
 #include "ai/AIPlan.h"
 #include "core/GameDate.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/CountryKinds.h"
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
@@ -298,8 +299,7 @@ void CAIKing::DeployFinishedDivisions() {
     for (const auto& division : m_country->divisions)
         if (division && !division->m_heldBack && division->m_type != 31) ready.push_back(division.get());
     for (CDivision* division : ready) {
-        ++g_nextDynamicId.id;
-        const CVQID unit = g_nextDynamicId;
+        const CVQID unit = TakeNewIdentity();
         if (division->GetKind() == kUnitLand) {
             m_country->PostCreateArmy(province, unit, CVQID(), "");
         } else if (division->GetKind() == kUnitAir) {

@@ -1,4 +1,5 @@
 #include "core/Identity.h"
+#include "core/NewIdentity.h"
 
 #include "core/Diagnostics.h"
 #include "world/Province.h"
@@ -15,8 +16,11 @@ Map MakeMap() {
     return map;
 }
 
+bool IsTaken(const CVQID& id);
+
 CVQID NextIdentity() {
-    ++g_nextDynamicId.id;
+    do ++g_nextDynamicId.id;
+    while (IsTaken(g_nextDynamicId));
     return g_nextDynamicId;
 }
 
@@ -43,6 +47,12 @@ namespace {
 int32_t g_lastAIAgentId = 0;
 int32_t g_rememberedPlayerId = 0;
 }  // namespace
+
+namespace {
+bool IsTaken(const CVQID& id) { return g_identityMap.contains(id) || g_dynamicObjectMap.contains(id); }
+}  // namespace
+
+CVQID TakeNewIdentity() { return NextIdentity(); }
 
 void RememberPlayerIdentityCounter(int32_t last) { g_rememberedPlayerId = std::max(g_rememberedPlayerId, last); }
 

@@ -5,6 +5,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Text.h"
+#include "core/NewIdentity.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/forces/DivisionStocks.h"
 #include "events/CommandEvents.h"
@@ -83,10 +84,7 @@ void CVQCountry::PostCommand(std::unique_ptr<CVQEvent> event, EPosting mode) {
     }
 }
 
-CVQID CVQCountry::DrawIdentity() {
-    ++g_nextDynamicId.id;
-    return g_nextDynamicId;
-}
+CVQID CVQCountry::DrawIdentity() { return TakeNewIdentity(); }
 
 // ---- Production and research -----------------------------------------------------------------------
 

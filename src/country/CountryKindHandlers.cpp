@@ -8,6 +8,7 @@
 #include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
 #include "events/EventCatalogue.h"
@@ -78,10 +79,7 @@ const CVQAirMarshalPrefs* AirPrefs(const CVQCountry& country) { return country.a
 // A loss tolerance of 0 would divide by zero; such a loss counts as unbearable, not as NaN.
 float Tolerated(float loss, float tolerance) { return tolerance != 0.0f ? loss / tolerance : 0.0f; }
 
-CVQID TakeDynamicId() {
-    ++g_nextDynamicId.id;
-    return g_nextDynamicId;
-}
+CVQID TakeDynamicId() { return TakeNewIdentity(); }
 
 const CAIAirMarshal* MarshalOf(const CVQAI& country) { return country.king ? country.king->GetAirMarshal() : nullptr; }
 

@@ -5,6 +5,7 @@
 #include "core/Keywords.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
@@ -155,8 +156,7 @@ void SplitAirUnit(CScriptReader& reader, CVQUnit& unit) {
     for (size_t i = static_cast<size_t>(maximum); i < unit.m_divisions.size(); ++i)
         surplus.push_back(unit.m_divisions[i]->GetID());
     for (size_t first = 0; first < surplus.size(); first += static_cast<size_t>(maximum)) {
-        ++g_nextDynamicId.id;
-        const CVQID id = g_nextDynamicId;
+        const CVQID id = TakeNewIdentity();
         auto build = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_AIR_, country->GetID());
         build->SetI32(Rec::kBuildProvince, unit.GetLocation()).SetID(Rec::kBuildUnit, id);
         CVQEvent::ProcessNow(std::move(build));

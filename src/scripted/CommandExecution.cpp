@@ -4,6 +4,7 @@
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "events/servers/Servers.h"
@@ -206,10 +207,7 @@ private:
         (g_poster ? g_poster : &g_defaultPoster)->Post(Posting::kRequestAtOnce, std::move(event), nullptr);
     }
 
-    CVQID NewDynamicId() {
-        ++g_nextDynamicId.id;
-        return g_nextDynamicId;
-    }
+    CVQID NewDynamicId() { return TakeNewIdentity(); }
 
     void Execute(CVQCommand& c);
     void Local(CVQCommand& c);

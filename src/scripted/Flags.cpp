@@ -36,11 +36,12 @@ CFlags::~CFlags() {
 }
 
 bool CFlags::IsSet(const char* name) {
+    // Asking changes nothing: only the host checks the triggers that ask, and a name added here
+    // would be saved by the host alone.
     const std::string key = CutName(name);
     if (key.empty()) return false;
-    if (CFlag* flag = Find(key.c_str())) return flag->value > 0;
-    Create(key.c_str(), 0);
-    return false;
+    const CFlag* flag = Find(key.c_str());
+    return flag && flag->value > 0;
 }
 
 void CFlags::Create(const char* name, int value) {

@@ -9,6 +9,7 @@
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Text.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "country/economy/Development.h"
@@ -548,8 +549,7 @@ void CVQTutorial::RunAction(SPart& part) {
         case kTutBuildArmy:
             for (int province : args) {
                 if (!ScriptProvince(province)) continue;
-                ++g_nextDynamicId.id;
-                PostCreateArmy(province, g_nextDynamicId, CVQID(), "");
+                PostCreateArmy(province, TakeNewIdentity(), CVQID(), "");
             }
             break;
         case kTutStopTime: SetLocalPause(true); break;

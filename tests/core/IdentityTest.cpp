@@ -1,6 +1,7 @@
 #include "core/Identity.h"
 
 #include "WorkFolder.h"
+#include "core/NewIdentity.h"
 #include "core/VQObj.h"
 #include "platform/MessageBox.h"
 #include "world/Province.h"
@@ -79,6 +80,31 @@ TEST_F(IdentityTest, AfterTheSetUpEachPeerNumbersInItsOwnType) {
         EXPECT_EQ(made.GetID(), c.next) << c.player << " " << c.remembered;
         EXPECT_EQ(read2.GetID(), CVQID(4712, 2));
     }
+}
+
+// The sample scenario's treaties, wars and alliances hold host-type identities from 9001 on: the
+// host's counter, reaching them after some 9,000 identities, passes over every one in use (as
+// object or identity) instead of taking it over and reporting a mismatch.
+TEST_F(IdentityTest, TheCounterPassesOverIdentitiesTheGameFileHolds) {
+    SetIDGenerator(g_nullID, 0);
+    CVQDynamicObject treaty, war;
+    CIdentity alliance;
+    treaty.SetID(CVQID(4712, 9001));
+    alliance.SetID(CVQID(4712, 9002));
+    war.SetID(CVQID(4712, 9004));
+    SetIDGenerator(CVQID(4712, 9000), 0);
+    CVQDynamicObject first, second;
+    CIdentity third;
+    first.AssignNewID();
+    second.AssignNewID();
+    third.AssignNewId();
+    EXPECT_EQ(first.GetID(), CVQID(4712, 9003));
+    EXPECT_EQ(second.GetID(), CVQID(4712, 9005));
+    EXPECT_EQ(third.GetID(), CVQID(4712, 9006));
+    EXPECT_EQ(TakeNewIdentity(), CVQID(4712, 9007)) << "the identity handed to a posted creation";
+    EXPECT_EQ(LookupDynamicObject(CVQID(4712, 9001)), &treaty);
+    EXPECT_EQ(LookupIdentity(CVQID(4712, 9002)), &alliance);
+    EXPECT_TRUE(m_boxes.GetShown().empty()) << "no identity was taken twice";
 }
 
 TEST_F(IdentityTest, NewGameEmptiesTheMapsOfThePreviousOne) {

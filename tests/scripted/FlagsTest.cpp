@@ -58,10 +58,14 @@ TEST_F(FlagsTest, BlockReadsWordsAsNumbersAndWritesInLowerCaseOrder) {
     EXPECT_EQ(text.find("yes"), std::string::npos) << text;
 }
 
-TEST_F(FlagsTest, TestingAnUnknownNameAddsItAtZero) {
+// Only the host checks the triggers that ask: a name the asking added would be in its save alone.
+TEST_F(FlagsTest, TestingAnUnknownNameLeavesTheFlagsAsTheyWere) {
     CFlags flags;
+    flags.Set("known", 1);
+    const std::string before = Written(flags);
     EXPECT_FALSE(flags.IsSet("never_seen"));
-    EXPECT_NE(Written(flags).find("never_seen = 0"), std::string::npos);
+    EXPECT_EQ(Written(flags), before);
+    EXPECT_EQ(Written(flags).find("never_seen"), std::string::npos);
     flags.Set("negative", -1);
     EXPECT_FALSE(flags.IsSet("Negative"));
     flags.Add("negative", 3);

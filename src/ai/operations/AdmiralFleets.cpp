@@ -8,6 +8,7 @@
 #include "ai/operations/ListWalks.h"
 #include "core/GameClock.h"
 #include "core/Identity.h"
+#include "core/NewIdentity.h"
 #include "country/CountryKinds.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
@@ -45,8 +46,7 @@ void CountOut(const CDivision& ship, int& capitals, int& screens, int delta) {
 
 CVQUnit* CAIAdmiral::CreateFleet(int province) {
     if (!m_country) return nullptr;
-    ++g_nextDynamicId.id;
-    const CVQID id = g_nextDynamicId;
+    const CVQID id = TakeNewIdentity();
     m_country->PostCreateFleet(province, id, CVQID(), "");
     CVQUnit* fleet = CVQUnit::Find(id);
     return fleet && fleet->IsFleet() ? fleet : nullptr;

@@ -8,6 +8,7 @@
 #include "military/Unit.h"
 #include "world/Building.h"
 #include "world/Province.h"
+#include "core/NewIdentity.h"
 
 #include <algorithm>
 #include <vector>
@@ -148,8 +149,7 @@ void CAIReorganizePlan::Regroup(CVQUnit& unit) {
             country->PostAddDivisionToUnit(holder, division);
             continue;
         }
-        ++g_nextDynamicId.id;
-        const CVQID id = g_nextDynamicId;
+        const CVQID id = TakeNewIdentity();
         country->PostCreateAir(unit.GetLocation(), id, CVQID(), "");
         CVQUnit* made = CVQUnit::Find(id);
         if (!made) continue;

@@ -5,6 +5,7 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Treaty.h"
@@ -53,8 +54,7 @@ bool Exists(int id) { return id >= 0 && id < kCountryCount && g_countries[id] !=
 
 // A new identity from the generator, as the readers give objects read without one.
 void TakeNewIdentity(CVQDynamicObject& object) {
-    ++g_nextDynamicId.id;
-    object.SetID(CVQID(kIdTypeFirstDynamic, g_nextDynamicId.id));
+    object.SetID(CVQID(kIdTypeFirstDynamic, ::TakeNewIdentity().id));
 }
 
 void RequireBlock(CScriptReader& reader, const char* message) {

@@ -563,7 +563,10 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     }
     ChangeRelation(20.0f, j);
     NotifyAISubscribersCountry(AIN_ALLIANCE_JOINED, this, joining);
-    // Puppets of the joining country follow it, and are drawn into their new allies' wars.
+    // Puppets of the joining country follow it, and are drawn into their new allies' wars. Their
+    // joins run before this handler returns, as on a machine that runs it from the host's packet:
+    // pushed, they would wait on the host behind whatever it had queued before.
+    std::vector<std::unique_ptr<CVQEvent>> joins;
     for (CVQCountry* p : g_countries) {
         if (!p || p->overlord != j || p->alliance == alliance || p == joining) continue;
         CVQEvent::ProcessNow(AllianceEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, GetIndex(), id, p->GetIndex()));
@@ -581,11 +584,18 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
             for (int m : MembersOf(side)) atWar = atWar || p->GetRelation(m).war;
             for (int m : MembersOf(other)) atWar = atWar || p->GetRelation(m).war;
             if (!atWar)
-                PushImmediate(WarEvent(_CVQEVT_JOIN_WAR_, p->GetIndex(), war->GetID(), side.GetID(), CVQID(),
-                                       p->GetIndex(), other.GetLeader()));
+                joins.push_back(WarEvent(_CVQEVT_JOIN_WAR_, p->GetIndex(), war->GetID(), side.GetID(), CVQID(),
+                                         p->GetIndex(), other.GetLeader()));
         }
     }
     RefreshAllianceAreas(a, nullptr);
+    // Within a war's set-up they wait with that war's joins.
+    for (std::unique_ptr<CVQEvent>& join : joins) {
+        if (g_heldJoins)
+            g_heldJoins->push_back(std::move(join));
+        else
+            CVQEvent::ProcessNow(std::move(join));
+    }
     return kEventConsumed;
 }
 

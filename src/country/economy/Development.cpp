@@ -6,6 +6,7 @@
 #include "core/TextFormat.h"
 #include "persistence/ScriptPair.h"
 #include "core/Utilities.h"
+#include "core/NewIdentity.h"
 #include "country/economy/BuildingTypes.h"
 #include "country/ComputerRun.h"
 #include "country/Country.h"
@@ -264,10 +265,7 @@ int CDevelopment::ReadBlock(CScriptReader& reader, const char* unknownMessage) {
     }
     // Older files kept the progress in days.
     if (total_progress > 1.5f) total_progress /= static_cast<float>(days_for_first);
-    if (GetID().IsNull()) {
-        ++g_nextDynamicId.id;
-        SetID(CVQID(kDevelopmentIdType, g_nextDynamicId.id));
-    }
+    if (GetID().IsNull()) SetID(CVQID(kDevelopmentIdType, TakeNewIdentity().id));
     return 0;
 }
 

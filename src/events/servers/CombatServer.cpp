@@ -3,6 +3,7 @@
 #include "combat/Combat.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
@@ -67,10 +68,7 @@ std::vector<CVQUnit*> UnitsOf(const CList<CVQUnit*>& list) {
     return units;
 }
 
-CVQID NewBattleIdentity() {
-    ++g_nextDynamicId.id;
-    return g_nextDynamicId;
-}
+CVQID NewBattleIdentity() { return TakeNewIdentity(); }
 
 void PublishCombatEvent(uint16_t type, const CVQID& addressee, int battleType, const CVQID& battle) {
     CVQEvent::ProcessBroadcastNow(

@@ -4,6 +4,7 @@
 #include "ai/Preferences.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
@@ -33,10 +34,7 @@ constexpr int kCountryVichy = 47;
 constexpr int kCountryNoWarTarget = 163;
 constexpr int kModifierInfluence = 6;
 
-CVQID NewIdentity() {
-    ++g_nextDynamicId.id;
-    return g_nextDynamicId;
-}
+CVQID NewIdentity() { return TakeNewIdentity(); }
 
 CVQID CountryID(int id) { return CVQID(kIdTypeCountry, id); }
 

@@ -7,6 +7,7 @@
 #include "military/Leader.h"
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
@@ -191,8 +192,7 @@ CVQID CVQLeaderServer::FindUnitForLeader(CVQLeader* leader) {
         at = GetProvince(base);
         if (base < 1 || !at || (!at->HasPort() && !at->IsWater())) return CVQID();
     }
-    ++g_nextDynamicId.id;
-    const CVQID id = g_nextDynamicId;
+    const CVQID id = TakeNewIdentity();
     const uint16_t type = leader->m_kind == 1 ? _CVQEVT_CREATE_FLEET_ : leader->m_kind == 2 ? _CVQEVT_CREATE_AIR_ : _CVQEVT_CREATE_ARMY_;
     PublishBuild(type, *country, id, base, *leader);
     return id;

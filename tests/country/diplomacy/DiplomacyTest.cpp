@@ -478,6 +478,22 @@ TEST_F(DiplomacyTest, AnAcceptedJoinMakesTheNewcomerEveryMembersAllyAtOnce) {
     EXPECT_FALSE(C(kDipGer).IsAlliedWith(kDipIta));
     EXPECT_FALSE(C(kDipSov).IsAlliedWith(kDipGer));
 }
+// A country joining an alliance at war brings its puppet in, and the puppet joins the alliance's
+// war before the join's handler returns: the host runs the join at once, a client from the host's
+// packet, and an event the host had queued earlier must find the puppet at war on both.
+TEST_F(DiplomacyTest, APuppetIsAtWarWithItsNewAlliesEnemiesWhenTheJoinReturns) {
+    CVQAlliance* pact = NewAlliance({kDipIta, kDipSov});
+    NewWar({kDipIta, kDipSov}, {kDipEng});
+    RecomputeRelationFlags();
+    C(kDipFra).overlord = kDipGer;
+    ASSERT_FALSE(C(kDipFra).GetRelation(kDipEng).war);
+    CVQRecordEvent join(_CVQEVT_EXEC_JOIN_ALLIANCE_, C(kDipIta).GetID());
+    join.SetID(Rec::kAllianceID, pact->GetID()).SetI32(Rec::kAllianceSecond, kDipGer);
+    EXPECT_EQ(C(kDipIta).HandleEvent(&join), kEventConsumed);
+    EXPECT_EQ(C(kDipFra).alliance, pact);
+    EXPECT_TRUE(C(kDipFra).GetRelation(kDipEng).war) << "the puppet's join ran with the handler";
+}
+
 // Leaving an alliance with the flag set makes peace for the leaver alone: its former leader
 // fights on.
 TEST_F(DiplomacyTest, LeavingAnAllianceAtWarMakesPeaceForTheLeaverAlone) {
