@@ -26,9 +26,9 @@ TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
     for (int level = 0; level < 20000; ++level) deep += "{ a = ";
     const SCase cases[] = {
         {"empty file", {"", 0}, "empty", true},
-        {"money not a number", Damage(sample, "\tmoney = 500", "\tmoney = nan"), "number", false},
-        {"money infinite", Damage(sample, "\tmoney = 500", "\tmoney = inf"), "number", false},
-        {"money a block", Damage(sample, "\tmoney = 500", "\tmoney = { }"), "number", false},
+        {"money not a number", Damage(sample, "\tmoney = 105", "\tmoney = nan"), "number", false},
+        {"money infinite", Damage(sample, "\tmoney = 105", "\tmoney = inf"), "number", false},
+        {"money a block", Damage(sample, "\tmoney = 105", "\tmoney = { }"), "number", false},
         {"capital beyond the map", Damage(sample, "\tcapital = 1805", "\tcapital = 99999"), "capital", false},
         {"leader skill out of range", Damage(sample, "\t\t\tskill = 4", "\t\t\tskill = 99"), "skill", false},
         {"header month out of range",
