@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -51,6 +52,8 @@ void BM_SampleWorldYear(benchmark::State& state) {
         g_peer = &peer;
         peer.m_host = 1;
         std::vector<double> hours;
+        std::array<double, kBudgetShareCount> slowestShares{};  // the slowest hour's time by share
+        std::array<double, 24> byHourOfDay{};                     // the hours' time by the hour of the day
         hours.reserve(static_cast<size_t>(days) * 24);
         SBudgetShares shares;
         std::string save;
@@ -68,7 +71,10 @@ void BM_SampleWorldYear(benchmark::State& state) {
             g_scheduler.FlushOutgoing();
             shares = {};
             g_budgetShares = &shares;
+            double slowestSoFar = 0.0;
             for (int hour = 0; hour < days * 24; ++hour) {
+                shares.Flush();
+                const auto before = shares.seconds;
                 const auto start = std::chrono::steady_clock::now();
                 auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
                 step->SetRunLocally(true);
@@ -76,6 +82,12 @@ void BM_SampleWorldYear(benchmark::State& state) {
                 g_scheduler.RunAllDue();
                 g_scheduler.FlushOutgoing();
                 hours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                shares.Flush();
+                byHourOfDay[static_cast<size_t>(GetCurrentDate().GetHour())] += hours.back();
+                if (hours.back() >= slowestSoFar) {
+                    slowestSoFar = hours.back();
+                    for (size_t k = 0; k < slowestShares.size(); ++k) slowestShares[k] = shares.seconds[k] - before[k];
+                }
             }
             shares.Flush();
             g_budgetShares = nullptr;
@@ -120,6 +132,13 @@ void BM_SampleWorldYear(benchmark::State& state) {
                     s[kShareAI] * scale);
         std::fprintf(stderr, "  game hours: slowest %.2f ms (hour %d of the run), 99th percentile %.2f ms, mean %.3f ms\n",
                     slowest * 1e3, slowestHour, p99 * 1e3, total / static_cast<double>(hours.size()) * 1e3);
+        std::fprintf(stderr, "  the slowest hour by share, ms: world upkeep %.2f, units, supply and convoys %.2f, battles %.2f, "
+                    "computer players %.2f\n",
+                    slowestShares[kShareWorld] * 1e3, slowestShares[kShareUnits] * 1e3, slowestShares[kShareBattles] * 1e3,
+                    slowestShares[kShareAI] * 1e3);
+        std::fprintf(stderr, "  mean ms by the hour of the day:");
+        for (size_t h = 0; h < byHourOfDay.size(); ++h) std::fprintf(stderr, " %zu:%.1f", h, byHourOfDay[h] / days * 1e3);
+        std::fprintf(stderr, "\n");
         if (!save.empty())
             std::fprintf(stderr, "World digest, sample year: %016llx\n", static_cast<unsigned long long>(DigestOf(save)));
     }
