@@ -12,7 +12,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,29 @@ int SampleDays() {
     const int days = asked ? std::atoi(asked) : 360;
     return days >= 1 && days <= 360 ? days : 360;
 }
+
+// The processor time of this thread: on a shared machine an hour's wall time holds other
+// programs' turns as well.
+double ThreadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The slowest value, the 99th percentile and the sum.
+struct SHourFigures {
+    double slowest = 0.0, p99 = 0.0, total = 0.0;
+    int slowestAt = 0;
+    explicit SHourFigures(const std::vector<double>& hours) {
+        if (hours.empty()) return;
+        for (double h : hours) total += h;
+        slowestAt = static_cast<int>(std::max_element(hours.begin(), hours.end()) - hours.begin());
+        slowest = hours[static_cast<size_t>(slowestAt)];
+        std::vector<double> sorted = hours;
+        std::sort(sorted.begin(), sorted.end());
+        p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
+    }
+};
 
 uint64_t DigestOf(const std::string& bytes) {
     uint64_t hash = 0xcbf29ce484222325ull;
@@ -50,7 +75,9 @@ void BM_SampleWorldYear(benchmark::State& state) {
         g_network = &network;
         g_peer = &peer;
         peer.m_host = 1;
-        std::vector<double> hours;
+        std::vector<double> hours, processorHours;
+        std::array<double, kBudgetShareCount> slowestShares{};  // the slowest hour's time by share
+        std::array<double, 24> byHourOfDay{};                     // the hours' time by the hour of the day
         hours.reserve(static_cast<size_t>(days) * 24);
         SBudgetShares shares;
         std::string save;
@@ -68,14 +95,25 @@ void BM_SampleWorldYear(benchmark::State& state) {
             g_scheduler.FlushOutgoing();
             shares = {};
             g_budgetShares = &shares;
+            double slowestSoFar = 0.0;
             for (int hour = 0; hour < days * 24; ++hour) {
+                shares.Flush();
+                const auto before = shares.seconds;
                 const auto start = std::chrono::steady_clock::now();
+                const double processorStart = ThreadSeconds();
                 auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
                 step->SetRunLocally(true);
                 g_scheduler.Push(std::move(step), true);
                 g_scheduler.RunAllDue();
                 g_scheduler.FlushOutgoing();
+                processorHours.push_back(ThreadSeconds() - processorStart);
                 hours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+                shares.Flush();
+                byHourOfDay[static_cast<size_t>(GetCurrentDate().GetHour())] += hours.back();
+                if (hours.back() >= slowestSoFar) {
+                    slowestSoFar = hours.back();
+                    for (size_t k = 0; k < slowestShares.size(); ++k) slowestShares[k] = shares.seconds[k] - before[k];
+                }
             }
             shares.Flush();
             g_budgetShares = nullptr;
@@ -97,13 +135,9 @@ void BM_SampleWorldYear(benchmark::State& state) {
         TearMachineWorldDown();
         g_scheduler.RemoveAll();
 
-        double total = 0.0;
-        for (double h : hours) total += h;
-        std::vector<double> sorted = hours;
-        std::sort(sorted.begin(), sorted.end());
-        const double slowest = sorted.back();
-        const double p99 = sorted[std::min(sorted.size() - 1, sorted.size() * 99 / 100)];
-        const int slowestHour = static_cast<int>(std::max_element(hours.begin(), hours.end()) - hours.begin());
+        const SHourFigures wall(hours), processor(processorHours);
+        const double total = wall.total, slowest = wall.slowest, p99 = wall.p99;
+        const int slowestHour = wall.slowestAt;
         const double scale = 360.0 / days;
         const auto& s = shares.seconds;
         state.SetIterationTime(total);  // the hours alone, not the loading and saving
@@ -120,6 +154,18 @@ void BM_SampleWorldYear(benchmark::State& state) {
                     s[kShareAI] * scale);
         std::fprintf(stderr, "  game hours: slowest %.2f ms (hour %d of the run), 99th percentile %.2f ms, mean %.3f ms\n",
                     slowest * 1e3, slowestHour, p99 * 1e3, total / static_cast<double>(hours.size()) * 1e3);
+        state.counters["processor_seconds_per_year"] = processor.total * scale;
+        state.counters["processor_slowest_hour_ms"] = processor.slowest * 1e3;
+        state.counters["processor_p99_hour_ms"] = processor.p99 * 1e3;
+        std::fprintf(stderr, "  processor time: %.2f s a year; game hours: slowest %.2f ms (hour %d), 99th percentile %.2f ms\n",
+                    processor.total * scale, processor.slowest * 1e3, processor.slowestAt, processor.p99 * 1e3);
+        std::fprintf(stderr, "  the slowest hour by share, ms: world upkeep %.2f, units, supply and convoys %.2f, battles %.2f, "
+                    "computer players %.2f\n",
+                    slowestShares[kShareWorld] * 1e3, slowestShares[kShareUnits] * 1e3, slowestShares[kShareBattles] * 1e3,
+                    slowestShares[kShareAI] * 1e3);
+        std::fprintf(stderr, "  mean ms by the hour of the day:");
+        for (size_t h = 0; h < byHourOfDay.size(); ++h) std::fprintf(stderr, " %zu:%.1f", h, byHourOfDay[h] / days * 1e3);
+        std::fprintf(stderr, "\n");
         if (!save.empty())
             std::fprintf(stderr, "World digest, sample year: %016llx\n", static_cast<unsigned long long>(DigestOf(save)));
     }
