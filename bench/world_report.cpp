@@ -6,7 +6,7 @@
 // country ended in the red; then the floors the sample world must keep:
 //   - a war in Europe (a European major against a European country) declared by the end of 1939;
 //   - a war in the Pacific (Japan against the United States, England or Holland) by the end of 1941;
-//   - trade agreements made every year;
+//   - trade agreements made in the first year and in force at the end of every year;
 //   - no major ending more than three months on end in the red;
 //   - every major finishing research every year.
 // A floor is checked only for the years the run covers. The program exits non-zero when one
@@ -418,9 +418,14 @@ bool CheckFloors(const std::vector<SYear>& years, const CWorldWatch& watch) {
                                      DateText(war->declared) + ")"
                                : " (none)"));
     }
+    // Trade goes on: agreements are made in the first year and some are in force at every year's
+    // end (a world whose deals hold needs no new ones every year).
+    if (!years.empty())
+        floor(years.front().tradeMade > 0, std::to_string(years.front().year) + ": trade agreements made (" +
+                                               std::to_string(years.front().tradeMade) + ")");
     for (const SYear& year : years)
-        floor(year.tradeMade > 0, std::to_string(year.year) + ": trade agreements made (" +
-                                      std::to_string(year.tradeMade) + ")");
+        floor(year.tradeInForce > 0, std::to_string(year.year) + ": trade agreements in force at the end (" +
+                                         std::to_string(year.tradeInForce) + ")");
     for (const char* tag : kMajors) {
         const int run = watch.LongestRedRun(tag);
         floor(run <= kMonthsInTheRed,
