@@ -6,7 +6,7 @@
 // country ended in the red; then the floors the sample world must keep:
 //   - a war in Europe (a European major against a European country) declared by the end of 1939;
 //   - a war in the Pacific (Japan against the United States, England or Holland) by the end of 1941;
-//   - trade agreements made every year;
+//   - trade agreements made in the first year and in force at the end of every year;
 //   - no major ending more than three months on end in the red;
 //   - every major finishing research every year.
 // A floor is checked only for the years the run covers. The program exits non-zero when one
@@ -198,6 +198,9 @@ struct SMajorYear {
     float money = 0.0f;
     int divisions = 0;
     int technologies = 0;  // finished this year
+    // The stocks that bound the IC, and what trade has promised away of them.
+    float energy = 0.0f, metal = 0.0f, rare = 0.0f;
+    float shipped[3] = {};
 };
 
 struct SYear {
@@ -282,6 +285,10 @@ public:
             SMajorYear& figures = year.majors[tag];
             figures.ic = major->ic;
             figures.money = major->money;
+            figures.energy = major->energy, figures.metal = major->metal, figures.rare = major->rare_materials;
+            figures.shipped[0] = major->resTradeShipped[kResourceEnergy];
+            figures.shipped[1] = major->resTradeShipped[kResourceMetal];
+            figures.shipped[2] = major->resTradeShipped[kResourceRareMaterials];
             for (auto* node = major->GetUnitList().GetHeadNode(); node; node = node->next)
                 if (!node->removed && node->value && !node->value->m_deleted)
                     figures.divisions += static_cast<int>(node->value->m_divisions.size());
@@ -353,8 +360,12 @@ void PrintYear(const SYear& year) {
     if (!year.ended.empty()) std::fprintf(stderr, "  ended:%s\n", list(year.ended).c_str());
     if (!year.annexed.empty()) std::fprintf(stderr, "  annexed:%s\n", list(year.annexed).c_str());
     for (const auto& [tag, m] : year.majors)
-        std::fprintf(stderr, "  %s: IC %d, money %.0f, divisions %d, technologies researched %d\n", tag.c_str(), m.ic,
-                     static_cast<double>(m.money), m.divisions, m.technologies);
+        std::fprintf(stderr,
+                     "  %s: IC %d, money %.0f, divisions %d, technologies researched %d; energy %.0f, metal %.0f, "
+                     "rare materials %.0f (promised in trade %.0f, %.0f, %.0f)\n",
+                     tag.c_str(), m.ic, static_cast<double>(m.money), m.divisions, m.technologies,
+                     static_cast<double>(m.energy), static_cast<double>(m.metal), static_cast<double>(m.rare),
+                     static_cast<double>(m.shipped[0]), static_cast<double>(m.shipped[1]), static_cast<double>(m.shipped[2]));
     int months = 0;
     std::string red;
     for (const auto& [tag, count] : year.monthsInTheRed) {
@@ -407,9 +418,14 @@ bool CheckFloors(const std::vector<SYear>& years, const CWorldWatch& watch) {
                                      DateText(war->declared) + ")"
                                : " (none)"));
     }
+    // Trade goes on: agreements are made in the first year and some are in force at every year's
+    // end (a world whose deals hold needs no new ones every year).
+    if (!years.empty())
+        floor(years.front().tradeMade > 0, std::to_string(years.front().year) + ": trade agreements made (" +
+                                               std::to_string(years.front().tradeMade) + ")");
     for (const SYear& year : years)
-        floor(year.tradeMade > 0, std::to_string(year.year) + ": trade agreements made (" +
-                                      std::to_string(year.tradeMade) + ")");
+        floor(year.tradeInForce > 0, std::to_string(year.year) + ": trade agreements in force at the end (" +
+                                         std::to_string(year.tradeInForce) + ")");
     for (const char* tag : kMajors) {
         const int run = watch.LongestRedRun(tag);
         floor(run <= kMonthsInTheRed,

@@ -315,6 +315,8 @@ TEST_F(ServerRequestAuthorityTest, TheHostsPacketCheckAppliesTheServerRows) {
     slot.country = kGermany;
     CVQRecordEvent item(328, CVQID(kIdTypeServer, 5));
     item.SetID(26, CVQID(kIdTypeCountry, kGermany)).SetID(34, CVQID(kIdTypeFirstDynamic + 1, 7));
+    // One escort ship: an order the game state always allows.
+    item.SetU8(42, 1).SetU8(106, 1).SetI32(119, 3);
     const std::vector<uint8_t> own(item.GetData().begin(), item.GetData().end());
     EXPECT_EQ(CheckNetAuthority(own, 1, slot), ENetAuthority::kAccepted);
     item.SetID(34, CVQID(kIdTypeFirstDynamic + 2, 7));
