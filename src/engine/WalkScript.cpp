@@ -14,7 +14,9 @@
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndPage.h"
 #include "persistence/Game.h"
+#include "shell/Console.h"
 #include "shell/Interface.h"
+#include "shell/PauseHandler.h"
 #include "shell/Player.h"
 
 #include <SDL.h>
@@ -36,7 +38,7 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit, kTexts, kContrast };
-enum class EWalkCondition { kPage, kGame, kWindow, kDate, kFile, kPixel, kCount, kChanged };
+enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged };
 
 struct SWalkStep {
     EWalkStep kind = EWalkStep::kWait;
@@ -145,6 +147,7 @@ bool ParseWait(std::istringstream& in, SWalkStep& step, std::string& why) {
         return why = "a page name", false;
     }
     if (word == "game") return step.condition = EWalkCondition::kGame, true;
+    if (word == "paused") return step.condition = EWalkCondition::kPaused, true;
     if (word == "window") {
         step.condition = EWalkCondition::kWindow;
         in >> step.text;
@@ -164,6 +167,11 @@ bool ParseWait(std::istringstream& in, SWalkStep& step, std::string& why) {
         step.text = Rest(in);
         return step.text.empty() ? (why = "a path", false) : true;
     }
+    if (word == "exists") {
+        step.condition = EWalkCondition::kExists;
+        step.text = Rest(in);
+        return step.text.empty() ? (why = "a path", false) : true;
+    }
     if (word == "pixel") {
         step.condition = EWalkCondition::kPixel;
         return ReadPoint(in, step.rect, 2) && ReadColour(in, step.colour) ? true : (why = "X,Y RRGGBB", false);
@@ -178,7 +186,7 @@ bool ParseWait(std::istringstream& in, SWalkStep& step, std::string& why) {
         step.condition = EWalkCondition::kChanged;
         return ReadPoint(in, step.rect, 4) && ReadNumber(in, step.value) ? true : (why = "L,T,R,B N", false);
     }
-    return why = "a condition (page, game, window, date, file, pixel, count, changed)", false;
+    return why = "a condition (page, game, paused, window, date, file, exists, pixel, count, changed)", false;
 }
 
 bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
@@ -245,8 +253,10 @@ bool IsOfClass(const T& object, const std::string& name) {
 }
 
 // The side window the player shows, the interface's windows, and what the display list draws
-// (menus such as the options menu stand there).
+// (menus such as the options menu stand there). The console stands on the list while closed too:
+// it counts only while open.
 bool IsWindowOpen(const std::string& name) {
+    if (name == "CConsole") return g_console && g_console->IsOpen();
     if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name)) return true;
     if (g_interface)
         for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
@@ -275,9 +285,14 @@ bool ConditionHolds(const SWalkStep& step) {
         }
         case EWalkCondition::kGame:
             return !IsFrontEndActive() && !g_loadImage && g_game && g_game->HasStarted() && g_game->m_endState == 0;
+        case EWalkCondition::kPaused: return g_player && g_player->GetPauseHandler().IsPaused();
         case EWalkCondition::kWindow: return IsWindowOpen(step.text);
         case EWalkCondition::kDate: return g_gameClock && g_gameClock->GetDate().GetTotalHours() >= step.value;
         case EWalkCondition::kFile: return FileWrittenSinceBegin(step);
+        case EWalkCondition::kExists: {
+            std::error_code error;
+            return fs::exists(step.text, error);
+        }
         case EWalkCondition::kPixel: return BackBufferPixel(step.rect[0], step.rect[1]) == step.colour;
         case EWalkCondition::kCount:
         case EWalkCondition::kChanged: {

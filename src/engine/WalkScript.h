@@ -10,10 +10,13 @@
 //   page main|tutorial|single|connection|tcpip|client|host|winner|loser|credits|none
 //                                the front end shows the page and takes input there
 //   game                         a game runs and is shown (its loading picture gone)
+//   paused                       the game-wide pause holds (the pause key, or a peer's pause)
 //   window NAME                  a window of that class is open: the side window, a window of the
-//                                interface or a menu on the display list (the options menu)
+//                                interface or a menu on the display list (the options menu);
+//                                the console while it is open
 //   date YEAR MONTH DAY HOUR     the game clock reached that date (month and day count from 1)
 //   file PATH                    the file (from the working folder) was written since the wait began
+//   exists PATH                  the file is there (one another program writes, whenever it did)
 //   pixel X,Y RRGGBB             the back buffer's colour at the point
 //   count L,T,R,B RRGGBB N       at least N pixels of that colour in the rectangle (R, B excluded)
 //   changed L,T,R,B N            at least N pixels of the rectangle differ from the picture the

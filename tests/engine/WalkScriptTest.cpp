@@ -19,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
     } kCases[] = {
         {"# a comment\n\nwait page main\nclick 512,385\nwait 40 not window CHints\ntype {F12}save walk{Return}\n"
          "wait file scenarios/save games/a b.vqg\nwait date 1936 1 15 0\nwait pixel 1,2 C4BAA0\n"
-         "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\n"
+         "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nwait not paused\nwait window CConsole\nwait exists ../other/a.vqg\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\n"
          "shot\nquit\n",
          ""},
         {"wait page main\nwait page nowhere\n", "walk: line 2 \"wait page nowhere\": expected a page name"},
@@ -40,7 +42,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         {"wait pixel 1,2 red\n", "walk: line 1 \"wait pixel 1,2 red\": expected X,Y RRGGBB"},
         {"wait date 1936 13 1 0\n", "walk: line 1 \"wait date 1936 13 1 0\": expected a date: year, month 1-12, day 1-30, hour 0-23"},
         {"wait 0 game\n", "walk: line 1 \"wait 0 game\": expected a bound of at least one pass"},
-        {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, window, date, file, pixel, count, changed)"},
+        {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, paused, window, date, file, exists, pixel, count, changed)"},
         {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, type, shot, quit, texts, contrast)"},
         {"type\n", "walk: line 1 \"type\": expected keys"},
     };
@@ -146,6 +148,34 @@ TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
     }
     g_walkTestFont = nullptr;
+}
+
+// "exists" holds for a file there before the wait began (one another program wrote), "file" only
+// for one written since.
+TEST_F(WalkScriptLoopTest, AFileThereBeforeTheWaitIsThereForExistsButNotWrittenForFile) {
+    const std::filesystem::path there = std::filesystem::temp_directory_path() / "vq_walk_exists_there.txt";
+    std::ofstream(there) << "written";
+    const struct {
+        std::string wait;
+        int exit;
+    } kCases[] = {
+        {"wait 5 exists " + there.string(), 0},
+        {"wait 5 exists " + there.string() + ".missing", kWalkFailureExitCode},
+        {"wait 5 file " + there.string(), kWalkFailureExitCode},
+    };
+    for (const auto& c : kCases) {
+        // Each run starts as the fixture's first: the main menu shown, no input left over.
+        g_scheduler.ProcessInputEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ResetInputState();
+        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
+        g_exitCode = 0;
+        g_videoReady = true;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWalk("wait page main\n" + c.wait + "\n"), c.exit) << c.wait;
+        testing::internal::GetCapturedStderr();
+    }
+    std::filesystem::remove(there);
 }
 
 }  // namespace
