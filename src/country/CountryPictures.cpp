@@ -21,7 +21,9 @@ std::string WithTag(const char* before, const char* tagText, const char* after) 
 
 // The localised text of the key, or the generic key's when the country has none of its own.
 std::string ModelName(const std::string& ownKey, const std::string& genericKey) {
-    const char* own = g_text.Lookup(ownKey.c_str());
+    // Asked first whether the country's key exists: a missing one is the expected case, not a
+    // text missing from the screen.
+    const char* own = g_text.IsMissing(ownKey.c_str()) ? CText::kMissingText : g_text.Lookup(ownKey.c_str());
     if (EqualNoCase(own, "UNKNOWN STRING WANTED\n") || std::strlen(own) < 2)
         return g_text.Lookup(genericKey.c_str());
     return own;

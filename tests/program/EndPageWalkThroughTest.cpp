@@ -32,7 +32,7 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     // the end box's button, the end page's OK; then Escape on the main menu. Screenshots: the end
     // box, the winner page, the main menu. The window is closed by the test only if Escape fails.
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:382,456;900:383,456;1100:512,716' "
+                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:383,438;900:383,456;1100:512,716' "
                   "VQ_TYPE_AFTER_FRAMES='1300:{Escape}' VQ_SCREENSHOT_AFTER_FRAMES=850,1050,1250 "
                   "VQ_QUIT_AFTER_FRAMES=3000"),
               0)

@@ -79,8 +79,8 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     std::string client = "10:512,425;20:512,366;40:420,515;150:512,406;700:372,94";
     // Not after the host's pause at 2000: a click there falls on the game's own buttons.
     for (int pass = 1000; pass <= 1750; pass += 250) {
-        host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":382,456";
-        client += ";" + std::to_string(pass + 125) + ":382,456";
+        host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":383,438";
+        client += ";" + std::to_string(pass + 125) + ":383,438";
     }
     // A port of its own, so that a running game or another test run cannot meet this one.
     const std::string port = "VQ_NET_PORT=" + std::to_string(FreeLoopbackPort()) + " ";

@@ -13,7 +13,7 @@ namespace {
 
 // The single-player page's clicks that start the sample scenario as England, closing the start
 // box and the hints window; the game runs from pass 42 on, London selected in its window.
-constexpr const char* kMapClickStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kMapClickStart = "10:512,385;20:60,88;26:300,94;32:934,718;40:383,438;42:498,246";
 
 constexpr uint32_t kMapClickSelectedLand = 0x97804Cu;  // a selected plains province
 constexpr uint32_t kMapClickLand = 0xD0B77Au;

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 // stands from pass 32 on.
 constexpr const char* kMessagesWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718";
 // The start box's start button, then the hints window's close button.
-constexpr const char* kMessagesWalkCloseStart = "40:382,456;42:498,246";
+constexpr const char* kMessagesWalkCloseStart = "40:383,438;42:498,246";
 // The revolt's line, the newest of the history strip.
 constexpr const char* kMessagesWalkRevoltLine = "420,682";
 // The end box's button, where the start box had its own.

@@ -181,7 +181,7 @@ TEST_F(ProgramTest, AnUnknownKeyInAUnitFileEndsTheProgramNamingKeyLineAndFile) {
 TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse) {
     LinkMapTables(m_root);
     ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;47:202,746;57:418,8;62:600,400' "
+                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718;40:383,438;47:202,746;57:418,8;62:600,400' "
                   "VQ_SCREENSHOT_AFTER_FRAMES=45,55,60,66 VQ_QUIT_AFTER_FRAMES=68"),
               0)
         << Read("stderr.txt");

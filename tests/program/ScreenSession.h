@@ -68,7 +68,7 @@ public:
             int passes;
             int x, y;
         };
-        const SStep kSteps[] = {{10, 512, 385}, {10, 60, 88}, {6, 300, 94}, {6, 934, 718}, {8, 382, 456}, {2, 498, 246}};
+        const SStep kSteps[] = {{10, 512, 385}, {10, 60, 88}, {6, 300, 94}, {6, 934, 718}, {8, 383, 438}, {2, 498, 246}};
         for (const SStep& step : kSteps) {
             if (!Run(step.passes)) return false;
             Click(step.x, step.y);

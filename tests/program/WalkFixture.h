@@ -34,7 +34,7 @@ namespace walk_fixture {
 
 // The same start as "pass:x,y" clicks at fixed passes for the older form of Walk; the game runs
 // from pass 42 on.
-constexpr const char* kWalkStartGameAtPasses = "10:512,385;20:60,88;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kWalkStartGameAtPasses = "10:512,385;20:60,88;26:300,94;32:934,718;40:383,438;42:498,246";
 
 // From the main menu through the single-player page into the sample scenario as England, the
 // start box and the hints window it opens closed: the game runs, the map shown.
@@ -50,7 +50,7 @@ constexpr const char* kWalkStartGame = R"(
     click 934,718
     wait game
     wait window CStartupBox
-    click 382,456
+    click 383,438
     wait window CHints
     click 498,246
     wait not window CHints

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 // that close the start box and the hints window it opens; the game runs from pass 32 on.
 using walk_fixture::kWalkStartGameAtPasses;
 // The same start from the saved game listed first under "Saved games".
-constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:382,456;42:498,246";
+constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:383,438;42:498,246";
 
 // The report's ground and the interface button that opens it (25, top row).
 constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)

@@ -1,6 +1,7 @@
 #include "core/GameClock.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
+#include "engine/draw/Image.h"
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "engine/widgets/GenericButton.h"
@@ -190,6 +191,35 @@ TEST_F(PopupDialogTest, AFoldedStripPastItsExpiryDeclinesAfterMoreThan320TicksAn
     for (int i = 0; i < 10; ++i) m_player->GetPopups().HandleEvent(&ticks);
     EXPECT_EQ(m_declines, 1);
     EXPECT_EQ(open->GetOverdueTicks(), 0);
+}
+
+// The strip label's picture has no frame masks, so an overdue label blinks: it is left out while
+// bit 3 of the overdue ticks is set and drawn a pixel higher than a masked one otherwise.
+TEST_F(PopupDialogTest, AnOverdueLabelWithoutFrameMasksBlinksEveryEightTicks) {
+    m_settings.SetRecordInt(kSettingsNotifierDuration, 0);
+    CCountingPopup* folded = Make(kTabKind);
+    ASSERT_NE(folded->GetStripLabel(), nullptr);
+    ASSERT_FALSE(folded->GetStripLabel()->GetImage() && folded->GetStripLabel()->GetImage()->HasFrameData());
+    PassHours(7 * 24 + 1);
+    const CPoint away(-1, -1);
+    const struct {
+        int ticks;  // added before the draw
+        bool drawn;
+    } kCases[] = {{0, true}, {3, true}, {5, false}, {7, false}, {1, true}, {8, false}, {8, true}};
+    int overdue = 0;
+    for (const auto& c : kCases) {
+        if (c.ticks > 0) {
+            CVQAnimTickEvent tick(c.ticks);
+            m_player->GetPopups().HandleEvent(&tick);
+        }
+        overdue += c.ticks;
+        ASSERT_EQ(folded->GetOverdueTicks(), overdue);
+        folded->GetStripLabel()->SetPosition(away.x, away.y);
+        m_player->GetPopups().Draw(0);
+        const CPoint strip = folded->GetStripBackground()->GetPosition();
+        EXPECT_EQ(folded->GetStripLabel()->GetPosition(), c.drawn ? CPoint(strip.x + 32, strip.y + 2) : away)
+            << overdue;
+    }
 }
 
 TEST_F(PopupDialogTest, PulseIsATriangleBetween0And32AfterTheFirstTick) {

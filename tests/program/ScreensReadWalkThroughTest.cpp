@@ -1,0 +1,149 @@
+// The screens of a running game as a player reads them: every interface button shows its icon,
+// every text drawn fits its box and has its text (the walk's "texts" step fails the walk
+// otherwise), the full-screen windows close by their own key and by Esc, Esc closes the
+// right-click menu, and the quit question keeps a click beside it from reaching the map.
+// The real program on the sample world under SDL's dummy drivers (WalkFixture.h). Set
+// VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
+#include "WalkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using SScreensReadScreen = walk_fixture::SWalkScreen;
+
+// The 8-bit interface icon pictures' drawn colour (palette entry 255); their other pixels are the
+// transparent green.
+constexpr uint32_t kScreensReadIconColour = 0xEEEEEEu;
+
+// The pixels of the icon's drawn colour in an 8-bit picture of the sample world, as (x, y) from
+// its top left corner.
+std::vector<std::pair<int, int>> IconPixels(const std::string& name) {
+    std::ifstream file(fs::path(VQ_DATA_DIR) / "gfx" / "interface" / "button area" / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
+        return v;
+    };
+    std::vector<std::pair<int, int>> pixels;
+    if (bytes.size() < 54 || (u32(28) & 0xFFFF) != 8) return pixels;
+    const uint32_t offset = u32(10);
+    const int width = static_cast<int>(u32(18));
+    const int height = static_cast<int>(u32(22));
+    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    const size_t palette = 14 + u32(14);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = offset + static_cast<size_t>(row) * stride + static_cast<size_t>(x);
+            if (at >= bytes.size()) return {};
+            const size_t entry = palette + 4 * static_cast<uint8_t>(bytes[at]);
+            const uint32_t colour = static_cast<uint32_t>(static_cast<uint8_t>(bytes[entry + 2])) << 16 |
+                                    static_cast<uint32_t>(static_cast<uint8_t>(bytes[entry + 1])) << 8 |
+                                    static_cast<uint8_t>(bytes[entry]);
+            if (colour == kScreensReadIconColour) pixels.emplace_back(x, height - 1 - row);  // bottom-up rows
+        }
+    return pixels;
+}
+
+// How many of the icon's pixels the screen shows with the button's top left corner at (x, y),
+// the icon centred on a background `size` pixels square (a pressed button moves it by one).
+int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, int x, int y, int size) {
+    const std::vector<std::pair<int, int>> pixels = IconPixels(icon);
+    int best = 0;
+    for (int press = 0; press <= 1; ++press) {
+        int shown = 0;
+        const int dx = x + (size - 24) / 2 + press;
+        const int dy = y + (size - 24) / 2 + press;
+        for (const auto& [px, py] : pixels) shown += screen.At(dx + px, dy + py) == kScreensReadIconColour ? 1 : 0;
+        best = std::max(best, shown);
+    }
+    return best;
+}
+
+class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
+
+// Beside the map: the top row of window buttons, the list buttons under it, the zoom buttons and
+// the map-mode buttons at the bottom each show their own icon in place. (The options button at
+// (952, 48) is left out: the top bar's band crosses its middle.)
+TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    const SScreensReadScreen& map = screens[0];
+    const int h = map.height;
+    struct SButton {
+        const char* icon;
+        int x;
+        int y;
+        int size;
+    };
+    const SButton kButtons[] = {
+        {"icon_int.bmp", 250, 24, 32},        {"icon_tech.bmp", 380, 24, 32},
+        {"icon_prod.bmp", 510, 24, 32},       {"icon_trade.bmp", 640, 24, 32},
+        {"icon_dip.bmp", 770, 24, 32},        {"icon_statistics.bmp", 900, 24, 32},
+        {"icon_map_political.bmp", 8, 62, 32},
+        {"icon_armies.bmp", 48, 62, 32},      {"icon_arrows.bmp", 88, 62, 32},
+        {"icon_navies.bmp", 128, 62, 32},     {"icon_zoom_in.bmp", 230, h - 96, 32},
+        {"icon_zoom_out.bmp", 230, h - 48, 32}, {"icon_map_normal.bmp", 8, h - 24, 24},
+        {"icon_map_political.bmp", 32, h - 24, 24}, {"icon_map_weather.bmp", 56, h - 24, 24},
+    };
+    for (const SButton& button : kButtons) {
+        const int drawn = static_cast<int>(IconPixels(button.icon).size());
+        ASSERT_GT(drawn, 15) << button.icon;
+        EXPECT_GE(IconPixelsShown(map, button.icon, button.x, button.y, button.size), drawn * 9 / 10)
+            << button.icon << " at " << button.x << "," << button.y;
+    }
+}
+
+// Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
+// the map; every text drawn on the way fits its box and has its text.
+TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTextsFit) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        texts
+        type t
+        wait window CTechnologyWindow
+        texts
+        type t
+        wait not window CTechnologyWindow
+        type p
+        wait window CProductionWindow
+        texts
+        type {Escape}
+        wait not window CProductionWindow
+        type d
+        wait window CPoliticsWindow
+        texts
+        type d
+        wait not window CPoliticsWindow
+        type r
+        wait window CTradeWindow
+        texts
+        type {Escape}
+        wait not window CTradeWindow
+        type i
+        wait window CIntelligenceWindow
+        texts
+        type i
+        wait not window CIntelligenceWindow
+        type s
+        wait window CSummaryWindow
+        texts
+        type {Escape}
+        wait not window CSummaryWindow
+        wait window CProvinceListWindow
+        texts
+    )");
+}
+
+}  // namespace
