@@ -18,6 +18,7 @@
 #include "shell/Interface.h"
 #include "shell/PauseHandler.h"
 #include "shell/Player.h"
+#include "shell/Tutorial.h"
 
 #include <SDL.h>
 
@@ -30,6 +31,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
@@ -38,7 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit, kTexts, kContrast };
-enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged };
+enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged, kPart };
 
 struct SWalkStep {
     EWalkStep kind = EWalkStep::kWait;
@@ -51,7 +53,7 @@ struct SWalkStep {
     int value = 0;          // the page, the date's total hours, the pixel count
     uint32_t colour = 0;
     int rect[4] = {};       // a point uses the first two
-    std::string text;       // the window's class, the file's path, the keys
+    std::string text;       // the window's class, the file's path, the keys, the lesson part
 };
 
 struct SWalkState {
@@ -182,11 +184,16 @@ bool ParseWait(std::istringstream& in, SWalkStep& step, std::string& why) {
                    ? true
                    : (why = "L,T,R,B RRGGBB N", false);
     }
+    if (word == "part") {
+        step.condition = EWalkCondition::kPart;
+        in >> step.text;
+        return step.text.empty() ? (why = "a lesson part: its command or its text key", false) : true;
+    }
     if (word == "changed") {
         step.condition = EWalkCondition::kChanged;
         return ReadPoint(in, step.rect, 4) && ReadNumber(in, step.value) ? true : (why = "L,T,R,B N", false);
     }
-    return why = "a condition (page, game, paused, window, date, file, exists, pixel, count, changed)", false;
+    return why = "a condition (page, game, paused, window, date, file, exists, pixel, count, changed, part)", false;
 }
 
 bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
@@ -268,6 +275,19 @@ bool IsWindowOpen(const std::string& name) {
     return false;
 }
 
+// The lesson part the tutorial runs now, by its text key (the key cell of its row) or, for a
+// part without text, by its command's name; empty outside a lesson or between parts.
+std::string CurrentLessonPart() {
+    const auto* tutorial = dynamic_cast<const CVQTutorial*>(g_player);
+    const SPart* part = tutorial ? tutorial->GetCurrentPart() : nullptr;
+    if (!part) return {};
+    constexpr std::string_view kNameEnd = "_NAME";
+    if (part->nameKey.size() > kNameEnd.size()) return part->nameKey.substr(0, part->nameKey.size() - kNameEnd.size());
+    for (const STutorialCommandName& row : kTutorialCommands)
+        if (row.command == part->command) return row.name;
+    return "unknown";
+}
+
 bool FileWrittenSinceBegin(const SWalkStep& step) {
     std::error_code error;
     const fs::file_time_type time = fs::last_write_time(step.text, error);
@@ -293,6 +313,7 @@ bool ConditionHolds(const SWalkStep& step) {
             std::error_code error;
             return fs::exists(step.text, error);
         }
+        case EWalkCondition::kPart: return CurrentLessonPart() == step.text;
         case EWalkCondition::kPixel: return BackBufferPixel(step.rect[0], step.rect[1]) == step.colour;
         case EWalkCondition::kCount:
         case EWalkCondition::kChanged: {
@@ -344,6 +365,7 @@ std::string DescribeScreen() {
         text += ", date " + std::to_string(date.GetYear()) + " " + std::to_string(date.GetMonth() + 1) + " " +
                 std::to_string(date.GetDay() + 1) + " " + std::to_string(date.GetHour());
     }
+    if (const std::string part = CurrentLessonPart(); !part.empty()) text += ", lesson part " + part;
     text += ", windows:";
     if (g_player && g_player->GetActiveWindow()) text += " " + ClassName(*g_player->GetActiveWindow());
     if (g_interface)

@@ -21,6 +21,9 @@
 //   count L,T,R,B RRGGBB N       at least N pixels of that colour in the rectangle (R, B excluded)
 //   changed L,T,R,B N            at least N pixels of the rectangle differ from the picture the
 //                                screen showed when the wait began
+//   part NAME                    the lesson of a tutorial runs the part with that text key (the
+//                                key cell of its row, as TUT_INTRO) or, for a part without text,
+//                                that command (as WaitForEnter)
 // Actions: "click X,Y", "rclick X,Y", "dclick X,Y" (a double click's second click), "press X,Y"
 // and "release X,Y" (a drag's two ends), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
 // "shot" (the screenshot key), "quit". Checks of what was drawn since the last check end the

@@ -298,6 +298,9 @@ void CVQTutorial::LoadParts(const std::string& file) {
 void CVQTutorial::RestoreStartedParts(int count) {
     m_startedParts = std::max(0, count);
     for (int i = 1; i < m_startedParts && !m_script.empty(); ++i) m_script.pop_front();
+    // The part that was current is taken again but was counted when it first started: counting
+    // it twice would make every later save drop one more part.
+    m_retakingSavedPart = m_startedParts > 0;
 }
 
 void CVQTutorial::RunStep() {
@@ -306,7 +309,10 @@ void CVQTutorial::RunStep() {
         if (m_script.empty()) return;
         m_current = std::move(m_script.front());
         m_script.pop_front();
-        ++m_startedParts;
+        if (m_retakingSavedPart)
+            m_retakingSavedPart = false;
+        else
+            ++m_startedParts;
     }
     SPart& part = *m_current;
     switch (part.command) {

@@ -119,7 +119,8 @@ public:
     // Reads the script; an empty name means "db\tutorial.csv". A name that would leave the data
     // folder is refused (logged) and leaves the script empty.
     void LoadParts(const std::string& file);
-    // The saved game's started-parts count: restored, and the first count - 1 parts dropped.
+    // The saved game's started-parts count: restored, and the first count - 1 parts dropped; the
+    // part then taken again is the saved current one and leaves the count as it is.
     void RestoreStartedParts(int count);
     int GetStartedParts() const { return m_startedParts; }
 
@@ -181,6 +182,7 @@ private:
     std::deque<std::unique_ptr<SPart>> m_script;
     std::vector<CRect> m_hotSpots;
     int m_startedParts = 0;
+    bool m_retakingSavedPart = false;  // the next part taken is the one current in the saved game
     // The serial of the box a ShowMessage waits for (0: none): the box may be deleted and
     // another window made at its address, so the pointer alone would not tell.
     uint64_t m_messageBoxSerial = 0;

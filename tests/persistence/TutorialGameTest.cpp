@@ -2,10 +2,12 @@
 // and a saved lesson goes on at the part that was current when it was saved.
 #include "SavedGameSession.h"
 
+#include "core/Text.h"
 #include "events/VQEvent.h"
 #include "shell/Tutorial.h"
 
 #include <set>
+#include <string>
 
 namespace {
 
@@ -44,6 +46,81 @@ TEST_F(TutorialGameTest, TheSampleLessonUsesEveryCommandAndASaveResumesAtItsCurr
     EXPECT_EQ(Tutorial()->GetStartedParts(), started);
     ASSERT_EQ(Tutorial()->GetScript().size(), parts - static_cast<size_t>(started - 1));
     EXPECT_EQ(Tutorial()->GetScript().front()->command, kTutWaitForEnter) << "the current part runs again";
+}
+
+TEST_F(TutorialGameTest, SavingAndLoadingTwiceInAWaitingPartKeepsThatPartAndTheCount) {
+    CopySampleFolders(m_root, {"tutorial", "config"});
+    const SRoundTripHuman human(CountryIdFromTag("GER"));
+    StartGame("tutorial\\Chapter1.vqg");
+    ASSERT_NE(Tutorial(), nullptr);
+    Tick();
+    ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+    ASSERT_EQ(Tutorial()->GetCurrentPart()->command, kTutWaitForEnter);
+    const int started = Tutorial()->GetStartedParts();
+    const size_t left = Tutorial()->GetScript().size();
+
+    // Each cycle saves the game loaded by the one before, as a player who saves now and then does.
+    for (int cycle = 1; cycle <= 2; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::string name = "scenarios\\save games\\lesson" + std::to_string(cycle) + ".vqg";
+        SaveBytes(name.c_str());
+        StartGame(name.c_str());
+        ASSERT_NE(Tutorial(), nullptr);
+        Tick();
+        ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+        EXPECT_EQ(Tutorial()->GetCurrentPart()->command, kTutWaitForEnter);
+        EXPECT_TRUE(Tutorial()->IsWaitingForEnter());
+        EXPECT_EQ(Tutorial()->GetStartedParts(), started);
+        EXPECT_EQ(Tutorial()->GetScript().size(), left);
+    }
+}
+
+// Each chapter of the tutorial page starts as its nation with its own lesson, whose every part is
+// a known command and whose every text is in the text tables, and a save in it goes on where it
+// was.
+TEST_F(TutorialGameTest, EveryChapterReadsItsLessonWithKnownTextsAndGoesOnAfterALoad) {
+    CopySampleFolders(m_root, {"tutorial", "config"});
+    CText texts;
+    texts.Load(0);
+    const struct {
+        int chapter;
+        const char* nation;
+    } kChapters[] = {{1, "GER"}, {2, "GER"}, {3, "GER"}, {4, "GER"}, {5, "GER"}, {6, "JAP"}};
+    for (const auto& c : kChapters) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter));
+        const SRoundTripHuman human(CountryIdFromTag(c.nation));
+        const std::string file = "tutorial\\Chapter" + std::to_string(c.chapter) + ".vqg";
+        StartGame(file.c_str());
+        ASSERT_NE(Tutorial(), nullptr);
+        EXPECT_EQ(Tutorial()->GetIndex(), CountryIdFromTag(c.nation));
+        ASSERT_FALSE(Tutorial()->GetScript().empty());
+        for (const auto& part : Tutorial()->GetScript()) {
+            EXPECT_NE(part->command, kTutUnknown);
+            for (const std::string& key : {part->nameKey, part->descKey}) {
+                if (!key.empty()) {
+                    EXPECT_FALSE(texts.IsMissing(key.c_str())) << key;
+                }
+            }
+        }
+        const std::string description = "TUTORIAL_DESC_" + std::to_string(c.chapter);
+        EXPECT_FALSE(texts.IsMissing(description.c_str())) << description;
+
+        // A save at the first part that waits goes on there.
+        Tick();
+        ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+        const int command = Tutorial()->GetCurrentPart()->command;
+        const int started = Tutorial()->GetStartedParts();
+        const std::string saved = "scenarios\\save games\\chapter" + std::to_string(c.chapter) + ".vqg";
+        SaveBytes(saved.c_str());
+        StartGame(saved.c_str());
+        ASSERT_NE(Tutorial(), nullptr);
+        Tick();
+        ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+        EXPECT_EQ(Tutorial()->GetCurrentPart()->command, command);
+        EXPECT_EQ(Tutorial()->GetStartedParts(), started);
+    }
+    // A lesson row that cannot do what it names is reported with its file's name.
+    EXPECT_EQ(ReadText(m_root / "ParsingErrors.csv").find("tutorial"), std::string::npos);
 }
 
 }  // namespace

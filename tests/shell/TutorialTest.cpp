@@ -3,7 +3,10 @@
 #include "shell/Tutorial.h"
 
 #include "ai/operations/Front.h"
+#include "core/GameClock.h"
+#include "core/GameDate.h"
 #include "core/Identity.h"
+#include "country/economy/Development.h"
 #include "core/Keywords.h"
 #include "core/Text.h"
 #include "engine/Input.h"
@@ -25,6 +28,7 @@
 #include "persistence/Game.h"
 #include "persistence/ScenarioInformation.h"
 #include "platform/DataPath.h"
+#include "platform/Timer.h"
 #include "shell/Interface.h"
 #include "shell/PlayerInfo.h"
 #include "shell/Settings.h"
@@ -388,6 +392,39 @@ TEST_F(TutorialTest, ASavedCountDropsThePartsAlreadyRun) {
     EXPECT_EQ(Tutorial().GetStartedParts(), 4);
     ASSERT_EQ(Tutorial().GetScript().size(), 3u);
     EXPECT_EQ(Tutorial().GetScript().front()->value, 3) << "the part current at the save runs again";
+    // Taking that part again does not count it twice; the two after it count as new.
+    Tick();
+    EXPECT_EQ(Tutorial().GetStartedParts(), 6);
+}
+
+TEST_F(TutorialTest, FinishBuildBringsTheFirstItemToTodayOnlyWithoutOtherPlayers) {
+    CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
+    const CGameDate today(6, 4, 2, 1937);
+    const CGameDate planned(0, 0, 0, 1938);
+    g_gameClock->SetDate(today);
+    CNetwork network;
+    CPeer2Peer peer;
+    g_network = &network;
+    g_peer = &peer;
+    for (const int players : {1, 2}) {
+        SCOPED_TRACE(std::to_string(players) + " players");
+        peer.m_playerCount = players;
+        auto& queue = Tutorial().GetDevelopments();
+        queue.clear();
+        for (int i = 0; i < 2; ++i) {
+            queue.push_back(std::make_unique<CDivisionDevelopment>());
+            queue.back()->date = planned;
+        }
+        Add(MakePart(kTutFinishBuild));
+        Tick();
+        EXPECT_EQ(Tutorial().GetCurrentPart(), nullptr) << "the part completes either way";
+        // With others in the game the date would change on this machine alone.
+        const CGameDate expected = players == 1 ? today : planned;
+        EXPECT_EQ(queue[0]->date.GetTotalHours(), expected.GetTotalHours());
+        EXPECT_EQ(queue[1]->date.GetTotalHours(), planned.GetTotalHours());
+    }
+    Tutorial().GetDevelopments().clear();
+    CGameClock::Stop();
 }
 
 TEST_F(TutorialTest, PassiveAIHoldsTheFrontsAndGarrisons) {
