@@ -27,6 +27,8 @@ constexpr int kLand = 0, kSea = 1, kLake = 2, kAntarctic = 3;
 constexpr int kMaxProvinces = 10000;
 constexpr int kMaxSeaIndices = 3000;
 constexpr int kBorderSlots = 16;
+// The weight of a province off its country's home continent in the split of the country's table.
+constexpr double kOverseasShare = 0.1;
 
 struct SProv {
     int label = 0;
@@ -548,15 +550,22 @@ private:
             std::sort(ids.begin(), ids.end());
             const auto it = m_t.economy.find(owner);
             const SEconomy e = it == m_t.economy.end() ? SEconomy{} : it->second;
+            // Provinces off the capital's continent are not national: the game gets a fraction of
+            // their industry and resources, so they take a small share of the country's table.
+            const std::string* home = nullptr;
+            for (int id : ids)
+                if (P(id).city >= 0 && m_t.cities[static_cast<size_t>(P(id).city)].capital) home = &P(id).continent;
+            auto share = [&](const SProv& p) { return !home || p.continent == *home ? 1.0 : kOverseasShare; };
             double cityWeight = 0, areaWeight = 0;
             auto cityW = [&](const SProv& p) {
-                if (p.city < 0) return 0.2;
-                return m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0;
+                if (p.city < 0) return 0.2 * share(p);
+                return (m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0) * share(p);
             };
-            for (int id : ids) cityWeight += cityW(P(id)), areaWeight += static_cast<double>(P(id).pixels);
+            auto areaW = [&](const SProv& p) { return static_cast<double>(p.pixels) * share(p); };
+            for (int id : ids) cityWeight += cityW(P(id)), areaWeight += areaW(P(id));
             std::vector<double> byCity, byArea, byBoth;
             for (int id : ids) {
-                const double c = cityW(P(id)) / cityWeight, a = static_cast<double>(P(id).pixels) / areaWeight;
+                const double c = cityW(P(id)) / cityWeight, a = areaW(P(id)) / areaWeight;
                 byCity.push_back(c), byArea.push_back(a), byBoth.push_back((c + a) / 2);
             }
             const auto ic = Apportion(e.ic, byCity, 1), manpower = Apportion(e.manpower, byBoth, 10),
