@@ -48,6 +48,23 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
     }
 }
 
+// The program's game: the map view attached and every country run by the computer. A save
+// loaded and saved again gives the same file, at the start and after a month of play: the
+// computer players' start on a loaded game resumes every order, mission and march it holds.
+TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
+    SSessionMapView mapView;
+    for (const int days : {0, 30}) {
+        SCOPED_TRACE(std::to_string(days) + " days");
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(days * 24);
+        const std::string saved = SaveBytes("scenarios\\save games\\c.vqg");
+        if (days > 0) EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
+        StartGame("scenarios\\save games\\c.vqg");
+        const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
+        EXPECT_EQ(FirstDifference(saved, resaved), "");
+    }
+}
+
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
 // the save of sixty days straight.
 // The computer players' agents are not part of a saved game (only their preferences are): they
