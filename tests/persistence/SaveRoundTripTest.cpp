@@ -58,7 +58,9 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
         StartGame("scenarios\\1936.vqg");
         PlayHours(days * 24);
         const std::string saved = SaveBytes("scenarios\\save games\\c.vqg");
-        if (days > 0) EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
+        if (days > 0) {
+            EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
+        }
         StartGame("scenarios\\save games\\c.vqg");
         const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
         EXPECT_EQ(FirstDifference(saved, resaved), "");
