@@ -31,6 +31,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -250,7 +251,6 @@ CLSList* CountryDates(const CGameDate* dates) {
 
 bool IsNumber(const CToken& value) { return value.Is(kTokenNumber); }
 bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
-float FloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
 int IntOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
 // A value that should be a number and is none (a word such as "nan", a text, a block) is
@@ -261,10 +261,13 @@ bool NumberGiven(CScriptReader& reader, const CToken& value) {
     if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     return false;
 }
-// What is no number converts as the block convention says, once reported.
-float FloatOf(CScriptReader& reader, const CToken& value) {
-    NumberGiven(reader, value);
-    return FloatOf(value);
+// What is no number ("nan", "inf" and "1e40" are words: a number's text holds digits, "." and
+// "-" only) reads as 0, once reported; a number beyond the range is reported and held to it.
+float FloatOf(CScriptReader& reader, const CToken& value, float low = -FLT_MAX, float high = FLT_MAX) {
+    float number = 0.0f;
+    reader.ReadNumberInRange(number, low, high);
+    if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
+    return number;
 }
 int IntOf(CScriptReader& reader, const CToken& value) {
     NumberGiven(reader, value);
@@ -670,7 +673,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             for (size_t i = 0; i < ids.size() && i < count; ++i)
                 team_slots[i] = ids[i].id == 0 ? CVQID() : ids[i];
         } else if (EqualNoCase(key, "manpower")) {
-            if (NumberGiven(reader, value)) manpower = FloatOf(reader, value);
+            if (NumberGiven(reader, value)) manpower = FloatOf(reader, value, 0.0f);
             previousStocks[kPreviousManpower] = manpower;
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);
@@ -680,7 +683,9 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                        return -1;
                    }();
                    stock >= 0) {
-            this->*kStocks[stock].field = FloatOf(reader, value);
+            // Only money may go below nothing (a debt); a stock never does.
+            const bool money = kStocks[stock].field == &CVQCountry::money;
+            this->*kStocks[stock].field = FloatOf(reader, value, money ? -FLT_MAX : 0.0f);
             previousStocks[kStocks[stock].previous] = this->*kStocks[stock].field;
         } else if (EqualNoCase(key, "blocked_export")) {
             ReadBlockedList(reader, blocked_export);
