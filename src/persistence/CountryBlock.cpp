@@ -33,6 +33,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -247,6 +248,51 @@ CLSList* CountryDates(const CGameDate* dates) {
         if (g_countries[id] && dates[id].GetYear() > 0)
             list->Add(new CLSymbol(new CLIdentifier(CountryTagFromId(id)), dates[id].ToScript()));
     return list;
+}
+
+// The day's figures that the next day reads before it works them out again: the industry the
+// day found (its resources are spent since), the supplies it used and the trade it settled.
+// Without them a loaded game's first day would run on figures a day never made.
+CLSList* TodayToScript(const CVQCountry& country) {
+    const auto floats = [](const float* values) {
+        auto* list = new CLSList;
+        for (int i = 0; i < kResourceCount; ++i) list->Add(new CLFloat(values[i]));
+        return list;
+    };
+    const auto zero = [](const float* values) { return std::all_of(values, values + kResourceCount, [](float v) { return v == 0.0f; }); };
+    if (country.ic == 0 && country.dailySupplyUse == 0.0f && zero(country.resTradeShipped) && zero(country.resTradeIn) &&
+        zero(country.resTradeOut))
+        return nullptr;
+    auto* list = new CLSList;
+    list->Add(Pair("ic", new CLInteger(country.ic)));
+    list->Add(Pair("supply_use", new CLFloat(country.dailySupplyUse)));
+    list->Add(Pair("shipped", floats(country.resTradeShipped)));
+    list->Add(Pair("trade_in", floats(country.resTradeIn)));
+    list->Add(Pair("trade_out", floats(country.resTradeOut)));
+    return list;
+}
+
+void ReadToday(CScriptReader& reader, CVQCountry& country) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    while (reader.NextPair()) {
+        const char* key = reader.GetKey().GetText();
+        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+        float* resources = EqualNoCase(key, "shipped")    ? country.resTradeShipped
+                           : EqualNoCase(key, "trade_in")  ? country.resTradeIn
+                           : EqualNoCase(key, "trade_out") ? country.resTradeOut
+                                                           : nullptr;
+        if (EqualNoCase(key, "ic")) {
+            reader.ReadNumberInRange(country.ic, 0, INT32_MAX);
+        } else if (EqualNoCase(key, "supply_use")) {
+            reader.ReadNumberInRange(country.dailySupplyUse, -FLT_MAX, FLT_MAX);
+        } else if (resources && block) {
+            reader.ReadFloatArray(resources, kResourceCount);
+            continue;
+        } else {
+            ReportParsingErrorAtToken("An unknown key in the day's figures:", key, reader.GetStream());
+        }
+        if (block) reader.SkipBlock();
+    }
 }
 
 bool IsNumber(const CToken& value) { return value.Is(kTokenNumber); }
@@ -478,6 +524,7 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("manpower", new CLFloat(manpower)));
     list->Add(Pair("free", free.ToScript()));
     for (const SStockRow& row : kStocks) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    if (CLSList* today = TodayToScript(*this)) list->Add(Pair("today", today));
     for (const SFloatRow& row : kShareFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     auto blocked = [](const float* values) {
         auto* blockedList = new CLSList;
@@ -675,6 +722,8 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "manpower")) {
             if (NumberGiven(reader, value)) manpower = FloatOf(reader, value, 0.0f);
             previousStocks[kPreviousManpower] = manpower;
+        } else if (EqualNoCase(key, "today")) {
+            ReadToday(reader, *this);
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);
         } else if (const int stock = [&] {

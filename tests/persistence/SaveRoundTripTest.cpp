@@ -91,6 +91,24 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     EXPECT_EQ(FirstDifference(straight, resumed), "");
 }
 
+// The same with the map view attached, so that the provinces keep their days and yield: half a
+// month, a save, a load and half a month more give the save of a month straight.
+TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
+    constexpr int kHalf = 15 * 24;
+    SComputerPlayersHeld held;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * kHalf);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kHalf);
+    SaveBytes("scenarios\\save games\\half.vqg");
+    StartGame("scenarios\\save games\\half.vqg");
+    PlayHours(kHalf);
+    const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
+    EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
 // What the play-on comparison holds back must not touch the game: the computer players starting
 // on a loaded game leave the game's generator where the save left it.
 TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAlone) {
@@ -123,7 +141,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x0b906e53e6e739e0ull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0xf859ef637d70ac02ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
