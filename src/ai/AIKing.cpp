@@ -100,7 +100,8 @@ void CAIKing::Start() {
             else
                 m_admiral->ReceiveFleet(unit);
         }
-    for (CVQUnit* fleet : emptyFleets) m_country->PostDisbandUnit(fleet);
+    if (!m_resuming)
+        for (CVQUnit* fleet : emptyFleets) m_country->PostDisbandUnit(fleet);
     if (m_country)
         for (int id : m_country->ownedprovinces)
             if (CProvince* province = GetProvince(id)) {
@@ -128,7 +129,13 @@ void CAIKing::Start() {
     ScheduleTickInHours(1, 0);
 }
 
+void CAIKing::StartOnLoadedGame() {
+    m_resuming = true;
+    Start();
+}
+
 void CAIKing::NotifyTick(int) {
+    m_resuming = false;
     AITrace(" tick for 'king' in %s.\n", GetCountryId());
     if (IsActive()) {
         if (!m_transportMinister || !m_transportMinister->IsActive()) {
@@ -462,8 +469,9 @@ void CAIKing::AddManpower(float amount) {
 
 bool CAIKing::ReceiveArmy(CVQUnit* unit) {
     if (!unit || unit->m_deleted) return false;
-    // A unit without a mission has nothing to cancel, so no order goes out for it.
-    if (!IsUnderForeignControl() && unit->m_mission && unit->m_mission->m_type != kMissionNone)
+    // A unit without a mission has nothing to cancel, so no order goes out for it; nor does
+    // one for a unit of a loaded game, whose mission the save holds.
+    if (!m_resuming && !IsUnderForeignControl() && unit->m_mission && unit->m_mission->m_type != kMissionNone)
         unit->GetMission().SendCancelMission(*unit);
     TakeUnit(unit);
     if (unit->m_deleted) {

@@ -43,6 +43,12 @@ public:
 
     // Makes and starts the ministers in their fixed order, hands out the country's units.
     void Start() override;
+    // The same on a game loaded from a save: the units keep the orders, missions and marches
+    // the save holds (the agents plan on from them), and no empty fleet is disbanded.
+    void StartOnLoadedGame();
+    // From that start to the king's first tick: what the agents do as the game's start tells
+    // them (the wars in progress, the units handed out) leaves the units' saved orders alone.
+    bool IsResuming() const { return m_resuming; }
     // Leaves the notification lists, stops the peons and lets go of units, pools and fronts.
     void Stop() override;
     void NotifyTick(int argument) override;
@@ -259,6 +265,7 @@ private:
     // Null entries are holders taken out while a request draws on the list.
     std::array<std::list<CAIPlan*>, kRequestKinds> m_holders;
     bool m_reassigning = false;
+    bool m_resuming = false;  // from the start on a loaded game to the first tick
     float m_money = 0.0f;
     float m_manpower = 0.0f;
     CVQUnitList m_armies;

@@ -2,9 +2,12 @@
 #include "core/NewIdentity.h"
 
 #include "core/Diagnostics.h"
+#include "core/ReadingStream.h"
+#include "core/TokenStream.h"
 #include "world/Province.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -26,6 +29,11 @@ CVQID NextIdentity() {
 
 void ReportTakenIdentity(const CVQID& id) {
     ShowCriticalError("Database Mismatch (type = %d / id %d ) already used!", id.type, id.id);
+    // Met while a game file is read: the file gives one object twice, and the report says where.
+    if (const CTokenStream* reading = GetReadingStream()) {
+        const std::string text = std::to_string(id.type) + " / " + std::to_string(id.id);
+        ReportParsingErrorAtToken("An identity given a second time:", text.c_str(), *reading);
+    }
 }
 
 // Removes the entry only when it names the object: an older holder of an identity must not

@@ -2,6 +2,7 @@
 
 #include "core/CoreSettings.h"
 #include "core/Diagnostics.h"
+#include "core/ReadingStream.h"
 #include "core/ModFolder.h"
 #include "platform/DataPath.h"
 
@@ -483,6 +484,18 @@ int CTokenStream::ReadWord() {
 }
 
 // ---------------------------------------------------------------------------------------------
+
+namespace {
+const CTokenStream* g_readingStream = nullptr;
+}  // namespace
+
+const CTokenStream* GetReadingStream() { return g_readingStream; }
+
+const CTokenStream* SetReadingStream(const CTokenStream* stream) {
+    const CTokenStream* previous = g_readingStream;
+    g_readingStream = stream;
+    return previous;
+}
 
 void ReportParsingErrorAtToken(const char* message, const char* expression, const CTokenStream& stream) {
     const std::string line = std::to_string(stream.GetTokenLine());

@@ -142,9 +142,13 @@ int CVQCountry::OnGameStarted(CVQEvent* event) {
         UpdateDailyEconomy();
     } else {
         // The day's figures without the day's synthetic and nuclear output, which the save holds.
+        // The industry the save holds is the one its day found before spending the resources
+        // the figures are worked out from now (an older save holds none).
         const float stocks[] = {oil, metal, energy, rare_materials};
+        const int savedIc = ic;
         UpdateDailyEconomy();
         oil = stocks[0], metal = stocks[1], energy = stocks[2], rare_materials = stocks[3];
+        if (savedIc > 0) ic = savedIc;
     }
     UpdateTransportCapacity();
     UpdateMilitaryStrength();

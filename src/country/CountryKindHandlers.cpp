@@ -17,6 +17,7 @@
 #include "events/net/Network.h"
 #include "events/servers/ServerEvents.h"
 #include "military/Unit.h"
+#include "persistence/ScenarioInformation.h"
 #include "rules/CountryCreation.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
@@ -121,7 +122,12 @@ void CVQAI::StartAI() {
     if (!king || g_computerPlayersHeld) return;
     const CVQID& id = king->GetID();
     if (id.IsNull() || id.type == kIdTypeCleared) king->SetOwner(nullptr);
-    king->Start();
+    // Starting a loaded game, the computer resumes what the save holds rather than starting
+    // afresh; a country made later in it starts as any new one.
+    if (settingUp && GetScenarioSavedFlag())
+        king->StartOnLoadedGame();
+    else
+        king->Start();
 }
 
 void CVQAI::StopAI() {

@@ -31,7 +31,9 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -248,9 +250,53 @@ CLSList* CountryDates(const CGameDate* dates) {
     return list;
 }
 
+// The day's figures that the next day reads before it works them out again: the industry the
+// day found (its resources are spent since), the supplies it used and the trade it settled.
+// Without them a loaded game's first day would run on figures a day never made.
+CLSList* TodayToScript(const CVQCountry& country) {
+    const auto floats = [](const float* values) {
+        auto* list = new CLSList;
+        for (int i = 0; i < kResourceCount; ++i) list->Add(new CLFloat(values[i]));
+        return list;
+    };
+    const auto zero = [](const float* values) { return std::all_of(values, values + kResourceCount, [](float v) { return v == 0.0f; }); };
+    if (country.ic == 0 && country.dailySupplyUse == 0.0f && zero(country.resTradeShipped) && zero(country.resTradeIn) &&
+        zero(country.resTradeOut))
+        return nullptr;
+    auto* list = new CLSList;
+    list->Add(Pair("ic", new CLInteger(country.ic)));
+    list->Add(Pair("supply_use", new CLFloat(country.dailySupplyUse)));
+    list->Add(Pair("shipped", floats(country.resTradeShipped)));
+    list->Add(Pair("trade_in", floats(country.resTradeIn)));
+    list->Add(Pair("trade_out", floats(country.resTradeOut)));
+    return list;
+}
+
+void ReadToday(CScriptReader& reader, CVQCountry& country) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) return;
+    while (reader.NextPair()) {
+        const char* key = reader.GetKey().GetText();
+        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+        float* resources = EqualNoCase(key, "shipped")    ? country.resTradeShipped
+                           : EqualNoCase(key, "trade_in")  ? country.resTradeIn
+                           : EqualNoCase(key, "trade_out") ? country.resTradeOut
+                                                           : nullptr;
+        if (EqualNoCase(key, "ic")) {
+            reader.ReadNumberInRange(country.ic, 0, INT32_MAX);
+        } else if (EqualNoCase(key, "supply_use")) {
+            reader.ReadNumberInRange(country.dailySupplyUse, -FLT_MAX, FLT_MAX);
+        } else if (resources && block) {
+            reader.ReadFloatArray(resources, kResourceCount);
+            continue;
+        } else {
+            ReportParsingErrorAtToken("An unknown key in the day's figures:", key, reader.GetStream());
+        }
+        if (block) reader.SkipBlock();
+    }
+}
+
 bool IsNumber(const CToken& value) { return value.Is(kTokenNumber); }
 bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
-float FloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
 int IntOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
 // A value that should be a number and is none (a word such as "nan", a text, a block) is
@@ -261,10 +307,13 @@ bool NumberGiven(CScriptReader& reader, const CToken& value) {
     if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
     return false;
 }
-// What is no number converts as the block convention says, once reported.
-float FloatOf(CScriptReader& reader, const CToken& value) {
-    NumberGiven(reader, value);
-    return FloatOf(value);
+// What is no number ("nan", "inf" and "1e40" are words: a number's text holds digits, "." and
+// "-" only) reads as 0, once reported; a number beyond the range is reported and held to it.
+float FloatOf(CScriptReader& reader, const CToken& value, float low = -FLT_MAX, float high = FLT_MAX) {
+    float number = 0.0f;
+    reader.ReadNumberInRange(number, low, high);
+    if (value.Is(kTokenOpenBrace)) reader.SkipBlock();
+    return number;
 }
 int IntOf(CScriptReader& reader, const CToken& value) {
     NumberGiven(reader, value);
@@ -475,6 +524,7 @@ CLSList* CVQCountry::ToScript() {
     list->Add(Pair("manpower", new CLFloat(manpower)));
     list->Add(Pair("free", free.ToScript()));
     for (const SStockRow& row : kStocks) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
+    if (CLSList* today = TodayToScript(*this)) list->Add(Pair("today", today));
     for (const SFloatRow& row : kShareFloats) list->Add(Pair(row.key, new CLFloat(this->*row.field)));
     auto blocked = [](const float* values) {
         auto* blockedList = new CLSList;
@@ -670,8 +720,10 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             for (size_t i = 0; i < ids.size() && i < count; ++i)
                 team_slots[i] = ids[i].id == 0 ? CVQID() : ids[i];
         } else if (EqualNoCase(key, "manpower")) {
-            if (NumberGiven(reader, value)) manpower = FloatOf(reader, value);
+            if (NumberGiven(reader, value)) manpower = FloatOf(reader, value, 0.0f);
             previousStocks[kPreviousManpower] = manpower;
+        } else if (EqualNoCase(key, "today")) {
+            ReadToday(reader, *this);
         } else if (EqualNoCase(key, "free")) {
             if (block) free.Read(&reader);
         } else if (const int stock = [&] {
@@ -680,7 +732,9 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
                        return -1;
                    }();
                    stock >= 0) {
-            this->*kStocks[stock].field = FloatOf(reader, value);
+            // Only money may go below nothing (a debt); a stock never does.
+            const bool money = kStocks[stock].field == &CVQCountry::money;
+            this->*kStocks[stock].field = FloatOf(reader, value, money ? -FLT_MAX : 0.0f);
             previousStocks[kStocks[stock].previous] = this->*kStocks[stock].field;
         } else if (EqualNoCase(key, "blocked_export")) {
             ReadBlockedList(reader, blocked_export);

@@ -310,6 +310,10 @@ int CVQCountry::ReadTypeModifiers(CScriptReader& reader, int divisionType) {
     return ReadBlockPairs(reader, [&](const char* key, const CToken& value) {
         if (SkipBlockValue(reader, value)) return;
         const int index = UnitModifierIndex(key);
+        // "paradrop_attack" is a modifier of old files that no longer counts; any other key
+        // naming none is damage, reported, and the block reads on.
+        if (index < 0 && !EqualNoCase(key, "paradrop_attack"))
+            ReportParsingErrorAtToken("An unknown key in a unit modifier block:", key, reader.GetStream());
         if (index < 0 || divisionType < 0 || divisionType >= kCountryDivisionTypes) return;
         // The table holds 16 bits; a larger value keeps its sign and the nearest limit.
         const int32_t number = ParseScriptInt(value.GetText());

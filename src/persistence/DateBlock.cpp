@@ -7,6 +7,8 @@
 #include "core/Utilities.h"
 #include "persistence/ScriptReader.h"
 
+#include <cstdint>
+
 namespace {
 
 constexpr const char* kMonthNames[12] = {"january",   "february", "march",    "april",
@@ -34,7 +36,10 @@ int CGameDate::Read(CScriptReader& reader) {
         const CToken& value = reader.GetValue();
         const bool number = value.Is(kTokenNumber);
         if (EqualNoCase(key, "year")) {
-            if (number) m_year = static_cast<uint16_t>(ParseScriptInt(value.GetText()));
+            // A year the date cannot hold keeps the year it had.
+            const int year = number ? ParseScriptInt(value.GetText()) : -1;
+            ReportOutOfRange(reader, value, year, UINT16_MAX);
+            if (year >= 0 && year <= UINT16_MAX) m_year = static_cast<uint16_t>(year);
             UpdateTotals();
         } else if (EqualNoCase(key, "month")) {
             const int named = MonthFromText(value.GetText());
@@ -44,11 +49,11 @@ int CGameDate::Read(CScriptReader& reader) {
             m_month = month > 11 ? 11 : month;
         } else if (EqualNoCase(key, "day")) {
             if (number) m_day = static_cast<uint8_t>(ParseScriptInt(value.GetText()));
-            if (number) ReportOutOfRange(reader, value, ParseScriptInt(value.GetText()), 29);
+            ReportOutOfRange(reader, value, number ? ParseScriptInt(value.GetText()) : -1, 29);
             if (m_day > 29) m_day = 29;
         } else if (EqualNoCase(key, "hour")) {
             if (number) m_hour = static_cast<uint8_t>(ParseScriptInt(value.GetText()));
-            if (number) ReportOutOfRange(reader, value, ParseScriptInt(value.GetText()), 23);
+            ReportOutOfRange(reader, value, number ? ParseScriptInt(value.GetText()) : -1, 23);
             if (m_hour > 23) m_hour = 23;
         } else {
             reader.Fail("Date : Unexpected field");

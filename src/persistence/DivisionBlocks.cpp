@@ -15,6 +15,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -234,7 +235,6 @@ int CDivision::Read(CScriptReader* readerPointer) {
         const char* key = reader.GetKey().GetText();
         const CToken& value = reader.GetValue();
         const int number = ParseScriptInt(value.GetText());
-        const float real = ParseScriptFloat(value.GetText());
         const int extraSlot = SlotOf(key, "extra");
         const int modelSlot = SlotOf(key, "brigade_model");
         const int progressSlot = SlotOf(key, "brig_upgr_progress");
@@ -299,13 +299,13 @@ int CDivision::Read(CScriptReader* readerPointer) {
             // A strength that is no number leaves the division at full strength, not at none.
             if (value.Is(kTokenNumber)) {
                 read.strengthRead = true;
-                read.strength = real;
+                reader.ReadNumberInRange(read.strength, 0.0f, FLT_MAX);
             } else {
                 ReportParsingErrorAtToken("A number is expected for", key, reader.GetStream());
             }
         } else if (EqualNoCase(key, "max_strength")) {
             read.maxStrengthRead = true;
-            m_maxStrength = real;
+            reader.ReadNumberInRange(m_maxStrength, 0.0f, FLT_MAX);
         } else if (EqualNoCase(key, "target") || EqualNoCase(key, "sunk") || EqualNoCase(key, "redep_unit_leader")) {
             nested = true;
             CVQID id;
@@ -321,33 +321,35 @@ int CDivision::Read(CScriptReader* readerPointer) {
             m_nuke = value.Is(kKeywordYes);
         } else if (EqualNoCase(key, "experience")) {
             read.experienceRead = true;
-            m_experience = std::max(0.0f, real);
+            reader.ReadNumberInRange(m_experience, 0.0f, FLT_MAX);
         } else if (EqualNoCase(key, "organisation")) {
             read.organisationRead = true;
-            read.organisation = m_organisation = real;
+            reader.ReadNumberInRange(m_organisation, 0.0f, FLT_MAX);
+            read.organisation = m_organisation;
         } else if (EqualNoCase(key, "defaultorganisation")) {
             read.defaultOrganisationRead = true;
-            read.defaultOrganisation = m_maxOrganisation = real;
+            reader.ReadNumberInRange(m_maxOrganisation, 0.0f, FLT_MAX);
+            read.defaultOrganisation = m_maxOrganisation;
         } else if (EqualNoCase(key, "morale")) {
-            m_morale = real;
+            reader.ReadNumberInRange(m_morale, -FLT_MAX, FLT_MAX);
         } else if (EqualNoCase(key, "div_upgr_progress")) {
-            m_upgradeProgress = real;
+            reader.ReadNumberInRange(m_upgradeProgress, 0.0f, FLT_MAX);
         } else if (progressSlot >= 0 && progressSlot < 5) {
-            m_brigadeUpgradeProgress[progressSlot] = real;
+            reader.ReadNumberInRange(m_brigadeUpgradeProgress[progressSlot], 0.0f, FLT_MAX);
         } else if (EqualNoCase(key, "supplies")) {
             read.suppliesRead = true;
-            m_supplies = real;
+            reader.ReadNumberInRange(m_supplies, 0.0f, FLT_MAX);
         } else if (EqualNoCase(key, "oil")) {
             read.oilRead = true;
-            m_oil = real;
+            reader.ReadNumberInRange(m_oil, 0.0f, FLT_MAX);
         } else if (EqualNoCase(key, "max_supply_stock")) {
-            m_maxSupplyStock = real;
+            reader.ReadNumberInRange(m_maxSupplyStock, -FLT_MAX, FLT_MAX);
         } else if (EqualNoCase(key, "max_oil_stock")) {
-            m_maxOilStock = real;
+            reader.ReadNumberInRange(m_maxOilStock, -FLT_MAX, FLT_MAX);
         } else if (naval && (EqualNoCase(key, "aircraft_capacity") || EqualNoCase(key, "aircraftcapacity"))) {
             // An older ship value, no longer kept.
         } else if (const SValueKey* row = FindValue(values.begin, values.end, key)) {
-            this->*row->field = real;
+            reader.ReadNumberInRange(this->*row->field, -FLT_MAX, FLT_MAX);
         } else {
             reader.Fail("Unknown ");
         }

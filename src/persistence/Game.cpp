@@ -54,6 +54,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -82,7 +83,27 @@ std::string WithoutWildcards(const char* text) {
     return path;
 }
 
-// Reads a game file with the scenario reader; false when it does not open.
+// The line of the file's first NUL byte, 0 when it holds none: a file with one is no text.
+int FirstNulByteLine(const char* path) {
+    std::FILE* file = OpenDataFile(path, "rb");
+    if (!file) return 0;
+    int line = 1;
+    char buffer[65536];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+        for (size_t i = 0; i < read; ++i) {
+            if (buffer[i] == '\0') {
+                std::fclose(file);
+                return line;
+            }
+            if (buffer[i] == '\n') ++line;
+        }
+    std::fclose(file);
+    return 0;
+}
+
+// Reads a game file with the scenario reader; false when it does not open, holds no text, or
+// is cut off.
 bool ReadGameFile(const char* path, bool carryOver = false) {
     if (!path || !*path || !DataFileExists(path)) {
         ShowCriticalError("Couldn't open file:%s\n", path ? path : "");
@@ -90,6 +111,11 @@ bool ReadGameFile(const char* path, bool carryOver = false) {
     }
     CScriptReader reader;
     if (!reader.Open(path, "r")) return false;
+    if (const int line = FirstNulByteLine(reader.GetStream().GetPath()); line > 0) {
+        ShowCriticalError("The game file %s is no text file: it holds a NUL byte on line %d", path, line);
+        reader.Close();
+        return false;
+    }
     // A file without a single object would start a game of nothing on the zero date.
     if (reader.GetStream().Peek().Is(kTokenEnd)) {
         ShowCriticalError("The game file %s is empty", path);
@@ -99,6 +125,11 @@ bool ReadGameFile(const char* path, bool carryOver = false) {
     reader.SetCarryOver(carryOver);
     reader.ReadFile();
     reader.Close();
+    // What was read of a file cut off is no whole game: the game does not start on it.
+    if (reader.WasCut()) {
+        ShowCriticalError("The game file %s is cut off (see ParsingErrors.csv for the line)", path);
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ struct SFloatKey {
     FloatField field;
 };
 // The stocks and resources the block reads as numbers.
+// The pools first.
+constexpr int kPoolKeyCount = 5;
 constexpr SFloatKey kFloatKeys[] = {
     {"oilpool", &CProvince::oilStock},
     {"rarematerialspool", &CProvince::rareMaterialsStock},
@@ -117,8 +120,8 @@ void ReadBuildingValue(CScriptReader& reader, CProvince& province, int type) {
         building.type = type;
         return;
     }
-    if (!value.Is(kTokenNumber)) return;
-    const float levels = ParseScriptFloat(value.GetText());
+    float levels = 0.0f;
+    if (!reader.ReadNumberInRange(levels, -FLT_MAX, FLT_MAX) && !value.Is(kTokenNumber)) return;
     building.currentSize = CBuilding::CapLevel(building, building.currentSize + levels);
     if (building.size == 0.0f) building.size = kLeastSiteSize;
     building.size += levels;
@@ -166,14 +169,18 @@ int CProvince::Read(CScriptReader* readerPointer) {
         } else if (const auto* row = std::find_if(std::begin(kFloatKeys), std::end(kFloatKeys),
                                                   [key](const SFloatKey& r) { return EqualNoCase(r.key, key); });
                    row != std::end(kFloatKeys)) {
-            this->*row->field = ParseScriptFloat(value.GetText());
+            // The pools are stocks, never below nothing; the rest only has to be a number.
+            const bool pool = row < std::begin(kFloatKeys) + kPoolKeyCount;
+            reader.ReadNumberInRange(this->*row->field, pool ? 0.0f : -FLT_MAX, FLT_MAX);
         } else if (EqualNoCase(key, "manpower") || EqualNoCase(key, "max_manpower")) {
             // A saved game holds the fraction that manpower events leave; a scenario's whole
             // number reads the same.
-            const float number = ParseScriptFloat(value.GetText());
-            if (number > kMaxProvinceManpower) reader.Fail("Out of range Manpower");
             // Manpower never goes below nothing.
-            (EqualNoCase(key, "manpower") ? manpower : maxManpower) = std::max(0.0f, number);
+            float number = 0.0f;
+            if (reader.ReadNumberInRange(number, 0.0f, FLT_MAX) || value.Is(kTokenNumber)) {
+                if (number > kMaxProvinceManpower) reader.Fail("Out of range Manpower");
+                (EqualNoCase(key, "manpower") ? manpower : maxManpower) = number;
+            }
         } else if (EqualNoCase(key, "control") || EqualNoCase(key, "nationalism")) {
             nested = true;
             if (block) (EqualNoCase(key, "control") ? controlDate : nationalismDate).Read(reader);

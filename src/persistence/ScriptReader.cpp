@@ -19,6 +19,7 @@ CScriptReader::FailHandler g_failHandler = nullptr;
 }  // namespace
 
 bool CScriptReader::Open(const char* path, const char* mode) {
+    m_objectsRead.clear();
     m_currentCountry = nullptr;
     m_cutReported = false;
     m_scenarioName.clear();
@@ -29,6 +30,7 @@ bool CScriptReader::Open(const char* path, const char* mode) {
 }
 
 void CScriptReader::OpenText(std::string text, const char* name) {
+    m_objectsRead.clear();
     m_currentCountry = nullptr;
     m_cutReported = false;
     m_scenarioName.clear();
@@ -233,6 +235,50 @@ void CScriptReader::SkipBlock() {
         if (token.Is(kTokenOpenBrace)) ++depth;
         if (token.Is(kTokenCloseBrace)) --depth;
     }
+}
+
+namespace {
+
+// The value's number, or false (reported) when the token is none.
+bool NumberOfValue(CScriptReader& reader, double& number) {
+    const CToken& value = reader.GetValue();
+    if (!value.Is(kTokenNumber)) {
+        ReportParsingErrorAtToken("A number is expected for", reader.GetKey().GetText(), reader.GetStream());
+        return false;
+    }
+    number = std::strtod(value.GetText(), nullptr);
+    return true;
+}
+
+void ReportOutsideRange(CScriptReader& reader) {
+    ReportParsingErrorAtToken("A number outside its range for", reader.GetKey().GetText(), reader.GetStream());
+}
+
+}  // namespace
+
+bool CScriptReader::ReadNumberInRange(float& field, float low, float high) {
+    double number = 0.0;
+    if (!NumberOfValue(*this, number)) return false;
+    // A number form such as "-" or "1.2.3" converts as far as it goes; only the range is asked.
+    if (std::isnan(number) || number < static_cast<double>(low) || number > static_cast<double>(high)) {
+        ReportOutsideRange(*this);
+        field = std::isnan(number) ? low : static_cast<float>(std::clamp(number, static_cast<double>(low), static_cast<double>(high)));
+        return false;
+    }
+    field = static_cast<float>(number);
+    return true;
+}
+
+bool CScriptReader::ReadNumberInRange(int& field, int low, int high) {
+    double number = 0.0;
+    if (!NumberOfValue(*this, number)) return false;
+    if (std::isnan(number) || number < static_cast<double>(low) || number > static_cast<double>(high)) {
+        ReportOutsideRange(*this);
+        field = std::isnan(number) ? low : static_cast<int>(std::clamp(number, static_cast<double>(low), static_cast<double>(high)));
+        return false;
+    }
+    field = ParseScriptInt(GetValue().GetText());
+    return true;
 }
 
 std::string CScriptReader::FormatFailure(const char* message) const {

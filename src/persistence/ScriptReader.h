@@ -98,11 +98,22 @@ public:
     // The "interface" and "eyr" blocks after their "{"; passed over where no player plays here.
     int ReadInterfaceBlock();
     int ReadEyrBlock();
+    // Whether the file read ended inside a block or an object: it was cut off, and what was
+    // read of it is no whole game.
+    bool WasCut() const { return m_cutReported; }
     // A scenario switch's carry-over file: its global data adds the named flags alone to the
     // game the new scenario made.
     void SetCarryOver(bool carryOver) { m_carryOver = carryOver; }
     // The text of the last "name" object read.
     const std::string& GetScenarioName() const { return m_scenarioName; }
+
+    // The value of the last pair as a number of the field's range [low, high]. A value that is
+    // no number (a word such as "nan", "inf" or "1e40", a text, a block, which the caller passes
+    // over) is reported with the key at the value's line and leaves the field as it was; a number beyond
+    // the range (beyond the float range too) is reported the same way and held to the range.
+    // Answers whether the value was a number within the range.
+    bool ReadNumberInRange(float& field, float low, float high);
+    bool ReadNumberInRange(int& field, int low, int high);
 
     // The reader's fatal error: reports "ERROR : (message) 'key = value' Line = n file = path"
     // through the critical-error report and ends the program with a failure status.
@@ -133,6 +144,8 @@ private:
     CToken m_equals;
     CToken m_value;
     int ReadCountryObject();
+    // Reports (once) that the file ends inside the object.
+    void ReportCut(const char* object);
     int ReadProvinceObject();
     int ReadIncludeObject();
     void ReadMapBlock();
@@ -142,6 +155,7 @@ private:
     int m_country = -1;
     bool m_carryOver = false;
     bool m_cutReported = false;  // a block reader said where the file ends early
+    std::vector<std::string> m_objectsRead;  // the top-level objects that one file holds once
     std::string m_scenarioName;  // at most 511 characters
 };
 

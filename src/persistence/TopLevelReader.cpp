@@ -4,6 +4,7 @@
 #include "combat/Combat.h"
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
+#include "core/ReadingStream.h"
 #include "core/Text.h"
 #include "core/Utilities.h"
 #include "country/CountryKinds.h"
@@ -72,6 +73,11 @@ void SetUnenterable(const CToken& value, uint8_t flag) {
 }  // namespace
 
 int CScriptReader::ReadFile() {
+    struct SReading {
+        explicit SReading(const CTokenStream& stream) : previous(SetReadingStream(&stream)) {}
+        ~SReading() { SetReadingStream(previous); }
+        const CTokenStream* previous;
+    } reading(m_stream);
     for (;;) {
         const int result = ReadTopLevelObject();
         if (result == -1) break;
@@ -83,15 +89,25 @@ int CScriptReader::ReadFile() {
     }
     // Every block reader stops at the end of the file as at its "}": a file cut off inside a
     // block would otherwise pass for whole.
-    if (m_stream.GetOpenBlocks() > 0 && !m_cutReported)
+    if (m_stream.GetOpenBlocks() > 0 && !m_cutReported) {
         ReportParsingErrorAt("The file ends inside a block begun at line",
                              std::to_string(m_stream.GetOutermostBlockLine()).c_str(), m_stream);
+        m_cutReported = true;
+    }
     return 0;
+}
+
+void CScriptReader::ReportCut(const char* object) {
+    if (!m_cutReported) ReportParsingErrorAt("The file ends inside the object", object, m_stream);
+    m_cutReported = true;
 }
 
 int CScriptReader::ReadTopLevelObject() {
     SetCurrentCountry(nullptr);
+    const bool atEnd = m_stream.Peek().Is(kTokenEnd);
     const int result = ReadAssignment();
+    // A key the file ends after is an object cut off.
+    if (result == -1 && !atEnd) ReportCut(m_key.GetText());
     if (result == 0) {
         // A "}" where an object should begin: consumed and reported, and reading goes on.
         m_stream.Next();
@@ -100,6 +116,14 @@ int CScriptReader::ReadTopLevelObject() {
     }
     if (result != 1) return result;
 
+    // The objects a game holds once: a second one would silently overwrite the first.
+    for (const char* single : {"globaldata", "header", "map", "interface", "eyr", "battlehistory", "name", "saved"})
+        if (KeyIs(*this, single)) {
+            if (std::find(m_objectsRead.begin(), m_objectsRead.end(), single) != m_objectsRead.end())
+                ReportParsingErrorAtToken("An object given a second time:", single, m_stream);
+            else
+                m_objectsRead.emplace_back(single);
+        }
     if (KeyIs(*this, "country")) return ReadCountryObject();
     if (KeyIs(*this, "province")) return ReadProvinceObject();
     if (KeyIs(*this, "globaldata")) {
@@ -226,9 +250,18 @@ int CScriptReader::ReadCountryObject() {
     }
     int result = ReadAssignment();
     if (result == 1 && KeyIs(*this, "tag") && !m_value.Is(kTokenWord)) result = ReadAssignment();
+    if (result == -1) {
+        ReportCut("country");
+        return -1;
+    }
     if (result != 1 || !KeyIs(*this, "tag")) Fail("tag HAS to be first in country");
     const int id = CountryIdFromTag(m_value.GetText());
     if (id <= 0) Fail("unknown tag");
+    const std::string once = std::string("country ") + m_value.GetText();
+    if (std::find(m_objectsRead.begin(), m_objectsRead.end(), once) != m_objectsRead.end())
+        ReportParsingErrorAtToken("A country given a second time:", m_value.GetText(), m_stream);
+    else
+        m_objectsRead.push_back(once);
     if (!g_countries[id]) CreateSpecialCountry(id);
     CVQCountry* country = g_countries[id];
     if (!country) {
@@ -249,7 +282,12 @@ int CScriptReader::ReadProvinceObject() {
         m_stream.Next();
         return 0;
     }
-    if (ReadAssignment() != 1 || !KeyIs(*this, "id")) Fail("id HAS to be first in province");
+    const int result = ReadAssignment();
+    if (result == -1) {
+        ReportCut("province");
+        return -1;
+    }
+    if (result != 1 || !KeyIs(*this, "id")) Fail("id HAS to be first in province");
     // A word for the id would leave the block's keys to be read as top-level objects.
     if (!m_value.Is(kTokenNumber)) Fail("illegal province id");
     const int id = ParseScriptInt(m_value.GetText());

@@ -45,6 +45,24 @@ TEST_F(CutGameFileTest, CutAndBrokenSavesAreReported) {
         const SOutcome outcome = LoadText(cutAt(share));
         EXPECT_NE((outcome.reported + outcome.fatal).find("The file ends inside"), std::string::npos)
             << outcome.reported << outcome.fatal;
+        EXPECT_FALSE(outcome.started) << "no game starts on a file cut off";
+    }
+    // A cut anywhere, in a word, a quoted name or just after a block's "{", is told as what it
+    // is, never as a rule of the block it broke. A cut between two whole objects leaves a whole
+    // file, so such a place moves into the next object.
+    for (const double share : {0.1, 0.1003, 0.27, 0.5, 0.73, 0.9}) {
+        SCOPED_TRACE("cut at byte share " + std::to_string(share));
+        size_t end = static_cast<size_t>(static_cast<double>(save.size()) * share);
+        const auto depthAt = [&save](size_t at) {
+            return std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(at), '{') -
+                   std::count(save.begin(), save.begin() + static_cast<std::ptrdiff_t>(at), '}');
+        };
+        if (depthAt(end) == 0) end = save.find('{', end) + 1;
+        const SOutcome outcome = LoadText(save.substr(0, end));
+        EXPECT_EQ(outcome.fatal, "");
+        EXPECT_NE(outcome.reported.find("The file ends inside"), std::string::npos) << outcome.reported;
+        EXPECT_NE(outcome.reported.find("is cut off"), std::string::npos) << outcome.reported;
+        EXPECT_FALSE(outcome.started);
     }
     // A flipped brace breaks the file's structure wherever it stands: it is never read on silently.
     for (const size_t position : {save.size() / 7, save.size() / 3, save.size() / 2, save.size() - 400}) {

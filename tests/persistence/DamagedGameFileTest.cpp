@@ -3,6 +3,10 @@
 // line, a file that cannot start a game is refused.
 #include "SavedGameSession.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 namespace {
 
 class DamagedGameFileTest : public SaveRoundTripTest {
@@ -21,31 +25,58 @@ TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
         SDamagedText damaged;
         const char* report;  // in the new report rows, the error lines or the fatal error
         bool refused;        // no game starts on it
+        int linesIn = 0;     // the damage's report stands this many lines below its place
     };
     std::string deep = "globaldata = { flags = ";
     for (int level = 0; level < 20000; ++level) deep += "{ a = ";
+    const std::string huge = "1" + std::string(50, '0');
+    const int lastLine = 1 + static_cast<int>(std::count(sample.begin(), sample.end(), '\n'));
     const SCase cases[] = {
         {"empty file", {"", 0}, "empty", true},
+        {"a file of NUL bytes", {std::string(4096, '\0'), 0}, "NUL byte on line 1", true},
+        {"a NUL byte in a name", Damage(sample, "\tname = \"2nd Army\"", std::string("\tname = \"2nd") + '\0' + "Army\""),
+         "NUL byte on line", true},
         {"money not a number", Damage(sample, "\tmoney = 105", "\tmoney = nan"), "number", false},
         {"money infinite", Damage(sample, "\tmoney = 105", "\tmoney = inf"), "number", false},
+        {"money beyond the float range", Damage(sample, "\tmoney = 105", "\tmoney = " + huge), "outside its range",
+         false},
         {"money a block", Damage(sample, "\tmoney = 105", "\tmoney = { }"), "number", false},
+        {"supplies below nothing", Damage(sample, "\tsupplies = 210", "\tsupplies = -1"), "outside its range", false},
+        {"oil in exponent form", Damage(sample, "\toil = 103", "\toil = 1e40"), "number", false},
+        {"capital in exponent form", Damage(sample, "\tcapital = 1805", "\tcapital = 1e23"), "number", false},
         {"capital beyond the map", Damage(sample, "\tcapital = 1805", "\tcapital = 99999"), "capital", false},
+        {"province industry not a number", Damage(sample, "\tic = 2", "\tic = nan"), "number", false},
         {"leader skill out of range", Damage(sample, "\t\t\tskill = 4", "\t\t\tskill = 99"), "skill", false},
         {"header month out of range",
          Damage(sample, "\tstartdate = { year = 1936 month = january day = 0", "\tstartdate = { year = 1936 month = 40 day = 0"),
+         "date field out of range", false},
+        {"header year below nothing",
+         Damage(sample, "\tstartdate = { year = 1936 month = january day = 0", "\tstartdate = { year = -1 month = january day = 0"),
          "date field out of range", false},
         {"division of no type", Damage(sample, "\"1st Panzer\" type = armor", "\"1st Panzer\" type = dragon"), "dragon", false},
         {"division strength a word",
          Damage(sample, "\"1st Panzer\" type = armor", "\"1st Panzer\" strength = \"strong\" type = armor"), "number",
          false},
+        {"division organisation below nothing",
+         Damage(sample, "\"1st Panzer\" type = armor", "\"1st Panzer\" organisation = -1 type = armor"),
+         "outside its range", false},
+        {"division experience in exponent form",
+         Damage(sample, "\"1st Panzer\" type = armor", "\"1st Panzer\" experience = 1e40 type = armor"), "number",
+         false},
         {"unknown key in a building",
          Damage(sample, "\tic = 2", "\tic = { size = 2 colour = red }"), "building block",
          false},
         {"unknown key in a province", Damage(sample, "\tid = 410\n\tic = 2", "\tid = 410\n\tdragons = 2"), "dragons", false},
+        {"unknown key in a unit modifier block",
+         Damage(sample, "\ttag = GER", "\ttag = GER\n\tmodifiers = { infantry = { dragon_attack = 3 } }"),
+         "unit modifier block", false, 1},
+        {"global data given twice", Damage(sample, "globaldata = {", "globaldata = { }\nglobaldata = {"),
+         "second time", false, 1},
+        {"a country given twice", {sample + "\ncountry = { tag = GER }\n", lastLine + 1}, "second time", false},
         {"army name longer than a token",
          Damage(sample, "\tname = \"2nd Army\"", "\tname = \"" + std::string(600, 'W') + "\""), "511", false},
-        {"last brace missing", {sample.substr(0, sample.rfind('}')), 0}, "The file ends inside", false},
-        {"deep nesting", {sample + deep, 0}, "The file ends inside", false},
+        {"last brace missing", {sample.substr(0, sample.rfind('}')), 0}, "The file ends inside", true},
+        {"deep nesting", {sample + deep, 0}, "The file ends inside", true},
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -55,11 +86,40 @@ TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
         EXPECT_NE(all.find(c.report), std::string::npos) << all;
         EXPECT_EQ(outcome.started, !c.refused && outcome.fatal.empty()) << all;
         if (c.damaged.line > 0 && outcome.fatal.empty()) {
-            EXPECT_NE(outcome.reported.find("\t" + std::to_string(c.damaged.line) + "\t"), std::string::npos)
-                << "the report names line " << c.damaged.line << ":\n" << outcome.reported;
+            // A parsing-error row, or the message of a file refused.
+            const int line = c.damaged.line + c.linesIn;
+            const bool named = outcome.reported.find("\t" + std::to_string(line) + "\t") != std::string::npos ||
+                               outcome.reported.find("line " + std::to_string(line)) != std::string::npos;
+            EXPECT_TRUE(named) << "the report names line " << line << ":\n" << outcome.reported;
         }
     }
+}
 
+// One object given twice by a file (a copied army: its identity and its divisions') is
+// reported at the copy's lines, not only as a clash of identities.
+TEST_F(DamagedGameFileTest, AnArmyGivenTwiceIsReportedWhereTheCopyStands) {
+    StartGame("scenarios\\1936.vqg");
+    const std::string sample = SaveBytes("scenarios\\save games\\whole.vqg");
+    EndGame();
+    const size_t start = sample.find("\tlandunit = {");
+    ASSERT_NE(start, std::string::npos);
+    size_t end = start + std::string("\tlandunit = {").size();
+    for (int depth = 1; depth > 0 && end < sample.size(); ++end)
+        depth += sample[end] == '{' ? 1 : sample[end] == '}' ? -1 : 0;
+    const std::string army = sample.substr(start, end - start);
+    const int firstLine = 2 + static_cast<int>(std::count(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(end), '\n'));
+    const int lastLine = firstLine + static_cast<int>(std::count(army.begin(), army.end(), '\n'));
+    std::string twice = sample;
+    twice.insert(end, "\n" + army);
+    const SOutcome outcome = LoadText(twice);
+    const size_t row = outcome.reported.find("An identity given a second time");
+    ASSERT_NE(row, std::string::npos) << outcome.reported;
+    // The row is the file's path, its line, the message and what it names, between tabs.
+    const size_t rowStart = outcome.reported.rfind('\n', row);
+    const size_t lineStart = outcome.reported.find('\t', rowStart == std::string::npos ? 0 : rowStart + 1) + 1;
+    const int line = std::atoi(outcome.reported.c_str() + lineStart);
+    EXPECT_GE(line, firstLine) << outcome.reported;
+    EXPECT_LE(line, lastLine) << outcome.reported;
 }
 
 }  // namespace

@@ -48,6 +48,25 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
     }
 }
 
+// The program's game: the map view attached and every country run by the computer. A save
+// loaded and saved again gives the same file, at the start and after a month of play: the
+// computer players' start on a loaded game resumes every order, mission and march it holds.
+TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
+    SSessionMapView mapView;
+    for (const int days : {0, 30}) {
+        SCOPED_TRACE(std::to_string(days) + " days");
+        StartGame("scenarios\\1936.vqg");
+        PlayHours(days * 24);
+        const std::string saved = SaveBytes("scenarios\\save games\\c.vqg");
+        if (days > 0) {
+            EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
+        }
+        StartGame("scenarios\\save games\\c.vqg");
+        const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
+        EXPECT_EQ(FirstDifference(saved, resaved), "");
+    }
+}
+
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
 // the save of sixty days straight.
 // The computer players' agents are not part of a saved game (only their preferences are): they
@@ -60,6 +79,24 @@ struct SComputerPlayersHeld {
 TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOn) {
     constexpr int kHalf = 30 * 24;
     SComputerPlayersHeld held;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * kHalf);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kHalf);
+    SaveBytes("scenarios\\save games\\half.vqg");
+    StartGame("scenarios\\save games\\half.vqg");
+    PlayHours(kHalf);
+    const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
+    EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
+// The same with the map view attached, so that the provinces keep their days and yield: half a
+// month, a save, a load and half a month more give the save of a month straight.
+TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
+    constexpr int kHalf = 15 * 24;
+    SComputerPlayersHeld held;
+    SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
     PlayHours(2 * kHalf);
     const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
@@ -104,7 +141,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x0b906e53e6e739e0ull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0xf859ef637d70ac02ull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).

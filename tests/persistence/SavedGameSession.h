@@ -10,6 +10,7 @@
 #include "core/Random.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "engine/draw/DisplayList.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
@@ -23,6 +24,7 @@
 #include "scripted/GameEvent.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "world/GameMap.h"
 #include "world/MapInit.h"
 #include "world/NavalDistance.h"
 #include "world/Province.h"
@@ -158,6 +160,23 @@ inline void ReplaceAll(std::string& text, const std::string& what, const std::st
         text.replace(at, what.size(), with);
     ASSERT_GT(found, 0u) << what;
 }
+
+// The map view as the program attaches it: it hands the provinces their share of the game-wide
+// events (their start, their days), without which no province yields industry.
+struct SSessionMapView {
+    SSessionMapView() {
+        g_gameMap = &view;
+        g_displayList = &displays;
+    }
+    ~SSessionMapView() {
+        g_displayList = nullptr;
+        g_gameMap = nullptr;
+    }
+    SSessionMapView(const SSessionMapView&) = delete;
+    SSessionMapView& operator=(const SSessionMapView&) = delete;
+    CGameMap view;
+    CDisplayList displays;
+};
 
 // Marks a country as played by this machine's player for one test.
 struct SRoundTripHuman {

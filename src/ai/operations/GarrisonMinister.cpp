@@ -91,9 +91,12 @@ void CAIGarrisonMinister::Start() {
 
 bool CAIGarrisonMinister::ReceiveArmy(CVQUnit* unit) {
     if (!unit || unit->HasLockedDivision()) return false;
-    if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
+    // Units handed over as a loaded game starts keep the orders the save holds.
+    const bool resuming = GetKing() && GetKing()->IsResuming();
+    if (!resuming && unit->m_mission && unit->m_mission->m_type != kMissionNone)
+        unit->GetMission().SendCancelMission(*unit);
     // Stopped by an order to its own province, so every machine stops it alike.
-    if (unit->HasPath() && !unit->IsInCombat() && !unit->m_retreating)
+    if (!resuming && unit->HasPath() && !unit->IsInCombat() && !unit->m_retreating)
         CVQEvent::ProcessRequestNow(MakeMoveOrder(*unit, unit->GetLocation(), true));
     if (!CVQUnit::IsLiveUnit(unit)) return false;
     TakeUnit(unit);
