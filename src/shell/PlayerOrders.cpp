@@ -97,8 +97,9 @@ void ShowOrderAnimation(std::unique_ptr<CSpriteList>& animations, const SOrderAn
     }
     auto sprite = std::make_unique<CSpriteWorld>(animation.picture, true);
     sprite->SetFrameCount(animation.frames);
-    if (CImageNode* image = sprite->GetImage(); image && image->GetPalette()) {
-        if (CPalette* palette = GetPalette(kAnimationPalette)) image->SetPalette(palette);
+    if (CImageNode* image = sprite->GetImage()) {
+        if (image->GetPalette())
+            if (CPalette* palette = GetPalette(kAnimationPalette)) image->SetPalette(palette);
         // Cut into frames, colour 0 clear and colour 1 a half-dark shadow over the map.
         image->BuildFrameMasks(animation.frames);
     }

@@ -251,7 +251,7 @@ TEST_F(UnitWindowTest, AnOrderPanelOpenedLowLeavesTheGroundOrdersInSight) {
     const CPoint at(scorch->GetPosition().x + scorch->GetFrameWidth() / 2,
                     scorch->GetPosition().y + scorch->GetFrameHeight() / 2);
     const uint32_t button = g_backBuffer->GetPixel(at.x, at.y);
-    g_mousePos = CPoint(at.x + 90, at.y - 20);
+    g_mousePos = CPoint(at.x + 16, at.y - 14);  // the panel's rows open around that point
     m_player->OpenOrderPanel(3);
     CIWUnitOrder* panel = m_window->GetOrderPanel(CUnitWindow::kArmyPanel);
     ASSERT_NE(panel, nullptr);

@@ -244,6 +244,7 @@ TEST_F(PlayerRollOverTest, LandTextFollowsTheMapModeAndTheBorderHasItsOwn) {
 // The supply map's efficiency reads in percent, as the unit window's same text does.
 TEST_F(PlayerRollOverTest, SupplyEfficiencyReadsInPercent) {
     g_text.Store("ESE_TXT2", "efficiency %.0f%%");
+    m_player->tcCapacity = 100;  // transport for every load
     const float ratio = m_player->GetSupplyEfficiency(1) * m_player->GetTransportCapacityRatio(0);
     ASSERT_GT(ratio, 0.5f) << "the fixture supplies its own land";
     SetMapMode(1, 9);

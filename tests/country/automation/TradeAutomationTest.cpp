@@ -425,6 +425,7 @@ TEST_F(TradeAutomationTest, ImportDealBuysWithSpareGoodsAndBooksTheNeeds) {
     partner.industryNeed[kResourceMetal] = 5.0f;      // lacks 4.95 metal
     Needs()[kResourceOil] = 10.0f;
     Needs()[kResourceMetal] = -8.0f;
+    m_trader->resProduction[kResourceMetal] = 10.0f;  // 9 to give, as its needs say
     m_trader->ComposeImportDeal(kAutoSeller, 1.0f);
     ASSERT_EQ(TradeProposalsSeen().size(), 1u);
     const CVQDiplomaticEventData& sent = TradeProposalsSeen()[0];
@@ -453,6 +454,24 @@ TEST_F(TradeAutomationTest, ImportDealBuysWithSpareGoodsAndBooksTheNeeds) {
     EXPECT_EQ(sent.amounts[kOfferEnergy], 0.0f);
     EXPECT_NEAR(Needs()[kResourceOil], 10.0f + oil, 1e-4f);
     EXPECT_NEAR(Needs()[kResourceMetal], -8.0f + 4.95f + metal, 1e-4f);
+}
+
+// The automation offers only what the offer dialog could: the host takes no more from any
+// machine. Metal the trader's economy does not spare is cut from the deal.
+TEST_F(TradeAutomationTest, AnImportDealKeepsToWhatTheOfferDialogAllows) {
+    m_world.Rules().miscEconomy[1] = 0.0f;
+    CVQCountry& partner = Country(kAutoSeller);
+    partner.resProduction[kResourceOil] = 30.0f;
+    partner.industryNeed[kResourceMetal] = 5.0f;
+    Needs()[kResourceOil] = 10.0f;
+    Needs()[kResourceMetal] = -8.0f;
+    m_trader->resProduction[kResourceMetal] = 4.0f;  // 3.6 to give
+    m_trader->ComposeImportDeal(kAutoSeller, 1.0f);
+    ASSERT_EQ(TradeProposalsSeen().size(), 1u);
+    const CVQDiplomaticEventData& sent = TradeProposalsSeen()[0];
+    enum { kOfferSupplies, kOfferOil, kOfferEnergy, kOfferRare, kOfferMetal, kOfferMoney };
+    EXPECT_NEAR(sent.amounts[kOfferMetal], 0.9f * 4.0f, 1e-4f);
+    EXPECT_LT(sent.amounts[kOfferOil], 0.0f) << "the oil asked stays";
 }
 
 TEST_F(TradeAutomationTest, ImportDealWithNothingToGiveIsNotProposed) {
