@@ -4,6 +4,7 @@
 #include "core/Text.h"
 #include "core/TextFormat.h"
 #include "engine/draw/Font.h"
+#include "engine/draw/TextFit.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "military/Unit.h"
@@ -118,7 +119,11 @@ int CIWProvSlot::Draw(int) {
     Place(m_plate.get(), x, y);
     Place(m_mark.get(), x, y);
     const SImageRect nameClip{x + 16, y + 4, x + 100, y + 100};
-    g_font14.DrawLeft(province->GetName(), x + 16, y + 4, g_backBuffer, black, &nameClip);
+    {
+        // The name column cuts a long name at its edge.
+        const CTextCutOnPurpose cutOnPurpose;
+        g_font14.DrawLeft(province->GetName(), x + 16, y + 4, g_backBuffer, black, &nameClip);
+    }
     if (ProvinceHasBattle(*province)) Place(m_battleMarker.get(), x + 102, y);
     if (!province->constructions.IsEmpty()) Place(m_constructionMarker.get(), x + 112, y);
     const std::string industry = FormatText("%d", static_cast<int>(province->GetIndustryOutput() + 0.5f));

@@ -53,8 +53,8 @@ TEST_F(MapWindowsWalkThroughTest, ARightClickOpensTheMenuAndItsFirstRowTheProvin
     EXPECT_GT(menu.Changed(before, left, top, left + 180, top + 80), 2000);
     // The side window shows the clicked province instead of the capital: its name and figures.
     EXPECT_GT(province.Changed(menu, 0, 104, 256, 272), 500);
-    // And the menu is gone again: its ground colour no longer fills the rectangle.
-    const uint32_t ground = menu.At(left + 175, top + 75);
+    // And the menu is gone again: its face no longer fills the rectangle.
+    constexpr uint32_t ground = 0xC2B9A4u;  // (194, 185, 164): the menu's face
     EXPECT_GT(menu.Count(left, top, left + 180, top + 80, ground), 2000);
     EXPECT_LT(province.Count(left, top, left + 180, top + 80, ground), 100);
 }

@@ -33,8 +33,11 @@ constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kPropo
 constexpr const char* kProposalStrip = "1000,79";
 // Accept where the box stands among the boxes already open (the start's convoy message and a
 // research report may still be): each open box puts the next one a cascade step lower and to the
-// right, and the three points cover the button at the first steps.
-constexpr const char* kProposalAccept[] = {"568,327", "585,343", "597,355"};
+// right, and the points cover the button at the first steps; at each step the button stands
+// higher the fewer lines the offer's text takes, so each step is tried at a few heights (a point
+// above the button lands on the box's face and does nothing).
+constexpr const char* kProposalAccept[] = {"568,327", "568,313", "568,299", "568,285", "585,343", "585,329",
+                                           "585,315", "585,301", "597,355", "597,341", "597,327", "597,313"};
 constexpr int kMachineTools = 501;
 
 constexpr uint32_t kProposalFlagBlue = 0x003399u;  // the French flag's first band on the strip

@@ -146,4 +146,26 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
     )");
 }
 
+// The right-click menu over the player's own province closes by Esc while the pointer still rests
+// on it; the quit question from the options menu keeps a click on the sea beside it from opening
+// the sea's window behind it.
+TEST_F(ScreensReadWalkThroughTest, EscClosesTheMapMenuAndTheQuitQuestionHoldsClicksBesideIt) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        rclick 540,400
+        # the menu's face
+        wait count 530,390,705,600 C2B9A4 10000
+        type {Escape}
+        wait not count 530,390,705,600 C2B9A4 1000
+        type {F10}
+        wait window COptMain
+        click 512,425
+        wait window CQuestionBox
+        # the North Sea, beside the box
+        click 700,230
+        wait window CQuestionBox
+        wait not window CSeaWindow
+        texts
+    )");
+}
+
 }  // namespace

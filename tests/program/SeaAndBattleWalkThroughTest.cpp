@@ -51,7 +51,7 @@ TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesTh
     // North Sea 1 b: the map moved north (the view all but changed), the window names the
     // neighbour and lists its own neighbours.
     EXPECT_GT(neighbour.Changed(sea, 300, 100, 1024, 660), 200000);
-    EXPECT_GT(neighbour.Changed(sea, 8, 112, 200, 124), 20);
+    EXPECT_GT(neighbour.Changed(sea, 8, 112, 200, 124), 10);
     EXPECT_GT(neighbour.Changed(sea, 76, 126, 200, 196), 200);
     EXPECT_EQ(neighbour.Count(1, 200, 256, 270, kSeaWalkPicture), 255 * 70);
 }

@@ -198,9 +198,10 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
     constexpr uint32_t kLogText = 0xD0E8F8u;     // (208, 232, 248)
     constexpr uint32_t kWhite = 0xFFFFFFu;
     // Three rows in the pool, two once the division stands on the map, and the log line saying so.
-    EXPECT_EQ(pool.At(150, 250), kPlate);
+    // (The rows' texts cross the plates: a stretch of a row is mostly plate.)
+    EXPECT_GT(pool.Count(100, 244, 220, 256, kPlate), 300);
     EXPECT_EQ(deployed.At(150, 250), kPanel);
-    EXPECT_EQ(deployed.At(150, 202), kPlate);
+    EXPECT_GT(deployed.Count(100, 196, 220, 208, kPlate), 300);
     EXPECT_GT(deployed.Count(284, 676, 600, 690, kLogText), 300);
     EXPECT_EQ(pool.Count(284, 676, 600, 690, kLogText), 0);
     // The army's window names its leader under its name; the leader window lists the leaders in

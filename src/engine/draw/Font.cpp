@@ -52,6 +52,7 @@ void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
 }
 
 bool g_textChecks = false;
+int g_cutsOnPurpose = 0;
 
 struct SFaintTexts {
     std::mutex lock;
@@ -96,6 +97,9 @@ double ContrastRatio(double luminance, double otherLuminance) {
 }
 
 void SetTextChecks(bool on) { g_textChecks = on; }
+
+CTextCutOnPurpose::CTextCutOnPurpose() { ++g_cutsOnPurpose; }
+CTextCutOnPurpose::~CTextCutOnPurpose() { --g_cutsOnPurpose; }
 
 std::vector<std::string> TakeFaintTexts() {
     SFaintTexts& record = FaintTexts();
@@ -498,7 +502,7 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
         p += step.length;
     }
     image->Unlock();
-    if (cut) NoteCutText(text, *this, area);
+    if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
     if (underCount > 0) {
         const double ratio = ContrastRatio(RelativeLuminance(startColour), underLight / underCount);
         if (ratio < kLeastTextContrast) NoteFaintText(text, ratio);

@@ -10,6 +10,15 @@
 
 // The texts cut since the last call, each once with its font and box.
 std::vector<std::string> TakeCutTexts();
+// While one lives, texts cut by their clip are not noted: for the few boxes whose layout cuts a
+// long text on purpose (a name column clipped to its width).
+class CTextCutOnPurpose {
+public:
+    CTextCutOnPurpose();
+    ~CTextCutOnPurpose();
+    CTextCutOnPurpose(const CTextCutOnPurpose&) = delete;
+    CTextCutOnPurpose& operator=(const CTextCutOnPurpose&) = delete;
+};
 
 // The least contrast ratio of a text's colour against what lies under it.
 constexpr double kLeastTextContrast = 4.5;
