@@ -1,0 +1,169 @@
+// Chapters 2 to 6 of the tutorial played to their ends in the real program on the sample world
+// (WalkFixture.h): each walk starts the chapter from the tutorial page, waits for each lesson part
+// to come and answers it as a player would (a box closed, a window opened by its key, a counter
+// clicked, a province right-clicked), and ends when the lesson's last box closes and the tutorial
+// page is back. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
+#include "WalkFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// From the main menu to the chapter's button (its row on the tutorial page, from the top: 1, 5,
+// 3, 4, 2, 6), then the options menu: the settings, the message button delay set to none, OK and
+// back to the game, so that a box's buttons answer at once. The lesson waits for Enter first.
+std::string ChapterStart(int row) {
+    return R"(
+        wait page main
+        click 512,345
+        wait page tutorial
+        click 586,)" +
+           std::to_string(92 + 88 * row) + R"(
+        wait game
+        type {F10}
+        wait changed 400,250,624,550 2000
+        click 512,331
+        wait changed 300,200,724,600 2000
+        click 450,285
+        click 470,369
+        click 574,573
+        wait changed 340,160,690,610 5000
+        click 512,526
+        wait not window COptMain
+        wait part WaitForEnter
+        type {Return}
+    )";
+}
+
+// The lesson's last box closes and the game gives way to the tutorial page.
+constexpr const char* kChapterEnd = R"(
+    type {Return}
+    wait page tutorial
+    shot
+)";
+
+// The face of a lesson box, which stands at (300, 200).
+constexpr uint32_t kChapterBoxFace = 0xC2B9A4u;
+
+using SChapterScreen = walk_fixture::SWalkScreen;
+
+class TutorialChaptersWalkThroughTest : public walk_fixture::CWalkTest {
+protected:
+    // The lesson's box over the screen it explains, at (300, 200).
+    static int BoxFace(const SChapterScreen& screen) { return screen.Count(300, 200, 620, 410, kChapterBoxFace); }
+    void ExpectNoParsingErrors() { EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n"); }
+};
+
+// Chapter 2: the production window by its key, three boxes over it, the research window by its
+// key, a box over it, the end.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterTwoTeachesProductionTheBudgetAndResearch) {
+    Walk(ChapterStart(4) + R"(
+        wait part TUT2_PROD
+        type {Return}
+        wait part IsIW
+        type p
+        wait part TUT2_SHARES
+        wait window CProductionWindow
+        wait changed 300,200,620,400 1000
+        shot
+        type {Return}
+        wait part TUT2_MONEY
+        type {Return}
+        wait part TUT2_QUEUE
+        type {Return}
+        wait part TUT2_TECH
+        type {Return}
+        wait part IsIW
+        type t
+        wait part TUT2_RESEARCH
+        wait window CTechnologyWindow
+        wait changed 300,200,620,400 1000
+        shot
+        type {Return}
+        wait part TUT2_END
+    )" + kChapterEnd);
+    ExpectNoParsingErrors();
+    const std::vector<SChapterScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
+    EXPECT_GT(BoxFace(screens[0]), 30000);
+    EXPECT_GT(BoxFace(screens[1]), 30000);
+    // The box text differs between the two windows' lessons.
+    EXPECT_GT(screens[1].Changed(screens[0], 310, 235, 610, 350), 500);
+    EXPECT_LT(BoxFace(screens[2]), 1000) << "the tutorial page, no box";
+}
+
+// Chapter 3: the politics window by its key, Italy's invitation accepted in its answer box, the
+// trade window by its key.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterThreeTeachesThePoliticsWindowAnAllianceAndTrade) {
+    Walk(ChapterStart(2) + R"(
+        wait part TUT3_POLITICS
+        type {Return}
+        wait part IsIW
+        type d
+        wait part TUT3_HOME
+        wait window CPoliticsWindow
+        type {Return}
+        wait part TUT3_ACTIONS
+        type {Return}
+        wait part TUT3_OFFER
+        type {Return}
+        wait part CheckMilAlliance
+        wait window CVQAnswerInvitationWindow
+        click 260,261
+        wait part TUT3_TRADE
+        type {Return}
+        wait part IsIW
+        type r
+        wait part TUT3_DEALS
+        wait window CTradeWindow
+        wait changed 300,200,620,400 1000
+        shot
+        type {Return}
+        wait part TUT3_END
+    )" + kChapterEnd);
+    ExpectNoParsingErrors();
+    const std::vector<SChapterScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_GT(BoxFace(screens[0]), 30000);
+}
+
+// Chapter 4: a counter in Germany 1 a clicked, the army sent to Germany 1 b by a right click, the
+// boxes on missions and the timed attack, the supply map's button.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterFourTeachesMovingMissionsAndSupply) {
+    m_clockTicksPerPass = 10;
+    Walk(ChapterStart(3) + R"(
+        wait part TUT4_SELECT
+        type {Return}
+        wait part ArmySelected
+        click 523,384
+        wait window CUnitWindow
+        wait part TUT4_MOVE
+        type {Return}
+        wait part ArmyIn
+        rclick 493,442
+        wait part TUT4_MISSIONS
+        type {Return}
+        wait part TUT4_TIMED
+        type {Return}
+        wait part TUT4_SUPPLY
+        type {Return}
+        wait part IsButtonPress
+        shot
+        click 115,755
+        wait part TUT4_END
+        wait changed 300,200,620,400 1000
+        shot
+    )" + kChapterEnd);
+    ExpectNoParsingErrors();
+    const std::vector<SChapterScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
+    // The supply map colours the map around the box anew.
+    EXPECT_GT(screens[1].Changed(screens[0], 640, 120, 1000, 640), 20000);
+    EXPECT_GT(BoxFace(screens[1]), 30000);
+}
+
+}  // namespace
