@@ -28,7 +28,7 @@ constexpr int kMaxProvinces = 10000;
 constexpr int kMaxSeaIndices = 3000;
 constexpr int kBorderSlots = 16;
 // The weight of a province off its country's home continent in the split of the country's table.
-constexpr double kOverseasShare = 0.1;
+constexpr double kOverseasShare = 0.02;
 
 struct SProv {
     int label = 0;
