@@ -368,7 +368,7 @@ float CVQAI::ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& tar
     if (!prefs) return CVQCountry::ScoreNavalStrikeTarget(own, target, p);
     if (!p.IsSea() && p.terrain != kTerrainInlandWater) return -1000.0f;
     float s = 0.0f;
-    if (p.IsSea() && p.areaIndex != 0 && p.areaIndex != 1) {
+    if (p.IsSea() && p.GetAreaRecordIndex() != 0 && p.GetAreaRecordIndex() != 1) {
         const int side = own.country;
         for (auto* node = p.GetUnitList().GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;

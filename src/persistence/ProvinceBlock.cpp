@@ -91,7 +91,7 @@ constexpr SFloatKey kWrittenStocks[] = {
     {"supplypool", &CProvince::supplyStock},
 };
 
-bool HasArea(const CProvince& province) { return province.areaIndex != kAreaNone; }
+bool HasArea(const CProvince& province) { return province.GetAreaRecordIndex() != kAreaNone; }
 
 float ConvoyMemoryDays() { return g_global ? g_global->miscEconomy[kConvoyMemoryValue] : 0.0f; }
 

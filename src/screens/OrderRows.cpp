@@ -181,7 +181,7 @@ bool COrderTargetSlot::Matches(int province) const {
     const CProvince* p = ProvinceOrNull(province);
     if (!p) return false;
     if (m_province > 0) return m_province == province;
-    if (m_province == kAreaRow) return p->areaIndex == m_area;
+    if (m_province == kAreaRow) return p->GetAreaRecordIndex() == m_area;
     return p->region == m_region;
 }
 
@@ -327,7 +327,7 @@ void COrderDetail::RecomputeTargetMarks() {
     if (!unit || !target) return;
     // 1. An out-of-reach target moves to the first province of its area within reach.
     if (!InReach(*unit, m_target)) {
-        for (const CProvince* p : GetAreaRecord(target->areaIndex).provinces)
+        for (const CProvince* p : GetAreaRecord(target->GetAreaRecordIndex()).provinces)
             if (p && !p->unenterable && InReach(*unit, p->provinceId)) {
                 m_target = p->provinceId;
                 target = p;
@@ -342,7 +342,7 @@ void COrderDetail::RecomputeTargetMarks() {
     };
     int mode = kMapModeTarget;
     if (scope == 1) {
-        for (const CProvince* p : GetAreaRecord(target->areaIndex).provinces) markReachable(p);
+        for (const CProvince* p : GetAreaRecord(target->GetAreaRecordIndex()).provinces) markReachable(p);
         mode = kMapModeAreas;
     } else if (scope == 2) {
         if (target->region > 0 && target->region < kRegionCount)

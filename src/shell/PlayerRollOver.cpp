@@ -318,7 +318,7 @@ bool CVQPlayer::BuildRangeText(const CProvince& hovered) {
         range = unit->GetNavalRange(ShownMission(*unit).m_type);
     }
     std::string text = FormatText(Text("RANGE_INFO"), hovered.GetName(), distance * 100.0f, range * 100.0f);
-    text += FormatText("\n%s - %s", GetRegionText(hovered.region), GetAreaText(hovered.areaIndex));
+    text += FormatText("\n%s - %s", GetRegionText(hovered.region), GetAreaText(hovered.GetAreaRecordIndex()));
     SetRollOver(text, "");
     return true;
 }
@@ -359,7 +359,8 @@ void CVQPlayer::BuildLandRollOver(CProvince& province, int x, int y) {
             break;
         case 9:
             if (owner)
-                immediate = FormatText("\n%s - %s \n", GetRegionText(province.region), GetAreaText(province.areaIndex)) +
+                immediate = FormatText("\n%s - %s \n", GetRegionText(province.region),
+                                       GetAreaText(province.GetAreaRecordIndex())) +
                             // A percentage, as the unit window shows the same text.
                             FormatText(Text("ESE_TXT2"), GetSupplyEfficiency(province.GetIndex()) *
                                                              GetTransportCapacityRatio(0) * 100.0f);
@@ -374,7 +375,7 @@ void CVQPlayer::BuildLandRollOver(CProvince& province, int x, int y) {
         case 15:
         case 18:
             immediate = FormatText("%s\n%s\n%s\n", province.GetName(), GetRegionText(province.region),
-                                   GetAreaText(province.areaIndex));
+                                   GetAreaText(province.GetAreaRecordIndex()));
             break;
         default:
             break;
@@ -462,7 +463,7 @@ void CVQPlayer::BuildSeaRollOver(const CProvince& province) {
         case 12:
         case 14:
             SetRollOver(FormatText("%s\n%s\n%s\n", province.GetName(), GetRegionText(province.region),
-                                   GetAreaText(province.areaIndex)),
+                                   GetAreaText(province.GetAreaRecordIndex())),
                         "");
             break;
         default:

@@ -173,7 +173,7 @@ bool CVQOwnerArea::IsLandlocked() const {
         const CProvince& p = *node->value;
         for (int i = 0; i < p.GetNeighbourCount(); ++i) {
             const CProvince* n = LeadingNeighbour(p, i);
-            if (n && n->IsSea() && n->areaIndex != kAreaInlandWater) return false;
+            if (n && n->IsSea() && n->GetAreaRecordIndex() != kAreaInlandWater) return false;
         }
     }
     return true;
@@ -209,7 +209,8 @@ void CVQOwnerArea::GrowFrom(CProvince* start) {
         CProvince* n = LeadingNeighbour(p, top.next++);
         if (!n || n->area || n->GetController() != p.GetController()) continue;
         const bool joins = (kind == kOwnerAreaSea && n->IsSeaInArea() && n->region == p.region) ||
-                           (kind == kOwnerAreaLake && n->areaIndex == kAreaInlandWater) || (kind == kOwnerAreaLand && n->IsLand());
+                           (kind == kOwnerAreaLake && n->GetAreaRecordIndex() == kAreaInlandWater) ||
+                           (kind == kOwnerAreaLand && n->IsLand());
         if (!joins) continue;
         AddProvince(n);
         n->area = this;
@@ -264,7 +265,7 @@ void BuildSeaAndLakeAreas() {
             auto* area = new CVQSeaArea;
             g_seaAreas.AddTail(area);
             area->GrowFrom(&p);
-        } else if (p.areaIndex == kAreaInlandWater) {
+        } else if (p.GetAreaRecordIndex() == kAreaInlandWater) {
             auto* area = new CVQLakeArea;
             g_lakeAreas.AddTail(area);
             area->GrowFrom(&p);

@@ -344,7 +344,7 @@ void BuildAreaTable(CAreaRegistry& registry) {
     for (size_t i = 0; i < table.records.size(); ++i) {
         AreaRecord& record = table.records[i];
         record.index = static_cast<int>(i);
-        for (CProvince* province : record.provinces) province->areaIndex = record.index;
+        for (CProvince* province : record.provinces) province->SetAreaIndex(record.index);
         table.byName[record.name] = record.index;
     }
     g_areaTable = std::move(table);
@@ -358,15 +358,15 @@ void BuildNeighbourhoods() {
     const auto areaCount = static_cast<int>(g_areaTable.records.size());
     for (int id = 1; id < count; ++id) {
         const CProvince& province = g_provinces[id];
-        const int area = province.areaIndex;
+        const int area = province.GetAreaRecordIndex();
         const int region = province.region;
         for (int k = 0; k < province.neighbourCount; ++k) {
             const int other = province.GetNeighbourId(k);
             if (!IsValidId(other)) continue;
             const CProvince& neighbour = g_provinces[other];
-            if (area >= 2 && area < areaCount && neighbour.areaIndex != area && neighbour.areaIndex >= 0 &&
-                neighbour.areaIndex < areaCount)
-                g_areaTable.records[static_cast<size_t>(area)].neighbours.insert(neighbour.areaIndex);
+            const int otherArea = neighbour.GetAreaRecordIndex();
+            if (area >= 2 && area < areaCount && otherArea != area && otherArea >= 0 && otherArea < areaCount)
+                g_areaTable.records[static_cast<size_t>(area)].neighbours.insert(otherArea);
             if (region > 0 && region < kRegionCount && region != kLakeRegion && neighbour.region != region &&
                 neighbour.region >= 0 && neighbour.region < kRegionCount) {
                 std::vector<int>& list = g_regionNeighbours[region];

@@ -200,8 +200,8 @@ void ResistanceRule(CProvince& p, int cId) {
 }
 
 void AreaRule(CProvince& p) {
-    if (p.areaIndex == kAreaNone) return Pick(p, 0, 32);
-    Scale(p, GetAreaRecord(p.areaIndex).colour);
+    if (p.GetAreaRecordIndex() == kAreaNone) return Pick(p, 0, 32);
+    Scale(p, GetAreaRecord(p.GetAreaRecordIndex()).colour);
 }
 
 void RegionRule(CProvince& p) {

@@ -559,7 +559,7 @@ bool CVQSeaPath::CanStep(const CVQUnit* unit, CProvince& goal, CProvince& curren
     if (!CVQPath::CanStep(unit, goal, current, next, record)) return false;
     if (!current.IsWater() && !next.IsWater()) return false;
     if (!next.IsWater() && next.portSeaZone <= 0) return false;
-    return next.areaIndex != kAreaInlandWater;
+    return next.GetAreaRecordIndex() != kAreaInlandWater;
 }
 
 namespace {
@@ -567,7 +567,7 @@ namespace {
 float SeaStepCost(CVQPath& path, const CVQUnit* unit, CProvince& from, CProvince& to, const SNeighbour& record) {
     float s = path.CVQPath::StepCost(unit, from, to, record) * ProvinceDistance(from.provinceId, to.provinceId);
     const CVQCountry* mine = UnitCountry(unit);
-    if (mine && mine->IsAI() && mine->ai && mine->ai->IsDangerousSeaArea(to.areaIndex)) s *= 3.0f;
+    if (mine && mine->IsAI() && mine->ai && mine->ai->IsDangerousSeaArea(to.GetAreaRecordIndex())) s *= 3.0f;
     return s;
 }
 
@@ -598,8 +598,10 @@ float CVQNavalPath::StepCost(const CVQUnit* unit, CProvince& from, CProvince& to
 }
 
 bool CVQNavalPath::AddIfNeighbour(const CVQUnit* unit, CProvince& start, CProvince& goal) {
-    const bool open = (start.IsSea() && start.areaIndex != kAreaNone && start.areaIndex != kAreaInlandWater) ||
-                      (goal.IsSea() && goal.areaIndex != kAreaNone && goal.areaIndex != kAreaInlandWater) ||
+    const bool open = (start.IsSea() && start.GetAreaRecordIndex() != kAreaNone &&
+                       start.GetAreaRecordIndex() != kAreaInlandWater) ||
+                      (goal.IsSea() && goal.GetAreaRecordIndex() != kAreaNone &&
+                       goal.GetAreaRecordIndex() != kAreaInlandWater) ||
                       (start.HasPort() && goal.HasPort() && start.portSeaZone == goal.portSeaZone);
     return open && CVQPath::AddIfNeighbour(unit, start, goal);
 }
@@ -621,7 +623,7 @@ bool CVQTransportPath::CanSearch(const CVQUnit* unit, CProvince& start, CProvinc
 bool CVQTransportPath::CanStep(const CVQUnit* unit, CProvince& goal, CProvince& current, CProvince& next,
                                const SNeighbour& record) {
     if (!CVQPath::CanStep(unit, goal, current, next, record)) return false;
-    if (next.areaIndex == kAreaInlandWater) return false;
+    if (next.GetAreaRecordIndex() == kAreaInlandWater) return false;
     if (&next == &goal) return true;
     const CVQCountry* mine = UnitCountry(unit);
     if (current.IsSea() && next.IsLand() && !next.beach && AtWar(mine, next.GetController())) return false;

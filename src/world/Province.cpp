@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <set>
 
 CProvince* g_provinces = nullptr;
@@ -199,7 +200,8 @@ void CProvince::SetNeighbourRecord(int index, const SNeighbour& record) {
     neighbours[index] = record;
     const CProvince* neighbour = GetProvince(record.id);
     if (neighbour) {
-        if (IsLand() && neighbour->IsSea() && neighbour->areaIndex != kAreaInlandWater) coastal = 1;
+        if (IsLand() && neighbour->IsSea() && neighbour->GetAreaRecordIndex() != kAreaInlandWater)
+            coastal = 1;
         if (IsSea() && neighbour->terrain < kTerrainSea) alwaysPassable = 1;
     }
     if (record.kind == kAdjacencyRiver || record.kind == kAdjacencySeaCrossing) crossingFlag = 1;
@@ -242,7 +244,7 @@ void CProvince::AddBuilding(int type, float size) {
 }
 
 void CProvince::SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate) {
-    areaIndex = newAreaIndex;
+    SetAreaIndex(newAreaIndex);
     region = newRegion;
     continent = newContinent;
     climate = newClimate;
@@ -341,17 +343,58 @@ bool CProvince::IsVisibleTo(int country) const {
     return country >= 0 && country < static_cast<int>(m_visibleTo.size()) && m_visibleTo.test(country);
 }
 
-std::vector<CProvince*> CProvince::GetAreaProvinces() const {
-    std::vector<CProvince*> members;
-    for (int id = 0; id < g_provinceCount; ++id)
-        if (g_provinces[id].areaIndex == areaIndex) members.push_back(&g_provinces[id]);
-    return members;
-}
-
-
 namespace {
 int s_provinceArraySize = 0;
 int s_provinceArrayGeneration = 0;
+
+// The provinces of the array by area, in id order. Missions and servers ask for an area's
+// provinces every hour; areas change only while a map is read, so the lists are made once per
+// change of the array or of any province's area, and for the array's count at the time.
+struct SAreaLists {
+    uint64_t changes = 0;  // s_areaChanges when made
+    const CProvince* array = nullptr;
+    int count = -1;
+    std::vector<int> areas;  // ascending; lists[i] holds area areas[i]
+    std::vector<std::vector<CProvince*>> lists;
+    bool Current() const;
+    void Make();
+};
+uint64_t s_areaChanges = 1;
+SAreaLists s_areaLists;
+
+bool SAreaLists::Current() const {
+    return changes == s_areaChanges && array == g_provinces && count == g_provinceCount;
+}
+
+void SAreaLists::Make() {
+    std::map<int, std::vector<CProvince*>> byArea;
+    for (int id = 0; g_provinces && id < g_provinceCount; ++id)
+        byArea[g_provinces[id].GetAreaRecordIndex()].push_back(&g_provinces[id]);
+    areas.clear();
+    lists.clear();
+    for (auto& [area, members] : byArea) {
+        areas.push_back(area);
+        lists.push_back(std::move(members));
+    }
+    changes = s_areaChanges;
+    array = g_provinces;
+    count = g_provinceCount;
+}
+}  // namespace
+
+void CProvince::SetAreaIndex(int index) {
+    if (index == areaIndex) return;
+    areaIndex = index;
+    ++s_areaChanges;
+}
+
+const std::vector<CProvince*>& CProvince::GetAreaProvinces() const {
+    static const std::vector<CProvince*> none;
+    if (!s_areaLists.Current()) s_areaLists.Make();
+    const auto& areas = s_areaLists.areas;
+    const auto at = std::lower_bound(areas.begin(), areas.end(), areaIndex);
+    if (at == areas.end() || *at != areaIndex) return none;
+    return s_areaLists.lists[static_cast<size_t>(at - areas.begin())];
 }
 
 void MakeProvinceArray(int count) {
@@ -366,6 +409,7 @@ void MakeProvinceArray(int count) {
 int GetProvinceArrayGeneration() { return s_provinceArrayGeneration; }
 
 void FreeProvinceArray() {
+    ++s_areaChanges;
     delete[] g_provinces;
     g_provinces = nullptr;
     g_provinceCount = 0;

@@ -206,6 +206,7 @@ public:
     void SetTerrain(int code) { terrain = code; }
     // The indices of the province's area, region, continent and climate records.
     void SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate);
+    void SetAreaIndex(int index);
     void SetBoundingBox(int minX, int minY, int maxX, int maxY);
     // Manpower and its maximum and base, as the province row gives them.
     void SetManpower(float value);
@@ -230,8 +231,9 @@ public:
     CGameDate GetFriendlyRaidDate(int country) const { return DateOf(friendlyRaidDate, country); }
 
     bool IsVisibleTo(int country) const;
-    // The provinces of the province's area, in id order.
-    std::vector<CProvince*> GetAreaProvinces() const;
+    // The provinces of the province's area, in id order. Kept by area and made again after the
+    // province array or any province's area changes; the list lives until then.
+    const std::vector<CProvince*>& GetAreaProvinces() const;
 
     // True when the province lies on the night side of the map at that date; false for none.
     static bool GetNightState(const CProvince* province, const CGameDate& date);
@@ -391,7 +393,6 @@ public:
     float energyStock = 0.0f;
     float oilStock = 0.0f;
     int continent = 0;
-    int areaIndex = kAreaNone;
     int region = 0;
     int borderValue = 0;
     int weather = kWeatherClear;
@@ -444,6 +445,9 @@ public:
     int m_captures = 0;     // captures resolved here
 
 private:
+    // Written through SetAreaIndex only, so that the lists by area learn of every change.
+    int areaIndex = kAreaNone;
+
     void OnTimerHour();
     void CheckIsolation();
     void OnTimerDay();

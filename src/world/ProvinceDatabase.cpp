@@ -118,7 +118,7 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
 
     const char* name = cells.Next();
     if (*name) province.SetName(g_text.Lookup(name));
-    province.areaIndex = areas.Register(cells.Next(), &province);
+    province.SetAreaIndex(areas.Register(cells.Next(), &province));
     province.region = RegionFromName(cells.Next());
     g_regionProvinces[province.region].AddTail(&province);
     province.continent = ContinentFromName(cells.Next());
@@ -177,7 +177,7 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
         if (province.portSpriteFlag != 0) province.MakePort();
         province.seaIndex = NextSeaIndex();
     }
-    if (province.areaIndex != kAreaNone && province.areaIndex != kAreaInlandWater &&
+    if (province.GetAreaRecordIndex() != kAreaNone && province.GetAreaRecordIndex() != kAreaInlandWater &&
         province.terrain == kTerrainSea)
         province.seaIndex = NextSeaIndex();
     return true;
@@ -204,8 +204,8 @@ void ReadAdjacencyKinds() {
                                kAdjacencyDefinitionsPath, line.c_str());
         }
         // Provinces of no area (the empty province among them) take no kinds.
-        if (!onMap || from == 0 || g_provinces[from].areaIndex == kAreaNone ||
-            g_provinces[to].areaIndex == kAreaNone) {
+        if (!onMap || from == 0 || g_provinces[from].GetAreaRecordIndex() == kAreaNone ||
+            g_provinces[to].GetAreaRecordIndex() == kAreaNone) {
             cells.Finish();
             if (cells.AtEndOfFile()) break;
             continue;

@@ -68,7 +68,7 @@ protected:
             const bool sea = id >= 5;
             m_map->SetRow(id, {sea ? kTerrainSea : kTerrainClear, areaOf[id], CPoint(xOf[id], sea ? 100 : 0)});
             (*m_map)[id].SetTerrain(sea ? kTerrainSea : kTerrainClear);
-            (*m_map)[id].areaIndex = areaOf[id];
+            (*m_map)[id].SetAreaIndex(areaOf[id]);
             (*m_map)[id].seaIndex = id;
             g_areaTable.records[static_cast<size_t>(areaOf[id])].provinces.push_back(&(*m_map)[id]);
         }

@@ -87,7 +87,7 @@ protected:
                                 "Bay", "Bay",       "Deep",      "Deep"};
         for (int id = 0; id < 9; ++id) {
             m_provinces[id].SetTerrain(terrain[id]);
-            m_provinces[id].areaIndex = m_registry.Register(areas[id], &m_provinces[id]);
+            m_provinces[id].SetAreaIndex(m_registry.Register(areas[id], &m_provinces[id]));
             m_provinces[id].region = id < 4 ? 74 : id < 6 ? 106 : id == 6 ? kLakeRegion : 107;
         }
         for (auto [a, b] :
@@ -127,7 +127,7 @@ TEST_F(GroupingTest, LandThenMixedThenSea) {
     EXPECT_EQ(g_areaTable.firstMixed, 3);
     EXPECT_EQ(g_areaTable.firstSea, 5);
     const int areaOf[9] = {0, 2, 2, 3, 3, 4, 4, 5, 5};
-    for (int id = 0; id < 9; ++id) EXPECT_EQ(m_provinces[id].areaIndex, areaOf[id]) << id;
+    for (int id = 0; id < 9; ++id) EXPECT_EQ(m_provinces[id].GetAreaRecordIndex(), areaOf[id]) << id;
     EXPECT_EQ(FindAreaRecord("AREA_Coast").index, 3);
     EXPECT_EQ(FindAreaRecord("AREA_Nowhere").index, 0);
     EXPECT_EQ(GetAreaRecord(99).index, 0);
@@ -172,7 +172,7 @@ TEST_F(GroupingTest, EqualRowsGiveEqualTables) {
 
     CAreaRegistry again;
     const char* areas[9] = {"-", "Low lands", "Low_lands", "Coast", "Coast", "Bay", "Bay", "Deep", "Deep"};
-    for (int id = 0; id < 9; ++id) m_provinces[id].areaIndex = again.Register(areas[id], &m_provinces[id]);
+    for (int id = 0; id < 9; ++id) m_provinces[id].SetAreaIndex(again.Register(areas[id], &m_provinces[id]));
     ResetMapGroupings();
     BuildAreaTable(again);
     BuildNeighbourhoods();

@@ -214,8 +214,8 @@ TEST_F(MapInitTest, TheSampleWorldLoads) {
         ASSERT_LT(p.seaIndex, kSeaIndexLimit);
         land += p.IsLand() ? 1 : 0;
         seaIndices += p.seaIndex >= 0 ? 1 : 0;
-        ASSERT_GE(p.areaIndex, 0);
-        ASSERT_LT(p.areaIndex, static_cast<int>(g_areaTable.records.size()));
+        ASSERT_GE(p.GetAreaRecordIndex(), 0);
+        ASSERT_LT(p.GetAreaRecordIndex(), static_cast<int>(g_areaTable.records.size()));
         if (p.IsLand()) {
             ASSERT_NE(g_landmassOfProvince[static_cast<size_t>(id)], 0) << id;
         }

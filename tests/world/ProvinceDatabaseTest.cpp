@@ -118,7 +118,7 @@ TEST_F(ProvinceDatabaseTest, RowsFillTheirSlots) {
 
     const CProvince& one = provinces[1];
     EXPECT_STREQ(one.GetName(), g_text.Lookup("PROV1"));
-    EXPECT_EQ(one.areaIndex, provinces[2].areaIndex);
+    EXPECT_EQ(one.GetAreaRecordIndex(), provinces[2].GetAreaRecordIndex());
     EXPECT_EQ(one.region, RegionFromName("Scotland"));
     EXPECT_EQ(one.continent, 3);
     EXPECT_EQ(one.climate, 3);
@@ -145,8 +145,8 @@ TEST_F(ProvinceDatabaseTest, RowsFillTheirSlots) {
     EXPECT_EQ(provinces[2].centrePosition, CPoint(200, 300));
     EXPECT_EQ(provinces[2].portFleetPosition, CPoint(200, 300));
     // Lake rows join the lake record; both Scotland rows one area.
-    EXPECT_EQ(provinces[3].areaIndex, kAreaInlandWater);
-    EXPECT_EQ(provinces[0].areaIndex, kAreaNone);
+    EXPECT_EQ(provinces[3].GetAreaRecordIndex(), kAreaInlandWater);
+    EXPECT_EQ(provinces[0].GetAreaRecordIndex(), kAreaNone);
     for (const SMessageBox& box : m_boxes.GetShown()) ADD_FAILURE() << box.title << ": " << box.text;
 }
 

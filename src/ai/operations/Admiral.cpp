@@ -110,8 +110,8 @@ int SeaAreaOf(int province) {
     const CProvince* p = GetProvince(province);
     if (!p) return 0;
     if (p->HasPort())
-        if (const CProvince* sea = GetProvince(p->portSeaZone)) return sea->areaIndex;
-    return p->areaIndex;
+        if (const CProvince* sea = GetProvince(p->portSeaZone)) return sea->GetAreaRecordIndex();
+    return p->GetAreaRecordIndex();
 }
 
 CAIAdmiral::CAIAdmiral(CAIKing* king) : CAIMinister(king ? king->GetCountry() : nullptr, king) {}

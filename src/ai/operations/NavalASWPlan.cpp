@@ -75,8 +75,9 @@ void CAINavalASWPlan::OnConvoyLosses(CVQCountry* country, CProvince* province) {
     if (!m_active || !province || !m_target || !admiral || !country || country != static_cast<CVQCountry*>(m_country))
         return;
     if (admiral->Prefs().ignore.count(SeaAreaOf(province->GetIndex())) != 0) return;
-    const int area = m_target->areaIndex;
-    const bool near = province->areaIndex == area || GetAreaRecord(province->areaIndex).neighbours.count(area) != 0;
+    const int area = m_target->GetAreaRecordIndex();
+    const bool near = province->GetAreaRecordIndex() == area ||
+                      GetAreaRecord(province->GetAreaRecordIndex()).neighbours.count(area) != 0;
     if (!near) return;
     for (CVQUnit* fleet : LiveEntries(m_fleets))
         if (CVQUnit::IsLiveUnit(fleet) && IsIdleFleet(*fleet)) MoveUnitForMission(*fleet, province->GetIndex());
@@ -104,13 +105,13 @@ void CAINavalASWPlan::NotifyTick(int /*argument*/) {
         Cancel();
         return;
     }
-    const float threat = admiral->GetAreaThreat(m_target->areaIndex);
+    const float threat = admiral->GetAreaThreat(m_target->GetAreaRecordIndex());
     const CAIAdmiral::CThreatMap& areas = admiral->GetThreatenedAreas();
     if (areas.empty()) {
         if (threat == 0.0f) Cancel();
     } else if (const auto& [top, area] = *areas.begin(); top > threat) {
         AITrace("NAVAL: ASW - %s switches from defending %s to now defending %s.", m_country->GetName(),
-                GetAreaText(m_target->areaIndex), GetAreaText(area));
+                GetAreaText(m_target->GetAreaRecordIndex()), GetAreaText(area));
         const AreaRecord& record = GetAreaRecord(area);
         if (!record.provinces.empty()) m_target = record.provinces.front();
         m_priority = top;

@@ -136,7 +136,7 @@ int CAITransportMinister::FindAdjacentSeaZone(int province) {
     if (!p || p->IsWater()) return 0;
     for (int i = 0; i < p->GetNeighbourCount(); ++i) {
         const CProvince* next = GetProvince(p->GetNeighbourId(i));
-        if (next && next->IsSea() && next->areaIndex != kSeaAreaLake) return next->GetIndex();
+        if (next && next->IsSea() && next->GetAreaRecordIndex() != kSeaAreaLake) return next->GetIndex();
     }
     return 0;
 }

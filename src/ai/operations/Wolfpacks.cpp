@@ -77,7 +77,9 @@ void CAIAdmiral::NoteThreatenedArea(int area) {
     for (CAIAgent* peon : LiveEntries(GetPeons())) {
         CAIPlan* plan = peon->IsPlan() ? peon->AsPlan() : nullptr;
         CAIMilitaryPlan* military = plan && plan->GetPlanType() == kPlanNavalASW ? plan->AsMilitaryPlan() : nullptr;
-        if (military && military->GetTarget() && first && military->GetTarget()->areaIndex == first->areaIndex) return;
+        if (military && military->GetTarget() && first &&
+            military->GetTarget()->GetAreaRecordIndex() == first->GetAreaRecordIndex())
+            return;
     }
     m_threatenedAreas.emplace(threat, area);  // an equal threat already kept wins
 }
@@ -86,7 +88,7 @@ void CAIAdmiral::ScanThreatenedAreas() {
     m_threatenedAreas.clear();
     if (!m_country) return;
     const CProvince* capital = GetProvince(m_country->GetCapitalProvince());
-    if (!capital || capital->areaIndex == kAreaNone) return;
+    if (!capital || capital->GetAreaRecordIndex() == kAreaNone) return;
     const std::set<int>& ignored = Prefs().ignore;
     for (int area = 0; area < AreaCount(); ++area)
         if (ignored.count(area) == 0) NoteThreatenedArea(area);
@@ -94,7 +96,7 @@ void CAIAdmiral::ScanThreatenedAreas() {
 
 void CAIAdmiral::OnConvoyLosses(CVQCountry* /*country*/, CProvince* province) {
     if (IsUnderHumanControl() || !m_active || !province) return;
-    NoteThreatenedArea(province->areaIndex);
+    NoteThreatenedArea(province->GetAreaRecordIndex());
 }
 
 void CAIAdmiral::StartASWPlans() {
@@ -182,7 +184,7 @@ void CAIAdmiral::AssignWolfpacks() {
         }
         if (mission.m_type == kMissionConvoyRaid && today - mission.m_start.GetTotalDays() < kWolfpackKeepDays) {
             const CProvince* target = GetProvince(mission.m_target);
-            const int area = target ? target->areaIndex : -1;
+            const int area = target ? target->GetAreaRecordIndex() : -1;
             bool kept = false;
             for (size_t i = candidates.size(); i-- > 0;)
                 if (candidates[i].area == area) {

@@ -1414,13 +1414,15 @@ void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCo
     std::vector<int> marked;
     std::vector<int> areas;
     for (int id : receiver.ownedprovinces)
-        if (const CProvince* p = GetProvince(id); p && std::find(areas.begin(), areas.end(), p->areaIndex) == areas.end())
-            areas.push_back(p->areaIndex);
+        if (const CProvince* p = GetProvince(id);
+            p && std::find(areas.begin(), areas.end(), p->GetAreaRecordIndex()) == areas.end())
+            areas.push_back(p->GetAreaRecordIndex());
     for (int area : areas) {
-        if (capital && area == capital->areaIndex) continue;
+        if (capital && area == capital->GetAreaRecordIndex()) continue;
         if (seed != 0 && seed % 100 < 50)
             for (int id : receiver.ownedprovinces)
-                if (const CProvince* p = GetProvince(id); p && p->areaIndex == area) marked.push_back(id);
+                if (const CProvince* p = GetProvince(id); p && p->GetAreaRecordIndex() == area)
+                    marked.push_back(id);
         seed = seed + seed / 100 + day;
     }
     for (int id : marked) {

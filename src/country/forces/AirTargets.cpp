@@ -151,7 +151,7 @@ float CVQCountry::ScoreInstallationStrikeTarget(const CUnitStrength& own, CUnitS
 }
 
 float CVQCountry::ScoreNavalStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p) {
-    if (p.areaIndex == 0 || p.areaIndex == 1 || p.terrain != kTerrainSea) return 0.0f;
+    if (p.GetAreaRecordIndex() == 0 || p.GetAreaRecordIndex() == 1 || p.terrain != kTerrainSea) return 0.0f;
     AddEnemyFleets(p.GetUnitList(), *this, target);
     const CVQAirMarshalPrefs& prefs = Prefs(*this);
     return ShipScore(own, target, prefs.navalstriketolerance, prefs.navalstrikedesirability);

@@ -195,8 +195,8 @@ TEST_F(CountrySupplyTest, APuppetOfItsOwnAllyStillHandsFarLandToTheLeader) {
     ASSERT_EQ(pact->GetLeader(), kCsLeader);
     g_gameClock->SetDate(CGameDate(0, 3, 2, 1940));
     ASSERT_LT(GetCurrentDate().GetTotalHours() % 100, 50) << "the draw marks the first area";
-    for (int id : {1, 2}) m_world.Province(id).areaIndex = 1;
-    for (int id : {4, 5}) m_world.Province(id).areaIndex = 2;
+    for (int id : {1, 2}) m_world.Province(id).SetAreaIndex(1);
+    for (int id : {4, 5}) m_world.Province(id).SetAreaIndex(2);
     country->ownedprovinces = {1, 2, 4, 5};
 
     auto puppet = std::make_unique<CVQRecordEvent>(_CVQEVT_DIPLOMATIC_EVENT_, country->GetID());

@@ -303,7 +303,7 @@ TEST_F(SpyResultsTest, PartisansRaiseTheUnrestOfTheAreaWhateverTheOutcome) {
     for (int id = 1; id <= 3; ++id) registry.Register("Ruhr", &m_world.Province(id));
     registry.Register("Saar", &m_world.Province(4));
     BuildAreaTable(registry);
-    const int area = m_world.Province(1).areaIndex;
+    const int area = m_world.Province(1).GetAreaRecordIndex();
     m_world.Province(2).revoltRisk = 25.0f;
     m_world.Province(3).revoltRisk = 19.0f;
     auto send = [&](int areaIndex) {
