@@ -35,7 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit };
+enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kMove, kType, kShot, kQuit };
 enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged };
 
 struct SWalkStep {
@@ -200,7 +200,8 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
                                          {"rclick", EWalkStep::kRightClick},
                                          {"dclick", EWalkStep::kDoubleClick},
                                          {"press", EWalkStep::kPress},
-                                         {"release", EWalkStep::kRelease}};
+                                         {"release", EWalkStep::kRelease},
+                                         {"move", EWalkStep::kMove}};
     for (const SAction& action : kPointActions)
         if (word == action.name) {
             step.kind = action.kind;
@@ -213,7 +214,7 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     }
     if (word == "shot") return step.kind = EWalkStep::kShot, true;
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
-    return why = "a step (wait, click, rclick, dclick, press, release, type, shot, quit)", false;
+    return why = "a step (wait, click, rclick, dclick, press, release, move, type, shot, quit)", false;
 }
 
 uint32_t BackBufferPixel(int x, int y) {
@@ -376,6 +377,7 @@ void RunAction(const SWalkStep& step) {
         case EWalkStep::kDoubleClick: PushClickAt(x, y, false, 2); break;
         case EWalkStep::kPress: PushDragEnd(x, y, true); break;
         case EWalkStep::kRelease: PushDragEnd(x, y, false); break;
+        case EWalkStep::kMove: PushPointerMove(x, y); break;
         case EWalkStep::kType: PushTypedText(step.text); break;
         case EWalkStep::kShot: PushScreenshotKey(); break;
         case EWalkStep::kQuit: PushWindowClose(); break;

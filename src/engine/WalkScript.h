@@ -22,7 +22,8 @@
 //   changed L,T,R,B N            at least N pixels of the rectangle differ from the picture the
 //                                screen showed when the wait began
 // Actions: "click X,Y", "rclick X,Y", "dclick X,Y" (a double click's second click), "press X,Y"
-// and "release X,Y" (a drag's two ends), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
+// and "release X,Y" (a drag's two ends), "move X,Y" (the pointer alone, say off a roll-over text
+// that comes after a real-time delay), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
 // "shot" (the screenshot key), "quit". An action runs once the input before it was handled (the
 // SDL queue and the game's input queue empty) and gives the next pass its input alone. After
 // the last step the window closes. With VQ_WALK_TRACE set, each step as it is done is written to
