@@ -351,6 +351,10 @@ void PushDragEnd(int x, int y, bool press) {
     SDL_PushEvent(&button);
 }
 
+void PushPointerMove(int x, int y) {
+    if (g_window) SDL_WarpMouseInWindow(g_window, x, y);
+}
+
 // The keys of the text, each pressed once; "{name}" presses a named key, "{/name}" releases it.
 void PushTypedText(const std::string& text) {
     SDL_Event key{};

@@ -62,6 +62,8 @@ bool RunMainLoopPass(SMainLoopState& state);
 // moves there and stays), and the keys of a text ("{name}" presses a named key, "{/name}" releases it).
 void PushClickAt(int x, int y, bool right = false, int clicks = 1);
 void PushDragEnd(int x, int y, bool press);
+// The pointer moves to the point, no button pressed (a walk takes it off what it pictures).
+void PushPointerMove(int x, int y);
 void PushTypedText(const std::string& text);
 // A press of the screenshot key F11, and the window's close, as the player's own.
 void PushScreenshotKey();

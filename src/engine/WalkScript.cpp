@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kType, kShot, kQuit, kTexts, kContrast };
+enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kMove, kType, kShot, kQuit, kTexts, kContrast };
 enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged, kPart };
 
 struct SWalkStep {
@@ -209,7 +209,8 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
                                          {"rclick", EWalkStep::kRightClick},
                                          {"dclick", EWalkStep::kDoubleClick},
                                          {"press", EWalkStep::kPress},
-                                         {"release", EWalkStep::kRelease}};
+                                         {"release", EWalkStep::kRelease},
+                                         {"move", EWalkStep::kMove}};
     for (const SAction& action : kPointActions)
         if (word == action.name) {
             step.kind = action.kind;
@@ -224,7 +225,7 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
     if (word == "texts") return step.kind = EWalkStep::kTexts, true;
     if (word == "contrast") return step.kind = EWalkStep::kContrast, true;
-    return why = "a step (wait, click, rclick, dclick, press, release, type, shot, quit, texts, contrast)", false;
+    return why = "a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast)", false;
 }
 
 uint32_t BackBufferPixel(int x, int y) {
@@ -433,6 +434,7 @@ void RunAction(const SWalkStep& step) {
         case EWalkStep::kDoubleClick: PushClickAt(x, y, false, 2); break;
         case EWalkStep::kPress: PushDragEnd(x, y, true); break;
         case EWalkStep::kRelease: PushDragEnd(x, y, false); break;
+        case EWalkStep::kMove: PushPointerMove(x, y); break;
         case EWalkStep::kType: PushTypedText(step.text); break;
         case EWalkStep::kShot: PushScreenshotKey(); break;
         case EWalkStep::kQuit: PushWindowClose(); break;

@@ -25,7 +25,8 @@
 //                                key cell of its row, as TUT_INTRO) or, for a part without text,
 //                                that command (as WaitForEnter)
 // Actions: "click X,Y", "rclick X,Y", "dclick X,Y" (a double click's second click), "press X,Y"
-// and "release X,Y" (a drag's two ends), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
+// and "release X,Y" (a drag's two ends), "move X,Y" (the pointer alone, say off a roll-over text
+// that comes after a real-time delay), "type KEYS" (as VQ_TYPE_AFTER_FRAMES takes them),
 // "shot" (the screenshot key), "quit". Checks of what was drawn since the last check end the
 // walk when they fail: "texts" when a text ran past the side of its box or a text key asked for
 // had no text, "contrast" when a text's colour stood out from the pixels under it by less than

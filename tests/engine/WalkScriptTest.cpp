@@ -33,7 +33,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
     } kCases[] = {
         {"# a comment\n\nwait page main\nclick 512,385\nwait 40 not window CHints\ntype {F12}save walk{Return}\n"
          "wait file scenarios/save games/a b.vqg\nwait date 1936 1 15 0\nwait pixel 1,2 C4BAA0\n"
-         "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nwait not paused\nwait window CConsole\nwait exists ../other/a.vqg\nwait part TUT_INTRO\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\n"
+         "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nwait not paused\nwait window CConsole\nwait exists ../other/a.vqg\nwait part TUT_INTRO\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\nmove 3,3\n"
          "shot\nquit\n",
          ""},
         {"wait page main\nwait page nowhere\n", "walk: line 2 \"wait page nowhere\": expected a page name"},
@@ -43,7 +43,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         {"wait date 1936 13 1 0\n", "walk: line 1 \"wait date 1936 13 1 0\": expected a date: year, month 1-12, day 1-30, hour 0-23"},
         {"wait 0 game\n", "walk: line 1 \"wait 0 game\": expected a bound of at least one pass"},
         {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, paused, window, date, file, exists, pixel, count, changed, part)"},
-        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, type, shot, quit, texts, contrast)"},
+        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast)"},
         {"wait part\n", "walk: line 1 \"wait part\": expected a lesson part: its command or its text key"},
         {"type\n", "walk: line 1 \"type\": expected keys"},
     };

@@ -1,7 +1,8 @@
 // The whole program from the main menu to a game's end and back: the single-player page starts the
 // sample scenario as Germany, the game runs to its end date (two hours in, in this copy, with
 // Germany and Italy in the Axis), the end box's button ends it, the winner page shows the
-// alliances' bars, OK returns to the main menu, and Escape closes the program.
+// alliances' bars, OK returns to the main menu, and Escape closes the program. Driven by a walk
+// script (src/engine/WalkScript.h).
 #include "ProgramFixture.h"
 
 namespace {
@@ -28,13 +29,33 @@ protected:
 TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToTheMenu) {
     LinkMapTables(m_root);
     ShortenTheScenario();
-    // Clicks: single player, the sample scenario, Germany's shield, start, the start box's button,
-    // the end box's button, the end page's OK; then Escape on the main menu. Screenshots: the end
-    // box, the winner page, the main menu. The window is closed by the test only if Escape fails.
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:444,94;32:934,718;120:383,438;900:383,456;1100:512,716' "
-                  "VQ_TYPE_AFTER_FRAMES='1300:{Escape}' VQ_SCREENSHOT_AFTER_FRAMES=850,1050,1250 "
-                  "VQ_QUIT_AFTER_FRAMES=3000"),
+    // Single player, the sample scenario, Germany's shield, start, the start box's button; the
+    // end box's button once the end comes, the end page's OK, then Escape on the main menu.
+    // Pictures: the end box, the winner page, the main menu. Escape must close the program: the
+    // walk's last wait cannot be met in the front end.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 444,94 C4BAA0
+        click 444,94
+        wait pixel 910,712 806448
+        click 934,718
+        wait game
+        wait window CStartupBox
+        click 383,438
+        wait window CEndBox
+        shot
+        click 383,456
+        wait page winner
+        shot
+        click 512,716
+        wait page main
+        shot
+        type {Escape}
+        wait game
+    )"),
               0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");

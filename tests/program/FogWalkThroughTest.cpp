@@ -54,14 +54,26 @@ int FogWalkHalvedPixels(const SFogWalkScreen& fogged, const SFogWalkScreen& clea
 
 class FogWalkThroughTest : public walk_fixture::CWalkTest {};
 
-// Pictures at pass 48 (the game as it starts), 64 (after "nofog") and 84 (after "nofog" again). The
-// game clock is driven by the passes and no game hour passes before the last picture, so nothing
-// changes what England sees however loaded the machine is. The patches lie outside the console's
-// corner, which stays drawn.
+// Pictures as the game starts, once the console that ran "nofog" is closed, and once the one that
+// ran "nofog" again is closed. The game clock is driven by the passes and the walk takes far fewer
+// passes than a game hour, so nothing changes what England sees however loaded the machine is. The
+// patches lie outside the console's corner, which stays drawn.
 TEST_F(FogWalkThroughTest, WhatThePlayerCannotSeeIsDarkenedUntilTheConsoleLiftsTheFog) {
-    const std::string keys = "50:{F12}nofog{Return};52:{F12};70:{F12}nofog{Return};72:{F12}";
     m_clockTicksPerPass = 1;
-    Walk(walk_fixture::kWalkStartGameAtPasses, keys, "48,64,84", 88);
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        shot
+        type {F12}nofog{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        shot
+        type {F12}nofog{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        shot
+        wait 1 not date 1936 1 1 1
+    )");
     const std::vector<SFogWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SFogWalkScreen& fogged = screens[0];

@@ -1,5 +1,5 @@
-// The politics window in the real program on the sample world, driven by clicks and keys
-// (ProgramFixture.h): England's player appoints a waiting minister, invites Australia into its
+// The politics window in the real program on the sample world, driven by a walk script
+// (WalkFixture.h): England's player appoints a waiting minister, invites Australia into its
 // alliance and offers Belgium a trade agreement; the saved game holds all three. Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walk looks at.
 #include "WalkFixture.h"
@@ -16,11 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the sample scenario as England and closes the start box and the hints window; the
-// console's "acceptall" lets the computer players take every offer (an invitation's answer is
+// The console's "acceptall" lets the computer players take every offer (an invitation's answer is
 // drawn otherwise), and "d" opens the politics window on England.
-constexpr const char* kPolWalkStart = walk_fixture::kWalkStartGameAtPasses;
-constexpr const char* kPolWalkKeys = "44:{F12}acceptall{Return};46:{F12};48:d";
+constexpr const char* kPolWalkOpen = R"(
+    type {F12}acceptall{Return}
+    wait window CConsole
+    type {F12}
+    wait not window CConsole
+    type d
+    wait window CPoliticsWindow
+)";
 
 // Places on the window: the Minister of Security's picture (post 4) and, in the pop-up, the
 // first candidate's; the rows of Australia and Belgium in the country list; the action rows
@@ -55,26 +60,43 @@ std::string PolCountryLine(const std::string& save, const std::string& tag, cons
 class PoliticsWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(PoliticsWalkThroughTest, AMinisterChangeAnAllianceOfferAndATradeAgreementTakeEffect) {
-    const std::string p = ";";
-    std::string clicks = kPolWalkStart;
-    // The minister pop-up of post 4 and its one candidate, the deputy of data/db/ministers/eng.csv.
-    clicks += p + "52:" + kPolSecurityPost + p + "56:" + kPolFirstCandidate;
-    // Australia asked into the alliance.
-    clicks += p + "60:" + kPolAustraliaRow + p + "62:" + kPolInviteAction + p + "66:" + kPolDialogOk;
-    // Belgium offered money for nothing, four steps of the slider.
-    clicks += p + "72:" + kPolBelgiumRow + p + "74:" + kPolTradeAction;
-    for (int pass : {76, 76, 77, 77}) clicks += p + std::to_string(pass) + ":" + kPolMoneyPlus;
-    clicks += p + "80:" + kPolDialogOk;
-    // The save through the options menu.
-    clicks += ";88:512,285;90:575,552";
-    const std::string input = "VQ_CLICKS='" + clicks + "' VQ_TYPE_AFTER_FRAMES='" + kPolWalkKeys +
-                              ";86:{F10}' VQ_SCREENSHOT_AFTER_FRAMES=54,58,64,79 VQ_QUIT_AFTER_FRAMES=96";
-    ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
-    EXPECT_EQ(Read("Error.txt"), "");
+    const std::string script = std::string(walk_fixture::kWalkStartGame) + kPolWalkOpen +
+                               // The minister pop-up of post 4 over the ministers' frame, and its
+                               // one candidate, the deputy of data/db/ministers/eng.csv.
+                               "click " + kPolSecurityPost + R"(
+        wait count 416,395,736,650 C4BAA0 50000
+        shot
+        click )" + kPolFirstCandidate + R"(
+        wait not count 416,395,736,650 C4BAA0 5000
+        shot
+    )" +
+                               // Australia asked into the alliance: its name selected, the dialog
+                               // with the sure chance.
+                               "click " + kPolAustraliaRow + R"(
+        wait count 100,322,200,338 FFBD00 1
+        click )" + kPolInviteAction + R"(
+        wait count 520,305,660,325 00FA00 1
+        shot
+        click )" + kPolDialogOk + R"(
+        wait not count 520,305,660,325 00FA00 1
+    )" +
+                               // Belgium offered money for nothing, four steps of the slider; the
+                               // picture once Australia's name reads an ally's.
+                               "click " + kPolBelgiumRow + R"(
+        wait not count 100,322,200,338 FFBD00 1
+        click )" + kPolTradeAction + R"(
+        wait changed 500,250,760,400 2000
+        click )" + kPolMoneyPlus + "\nclick " + kPolMoneyPlus + "\nclick " + kPolMoneyPlus + "\nclick " +
+                               kPolMoneyPlus + R"(
+        wait count 100,322,200,338 FF8000 1
+        shot
+        click )" + kPolDialogOk + R"(
+        wait changed 500,250,760,400 2000
+    )" + walk_fixture::kWalkSaveFromOptions;
+    Walk(script);
 
-    const std::vector<SPolScreen> screens = TakeScreens();
-    ASSERT_EQ(screens.size(), 4u);
-    for (const SPolScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    const std::vector<SPolScreen> screens = TakeScreens(4);
+    ASSERT_FALSE(screens.empty());
     const SPolScreen& popup = screens[0];
     const SPolScreen& appointed = screens[1];
     const SPolScreen& invitation = screens[2];

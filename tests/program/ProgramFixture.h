@@ -1,6 +1,6 @@
 // The whole-program fixture: the real game runs in a temporary copy of the sample world under
-// SDL's dummy drivers, closes its window after a few passes of its main loop (VQ_QUIT_AFTER_FRAMES),
-// and leaves behind what it wrote. Built with the sanitizers, a leak makes the program fail.
+// SDL's dummy drivers, closes its window after a few passes of its main loop (VQ_QUIT_AFTER_FRAMES)
+// or at the end of a walk script (VQ_WALK), and leaves behind what it wrote. Built with the sanitizers, a leak makes the program fail.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -57,6 +57,14 @@ protected:
                                     arguments + " > stdout.txt 2> stderr.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Runs the game driven by the walk script (src/engine/WalkScript.h), its clock following the
+    // passes; answers the exit code as Run does.
+    int RunWalk(const std::string& script, int clockTicksPerPass = 1) {
+        std::ofstream(m_root / "walk.txt", std::ios::binary) << script;
+        return Run("dummy", "",
+                   "VQ_WALK=walk.txt VQ_CLOCK_TICKS_PER_PASS=" + std::to_string(clockTicksPerPass));
     }
 
     std::string Read(const std::string& relative) const {

@@ -60,8 +60,21 @@ TEST_F(ProgramTest, WritesAMissingBoundingBoxCacheThatTheNextStartReads) {
 // screen, not the front end: the minimap in its corner.
 TEST_F(ProgramTest, TheMenuAndSinglePlayerPageStartTheSampleScenarioAndShowTheMap) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "", "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_SCREENSHOT_AFTER_FRAMES=29,45 "
-                       "VQ_QUIT_AFTER_FRAMES=48"), 0)
+    // The scenario, then England's shield once the scenario's shields show, a picture once Start
+    // is lit, Start, and a picture once the game runs.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        click 300,94
+        wait pixel 910,712 806448
+        shot
+        click 934,718
+        wait game
+        shot
+    )"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
@@ -105,10 +118,23 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         settings.replace(settings.find("768"), 3, "1024");
         std::ofstream(m_root / "settings.cfg", std::ios::binary) << settings;
     }
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:640,512;20:188,216;26:428,222;32:1062,846' VQ_SCREENSHOT_AFTER_FRAMES=45,55 "
-                  "VQ_TYPE_AFTER_FRAMES='47:?india 2 d{Return}' VQ_QUIT_AFTER_FRAMES=58"),
-              0)
+    // The single-player page centred on the larger screen; the search typed over the start box.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 640,512
+        wait page single
+        click 188,216
+        wait not pixel 428,222 C4BAA0
+        click 428,222
+        wait pixel 1038,840 806448
+        click 1062,846
+        wait game
+        wait window CStartupBox
+        shot
+        type ?india 2 d{Return}
+        wait changed 300,120,1280,904 300000
+        shot
+    )"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     int width = 0;
@@ -180,10 +206,32 @@ TEST_F(ProgramTest, AnUnknownKeyInAUnitFileEndsTheProgramNamingKeyLineAndFile) {
 // and then on a province shows a framed box beside it, inside the screen.
 TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718;40:383,438;47:202,746;57:418,8;62:600,400' "
-                  "VQ_SCREENSHOT_AFTER_FRAMES=45,55,60,66 VQ_QUIT_AFTER_FRAMES=68"),
-              0)
+    // The start box closed (the hints window it opens stays), map mode 40, then the pointer on
+    // the oil icon and on a province, each picture once the screen shows what it looks at.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        click 300,94
+        wait pixel 910,712 806448
+        click 934,718
+        wait game
+        wait window CStartupBox
+        click 383,438
+        wait window CHints
+        shot
+        click 202,746
+        wait changed 300,120,1024,648 100000
+        shot
+        click 418,8
+        wait pixel 455,45 EBE1C8
+        shot
+        click 600,400
+        wait pixel 640,440 EBE1C8
+        shot
+    )"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     int width = 0;
@@ -234,10 +282,20 @@ TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse
 // the button lets the lesson go on to its first message box.
 TEST_F(ProgramTest, TheTutorialDarkensTheScreenAndGoesOnAtTheEnterButton) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,345;20:586,92;47:930,64' VQ_SCREENSHOT_AFTER_FRAMES=40,55 "
-                  "VQ_QUIT_AFTER_FRAMES=58"),
-              0)
+    // The picture once the lesson darkened most of the screen and waits for Enter; the next once
+    // the map beside the box is lit again.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 512,345
+        wait page tutorial
+        click 586,92
+        wait game
+        wait changed 300,120,1024,648 200000
+        shot
+        click 930,64
+        wait changed 300,120,1024,648 200000
+        shot
+    )"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
@@ -262,10 +320,23 @@ TEST_F(ProgramTest, TheTutorialDarkensTheScreenAndGoesOnAtTheEnterButton) {
 // picture.
 TEST_F(ProgramTest, ThePoliticsWindowOpensFromItsKeyInAGame) {
     LinkMapTables(m_root);
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='10:512,385;20:60,88;26:300,94;32:934,718' VQ_TYPE_AFTER_FRAMES='40:d' "
-                  "VQ_SCREENSHOT_AFTER_FRAMES=38,46 VQ_QUIT_AFTER_FRAMES=50"),
-              0)
+    // "d" over the start box; the picture once the window is open.
+    ASSERT_EQ(RunWalk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        click 300,94
+        wait pixel 910,712 806448
+        click 934,718
+        wait game
+        wait window CStartupBox
+        shot
+        type d
+        wait window CPoliticsWindow
+        shot
+    )"), 0)
         << Read("stderr.txt");
     EXPECT_EQ(Read("Error.txt"), "");
     if (const char* keep = std::getenv("VQ_POLITICS_SCREEN"))

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* kSeaWalkStart = walk_fixture::kWalkStartGameAtPasses;
-
 using SSeaWalkScreen = walk_fixture::SWalkScreen;
 
 class SeaAndBattleWalkThroughTest : public walk_fixture::CWalkTest {};
@@ -28,7 +26,18 @@ constexpr uint32_t kSeaWalkBlack = 0x000000u;
 // border picture at (236, y). A click on the first row moves the map to that neighbour and shows
 // its window.
 TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesThereWithTheMap) {
-    Walk(std::string(kSeaWalkStart) + ";50:600,250;56:150,132", "", "48,54,60", 64);
+    // Pictures of London's window, of the sea window, and once the map moved to the neighbour, the
+    // pointer taken off the window (a roll-over text comes beside it after a real-time delay).
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        shot
+        click 600,250
+        wait window CSeaWindow
+        shot
+        click 150,132
+        wait changed 300,100,1024,660 200000
+        move 1010,300
+        shot
+    )");
     const std::vector<SSeaWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SSeaWalkScreen& province = screens[0];
@@ -57,13 +66,28 @@ TEST_F(SeaAndBattleWalkThroughTest, TheSeaWindowListsTheNeighboursAndARowMovesTh
 }
 
 // The console starts a revolt in London; the rebels fight the home army there within a few game
-// hours (the clock runs on, some 250 passes). A click on the army's counter on the map shows its
+// hours (the clock follows the passes). A click on the army's counter on the map shows its
 // unit window with the battle's row under its head (the progress bar red for the defenders, blue
 // for the rebels); a click on that row opens the battle window: its backdrop over the window's top,
 // the sides' division rows from (16, 336) and (160, 336) and the progress bar at y 312.
 TEST_F(SeaAndBattleWalkThroughTest, AClickOnAFightingArmyLeadsToItsBattleWindow) {
-    Walk(std::string(kSeaWalkStart) + ";300:531,386;306:120,220", "44:{F12}revolt 399{Return};46:{F12}",
-         "298,304,310", 314);
+    // Four game hours in, a picture; then of the unit window once its battle row shows, and of the
+    // battle window.
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type {F12}revolt 399{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        wait date 1936 1 1 4
+        shot
+        click 531,386
+        wait window CUnitWindow
+        wait count 24,240,232,256 CD3031 100
+        shot
+        click 120,220
+        wait window CBattleWindow
+        shot
+    )");
     const std::vector<SSeaWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SSeaWalkScreen& before = screens[0];

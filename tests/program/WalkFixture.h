@@ -56,6 +56,32 @@ constexpr const char* kWalkStartGame = R"(
     wait not window CHints
 )";
 
+// The options menu (F10) saves the game under the name its file dialog (drawn by the menu in its
+// place) offers, by the dialog's OK; the walk goes on once the file is written.
+constexpr const char* kWalkSaveFromOptions = R"(
+    type {F10}
+    wait window COptMain
+    click 512,285
+    wait changed 400,230,640,600 2000
+    click 575,552
+    wait file scenarios/save games/England_1936_January_1.vqg
+)";
+
+// The options menu's settings (drawn by the menu in its place) turn the answer buttons' delay off
+// (its row, "None", OK), and the menu's last button goes back to the game: a box's buttons then answer at once.
+constexpr const char* kWalkNoAnswerDelay = R"(
+    type {F10}
+    wait window COptMain
+    click 512,331
+    wait changed 400,230,640,600 2000
+    click 450,285
+    click 470,369
+    click 574,573
+    wait changed 400,230,640,600 2000
+    click 512,526
+    wait not window COptMain
+)";
+
 // One screen picture of a walk.
 struct SWalkScreen {
     std::vector<uint32_t> pixels;
@@ -128,12 +154,7 @@ protected:
 
     // Runs the game with the walk script; the run must end cleanly and report no error.
     void Walk(const std::string& script) {
-        {
-            std::ofstream file(m_root / "walk.txt", std::ios::binary);
-            file << script;
-        }
-        const std::string input = "VQ_WALK=walk.txt VQ_CLOCK_TICKS_PER_PASS=" + std::to_string(m_clockTicksPerPass);
-        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+        ASSERT_EQ(RunWalk(script, m_clockTicksPerPass), 0) << Read("stderr.txt");
         EXPECT_EQ(Read("Error.txt"), "");
     }
 
