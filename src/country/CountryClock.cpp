@@ -638,7 +638,42 @@ void CVQCountry::UpdateItemEstimates(CDevelopment& item) {
     item.cost = c;
 }
 
+namespace {
+
+// What once ran on every frame's tick, at the start of the country's hour on every machine: the
+// capital kept, the date of war or peace, a puppet's belligerence, a country without provinces
+// annexed, a capital lost chosen again, and the units' own steps (the strike dates of units in
+// battle, an owner change they wait for, the host's halts and raids). False when the country
+// annexed itself: it is deleted, and nothing of it may be touched after.
+bool RunHourStartSteps(CVQCountry& country) {
+    const int id = country.GetIndex();
+    country.ResetCapital();
+    (country.GetWarSummary() ? country.war : country.lastpeace) = GetCurrentDate();
+    if (country.overlord != 0)
+        if (const CVQCountry* master = GetCountry(country.overlord))
+            country.belligerence = std::max(0.0f, master->belligerence);
+    const bool exempt = id == 0 || id == kPseudoCountry || id == kRebelCountry;
+    if (country.ownedprovinces.empty() && !exempt) {
+        country.AnnexCountry(id, false, false);
+        return false;
+    }
+    const CProvince* seat = GetProvince(country.capital);
+    if (!exempt && (!seat || seat->GetOwner() != &country)) country.ChooseCapital();
+    // A unit may delete itself in its steps (an overrun air base): the list only marks removals.
+    CVQGenericEvent steps(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+    CList<CVQUnit*>& units = country.GetUnitList();
+    units.Lock();
+    for (auto* node = units.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value && node->value->HandleEvent(&steps) != kEventNotHandled) break;
+    units.Unlock();
+    return true;
+}
+
+}  // namespace
+
 int CVQCountry::OnTimerHour(CVQEvent* event) {
+    // The steps every machine runs once an hour, before the hour's own.
+    if (!RunHourStartSteps(*this)) return kEventNotHandled;
     const CGameDate now = GetCurrentDate();
     // 1. The per-province tallies live for one day.
     if (now.GetHour() == 0) {
@@ -686,27 +721,10 @@ int CVQCountry::OnTimerHour(CVQEvent* event) {
 
 // ---- The tick
 
-int CVQCountry::OnTimerTickLoop(CVQEvent* event) {
-    const int id = GetIndex();
-    ResetCapital();
-    (GetWarSummary() ? war : lastpeace) = GetCurrentDate();
-    if (overlord != 0)
-        if (const CVQCountry* master = GetCountry(overlord)) belligerence = std::max(0.0f, master->belligerence);
-    const bool exempt = id == 0 || id == kPseudoCountry || id == kRebelCountry;
-    if (ownedprovinces.empty() && !exempt) {
-        // The country annexes itself and is deleted with it: nothing of it may be touched after.
-        AnnexCountry(id, false, false);
-        return kEventNotHandled;
-    }
-    const CProvince* seat = GetProvince(capital);
-    if (!exempt && (!seat || seat->GetOwner() != this)) ChooseCapital();
-    // A unit may delete itself in its tick (an overrun air base): the list only marks removals.
-    m_units.Lock();
-    for (auto* node = m_units.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value && node->value->HandleEvent(event) != kEventNotHandled) break;
-    m_units.Unlock();
-    return kEventNotHandled;
-}
+// The frame's tick belongs to this machine alone: each machine runs as many frames in an hour as
+// it can. What the country did on it (its capital, its war and peace dates, its self-annexation,
+// its units' steps) changes the game every machine shares, so it runs at the start of the hour.
+int CVQCountry::OnTimerTickLoop(CVQEvent*) { return kEventNotHandled; }
 
 void CVQCountry::ChooseCapital() {
     int best = 0;

@@ -13,9 +13,19 @@
 #include <bit>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// What the host decided and sends: every other machine runs its copy as it arrives.
+bool IsHostDecision(const CVQEvent& event) { return event.IsSend() && event.IsRunLocally(); }
+
+// The host of a network game, whose decisions wait for the hour's own work (see Pop).
+bool IsNetworkHost() { return g_network && g_network->IsNetworkGame() && !IsNetworkClient(); }
+
+// Set while a sent event's own work runs: the pops take from the immediate queue only.
+bool g_poppingOwnWork = false;
 
 // Keyword ids of the "delayed_events" block.
 constexpr int32_t kKeywordCountry = 247;
@@ -142,18 +152,38 @@ void CScheduler::PushReceived(std::unique_ptr<CVQEvent> event) {
 }
 
 void CScheduler::PushAfterDated(std::unique_ptr<CVQEvent> event) {
-    if (event) m_afterDated.push_back(std::move(event));
+    if (!event) return;
+    // On the host the work of this machine's own comes before the decisions waiting there, as on
+    // the other machines, where those decisions arrive after the hour's work.
+    if (!IsHostDecision(*event) && IsNetworkHost()) {
+        const auto decision = std::find_if(m_afterDated.begin(), m_afterDated.end(),
+                                           [](const auto& waiting) { return IsHostDecision(*waiting); });
+        m_afterDated.insert(decision, std::move(event));
+        return;
+    }
+    m_afterDated.push_back(std::move(event));
 }
 
 std::unique_ptr<CVQEvent> CScheduler::Pop() {
-    if (!IsImmediateEmpty()) {
+    const bool host = IsNetworkHost();
+    while (!IsImmediateEmpty()) {
         std::unique_ptr<CVQEvent> event = std::move(m_immediate[m_immediateFront++]);
         if (IsImmediateEmpty()) {
             m_immediate.clear();
             m_immediateFront = 0;
         }
+        // A decision the host sends while the hour's work is still to run (its date step's
+        // decisions, a battle round's) waits behind that work: every other machine runs the hour's
+        // dated work before the copies it receives, and the host must decide on the same world.
+        const bool workWaits = !m_afterDated.empty() || (!m_dated.IsEmpty() && m_dated.TopKey().GetHours() <=
+                                                                                   GetCurrentDate().GetTotalHours());
+        if (host && workWaits && IsHostDecision(*event)) {
+            m_afterDated.push_back(std::move(event));
+            continue;
+        }
         return event;
     }
+    if (g_poppingOwnWork) return nullptr;
     if (m_dated.IsEmpty() || m_dated.TopKey().GetHours() > GetCurrentDate().GetTotalHours()) {
         if (!m_afterDated.empty()) {
             std::unique_ptr<CVQEvent> event = std::move(m_afterDated.front());
@@ -238,7 +268,10 @@ int CScheduler::ProcessWithItsWork(CVQEvent& event) {
     } restore{*this, frame};
     const int answer = event.Process();
     while (!IsImmediateEmpty()) {
+        const bool outer = std::exchange(g_poppingOwnWork, true);
         std::unique_ptr<CVQEvent> next = Pop();
+        g_poppingOwnWork = outer;
+        if (!next) break;  // what was left waits behind the hour's work
         if (next->IsSend() && next->IsRunLocally())
             frame.sent.push_back(std::move(next));
         else

@@ -78,6 +78,10 @@ int CVQGlobal::HandleEvent(CVQEvent* event) {
         default:
             break;
     }
+    // Treaties expire and lone alliances dissolve at the hour, which every machine runs at the
+    // same point of the game; any other event (a frame's tick, a click, a host's own work) comes
+    // at a moment each machine has for itself.
+    if (event->GetType() != _CVQEVT_TIMER_HOUR_) return kEventNotHandled;
     int expired = 0;
     const int answer = OfferToList(treaties, event, expired);
     // The flags are rebuilt once the walk is over: the rebuild deletes treaties itself.

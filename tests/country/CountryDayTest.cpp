@@ -241,7 +241,7 @@ TEST_F(CountryDayTest, ItemEstimatesFollowTheRulesByOwner) {
     }
 }
 
-TEST_F(CountryDayTest, TheTickChoosesTheOwnedProvinceWithTheBestCapitalScore) {
+TEST_F(CountryDayTest, TheHourChoosesTheOwnedProvinceWithTheBestCapitalScore) {
     struct Case {
         const char* what;
         float industry2, industry3;
@@ -257,23 +257,38 @@ TEST_F(CountryDayTest, TheTickChoosesTheOwnedProvinceWithTheBestCapitalScore) {
         home->capital = home->capitalFallback = 4;  // lost to the other country
         m_world.Province(2).AddBuilding(kBuildingTypeIndustry, c.industry2);
         m_world.Province(3).AddBuilding(kBuildingTypeIndustry, c.industry3);
-        CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, home->GetID());
-        home->HandleEvent(&tick);
+        CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, home->GetID());
+        home->HandleEvent(&hour);
         EXPECT_EQ(home->capital, c.capital);
     }
 }
 
-TEST_F(CountryDayTest, ACountryLeftWithoutProvincesIsAnnexedAtItsTick) {
+// The capital, the self-annexation and the war and peace dates change the game every machine
+// shares: a frame's tick, which each machine runs as often as it can, leaves them; the hour makes
+// them.
+TEST_F(CountryDayTest, ACountryLeftWithoutProvincesIsAnnexedAtItsHourNotAtAFramesTick) {
     constexpr int kDayLost = 7;
     CVQCountry& lost = m_world.AddCountry(kDayLost);
     lost.money = 50.0f;
-    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, lost.GetID());
+    home->capital = home->capitalFallback = 4;  // lost to the other country
+    home->lastpeace = CGameDate();
+    m_world.Province(2).AddBuilding(kBuildingTypeIndustry, 3.0f);
+    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
     lost.HandleEvent(&tick);
+    home->HandleEvent(&tick);
+    EXPECT_EQ(GetCountry(kDayLost), &lost) << "the tick annexes nobody";
+    EXPECT_EQ(home->capital, 4) << "nor chooses a capital";
+    EXPECT_EQ(home->lastpeace.GetTotalHours(), CGameDate().GetTotalHours()) << "nor dates the peace";
+
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, lost.GetID());
+    lost.HandleEvent(&hour);
     EXPECT_EQ(GetCountry(kDayLost), nullptr) << "the country is gone";
     EXPECT_TRUE(lost.annexed);
-    CVQRecordEvent homeTick(_CVQEVT_TIMER_TICK_LOOP_, home->GetID());
-    home->HandleEvent(&homeTick);
+    CVQRecordEvent homeHour(_CVQEVT_TIMER_HOUR_, home->GetID());
+    home->HandleEvent(&homeHour);
     EXPECT_EQ(GetCountry(kDayHome), home) << "a country with provinces stays";
+    EXPECT_EQ(home->capital, 2);
+    EXPECT_EQ(home->lastpeace.GetTotalHours(), GetCurrentDate().GetTotalHours());
 }
 
 TEST_F(CountryDayTest, AProjectIsCompleteWhenEveryComponentReachesItsNeed) {

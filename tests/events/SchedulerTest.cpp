@@ -317,6 +317,38 @@ TEST_F(SchedulerTest, ASentEventsOwnWorkRunsBeforeWhatWasQueuedEarlier) {
     g_scheduler.RemoveAll();
 }
 
+// A network host's decision sent while the hour's work is due (by its date step, by a battle
+// round) waits behind that work and the host's own work after it, as every other machine runs its
+// copy only then; a single-player game keeps the queue's order. Here a sent event (100) runs with
+// a round of the hour (2) due and a local after-hour step (3) waiting.
+TEST_F(SchedulerTest, AHostsDecisionWaitsBehindTheHoursWorkAsOnEveryOtherMachine) {
+    CSendingCountry country(1);
+    g_countries[1] = &country;
+    const struct {
+        ERole role;
+        std::vector<std::string> order;
+    } kCases[] = {
+        {ERole::kSinglePlayer, {"country1:100", "country1:102", "country1:103", "country1:2", "country1:3"}},
+        {ERole::kHost, {"country1:2", "country1:3", "country1:100", "country1:102", "country1:103"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(RoleName(c.role));
+        g_scheduler.RemoveAll();
+        EventLog().clear();
+        SetRole(c.role);
+        auto round = std::make_unique<CVQGenericEvent>(2, CVQID(3, 1));
+        round->StampDate(HoursFromNow(0));
+        g_scheduler.Push(std::move(round), false);
+        g_scheduler.PushAfterDated(std::make_unique<CVQGenericEvent>(3, CVQID(3, 1)));
+        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(100, CVQID(3, 1)));
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(EventLog(), c.order);
+        EXPECT_TRUE(g_scheduler.IsIdle());
+    }
+    SetRole(ERole::kSinglePlayer);
+    g_scheduler.RemoveAll();
+}
+
 // While the sent event 100's own work (102) runs, the events it sent (103) and those queued before
 // it (105) are still queued events: ForEach reaches them, and a throw leaves them queued.
 TEST_F(SchedulerTest, EventsSetAsideForASentEventsWorkStayQueued) {

@@ -340,6 +340,7 @@ protected:
                 host.peer.PumpNetwork();
                 g_scheduler.RunAllDue();
                 CTwoMachineHarness::TakeBatch();
+                CTwoMachineHarness::Tick();
                 for (const char* name : {"A", "B", "C"}) {
                     SNetMachine& m = Machine(name);
                     if (!m.Transport()) continue;  // gone
@@ -412,6 +413,7 @@ protected:
                 peer.PumpNetwork();
                 g_scheduler.RunAllDue();
                 CTwoMachineHarness::TakeBatch();
+                CTwoMachineHarness::Tick();
             }
             save = SaveHere(game);
             game.Shutdown();

@@ -193,6 +193,35 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// The map view hands every province its hours and days (control, isolation, resources, the fall
+// of undefended provinces), as in the program: the first battles of the two wars, Soviet against
+// Polish among them, are fought alike on both machines for three weeks.
+TEST_F(TwoMachineGameTest, ThreeWeeksOfTwoWarsWithTheProvincesHoursGiveTheSameSaveOnBothMachines) {
+    const STwoMachineRun host = Play(true, 21, {}, DeclareTwoWars);
+    ASSERT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_COMBAT_CREATE_), 0)
+        << "the wars made battles";
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// Each machine runs as many frames in a game hour as it can, and each frame ends with a tick: a
+// host of one frame an hour and a client of seven, and the other way round, save the same game.
+TEST_F(TwoMachineGameTest, MachinesRunningDifferentNumbersOfFramesAnHourSaveTheSameGame) {
+    struct Case {
+        int hostFrames, clientFrames;
+    };
+    for (const Case c : {Case{1, 7}, Case{7, 1}}) {
+        SCOPED_TRACE(std::to_string(c.hostFrames) + " host frames, " + std::to_string(c.clientFrames) + " client frames");
+        STwoMachineExtras extras;
+        extras.hostFramesPerHour = c.hostFrames;
+        extras.clientFramesPerHostFrame = c.clientFrames;
+        const STwoMachineRun host = Play(true, 3, {}, DeclareTwoWars, "scenarios\\1936.vqg", extras);
+        const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+        ASSERT_FALSE(client.save.empty());
+        EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+    }
+}
+
 // In one hour the host's player has Germany declare war on France and then on France's ally
 // England. The host decides both in that hour; England joins the first war as France's ally, so
 // on every machine the second declaration finds the two at war already and makes no war.

@@ -30,6 +30,7 @@
 #include "rules/TechnologyTeam.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
+#include "world/GameMap.h"
 #include "world/MapInit.h"
 #include "world/ProvinceDatabase.h"
 #include "world/Weather.h"
@@ -68,8 +69,10 @@ inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "header/s
                                                          "country/landunit/target", "country/landunit/staging_province"};
 
 // The world a machine builds before its game, on the copy of the sample world at root: the
-// province table, the rules, the map and province database, and the clock. A naval table of the
-// right stamp stands in for the slow build. False when the map would not load.
+// province table, the rules, the map and province database, the map view and the clock. The view
+// is the program's own: through it the provinces hear the game-wide events (their hours, days,
+// battles). A naval table of the right stamp stands in for the slow build. False when the map
+// would not load.
 inline bool BuildMachineWorld(const std::filesystem::path& root) {
     MakeProvinceArrayFromTable(root / "db" / "province.csv");
     g_global = new CVQGlobal;
@@ -78,6 +81,8 @@ inline bool BuildMachineWorld(const std::filesystem::path& root) {
     g_settings = new CSettings;
     if (InitMap() != 1) return false;
     ReadProvinceDatabase();
+    delete g_gameMap;
+    g_gameMap = new CGameMap;
     if (!std::filesystem::exists(root / "map" / "navaldist.tbl")) WriteStandInNavalTable(root / "map" / "navaldist.tbl");
     CGameClock::Start(CGameClock::kPeriodMs, std::make_unique<CManualTimer>());
     return true;
@@ -85,6 +90,8 @@ inline bool BuildMachineWorld(const std::filesystem::path& root) {
 
 inline void TearMachineWorldDown() {
     CGameClock::Stop();
+    delete g_gameMap;
+    g_gameMap = nullptr;
     ShutdownMap();
     delete g_settings;
     g_settings = nullptr;
@@ -113,6 +120,10 @@ struct STwoMachineExtras {
     std::vector<std::pair<size_t, TwoMachinePacket>> clientPackets;
     std::function<void(size_t frame)> afterClientFrame;
     std::function<std::string()> inspect;
+    // Frames each machine runs: the host in each game hour, the client for each frame of the
+    // host it receives (the later ones receive nothing). Every frame ends with the frame's tick.
+    int hostFramesPerHour = 1;
+    int clientFramesPerHostFrame = 1;
 };
 
 // The host's orders of the seven-day game, in its first hour: Germany declares war on France and
@@ -190,6 +201,9 @@ public:
         g_scheduler.FlushOutgoing();
         return batch;
     }
+
+    // The tick that ends each frame of the program's main loop: the machine's own, run at once.
+    static void Tick() { CVQEvent::ProcessNow(std::make_unique<CVQGenericEvent>(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID)); }
 
     static std::vector<int> TypesOf(const TwoMachineBatch& batch) {
         std::vector<int> types;
@@ -273,6 +287,15 @@ public:
                 TwoMachineBatch sent = TakeBatch();
                 for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
                 run.batches.push_back(std::move(sent));
+                Tick();
+            };
+            // A frame in which nothing arrives: what it sends goes with the frame before.
+            const auto idleFrame = [&] {
+                g_scheduler.RunAllDue();
+                TwoMachineBatch sent = TakeBatch();
+                for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
+                for (TwoMachinePacket& packet : sent) run.batches.back().push_back(std::move(packet));
+                Tick();
             };
             if (host) {
                 peer.StartGame();
@@ -285,9 +308,13 @@ public:
                     step->SetRunLocally(true);
                     g_scheduler.Push(std::move(step), true);
                     frame(nullptr);
+                    for (int more = 1; more < extras.hostFramesPerHour; ++more) idleFrame();
                 }
             } else {
-                for (const TwoMachineBatch& batch : hostBatches) frame(&batch);
+                for (const TwoMachineBatch& batch : hostBatches) {
+                    frame(&batch);
+                    for (int more = 1; more < extras.clientFramesPerHostFrame; ++more) idleFrame();
+                }
             }
             if (extras.inspect) run.state = extras.inspect();
             // One name on both machines: the save names its own option file.

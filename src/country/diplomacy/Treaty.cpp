@@ -2,6 +2,7 @@
 
 #include "core/GameClock.h"
 #include "core/Keywords.h"
+#include "core/NewIdentity.h"
 #include "country/Country.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/diplomacy/TradeDeal.h"
@@ -82,7 +83,8 @@ void CVQTreaty::Setup(int type) {
 }
 
 int CVQTreaty::HandleEvent(CVQEvent* event) {
-    if (!event || event->GetType() != _CVQEVT_TIMER_TICK_LOOP_) return kEventNotHandled;
+    // An hour every machine runs, not a frame's tick: the treaty ends at the same point everywhere.
+    if (!event || event->GetType() != _CVQEVT_TIMER_HOUR_) return kEventNotHandled;
     if (GetCurrentDate().GetTotalHours() <= m_expiryDate.GetTotalHours()) return kEventNotHandled;
     for (int own : {m_country1, m_country2}) {
         if (own < 0 || own >= kCountryCount || g_humanPlayerFlags[own] != 1) continue;
@@ -180,10 +182,7 @@ int CVQTreaty::Read(CScriptReader* reader) {
                 reader->Fail("Illegal thingie");
         }
     }
-    if (GetID().IsNull()) {
-        ++g_nextDynamicId.id;
-        SetID(CVQID(kIdTypeFirstDynamic, g_nextDynamicId.id));
-    }
+    if (GetID().IsNull()) SetID(CVQID(kIdTypeFirstDynamic, TakeNewIdentity().id));
     return 0;
 }
 

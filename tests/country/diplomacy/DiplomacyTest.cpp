@@ -308,14 +308,19 @@ TEST_F(DiplomacyTest, PromoteHumanLeaderMovesTheFirstHumanToTheHead) {
     g_humanPlayerFlags[kDipSov] = 0;
 }
 
-TEST_F(DiplomacyTest, LoneAllianceDissolvesOnItsNextEventUnlessAnOfferIsPending) {
+// Only at an hour, which every machine runs at the same point: a frame's tick or any other event
+// comes at a moment of each machine's own.
+TEST_F(DiplomacyTest, LoneAllianceDissolvesAtTheNextHourUnlessAnOfferIsPending) {
     CVQAlliance* alliance = NewAlliance({kDipGer});
     alliance->m_pendingOffers = 1;
-    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
-    g_global->HandleEvent(&tick);
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    g_global->HandleEvent(&hour);
     ASSERT_EQ(g_global->alliances.GetCount(), 1);
     alliance->m_pendingOffers = 0;
+    CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
     g_global->HandleEvent(&tick);
+    ASSERT_EQ(g_global->alliances.GetCount(), 1) << "a frame's tick leaves it";
+    g_global->HandleEvent(&hour);
     EXPECT_TRUE(g_global->alliances.IsEmpty());
     EXPECT_EQ(C(kDipGer).alliance, nullptr);
 }
@@ -614,6 +619,9 @@ TEST_F(DiplomacyTest, WarEndsEveryTreatyOfThePairAndExpiryRebuildsAfterTheWalk) 
     add(CVQTreaty::kNonAggression, kDipEng, kDipIta)->m_expiryDate = CGameDate(0, 0, 0, 1937);
     CVQRecordEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
     g_global->HandleEvent(&tick);
+    ASSERT_EQ(g_global->treaties.GetCount(), 3) << "a frame's tick ends no treaty";
+    CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, g_everyoneID);
+    g_global->HandleEvent(&hour);
     ASSERT_EQ(g_global->treaties.GetCount(), 1) << "the expired treaty and the peace of a pair at war";
     EXPECT_EQ(g_global->treaties.GetHead()->m_country2, kDipFra);
     EXPECT_TRUE(C(kDipEng).GetRelation(kDipFra).nonAggression);
