@@ -479,6 +479,7 @@ void SailAsThePortFalls(int hour) {
     auto capture = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, france->GetID());
     capture->SetI32(Rec::kProvEventProvince, g_portFleet.port);
     CVQEvent::ProcessBroadcastNow(std::move(capture));
+    ASSERT_EQ(GetProvince(g_portFleet.port)->GetControllerId(), france->GetIndex()) << "the port was not taken";
 }
 
 // The fleet as this machine sees it: where it stands, its path, whether it retreats or is
@@ -505,7 +506,8 @@ TEST_F(TwoMachineGameTest, AFleetOrderedToSailAsAnEnemyTakesItsPortSailsAlikeOnB
     ASSERT_TRUE(g_portFleet.taken) << "the port was not taken";
     // The fleet was sent out of the taken port: it has left it or is on its way.
     EXPECT_EQ(host.state.find("at " + std::to_string(g_portFleet.port) + ", path 0,"), std::string::npos) << host.state;
-    EXPECT_NE(host.state.find("port held by " + std::to_string(CountryIdFromTag("FRA"))), std::string::npos) << host.state;
+    // France's hold on a port cut off among German provinces ends at a later hour of the provinces
+    // (isolation), on both machines alike: who holds it at the end is not asked.
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(client.state, host.state);
     const std::vector<std::string>& perMachine = PerMachineKeysAndReport();
