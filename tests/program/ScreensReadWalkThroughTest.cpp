@@ -107,7 +107,8 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
 }
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
-// the map; every text drawn on the way fits its box and has its text.
+// the map (the trade and summary windows, which keep the keys they are given, by the back-to-map
+// button); every text drawn on the way fits its box and has its text.
 TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTextsFit) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         texts
@@ -129,7 +130,8 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         type r
         wait window CTradeWindow
         texts
-        type {Escape}
+        # the back-to-map button: the trade window keeps the keys it is given
+        click 30,40
         wait not window CTradeWindow
         type i
         wait window CIntelligenceWindow
@@ -139,7 +141,7 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         type s
         wait window CSummaryWindow
         texts
-        type {Escape}
+        click 30,40
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
