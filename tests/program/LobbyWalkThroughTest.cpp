@@ -2,7 +2,8 @@
 // main menu through the multiplayer pages to its lobby, picks the sample scenario and Germany; the
 // client, whose copy of the world lacks the scenario, joins by typing the address, receives the
 // file, picks France; the host starts, and both play one game on the host's hours. The host
-// pauses every machine; each saves from its console, and the two saves are one game.
+// pauses every machine; each saves from its console, and the two saves are one game. Each program
+// is driven by a walk script (src/engine/WalkScript.h) that waits for what the other one does.
 #include "FreePort.h"
 #include "ProgramFixture.h"
 #include "SaveDiff.h"
@@ -33,12 +34,14 @@ protected:
         fs::remove(m_client / "scenarios" / "1936.vqg");
     }
 
-    // Runs the program in one machine's folder; answers its exit code.
-    static int RunIn(const fs::path& folder, const std::string& input) {
-        const std::string command = "cd '" + folder.string() +
-                                    "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + input +
-                                    " ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-} timeout 200 '" VQ_PROGRAM
-                                    "' > stdout.txt 2> stderr.txt";
+    // Runs the program in one machine's folder driven by the walk script, its clock following the
+    // passes; answers its exit code.
+    static int RunIn(const fs::path& folder, const std::string& input, const std::string& script) {
+        std::ofstream(folder / "walk.txt", std::ios::binary) << script;
+        const std::string command = "cd '" + folder.string() + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " +
+                                    input + " VQ_WALK=walk.txt VQ_CLOCK_TICKS_PER_PASS=1" +
+                                    " ASAN_OPTIONS=detect_leaks=1:${ASAN_OPTIONS:-} timeout " +
+                                    std::to_string(kProgramTimeLimit) + " '" VQ_PROGRAM "' > stdout.txt 2> stderr.txt";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -70,35 +73,74 @@ protected:
 };
 
 TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGame) {
-    // Host: multiplayer, TCP/IP, host, the sample scenario, Germany; then the start button and
-    // the start box's button, again and again until the client has chosen (the start button
-    // stays disabled until then; later clicks fall on the map).
-    std::string host = "10:512,425;20:512,366;30:512,366;40:60,88;50:444,94";
-    // Client: multiplayer, TCP/IP, the address box, join; France once the file is here; the
-    // start box's button.
-    std::string client = "10:512,425;20:512,366;40:420,515;150:512,406;700:372,94";
-    // Not after the host's pause at 2000: a click there falls on the game's own buttons.
-    for (int pass = 1000; pass <= 1750; pass += 250) {
-        host += ";" + std::to_string(pass) + ":934,718;" + std::to_string(pass + 125) + ":383,438";
-        client += ";" + std::to_string(pass + 125) + ":383,438";
-    }
+    // Host: multiplayer, TCP/IP, host, the sample scenario, Germany; the start button once it is
+    // lit (every slot holds a nation: the client has chosen), the start box's button. An hour in,
+    // it pauses every machine and saves from its console, takes a picture, and stays until the
+    // client has saved in the pause too.
+    const std::string host = R"(
+        wait page main
+        click 512,425
+        wait page connection
+        click 512,366
+        wait page tcpip
+        click 512,366
+        wait page host
+        click 60,88
+        wait not pixel 444,94 C4BAA0
+        click 444,94
+        wait 200000 pixel 910,712 806448
+        click 934,718
+        wait game
+        wait window CStartupBox
+        click 383,438
+        wait date 1936 1 1 1
+        type {Pause}
+        wait paused
+        type {F12}save together{Return}
+        wait file scenarios/together.vqg
+        type {F12}
+        wait not window CConsole
+        shot
+        wait 200000 exists ../client/scenarios/together.vqg
+    )";
+    // Client: multiplayer, TCP/IP, the address typed into its box, join; a picture of its lobby
+    // once the file is here and the host holds Germany, then France; the start box's button once
+    // the game runs, and the save and a picture once the host's pause holds.
+    const std::string client = R"(
+        wait page main
+        click 512,425
+        wait page connection
+        click 512,366
+        wait page tcpip
+        click 420,515
+        type 127.0.0.1
+        click 512,406
+        wait 200000 exists scenarios/1936.vqg
+        wait 200000 pixel 444,94 CC0000
+        wait not pixel 372,94 C4BAA0
+        shot
+        click 372,94
+        wait 200000 game
+        wait window CStartupBox
+        click 383,438
+        wait 200000 paused
+        type {F12}save together{Return}
+        wait file scenarios/together.vqg
+        type {F12}
+        wait not window CConsole
+        shot
+    )";
     // A port of its own, so that a running game or another test run cannot meet this one.
-    const std::string port = "VQ_NET_PORT=" + std::to_string(FreeLoopbackPort()) + " ";
-    auto hosting = std::async(std::launch::async, [&] {
-        return RunIn(m_host, port + "VQ_CLICKS='" + host +
-                                 "' VQ_TYPE_AFTER_FRAMES='2000:{Pause};2100:{F12}save together{Return};2104:{F12}' "
-                                 "VQ_SCREENSHOT_AFTER_FRAMES=2400 VQ_QUIT_AFTER_FRAMES=3400");
-    });
-    // The client joins once the host listens.
+    const std::string port = "VQ_NET_PORT=" + std::to_string(FreeLoopbackPort());
+    auto hosting = std::async(std::launch::async, [&] { return RunIn(m_host, port, host); });
+    // The client joins once the host listens (or gives up when the host has ended).
     bool listening = false;
-    for (int wait = 0; wait < 600 && !listening; ++wait) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int wait = 0; wait < kProgramTimeLimit * 10 && !listening; ++wait) {
+        if (hosting.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready) break;
         listening = ReadIn(m_host / "netlog.txt").find("I AM HOST") != std::string::npos;
     }
     EXPECT_TRUE(listening);
-    const int clientExit = RunIn(m_client, port + "VQ_CLICKS='" + client +
-                                               "' VQ_TYPE_AFTER_FRAMES='60:127.0.0.1;2800:{F12}save together{Return};2804:{F12}' "
-                                               "VQ_SCREENSHOT_AFTER_FRAMES=600,2400 VQ_QUIT_AFTER_FRAMES=2900");
+    const int clientExit = RunIn(m_client, port, client);
     const int hostExit = hosting.get();
     EXPECT_EQ(hostExit, 0) << ReadIn(m_host / "stderr.txt");
     EXPECT_EQ(clientExit, 0) << ReadIn(m_client / "stderr.txt");
@@ -123,8 +165,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     EXPECT_TRUE(ShowsTheGame(ReadIn(m_client / "ScreenSave1.bmp")));
     EXPECT_NE(ReadIn(m_client / "netlog.txt").find("Recieved 318 (_CVQEVT_TIMER_DATE_)"), std::string::npos);
 
-    // Saved in the pause at one hour (the client saves long after the host paused, whichever of
-    // the two runs slower), the two games agree but for what each machine keeps for
+    // Saved in the pause at one hour (the client once the pause reached it), the two games agree but for what each machine keeps for
     // itself: its identity counter, its messages, and the host's own generator, computer players'
     // preferences, pending event checks and transport marks.
     const std::string hostSave = ReadIn(m_host / "scenarios" / "together.vqg");

@@ -16,9 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The clicks of the single-player page that start the sample scenario as England and close the
-// start box and the hints window; the game runs from pass 32 on.
-constexpr const char* kMapWalkStart = walk_fixture::kWalkStartGameAtPasses;
 // The map point right-clicked: English land north of London in the opening view, whose province
 // window shows London.
 constexpr int kMenuWalkX = 420;
@@ -26,21 +23,22 @@ constexpr int kMenuWalkY = 250;
 
 using SMenuWalkScreen = walk_fixture::SWalkScreen;
 
-class MapWindowsWalkThroughTest : public walk_fixture::CWalkTest {
-protected:
-    std::vector<SMenuWalkScreen> Walk(const std::string& clicks, const std::string& screenshots, int quitAfter) {
-        CWalkTest::Walk(clicks, "", screenshots, quitAfter);
-        return TakeScreens();
-    }
-};
+class MapWindowsWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(MapWindowsWalkThroughTest, ARightClickOpensTheMenuAndItsFirstRowTheProvinceWindow) {
     const std::string at = std::to_string(kMenuWalkX) + "," + std::to_string(kMenuWalkY);
     // The first row lies 12 below and 10 right of the menu's corner, which opens 16 above and 14
-    // left of the pointer.
+    // left of the pointer. Pictures before the click, of the menu once it covers the map below the
+    // pointer (the player draws it), and of the side window once it shows another province.
     const std::string firstRow = std::to_string(kMenuWalkX + 4) + "," + std::to_string(kMenuWalkY + 2);
-    const std::string clicks = std::string(kMapWalkStart) + ";50:" + at + ",r;60:" + firstRow;
-    const std::vector<SMenuWalkScreen> screens = Walk(clicks, "48,54,66", 70);
+    Walk(std::string(walk_fixture::kWalkStartGame) + "shot\nrclick " + at + R"(
+        wait changed 420,360,600,440 2000
+        shot
+        click )" + firstRow + R"(
+        wait changed 0,104,256,272 500
+        shot
+    )");
+    const std::vector<SMenuWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 3u);
     const SMenuWalkScreen& before = screens[0];
     const SMenuWalkScreen& menu = screens[1];
@@ -61,15 +59,22 @@ TEST_F(MapWindowsWalkThroughTest, ARightClickOpensTheMenuAndItsFirstRowTheProvin
 
 
 // The console starts a revolt in London, where the home army stands; the rebels' army fights it
-// there within the hour (game hours follow the clock, so the list is opened some 250 passes
-// later). The combat list's button (30) lists the battle, and its row opens the
-// battle window on it.
+// there within the hour. Four game hours in (the clock follows the passes), the combat list's
+// button (30) lists the battle, and its row opens the battle window on it.
 TEST_F(MapWindowsWalkThroughTest, ABattleInTheCapitalOpensFromTheCombatList) {
-    const std::string clicks = std::string(kMapWalkStart) + ";300:184,78;306:118,150";
-    const std::string keys = "44:{F12}revolt 399{Return};46:{F12}";
-    const std::string input = "VQ_CLICKS='" + clicks + "' VQ_TYPE_AFTER_FRAMES='" + keys +
-                              "' VQ_SCREENSHOT_AFTER_FRAMES=304,310 VQ_QUIT_AFTER_FRAMES=314";
-    ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type {F12}revolt 399{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        wait date 1936 1 1 4
+        click 184,78
+        wait window CCombatListWindow
+        shot
+        click 118,150
+        wait window CBattleWindow
+        shot
+    )");
     const std::vector<SMenuWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 2u);
     const SMenuWalkScreen& list = screens[0];

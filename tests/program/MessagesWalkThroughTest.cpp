@@ -17,27 +17,48 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The single-player page's clicks that start the sample scenario as England; the start box
-// stands from pass 32 on.
-constexpr const char* kMessagesWalkStart = "10:512,385;20:60,88;26:300,94;32:934,718";
-// The start box's start button, then the hints window's close button.
-constexpr const char* kMessagesWalkCloseStart = "40:383,438;42:498,246";
-// The revolt's line, the newest of the history strip.
-constexpr const char* kMessagesWalkRevoltLine = "420,682";
-// The end box's button, where the start box had its own.
-constexpr const char* kMessagesWalkEndButton = "382,455";
+// From the main menu to the start of the sample scenario as England.
+constexpr const char* kMessagesWalkStart = R"(
+    wait page main
+    click 512,385
+    wait page single
+    click 60,88
+    wait not pixel 300,94 C4BAA0
+    click 300,94
+    wait pixel 910,712 806448
+    click 934,718
+)";
 
 using SMessagesWalkScreen = walk_fixture::SWalkScreen;
 
 class MessagesWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(MessagesWalkThroughTest, TheStartBoxARevoltsBoxAndItsHistoryLineWhoseDoubleClickCentresTheMap) {
-    Walk(std::string(kMessagesWalkStart) + ";" + kMessagesWalkCloseStart + ";54:" + kMessagesWalkRevoltLine + ";54:" +
-             kMessagesWalkRevoltLine + ",2",
-         "44:{F12}revolt 5{Return};46:{F12}", "38,43,50,58", 60);
-    const std::vector<SMessagesWalkScreen> screens = TakeScreens();
-    ASSERT_EQ(screens.size(), 4u);
-    for (const SMessagesWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
+    // Pictures of the start box, of the map once it and the hints window are closed, of the
+    // revolt's box once the console is closed, and of the map once the double click on the
+    // revolt's line (the newest of the history strip) moved it.
+    Walk(std::string(kMessagesWalkStart) + R"(
+        wait game
+        wait window CStartupBox
+        shot
+        click 383,438
+        wait window CHints
+        click 498,246
+        wait not window CHints
+        shot
+        type {F12}revolt 5{Return}
+        wait window CConsole
+        type {F12}
+        wait not window CConsole
+        wait window CMessageBoxGoto
+        shot
+        click 420,682
+        dclick 420,682
+        wait changed 320,230,1020,640 100000
+        shot
+    )");
+    const std::vector<SMessagesWalkScreen> screens = TakeScreens(4);
+    ASSERT_FALSE(screens.empty());
     const SMessagesWalkScreen& startBox = screens[0];
     const SMessagesWalkScreen& started = screens[1];
     const SMessagesWalkScreen& revolt = screens[2];
@@ -65,9 +86,16 @@ TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
         std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    Walk(std::string(kMessagesWalkStart) + ";40:" + kMessagesWalkEndButton, "", "36,60", 62);
-    const std::vector<SMessagesWalkScreen> screens = TakeScreens();
-    ASSERT_EQ(screens.size(), 2u);
+    // The end box's button stands where the start box has its own.
+    Walk(std::string(kMessagesWalkStart) + R"(
+        wait window CEndBox
+        shot
+        click 382,455
+        wait page loser
+        shot
+    )");
+    const std::vector<SMessagesWalkScreen> screens = TakeScreens(2);
+    ASSERT_FALSE(screens.empty());
     const SMessagesWalkScreen& endBox = screens[0];
     const SMessagesWalkScreen& endPage = screens[1];
     // The end box's third totals bar is red; the start box has none.

@@ -2,9 +2,7 @@
 // ally England the machine tools its engineers already use. The offer waits as a strip in the
 // column at the top right; a click on the strip opens it and Accept takes it, and England holds
 // the technology in the game the console saves. The real program runs under SDL's dummy drivers
-// at its fastest speed (ProgramFixture.h), its clock driven by the passes: a game hour a pass.
-// The strip and the Accept button are clicked every so many passes over the span the offer may
-// arrive in; while nothing waits there, the clicks only touch the sea and the map.
+// at its fastest speed, driven by a walk script (WalkFixture.h), its clock driven by the passes.
 // Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
 
@@ -18,26 +16,46 @@
 
 namespace {
 
-// The passes of the clicks: the strip at each of them, the Accept points 20 passes later, and a
-// picture one pass before each strip click. The offer comes on the first days France may approach
-// England again (from January 15, about pass 440), and a folded offer waits a week of game hours:
-// a click every 40 passes reaches it. The clicks run to pass 880, a fortnight of game hours after
-// the offer's first day. The answer buttons' delay is turned off first, so the first Accept on
-// the box answers it.
-constexpr int kClockTicksPerPass = 2;  // at the fastest speed, a game hour
-constexpr int kProposalFirstClick = 120;
-constexpr int kProposalClickStep = 40;
-constexpr int kProposalAcceptDelay = 20;
-constexpr int kProposalClicks = 20;
-constexpr int kProposalSavePass = kProposalFirstClick + kProposalClicks * kProposalClickStep;
-constexpr const char* kProposalStrip = "1000,79";
-// Accept where the box stands among the boxes already open (the start's convoy message and a
-// research report may still be): each open box puts the next one a cascade step lower and to the
-// right, and the points cover the button at the first steps; at each step the button stands
-// higher the fewer lines the offer's text takes, so each step is tried at a few heights (a point
-// above the button lands on the box's face and does nothing).
-constexpr const char* kProposalAccept[] = {"568,327", "568,313", "568,299", "568,285", "585,343", "585,329",
-                                           "585,315", "585,301", "597,355", "597,341", "597,327", "597,313"};
+// At the fastest speed a game hour takes 2 clock ticks: with 2 ticks a pass, a game hour a pass.
+// The offer comes on the first days France may approach England again (from January 15); the walk
+// waits for its strip with a bound of years of game hours. A folded offer waits a week of game
+// hours: the strip is clicked as soon as it shows. Accept is clicked where the box stands among
+// the boxes already open (the start's convoy message and a research report may still be): each
+// open box puts the next one a cascade step lower and to the right, and the points cover the button
+// at the first steps, each at a few heights since the button stands higher the fewer lines the
+// offer's text takes; clicks that find no button fall on the box's face or the map.
+constexpr int kClockTicksPerPass = 2;
+constexpr const char* kProposalWalk = R"(
+    type {F12}save start{Return}
+    wait file scenarios/start.vqg
+    type {F12}
+    wait not window CConsole
+    shot
+    type {Left Ctrl}+++++++
+    type {/Left Ctrl}
+    wait 20000 count 976,70,1022,92 60543C 200
+    wait count 980,72,1000,88 003399 20
+    shot
+    click 1000,79
+    wait window CVQAnswerTradeWindow
+    click 568,327
+    click 568,313
+    click 568,299
+    click 568,285
+    click 585,343
+    click 585,329
+    click 585,315
+    click 585,301
+    click 597,355
+    click 597,341
+    click 597,327
+    click 597,313
+    wait not window CVQAnswerTradeWindow
+    shot
+    type {F12}save walk{Return}
+    wait file scenarios/walk.vqg
+    type {F12}
+)";
 constexpr int kMachineTools = 501;
 
 constexpr uint32_t kProposalFlagBlue = 0x003399u;  // the French flag's first band on the strip
@@ -67,38 +85,22 @@ bool ShowsFrenchStrip(const walk_fixture::SWalkScreen& screen) {
 
 class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 
-// The game is saved once at the start and once after the clicks. England starts without the
-// machine tools and France with them; the offer shows as a strip in one picture and is gone by
-// the next, taken by the clicks; England then holds the technology and France keeps it.
+// The game is saved once at the start and once after the answer. England starts without the
+// machine tools and France with them; the offer's strip is not there as the game starts, shows
+// once it arrives, and is gone once Accept took it; England then holds the technology and France
+// keeps it.
 TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
-    // In the options menu (F10, pass 52): settings, the answer buttons' delay row and "None", OK,
-    // back to the game; the offer's buttons then answer the first Accept however loaded the
-    // machine is.
-    std::string clicks = std::string(walk_fixture::kWalkStartGameAtPasses) + ";54:512,331;59:450,285;60:470,369;62:574,573;64:512,526";
-    std::string screenshots;
-    for (int k = 0; k < kProposalClicks; ++k) {
-        const int pass = kProposalFirstClick + k * kProposalClickStep;
-        clicks += ";" + std::to_string(pass) + ":" + kProposalStrip;
-        int at = pass + kProposalAcceptDelay;
-        for (const char* accept : kProposalAccept) clicks += ";" + std::to_string(at++) + ":" + accept;
-        screenshots += (k ? "," : "") + std::to_string(pass - 1);
-    }
-    const std::string keys = "44:{F12}save start{Return};46:{F12};50:{Left Ctrl}+++++++;51:{/Left Ctrl};52:{F10};" +
-                             std::to_string(kProposalSavePass) + ":{F12}save walk{Return};" +
-                             std::to_string(kProposalSavePass + 2) + ":{F12}";
+    // The answer buttons' delay is turned off first, so that the first Accept on the box answers
+    // it however loaded the machine is.
     m_clockTicksPerPass = kClockTicksPerPass;
-    Walk(clicks, keys, screenshots, kProposalSavePass + 4);
+    Walk(std::string(walk_fixture::kWalkStartGame) + walk_fixture::kWalkNoAnswerDelay + kProposalWalk);
 
-    const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(kProposalClicks);
+    const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
-    int first = -1;
-    for (int k = 0; k < kProposalClicks && first < 0; ++k)
-        if (ShowsFrenchStrip(screens[static_cast<size_t>(k)])) first = k;
-    ASSERT_GT(first, 0) << "no picture shows the offer's strip, or it was there before the game ran";
-    ASSERT_LT(first + 1, kProposalClicks) << "the offer came too late to be answered";
-    EXPECT_FALSE(ShowsFrenchStrip(screens[static_cast<size_t>(first + 1)]));
-    // The strip's place was the column's background before.
-    EXPECT_EQ(screens[static_cast<size_t>(first - 1)].Count(976, 70, 1022, 92, kProposalStripPlate), 0);
+    EXPECT_FALSE(ShowsFrenchStrip(screens[0]));
+    EXPECT_EQ(screens[0].Count(976, 70, 1022, 92, kProposalStripPlate), 0) << "the strip's place is the column's ground";
+    EXPECT_TRUE(ShowsFrenchStrip(screens[1]));
+    EXPECT_FALSE(ShowsFrenchStrip(screens[2]));
 
     const std::string start = Read("scenarios/start.vqg");
     const std::string walked = Read("scenarios/walk.vqg");

@@ -134,13 +134,6 @@ inline std::string SavedBlockAround(const std::string& text, const std::string& 
     return text.substr(start, end == std::string::npos ? std::string::npos : end + closing.size() - start);
 }
 
-// `count` clicks at one point in one pass, as "pass:x,y" entries.
-inline std::string WalkClicks(int pass, const char* point, int count) {
-    std::string clicks;
-    for (int i = 0; i < count; ++i) clicks += ";" + std::to_string(pass) + ":" + point;
-    return clicks;
-}
-
 class CWalkTest : public program_fixture::ProgramTest {
 protected:
     void SetUp() override {

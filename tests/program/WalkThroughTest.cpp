@@ -1,6 +1,5 @@
 // Walks through screens of a running game the way a player would: the real program on the sample
-// world under SDL's dummy drivers, driven by clicks and keys at chosen passes of its main loop
-// (ProgramFixture.h). Each walk checks what the screen shows at known places and what the game
+// world under SDL's dummy drivers, driven by walk scripts (WalkFixture.h). Each walk checks what the screen shows at known places and what the game
 // wrote. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walks look at.
 #include "WalkFixture.h"
 
@@ -16,11 +15,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The clicks of the single-player page that start the sample scenario as England, and the two
-// that close the start box and the hints window it opens; the game runs from pass 32 on.
-using walk_fixture::kWalkStartGameAtPasses;
-// The same start from the saved game listed first under "Saved games".
-constexpr const char* kWalkStartSavedGame = "10:512,385;20:130,511;26:300,94;32:934,718;40:383,438;42:498,246";
+using walk_fixture::kWalkSaveFromOptions;
+using walk_fixture::kWalkStartGame;
+// The start of kWalkStartGame from the saved game listed first under "Saved games".
+constexpr const char* kWalkStartSavedGame = R"(
+    wait page main
+    click 512,385
+    wait page single
+    click 130,511
+    wait not pixel 300,94 C4BAA0
+    click 300,94
+    wait pixel 910,712 806448
+    click 934,718
+    wait game
+    wait window CStartupBox
+    click 383,438
+    wait window CHints
+    click 498,246
+    wait not window CHints
+)";
 
 // The report's ground and the interface button that opens it (25, top row).
 constexpr uint32_t kWalkReportGround = 0xC4BAA0u;  // (196, 186, 160)
@@ -28,7 +41,13 @@ constexpr const char* kWalkReportButton = "916,40";
 constexpr const char* kWalkReportForward = "616,100";
 
 using walk_fixture::SWalkScreen;
-using walk_fixture::WalkClicks;
+
+// `count` clicks at the point, each once the one before was handled.
+std::string ReportClicks(const char* point, int count) {
+    std::string clicks;
+    for (int i = 0; i < count; ++i) clicks += std::string("click ") + point + "\n";
+    return clicks;
+}
 
 // The text of a saved game's top-level block that starts with `key = {`, up to the blank line
 // after it (the writer ends its lines with CR LF).
@@ -46,10 +65,26 @@ class WalkThroughTest : public walk_fixture::CWalkTest {};
 // history, which a save through the options menu writes into the game, and which the game loaded
 // from that file shows again and saves again.
 TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThroughASaveAndALoad) {
-    // Ctrl held over two passes with minus and plus: "Game speed: Slowest", then "Very slow".
-    Walk(std::string(kWalkStartGameAtPasses) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 3) +
-             WalkClicks(52, kWalkReportForward, 14) + WalkClicks(55, kWalkReportForward, 13) + ";60:512,285;62:575,552",
-         "44:{Left Ctrl}-+;45:{/Left Ctrl};58:{F10}", "45,48,51,54,57", 66);
+    // Ctrl held with minus and plus: "Game speed: Slowest", then "Very slow". Pictures of the
+    // map, of the first page once the report's ground shows, and of pages 4, 18 and 31 once each
+    // shows what is looked at there.
+    Walk(std::string(kWalkStartGame) + R"(
+        type {Left Ctrl}-+
+        type {/Left Ctrl}
+        shot
+        click )" + kWalkReportButton + R"(
+        wait pixel 40,740 C4BAA0
+        shot
+    )" + ReportClicks(kWalkReportForward, 3) + R"(
+        wait count 226,160,330,372 000000 500
+        shot
+    )" + ReportClicks(kWalkReportForward, 14) + R"(
+        wait pixel 350,200 C86464
+        shot
+    )" + ReportClicks(kWalkReportForward, 13) + R"(
+        wait count 36,126,220,156 000000 1000
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> first = TakeScreens();
     // One file for each press of the screenshot key, also while the report is shown.
     ASSERT_EQ(first.size(), 5u);
@@ -98,9 +133,12 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
     // the speed this time. The history page shows the same lines, and a save writes them again.
     fs::rename(m_root / savedName, m_root / "scenarios/save games/Kept.vqg");
     fs::rename(m_root / (savedName + ".cfg"), m_root / "scenarios/save games/Kept.vqg.cfg");
-    Walk(std::string(kWalkStartSavedGame) + ";46:" + kWalkReportButton + WalkClicks(49, kWalkReportForward, 30) +
-             ";56:512,285;58:575,552",
-         "54:{F10}", "52", 62);
+    Walk(std::string(kWalkStartSavedGame) + "click " + kWalkReportButton + R"(
+        wait pixel 40,740 C4BAA0
+    )" + ReportClicks(kWalkReportForward, 30) + R"(
+        wait count 36,126,220,156 000000 1000
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> loaded = TakeScreens();
     ASSERT_EQ(loaded.size(), 1u);
     ASSERT_EQ(loaded[0].width, 1024);
@@ -117,7 +155,7 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
 // its dialog. The saved game holds the team in its slot, no project and the doctrine gone.
 TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAndAbandonsADoctrine) {
     // "tech 601": mobile warfare; the console closes before the window opens.
-    Walk(std::string(kWalkStartGameAtPasses) +
+    Walk(std::string(walk_fixture::kWalkStartGameAtPasses) +
              ";48:396,40;50:112,170;53:200,130;55:403,122;57:440,240;60:604,746;63:444,250;66:523,146;68:440,240;"
              "70:620,746;73:390,151;79:512,285;81:575,552",
          "44:{F12}tech 601{Return};46:{F12};77:{F10}", "49,52,59,62,65,72,75", 85);
@@ -175,13 +213,53 @@ TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAnd
 // convoy list a supply convoy from London to Bombay is created and given two transports and an
 // escort. The saved game holds the army with its division and leader, and the convoy.
 TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvoyIsCreatedAndEdited) {
-    Walk(std::string(kWalkStartGameAtPasses) +
-             // Pool, its third row, a province of England; the army list, the new army, its leader.
-             ";44:224,78;46:150,250;48:450,300;52:64,78;54:130,305;56:45,150;59:48,336;61:64,78;63:130,305"
-             // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
-             ";66:656,40;68:854,210;70:790,634;72:760,226;74:760,178;77:924,182;78:924,182;79:924,202"
-             ";84:512,285;86:575,552",
-         "82:{F10}", "45,50,55,58,65,69,76,81", 90);
+    Walk(std::string(kWalkStartGame) +
+         // Pool, its third row, a province of England; the army list, the new army, its leader.
+         R"(
+        click 224,78
+        wait window CForcePoolWindow
+        wait pixel 150,250 60543C
+        shot
+        click 150,250
+        click 450,300
+        wait pixel 150,250 343A42
+        wait count 284,676,600,690 D0E8F8 300
+        shot
+        click 64,78
+        wait window CArmyListWindow
+        click 130,305
+        wait window CUnitWindow
+        shot
+        click 45,150
+        wait window CLeaderWindow
+        wait count 70,116,160,130 FFFFFF 100
+        shot
+        click 48,336
+        wait not window CLeaderWindow
+        click 64,78
+        wait window CArmyListWindow
+        click 130,305
+        wait window CUnitWindow
+        shot
+    )"
+         // Trade window, convoys, supply convoy, London, Bombay; two transports, one escort.
+         R"(
+        click 656,40
+        wait window CTradeWindow
+        click 854,210
+        wait changed 700,120,930,137 1
+        shot
+        click 790,634
+        click 760,226
+        click 760,178
+        wait changed 700,120,930,137 1
+        shot
+        click 924,182
+        click 924,182
+        click 924,202
+        wait changed 860,196,906,210 1
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 8u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
@@ -238,11 +316,28 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
 // answer buttons' delay off, which the settings file keeps; its quit asks, and the answer ends the
 // game on the end page.
 TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
-    Walk(std::string(kWalkStartGameAtPasses) +
-             ";46:512,285;48:575,552"                                       // save, OK
-             ";52:512,331;54:450,253;56:470,386;57:450,285;58:470,369"      // settings: counters on, no delay
-             ";60:574,573;62:512,425;65:388,254",                           // OK, quit, the question's quit
-         "44:{F10};50:{F10}", "59,64,70", 72);
+    // Saved; the settings with the counters on and no delay; OK, quit, the question's quit.
+    Walk(std::string(kWalkStartGame) + kWalkSaveFromOptions + R"(
+        type {F10}
+        wait window COptMain
+        click 512,331
+        wait changed 400,230,640,600 2000
+        click 450,253
+        click 470,386
+        click 450,285
+        click 470,369
+        wait count 464,363,480,379 7B7259 100
+        shot
+        click 574,573
+        wait changed 400,230,640,600 2000
+        click 512,425
+        wait window CQuestionBox
+        shot
+        click 388,254
+        wait not game
+        wait pixel 200,200 3C4048
+        shot
+    )");
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 3u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
@@ -276,8 +371,27 @@ TEST_F(WalkThroughTest, TheOptionsMenuSavesChangesSettingsAndQuits) {
 // chosen, 1 brings the group back without moving the map, a second 1 centres the map on it. The
 // saved game keeps the group.
 TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
-    Walk(std::string(kWalkStartGameAtPasses) + ";44:64,78;46:130,160;51:64,78;53:130,233;64:512,285;66:575,552",
-         "49:{Left Ctrl}1;50:{/Left Ctrl};56:1;59:1;62:{F10}", "48,55,58,61", 70);
+    // The home army's row, then another army's; the pictures once each window shows.
+    Walk(std::string(kWalkStartGame) + R"(
+        click 64,78
+        wait window CArmyListWindow
+        click 130,160
+        wait window CUnitWindow
+        shot
+        type {Left Ctrl}1
+        type {/Left Ctrl}
+        click 64,78
+        wait window CArmyListWindow
+        click 130,233
+        wait window CUnitWindow
+        shot
+        type 1
+        wait changed 72,126,240,160 1
+        shot
+        type 1
+        wait changed 320,120,1020,640 80000
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 4u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
@@ -309,7 +423,16 @@ TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
 // statistics and the game are written by "savestats" and "save walk"; F12 closes it again, and
 // it is gone from the screen with the next key (x, bound to nothing).
 TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
-    Walk(kWalkStartGameAtPasses, "44:{F12}help{Return}money{Return}savestats{Return}save walk{Return};48:{F12}x", "43,46,50", 52);
+    Walk(std::string(kWalkStartGame) + R"(
+        shot
+        type {F12}help{Return}money{Return}savestats{Return}save walk{Return}
+        wait file scenarios/walk.vqg
+        wait window CConsole
+        shot
+        type {F12}x
+        wait not window CConsole
+        shot
+    )");
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 3u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);

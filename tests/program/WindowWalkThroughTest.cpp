@@ -1,6 +1,6 @@
 // Walks through the order, production, trade and intelligence windows of a running game: the
-// real program on the sample world under SDL's dummy drivers, driven by clicks and keys at chosen
-// passes of its main loop (ProgramFixture.h). An army is moved from its window, an air group given
+// real program on the sample world under SDL's dummy drivers, driven by walk scripts
+// (WalkFixture.h). An army is moved from its window, an air group given
 // a mission through its order panel, a division ordered and the budget moved in the production
 // window, a trade agreement made with a computer player and the trade automation set, and a spy
 // priority raised; each walk checks the screen at known places and the game the program saved.
@@ -19,12 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The single-player page's clicks that start the sample scenario as England and close the start
-// box and the hints window; the game runs from pass 32 on.
-constexpr const char* kWindowStartGame = walk_fixture::kWalkStartGameAtPasses;
-// The options menu's save and its OK, after F10.
-constexpr const char* kWindowSaveClicks = "512,285";
-constexpr const char* kWindowSaveOK = "575,552";
+using walk_fixture::kWalkSaveFromOptions;
+using walk_fixture::kWalkStartGame;
 constexpr const char* kWindowSavedGame = "scenarios/save games/England_1936_January_1.vqg";
 
 constexpr uint32_t kWindowPlate = 0x60543Cu;     // (96, 84, 60): a list row's and a window line's plate
@@ -49,8 +45,28 @@ class WindowWalkThroughTest : public walk_fixture::CWalkTest {};
 // the game at its fastest it marches, the log tells of its arrival, the window names its new
 // province, and the saved game holds it there.
 TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARightClickOrders) {
-    Walk(std::string(kWindowStartGame) + ";44:64,78;46:130,160;48:440,380,r",
-         "50:{Left Ctrl}+++++++;51:{/Left Ctrl};396:{F12}save walk{Return};398:{F12}", "47,50,395", 400);
+    // Pictures of the chosen army's window, once the order shows, and once the army arrived
+    // (its location line changed, its mission line plain again and the log's line there).
+    Walk(std::string(kWalkStartGame) + R"(
+        click 64,78
+        wait window CArmyListWindow
+        click 130,160
+        wait window CUnitWindow
+        shot
+        rclick 440,380
+        wait changed 74,170,230,186 50
+        wait count 474,414,660,520 EBE1C8 10000
+        shot
+        type {Left Ctrl}+++++++
+        type {/Left Ctrl}
+        wait changed 36,234,120,249 50
+        wait count 74,170,230,186 60543C 2083
+        wait count 284,722,640,740 D0E8F8 500
+        shot
+        type {F12}save walk{Return}
+        wait file scenarios/walk.vqg
+        type {F12}
+    )");
     const std::vector<SWindowScreen> screens = TakeScreens(3);
     ASSERT_FALSE(screens.empty());
     const SWindowScreen& chosen = screens[0];
@@ -82,9 +98,26 @@ TEST_F(WindowWalkThroughTest, AnArmyChosenFromItsListMarchesToTheNeighbourARight
 // lists the areas in reach with the map in the area mode, the first area leads to the detail and
 // OK gives the order; the map shows its plain mode again and the saved game holds the mission.
 TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
-    Walk(std::string(kWindowStartGame) + ";44:104,78;47:130,160;50:150,178;53:190,181;56:190,141;59:265,343;64:" +
-             kWindowSaveClicks + ";66:" + kWindowSaveOK,
-         "62:{F10}", "49,52,55,58,61", 70);
+    // The air list, the group; its mission line, air superiority, the first area, OK.
+    Walk(std::string(kWalkStartGame) + R"(
+        click 104,78
+        wait window CAirListWindow
+        click 130,160
+        wait window CUnitWindow
+        shot
+        click 150,178
+        wait pixel 190,141 60543C
+        shot
+        click 190,181
+        wait pixel 560,470 E69147
+        shot
+        click 190,141
+        wait not pixel 700,470 C5A336
+        shot
+        click 265,343
+        wait pixel 560,470 D0B77A
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWindowScreen> screens = TakeScreens(5);
     ASSERT_FALSE(screens.empty());
     const SWindowScreen& window = screens[0];
@@ -125,10 +158,26 @@ TEST_F(WindowWalkThroughTest, AnAirGroupIsSentOverAnAreaThroughItsOrderPanel) {
 // division, which the queue then lists; three presses on the production share's plus raise it at
 // the other shares' cost. The saved game holds the order and the new shares.
 TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedAndTheBudgetMoves) {
-    Walk(std::string(kWindowStartGame) +
-             ";44:525,40;46:135,130;48:150,277;50:500,635;54:962,208;55:962,208;56:962,208;62:" + kWindowSaveClicks +
-             ";64:" + kWindowSaveOK,
-         "60:{F10}", "43,46,49,53,58", 68);
+    // Pictures of the map, the window, the new-order panel, the queue once the panel is gone, and
+    // the shares once the knob moved.
+    Walk(std::string(kWalkStartGame) + R"(
+        shot
+        click 525,40
+        wait window CProductionWindow
+        shot
+        click 135,130
+        click 150,277
+        wait pixel 80,400 464E58
+        shot
+        click 500,635
+        wait pixel 80,400 C4BAA0
+        shot
+        click 962,208
+        click 962,208
+        click 962,208
+        wait changed 800,196,960,216 1
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWindowScreen> screens = TakeScreens(5);
     ASSERT_FALSE(screens.empty());
     const SWindowScreen& map = screens[0];
@@ -165,11 +214,37 @@ TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedA
 // the convoy list. The automation panel blocks the export of oil and weights oil imports 3; its
 // Close keeps them. The saved game holds the agreement and the settings.
 TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeepsItsAutomationSettings) {
-    Walk(std::string(kWindowStartGame) +
-             ";44:656,40;46:280,123;48:150,393;50:605,367;51:605,367;52:605,367;55:646,465"  // agreement
-             ";60:500,731;62:506,308;63:573,374;64:573,374;65:573,374;67:485,484"            // automation
-             ";72:" + kWindowSaveClicks + ";74:" + kWindowSaveOK,
-         "70:{F10}", "54,57,62,66,69", 78);
+    Walk(std::string(kWalkStartGame) +
+         // The agreement: the pictures of the offer and once the treaty row and the convoy show.
+         R"(
+        click 656,40
+        wait window CTradeWindow
+        click 280,123
+        click 150,393
+        click 605,367
+        click 605,367
+        click 605,367
+        shot
+        click 646,465
+        wait count 368,556,440,574 00B200 200
+        wait count 722,416,870,446 D0E8F8 300
+        shot
+    )"
+         // The automation: the pictures of the panel, once the box is on, and once it is closed.
+         R"(
+        click 500,731
+        wait count 340,240,680,500 343A42 50000
+        shot
+        click 506,308
+        click 573,374
+        click 573,374
+        click 573,374
+        wait count 498,300,514,316 7B7259 144
+        shot
+        click 485,484
+        wait not count 340,240,680,500 343A42 1
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWindowScreen> screens = TakeScreens(5);
     ASSERT_FALSE(screens.empty());
     const SWindowScreen& offered = screens[0];
@@ -210,9 +285,22 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
 // with the mission rows; two presses on Germany's priority arrow raise it to 2. The saved game
 // holds the priority.
 TEST_F(WindowWalkThroughTest, TheIntelligenceWindowShowsACountrysMissionsAndRaisesItsSpyPriority) {
-    Walk(std::string(kWindowStartGame) + ";44:265,40;46:280,222;48:135,497;50:243,497;52:243,497;58:" +
-             kWindowSaveClicks + ";60:" + kWindowSaveOK,
-         "56:{F10}", "45,47,49,54", 64);
+    Walk(std::string(kWalkStartGame) + R"(
+        click 265,40
+        wait window CIntelligenceWindow
+        shot
+        click 280,222
+        wait changed 100,250,200,500 500
+        shot
+        click 135,497
+        wait pixel 600,300 464E58
+        wait count 762,110,906,350 3C4048 20000
+        shot
+        click 243,497
+        click 243,497
+        wait changed 250,488,275,506 1
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWindowScreen> screens = TakeScreens(4);
     ASSERT_FALSE(screens.empty());
     const SWindowScreen& opened = screens[0];
@@ -246,7 +334,13 @@ namespace {
 // units) selects the army: the side window turns from London's province window to the army's
 // unit window, and the army's status bar shows under its counter.
 TEST_F(WindowWalkThroughTest, AClickOnAnArmysCounterSelectsItAndOpensItsWindow) {
-    Walk(std::string(kWindowStartGame) + ";60:531,386", "", "58,70", 72);
+    Walk(std::string(kWalkStartGame) + R"(
+        shot
+        click 531,386
+        wait window CUnitWindow
+        wait changed 510,390,580,405 50
+        shot
+    )");
     const std::vector<SWindowScreen> screens = TakeScreens(2);
     ASSERT_EQ(screens.size(), 2u);
     const SWindowScreen& before = screens[0];
