@@ -166,4 +166,59 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterFourTeachesMovingMissionsAndSuppl
     EXPECT_GT(BoxFace(screens[1]), 30000);
 }
 
+// Chapter 5: at war with Poland, the 4th Army's counter clicked, the Polish province right-clicked
+// and the timed-attack menu's OK: the battle is fought until no Polish division is left there and
+// the province is Germany's.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterFiveIsALandBattleWonOnTheBorder) {
+    m_clockTicksPerPass = 10;
+    Walk(ChapterStart(1) + R"(
+        wait part TUT5_ENEMY
+        type {Return}
+        wait part ArmySelected
+        click 493,442
+        wait window CUnitWindow
+        wait part TUT5_ATTACK
+        type {Return}
+        wait part NoEnemyIn
+        rclick 621,462
+        wait window CTimeMenu
+        click 668,572
+        wait not window CTimeMenu
+        wait 6000 part TUT5_WON
+        wait changed 300,200,620,400 1000
+        shot
+    )" + kChapterEnd);
+    ExpectNoParsingErrors();
+    const std::vector<SChapterScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
+    EXPECT_GT(BoxFace(screens[0]), 30000);
+}
+
+// Chapter 6 as far as its sea battle: at war with China, the Combined Fleet taken from Tokyo's
+// province window, sent by a right click into the sea zone of the Chinese squadron, and the zone
+// cleared; the lesson then asks for the air group.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattle) {
+    m_clockTicksPerPass = 10;
+    Walk(ChapterStart(5) + R"(
+        wait part TUT6_FLEET
+        type {Return}
+        wait part FleetSelected
+        click 120,403
+        wait window CUnitWindow
+        wait part TUT6_SAIL
+        type {Return}
+        wait part FleetIn
+        rclick 839,527
+        wait 6000 part TUT6_SEA_BATTLE
+        type {Return}
+        wait 6000 part TUT6_AIR
+        wait changed 300,200,620,400 1000
+        shot
+    )");
+    ExpectNoParsingErrors();
+    const std::vector<SChapterScreen> screens = TakeScreens(1);
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_GT(BoxFace(screens[0]), 30000);
+}
+
 }  // namespace
