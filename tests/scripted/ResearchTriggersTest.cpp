@@ -60,9 +60,9 @@ TEST_F(ResearchTriggersTest, TeamsByTheirYearsAndSlots) {
 }
 
 TEST_F(ResearchTriggersTest, GlobalAndLocalFlags) {
+    // Asking leaves the flags alone: only the host checks the triggers.
     EXPECT_FALSE(Holds("flag = unseen", nullptr));
-    EXPECT_NE(g_global->flags->Find("unseen"), nullptr);
-    EXPECT_EQ(g_global->flags->GetValue("unseen"), 0);
+    EXPECT_EQ(g_global->flags->Find("unseen"), nullptr);
     g_global->flags->Set("Spain", 2);
     EXPECT_TRUE(Holds("flag = spain", nullptr));
     m_ger->ai->localFlags.Set("plan", 1);

@@ -68,11 +68,12 @@ TEST_F(TriggerDescribeTest, MarksFollowTheLineAsShown) {
             << c.text;
 }
 
-TEST_F(TriggerDescribeTest, DescribingAnUnknownFlagAddsItWithZero) {
+// A description is drawn on one machine's screen: it leaves the flags every machine saves alone.
+TEST_F(TriggerDescribeTest, DescribingAnUnknownFlagLeavesTheFlagsAlone) {
     auto tree = CTriggerWorld::Parse("flag = fresh");
     CTriggerWorld::Described(*tree, m_ger);
     EXPECT_EQ(g_global->flags->GetValue("fresh"), 0);
-    EXPECT_NE(g_global->flags->Find("fresh"), nullptr);
+    EXPECT_EQ(g_global->flags->Find("fresh"), nullptr);
 }
 
 TEST_F(TriggerDescribeTest, DeadLeaderShowsNoLineAtAll) {
