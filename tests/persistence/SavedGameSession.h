@@ -163,17 +163,21 @@ inline void ReplaceAll(std::string& text, const std::string& what, const std::st
 
 // The map view as the program attaches it: it hands the provinces their share of the game-wide
 // events (their start, their days), without which no province yields industry.
+// The world's own view (BuildMachineWorld) stands aside while this one is attached and comes back
+// after, so the world's teardown still frees it.
 struct SSessionMapView {
-    SSessionMapView() {
+    SSessionMapView() : m_worldView(g_gameMap), m_worldDisplays(g_displayList) {
         g_gameMap = &view;
         g_displayList = &displays;
     }
     ~SSessionMapView() {
-        g_displayList = nullptr;
-        g_gameMap = nullptr;
+        g_displayList = m_worldDisplays;
+        g_gameMap = m_worldView;
     }
     SSessionMapView(const SSessionMapView&) = delete;
     SSessionMapView& operator=(const SSessionMapView&) = delete;
+    CGameMap* m_worldView;
+    CDisplayList* m_worldDisplays;
     CGameMap view;
     CDisplayList displays;
 };
