@@ -42,22 +42,8 @@ struct SComputerSeats {
     SComputerSeats& operator=(const SComputerSeats&) = delete;
 };
 
-// The map view hands the provinces their share of the game-wide events (their start, their
-// days), without which no province yields industry.
-struct SSampleMapView {
-    SSampleMapView() {
-        g_gameMap = &view;
-        g_displayList = &displays;
-    }
-    ~SSampleMapView() {
-        g_displayList = nullptr;
-        g_gameMap = nullptr;
-    }
-    SSampleMapView(const SSampleMapView&) = delete;
-    SSampleMapView& operator=(const SSampleMapView&) = delete;
-    CGameMap view;
-    CDisplayList displays;
-};
+// The map view as the program attaches it (SavedGameSession.h).
+using SSampleMapView = SSessionMapView;
 
 bool IsAgentEvent(uint16_t type) {
     return type == _CVQEVT_AI_TICK_ || type == _CVQEVT_KILL_ || type == _CVQEVT_TICK_RESOURCE_ ||

@@ -218,7 +218,7 @@ TEST_F(WalkThroughTest, AForcePoolDivisionIsDeployedALeaderTakesCommandAndAConvo
          R"(
         click 224,78
         wait window CForcePoolWindow
-        wait pixel 150,250 60543C
+        wait count 100,244,220,256 60543C 300
         shot
         click 150,250
         click 450,300
