@@ -1,6 +1,7 @@
 // A country's units coming into play and leaving it, and the annexation of another country.
 #include "country/Country.h"
 #include "ai/AIAgent.h"
+#include "ai/UnitPlacement.h"
 
 #include "core/GameClock.h"
 #include "combat/Combat.h"
@@ -143,10 +144,12 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
     if (!leader.IsNull()) made->SetLeader(leader);
     CVQUnit* unit = made.release();
     m_units.AddTail(unit);
-    // A fleet enters as at the end of a move, so a new fleet in a port is drawn there.
-    if (kind == kUnitNaval)
+    // A fleet enters as at the end of a move, so a new fleet in a port is drawn there; the
+    // computer players hear of it when it is finished, as of any new unit.
+    if (kind == kUnitNaval) {
+        const CUnitPlacement placing(unit);
         unit->EnterProvince(province);
-    else
+    } else
         unit->SetLocation(province);
     if (kind != kUnitLand) unit->SetBase(province);
     unit->FinishDevelopment();
