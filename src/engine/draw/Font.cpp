@@ -434,6 +434,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     // The light of the pixels under the glyphs before they are drawn, for the contrast check,
     // taken for each stretch of one colour: a colour code changes what the text must stand out by.
     const bool measure = g_textChecks && bpp == 4 && !m_shadow;
+    // A picture's clear pixels are whatever it is later put on, not known here: they are left out.
+    const bool clearShowsThrough = image != g_backBuffer;
     double underLight = 0.0;
     int underCount = 0;
     double leastRatio = kLeastTextContrast;
@@ -455,6 +457,7 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
                     uint32_t under = 0;
                     std::memcpy(&under, pixels + static_cast<ptrdiff_t>(penY + row) * pitch +
                                             static_cast<ptrdiff_t>(penX + column) * 4, 4);
+                    if (clearShowsThrough && under == g_clearPixel) continue;
                     underLight += RelativeLuminance(under);
                     ++underCount;
                 }

@@ -216,6 +216,21 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
     EXPECT_TRUE(TakeFaintTexts().empty()) << "measured with the checks off";
 }
 
+// A picture's clear pixels show whatever it is later put on: a caption drawn on them is not
+// measured against them, while the same pixels on the screen count.
+TEST_F(FontTest, ClearPixelsOfAPictureAreNotMeasuredForContrast) {
+    SetTextChecks(true);
+    TakeFaintTexts();
+    CImage caption(32, kCellHeight, 32);
+    caption.Clear();
+    m_font.DrawLeft("Aa", 0, 0, &caption, Argb(0, 0, 0), nullptr);
+    EXPECT_TRUE(TakeFaintTexts().empty());
+    FillBack(g_clearPixel);
+    m_font.DrawLeft("Aa", 0, 0, g_backBuffer, Argb(0, 0, 0), nullptr);
+    EXPECT_EQ(TakeFaintTexts().size(), 1u) << "black on the screen's black";
+    SetTextChecks(false);
+}
+
 TEST_F(FontTest, ShadowPixelsMayPassTheClipButNotTheImage) {
     CImage small(8, 5, 32);
     small.Fill(Argb(9, 9, 9));
