@@ -431,10 +431,20 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             *p = static_cast<uint8_t>(value);
     };
     bool cut = false;
-    // The light of the pixels under the glyphs before they are drawn, for the contrast check.
+    // The light of the pixels under the glyphs before they are drawn, for the contrast check,
+    // taken for each stretch of one colour: a colour code changes what the text must stand out by.
     const bool measure = g_textChecks && bpp == 4 && !m_shadow;
+    // A picture's clear pixels are whatever it is later put on, not known here: they are left out.
+    const bool clearShowsThrough = image != g_backBuffer;
     double underLight = 0.0;
     int underCount = 0;
+    double leastRatio = kLeastTextContrast;
+    auto closeStretch = [&] {
+        if (underCount > 0)
+            leastRatio = std::min(leastRatio, ContrastRatio(RelativeLuminance(colour), underLight / underCount));
+        underLight = 0.0;
+        underCount = 0;
+    };
     auto drawGlyph = [&](const Glyph& glyph) {
         const bool fitsAcross = penX >= area.left && penX + glyph.width <= area.right;
         const bool fitsDown = penY >= area.top && penY <= area.bottom - m_cellHeight;
@@ -447,6 +457,7 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
                     uint32_t under = 0;
                     std::memcpy(&under, pixels + static_cast<ptrdiff_t>(penY + row) * pitch +
                                             static_cast<ptrdiff_t>(penX + column) * 4, 4);
+                    if (clearShowsThrough && under == g_clearPixel) continue;
                     underLight += RelativeLuminance(under);
                     ++underCount;
                 }
@@ -493,8 +504,10 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             penX = x;
             penY += m_cellHeight;
         } else if (step.kind == STextStep::kStartColour) {
+            closeStretch();
             colour = startColour;
         } else if (step.kind == STextStep::kColour) {
+            closeStretch();
             colour = CVideo::MapColour(step.red, step.green, step.blue);
         } else if (const Glyph* glyph = m_glyphs[step.character].get()) {
             drawGlyph(*glyph);
@@ -503,10 +516,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     }
     image->Unlock();
     if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
-    if (underCount > 0) {
-        const double ratio = ContrastRatio(RelativeLuminance(startColour), underLight / underCount);
-        if (ratio < kLeastTextContrast) NoteFaintText(text, ratio);
-    }
+    closeStretch();
+    if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio);
     return penX;
 }
 
