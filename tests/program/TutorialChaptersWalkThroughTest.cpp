@@ -97,10 +97,8 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterTwoTeachesProductionTheBudgetAndR
 }
 
 // Chapter 3: the politics window by its key, Italy's invitation accepted in its answer box, the
-// trade window by its key.
-// Off until mended: the lesson waits for Italy as an ally after the invitation is accepted, and the
-// alliance does not come about within the walk's bound; why is still to be found.
-TEST_F(TutorialChaptersWalkThroughTest, DISABLED_ChapterThreeTeachesThePoliticsWindowAnAllianceAndTrade) {
+// trade window by its key. The box's Accept stands at the height its three lines of text leave it.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterThreeTeachesThePoliticsWindowAnAllianceAndTrade) {
     Walk(ChapterStart(2) + R"(
         wait part TUT3_POLITICS
         type {Return}
@@ -115,7 +113,8 @@ TEST_F(TutorialChaptersWalkThroughTest, DISABLED_ChapterThreeTeachesThePoliticsW
         type {Return}
         wait part CheckMilAlliance
         wait window CVQAnswerInvitationWindow
-        click 260,261
+        click 260,228
+        wait not window CVQAnswerInvitationWindow
         wait part TUT3_TRADE
         type {Return}
         wait part IsIW
