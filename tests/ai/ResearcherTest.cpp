@@ -169,16 +169,19 @@ TEST_F(ResearcherTest, EqualScoresGoToTheAreaMetFirst) {
     EXPECT_EQ(Started()[0].first, 101);
 }
 
-// A research modifier of the first country for one technology area.
+// A research modifier of one country for one technology area.
 class CAreaResearchModifier : public CMinisterModifierItem {
 public:
-    CAreaResearchModifier(int area, float value) : m_area(area) {
+    CAreaResearchModifier(int country, int area, float value) : m_country(country), m_area(area) {
         kind = -1;  // no kind's own combination: summed
         effect = value;
     }
-    bool IsActive(const SModifierArgs& args) const override { return args.country == kFirst && args.subValue == m_area; }
+    bool IsActive(const SModifierArgs& args) const override {
+        return args.country == m_country && args.subValue == m_area;
+    }
 
 private:
+    int m_country;
     int m_area;
 };
 
@@ -203,7 +206,7 @@ TEST_F(ResearcherTest, AnAreaModifiedToTheFastestStillScoresByItsWeight) {
         for (auto& area : g_technologies) area->applications.clear();
         m_recorder.sent.clear();
         list.clear();
-        for (const auto& [area, sum] : c.modifiers) list.push_back(std::make_unique<CAreaResearchModifier>(area, sum));
+        for (const auto& [area, sum] : c.modifiers) list.push_back(std::make_unique<CAreaResearchModifier>(kFirst, area, sum));
         AddTech(101, 0);
         if (c.secondArea) AddTech(102, 1);
         Country().ai->techWeights[1] = 3.0f;
