@@ -2,6 +2,7 @@
 
 #include "core/Diagnostics.h"
 #include "core/DiskFile.h"
+#include "core/NotedTexts.h"
 #include "engine/draw/Bitmap.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/TextFit.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,14 @@ CFont g_font8;
 
 namespace {
 
-struct SCutTexts {
-    std::mutex lock;
-    std::vector<std::string> texts;
-};
+// Each text once, the lists short: a screen draws the same texts every frame.
+CNotedTexts& CutTexts() {
+    static CNotedTexts record(64);
+    return record;
+}
 
-SCutTexts& CutTexts() {
-    static SCutTexts record;
+CNotedTexts& FaintTexts() {
+    static CNotedTexts record(64);
     return record;
 }
 
@@ -43,26 +44,11 @@ void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
     entry += "\" (" + font.GetPath() + ", box " + std::to_string(box.left) + ".." + std::to_string(box.right) + ")";
-    SCutTexts& record = CutTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    constexpr size_t kCutTextsKept = 64;
-    if (record.texts.size() < kCutTextsKept &&
-        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
-        record.texts.push_back(std::move(entry));
+    CutTexts().Note(std::move(entry));
 }
 
 bool g_textChecks = false;
 int g_cutsOnPurpose = 0;
-
-struct SFaintTexts {
-    std::mutex lock;
-    std::vector<std::string> texts;
-};
-
-SFaintTexts& FaintTexts() {
-    static SFaintTexts record;
-    return record;
-}
 
 void NoteFaintText(const char* text, double ratio) {
     char figure[16];
@@ -71,12 +57,7 @@ void NoteFaintText(const char* text, double ratio) {
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
     entry += "\" (contrast " + std::string(figure) + ")";
-    SFaintTexts& record = FaintTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    constexpr size_t kFaintTextsKept = 64;
-    if (record.texts.size() < kFaintTextsKept &&
-        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
-        record.texts.push_back(std::move(entry));
+    FaintTexts().Note(std::move(entry));
 }
 
 }  // namespace
@@ -101,21 +82,9 @@ void SetTextChecks(bool on) { g_textChecks = on; }
 CTextCutOnPurpose::CTextCutOnPurpose() { ++g_cutsOnPurpose; }
 CTextCutOnPurpose::~CTextCutOnPurpose() { --g_cutsOnPurpose; }
 
-std::vector<std::string> TakeFaintTexts() {
-    SFaintTexts& record = FaintTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string> texts;
-    texts.swap(record.texts);
-    return texts;
-}
+std::vector<std::string> TakeFaintTexts() { return FaintTexts().Take(); }
 
-std::vector<std::string> TakeCutTexts() {
-    SCutTexts& record = CutTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string> texts;
-    texts.swap(record.texts);
-    return texts;
-}
+std::vector<std::string> TakeCutTexts() { return CutTexts().Take(); }
 
 const SFontFile kStartupFonts[kStartupFontCount] = {
     {&g_font14, "eurostilecond14.bmp", 14},
