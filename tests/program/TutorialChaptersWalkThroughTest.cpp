@@ -195,10 +195,11 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterFiveIsALandBattleWonOnTheBorder) 
     EXPECT_GT(BoxFace(screens[0]), 30000);
 }
 
-// Chapter 6 as far as its sea battle: at war with China, the Combined Fleet taken from Tokyo's
-// province window, sent by a right click into the sea zone of the Chinese squadron, and the zone
-// cleared; the lesson then asks for the air group.
-TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattle) {
+// Chapter 6: at war with China, the Combined Fleet taken from Tokyo's province window, sent by a
+// right click into the sea zone of the Chinese squadron, and the zone cleared; then the air group
+// chosen from the air list (the "War declared abroad" box over the list's button closed first)
+// and rebased by a right click on the Yokosuka air base and the menu's Rebase, until it is there.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattleAndRebasesItsAirGroup) {
     m_clockTicksPerPass = 10;
     Walk(ChapterStart(5) + R"(
         wait part TUT6_FLEET
@@ -215,11 +216,32 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattle) {
         wait 6000 part TUT6_AIR
         wait changed 300,200,620,400 1000
         shot
-    )");
+        type {Return}
+        wait part AirSelected
+        wait window CMessageBoxGoto
+        click 87,149
+        wait not window CMessageBoxGoto
+        click 104,78
+        wait window CAirListWindow
+        click 130,160
+        wait window CUnitWindow
+        wait part TUT6_BASE
+        type {Return}
+        wait part AirIn
+        rclick 470,440
+        wait changed 420,400,620,540 5000
+        click 480,433
+        wait 6000 part TUT6_END
+        wait changed 300,200,620,400 1000
+        shot
+    )" + kChapterEnd);
     ExpectNoParsingErrors();
-    const std::vector<SChapterScreen> screens = TakeScreens(1);
-    ASSERT_EQ(screens.size(), 1u);
+    const std::vector<SChapterScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
     EXPECT_GT(BoxFace(screens[0]), 30000);
+    EXPECT_GT(BoxFace(screens[1]), 30000);
+    EXPECT_GT(screens[1].Changed(screens[0], 310, 235, 610, 350), 500) << "the end's text, not the air lesson's";
+    EXPECT_LT(BoxFace(screens[2]), 1000) << "the tutorial page, no box";
 }
 
 }  // namespace
