@@ -124,8 +124,11 @@ int CVQServer::HandleUnitRequests(CVQEvent* event) {
     }
     if (type == _CVQEVT_REQUEST_MERGE_) return MergeUnits(*event);
     if (type == _CVQEVT_TIMER_HOUR_) {
-        // The hour's trade-convoy check, held for the end of the hour's work.
-        if (event->GetAddressee() == kTradeConvoyCheckAddress) CheckTradeConvoyRoutes();
+        // The hour's convoy work, held for the end of the hour's work.
+        if (event->GetAddressee() == kTradeConvoyCheckAddress) {
+            CVQTimeData record;
+            if (DecodeRecord(event->GetData(), record)) RunHeldConvoyWork(record.randomValue);
+        }
         return kEventNotHandled;
     }
     if (IsConvoyCommand(type)) {
