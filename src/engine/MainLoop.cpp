@@ -468,8 +468,19 @@ bool StartGame() {
     g_battleHistory = new CBattleHistory;
     g_game = new CVQGame(gameFile.c_str(), g_frontEnd ? g_frontEnd->GetSeed() : 0);
     g_game->m_endState = 0;
-    // A game file that cannot be read leaves the session without a world.
-    if (!g_game->Init()) LogError("The game %s could not be loaded", gameFile.c_str());
+    // A game file that cannot be read starts no game: the half-read session goes and the player
+    // is back at the front end's main menu (without a front end the start fails).
+    if (!g_game->Init()) {
+        LogError("The game %s could not be loaded", gameFile.c_str());
+        ShowCriticalError("The game %s could not be loaded", gameFile.c_str());
+        delete g_game;
+        g_game = nullptr;
+        DeleteLoadImage();
+        if (!g_frontEnd) return false;
+        g_frontEnd->ShowPage(CNewFrontEnd::kMainMenuPage);
+        if (g_interface) g_interface->Layout();
+        return true;
+    }
     // Every peer's game has drawn from the session's seed since it began to load.
     if (!IsMultiplayerSession()) DeleteLoadImage();
     if (g_interface) g_interface->Layout();
@@ -515,7 +526,8 @@ bool RunMainLoopPass(SMainLoopState& state) {
             g_exitCode = kGameStartFailureExitCode;
             return false;
         }
-        RunGameFrameCatching();
+        // A refused game file put the front end back; its frames run from the next pass.
+        if (!IsFrontEndActive()) RunGameFrameCatching();
         gameStarted = true;
     } else {
         RunGameFrameCatching();

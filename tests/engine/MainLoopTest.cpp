@@ -38,6 +38,8 @@
 namespace {
 
 constexpr uint16_t kTestEventType = 1;
+// A game file the session reads without a world: a name and nothing else.
+constexpr char kSmallestGame[] = "name = \"Smallest\"\n";
 
 // Records the characters of the key events it is offered; may throw to break a frame.
 class CRecordingInterface : public CInterface {
@@ -289,6 +291,7 @@ TEST_F(MainLoopTest, MessagePumpLeavesTheEventsForTheLoop) {
 
 TEST_F(MainLoopTest, GameStartMakesANewSessionFromTheFrontEndsChoice) {
     m_folder.Write("gfx/load_1024.bmp", EncodeBmp24(16, 16, std::vector<SRgb>(256, SRgb{200, 100, 50})));
+    m_folder.Write("scenarios/1936.vqg", kSmallestGame);
     const struct {
         const char* name;
         int players;
@@ -341,10 +344,56 @@ TEST_F(MainLoopTest, GameStartWhoseVideoFailsIsReportedAndEndsTheLoopWithAnError
     EXPECT_NE(boxes.GetShown()[0].text.find(kVideoFailureMessage), std::string::npos);
 }
 
+// A game file the session cannot read starts no game: the player is told and is back at the
+// front end's main menu, and the loop goes on; without a front end the start fails.
+TEST_F(MainLoopTest, GameStartOnAFileThatCannotBeReadReturnsToTheFrontEnd) {
+    const struct {
+        const char* name;
+        const char* file;  // written as the chosen game; none when null
+        bool frontEnd;
+    } kCases[] = {
+        {"missing file", nullptr, true},
+        {"empty file", "", true},
+        {"cut off inside a block", "name = \"Cut\"\nglobaldata = {\n", true},
+        {"no front end to go back to", nullptr, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        CScriptedMessageBoxPolicy boxes;
+        CMessageBoxPolicyGuard guard(&boxes);
+        std::filesystem::remove(m_folder.GetRoot() / "scenarios" / "chosen.vqg");
+        InvalidateDataPathCache();
+        if (c.file) m_folder.Write("scenarios/chosen.vqg", c.file);
+        m_frontEnd.SetGameName("scenarios\\chosen");
+        m_frontEnd.SetActive(false);
+        g_frontEnd = c.frontEnd ? &m_frontEnd : nullptr;
+        SMainLoopState state;
+        EXPECT_EQ(RunMainLoopPass(state), c.frontEnd);
+        EXPECT_EQ(g_game, nullptr);
+        EXPECT_EQ(g_loadImage, nullptr);
+        if (c.frontEnd) {
+            EXPECT_TRUE(m_frontEnd.IsActive());
+            EXPECT_EQ(m_frontEnd.GetCurrentPageId(), CNewFrontEnd::kMainMenuPage);
+            // The next pass is the front end's.
+            EXPECT_TRUE(RunMainLoopPass(state));
+            EXPECT_EQ(g_game, nullptr);
+        } else {
+            EXPECT_EQ(g_exitCode, kGameStartFailureExitCode);
+            g_exitCode = 0;
+        }
+        bool told = false;
+        for (const auto& shown : boxes.GetShown())
+            told = told || shown.text.find(".vqg could not be loaded") != std::string::npos;
+        EXPECT_TRUE(told);
+    }
+}
+
 TEST_F(MainLoopTest, WaitingScreenShowsUntilTheMultiplayerSessionStarts) {
     TearDown();
     Start(1024, 768);
     m_folder.Write("gfx/load_1024.bmp", EncodeBmp24(16, 16, std::vector<SRgb>(256, SRgb{200, 100, 50})));
+    m_folder.Write("scenarios/1936.vqg", kSmallestGame);
+    m_frontEnd.SetGameName("scenarios\\1936");
     g_frontEnd = &m_frontEnd;
     m_frontEnd.SetActive(false);
     SetNetworkGame(2);
@@ -357,6 +406,9 @@ TEST_F(MainLoopTest, WaitingScreenShowsUntilTheMultiplayerSessionStarts) {
     ASSERT_NE(g_loadImage, nullptr);
 
     g_game->m_started = 1;  // the host's game-started event arrived
+    // The hours the started game posts are not what this test watches; without a clock they
+    // would never leave the frame's budget.
+    g_scheduler.RemoveAll();
     FillBack(Argb(0, 0, 0));
     GameFrame();
     EXPECT_EQ(g_loadImage, nullptr);
