@@ -212,7 +212,7 @@ void CAIKing::SendHomeStrandedUnits() {
     if (!m_country || IsAtWar()) return;
     bool hasNavalBase = false;
     for (int id : m_country->ownedprovinces)
-        if (const CProvince* province = GetProvince(id); province && province->GetNavalBaseLevel() > 0) hasNavalBase = true;
+        if (const CProvince* province = GetProvince(id); province && province->HasBuilding(kBuildingTypeNavalBase)) hasNavalBase = true;
     const int capital = m_country->GetCapitalProvince();
     // At most one unit is disbanded per tick.
     for (CVQUnit* unit : Snapshot(m_country->GetUnitList())) {

@@ -266,9 +266,12 @@ TEST_F(CGarrisonPassTest, AtPeaceTheClimateDividesAProvincesWorth) {
 // the most, never wraps round to count the least.
 TEST_F(CGarrisonPassTest, HugeWeightsOfThePreferenceFileCountTheMost) {
     SetWar(kFirst, kSecond, true);
-    Prefs().home_multiplier = 1.0e30f;
-    m_garrison->DistributeGarrisons();
-    EXPECT_GT(m_areas[0].garrisonNeed, 1000) << "six provinces at a huge multiplier";
+    // The second weight overflows the product of the need to infinity.
+    for (float multiplier : {1.0e30f, 3.0e38f}) {
+        Prefs().home_multiplier = multiplier;
+        m_garrison->DistributeGarrisons();
+        EXPECT_GT(m_areas[0].garrisonNeed, 1000) << "six provinces at a multiplier of " << multiplier;
+    }
     Prefs().home_multiplier = 0.5f;
 
     // A huge worth of the province's points: the one division goes there, not to the capital.

@@ -68,7 +68,8 @@ namespace {
 
 constexpr double kCountBound = 1.0e6;
 
-double Bounded(double value) { return std::isfinite(value) ? std::clamp(value, -kCountBound, kCountBound) : 0.0; }
+// NaN counts as nothing; an overflowed weight counts as the most (or least) a count can be.
+double Bounded(double value) { return std::isnan(value) ? 0.0 : std::clamp(value, -kCountBound, kCountBound); }
 
 }  // namespace
 
@@ -743,8 +744,10 @@ void CAIGarrisonMinister::RedistributeSurplus(std::vector<SAreaLack>& lacks, std
                 lack -= divisions;
                 zone.lack -= divisions;
                 source->lack += divisions;
-                // The stored lacks too: the king's requests read them until the next pass.
-                area->garrisonLack -= divisions;
+                // The stored lacks too: the king's requests read them until the next pass. The
+                // receiving area's falls by what it lacked at most, so that a capital raised to a
+                // lack only for this pass is not left with a surplus for the king to take.
+                area->garrisonLack -= std::clamp(divisions, 0, std::max(0, area->garrisonLack));
                 source->area->garrisonLack += divisions;
             };
             CVQSafeLandPath path;
