@@ -1,9 +1,9 @@
 // The interface buttons in a running game of the sample world, the way a player uses them: the
-// real program under SDL's dummy drivers, driven by clicks at chosen passes of its main loop
-// (ProgramFixture.h). The top row's production button opens the full-screen window, which hides
-// the buttons beside the map; the back-to-map button and a list button switch the side window; a
-// map-mode button recolours the map; the status bar shows its values and the roll-over box
-// follows the pointer. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
+// real program under SDL's dummy drivers, driven by a walk script that waits for what each step
+// needs (WalkFixture.h). The top row's production button opens the full-screen window, which
+// hides the buttons beside the map; the back-to-map button and a list button switch the side
+// window; a map-mode button recolours the map; the status bar shows its values and the roll-over
+// box follows the pointer. Set VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Starts the sample scenario as England and closes the start box and the hints window.
-constexpr const char* kButtonsWalkStart = walk_fixture::kWalkStartGameAtPasses;
-
 // The box's face, in the tip frame's colour.
 constexpr uint32_t kButtonsWalkTipFace = 0xEBE1C8u;  // (235, 225, 200)
 // The status values' colours.
@@ -32,17 +29,32 @@ using SButtonsWalkScreen = walk_fixture::SWalkScreen;
 class InterfaceButtonsWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(InterfaceButtonsWalkThroughTest, ButtonsSwitchWindowsAndMapModesAndTheBoxFollowsThePointer) {
-    // 52: production (button 3, top row); 62: back to the map (44), the province list;
-    // 72: the army list (27); 80: map mode 3 (40); 88: the oil icon of the status bar; 96: a
-    // province of the map.
-    const std::string clicks = std::string(kButtonsWalkStart) +
-                               ";52:526,40;62:30,40;72:60,74;80:212,752;88:418,8;96:600,400";
-    ASSERT_EQ(Run("dummy", "",
-                  "VQ_CLICKS='" + clicks +
-                      "' VQ_SCREENSHOT_AFTER_FRAMES=50,60,70,78,86,94,102 VQ_QUIT_AFTER_FRAMES=104 VQ_CLOCK_TICKS_PER_PASS=1"),
-              0)
-        << Read("stderr.txt");
-    EXPECT_EQ(Read("Error.txt"), "");
+    // Production (button 3, top row); back to the map (44), the province list; the army list
+    // (27); map mode 3 (40); the oil icon of the status bar; a province of the map. Each picture
+    // once what it looks at shows: the window open, the map recoloured, the roll-over box drawn
+    // (it comes after a real-time delay).
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        shot
+        click 526,40
+        wait window CProductionWindow
+        shot
+        click 30,40
+        wait window CProvinceListWindow
+        wait not window CProductionWindow
+        shot
+        click 60,74
+        wait window CArmyListWindow
+        shot
+        click 212,752
+        wait changed 300,120,1024,648 20000
+        shot
+        click 418,8
+        wait count 418,8,800,200 EBE1C8 50
+        shot
+        click 600,400
+        wait count 600,400,1000,700 EBE1C8 50
+        shot
+    )");
     const std::vector<SButtonsWalkScreen> shots = TakeScreens();
     ASSERT_EQ(shots.size(), 7u);
     for (const SButtonsWalkScreen& shot : shots) {

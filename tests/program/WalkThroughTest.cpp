@@ -154,11 +154,41 @@ TEST_F(WalkThroughTest, TheYearReportOpensShowsItsPagesAndKeepsItsHistoryThrough
 // project cancelled again; a land doctrine the console's "tech" command gave is abandoned through
 // its dialog. The saved game holds the team in its slot, no project and the doctrine gone.
 TEST_F(WalkThroughTest, TheTechnologyWindowFillsASlotStartsAndCancelsResearchAndAbandonsADoctrine) {
-    // "tech 601": mobile warfare; the console closes before the window opens.
-    Walk(std::string(walk_fixture::kWalkStartGameAtPasses) +
-             ";48:396,40;50:112,170;53:200,130;55:403,122;57:440,240;60:604,746;63:444,250;66:523,146;68:440,240;"
-             "70:620,746;73:390,151;79:512,285;81:575,552",
-         "44:{F12}tech 601{Return};46:{F12};77:{F10}", "49,52,59,62,65,72,75", 85);
+    // "tech 601": mobile warfare; the console closes before the window opens. Each picture once
+    // what it looks at shows: the window's ground, the team list, the infantry tree, the
+    // project's progress bar, the detail gone, the abandon question's text, the doctrine open.
+    Walk(std::string(kWalkStartGame) + R"(
+        type {F12}tech 601{Return}
+        type {F12}
+        wait not window CConsole
+        click 396,40
+        wait window CTechnologyWindow
+        wait pixel 330,400 C4BAA0
+        shot
+        click 112,170
+        wait pixel 300,400 343A42
+        shot
+        click 200,130
+        wait not pixel 300,400 343A42
+        click 403,122
+        click 440,240
+        wait pixel 560,245 C4161C
+        shot
+        click 604,746
+        wait pixel 390,219 F5F5EB
+        shot
+        click 444,250
+        wait pixel 390,219 C4BAA0
+        shot
+        click 523,146
+        click 440,240
+        click 620,746
+        wait count 330,120,630,140 000000 100
+        shot
+        click 390,151
+        wait pixel 395,245 968A6C
+        shot
+    )" + kWalkSaveFromOptions);
     const std::vector<SWalkScreen> screens = TakeScreens();
     ASSERT_EQ(screens.size(), 7u);
     for (const SWalkScreen& screen : screens) ASSERT_EQ(screen.width, 1024);
