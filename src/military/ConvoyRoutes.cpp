@@ -183,6 +183,15 @@ std::vector<CConvoy*> s_convoys;
 
 bool IsNetworkGame() { return g_network && g_network->IsNetworkGame(); }
 
+// The host's held work goes out as its decisions do: behind this machine's own after-hour work,
+// which the other machines run before what they receive, and in the order the host runs it. The
+// copies the others get find no server to act on them.
+void HoldConvoyWork(int kind) {
+    CVQEvent::PostAfterDated(
+        std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress, GetCurrentDate().GetTotalHours(), kind),
+        true);
+}
+
 }  // namespace
 
 void CheckConvoyRoutes() {
@@ -205,10 +214,7 @@ void CheckConvoyRoutes() {
         ForEachConvoy([](CConvoy& convoy) { s_convoys.push_back(&convoy); });
     }
     for (CConvoy* convoy : s_convoys) MarkConvoy(*convoy);
-    if (IsAuthoritative() && IsNetworkGame())
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress,
-                                                                GetCurrentDate().GetTotalHours(), 0),
-                                 false);
+    if (IsAuthoritative() && IsNetworkGame()) HoldConvoyWork(kHeldTradeConvoyCheck);
 }
 
 void CheckTradeConvoyRoutes() {
@@ -241,9 +247,7 @@ void RaidConvoyInItsTurn(const CVQID& fleet) {
     if (s_heldRaids.hour != now) {
         s_heldRaids.hour = now;
         s_heldRaids.fleets.clear();
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress, now,
-                                                                kHeldConvoyRaids),
-                                 false);
+        HoldConvoyWork(kHeldConvoyRaids);
     }
     s_heldRaids.fleets.push_back(fleet);
 }
