@@ -183,6 +183,15 @@ std::vector<CConvoy*> s_convoys;
 
 bool IsNetworkGame() { return g_network && g_network->IsNetworkGame(); }
 
+// The host's held work goes out as its decisions do: behind this machine's own after-hour work,
+// which the other machines run before what they receive, and in the order the host runs it. The
+// copies the others get find no server to act on them.
+void HoldConvoyWork(int kind) {
+    CVQEvent::PostAfterDated(
+        std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress, GetCurrentDate().GetTotalHours(), kind),
+        true);
+}
+
 }  // namespace
 
 void CheckConvoyRoutes() {
@@ -205,10 +214,7 @@ void CheckConvoyRoutes() {
         ForEachConvoy([](CConvoy& convoy) { s_convoys.push_back(&convoy); });
     }
     for (CConvoy* convoy : s_convoys) MarkConvoy(*convoy);
-    if (IsAuthoritative() && IsNetworkGame())
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress,
-                                                                GetCurrentDate().GetTotalHours(), 0),
-                                 false);
+    if (IsAuthoritative() && IsNetworkGame()) HoldConvoyWork(kHeldTradeConvoyCheck);
 }
 
 void CheckTradeConvoyRoutes() {
@@ -218,51 +224,8 @@ void CheckTradeConvoyRoutes() {
     });
 }
 
-namespace {
-
-// The raids a network host holds, for the hour they were held in: a list left from a schedule
-// that was emptied (a game ended) is stale at any later hour.
-struct SHeldRaids {
-    int32_t hour = -1;
-    std::vector<CVQID> fleets;
-};
-SHeldRaids s_heldRaids;
-
-}  // namespace
-
-void RaidConvoyInItsTurn(const CVQID& fleet) {
-    CVQUnit* unit = CVQUnit::Find(fleet);
-    if (!unit) return;
-    if (!IsAuthoritative() || !IsNetworkGame()) {
-        unit->RaidConvoy();
-        return;
-    }
-    const int32_t now = GetCurrentDate().GetTotalHours();
-    if (s_heldRaids.hour != now) {
-        s_heldRaids.hour = now;
-        s_heldRaids.fleets.clear();
-        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress, now,
-                                                                kHeldConvoyRaids),
-                                 false);
-    }
-    s_heldRaids.fleets.push_back(fleet);
-}
-
-void RunHeldConvoyRaids() {
-    std::vector<CVQID> fleets;
-    fleets.swap(s_heldRaids.fleets);
-    s_heldRaids.hour = -1;
-    // A fleet that was sunk, or drawn into a battle, since it was held raids no more.
-    for (const CVQID& id : fleets)
-        if (CVQUnit* fleet = CVQUnit::Find(id); fleet && !fleet->m_deleted && !fleet->IsInCombat() && !fleet->IsInBombardment())
-            fleet->RaidConvoy();
-}
-
 void RunHeldConvoyWork(int kind) {
-    if (kind == kHeldConvoyRaids)
-        RunHeldConvoyRaids();
-    else
-        CheckTradeConvoyRoutes();
+    if (kind == kHeldTradeConvoyCheck) CheckTradeConvoyRoutes();
 }
 
 int GetConvoyRouteCheckCount() {

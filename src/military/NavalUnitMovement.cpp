@@ -6,7 +6,6 @@
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
-#include "military/ConvoyRoutes.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -132,7 +131,7 @@ void CVQNavalUnit::RunRaidTick() {
     const int skill = m_leader ? m_leader->m_skill : GetDefaultLeader().m_skill;
     m_nextRaidDate = now;
     m_nextRaidDate.AddHours(24 + VQRand() % 5 - skill);
-    RaidConvoyInItsTurn(GetID());
+    RaidConvoy();
 }
 
 void CVQNavalUnit::SetOwner(int country) {

@@ -245,9 +245,7 @@ protected:
     std::optional<CInvasionLogFolder> m_log;
 };
 
-// Off until mended: with the map view attached the two machines part in this war (a country's oil
-// differs by the 150th day); the step that runs on one machine only is still to be found.
-TEST_F(ComputerWarTest, DISABLED_ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
+TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
     STwoMachineExtras extras;
     extras.inspect = RunningAgents;
     const int days = ComputerWarDays();
