@@ -261,9 +261,13 @@ private:
         const int w = words.Number();
         const int h = words.Number();
         const SBevel bevel = Bevel(words);
+        // Three more bevels, when given, are the hover, pressed and disabled looks as they
+        // are: a picture that takes captions needs faces its captions' colours stand out from.
+        SBevel looks[4] = {bevel, ButtonLook(bevel, 1), ButtonLook(bevel, 2), ButtonLook(bevel, 3)};
+        if (!words.Done())
+            for (int state = 1; state < 4; ++state) looks[state] = Bevel(words);
         CColourCanvas canvas(4 * w, h);
-        for (int state = 0; state < 4; ++state)
-            DrawBevel(canvas, state * w, 0, w, h, ButtonLook(bevel, state));
+        for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * w, 0, w, h, looks[state]);
         WriteFile(m_data / file, Encode(canvas, table));
     }
 

@@ -9,6 +9,7 @@
 #include "PictureTools.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -125,10 +126,21 @@ CColourTable MakePalette(CWords& words) {
 // ---------------------------------------------------------------------------------------------
 // Pictures
 
-CColourCanvas ButtonStrip(int frameWidth, int height, const SStyle& style, const CShape* shape) {
+// The four looks of a button: one style made into its four looks, or four styles named
+// one by one (for buttons whose captions are drawn in a colour of their own in each look, so
+// each face can be chosen to stand out from its caption's colour).
+using CStateStyles = std::array<SStyle, 4>;
+
+CStateStyles StateStyles(const SStyle& style) {
+    CStateStyles looks;
+    for (int state = 0; state < 4; ++state) looks[static_cast<size_t>(state)] = StateStyle(style, state);
+    return looks;
+}
+
+CColourCanvas ButtonStrip(int frameWidth, int height, const CStateStyles& looks, const CShape* shape) {
     CColourCanvas canvas(4 * frameWidth, height);
     for (int state = 0; state < 4; ++state) {
-        const SStyle s = StateStyle(style, state);
+        const SStyle& s = looks[static_cast<size_t>(state)];
         DrawBevel(canvas, state * frameWidth, 0, frameWidth, height, s);
         if (shape)
             DrawShape(canvas, state * frameWidth, 0, frameWidth, height, *shape, s.ink, state == 2 ? 1 : 0);
@@ -277,9 +289,9 @@ public:
                 const std::string palette = words.Text();
                 const int w = words.Number();
                 const int h = words.Number();
-                const SStyle& style = Style(words.Text());
+                const CStateStyles looks = Looks(words.Text());
                 const CShape* shape = Shape(words.Text());
-                Write(file, ButtonStrip(w, h, style, shape), depth, palette);
+                Write(file, ButtonStrip(w, h, looks, shape), depth, palette);
             } else if (kind == "empty") {
                 const std::string file = words.Text();
                 const int w = words.Number();
@@ -296,6 +308,16 @@ public:
                 CColourCanvas canvas(w, h);
                 DrawBevel(canvas, 0, 0, w, h, style);
                 if (shape) DrawShape(canvas, 0, 0, w, h, *shape, style.ink, 0);
+                // Areas of another style on the panel (left, top, width, height, style): a
+                // window whose texts differ in colour from part to part gets a face under each
+                // part that its texts stand out from.
+                while (!words.Done()) {
+                    const int x = words.Number();
+                    const int y = words.Number();
+                    const int aw = words.Number();
+                    const int ah = words.Number();
+                    DrawBevel(canvas, x, y, aw, ah, Style(words.Text()));
+                }
                 Write(file, canvas, 8, palette);
             } else if (kind == "strip") {
                 const std::string file = words.Text();
@@ -389,6 +411,19 @@ private:
         if (it == m_styles.end()) throw std::runtime_error("unknown style " + name);
         return it->second;
     }
+    // "name" gives the style's four looks; "up+hover+pressed+disabled" four styles as they are.
+    CStateStyles Looks(const std::string& name) const {
+        if (name.find('+') == std::string::npos) return StateStyles(Style(name));
+        CStateStyles looks;
+        size_t start = 0;
+        for (size_t state = 0; state < 4; ++state) {
+            const size_t end = name.find('+', start);
+            if ((end == std::string::npos) != (state == 3)) throw std::runtime_error("four styles wanted: " + name);
+            looks[state] = Style(name.substr(start, end == std::string::npos ? std::string::npos : end - start));
+            start = end + 1;
+        }
+        return looks;
+    }
     const CShape* Shape(const std::string& name) const {
         if (name == "-") return nullptr;
         auto it = m_shapes.find(name);
@@ -427,11 +462,11 @@ private:
 
     void Generic(CWords& words) {
         const int height = words.Number();
-        const SStyle& style = Style(words.Text());
+        const CStateStyles looks = Looks(words.Text());
         while (!words.Done()) {
             const int width = words.Number();
             Write("gfx/interface/genericbutton" + std::to_string(width) + ".bmp",
-                  ButtonStrip(width, height, style, nullptr), 24, "-");
+                  ButtonStrip(width, height, looks, nullptr), 24, "-");
         }
     }
 

@@ -255,7 +255,8 @@ void CAIKing::UpdateControlledUnits() {
             CVQUnit* unit = node->value;
             if (node->removed || !unit || !unit->IsArmy()) continue;
             if (id == own) {
-                ownDivisions += DivisionsOf(*unit);
+                // An army lent to another country is counted by the country that commands it.
+                if (unit->GetControllingCountry() == m_country) ownDivisions += DivisionsOf(*unit);
             } else if (unit->m_controller == own) {
                 m_controlledUnits.AddTail(unit);
                 m_controlledDivisions += DivisionsOf(*unit);
@@ -310,23 +311,29 @@ void CAIKing::DeployFinishedDivisions() {
     const int province = held && held->GetController() == m_country ? capital : m_country->capitalFallback;
     CProvince* place = GetProvince(province);
     if (!place) return;
+    // Only divisions whose waiting time is over: a division still on its way stays in the pool.
+    const int64_t now = GetCurrentDate().GetTotalHours();
     std::vector<CDivision*> ready;
     for (const auto& division : m_country->divisions)
-        if (division && !division->m_heldBack && division->m_type != 31) ready.push_back(division.get());
+        if (division && !division->m_heldBack && division->m_type != 31 && division->m_date.GetTotalHours() <= now)
+            ready.push_back(division.get());
     for (CDivision* division : ready) {
         const CVQID unit = TakeNewIdentity();
+        int at = province;
         if (division->GetKind() == kUnitLand) {
             m_country->PostCreateArmy(province, unit, CVQID(), "");
         } else if (division->GetKind() == kUnitAir) {
             m_country->PostCreateAir(province, unit, CVQID(), "");
         } else {
+            // A fleet is made in the area's main port, the province whose naval base was checked.
             const CVQOwnerArea* area = place->GetArea();
             const CProvince* main = area ? GetProvince(area->GetMainProvince()) : nullptr;
-            if (!main || main->GetNavalBaseLevel() <= 0) continue;
-            m_country->PostCreateFleet(province, unit, CVQID(), "");
+            if (!main || !main->HasBuilding(kBuildingTypeNavalBase)) continue;
+            at = main->GetIndex();
+            m_country->PostCreateFleet(at, unit, CVQID(), "");
         }
         if (CVQUnit::Find(unit)) {
-            AITrace("%s deploys %s in province %d.", GetCountryId(), unit.id, province);
+            AITrace("%s deploys %s in province %d.", GetCountryId(), unit.id, at);
             m_country->PostAddDivision(division, unit);
         }
     }
@@ -716,7 +723,8 @@ int CAIKing::EstimateDefenceNeed(const CProvince* province) const {
 float CAIKing::ProvinceValue(const CProvince* province) {
     if (!province) return 0.0f;
     float value = 100.0f * static_cast<float>(province->GetPoints());
-    if (province->HasPort()) value += 10.0f * static_cast<float>(province->GetNavalBaseLevel());
+    // The naval base's level, not the port's sea zone.
+    if (province->HasPort()) value += 10.0f * province->GetBuilding(kBuildingTypeNavalBase).currentSize;
     if (province->HasBuilding(kBuildingTypeAirBase)) value += 10.0f * province->GetBuilding(kBuildingTypeAirBase).currentSize;
     value += 20.0f * province->GetBuilding(kBuildingTypeIndustry).currentSize;
     return value + 10.0f * province->oil + 10.0f * province->energy + 2.0f * province->rareMaterials + province->metal;

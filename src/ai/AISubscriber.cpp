@@ -1,4 +1,5 @@
 #include "ai/AISubscriber.h"
+#include "ai/UnitPlacement.h"
 
 #include "ai/AIAgent.h"
 #include "ai/AIKing.h"
@@ -131,7 +132,17 @@ void NotifyArmyCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_ARMY_COMPLET
 void NotifyFleetCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_FLEET_COMPLETED, &CAIAgent::OnFleetCompleted); }
 void NotifyAirCompleted(CVQUnit* unit) { NotifyCompleted(unit, AIN_AIR_COMPLETED, &CAIAgent::OnAirCompleted); }
 
-void NotifyUnitEntered(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_ENTERED, kEntered, unit); }
+namespace {
+const CVQUnit* g_unitBeingPlaced = nullptr;  // main thread only
+}  // namespace
+
+CUnitPlacement::CUnitPlacement(const CVQUnit* unit) : m_previous(g_unitBeingPlaced) { g_unitBeingPlaced = unit; }
+CUnitPlacement::~CUnitPlacement() { g_unitBeingPlaced = m_previous; }
+bool CUnitPlacement::IsBeingPlaced(const CVQUnit* unit) { return unit && unit == g_unitBeingPlaced; }
+
+void NotifyUnitEntered(CVQUnit* unit) {
+    if (!CUnitPlacement::IsBeingPlaced(unit)) NotifyOfKind(AIN_ARMY_ENTERED, kEntered, unit);
+}
 void NotifyUnitStopped(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_STOPPED, kStopped, unit); }
 void NotifyUnitCombatStarted(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_COMBAT_STARTED, kCombatStarted, unit); }
 void NotifyUnitCombatEnded(CVQUnit* unit) { NotifyOfKind(AIN_ARMY_COMBAT_ENDED, kCombatEnded, unit); }

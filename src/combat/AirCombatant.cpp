@@ -47,7 +47,7 @@ void CVQAirCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool night = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const bool enemyBombers = HasBombers(enemy);
     const int S = CountDivisions(), E = enemy.CountDivisions();
     const CVQCountry* provinceOwner = province ? province->GetOwner() : nullptr;

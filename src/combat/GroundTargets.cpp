@@ -93,7 +93,7 @@ void CVQBombardingPlanes::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool dark = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const int type = battle.GetType();
     // The enemy armies' dig-in, weighted by their divisions.
     float digIn = 0.0f;
@@ -195,7 +195,7 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
     const bool dark = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const CVQCountry* provinceOwner = province ? province->GetOwner() : nullptr;
     int ownDivisions = 0;
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) {

@@ -89,7 +89,7 @@ namespace {
 
 float CombinedArmsShare(const CVQUnit& unit) {
     const int n = static_cast<int>(unit.m_divisions.size());
-    if (n == 0 || unit.GetCommander().GetCommandLimit() < n) return 0.0f;
+    if (n == 0 || unit.GetCommander().GetCommandLimit() < unit.GetDivisionCount()) return 0.0f;
     float hardness = 0.0f;
     for (const auto& d : unit.m_divisions) hardness += (100.0f - d->m_softness) / 100.0f;
     const float h = hardness / static_cast<float>(n);
@@ -220,7 +220,7 @@ void CVQLandCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool night = CProvince::GetNightState(province, GetCurrentDate());
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const bool dropped = unit.m_paratrooper;
     const int origin = OriginOf(unit);
     const CProvince* originProvince = GetProvince(origin);

@@ -522,7 +522,7 @@ void CVQNavalCombatant::BuildModifiers(CVQUnit& unit, CVQCombatant& enemy) {
     const bool dark = IsDark();
     const CVQCountry* country = ::GetCountry(unit.m_owner);
     const CVQLeader& leader = unit.GetCommander();
-    const bool qualifies = leader.GetCommandLimit() >= static_cast<int>(unit.m_divisions.size());
+    const bool qualifies = leader.GetCommandLimit() >= unit.GetDivisionCount();
     const float combined = MiscCombat(m_attacking ? 13 : 14);
     const int grade = unit.CanAddDivision(31, nullptr) ? 1 : 0;
     const float mission = unit.GetMissionCombatModifier(&battle);

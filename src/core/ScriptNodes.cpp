@@ -1,6 +1,8 @@
 // Where the nodes of script-value trees live: free lists per node size, so that a save, which
 // builds and drops a tree of every object, spends little in the heap. Kept apart from the tree's
 // other code so that no caller sees the allocation and the release inlined together.
+#include "core/ScriptNodes.h"
+
 #include "core/ScriptTree.h"
 
 #include <array>
@@ -38,6 +40,8 @@ thread_local std::array<SFreeNode*, kPooledClasses> t_freeNodes{};
 size_t NodeClass(size_t size) { return (size + kNodeGrain - 1) / kNodeGrain - 1; }
 
 }  // namespace
+
+bool ScriptNodesArePooled() { return kPooledNodes; }
 
 void* CLScript::operator new(size_t size) {
     const size_t sizeClass = NodeClass(size);

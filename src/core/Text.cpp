@@ -5,6 +5,7 @@
 #include "core/ExcelParse.h"
 #include "core/MissingTexts.h"
 #include "core/ModFolder.h"
+#include "core/NotedTexts.h"
 #include "core/Utilities.h"
 #include "platform/DataPath.h"
 
@@ -17,7 +18,6 @@
 #include <cstring>
 #include <ctime>
 #include <map>
-#include <mutex>
 
 CText g_text;
 int g_language = 0;
@@ -119,14 +119,9 @@ struct CText::SReadFiles {
 
 namespace {
 
-struct SMissingKeys {
-    std::mutex lock;
-    std::vector<std::string> keys;
-};
-
-// Lookup is const and may run off the main thread: the record of misses is guarded.
-SMissingKeys& MissingKeys() {
-    static SMissingKeys record;
+// A screen asks for the same key every frame: each is kept once, and the list short.
+CNotedTexts& MissingKeys() {
+    static CNotedTexts record(64);
     return record;
 }
 
@@ -152,24 +147,11 @@ void CText::Store(const char* key, const char* text) {
 
 const char* CText::Lookup(const char* key) const {
     if (const char* text = Find(key)) return text;
-    const std::string missing = key ? key : "";
-    SMissingKeys& record = MissingKeys();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string>& keys = record.keys;
-    // A screen asks for the same key every frame: keep it once, and the list short.
-    constexpr size_t kMissingKeysKept = 64;
-    if (keys.size() < kMissingKeysKept && std::find(keys.begin(), keys.end(), missing) == keys.end())
-        keys.push_back(missing);
+    MissingKeys().Note(key ? key : "");
     return kMissingText;
 }
 
-std::vector<std::string> TakeMissingTextKeys() {
-    SMissingKeys& record = MissingKeys();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string> keys;
-    keys.swap(record.keys);
-    return keys;
-}
+std::vector<std::string> TakeMissingTextKeys() { return MissingKeys().Take(); }
 
 void CText::ListAdditionalFiles() {
     m_additionalFiles.clear();

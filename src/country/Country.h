@@ -1465,7 +1465,7 @@ float UnitListFuelNeed(const std::vector<CVQUnit*>& units);
 // The settings value that a scenario header saves as "democracy_war".
 int GetDemocraticWarSetting();
 // The column of a division model's combat modifiers for the side flag and weather code - 1
-// (0..5); -1 outside them.
+// (0..5); 48, past the table's columns, outside them.
 int CombatModifierKind(bool side, int weather);
 
 // Whether a trade without a land path finds its ships: more than twice the volume and 5 in the

@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kMove, kType, kShot, kQuit, kTexts, kContrast };
+enum class EWalkStep { kWait, kClick, kRightClick, kDoubleClick, kPress, kRelease, kMove, kType, kShot, kQuit, kTexts, kContrast, kAnswer };
 enum class EWalkCondition { kPage, kGame, kPaused, kWindow, kDate, kFile, kExists, kPixel, kCount, kChanged, kPart };
 
 struct SWalkStep {
@@ -63,6 +63,8 @@ struct SWalkState {
     bool inputPending = false;
     bool begun = false;
     bool trace = false;  // each step's pass and what the screen held then, on standard error
+    // Windows of these classes are answered by Return while a wait is not met (the "answer" step).
+    std::vector<std::string> answered;
     int passes = 0;
     int waited = 0;
     // What the current wait compares against: the screen or the file when it began.
@@ -225,7 +227,12 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
     if (word == "texts") return step.kind = EWalkStep::kTexts, true;
     if (word == "contrast") return step.kind = EWalkStep::kContrast, true;
-    return why = "a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast)", false;
+    if (word == "answer") {
+        step.kind = EWalkStep::kAnswer;
+        step.text = Rest(in);
+        return step.text.empty() ? (why = "window classes", false) : true;
+    }
+    return why = "a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast, answer)", false;
 }
 
 uint32_t BackBufferPixel(int x, int y) {
@@ -440,8 +447,22 @@ void RunAction(const SWalkStep& step) {
         case EWalkStep::kQuit: PushWindowClose(); break;
         case EWalkStep::kWait:
         case EWalkStep::kTexts:
-        case EWalkStep::kContrast: break;
+        case EWalkStep::kContrast:
+        case EWalkStep::kAnswer: break;
     }
+}
+
+// While a wait is not met: Return for the first open window of a class the walk answers (a box
+// or an event window that comes at a time the walk cannot know and holds the game's date).
+bool AnswerOpenWindow() {
+    for (const std::string& name : g_walk.answered)
+        if (IsWindowOpen(name)) {
+            if (g_walk.trace)
+                std::fprintf(stderr, "walk: pass %d answers %s (%s)\n", g_walk.passes, name.c_str(), DescribeScreen().c_str());
+            PushTypedText("{Return}");
+            return true;
+        }
+    return false;
 }
 
 // Moves to the next step; a wait begins at once, so that what it compares against is the screen
@@ -504,6 +525,12 @@ void StepWalkScript() {
             Advance();
             continue;
         }
+        if (step.kind == EWalkStep::kAnswer) {
+            std::istringstream names(step.text);
+            for (std::string name; names >> name;) g_walk.answered.push_back(name);
+            Advance();
+            continue;
+        }
         if (step.kind != EWalkStep::kWait) {
             RunAction(step);
             if (step.kind == EWalkStep::kQuit) {
@@ -515,7 +542,10 @@ void StepWalkScript() {
             return;
         }
         if (ConditionHolds(step) == step.negated) {
-            if (++g_walk.waited >= step.bound) Fail(step);
+            if (++g_walk.waited >= step.bound)
+                Fail(step);
+            else if (AnswerOpenWindow())
+                g_walk.inputPending = true;
             return;
         }
         Advance();

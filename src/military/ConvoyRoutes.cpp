@@ -181,6 +181,8 @@ void ForEachConvoy(F&& visit) {
 // filling it allocates nothing.
 std::vector<CConvoy*> s_convoys;
 
+bool IsNetworkGame() { return g_network && g_network->IsNetworkGame(); }
+
 }  // namespace
 
 void CheckConvoyRoutes() {
@@ -188,19 +190,79 @@ void CheckConvoyRoutes() {
     ClearMarkers();
     s_convoys.clear();
     s_portsMoved = false;
-    // Each peer would cancel the same agreement again: the host decides alone.
-    const bool host = IsAuthoritative();
-    if (host)
+    // Each peer would cancel the same agreement again: the host decides alone. A network host
+    // decides after the hour's work, where the other machines run what it decides: moved there
+    // and then, a port would part the markers, ports and paths of this hour between machines.
+    const bool decidesNow = IsAuthoritative() && !IsNetworkGame();
+    if (decidesNow)
         ForEachConvoy([](CConvoy& convoy) {
             s_convoys.push_back(&convoy);
             if (convoy.m_trade) CheckTradeConvoy(convoy);
         });
     // Unless a moved port ran its event, the lists are still as the host's walk met them.
-    if (!host || s_portsMoved) {
+    if (!decidesNow || s_portsMoved) {
         s_convoys.clear();
         ForEachConvoy([](CConvoy& convoy) { s_convoys.push_back(&convoy); });
     }
     for (CConvoy* convoy : s_convoys) MarkConvoy(*convoy);
+    if (IsAuthoritative() && IsNetworkGame())
+        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress,
+                                                                GetCurrentDate().GetTotalHours(), 0),
+                                 false);
+}
+
+void CheckTradeConvoyRoutes() {
+    if (!IsAuthoritative()) return;
+    ForEachConvoy([](CConvoy& convoy) {
+        if (convoy.m_trade) CheckTradeConvoy(convoy);
+    });
+}
+
+namespace {
+
+// The raids a network host holds, for the hour they were held in: a list left from a schedule
+// that was emptied (a game ended) is stale at any later hour.
+struct SHeldRaids {
+    int32_t hour = -1;
+    std::vector<CVQID> fleets;
+};
+SHeldRaids s_heldRaids;
+
+}  // namespace
+
+void RaidConvoyInItsTurn(const CVQID& fleet) {
+    CVQUnit* unit = CVQUnit::Find(fleet);
+    if (!unit) return;
+    if (!IsAuthoritative() || !IsNetworkGame()) {
+        unit->RaidConvoy();
+        return;
+    }
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    if (s_heldRaids.hour != now) {
+        s_heldRaids.hour = now;
+        s_heldRaids.fleets.clear();
+        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, kTradeConvoyCheckAddress, now,
+                                                                kHeldConvoyRaids),
+                                 false);
+    }
+    s_heldRaids.fleets.push_back(fleet);
+}
+
+void RunHeldConvoyRaids() {
+    std::vector<CVQID> fleets;
+    fleets.swap(s_heldRaids.fleets);
+    s_heldRaids.hour = -1;
+    // A fleet that was sunk, or drawn into a battle, since it was held raids no more.
+    for (const CVQID& id : fleets)
+        if (CVQUnit* fleet = CVQUnit::Find(id); fleet && !fleet->m_deleted && !fleet->IsInCombat() && !fleet->IsInBombardment())
+            fleet->RaidConvoy();
+}
+
+void RunHeldConvoyWork(int kind) {
+    if (kind == kHeldConvoyRaids)
+        RunHeldConvoyRaids();
+    else
+        CheckTradeConvoyRoutes();
 }
 
 int GetConvoyRouteCheckCount() {

@@ -19,6 +19,7 @@
 #include "events/EventRecords.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "military/Convoy.h"
 #include "military/ConvoyRoutes.h"
 #include "screens/UnitWindowPictures.h"
@@ -626,7 +627,9 @@ CConvoyWindow::CConvoyWindow()
         SetChecked(box.get(), g_settings && g_settings->GetRecordInt(kSettingsBoxes[k]) != 0);
     }
     Fill();
-    CheckConvoyRoutes();
+    // In a network game the markers stay as every machine built them at the hour: rebuilt here,
+    // on this machine alone, they would differ from the others' until the next hour.
+    if (!g_network || !g_network->IsNetworkGame()) CheckConvoyRoutes();
 }
 
 CConvoyWindow::~CConvoyWindow() = default;

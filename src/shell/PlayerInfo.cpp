@@ -4,6 +4,7 @@
 
 #include "core/GameClock.h"
 #include "engine/draw/Image.h"
+#include "engine/draw/Palette.h"
 #include "engine/draw/Sprite.h"
 #include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
@@ -24,6 +25,7 @@ constexpr int kMarginBottom = 112;
 constexpr int kSidePanelWidth = 256;
 constexpr int kSidePanelBottom = 600;
 constexpr int kNarrowScreen = 800;
+constexpr uint32_t kArrowColour = 196;  // (255, 0, 0) in the game's palette
 
 int ScreenWidth() { return g_backBuffer ? g_backBuffer->GetWidth() : 1024; }
 int ScreenHeight() { return g_backBuffer ? g_backBuffer->GetHeight() : 768; }
@@ -60,7 +62,14 @@ CPlayerInfoArrow::~CPlayerInfoArrow() = default;
 
 void CPlayerInfoArrow::MakeSprite() {
     m_sprite = std::make_unique<CSprite>(kSize, kSize, 8);
-    m_sprite->SetOrigin(kHalf, kHalf);
+    // Its centre stands on the arrow's position (a sprite's origin would move it down and right).
+    m_sprite->SetAnchor(kHalf, kHalf);
+    // The game's palette and its pure red as the drawing colour, which stands out on land, sea
+    // and the windows' beige alike.
+    if (CImage* picture = m_sprite->GetImage()) {
+        if (g_defaultPalette) picture->SetPalette(g_defaultPalette);
+        picture->SetLineColour(kArrowColour);
+    }
 }
 
 int CPlayerInfoArrow::HandleEvent(CVQEvent* event) {

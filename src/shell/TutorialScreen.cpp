@@ -39,6 +39,7 @@ constexpr int kTitleOffset = 10;
 constexpr int kBodyOffset = 34;
 constexpr int kTextX = 32;
 constexpr int kBodyWidth = 900;
+constexpr int kEnterGap = 8;
 constexpr int kBodyHeight = 136;
 constexpr int kMaxStepsPerTick = 100;
 constexpr int kWindowWidth = 384;
@@ -223,7 +224,9 @@ int CVQTutorial::Draw(int layer) {
                 CFont* font = GetWidgetFont("eurostilecond20bold.bmp");
                 font->DrawLeft(m_title.c_str(), kTextX, kTextBandTop + kTitleOffset, g_backBuffer,
                                CVideo::MapColour(255, 255, 255), nullptr);
-                CNewListBox body(kBodyWidth, kBodyHeight, 0);
+                // While the Enter button stands at the band's right end, the words wrap before
+                // it instead of running under it.
+                CNewListBox body(m_waitingForEnter ? kEnterX - kEnterGap - kTextX : kBodyWidth, kBodyHeight, 0);
                 body.SetFont(font);
                 body.SetTextColour(CVideo::MapColour(255, 189, 0));
                 body.SetTargetImage(g_backBuffer);

@@ -295,6 +295,101 @@ TEST_F(FrontAttackTest, AnAttackUnderWayStrongEnoughSendsNoOneElse) {
     }
 }
 
+// A new attack from a single province meets the whole defence; only further directions wear it
+// down. The required odds sit just below and just above the odds against the whole defence.
+TEST_F(FrontAttackTest, ALoneNewAttackIsWeighedAgainstTheWholeDefence) {
+    struct Case {
+        const char* name;
+        float required;  // times the odds against the whole defence
+        bool launched;
+    };
+    const Case cases[] = {{"just below", 0.95f, true}, {"just above", 1.05f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9});
+        Prefs().max_attack_odds = 1000.0f;
+        AddArmy(kSecond, 4, 2);
+        CVQUnit& striker = FrontArmy(front, 3, 1);  // one division: the front splits it no further
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        ASSERT_TRUE(front.FindProvince(3)->defenders.Contains(&striker));
+        CFrontProvince* four = nullptr;
+        for (auto* node = front.GetEnemyRecords().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->province == 4) four = node->value;
+        ASSERT_NE(four, nullptr);
+        four->attackers.AddTail(&striker);
+        const float whole = front.ComputeOdds(four->GetAttackerStrength(kFrontSideAttack),
+                                              four->GetDefenderStrength(kFrontSideDefence), (*m_map)[4]);
+        four->attackers.RemoveAll();
+        ASSERT_GT(whole, 0.0f);
+        // The strip has no allied areas: the front's first province counts as out of supply,
+        // which halves the least odds.
+        Prefs().base_attack_odds = Prefs().min_attack_odds = 2.0f * c.required * whole;
+        ASSERT_FLOAT_EQ(front.RequiredOdds(*four, true), c.required * whole);
+        front.regroup = false;
+        front.PlanAttacks();
+        const bool launched = striker.m_mission && striker.m_mission->m_type == 1 && striker.m_mission->m_target == 4;
+        EXPECT_EQ(launched, c.launched) << "odds " << whole;
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0), unit->m_path.clear(), unit->m_mission.reset();
+    }
+}
+
+// Each source's group is held to the command of its own leader: a group over it is cut alone,
+// and groups from other provinces neither add to it nor lose units to it. Every leader commands
+// two divisions, the most any leader may, so no two armies of two merge.
+TEST_F(FrontAttackTest, EachSourcesGroupIsCommandedOnItsOwn) {
+    m_map->SetController(10, kFirst);
+    for (int rank = 0; rank < 4; ++rank) g_global->miscCombat[30 + rank] = 2.0f;
+    struct Case {
+        const char* name;
+        int fromThree, fromTen;  // two-division armies in each source
+        int attacking;
+    };
+    const Case cases[] = {
+        {"both within command", 1, 1, 2},
+        {"one over command", 2, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9, 10});
+        Prefs().base_attack_odds = Prefs().min_attack_odds = 0.5f;
+        Prefs().max_attack_odds = 1000.0f;
+        AddArmy(kSecond, 4, 1);
+        std::vector<CVQUnit*> armies;
+        for (int i = 0; i < c.fromThree; ++i) armies.push_back(&FrontArmy(front, 3, 2));
+        for (int i = 0; i < c.fromTen; ++i) armies.push_back(&FrontArmy(front, 10, 2));
+        // Two more in 9, away from the target: the front has more armies than provinces, so it
+        // splits none to spread them.
+        FrontArmy(front, 9, 2);
+        FrontArmy(front, 9, 2);
+        front.evaluatedOnce = true;
+        front.ticksSinceAttack = 0;
+        front.Evaluate();
+        for (CVQUnit* army : armies) {
+            ASSERT_TRUE(front.FindProvince(army->GetLocation())->defenders.Contains(army));
+            ASSERT_EQ(army->m_divisions.size(), 2u);
+        }
+        front.regroup = false;
+        const size_t before = Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size();
+        front.PlanAttacks();
+        EXPECT_EQ(Queued(_CVQEVT_REPLACE_LEADER_, AI(kFirst).GetID()).size(), before) << "no leader can do better";
+        int attacking = 0, fromTen = 0;
+        for (CVQUnit* unit : armies)
+            if (unit->m_mission && unit->m_mission->m_type == 1 && unit->m_mission->m_target == 4) {
+                ++attacking;
+                fromTen += unit->GetLocation() == 10 ? 1 : 0;
+            }
+        EXPECT_EQ(attacking, c.attacking);
+        EXPECT_EQ(fromTen, c.fromTen) << "the group from 10 is within its command";
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0), unit->m_path.clear(), unit->m_mission.reset();
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -400,6 +495,40 @@ TEST_F(FrontBattleTest, AProvinceUnderAttackDrawsItsNeighboursShareOfSupportOrAl
         EXPECT_EQ(sent, c.sent) << "share " << c.prop << (c.otherFront ? ", another front beside" : "");
 
         EndCase({&front, other});
+    }
+}
+
+// The enemy's attack on a front province counts whole, its worn units too, and the front leaves
+// it to its owner: calling off the enemy's units is not the front's to do.
+TEST_F(FrontBattleTest, TheEnemysWornAttackersCountAndAreNotHalted) {
+    struct Case {
+        const char* name;
+        float organisation;  // of the enemy's divisions, whose most is 60
+    };
+    const Case cases[] = {{"fresh", 60.0f}, {"worn", 6.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFront& front = MakeFront({3, 9});
+        CVQUnit& ours = AddArmy(kFirst, 3, 1);
+        ASSERT_TRUE(front.ReceiveArmy(&ours));
+        CVQUnit& enemy = AddArmy(kSecond, 4, 30);
+        for (auto& division : enemy.m_divisions) division->m_organisation = c.organisation;
+        enemy.m_prevprov = 4;
+        ++g_nextDynamicId.id;
+        CVQCombat* battle = (*m_map)[3].StartCombat(GetCurrentDate(), kBattleLand, g_nextDynamicId);
+        ASSERT_NE(battle, nullptr);
+        battle->GetDefenders().JoinUnit(&ours, false);
+        ours.OnCombatStarted(battle, 0);
+        battle->GetAttackers().JoinUnit(&enemy, true);
+        enemy.OnCombatStarted(battle, 1);
+        front.Evaluate();
+        m_moves->orders.clear();
+        const int before = battle->GetDefenders().m_retreatRequests;
+        front.ConductBattles();
+        EXPECT_GT(battle->GetDefenders().m_retreatRequests, before) << "thirty divisions against one";
+        EXPECT_EQ(m_moves->LastOrderFor(enemy), 0) << "the enemy's unit was given an order";
+        EXPECT_TRUE(battle->GetAttackers().Holds(&enemy));
+        EndCase({&front});
     }
 }
 

@@ -128,6 +128,45 @@ TEST_F(FrontTickTest, ADonorThatWouldGiveAllItsIdleDivisionsKeepsItsFirstPick) {
     EXPECT_EQ(m_moves->LastOrderFor(second), 9);
 }
 
+// The division a donor gives: the most organised, by the exact share of its organisation, pulled
+// by the recipient's terrain and held back by the donor's (3, plains). Armour likes plains, and
+// desert is no plain.
+TEST_F(FrontTickTest, TheDonorGivesTheDivisionThatFitsTheRecipientBest) {
+    constexpr int kArmour = 5;
+    struct Case {
+        const char* name;
+        int terrain;  // of the recipient 9
+        int firstType;
+        float firstOrganisation, secondOrganisation;  // of 60
+        bool firstGoes;
+    };
+    const Case cases[] = {
+        {"armour to plains", kTerrainClear, kArmour, 60.0f, 54.0f, true},
+        {"armour to desert", kTerrainDesert, kArmour, 60.0f, 54.0f, false},
+        {"within one percent", kTerrainForest, 0, 59.5f, 59.9f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (*m_map)[9].SetTerrain(c.terrain);
+        CFront& front = MakeFront({3, 9});
+        Prefs().distrib_vs_ai = QAVFrontPrefs::kEven;
+        AddArmy(kSecond, 4, 1);
+        AddArmy(kSecond, 10, 1);
+        CVQUnit& first = FrontArmy(front, 3, 1, c.firstType);
+        CVQUnit& second = FrontArmy(front, 3, 1);
+        first.m_divisions[0]->m_organisation = c.firstOrganisation;
+        second.m_divisions[0]->m_organisation = c.secondOrganisation;
+        m_moves->orders.clear();
+        front.Evaluate();
+        // Two divisions over two provinces: 9 wants one of them.
+        EXPECT_EQ(m_moves->LastOrderFor(first), c.firstGoes ? 9 : 0);
+        EXPECT_EQ(m_moves->LastOrderFor(second), c.firstGoes ? 0 : 9);
+        front.Cancel();
+        RunImmediate();
+        for (auto& unit : m_units) unit->SetLocation(0);
+    }
+}
+
 TEST_F(FrontTickTest, PanicAgainstAComputerArmsFirstThenAsksTheKing) {
     CFront& front = MakeFront({3, 9});
     front.tickCount = 11;

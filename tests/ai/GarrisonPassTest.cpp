@@ -10,6 +10,7 @@
 #include "world/Areas.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -259,6 +260,59 @@ TEST_F(CGarrisonPassTest, AtPeaceTheClimateDividesAProvincesWorth) {
         m_garrison->BuildNeighborInfo();
         EXPECT_FLOAT_EQ(m_garrison->RateGarrisonProvince(&(*m_map)[2]), c.value);
     }
+}
+
+// Weights of the preference file may be of any size: a huge one makes what it weighs count
+// the most, never wraps round to count the least.
+TEST_F(CGarrisonPassTest, HugeWeightsOfThePreferenceFileCountTheMost) {
+    SetWar(kFirst, kSecond, true);
+    Prefs().home_multiplier = 1.0e30f;
+    m_garrison->DistributeGarrisons();
+    EXPECT_GT(m_areas[0].garrisonNeed, 1000) << "six provinces at a huge multiplier";
+    Prefs().home_multiplier = 0.5f;
+
+    // A huge worth of the province's points: the one division goes there, not to the capital.
+    SetWar(kFirst, kSecond, false);
+    Prefs().key_point_prio_mult = 1.0e30f;
+    (*m_map)[2].points = 5;
+    CVQUnit& army = AddRatedArmy(kFirst, 8, 1);
+    ASSERT_TRUE(m_garrison->ReceiveArmy(&army));
+    m_moves->orders.clear();
+    m_garrison->DistributeGarrisons();
+    EXPECT_EQ(m_moves->LastOrderFor(army), 2);
+    m_king->ReceiveArmy(&army);
+    army.SetLocation(0);
+    Prefs().key_point_prio_mult = 0.0f;
+    (*m_map)[2].points = 0;
+
+    // A huge priority of the neighbour: the provinces on its border are worth the most.
+    Prefs().country_priorities = {{kSecond, std::numeric_limits<int>::max()}};
+    AI(kFirst).ownedprovinces = {1, 2, 3, 7, 8, 9};
+    m_garrison->BuildNeighborInfo();
+    EXPECT_GT(m_garrison->RateGarrisonProvince(&(*m_map)[3]), 1.0e5f);
+}
+
+// Surplus sent to an area that lacks divisions lowers the lack stored in that area and the
+// surplus stored in the area it left, which the king's requests read until the next pass. The
+// second country's land is the first's here, at peace: six divisions in the capital's area that
+// needs two, none in the other area, which needs two.
+TEST_F(CGarrisonPassTest, SurplusSentAwayLowersTheStoredLacks) {
+    SetWar(kFirst, kSecond, false);
+    AI(kSecond).landAreas.RemoveAll();
+    AI(kFirst).landAreas.AddTail(&m_areas[1]);
+    for (int id : {4, 5, 6, 10, 11, 12}) m_map->SetOwner(id, kFirst), m_map->SetController(id, kFirst);
+    Prefs().home_multiplier = 0.3333f;
+    Prefs().overseas_multiplier = 0.3333f;
+    CVQUnit& army = AddRatedArmy(kFirst, kFirstCapital, 6);
+    ASSERT_TRUE(m_garrison->ReceiveArmy(&army));
+
+    m_garrison->DistributeGarrisons();
+
+    EXPECT_EQ(m_areas[0].garrisonNeed, 2);
+    EXPECT_EQ(m_areas[1].garrisonNeed, 2);
+    EXPECT_EQ(m_areas[1].garrisonLack, 0) << "two divisions were sent";
+    EXPECT_EQ(m_areas[0].garrisonLack, -2) << "four beyond the need, two of them sent";
+    AI(kFirst).landAreas.Remove(&m_areas[1]);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "ai/Preferences.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "world/Building.h"
 
 namespace {
 
@@ -109,32 +110,71 @@ TEST_F(KingControlTest, LentUnitsStayOnlyWithCloseTiesAndWithinTheBudget) {
     ClearUnits();
 }
 
+// The land divisions the king counts: its own armies under its own command and the armies lent
+// to it; an army it lends to another country is that country's to count.
+TEST_F(KingControlTest, ArmiesLentAwayAreNotCountedAmongTheKingsOwn) {
+    CAIKing& king = StartKing(kFirst);
+    struct Case {
+        const char* name;
+        int home, lentAway, lentHere;  // armies of two divisions each
+        int total;
+    };
+    const Case cases[] = {
+        {"only its own", 2, 0, 0, 4},
+        {"one of three lent away", 2, 1, 0, 4},
+        {"one lent away, one lent to it", 1, 1, 1, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClearUnits();
+        for (int i = 0; i < c.home; ++i) AddUnit(kUnitLand, kFirst, 1, 0);
+        for (int i = 0; i < c.lentAway; ++i) AddUnit(kUnitLand, kFirst, 1, 0).m_controller = kSecond;
+        for (int i = 0; i < c.lentHere; ++i) AddUnit(kUnitLand, kSecond, 2, 0).m_controller = kFirst;
+        king.UpdateControlledUnits();
+        EXPECT_EQ(king.GetControlledDivisions(), 2 * c.lentHere);
+        EXPECT_EQ(king.GetTotalLandDivisions(), c.total);
+    }
+    ClearUnits();
+}
+
 TEST_F(KingControlTest, UnderForeignCommandFinishedDivisionsAreDeployedAtHome) {
     CAIKing& king = StartKing(kFirst);
     constexpr int kInterceptor = 13;
     constexpr int kNavalBrigade = 31;
     AI(kFirst).capital = 2;
     AI(kFirst).capitalFallback = 3;
+    constexpr int kBattleship = 22;
+    // The capital's area has its main port in 4, beside the sea.
+    m_map->SetPort(4, kSea);
+    (*m_map)[4].AddBuilding(kBuildingTypeNavalBase, 1.0f);
+    m_areas[0].mainProvince = 4;
+    (*m_map)[2].area = &m_areas[0];
     struct Case {
         const char* name;
         bool capitalHeld;
         int type;
         bool heldBack;
         int deployedAt;  // 0: it stays in the pool
-        bool air;
+        int kind;
+        int readyInHours = 0;
     };
     const Case cases[] = {
-        {"land at the capital", true, 0, false, 2, false},
-        {"land at the second capital", false, 0, false, 3, false},
-        {"air at the capital", true, kInterceptor, false, 2, true},
-        {"a held division waits", true, 0, true, 0, false},
-        {"a naval brigade waits", true, kNavalBrigade, false, 0, false},
+        {"land at the capital", true, 0, false, 2, kUnitLand},
+        {"land at the second capital", false, 0, false, 3, kUnitLand},
+        {"air at the capital", true, kInterceptor, false, 2, kUnitAir},
+        {"a held division waits", true, 0, true, 0, kUnitLand},
+        {"a naval brigade waits", true, kNavalBrigade, false, 0, kUnitLand},
+        {"a fleet in the area's main port", true, kBattleship, false, 4, kUnitNaval},
+        {"a division on its way waits", true, 0, false, 0, kUnitLand, 1},
+        {"a division that has arrived", true, 0, false, 2, kUnitLand, -1},
     };
     for (const Case& c : cases) {
         m_map->SetController(2, c.capitalHeld ? kFirst : kSecond);
         auto made = MakeDivision(c.type, "Finished");
         made->AssignNewID();
         made->m_heldBack = c.heldBack;
+        made->m_date = GetCurrentDate();
+        made->m_date.AddHours(c.readyInHours);
         const CVQID id = made->GetID();
         CDivision* division = made.get();
         AI(kFirst).divisions.push_back(std::move(made));
@@ -152,11 +192,13 @@ TEST_F(KingControlTest, UnderForeignCommandFinishedDivisionsAreDeployedAtHome) {
             EXPECT_FALSE(pooled) << c.name;
             ASSERT_NE(holder, nullptr) << c.name;
             EXPECT_EQ(holder->GetLocation(), c.deployedAt) << c.name;
-            EXPECT_EQ(holder->IsAir(), c.air) << c.name;
-            EXPECT_EQ(holder->IsArmy(), !c.air) << c.name;
+            EXPECT_EQ(holder->IsAir(), c.kind == kUnitAir) << c.name;
+            EXPECT_EQ(holder->IsArmy(), c.kind == kUnitLand) << c.name;
+            EXPECT_EQ(holder->IsFleet(), c.kind == kUnitNaval) << c.name;
             EXPECT_EQ(holder->m_owner, kFirst) << c.name;
         }
     }
+    (*m_map)[2].area = nullptr;
 }
 
 // The first country holds the whole strip; the areas are built as a game builds them, so that

@@ -6,6 +6,7 @@
 #include "ai/AIPlan.h"
 #include "core/Random.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "world/Building.h"
 
 #include <algorithm>
 
@@ -45,6 +46,28 @@ protected:
         return order;
     }
 };
+
+// A port adds ten for each level of its naval base, whatever sea it opens onto.
+TEST_F(KingTest, APortIsWorthItsNavalBaseLevel) {
+    struct Case {
+        const char* name;
+        bool port;
+        float navalBase;
+        float value;
+    };
+    const Case cases[] = {
+        {"no port", false, 0.0f, 0.0f},
+        {"a harbour without a base", true, 0.0f, 0.0f},
+        {"a base of level two", true, 2.0f, 20.0f},
+    };
+    // In order: once a port, always a port.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.port) m_map->SetPort(4, kSea);
+        (*m_map)[4].AddBuilding(kBuildingTypeNavalBase, c.navalBase);
+        EXPECT_FLOAT_EQ(CAIKing::ProvinceValue(&(*m_map)[4]), c.value);
+    }
+}
 
 TEST_F(KingTest, RequestsKeepArrivalOrderAmongEqualPrioritiesAndAHigherOneGoesFirst) {
     CAIKing& king = StartKing(kFirst);

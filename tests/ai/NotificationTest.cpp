@@ -255,6 +255,15 @@ TEST_F(NotificationTest, TheSendersRaiseTheirRows) {
              RunImmediate();
          },
          {}},
+        {"a fleet is made: it enters when finished",
+         [&] {
+             CVQUnit* made = AI(kSecond).CreateNavalUnit(kSea, CVQID(), GetCurrentDate(), CVQID(), CVQID(), "Fleet");
+             ASSERT_NE(made, nullptr);
+             EXPECT_EQ(made->GetLocation(), kSea);
+             AI(kSecond).RemoveUnit(made->GetID());
+             RunImmediate();
+         },
+         {}},
     };
     for (const Row& row : rows) {
         Log().clear();

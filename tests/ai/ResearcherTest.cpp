@@ -5,6 +5,8 @@
 
 #include "ai/AIMinisters.h"
 #include "ai/Preferences.h"
+#include "rules/ModifierItem.h"
+#include "rules/Modifiers.h"
 #include "rules/Technology.h"
 #include "rules/TechnologyApp.h"
 #include "rules/TechnologyProject.h"
@@ -165,6 +167,58 @@ TEST_F(ResearcherTest, EqualScoresGoToTheAreaMetFirst) {
     MakeResearcher().ChooseResearch();
     ASSERT_EQ(Started().size(), 1u);
     EXPECT_EQ(Started()[0].first, 101);
+}
+
+// A research modifier of one country for one technology area.
+class CAreaResearchModifier : public CMinisterModifierItem {
+public:
+    CAreaResearchModifier(int country, int area, float value) : m_country(country), m_area(area) {
+        kind = -1;  // no kind's own combination: summed
+        effect = value;
+    }
+    bool IsActive(const SModifierArgs& args) const override {
+        return args.country == m_country && args.subValue == m_area;
+    }
+
+private:
+    int m_country;
+    int m_area;
+};
+
+// A modifier sum of -1 or below makes an area's research the fastest: its technologies still
+// score by their weights, and are still researched.
+TEST_F(ResearcherTest, AnAreaModifiedToTheFastestStillScoresByItsWeight) {
+    const int kind = ModifierTypeFromText("tech_group_mod");
+    ASSERT_GE(kind, 0);
+    CModifierList& list = g_modifiers.lists[kind];
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, float>> modifiers;  // (area, sum)
+        bool secondArea;                               // a tech of area 1, weighed 3, beside 101 of area 0
+        int started;
+    };
+    const Case cases[] = {
+        {"both at -1: the weight decides", {{0, -1.0f}, {1, -1.0f}}, true, 102},
+        {"below -1 it is researched", {{0, -2.0f}}, false, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (auto& area : g_technologies) area->applications.clear();
+        m_recorder.sent.clear();
+        list.clear();
+        for (const auto& [area, sum] : c.modifiers) list.push_back(std::make_unique<CAreaResearchModifier>(kFirst, area, sum));
+        AddTech(101, 0);
+        if (c.secondArea) AddTech(102, 1);
+        Country().ai->techWeights[1] = 3.0f;
+        Country().team_slots.assign(1, CVQID());
+        Country().tech_team.RemoveAll();
+        m_teams.clear();
+        AddTeam(2.0f);
+        MakeResearcher().ChooseResearch();
+        ASSERT_EQ(Started().size(), 1u);
+        EXPECT_EQ(Started()[0].first, c.started);
+    }
+    list.clear();
 }
 
 TEST_F(ResearcherTest, WeightsAndTeamFitDecideThePair) {

@@ -157,9 +157,10 @@ TEST_F(BombardmentTest, BombsAreTheSinglePrecisionProductOfFactorAndAttack) {
     }
 }
 
-// Off until mended: since the units' own steps run at their country's hour, the battle ends an hour later
-// than this table says; which hour is right is still to be settled.
-TEST_F(BombardmentTest, DISABLED_BombardmentsFightFiveRoundsAndStrategicStrikesThree) {
+// A battle started in the hour's pass has its round number sent in the same pass, as the program's
+// frame runs what the start queued; left for the next hour, the host's number would wait behind that
+// hour's round and set the counter back.
+TEST_F(BombardmentTest, BombardmentsFightFiveRoundsAndStrategicStrikesThree) {
     struct Case {
         const char* name;
         int type;
@@ -177,6 +178,7 @@ TEST_F(BombardmentTest, DISABLED_BombardmentsFightFiveRoundsAndStrategicStrikesT
         Join(*battle, Army(kFrance, 3, 2, 60.0f, 0.0f), false);
         const CVQID id = battle->GetID();
         Start(*battle);
+        RunQueued();
         int endedAt = 0;
         for (int hour = 1; hour <= 12 && !endedAt; ++hour) {
             AdvanceHours(1);

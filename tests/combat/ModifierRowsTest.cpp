@@ -219,6 +219,42 @@ TEST_F(ModifierRowsTest, RiverRowIsListedEvenAtZero) {
     EXPECT_EQ(battle->m_roundModifierSeen[22], 1);
 }
 
+// A leader commands the army's divisions fit to fight: a broken division does not count against
+// the command limit for the leader's own rows nor for combined arms.
+TEST_F(ModifierRowsTest, LandLeaderQualifiesByTheArmysOrganisedDivisions) {
+    SetWar(kGermany, kFrance);
+    for (int n = 30; n <= 33; ++n) g_global->miscCombat[n] = 2.0f;  // land leaders command two
+    g_global->miscCombat[13] = 0.1f;                                  // the attacker's combined arms
+    struct Case {
+        const char* name;
+        float thirdOrganisation;
+        bool qualifies;
+    };
+    const Case cases[] = {{"three fit divisions", 30.0f, false}, {"the third one broken", 0.2f, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVQLandCombat* battle = PlaceBattle<CVQLandCombat>(3, m_log);
+        CVQUnit* attacker = Army(kGermany, 3, 3);
+        attacker->m_prevprov = 2;
+        attacker->m_divisions[0]->m_softness = 50.0f;  // half hard: a combined-arms share of 1
+        attacker->m_divisions[2]->m_organisation = c.thirdOrganisation;
+        CVQLeader& leader = attacker->GetDefaultLeader();
+        leader.m_kind = 0;
+        leader.m_skill = 4;
+        Join(*battle, attacker, true);
+        Join(*battle, Army(kFrance, 3, 1), false);
+        battle->PrepareRound();
+        const CDivision& d = *attacker->m_divisions[0];
+        const auto* bonus = Row(d, 14);
+        EXPECT_EQ(bonus != nullptr, c.qualifies);
+        if (bonus) {
+            EXPECT_NEAR(bonus->second, 0.1f, 1e-6f);
+        }
+        EXPECT_EQ(Row(d, 44) != nullptr, c.qualifies);
+        CProvinceFixture::DeleteCombats();
+    }
+}
+
 TEST_F(ModifierRowsTest, StackingShareAgainstCombatValue94) {
     struct Case {
         float cv94;

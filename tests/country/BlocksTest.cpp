@@ -75,7 +75,7 @@ TEST_F(BlocksTest, EveryBlockPrintsWhatItReadAndReadsWhatItPrinted) {
          "cabinet = cabinet_a cabinet = cabinet_b personality = \"Iron Fist\" year = 1936 "
          "a_years = { 1936 1940 } b_years = { 1938 } loyalty = 3 }",
          {"id = 500", "\"Otto Brenner\"", "category = fascist", "category = nazi", "cabinet = cabinet_b",
-          "\"Iron Fist\"", "1940", "b_years"}},
+          "\"Iron Fist\"", "1940", "b_years", "loyalty = 3"}},
         {"basevp", "{ 1.5, 2 3 4.25 5 6 }", {"1.5", "4.25"}},
         {"trade deal",
          "{ oil = 10 supplies = 2.5 rare_materials = -1 metal = 5 energy = 3 money = -20 "
@@ -180,6 +180,34 @@ TEST_F(BlocksTest, MinisterWritesOnlyTheYearsOfItsCabinets) {
     EXPECT_EQ(printed.find("a_years"), std::string::npos);
     EXPECT_NE(printed.find("b_years"), std::string::npos);
     EXPECT_EQ(printed.find("loyalty"), std::string::npos);
+}
+
+// Loyalty moves in play (events, purges) and must come back from a saved game; a minister whose
+// loyalty was never set writes none, so it reads back unset too.
+TEST_F(BlocksTest, MinisterLoyaltyComesBackFromItsBlock) {
+    struct Case {
+        int loyalty;
+        const char* printed;  // null: no loyalty key
+    };
+    const Case cases[] = {{0, "loyalty = 0"}, {2, "loyalty = 2"}, {4, "loyalty = 4"}, {5, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loyalty);
+        CMinister minister;
+        minister.loyalty = c.loyalty;
+        const std::string printed = Printed(minister.ToScript(), m_folder);
+        if (c.printed) {
+            EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
+        } else {
+            EXPECT_EQ(printed.find("loyalty"), std::string::npos) << printed;
+        }
+        ResetIdentityMaps();
+        CMinister reread;
+        CScriptReader reader;
+        OpenBody(reader, printed);
+        reread.Read(&reader);
+        ResetIdentityMaps();
+        EXPECT_EQ(reread.loyalty, c.loyalty);
+    }
 }
 
 TEST_F(BlocksTest, MinisterTooltip) {

@@ -7,6 +7,7 @@
 #include "engine/Input.h"
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
+#include "engine/draw/DisplayList.h"
 #include "engine/draw/Font.h"
 #include "engine/draw/TextFit.h"
 #include "engine/draw/Video.h"
@@ -19,10 +20,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+// A window the walk answers, standing on the display list; in the global namespace, where the
+// game's classes are.
+class CWalkAnsweredBox : public CDrawable {};
 
 namespace {
 
@@ -34,7 +40,7 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         {"# a comment\n\nwait page main\nclick 512,385\nwait 40 not window CHints\ntype {F12}save walk{Return}\n"
          "wait file scenarios/save games/a b.vqg\nwait date 1936 1 15 0\nwait pixel 1,2 C4BAA0\n"
          "wait count 0,0,10,10 00FF00 5\nwait changed 0,0,10,10 1\nwait not paused\nwait window CConsole\nwait exists ../other/a.vqg\nwait part TUT_INTRO\nrclick 1,1\ndclick 1,1\npress 1,1\nrelease 2,2\nmove 3,3\n"
-         "shot\nquit\n",
+         "shot\nquit\nanswer CEventWindow CMessageBoxNormal\n",
          ""},
         {"wait page main\nwait page nowhere\n", "walk: line 2 \"wait page nowhere\": expected a page name"},
         {"click 512\n", "walk: line 1 \"click 512\": expected X,Y"},
@@ -43,9 +49,10 @@ TEST(WalkScriptReadTest, LinesThatCannotBeReadAreRefusedNamingTheLine) {
         {"wait date 1936 13 1 0\n", "walk: line 1 \"wait date 1936 13 1 0\": expected a date: year, month 1-12, day 1-30, hour 0-23"},
         {"wait 0 game\n", "walk: line 1 \"wait 0 game\": expected a bound of at least one pass"},
         {"wait soon\n", "walk: line 1 \"wait soon\": expected a condition (page, game, paused, window, date, file, exists, pixel, count, changed, part)"},
-        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast)"},
+        {"jump 1,1\n", "walk: line 1 \"jump 1,1\": expected a step (wait, click, rclick, dclick, press, release, move, type, shot, quit, texts, contrast, answer)"},
         {"wait part\n", "walk: line 1 \"wait part\": expected a lesson part: its command or its text key"},
         {"type\n", "walk: line 1 \"type\": expected keys"},
+        {"answer\n", "walk: line 1 \"answer\": expected window classes"},
     };
     for (const auto& c : kCases) {
         std::string error;
@@ -177,6 +184,36 @@ TEST_F(WalkScriptLoopTest, AFileThereBeforeTheWaitIsThereForExistsButNotWrittenF
         testing::internal::GetCapturedStderr();
     }
     std::filesystem::remove(there);
+}
+
+// "answer": while a later wait is not met, Return is typed for an open window of a class named
+// (the trace says so at each pass it does); without such a window nothing is typed.
+TEST_F(WalkScriptLoopTest, AWaitAnswersAWindowOfAClassTheWalkAnswersWhileItIsOpen) {
+    CDisplayList list;
+    CDisplayList* const savedList = g_displayList;
+    g_displayList = &list;
+    CWalkAnsweredBox box;
+    setenv("VQ_WALK_TRACE", "1", 1);
+    const struct {
+        bool open;
+        bool answered;
+    } kCases[] = {{true, true}, {false, false}};
+    for (const auto& c : kCases) {
+        g_scheduler.ProcessInputEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ResetInputState();
+        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
+        g_exitCode = 0;
+        g_videoReady = true;
+        if (c.open) list.Add(&box, 0, 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(RunWalk("answer CNoSuchWindow CWalkAnsweredBox\nwait 6 page single\n"), kWalkFailureExitCode);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("answers CWalkAnsweredBox") != std::string::npos, c.answered) << said;
+        list.RemoveDrawable(&box);
+    }
+    unsetenv("VQ_WALK_TRACE");
+    g_displayList = savedList;
 }
 
 }  // namespace

@@ -82,4 +82,57 @@ TEST_F(ScenarioWriterTest, HandWrittenPartsOfCountriesWithoutLandOrClosingLineAr
     }
 }
 
+// Stocks and home armies follow the country's table: the larger country starts with more of
+// each, its army stands in corps of at most four divisions over its home provinces, the first in
+// the capital (unless its orders of battle are written by hand); a country without a table gets
+// the smallest start.
+TEST_F(ScenarioWriterTest, StocksAndHomeArmiesFollowTheCountrysTable) {
+    Write("out/owners.txt", "BIG 1 2 3 4 5 6\nHND 20 21\nSML 9\nNON 11\n");
+    Write("out/controllers.txt", "BIG 1 2 3 4 5 6\nHND 20 21\nSML 9\nNON 11\n");
+    Write("out/national.txt", "BIG 1 2 3 4 5 6\nHND 20 21\nSML 9\nNON 11\n");
+    Write("out/capitals.txt", "BIG 4\n");
+    Write("world/economy.txt", "; tag ic manpower oil metal energy rare infrastructure\n"
+                               "economy BIG 40 100 10 20 60 10 50\neconomy SML 1 10 0 1 1 0 20\n"
+                               "economy HND 40 100 10 20 60 10 50\n");
+    Write("world/countries.txt", "country HND {\n\tlandunit = {\n\t\tname = \"Own Army\"\n\t}\n}\n");
+    maptool::WriteScenarioCountries((m_root / "world").string(), (m_root / "out").string(), (m_root / "data").string());
+    const std::string text = Written();
+    auto block = [&](const char* tag) {
+        const size_t at = text.find(std::string("\ttag = ") + tag + "\n");
+        const size_t end = text.find("\ncountry = {", at);
+        return at == std::string::npos ? std::string() : text.substr(at, end == std::string::npos ? end : end - at);
+    };
+    auto stock = [](const std::string& b, const std::string& key) {
+        const size_t at = b.find("\t" + key + " = ");
+        return at == std::string::npos ? -1L : std::stol(b.substr(at + key.size() + 4));
+    };
+    auto count = [](const std::string& b, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = b.find(what); at != std::string::npos; at = b.find(what, at + 1)) ++n;
+        return n;
+    };
+    const std::string big = block("BIG"), small = block("SML"), none = block("NON");
+    ASSERT_FALSE(big.empty());
+    ASSERT_FALSE(small.empty());
+    ASSERT_FALSE(none.empty());
+    for (const char* key : {"manpower", "money", "supplies", "oil", "metal", "energy", "rare_materials"}) {
+        SCOPED_TRACE(key);
+        EXPECT_GT(stock(big, key), stock(small, key));
+        EXPECT_GT(stock(small, key), 0);
+        EXPECT_LE(stock(none, key), stock(small, key));
+    }
+    EXPECT_EQ(count(big, " type = infantry "), 12u) << "2 + 40 / 4 divisions, at most 12";
+    EXPECT_EQ(count(big, "\tlandunit = {"), 3u) << "corps of four";
+    EXPECT_EQ(count(small, " type = infantry "), 2u);
+    EXPECT_EQ(count(small, "\tlandunit = {"), 1u);
+    // A country with its own hand-written army keeps a home army of two beside it.
+    const std::string own = block("HND");
+    EXPECT_EQ(count(own, " type = infantry "), 2u) << own;
+    EXPECT_EQ(count(own, "\tlandunit = {"), 2u) << own;
+    const size_t first = big.find("\tlandunit = {");
+    EXPECT_EQ(big.substr(first).find("\t\tlocation = 4\n"), big.substr(first).find("\t\tlocation = ")) << "the first corps in the capital";
+    EXPECT_NE(big.find("name = \"BIG 2nd Corps\""), std::string::npos);
+    EXPECT_NE(big.find("name = \"12th Division\""), std::string::npos);
+}
+
 }  // namespace

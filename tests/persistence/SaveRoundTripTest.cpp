@@ -27,7 +27,8 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
     // One minister seated and one waiting in the country's own list.
     ReplaceAll(own, "\ttag = GER", "\ttag = GER\n"
                                   "\tminister = { id = { type = 9 id = 8801 } name = \"Seated Minister\" "
-                                  "position = HeadOfState category = fascist cabinet = ruling year = 1938 }\n"
+                                  "position = HeadOfState category = fascist cabinet = ruling year = 1938 "
+                                  "loyalty = 1 }\n"
                                   "\tminister = { id = { type = 9 id = 8803 } name = \"Waiting Minister\" "
                                   "position = ForeignMinister category = fascist cabinet = ruling year = 1938 }\n"
                                   "\tHeadOfState = { type = 9 id = 8801 }\n");
@@ -42,6 +43,13 @@ TEST_F(SaveRoundTripTest, LoadSaveLoadSaveIsByteIdentical) {
         // The cabinets come back with their ministers.
         EXPECT_NE(first.find("minister = {"), std::string::npos);
         EXPECT_NE(first.find("HeadOfState = {"), std::string::npos);
+        // Our own minister keeps the loyalty he was read with.
+        if (std::string_view(scenario) == "scenarios\\own.vqg") {
+            const size_t seated = first.find("\"Seated Minister\"");
+            ASSERT_NE(seated, std::string::npos);
+            const std::string block = first.substr(seated, first.find('}', seated) - seated);
+            EXPECT_NE(block.find("loyalty = 1"), std::string::npos) << block;
+        }
         StartGame("scenarios\\save games\\a.vqg");
         const std::string second = SaveBytes("scenarios\\save games\\a.vqg");
         EXPECT_EQ(FirstDifference(first, second), "");
@@ -178,7 +186,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x38818afe52a55a7dull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x568fc7157cae967aull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).

@@ -1299,4 +1299,44 @@ TEST_F(TwoMachineGameTest, AClientsProductionOrdersRunAlikeOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+
+// In the host's first hour France takes England's offer of a lasting trade: the agreement
+// crosses the sea, so England's computer asks for a trade convoy between their ports.
+void FranceTakesAnEnglishTrade(int hour) {
+    if (hour != 0) return;
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(france, nullptr);
+    CTradeDeal deal;
+    deal.energy = 5.0f;
+    deal.money = -10.0f;
+    deal.agreement = true;
+    france->AcceptTradeDeal(CountryIdFromTag("ENG"), deal);
+}
+
+// The trade convoys of England and France as this machine sees them: path length and transports.
+std::string TradeConvoysOfEnglandAndFrance() {
+    std::string text;
+    for (const char* tag : {"ENG", "FRA"}) {
+        const CVQCountry* country = GetCountry(CountryIdFromTag(tag));
+        if (!country) continue;
+        for (auto* node = country->convoys.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->m_trade)
+                text += std::string(tag) + " path " + std::to_string(node->value->m_path.size()) + " transports " +
+                        std::to_string(node->value->m_transports) + "; ";
+    }
+    return text;
+}
+
+// A new trade convoy takes the transports its path needs on every machine, though only the host
+// sends the path: a client that counted before the path arrived took fewer.
+TEST_F(TwoMachineGameTest, ANewTradeConvoyTakesTheSameTransportsOnBothMachines) {
+    STwoMachineExtras extras;
+    extras.inspect = TradeConvoysOfEnglandAndFrance;
+    const STwoMachineRun host = Play(true, 1, {}, FranceTakesAnEnglishTrade, "scenarios\\1936.vqg", extras);
+    ASSERT_NE(host.state.find("path"), std::string::npos) << "no trade convoy";
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
 }  // namespace

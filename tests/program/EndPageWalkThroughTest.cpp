@@ -40,7 +40,7 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
         click 60,88
         wait not pixel 444,94 C4BAA0
         click 444,94
-        wait pixel 910,712 806448
+        wait pixel 910,712 B89A74
         click 934,718
         wait game
         wait window CStartupBox

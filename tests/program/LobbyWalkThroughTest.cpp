@@ -88,7 +88,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
         click 60,88
         wait not pixel 444,94 C4BAA0
         click 444,94
-        wait 200000 pixel 910,712 806448
+        wait 200000 pixel 910,712 B89A74
         click 934,718
         wait game
         wait window CStartupBox

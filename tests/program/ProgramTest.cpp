@@ -69,7 +69,7 @@ TEST_F(ProgramTest, TheMenuAndSinglePlayerPageStartTheSampleScenarioAndShowTheMa
         click 60,88
         wait not pixel 300,94 C4BAA0
         click 300,94
-        wait pixel 910,712 806448
+        wait pixel 910,712 B89A74
         shot
         click 934,718
         wait game
@@ -126,7 +126,7 @@ TEST_F(ProgramTest, TheFrameReachesTheRightEdgeAndTheSearchBoxMovesTheMap) {
         click 188,216
         wait not pixel 428,222 C4BAA0
         click 428,222
-        wait pixel 1038,840 806448
+        wait pixel 1038,840 B89A74
         click 1062,846
         wait game
         wait window CStartupBox
@@ -215,7 +215,7 @@ TEST_F(ProgramTest, MapModeButtonRecoloursTheMapAndTheRollOverBoxFollowsTheMouse
         click 60,88
         wait not pixel 300,94 C4BAA0
         click 300,94
-        wait pixel 910,712 806448
+        wait pixel 910,712 B89A74
         click 934,718
         wait game
         wait window CStartupBox
@@ -328,7 +328,7 @@ TEST_F(ProgramTest, ThePoliticsWindowOpensFromItsKeyInAGame) {
         click 60,88
         wait not pixel 300,94 C4BAA0
         click 300,94
-        wait pixel 910,712 806448
+        wait pixel 910,712 B89A74
         click 934,718
         wait game
         wait window CStartupBox

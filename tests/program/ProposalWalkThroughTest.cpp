@@ -23,7 +23,10 @@ namespace {
 // the boxes already open (the start's convoy message and a research report may still be): each
 // open box puts the next one a cascade step lower and to the right, and the points cover the button
 // at the first steps, each at a few heights since the button stands higher the fewer lines the
-// offer's text takes; clicks that find no button fall on the box's face or the map.
+// offer's text takes; clicks that find no button fall on the box's face or the map. The game's
+// draws differ from run to run: an invention or a good harvest may come to England on any day,
+// its event window and the message boxes holding the date, so the walk answers them whenever it
+// waits.
 constexpr int kClockTicksPerPass = 2;
 constexpr const char* kProposalWalk = R"(
     type {F12}save start{Return}
@@ -31,6 +34,7 @@ constexpr const char* kProposalWalk = R"(
     type {F12}
     wait not window CConsole
     shot
+    answer CEventWindow CMessageBoxNormal CMessageBoxGoto
     type {Left Ctrl}+++++++
     type {/Left Ctrl}
     wait 20000 count 976,70,1022,92 60543C 200
@@ -89,9 +93,7 @@ class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 // machine tools and France with them; the offer's strip is not there as the game starts, shows
 // once it arrives, and is gone once Accept took it; England then holds the technology and France
 // keeps it.
-// Off until mended: the game's date stands still at January 4 behind an event window and a message
-// box, so the offer's strip never comes within the walk's bound; the walk is to answer them first.
-TEST_F(ProposalWalkThroughTest, DISABLED_AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
+TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
     // The answer buttons' delay is turned off first, so that the first Accept on the box answers
     // it however loaded the machine is.
     m_clockTicksPerPass = kClockTicksPerPass;

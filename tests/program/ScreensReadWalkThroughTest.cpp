@@ -1,7 +1,8 @@
 // The screens of a running game as a player reads them: every interface button shows its icon,
 // every text drawn fits its box and has its text (the walk's "texts" step fails the walk
-// otherwise), the full-screen windows close by their own key and by Esc, Esc closes the
-// right-click menu, and the quit question keeps a click beside it from reaching the map.
+// otherwise), the front end's texts stand out from their backgrounds (the "contrast" step), the
+// full-screen windows close by their own key and by Esc, Esc closes the right-click menu, and
+// the quit question keeps a click beside it from reaching the map.
 // The real program on the sample world under SDL's dummy drivers (WalkFixture.h). Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
@@ -145,6 +146,21 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         wait not window CSummaryWindow
         wait window CProvinceListWindow
         texts
+    )");
+}
+
+// From the loading picture to the single-player page every text stands out from what lies under
+// it by the least contrast: the loading texts, the main menu's captions in all four looks of their
+// buttons (drawn into the pictures when the buttons are made), the version line, and the
+// single-player page as it opens.
+TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds) {
+    Walk(R"(
+        wait page main
+        contrast
+        texts
+        click 512,385
+        wait page single
+        contrast
     )");
 }
 

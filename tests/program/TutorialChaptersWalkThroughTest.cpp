@@ -97,10 +97,8 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterTwoTeachesProductionTheBudgetAndR
 }
 
 // Chapter 3: the politics window by its key, Italy's invitation accepted in its answer box, the
-// trade window by its key.
-// Off until mended: the lesson waits for Italy as an ally after the invitation is accepted, and the
-// alliance does not come about within the walk's bound; why is still to be found.
-TEST_F(TutorialChaptersWalkThroughTest, DISABLED_ChapterThreeTeachesThePoliticsWindowAnAllianceAndTrade) {
+// trade window by its key. The box's Accept stands at the height its three lines of text leave it.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterThreeTeachesThePoliticsWindowAnAllianceAndTrade) {
     Walk(ChapterStart(2) + R"(
         wait part TUT3_POLITICS
         type {Return}
@@ -115,7 +113,8 @@ TEST_F(TutorialChaptersWalkThroughTest, DISABLED_ChapterThreeTeachesThePoliticsW
         type {Return}
         wait part CheckMilAlliance
         wait window CVQAnswerInvitationWindow
-        click 260,261
+        click 260,228
+        wait not window CVQAnswerInvitationWindow
         wait part TUT3_TRADE
         type {Return}
         wait part IsIW
@@ -196,10 +195,11 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterFiveIsALandBattleWonOnTheBorder) 
     EXPECT_GT(BoxFace(screens[0]), 30000);
 }
 
-// Chapter 6 as far as its sea battle: at war with China, the Combined Fleet taken from Tokyo's
-// province window, sent by a right click into the sea zone of the Chinese squadron, and the zone
-// cleared; the lesson then asks for the air group.
-TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattle) {
+// Chapter 6: at war with China, the Combined Fleet taken from Tokyo's province window, sent by a
+// right click into the sea zone of the Chinese squadron, and the zone cleared; then the air group
+// chosen from the air list (the "War declared abroad" box over the list's button closed first)
+// and rebased by a right click on the Yokosuka air base and the menu's Rebase, until it is there.
+TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattleAndRebasesItsAirGroup) {
     m_clockTicksPerPass = 10;
     Walk(ChapterStart(5) + R"(
         wait part TUT6_FLEET
@@ -216,11 +216,32 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattle) {
         wait 6000 part TUT6_AIR
         wait changed 300,200,620,400 1000
         shot
-    )");
+        type {Return}
+        wait part AirSelected
+        wait window CMessageBoxGoto
+        click 87,149
+        wait not window CMessageBoxGoto
+        click 104,78
+        wait window CAirListWindow
+        click 130,160
+        wait window CUnitWindow
+        wait part TUT6_BASE
+        type {Return}
+        wait part AirIn
+        rclick 470,440
+        wait changed 420,400,620,540 5000
+        click 480,433
+        wait 6000 part TUT6_END
+        wait changed 300,200,620,400 1000
+        shot
+    )" + kChapterEnd);
     ExpectNoParsingErrors();
-    const std::vector<SChapterScreen> screens = TakeScreens(1);
-    ASSERT_EQ(screens.size(), 1u);
+    const std::vector<SChapterScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
     EXPECT_GT(BoxFace(screens[0]), 30000);
+    EXPECT_GT(BoxFace(screens[1]), 30000);
+    EXPECT_GT(screens[1].Changed(screens[0], 310, 235, 610, 350), 500) << "the end's text, not the air lesson's";
+    EXPECT_LT(BoxFace(screens[2]), 1000) << "the tutorial page, no box";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ constexpr const char* kWalkStartGame = R"(
     click 60,88
     wait not pixel 300,94 C4BAA0
     click 300,94
-    wait pixel 910,712 806448
+    wait pixel 910,712 B89A74
     click 934,718
     wait game
     wait window CStartupBox

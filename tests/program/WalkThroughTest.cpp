@@ -25,7 +25,7 @@ constexpr const char* kWalkStartSavedGame = R"(
     click 130,511
     wait not pixel 300,94 C4BAA0
     click 300,94
-    wait pixel 910,712 806448
+    wait pixel 910,712 B89A74
     click 934,718
     wait game
     wait window CStartupBox
@@ -414,8 +414,8 @@ TEST_F(WalkThroughTest, KeysStoreAndRecallAUnitGroup) {
     EXPECT_GT(changed(recalled, centred), 5000);
     // The home army's identity in the saved group.
     const std::string saved = Read("scenarios/save games/England_1936_January_1.vqg");
-    EXPECT_NE(saved.find("\tgroup1 = { id = { type = 4712 id = 72 } } "), std::string::npos);
-    EXPECT_NE(walk_fixture::SavedBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 72 }"),
+    EXPECT_NE(saved.find("\tgroup1 = { id = { type = 4712 id = 119 } } "), std::string::npos);
+    EXPECT_NE(walk_fixture::SavedBlockAround(saved, "\n\tlandunit = {", "name = \"ENG Home Army\"").find("id = { type = 4712 id = 119 }"),
               std::string::npos);
 }
 
@@ -462,7 +462,7 @@ TEST_F(WalkThroughTest, TheConsoleOpensAndRunsItsCommands) {
     EXPECT_NE(Read("statistics.csv").find("\nENG;England;"), std::string::npos);
     const std::string england = walk_fixture::SavedCountryBlock(Read("scenarios/walk.vqg"), "ENG");
     ASSERT_FALSE(england.empty());
-    EXPECT_NE(england.find("\n\tmoney = 1000.0000 "), std::string::npos);
+    EXPECT_NE(england.find("\n\tmoney = 1400.0000 "), std::string::npos);
 }
 
 }  // namespace

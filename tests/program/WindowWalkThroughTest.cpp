@@ -19,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
+using walk_fixture::kWalkNoAnswerDelay;
 using walk_fixture::kWalkSaveFromOptions;
 using walk_fixture::kWalkStartGame;
 constexpr const char* kWindowSavedGame = "scenarios/save games/England_1936_January_1.vqg";
@@ -212,11 +213,11 @@ TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedA
 // The trade window from its button: the European filter, Germany, a tenth of money a day given
 // three times, OK: the computer accepts, the agreement stands in the treaty rows and its convoy in
 // the convoy list. The automation panel blocks the export of oil and weights oil imports 3; its
-// Close keeps them. The saved game holds the agreement and the settings.
-// Off until mended: the agreement's green mark no longer shows where the walk waits for it (a
-// message box stands over the trade window); the walk is to follow the window as it now draws.
-TEST_F(WindowWalkThroughTest, DISABLED_TheTradeWindowMakesAnAgreementWithAComputerAndKeepsItsAutomationSettings) {
-    Walk(std::string(kWalkStartGame) +
+// Close keeps them. The saved game holds the agreement and the settings. Germany's answer comes as
+// a report box over the trade window, closed by its OK (the answer delay turned off first) before
+// the automation panel is opened.
+TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeepsItsAutomationSettings) {
+    Walk(std::string(kWalkStartGame) + kWalkNoAnswerDelay +
          // The agreement: the pictures of the offer and once the treaty row and the convoy show.
          R"(
         click 656,40
@@ -228,8 +229,11 @@ TEST_F(WindowWalkThroughTest, DISABLED_TheTradeWindowMakesAnAgreementWithAComput
         click 605,367
         shot
         click 646,465
-        wait count 368,556,440,574 00B200 200
+        wait count 368,556,440,574 00B200 100
         wait count 722,416,870,446 D0E8F8 300
+        wait window CMessageBoxGoto
+        click 387,207
+        wait not window CMessageBoxGoto
         shot
     )"
          // The automation: the pictures of the panel, once the box is on, and once it is closed.

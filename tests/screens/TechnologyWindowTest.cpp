@@ -3,6 +3,8 @@
 // and what switched-off research leaves.
 #include "TechTestSupport.h"
 
+#include "ProvinceFixture.h"
+
 #include "country/ResearchSlots.h"
 #include "events/CommandEvents.h"
 #include "events/EventRecords.h"
@@ -339,10 +341,15 @@ TEST_F(TechWindowTest, SwitchedOffResearchTakesNoOrdersAndSaysSo) {
 namespace {
 
 // The tidying's writes run in the country's hour on every machine for any human-played country,
-// so a peer that does not show the window moves the same teams.
-// Off until mended: the fixture's country holds no province, so its hour now annexes it and frees
-// the teams the fixture also owns; the fixture is to give it a province.
-TEST_F(TechWindowTest, DISABLED_EveryMachineTidiesAHumanCountrysSlotsInItsHour) {
+// so a peer that does not show the window moves the same teams. The country holds its capital: a
+// country without provinces ends in its hour.
+TEST_F(TechWindowTest, EveryMachineTidiesAHumanCountrysSlotsInItsHour) {
+    CProvinceFixture map(2);
+    map[1].AssignOwner(m_player.get());
+    map[1].AssignController(m_player.get());
+    map[1].SetOwner(m_player.get());
+    map[1].SetController(m_player.get());
+    m_player->capital = m_player->capitalFallback = 1;
     CTechnologyApp& app = AddTech(101, kPlainArea);
     struct Case {
         const char* name;

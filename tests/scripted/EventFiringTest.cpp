@@ -288,7 +288,7 @@ namespace {
 
 // The sample world's own events: they load with their include, and the computer answers one.
 TEST_F(EventFiringTest, TheSampleEventsLoadAndAComputerAnswersThem) {
-    for (const char* file : {"1936.txt", "inventions.txt"}) {
+    for (const char* file : {"1936.txt", "inventions.txt", "turning_points.txt"}) {
         std::ifstream in(std::string(VQ_DATA_DIR) + "/db/events/" + file, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
@@ -296,8 +296,8 @@ TEST_F(EventFiringTest, TheSampleEventsLoadAndAComputerAnswersThem) {
     }
     CVQGameEventServer& server = m_world.Events();
     server.LoadEventDatabase("db\\events\\1936.txt");
-    EXPECT_EQ(server.GetFiles().size(), 2u);
-    EXPECT_EQ(server.GetEvents().size(), 6u);
+    EXPECT_EQ(server.GetFiles().size(), 3u);
+    EXPECT_EQ(server.GetEvents().size(), 18u);
     EXPECT_EQ(server.GetRandomTable().size(), 1u);
     EXPECT_EQ(server.GetInventionTable().size(), 1u);
     CVQGameEvent* budget = FindGameEvent(1004);

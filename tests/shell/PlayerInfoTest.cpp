@@ -1,4 +1,6 @@
 #include "core/GameClock.h"
+#include "engine/draw/Image.h"
+#include "engine/draw/Video.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "platform/Timer.h"
@@ -121,6 +123,39 @@ TEST_F(PlayerInfoTest, ProvinceArrowStandsNearAVisibleTargetAndAtTheEdgeForAFarO
     EXPECT_EQ(far.GetPosition().y, 384);
     EXPECT_EQ(far.GetPosition().x, 1024 - 256);  // clear of the side panel
     EXPECT_EQ(far.GetAngle(), 90);
+}
+
+// The arrow draws as an arrow: the sprite's square stays clear around it (an 8-bit picture's
+// new palette was all opaque white, which drew a white block), and the two triangles cover about
+// their area (2 x 16 x 36 / 2 = 576 pixels) in one colour, centre included.
+TEST_F(PlayerInfoTest, ArrowDrawsItsTwoTrianglesAndLeavesTheRestOfItsSquareClear) {
+    constexpr uint32_t kArrowGround = 0xFF204060u;
+    CImage* savedBackBuffer = g_backBuffer;
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    screen->Fill(kArrowGround);
+    g_backBuffer = screen.get();
+    {
+        CPlayerInfoArrow arrow(300, 300);
+        arrow.Draw(0);
+    }
+    g_backBuffer = savedBackBuffer;
+    // Placed with its centre at (332, 268): the square is (300, 236) to (364, 300).
+    const CPoint centre = CPoint(332, 268);
+    const uint32_t colour = screen->GetPixel(centre.x, centre.y);
+    EXPECT_NE(colour, kArrowGround);
+    int coloured = 0;
+    int other = 0;
+    for (int y = 236; y < 300; ++y)
+        for (int x = 300; x < 364; ++x) {
+            const uint32_t pixel = screen->GetPixel(x, y);
+            coloured += pixel == colour ? 1 : 0;
+            other += pixel != colour && pixel != kArrowGround ? 1 : 0;
+        }
+    EXPECT_GT(coloured, 450);
+    EXPECT_LT(coloured, 700);
+    EXPECT_EQ(other, 0);
+    for (const CPoint corner : {CPoint(301, 237), CPoint(362, 237), CPoint(301, 298), CPoint(362, 298)})
+        EXPECT_EQ(screen->GetPixel(corner.x, corner.y), kArrowGround) << corner.x << "," << corner.y;
 }
 
 TEST(PlayerInfoArrowTest, AngleTurnsClockwiseFromUpAndIsZeroOnTheTarget) {

@@ -579,6 +579,7 @@ TEST_F(TutorialTest, TheDarkScreenWithItsBoxBandAndEnterButtonDrawsOffscreen) {
     // The game gives pictures the default palette as it loads them; the fixture has none.
     Tutorial().GetEnterButton()->GetImage()->SetPalette(GetPalette("palette.act"));
     auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const savedBackBuffer = g_backBuffer;
     g_backBuffer = screen.get();
     g_text.Store("TUT_SHOT_NAME", "A lesson");
     g_text.Store("TUT_SHOT_DESC", "The lit box shows where to look. Press Enter to go on.");
@@ -608,7 +609,44 @@ TEST_F(TutorialTest, TheDarkScreenWithItsBoxBandAndEnterButtonDrawsOffscreen) {
     g_mousePos = CPoint{930, 64};
     EXPECT_NE(Input(_CVQEVT_KEYUP_, 0, 0, 13), kEventNotHandled);
     EXPECT_FALSE(Tutorial().IsWaitingForEnter());
-    g_backBuffer = nullptr;
+    // Another fixture's screen may stand there; it is handed back, not lost.
+    g_backBuffer = savedBackBuffer;
+    UnloadStartupFonts();
+}
+
+// A body long enough to wrap keeps its words clear of the Enter button at the band's right end:
+// its first line, above the button's top, ends before the button's column.
+TEST_F(TutorialTest, TheBandsWordsWrapBeforeTheEnterButton) {
+    LoadStartupFonts(0);
+    Tutorial().GetEnterButton()->GetImage()->SetPalette(GetPalette("palette.act"));
+    auto screen = std::make_unique<CImage>(1024, 768, 32);
+    CImage* const savedBackBuffer = g_backBuffer;
+    g_backBuffer = screen.get();
+    std::string words;
+    for (int i = 0; i < 120; ++i) words += "a ";
+    g_text.Store("TUT_WRAP_NAME", "A lesson");
+    g_text.Store("TUT_WRAP_DESC", words.c_str());
+    Add(MakePart(kTutDarkScreen));
+    auto band = MakePart(kTutAddBoxText);
+    band->nameKey = "TUT_WRAP_NAME";
+    band->descKey = "TUT_WRAP_DESC";
+    Add(std::move(band));
+    Add(MakePart(kTutWaitForEnter));
+    Tick();
+    ASSERT_TRUE(Tutorial().IsWaitingForEnter());
+    screen->Fill(0xff808080);
+    Tutorial().Draw(5);
+    const uint32_t ground = screen->GetPixel(1010, 40);
+    const auto inked = [&](int left, int right) {
+        int count = 0;
+        for (int y = 34; y < 52; ++y)
+            for (int x = left; x < right; ++x) count += screen->GetPixel(x, y) != ground ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(inked(32, 400), 100) << "the first line is drawn";
+    EXPECT_EQ(inked(892, 1024), 0) << "and ends before the button";
+    // Another fixture's screen may stand there; it is handed back, not lost.
+    g_backBuffer = savedBackBuffer;
     UnloadStartupFonts();
 }
 

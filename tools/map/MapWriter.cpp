@@ -27,6 +27,8 @@ constexpr int kLand = 0, kSea = 1, kLake = 2, kAntarctic = 3;
 constexpr int kMaxProvinces = 10000;
 constexpr int kMaxSeaIndices = 3000;
 constexpr int kBorderSlots = 16;
+// The weight of a province off its country's home continent in the split of the country's table.
+constexpr double kOverseasShare = 0.02;
 
 struct SProv {
     int label = 0;
@@ -517,6 +519,29 @@ private:
         m_report.seaIndices = seaIndices;
     }
 
+    // Splits a country's total over its provinces by weight in steps of 1/scale, by the largest
+    // remainders, so that the provinces add up to the table's figure (rounding each province on
+    // its own lost most of a country's industry to provinces of less than half a point).
+    static std::vector<double> Apportion(double total, const std::vector<double>& weights, int scale) {
+        const long long units = std::llround(total * scale);
+        std::vector<long long> parts(weights.size(), 0);
+        std::vector<std::pair<double, size_t>> remainders;
+        long long given = 0;
+        for (size_t i = 0; i < weights.size(); ++i) {
+            const double exact = static_cast<double>(units) * weights[i];
+            parts[i] = static_cast<long long>(std::floor(exact));
+            given += parts[i];
+            remainders.emplace_back(exact - static_cast<double>(parts[i]), i);
+        }
+        // Ties go to the earlier province, so a run gives the same map every time.
+        std::stable_sort(remainders.begin(), remainders.end(),
+                         [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (size_t k = 0; given < units && k < remainders.size(); ++k, ++given) ++parts[remainders[k].second];
+        std::vector<double> values;
+        for (long long part : parts) values.push_back(static_cast<double>(part) / scale);
+        return values;
+    }
+
     void Economy() {
         std::map<int, std::vector<int>> byOwner;
         for (const SProv& p : m_p)
@@ -525,21 +550,31 @@ private:
             std::sort(ids.begin(), ids.end());
             const auto it = m_t.economy.find(owner);
             const SEconomy e = it == m_t.economy.end() ? SEconomy{} : it->second;
+            // Provinces off the capital's continent are not national: the game gets a fraction of
+            // their industry and resources, so they take a small share of the country's table.
+            const std::string* home = nullptr;
+            for (int id : ids)
+                if (P(id).city >= 0 && m_t.cities[static_cast<size_t>(P(id).city)].capital) home = &P(id).continent;
+            auto share = [&](const SProv& p) { return !home || p.continent == *home ? 1.0 : kOverseasShare; };
             double cityWeight = 0, areaWeight = 0;
             auto cityW = [&](const SProv& p) {
-                if (p.city < 0) return 0.2;
-                return m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0;
+                if (p.city < 0) return 0.2 * share(p);
+                return (m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0) * share(p);
             };
-            for (int id : ids) cityWeight += cityW(P(id)), areaWeight += static_cast<double>(P(id).pixels);
+            auto areaW = [&](const SProv& p) { return static_cast<double>(p.pixels) * share(p); };
+            for (int id : ids) cityWeight += cityW(P(id)), areaWeight += areaW(P(id));
+            std::vector<double> byCity, byArea, byBoth;
             for (int id : ids) {
-                SProv& p = P(id);
-                const double c = cityW(p) / cityWeight, a = static_cast<double>(p.pixels) / areaWeight;
-                p.ic = static_cast<double>(static_cast<long long>(e.ic * c + 0.5));
-                p.manpower = static_cast<long long>((e.manpower * (c + a) / 2) * 10 + 0.5) / 10.0;
-                p.oil = static_cast<long long>(e.oil * a * 10 + 0.5) / 10.0;
-                p.metal = static_cast<long long>(e.metal * a * 10 + 0.5) / 10.0;
-                p.energy = static_cast<long long>(e.energy * (c + a) / 2 * 10 + 0.5) / 10.0;
-                p.rare = static_cast<long long>(e.rare * a * 10 + 0.5) / 10.0;
+                const double c = cityW(P(id)) / cityWeight, a = areaW(P(id)) / areaWeight;
+                byCity.push_back(c), byArea.push_back(a), byBoth.push_back((c + a) / 2);
+            }
+            const auto ic = Apportion(e.ic, byCity, 1), manpower = Apportion(e.manpower, byBoth, 10),
+                       oil = Apportion(e.oil, byArea, 10), metal = Apportion(e.metal, byArea, 10),
+                       energy = Apportion(e.energy, byBoth, 10), rare = Apportion(e.rare, byArea, 10);
+            for (size_t i = 0; i < ids.size(); ++i) {
+                SProv& p = P(ids[i]);
+                p.ic = ic[i], p.manpower = manpower[i], p.oil = oil[i], p.metal = metal[i];
+                p.energy = energy[i], p.rare = rare[i];
                 p.infra = std::min(100, e.infra + (p.city >= 0 ? 20 : 0));
             }
         }

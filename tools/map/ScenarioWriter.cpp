@@ -1,11 +1,14 @@
 #include "ScenarioWriter.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -62,11 +65,54 @@ void WriteIdList(std::ostream& out, const char* key, const std::vector<int>& ids
     out << "\n\t}\n";
 }
 
-// What every country starts 1936 with: stocks, and the missions its units may take beyond the
-// ones every country has (nuclear strikes and airborne assaults come with technologies).
-constexpr const char* kStocks[][2] = {{"manpower", "100"}, {"money", "500"},     {"supplies", "1000"},
-                                      {"oil", "500"},      {"metal", "500"},     {"energy", "1000"},
-                                      {"rare_materials", "200"}};
+// A country's 1936 table (tools/map/world/economy.txt): industry, manpower and the daily yield
+// of its four resources.
+struct SCountryTable {
+    double ic = 0, manpower = 0, oil = 0, metal = 0, energy = 0, rare = 0;
+};
+
+// Lines "economy TAG ic manpower oil metal energy rare infrastructure" by tag; the map reads
+// the same file and checks it.
+std::map<std::string, SCountryTable> ReadCountryTables(const fs::path& path) {
+    std::map<std::string, SCountryTable> tables;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string keyword, tag;
+        SCountryTable t;
+        if (words >> keyword >> tag && keyword == "economy" &&
+            words >> t.ic >> t.manpower >> t.oil >> t.metal >> t.energy >> t.rare)
+            tables[tag] = t;
+    }
+    return tables;
+}
+
+// What a country starts 1936 with, in proportion to its table: half a year of its manpower,
+// money and supplies for some months of its industry, and stocks of a few months of what its
+// industry burns (2 energy, 1 metal, 1/2 rare materials a point of IC) or its mines yield.
+std::vector<std::pair<const char*, long long>> Stocks(const SCountryTable& t) {
+    auto whole = [](double v) { return static_cast<long long>(std::llround(v)); };
+    return {{"manpower", whole(10 + t.manpower / 2)},
+            {"money", whole(100 + 5 * t.ic)},
+            {"supplies", whole(200 + 10 * t.ic)},
+            {"oil", whole(100 + 3 * t.ic + 30 * t.oil)},
+            {"metal", whole(100 + 30 * std::max(t.ic, t.metal))},
+            {"energy", whole(200 + 30 * std::max(2 * t.ic, t.energy))},
+            {"rare_materials", whole(50 + 30 * std::max(t.ic / 2, t.rare))}};
+}
+
+// The home army's divisions: two for the smallest, one more for every four points of IC, at
+// most twelve (the countries with hand-written orders of battle keep two); they stand in corps of up to four, the first in the capital, the rest spread
+// over the country's home provinces.
+constexpr int kCorpsSize = 4;
+int HomeDivisions(const SCountryTable& t) { return std::clamp(2 + static_cast<int>(t.ic) / 4, 2, 12); }
+
+const char* Ordinal(int n) {
+    static const char* const kOrdinals[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
+    return kOrdinals[std::clamp(n, 1, 12) - 1];
+}
+
 // In type order, as a saved game writes them.
 constexpr const char* kMissions[] = {
     "strat_redeploy",     "ground_attack",   "interdiction",       "strategic_bombardment", "industrial_bombardment",
@@ -82,6 +128,7 @@ void WriteScenarioCountries(const std::string& worldFolder, const std::string& o
     const CTagLists national = ReadTagLists(fs::path(outFolder) / "national.txt");
     const CTagLists capitals = ReadTagLists(fs::path(outFolder) / "capitals.txt");
     const auto handWritten = ReadHandWrittenParts(fs::path(worldFolder) / "countries.txt");
+    const auto tables = ReadCountryTables(fs::path(worldFolder) / "economy.txt");
     for (const auto& [tag, lines] : handWritten)
         if (!owned.count(tag)) throw std::runtime_error("countries.txt names " + tag + ", which owns no land");
 
@@ -93,18 +140,34 @@ void WriteScenarioCountries(const std::string& worldFolder, const std::string& o
         // A country whose capital the cities table does not mark keeps its first province.
         const auto capital = capitals.find(tag);
         const int capitalId = capital != capitals.end() && !capital->second.empty() ? capital->second.front() : ids.front();
+        const auto table = tables.find(tag);
+        const SCountryTable t = table != tables.end() ? table->second : SCountryTable{};
         out << "country = {\n\ttag = " << tag << "\n\tcapital = " << capitalId << "\n";
-        for (const auto& stock : kStocks) out << "\t" << stock[0] << " = " << stock[1] << "\n";
+        for (const auto& [key, amount] : Stocks(t)) out << "\t" << key << " = " << amount << "\n";
         for (const char* mission : kMissions) out << "\t" << mission << " = yes\n";
         WriteIdList(out, "ownedprovinces", ids);
         const auto held = controlled.find(tag);
         WriteIdList(out, "controlledprovinces", held != controlled.end() ? held->second : ids);
         const auto home = national.find(tag);
-        WriteIdList(out, "nationalprovinces", home != national.end() ? home->second : ids);
-        out << "\tlandunit = {\n\t\tname = \"" << tag << " Home Army\"\n\t\tlocation = " << capitalId
-            << "\n\t\tdivision = { name = \"1st Division\" type = infantry model = 0 }\n"
-               "\t\tdivision = { name = \"2nd Division\" type = infantry model = 0 }\n\t}\n";
-        if (const auto extra = handWritten.find(tag); extra != handWritten.end()) out << extra->second;
+        const std::vector<int>& homeIds = home != national.end() ? home->second : ids;
+        WriteIdList(out, "nationalprovinces", homeIds);
+        std::vector<int> places{capitalId};
+        for (int id : homeIds)
+            if (id != capitalId) places.push_back(id);
+        // A country whose orders of battle are written by hand keeps a home army of two.
+        const auto extra = handWritten.find(tag);
+        const bool ownForces = extra != handWritten.end() && extra->second.find("\tlandunit = {") != std::string::npos;
+        const int divisions = ownForces ? 2 : HomeDivisions(t);
+        const int corps = (divisions + kCorpsSize - 1) / kCorpsSize;
+        for (int c = 0, division = 1; c < corps; ++c) {
+            const size_t place = static_cast<size_t>(c) * places.size() / static_cast<size_t>(corps);
+            out << "\tlandunit = {\n\t\tname = \"" << tag << (c == 0 ? " Home Army" : " " + std::string(Ordinal(c + 1)) + " Corps")
+                << "\"\n\t\tlocation = " << places[place] << "\n";
+            for (int d = 0; d < kCorpsSize && division <= divisions; ++d, ++division)
+                out << "\t\tdivision = { name = \"" << Ordinal(division) << " Division\" type = infantry model = 0 }\n";
+            out << "\t}\n";
+        }
+        if (extra != handWritten.end()) out << extra->second;
         out << "}\n";
     }
     const fs::path file = fs::path(dataFolder) / "scenarios" / "data" / "1936_countries.txt";

@@ -53,6 +53,12 @@ float AreaModifierSum(const CVQCountry& country, int area) {
     return SumModifiers(country.GetIndex(), g_modifiers.lists[kind], area);
 }
 
+// What a technology's score is divided by: the area's research modifier sum + 1. A sum of -1 or
+// below makes the area's research as fast as it gets; held at a small positive floor, the score
+// stays a number that ranks the area first among the rest by its weight, instead of dividing by
+// nothing or turning the score's sign.
+float AreaDivisor(const CVQCountry& country, int area) { return std::max(AreaModifierSum(country, area) + 1.0f, 0.01f); }
+
 // The technology's weight before the team: area preference, blueprint, year and listed value.
 float WeighTechnology(const CVQCountry& country, const CVQPreferences* preferences, const CTechnologyApp& tech) {
     float w = preferences && tech.area >= 0 && tech.area < kTechnologyAreas ? preferences->techWeights[tech.area] : 1.0f;
@@ -189,7 +195,7 @@ void CAIResearcher::ChooseResearch() {
             if (!candidate.scored) {
                 for (size_t t = 0; t < teams.size(); ++t) scores[candidate.row + t] = ScoreTeam(*teams[t], tech);
                 candidate.weight = WeighTechnology(*country, preferences, tech);
-                candidate.divisor = AreaModifierSum(*country, tech.area) + 1.0f;
+                candidate.divisor = AreaDivisor(*country, tech.area);
                 candidate.wanted = Holds(m_wanted, tech.GetID());
                 candidate.scored = true;
             }

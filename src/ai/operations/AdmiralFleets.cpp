@@ -186,12 +186,14 @@ void CAIAdmiral::OrganiseASWFleets() {
                 AITrace("NAVAL: %s transfers %s from defendfleet(%s) to basefleet(%s).", m_country->GetName(),
                         ship->GetName(), fleet->GetName(), baseFleet->GetName());
                 TransferShip(ship, baseFleet);
+                if (ship->m_unit != baseFleet) break;  // refused: no endless loop
             } else {
                 CDivision* ship = PickShip(*baseFleet, false, true, true);
                 if (!ship) break;
                 AITrace("NAVAL: %s transfers %s from basefleet(%s) to ASWfleet(%s).", m_country->GetName(),
                         ship->GetName(), baseFleet->GetName(), fleet->GetName());
                 TransferShip(ship, fleet);
+                if (ship->m_unit != fleet) break;  // refused: no endless loop
             }
         }
     }
@@ -316,6 +318,7 @@ void CAIAdmiral::OrganiseAttackFleets() {
                 AITrace("NAVAL: %s transfers %s from basefleet(%s) to attackfleet(%s).", m_country->GetName(),
                         ship->GetName(), baseFleet->GetName(), fleet->GetName());
                 TransferShip(ship, fleet);
+                if (ship->m_unit != fleet) break;  // refused: no endless loop
                 if (ShipCount(*fleet) >= desiredFleetSize) break;
             }
         const int limit = std::min(desiredFleetSize, 2 * capitals + 1);
@@ -326,6 +329,7 @@ void CAIAdmiral::OrganiseAttackFleets() {
             AITrace("NAVAL: %s transfers %s TO basefleet(%s) from attackfleet(%s).", m_country->GetName(),
                     ship->GetName(), baseFleet->GetName(), fleet->GetName());
             TransferShip(ship, baseFleet);
+            if (ship->m_unit == fleet) break;  // refused: no endless loop
         }
         const float strength = GetEffectiveStrength(*fleet);
         if (ShipCount(*fleet) >= kMaxShipsForReinforcement || static_cast<float>(desiredFleetSize) <= strength ||

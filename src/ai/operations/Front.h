@@ -234,8 +234,10 @@ protected:
     void MoveToProvince(CVQUnit* unit, CFrontProvince& from, CFrontProvince& to, std::vector<CVQUnit*>& freeUnits);
 
     void SupplyOffensive();
-    // The attackers of the province's battles; units too disorganised to go on are halted.
-    void CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions);
+    // The attackers of the province's battles. With haltWorn, units too disorganised to go on are
+    // left out and halted (our own attacks); without, every attacker counts and none is touched
+    // (the enemy's attack on our province is not ours to call off).
+    void CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions, bool haltWorn = true);
     std::vector<CVQUnit*> CollectSupport(CFrontProvince& record);
     float NationalLossRatio() const;
     void MarkEnemyRecords();
@@ -243,9 +245,9 @@ protected:
     static bool IsCoastal(const CProvince& province);
     // Gives the group at a source a leader who can command it, else trims it; the divisions
     // released.
-    int ImproveLeadership(CFrontProvince& target, CVQUnit* firstPicked, std::vector<CVQUnit*>& used,
-                          std::vector<const CVQLeader*>& placed, std::vector<const CVQLeader*>& leadersHere,
-                          int directions);
+    int ImproveLeadership(CFrontProvince& target, int source, CVQUnit* firstPicked, std::vector<CVQUnit*>& used,
+                          std::vector<CVQUnit*>& usedHere, std::vector<const CVQLeader*>& placed,
+                          std::vector<const CVQLeader*>& leadersHere, int directions);
     void LaunchAttack(CFrontProvince& target, const std::vector<CVQUnit*>& kept, std::vector<CVQUnit*>& excluded);
 
     // Sums of the running evaluation.

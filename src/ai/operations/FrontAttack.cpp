@@ -176,7 +176,7 @@ std::unique_ptr<CVQEvent> MakeMoveOrder(const CVQUnit& unit, int province, bool 
 
 // ---- Battles.
 
-void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions) {
+void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* directions, bool haltWorn) {
     const CProvince* p = GetProvince(record.province);
     if (!p) return;
     // A halt runs its order at once: the unit leaves the battle's list, and the battle may end.
@@ -185,7 +185,7 @@ void CFront::CollectBattleAttackers(CFrontProvince& record, std::vector<int>* di
     for (CVQCombat* battle : BattlesIn(*p))
         ForEachLiveEntry(battle->GetAttackers().GetUnits(), [&](CVQUnit* unit) {
             if (!unit->IsArmy() || unit->m_retreating || !unit->IsInCombat() || unit->m_deleted) return;
-            if (unit->GetAverageOrganisationRatio() < 0.2f) {
+            if (haltWorn && unit->GetAverageOrganisationRatio() < 0.2f) {
                 worn.push_back(unit->GetID());
                 return;
             }
@@ -232,7 +232,7 @@ void CFront::ConductBattles() {
         std::vector<CVQUnit*> support = CollectSupport(*record);
         // Who attacks the province, or is about to step in.
         if (battle) {
-            CollectBattleAttackers(*record, nullptr);
+            CollectBattleAttackers(*record, nullptr, false);
         } else {
             for (int i = 0; i < p->GetNeighbourCount(); ++i) {
                 const CProvince* n = GetProvince(p->GetNeighbourId(i));
@@ -572,7 +572,8 @@ void CFront::PlanAttacks() {
         std::vector<CVQUnit*> used, kept;
         std::vector<const CVQLeader*> leadersHere;
         int released = 0;
-        int directions = under.empty() ? 0 : static_cast<int>(under.size()) - 1;
+        // The directions beyond the first: a lone new source attacks at the full defence.
+        int directions = static_cast<int>(under.size()) - 1;
         for (CFrontProvince* source : sources) {
             if (target->attackSatisfied) break;
             CProvince* p = GetProvince(source->province);
@@ -590,6 +591,7 @@ void CFront::PlanAttacks() {
                 if (holders <= 1 && prefs.recklessness < 2) continue;
             }
             CVQUnit* firstPicked = nullptr;
+            std::vector<CVQUnit*> usedHere;
             CVQUnit* u = PickAttacker(*source, *target, excluded);
             // Enemy divisions in the other targets beside p, their number and areas: counted at the
             // first pick, as nothing launches and no enemy unit changes while p's group forms.
@@ -659,11 +661,14 @@ void CFront::PlanAttacks() {
                 }
                 target->attackers.AddTail(u);
                 used.push_back(u);
+                usedHere.push_back(u);
                 if (support) kept.push_back(u);
                 if (groupOdds(directions) >= prefs.max_attack_odds) target->attackSatisfied = true;
                 u = PickAttacker(*source, *target, excluded);
             }
-            if (firstPicked) released += ImproveLeadership(*target, firstPicked, used, placed, leadersHere, directions);
+            if (firstPicked)
+                released += ImproveLeadership(*target, source->province, firstPicked, used, usedHere, placed,
+                                              leadersHere, directions);
         }
 
         // Launch.
@@ -727,14 +732,20 @@ bool CFront::IsCoastal(const CProvince& province) {
     return false;
 }
 
-int CFront::ImproveLeadership(CFrontProvince& target, CVQUnit* firstPicked, std::vector<CVQUnit*>& used,
-                              std::vector<const CVQLeader*>& placed, std::vector<const CVQLeader*>& leadersHere,
-                              int directions) {
+int CFront::ImproveLeadership(CFrontProvince& target, int source, CVQUnit* firstPicked, std::vector<CVQUnit*>& used,
+                              std::vector<CVQUnit*>& usedHere, std::vector<const CVQLeader*>& placed,
+                              std::vector<const CVQLeader*>& leadersHere, int directions) {
     const int self = m_country->GetIndex();
     const int cmd = firstPicked->IsInHQRange() ? HQFactor() : 1;
+    // The group is what attacks from this source: the attack under way from here and the units
+    // picked here. Groups from other sources have leaders of their own.
+    std::vector<CVQUnit*> group;
+    ForEachLiveEntry(target.attackers, [&](CVQUnit* unit) {
+        if (unit->GetLocation() == source) group.push_back(unit);
+    });
     int divisions = 0, limit = 0;
     CVQUnit* lead = nullptr;
-    for (CVQUnit* unit : used) {
+    for (CVQUnit* unit : group) {
         divisions += DivisionsOf(*unit);
         limit = std::max(limit, LeaderCommandLimit(*unit));
         if (unit->GetControllingCountryId() == self && (!lead || (unit->HasHQDivision() && !lead->HasHQDivision())))
@@ -781,13 +792,14 @@ int CFront::ImproveLeadership(CFrontProvince& target, CVQUnit* firstPicked, std:
     int released = 0;
     int excess = divisions - cmd * limit;
     if (excess > 0) {
-        for (auto it = used.rbegin(); it != used.rend() && excess > 0;) {
+        for (auto it = usedHere.rbegin(); it != usedHere.rend() && excess > 0;) {
             const int d = DivisionsOf(**it);
             if (d <= excess) {
                 target.attackers.Remove(*it);
+                used.erase(std::find(used.begin(), used.end(), *it));
                 excess -= d;
                 released += d;
-                it = decltype(it)(used.erase(std::next(it).base()));
+                it = decltype(it)(usedHere.erase(std::next(it).base()));
             } else {
                 ++it;
             }

@@ -109,7 +109,7 @@ int TerrainScore(int terrain, int type) {
     if (type == kDivisionMountain && terrain == kTerrainMountain) score += 50;
     if (IsArmourType(type) && (terrain == kTerrainMountain || terrain == kTerrainJungle || terrain == kTerrainMarsh))
         score -= 60;
-    if (IsArmourType(type) && (terrain == kTerrainClear || terrain == kTerrainDesert)) score += 50;
+    if (IsArmourType(type) && terrain == kTerrainClear) score += 50;
     return score;
 }
 
@@ -578,15 +578,15 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
             });
             while (surplus > 0 && static_cast<int>(picks.size()) < need) {
                 SPick best{nullptr, nullptr};
-                int bestScore = -1;
+                float bestScore = -1.0f;
                 for (CVQUnit* unit : pool)
                     for (const auto& division : unit->m_divisions) {
                         const bool taken = std::any_of(picks.begin(), picks.end(),
                                                        [&](const SPick& pick) { return pick.division == division.get(); });
                         if (taken) continue;
-                        const int score = static_cast<int>(OrganisationRatio(*division) * 100.0f) +
-                                          TerrainScore(here->terrain, division->m_type) -
-                                          TerrainScore(donorProvince->terrain, division->m_type);
+                        const float score = OrganisationRatio(*division) * 100.0f +
+                                            static_cast<float>(TerrainScore(here->terrain, division->m_type) -
+                                                               TerrainScore(donorProvince->terrain, division->m_type));
                         if (score > bestScore) best = {unit, division.get()}, bestScore = score;
                     }
                 if (!best.division) break;

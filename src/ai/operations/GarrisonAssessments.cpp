@@ -221,8 +221,8 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
             if (entry.country != controller->GetIndex() || entry.threat <= 0.0f) continue;
             ++entry.consultations;
             const int w = entry.consultations % 3 == 0 && entry.threat < 50.0f
-                              ? static_cast<int>(2.0f * entry.threat)
-                              : static_cast<int>(2.0f * static_cast<float>(entry.contacts) + entry.threat);
+                              ? GarrisonCount(2.0f * entry.threat)
+                              : GarrisonCount(2.0f * static_cast<float>(entry.contacts) + entry.threat);
             weight = std::max(weight, w);
             break;
         }

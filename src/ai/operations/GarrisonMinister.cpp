@@ -64,6 +64,18 @@ int LandMassSize(const CProvince& province) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kCountBound = 1.0e6;
+
+double Bounded(double value) { return std::isfinite(value) ? std::clamp(value, -kCountBound, kCountBound) : 0.0; }
+
+}  // namespace
+
+int GarrisonCount(double value) { return static_cast<int>(std::trunc(Bounded(value))); }
+
+int GarrisonRound(double value) { return static_cast<int>(std::nearbyint(Bounded(value))); }
+
 CAIGarrisonMinister::~CAIGarrisonMinister() {
     m_neighbors.clear();
     m_armies.RemoveAll();
@@ -130,7 +142,7 @@ void CAIGarrisonMinister::NotifyTick(int) {
         // Weakest first, so the strongest armies are picked last.
         std::vector<std::pair<int, CVQUnit*>> rated;
         for (CVQUnit* army : LiveEntries(m_armies))
-            rated.emplace_back(static_cast<int>(GetGarrisonStrength(army)), army);
+            rated.emplace_back(GarrisonCount(GetGarrisonStrength(army)), army);
         std::stable_sort(rated.begin(), rated.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         m_armies.RemoveAll();
         for (auto it = rated.rbegin(); it != rated.rend(); ++it) m_armies.AddTail(it->second);
@@ -295,7 +307,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
             if (province->GetController() != m_country) continue;
             const float value = RateGarrisonProvince(province);
             province->garrisonDivisions = 0;
-            if (static_cast<int>(value) <= 0) continue;
+            if (GarrisonCount(value) <= 0) continue;
             for (CVQUnit* army : areaArmies)
                 if (army->GetLocation() == province->GetIndex() && !army->m_retreating && !army->HasPath())
                     province->garrisonDivisions += DivisionsOf(*army);
@@ -339,7 +351,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
 
         int need;
         if (isCapitalArea) {
-            need = std::max(1L, std::lrint(static_cast<float>(places) * prefs.home_multiplier));
+            need = std::max(1, GarrisonRound(static_cast<float>(places) * prefs.home_multiplier));
             if (!atWar && need > prefs.home_peace_cap) need = prefs.home_peace_cap;
         } else {
             float m = prefs.overseas_multiplier;
@@ -356,7 +368,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
             CProvince* only = area->GetProvinceCount() == 1 ? area->GetFirstProvince() : nullptr;
             if (!listed && only && only->IsIsland() && all && all->evac_islands && CAIKing::ProvinceValue(only) < 40.0f)
                 m = 0.0f;
-            int n0 = static_cast<int>(std::lrint(static_cast<float>(places) * m));
+            int n0 = GarrisonRound(static_cast<float>(places) * m);
             if (n0 < 1 && m > 0.01f) n0 = 1;
             need = rear ? 0 : n0;
             if (area->IsLandlocked() && area->BordersEnemy()) need = 0;
@@ -401,7 +413,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
             if (enemyCapital || isCapitalArea) {
                 lack = std::max(lack, 2 * enemy - divisions);
                 if (!isFrontArea(static_cast<const CVQLandArea*>(capitalArea)))
-                    lack = static_cast<int>(std::lrint(static_cast<float>(lack) * prefs.war_zone_odds));
+                    lack = GarrisonRound(static_cast<float>(lack) * prefs.war_zone_odds);
             } else {
                 int mass = 0;
                 if (const CProvince* first = area->GetFirstProvince()) mass = LandMassSize(*first);
@@ -574,7 +586,7 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
     for (CProvince* q : rated) {
         if (Infrastructure(*q) <= kRatedInfrastructure) continue;
         const float share = q->garrisonValue / total;
-        const int wanted = static_cast<int>(std::lrint(static_cast<float>(held + pool) * share));
+        const int wanted = GarrisonRound(static_cast<float>(held + pool) * share);
         const int pooled = poolFor(q->GetIndex());
         // The armies there can only add to what is present: without them nothing is missing.
         if (wanted - pooled <= 0) continue;
@@ -602,9 +614,8 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
                     continue;
                 int size = std::min(deficit, DivisionsOf(*army));
                 float level = 4.0f;
-                if (static_cast<int>(from->garrisonValue) > 0) {
-                    const int target = static_cast<int>(
-                        std::lrint(static_cast<float>(held + pool) * (from->garrisonValue / total)));
+                if (GarrisonCount(from->garrisonValue) > 0) {
+                    const int target = GarrisonRound(static_cast<float>(held + pool) * (from->garrisonValue / total));
                     const int standing = from->garrisonDivisions;
                     if (standing < 1) continue;
                     if (standing > 1)
@@ -732,6 +743,9 @@ void CAIGarrisonMinister::RedistributeSurplus(std::vector<SAreaLack>& lacks, std
                 lack -= divisions;
                 zone.lack -= divisions;
                 source->lack += divisions;
+                // The stored lacks too: the king's requests read them until the next pass.
+                area->garrisonLack -= divisions;
+                source->area->garrisonLack += divisions;
             };
             CVQSafeLandPath path;
             if (target && army->GetLocation() > 0 && path.Find(army, army->GetLocation(), target->GetIndex())) {
@@ -776,7 +790,7 @@ void CAIGarrisonMinister::HelpAlly(std::vector<SAreaLack>& lacks, std::vector<CV
                 if (id != own && unit->m_controller == own) lent += DivisionsOf(*unit);
                 if (id == own && unit->GetControllingCountry() == m_country) ownDivisions += DivisionsOf(*unit);
             });
-    const long cap = std::lrint(static_cast<float>(lent + ownDivisions) * ratio);
+    const int cap = GarrisonRound(static_cast<float>(lent + ownDivisions) * ratio);
     CProvince* port = nullptr;
     for (CProvince* province : LiveEntries(help->GetProvinces()))
         if (province->HasPort()) {
@@ -799,6 +813,7 @@ void CAIGarrisonMinister::HelpAlly(std::vector<SAreaLack>& lacks, std::vector<CV
         if (m_king->RequestSeaTransport(army, port->GetIndex(), 0) != 0) continue;
         for (SAreaLack& entry : lacks)
             if (entry.area == from) entry.lack += divisions;
+        if (CVQLandArea* land = from ? from->AsLandArea() : nullptr) land->garrisonLack += divisions;
         if (CVQLandArea* land = help->AsLandArea()) land->garrisonLack -= divisions;
         lent += divisions;
         need -= divisions;

@@ -19,6 +19,13 @@ struct CVQGarrisonPrefs;
 // who are at war with every country while they take part in the game.
 bool IsFightingAWar(const CVQCountry& country);
 
+// A count worked out from the preference file's weights, which may be of any size: truncated
+// (GarrisonCount) or rounded to nearest (GarrisonRound), held within a million either way, far
+// beyond any garrison, so that neither the conversion nor the sums made of it leave the integer
+// range. Not a number counts as 0.
+int GarrisonCount(double value);
+int GarrisonRound(double value);
+
 // A new empty army of the holder's country in the province, given to the holder; its original
 // owner set when that is another country. Null when no army was made or the holder refused it.
 CVQUnit* CreateHeldArmy(CAIAgent& holder, int province, int originalOwner);

@@ -1417,8 +1417,26 @@ void HandOverToFormerLeader(CVQCountry& receiver, const CVQCountry& actor, CVQCo
         if (const CProvince* p = GetProvince(id);
             p && std::find(areas.begin(), areas.end(), p->GetAreaRecordIndex()) == areas.end())
             areas.push_back(p->GetAreaRecordIndex());
+    // An area that touches the capital's or another area of the receiver's stays with it: only
+    // the lands apart from its own are drawn for.
+    const int capitalArea = capital ? capital->GetAreaRecordIndex() : kAreaNone;
+    auto touchesOwnArea = [&](int area) {
+        for (int id : receiver.ownedprovinces) {
+            const CProvince* p = GetProvince(id);
+            if (!p || p->GetAreaRecordIndex() != area) continue;
+            for (int i = 0; i < p->GetNeighbourCount(); ++i) {
+                const CProvince* n = GetProvince(p->GetNeighbourId(i));
+                const int other = n ? n->GetAreaRecordIndex() : area;
+                if (other == area) continue;
+                if ((capital && other == capitalArea) || std::find(areas.begin(), areas.end(), other) != areas.end())
+                    return true;
+            }
+        }
+        return false;
+    };
     for (int area : areas) {
-        if (capital && area == capital->GetAreaRecordIndex()) continue;
+        if (capital && area == capitalArea) continue;
+        if (touchesOwnArea(area)) continue;
         if (seed != 0 && seed % 100 < 50)
             for (int id : receiver.ownedprovinces)
                 if (const CProvince* p = GetProvince(id); p && p->GetAreaRecordIndex() == area)

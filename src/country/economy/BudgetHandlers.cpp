@@ -186,18 +186,26 @@ int CVQCountry::OnCreateTradeConvoy(CVQEvent* event) {
         treaty->m_tradeConvoyId = convoy->GetID();
     }
     convoy->UpdateCargoFromTradeDeal();
-    // The host finds the path once and sends it to every peer.
-    if (IsAuthoritative()) {
-        CVQConvoyPath search;
-        search.country = GetIndex();
-        if (search.Find(nullptr, convoy->m_start, convoy->m_end)) {
-            CVQUnitMovePathEventData path;
-            path.header = CommandHeader(_CVQEVT_CONVOY_PATH_, convoy->GetID());
-            path.moveKind = 1;
-            path.provinces.push_back(static_cast<uint16_t>(convoy->m_start));
-            for (int p : search.GetPath()) path.provinces.push_back(static_cast<uint16_t>(p));
-            if (std::optional<EventBlock> block = EncodeRecord(path))
-                CVQEvent::ProcessBroadcastNow(std::make_unique<CVQEvent>(std::move(*block)));
+    // Every machine finds the path from the same world, because the transports below are
+    // counted by its length: a peer waiting for the host's path would count fewer. The host's
+    // copy still goes out, and gives the peers the same path again.
+    CVQConvoyPath search;
+    search.country = GetIndex();
+    if (search.Find(nullptr, convoy->m_start, convoy->m_end)) {
+        CVQUnitMovePathEventData path;
+        path.header = CommandHeader(_CVQEVT_CONVOY_PATH_, convoy->GetID());
+        path.moveKind = 1;
+        path.provinces.push_back(static_cast<uint16_t>(convoy->m_start));
+        for (int p : search.GetPath()) path.provinces.push_back(static_cast<uint16_t>(p));
+        if (std::optional<EventBlock> block = EncodeRecord(path)) {
+            auto event = std::make_unique<CVQEvent>(std::move(*block));
+            if (IsAuthoritative()) {
+                CVQEvent::ProcessBroadcastNow(std::move(event));
+            } else {
+                event->SetSend(false);
+                event->SetRunLocally(true);
+                CVQEvent::ProcessNow(std::move(event));
+            }
         }
     }
     convoy->UpdateRequiredTransports();

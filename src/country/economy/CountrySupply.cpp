@@ -215,7 +215,8 @@ int CombatModifierKind(bool side, int weather) {
     // Columns by weather code - 1 (frozen, raining, snowing, storm, blizzard, muddy).
     static constexpr int kClear[6] = {20, 21, 19, 22, 18, 23};
     static constexpr int kSet[6] = {2, 3, 1, 4, 0, 5};
-    if (weather < 0 || weather >= 6) return -1;
+    // 48, one past the table's last column: no column for clear weather or an unknown code.
+    if (weather < 0 || weather >= 6) return 48;
     return side ? kSet[weather] : kClear[weather];
 }
 

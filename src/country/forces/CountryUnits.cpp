@@ -1,6 +1,7 @@
 // A country's units coming into play and leaving it, and the annexation of another country.
 #include "country/Country.h"
 #include "ai/AIAgent.h"
+#include "ai/UnitPlacement.h"
 
 #include "core/GameClock.h"
 #include "combat/Combat.h"
@@ -21,6 +22,7 @@
 #include "rules/Global.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "scripted/GameEvent.h"
 #include "shell/GameMessages.h"
 #include "shell/Player.h"
 #include "shell/Settings.h"
@@ -143,10 +145,12 @@ CVQUnit* CVQCountry::CreateUnit(int kind, int province, const CVQID& id, const C
     if (!leader.IsNull()) made->SetLeader(leader);
     CVQUnit* unit = made.release();
     m_units.AddTail(unit);
-    // A fleet enters as at the end of a move, so a new fleet in a port is drawn there.
-    if (kind == kUnitNaval)
+    // A fleet enters as at the end of a move, so a new fleet in a port is drawn there; the
+    // computer players hear of it when it is finished, as of any new unit.
+    if (kind == kUnitNaval) {
+        const CUnitPlacement placing(unit);
         unit->EnterProvince(province);
-    else
+    } else
         unit->SetLocation(province);
     if (kind != kUnitLand) unit->SetBase(province);
     unit->FinishDevelopment();
@@ -416,10 +420,11 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         leader->m_countryId = t;
         ReturnLeaderToPool(leader);
     }
-    // The teams still here go home, or back to the pool.
+    // The teams still here go home, or back to the pool, idle: the project they leave stays here.
     for (auto* node = b.tech_team.GetHeadNode(); node; node = node->next) {
         CTechnologyTeam* team = node->value;
         if (node->removed || !team) continue;
+        if (team->m_project) team->m_project->SetTeam(nullptr);
         if (team->m_origin == 0) team->m_origin = t;
         CVQCountry* home = GetCountry(team->m_origin);
         if (home && home != &b) {
@@ -506,6 +511,11 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         CVQEvent::ProcessNow(std::make_unique<CVQWinnerEvent>(a.GetIndex()));
         return;
     }
+    // A scripted event fired for the country and still waiting for its choice outlives it: it must
+    // not name the deleted country when it is saved or answered.
+    if (g_gameEventServer)
+        for (const auto& event : g_gameEventServer->GetEvents())
+            if (event && event->country == &b) event->country = nullptr;
     g_countries[t] = nullptr;
     if (g_countryObjects && g_countryObjects->Contains(&b)) g_countryObjects->RemoveAndDelete(&b);
 }

@@ -178,10 +178,11 @@ int CVQCountry::OnKillMinister(CVQEvent* event) {
             ministerReplacements.AddTail(new CMinisterReplacement(id, position));
             g_global->ministerPool.AddTail(generic);
             chosen = id;
-            // The post still names that identity: emptied, the change below seats the new
-            // minister with its lock and dissent rather than finding him already there.
-            ministers[static_cast<size_t>(position)] = CVQID();
         }
+        // The post is emptied first: the change below would otherwise pool the doomed holder,
+        // who is deleted below, and (for a generic minister under his identity) find the new
+        // one already seated, without its lock and dissent.
+        ministers[static_cast<size_t>(position)] = CVQID();
         // Run here on every peer rather than broadcast by each.
         CVQChangeMinisterEventData change;
         change.header = CommandHeader(_CVQEVT_CHANGE_MINISTER_, GetID());

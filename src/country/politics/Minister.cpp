@@ -165,6 +165,9 @@ CLSList* CMinister::ToScript() {
     list->Add(new CLSymbol(kKeyPersonality,
                            new CLString(personality ? personality->personalityString.c_str() : "")));
     list->Add(new CLSymbol(kKeyYear, new CLInteger(year)));
+    // Loyalty changes in play (events, purges): a saved game must give it back. The unset 5 is
+    // left out, since a read value is held to 0-4.
+    if (loyalty >= 0 && loyalty <= 4) list->Add(new CLSymbol(kKeyLoyalty, new CLInteger(loyalty)));
     if (Holds(cabinet, kCabinetA)) list->Add(new CLSymbol(kKeyAYears, IntList(a_years)));
     if (Holds(cabinet, kCabinetB)) list->Add(new CLSymbol(kKeyBYears, IntList(b_years)));
     return list;

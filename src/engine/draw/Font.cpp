@@ -2,6 +2,7 @@
 
 #include "core/Diagnostics.h"
 #include "core/DiskFile.h"
+#include "core/NotedTexts.h"
 #include "engine/draw/Bitmap.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/TextFit.h"
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,13 +27,14 @@ CFont g_font8;
 
 namespace {
 
-struct SCutTexts {
-    std::mutex lock;
-    std::vector<std::string> texts;
-};
+// Each text once, the lists short: a screen draws the same texts every frame.
+CNotedTexts& CutTexts() {
+    static CNotedTexts record(64);
+    return record;
+}
 
-SCutTexts& CutTexts() {
-    static SCutTexts record;
+CNotedTexts& FaintTexts() {
+    static CNotedTexts record(64);
     return record;
 }
 
@@ -43,26 +44,11 @@ void NoteCutText(const char* text, const CFont& font, const SImageRect& box) {
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
     entry += "\" (" + font.GetPath() + ", box " + std::to_string(box.left) + ".." + std::to_string(box.right) + ")";
-    SCutTexts& record = CutTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    constexpr size_t kCutTextsKept = 64;
-    if (record.texts.size() < kCutTextsKept &&
-        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
-        record.texts.push_back(std::move(entry));
+    CutTexts().Note(std::move(entry));
 }
 
 bool g_textChecks = false;
 int g_cutsOnPurpose = 0;
-
-struct SFaintTexts {
-    std::mutex lock;
-    std::vector<std::string> texts;
-};
-
-SFaintTexts& FaintTexts() {
-    static SFaintTexts record;
-    return record;
-}
 
 void NoteFaintText(const char* text, double ratio) {
     char figure[16];
@@ -71,12 +57,7 @@ void NoteFaintText(const char* text, double ratio) {
     for (const char* p = text; *p && entry.size() < 80; ++p)
         entry += static_cast<unsigned char>(*p) < 32 ? ' ' : *p;
     entry += "\" (contrast " + std::string(figure) + ")";
-    SFaintTexts& record = FaintTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    constexpr size_t kFaintTextsKept = 64;
-    if (record.texts.size() < kFaintTextsKept &&
-        std::find(record.texts.begin(), record.texts.end(), entry) == record.texts.end())
-        record.texts.push_back(std::move(entry));
+    FaintTexts().Note(std::move(entry));
 }
 
 }  // namespace
@@ -101,21 +82,9 @@ void SetTextChecks(bool on) { g_textChecks = on; }
 CTextCutOnPurpose::CTextCutOnPurpose() { ++g_cutsOnPurpose; }
 CTextCutOnPurpose::~CTextCutOnPurpose() { --g_cutsOnPurpose; }
 
-std::vector<std::string> TakeFaintTexts() {
-    SFaintTexts& record = FaintTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string> texts;
-    texts.swap(record.texts);
-    return texts;
-}
+std::vector<std::string> TakeFaintTexts() { return FaintTexts().Take(); }
 
-std::vector<std::string> TakeCutTexts() {
-    SCutTexts& record = CutTexts();
-    const std::lock_guard<std::mutex> hold(record.lock);
-    std::vector<std::string> texts;
-    texts.swap(record.texts);
-    return texts;
-}
+std::vector<std::string> TakeCutTexts() { return CutTexts().Take(); }
 
 const SFontFile kStartupFonts[kStartupFontCount] = {
     {&g_font14, "eurostilecond14.bmp", 14},
@@ -431,10 +400,20 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             *p = static_cast<uint8_t>(value);
     };
     bool cut = false;
-    // The light of the pixels under the glyphs before they are drawn, for the contrast check.
+    // The light of the pixels under the glyphs before they are drawn, for the contrast check,
+    // taken for each stretch of one colour: a colour code changes what the text must stand out by.
     const bool measure = g_textChecks && bpp == 4 && !m_shadow;
+    // A picture's clear pixels are whatever it is later put on, not known here: they are left out.
+    const bool clearShowsThrough = image != g_backBuffer;
     double underLight = 0.0;
     int underCount = 0;
+    double leastRatio = kLeastTextContrast;
+    auto closeStretch = [&] {
+        if (underCount > 0)
+            leastRatio = std::min(leastRatio, ContrastRatio(RelativeLuminance(colour), underLight / underCount));
+        underLight = 0.0;
+        underCount = 0;
+    };
     auto drawGlyph = [&](const Glyph& glyph) {
         const bool fitsAcross = penX >= area.left && penX + glyph.width <= area.right;
         const bool fitsDown = penY >= area.top && penY <= area.bottom - m_cellHeight;
@@ -447,6 +426,7 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
                     uint32_t under = 0;
                     std::memcpy(&under, pixels + static_cast<ptrdiff_t>(penY + row) * pitch +
                                             static_cast<ptrdiff_t>(penX + column) * 4, 4);
+                    if (clearShowsThrough && under == g_clearPixel) continue;
                     underLight += RelativeLuminance(under);
                     ++underCount;
                 }
@@ -493,8 +473,10 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
             penX = x;
             penY += m_cellHeight;
         } else if (step.kind == STextStep::kStartColour) {
+            closeStretch();
             colour = startColour;
         } else if (step.kind == STextStep::kColour) {
+            closeStretch();
             colour = CVideo::MapColour(step.red, step.green, step.blue);
         } else if (const Glyph* glyph = m_glyphs[step.character].get()) {
             drawGlyph(*glyph);
@@ -503,10 +485,8 @@ int CFont::DrawText(const char* text, int x, int y, const SImageRect* clip, CIma
     }
     image->Unlock();
     if (cut && g_cutsOnPurpose == 0) NoteCutText(text, *this, area);
-    if (underCount > 0) {
-        const double ratio = ContrastRatio(RelativeLuminance(startColour), underLight / underCount);
-        if (ratio < kLeastTextContrast) NoteFaintText(text, ratio);
-    }
+    closeStretch();
+    if (leastRatio < kLeastTextContrast) NoteFaintText(text, leastRatio);
     return penX;
 }
 

@@ -105,6 +105,9 @@ CImageBase::CImageBase(int width, int height, int depth) {
                 SDL_CreateRGBSurface(0, width, height, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
         } else {
             surface = SDL_CreateRGBSurface(0, width, height, depth, 0, 0, 0, 0);
+            // A new palette is all opaque white: index 0 must be the clear entry, as in every
+            // 8-bit picture read from a file, or a cleared picture draws as a white block.
+            if (surface) SetEntryConventions(surface->format->palette);
             if (surface) SDL_SetColorKey(surface, SDL_TRUE, SDL_MapRGB(surface->format, 0, 255, 0));
         }
     }
@@ -791,12 +794,16 @@ void ScanTriangle(CPoint a, CPoint b, CPoint c, int width, int height, F&& span)
 }  // namespace
 
 void CImage::FillTriangle(CPoint a, CPoint b, CPoint c, uint32_t pixel) {
-    if (m_bytesPerPixel != 4) return;
+    if (m_bytesPerPixel != 4 && m_bytesPerPixel != 1) return;
     uint8_t* pixels = Lock();
     if (pixels) {
+        // An 8-bit picture takes the colour as its palette index.
         ScanTriangle(a, b, c, m_width, m_height, [&](int y, int x0, int x1) {
-            uint32_t* row = reinterpret_cast<uint32_t*>(pixels + static_cast<ptrdiff_t>(y) * m_pitch);
-            std::fill(row + x0, row + x1, pixel);
+            uint8_t* row = pixels + static_cast<ptrdiff_t>(y) * m_pitch;
+            if (m_bytesPerPixel == 1)
+                std::memset(row + x0, static_cast<uint8_t>(pixel), static_cast<size_t>(x1 - x0));
+            else
+                std::fill(reinterpret_cast<uint32_t*>(row) + x0, reinterpret_cast<uint32_t*>(row) + x1, pixel);
         });
     }
     Unlock();

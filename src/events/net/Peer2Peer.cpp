@@ -76,6 +76,24 @@ void OpenHostDropQuestion() { OpenQuestionBox(kHostDropQuestion); }
 
 int ClampedPlayerCount(const CPeer2Peer& peer) { return std::clamp(peer.m_playerCount, 0, kMaxPlayers); }
 
+// The host's word that a player left, run in turn with the events that came before it. In the
+// lobby those are the host's player records, which wait in the queue while the pump goes on: a
+// departure taken on arrival would come before the record that made its slot, and the slot would
+// stay.
+class CVQPlayerLeftInTurn final : public CVQGenericEvent {
+public:
+    CVQPlayerLeftInTurn(int player, uint32_t value)
+        : CVQGenericEvent(_CVQEVT_PLAYER_REMOVE_, g_everyoneID), m_player(player), m_value(value) {}
+    int Process() override {
+        if (g_peer) g_peer->PlayerLeft(m_player, m_value);
+        return kEventConsumed;
+    }
+
+private:
+    int m_player;
+    uint32_t m_value;
+};
+
 // A client's packet waits on the host in arrival order and is judged where it runs, against the
 // state the host's earlier work has left: an order made possible by the sender's own earlier
 // orders (a path for the convoy it has just made) is taken, one the state no longer allows (the
@@ -508,7 +526,8 @@ void CPeer2Peer::OnPlayerLeftMessage(std::span<const uint8_t> body, uint64_t sen
     const int player = static_cast<int32_t>(ReadBigEndian32(body, 0));
     const uint32_t value = ReadBigEndian32(body, 4);
     if (!m_host) {
-        if (IsFromHost(kNetMessagePlayerLeft, sender)) PlayerLeft(player, value);
+        if (IsFromHost(kNetMessagePlayerLeft, sender))
+            g_scheduler.PushReceived(std::make_unique<CVQPlayerLeftInTurn>(player, value));
         return;
     }
     // On the host a client can only announce its own going, which then is its departure.

@@ -8,6 +8,7 @@
 #include "core/GameClock.h"
 #include "core/Random.h"
 #include "core/NewIdentity.h"
+#include "core/TokenStream.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
@@ -25,7 +26,9 @@ std::vector<std::string> g_randomLeaderNames[444];
 namespace {
 
 constexpr int kNewLeaderRank = 25;
-constexpr size_t kCellSize = 1024;
+// A name of the table is held to what a saved game's text holds (511 characters): the leaders
+// and ministers named from it must come back from a save as they were.
+constexpr size_t kCellSize = CToken::kTextSize;
 constexpr double kNoDistance = 12345678.0;
 
 

@@ -9,6 +9,7 @@
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/ServerRequestAuthority.h"
+#include "military/ConvoyRoutes.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
 #include "world/Construction.h"
@@ -122,6 +123,14 @@ int CVQServer::HandleUnitRequests(CVQEvent* event) {
         return kEventNotHandled;
     }
     if (type == _CVQEVT_REQUEST_MERGE_) return MergeUnits(*event);
+    if (type == _CVQEVT_TIMER_HOUR_) {
+        // The hour's convoy work, held for the end of the hour's work.
+        if (event->GetAddressee() == kTradeConvoyCheckAddress) {
+            CVQTimeData record;
+            if (DecodeRecord(event->GetData(), record)) RunHeldConvoyWork(record.randomValue);
+        }
+        return kEventNotHandled;
+    }
     if (IsConvoyCommand(type)) {
         const CConvoy* convoy = FindConvoy(object);
         if (convoy && ConvoyRequestPasses(type, *convoy, value)) PublishConvoyEvent(type, convoy->GetID(), convoy->GetID(), value);

@@ -868,6 +868,43 @@ TEST_F(DiplomacyTest, DiplomaticActionsMoveRelationsAndTreaties) {
     }
 }
 
+// A country made a puppet hands its former alliance's leader a share of its lands by a draw,
+// but only lands apart from its own: an area beside its capital's or another of its areas stays.
+// France holds the capital's area 10 (1, 2), area 11 (3) beside it, area 13 (5, 6) beside 11 and
+// area 12 (4) apart, beside Germany's 7 only. The hour is one whose first draw hands an area over.
+TEST_F(DiplomacyTest, APuppetKeepsTheAreasBesideItsOwnFromItsFormerLeader) {
+    m_world.MakeProvinces(8);
+    CProvinceFixture& map = m_world.Map();
+    const std::pair<int, int> areaOf[] = {{1, 10}, {2, 10}, {3, 11}, {4, 12}, {5, 13}, {6, 13}, {7, 14}};
+    for (const auto& [id, area] : areaOf) map.SetRow(id, {kTerrainClear, area, CPoint()});
+    map.Link(1, 2);
+    map.Link(2, 3);
+    map.Link(3, 5);
+    map.Link(4, 7);
+    map.Link(5, 6);
+    map.Link(6, 7);
+    CVQCountry& fra = C(kDipFra);
+    fra.capital = 1;
+    for (int id = 1; id <= 6; ++id) {
+        m_world.Province(id).AssignOwner(&fra);
+        m_world.Province(id).AssignController(&fra);
+    }
+    m_world.Province(7).AssignOwner(&C(kDipGer));
+    m_world.Province(7).AssignController(&C(kDipGer));
+    fra.alliance = NewAlliance({kDipIta, kDipFra});
+    CGameDate date = GetCurrentDate();
+    while (date.GetTotalHours() % 100 != 10) date.AddHours(1);
+    g_gameClock->SetDate(date);
+
+    CVQRecordEvent puppet(_CVQEVT_DIPLOMATIC_EVENT_, fra.GetID());
+    puppet.SetI32(26, 16).SetI32(30, 2).SetI32(34, kDipEng).SetI32(38, kDipFra).SetI32(42, 1);
+    fra.HandleEvent(&puppet);
+
+    ASSERT_EQ(fra.overlord, kDipEng);
+    for (int id : {1, 2, 3, 5, 6}) EXPECT_EQ(m_world.Province(id).GetController(), &fra) << "province " << id;
+    EXPECT_EQ(m_world.Province(4).GetController(), &C(kDipIta)) << "the area apart from France's own";
+}
+
 // A coup that puts a regime under another tag finishes with the country as it now stands: it
 // leaves its former alliance under the new id and the plotter pays for the coup.
 TEST_F(DiplomacyTest, ACoupUnderANewTagLeavesTheAllianceAndIsCharged) {

@@ -426,8 +426,11 @@ TEST(CombatModifierKindTest, ColumnsByWeatherAndSide) {
         EXPECT_EQ(CombatModifierKind(false, w), clear[w]);
         EXPECT_EQ(CombatModifierKind(true, w), set[w]);
     }
-    EXPECT_EQ(CombatModifierKind(false, -1), -1);
-    EXPECT_EQ(CombatModifierKind(true, 6), -1);
+    // Clear weather (code 0) and codes past muddy pick no column.
+    for (int w : {-1, 6, 99}) {
+        EXPECT_EQ(CombatModifierKind(false, w), 48) << w;
+        EXPECT_EQ(CombatModifierKind(true, w), 48) << w;
+    }
 }
 
 }  // namespace

@@ -570,6 +570,20 @@ public:
 
     const CVQTreaty& Treaty() const { return *m_treaty; }
 
+    // The ports whose areas mark the convoy as starting there and ending there (0 for none).
+    static std::vector<int> StartAndEndMarks(const CConvoy& convoy) {
+        std::vector<int> marks;
+        for (int side : {0, 1}) {
+            int port = 0;
+            for (int id : {1, 2, 3, 4})
+                if (const CVQOwnerArea* area = GetProvince(id)->GetArea();
+                    area && area->convoys[side].Contains(const_cast<CConvoy*>(&convoy)) && !port)
+                    port = id;
+            marks.push_back(port);
+        }
+        return marks;
+    }
+
 private:
     void Play(uint8_t host) {
         m_peer.m_networkGame = 1;
@@ -587,8 +601,9 @@ private:
 };
 
 // The host re-routes a trade convoy through port events every machine runs, then asks for a
-// path; a client that runs its own hour and then what the host sent holds the same ports. When no
-// port serves, the host sends the cancellation of the agreement and no port event.
+// path; a client that runs its own hour and then what the host sent holds the same ports and, in
+// that hour, the same markers. When no port serves, the host sends the cancellation of the
+// agreement and no port event.
 TEST(TradeRouteCheckTest, TheHostsNewPortsReachTheClientAsEvents) {
     using Ports = std::vector<std::pair<int, int>>;  // event type, port
     struct Case {
@@ -645,8 +660,21 @@ TEST(TradeRouteCheckTest, TheHostsNewPortsReachTheClientAsEvents) {
         CConvoy& convoy = world.AddTradeConvoy(c.path);
         c.change(world);
 
+        // The host's hour marks the convoy where it lies and holds the re-routing for the end of
+        // the hour's work, where the client runs what the host sends.
         world.PlayHost();
         CheckConvoyRoutes();
+        EXPECT_EQ(convoy.m_start, c.path.front());
+        EXPECT_EQ(convoy.m_end, c.path.back());
+        const std::vector<int> hostMarks = CTradeRouteWorld::StartAndEndMarks(convoy);
+        int held = 0;
+        g_scheduler.ForEach([&held](const CVQEvent* event) {
+            held += event->GetType() == _CVQEVT_TIMER_HOUR_ && event->GetAddressee() == kTradeConvoyCheckAddress;
+        });
+        EXPECT_EQ(held, 1);
+        g_scheduler.RemoveAll();
+        CheckTradeConvoyRoutes();
+        EXPECT_EQ(CTradeRouteWorld::StartAndEndMarks(convoy), hostMarks) << "the marks wait for the next hour";
         EXPECT_EQ(convoy.m_start, c.start);
         EXPECT_EQ(convoy.m_end, c.end);
         int pathRequests = 0;
@@ -687,6 +715,7 @@ TEST(TradeRouteCheckTest, TheHostsNewPortsReachTheClientAsEvents) {
         EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
         EXPECT_EQ(g_scheduler.GetQueuedCount(), 0);
         EXPECT_EQ(convoy.m_start, c.path.front());
+        EXPECT_EQ(CTradeRouteWorld::StartAndEndMarks(convoy), hostMarks);
         for (const auto& event : sent) event->Process();
         EXPECT_EQ(convoy.m_start, c.start);
         EXPECT_EQ(convoy.m_end, c.end);

@@ -14,6 +14,7 @@
 #include "rules/Global.h"
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
+#include "scripted/GameEvent.h"
 #include "shell/GameMessages.h"
 #include "shell/Settings.h"
 #include "platform/Timer.h"
@@ -304,12 +305,12 @@ TEST_F(CountryUnitsTest, AnnexedTechTeamsGoHomeToThePoolOrWithTakeoverToTheAnnex
             }
             EXPECT_EQ(lent->m_origin, kCnThirdParty);
             EXPECT_EQ(plain->m_origin, kCnAnnexed) << "its home is recorded";
-            EXPECT_EQ(project.team, nullptr);
             for (CTechnologyTeam* team : {lent, pooled, plain}) annexer->tech_team.Remove(team), delete team;
         } else {
             EXPECT_TRUE(third.tech_team.Contains(lent));
             EXPECT_EQ(lent->m_country, kCnThirdParty);
             EXPECT_TRUE(g_global->techTeamPool.Contains(pooled));
+            EXPECT_EQ(pooled->m_project, nullptr) << "pooled idle";
             EXPECT_FALSE(annexer->tech_team.Contains(plain));  // deleted: ASan would see a leak otherwise
             third.tech_team.Remove(lent);
             delete lent;
@@ -317,6 +318,7 @@ TEST_F(CountryUnitsTest, AnnexedTechTeamsGoHomeToThePoolOrWithTakeoverToTheAnnex
             project.SetTeam(nullptr);
             delete pooled;
         }
+        EXPECT_EQ(project.team, nullptr) << "the annexed country's project keeps no team";
         EXPECT_TRUE(annexed.tech_team.IsEmpty());
         m_world.Destroy(third);
         g_countries[kCnThirdParty] = nullptr;
@@ -579,6 +581,37 @@ TEST_F(CountryUnitsTest, TreatyWithAVanishedPartnerLeavesTheAnnexedCountrysList)
     g_scheduler.RemoveAll();
     EXPECT_TRUE(m_world.Rules().treaties.IsEmpty());
     EXPECT_FALSE(annexed.treaties.Contains(treaty));
+}
+
+// A scripted event fired for a country and still waiting for its choice outlives the country's
+// annexation: it names the country no more (the country object is deleted), while an event of
+// another country keeps its own.
+TEST_F(CountryUnitsTest, AWaitingScriptedEventForgetsTheAnnexedCountry) {
+    CVQCountry& annexed = m_world.AddCountry(kCnAnnexed);
+    CVQCountry& third = m_world.AddCountry(kCnThirdParty);
+    CVQGameEventServer server;
+    g_gameEventServer = &server;
+    struct Case {
+        int id;
+        CVQCountry* country;
+        CVQCountry* after;
+    } const cases[] = {{901, &annexed, nullptr}, {902, &third, &third}, {903, nullptr, nullptr}};
+    std::vector<CVQGameEvent*> events;
+    for (const Case& c : cases) {
+        auto event = std::make_unique<CVQGameEvent>(c.id);
+        event->random = true;  // filed in its table, no checks scheduled
+        event->active = true;
+        event->country = c.country;
+        events.push_back(event.get());
+        server.AddEvent(std::move(event));
+    }
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(cases[i].id);
+        EXPECT_EQ(events[i]->country, cases[i].after);
+        EXPECT_TRUE(events[i]->active) << "the event still waits";
+    }
+    g_gameEventServer = nullptr;
 }
 
 }  // namespace

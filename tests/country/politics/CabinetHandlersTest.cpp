@@ -125,6 +125,25 @@ TEST_F(CabinetHandlersTest, AKilledMinisterTakesEveryNamesakeAndIsReplaced) {
     EXPECT_EQ(m_country->ministers[1], doomedId);
 }
 
+// A killed holder whose post someone waits for: the waiting minister is seated and the dead
+// holder's identity is not left on the replacement list.
+TEST_F(CabinetHandlersTest, AKilledHolderIsNotPooledWhenSomeoneWaitsForHisPost) {
+    CMinister& doomed = Minister("Smith", 2);
+    CMinister& waiting = Minister("Jones", 2);
+    m_country->ministers[2] = doomed.GetID();
+    m_country->ministerReplacements.AddTail(new CMinisterReplacement(waiting.GetID(), 2));
+    const CVQID doomedId = doomed.GetID();
+
+    auto kill = std::make_unique<CVQRecordEvent>(_CVQEVT_KILL_MINISTER_, m_country->GetID());
+    kill->SetID(Rec::kPayload, doomedId);
+    EXPECT_EQ(Handle(std::move(kill)), kEventConsumed);
+
+    EXPECT_EQ(m_country->ministers[2], waiting.GetID());
+    EXPECT_EQ(LookupDynamicObject(doomedId), nullptr);
+    EXPECT_EQ(PoolCount(doomedId), 0);
+    EXPECT_EQ(PoolCount(waiting.GetID()), 1);
+}
+
 TEST_F(CabinetHandlersTest, TeamsTakeTheirSlotSleepAndWake) {
     m_country->team_slots.assign(3, CVQID());
     auto* team = new CTechnologyTeam;

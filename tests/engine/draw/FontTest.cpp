@@ -184,6 +184,7 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
         uint32_t ink;
         uint32_t under;
         bool faint;
+        const char* text = "Aa";
     };
     const Case cases[] = {
         {Argb(255, 255, 255), Argb(0, 0, 0), false},       // 21:1
@@ -192,13 +193,17 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
         {Argb(0, 0, 0), Argb(208, 183, 122), false},       // black on sand, about 11:1
         {Argb(118, 118, 118), Argb(255, 255, 255), false}, // 4.54:1, just above the floor
         {Argb(120, 120, 120), Argb(255, 255, 255), true},  // 4.42:1, just below
+        // A colour code: the glyphs after it are measured in the colour they are drawn in.
+        {Argb(0, 0, 0), Argb(0, 0, 0), false, "\xA7WAa"},        // white drawn on black
+        {Argb(0, 0, 0), Argb(255, 255, 255), true, "Aa\xA7WAa"},  // the white half on white
+        {Argb(255, 255, 255), Argb(255, 255, 255), false, "\xA7ZAa"},
     };
     SetTextChecks(true);
     TakeFaintTexts();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.ink << " on " << c.under);
         FillBack(c.under);
-        m_font.DrawLeft("Aa", 0, 0, g_backBuffer, c.ink, nullptr);
+        m_font.DrawLeft(c.text, 0, 0, g_backBuffer, c.ink, nullptr);
         const std::vector<std::string> faint = TakeFaintTexts();
         EXPECT_EQ(!faint.empty(), c.faint);
         if (!faint.empty()) {
@@ -209,6 +214,21 @@ TEST_F(FontTest, TextsWithTooLittleContrastAreNotedWhileTheChecksAreOn) {
     FillBack(Argb(196, 186, 160));
     m_font.DrawLeft("Aa", 0, 0, g_backBuffer, m_white, nullptr);
     EXPECT_TRUE(TakeFaintTexts().empty()) << "measured with the checks off";
+}
+
+// A picture's clear pixels show whatever it is later put on: a caption drawn on them is not
+// measured against them, while the same pixels on the screen count.
+TEST_F(FontTest, ClearPixelsOfAPictureAreNotMeasuredForContrast) {
+    SetTextChecks(true);
+    TakeFaintTexts();
+    CImage caption(32, kCellHeight, 32);
+    caption.Clear();
+    m_font.DrawLeft("Aa", 0, 0, &caption, Argb(0, 0, 0), nullptr);
+    EXPECT_TRUE(TakeFaintTexts().empty());
+    FillBack(g_clearPixel);
+    m_font.DrawLeft("Aa", 0, 0, g_backBuffer, Argb(0, 0, 0), nullptr);
+    EXPECT_EQ(TakeFaintTexts().size(), 1u) << "black on the screen's black";
+    SetTextChecks(false);
 }
 
 TEST_F(FontTest, ShadowPixelsMayPassTheClipButNotTheImage) {

@@ -88,7 +88,9 @@ TEST_F(NetEnetTest, ThreePeersJoinRelayLeaveAndShutDown) {
     host.peer.LeaveNetworkGame();
     Activate(one);
     one.peer.LeaveNetworkGame();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    // Each leave waits at most its own block for the other side's answer, never for a timeout
+    // of the connection (seconds), however busy the machine.
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2 * kShutdownBlockMs + 1000));
 }
 
 TEST_F(NetEnetTest, JoiningAnAbsentHostEndsInAFailedConnection) {

@@ -209,10 +209,13 @@ TEST_F(NetPeerInputTest, PlayerLeftNamingNoSlotChangesNothing) {
                                                                  static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n), 0,
                                                                  0, 0, 0}));
         Pump();
+        g_scheduler.RunAllDue();  // a departure takes its turn behind what came before it
         EXPECT_EQ(m_peer.m_playerCount, 3) << player;
     }
     Receive(kHostConnection, Message(kNetMessagePlayerLeft, {0, 0, 0, 2, 0, 0, 0, 0}));
     Pump();
+    EXPECT_EQ(m_peer.m_playerCount, 3);
+    g_scheduler.RunAllDue();
     EXPECT_EQ(m_peer.m_playerCount, 2);
 }
 

@@ -557,6 +557,43 @@ TEST_F(NetPeerTest, LobbyDepartureMovesTheLaterSlotsDownEverywhere) {
     EXPECT_EQ(host.peer.m_slots[1].ready, 1);
 }
 
+// A client busy elsewhere takes the host's news in one pump: a player who joined and left
+// meanwhile leaves no slot behind, whether the client's turn came after the join or only after
+// the departure too.
+TEST_F(NetPeerTest, APlayerWhoJoinedAndLeftWhileAClientWasBusyLeavesNoSlotThere) {
+    for (const bool busyFromTheJoin : {true, false}) {
+        SCOPED_TRACE(busyFromTheJoin ? "busy from the join" : "busy from the departure");
+        m_machines.clear();
+        SMachine& host = Host();
+        SMachine& one = Join("One");
+        // Every machine but One takes its turns until nothing is on its way to them.
+        const auto settleWithoutOne = [&] {
+            for (int round = 0; round < 50; ++round)
+                for (auto& m : m_machines)
+                    if (m.get() != &one) Step(*m);
+        };
+        SMachine& two = AddMachine(CNewFrontEnd::kClientLobbyPage);
+        Activate(two);
+        two.peer.m_networkGame = 1;
+        ConnectToHost("127.0.0.1", m_port);
+        settleWithoutOne();
+        Activate(two);
+        two.peer.SendHello("Two");
+        if (busyFromTheJoin) settleWithoutOne(); else Settle();
+        ASSERT_EQ(two.SlotNames(), (std::vector<std::string>{"Host", "One", "Two"}));
+        Activate(two);
+        two.peer.LeaveNetworkGame();
+        settleWithoutOne();
+        ASSERT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+        ASSERT_GT(Memory(one)->GetPendingCount(), 1u);
+        Step(one);
+        EXPECT_EQ(one.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+        Settle();
+        EXPECT_EQ(one.SlotNames(), (std::vector<std::string>{"Host", "One"}));
+        EXPECT_EQ(one.peer.m_ownSlot, 1);
+    }
+}
+
 TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotOnEveryMachine) {
     SMachine& host = Host();
     SMachine& one = Join("One");

@@ -9,6 +9,7 @@
 #include "platform/DataPath.h"
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -171,6 +172,23 @@ TEST_F(ServerNamesTest, RandomLeaderNames) {
     EXPECT_EQ(PickRandomLeaderName(kGermany, 0), g_randomLeaderNames[kGermany][static_cast<size_t>(mirror.Next()) % 3]);
     FreeRandomLeaderNames();
     EXPECT_TRUE(g_randomLeaderNames[kGermany].empty());
+}
+
+// A name longer than a saved game's text is held to its first 511 characters when read, so the
+// generic leaders and ministers named from it save and load the name they had.
+TEST_F(ServerNamesTest, ARandomLeaderNameIsHeldToWhatASaveHolds) {
+    const std::filesystem::path db = m_folder->GetRoot() / "db";
+    std::filesystem::create_directories(db);
+    const std::string longName(600, 'n');
+    {
+        std::ofstream table(db / "randomleaders.csv", std::ios::binary);
+        table << "GER;Short\nGER;" << longName << "\nEOF\n";
+    }
+    LoadRandomLeaderNames();
+    ASSERT_EQ(g_randomLeaderNames[kGermany].size(), 2u);
+    EXPECT_EQ(g_randomLeaderNames[kGermany][0], "Short");
+    EXPECT_EQ(g_randomLeaderNames[kGermany][1], longName.substr(0, 511));
+    FreeRandomLeaderNames();
 }
 
 class LeaderServerTest : public ServerNamesTest {

@@ -1,0 +1,189 @@
+// The sample world's data as the scenario loads it: each country's provinces add up to its 1936
+// table, every country is offered to the player, and every text key and picture the data names
+// is there.
+#include "MapFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using maptool_test::ReadBytes;
+
+const fs::path kData = VQ_DATA_DIR;
+const fs::path kWorld = fs::path(VQ_DATA_DIR).parent_path() / "tools" / "map" / "world";
+
+std::vector<std::string> SplitCells(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::string cell;
+    std::istringstream in(line);
+    while (std::getline(in, cell, separator)) cells.push_back(cell);
+    return cells;
+}
+
+// The figures a country's provinces add up to, in the table's order.
+struct SFigures {
+    double values[6] = {};  // IC, manpower, oil, metal, energy, rare materials
+};
+constexpr const char* kFigureNames[] = {"IC", "manpower", "oil", "metal", "energy", "rare materials"};
+
+std::map<std::string, SFigures> ReadTables() {
+    std::map<std::string, SFigures> tables;
+    std::ifstream in(kWorld / "economy.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string keyword, tag;
+        SFigures figures;
+        if (!(words >> keyword >> tag) || keyword != "economy") continue;
+        for (double& value : figures.values) words >> value;
+        tables[tag] = figures;
+    }
+    return tables;
+}
+
+// Owned provinces by tag, from the scenario's country blocks.
+std::map<std::string, std::vector<int>> ReadOwners(std::map<std::string, int>* capitals) {
+    const std::string text = ReadBytes(kData / "scenarios" / "data" / "1936_countries.txt");
+    std::map<std::string, std::vector<int>> owners;
+    const std::regex block(R"(\ttag = (\w+)\n\tcapital = (\d+)\n[\s\S]*?\townedprovinces = \{([\d\s]*)\})");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), block); it != std::sregex_iterator(); ++it) {
+        std::istringstream ids((*it)[3].str());
+        std::vector<int>& owned = owners[(*it)[1].str()];
+        for (int id = 0; ids >> id;) owned.push_back(id);
+        (*capitals)[(*it)[1].str()] = std::stoi((*it)[2].str());
+    }
+    return owners;
+}
+
+TEST(SampleWorldDataTest, EveryCountrysProvincesAddUpToItsTableAndHoldItsCapital) {
+    const auto tables = ReadTables();
+    std::map<std::string, int> capitals;
+    const auto owners = ReadOwners(&capitals);
+    ASSERT_FALSE(owners.empty());
+    std::map<int, SFigures> provinces;
+    std::ifstream csv(kData / "db" / "province.csv");
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+        const auto cells = SplitCells(line, ';');
+        if (cells.size() < 20) continue;
+        SFigures& figures = provinces[std::stoi(cells[0])];
+        for (int i = 0; i < 6; ++i) figures.values[i] = std::stod(cells[static_cast<size_t>(14 + i)]);
+    }
+    for (const auto& [tag, owned] : owners) {
+        SCOPED_TRACE(tag);
+        const auto table = tables.find(tag);
+        ASSERT_NE(table, tables.end()) << "no 1936 table";
+        EXPECT_NE(std::find(owned.begin(), owned.end(), capitals.at(tag)), owned.end()) << "the capital is not its own";
+        SFigures sum;
+        for (int id : owned)
+            for (int i = 0; i < 6; ++i) sum.values[i] += provinces[id].values[i];
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(sum.values[i], table->second.values[i], 0.01) << kFigureNames[i];
+        EXPECT_GT(table->second.values[0], 0.0) << "a country without industry cannot build";
+    }
+}
+
+// The header offers every country of the map (the majors with shields of their own, the rest
+// through a shield's menu), and each has its shield and flag.
+TEST(SampleWorldDataTest, TheScenarioOffersEveryCountryWithItsPictures) {
+    std::map<std::string, int> capitals;
+    const auto owners = ReadOwners(&capitals);
+    const std::string header = ReadBytes(kData / "scenarios" / "1936.vqg");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(header, found, std::regex(R"(selectable = \{([^}]*)\})")));
+    std::set<std::string> offered;
+    std::istringstream tags(found[1].str());
+    for (std::string tag; tags >> tag;) offered.insert(tag);
+    for (const auto& [tag, owned] : owners) {
+        SCOPED_TRACE(tag);
+        EXPECT_TRUE(offered.count(tag)) << "not offered";
+        EXPECT_TRUE(fs::exists(kData / "gfx" / "map" / "shields" / ("shield_" + tag + ".bmp")));
+        EXPECT_TRUE(fs::exists(kData / "gfx" / "map" / "flags" / ("flag_" + tag + ".bmp")));
+    }
+    for (const char* major : {"ENG", "FRA", "GER", "ITA", "SOV", "USA", "JAP"})
+        EXPECT_NE(header.find(std::string("\t") + major + " = {"), std::string::npos) << major << " has no shield";
+}
+
+// Every key of the text tables of config/ (and its Additional folder).
+std::set<std::string> TextKeys() {
+    std::set<std::string> keys;
+    for (const fs::path& folder : {kData / "config", kData / "config" / "Additional"})
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            if (entry.path().extension() != ".csv") continue;
+            std::ifstream in(entry.path());
+            for (std::string line; std::getline(in, line);)
+                if (!line.empty() && line[0] != '#') keys.insert(line.substr(0, line.find(';')));
+        }
+    return keys;
+}
+
+TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
+    const std::set<std::string> keys = TextKeys();
+    // The technology files: areas, labels, applications with their short names, components.
+    int named = 0;
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "tech")) {
+        if (entry.path().extension() != ".txt") continue;
+        const std::string text = ReadBytes(entry.path());
+        const std::regex key(R"((name|desc|tag) = ([A-Z][A-Z0-9_]+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), key); it != std::sregex_iterator(); ++it) {
+            const std::string k = (*it)[2].str();
+            EXPECT_TRUE(keys.count(k)) << entry.path().filename() << ": " << k;
+            ++named;
+        }
+        const std::regex application(R"(\tapplication = \{\n\t\tid = \d+\n\t\tname = (\w+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), application); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(keys.count("SHORT_" + (*it)[1].str())) << entry.path().filename() << ": SHORT_" << (*it)[1].str();
+    }
+    EXPECT_GT(named, 0);
+    // The research types the teams name.
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "tech" / "teams")) {
+        std::ifstream in(entry.path());
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const auto cells = SplitCells(line, ';');
+            for (size_t i = 6; i < cells.size(); ++i) {
+                std::string type = cells[i];
+                for (char& c : type) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                EXPECT_TRUE(type.empty() || keys.count("RT_" + type)) << entry.path().filename() << ": " << cells[i];
+            }
+        }
+    }
+    // The scripted events' pictures.
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "events")) {
+        const std::string text = ReadBytes(entry.path());
+        const std::regex picture(R"(\bpicture = (\w+))");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), picture); it != std::sregex_iterator(); ++it)
+            EXPECT_TRUE(fs::exists(kData / "gfx" / "events_pics" / ((*it)[1].str() + ".bmp")))
+                << entry.path().filename() << ": " << (*it)[1].str();
+    }
+    // The ministers' personalities.
+    const std::string modifiers = ReadBytes(kData / "db" / "ministers" / "minister_modifiers.txt");
+    for (const auto& entry : fs::directory_iterator(kData / "db" / "ministers")) {
+        if (entry.path().extension() != ".csv") continue;
+        std::ifstream in(entry.path());
+        std::string line;
+        std::getline(in, line);
+        while (std::getline(in, line)) {
+            const auto cells = SplitCells(line, ';');
+            if (cells.size() < 6 || cells[5].empty()) continue;
+            EXPECT_NE(modifiers.find("personality_string = \"" + cells[5] + "\""), std::string::npos)
+                << entry.path().filename() << ": " << cells[5];
+        }
+    }
+}
+
+}  // namespace
