@@ -35,6 +35,7 @@ constexpr int kTransportDivision = 30;
 constexpr int kGarrisonDivision = 9;
 constexpr int kMilitiaDivision = 11;
 constexpr int kGuaranteeMonths = 60;
+constexpr int kMissionAntiPartisanDuty = 7;
 
 std::vector<CVQUnit*> Snapshot(const CList<CVQUnit*>& units) {
     std::vector<CVQUnit*> copy;
@@ -122,6 +123,13 @@ void CAIKing::Start() {
             PostToKing(*this, _CVQEVT_ADD_OWNERAREA_);
         }
     m_garrisonMinister = StartMinister<CAIGarrisonMinister>();
+    // Armies a loaded game holds on anti-partisan duty or on the march were the garrison
+    // minister's when it was saved: it takes them back with their orders, so its first tick finds
+    // them as it left them.
+    if (m_resuming && m_garrisonMinister)
+        for (CVQUnit* unit : Snapshot(m_armies))
+            if ((unit->m_mission && unit->m_mission->m_type == kMissionAntiPartisanDuty) || unit->HasPath())
+                m_garrisonMinister->ReceiveArmy(unit);
     Subscribe(AIN_WAR);
     Subscribe(AIN_PEACE);
     Subscribe(AIN_OWNER_SET);

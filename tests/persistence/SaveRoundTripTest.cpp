@@ -117,6 +117,43 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
     EXPECT_EQ(FirstDifference(straight, resumed), "");
 }
 
+// With the computer players on, as the program plays: half a month, a save, a load and half a
+// month more give the save of a month straight. The agents resume what they were doing.
+// With the computer players on, the first hour after a load keeps what the garrison minister had
+// ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
+// moment played straight (the king's first tick hands the armies it holds out again; a minister
+// receiving them anew would cancel the orders).
+size_t CountOf(const std::string& text, const std::string& what) {
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++count;
+    return count;
+}
+
+TEST_F(SaveRoundTripTest, ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(15 * 24);
+    SaveBytes("scenarios\\save games\\half.vqg");
+    PlayHours(1);
+    const std::string straight = SaveBytes("scenarios\\save games\\s.vqg");
+    StartGame("scenarios\\save games\\half.vqg");
+    PlayHours(1);
+    const std::string resumed = SaveBytes("scenarios\\save games\\s.vqg");
+    const struct {
+        const char* name;
+        const char* line;
+    } kOrders[] = {
+        {"anti-partisan duties", "type = anti_partisan_duty"},
+        {"marches", "\t\tmovement = {"},
+        {"moving tasks", "\t\t\ttask = 1"},
+    };
+    for (const auto& order : kOrders) {
+        SCOPED_TRACE(order.name);
+        EXPECT_GT(CountOf(straight, order.line), 0u);
+        EXPECT_EQ(CountOf(resumed, order.line), CountOf(straight, order.line));
+    }
+}
+
 // What the play-on comparison holds back must not touch the game: the computer players starting
 // on a loaded game leave the game's generator where the save left it.
 TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAlone) {
