@@ -388,6 +388,9 @@ void CAIKing::OnProvinceControlChanged(CVQCountry* country, CProvince* province)
 void CAIKing::OnWar(CVQCountry* country, CVQCountry* other) {
     if (country != m_country && other != m_country) return;
     if (IsUnderForeignControl() || !IsActive()) return;
+    // A loaded game's wars are announced as it starts, but its forces stand as the save holds
+    // them: the first tick deploys them, so that loading changes nothing.
+    if (m_resuming) return;
     // Without a garrison minister there are no garrisons to send out.
     if (m_garrisonMinister && IsLiveAgent(m_garrisonMinister)) {
         const int capital = m_country->GetCapitalProvince();
