@@ -297,10 +297,31 @@ void CVQTutorial::LoadParts(const std::string& file) {
 
 void CVQTutorial::RestoreStartedParts(int count) {
     m_startedParts = std::max(0, count);
-    for (int i = 1; i < m_startedParts && !m_script.empty(); ++i) m_script.pop_front();
+    for (int i = 1; i < m_startedParts && !m_script.empty(); ++i) {
+        ReplayLocalEffect(*m_script.front());
+        m_script.pop_front();
+    }
     // The part that was current is taken again but was counted when it first started: counting
     // it twice would make every later save drop one more part.
     m_retakingSavedPart = m_startedParts > 0;
+}
+
+void CVQTutorial::ReplayLocalEffect(const SPart& part) {
+    switch (part.command) {
+        case kTutPassiveAI: m_passiveAI = 1; return;
+        case kTutLockScroll: m_mapLock = 1; return;
+        case kTutStopTime:
+        case kTutStartTime: SetLocalPause(part.command == kTutStopTime); return;
+        case kTutDisableButtons:
+        case kTutEnableButtons: LockButtons(part.arguments, part.command == kTutDisableButtons); return;
+        case kTutAddArrows:
+        case kTutAddArrowsPos:
+        case kTutAddArrowsPid: AddArrowsOf(part); return;
+        case kTutRemoveArrows: m_arrows.clear(); return;
+        // Wars, alliances, claims, armies, builds and messages live in the saved game or are
+        // gone with the moment; running them again would change the game twice.
+        default: ApplyScreenPart(part); return;
+    }
 }
 
 void CVQTutorial::RunStep() {
@@ -490,6 +511,23 @@ bool CVQTutorial::TestCondition(const SPart& part) const {
     }
 }
 
+void CVQTutorial::LockButtons(const std::vector<int>& ids, bool lock) {
+    for (int id : ids) {
+        CVQInterfaceBaseBtn* button = m_buttonTable ? GetInterfaceButton(*m_buttonTable, id) : nullptr;
+        if (lock) {
+            if (button) {
+                if (button->GetState() != 0) button->Release();
+                button->Disable();
+            }
+            if (!m_lockedButtons.Contains(id)) m_lockedButtons.AddTail(id);
+        } else {
+            while (m_lockedButtons.Remove(id)) {
+            }
+            if (button) button->Enable();
+        }
+    }
+}
+
 void CVQTutorial::RunAction(SPart& part) {
     const auto& args = part.arguments;
     switch (part.command) {
@@ -531,23 +569,7 @@ void CVQTutorial::RunAction(SPart& part) {
             }
             break;
         case kTutDisableButtons:
-            for (int id : args) {
-                CVQInterfaceBaseBtn* button = m_buttonTable ? GetInterfaceButton(*m_buttonTable, id) : nullptr;
-                if (button) {
-                    if (button->GetState() != 0) button->Release();
-                    button->Disable();
-                }
-                if (!m_lockedButtons.Contains(id)) m_lockedButtons.AddTail(id);
-            }
-            break;
-        case kTutEnableButtons:
-            for (int id : args) {
-                while (m_lockedButtons.Remove(id)) {
-                }
-                if (CVQInterfaceBaseBtn* button = m_buttonTable ? GetInterfaceButton(*m_buttonTable, id) : nullptr)
-                    button->Enable();
-            }
-            break;
+        case kTutEnableButtons: LockButtons(args, part.command == kTutDisableButtons); break;
         case kTutEndTutorial:
             if (m_activeWindowNumber == kTechnologyWindow) ShowWindow(0);
             if (RunningGame()) RunningGame()->m_endState = GetIndex();

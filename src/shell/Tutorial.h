@@ -119,8 +119,9 @@ public:
     // Reads the script; an empty name means "db\tutorial.csv". A name that would leave the data
     // folder is refused (logged) and leaves the script empty.
     void LoadParts(const std::string& file);
-    // The saved game's started-parts count: restored, and the first count - 1 parts dropped; the
-    // part then taken again is the saved current one and leaves the count as it is.
+    // The saved game's started-parts count: restored, and the first count - 1 parts dropped with
+    // their screen and input effects run again; the part then taken again is the saved current
+    // one and leaves the count as it is.
     void RestoreStartedParts(int count);
     int GetStartedParts() const { return m_startedParts; }
 
@@ -173,6 +174,15 @@ private:
     void RunScreenCommand(SPart& part);
     // Layer 2: the arrows of an arrow part are made and the part completes.
     void MakeArrows();
+    // The screen commands that complete at once; false for a part of another kind.
+    bool ApplyScreenPart(const SPart& part);
+    // DisableButtons and EnableButtons.
+    void LockButtons(const std::vector<int>& ids, bool lock);
+    // The arrows of an arrow part; false for a part of another kind.
+    bool AddArrowsOf(const SPart& part);
+    // A part dropped by a load: its effect on this machine's screen and input comes back, while
+    // what it did to the game is in the saved game already.
+    void ReplayLocalEffect(const SPart& part);
     void PinMessageBox();
     bool IsWindowOpen(const CWindow* window) const;
     void ReplaceOverlay(bool darken);

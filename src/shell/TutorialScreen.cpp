@@ -248,21 +248,25 @@ int CVQTutorial::Draw(int layer) {
 
 void CVQTutorial::MakeArrows() {
     if (!m_current || m_current->arguments.empty()) return;
-    const int command = m_current->command;
-    const auto& args = m_current->arguments;
-    if (command == kTutAddArrows || command == kTutAddArrowsPid) {
+    if (AddArrowsOf(*m_current)) Complete();
+}
+
+bool CVQTutorial::AddArrowsOf(const SPart& part) {
+    const auto& args = part.arguments;
+    if (part.command == kTutAddArrows || part.command == kTutAddArrowsPid) {
         // A province off the map gets no arrow.
-        const CGameDate& duration = command == kTutAddArrows ? kShortArrow : kLongArrow;
+        const CGameDate& duration = part.command == kTutAddArrows ? kShortArrow : kLongArrow;
         for (int province : args)
             if (province > 0 && province < GetProvinceCount())
                 m_arrows.push_back(std::make_unique<CPlayerInfoArrow>(province, duration));
-    } else if (command == kTutAddArrowsPos) {
+        return true;
+    }
+    if (part.command == kTutAddArrowsPos) {
         for (size_t i = 0; i + 1 < args.size(); i += 2)
             m_arrows.push_back(std::make_unique<CPlayerInfoArrow>(args[i], args[i + 1]));
-    } else {
-        return;
+        return true;
     }
-    Complete();
+    return false;
 }
 
 void CVQTutorial::ReplaceOverlay(bool darken) {
@@ -301,27 +305,32 @@ void CVQTutorial::DrawScreenBox(const SPart& part) {
     FillClipped(*image, x1 + 1, y1 + 1, x2 - x1 - 2, y2 - y1 - 2, kBoxColour);
 }
 
+bool CVQTutorial::ApplyScreenPart(const SPart& part) {
+    switch (part.command) {
+        case kTutDarkScreen: DarkenScreen(); return true;
+        case kTutScreenBox: DrawScreenBox(part); return true;
+        case kTutClearScreen: ClearOverlay(); return true;
+        case kTutAddBoxText:
+            m_title = g_text.Lookup(part.nameKey.c_str());
+            m_body = g_text.Lookup(part.descKey.c_str());
+            return true;
+        case kTutAddHotSpot: m_hotSpots.push_back(CRect{part.first.x, part.first.y, part.second.x, part.second.y}); return true;
+        case kTutClearHotSpots: m_hotSpots.clear(); return true;
+        default: return false;
+    }
+}
+
 void CVQTutorial::RunScreenCommand(SPart& part) {
     switch (part.command) {
         case kTutAddArrows:
         case kTutAddArrowsPos:
         case kTutAddArrowsPid: return;  // made by the next drawing of layer 2
-        case kTutDarkScreen: DarkenScreen(); break;
-        case kTutScreenBox: DrawScreenBox(part); break;
-        case kTutClearScreen: ClearOverlay(); break;
-        case kTutAddBoxText:
-            m_title = g_text.Lookup(part.nameKey.c_str());
-            m_body = g_text.Lookup(part.descKey.c_str());
-            break;
         case kTutWaitForEnter: m_waitingForEnter = 1; return;
-        case kTutAddHotSpot:
-            m_hotSpots.push_back(CRect{part.first.x, part.first.y, part.second.x, part.second.y});
-            break;
-        case kTutClearHotSpots: m_hotSpots.clear(); break;
         case kTutWaitForHotSpotClick: return;  // the left release in a hot spot completes it
-        default: return;
+        default:
+            if (ApplyScreenPart(part)) Complete();
+            return;
     }
-    Complete();
 }
 
 void CVQTutorial::OpenTutorialWindow(const char* title, const char* body) {

@@ -6,8 +6,10 @@
 #include "events/VQEvent.h"
 #include "shell/Tutorial.h"
 
+#include <ostream>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,85 @@ TEST_F(TutorialGameTest, SavingAndLoadingTwiceInAWaitingPartKeepsThatPartAndTheC
         EXPECT_TRUE(Tutorial()->IsWaitingForEnter());
         EXPECT_EQ(Tutorial()->GetStartedParts(), started);
         EXPECT_EQ(Tutorial()->GetScript().size(), left);
+    }
+}
+
+// What the parts run so far left on this machine's screen and input, which a load has to give
+// back although the save keeps only the number of parts started.
+struct SLessonScreen {
+    bool dark = false;
+    std::string title;
+    std::string body;
+    bool passiveAI = false;
+    bool paused = false;
+    bool scrollLocked = false;
+    std::vector<int> lockedButtons;
+    size_t hotSpots = 0;
+    size_t arrows = 0;
+
+    explicit SLessonScreen(const CVQTutorial& tutorial)
+        : dark(tutorial.IsDark()), title(tutorial.GetTitleText()), body(tutorial.GetBodyText()),
+          passiveAI(tutorial.IsAIPassive()), paused(tutorial.IsPaused()), scrollLocked(tutorial.m_mapLock != 0),
+          hotSpots(tutorial.GetHotSpots().size()), arrows(tutorial.GetArrows().size()) {
+        for (auto* node = tutorial.m_lockedButtons.GetHeadNode(); node; node = node->next)
+            lockedButtons.push_back(node->value);
+    }
+    bool operator==(const SLessonScreen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const SLessonScreen& s) {
+    out << "dark " << s.dark << " title \"" << s.title << "\" passive " << s.passiveAI << " paused " << s.paused
+        << " scroll lock " << s.scrollLocked << " hot spots " << s.hotSpots << " arrows " << s.arrows << " locked";
+    for (int id : s.lockedButtons) out << ' ' << id;
+    return out;
+}
+
+// A load in mid-lesson: the parts before the saved one are not run again as a whole (their wars,
+// alliances and armies are in the save), but the dark screen, its text band, the passive
+// computer players, the stopped clock, locked buttons, hot spots and arrows come back.
+TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMade) {
+    CopySampleFolders(m_root, {"tutorial", "config"});
+    const struct {
+        int chapter;
+        const char* nation;
+        int enterPresses;          // answered waits for Enter before the save
+        bool expectLockedButtons;  // the chapter has locked buttons by then
+    } kCases[] = {
+        {1, "GER", 0, false}, {2, "GER", 0, false}, {3, "GER", 0, false}, {4, "GER", 0, false},
+        {5, "GER", 0, false}, {6, "JAP", 0, false}, {2, "GER", 1, true},  {3, "GER", 1, true},
+        {4, "GER", 1, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE("chapter " + std::to_string(c.chapter) + " after " + std::to_string(c.enterPresses) +
+                     " Enter presses");
+        const SRoundTripHuman human(CountryIdFromTag(c.nation));
+        StartGame(("tutorial\\Chapter" + std::to_string(c.chapter) + ".vqg").c_str());
+        ASSERT_NE(Tutorial(), nullptr);
+        Tick();
+        for (int press = 0; press < c.enterPresses; ++press) {
+            ASSERT_TRUE(Tutorial()->IsWaitingForEnter());
+            CVQInputEvent enter(_CVQEVT_KEYUP_, 13, 0, 0, 0);
+            Tutorial()->PreviewInput(&enter);
+            Tick();
+        }
+        ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+        const int command = Tutorial()->GetCurrentPart()->command;
+        const SLessonScreen before(*Tutorial());
+        EXPECT_TRUE(before.passiveAI);
+        EXPECT_EQ(!before.lockedButtons.empty(), c.expectLockedButtons);
+        if (c.enterPresses == 0) {
+            EXPECT_TRUE(before.dark);
+            EXPECT_FALSE(before.title.empty());
+        }
+
+        SaveBytes("scenarios\\save games\\midlesson.vqg");
+        StartGame("scenarios\\save games\\midlesson.vqg");
+        ASSERT_NE(Tutorial(), nullptr);
+        Tick();
+        ASSERT_NE(Tutorial()->GetCurrentPart(), nullptr);
+        EXPECT_EQ(Tutorial()->GetCurrentPart()->command, command);
+        EXPECT_EQ(SLessonScreen(*Tutorial()), before);
+        EXPECT_EQ(Tutorial()->IsWaitingForEnter(), command == kTutWaitForEnter);
     }
 }
 

@@ -205,7 +205,7 @@ TEST_F(TutorialChaptersWalkThroughTest, ChapterSixFightsItsSeaBattleAndRebasesIt
         wait part TUT6_FLEET
         type {Return}
         wait part FleetSelected
-        click 120,403
+        click 120,445
         wait window CUnitWindow
         wait part TUT6_SAIL
         type {Return}
