@@ -1242,6 +1242,10 @@ public:
     int capital = 0;
     bool annexed = false;
     int homePortCount = 0, navalBaseCount = 0, airBaseCount = 0;
+    // What the border tables were last worked out from: the world's holdings count and the two
+    // capitals; while all three stand, the tables stand too.
+    uint64_t neighbourTablesEpoch = 0;
+    int neighbourTablesCapital = -1, neighbourTablesHome = -1;
     int capitalFallback = 0;
     CList<CVQLeader*> dormant_leaders;  // the session's leader list owns the leaders
     CVQLeaderTable leadertable;

@@ -249,6 +249,7 @@ int CVQCountry::OnCreateCountry(CVQEvent* event) {
     if (info)
         for (const std::vector<int>* list : {&info->minimum, &info->extra})
             made->nationalprovinces.insert(made->nationalprovinces.end(), list->begin(), list->end());
+    NoteHoldingsChanged();
     made->ChooseAIFile();
     TakeReleasedPolicy(*made, *parent, keepUnits, defaultGovernment);
     PlaceCreatedCapital(*made, nullptr);
@@ -513,6 +514,7 @@ int CVQCountry::OnChangeTag(CVQEvent* event) {
     if (resetCores)
         if (const CVQCountryCreationInfo* info = GetCountryCreationInfo(newId); info && !info->minimum.empty())
             nationalprovinces = info->minimum;
+    NoteHoldingsChanged();
     RebuildAreas();
     RecomputeRelationFlags();
     return kEventConsumed;

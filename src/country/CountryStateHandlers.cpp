@@ -97,12 +97,14 @@ int CVQCountry::OnExecRelation(CVQEvent* event) {
 int CVQCountry::OnAddCore(CVQEvent* event) {
     const int province = FieldI32(*event, 26);
     if (GetProvince(province) && !IsNationalProvince(province)) nationalprovinces.push_back(province);
+    NoteHoldingsChanged();
     return kEventConsumed;
 }
 
 int CVQCountry::OnRemoveCore(CVQEvent* event) {
     const int province = FieldI32(*event, 26);
     std::erase(nationalprovinces, province);
+    NoteHoldingsChanged();
     return kEventConsumed;
 }
 

@@ -769,6 +769,7 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
             ReadProvinceList(reader, *this, controlledprovinces, 1);
         } else if (EqualNoCase(key, "nationalprovinces")) {
             ReadProvinceList(reader, *this, nationalprovinces, 2);
+            NoteHoldingsChanged();
         } else if (EqualNoCase(key, "techapps") || EqualNoCase(key, "blueprints") || EqualNoCase(key, "deactivate")) {
             std::vector<CVQID> ids;
             if (block) reader.ReadIdList(kIdTypeTechnology, ids);

@@ -196,6 +196,7 @@ void CVQOwnerArea::GrowFrom(CProvince* start) {
         int next;
     };
     std::vector<SFrame> stack;
+    NoteHoldingsChanged();
     AddProvince(start);
     start->area = this;
     stack.push_back({start, 0});
@@ -305,6 +306,7 @@ void DestroyAllAreas() {
     for (int id = 1; id < g_provinceCount; ++id) collect(g_provinces[id].area);
     for (int c = 0; c < kCountryCount; ++c)
         if (CVQCountry* country = g_countries[c]) ForEachLive(country->landAreas, collect);
+    NoteHoldingsChanged();
     for (int id = 1; id < g_provinceCount; ++id) g_provinces[id].area = nullptr;
     for (CVQOwnerArea* area : areas) {
         ForEachLive(area->provinces, [](CProvince* p) { p->area = nullptr; });
@@ -344,6 +346,7 @@ void WalkUnassigned(CProvince* from, const CVQCountry* controller, const CProvin
 // After a province left, the rest of the area may fall apart: the part connected to the first
 // province stays, every other part becomes an area of its own.
 void SplitArea(CVQLandArea* old, CVQCountry* controller, const CProvince* leaving) {
+    NoteHoldingsChanged();
     ForEachLive(old->provinces, [](CProvince* p) { p->area = nullptr; });
     CProvince* first = old->GetFirstProvince();
     if (!first) return;

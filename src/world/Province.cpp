@@ -61,6 +61,7 @@ CProvince::~CProvince() {
 }
 
 void CProvince::Reset() {
+    NoteHoldingsChanged();
     hasCrossing = 0;
     controller = nullptr;
     owner = nullptr;
@@ -143,6 +144,7 @@ int CProvince::GetControllerId() const {
 
 void CProvince::SetOwner(CVQCountry* newOwner) {
     owner = newOwner;
+    NoteHoldingsChanged();
     nationalismDate = GetCurrentDate();
 }
 
@@ -234,6 +236,7 @@ void CProvince::SetBuilding(std::unique_ptr<CBuilding> building) {
     CBuilding*& slot = buildings[building->type];
     if (slot != &GetEmptyBuilding()) delete slot;
     slot = building.release();
+    NoteHoldingsChanged();
 }
 
 void CProvince::AddBuilding(int type, float size) {
@@ -397,6 +400,13 @@ const std::vector<CProvince*>& CProvince::GetAreaProvinces() const {
     return s_areaLists.lists[static_cast<size_t>(at - areas.begin())];
 }
 
+namespace {
+uint64_t s_holdingsEpoch = 1;
+}  // namespace
+
+void NoteHoldingsChanged() { ++s_holdingsEpoch; }
+uint64_t GetHoldingsEpoch() { return s_holdingsEpoch; }
+
 void MakeProvinceArray(int count) {
     FreeProvinceArray();
     count = std::clamp(count, 0, kMaxProvinceCount);
@@ -410,6 +420,7 @@ int GetProvinceArrayGeneration() { return s_provinceArrayGeneration; }
 
 void FreeProvinceArray() {
     ++s_areaChanges;
+    NoteHoldingsChanged();
     delete[] g_provinces;
     g_provinces = nullptr;
     g_provinceCount = 0;
@@ -454,6 +465,7 @@ void MoveBetweenLists(int province, CVQCountry*& holder, CVQCountry* country, st
 
 void CProvince::AssignOwner(CVQCountry* country) {
     MoveBetweenLists(GetIndex(), owner, country, &CVQCountry::ownedprovinces);
+    NoteHoldingsChanged();
 }
 
 void CProvince::AssignController(CVQCountry* country) {

@@ -479,6 +479,12 @@ extern CProvince* g_provinces;
 extern int g_provinceCount;
 
 // Makes the array of count + 4 fresh provinces (any earlier array is destroyed).
+// Counts the changes the countries' border tables read: a province changing hands, an area
+// regrouped, a building set or cleared, a core province added or dropped. A table worked out at
+// the same count is still right, so the hourly rebuild can keep it.
+void NoteHoldingsChanged();
+uint64_t GetHoldingsEpoch();
+
 void MakeProvinceArray(int count);
 // The provinces the array was made for (the border pseudo-provinces not counted); tables read
 // later never count more.

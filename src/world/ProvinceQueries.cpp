@@ -355,6 +355,7 @@ void CProvince::SetNavalBase(std::unique_ptr<CBuilding> building) {
     if (slot != &GetEmptyBuilding()) delete slot;
     if (building && building->type != 0) hasNavalBase = 1;
     slot = building ? building.release() : &GetEmptyBuilding();
+    NoteHoldingsChanged();
 }
 
 const CBuilding* CProvince::GetFortification() const {

@@ -222,6 +222,13 @@ void CVQCountry::FillMinisterPositions(float threshold) {
 }
 
 void CVQCountry::UpdateNeighborCountries() {
+    const uint64_t epoch = GetHoldingsEpoch();
+    const int capitalProvince = GetCapitalProvince();
+    if (epoch == neighbourTablesEpoch && capitalProvince == neighbourTablesCapital && capital == neighbourTablesHome)
+        return;
+    neighbourTablesEpoch = epoch;
+    neighbourTablesCapital = capitalProvince;
+    neighbourTablesHome = capital;
     std::fill(std::begin(holdsNationalProvince), std::end(holdsNationalProvince), false);
     std::fill(std::begin(neighbours), std::end(neighbours), false);
     std::fill(std::begin(borderShare), std::end(borderShare), 0.0f);

@@ -409,6 +409,7 @@ int CVQCountry::OnCivilWarSplit(CVQEvent* event) {
     if (!rebels || rebels == this) return kEventConsumed;
     for (int id : nationalprovinces)
         if (!rebels->IsNationalProvince(id)) rebels->nationalprovinces.push_back(id);
+    NoteHoldingsChanged();
     for (float CVQCountry::*stock :
          {&CVQCountry::energy, &CVQCountry::rare_materials, &CVQCountry::oil, &CVQCountry::metal, &CVQCountry::supplies}) {
         const float half = this->*stock / 2.0f;

@@ -1,6 +1,10 @@
 #include "CountryTestSupport.h"
 
 #include "core/GameClock.h"
+#include "events/EventCatalogue.h"
+#include "events/RecordEvents.h"
+#include "events/servers/ServerEvents.h"
+#include "world/Building.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/politics/Minister.h"
 #include "country/politics/MinisterReplacement.h"
@@ -9,6 +13,7 @@
 #include "rules/Personality.h"
 
 #include <array>
+#include <functional>
 
 namespace {
 
@@ -208,6 +213,89 @@ TEST_F(CountryUpkeepTest, BorderTables) {
     EXPECT_EQ(first->airBaseCount, 1);
     EXPECT_EQ(first->navalBaseCount, 1);
     EXPECT_FLOAT_EQ(third.borderShare[kCuFirst], 0.0f) << "not computed for it";
+}
+
+// The hourly rebuild keeps the tables while nothing they read has changed; after each kind of
+// change the kept tables must equal tables worked out afresh.
+TEST_F(CountryUpkeepTest, KeptBorderTablesFollowEveryChangeTheyRead) {
+    m_world.MakeProvinces(10);
+    m_world.Map().SetRow(9, {kTerrainSea, kAreaNone, CPoint()});
+    CVQCountry& third = m_world.AddCountry(kCuThird);
+    for (auto [a, b] : {std::pair{1, 3}, {1, 4}, {2, 5}, {2, 6}, {1, 2}, {6, 7}, {3, 8}, {8, 9}}) m_world.Map().Link(a, b);
+    const int owners[] = {0, kCuFirst, kCuFirst, kCuSecond, kCuSecond, kCuSecond, kCuThird, kCuThird, 0};
+    for (int id = 1; id <= 8; ++id) {
+        m_world.Province(id).AssignOwner(GetCountry(owners[id]));
+        m_world.Province(id).SetController(GetCountry(owners[id]));
+        m_world.Province(id).continent = id == 8 ? 2 : 1;
+    }
+    m_world.Map().SetPort(8, 9);
+    m_world.BuildLandAreas();
+    first->capital = 1;
+    struct SKept {
+        std::vector<bool> holds, neighbours;
+        std::vector<float> shares;
+        float coastal = 0.0f;
+        int homePorts = 0, navalBases = 0, airBases = 0;
+        bool operator==(const SKept&) const = default;
+    };
+    auto read = [&] {
+        SKept kept;
+        kept.holds.assign(std::begin(first->holdsNationalProvince), std::end(first->holdsNationalProvince));
+        kept.neighbours.assign(std::begin(first->neighbours), std::end(first->neighbours));
+        kept.shares.assign(std::begin(first->borderShare), std::end(first->borderShare));
+        kept.coastal = first->coastalShare;
+        kept.homePorts = first->homePortCount;
+        kept.navalBases = first->navalBaseCount;
+        kept.airBases = first->airBaseCount;
+        return kept;
+    };
+    auto addCore = [&](int province) {
+        CVQRecordEvent event(_CVQEVT_ADD_CORE_, first->GetID());
+        event.SetI32(26, province);
+        first->HandleEvent(&event);
+    };
+    auto removeCore = [&](int province) {
+        CVQRecordEvent event(_CVQEVT_REMOVE_CORE_, first->GetID());
+        event.SetI32(26, province);
+        first->HandleEvent(&event);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a neighbour changes hands", [&] { m_world.Province(3).AssignOwner(&third); }},
+        {"an own province is lost", [&] { m_world.Province(2).AssignOwner(second); }},
+        {"a port is won", [&] {
+             m_world.Province(8).AssignOwner(first);
+             m_world.Province(8).SetController(first);
+         }},
+        {"an owner set by the reader", [&] { m_world.Province(4).SetOwner(&third); }},
+        {"an air base is built", [&] { m_world.Province(1).AddBuilding(kBuildingTypeAirBase, 1.0f); }},
+        {"a naval base is built", [&] { m_world.Province(8).SetNavalBase(MakeBuilding(kBuildingTypeNavalBase)); }},
+        {"a core province is added", [&] { addCore(7); }},
+        {"a core province is dropped", [&] { removeCore(7); }},
+        {"the capital moves to the port's continent", [&] { first->capital = 8; }},
+        {"the capital moves back", [&] { first->capital = 1; }},
+        {"the port joins the capital's area", [&] {
+             m_world.Province(3).SetController(first);
+             m_world.BuildLandAreas();
+         }},
+        {"a neighbour is emptied", [&] { m_world.Province(4).Reset(); }},
+    };
+    first->UpdateNeighborCountries();
+    SKept before = read();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        first->UpdateNeighborCountries();
+        const SKept kept = read();
+        first->neighbourTablesEpoch = 0;  // forget what the tables were made from
+        first->UpdateNeighborCountries();
+        EXPECT_TRUE(kept == read());
+        EXPECT_FALSE(kept == before) << "the change is one the tables show";
+        before = kept;
+    }
 }
 
 TEST_F(CountryUpkeepTest, RelationsDriftThroughTrade) {
