@@ -59,13 +59,19 @@ TEST_F(ProductionScreenTest, OrderingADivisionAndMovingABudgetSliderEndInTheExpe
                                    std::filesystem::copy_options::overwrite_existing);
     auto at = [&](int x, int y) { return Rgb(&shot, x, y); };
 
-    // The sample world's colours (tools/gfx/widgets.txt): the window's ground, the bevel face of
-    // a button in its normal frame, the ink of the knob's dot and the share track.
-    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(150, 138, 108),
+    // The sample world's colours (tools/gfx/widgets.txt): the window's ground, the face of a tab
+    // in its normal frame (the window's light face, under black labels), the ink of the knob's
+    // dot and the share track.
+    constexpr uint32_t kGround = RgbOf(196, 186, 160), kButtonFace = RgbOf(196, 186, 160),
                        kInk = RgbOf(24, 20, 16), kTrack = RgbOf(120, 108, 84);
     EXPECT_EQ(at(56 + 300, 96 + 500), kGround);
     // The divisions tab at its place, up again after the click.
     EXPECT_EQ(at(72 + 3, 112 + 20), kButtonFace);
+    // Its face is the ground's colour: its raised edge, lit from the top left, shows it is there.
+    constexpr uint32_t kLitEdge = RgbOf(236, 228, 206);
+    bool lit = false;
+    for (int dy = 0; dy < 3; ++dy) lit |= at(72 + 10, 112 + dy) == kLitEdge;
+    EXPECT_TRUE(lit) << "the tab's lit top edge";
     // The knob where the new value puts it, and gone from where it started.
     const CPoint place = production.KnobPlace();
     EXPECT_EQ(production.GetKnob()->GetPosition(), place);

@@ -219,7 +219,7 @@ protected:
     // The sample world's colours (tools/gfx/widgets.txt): the options background's panel face,
     // the front-end buttons' face, the window ground (its frame tiles' nearest colour in the
 // dialogue palette) and the generic buttons' bevel face.
-    static constexpr uint32_t kPanelFace = RgbOf(70, 78, 88), kFrontFace = RgbOf(128, 100, 72),
+    static constexpr uint32_t kPanelFace = RgbOf(70, 78, 88), kFrontFace = RgbOf(184, 154, 116),
                               kWindowGround = RgbOf(194, 185, 164), kButtonFace = RgbOf(150, 138, 108);
 
     CSettings m_settings;

@@ -60,8 +60,8 @@ TEST_F(TradeScreenTest, AResourceTabAndTheAutomationPanelEndInTheExpectedScreen)
     EXPECT_EQ(at(352, 349), kPanelFace);
     EXPECT_EQ(at(352, 212), kPanelFace) << "the panel covers the offer";
     EXPECT_NE(at(352, 212), kOfferFace);
-    // The chosen tab is down (its face darker), the others up in the tabs' header face.
-    constexpr uint32_t kTabFace = RgbOf(96, 84, 60);
+    // The chosen tab is down (its face darker), the others up in the tabs' own face.
+    constexpr uint32_t kTabFace = RgbOf(40, 34, 26);
     const CPoint chosen = m_window->GetTabButton(9)->GetPosition(), other = m_window->GetTabButton(10)->GetPosition();
     EXPECT_EQ(at(other.x + 2, other.y + 13), kTabFace);
     EXPECT_NE(at(chosen.x + 2, chosen.y + 13), kTabFace);
