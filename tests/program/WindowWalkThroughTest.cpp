@@ -205,8 +205,9 @@ TEST_F(WindowWalkThroughTest, ButtonThreeOpensProductionWhereADivisionIsOrderedA
     const std::string order = walk_fixture::SavedBlockAround(england, "\n\tdivision_development = {", "name = \"1st Mil. Division\"");
     EXPECT_NE(order.find("\n\t\tlocation = 399 "), std::string::npos) << order.substr(0, 400);  // London
     EXPECT_NE(order.find("\n\t\tdone = 0 "), std::string::npos) << order.substr(0, 400);
-    // The scenario gives England 0.4 for consumer goods and 0.2 for production.
-    EXPECT_GT(WindowValue(england, "production"), 0.2001);
+    // The scenario gives England 0.4 for consumer goods and 0.2 for production; the presses raise
+    // production by what the other shares can give above their minimums, which may be little.
+    EXPECT_GT(WindowValue(england, "production"), 0.2);
     EXPECT_LT(WindowValue(england, "consumer"), 0.4);
 }
 
