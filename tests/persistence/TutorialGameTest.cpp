@@ -128,6 +128,10 @@ TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMa
         const SRoundTripHuman human(CountryIdFromTag(c.nation));
         StartGame(("tutorial\\Chapter" + std::to_string(c.chapter) + ".vqg").c_str());
         ASSERT_NE(Tutorial(), nullptr);
+        // The band's texts read as their keys, so that a band with another part's text shows.
+        for (const auto& part : Tutorial()->GetScript())
+            if (part->command == kTutAddBoxText)
+                for (const std::string& key : {part->nameKey, part->descKey}) g_text.Store(key.c_str(), key.c_str());
         Tick();
         for (int press = 0; press < c.enterPresses; ++press) {
             ASSERT_TRUE(Tutorial()->IsWaitingForEnter());
@@ -142,7 +146,7 @@ TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMa
         EXPECT_EQ(!before.lockedButtons.empty(), c.expectLockedButtons);
         if (c.enterPresses == 0) {
             EXPECT_TRUE(before.dark);
-            EXPECT_FALSE(before.title.empty());
+            EXPECT_NE(before.title.find("WELCOME_NAME"), std::string::npos);
         }
 
         SaveBytes("scenarios\\save games\\midlesson.vqg");
