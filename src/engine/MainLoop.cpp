@@ -5,6 +5,7 @@
 #include "core/GameClock.h"
 #include "core/Identity.h"
 #include "core/Text.h"
+#include "core/TextFormat.h"
 #include "country/CountryTagTable.h"
 #include "engine/Input.h"
 #include "engine/Startup.h"
@@ -471,8 +472,9 @@ bool StartGame() {
     // A game file that cannot be read starts no game: the half-read session goes and the player
     // is back at the front end's main menu (without a front end the start fails).
     if (!g_game->Init()) {
-        LogError("The game %s could not be loaded", gameFile.c_str());
-        ShowCriticalError("The game %s could not be loaded", gameFile.c_str());
+        const std::string told = FormatText(g_text.Lookup("GAME_NOT_LOADED"), gameFile);
+        LogError("%s", told.c_str());
+        ShowCriticalError("%s", told.c_str());
         delete g_game;
         g_game = nullptr;
         DeleteLoadImage();

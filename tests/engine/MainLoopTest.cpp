@@ -357,6 +357,7 @@ TEST_F(MainLoopTest, GameStartOnAFileThatCannotBeReadReturnsToTheFrontEnd) {
         {"cut off inside a block", "name = \"Cut\"\nglobaldata = {\n", true},
         {"no front end to go back to", nullptr, false},
     };
+    g_text.Store("GAME_NOT_LOADED", "The game %s could not be loaded.");
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         CScriptedMessageBoxPolicy boxes;
