@@ -43,8 +43,10 @@ const SIslandWar kIslandWars[] = {
     // Ireland has no ally: Germany fights no land war.
     {"Ireland", "IRE", 1722, ""},
     // France, England's ally, joins the war and a land front opens in Germany's home area, which
-    // stops invasion planning unless the AI file says to ignore it.
-    {"GreatBritain", "ENG", 399, "\tignore = yes\n"},
+    // stops invasion planning unless the AI file says to ignore it. Each province of Great Britain
+    // needs more divisions than the few Germany can spare from that front, so the king rightly
+    // aims at England's lightly held province on the island of Ireland.
+    {"England", "ENG", 12, "\tignore = yes\n"},
 };
 
 // The land provinces an army could reach on foot from `start`: every link but an impassable one.
