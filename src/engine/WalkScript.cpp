@@ -9,7 +9,9 @@
 #include "engine/draw/TextFit.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
+#include "engine/widgets/Button.h"
 #include "engine/widgets/InformationWindow.h"
+#include "engine/widgets/NiceMsgBox.h"
 #include "events/Scheduler.h"
 #include "frontend/FrontEnd.h"
 #include "frontend/FrontEndPage.h"
@@ -30,6 +32,7 @@
 #include <cxxabi.h>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <typeinfo>
@@ -270,6 +273,34 @@ bool IsOfClass(const T& object, const std::string& name) {
 // The side window the player shows, the interface's windows, and what the display list draws
 // (menus such as the options menu stand there). The console stands on the list while closed too:
 // it counts only while open.
+// The interface window of the class that is open, when the open one is such a window.
+CInterfaceWindow* FindOpenInterfaceWindow(const std::string& name) {
+    if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name))
+        return dynamic_cast<CInterfaceWindow*>(g_player->GetActiveWindow());
+    if (g_interface)
+        for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && IsOfClass(*node->value, name))
+                return dynamic_cast<CInterfaceWindow*>(node->value);
+    return nullptr;
+}
+
+// Where on the screen the first choice (the lowest id) of a window of several choices stands;
+// none for a window of one choice, which Return answers.
+std::optional<CPoint> FirstChoiceOf(CInterfaceWindow& window) {
+    CVQBtn* first = nullptr;
+    int count = 0;
+    for (auto* node = window.GetButtons()->GetHeadNode(); node; node = node->next)
+        if (auto* button = dynamic_cast<CVQBtn*>(node->value); !node->removed && button) {
+            ++count;
+            if (!first || button->GetId() < first->GetId()) first = button;
+        }
+    if (count < 2) return std::nullopt;
+    // The window hit-tests its buttons at its own place on the screen.
+    first->SetOrigin(window.GetX(), window.GetY());
+    const CPoint at = first->GetPosition();
+    return CPoint(at.x + first->GetFrameWidth() / 2, at.y + first->GetFrameHeight() / 2);
+}
+
 bool IsWindowOpen(const std::string& name) {
     if (name == "CConsole") return g_console && g_console->IsOpen();
     if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name)) return true;
@@ -459,7 +490,11 @@ bool AnswerOpenWindow() {
         if (IsWindowOpen(name)) {
             if (g_walk.trace)
                 std::fprintf(stderr, "walk: pass %d answers %s (%s)\n", g_walk.passes, name.c_str(), DescribeScreen().c_str());
-            PushTypedText("{Return}");
+            CInterfaceWindow* window = FindOpenInterfaceWindow(name);
+            if (const std::optional<CPoint> choice = window ? FirstChoiceOf(*window) : std::nullopt)
+                PushClickAt(choice->x, choice->y);
+            else
+                PushTypedText("{Return}");
             return true;
         }
     return false;

@@ -31,8 +31,9 @@
 // walk when they fail: "texts" when a text ran past the side of its box or a text key asked for
 // had no text, "contrast" when a text's colour stood out from the pixels under it by less than
 // the least contrast (TextFit.h). "answer CLASS..." has every later wait that is not yet met
-// press Return for an open window of one of the classes (boxes or event windows that come at
-// times the walk cannot know and hold the game's date). An action runs once the input before it
+// answer an open window of one of the classes (boxes or event windows that come at times the walk
+// cannot know and hold the game's date): Return for a window of one choice, a click on the first
+// choice of a window of several. An action runs once the input before it
 // was handled (the SDL queue and the game's input queue empty) and gives the next pass its input alone. After
 // the last step the window closes. With VQ_WALK_TRACE set, each step as it is done is written to
 // standard error with its pass, the page, the date and the open windows' classes.

@@ -93,10 +93,7 @@ class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 // machine tools and France with them; the offer's strip is not there as the game starts, shows
 // once it arrives, and is gone once Accept took it; England then holds the technology and France
 // keeps it.
-// Off until mended: on the richer sample world an event of several choices may come to England,
-// and its window answers no Return, so the date stands behind it; the walk's answer step is to
-// click such a window's first choice.
-TEST_F(ProposalWalkThroughTest, DISABLED_AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
+TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGivesTheTechnology) {
     // The answer buttons' delay is turned off first, so that the first Accept on the box answers
     // it however loaded the machine is.
     m_clockTicksPerPass = kClockTicksPerPass;
