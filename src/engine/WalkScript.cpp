@@ -270,18 +270,28 @@ bool IsOfClass(const T& object, const std::string& name) {
     return std::string(typeid(object).name()) == std::to_string(name.size()) + name;
 }
 
-// The side window the player shows, the interface's windows, and what the display list draws
-// (menus such as the options menu stand there). The console stands on the list while closed too:
-// it counts only while open.
-// The interface window of the class that is open, when the open one is such a window.
-CInterfaceWindow* FindOpenInterfaceWindow(const std::string& name) {
+// The first open object of the class: the side window the player shows, the interface's windows,
+// and what the display list draws (menus such as the options menu stand there); `found` is handed
+// it. False when none is open.
+template <class F>
+bool VisitOpenOfClass(const std::string& name, F&& found) {
     if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name))
-        return dynamic_cast<CInterfaceWindow*>(g_player->GetActiveWindow());
+        return found(g_player->GetActiveWindow()), true;
     if (g_interface)
         for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && IsOfClass(*node->value, name))
-                return dynamic_cast<CInterfaceWindow*>(node->value);
-    return nullptr;
+            if (!node->removed && node->value && IsOfClass(*node->value, name)) return found(node->value), true;
+    if (g_displayList)
+        for (auto* node = g_displayList->GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value && node->value->drawable && IsOfClass(*node->value->drawable, name))
+                return found(node->value->drawable), true;
+    return false;
+}
+
+// The interface window of the class that is open, when the open one is such a window.
+CInterfaceWindow* FindOpenInterfaceWindow(const std::string& name) {
+    CInterfaceWindow* window = nullptr;
+    VisitOpenOfClass(name, [&](auto* object) { window = dynamic_cast<CInterfaceWindow*>(object); });
+    return window;
 }
 
 // Where on the screen the first choice (the lowest id) of a window of several choices stands;
@@ -301,17 +311,10 @@ std::optional<CPoint> FirstChoiceOf(CInterfaceWindow& window) {
     return CPoint(at.x + first->GetFrameWidth() / 2, at.y + first->GetFrameHeight() / 2);
 }
 
+// The console stands on the display list while closed too: it counts only while open.
 bool IsWindowOpen(const std::string& name) {
     if (name == "CConsole") return g_console && g_console->IsOpen();
-    if (g_player && g_player->GetActiveWindow() && IsOfClass(*g_player->GetActiveWindow(), name)) return true;
-    if (g_interface)
-        for (auto* node = g_interface->GetWindowList().GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && IsOfClass(*node->value, name)) return true;
-    if (g_displayList)
-        for (auto* node = g_displayList->GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value && node->value->drawable && IsOfClass(*node->value->drawable, name))
-                return true;
-    return false;
+    return VisitOpenOfClass(name, [](auto*) {});
 }
 
 // The lesson part the tutorial runs now, by its text key (the key cell of its row) or, for a
