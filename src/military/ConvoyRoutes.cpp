@@ -224,8 +224,49 @@ void CheckTradeConvoyRoutes() {
     });
 }
 
+namespace {
+
+// The raids a network host holds, for the hour they were held in: a list left from a schedule
+// that was emptied (a game ended) is stale at any later hour.
+struct SHeldRaids {
+    int32_t hour = -1;
+    std::vector<CVQID> fleets;
+};
+SHeldRaids s_heldRaids;
+
+}  // namespace
+
+void RaidConvoyInItsTurn(const CVQID& fleet) {
+    CVQUnit* unit = CVQUnit::Find(fleet);
+    if (!unit) return;
+    if (!IsAuthoritative() || !IsNetworkGame()) {
+        unit->RaidConvoy();
+        return;
+    }
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    if (s_heldRaids.hour != now) {
+        s_heldRaids.hour = now;
+        s_heldRaids.fleets.clear();
+        HoldConvoyWork(kHeldConvoyRaids);
+    }
+    s_heldRaids.fleets.push_back(fleet);
+}
+
+void RunHeldConvoyRaids() {
+    std::vector<CVQID> fleets;
+    fleets.swap(s_heldRaids.fleets);
+    s_heldRaids.hour = -1;
+    // A fleet that was sunk, or drawn into a battle, since it was held raids no more.
+    for (const CVQID& id : fleets)
+        if (CVQUnit* fleet = CVQUnit::Find(id); fleet && !fleet->m_deleted && !fleet->IsInCombat() && !fleet->IsInBombardment())
+            fleet->RaidConvoy();
+}
+
 void RunHeldConvoyWork(int kind) {
-    if (kind == kHeldTradeConvoyCheck) CheckTradeConvoyRoutes();
+    if (kind == kHeldConvoyRaids)
+        RunHeldConvoyRaids();
+    else if (kind == kHeldTradeConvoyCheck)
+        CheckTradeConvoyRoutes();
 }
 
 int GetConvoyRouteCheckCount() {

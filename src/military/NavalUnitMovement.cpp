@@ -6,6 +6,7 @@
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
 #include "events/servers/ServerEvents.h"
+#include "military/ConvoyRoutes.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -131,7 +132,7 @@ void CVQNavalUnit::RunRaidTick() {
     const int skill = m_leader ? m_leader->m_skill : GetDefaultLeader().m_skill;
     m_nextRaidDate = now;
     m_nextRaidDate.AddHours(24 + VQRand() % 5 - skill);
-    RaidConvoy();
+    RaidConvoyInItsTurn(GetID());
 }
 
 void CVQNavalUnit::SetOwner(int country) {

@@ -12,6 +12,7 @@
 #include "events/Scheduler.h"
 #include "events/net/NetEvent.h"
 #include "events/servers/ServerEvents.h"
+#include "military/ConvoyRoutes.h"
 #include "persistence/Game.h"
 #include "world/Building.h"
 #include "world/Port.h"
@@ -103,6 +104,12 @@ TEST_F(NavalUnitTest, RaidersAtSeaRaidOnTheHostOnceTheirDateHasPassed) {
         CRandomGenerator reference(11);
         const int expected = Now() + 24 + reference.Next() % 5 - 2;
         Tick(fleet);
+        if (c.raids && c.role == ERole::kHost) {
+            // A network host raids after the hour's work, where every other machine runs its result.
+            EXPECT_EQ(fleet.m_convoyRaids, 0) << "held";
+            RunHeldConvoyRaids();
+            g_scheduler.RemoveAll();
+        }
         EXPECT_EQ(fleet.m_convoyRaids, c.raids ? 1 : 0);
         EXPECT_EQ(fleet.m_nextRaidDate.GetTotalHours(), c.raids ? expected : 0);
         if (!c.raids) continue;

@@ -8,6 +8,7 @@
 #include "world/AreaGraph.h"
 #include "world/Building.h"
 #include "military/Convoy.h"
+#include "military/ConvoyRoutes.h"
 #include "military/DivisionTemplate.h"
 
 namespace {
@@ -369,6 +370,42 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
     EXPECT_FALSE(history.GetRecords().empty()) << "a battle every machine fights is recorded";
     g_battleHistory = nullptr;
     DropQueued();
+}
+
+// A network host's raid waits for the end of the hour's work, where the other machines run the
+// losses and kills it sends; a single-player game raids at once.
+TEST_F(UnitHourTest, AHostsConvoyRaidWaitsForTheEndOfTheHoursWork) {
+    SetWar(kGermany, kFrance);
+    m_global->miscCombat[43] = 1.0f;  // escort defence per escort
+    Country(kGermany).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+    Country(kFrance).convoy_def_eff = 1.0f;
+    auto* convoy = new CConvoy(kFrance);
+    convoy->AssignNewID();
+    convoy->SetPath({4, kSea});
+    convoy->m_transports = 10;
+    convoy->m_escorts = 2;  // they drive the raider off: no fight
+    Country(kFrance).convoys.AddTail(convoy);
+    CVQUnit* raider = AddUnit(kUnitNaval, kGermany, kSea, 1, 28);
+    for (auto& ship : raider->m_divisions) {
+        ship->m_surfaceDetection = 100.0f;
+        ship->m_convoyAttack = 0.0f;
+    }
+    struct Case {
+        const char* name;
+        EServerRole role;
+        bool held;
+    } const cases[] = {{"network host", EServerRole::kHost, true}, {"single player", EServerRole::kSinglePlayer, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetRole(c.role);
+        const int before = raider->m_convoyRaids;
+        RaidConvoyInItsTurn(raider->GetID());
+        EXPECT_EQ(raider->m_convoyRaids, before + (c.held ? 0 : 1));
+        RunQueued();
+        EXPECT_EQ(raider->m_convoyRaids, before + 1) << "raided once";
+        DropQueued();
+    }
+    SetRole(EServerRole::kHost);
 }
 
 }  // namespace
