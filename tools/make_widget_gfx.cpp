@@ -291,7 +291,18 @@ public:
                 const int h = words.Number();
                 const CStateStyles looks = Looks(words.Text());
                 const CShape* shape = Shape(words.Text());
-                Write(file, ButtonStrip(w, h, looks, shape), depth, palette);
+                CColourCanvas canvas = ButtonStrip(w, h, looks, shape);
+                // Areas of another style in every frame (left, top, width, height, style), as on
+                // a panel: a plate whose texts differ in colour gets a face under each.
+                while (!words.Done()) {
+                    const int x = words.Number();
+                    const int y = words.Number();
+                    const int aw = words.Number();
+                    const int ah = words.Number();
+                    const SStyle& area = Style(words.Text());
+                    for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * w + x, y, aw, ah, area);
+                }
+                Write(file, canvas, depth, palette);
             } else if (kind == "empty") {
                 const std::string file = words.Text();
                 const int w = words.Number();
