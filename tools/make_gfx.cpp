@@ -274,6 +274,11 @@ void MakePictures(const fs::path& description, const fs::path& data, const std::
             words >> w >> h >> fill >> border;
             CIndexCanvas canvas(w, h, static_cast<uint8_t>(border));
             canvas.Fill(1, 1, w - 2, h - 2, static_cast<uint8_t>(fill));
+            // Areas of another fill (left, top, width, height, fill): a window whose texts differ
+            // in colour from part to part gets under each part a fill its texts stand out from.
+            int left, top, aw, ah, areaFill;
+            while (words >> left >> top >> aw >> ah >> areaFill)
+                canvas.Fill(left, top, aw, ah, static_cast<uint8_t>(areaFill));
             WriteFile(data / file, EncodeBmp8(w, h, canvas.pixels, colours));
         } else if (kind == "title") {
             int w, h, background, band, colour, scale;

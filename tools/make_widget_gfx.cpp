@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -237,9 +238,67 @@ CColourCanvas ModelPicture(int type, int model, int w, int h) {
     return canvas;
 }
 
+// The rows of a base glyph from tools/gfx/glyphs.txt, 5-bit values from the top.
+using CGlyphRows = std::vector<int>;
+
+// The first letters of a name's words, at most three ("Neville Chamberlain" gives "NC"); words
+// that start in lower case ("von", "de") are left out.
+std::string Initials(const std::string& name) {
+    std::string initials;
+    bool start = true;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (start && std::isupper(u) && initials.size() < 3) initials += c;
+        start = c == ' ' || c == '-' || c == '.';
+    }
+    return initials.empty() ? "?" : initials;
+}
+
+// A portrait: the country's first colour as the ground, a dark silhouette of head and shoulders,
+// and a band of its second colour at the foot with the initials drawn in black or white,
+// whichever stands out from the band.
+CColourCanvas Portrait(const std::string& initials, const std::array<SRgb, 3>& bands,
+                       const std::map<int, CGlyphRows>& glyphs, int w, int h) {
+    CColourCanvas canvas(w, h);
+    auto light = [](SRgb c) { return c.red * 299 + c.green * 587 + c.blue * 114 > 128000; };
+    const SRgb ground = bands[0];
+    const SRgb figure = light(ground) ? SRgb{40, 36, 32} : SRgb{200, 196, 188};
+    const int bandTop = h * 3 / 4;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+            // Head: a circle; shoulders: the top of an ellipse standing on the band.
+            const int hx = x - w / 2, hy = y - h * 3 / 10;
+            const int r = w / 6;
+            const bool head = hx * hx + hy * hy <= r * r;
+            const int sx = x - w / 2, sy = y - bandTop;
+            const int a = w * 2 / 5, b = h / 4;
+            const bool shoulders = y < bandTop && sx * sx * b * b + sy * sy * a * a <= a * a * b * b;
+            SRgb c = y >= bandTop ? bands[1] : (head || shoulders ? figure : ground);
+            if (edge) c = bands[2];
+            canvas.Set(x, y, c);
+        }
+    const SRgb ink = light(bands[1]) ? kBlack : kWhite;
+    const int scale = 2;
+    const int letterWidth = 6 * scale;
+    int x = (w - letterWidth * static_cast<int>(initials.size()) + scale) / 2;
+    const int top = bandTop + (h - bandTop - 7 * scale) / 2;
+    for (char c : initials) {
+        const auto glyph = glyphs.find(static_cast<unsigned char>(c));
+        if (glyph != glyphs.end())
+            for (size_t row = 0; row < glyph->second.size() && row < 7; ++row)
+                for (int bit = 0; bit < 5; ++bit)
+                    if (glyph->second[row] & (16 >> bit))
+                        canvas.Fill(x + bit * scale, top + static_cast<int>(row) * scale, scale, scale, ink);
+        x += letterWidth;
+    }
+    return canvas;
+}
+
 class CGenerator {
 public:
-    CGenerator(const fs::path& description, const fs::path& data) : m_data(data), m_encoder(data) {
+    CGenerator(const fs::path& description, const fs::path& data)
+        : m_data(data), m_glyphFile(description.parent_path() / "glyphs.txt"), m_encoder(data) {
         std::ifstream in(description);
         if (!in) throw std::runtime_error("cannot read " + description.string());
         std::string currentShape;
@@ -291,7 +350,18 @@ public:
                 const int h = words.Number();
                 const CStateStyles looks = Looks(words.Text());
                 const CShape* shape = Shape(words.Text());
-                Write(file, ButtonStrip(w, h, looks, shape), depth, palette);
+                CColourCanvas canvas = ButtonStrip(w, h, looks, shape);
+                // Areas of another style in every frame (left, top, width, height, style), as on
+                // a panel: a plate whose texts differ in colour gets a face under each.
+                while (!words.Done()) {
+                    const int x = words.Number();
+                    const int y = words.Number();
+                    const int aw = words.Number();
+                    const int ah = words.Number();
+                    const SStyle& area = Style(words.Text());
+                    for (int state = 0; state < 4; ++state) DrawBevel(canvas, state * w + x, y, aw, ah, area);
+                }
+                Write(file, canvas, depth, palette);
             } else if (kind == "empty") {
                 const std::string file = words.Text();
                 const int w = words.Number();
@@ -385,6 +455,7 @@ public:
                 const std::string tag = words.Text();
                 SRgb bands[3] = {words.Colour(), words.Colour(), words.Colour()};
                 Write("gfx/map/flags/flag_" + tag + ".bmp", FlagStrip(bands), 8, "flag palette.bmp");
+                m_flags[tag] = {bands[0], bands[1], bands[2]};
             } else if (kind == "models") {
                 const int types = words.Number();
                 const int models = words.Number();
@@ -398,7 +469,9 @@ public:
                 const int types = words.Number();
                 for (int type = 0; type < types; ++type)
                     Write("gfx/interface/models/ill_" + family + "_" + std::to_string(type) + "_0.bmp",
-                          ModelPicture(type, family == "div" ? 0 : 1, 96, 64), 8, "-");
+                          ModelPicture(type, family == "div" ? 0 : 1, 64, 40), 8, "-");
+            } else if (kind == "portraits") {
+                Portraits(words);
             } else {
                 throw std::runtime_error("unknown line: " + words.Line());
             }
@@ -470,7 +543,71 @@ private:
         }
     }
 
+    // "portraits FOLDER NAME PICTURE COUNTRY PALETTE W H": a portrait for every row of the
+    // tables in the data folder's FOLDER (cells counted from 0; COUNTRY "-" takes the tag from
+    // the first cell of the table's first line), under gfx/interface/pics/<picture cell>.bmp.
+    void Portraits(CWords& words) {
+        const fs::path folder = m_data / words.Text();
+        const int nameCell = words.Number();
+        const int pictureCell = words.Number();
+        const std::string countryWord = words.Text();
+        const std::string palette = words.Text();
+        const int w = words.Number();
+        const int h = words.Number();
+        const std::map<int, CGlyphRows> glyphs = ReadGlyphs();
+        std::vector<fs::path> tables;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".csv") tables.push_back(entry.path());
+        std::sort(tables.begin(), tables.end());
+        for (const fs::path& table : tables) {
+            std::ifstream in(table);
+            std::string tag;
+            bool header = true;
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                std::vector<std::string> cells;
+                std::stringstream row(line);
+                for (std::string cell; std::getline(row, cell, ';');) cells.push_back(cell);
+                if (header) {
+                    header = false;
+                    if (!cells.empty()) tag = cells[0];
+                    continue;
+                }
+                const size_t need = static_cast<size_t>(std::max(nameCell, pictureCell)) + 1;
+                if (cells.size() < need || cells[static_cast<size_t>(pictureCell)].empty()) continue;
+                if (countryWord != "-") {
+                    const size_t at = static_cast<size_t>(std::stoi(countryWord));
+                    if (at < cells.size()) tag = cells[at];
+                }
+                std::string upper;
+                for (char c : tag) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                const auto flag = m_flags.find(upper);
+                const std::array<SRgb, 3> bands =
+                    flag != m_flags.end() ? flag->second : std::array<SRgb, 3>{SRgb{120, 112, 96}, SRgb{200, 190, 160}, SRgb{60, 56, 48}};
+                Write("gfx/interface/pics/" + cells[static_cast<size_t>(pictureCell)] + ".bmp",
+                      Portrait(Initials(cells[static_cast<size_t>(nameCell)]), bands, glyphs, w, h), 8, palette);
+            }
+        }
+    }
+
+    std::map<int, CGlyphRows> ReadGlyphs() const {
+        std::map<int, CGlyphRows> glyphs;
+        std::ifstream in(m_glyphFile);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == ';') continue;
+            std::istringstream words(line);
+            std::string code;
+            words >> code;
+            CGlyphRows rows;
+            for (std::string value; words >> value && value[0] != ';';) rows.push_back(std::stoi(value, nullptr, 16));
+            glyphs[std::stoi(code, nullptr, 16)] = rows;
+        }
+        return glyphs;
+    }
+
     fs::path m_data;
+    fs::path m_glyphFile;
+    std::map<std::string, std::array<SRgb, 3>> m_flags;
     CEncoder m_encoder;
     std::vector<CWords> m_lines;
     std::map<std::string, CShape> m_shapes;

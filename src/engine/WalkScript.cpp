@@ -229,7 +229,16 @@ bool ParseStep(const std::string& line, SWalkStep& step, std::string& why) {
     if (word == "shot") return step.kind = EWalkStep::kShot, true;
     if (word == "quit") return step.kind = EWalkStep::kQuit, true;
     if (word == "texts") return step.kind = EWalkStep::kTexts, true;
-    if (word == "contrast") return step.kind = EWalkStep::kContrast, true;
+    if (word == "contrast") {
+        // "contrast except A|B": faint texts whose record holds A or B are let pass (colours a
+        // screen's layout fixes that no background can carry).
+        step.kind = EWalkStep::kContrast;
+        const std::string rest = Rest(in);
+        if (rest.empty()) return true;
+        if (rest.rfind("except ", 0) != 0 || rest.size() <= 7) return why = "except TEXT|TEXT...", false;
+        step.text = rest.substr(7);
+        return true;
+    }
     if (word == "answer") {
         step.kind = EWalkStep::kAnswer;
         step.text = Rest(in);
@@ -454,7 +463,17 @@ bool TextsWereSound(const SWalkStep& step) {
 
 // The "contrast" step: every text drawn since the last one stood out from what lies under it.
 bool TextsWereReadable(const SWalkStep& step) {
-    const std::vector<std::string> faint = TakeFaintTexts();
+    std::vector<std::string> faint = TakeFaintTexts();
+    std::vector<std::string> excepted;
+    for (size_t start = 0; !step.text.empty() && start <= step.text.size();) {
+        const size_t bar = std::min(step.text.find('|', start), step.text.size());
+        if (bar > start) excepted.push_back(step.text.substr(start, bar - start));
+        start = bar + 1;
+    }
+    std::erase_if(faint, [&](const std::string& entry) {
+        return std::any_of(excepted.begin(), excepted.end(),
+                           [&](const std::string& piece) { return entry.find(piece) != std::string::npos; });
+    });
     if (faint.empty()) return true;
     std::fprintf(stderr, "walk: line %d \"%s\": %zu texts with too little contrast (%s)\n", step.line,
                  step.source.c_str(), faint.size(), DescribeScreen().c_str());

@@ -30,7 +30,8 @@
 // "shot" (the screenshot key), "quit". Checks of what was drawn since the last check end the
 // walk when they fail: "texts" when a text ran past the side of its box or a text key asked for
 // had no text, "contrast" when a text's colour stood out from the pixels under it by less than
-// the least contrast (TextFit.h). "answer CLASS..." has every later wait that is not yet met
+// the least contrast (TextFit.h); "contrast except A|B" lets pass the faint texts whose record
+// (the text in quotes, then its ratio) holds A or B. "answer CLASS..." has every later wait that is not yet met
 // answer an open window of one of the classes (boxes or event windows that come at times the walk
 // cannot know and hold the game's date): Return for a window of one choice, a click on the first
 // choice of a window of several. An action runs once the input before it

@@ -126,6 +126,7 @@ TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
         const char* step;
         void (*spoil)();
         const char* said;
+        const char* notSaid = nullptr;
     };
     const Case kCases[] = {
         {"texts", [] { g_text.Lookup("WALK_TEST_KEY_WITHOUT_TEXT"); },
@@ -142,6 +143,14 @@ TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
              g_walkTestFont->DrawLeft("Pale", 0, 0, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
          },
          "walk: faint \"Pale\""},
+        // A text the step excepts is let pass; another as faint still fails it.
+        {"contrast except \"Kept\"|Other",
+         [] {
+             g_backBuffer->Fill(CVideo::MapColour(196, 186, 160));
+             g_walkTestFont->DrawLeft("Kept", 0, 0, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+             g_walkTestFont->DrawLeft("Pale", 0, 10, g_backBuffer, CVideo::MapColour(255, 255, 255), nullptr);
+         },
+         "walk: faint \"Pale\"", "walk: faint \"Kept\""},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.step);
@@ -154,6 +163,9 @@ TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_NE(said.find(std::string("walk: line 2 \"") + c.step + "\""), std::string::npos) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        if (c.notSaid) {
+            EXPECT_EQ(said.find(c.notSaid), std::string::npos) << said;
+        }
     }
     g_walkTestFont = nullptr;
 }

@@ -29,7 +29,7 @@ void PlayTheSampleGame(screen_session::CScreenSession& session) {
     ASSERT_EQ(session.Width(), 1024);
     // London selected in its window at the start.
     EXPECT_EQ(session.Pixel(540, 380), kInProcessSelectedLand);
-    EXPECT_EQ(session.Pixel(280, 200), kInProcessProvincePanel);
+    EXPECT_EQ(session.Pixel(160, 180), kInProcessProvincePanel);
 
     // A click on France: selected on the map, in the province window.
     session.Click(700, 600);

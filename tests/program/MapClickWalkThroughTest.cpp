@@ -41,11 +41,11 @@ TEST_F(MapClickWalkThroughTest, ClicksOnTheMapSelectAProvinceAndOpenItsWindow) {
     // London, selected at the start, in the province window.
     EXPECT_EQ(london.At(540, 380), kMapClickSelectedLand);
     EXPECT_EQ(london.At(650, 620), kMapClickLand);
-    EXPECT_EQ(london.At(280, 200), kMapClickProvincePanel);
+    EXPECT_EQ(london.At(160, 180), kMapClickProvincePanel);
     // The French province clicked is selected instead, and its window replaces London's.
     EXPECT_EQ(france.At(650, 620), kMapClickSelectedLand);
     EXPECT_EQ(france.At(540, 380), kMapClickLand);
-    EXPECT_EQ(france.At(280, 200), kMapClickProvincePanel);
+    EXPECT_EQ(france.At(160, 180), kMapClickProvincePanel);
     EXPECT_GT(france.Changed(london, 8, 110, 190, 126), 20) << "the window names the clicked province";
     // The sea clicked: the sea window, no land selected.
     EXPECT_EQ(sea.At(280, 200), kMapClickSeaPanel);

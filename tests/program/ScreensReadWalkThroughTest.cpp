@@ -164,6 +164,36 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
     )");
 }
 
+// In the game, the province window (London at the start: its name in black on the terrain's
+// picture, the neighbours' names and the figures in white), the production queue (the runs'
+// white figures between their arrow buttons, the plates' black lines and white values and
+// ranges), the order panel (its black figures) and the technology window's research slots (gold
+// and white team texts) read against what lies under them. Let pass:
+// the top bar's clock, drawn black over the bar and its pause button, and the budget's red
+// figures on black, whose colours no face can carry; texts drawn before the first check (the
+// start box and hints) are let pass too.
+TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        contrast except "
+        wait window CHProvinceWindow
+        move 600,700
+        contrast except January
+        type p
+        wait window CProductionWindow
+        wait count 60,200,600,300 FFFFFF 20
+        contrast except January|"93.20"|"0.00"
+        click 143,126
+        wait count 80,540,360,590 000000 100
+        contrast except January|"93.20"|"0.00"
+        type {Escape}
+        wait not window CProductionWindow
+        type t
+        wait window CTechnologyWindow
+        move 600,700
+        contrast except January
+    )");
+}
+
 // The right-click menu over the player's own province closes by Esc while the pointer still rests
 // on it; the quit question from the options menu keeps a click on the sea beside it from opening
 // the sea's window behind it.
