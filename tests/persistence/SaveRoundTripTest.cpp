@@ -77,8 +77,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
 
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
 // the save of sixty days straight.
-// The computer players' agents are not part of a saved game (only their preferences are): they
-// start afresh after a load, so the comparison holds them and asks everything else back.
+// The computer players' plans are not all part of a saved game (their preferences, their
+// ministers' ticks and their stream are): the comparison holds them and asks everything else back.
 struct SComputerPlayersHeld {
     SComputerPlayersHeld() { g_computerPlayersHeld = true; }
     ~SComputerPlayersHeld() { g_computerPlayersHeld = false; }
@@ -129,11 +129,9 @@ size_t CountOf(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Off until mended: on the sample world as merged after this test was written (the richer
-// 1936 data), 4 of 199 anti-partisan duties are still cancelled an hour after the load (their
-// armies' holder when saved is not yet found); on the world before it the counts were equal
-// (116, 8 and 10), and without the garrison minister taking its armies back 3, 1 and 3.
-TEST_F(SaveRoundTripTest, DISABLED_ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
+// Without the king's next tick kept by the save, its first tick came an hour after the load and
+// cancelled 4 of 199 Italian duties.
+TEST_F(SaveRoundTripTest, ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
     PlayHours(15 * 24);
