@@ -1,6 +1,7 @@
 // The saved game of the sample 1936 world as the program plays it (every country computer-run, the
 // world's map view attached): VQ_BENCH_ROUNDTRIP_DAYS days of play (30 unless set), then the
-// save, the load of that save and the save of the loaded game, each timed alone. It prints the
+// save, the load of that save and the save of the loaded game, each timed alone; and the same days
+// played straight against played with a save and a load in their middle. It prints the
 // file's size and whether the second save gives the first back byte for byte (a load that loses
 // anything shows here on the full world, where the tests play a month). These lines go to the
 // error stream, so that the benchmark's own output stays readable JSON when asked for.
@@ -8,12 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -112,5 +116,69 @@ void BM_SampleWorldSaveRoundTrip(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SampleWorldSaveRoundTrip)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
+
+// The lines of one save that the other does not hold, each line counted as often as it stands.
+size_t LinesNotIn(const std::string& a, const std::string& b) {
+    std::unordered_map<std::string_view, long> count;
+    const auto lines = [](const std::string& text, auto&& each) {
+        for (size_t start = 0; start < text.size();) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            each(std::string_view(text).substr(start, end - start));
+            start = end + 1;
+        }
+    };
+    lines(b, [&](std::string_view line) { ++count[line]; });
+    size_t missing = 0;
+    lines(a, [&](std::string_view line) {
+        if (--count[line] < 0) ++missing;
+    });
+    return missing;
+}
+
+std::string PlayAndSave(CTwoMachineHarness& world, const char* file, int hours) {
+    auto game = std::make_unique<CVQGame>(file, kRoundTripSeed);
+    g_game = game.get();
+    std::string saved;
+    if (game->Init()) {
+        g_scheduler.RunAllDue();
+        PlayHours(hours);
+        if (game->Save(kRoundTripSave)) saved = ReadSave(world);
+    }
+    g_game = nullptr;
+    return saved;
+}
+
+// Playing on from a save against playing on: VQ_BENCH_ROUNDTRIP_DAYS days straight (30 unless
+// set), then half of them, a save, a load and the other half. It prints how many lines of either
+// last save the other does not hold (0 when the load gave the same game back).
+void BM_SampleWorldPlayOnAfterALoad(benchmark::State& state) {
+    const int half = RoundTripDays() / 2;
+    CTwoMachineHarness world("vq_bench_play_on_");
+    for (auto _ : state) {
+        if (!BuildMachineWorld(world.Root())) {
+            state.SkipWithError("the map does not load");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const std::string straight = PlayAndSave(world, "scenarios\\1936.vqg", 2 * half * 24);
+        const std::string saved = PlayAndSave(world, "scenarios\\1936.vqg", half * 24);
+        const std::string resumed = saved.empty() ? std::string() : PlayAndSave(world, kRoundTripSave, half * 24);
+        state.SetIterationTime(SecondsSince(start));
+        g_weatherPatterns.clear();
+        TearMachineWorldDown();
+        g_scheduler.RemoveAll();
+        if (straight.empty() || resumed.empty()) {
+            state.SkipWithError("a game does not start, save or load");
+            break;
+        }
+        const size_t left = LinesNotIn(straight, resumed), right = LinesNotIn(resumed, straight);
+        state.counters["lines_differing"] = static_cast<double>(left + right);
+        std::fprintf(stderr,
+                     "Sample 1936 world, every country computer-run: %d days straight against %d, a save, a load "
+                     "and %d: %zu lines of the straight save and %zu of the resumed one differ\n",
+                     2 * half, half, half, left, right);
+    }
+}
+BENCHMARK(BM_SampleWorldPlayOnAfterALoad)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 
 }  // namespace

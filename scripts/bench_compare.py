@@ -7,6 +7,11 @@ import statistics
 import sys
 
 
+COUNTERS = ("seconds_per_year", "world_s", "units_s", "battles_s", "ai_s", "agents_seconds_per_year",
+            "framework_seconds_per_year", "processor_seconds_per_year", "slowest_hour_ms", "p99_hour_ms",
+            "processor_slowest_hour_ms", "processor_p99_hour_ms")
+
+
 def collect(folder, side):
     times = {}
     for path in sorted(folder.glob(f"{side}-*.json")):
@@ -21,6 +26,10 @@ def collect(folder, side):
                 continue
             key = (program, run["name"])
             times.setdefault(key, []).append((run["real_time"], run["time_unit"]))
+            # The counters a run reports beside its time (shares, slowest hour) are compared too.
+            for counter in COUNTERS:
+                if counter in run:
+                    times.setdefault((program, f"{run['name']} {counter}"), []).append((run[counter], ""))
     return times
 
 
@@ -28,17 +37,17 @@ def main():
     folder = pathlib.Path(sys.argv[1])
     label = sys.argv[2] if len(sys.argv) > 2 else "old"
     old, new = collect(folder, "old"), collect(folder, "new")
-    print(f"{'benchmark':60} {label:>14} {'this tree':>14} {'ratio':>7}  runs")
+    print(f"{'benchmark':80} {label:>14} {'this tree':>14} {'ratio':>7}  runs")
     for key in sorted(set(old) | set(new)):
-        name = f"{key[0]}/{key[1]}"
+        name = f"{key[0]}/{key[1]}"[:80]
         if key not in old or key not in new:
-            print(f"{name:60} {'only in ' + ('this tree' if key in new else label)}")
+            print(f"{name:80} {'only in ' + ('this tree' if key in new else label)}")
             continue
         unit = new[key][0][1]
         a = statistics.median(t for t, _ in old[key])
         b = statistics.median(t for t, _ in new[key])
         ratio = f"{b / a:7.3f}" if a > 0 else "      -"
-        print(f"{name:60} {a:11.4g} {unit:2} {b:11.4g} {unit:2} {ratio}  {len(old[key])}/{len(new[key])}")
+        print(f"{name:80} {a:11.4g} {unit:2} {b:11.4g} {unit:2} {ratio}  {len(old[key])}/{len(new[key])}")
 
 
 if __name__ == "__main__":

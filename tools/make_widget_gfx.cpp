@@ -263,7 +263,8 @@ CColourCanvas Portrait(const std::string& initials, const std::array<SRgb, 3>& b
     auto light = [](SRgb c) { return c.red * 299 + c.green * 587 + c.blue * 114 > 128000; };
     const SRgb ground = bands[0];
     const SRgb figure = light(ground) ? SRgb{40, 36, 32} : SRgb{200, 196, 188};
-    const int bandTop = h * 3 / 4;
+    // The band holds initials of double-size glyphs (14 pixels high) with a pixel to spare.
+    const int bandTop = h - std::max(h / 4, 16);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const bool edge = x == 0 || y == 0 || x == w - 1 || y == h - 1;

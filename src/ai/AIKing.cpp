@@ -2,6 +2,7 @@
 // callbacks, its stop, war preparation, generals, unit intake and the assessments the other
 // agents share. The request lists live in AIRequest.cpp.
 #include "ai/AIKing.h"
+#include "ai/AISavedState.h"
 #include "ai/operations/Front.h"
 #include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/General.h"
@@ -137,13 +138,21 @@ void CAIKing::Start() {
     ScheduleTickInHours(1, 0);
 }
 
+namespace {
+// The king's tick that ends its resuming once the loaded game's start has run, where the saved
+// game gives its real next tick a later date.
+constexpr int kResumedTick = -1;
+}  // namespace
+
 void CAIKing::StartOnLoadedGame() {
     m_resuming = true;
     Start();
+    if (ResumeComputerPlayerState(*this)) ScheduleTickInHours(0, kResumedTick);
 }
 
-void CAIKing::NotifyTick(int) {
+void CAIKing::NotifyTick(int argument) {
     m_resuming = false;
+    if (argument == kResumedTick) return;
     AITrace(" tick for 'king' in %s.\n", GetCountryId());
     if (IsActive()) {
         if (!m_transportMinister || !m_transportMinister->IsActive()) {

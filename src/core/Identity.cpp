@@ -1,3 +1,4 @@
+#include "core/AgentIdentities.h"
 #include "core/Identity.h"
 #include "core/NewIdentity.h"
 
@@ -80,6 +81,8 @@ void UsePlayerIdentityType(int playerNumber) {
 }
 
 CVQID NextAIAgentIdentity() { return CVQID(kIdTypeAIAgent, ++g_lastAIAgentId); }
+int32_t GetLastAIAgentId() { return g_lastAIAgentId; }
+void SetLastAIAgentId(int32_t last) { g_lastAIAgentId = last; }
 
 int CIdentity::HandleEvent(CVQEvent*) { return 0; }
 

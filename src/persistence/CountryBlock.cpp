@@ -1,5 +1,6 @@
 // The "country" block of scenarios and saved games: CVQCountry::ToScript writes it, and
 // CVQCountry::Read takes it back after its "tag" and brings the country to a consistent state.
+#include "ai/AISavedState.h"
 #include "ai/Preferences.h"
 #include "core/Diagnostics.h"
 #include "core/Identity.h"
@@ -607,6 +608,7 @@ CLSList* CVQCountry::ToScript() {
         spy->Add(Pair("spy_mission_target", new CLInteger(spy_mission_target[id])));
         list->Add(Pair("SpyInfo", spy));
     }
+    if (CLSList* computer = WriteComputerPlayerState(*this)) list->Add(Pair("aistate", computer));
     return list;
 }
 
@@ -868,6 +870,9 @@ int CVQCountry::Read(CScriptReader* readerPointer) {
         } else if (EqualNoCase(key, "minister")) {
             if (!block) reader.Fail("No left curly");
             ReadMinisterBlock(reader, *this);
+        } else if (EqualNoCase(key, "aistate")) {
+            if (!block) reader.Fail("No left curly");
+            ReadComputerPlayerState(reader, *this);
         } else if (IndexOf(kForeignBlocks, static_cast<int>(std::size(kForeignBlocks)), key) >= 0) {
             if (block) reader.SkipBlock();
         } else {

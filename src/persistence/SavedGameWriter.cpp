@@ -2,6 +2,7 @@
 // listing expect, and the small carry-over file of a scenario switch.
 #include "combat/BattleHistory.h"
 #include "combat/Combat.h"
+#include "ai/AISavedState.h"
 #include "ai/Preferences.h"
 #include "core/Identity.h"
 #include "core/Keywords.h"
@@ -54,6 +55,7 @@ int PlayerCountryId() { return g_player ? g_player->GetIndex() : (g_global ? g_g
 
 void ResetSavedGameState() {
     g_eventFileNames.clear();
+    ForgetComputerPlayerStates();
 }
 
 CLSList* BuildInterfaceBlock() {

@@ -66,6 +66,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
         StartGame("scenarios\\1936.vqg");
         PlayHours(days * 24);
         const std::string saved = SaveBytes("scenarios\\save games\\c.vqg");
+        EXPECT_NE(saved.find("aistate = {"), std::string::npos) << "the computer players' state to resume";
         if (days > 0) {
             EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
         }
@@ -77,8 +78,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
 
 // Playing on from a save is playing on: thirty days, a save, a load and thirty days more give
 // the save of sixty days straight.
-// The computer players' agents are not part of a saved game (only their preferences are): they
-// start afresh after a load, so the comparison holds them and asks everything else back.
+// The computer players' plans are not all part of a saved game (their preferences, their
+// ministers' ticks and their stream are): the comparison holds them and asks everything else back.
 struct SComputerPlayersHeld {
     SComputerPlayersHeld() { g_computerPlayersHeld = true; }
     ~SComputerPlayersHeld() { g_computerPlayersHeld = false; }
@@ -119,6 +120,25 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
 
 // With the computer players on, as the program plays: half a month, a save, a load and half a
 // month more give the save of a month straight. The agents resume what they were doing.
+// Off until the agents below the king and ministers are saved too: the plans a loaded game makes
+// afresh (the admiral's convoy escorts and wolfpacks first, an hour after the load) draw from the
+// agents' stream in another order and give the fleets other missions, and the game parts from there.
+TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
+    constexpr int kHalf = 15 * 24;
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * kHalf);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(kHalf);
+    const std::string half = SaveBytes("scenarios\\save games\\half.vqg");
+    StartGame("scenarios\\save games\\half.vqg");
+    EXPECT_EQ(FirstDifference(half, SaveBytes("scenarios\\save games\\half.vqg")), "") << "load and save";
+    PlayHours(kHalf);
+    const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
+    EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
 // With the computer players on, the first hour after a load keeps what the garrison minister had
 // ordered: its armies' anti-partisan duties and marches stand as they stand an hour after the same
 // moment played straight (the king's first tick hands the armies it holds out again; a minister
@@ -129,11 +149,9 @@ size_t CountOf(const std::string& text, const std::string& what) {
     return count;
 }
 
-// Off until mended: on the sample world as merged after this test was written (the richer
-// 1936 data), 4 of 199 anti-partisan duties are still cancelled an hour after the load (their
-// armies' holder when saved is not yet found); on the world before it the counts were equal
-// (116, 8 and 10), and without the garrison minister taking its armies back 3, 1 and 3.
-TEST_F(SaveRoundTripTest, DISABLED_ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
+// Without the king's next tick kept by the save, its first tick came an hour after the load and
+// cancelled 4 of 199 Italian duties.
+TEST_F(SaveRoundTripTest, ComputerPlayersKeepTheirGarrisonOrdersAfterALoad) {
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
     PlayHours(15 * 24);

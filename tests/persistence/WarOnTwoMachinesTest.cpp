@@ -2,12 +2,14 @@
 // the war's other steps must leave the same game on the host and on the client.
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
+#include "country/diplomacy/Diplomacy.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
 #include "military/Convoy.h"
 #include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "military/UnitEvents.h"
+#include "rules/Global.h"
 
 #include "TwoMachineHarness.h"
 
@@ -108,6 +110,96 @@ TEST_F(WarOnTwoMachinesTest, ConvoyRaidsTakeEffectAtTheSamePointOfTheHourOnBothM
     EXPECT_GE(sent(_CVQEVT_DIVISION_STOCK_LOSSES_), 2);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+}
+
+// ---- A month of war ----------------------------------------------------------------------------
+
+constexpr int kPeaceHour = 20 * 24;
+
+// The offer Poland made the Soviet Union, as this machine holds it; null when there is none.
+CVQPeaceOffer* PolishOffer() {
+    if (!g_global) return nullptr;
+    const int poland = CountryIdFromTag("POL");
+    const int soviets = CountryIdFromTag("SOV");
+    for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next)
+        if (auto* offer = node->removed ? nullptr : dynamic_cast<CVQPeaceOffer*>(node->value);
+            offer && offer->m_from == poland && offer->m_to == soviets)
+            return offer;
+    return nullptr;
+}
+
+// The host's orders of the month: in the first hour Germany goes to war with France (and her
+// ally England) and the Soviet Union with Poland, and Germany starts a project; from the next
+// the German submarines raid the English lane. On day 20 beaten Poland offers peace, disarming
+// itself, and the Soviet Union takes it in the next hour.
+void WageAMonthOfWar(int hour) {
+    ASSERT_TRUE(DeclareTwoWarsAndAProject(hour));
+    if (hour == 0) {
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        germany->RequestDeclareWar(CountryIdFromTag("ENG"));
+    }
+    if (hour == 1) RaidTheEnglishLane(hour);
+    const int poland = CountryIdFromTag("POL");
+    const int soviets = CountryIdFromTag("SOV");
+    if (hour == kPeaceHour) {
+        CVQCountry* offering = GetCountry(poland);
+        ASSERT_NE(offering, nullptr);
+        const CVQWar* war = offering->GetDiplomacy().FindWarWith(soviets);
+        ASSERT_NE(war, nullptr) << "Poland is no longer at war with the Soviet Union";
+        CVQPeaceOffer offer;
+        offer.m_war = war->GetID();
+        offer.m_from = poland;
+        offer.m_to = soviets;
+        offer.m_disarm = true;
+        offer.ComputeValue();
+        offering->RequestPeace(offer);
+    }
+    if (hour == kPeaceHour + 1) {
+        const CVQPeaceOffer* offer = PolishOffer();
+        ASSERT_NE(offer, nullptr) << "Poland's offer was not made, or was answered already";
+        GetCountry(soviets)->AcceptPeace(poland, offer->GetID());
+    }
+}
+
+// Whether Poland and the Soviet Union are at war, and Poland's units, as this machine sees them.
+std::string PolandAfterThePeace() {
+    const CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
+    if (!poland) return "no Poland";
+    int units = 0;
+    for (auto* node = poland->GetUnitList().GetHeadNode(); node; node = node->next)
+        units += !node->removed && node->value && !node->value->m_deleted ? 1 : 0;
+    return std::string(poland->IsAtWarWith(CountryIdFromTag("SOV")) ? "at war" : "at peace") + ", units " +
+           std::to_string(units);
+}
+
+// A month of two wars, computer players on both sides of the western one: battles, retreats,
+// raids, the scenario's scripted events (France's of 20 January among them) and a peace that
+// disarms the loser.
+TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt",
+                                         "location = 418\n\t\tbase = 418",
+                                         "location = " + std::to_string(kRaidedSea) + "\n\t\tbase = 418"));
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt",
+                                         "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
+    STwoMachineExtras extras;
+    // The Soviet Union is the client's: its answer to Poland's offer is the host's order below,
+    // where a computer player would weigh the offer by itself.
+    extras.clientCountry = CountryIdFromTag("SOV");
+    extras.inspect = PolandAfterThePeace;
+    const STwoMachineRun host = Play(true, 30, {}, WageAMonthOfWar, extras);
+    ASSERT_FALSE(host.save.empty());
+    const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
+    EXPECT_NE(sent(_CVQEVT_COMBAT_CREATE_), 0) << "no battle";
+    EXPECT_NE(sent(_CVQEVT_COMBAT_RETREAT_) + sent(_CVQEVT_COMBAT_RETREAT_NOW_) + sent(_CVQEVT_UNIT_RETREAT_NOW_), 0)
+        << "no retreat";
+    EXPECT_NE(sent(_CVQEVT_GAIN_UNIT_EXP_), 0) << "no raid fought";
+    EXPECT_NE(sent(_CVQEVT_EXECUTE_EVENT_), 0) << "no scripted event ran";
+    EXPECT_EQ(host.state, "at peace, units 0");
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
+    ASSERT_FALSE(client.save.empty());
+    EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
 }
 

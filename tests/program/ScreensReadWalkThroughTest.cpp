@@ -194,6 +194,26 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
     )");
 }
 
+// The politics window shows each of England's ten ministers by a portrait on the country's red
+// (England's first flag colour in the portraits' palette), where a missing picture would show
+// the grey "?" stand-in.
+TEST_F(ScreensReadWalkThroughTest, MinistersShowTheirPortraits) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        type d
+        wait window CPoliticsWindow
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    constexpr uint32_t kEnglandRed = 0xCC0033u;
+    for (int column = 0; column < 2; ++column)
+        for (int row = 0; row < 5; ++row) {
+            const int x = 424 + 160 * column;
+            const int y = 404 + 48 * row;
+            EXPECT_GT(screens[0].Count(x, y, x + 46, y + 26, kEnglandRed), 300) << "minister at " << x << "," << y;
+        }
+}
+
 // The right-click menu over the player's own province closes by Esc while the pointer still rests
 // on it; the quit question from the options menu keeps a click on the sea beside it from opening
 // the sea's window behind it.
