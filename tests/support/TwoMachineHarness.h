@@ -60,8 +60,8 @@ inline constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.
 // checks, which only the host runs (each machine schedules them for itself).
 // The shared generator's state is each machine's own too: only the host draws from it. Only the
 // host reads the AI files, so the countries' AI preferences are its own as well, and so are the
-// sea-transport marks its computer players put on their armies and those players' running state
-// (their next ticks and their stream, saved by the host alone). The header's game speed is the
+// sea-transport marks its computer players put on their armies, and so is the running state of
+// those players (their next ticks and their stream). The header's game speed is the
 // machine's own setting (any player may change it; a client's clock runs on the host's date steps
 // whatever it says), and its option file names the file beside the path this machine last saved
 // under (the host's autosave moves it; a client never autosaves).
