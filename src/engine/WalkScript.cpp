@@ -564,6 +564,21 @@ bool IsWalkScriptRunning() { return g_walk.running; }
 
 void ClearWalkScript() { g_walk = SWalkState(); }
 
+bool WalkConditionHolds(const std::string& condition, std::string& error) {
+    std::istringstream in(condition);
+    SWalkStep step;
+    std::string why;
+    if (!ParseWait(in, step, why)) {
+        error = "walk condition \"" + condition + "\": expected " + why;
+        return false;
+    }
+    if (step.condition == EWalkCondition::kChanged || step.condition == EWalkCondition::kFile) {
+        error = "walk condition \"" + condition + "\": compares with what was there as a wait began";
+        return false;
+    }
+    return ConditionHolds(step) != step.negated;
+}
+
 void StepWalkScript() {
     if (!g_walk.running) return;
     ++g_walk.passes;
@@ -584,7 +599,8 @@ void StepWalkScript() {
         }
         if (step.kind == EWalkStep::kAnswer) {
             std::istringstream names(step.text);
-            for (std::string name; names >> name;) g_walk.answered.push_back(name);
+            if (step.text == "none") g_walk.answered.clear();
+            for (std::string name; step.text != "none" && names >> name;) g_walk.answered.push_back(name);
             Advance();
             continue;
         }

@@ -34,7 +34,8 @@
 // (the text in quotes, then its ratio) holds A or B. "answer CLASS..." has every later wait that is not yet met
 // answer an open window of one of the classes (boxes or event windows that come at times the walk
 // cannot know and hold the game's date): Return for a window of one choice, a click on the first
-// choice of a window of several. An action runs once the input before it
+// choice of a window of several; "answer none" stops it (say before a box the walk looks at). An
+// action runs once the input before it
 // was handled (the SDL queue and the game's input queue empty) and gives the next pass its input alone. After
 // the last step the window closes. With VQ_WALK_TRACE set, each step as it is done is written to
 // standard error with its pass, the page, the date and the open windows' classes.
@@ -53,3 +54,8 @@ bool IsWalkScriptRunning();
 void StepWalkScript();
 // Forgets the script (tests of the script itself).
 void ClearWalkScript();
+// Whether a wait's condition, written as in a script ("page main", "not window CHints"), holds
+// now: for a program that a test drives from inside its own process. The conditions that compare
+// with the screen or a file as a wait began (changed, file) cannot be asked so; for them and for a
+// condition that cannot be read, false and `error` says why.
+bool WalkConditionHolds(const std::string& condition, std::string& error);

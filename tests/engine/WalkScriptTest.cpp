@@ -110,6 +110,45 @@ TEST_F(WalkScriptLoopTest, AWaitNotMetWithinItsBoundEndsTheProgramNamingTheStep)
         << said;
 }
 
+// A condition asked from inside a test reads as a wait's does; those that compare with what was
+// there as a wait began, and those that cannot be read, are refused with the reason.
+TEST_F(WalkScriptLoopTest, AConditionAskedFromATestHoldsAsTheWaitWouldOrIsRefused) {
+    const struct {
+        const char* condition;
+        bool holds;
+        const char* error;  // empty: asked
+    } kCases[] = {
+        {"page tutorial", false, ""},
+        {"not page tutorial", true, ""},
+        {"40 not page tutorial", true, ""},
+        {"window CWalkAnsweredBox", false, ""},
+        {"not window CWalkAnsweredBox", true, ""},
+        {"changed 0,0,10,10 1", false, "walk condition \"changed 0,0,10,10 1\": compares with what was there as a wait began"},
+        {"file a.vqg", false, "walk condition \"file a.vqg\": compares with what was there as a wait began"},
+        {"page nowhere", false, "walk condition \"page nowhere\": expected a page name"},
+        {"soon", false,
+         "walk condition \"soon\": expected a condition (page, game, paused, window, date, file, exists, pixel, count, "
+         "changed, part)"},
+    };
+    for (const auto& c : kCases) {
+        std::string error;
+        EXPECT_EQ(WalkConditionHolds(c.condition, error), c.holds) << c.condition;
+        EXPECT_EQ(error, c.error) << c.condition;
+    }
+    // The window once it stands on the display list.
+    CDisplayList list;
+    CDisplayList* const savedList = g_displayList;
+    g_displayList = &list;
+    CWalkAnsweredBox box;
+    list.Add(&box, 0, 0);
+    std::string error;
+    EXPECT_TRUE(WalkConditionHolds("window CWalkAnsweredBox", error));
+    EXPECT_FALSE(WalkConditionHolds("not window CWalkAnsweredBox", error));
+    EXPECT_EQ(error, "");
+    list.RemoveDrawable(&box);
+    g_displayList = savedList;
+}
+
 // The checks end the program naming what they found: a key without a text, a text cut by its box,
 // a text too faint to read.
 TEST_F(WalkScriptLoopTest, ChecksOfTheTextsDrawnEndTheProgramNamingWhatFailed) {
@@ -199,7 +238,8 @@ TEST_F(WalkScriptLoopTest, AFileThereBeforeTheWaitIsThereForExistsButNotWrittenF
 }
 
 // "answer": while a later wait is not met, Return is typed for an open window of a class named
-// (the trace says so at each pass it does); without such a window nothing is typed.
+// (the trace says so at each pass it does); without such a window, or after "answer none",
+// nothing is typed.
 TEST_F(WalkScriptLoopTest, AWaitAnswersAWindowOfAClassTheWalkAnswersWhileItIsOpen) {
     CDisplayList list;
     CDisplayList* const savedList = g_displayList;
@@ -208,8 +248,11 @@ TEST_F(WalkScriptLoopTest, AWaitAnswersAWindowOfAClassTheWalkAnswersWhileItIsOpe
     setenv("VQ_WALK_TRACE", "1", 1);
     const struct {
         bool open;
+        const char* answer;
         bool answered;
-    } kCases[] = {{true, true}, {false, false}};
+    } kCases[] = {{true, "answer CNoSuchWindow CWalkAnsweredBox", true},
+                  {false, "answer CNoSuchWindow CWalkAnsweredBox", false},
+                  {true, "answer CWalkAnsweredBox\nanswer none", false}};
     for (const auto& c : kCases) {
         g_scheduler.ProcessInputEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
@@ -219,9 +262,9 @@ TEST_F(WalkScriptLoopTest, AWaitAnswersAWindowOfAClassTheWalkAnswersWhileItIsOpe
         g_videoReady = true;
         if (c.open) list.Add(&box, 0, 0);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(RunWalk("answer CNoSuchWindow CWalkAnsweredBox\nwait 6 page single\n"), kWalkFailureExitCode);
+        EXPECT_EQ(RunWalk(std::string(c.answer) + "\nwait 6 page single\n"), kWalkFailureExitCode);
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(said.find("answers CWalkAnsweredBox") != std::string::npos, c.answered) << said;
+        EXPECT_EQ(said.find("answers CWalkAnsweredBox") != std::string::npos, c.answered) << c.answer << said;
         list.RemoveDrawable(&box);
     }
     unsetenv("VQ_WALK_TRACE");

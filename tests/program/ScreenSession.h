@@ -8,6 +8,7 @@
 #include "core/GameClock.h"
 #include "engine/MainLoop.h"
 #include "engine/Startup.h"
+#include "engine/WalkScript.h"
 #include "engine/draw/Image.h"
 #include "engine/draw/Video.h"
 #include "platform/DataPath.h"
@@ -61,19 +62,42 @@ public:
     // Game time: the clock's timer fires n times.
     int Tick(int n) { return m_timer ? m_timer->FireTimes(n) : 0; }
 
+    // Passes until the condition holds, written as a walk script's wait ("page main", "window
+    // CHints"; src/engine/WalkScript.h), at most `bound` of them; the pass that handles input
+    // queued before comes first. False, with a failure that names it, when it was not met.
+    bool RunUntil(const std::string& condition, int bound = kWalkDefaultBound) {
+        for (int pass = 0; pass < bound; ++pass) {
+            if (!Run(1)) return false;
+            std::string error;
+            if (WalkConditionHolds(condition, error)) return true;
+            if (!error.empty()) {
+                ADD_FAILURE() << error;
+                return false;
+            }
+        }
+        ADD_FAILURE() << "\"" << condition << "\" not met within " << bound << " passes";
+        return false;
+    }
+
     // From the main menu into the sample scenario as England, the start box and the hints window
-    // closed: the clicks of the single-player page at the passes a player makes them.
+    // closed: each click once what it needs shows (the page, England's shield, the lit Start, the
+    // box, the window), as the walk scripts' start does (WalkFixture.h).
     bool StartSampleGame() {
         struct SStep {
-            int passes;
+            const char* until;
             int x, y;
         };
-        const SStep kSteps[] = {{10, 512, 385}, {10, 60, 88}, {6, 300, 94}, {6, 934, 718}, {8, 383, 438}, {2, 498, 246}};
+        const SStep kSteps[] = {{"page main", 512, 385},
+                                {"page single", 60, 88},
+                                {"not pixel 300,94 C4BAA0", 300, 94},
+                                {"pixel 910,712 B89A74", 934, 718},
+                                {"window CStartupBox", 383, 438},
+                                {"window CHints", 498, 246}};
         for (const SStep& step : kSteps) {
-            if (!Run(step.passes)) return false;
+            if (!RunUntil(step.until)) return false;
             Click(step.x, step.y);
         }
-        return Run(2);
+        return RunUntil("not window CHints") && RunUntil("game");
     }
 
     // The back buffer's colour at a point, 0xRRGGBB.

@@ -1,7 +1,8 @@
-// The sample lesson played to its end in the real program on the sample world (ProgramFixture.h):
-// the player starts chapter 1 from the tutorial page and does what each step asks by clicks and
-// keys, until the lesson's end box closes and the game gives way to the tutorial page again. Set
-// VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures the walk looks at.
+// The sample lesson played to its end in the real program on the sample world (WalkFixture.h):
+// the player starts chapter 1 from the tutorial page and does what each part of the lesson asks
+// by clicks and keys, each given once the part that asks for it runs, until the lesson's end box
+// closes and the game gives way to the tutorial page again. Set VQ_WALKTHROUGH_SCREENS=<folder>
+// to keep the pictures the walk looks at.
 #include "WalkFixture.h"
 
 #include <gtest/gtest.h>
@@ -12,62 +13,104 @@
 
 namespace {
 
-// Returns at every `step` passes from `from` to `to`: boxes come when the game's hours bring
-// them, so each is answered by whichever Return finds it open.
-std::string TutorialWalkReturns(int from, int to, int step) {
-    std::string keys;
-    for (int pass = from; pass <= to; pass += step) keys += ";" + std::to_string(pass) + ":{Return}";
-    return keys;
-}
+// The tutorial page, chapter 1's button, the welcome band once drawn (a lesson's part runs after
+// the frame is drawn, so a picture waits for the screen to change); the options menu (F10) then
+// turns the answer buttons' delay off (settings, the delay's row and "None", OK, back to the
+// game), so that a box's buttons answer at once. The lesson still waits for Enter.
+constexpr const char* kTutorialWalkStart = R"(
+    wait page main
+    click 512,345
+    wait page tutorial
+    shot
+    click 586,92
+    wait game
+    wait part WaitForEnter
+    wait changed 30,32,740,72 1000
+    shot
+    type {F10}
+    wait window COptMain
+    wait changed 400,250,624,550 2000
+    click 512,331
+    wait changed 300,200,724,600 2000
+    click 450,285
+    click 470,369
+    click 574,573
+    wait changed 340,160,690,610 5000
+    click 512,526
+    wait not window COptMain
+    wait part WaitForEnter
+)";
 
-// The clicks of the walk, in order.
-std::string TutorialWalkClicks() {
-    std::string clicks;
-    auto add = [&clicks](int pass, const char* point) {
-        clicks += (clicks.empty() ? "" : ";") + std::to_string(pass) + ":" + point;
-    };
-    add(10, "512,345");  // the main menu's tutorial button
-    add(20, "586,92");   // chapter 1
-    // In the options menu (F10): settings, the answer buttons' delay row and "None", OK, back to
-    // the game; a box's buttons then answer at once.
-    add(52, "512,331");
-    add(57, "450,285");
-    add(58, "470,369");
-    add(60, "574,573");
-    add(62, "512,526");
-    add(64, "930,64");    // the lesson's Enter button
-    add(130, "700,740");  // any click, once the lesson has lit the whole screen as a hot spot
-    // The politics window: the Europe tab, Italy, "Joining an alliance" and the dialog's OK.
-    add(186, "279,223");
-    add(190, "123,617");
-    add(194, "872,261");
-    add(198, "731,364");
-    add(212, "32,38");  // the provinces list, back beside the map
-    // The army list, the 3rd Army's row in Kiel and its window's load button.
-    add(470, "64,78");
-    add(476, "130,422");
-    add(484, "186,591");
-    return clicks;
-}
-
-std::string TutorialWalkKeys() {
-    std::string keys = "50:{F10}";
-    keys += TutorialWalkReturns(72, 90, 6);    // the first two message boxes
-    keys += ";100:p";                          // the production button, as the lesson asks
-    keys += TutorialWalkReturns(110, 122, 6);  // the selection's box
-    keys += TutorialWalkReturns(150, 174, 6);  // the alliance's box and the Dutch refusal
-    keys += ";182:d";                          // the politics window
-    keys += TutorialWalkReturns(240, 450, 7);  // the war's reports and the loading step's box
-    keys += ";495:{Return};505:{Left};525:{Return}";  // the scroll box, a scroll, the end box
-    return keys;
-}
+// The lesson: its Enter button; the boxes on the country and its capital; the production button
+// by its key; the selection's box, then any click once the whole screen is a hot spot; the
+// alliance's box and, in the politics window, the Europe tab, Italy, "Joining an alliance" and the
+// join dialog's OK once it shows the chance; the provinces list back beside the map; the loading
+// step's box; once the war's first reports are in (they come with the hour after the declaration)
+// and closed, the army list, the 3rd Army's row in Kiel and its window's load button; the scroll
+// step's box, a scroll, the end box. The Dutch refusal of the lesson's offer and the war's
+// reports are message boxes that come with the game's hours: they are answered whenever the walk
+// waits for what they hold up, until the boxes the walk looks at (the lesson's own boxes are of
+// the same class).
+constexpr const char* kTutorialWalkLesson = R"(
+    click 930,64
+    wait part TUT_INTRO
+    type {Return}
+    wait part TUT_CAPITAL
+    type {Return}
+    wait part IsButtonPress
+    type p
+    wait part TUT_SELECT
+    type {Return}
+    wait part WaitForHotSpotClick
+    click 700,740
+    wait part TUT_ALLIANCE
+    type {Return}
+    answer CMessageBoxNormal CMessageBoxDetail CMessageBoxGoto
+    wait part CheckMilAlliance
+    wait not window CMessageBoxNormal
+    type d
+    wait window CPoliticsWindow
+    click 279,223
+    click 123,617
+    click 872,261
+    wait count 520,305,660,325 00FA00 1
+    shot
+    click 731,364
+    click 32,38
+    wait window CProvinceListWindow
+    wait part TUT_LOAD
+    type {Return}
+    wait part CheckIfAnyLoadedUnits
+    wait date 1936 1 1 3
+    wait not window CMessageBoxGoto
+    wait not window CMessageBoxDetail
+    wait not window CMessageBoxNormal
+    click 64,78
+    wait window CArmyListWindow
+    click 130,422
+    wait window CUnitWindow
+    click 186,591
+    answer none
+    wait part TUT_SCROLL
+    wait changed 300,200,620,410 20000
+    shot
+    type {Return}
+    wait part WaitForScroll
+    type {Left}
+    wait part TUT_END
+    wait changed 300,200,620,410 20000
+    shot
+    type {Return}
+    wait page tutorial
+    shot
+)";
 
 using STutorialWalkScreen = walk_fixture::SWalkScreen;
 
 class TutorialWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(TutorialWalkThroughTest, TheSampleLessonRunsToItsEndOnClicksAndKeys) {
-    Walk(TutorialWalkClicks(), TutorialWalkKeys(), "18,45,197,492,520,545", 560);
+    Walk(std::string(kTutorialWalkStart) + kTutorialWalkLesson);
     EXPECT_EQ(Read("ParsingErrors.csv"), "File\tLine\tMessage\tExpression\n");
     const std::vector<STutorialWalkScreen> screens = TakeScreens(6);
     ASSERT_EQ(screens.size(), 6u);

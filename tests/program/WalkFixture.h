@@ -32,10 +32,6 @@
 
 namespace walk_fixture {
 
-// The same start as "pass:x,y" clicks at fixed passes for the older form of Walk; the game runs
-// from pass 42 on.
-constexpr const char* kWalkStartGameAtPasses = "10:512,385;20:60,88;26:300,94;32:934,718;40:383,438;42:498,246";
-
 // From the main menu through the single-player page into the sample scenario as England, the
 // start box and the hints window it opens closed: the game runs, the map shown.
 constexpr const char* kWalkStartGame = R"(
@@ -148,17 +144,6 @@ protected:
     // Runs the game with the walk script; the run must end cleanly and report no error.
     void Walk(const std::string& script) {
         ASSERT_EQ(RunWalk(script, m_clockTicksPerPass), 0) << Read("stderr.txt");
-        EXPECT_EQ(Read("Error.txt"), "");
-    }
-
-    // The older form: clicks, keys and screenshots at fixed passes of the main loop, on the same
-    // pass-driven clock. Walks not yet written as scripts use it; new walks use the script.
-    void Walk(const std::string& clicks, const std::string& keys, const std::string& screenshots, int quitAfter) {
-        std::string input = "VQ_CLICKS='" + clicks + "' VQ_SCREENSHOT_AFTER_FRAMES=" + screenshots +
-                            " VQ_QUIT_AFTER_FRAMES=" + std::to_string(quitAfter);
-        if (!keys.empty()) input += " VQ_TYPE_AFTER_FRAMES='" + keys + "'";
-        if (m_clockTicksPerPass > 0) input += " VQ_CLOCK_TICKS_PER_PASS=" + std::to_string(m_clockTicksPerPass);
-        ASSERT_EQ(Run("dummy", "", input), 0) << Read("stderr.txt");
         EXPECT_EQ(Read("Error.txt"), "");
     }
 
