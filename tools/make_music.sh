@@ -16,7 +16,7 @@ if ! command -v lame >/dev/null; then
 fi
 
 [ -f "$top/build/test/build.ninja" ] ||
-  configure build/test -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DVQ_SANITIZE=ON -DVQ_TESTS=ON
+  configure build/test "${test_tree_flags[@]}"
 cmake --build "$top/build/test" --target make_music -j "$jobs"
 
 waves=$(mktemp -d)

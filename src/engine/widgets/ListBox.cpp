@@ -131,7 +131,7 @@ void CListBox::SetText(const char* text) {
                     width = wordWidth;
                 } else {
                     // One word wider than the row: it is cut before this byte.
-                    word.resize(word.size() - length);
+                    word.erase(word.size() - length);
                     line += word;
                     AddRow(line.c_str());
                     line = kRowCode;
