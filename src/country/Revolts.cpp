@@ -77,6 +77,9 @@ void CVQCountry::RollRevolts() {
     CheckBreakaway();
 }
 
+// The rebels' army is the host's decision: queued, it waits behind the hour's work still to run,
+// as on the other machines, which run it after that work. Raised at once, the host's rebels would
+// count in the rest of the day's work (the rebels' own economy among it) a day before theirs.
 void StartRevolt(int provinceId) {
     if (provinceId == 0 || g_cheatNoRevolts) return;
     const CVQID division(g_nextDynamicId.type, g_nextDynamicId.id + 1);
@@ -86,17 +89,17 @@ void StartRevolt(int provinceId) {
 
     auto create = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_DIVISION_, rebels);
     create->SetID(Rec::kPayload, division).SetU8(kDivisionType, kMilitiaType).SetText(kDivisionName, kDivisionNameField, "");
-    CVQEvent::ProcessBroadcastNow(std::move(create));
+    CVQEvent::PostBroadcast(std::move(create));
 
     auto build = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_ARMY_, rebels);
     build->SetID(Rec::kBuildUnit, army).SetI32(Rec::kBuildProvince, provinceId).SetID(Rec::kBuildLeader, CVQID());
-    CVQEvent::ProcessBroadcastNow(std::move(build));
+    CVQEvent::PostBroadcast(std::move(build));
 
     auto add = std::make_unique<CVQRecordEvent>(_CVQEVT_ADD_DIVISION_, rebels);
     add->SetID(Rec::kAddDivisionUnit, army)
         .SetID(Rec::kAddDivisionDivision, division)
         .SetI32(Rec::kAddDivisionDays, -1);
-    CVQEvent::ProcessBroadcastNow(std::move(add));
+    CVQEvent::PostBroadcast(std::move(add));
 }
 
 bool CVQCountry::CheckBreakaway() {

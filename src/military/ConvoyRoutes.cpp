@@ -137,7 +137,9 @@ void CheckTradeConvoy(CConvoy& convoy) {
             const CVQOwnerArea* area = end->GetArea();
             const int port = area ? area->FindNearestSafePort(start->GetControllerId(), end->GetIndex()) : 0;
             if (port) {
-                MovePort(convoy, _CVQEVT_CONVOY_SET_END_, port);
+                // A trade convoy ends in the importer's port, never its owner's, so its port never
+                // counts as safe here: the port it already ends at is not sent again every hour.
+                if (port != convoy.m_end) MovePort(convoy, _CVQEVT_CONVOY_SET_END_, port);
                 RequestPath(convoy);
             } else {
                 CancelAgreement(convoy, e, i);

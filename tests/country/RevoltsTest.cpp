@@ -52,8 +52,12 @@ protected:
         p.effectiveResistance = resistance;
         if (controller == kHolder) Holder().controlledprovinces.push_back(province);
     }
-    // Rebel armies raised since the last flush of the outgoing events.
-    int RevoltCount() const { return static_cast<int>(Sent(_CVQEVT_CREATE_ARMY_).size()); }
+    // Rebel armies raised since the last flush of the outgoing events. A revolt's events are
+    // queued decisions: they are sent as the scheduler runs them.
+    int RevoltCount() const {
+        g_scheduler.RunAllDue();
+        return static_cast<int>(Sent(_CVQEVT_CREATE_ARMY_).size());
+    }
     std::vector<std::vector<uint8_t>> Sent(uint16_t type) const {
         std::vector<std::vector<uint8_t>> sent;
         for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
@@ -145,6 +149,7 @@ TEST_F(RevoltsTest, AChanceOfOneRevoltsAboutOnceInAHundredRolls) {
 TEST_F(RevoltsTest, ARevoltRaisesOneMilitiaArmyAsTheRebels) {
     const int32_t before = g_nextDynamicId.id;
     StartRevolt(4);
+    g_scheduler.RunAllDue();
     const auto division = Sent(_CVQEVT_CREATE_DIVISION_);
     const auto army = Sent(_CVQEVT_CREATE_ARMY_);
     const auto add = Sent(_CVQEVT_ADD_DIVISION_);
@@ -164,6 +169,18 @@ TEST_F(RevoltsTest, ARevoltRaisesOneMilitiaArmyAsTheRebels) {
     g_scheduler.FlushOutgoing();
     StartRevolt(0);
     EXPECT_TRUE(Sent(_CVQEVT_CREATE_ARMY_).empty()) << "province 0";
+}
+
+// The rebels' army is the host's queued decision: nothing of it runs or is sent before the
+// scheduler's turn, which on a network host comes behind the hour's work still to run.
+TEST_F(RevoltsTest, ARevoltWaitsInTheQueueForItsTurn) {
+    g_scheduler.FlushOutgoing();
+    StartRevolt(4);
+    EXPECT_TRUE(g_scheduler.GetOutgoing().IsEmpty());
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 3);
+    g_scheduler.RunAllDue();
+    EXPECT_EQ(g_scheduler.GetOutgoing().GetCount(), 3);
+    EXPECT_EQ(RevoltCount(), 1);
 }
 
 TEST_F(RevoltsTest, NoRevoltsStillDrawsAndASingleProvinceDoesNotRoll) {

@@ -616,8 +616,8 @@ TEST(TradeRouteCheckTest, TheHostsNewPortsReachTheClientAsEvents) {
         int cancelledWith;  // the addressee of the cancellation; 0 none
     };
     const Case kCases[] = {
-        {"a safe import port is chosen again", {1, 20, 22, 3}, [](CTradeRouteWorld&) {},
-         {{_CVQEVT_CONVOY_SET_END_, 3}}, 1, 3, true, 0},
+        {"a safe import port is kept, its path asked again, and no port is sent", {1, 20, 22, 3},
+         [](CTradeRouteWorld&) {}, {}, 1, 3, true, 0},
         {"an enemy fleet lies in the import port: the other port of its area", {1, 20, 22, 3},
          [](CTradeRouteWorld& w) {
              w.SetWar(kRcRaider, kRcImporter);
