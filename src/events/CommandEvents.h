@@ -300,6 +300,16 @@ struct CVQUnitControlEventData {
     template <class V, class R> static void Fields(V& v, R& r) { v(26, r.unit); v(34, r.country); v(38, r.flag); }
 };
 
+// 501: an army's sea-transport marks: its transport target, its staging province (0 for none)
+// and the invasion flag.
+struct CVQInvasionMarksEventData {
+    VQ_FIXED_RECORD(35);
+    int32_t target = 0;
+    int32_t staging = 0;
+    uint8_t invasion = 0;
+    template <class V, class R> static void Fields(V& v, R& r) { v(26, r.target); v(30, r.staging); v(34, r.invasion); }
+};
+
 // 335: a leader's promotion (35 bytes).
 struct CVQPromoteLeaderEventData {
     VQ_FIXED_RECORD(35);
@@ -607,6 +617,7 @@ VQ_COMMAND_EVENT(CVQBuildFleetEvent, CVQBuildUnitEventData);
 VQ_COMMAND_EVENT(CVQUnitMergeEvent, CVQUnitMergeEventData);
 VQ_COMMAND_EVENT(CVQParatroopEvent, CVQParatroopEventData);
 VQ_COMMAND_EVENT(CVQUnitControlEvent, CVQUnitControlEventData);
+VQ_COMMAND_EVENT(CVQInvasionMarksEvent, CVQInvasionMarksEventData);
 VQ_COMMAND_EVENT(CVQPromoteLeaderEvent, CVQPromoteLeaderEventData);
 VQ_COMMAND_EVENT(CVQLeaderEvent, CVQLeaderEventData);
 VQ_COMMAND_EVENT(CVQTwoCountryEvent, CVQTwoCountryEventData);

@@ -510,6 +510,7 @@ constexpr SEventTypeInfo kCatalogue[] = {
     {498, "_CVQEVT_REFUSE_EXP_FORCES_", CVQTwoCountryEvent, 37, 0, kNetwork},
     {499, "_CVQEVT_SET_IMPORT_WEIGHTS_", CVQImportWeightsEvent, 46, 0, kNetwork},
     {500, "_CVQEVT_RESET_CAPITAL_", CVQGenericEvent, 26, 0, kNetwork},
+    {501, "_CVQEVT_SET_INVASION_MARKS_", CVQInvasionMarksEvent, 35, 0, kNetwork},
 };
 
 constexpr bool RowsAreIndexedByType() {

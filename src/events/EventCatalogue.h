@@ -1,4 +1,4 @@
-// The event type catalogue: the wire vocabulary of type numbers 0 to 500, each with its printed name,
+// The event type catalogue: the wire vocabulary of type numbers 0 to 501, each with its printed name,
 // its event class and the length of its data block. Senders name types by the enumerators below; the
 // event factory, the network log and the traffic table look types up here. The numbers are fixed:
 // peers that disagree on one cannot talk.
@@ -10,7 +10,7 @@
 
 #include "events/EventClasses.h"
 
-constexpr int kEventTypeCount = 501;
+constexpr int kEventTypeCount = 502;
 
 // The named types. Unnamed types (7, 153, 226, 404, 412, 442 to 445, 478 to 495) have no enumerator.
 enum EEventType : uint16_t {
@@ -501,6 +501,10 @@ enum EEventType : uint16_t {
     // controls neither its capital nor the current fallback, alike on every machine: the host's
     // computer player asks for it, and the country's supply draws read the fallback.
     _CVQEVT_RESET_CAPITAL_ = 500,
+    // This game's own: the sea-transport marks of the army it is addressed to (transport target at
+    // 26, staging province at 30, invasion flag at 34), alike on every machine: the host's computer
+    // players set them, and the army's saved block carries them.
+    _CVQEVT_SET_INVASION_MARKS_ = 501,
 };
 
 enum class EEventNetForm : uint8_t {

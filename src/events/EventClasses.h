@@ -93,6 +93,7 @@ enum class EEventClass : uint8_t {
     CVQInputEvent,
     CVQIntEvent,
     CVQIntFloatEvent,
+    CVQInvasionMarksEvent,
     CVQInvestmentEvent,
     CVQKillDivisionEvent,
     CVQLeaderEvent,
@@ -227,7 +228,7 @@ struct SEventClassType {
     EEventClass eventClass;
 };
 
-constexpr int kEventClassCount = 186;
+constexpr int kEventClassCount = 187;
 
 std::span<const SEventClassInfo> EventClassTable();
 // The row of a class; nullptr for kNone.

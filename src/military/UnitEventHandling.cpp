@@ -61,6 +61,18 @@ std::unique_ptr<CVQEvent> MakeDeleteEvent(const CVQUnit& unit, int fromCountry) 
 // A strike flown from the base: the air group returns there when idle.
 bool IsStrikeFromBase(int type) { return type == 8 || (type >= 10 && type <= 18) || type == kMissionNuclear; }
 
+// An army's sea-transport marks as the host's computer player set them. The provinces come from
+// the wire: a mark naming no province of the map changes nothing.
+void ApplyInvasionMarks(CVQUnit& army, const CVQEvent& event) {
+    const int target = FieldI32(event, 26);
+    const int staging = FieldI32(event, 30);
+    const auto known = [](int province) { return province == 0 || GetProvince(province) != nullptr; };
+    if (!army.IsArmy() || !known(target) || !known(staging)) return;
+    army.m_invasionTarget = target;
+    army.m_stagingProvince = staging;
+    army.m_invasion = FieldU8(event, 34) != 0;
+}
+
 }  // namespace
 
 CMission& CVQUnit::GetMission() {
@@ -87,6 +99,10 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
     }
     if (type == _CVQEVT_CONVOY_RAIDED_) {
         OnConvoyRaided(FieldI32(*event, Rec::kIdentityValue));
+        return kEventConsumed;
+    }
+    if (type == _CVQEVT_SET_INVASION_MARKS_) {
+        ApplyInvasionMarks(*this, *event);
         return kEventConsumed;
     }
     if (type > _CVQEVT_GAIN_UNIT_EXP_) {

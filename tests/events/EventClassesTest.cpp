@@ -12,7 +12,7 @@ namespace {
 
 TEST(EventClassesTest, TableHoldsEveryClassOnceInEnumOrder) {
     const auto table = EventClassTable();
-    ASSERT_EQ(table.size(), 186u);
+    ASSERT_EQ(table.size(), 187u);
     std::set<std::string> names;
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(static_cast<size_t>(table[i].id), i + 1);
@@ -50,7 +50,7 @@ TEST(EventClassesTest, ClassTableAndCatalogueAgree) {
     // Every class carries at least one type.
     std::set<EEventClass> used;
     for (const auto& [type, eventClass] : fromClassTable) used.insert(eventClass);
-    EXPECT_EQ(used.size(), 186u);
+    EXPECT_EQ(used.size(), 187u);
 }
 
 TEST(EventClassesTest, ClassesThatShareARecord) {

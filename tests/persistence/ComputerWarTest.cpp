@@ -191,6 +191,25 @@ void WishAGermanDrop(int hour) {
     WatchComputerPlayers();
 }
 
+// England's home army starts this copy of the sample world marked for a sea passage to a French
+// port; its marks as each machine saw them at the end of each frame, changes only.
+constexpr const char* kMarkedArmy = "ENG Home Army";
+constexpr const char* kStartMarks = "32 0 no";
+std::vector<std::string> g_hostArmyMarks, g_clientArmyMarks;
+
+// The marks of the marked army on this machine: transport target, staging province, invasion.
+void NoteArmyMarks(std::vector<std::string>& seen) {
+    const CVQCountry* england = GetCountry(CountryIdFromTag("ENG"));
+    const CVQUnit* army = nullptr;
+    for (auto* node = england ? england->GetUnitList().GetHeadNode() : nullptr; node && !army; node = node->next)
+        if (!node->removed && node->value && node->value->IsArmy() && std::string(node->value->GetName()) == kMarkedArmy)
+            army = node->value;
+    const std::string marks = !army ? "gone"
+                                    : std::to_string(army->m_invasionTarget) + " " +
+                                          std::to_string(army->m_stagingProvince) + (army->m_invasion ? " yes" : " no");
+    if (seen.empty() || seen.back() != marks) seen.push_back(marks);
+}
+
 // This machine's computer players: their kings and their queued ticks.
 std::string RunningAgents() {
     int kings = 0;
@@ -245,9 +264,9 @@ protected:
     std::optional<CInvasionLogFolder> m_log;
 };
 
-// Off until mended: the computer players write their invasion marks (invasion, target, staging
-// province) straight into the armies on the host alone, and the saved army blocks then differ
-// ("target = 102" on the host only); the marks are to travel as the host's events do.
+// Off until mended: the armies' sea-transport marks now agree, but the saves still part on a
+// country's oil stock ("oil = 0.2910633" on the host against "0.2910328" on the client after 150
+// days).
 TEST_F(ComputerWarTest, DISABLED_ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
     STwoMachineExtras extras;
     extras.inspect = RunningAgents;
@@ -304,6 +323,36 @@ TEST_F(ComputerWarTest, DISABLED_ComputerPlayersWageWarOnTheHostAloneAndBothMach
 
     // The two declared wars beside the scenario's own.
     EXPECT_GE(wars.size(), 3u);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// The sea-transport marks are saved with the army: when the host's computer player changes them
+// (England's king takes the marked army and its transport minister gives it up), the client's army
+// changes alike, frame by frame, and both machines save the same game.
+TEST_F(ComputerWarTest, AnArmysSeaTransportMarksChangeAlikeOnBothMachines) {
+    const std::string army = "\t\tname = \"" + std::string(kMarkedArmy) + "\"\n";
+    ASSERT_TRUE(m_harness->EditWorldFile(std::filesystem::path("scenarios") / "data" / "1936_countries.txt", army,
+                                         army + "\t\ttarget = 32\n"))
+        << "no army named " << kMarkedArmy;
+    g_hostArmyMarks.clear();
+    g_clientArmyMarks.clear();
+    STwoMachineExtras hostExtras;
+    hostExtras.inspect = [] {
+        NoteArmyMarks(g_hostArmyMarks);
+        return std::string();
+    };
+    const STwoMachineRun host = Play(true, 2, {}, [](int) { NoteArmyMarks(g_hostArmyMarks); }, hostExtras);
+    STwoMachineExtras clientExtras;
+    clientExtras.afterClientFrame = [](size_t) { NoteArmyMarks(g_clientArmyMarks); };
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, clientExtras);
+    ASSERT_FALSE(host.save.empty());
+    ASSERT_FALSE(client.save.empty());
+
+    ASSERT_FALSE(g_hostArmyMarks.empty());
+    EXPECT_NE(g_hostArmyMarks.back(), kStartMarks) << "the host's computer player kept the army's marks";
+    EXPECT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_SET_INVASION_MARKS_), 0)
+        << "the marks went to no other machine";
+    EXPECT_EQ(g_clientArmyMarks, g_hostArmyMarks);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

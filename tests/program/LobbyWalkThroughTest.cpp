@@ -167,14 +167,13 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
 
     // Saved in the pause at one hour (the client once the pause reached it), the two games agree but for what each machine keeps for
     // itself: its identity counter, its messages, and the host's own generator, computer players'
-    // preferences and running state, pending event checks and transport marks.
+    // preferences and running state, and pending event checks.
     const std::string hostSave = ReadIn(m_host / "scenarios" / "together.vqg");
     const std::string clientSave = ReadIn(m_client / "scenarios" / "together.vqg");
     ASSERT_FALSE(hostSave.empty());
     ASSERT_FALSE(clientSave.empty());
-    const std::vector<std::string> perMachine = {"header/id", "eyr", "history", "delayed_events", "globaldata/random",
-                                                 "country/ai", "country/aistate", "country/landunit/target",
-                                                 "country/landunit/staging_province"};
+    const std::vector<std::string> perMachine = {"header/id",         "eyr",       "history", "delayed_events",
+                                                 "globaldata/random", "country/ai", "country/aistate"};
     EXPECT_EQ(FirstSaveDifference(hostSave, clientSave, perMachine), "");
     EXPECT_NE(FirstSaveDifference(hostSave, clientSave, {"header/id"}), "") << "the machines' own parts differ";
 }

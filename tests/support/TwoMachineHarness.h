@@ -59,16 +59,14 @@ inline constexpr const char* kTwoMachineSave = "scenarios\\save games\\lockstep.
 // What each machine keeps for itself: its own identity counter, and the scripted events' pending
 // checks, which only the host runs (each machine schedules them for itself).
 // The shared generator's state is each machine's own too: only the host draws from it. Only the
-// host reads the AI files, so the countries' AI preferences are its own as well, and so are the
-// sea-transport marks its computer players put on their armies, and so is the running state of
-// those players (their next ticks and their stream). The header's game speed is the
-// machine's own setting (any player may change it; a client's clock runs on the host's date steps
-// whatever it says), and its option file names the file beside the path this machine last saved
-// under (the host's autosave moves it; a client never autosaves).
+// host reads the AI files, so the countries' AI preferences are its own as well, and so is the
+// running state of its computer players (their next ticks and their stream). The header's game
+// speed is the machine's own setting (any player may change it; a client's clock runs on the
+// host's date steps whatever it says), and its option file names the file beside the path this
+// machine last saved under (the host's autosave moves it; a client never autosaves).
 inline const std::vector<std::string> kPerMachineKeys = {"header/id",  "header/set_gamespeed", "header/optionfile",
                                                          "delayed_events", "globaldata/random", "country/ai",
-                                                         "country/aistate", "country/landunit/target",
-                                                         "country/landunit/staging_province"};
+                                                         "country/aistate"};
 
 // The world a machine builds before its game, on the copy of the sample world at root: the
 // province table, the rules, the map and province database, the map view and the clock. The view

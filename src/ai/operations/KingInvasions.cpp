@@ -83,8 +83,7 @@ int CAIKing::RequestSeaTransport(CVQUnit* unit, int destination, int /*unused*/)
             reachable = true;
     }
     if (!reachable) return 2;
-    unit->m_invasionTarget = destination;
-    unit->m_invasion = false;
+    CAITransportMinister::MarkArmy(unit, destination, unit->m_stagingProvince, false);
     m_transportMinister->ReceiveArmy(unit);
     return 0;
 }
@@ -272,8 +271,7 @@ void CAIKing::PlanInvasion() {
         if (assigned >= need) break;
         if (!CVQUnit::IsLiveUnit(army)) continue;
         assigned += DivisionsOf(*army);
-        army->m_stagingProvince = staging->GetIndex();
-        army->m_invasionTarget = target->GetIndex();
+        CAITransportMinister::MarkArmy(army, target->GetIndex(), staging->GetIndex(), army->m_invasion);
         const CProvince* at = army->GetProvince();
         if (at && at != staging && at->GetArea() == staging->GetArea()) MoveUnitSafe(army, staging->GetIndex());
         m_transportMinister->ReceiveArmy(army);

@@ -9,6 +9,8 @@
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "country/CountryKinds.h"
+#include "events/CommandEvents.h"
+#include "events/EventCatalogue.h"
 #include "military/Unit.h"
 #include "persistence/ScenarioInformation.h"
 #include "world/AreaGraph.h"
@@ -102,9 +104,25 @@ void CAITransportMinister::ReleaseArmy(CVQUnit* unit) {
     if (unit->m_mission && unit->m_mission->m_type != kMissionNone && unit->GetLocation() > 0)
         unit->GetMission().SendSetMission(*unit, kMissionNone, unit->GetLocation(), 1, 1.0f, true, true, false,
                                           GetCurrentDate(), CGameDate());
-    unit->m_invasionTarget = 0;
-    unit->m_stagingProvince = 0;
-    unit->m_invasion = false;
+    MarkArmy(unit, 0, 0, false);
+}
+
+void CAITransportMinister::MarkArmy(CVQUnit* army, int target, int staging, bool invasion) {
+    if (!army || (army->m_invasionTarget == target && army->m_stagingProvince == staging && army->m_invasion == invasion))
+        return;
+    // An army on its way out is saved by no machine: only this computer player reads its marks.
+    if (!CVQUnit::IsLiveUnit(army) || army->m_deleted) {
+        army->m_invasionTarget = target;
+        army->m_stagingProvince = staging;
+        army->m_invasion = invasion;
+        return;
+    }
+    CVQInvasionMarksEventData record;
+    record.header = CommandHeader(_CVQEVT_SET_INVASION_MARKS_, army->GetID());
+    record.target = target;
+    record.staging = staging;
+    record.invasion = invasion ? 1 : 0;
+    CVQEvent::ProcessBroadcastNow(std::make_unique<CVQInvasionMarksEvent>(std::move(record)));
 }
 
 bool CAITransportMinister::ReceiveFleet(CVQUnit* unit) {

@@ -73,6 +73,9 @@ public:
     static int FindAdjacentSeaZone(int province);
     // The army's staging province until it stands there, then its transport target.
     static int GetNextStop(const CVQUnit& army);
+    // Gives the army its transport target, staging province (0 for none) and invasion mark. They are
+    // saved with the army, so every machine sets them through an event, run here at once.
+    static void MarkArmy(CVQUnit* army, int target, int staging, bool invasion);
     CTransportStop* FindTransportStop(int province);
     int GetStopTransports(int province) const;
     bool ShouldReturnToBase(CVQUnit* fleet);

@@ -112,7 +112,7 @@ void CAITransportMinister::CheckFleetRoutes() {
             for (CVQUnit* army : fleet->m_carried)
                 if (army && GetNextStop(*army) <= 0) {
                     if (fleet->m_home <= 0) fleet->UpdateHomeProvince();
-                    army->m_invasionTarget = fleet->m_home;
+                    MarkArmy(army, fleet->m_home, army->m_stagingProvince, army->m_invasion);
                 }
         }
         if (!CVQUnit::IsLiveUnit(fleet)) continue;
@@ -484,9 +484,7 @@ void CAITransportMinister::EmbarkArmies() {
         const int t = GetStopTransports(sea);
         if (t >= 1 && DivisionsOf(*army) > t) {
             if (CVQUnit* split = CreateArmy(army->GetLocation(), army->GetControllingCountryId())) {
-                split->m_invasionTarget = army->m_invasionTarget;
-                split->m_invasion = army->m_invasion;
-                split->m_stagingProvince = army->m_stagingProvince;
+                MarkArmy(split, army->m_invasionTarget, army->m_stagingProvince, army->m_invasion);
                 while (DivisionsOf(*army) > t) {
                     const size_t before = army->m_divisions.size();
                     m_country->PostAddDivision(army->GetLastDivision(), split->GetID());
@@ -563,9 +561,7 @@ void CAITransportMinister::LaunchInvasion(CStagingProv& e) {
         while (DivisionsOf(*army) >= 6) {
             CVQUnit* split = CreateArmy(army->GetLocation(), army->GetControllingCountryId());
             if (!split) break;
-            split->m_invasionTarget = army->m_invasionTarget;
-            split->m_invasion = army->m_invasion;
-            split->m_stagingProvince = army->m_stagingProvince;
+            MarkArmy(split, army->m_invasionTarget, army->m_stagingProvince, army->m_invasion);
             while (DivisionsOf(*split) < 5 && DivisionsOf(*army) >= 6) {
                 const size_t before = army->m_divisions.size();
                 m_country->PostAddDivision(army->GetLastDivision(), split->GetID());
@@ -611,9 +607,7 @@ void CAITransportMinister::LaunchInvasion(CStagingProv& e) {
             record.second = fleet->GetID();
             CVQCountry::PostCommand(std::make_unique<CVQParatroopEvent>(std::move(record)),
                                     CVQCountry::EPosting::kRequestNow);
-            army->m_invasionTarget = landing;
-            army->m_invasion = true;
-            army->m_stagingProvince = 0;
+            MarkArmy(army, landing, 0, true);
             if (std::find(used.begin(), used.end(), landing) == used.end()) used.push_back(landing);
             if (first == 0) first = landing;
             if (HasEnemyArmy(landing) && std::find(m_contested.begin(), m_contested.end(), landing) == m_contested.end())
@@ -644,9 +638,7 @@ void CAITransportMinister::LaunchInvasion(CStagingProv& e) {
         for (const PrioUnit& entry : listed) {
             CVQUnit* army = entry.army;
             if (!CVQUnit::IsLiveUnit(army) || army->m_carrier || used.empty()) continue;
-            army->m_invasionTarget = used[static_cast<size_t>(AIRand() % static_cast<int>(used.size()))];
-            army->m_invasion = true;
-            army->m_stagingProvince = 0;
+            MarkArmy(army, used[static_cast<size_t>(AIRand() % static_cast<int>(used.size()))], 0, true);
         }
         return;
     }

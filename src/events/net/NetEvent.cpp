@@ -138,6 +138,7 @@ constexpr SBuilderRow kBuilders[] = {
     {EEventClass::CVQExpenseEvent, Build<CVQExpenseEvent>},
     {EEventClass::CVQFoundPartisansEvent, Build<CVQFoundPartisansEvent>},
     {EEventClass::CVQImportWeightsEvent, Build<CVQImportWeightsEvent>},
+    {EEventClass::CVQInvasionMarksEvent, Build<CVQInvasionMarksEvent>},
     {EEventClass::CVQInvestmentEvent, Build<CVQInvestmentEvent>},
     {EEventClass::CVQKillDivisionEvent, Build<CVQKillDivisionEvent>},
     {EEventClass::CVQLeaderEvent, Build<CVQLeaderEvent>},

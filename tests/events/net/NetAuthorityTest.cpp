@@ -79,6 +79,8 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"date step", Block(318, g_clientID, 26, 1), slot, A::kHostOnly},
         {"player data", Block(9, g_everyoneID, 32, 2), slot, A::kHostOnly},
         {"an execution", Block(227, CVQID(3, 7), 26, 7), slot, A::kHostOnly},
+        {"an army's sea-transport marks", Block(_CVQEVT_SET_INVASION_MARKS_, CVQID(kIdTypeFirstDynamic, 3), 26, 7), slot,
+         A::kHostOnly},
         {"a header cut short", EventBlock(10, 0), slot, A::kHostOnly},
     };
     for (const Case& c : kCases) EXPECT_EQ(CheckNetAuthority(c.block, 2, c.slot), c.answer) << c.label;
