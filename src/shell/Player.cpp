@@ -249,6 +249,9 @@ void CVQPlayer::ShowWindow(int number) {
     const CSprite* topBar = g_interface ? g_interface->GetTopBar() : nullptr;
     m_activeWindow->SetPosition(0, topBar ? topBar->GetPosition().y + topBar->GetFrameHeight() : 0);
     m_activeWindow->Open();
+    // The roll-over texts follow the clock's loop ticks, which a paused game does not send: a
+    // window opened by its key would show the text of what lay under the pointer before it.
+    UpdateRollOverTexts();
 }
 
 

@@ -605,6 +605,8 @@ int CVQPlayer::HandleEvent(CVQEvent* event) {
     switch (type) {
         case _CVQEVT_MOUSEMOVE_:
             if (IsOverInterface(at.x, at.y) || IsPointOverWindow(at.x, at.y)) m_dragArmed = 0;
+            // The pointer's texts follow it while the game is paused too.
+            UpdateRollOverTexts();
             break;
         case _CVQEVT_MOUSELBDOWN_:
             if (!IsOverInterface(at.x, at.y) && !IsPointOverWindow(at.x, at.y) && (g_mapModeFlags & 1)) {

@@ -214,6 +214,23 @@ TEST_F(ScreensReadWalkThroughTest, MinistersShowTheirPortraits) {
         }
 }
 
+// A full-screen window opened by its key while the pointer rests on the map does not keep the
+// map's roll-over text: the picture taken as the window opens shows no roll-over box where the
+// window has nothing to say.
+TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText) {
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        move 400,600
+        wait count 380,560,700,720 EBE1C8 400
+        type p
+        wait window CProductionWindow
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    constexpr uint32_t kRollOverFace = 0xEBE1C8u;
+    EXPECT_LT(screens[0].Count(380, 560, 700, 720, kRollOverFace), 50);
+}
+
 // The right-click menu over the player's own province closes by Esc while the pointer still rests
 // on it; the quit question from the options menu keeps a click on the sea beside it from opening
 // the sea's window behind it.
