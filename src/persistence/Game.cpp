@@ -262,8 +262,10 @@ bool CVQGame::Init() {
     for (int id = 0; id < g_provinceCount; ++id) {
         g_provinces[id].owner = nullptr;
         g_provinces[id].controller = nullptr;
+        g_provinces[id].interiorOf = nullptr;
         g_provinces[id].unenterable = 0;
     }
+    NoteLandShapeChanged();
     if (g_provinces && !LoadProvinceDatabase()) return false;
     ShowLoadingProgress(*bar, 15, "INIT_SCENARIO");
     CreateDataFolder(kSaveFolder);
@@ -411,6 +413,7 @@ void CVQGame::Shutdown() {
     for (int id = 0; id < g_provinceCount; ++id) {
         g_provinces[id].owner = nullptr;
         g_provinces[id].controller = nullptr;
+        g_provinces[id].interiorOf = nullptr;
     }
     ResetSavedGameState();
     EndPerGameRules();

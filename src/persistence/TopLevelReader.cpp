@@ -62,6 +62,7 @@ void RequireBlock(CScriptReader& reader) {
 
 // A province number of the map block: "all" or a number (a word reads as province 0).
 void SetUnenterable(const CToken& value, uint8_t flag) {
+    NoteLandShapeChanged();
     if (EqualNoCase(value.GetText(), "all")) {
         for (int id = 0; id < g_provinceCount; ++id) g_provinces[id].unenterable = flag;
         return;

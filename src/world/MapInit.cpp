@@ -100,6 +100,7 @@ bool LoadAdjacencyTable() {
         }
         province.neighbourCount = leading;
     }
+    NoteLandShapeChanged();
     return true;
 }
 

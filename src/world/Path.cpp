@@ -446,40 +446,79 @@ bool LandPathExists(int startId, int goalId) {
     return false;
 }
 
-void CLandReach::Flood(int startId) {
-    m_start = startId;
-    m_reached.assign(static_cast<size_t>(g_provinceCount + kBorderProvinceCount), 0);
-    m_controllers.clear();
-    std::array<bool, kCountryCount> listed{};
-    std::vector<const CProvince*> open{GetProvince(startId)};
-    m_reached[static_cast<size_t>(startId)] = 1;
+// The land a flood from one start reaches is the same while no terrain, neighbour or closed
+// province changes: it is worked out once for each start and kept.
+struct SLandFlood {
+    std::vector<uint8_t> reached;        // the flood's land, and water next to it (a goal only)
+    std::vector<const CProvince*> land;  // the flood's land in the order reached, the start first
+};
+
+namespace {
+
+struct SLandFloods {
+    uint64_t shape = 0;
+    const CProvince* array = nullptr;
+    int count = -1;
+    std::vector<std::shared_ptr<const SLandFlood>> byStart;
+};
+
+std::shared_ptr<const SLandFlood> FloodFrom(int startId) {
+    static SLandFloods floods;
+    const size_t size = static_cast<size_t>(g_provinceCount + kBorderProvinceCount);
+    if (floods.shape != GetLandShapeEpoch() || floods.array != g_provinces || floods.count != g_provinceCount) {
+        floods.byStart.assign(size, nullptr);
+        floods.shape = GetLandShapeEpoch();
+        floods.array = g_provinces;
+        floods.count = g_provinceCount;
+    }
+    std::shared_ptr<const SLandFlood>& kept = floods.byStart[static_cast<size_t>(startId)];
+    if (kept) return kept;
+    auto flood = std::make_shared<SLandFlood>();
+    flood->reached.assign(size, 0);
+    std::vector<const CProvince*>& open = flood->land;
+    open.push_back(GetProvince(startId));
+    flood->reached[static_cast<size_t>(startId)] = 1;
     for (size_t next = 0; next < open.size(); ++next) {
         const CProvince& p = *open[next];
-        if (const CVQCountry* controller = p.GetController()) {
-            const int index = controller->GetIndex();
-            const bool inRange = index >= 0 && index < kCountryCount;
-            if (!inRange || !listed[static_cast<size_t>(index)]) m_controllers.push_back(controller);
-            if (inRange) listed[static_cast<size_t>(index)] = true;
-        }
         for (int i = 0; i < p.GetNeighbourCount(); ++i) {
             const CProvince* r = GetProvince(p.GetNeighbour(i).id);
             if (!r || r->provinceId == 0 || r->unenterable) continue;
             const size_t id = static_cast<size_t>(r->provinceId);
-            if (id >= m_reached.size() || m_reached[id]) continue;
-            m_reached[id] = 1;
+            if (id >= size || flood->reached[id]) continue;
+            flood->reached[id] = 1;
             if (r->IsLand()) open.push_back(r);
         }
     }
+    kept = std::move(flood);
+    return kept;
 }
+
+}  // namespace
+
+CLandReach::CLandReach() = default;
+CLandReach::~CLandReach() = default;
 
 bool CLandReach::Exists(int startId, int goalId) {
     const SLandQuestion question(startId, goalId);
     if (question.answer) return *question.answer;
     const CProvince* goal = question.goal;
     const CVQCountry* goalController = question.goalController;
-    if (m_start != startId) Flood(startId);
+    if (m_start != startId) {
+        m_start = startId;
+        m_flood = FloodFrom(startId);
+        m_controllers.clear();
+        std::array<bool, kCountryCount> listed{};
+        for (const CProvince* p : m_flood->land) {
+            const CVQCountry* controller = p->GetController();
+            if (!controller) continue;
+            const int index = controller->GetIndex();
+            const bool inRange = index >= 0 && index < kCountryCount;
+            if (!inRange || !listed[static_cast<size_t>(index)]) m_controllers.push_back(controller);
+            if (inRange) listed[static_cast<size_t>(index)] = true;
+        }
+    }
     const size_t id = static_cast<size_t>(goal->provinceId);
-    if (id >= m_reached.size() || !m_reached[id]) return false;
+    if (id >= m_flood->reached.size() || !m_flood->reached[id]) return false;
     for (const CVQCountry* controller : m_controllers)
         if (controller != goalController && AtWar(controller, goalController)) return LandPathExists(startId, goalId);
     return true;

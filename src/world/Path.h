@@ -7,6 +7,7 @@
 #include "core/List.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CProvince;
@@ -107,15 +108,18 @@ bool LandPathExists(int start, int goal);
 // LandPathExists for many goals from one start while no province changes hands and no war starts
 // or ends: one flood that ignores wars, and the full answer only for a goal whose controller is
 // at war with a controller met on the way.
+// The flood from a start is kept for later searches until terrain, neighbours or closed
+// provinces change (NoteLandShapeChanged).
+struct SLandFlood;
 class CLandReach {
 public:
+    CLandReach();
+    ~CLandReach();
     bool Exists(int start, int goal);
 
 private:
-    void Flood(int start);
-
     int m_start = -1;
-    std::vector<uint8_t> m_reached;  // the flood's land, and water next to it (a goal only)
+    std::shared_ptr<const SLandFlood> m_flood;
     std::vector<const CVQCountry*> m_controllers;  // each controller of the flood's land once
 };
 

@@ -62,6 +62,7 @@ CProvince::~CProvince() {
 
 void CProvince::Reset() {
     NoteHoldingsChanged();
+    ForgetInteriorAround();
     hasCrossing = 0;
     controller = nullptr;
     owner = nullptr;
@@ -79,6 +80,7 @@ void CProvince::Reset() {
     supplyStock = 0.0f;
     rareMaterialsStock = metalStock = energyStock = oilStock = 0.0f;
     unenterable = 0;
+    NoteLandShapeChanged();
     seaReached = 0;
     inCombatMark = 0;
     crossingFlag = 0;
@@ -149,6 +151,7 @@ void CProvince::SetOwner(CVQCountry* newOwner) {
 }
 
 void CProvince::SetController(CVQCountry* newController) {
+    ForgetInteriorAround();
     if (controller) controlDate = GetCurrentDate();
     controller = newController;
 }
@@ -195,11 +198,13 @@ void CProvince::MakeNeighbourRecords(int recordCount, int leadingCount) {
     neighbours = std::make_unique<SNeighbour[]>(static_cast<size_t>(recordCount));
     neighbourRecordCount = recordCount;
     neighbourCount = leadingCount < 0 || leadingCount > recordCount ? recordCount : leadingCount;
+    NoteLandShapeChanged();
 }
 
 void CProvince::SetNeighbourRecord(int index, const SNeighbour& record) {
     if (index < 0 || index >= neighbourRecordCount) return;
     neighbours[index] = record;
+    NoteLandShapeChanged();
     const CProvince* neighbour = GetProvince(record.id);
     if (neighbour) {
         if (IsLand() && neighbour->IsSea() && neighbour->GetAreaRecordIndex() != kAreaInlandWater)
@@ -217,6 +222,7 @@ void CProvince::AddNeighbour(const SNeighbour& record) {
     const int at = neighbourCount;
     ++neighbourCount;
     ++neighbourRecordCount;
+    interiorOf = nullptr;
     SetNeighbourRecord(at, record);
     ++addedNeighbourCount;
 }
@@ -402,10 +408,18 @@ const std::vector<CProvince*>& CProvince::GetAreaProvinces() const {
 
 namespace {
 uint64_t s_holdingsEpoch = 1;
+uint64_t s_landShapeEpoch = 1;
 }  // namespace
 
 void NoteHoldingsChanged() { ++s_holdingsEpoch; }
 uint64_t GetHoldingsEpoch() { return s_holdingsEpoch; }
+void NoteLandShapeChanged() { ++s_landShapeEpoch; }
+uint64_t GetLandShapeEpoch() { return s_landShapeEpoch; }
+
+void CProvince::SetTerrain(int code) {
+    terrain = code;
+    NoteLandShapeChanged();
+}
 
 void MakeProvinceArray(int count) {
     FreeProvinceArray();
@@ -414,12 +428,14 @@ void MakeProvinceArray(int count) {
     g_provinceCount = count;
     s_provinceArraySize = count;
     ++s_provinceArrayGeneration;
+    NoteLandShapeChanged();
 }
 
 int GetProvinceArrayGeneration() { return s_provinceArrayGeneration; }
 
 void FreeProvinceArray() {
     ++s_areaChanges;
+    NoteLandShapeChanged();
     NoteHoldingsChanged();
     delete[] g_provinces;
     g_provinces = nullptr;
@@ -469,5 +485,6 @@ void CProvince::AssignOwner(CVQCountry* country) {
 }
 
 void CProvince::AssignController(CVQCountry* country) {
+    ForgetInteriorAround();
     MoveBetweenLists(GetIndex(), controller, country, &CVQCountry::controlledprovinces);
 }

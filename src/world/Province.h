@@ -203,7 +203,7 @@ public:
     // A new building of the type at this province with size and current size `size`.
     void AddBuilding(int type, float size);
 
-    void SetTerrain(int code) { terrain = code; }
+    void SetTerrain(int code);
     // The indices of the province's area, region, continent and climate records.
     void SetGroups(int newAreaIndex, int newRegion, int newContinent, int newClimate);
     void SetAreaIndex(int index);
@@ -331,6 +331,10 @@ public:
     // each of the large province objects, and every scattered field costs it a cache miss.
     CVQCountry* owner = nullptr;
     CVQCountry* controller = nullptr;
+    // The controller every neighbour held by anyone was held by when last looked at: while it
+    // still holds this province, no neighbour can take it. Null when unknown; a change of
+    // controller here or next door forgets it.
+    const CVQCountry* interiorOf = nullptr;
     std::unique_ptr<CVQUnitList> unitList;
     std::unique_ptr<SNeighbour[]> neighbours;
     int neighbourCount = 0;        // leading records
@@ -450,6 +454,8 @@ private:
 
     void OnTimerHour();
     void CheckIsolation();
+    // Forgets what this province and its neighbours knew of the controllers around them.
+    void ForgetInteriorAround();
     void OnTimerDay();
     void MoveEffectivity();
     void CheckUndefendedFall();
@@ -484,6 +490,10 @@ extern int g_provinceCount;
 // the same count is still right, so the hourly rebuild can keep it.
 void NoteHoldingsChanged();
 uint64_t GetHoldingsEpoch();
+// Counts the changes of what the land ways are made of: terrain, neighbours, closed provinces
+// and the array. A flood over the land made at the same count still holds.
+void NoteLandShapeChanged();
+uint64_t GetLandShapeEpoch();
 
 void MakeProvinceArray(int count);
 // The provinces the array was made for (the border pseudo-provinces not counted); tables read

@@ -127,7 +127,7 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
     g_climateProvinces[province.climate].AddTail(&province);
     // The empty province is sea whatever its row says.
     const int terrain = TerrainCodeFromName(cells.Next());
-    province.terrain = id == 0 ? kTerrainSea : terrain;
+    province.SetTerrain(id == 0 ? kTerrainSea : terrain);
     province.csvValue8 = cells.Int();
     province.csvValue9 = cells.Int();
     const int infrastructure = cells.Int();

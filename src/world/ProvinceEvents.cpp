@@ -175,6 +175,8 @@ void CProvince::OnTimerHour() {
 }
 
 void CProvince::CheckIsolation() {
+    // Among neighbours of its own controller alone, nobody can take the province.
+    if (interiorOf == controller) return;
     const bool hasUnits = !unitList->IsEmpty();
     // The built size of the roads counts, not what damage left of them. Read only where it
     // decides: most provinces have no crossing.
@@ -194,7 +196,23 @@ void CProvince::CheckIsolation() {
         }
         if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
     }
-    if (!friendly && hostile) SetController(hostile, false);
+    if (!friendly && hostile) {
+        SetController(hostile, false);
+        return;
+    }
+    // The walk above may have stopped early: whether every neighbour shares the controller is
+    // asked apart, and remembered until a controller around changes.
+    for (int i = 0; i < neighbourCount; ++i) {
+        const CProvince* neighbour = GetProvince(neighbours[i].id);
+        if (neighbour && neighbour->controller && neighbour->controller != controller) return;
+    }
+    interiorOf = controller;
+}
+
+void CProvince::ForgetInteriorAround() {
+    interiorOf = nullptr;
+    for (int i = 0; i < neighbourCount; ++i)
+        if (CProvince* neighbour = GetProvince(neighbours[i].id)) neighbour->interiorOf = nullptr;
 }
 
 void CProvince::OnTimerDay() {
@@ -251,6 +269,7 @@ void CProvince::OnAnimationTick(CVQEvent& event) {
 }
 
 void CProvince::OnGameStarted() {
+    ForgetInteriorAround();
     if (!controller && owner)
         controller = owner;
     else if (!owner && controller)

@@ -166,12 +166,12 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
 
 // In the game, the province window (London at the start: its name in black on the terrain's
 // picture, the neighbours' names and the figures in white), the production queue (the runs'
-// white figures between their arrow buttons, the plates' black lines and white values and
-// ranges), the order panel (its black figures) and the technology window's research slots (gold
+// white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
 // and white team texts) read against what lies under them. Let pass:
 // the top bar's clock, drawn black over the bar and its pause button, and the budget's red
-// figures on black, whose colours no face can carry; texts drawn before the first check (the
-// start box and hints) are let pass too.
+// figures on black, whose colours no face can carry; the queue's white values and range of the
+// fighter squadron on its plate, a picture the force pool and the division slots write black on;
+// texts drawn before the first check (the start box and hints) are let pass too.
 TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         contrast except "
@@ -181,7 +181,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except January|"93.20"|"0.00"
+        contrast except January|"93.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
         click 143,126
         wait count 80,540,360,590 000000 100
         contrast except January|"93.20"|"0.00"

@@ -262,6 +262,57 @@ TEST(PathSearchProperty, TheAnswerOnlyLandSearchAgreesWithTheFullOne) {
     EXPECT_GT(failed, maps * 100);
 }
 
+// The floods are kept from one search to the next: every change of what the land ways are made
+// of must give the answer a search on a fresh map gives, and a change of hands or a war the
+// answer a fresh flood gives.
+TEST(PathSearchProperty, KeptLandFloodsFollowEveryChangeOfTheLand) {
+    struct Case {
+        const char* name;
+        int goal;
+        void (*change)(CProvinceFixture& map, CPathCountries& countries);
+        bool closedOnTheWay = false;  // province 3 closed before the change
+    };
+    const Case cases[] = {
+        {"land turned to sea on the way", 4, [](CProvinceFixture& map, CPathCountries&) { map[3].SetTerrain(kTerrainSea); }},
+        {"sea turned to land", 6,
+         [](CProvinceFixture& map, CPathCountries&) {
+             map[5].SetTerrain(kTerrainClear);
+             map.SetController(5, 1);
+         }},
+        {"a new neighbour", 7, [](CProvinceFixture& map, CPathCountries&) { map.Link(4, 7); }},
+        {"neighbours made anew", 4, [](CProvinceFixture& map, CPathCountries&) { map[2].MakeNeighbourRecords(0); }},
+        {"a closed province cleared", 4,
+         [](CProvinceFixture& map, CPathCountries&) {
+             map[3].Reset();
+             map[3].SetTerrain(kTerrainClear);
+         },
+         true},
+        {"a province on the way changes hands to an enemy", 4,
+         [](CProvinceFixture& map, CPathCountries& countries) {
+             countries.SetWar(2, 3);
+             map.SetController(3, 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPathCountries countries;
+        // 1-2-3-4 land of country 3, 4-5 over sea province 5, 5-6 to land of country 3; 7 apart.
+        CProvinceFixture map(8);
+        for (int id = 1; id <= 7; ++id) {
+            map.SetRow(id, {id == 5 ? kTerrainSea : kTerrainClear, 2, CPoint(id * 100, 0)});
+            if (id != 5) map.SetController(id, 3);
+        }
+        for (auto [a, b] : {std::pair{1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}}) map.Link(a, b);
+        map[3].unenterable = c.closedOnTheWay;
+        const bool before = CLandReach().Exists(1, c.goal);
+        c.change(map, countries);
+        const bool fresh = LandPathExists(1, c.goal);
+        EXPECT_NE(fresh, before) << "the change must matter";
+        EXPECT_EQ(CLandReach().Exists(1, c.goal), fresh);
+        EXPECT_EQ(CVQLandPath().FindWithoutUnit(1, c.goal), fresh);
+    }
+}
+
 namespace {
 
 // Seven clear provinces in a row, 100 map units apart; each test links and changes them.

@@ -179,6 +179,63 @@ TEST_F(ProvinceEventsTest, AnIsolatedProvinceFallsToItsHostileNeighbour) {
     }
 }
 
+// A province among neighbours of its own controller alone skips the isolation walk until a
+// controller around changes: each way a controller is written must end the skipping, so that the
+// hour after the change decides as a province never looked at before.
+TEST_F(ProvinceEventsTest, AProvinceKnownToBeAmongItsOwnFallsOnceANeighbourChangesHands) {
+    struct Case {
+        const char* name;
+        float neighbourRoads;  // the owner's neighbour, province 2
+        void (*change)(CProvinceFixture& map);
+    };
+    const Case cases[] = {
+        {"a change of hands next door", 0.5f,
+         [](CProvinceFixture& map) { map[2].SetController(GetCountry(kEnemyCountry), false); }},
+        {"the readers' store next door", 0.5f,
+         [](CProvinceFixture& map) { map[2].SetController(GetCountry(kEnemyCountry)); }},
+        {"the list bookkeeping next door", 0.5f,
+         [](CProvinceFixture& map) { map[2].AssignController(GetCountry(kEnemyCountry)); }},
+        {"the game start fills a cleared neighbour's controller", 0.5f,
+         [](CProvinceFixture& map) {
+             map[2].SetOwner(GetCountry(kEnemyCountry));
+             map[2].controller = nullptr;
+             CVQGenericEvent started(_CVQEVT_GAME_STARTED_, map[2].GetID());
+             map[2].HandleEvent(&started);
+         }},
+        {"a neighbour added", 0.0f,
+         [](CProvinceFixture& map) {
+             HoldIn(map, 3, kEnemyCountry);
+             map[3].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
+             map.Link(1, 3);
+         }},
+        {"its own controller written in place", 0.5f,
+         [](CProvinceFixture& map) {
+             map[2].controller = GetCountry(kEnemyCountry);  // what a test fixture or loader may do
+             map[1].controller = GetCountry(kAllyCountry);
+             Country(kEnemyCountry).GetRelation(kAllyCountry).war = 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool lookedAtBefore : {true, false}) {
+            CProvinceFixture map(5);
+            HoldIn(map, 1, kOwnerCountry);
+            HoldIn(map, 2, kOwnerCountry);
+            map.Link(1, 2);
+            if (c.neighbourRoads > 0.0f) map[2].AddBuilding(kBuildingTypeInfrastructure, c.neighbourRoads);
+            CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, map[1].GetID());
+            if (lookedAtBefore) {
+                map[1].HandleEvent(&hour);
+                ASSERT_EQ(map[1].interiorOf, GetCountry(kOwnerCountry)) << c.name << ": the walk is skipped from now";
+            }
+            c.change(map);
+            map[1].HandleEvent(&hour);
+            EXPECT_EQ(map[1].GetControllerId(), kEnemyCountry) << c.name << (lookedAtBefore ? ", looked at before" : "");
+            Country(kEnemyCountry).GetRelation(kAllyCountry).war = 0;
+            DestroyAllAreas();  // before this map's provinces go
+        }
+    }
+}
+
 TEST_F(ProvinceEventsTest, DayRecoversOutputOnLandOnly) {
     for (int terrain : {kTerrainClear, kTerrainSea}) {
         CProvince& p = m_map[3];

@@ -185,13 +185,13 @@ TEST_F(NiceMsgBoxTest, LayoutSizesTheBoxToItsListsUpToTheCap) {
 
 TEST_F(NiceMsgBoxTest, APictureStandsCentredAboveTheLists) {
     CNiceMsgBoxBase box(0, true);
-    box.SetPicturePath(kUnknownPicturePath);  // 64 x 80
+    box.SetPicturePath(kUnknownPicturePath);  // 46 x 64
     box.Layout();
-    EXPECT_EQ(box.GetHeight(), (80 + 86 + 7 * 5) / 16 * 16);
-    EXPECT_EQ(box.GetTextList(0)->GetY(), 80 + 17);
+    EXPECT_EQ(box.GetHeight(), (64 + 86 + 7 * 5) / 16 * 16);
+    EXPECT_EQ(box.GetTextList(0)->GetY(), 64 + 17);
     CImage picture(kUnknownPicturePath, kLoadNormal, 0, false);
-    const SDL_Color c = picture.GetSurface()->format->palette->colors[picture.GetPixel(32, 40)];
-    EXPECT_EQ(Rgb(box.GetPicture(), 160 - 32 + 32, 16 + 40), RgbOf(c.r, c.g, c.b));
+    const SDL_Color c = picture.GetSurface()->format->palette->colors[picture.GetPixel(23, 32)];
+    EXPECT_EQ(Rgb(box.GetPicture(), 160 - 23 + 23, 16 + 32), RgbOf(c.r, c.g, c.b));
 }
 
 TEST_F(NiceMsgBoxTest, ShieldsOfTheCountryStandInBothTopCorners) {
