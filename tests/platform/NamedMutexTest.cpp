@@ -14,7 +14,7 @@ TEST(NamedMutexTest, OneMutexPerName) {
     NamedMutexHandle pattern = CreateNamedMutex("PatternPlayer Mutex");
     EXPECT_NE(pattern, netlog);
     EXPECT_EQ(GetNamedMutex("netlog mutex"), nullptr);  // names are exact
-    EXPECT_EQ(GetNamedMutex("Scheduler mutex"), nullptr);
+    EXPECT_EQ(GetNamedMutex("Mutex nobody made"), nullptr);  // other tests of this binary make the scheduler's
 
     CloseNamedMutex("Netlog Mutex");
     EXPECT_EQ(GetNamedMutex("Netlog Mutex"), nullptr);

@@ -37,6 +37,22 @@ protected:
         for (int id = 1; id <= 2; ++id) m_map->SetController(id, kGermany);
         for (int id = 3; id <= 4; ++id) m_map->SetController(id, kFrance);
     }
+
+    // A French convoy of ten transports and two escorts on the sea lane, Germany at war with France
+    // and both sides at full raiding and defence skill.
+    CConvoy* AddFrenchConvoyAtWar() {
+        SetWar(kGermany, kFrance);
+        m_global->miscCombat[43] = 1.0f;  // escort defence per escort
+        Country(kGermany).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+        Country(kFrance).convoy_def_eff = 1.0f;
+        auto* convoy = new CConvoy(kFrance);
+        convoy->AssignNewID();
+        convoy->SetPath({4, kSea});
+        convoy->m_transports = 10;
+        convoy->m_escorts = 2;
+        Country(kFrance).convoys.AddTail(convoy);
+        return convoy;
+    }
 };
 
 TEST_F(UnitHourTest, AStepDueWithinFourHoursNeverArrivesWhileTheBattleLasts) {
@@ -283,16 +299,7 @@ TEST_F(UnitHourTest, AnAirGroupFleeingALostBaseFleesAlikeOnEveryMachine) {
 // zone's memory of the raid, the raider's losses) reaches every machine: a client that runs what
 // the host sent ends where the host did.
 TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
-    SetWar(kGermany, kFrance);
-    m_global->miscCombat[43] = 1.0f;  // escort defence per escort
-    Country(kGermany).mission_efficiency[kMissionConvoyRaid] = 1.0f;
-    Country(kFrance).convoy_def_eff = 1.0f;
-    auto* convoy = new CConvoy(kFrance);
-    convoy->AssignNewID();
-    convoy->SetPath({4, kSea});
-    convoy->m_transports = 10;
-    convoy->m_escorts = 2;
-    Country(kFrance).convoys.AddTail(convoy);
+    CConvoy* convoy = AddFrenchConvoyAtWar();
     CVQUnit* raider = AddUnit(kUnitNaval, kGermany, kSea, 2, 28);
     for (auto& ship : raider->m_divisions) {
         ship->m_surfaceDetection = 100.0f;
@@ -375,16 +382,7 @@ TEST_F(UnitHourTest, AConvoyRaidLeavesTheSameMarksOnEveryMachine) {
 // A network host's raid waits for the end of the hour's work, where the other machines run the
 // losses and kills it sends; a single-player game raids at once.
 TEST_F(UnitHourTest, AHostsConvoyRaidWaitsForTheEndOfTheHoursWork) {
-    SetWar(kGermany, kFrance);
-    m_global->miscCombat[43] = 1.0f;  // escort defence per escort
-    Country(kGermany).mission_efficiency[kMissionConvoyRaid] = 1.0f;
-    Country(kFrance).convoy_def_eff = 1.0f;
-    auto* convoy = new CConvoy(kFrance);
-    convoy->AssignNewID();
-    convoy->SetPath({4, kSea});
-    convoy->m_transports = 10;
-    convoy->m_escorts = 2;  // they drive the raider off: no fight
-    Country(kFrance).convoys.AddTail(convoy);
+    AddFrenchConvoyAtWar();  // its two escorts drive the raider off: no fight
     CVQUnit* raider = AddUnit(kUnitNaval, kGermany, kSea, 1, 28);
     for (auto& ship : raider->m_divisions) {
         ship->m_surfaceDetection = 100.0f;
