@@ -191,7 +191,8 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             state->randomGiven = reader.ReadNumberInRange(random, INT_MIN, INT_MAX);
             state->random = static_cast<uint32_t>(random);
         } else if (EqualNoCase(key, "lastagent")) {
-            reader.ReadNumberInRange(state->lastAgent, 0, INT_MAX);
+            // Below the identities that agents step aside into, so that new agents number on.
+            reader.ReadNumberInRange(state->lastAgent, 0, kStepAside - 1);
         } else if (EqualNoCase(key, "agent")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             ReadAgent(reader, *state);
