@@ -85,6 +85,15 @@ protected:
         ResetInputState();
         CVideoTest::TearDown();
     }
+    // Each run of a table starts as the fixture's first: the main menu shown, no input left over.
+    void StartAtTheMainMenu() {
+        g_scheduler.ProcessInputEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        ResetInputState();
+        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
+        g_exitCode = 0;
+        g_videoReady = true;
+    }
     // Runs the loop over the script; answers the exit code.
     int RunWalk(const std::string& script) {
         std::string error;
@@ -223,13 +232,7 @@ TEST_F(WalkScriptLoopTest, AFileThereBeforeTheWaitIsThereForExistsButNotWrittenF
         {"wait 5 file " + there.string(), kWalkFailureExitCode},
     };
     for (const auto& c : kCases) {
-        // Each run starts as the fixture's first: the main menu shown, no input left over.
-        g_scheduler.ProcessInputEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ResetInputState();
-        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
-        g_exitCode = 0;
-        g_videoReady = true;
+        StartAtTheMainMenu();
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunWalk("wait page main\n" + c.wait + "\n"), c.exit) << c.wait;
         testing::internal::GetCapturedStderr();
@@ -254,12 +257,7 @@ TEST_F(WalkScriptLoopTest, AWaitAnswersAWindowOfAClassTheWalkAnswersWhileItIsOpe
                   {false, "answer CNoSuchWindow CWalkAnsweredBox", false},
                   {true, "answer CWalkAnsweredBox\nanswer none", false}};
     for (const auto& c : kCases) {
-        g_scheduler.ProcessInputEvents();
-        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-        ResetInputState();
-        m_frontEnd.ShowPage(CNewFrontEnd::kMainMenuPage);
-        g_exitCode = 0;
-        g_videoReady = true;
+        StartAtTheMainMenu();
         if (c.open) list.Add(&box, 0, 0);
         testing::internal::CaptureStderr();
         EXPECT_EQ(RunWalk(std::string(c.answer) + "\nwait 6 page single\n"), kWalkFailureExitCode);
