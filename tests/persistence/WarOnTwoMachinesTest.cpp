@@ -9,7 +9,11 @@
 #include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "military/UnitEvents.h"
+#include "military/UnitList.h"
+#include "events/CommandEvents.h"
+#include "events/servers/ServerEvents.h"
 #include "rules/Global.h"
+#include "world/Province.h"
 
 #include "TwoMachineHarness.h"
 
@@ -200,6 +204,103 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+}
+
+
+// ---- A landing ---------------------------------------------------------------------------------
+
+// The sea zone off the German beaches of the landing, and those beaches.
+constexpr int kLandingSea = 2955;
+constexpr int kDefendedBeach = 413;
+constexpr int kOpenBeach = 411;
+
+// A unit of the country, found by its name; null when there is none.
+CVQUnit* UnitNamed(const char* tag, const char* name) {
+    CVQCountry* country = GetCountry(CountryIdFromTag(tag));
+    if (!country) return nullptr;
+    for (auto* node = country->GetUnitList().GetHeadNode(); node; node = node->next)
+        if (CVQUnit* unit = node->removed ? nullptr : node->value; unit && !unit->m_deleted && std::string(unit->GetName()) == name)
+            return unit;
+    return nullptr;
+}
+
+// Gives one unit the move order the map gives a selection.
+void OrderMove(CVQUnit& unit, int province) {
+    CVQUnitList selection;
+    selection.AddTail(&unit);
+    selection.SendMoveOrder(province, 1, CGameDate());
+    selection.RemoveAll();
+}
+
+// What the host saw of the landing, hour by hour.
+struct SLandingSeen {
+    int beach = 0;            // where the army was sent ashore; 0 before the order
+    bool foughtFromSea = false;  // the army, still aboard, fought for the beach
+    bool ashore = false;         // the army stood on the beach
+};
+SLandingSeen g_landing;
+
+// England's orders, as its player gives them on the map and in the unit window: in the first
+// hour Germany goes to war with England; then England's home army boards the transport fleet in
+// its port, the fleet sails for the German coast and, once there, the army is sent ashore: onto
+// the beach a German army holds, or onto the open one beside it when none does.
+void LandOnTheGermanCoast(int hour) {
+    if (hour == 0) {
+        g_landing = {};
+        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+        ASSERT_NE(germany, nullptr);
+        germany->RequestDeclareWar(CountryIdFromTag("ENG"));
+        return;
+    }
+    CVQUnit* army = UnitNamed("ENG", "ENG Home Army");
+    CVQUnit* fleet = UnitNamed("ENG", "Western Approaches");
+    if (hour == 1) {
+        ASSERT_NE(army, nullptr);
+        ASSERT_NE(fleet, nullptr);
+        ASSERT_EQ(army->GetLocation(), fleet->GetLocation()) << "the army is not in the fleet's port";
+        auto board = std::make_unique<CVQRecordEvent>(_CVQEVT_LOAD_ON_SHIP_, kUnitServerID);
+        board->SetID(26, army->GetID()).SetID(34, fleet->GetID());
+        CVQEvent::PostRequest(std::move(board));
+        return;
+    }
+    if (hour == 2) {
+        ASSERT_NE(army, nullptr);
+        ASSERT_EQ(army->GetLocation(), 0) << "the army did not board";
+        OrderMove(*fleet, kLandingSea);
+        return;
+    }
+    if (!army) return;
+    if (g_landing.beach == 0 && fleet && fleet->GetLocation() == kLandingSea && !fleet->IsMoving()) {
+        g_landing.beach = army->IsEnemyArmyInProvince(kDefendedBeach) ? kDefendedBeach : kOpenBeach;
+        OrderMove(*army, g_landing.beach);
+    }
+    if (g_landing.beach == 0) return;
+    if (army->GetLocation() == 0 && army->HasBattleIn(g_landing.beach)) g_landing.foughtFromSea = true;
+    if (army->GetLocation() == g_landing.beach) g_landing.ashore = true;
+}
+
+// A seaborne landing on an enemy coast, England's player's orders: the army aboard fights for a
+// defended beach from the sea, or steps onto an open one, alike on both machines.
+TEST_F(WarOnTwoMachinesTest, ALandingOnAnEnemyCoastGivesTheSameSaveOnBothMachines) {
+    // The home army's two divisions need two transports.
+    ASSERT_TRUE(m_harness->EditWorldFile(
+        fs::path("scenarios") / "data" / "1936_countries.txt",
+        "division = { name = \"1st Transport Flotilla\" type = transport model = 0 }",
+        "division = { name = \"1st Transport Flotilla\" type = transport model = 0 }\n"
+        "\t\tdivision = { name = \"2nd Transport Flotilla\" type = transport model = 0 }"));
+    STwoMachineExtras extras;
+    // England is a person's: no computer player takes its army or its fleet away.
+    extras.clientCountry = CountryIdFromTag("ENG");
+    const STwoMachineRun host = Play(true, 5, {}, LandOnTheGermanCoast, extras);
+    ASSERT_FALSE(host.save.empty());
+    ASSERT_NE(g_landing.beach, 0) << "the fleet never reached the German coast";
+    if (g_landing.beach == kDefendedBeach)
+        EXPECT_TRUE(g_landing.foughtFromSea) << "the army aboard never fought for the defended beach";
+    else
+        EXPECT_TRUE(g_landing.ashore) << "the army never stood on the open beach";
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
+    ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
 }
 
