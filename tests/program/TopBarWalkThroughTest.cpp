@@ -64,4 +64,42 @@ TEST_F(TopBarWalkThroughTest, TheClockStandsBesideThePauseButtonRunningAndHeld) 
     EXPECT_EQ(CountIn(held, kClockRow, kPausedText), 0);
 }
 
+// The status bar at a paused hour of the third day (the day's flows made), then the game saved
+// through the options menu; the save loaded from the single-player page shows the same status
+// bar, figures and colours, on its first frame, before any hour of the loaded game has run.
+TEST_F(TopBarWalkThroughTest, ALoadedGameShowsTheSavedStatusBarOnItsFirstFrame) {
+    m_clockTicksPerPass = 33;
+    Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        wait 20000 date 1936 1 3 5
+        type {Pause}
+        wait paused
+        shot
+        type {F10}
+        wait window COptMain
+        click 512,285
+        wait changed 400,230,640,600 2000
+        click 575,552
+        wait file scenarios/save games/England_1936_January_3.vqg
+    )");
+    const std::vector<STopBarScreen> saved = TakeScreens(1);
+    ASSERT_EQ(saved.size(), 1u);
+
+    Walk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 130,511
+        wait not pixel 300,94 C4BAA0
+        click 300,94
+        wait pixel 910,712 B89A74
+        click 934,718
+        wait game
+        shot
+    )");
+    const std::vector<STopBarScreen> loaded = TakeScreens(1);
+    ASSERT_EQ(loaded.size(), 1u);
+    // Stocks with their colours, manpower, bombs, dissent, transport and industry.
+    EXPECT_EQ(loaded[0].Changed(saved[0], 0, 0, 1024, 24), 0);
+}
+
 }  // namespace
