@@ -252,25 +252,80 @@ CLSList* CountryDates(const CGameDate* dates) {
 }
 
 // The day's figures that the next day reads before it works them out again: the industry the
-// day found (its resources are spent since), the supplies it used and the trade it settled.
-// Without them a loaded game's first day would run on figures a day never made.
+// day found (its resources are spent since), the supplies it used and the trade it settled; and
+// the day's flows the status bar and the trade and production advisers compare (what the day
+// produced, shipped by convoy, took from puppets and offshore industry, and used). Without them
+// a loaded game's first day would run, and its first frames show, figures a day never made.
+struct STodayFlows {
+    const char* key;
+    float CVQCountry::*field;
+};
+using TResourceRow = float[kResourceCount];
+struct STodayRow {
+    const char* key;
+    TResourceRow CVQCountry::*row;
+};
+constexpr STodayRow kTodayRows[] = {
+    {"shipped", &CVQCountry::resTradeShipped}, {"trade_in", &CVQCountry::resTradeIn},
+    {"trade_out", &CVQCountry::resTradeOut},   {"production", &CVQCountry::resProduction},
+    {"convoy_in", &CVQCountry::resConvoyIn},   {"convoy_out", &CVQCountry::resConvoyOut},
+    {"offshore", &CVQCountry::resOffshore},    {"puppet", &CVQCountry::resPuppet},
+    {"master", &CVQCountry::resMaster},
+};
+// The first three rows are written whenever the block is; the later ones only when not all zero.
+constexpr size_t kTodayRowsAlwaysWritten = 3;
+constexpr STodayFlows kTodayUsage[] = {
+    {"energy", &CVQCountry::energyUsage},     {"metal", &CVQCountry::metalUsage},
+    {"rare_materials", &CVQCountry::rareUsage}, {"oil", &CVQCountry::oilUsage},
+    {"allied_oil", &CVQCountry::alliedOilUsage}, {"supplies", &CVQCountry::supplyUsage},
+    {"allied_supplies", &CVQCountry::alliedSupplyUsage},
+};
+
+bool AllZero(const float* values) {
+    return std::all_of(values, values + kResourceCount, [](float v) { return v == 0.0f; });
+}
+
+bool UsageIsZero(const CVQCountry& country) {
+    return std::all_of(std::begin(kTodayUsage), std::end(kTodayUsage),
+                       [&](const STodayFlows& flow) { return country.*flow.field == 0.0f; });
+}
+
 CLSList* TodayToScript(const CVQCountry& country) {
     const auto floats = [](const float* values) {
         auto* list = new CLSList;
         for (int i = 0; i < kResourceCount; ++i) list->Add(new CLFloat(values[i]));
         return list;
     };
-    const auto zero = [](const float* values) { return std::all_of(values, values + kResourceCount, [](float v) { return v == 0.0f; }); };
-    if (country.ic == 0 && country.dailySupplyUse == 0.0f && zero(country.resTradeShipped) && zero(country.resTradeIn) &&
-        zero(country.resTradeOut))
-        return nullptr;
+    const bool rowsZero = std::all_of(std::begin(kTodayRows), std::end(kTodayRows),
+                                      [&](const STodayRow& row) { return AllZero(country.*row.row); });
+    if (country.ic == 0 && country.dailySupplyUse == 0.0f && rowsZero && UsageIsZero(country)) return nullptr;
     auto* list = new CLSList;
     list->Add(Pair("ic", new CLInteger(country.ic)));
     list->Add(Pair("supply_use", new CLFloat(country.dailySupplyUse)));
-    list->Add(Pair("shipped", floats(country.resTradeShipped)));
-    list->Add(Pair("trade_in", floats(country.resTradeIn)));
-    list->Add(Pair("trade_out", floats(country.resTradeOut)));
+    for (size_t i = 0; i < std::size(kTodayRows); ++i) {
+        const float* row = country.*kTodayRows[i].row;
+        if (i < kTodayRowsAlwaysWritten || !AllZero(row)) list->Add(Pair(kTodayRows[i].key, floats(row)));
+    }
+    if (!UsageIsZero(country)) {
+        auto* usage = new CLSList;
+        for (const STodayFlows& flow : kTodayUsage) usage->Add(Pair(flow.key, new CLFloat(country.*flow.field)));
+        list->Add(Pair("usage", usage));
+    }
     return list;
+}
+
+void ReadTodayUsage(CScriptReader& reader, CVQCountry& country) {
+    while (reader.NextPair()) {
+        const char* key = reader.GetKey().GetText();
+        const bool block = reader.GetValue().Is(kTokenOpenBrace);
+        const auto flow = std::find_if(std::begin(kTodayUsage), std::end(kTodayUsage),
+                                       [&](const STodayFlows& f) { return EqualNoCase(key, f.key); });
+        if (flow != std::end(kTodayUsage) && !block)
+            reader.ReadNumberInRange(country.*flow->field, -FLT_MAX, FLT_MAX);
+        else
+            ReportParsingErrorAtToken("An unknown key in the day's usage:", key, reader.GetStream());
+        if (block) reader.SkipBlock();
+    }
 }
 
 void ReadToday(CScriptReader& reader, CVQCountry& country) {
@@ -278,16 +333,17 @@ void ReadToday(CScriptReader& reader, CVQCountry& country) {
     while (reader.NextPair()) {
         const char* key = reader.GetKey().GetText();
         const bool block = reader.GetValue().Is(kTokenOpenBrace);
-        float* resources = EqualNoCase(key, "shipped")    ? country.resTradeShipped
-                           : EqualNoCase(key, "trade_in")  ? country.resTradeIn
-                           : EqualNoCase(key, "trade_out") ? country.resTradeOut
-                                                           : nullptr;
+        const auto row = std::find_if(std::begin(kTodayRows), std::end(kTodayRows),
+                                      [&](const STodayRow& r) { return EqualNoCase(key, r.key); });
         if (EqualNoCase(key, "ic")) {
             reader.ReadNumberInRange(country.ic, 0, INT32_MAX);
         } else if (EqualNoCase(key, "supply_use")) {
             reader.ReadNumberInRange(country.dailySupplyUse, -FLT_MAX, FLT_MAX);
-        } else if (resources && block) {
-            reader.ReadFloatArray(resources, kResourceCount);
+        } else if (row != std::end(kTodayRows) && block) {
+            reader.ReadFloatArray(country.*row->row, kResourceCount);
+            continue;
+        } else if (EqualNoCase(key, "usage") && block) {
+            ReadTodayUsage(reader, country);
             continue;
         } else {
             ReportParsingErrorAtToken("An unknown key in the day's figures:", key, reader.GetStream());

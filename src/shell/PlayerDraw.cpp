@@ -312,14 +312,16 @@ void CVQPlayerDrawing::DrawStatusLine() {
     m_player->m_quickLoadNotice = 0;
     m_player->m_quickSaveNotice = 0;
 
+    // The clock is centred 48 pixels right of the pause button: the short month names in the
+    // regular face keep the widest date ("23:00 Sep 30, 1948", 91 pixels) clear of it.
     char date[1024] = {};
-    FormatDate(date, GetCurrentDate(), sizeof date);
+    FormatDateShort(date, GetCurrentDate(), sizeof date);
     if (CVQInterfaceBaseBtn* pause = GetInterfaceButton(*m_player->m_buttonTable, kPauseButton)) {
         pause->SetPosition(784, 48);
         pause->Draw(0);
     }
     const bool running = g_gameClock && g_gameClock->IsRunning();
-    g_font14Bold.DrawCentred(date, 864, 51, g_backBuffer, running ? Black() : CVideo::MapColour(128, 128, 128), nullptr);
+    g_font14.DrawCentred(date, 864, 51, g_backBuffer, running ? Black() : CVideo::MapColour(128, 128, 128), nullptr);
     DrawStatusBar();
     if (!m_player->IsMapVisible()) return;
     if (m_blackStripe) m_blackStripe->MoveAndDraw(248, 68);
