@@ -19,8 +19,10 @@ namespace program_fixture {
 
 namespace fs = std::filesystem;
 
-// Seconds a run of the program may take before it is stopped.
-constexpr int kProgramTimeLimit = 900;
+// Seconds a run of the program may take before it is stopped: just under the suite's own
+// per-test timeout (1500 s in scripts/test), so a walk slowed twelve-fold on a machine loaded
+// far past its cores still ends, and a hang still ends with the walk's own message.
+constexpr int kProgramTimeLimit = 1400;
 
 class ProgramTest : public ::testing::Test {
 protected:
