@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@
 namespace {
 
 // At the fastest speed a game hour takes 2 clock ticks: with 2 ticks a pass, a game hour a pass.
-// The offer comes on the first days France may approach England again (from January 15); the walk
+// The offer comes on the first days France may approach England again; the walk
 // waits for its strip with a bound of years of game hours. A folded offer waits a week of game
 // hours: the strip is clicked as soon as it shows. Accept is clicked where the box stands among
 // the boxes already open (the start's convoy message and a research report may still be): each
@@ -89,6 +91,26 @@ bool ShowsFrenchStrip(const walk_fixture::SWalkScreen& screen) {
 
 class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 
+// France last approached England in the sample world on December 1, so its offer comes from
+// January 15 on, two weeks of game hours into the walk. The copy dates that approach two weeks
+// earlier, so the offer is due from January 3 on: the walk still starts, saves and takes its first
+// picture before the offer may come, and then waits for it as long as it takes.
+void MoveFrancesLastApproachToNovember(const std::filesystem::path& root) {
+    const std::filesystem::path file = root / "scenarios" / "data" / "1936_countries.txt";
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream read;
+        read << in.rdbuf();
+        text = read.str();
+    }
+    const std::string december = "diplomaticdates = { ENG = { year = 1935 month = december day = 0 hour = 0 } }";
+    const size_t at = text.find(december);
+    ASSERT_NE(at, std::string::npos) << "France's last approach to England is not where the walk expects it";
+    text.replace(at, december.size(), "diplomaticdates = { ENG = { year = 1935 month = november day = 17 hour = 0 } }");
+    std::ofstream(file, std::ios::binary) << text;
+}
+
 // The game is saved once at the start and once after the answer. England starts without the
 // machine tools and France with them; the offer's strip is not there as the game starts, shows
 // once it arrives, and is gone once Accept took it; England then holds the technology and France
@@ -97,6 +119,7 @@ TEST_F(ProposalWalkThroughTest, AnAllysOfferArrivesAsAStripAndItsAcceptanceGives
     // The answer buttons' delay is turned off first, so that the first Accept on the box answers
     // it however loaded the machine is.
     m_clockTicksPerPass = kClockTicksPerPass;
+    ASSERT_NO_FATAL_FAILURE(MoveFrancesLastApproachToNovember(m_root));
     Walk(std::string(walk_fixture::kWalkStartGame) + walk_fixture::kWalkNoAnswerDelay + kProposalWalk);
 
     const std::vector<walk_fixture::SWalkScreen> screens = TakeScreens(3);
