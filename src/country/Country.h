@@ -791,7 +791,9 @@ public:
     // Deletes the pool divisions due today that have no place left to join a unit.
     void DropHomelessPoolDivisions();
     int ChoosePoolPlace(const CDivision& division) const;
-    CVQUnit* FindPoolUnit(const CDivision& division, int province) const;
+    // Divisions already sent to join units, by unit, counted against an air unit's room.
+    using SPoolJoins = std::vector<std::pair<CVQID, int>>;
+    CVQUnit* FindPoolUnit(const CDivision& division, int province, const SPoolJoins* queued = nullptr) const;
     // The first controlled province where the item may be placed; 0 when none.
     int FindDeploySite(const CDevelopment& item) const;
     void PlaceFinishedBuildings();
@@ -1381,9 +1383,11 @@ private:
     void RequestBlockChange(float (&flags)[kResourceCount], int resource, int flag, uint16_t code);
     void RequestAllocationChange(const float (&values)[6], uint16_t code);
     void RequestConvoyPath(const CVQID& convoy);
-    void PostDivisionPair(uint16_t code, const CVQID& first, const CVQID& second, int province);
+    void PostDivisionPair(uint16_t code, const CVQID& first, const CVQID& second, int province,
+                          EPosting mode = EPosting::kBroadcastNow);
     void PostKillDivisionWith(CDivision* division, const CVQID& killer, bool disband);
-    void PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name);
+    void PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name,
+                        EPosting mode = EPosting::kBroadcastNow);
     void PostUnitOrder(uint16_t code, const CVQUnit* unit);
     void PostProposal(int action, int status, int actor, int other, const CVQID& object, EPosting mode);
     void PostTradeProposal(int action, int status, int actor, int other, const CTradeDeal& deal);

@@ -243,7 +243,9 @@ void CVQCountry::SettleStrandedRetreats() {
         if (!unit) continue;
         auto place = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_IN_PROVINCE_, id);
         place->SetI32(Rec::kProvEventProvince, unit->GetDestination()).SetU8(Rec::kProvEventByte, 0);
-        CVQEvent::ProcessBroadcastNow(std::move(place));
+        // Queued like the pool's moves below: the unit's hour is spent where the other machines
+        // spend it.
+        CVQEvent::PostBroadcast(std::move(place));
     }
 }
 
@@ -282,7 +284,7 @@ int CVQCountry::ChoosePoolPlace(const CDivision& division) const {
     return 0;
 }
 
-CVQUnit* CVQCountry::FindPoolUnit(const CDivision& division, int province) const {
+CVQUnit* CVQCountry::FindPoolUnit(const CDivision& division, int province, const SPoolJoins* queued) const {
     CProvince* p = GetProvince(province);
     if (!p) return nullptr;
     const bool air = division.GetKind() == kUnitAir;
@@ -292,7 +294,10 @@ CVQUnit* CVQCountry::FindPoolUnit(const CDivision& division, int province) const
         CVQUnit* unit = node->value;
         if (node->removed || !unit || unit->m_deleted || unit->m_owner != GetIndex()) continue;
         if (!EqualNoCase(unit->GetName(), division.m_redeployName.c_str())) continue;
-        if ((unit->IsArmy() && !air) || (unit->IsAir() && air && unit->GetDivisionCount() < room)) found = unit;
+        int joining = 0;
+        if (queued)
+            for (const auto& [id, count] : *queued) joining += id == unit->GetID() ? count : 0;
+        if ((unit->IsArmy() && !air) || (unit->IsAir() && air && unit->GetDivisionCount() + joining < room)) found = unit;
     }
     return found;
 }
@@ -315,44 +320,79 @@ void CVQCountry::DropHomelessPoolDivisions() {
     std::erase_if(divisions, [&](const auto& v) { return v && ChoosesPlaceToday(*this, *v, now) && ChoosePoolPlace(*v) <= 0; });
 }
 
+// Where the pool's divisions go is the host's decision: queued, it waits behind the hour's work
+// still to run, where the other machines run it. Made at once, the new units and divisions would
+// count in the rest of the host's hour (their first upkeep drawing on the owner's oil and
+// supplies) an hour before the other machines'.
 void CVQCountry::DeployDivisionPool() {
     DropHomelessPoolDivisions();
     std::vector<CDivision*> pool;
     for (const auto& division : divisions)
         if (division) pool.push_back(division.get());
     const int64_t now = GetCurrentDate().GetTotalHours();
+    // What this pass has queued, which later divisions of the pass must see as done: the units
+    // it raises, the divisions each unit is given, and the units given a mission.
+    struct SRaised {
+        CVQID id;
+        int place = 0;
+        bool air = false;
+        std::string name;
+    };
+    std::vector<SRaised> raised;
+    SPoolJoins joins;
+    std::vector<CVQID> missioned;
+    const int room = static_cast<int>(MiscCombat(48));
+    const auto joining = [&joins](const CVQID& unit) {
+        int count = 0;
+        for (const auto& [id, n] : joins) count += id == unit ? n : 0;
+        return count;
+    };
     for (CDivision* v : pool) {
         if (!ChoosesPlaceToday(*this, *v, now)) continue;
         const int place = ChoosePoolPlace(*v);
         if (place <= 0) continue;
-        CVQUnit* unit = FindPoolUnit(*v, place);
-        if (!unit) {
-            const CVQID id = DrawIdentity();
-            if (v->GetKind() == kUnitAir)
-                PostCreateAir(place, id, v->m_redeployLeader, v->m_redeployName.c_str());
-            else
-                PostCreateArmy(place, id, v->m_redeployLeader, v->m_redeployName.c_str());
-            unit = CVQUnit::Find(id);
-            if (!unit) continue;
+        const bool air = v->GetKind() == kUnitAir;
+        CVQID unit;
+        bool idle = false;  // without a mission
+        int location = place;
+        // A unit raised earlier in this pass would stand last in the province's list.
+        for (auto it = raised.rbegin(); it != raised.rend() && unit.IsNull(); ++it)
+            if (it->place == place && it->air == air && EqualNoCase(it->name.c_str(), v->m_redeployName.c_str()) &&
+                (!air || joining(it->id) < room)) {
+                unit = it->id;
+                idle = true;
+            }
+        if (unit.IsNull()) {
+            if (CVQUnit* found = FindPoolUnit(*v, place, &joins)) {
+                unit = found->GetID();
+                idle = found->GetMission().m_type == kMissionNone;
+                location = found->GetLocation();
+            }
         }
-        v->m_redeployTarget = 0;
-        v->m_redeployLeader = CVQID();
-        v->m_redeployName.clear();
+        if (unit.IsNull()) {
+            unit = DrawIdentity();
+            PostCreateUnit(air ? _CVQEVT_CREATE_AIR_ : _CVQEVT_CREATE_ARMY_, place, unit, v->m_redeployLeader,
+                           v->m_redeployName.c_str(), EPosting::kBroadcastQueued);
+            raised.push_back({unit, place, air, v->m_redeployName});
+            idle = true;
+        }
+        joins.emplace_back(unit, 1);
         // The control goes to every machine, ahead of the division that brings it.
         if (v->m_country != GetIndex() && v->m_country > 0) {
-            auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_ORIGINAL_OWNER_, unit->GetID());
-            control->SetID(Rec::kControlUnit, unit->GetID()).SetI32(Rec::kControlCountry, v->m_country);
-            CVQEvent::ProcessBroadcastNow(std::move(control));
+            auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_ORIGINAL_OWNER_, unit);
+            control->SetID(Rec::kControlUnit, unit).SetI32(Rec::kControlCountry, v->m_country);
+            CVQEvent::PostBroadcast(std::move(control));
         }
         const int type = v->m_type;
-        PostAddDivisionToUnit(unit, v);
-        if (unit->GetMission().m_type == kMissionNone && type == kGarrisonType) {
+        PostDivisionPair(_CVQEVT_ADD_DIVISION_, unit, v->GetID(), 0, EPosting::kBroadcastQueued);
+        if (idle && type == kGarrisonType && std::find(missioned.begin(), missioned.end(), unit) == missioned.end()) {
             SMissionOrder order;
             order.type = kMissionAntiPartisanDuty;
-            order.target = unit->GetLocation();
-            order.unit = unit->GetID();
+            order.target = location;
+            order.unit = unit;
             order.start = GetCurrentDate();
-            CVQEvent::ProcessBroadcastNow(MakeMissionEvent(unit->GetID(), order));
+            CVQEvent::PostBroadcast(MakeMissionEvent(unit, order));
+            missioned.push_back(unit);
         }
     }
 }

@@ -305,13 +305,14 @@ void CVQCountry::PostAddDivisionToUnit(CVQUnit* unit, CDivision* division) {
     if (unit) PostAddDivision(division, unit->GetID());
 }
 
-void CVQCountry::PostDivisionPair(uint16_t code, const CVQID& first, const CVQID& second, int province) {
+void CVQCountry::PostDivisionPair(uint16_t code, const CVQID& first, const CVQID& second, int province,
+                                  EPosting mode) {
     CVQAddDivisionEventData record;
     record.first = first;
     record.second = second;
     record.province = static_cast<int16_t>(province);
     record.days = -1;
-    PostCommand(Make<CVQAddDivisionEvent>(record, code, GetID()), EPosting::kBroadcastNow);
+    PostCommand(Make<CVQAddDivisionEvent>(record, code, GetID()), mode);
 }
 
 void CVQCountry::PostAddDivision(CDivision* division, const CVQID& unit) {
@@ -390,13 +391,14 @@ void CVQCountry::RequestMergeUnits(const CList<CVQUnit*>& units) {
     }
 }
 
-void CVQCountry::PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name) {
+void CVQCountry::PostCreateUnit(uint16_t code, int province, const CVQID& unit, const CVQID& leader, const char* name,
+                                EPosting mode) {
     CVQBuildUnitEventData record;
     record.province = province;
     record.unit = unit;
     record.leader = leader;
     record.name = name ? name : "";
-    PostCommand(Make<CVQBuildArmyEvent>(record, code, GetID()), EPosting::kBroadcastNow);
+    PostCommand(Make<CVQBuildArmyEvent>(record, code, GetID()), mode);
 }
 
 void CVQCountry::PostCreateArmy(int province, const CVQID& unit, const CVQID& leader, const char* name) {

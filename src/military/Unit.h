@@ -761,7 +761,10 @@ public:
     // The commander has the trait and the unit is within its command limit.
     bool CommanderAppliesTrait(int trait) const;
     CVQLeader& GetDefaultLeader() { return m_defaultLeader; }
-    void UpdateHomeProvince();
+    void UpdateHomeProvince() { m_home = FindHomeProvince(); }
+    // The home province UpdateHomeProvince would set, the unit left as it is: a machine's own look
+    // (a save, a computer player's plan) must not change what every machine shares.
+    int FindHomeProvince() const;
     void FinishDevelopment() { m_development = false; }
     CVQUnitStatusBar& GetStatusBar() { return m_statusBar; }
 

@@ -290,7 +290,7 @@ CVQUnitList* CVQUnit::GetContainingList() const {
     return province ? &province->GetUnitList() : nullptr;
 }
 
-void CVQUnit::UpdateHomeProvince() {
+int CVQUnit::FindHomeProvince() const {
     const int controllerId = GetControllingCountryId();
     // The province's owner is the unit's, or allied with its controlling country.
     const auto isHome = [&](const CProvince& province) {
@@ -299,11 +299,9 @@ void CVQUnit::UpdateHomeProvince() {
         const CVQCountry* owner = GetCountry(ownerId);
         return owner && controllerId >= 0 && controllerId < kCountries && owner->GetRelation(controllerId).allied != 0;
     };
-    if (const CProvince* here = GetProvince(); here && isHome(*here)) {
-        m_home = m_location;
-        return;
-    }
-    if (m_home != 0) return;
+    if (const CProvince* here = GetProvince(); here && isHome(*here)) return m_location;
+    if (m_home != 0) return m_home;
+    int home = 0;
     float best = 1000000.0f;
     for (int id = 0; id < GetProvinceCount(); ++id) {
         const CProvince* province = ::GetProvince(id);
@@ -311,11 +309,12 @@ void CVQUnit::UpdateHomeProvince() {
         const float distance = ProvinceDistance(m_location, id);
         if (distance < best) {
             best = distance;
-            m_home = id;
+            home = id;
         }
     }
-    if (m_home == 0)
-        if (const CVQCountry* controller = GetControllingCountry()) m_home = controller->GetCapitalProvince();
+    if (home == 0)
+        if (const CVQCountry* controller = GetControllingCountry()) home = controller->GetCapitalProvince();
+    return home;
 }
 
 void CVQUnit::UpdateStatusBar() {

@@ -249,8 +249,9 @@ CLSList* CVQUnit::ToScript() {
     list->Add(Pair("name", new CLString(GetName())));
     list->Add(Pair("location", new CLInteger(GetLocation())));
     if (m_prevprov != 0) list->Add(Pair("prevprov", new CLInteger(m_prevprov)));
-    if (m_home == 0) UpdateHomeProvince();
-    if (m_home != 0) list->Add(Pair("home", new CLInteger(m_home)));
+    // Only the saving machine saves (the host's autosave): the unit is left as it is.
+    if (const int home = m_home != 0 ? m_home : FindHomeProvince(); home != 0)
+        list->Add(Pair("home", new CLInteger(home)));
     if (m_base != 0) list->Add(Pair("base", new CLInteger(m_base)));
     list->Add(Pair("mission", m_mission ? m_mission->ToScript() : CMission().ToScript()));
     list->Add(Pair("date", m_date.ToScript()));

@@ -100,6 +100,7 @@ TEST_F(CountryDayTest, PoolDivisionsJoinAUnitWhereTheyMayGoOrLeaveThePool) {
         CDivision& division = PoolDivision(c.target, c.location, "Home Army");
         const CVQID id = division.GetID();
         home->DeployDivisionPool();
+        g_scheduler.RunAllDue();
         const bool pooled = std::any_of(home->GetDivisions().begin(), home->GetDivisions().end(),
                                         [&](const auto& held) { return held->GetID() == id; });
         EXPECT_FALSE(pooled);
@@ -117,6 +118,25 @@ TEST_F(CountryDayTest, PoolDivisionsJoinAUnitWhereTheyMayGoOrLeaveThePool) {
     }
 }
 
+// Where the pool's divisions go is the host's decision, queued as such (on a network host it
+// waits behind the hour's work): nothing joins before the scheduler's turn, and two divisions
+// bound for one army name still make one army.
+TEST_F(CountryDayTest, PoolDivisionsWaitInTheQueueAndTwoOfOneNameJoinOneArmy) {
+    CDivision& first = PoolDivision(2, 2, "Home Army");
+    CDivision& second = PoolDivision(2, 2, "Home Army");
+    g_scheduler.RemoveAll();
+    home->DeployDivisionPool();
+    EXPECT_EQ(first.m_unit, nullptr);
+    EXPECT_EQ(home->GetDivisions().size(), 2u);
+    EXPECT_EQ(m_world.Province(2).GetUnitList().GetCount(), 0);
+    g_scheduler.RunAllDue();
+    ASSERT_NE(first.m_unit, nullptr);
+    EXPECT_EQ(second.m_unit, first.m_unit);
+    EXPECT_EQ(first.m_unit->m_divisions.size(), 2u);
+    EXPECT_EQ(m_world.Province(2).GetUnitList().GetCount(), 1);
+    EXPECT_TRUE(home->GetDivisions().empty());
+}
+
 // A division that served under another country's control hands its unit to that control, and
 // every machine hears of it: the host decides the pool.
 TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryMachine) {
@@ -131,6 +151,7 @@ TEST_F(CountryDayTest, APoolDivisionUnderForeignControlPassesItToItsUnitOnEveryM
     division.m_country = kDayOther;
     g_scheduler.RemoveAll();
     home->DeployDivisionPool();
+    g_scheduler.RunAllDue();
     std::vector<uint16_t> sent;
     for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next)
         sent.push_back(node->value->GetType());

@@ -193,6 +193,30 @@ TEST_F(TwoMachineGameTest, SevenDaysWithTwoWarsGiveTheSameSaveOnBothMachines) {
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
+// A division waiting in Germany's pool joins a new army at the capital on the first day. Where
+// it goes is the host's decision, which both machines run behind the hour's work: the army's
+// first hour of upkeep is the same hour on both.
+TEST_F(TwoMachineGameTest, APoolDivisionJoinsItsNewArmyInTheSameHourOnBothMachines) {
+    const std::string germany = "\ttag = GER\n";
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt", germany,
+                                         germany +
+                                             "\tlanddivision = { name = \"Pool Infantry\" type = infantry model = 0 "
+                                             "redep_target = 425 }\n"))
+        << "no country block of Germany";
+    const STwoMachineRun host = Play(true, 2, {});
+    const STwoMachineRun client = Play(false, 0, host.batches);
+    ASSERT_FALSE(host.save.empty());
+    ASSERT_FALSE(client.save.empty());
+    const auto inArmies = [](const std::string& save) {
+        size_t count = 0;
+        for (const SSaveLine& line : SaveLines(save, {}))
+            count += line.path == "country/landunit/division" && line.text == "name = \"Pool Infantry\"";
+        return count;
+    };
+    EXPECT_EQ(inArmies(host.save), 1u) << "the pool's division joined no army";
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
 // The map view hands every province its hours and days (control, isolation, resources, the fall
 // of undefended provinces), as in the program: the first battles of the two wars, Soviet against
 // Polish among them, are fought alike on both machines for three weeks.

@@ -41,6 +41,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -692,6 +694,26 @@ TEST_F(WorldBlocksTest, ProvinceKeysOfUnitsOffTheMapReadAsNone) {
     EXPECT_EQ(army->m_prevprov, 3);
     EXPECT_EQ(army->m_invasionTarget, 0);
     EXPECT_EQ(army->m_stagingProvince, 4);
+}
+
+// A unit that has no home yet is saved with the home it would take, but only the saving machine
+// saves (the host's autosave): the unit itself keeps no home until its own hour gives it one.
+TEST_F(WorldBlocksTest, SavingWritesTheHomeAUnitWouldTakeAndLeavesTheUnitAsItIs) {
+    ReadText(World("landunit = { name = \"Abroad\" location = 21 }"));
+    CVQUnit* army = UnitOfKind(kUnitLand);
+    ASSERT_NE(army, nullptr);
+    ASSERT_EQ(army->m_home, 0);
+    ASSERT_EQ(Save("scenarios\\save games\\home.vqg"), 0);
+    EXPECT_EQ(army->m_home, 0);
+    const std::string saved = ReadBytes("scenarios/save games/home.vqg");
+    size_t at = saved.find("home = ");
+    while (at != std::string::npos && at > 0 && !std::isspace(static_cast<unsigned char>(saved[at - 1])))
+        at = saved.find("home = ", at + 1);
+    ASSERT_NE(at, std::string::npos) << saved;
+    const int home = std::atoi(saved.c_str() + at + 7);
+    EXPECT_TRUE(home >= 1 && home <= 3) << home << " is not one of Germany's provinces";
+    army->UpdateHomeProvince();
+    EXPECT_EQ(army->m_home, home);
 }
 
 // A world with every unit kind, carried units of two countries, leaders and provinces.

@@ -111,8 +111,9 @@ void CAITransportMinister::CheckFleetRoutes() {
             MoveFleetTo(fleet, FindAdjacentSeaZone(at->GetIndex()));
             for (CVQUnit* army : fleet->m_carried)
                 if (army && GetNextStop(*army) <= 0) {
-                    if (fleet->m_home <= 0) fleet->UpdateHomeProvince();
-                    MarkArmy(army, fleet->m_home, army->m_stagingProvince, army->m_invasion);
+                    // The fleet's saved home is every machine's; this look leaves it as it is.
+                    const int home = fleet->m_home > 0 ? fleet->m_home : fleet->FindHomeProvince();
+                    MarkArmy(army, home, army->m_stagingProvince, army->m_invasion);
                 }
         }
         if (!CVQUnit::IsLiveUnit(fleet)) continue;
