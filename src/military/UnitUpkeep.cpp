@@ -453,6 +453,9 @@ bool CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     defenders.JoinUnit(&fleet, false);
     CList<CVQCombat*>& list = air ? m_bombardments : m_battles;
     list.AddTail(battle.get());
+    // Its draws are its own, as every battle's: seeded by its hour and its identity, so no two
+    // fights draw the same numbers.
+    battle->SeedRound();
     battle->PrepareRound();
     if (!air) {
         const bool submarines = std::all_of(m_divisions.begin(), m_divisions.end(),
