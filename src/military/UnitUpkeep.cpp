@@ -29,6 +29,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -451,6 +453,9 @@ bool CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
     defenders.JoinUnit(&fleet, false);
     CList<CVQCombat*>& list = air ? m_bombardments : m_battles;
     list.AddTail(battle.get());
+    // Its draws are its own, as every battle's: seeded by its hour and its identity, so no two
+    // fights draw the same numbers.
+    battle->SeedRound();
     battle->PrepareRound();
     if (!air) {
         const bool submarines = std::all_of(m_divisions.begin(), m_divisions.end(),
@@ -458,6 +463,11 @@ bool CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
         attackers.m_fireFactor = submarines ? 1.0f : 0.5f;
         defenders.m_fireFactor = submarines ? 0.4f : 1.0f;
     }
+    // The ships the raiders aim at here exist on the host alone, which alone fights this battle:
+    // each raider aims again where it did before, as it does on every other machine. A ship left
+    // aiming at one of them would be easier to spot in its next battle, here only.
+    std::vector<std::pair<CDivision*, CVQID>> aims;
+    for (const auto& division : m_divisions) aims.emplace_back(division.get(), division->m_target);
     attackers.Fire(defenders);
     defenders.Fire(attackers);
     // 8. A day of stocks for every raider.
@@ -465,6 +475,7 @@ bool CVQUnit::FightConvoy(CVQUnit& fleet, CConvoy& convoy, float ne, float nt) {
         CVQEvent::ProcessBroadcastNow(MakeStockLossesEvent(
             division->GetID(), MiscEconomy(kEconomyRaidSupplies) * division->GetDailySupplyNeed(),
             division->GetDailyFuelNeed()));
+    for (const auto& [division, target] : aims) division->m_target = target;
     // 9. The ships hit hard enough count as lost.
     float escortsLost = 0.0f, transportsLost = 0.0f;
     for (const auto& ship : fleet.m_divisions) {

@@ -7,6 +7,9 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
+#include "military/Convoy.h"
+#include "military/DivisionTemplate.h"
+#include "persistence/ScriptReader.h"
 #include "shell/GameMessages.h"
 
 namespace {
@@ -221,6 +224,53 @@ TEST_F(UnitUpkeepTest, ARaidFindsNothingOrIsDrivenOffByEscorts) {
     EXPECT_EQ(raider.m_lastStrike.GetTotalHours(), lastStrike);
     EXPECT_EQ(convoy->m_transports, 10);
     EXPECT_EQ(convoy->GetLastDetectedDay(kFirst), GetCurrentDate().GetTotalDays()) << "but it was seen";
+}
+
+// The fight of a raid is the host's alone, against ships that exist there only: the raiders
+// must aim afterwards where they did before, as they do on every other machine.
+TEST_F(UnitUpkeepTest, AConvoyFightLeavesTheRaidersAimingWhereTheyDid) {
+    SetWar(kFirst, kSecond);
+    m_global->miscCombat[86] = 1.0f;  // hits on ships cost strength
+    m_global->miscCombat[87] = 1.0f;
+    Province(2).SetTerrain(kTerrainSea);
+    Country(kFirst).mission_efficiency[kMissionConvoyRaid] = 1.0f;
+    Country(kSecond).convoy_def_eff = 1.0f;
+    // The convoy's ships are easy to see and to hit; the submarines see far and reach what they
+    // see.
+    const auto model = [this](int type, const std::string& values) {
+        std::unique_ptr<CDivisionTemplate> made(MakeDivisionTemplate(kUnitNaval));
+        CScriptReader reader;
+        reader.OpenText(values + " }", "model.txt");
+        made->Read(reader);
+        made->type = type;
+        m_global->divisionModels[type].push_back(std::move(made));
+        return m_global->divisionModels[type].back().get();
+    };
+    model(kDivisionTransport, "defaultorganisation = 30 visibility = 100 seadefence = 1");
+    const CDivisionTemplate* boat =
+        model(28, "defaultorganisation = 30 surfacedetectioncapability = 100 convoyattack = 50 distance = 2");
+    CVQUnit& raider = AddUnit(kUnitNaval, kFirst, 2);
+    const CVQID earlier(kIdTypeFirstDynamic, 99999);
+    for (int n = 0; n < 4; ++n) {
+        CDivision& submarine = AddDivision(raider, 28, 100.0f, 30.0f);
+        submarine.ApplyModel(*boat);
+        submarine.m_organisation = 30.0f;
+        submarine.m_target = earlier;
+    }
+    auto* convoy = new CConvoy(kSecond);
+    convoy->AssignNewID();
+    convoy->SetPath({1, 2});
+    convoy->m_transports = 100;
+    Country(kSecond).convoys.AddTail(convoy);
+
+    int raids = 0;
+    // A fight draws from a generator seeded by its hour: one raid an hour.
+    for (; raids < 48 && CountQueued(_CVQEVT_CONVOY_LOSSES_) == 0; ++raids) {
+        AdvanceHours(1);
+        raider.RaidConvoy();
+    }
+    ASSERT_NE(CountQueued(_CVQEVT_CONVOY_LOSSES_), 0) << "no raid hit a ship in " << raids << " raids";
+    for (const auto& submarine : raider.m_divisions) EXPECT_EQ(submarine->m_target, earlier);
 }
 
 }  // namespace

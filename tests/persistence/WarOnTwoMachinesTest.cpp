@@ -1,17 +1,18 @@
-// A war on two machines (TwoMachineHarness.h): convoy raids, whose fight only the host holds, and
-// the war's other steps must leave the same game on the host and on the client.
+// A war on two machines (TwoMachineHarness.h): convoy raids, whose fight only the host holds, a
+// landing from the sea, and the war's other steps must leave the same game on the host and on the
+// client.
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "country/diplomacy/Diplomacy.h"
+#include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
 #include "events/VQEvent.h"
+#include "events/servers/ServerEvents.h"
 #include "military/Convoy.h"
 #include "military/MissionEvents.h"
 #include "military/Unit.h"
 #include "military/UnitEvents.h"
 #include "military/UnitList.h"
-#include "events/CommandEvents.h"
-#include "events/servers/ServerEvents.h"
 #include "rules/Global.h"
 #include "world/Province.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -114,6 +116,53 @@ TEST_F(WarOnTwoMachinesTest, ConvoyRaidsTakeEffectAtTheSamePointOfTheHourOnBothM
     EXPECT_GE(sent(_CVQEVT_DIVISION_STOCK_LOSSES_), 2);
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
+}
+
+// What the raids sank, as this machine counts it: the ships Germany's raiders are credited with
+// and the ships left in England's convoys.
+std::string SunkByGermanRaiders() {
+    if (!g_global) return "no rules";
+    const int germany = CountryIdFromTag("GER");
+    const int england = CountryIdFromTag("ENG");
+    const auto& german = g_global->convoyShips[static_cast<size_t>(germany)];
+    const auto& english = g_global->convoyShips[static_cast<size_t>(england)];
+    int transports = 0, escorts = 0;
+    if (const CVQCountry* country = GetCountry(england))
+        for (auto* node = country->convoys.GetHeadNode(); node; node = node->next)
+            if (!node->removed && node->value) {
+                transports += node->value->m_transports;
+                escorts += node->value->m_escorts;
+            }
+    char text[200];
+    std::snprintf(text, sizeof text, "sunk %d transports %d escorts; England lost %d transports %d escorts; left %d %d",
+                  german.transportsSunk, german.escortsSunk, english.transportsLost, english.escortsLost, transports,
+                  escorts);
+    return text;
+}
+
+
+// Germany's submarines raid the English lane, able to reach the ships they find: the sample
+// world's boats fire no farther than a convoy fight starts apart, so they never hit a ship.
+TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMachines) {
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt",
+                                         "location = 418\n\t\tbase = 418",
+                                         "location = " + std::to_string(kRaidedSea) + "\n\t\tbase = 418"));
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt",
+                                         "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
+    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt", "distance = 1",
+                                         "distance = 2"));
+    STwoMachineExtras extras;
+    extras.clientCountry = CountryIdFromTag("GER");
+    extras.inspect = SunkByGermanRaiders;
+    const STwoMachineRun host = Play(true, 6, {}, RaidTheEnglishLane, extras);
+    ASSERT_FALSE(host.save.empty());
+    const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
+    EXPECT_NE(sent(_CVQEVT_CONVOY_LOSSES_), 0) << "no raid sank a ship";
+    EXPECT_EQ(host.state.rfind("sunk 0 transports 0 escorts", 0), std::string::npos) << host.state;
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
+    ASSERT_FALSE(client.save.empty());
+    EXPECT_EQ(client.state, host.state);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
 }
 
