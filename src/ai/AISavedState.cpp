@@ -1,6 +1,9 @@
 #include "ai/AISavedState.h"
 
 #include "ai/AIKing.h"
+#include "ai/AdmiralSavedState.h"
+#include "ai/operations/Admiral.h"
+#include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
 #include "core/GameDate.h"
 #include "core/AgentIdentities.h"
@@ -13,6 +16,7 @@
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "military/Unit.h"
 #include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
 #include "world/AreaGraph.h"
@@ -20,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -33,14 +38,6 @@ namespace {
 // Where the agents a load makes beyond the saved ones are numbered.
 constexpr int32_t kStepAside = 1 << 30;
 
-struct STick {
-    int hours = 0;
-    int argument = 0;
-    bool operator<(const STick& other) const {
-        return hours != other.hours ? hours < other.hours : argument < other.argument;
-    }
-};
-
 // An agent is known again after a load by what it is and, for a general, by its area: the king makes one of each minister, and one general for each area.
 struct SAgentKey {
     std::string type;
@@ -53,7 +50,7 @@ struct SAgentKey {
 struct SAgentEntry {
     SAgentKey key;
     int id = 0;
-    std::vector<STick> ticks;
+    std::vector<SSavedTick> ticks;
 };
 
 struct SSavedState {
@@ -61,7 +58,59 @@ struct SSavedState {
     uint32_t random = 0;
     int lastAgent = 0;
     std::vector<SAgentEntry> agents;
+    std::unique_ptr<SAdmiralSaved> admiral;
+    // The king's pools and the countries it prepares war against, in the order they were added.
+    bool poolsGiven = false;
+    float money = 0.0f;
+    float manpower = 0.0f;
+    std::vector<std::pair<int, float>> warPreparation;
+    // Whether the air marshal had had its first tick, which only waits an hour.
+    bool airMarshalTicked = false;
+    // The units of the country no agent held.
+    std::vector<CVQID> unheld;
 };
+
+void ReadUnheld(CScriptReader& reader, SSavedState& state) {
+    CVQID unit;
+    while (reader.NextPairInBlock("unheld")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "type")) {
+            int type = 0;
+            reader.ReadNumberInRange(type, 0, 65533);
+            unit.type = static_cast<uint16_t>(type);
+        } else if (EqualNoCase(key, "id")) {
+            reader.ReadNumberInRange(unit.id, 0, INT_MAX);
+        } else {
+            reader.Fail("Computer player unit : Unexpected field");
+        }
+    }
+    if (!unit.IsNull()) state.unheld.push_back(unit);
+}
+
+// The king's start hands out every unit; those no agent held when the game was saved (a fleet
+// split off a moment before, which the king's next tick collects) go back to no agent.
+void ReleaseUnheld(const SSavedState& state) {
+    for (const CVQID& id : state.unheld) {
+        CVQUnit* unit = CVQUnit::Find(id);
+        if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || !unit->m_agent) continue;
+        if (CAIAgent::IsLiveAgent(unit->m_agent)) ReleaseByKind(unit->m_agent, unit);
+        unit->m_agent = nullptr;
+    }
+}
+
+void ReadWarPreparation(CScriptReader& reader, SSavedState& state) {
+    std::pair<int, float> entry{0, 0.0f};
+    while (reader.NextPairInBlock("warpreparation")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "country"))
+            reader.ReadNumberInRange(entry.first, 1, kCountryCount - 1);
+        else if (EqualNoCase(key, "weight"))
+            reader.ReadNumberInRange(entry.second, -FLT_MAX, FLT_MAX);
+        else
+            reader.Fail("Computer player war preparation : Unexpected field");
+    }
+    if (entry.first > 0) state.warPreparation.push_back(entry);
+}
 
 std::array<std::unique_ptr<SSavedState>, kCountryCount>& Pending() {
     static std::array<std::unique_ptr<SSavedState>, kCountryCount> pending;
@@ -100,33 +149,6 @@ std::map<SAgentKey, CAIAgent*> KnownAgents(CAIKing& king) {
     return known;
 }
 
-// The ticks queued for the agent, in date order.
-std::vector<STick> TicksOf(const CAIAgent& agent) {
-    std::vector<STick> ticks;
-    const CVQID id = agent.GetID();
-    g_scheduler.ForEach([&](CVQEvent* event) {
-        if (!event || event->GetType() != _CVQEVT_AI_TICK_ || event->GetAddressee() != id) return;
-        if (const auto* tick = dynamic_cast<const CVQIntEvent*>(event))
-            ticks.push_back({event->GetDate().GetTotalHours(), tick->GetValue()});
-    });
-    std::sort(ticks.begin(), ticks.end());
-    return ticks;
-}
-
-void ReadTick(CScriptReader& reader, SAgentEntry& entry) {
-    STick tick;
-    while (reader.NextPairInBlock("tick")) {
-        const char* key = reader.GetKey().GetText();
-        if (EqualNoCase(key, "hours"))
-            reader.ReadNumberInRange(tick.hours, 0, INT_MAX);
-        else if (EqualNoCase(key, "argument"))
-            reader.ReadNumberInRange(tick.argument, INT_MIN, INT_MAX);
-        else
-            reader.Fail("Computer player tick : Unexpected field");
-    }
-    entry.ticks.push_back(tick);
-}
-
 void ReadAgent(CScriptReader& reader, SSavedState& state) {
     SAgentEntry entry;
     while (reader.NextPairInBlock("agent")) {
@@ -141,7 +163,7 @@ void ReadAgent(CScriptReader& reader, SSavedState& state) {
             reader.ReadNumberInRange(entry.id, 1, INT_MAX);
         } else if (EqualNoCase(key, "tick")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
-            ReadTick(reader, entry);
+            ReadTickEntry(reader, entry.ticks);
         } else {
             reader.Fail("Computer player : Unexpected field");
         }
@@ -150,6 +172,60 @@ void ReadAgent(CScriptReader& reader, SSavedState& state) {
 }
 
 }  // namespace
+
+std::vector<SSavedTick> QueuedTicks(const CAIAgent& agent) {
+    std::vector<SSavedTick> ticks;
+    const CVQID id = agent.GetID();
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (!event || event->GetType() != _CVQEVT_AI_TICK_ || event->GetAddressee() != id) return;
+        if (const auto* tick = dynamic_cast<const CVQIntEvent*>(event))
+            ticks.push_back({event->GetDate().GetTotalHours(), tick->GetValue()});
+    });
+    std::sort(ticks.begin(), ticks.end());
+    return ticks;
+}
+
+void AddTickEntries(CLSList& list, const CAIAgent& agent) {
+    for (const SSavedTick& tick : QueuedTicks(agent)) {
+        auto* block = new CLSList;
+        block->Add(Pair("hours", new CLInteger(tick.hours)));
+        block->Add(Pair("argument", new CLInteger(tick.argument)));
+        list.Add(Pair("tick", block));
+    }
+}
+
+void ReadTickEntry(CScriptReader& reader, std::vector<SSavedTick>& ticks) {
+    SSavedTick tick;
+    while (reader.NextPairInBlock("tick")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "hours"))
+            reader.ReadNumberInRange(tick.hours, 0, INT_MAX);
+        else if (EqualNoCase(key, "argument"))
+            reader.ReadNumberInRange(tick.argument, INT_MIN, INT_MAX);
+        else
+            reader.Fail("Computer player tick : Unexpected field");
+    }
+    ticks.push_back(tick);
+}
+
+bool RestoreAgent(CAIAgent& agent, int id, const std::vector<SSavedTick>& ticks) {
+    const CVQID saved(kIdTypeAIAgent, id);
+    const CIdentity* holder = LookupIdentity(saved);
+    if (holder && holder != &agent) return false;
+    // The ticks the agent's start queued give way to the saved ones.
+    const CVQID fresh = agent.GetID();
+    g_scheduler.ForEach([&](CVQEvent* event) {
+        if (event && event->GetType() == _CVQEVT_AI_TICK_ && event->GetAddressee() == fresh)
+            event->SetAddressee(CVQID());
+    });
+    if (fresh != saved) agent.SetID(saved);
+    for (const SSavedTick& tick : ticks) {
+        CGameDate date;
+        date.SetFromHours(tick.hours);
+        CVQEvent::PostLocalAt(std::make_unique<CVQIntEvent>(_CVQEVT_AI_TICK_, saved, tick.argument), date);
+    }
+    return true;
+}
 
 CLSList* WriteComputerPlayerState(CVQCountry& country) {
     auto* computer = dynamic_cast<CVQAI*>(&country);
@@ -160,6 +236,16 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     // the last block read.
     list->Add(Pair("random", new CLInteger(static_cast<int32_t>(GetAIRandom().GetState()))));
     list->Add(Pair("lastagent", new CLInteger(GetLastAIAgentId())));
+    list->Add(Pair("money", new CLFloat(king.GetMoney())));
+    list->Add(Pair("manpower", new CLFloat(king.GetManpower())));
+    if (const CAIAirMarshal* marshal = king.GetAirMarshal(); marshal && CAIAgent::IsLiveAgent(marshal))
+        list->Add(Pair("airmarshalticked", YesNo(!marshal->IsFirstTick())));
+    for (int target : king.GetWarPreparationTargets()) {
+        auto* entry = new CLSList;
+        entry->Add(Pair("country", new CLInteger(target)));
+        entry->Add(Pair("weight", new CLFloat(king.GetWarPreparationWeight(target))));
+        list->Add(Pair("warpreparation", entry));
+    }
     std::vector<std::pair<int, CAIAgent*>> agents;
     for (const auto& [key, agent] : KnownAgents(king)) agents.emplace_back(agent->GetID().id, agent);
     // By identity, which a load gives back, not by the order the agents were made in.
@@ -170,13 +256,18 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         entry->Add(Pair("type", new CLString(key.type.c_str())));
         if (key.place != 0) entry->Add(Pair("place", new CLInteger(key.place)));
         entry->Add(Pair("id", new CLInteger(id)));
-        for (const STick& tick : TicksOf(*agent)) {
-            auto* block = new CLSList;
-            block->Add(Pair("hours", new CLInteger(tick.hours)));
-            block->Add(Pair("argument", new CLInteger(tick.argument)));
-            entry->Add(Pair("tick", block));
-        }
+        AddTickEntries(*entry, *agent);
         list->Add(Pair("agent", entry));
+    }
+    if (CAIAdmiral* admiral = king.GetAdmiral(); admiral && CAIAgent::IsLiveAgent(admiral) && admiral->IsActive())
+        list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
+    for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
+        const CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
+        auto* entry = new CLSList;
+        entry->Add(Pair("type", new CLInteger(unit->GetID().type)));
+        entry->Add(Pair("id", new CLInteger(unit->GetID().id)));
+        list->Add(Pair("unheld", entry));
     }
     return list;
 }
@@ -196,6 +287,25 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "agent")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             ReadAgent(reader, *state);
+        } else if (EqualNoCase(key, "money")) {
+            state->poolsGiven = true;
+            reader.ReadNumberInRange(state->money, -FLT_MAX, FLT_MAX);
+        } else if (EqualNoCase(key, "manpower")) {
+            state->poolsGiven = true;
+            reader.ReadNumberInRange(state->manpower, -FLT_MAX, FLT_MAX);
+        } else if (EqualNoCase(key, "warpreparation")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadWarPreparation(reader, *state);
+        } else if (EqualNoCase(key, "airmarshalticked")) {
+            if (!value.Is(kKeywordYes) && !value.Is(kKeywordNo)) reader.Fail("Computer players : yes or no");
+            state->airMarshalTicked = value.Is(kKeywordYes);
+        } else if (EqualNoCase(key, "unheld")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadUnheld(reader, *state);
+        } else if (EqualNoCase(key, "admiral")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            state->admiral = std::make_unique<SAdmiralSaved>();
+            CAdmiralSavedState::Read(reader, *state->admiral);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -215,23 +325,24 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     for (const SAgentEntry& entry : state->agents) {
         const auto found = known.find(entry.key);
         if (found == known.end()) continue;
-        CAIAgent& agent = *found->second;
-        const CVQID saved(kIdTypeAIAgent, entry.id);
-        const CIdentity* holder = LookupIdentity(saved);
-        if (holder && holder != &agent) continue;
-        // The ticks the agent's start queued give way to the saved ones.
-        const CVQID fresh = agent.GetID();
-        g_scheduler.ForEach([&](CVQEvent* event) {
-            if (event && event->GetType() == _CVQEVT_AI_TICK_ && event->GetAddressee() == fresh)
-                event->SetAddressee(CVQID());
-        });
-        if (fresh != saved) agent.SetID(saved);
-        for (const STick& tick : entry.ticks) {
-            CGameDate date;
-            date.SetFromHours(tick.hours);
-            CVQEvent::PostLocalAt(std::make_unique<CVQIntEvent>(_CVQEVT_AI_TICK_, saved, tick.argument), date);
-        }
+        RestoreAgent(*found->second, entry.id, entry.ticks);
     }
+    if (state->poolsGiven) {
+        // The pools start empty; nothing is added when the saved pool is empty too.
+        if (const float money = state->money - king.GetMoney(); money != 0.0f) king.AddMoney(money);
+        if (const float manpower = state->manpower - king.GetManpower(); manpower != 0.0f) king.AddManpower(manpower);
+        for (int target : king.GetWarPreparationTargets()) king.RemoveWarPreparation(target);
+        for (const auto& [target, weight] : state->warPreparation) king.SetWarPreparation(target, weight);
+    }
+    // The admiral's roles and plans, once the agents have their identities back: its plans take
+    // theirs below the saved last one.
+    if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshalTicked && marshal && CAIAgent::IsLiveAgent(marshal))
+        marshal->SkipFirstTick();
+    CAIAdmiral* admiral = king.GetAdmiral();
+    if (admiral && !CAIAgent::IsLiveAgent(admiral)) admiral = nullptr;
+    if (admiral && state->admiral) CAdmiralSavedState::ResumePlans(*admiral, *state->admiral);
+    ReleaseUnheld(*state);
+    if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     // The agents made at the start that the block does not name step aside into identities above
     // every saved one, keeping their order and their ticks: the next agent made then takes the
     // identity it would have taken in the saved game.

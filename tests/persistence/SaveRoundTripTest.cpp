@@ -69,6 +69,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
         EXPECT_NE(saved.find("aistate = {"), std::string::npos) << "the computer players' state to resume";
         if (days > 0) {
             EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
+            EXPECT_NE(saved.find("fleet = { role = held"), std::string::npos) << "the admirals' fleets to resume";
         }
         StartGame("scenarios\\save games\\c.vqg");
         const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");

@@ -163,6 +163,8 @@ public:
     int wantedASWFleets = 0;
 
 protected:
+    // A saved game's "aistate" block writes and restores the roles, bases and threats below.
+    friend class CAdmiralSavedState;
     // Drops entries of every role list that no longer name a live fleet.
     void PruneRoleLists();
     void SetRole(CVQUnit* fleet, std::vector<CVQUnit*>& list, const char* roleTrace);

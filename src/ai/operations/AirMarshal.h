@@ -90,6 +90,8 @@ public:
     static int ReexaminationPeriod(const CVQUnit& unit);
 
     bool IsFirstTick() const { return m_firstTick; }
+    // A loaded game's marshal that had ticked before goes on without its first, quiet tick.
+    void SkipFirstTick() { m_firstTick = false; }
 
     // Two steps of the tick: plans for the held units, then better plans for the planned ones.
     void DeployHeldUnits();

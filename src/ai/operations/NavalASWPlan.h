@@ -30,6 +30,8 @@ public:
     void SetTarget(CProvince* province) { m_target = province; }
 
 private:
+    // A saved game's "aistate" block writes and restores the plan.
+    friend class CAdmiralSavedState;
     CAIAdmiral* GetAdmiral() const;
     CVQUnitList m_fleets;
 };
