@@ -2,6 +2,7 @@
 
 #include "../BmpFile.h"
 #include "LightMap.h"
+#include "MinimapNight.h"
 #include "NameTables.h"
 
 #include <algorithm>
@@ -1115,9 +1116,7 @@ private:
         return {110, 150, 80};
     }
 
-    // The minimap (250 x 96) and an approximation of the night for its overlay: a dark band
-    // half the world wide, centred on Greenwich at hour 0, twice the picture wide so that it can
-    // slide by the hour, and 50 rows taller so that the month can shift it.
+    // The minimap (250 x 96) and an approximation of the night for its overlay.
     void WriteMinimap() {
         const int w = 250, h = 96;
         std::vector<SRgb> pixels;
@@ -1127,20 +1126,7 @@ private:
                 pixels.push_back(Colour(m_level3[static_cast<size_t>(ly) * static_cast<size_t>(m_level3W) + static_cast<size_t>(lx)]));
             }
         Write(fs::path(m_o.dataFolder) / "gfx" / "interface" / "minimap.bmp", EncodeBmp24(w, h, pixels));
-        const int dw = 2 * w, dh = h + 50;
-        std::vector<uint8_t> night(static_cast<size_t>(dw * dh), 0);
-        CColourTable table{};
-        table[0] = {0, 255, 0};
-        table[1] = {0, 0, 0};
-        table[2] = {10, 10, 40};
-        for (int y = 0; y < dh; ++y)
-            for (int x = 0; x < dw; ++x) {
-                const int phase = ((x - w / 2) % w + w) % w;  // 0 at Greenwich midnight
-                // The terminator bends toward the pole that has winter: wider night in the upper half.
-                const int bend = (y - dh / 2) * w / (8 * dh);
-                if (phase < w / 4 - bend || phase >= w - w / 4 + bend) night[static_cast<size_t>(y * dw + x)] = 2;
-            }
-        Write(fs::path(m_o.dataFolder) / "gfx" / "interface" / "minimap_day.bmp", EncodeBmp8(dw, dh, night, table));
+        Write(fs::path(m_o.dataFolder) / "gfx" / "interface" / "minimap_day.bmp", EncodeMinimapNight(w, h));
     }
 
     // The 1936 tables for the scenario writer: owners (also the controllers and, on the capital's
