@@ -83,7 +83,7 @@ void RainShowsOverTheCapitalInTheWeatherMode(screen_session::CScreenSession& ses
     capital.weather = kWeatherRaining;
     CPoint centre;
     ASSERT_TRUE(MapToScreen(capital.centrePosition, centre));
-    constexpr int kAround = 40;  // the part of the screen compared
+    constexpr int kAround = 40;  // half the square of the screen compared
     constexpr int kPicture = 13;  // half the picture and a pixel
     auto around = [&] {
         std::vector<uint32_t> pixels;

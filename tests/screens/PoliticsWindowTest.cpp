@@ -563,6 +563,24 @@ TEST_F(PoliticsWindowTest, IntelligenceRowsShowTheirFiguresAsFramesOfTheDigitStr
         {"sleeping on a mission", true, 6, 100, 0, CVQPlayer::kSpiesSleeping, 100, 0},
         {"past the strips", false, 0, 250, 12, CVQPlayer::kSpiesIdle, 100, 10},
     };
+    // Each strip holds one frame per value and fits between its place and the next button of
+    // the row (the plus button 22 pixels on, the minus button 24), within the row's height.
+    const struct {
+        CVQPlayer::ESpyDigits strip;
+        int frames, room;
+    } strips[] = {{CVQPlayer::kSpiesOnMission, 101, 22},
+                  {CVQPlayer::kSpiesIdle, 101, 22},
+                  {CVQPlayer::kSpiesSleeping, 101, 22},
+                  {CVQPlayer::kSpyPriority, 11, 24}};
+    for (const auto& s : strips) {
+        const CSprite* strip = m_player->GetSpyDigits(s.strip);
+        ASSERT_NE(strip, nullptr) << s.strip;
+        ASSERT_NE(strip->GetImage(), nullptr) << s.strip;
+        EXPECT_EQ(strip->GetFrameCount(), s.frames) << s.strip;
+        EXPECT_EQ(strip->GetFrameWidth() * s.frames, strip->GetImage()->GetWidth()) << s.strip;
+        EXPECT_LE(strip->GetFrameWidth(), s.room) << s.strip;
+        EXPECT_LE(strip->GetImage()->GetHeight(), 24) << s.strip;
+    }
     constexpr int kRowX = 300, kRowY = 200;
     // The pixels of a figure's box: 21 x 14 from its corner.
     auto box = [](int x, int y) {
