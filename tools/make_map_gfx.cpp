@@ -1,7 +1,7 @@
 // make_map_gfx: writes the pictures of the map and of the button area from the description
 // tools/gfx/map.txt: the unit sprites' pictures, the unit counter's pictures, the arrow picture
-// and the arrow palettes, the battle progress bar, and the backgrounds and icons of the
-// interface buttons.
+// and the arrow palettes, the battle progress bar, the weather over the provinces, and the
+// backgrounds and icons of the interface buttons.
 //
 //     make_map_gfx [description] [data folder]   (defaults: tools/gfx/map.txt and data)
 //
@@ -158,6 +158,8 @@ public:
                 Pointer(words);
             } else if (kind == "blast") {
                 Blast(words);
+            } else if (kind == "weather") {
+                Weather(words);
             } else {
                 throw std::runtime_error("unknown line: " + line);
             }
@@ -251,6 +253,86 @@ private:
                 }
         }
         WriteFile(m_data / file, EncodeBmp8(width, size, strip, table));
+    }
+
+    // weather <file> <rain|snow|storm|blizzard> <frames> <frame size> <colour>: a patch of falling
+    // rain or snow inside a round frame, over palette.act. Each frame places the drops anew, so
+    // provinces that show different frames do not look stamped; a storm adds a dark cloud and a
+    // bolt, a blizzard drives the snow sideways. Every drop has a shadow pixel, so it reads on
+    // light and dark land alike.
+    void Weather(CWords& words) {
+        const std::string file = words.Text();
+        const std::string kind = words.Text();
+        const int frames = words.Number();
+        const int size = words.Number();
+        const SRgb colour = words.Colour();
+        const bool snow = kind == "snow" || kind == "blizzard";
+        const bool storm = kind == "storm";
+        const bool wind = kind == "blizzard" || kind == "storm";
+        if (!snow && !storm && kind != "rain") throw std::runtime_error("unknown weather " + kind);
+        if (frames < 1 || size < 8) throw std::runtime_error("weather needs frames and a size");
+        CColourCanvas canvas(frames * size, size);
+        const double c = (size - 1) / 2.0;
+        const double radius = size / 2.0 - 1.0;
+        auto inside = [&](int x, int y) { return std::hypot(x - c, y - c) <= radius; };
+        // One fixed sequence: the same description gives the same bytes.
+        uint32_t seed = 12345u + static_cast<uint32_t>(kind.size()) * 7919u;
+        auto next = [&seed](int n) {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+        };
+        const int drops = size * size / (snow ? (wind ? 12 : 20) : (storm ? 14 : 18));
+        const SRgb cloud = {92, 96, 108};
+        const SRgb bolt = {255, 236, 96};
+        for (int frame = 0; frame < frames; ++frame) {
+            const int left = frame * size;
+            auto put = [&](int x, int y, SPixel p) {
+                if (inside(x, y)) canvas.Set(left + x, y, p);
+            };
+            if (storm) {
+                // The cloud's lower edge waves a little from frame to frame.
+                for (int y = 0; y < size / 3 + 2; ++y)
+                    for (int x = 0; x < size; ++x) {
+                        const double edge = size / 3.0 + 1.5 * std::sin((x + frame * 2) * 0.7);
+                        if (y < edge) put(x, y, Mix(cloud, kBlack, y * 40 / size));
+                    }
+            }
+            for (int i = 0; i < drops; ++i) {
+                const int x = next(size);
+                const int y = next(size) + (storm ? size / 3 : 0);
+                if (snow) {
+                    put(x + 1, y + 1, SPixel::Shadow());
+                    put(x, y, colour);
+                    // Every third flake is a small cross; the blizzard's are drawn out by the wind.
+                    if (i % 3 == 0) {
+                        put(x - 1, y, colour);
+                        put(x + 1, y, colour);
+                        if (!wind) {
+                            put(x, y - 1, colour);
+                            put(x, y + 1, colour);
+                        }
+                    }
+                    if (wind) put(x - 2, y, Mix(colour, kBlack, 25));
+                } else {
+                    // A streak of three pixels leaning with the wind.
+                    const int lean = wind ? 2 : 1;
+                    for (int k = 0; k < 3; ++k) {
+                        put(x - k * lean / 2 + 1, y + k, SPixel::Shadow());
+                        put(x - k * lean / 2, y + k, colour);
+                    }
+                }
+            }
+            if (storm && frame % 3 == 0) {
+                // A bolt from the cloud, zigzagging down.
+                int x = size / 3 + next(size / 3);
+                for (int y = size / 3; y < size - size / 5; ++y) {
+                    put(x + 1, y, SPixel::Shadow());
+                    put(x, y, bolt);
+                    if (y % 3 == 0) x += next(3) - 1;
+                }
+            }
+        }
+        WriteFile(m_data / file, Encode(canvas, &m_standard));
     }
 
     // buttons <file> <depth> <frame width> <height> <bevel>: four frames, up, hover, pressed,

@@ -1,5 +1,6 @@
 // make_widget_gfx: writes the pictures and palettes of the widget toolkit (buttons, scroll bars,
-// window tiles, button bars, panels, shields, flags, model pictures) from the description tools/gfx/widgets.txt.
+// window tiles, button bars, panels, shields, flags, model pictures, portraits, propaganda
+// posters, digit strips) from the description tools/gfx/widgets.txt.
 //
 //     make_widget_gfx [description] [data folder]   (defaults: tools/gfx/widgets.txt and data)
 //
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -296,6 +298,103 @@ CColourCanvas Portrait(const std::string& initials, const std::array<SRgb, 3>& b
     return canvas;
 }
 
+// A poster in the country's colours: rays from a sun low over a skyline of works and chimneys
+// with smoke, a flag on a pole and a frame. Colours come in a few steps so the picture keeps to
+// an 8-bit table of its own.
+CColourCanvas Poster(const std::array<SRgb, 3>& bands, int w, int h) {
+    CColourCanvas canvas(w, h);
+    const SRgb ground = bands[0];
+    // The rays and the sun take the colour that stands out most from the ground.
+    auto distance = [&ground](SRgb c) {
+        const int r = c.red - ground.red, g = c.green - ground.green, b = c.blue - ground.blue;
+        return r * r + g * g + b * b;
+    };
+    const SRgb accent = distance(bands[2]) > distance(bands[1]) ? bands[2] : bands[1];
+    const SRgb ray = Mix(ground, accent, 30);
+    const SRgb sun = Mix(accent, SRgb{250, 230, 170}, 30);
+    const SRgb dark = Mix(bands[0], kBlack, 78);
+    const double cx = w / 2.0, cy = h * 0.64;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // Sixteen steps of darkening toward the top.
+            const int shade = (h - y) * 16 / h;
+            const double angle = std::atan2(y - cy, x - cx);
+            const bool onRay = static_cast<int>(std::floor((angle + 3.14159265358979) * 24.0 / 3.14159265358979)) % 2 == 0;
+            canvas.Set(x, y, Mix(onRay ? ray : ground, kBlack, shade * 2));
+            const double d = std::hypot(x - cx, y - cy);
+            if (d < w / 5.0) canvas.Set(x, y, d < w / 5.0 - 3 ? sun : Mix(sun, kBlack, 25));
+        }
+    // The skyline: blocks of works with saw-tooth roofs and chimneys, from the left to the right.
+    const int base = h * 7 / 10;
+    uint32_t seed = 977u;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+    };
+    for (int x = 0; x < w;) {
+        const int width = w / 10 + next(w / 8);
+        const int top = base - h / 14 - next(h / 8);
+        canvas.Fill(x, top, width, h - top, dark);
+        for (int tooth = x; tooth < x + width; tooth += 8)
+            for (int i = 0; i < 8; ++i) canvas.Fill(tooth + i, top - (8 - i) / 2, 1, (8 - i) / 2, dark);
+        if (next(3) != 0) {
+            const int cx0 = x + 4 + next(std::max(1, width - 10));
+            const int ctop = top - h / 6 - next(h / 10);
+            canvas.Fill(cx0, ctop, 5, top - ctop, dark);
+            // Smoke: a trail of grey puffs drifting to the right.
+            for (int puff = 0; puff < 4; ++puff) {
+                const int px = cx0 + 2 + puff * 6, py = ctop - 4 - puff * 5, r = 3 + puff;
+                for (int j = -r; j <= r; ++j)
+                    for (int i = -r; i <= r; ++i)
+                        if (i * i + j * j <= r * r) canvas.Set(px + i, py + j, Mix(SRgb{170, 166, 158}, kBlack, puff * 8));
+            }
+        }
+        x += width + 2 + next(6);
+    }
+    // The ground under the works.
+    canvas.Fill(0, h - h / 8, w, h / 8, Mix(dark, kBlack, 40));
+    // A flag of the three colours on a pole at the left, with a dark edge.
+    const int pole = w / 8, poleTop = h / 10;
+    canvas.Fill(pole, poleTop, 3, h - h / 8 - poleTop, SRgb{60, 56, 50});
+    const int fw = w / 4, stripe = h / 24;
+    canvas.Fill(pole + 3, poleTop, fw + 2, 3 * stripe + 2, SRgb{20, 18, 16});
+    for (int band = 0; band < 3; ++band)
+        canvas.Fill(pole + 4, poleTop + 1 + band * stripe, fw, stripe, bands[static_cast<size_t>(band)]);
+    // The frame: an outer dark line and an inner line of the second colour.
+    for (int i = 0; i < 4; ++i) {
+        const SRgb c = i == 0 || i == 3 ? SRgb{20, 18, 16} : bands[1];
+        canvas.Fill(i, i, w - 2 * i, 1, c);
+        canvas.Fill(i, h - 1 - i, w - 2 * i, 1, c);
+        canvas.Fill(i, i, 1, h - 2 * i, c);
+        canvas.Fill(w - 1 - i, i, 1, h - 2 * i, c);
+    }
+    return canvas;
+}
+
+// A strip of frames, frame n showing the number n in the ink on a dark plate with rounded
+// corners; the digits are the glyph table's, each column drawn twice for a bold stroke.
+CColourCanvas DigitStrip(int frames, int w, int h, SRgb ink, SRgb plate, const std::map<int, CGlyphRows>& glyphs) {
+    CColourCanvas canvas(frames * w, h);
+    constexpr int kAdvance = 7;  // a bold glyph is 6 pixels wide, then a gap
+    for (int n = 0; n < frames; ++n) {
+        const int left = n * w;
+        canvas.Fill(left + 1, 0, w - 2, h, plate);
+        canvas.Fill(left, 1, w, h - 2, plate);
+        const std::string text = std::to_string(n);
+        int x = left + (w - kAdvance * static_cast<int>(text.size()) + 1) / 2;
+        const int top = (h - 7) / 2;
+        for (char c : text) {
+            const auto glyph = glyphs.find(static_cast<unsigned char>(c));
+            if (glyph != glyphs.end())
+                for (size_t row = 0; row < glyph->second.size() && row < 7; ++row)
+                    for (int bit = 0; bit < 5; ++bit)
+                        if (glyph->second[row] & (16 >> bit)) canvas.Fill(x + bit, top + static_cast<int>(row), 2, 1, ink);
+            x += kAdvance;
+        }
+    }
+    return canvas;
+}
+
 class CGenerator {
 public:
     CGenerator(const fs::path& description, const fs::path& data)
@@ -473,6 +572,23 @@ public:
                           ModelPicture(type, family == "div" ? 0 : 1, 64, 40), 8, "-");
             } else if (kind == "portraits") {
                 Portraits(words);
+            } else if (kind == "propaganda") {
+                // "propaganda FILE W H TAG": the poster in the colours of the tag's flag line.
+                const std::string file = words.Text();
+                const int w = words.Number();
+                const int h = words.Number();
+                const auto flag = m_flags.find(words.Text());
+                if (flag == m_flags.end()) throw std::runtime_error("propaganda before its flag: " + words.Line());
+                Write(file, Poster(flag->second, w, h), 8, "-");
+            } else if (kind == "digits") {
+                // "digits FILE FRAMES W H INK PLATE": frames 0 to FRAMES - 1, each its number.
+                const std::string file = words.Text();
+                const int frames = words.Number();
+                const int w = words.Number();
+                const int h = words.Number();
+                const SRgb ink = words.Colour();
+                const SRgb plate = words.Colour();
+                Write(file, DigitStrip(frames, w, h, ink, plate, ReadGlyphs()), 8, "-");
             } else {
                 throw std::runtime_error("unknown line: " + words.Line());
             }

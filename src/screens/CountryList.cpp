@@ -58,6 +58,17 @@ void PostSpyPriority(int country, int value) {
     CVQEvent::ProcessRequestNow(std::move(event));
 }
 
+// A figure of an intelligence row: the strip's frame of that value (held to its frames), or the
+// value as text when the picture is missing.
+void DrawFigure(CSprite* strip, int value, int x, int y, CImage* target) {
+    if (strip && strip->GetFrameCount() > 0) {
+        strip->SetFrame(std::clamp(value, 0, strip->GetFrameCount() - 1));
+        strip->MoveAndDraw(x, y);
+    } else if (CFont* font = GetWidgetFont("eurostilecond14.bmp")) {
+        font->DrawLeft(FormatText("%d", value).c_str(), x, y, target, Colour(255, 255, 255), nullptr);
+    }
+}
+
 float EconomyValue(int index) { return g_global && index >= 0 && index < 116 ? g_global->miscEconomy[index] : 0.0f; }
 
 constexpr const char* kTabKeys[kCountryListTabs] = {"CIF_ALL",    "CIF_AXIS",    "CIF_ALLIES", "CIF_COMMIES",
@@ -195,13 +206,12 @@ int CIWCountryInfoSlot::Draw(int) {
             x += 14;
         }
     } else if (m_mode == kIntelligenceMode && g_player) {
-        // The figures as text in place of the digit strips the player object does not hold.
-        if (CFont* font = GetWidgetFont("eurostilecond14.bmp")) {
-            font->DrawLeft(FormatText("%d", g_player->NumberOfSpies[m_country]).c_str(), m_x + 145, m_y, target,
-                           Colour(255, 255, 255), nullptr);
-            font->DrawLeft(FormatText("%d", g_player->spy_priority[m_country]).c_str(), m_x + 182, m_y, target,
-                           Colour(255, 255, 255), nullptr);
-        }
+        const CVQPlayer::ESpyDigits spyStrip = g_player->spyFriendly[m_country]   ? CVQPlayer::kSpiesSleeping
+                                               : g_player->spy_mission[m_country] > 0 ? CVQPlayer::kSpiesOnMission
+                                                                                      : CVQPlayer::kSpiesIdle;
+        DrawFigure(g_player->GetSpyDigits(spyStrip), g_player->NumberOfSpies[m_country], m_x + 145, m_y, target);
+        DrawFigure(g_player->GetSpyDigits(CVQPlayer::kSpyPriority), g_player->spy_priority[m_country], m_x + 182, m_y,
+                   target);
         if (m_minus) m_minus->MoveAndDraw(m_x + 206, m_y + 4);
         if (m_plus) m_plus->MoveAndDraw(m_x + 167, m_y + 4);
     }

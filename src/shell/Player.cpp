@@ -144,6 +144,7 @@ CVQPlayer::CVQPlayer(int countryId)
     m_selectedCountry = this;
     if (g_network && g_network->IsNetworkGame()) m_chatText = std::make_unique<CChatShowText>();
     LoadResourceIcons();
+    LoadSpyDigits();
     LoadStatusPictures();
     m_autosaveCountdown = AutosaveStartCountdown(g_settings ? g_settings->GetRecordInt(kSettingsAutosave) : 0);
     if (CVQInterfaceBaseBtn* back = GetInterfaceButton(*m_buttonTable, kBackToMapButton)) back->Disable();
@@ -190,6 +191,25 @@ void CVQPlayer::LoadResourceIcons() {
     // Without its own palette the picture keeps the standard one its colours were chosen from.
     if (CImage* image = m_resourceIcons->GetImage(); image && FileExists("gfx\\palette\\resource_palette.bmp"))
         if (CPalette* palette = GetPalette("resource_palette.bmp")) image->SetPalette(palette);
+}
+
+void CVQPlayer::LoadSpyDigits() {
+    // Spies run from 0 to 100 and the priority from 0 to 10: one frame per value.
+    constexpr struct {
+        const char* picture;
+        int frames;
+    } kStrips[kSpyDigitStrips] = {
+        {"gfx\\interface\\spies_mission.bmp", 101},
+        {"gfx\\interface\\spies_idle.bmp", 101},
+        {"gfx\\interface\\spies_sleeping.bmp", 101},
+        {"gfx\\interface\\spy_priority.bmp", 11},
+    };
+    for (size_t i = 0; i < m_spyDigits.size(); ++i) {
+        m_spyDigits[i].reset();
+        if (!FileExists(kStrips[i].picture)) continue;
+        m_spyDigits[i] = std::make_unique<CSprite>(kStrips[i].picture, false);
+        m_spyDigits[i]->SetFrameCount(kStrips[i].frames);
+    }
 }
 
 bool CVQPlayer::IsMapWindowNumber(int number) {

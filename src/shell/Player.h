@@ -191,6 +191,10 @@ public:
     // The resource icons the provinces draw over the map (8 frames); null when the picture is
     // missing.
     CSpriteWorld* GetResourceIcons() const { return m_resourceIcons.get(); }
+    // The intelligence rows' figures, frame n showing n: the spy count's strips (spies on a
+    // mission, idle, sleeping) and the spy priority's; null when the picture is missing.
+    enum ESpyDigits { kSpiesOnMission, kSpiesIdle, kSpiesSleeping, kSpyPriority, kSpyDigitStrips };
+    CSprite* GetSpyDigits(ESpyDigits strip) const { return m_spyDigits[static_cast<size_t>(strip)].get(); }
 
     int m_activeWindowNumber = 0;    // the number of the side window shown, 0..25
     int m_previousWindowNumber = 0;  // the one shown before it
@@ -209,6 +213,7 @@ public:
     void RefreshTechnologyWindow();
     uint8_t m_windowRefresh = 0;  // the shown full-screen window is built again at its next draw
     std::unique_ptr<CSpriteWorld> m_resourceIcons;
+    std::array<std::unique_ptr<CSprite>, kSpyDigitStrips> m_spyDigits;
     // The items the deployment windows place, by identity (one whose object is gone counts as
     // absent): the pending production item and reserve division, and those picked to be placed
     // together.
@@ -399,6 +404,7 @@ public:
 private:
     std::array<std::string, 2> m_statusTexts;
     void LoadResourceIcons();
+    void LoadSpyDigits();
 };
 
 extern CVQPlayer* g_player;

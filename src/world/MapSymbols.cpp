@@ -16,7 +16,7 @@ struct SSymbolPicture {
     CSpriteWorld* SMapSymbolSprites::*slot;
     const char* path;
     int frames;
-    const char* palette;  // in "gfx\palette"
+    const char* palette;  // in "gfx\palette"; null: the picture's own colours
 };
 
 constexpr const char* kBuildingsPalette = "buildings_palette.bmp";
@@ -37,6 +37,10 @@ constexpr SSymbolPicture kSymbolPictures[] = {
     {&SMapSymbolSprites::nuke, "gfx\\map\\nuke.bmp", 1, kBuildingsPalette},
     {&SMapSymbolSprites::antiAir, "gfx\\map\\antiair.bmp", 1, kBuildingsPalette},
     {&SMapSymbolSprites::radar, "gfx\\map\\radar.bmp", 1, kBuildingsPalette},
+    {&SMapSymbolSprites::storm, "gfx\\map\\storm.bmp", 19, nullptr},
+    {&SMapSymbolSprites::snow, "gfx\\map\\snow.bmp", 19, nullptr},
+    {&SMapSymbolSprites::blizzard, "gfx\\map\\blizzard.bmp", 19, nullptr},
+    {&SMapSymbolSprites::rain, "gfx\\map\\rain.bmp", 19, nullptr},
 };
 
 std::array<std::unique_ptr<CSpriteWorld>, std::size(kSymbolPictures)> g_ownedSymbols;
@@ -50,6 +54,10 @@ void LoadMapSymbols() {
         if (!FileExists(picture.path)) continue;
         g_ownedSymbols[i] = std::make_unique<CSpriteWorld>(picture.path, false);
         g_ownedSymbols[i]->SetFrameCount(picture.frames);
+        if (!picture.palette) {
+            g_mapSymbols.*picture.slot = g_ownedSymbols[i].get();
+            continue;
+        }
         // A symbol keeps the standard colours when its own palette is missing (a mod without it).
         const std::string palettePath = std::string("gfx\\palette\\") + picture.palette;
         if (CImageNode* image = g_ownedSymbols[i]->GetImage(); image && FileExists(palettePath.c_str()))

@@ -24,6 +24,7 @@
 #include "military/UnitList.h"
 #include "world/MapModes.h"
 #include "world/Port.h"
+#include "world/ProvinceOverlay.h"
 
 #include <algorithm>
 #include <bit>
@@ -286,6 +287,7 @@ int CProvince::Draw(int) {
         if (port) port->GetFleets().DrawCounters(0, false);
         if (unitList) unitList->DrawCounters(0, false);
     }
+    DrawProvinceWeather(*this);
     return 0;
 }
 

@@ -21,6 +21,7 @@ constexpr uint32_t kShowBuildings = 0x1;
 constexpr uint32_t kShowSupply = 0x200;
 constexpr uint32_t kShowResources = 0x800;
 constexpr uint32_t kShowNationalProvinces = 0x1000;
+constexpr uint32_t kShowWeather = 0x80000;
 constexpr int kVictoryPointsMode = 10;
 
 
@@ -44,6 +45,16 @@ int BeachFrameOffset(int terrain) {
             return 32;
         default:
             return 0;
+    }
+}
+
+CSpriteWorld* WeatherSprite(int weather) {
+    switch (weather) {
+        case kWeatherRaining: return g_mapSymbols.rain;
+        case kWeatherSnowing: return g_mapSymbols.snow;
+        case kWeatherStorm: return g_mapSymbols.storm;
+        case kWeatherBlizzard: return g_mapSymbols.blizzard;
+        default: return nullptr;
     }
 }
 
@@ -149,4 +160,18 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
         }
     }
     return 0;
+}
+
+void DrawProvinceWeather(const CProvince& province) {
+    if (!(g_mapModeFlags & kShowWeather) || !province.visible) return;
+    CSpriteWorld* sprite = WeatherSprite(province.weather);
+    if (!sprite || sprite->GetFrameCount() < 1) return;
+    // Neighbours show different frames, so a front of rain does not look stamped. The frame is
+    // a scatter of the id rather than a draw: it is only a look, and stays put between passes.
+    const int frame = static_cast<int>((static_cast<uint32_t>(province.provinceId) * 7919u) %
+                                       static_cast<uint32_t>(sprite->GetFrameCount()));
+    sprite->SetShadeMode(0);
+    sprite->SetFrame(frame);
+    sprite->SetPosition(province.centrePosition.x, province.centrePosition.y);
+    sprite->Draw();
 }

@@ -24,9 +24,17 @@ struct SMapSymbolSprites {
     CSpriteWorld* nuke = nullptr;
     CSpriteWorld* antiAir = nullptr;
     CSpriteWorld* radar = nullptr;
+    // The weather over a province in the weather map mode; each picture a strip of frames.
+    CSpriteWorld* rain = nullptr;
+    CSpriteWorld* snow = nullptr;
+    CSpriteWorld* storm = nullptr;
+    CSpriteWorld* blizzard = nullptr;
 };
 
 extern SMapSymbolSprites g_mapSymbols;
 
 // Draws the province's symbols onto the target (null: each sprite's own); 0.
 int DrawProvinceOverlay(CProvince& province, CImage* target);
+// In a map mode that shows the weather, draws the picture of the province's rain, snow, storm or
+// blizzard at its centre while the province is seen; nothing for other weather.
+void DrawProvinceWeather(const CProvince& province);

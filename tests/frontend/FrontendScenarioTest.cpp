@@ -244,4 +244,56 @@ TEST_F(ScenarioPanelTest, TheInformationPanelsShieldLeavesTheRowOfShieldsAlone) 
     EXPECT_FALSE(InfoPanelRows(bottom, 768) == below) << "the information panel's shield is drawn below the row";
 }
 
+// The information panel shows the nation's own propaganda poster at (cx - 216, cy - 200), or the
+// neutral one for a nation without a poster; the pixels are those of the poster's file (the
+// shield on the poster's top-left corner left out).
+TEST_F(ScenarioPanelTest, TheInformationPanelShowsTheNationsPosterOrTheNeutralOne) {
+    const std::filesystem::path posters = m_folder.GetRoot() / "scenarios" / "data";
+    std::filesystem::create_directories(posters);
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(VQ_DATA_DIR) / "scenarios" / "data"))
+        if (entry.path().filename().string().rfind("propaganda_", 0) == 0) std::filesystem::copy(entry.path(), posters);
+    InvalidateDataPathCache();
+    WriteHeader("scenarios/t.vqg", {"GER", "JAP", "HOL"});
+    CFrontendScenario panel("scenarios\\t");
+    ASSERT_NE(g_scenarioInformation, nullptr);
+    const int left = 1024 / 2 - 216, top = 768 / 2 - 200;
+    constexpr int kPoster = 256;
+    constexpr int kShieldCorner = 40;
+    auto posterPixels = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = top; y < top + kPoster; ++y)
+            for (int x = left; x < left + kPoster; ++x)
+                if (x >= left + kShieldCorner || y >= top + kShieldCorner) pixels.push_back(g_backBuffer->GetPixel(x, y));
+        return pixels;
+    };
+    const struct {
+        const char* tag;
+        const char* poster;
+    } cases[] = {
+        {"GER", "scenarios\\data\\propaganda_GER.bmp"},
+        {"JAP", "scenarios\\data\\propaganda_JAP.bmp"},
+        {"HOL", "scenarios\\data\\propaganda_min.bmp"},
+    };
+    std::vector<std::vector<uint32_t>> shown;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        CSprite poster(c.poster, false);
+        ASSERT_NE(poster.GetImage(), nullptr);
+        EXPECT_EQ(poster.GetImage()->GetWidth(), kPoster);
+        EXPECT_EQ(poster.GetImage()->GetHeight(), kPoster);
+        g_backBuffer->Fill(0);
+        poster.MoveAndDraw(left, top);
+        const std::vector<uint32_t> expected = posterPixels();
+
+        CFrontendInfo info(*g_scenarioInformation, CountryIdFromTag(c.tag), nullptr);
+        g_backBuffer->Fill(0);
+        info.Draw(0);
+        shown.push_back(posterPixels());
+        EXPECT_TRUE(shown.back() == expected);
+    }
+    // Each poster is a picture of its own.
+    EXPECT_FALSE(shown[0] == shown[1]);
+    EXPECT_FALSE(shown[0] == shown[2]);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <random>
 #include <string>
 
@@ -79,6 +81,38 @@ TEST_F(MapPipelineTest, TheSameWorldGivesTheSameBytesAndFilesThatAgree) {
     const int lake =
         rows.Row(static_cast<int>(maptool::ProjectY(35)))[static_cast<size_t>(maptool::ProjectX(10))];
     EXPECT_EQ(provinceRows.at(static_cast<size_t>(lake) + 1).at(2), "Lake");
+}
+
+// A sea province whose centre a named sea's box holds carries the sea's name (a letter each when
+// several); seas outside keep their region's area name.
+TEST_F(MapPipelineTest, ANamedSeaNamesTheSeaProvincesInsideItsBox) {
+    Build("named");
+    const fs::path data = m_root / "named" / "data";
+    const std::string ids = ReadBytes(data / "map" / "id.tbl");
+    const maptool_test::CIdRows rows(ids);
+    const auto provinceRows = maptool_test::ReadRows(ReadBytes(data / "db" / "province.csv"));
+    std::map<std::string, std::string> names;
+    for (const auto& row : maptool_test::ReadRows(ReadBytes(data / "config" / "province_names.csv")))
+        if (row.size() > 1) names[row[0]] = row[1];
+    auto provinceAt = [&](double lon, double lat) {
+        return rows.Row(static_cast<int>(maptool::ProjectY(lat)))[static_cast<size_t>(maptool::ProjectX(lon))];
+    };
+    auto nameOf = [&](int id) { return names["PROV" + std::to_string(id)]; };
+    const int inside = provinceAt(160, -25);
+    const int outside = provinceAt(0, -25);
+    ASSERT_EQ(provinceRows.at(static_cast<size_t>(inside) + 1).at(6), "sea");
+    ASSERT_EQ(provinceRows.at(static_cast<size_t>(outside) + 1).at(6), "sea");
+    EXPECT_EQ(nameOf(inside).rfind("Test Deep", 0), 0u) << nameOf(inside);
+    EXPECT_EQ(nameOf(outside).rfind("North Sea", 0), 0u) << nameOf(outside);
+    // The named sea's provinces have names of their own.
+    std::set<std::string> seen;
+    int named = 0;
+    for (const auto& [key, name] : names)
+        if (name.rfind("Test Deep", 0) == 0) {
+            ++named;
+            EXPECT_TRUE(seen.insert(name).second) << name;
+        }
+    EXPECT_GE(named, 1);
 }
 
 TEST_F(MapPipelineTest, BrokenInputFailsWithAMessage) {

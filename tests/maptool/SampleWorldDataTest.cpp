@@ -186,4 +186,53 @@ TEST(SampleWorldDataTest, EveryTextKeyAndPictureTheDataNamesExists) {
     }
 }
 
+// Sea provinces carry the names of the seas they lie in: the named seas' provinces are called
+// after them, and the Southwest Atlantic's name stays in the Southwest Atlantic.
+TEST(SampleWorldDataTest, SeaProvincesAreNamedAfterTheSeasTheyLieIn) {
+    std::map<std::string, std::string> names;
+    {
+        std::istringstream in(ReadBytes(kData / "config" / "province_names.csv"));
+        for (std::string line; std::getline(in, line);) {
+            const std::vector<std::string> cells = SplitCells(line, ';');
+            if (cells.size() > 1) names[cells[0]] = cells[1];
+        }
+    }
+    struct SSea {
+        const char* name;
+        double lon0, lat0, lon1, lat1;  // well inside the sea
+        int found = 0;
+    };
+    SSea seas[] = {
+        {"White Sea", 34, 64, 42, 67},      {"Hudson Bay", -92, 54, -79, 62},
+        {"Red Sea", 33, 15, 42, 27},        {"Norwegian Sea", 0, 63, 10, 70},
+        {"Barents Sea", 25, 70, 55, 78},    {"Southwest Atlantic Ocean", -68, -60, -32, -36},
+    };
+    std::istringstream in(ReadBytes(kData / "db" / "province.csv"));
+    std::string line;
+    std::getline(in, line);
+    int seaProvinces = 0;
+    while (std::getline(in, line)) {
+        const std::vector<std::string> cells = SplitCells(line, ';');
+        ASSERT_GT(cells.size(), 21u) << line;
+        if (cells[6] != "sea") continue;
+        ++seaProvinces;
+        // The map's projection: 83.2 pixels a degree of longitude from 180 west, 72 a degree of
+        // latitude from 80 north.
+        const double lon = std::stod(cells[20]) / 83.2 - 180.0;
+        const double lat = 80.0 - std::stod(cells[21]) / 72.0;
+        const std::string& name = names[cells[1]];
+        for (SSea& sea : seas)
+            if (lon >= sea.lon0 && lon <= sea.lon1 && lat >= sea.lat0 && lat <= sea.lat1) {
+                ++sea.found;
+                EXPECT_EQ(name.rfind(sea.name, 0), 0u) << cells[0] << " at " << lon << " " << lat << ": " << name;
+            }
+        if (name.rfind("Southwest Atlantic Ocean", 0) == 0) {
+            EXPECT_TRUE(lon >= -70 && lon <= -30 && lat <= -30) << cells[0] << " at " << lon << " " << lat << ": " << name;
+        }
+    }
+    EXPECT_GT(seaProvinces, 500);
+    for (const SSea& sea : seas) EXPECT_GT(sea.found, 0) << sea.name;
+}
+
 }  // namespace
+

@@ -6,13 +6,16 @@
 #include "shell/Interface.h"
 #include "shell/Player.h"
 #include "world/GameMap.h"
+#include "world/MapModes.h"
 #include "world/Province.h"
+#include "world/ProvinceOverlay.h"
 
 #include "ScreenSession.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -68,6 +71,58 @@ void PlayTheSampleGame(screen_session::CScreenSession& session) {
 
 TEST_F(InProcessScreenTest, TheSampleGameTakesClicksKeysAndClockTicksInProcess) {
     VQ_IN_SCREEN_SESSION(PlayTheSampleGame);
+}
+
+// Rain over the capital: in the weather mode its picture is drawn around the province's centre
+// and nowhere else; the political mode draws none. Each frame is compared with one drawn without
+// the rain picture, the weather and the province colours being the same.
+void RainShowsOverTheCapitalInTheWeatherMode(screen_session::CScreenSession& session) {
+    ASSERT_TRUE(session.StartSampleGame());
+    ASSERT_NE(g_mapSymbols.rain, nullptr) << "the rain picture of the sample world";
+    CProvince& capital = g_provinces[g_player->GetCapitalProvince()];
+    capital.weather = kWeatherRaining;
+    CPoint centre;
+    ASSERT_TRUE(MapToScreen(capital.centrePosition, centre));
+    constexpr int kAround = 40;  // half the square of the screen compared
+    constexpr int kPicture = 13;  // half the picture and a pixel
+    auto around = [&] {
+        std::vector<uint32_t> pixels;
+        for (int y = centre.y - kAround; y <= centre.y + kAround; ++y)
+            for (int x = centre.x - kAround; x <= centre.x + kAround; ++x) pixels.push_back(session.Pixel(x, y));
+        return pixels;
+    };
+    struct Case {
+        int mode;
+        bool drawn;
+    };
+    const Case cases[] = {{2, true}, {0, false}};
+    CSpriteWorld* rain = g_mapSymbols.rain;
+    for (const Case& c : cases) {
+        SetMapMode(g_player->GetIndex(), c.mode);
+        g_mapSymbols.rain = nullptr;
+        ASSERT_TRUE(session.Run(3));
+        const std::vector<uint32_t> without = around();
+        g_mapSymbols.rain = rain;
+        ASSERT_TRUE(session.Run(3));
+        const std::vector<uint32_t> with = around();
+        int inside = 0, outside = 0;
+        for (int y = -kAround; y <= kAround; ++y)
+            for (int x = -kAround; x <= kAround; ++x) {
+                const size_t i = static_cast<size_t>((y + kAround) * (2 * kAround + 1) + x + kAround);
+                if (with[i] == without[i]) continue;
+                (std::abs(x) <= kPicture && std::abs(y) <= kPicture ? inside : outside) += 1;
+            }
+        EXPECT_EQ(outside, 0) << "mode " << c.mode;
+        if (c.drawn)
+            EXPECT_GE(inside, 20) << "mode " << c.mode;
+        else
+            EXPECT_EQ(inside, 0) << "mode " << c.mode;
+    }
+    capital.weather = kWeatherClear;
+}
+
+TEST_F(InProcessScreenTest, RainShowsOverTheCapitalInTheWeatherModeOnly) {
+    VQ_IN_SCREEN_SESSION(RainShowsOverTheCapitalInTheWeatherMode);
 }
 
 }  // namespace

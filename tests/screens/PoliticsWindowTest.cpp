@@ -9,6 +9,7 @@
 #include "country/diplomacy/Treaty.h"
 #include "country/politics/DomesticPolicy.h"
 #include "country/politics/Minister.h"
+#include "engine/draw/Sprite.h"
 #include "events/CommandEvents.h"
 #include "events/EventRecords.h"
 #include "events/servers/ServerEvents.h"
@@ -26,6 +27,7 @@
 #include "screens/PoliticsWindow.h"
 #include "screens/TreatyInfoSlot.h"
 #include "screens/UnitInfoSlot.h"
+#include "shell/Player.h"
 
 #include "ProvinceFixture.h"
 
@@ -34,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -541,6 +544,80 @@ TEST_F(PoliticsWindowTest, PanelAsksForAPriorityOncePerEmptySum) {
     panel.DrawMode(kIntelligenceMode);
     panel.DrawMode(kIntelligenceMode);
     EXPECT_EQ(panel.GetPriorityRequests(), 2);
+}
+
+// An intelligence row shows the spy count as the frame of the strip the spies' state picks
+// (sleeping before a mission under way before idle) at (x + 145, y), and the priority as the
+// priority strip's frame at (x + 182, y); a value past a strip shows its last frame.
+TEST_F(PoliticsWindowTest, IntelligenceRowsShowTheirFiguresAsFramesOfTheDigitStrips) {
+    struct Case {
+        const char* what;
+        bool sleeping;
+        int mission, spies, priority;
+        CVQPlayer::ESpyDigits strip;
+        int spyFrame, priorityFrame;
+    };
+    const Case cases[] = {
+        {"idle", false, 0, 42, 7, CVQPlayer::kSpiesIdle, 42, 7},
+        {"on a mission", false, 6, 3, 10, CVQPlayer::kSpiesOnMission, 3, 10},
+        {"sleeping on a mission", true, 6, 100, 0, CVQPlayer::kSpiesSleeping, 100, 0},
+        {"past the strips", false, 0, 250, 12, CVQPlayer::kSpiesIdle, 100, 10},
+    };
+    // Each strip holds one frame per value and fits between its place and the next button of
+    // the row (the plus button 22 pixels on, the minus button 24), within the row's height.
+    const struct {
+        CVQPlayer::ESpyDigits strip;
+        int frames, room;
+    } strips[] = {{CVQPlayer::kSpiesOnMission, 101, 22},
+                  {CVQPlayer::kSpiesIdle, 101, 22},
+                  {CVQPlayer::kSpiesSleeping, 101, 22},
+                  {CVQPlayer::kSpyPriority, 11, 24}};
+    for (const auto& s : strips) {
+        const CSprite* strip = m_player->GetSpyDigits(s.strip);
+        ASSERT_NE(strip, nullptr) << s.strip;
+        ASSERT_NE(strip->GetImage(), nullptr) << s.strip;
+        EXPECT_EQ(strip->GetFrameCount(), s.frames) << s.strip;
+        EXPECT_EQ(strip->GetFrameWidth() * s.frames, strip->GetImage()->GetWidth()) << s.strip;
+        EXPECT_LE(strip->GetFrameWidth(), s.room) << s.strip;
+        EXPECT_LE(strip->GetImage()->GetHeight(), 24) << s.strip;
+    }
+    constexpr int kRowX = 300, kRowY = 200;
+    // The pixels of a figure's box: 21 x 14 from its corner.
+    auto box = [](int x, int y) {
+        std::vector<uint32_t> pixels;
+        for (int j = 0; j < 14; ++j)
+            for (int i = 0; i < 21; ++i) pixels.push_back(g_backBuffer->GetPixel(x + i, y + j));
+        return pixels;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSprite* spyStrip = m_player->GetSpyDigits(c.strip);
+        CSprite* priorityStrip = m_player->GetSpyDigits(CVQPlayer::kSpyPriority);
+        ASSERT_NE(spyStrip, nullptr) << "the sample world's strip";
+        ASSERT_NE(priorityStrip, nullptr);
+        g_backBuffer->Fill(0);
+        spyStrip->SetFrame(c.spyFrame);
+        spyStrip->MoveAndDraw(kRowX + 145, kRowY);
+        priorityStrip->SetFrame(c.priorityFrame);
+        priorityStrip->MoveAndDraw(kRowX + 182, kRowY);
+        const std::vector<uint32_t> spiesWanted = box(kRowX + 145, kRowY);
+        const std::vector<uint32_t> priorityWanted = box(kRowX + 182, kRowY);
+
+        m_player->spyFriendly[kPolTarget] = c.sleeping;
+        m_player->spy_mission[kPolTarget] = c.mission;
+        m_player->NumberOfSpies[kPolTarget] = c.spies;
+        m_player->spy_priority[kPolTarget] = c.priority;
+        CIWCountryInfoSlot row(kPolTarget, kIntelligenceMode);
+        row.SetPosition(kRowX, kRowY);
+        g_backBuffer->Fill(0);
+        row.Draw(0);
+        EXPECT_TRUE(box(kRowX + 145, kRowY) == spiesWanted);
+        EXPECT_TRUE(box(kRowX + 182, kRowY) == priorityWanted);
+    }
+    m_player->spyFriendly[kPolTarget] = false;
+    m_player->spy_mission[kPolTarget] = 0;
+    m_player->NumberOfSpies[kPolTarget] = 0;
+    m_player->spy_priority[kPolTarget] = 0;
 }
 
 TEST_F(PoliticsWindowTest, PriorityButtonsWorkOnlyInTheIntelligenceRows) {

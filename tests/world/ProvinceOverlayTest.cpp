@@ -38,6 +38,8 @@ class CRecordingSymbol : public CSpriteWorld {
 public:
     explicit CRecordingSymbol(const char* name) : m_name(name) {}
     void SetFrame(int n) override { m_frame = n; }
+    // A strip of that many frames without a picture.
+    void SetFrames(int n) { m_frameCount = n; }
     int Draw(int) override {
         g_drawnSymbols.push_back({m_name, m_frame, GetPosition(), GetShadeMode() != 0});
         return 0;
@@ -63,11 +65,14 @@ protected:
             &g_mapSymbols.victoryPoints, &g_mapSymbols.harbour,      &g_mapSymbols.coastalFort,
             &g_mapSymbols.fort,          &g_mapSymbols.supply,       &g_mapSymbols.airfield,
             &g_mapSymbols.rocket,        &g_mapSymbols.nuke,         &g_mapSymbols.antiAir,
-            &g_mapSymbols.radar};
+            &g_mapSymbols.radar,         &g_mapSymbols.rain,         &g_mapSymbols.snow,
+            &g_mapSymbols.storm,         &g_mapSymbols.blizzard};
         const char* names[] = {"beach",        "national", "city",   "points", "harbour",  "coastal fort",
-                               "fort",         "supply",   "airfield", "rocket", "nuke", "anti-air", "radar"};
+                               "fort",         "supply",   "airfield", "rocket", "nuke", "anti-air", "radar",
+                               "rain",         "snow",     "storm",    "blizzard"};
         for (size_t i = 0; i < std::size(slots); ++i) {
             m_sprites.push_back(std::make_unique<CRecordingSymbol>(names[i]));
+            m_sprites.back()->SetFrames(19);
             *slots[i] = m_sprites.back().get();
         }
         // The resource icons are the local player's.
@@ -300,6 +305,64 @@ TEST_F(ProvinceOverlayTest, TheAirfieldShowsAnAirUnitAtHomeOnlyWhereSeen) {
         EXPECT_EQ(g_drawnSymbols[0].frame, c.frame);
     }
     base.basedUnits.RemoveAll();
+}
+
+TEST_F(ProvinceOverlayTest, TheWeatherModeShowsRainSnowStormAndBlizzardOverSeenProvinces) {
+    constexpr uint32_t kWeatherModeFlags = 0xA41FF;
+    constexpr uint32_t kPoliticalModeFlags = 0x441FD;
+    CProvince& p = m_map[2];
+    p.centrePosition = CPoint(310, 420);
+    struct Case {
+        uint32_t flags;
+        int weather;
+        bool visible;
+        Names drawn;
+    };
+    const Case cases[] = {
+        {kWeatherModeFlags, kWeatherRaining, true, {"rain"}},
+        {kWeatherModeFlags, kWeatherSnowing, true, {"snow"}},
+        {kWeatherModeFlags, kWeatherStorm, true, {"storm"}},
+        {kWeatherModeFlags, kWeatherBlizzard, true, {"blizzard"}},
+        {kWeatherModeFlags, kWeatherClear, true, {}},
+        {kWeatherModeFlags, kWeatherFrozen, true, {}},
+        {kWeatherModeFlags, kWeatherMuddy, true, {}},
+        {kWeatherModeFlags, kWeatherStorm, false, {}},
+        {kPoliticalModeFlags, kWeatherStorm, true, {}},
+    };
+    for (const Case& c : cases) {
+        g_drawnSymbols.clear();
+        g_mapModeFlags = c.flags;
+        p.weather = c.weather;
+        p.visible = c.visible ? 1 : 0;
+        // Through the province's own drawing, as the map draws it.
+        p.Draw(4);
+        EXPECT_EQ(DrawnNames(), c.drawn) << c.weather << (c.visible ? " seen" : " unseen") << " flags " << c.flags;
+        if (g_drawnSymbols.empty()) continue;
+        EXPECT_EQ(g_drawnSymbols[0].at, CPoint(310, 420));
+        EXPECT_FALSE(g_drawnSymbols[0].fogged);
+        EXPECT_GE(g_drawnSymbols[0].frame, 0);
+        EXPECT_LT(g_drawnSymbols[0].frame, 19);
+    }
+    p.weather = kWeatherClear;
+}
+
+TEST_F(ProvinceOverlayTest, NeighboursUnderOneRainShowDifferentFramesThatStayPut) {
+    g_mapModeFlags = 0xA41FF;
+    std::vector<int> frames;
+    for (int id = 1; id < 4; ++id) {
+        m_map[id].weather = kWeatherRaining;
+        m_map[id].visible = 1;
+        m_map[id].Draw(4);
+        m_map[id].Draw(4);
+        m_map[id].weather = kWeatherClear;
+    }
+    ASSERT_EQ(g_drawnSymbols.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(g_drawnSymbols[i].frame, g_drawnSymbols[i + 1].frame) << "province " << i / 2 + 1;
+        frames.push_back(g_drawnSymbols[i].frame);
+    }
+    EXPECT_NE(frames[0], frames[1]);
+    EXPECT_NE(frames[1], frames[2]);
 }
 
 TEST_F(ProvinceOverlayTest, ConstructionsShowWhereSeenInTheirModesAfterTheBuildings) {

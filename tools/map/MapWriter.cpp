@@ -343,6 +343,33 @@ private:
         return a > 66 ? "Arctic" : a > 55 ? "Subarctic" : a > 35 ? "Temperate" : a > 23 ? "Subtropical" : "Tropical";
     }
 
+    // A sea province inside a named sea takes the sea's name: alone as it is, several in id order
+    // with a letter each (a number past 26). The first box that holds a centre names it; straits
+    // and canals keep their own names.
+    void NameSeas() {
+        std::map<std::string, std::vector<int>> members;
+        for (const SProv& p : m_p) {
+            if (p.kind != kSea || p.fixed >= 0) continue;
+            const SLonLat at = LonLat(p.x, p.y);
+            for (const SSeaName& sea : m_t.seaNames)
+                if (sea.box.Holds(at)) {
+                    members[sea.name].push_back(p.id);
+                    break;
+                }
+        }
+        for (auto& [name, ids] : members) {
+            std::sort(ids.begin(), ids.end());
+            for (size_t k = 0; k < ids.size(); ++k) {
+                std::string suffix;
+                if (ids.size() > 26)
+                    suffix = " " + std::to_string(k + 1);
+                else if (ids.size() > 1)
+                    suffix = std::string(" ") + static_cast<char>('a' + k);
+                P(ids[k]).name = name + suffix;
+            }
+        }
+    }
+
     void Groupings() {
         for (SProv& p : m_p) {
             const SLonLat at = LonLat(p.x, p.y);
@@ -386,6 +413,7 @@ private:
             }
             if (p.city >= 0) p.name = m_t.cities[static_cast<size_t>(p.city)].name;
         }
+        NameSeas();
         // Areas: up to four (six when dense) neighbouring provinces of one owner and region.
         const size_t size = m_o.dense ? 6 : 4;
         std::map<std::string, int> counters;

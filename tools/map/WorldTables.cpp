@@ -133,6 +133,11 @@ void ReadLine(SWorldTables& t, CWords& w) {
         if (RegionIndex(r.region) < kFirstSeaRegion) throw std::runtime_error("not a sea region: " + r.region);
         r.box = Box(w);
         t.seaRegions.push_back(std::move(r));
+    } else if (kind == "seaname") {
+        SSeaName n;
+        n.name = w.Text();
+        n.box = Box(w);
+        t.seaNames.push_back(std::move(n));
     } else if (kind == "terrain") {
         STerrainRule r;
         r.terrain = w.Text();

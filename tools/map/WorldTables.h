@@ -68,6 +68,12 @@ struct SSeaRegionRule {
     SBox box;
 };
 
+// A sea by its own name: the sea provinces whose centre the box holds are called after it.
+struct SSeaName {
+    std::string name;
+    SBox box;
+};
+
 struct STerrainRule {
     std::string terrain;
     SBox box;
@@ -99,6 +105,7 @@ struct SWorldTables {
     SZone defaultZone{{-180, -90, 180, 90}, 200, 600};
     std::vector<SRegionRule> regions;
     std::vector<SSeaRegionRule> seaRegions;
+    std::vector<SSeaName> seaNames;
     std::string lakeName = "Lake";
     std::vector<STerrainRule> terrain;
     std::vector<SCity> cities;
