@@ -34,7 +34,7 @@ namespace {
 
 constexpr int kCategoryBattle = 1;
 // The player's side window of one unit: the new-trait message's box opens it.
-constexpr int kUpkeepUnitWindow = 5;
+constexpr int kUnitWindowNumber = 5;
 constexpr int kCategoryAttrition = 2;
 constexpr int kModifierLeaderExperience = 24;
 constexpr int kModifierUnitExperience = 25;
@@ -43,7 +43,7 @@ constexpr int kMessageNewTrait = 154;
 constexpr int kTraitSlowLearner = 9;
 constexpr int kEconomyAttritionManpower = 24;
 constexpr int kEconomyRaidSupplies = 46;
-constexpr int kUpkeepEscortDefence = 43;
+constexpr int kCombatEscortDefence = 43;
 constexpr int kCombatTraitChance = 64;
 
 
@@ -331,7 +331,7 @@ bool CVQUnit::PickCombatTrait(int& trait) const {
             PostMessageWith2ArgsAtPosition(
                 kMessageNewTrait, m_owner, "",
                 FormatText("%s %s", GetRankName(commander.m_kind, commander.m_rank).c_str(), commander.m_name.c_str()),
-                GetTraitName(candidate), GetID(), kUpkeepUnitWindow);
+                GetTraitName(candidate), GetID(), kUnitWindowNumber);
         return true;
     }
     return false;
