@@ -92,7 +92,7 @@ bool ShowsFrenchStrip(const walk_fixture::SWalkScreen& screen) {
 class ProposalWalkThroughTest : public walk_fixture::CWalkTest {};
 
 // France last approached England in the sample world on December 1, so its offer comes from
-// January 15 on, two weeks of game hours into the walk. The copy dates that approach two weeks
+// mid-January on, two weeks of game hours into the walk. The copy dates that approach 13 days
 // earlier, so the offer is due from January 3 on: the walk still starts, saves and takes its first
 // picture before the offer may come, and then waits for it as long as it takes.
 void MoveFrancesLastApproachToNovember(const std::filesystem::path& root) {
