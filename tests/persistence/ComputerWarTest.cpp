@@ -264,10 +264,7 @@ protected:
     std::optional<CInvasionLogFolder> m_log;
 };
 
-// Off until mended: the armies' sea-transport marks now agree, but the saves still part on a
-// country's oil stock ("oil = 0.2910633" on the host against "0.2910328" on the client after 150
-// days).
-TEST_F(ComputerWarTest, DISABLED_ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
+TEST_F(ComputerWarTest, ComputerPlayersWageWarOnTheHostAloneAndBothMachinesSaveTheSameGame) {
     STwoMachineExtras extras;
     extras.inspect = RunningAgents;
     const int days = ComputerWarDays();
