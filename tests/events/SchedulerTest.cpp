@@ -491,6 +491,29 @@ TEST_F(SchedulerTest, FlushSendsOnlyInANetworkGameWithTheCurrentDate) {
     }
 }
 
+// A flush stamps each packet with its sender's date at the end of the frame, not with the date
+// its event ran at, so a peer's packets carry dates ahead of this machine's clock, behind it or
+// equal to it. None of that decides anything here: what arrives runs in arrival order after this
+// machine's own dated work of the hour, and is never held back for its date.
+TEST_F(SchedulerTest, WhatArrivesRunsInArrivalOrderWhateverDateItsPacketCarries) {
+    g_scheduler.RemoveAll();
+    g_scheduler.Push(Named(9, HoursFromNow(0)), false);  // this machine's work of the hour
+    g_scheduler.Push(Named(8, HoursFromNow(1)), false);  // and of the next
+    for (const auto& [name, hours] : {std::pair{1, 24}, std::pair{2, -3}, std::pair{3, 0}}) {
+        CVQIntEvent sent(319, g_clientID, name);
+        sent.StampDate(HoursFromNow(hours));
+        const CVQNetEvent packet(sent);
+        const std::unique_ptr<CVQNetEvent> received = CVQNetEvent::FromPacket(packet.GetPacket());
+        ASSERT_NE(received, nullptr);
+        std::unique_ptr<CVQEvent> event = received->CreateEvent();
+        ASSERT_NE(event, nullptr);
+        g_scheduler.PushReceived(std::move(event));
+    }
+    EXPECT_EQ(PopAll(), (std::vector<int>{9, 1, 2, 3}));
+    EXPECT_EQ(g_scheduler.GetQueuedCount(), 1) << "only the next hour's own work waits";
+    g_scheduler.RemoveAll();
+}
+
 TEST_F(SchedulerTest, InputEventsRunInOrderIncludingThoseQueuedMeanwhile) {
     class CQueueingInterface : public CRecordingInterface {
     public:

@@ -261,8 +261,7 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
 
 // The sea zone off the German beaches of the landing, and those beaches.
 constexpr int kLandingSea = 2955;
-constexpr int kDefendedBeach = 413;
-constexpr int kOpenBeach = 411;
+constexpr int kBeaches[] = {413, 411};
 
 // A unit of the country, found by its name; null when there is none.
 CVQUnit* UnitNamed(const char* tag, const char* name) {
@@ -284,7 +283,8 @@ void OrderMove(CVQUnit& unit, int province) {
 
 // What the host saw of the landing, hour by hour.
 struct SLandingSeen {
-    int beach = 0;            // where the army was sent ashore; 0 before the order
+    int beach = 0;               // where the army was sent ashore; 0 before the order
+    bool defended = false;       // a German army stood there when it was sent
     bool foughtFromSea = false;  // the army, still aboard, fought for the beach
     bool ashore = false;         // the army stood on the beach
 };
@@ -293,7 +293,7 @@ SLandingSeen g_landing;
 // England's orders, as its player gives them on the map and in the unit window: in the first
 // hour Germany goes to war with England; then England's home army boards the transport fleet in
 // its port, the fleet sails for the German coast and, once there, the army is sent ashore: onto
-// the beach a German army holds, or onto the open one beside it when none does.
+// a beach a German army holds, or onto the first when none does.
 void LandOnTheGermanCoast(int hour) {
     if (hour == 0) {
         g_landing = {};
@@ -321,7 +321,13 @@ void LandOnTheGermanCoast(int hour) {
     }
     if (!army) return;
     if (g_landing.beach == 0 && fleet && fleet->GetLocation() == kLandingSea && !fleet->IsMoving()) {
-        g_landing.beach = army->IsEnemyArmyInProvince(kDefendedBeach) ? kDefendedBeach : kOpenBeach;
+        g_landing.beach = kBeaches[0];
+        for (int beach : kBeaches)
+            if (army->IsEnemyArmyInProvince(beach)) {
+                g_landing.beach = beach;
+                break;
+            }
+        g_landing.defended = army->IsEnemyArmyInProvince(g_landing.beach);
         OrderMove(*army, g_landing.beach);
     }
     if (g_landing.beach == 0) return;
@@ -339,12 +345,13 @@ TEST_F(WarOnTwoMachinesTest, ALandingOnAnEnemyCoastGivesTheSameSaveOnBothMachine
         "division = { name = \"1st Transport Flotilla\" type = transport model = 0 }\n"
         "\t\tdivision = { name = \"2nd Transport Flotilla\" type = transport model = 0 }"));
     STwoMachineExtras extras;
-    // England is a person's: no computer player takes its army or its fleet away.
+    // England is a person's: no computer player takes its army or its fleet away. A week gives an
+    // open beach's landing, which takes longer than a fight from the sea, its time ashore.
     extras.clientCountry = CountryIdFromTag("ENG");
-    const STwoMachineRun host = Play(true, 5, {}, LandOnTheGermanCoast, extras);
+    const STwoMachineRun host = Play(true, 7, {}, LandOnTheGermanCoast, extras);
     ASSERT_FALSE(host.save.empty());
     ASSERT_NE(g_landing.beach, 0) << "the fleet never reached the German coast";
-    if (g_landing.beach == kDefendedBeach)
+    if (g_landing.defended)
         EXPECT_TRUE(g_landing.foughtFromSea) << "the army aboard never fought for the defended beach";
     else
         EXPECT_TRUE(g_landing.ashore) << "the army never stood on the open beach";
