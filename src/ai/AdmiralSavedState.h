@@ -1,4 +1,4 @@
-// The admiral's part of a computer-run country's "aistate" block: what its next ticks read that the
+// The admiral's share of a computer-run country's "aistate" block: what its next ticks read that the
 // rest of the saved game cannot give back. The block reads
 //   admiral = {
 //       size = 5  spare = 0  attackfleets = 1  wantedasw = 1      (its fleet-size targets)

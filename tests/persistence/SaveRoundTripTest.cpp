@@ -121,9 +121,9 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
 
 // With the computer players on, as the program plays: half a month, a save, a load and half a
 // month more give the save of a month straight. The agents resume what they were doing.
-// Off until the agents below the king and ministers are saved too: the plans a loaded game makes
-// afresh (the admiral's convoy escorts and wolfpacks first, an hour after the load) draw from the
-// agents' stream in another order and give the fleets other missions, and the game parts from there.
+// Off until the plans below the ministers are saved too: the admiral's come back with a load, but
+// the air marshal's do not, so an hour after the load the marshal plans its air units afresh, draws
+// from the agents' stream another number of times, and the game parts from there.
 TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
     constexpr int kHalf = 15 * 24;
     SSessionMapView mapView;
