@@ -274,11 +274,12 @@ constexpr STodayRow kTodayRows[] = {
 };
 // The first three rows are written whenever the block is; the later ones only when not all zero.
 constexpr size_t kTodayRowsAlwaysWritten = 3;
+// The supplies the units use are not among them: the start of a loaded game works them out
+// again from the units (SetUpUnitsAtStart).
 constexpr STodayFlows kTodayUsage[] = {
-    {"energy", &CVQCountry::energyUsage},     {"metal", &CVQCountry::metalUsage},
+    {"energy", &CVQCountry::energyUsage},       {"metal", &CVQCountry::metalUsage},
     {"rare_materials", &CVQCountry::rareUsage}, {"oil", &CVQCountry::oilUsage},
-    {"allied_oil", &CVQCountry::alliedOilUsage}, {"supplies", &CVQCountry::supplyUsage},
-    {"allied_supplies", &CVQCountry::alliedSupplyUsage},
+    {"allied_oil", &CVQCountry::alliedOilUsage},
 };
 
 bool AllZero(const float* values) {

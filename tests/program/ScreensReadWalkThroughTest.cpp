@@ -168,7 +168,7 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
 // picture, the neighbours' names and the figures in white), the production queue (the runs'
 // white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
 // and white team texts) read against what lies under them. Let pass:
-// the top bar's clock, drawn black over the bar and its pause button, and the budget's red
+// the top bar's clock, drawn black over the bar, and the budget's red
 // figures on black, whose colours no face can carry; the queue's white values and range of the
 // fighter squadron on its plate, a picture the force pool and the division slots write black on;
 // texts drawn before the first check (the start box and hints) are let pass too.
@@ -177,20 +177,20 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         contrast except "
         wait window CHProvinceWindow
         move 600,700
-        contrast except January
+        contrast except :00 Jan
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except January|"93.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
+        contrast except :00 Jan|"93.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
         click 143,126
         wait count 80,540,360,590 000000 100
-        contrast except January|"93.20"|"0.00"
+        contrast except :00 Jan|"93.20"|"0.00"
         type {Escape}
         wait not window CProductionWindow
         type t
         wait window CTechnologyWindow
         move 600,700
-        contrast except January
+        contrast except :00 Jan
     )");
 }
 
