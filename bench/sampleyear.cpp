@@ -7,7 +7,11 @@
 // benchmark's own output stays readable JSON when asked for.
 #include "../tests/support/TwoMachineHarness.h"
 
+#include "ai/AIAgent.h"
 #include "core/BudgetShares.h"
+#include "core/Identity.h"
+#include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,6 +60,43 @@ struct SHourFigures {
     }
 };
 
+// What an event is charged to: an agent's tick to the agent's kind, any other event to its type.
+std::string WorkKind(const CVQEvent& event) {
+    if (event.GetType() == _CVQEVT_AI_TICK_) {
+        const auto* agent = dynamic_cast<const CAIAgent*>(LookupIdentity(event.GetAddressee()));
+        if (!agent) return "tick of a gone agent";
+        if (agent->IsFront()) return "Front";
+        if (agent->IsGarrisonMinister()) return "GarrisonMinister";
+        if (agent->IsTransportMinister()) return "TransportMinister";
+        return agent->TypeName();
+    }
+    return "event " + std::to_string(event.GetType());
+}
+
+using SWorkTimes = std::map<std::string, double>;
+
+// Runs everything due as the scheduler would, adding each event's processor time (with the work
+// it runs in its turn) to its kind.
+void RunDueTimed(SWorkTimes& times) {
+    while (std::unique_ptr<CVQEvent> event = g_scheduler.Pop()) {
+        std::string kind = WorkKind(*event);
+        const double start = ThreadSeconds();
+        g_scheduler.ProcessEvent(*event);
+        times[kind] += ThreadSeconds() - start;
+    }
+}
+
+// The largest entries, largest first, as "name ms" with the given scale.
+void PrintLargest(const char* title, const SWorkTimes& times, double scale, const char* unit, size_t count) {
+    std::vector<std::pair<double, std::string>> sorted;
+    for (const auto& [kind, seconds] : times) sorted.emplace_back(seconds, kind);
+    std::sort(sorted.rbegin(), sorted.rend());
+    std::fprintf(stderr, "  %s:", title);
+    for (size_t k = 0; k < sorted.size() && k < count; ++k)
+        std::fprintf(stderr, "%s %s %.2f %s", k ? "," : "", sorted[k].second.c_str(), sorted[k].first * scale, unit);
+    std::fprintf(stderr, "\n");
+}
+
 uint64_t DigestOf(const std::string& bytes) {
     uint64_t hash = 0xcbf29ce484222325ull;
     for (const unsigned char byte : bytes) hash = (hash ^ byte) * 0x100000001b3ull;
@@ -78,6 +120,7 @@ void BM_SampleWorldYear(benchmark::State& state) {
         std::vector<double> hours, processorHours;
         std::array<double, kBudgetShareCount> slowestShares{};  // the slowest hour's time by share
         std::array<double, 24> byHourOfDay{};                     // the hours' time by the hour of the day
+        SWorkTimes slowestWork, firstHourWork, otherHoursWork;    // processor time by the kind of work
         hours.reserve(static_cast<size_t>(days) * 24);
         SBudgetShares shares;
         std::string save;
@@ -104,15 +147,19 @@ void BM_SampleWorldYear(benchmark::State& state) {
                 auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
                 step->SetRunLocally(true);
                 g_scheduler.Push(std::move(step), true);
-                g_scheduler.RunAllDue();
+                SWorkTimes work;
+                RunDueTimed(work);
                 g_scheduler.FlushOutgoing();
                 processorHours.push_back(ThreadSeconds() - processorStart);
+                for (const auto& [kind, seconds] : work)
+                    (GetCurrentDate().GetHour() == 0 ? firstHourWork : otherHoursWork)[kind] += seconds;
                 hours.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
                 shares.Flush();
                 byHourOfDay[static_cast<size_t>(GetCurrentDate().GetHour())] += hours.back();
                 if (hours.back() >= slowestSoFar) {
                     slowestSoFar = hours.back();
                     for (size_t k = 0; k < slowestShares.size(); ++k) slowestShares[k] = shares.seconds[k] - before[k];
+                    slowestWork = std::move(work);
                 }
             }
             shares.Flush();
@@ -163,6 +210,9 @@ void BM_SampleWorldYear(benchmark::State& state) {
                     "computer players %.2f\n",
                     slowestShares[kShareWorld] * 1e3, slowestShares[kShareUnits] * 1e3, slowestShares[kShareBattles] * 1e3,
                     slowestShares[kShareAI] * 1e3);
+        PrintLargest("the slowest hour's largest work, processor ms", slowestWork, 1e3, "ms", 10);
+        PrintLargest("hour 0's largest work, processor s a year", firstHourWork, scale, "s", 12);
+        PrintLargest("the other hours' largest work, processor s a year", otherHoursWork, scale, "s", 12);
         std::fprintf(stderr, "  mean ms by the hour of the day:");
         for (size_t h = 0; h < byHourOfDay.size(); ++h) std::fprintf(stderr, " %zu:%.1f", h, byHourOfDay[h] / days * 1e3);
         std::fprintf(stderr, "\n");

@@ -207,7 +207,8 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
         if (province->GetNeighbour(i).kind == kImpassable) continue;
         const CProvince* next = GetProvince(province->GetNeighbourId(i));
         if (!next) continue;
-        if (IsListedByFrontOfItsArea(*m_king, *next)) nextToFront = true;
+        // One listing neighbour is enough: the fronts' lists are walked only until it is found.
+        if (!nextToFront && IsListedByFrontOfItsArea(*m_king, *next)) nextToFront = true;
         const CVQCountry* controller = next->GetController();
         if (!controller || controller == m_country || m_country->GetRelation(controller->GetIndex()).allied ||
             controller->overlord == own)
@@ -241,7 +242,7 @@ float CAIGarrisonMinister::RateGarrisonProvince(CProvince* province) {
         value += static_cast<float>(prefs.reserves);
     }
     if ((unwanted && !warTarget) || Infrastructure(*province) <= kRatedInfrastructure) value = 0.0f;
-    if (province->IsLand() && !IsFightingAWar(*m_country) && !warTarget) value /= 1.0f + TerrainBurden(*province);
+    if (province->IsLand() && !atWar && !warTarget) value /= 1.0f + TerrainBurden(*province);
     if (std::find(prefs.ignore.begin(), prefs.ignore.end(), province->GetIndex()) != prefs.ignore.end()) value = 0.0f;
     province->garrisonValue = value;
     province->garrisonFlags = flags;

@@ -13,6 +13,7 @@
 #include "rules/TechnologyProject.h"
 #include "rules/TechnologyTeam.h"
 #include "world/Building.h"
+#include "world/Province.h"
 
 #include <algorithm>
 #include <array>
@@ -122,6 +123,22 @@ float CVQCountry::GetConsumerGoodsShare() const {
     return std::max(0.01f, frac);
 }
 
+namespace {
+
+// SumBuildingLevel of each type, in one walk of the owned provinces.
+template <size_t N>
+void SumPlantLevels(const CVQCountry& country, const int (&types)[N], float (&sums)[N]) {
+    for (float& sum : sums) sum = 0.0f;
+    for (int id : country.ownedprovinces)
+        if (const CProvince* province = GetProvince(id))
+            for (size_t k = 0; k < N; ++k) {
+                const float level = province->GetBuilding(types[k]).currentSize;
+                if (level > 0.0f) sums[k] += level * province->effectivity;
+            }
+}
+
+}  // namespace
+
 float CVQCountry::GetMoneyExpenses() const {
     const float frac = GetConsumerGoodsShare();
     const float income = GetMoneyIncome(1.0f);
@@ -133,12 +150,14 @@ float CVQCountry::GetMoneyExpenses() const {
     const bool computerRun = index < 0 || index >= kCountryCount || g_humanPlayerFlags[index] == kComputerRun;
     const float research = computerRun ? 0.0f : GetResearchCost() * expense_research;
     const float perIc = GetMoneyPerIc();
-    return consumerGoods + research +
-           SumBuildingLevel(kBuildingTypeNuclearPower) * perIc * MiscEconomy(72) * expense_nuclear_power +
+    // The trader asks this of every partner: the three kinds of plant are summed in one walk.
+    static constexpr int kPlants[] = {kBuildingTypeNuclearPower, kBuildingTypeSyntheticOil, kBuildingTypeSyntheticRares};
+    float plants[std::size(kPlants)];
+    SumPlantLevels(*this, kPlants, plants);
+    return consumerGoods + research + plants[0] * perIc * MiscEconomy(72) * expense_nuclear_power +
            GetMilitarySalaries() * expense_military + income * MiscEconomy(67) * expense_intelligence +
-           GetNuclearProgramCost() * expense_nuclear +
-           SumBuildingLevel(kBuildingTypeSyntheticOil) * perIc * MiscEconomy(73) * expense_synthetic +
-           SumBuildingLevel(kBuildingTypeSyntheticRares) * perIc * MiscEconomy(74) * expense_synthetic_rares;
+           GetNuclearProgramCost() * expense_nuclear + plants[1] * perIc * MiscEconomy(73) * expense_synthetic +
+           plants[2] * perIc * MiscEconomy(74) * expense_synthetic_rares;
 }
 
 // ---- Manpower

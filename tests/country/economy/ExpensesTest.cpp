@@ -244,6 +244,36 @@ TEST_F(ExpensesTest, ConsumerGoodsAndWhoPaysForResearch) {
     EXPECT_NEAR(payer->GetMoneyExpenses(), 2.0f * 1.04f, 1e-4f);
 }
 
+TEST_F(ExpensesTest, EachKindOfPlantCostsItsOwnLevelsAtItsOwnRate) {
+    payer->expense_consumer_need = 0.0f;
+    CVQGlobal& rules = m_world.Rules();
+    rules.miscEconomy[72] = 2.0f;  // nuclear power
+    rules.miscEconomy[73] = 3.0f;  // synthetic oil
+    rules.miscEconomy[74] = 4.0f;  // synthetic rare materials
+    m_world.Province(2).effectivity = 0.5f;
+    // Levels times effectivity: nuclear power 1, synthetic oil 2 + 1, synthetic rares 5.
+    m_world.Province(3).AddBuilding(kBuildingTypeNuclearPower, 1);
+    m_world.Province(3).AddBuilding(kBuildingTypeSyntheticOil, 2);
+    m_world.Province(2).AddBuilding(kBuildingTypeSyntheticOil, 2);
+    m_world.Province(2).AddBuilding(kBuildingTypeSyntheticRares, 10);
+    struct Case {
+        const char* paid;
+        float nuclearPower, synthetic, syntheticRares, expected;  // money per IC 1.04
+    };
+    const Case cases[] = {
+        {"nuclear power", 1.0f, 0.0f, 0.0f, 1.0f * 1.04f * 2.0f},
+        {"synthetic oil", 0.0f, 1.0f, 0.0f, 3.0f * 1.04f * 3.0f},
+        {"synthetic rares", 0.0f, 0.0f, 1.0f, 5.0f * 1.04f * 4.0f},
+        {"all three, half", 0.5f, 0.5f, 0.5f, 0.5f * 1.04f * (2.0f + 9.0f + 20.0f)},
+    };
+    for (const Case& c : cases) {
+        payer->expense_nuclear_power = c.nuclearPower;
+        payer->expense_synthetic = c.synthetic;
+        payer->expense_synthetic_rares = c.syntheticRares;
+        EXPECT_NEAR(payer->GetMoneyExpenses(), c.expected, 1e-4f) << c.paid;
+    }
+}
+
 TEST_F(ExpensesTest, TransfersToTheOverlordAndPlannedIndustryNeed) {
     struct Case {
         int resource;
