@@ -429,6 +429,8 @@ TEST_F(UnitDayTest, ARetreatStuckForMoreThanThreeDaysIsSetIntoItsLastProvince) {
         arrival.AddHours(-c.hoursBack);
         army->m_movetime = arrival;
         Country(kGermany).OnTimerDay(nullptr);
+        // The day queues the move as the host's decision; it runs behind the day's work.
+        g_scheduler.RunAllDue();
         EXPECT_EQ(army->GetLocation(), c.location);
         EXPECT_EQ(army->HasPath(), c.location == 1);
         army->m_path.clear();
