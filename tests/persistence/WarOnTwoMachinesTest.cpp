@@ -170,17 +170,34 @@ TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMach
 
 constexpr int kPeaceHour = 20 * 24;
 
-// The offer Poland made the Soviet Union, as this machine holds it; null when there is none.
+// The disarming offer Poland made the Soviet Union, as this machine holds it; null when there is
+// none. Poland's computer player may have offered a peace of its own terms before day 20.
 CVQPeaceOffer* PolishOffer() {
     if (!g_global) return nullptr;
     const int poland = CountryIdFromTag("POL");
     const int soviets = CountryIdFromTag("SOV");
     for (auto* node = g_global->peaceOffers.GetHeadNode(); node; node = node->next)
         if (auto* offer = node->removed ? nullptr : dynamic_cast<CVQPeaceOffer*>(node->value);
-            offer && offer->m_from == poland && offer->m_to == soviets)
+            offer && offer->m_from == poland && offer->m_to == soviets && offer->m_disarm)
             return offer;
     return nullptr;
 }
+
+// Whether Poland and the Soviet Union are at war, and Poland's units, as this machine sees them.
+std::string PolandAfterThePeace() {
+    const CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
+    if (!poland) return "no Poland";
+    int units = 0;
+    for (auto* node = poland->GetUnitList().GetHeadNode(); node; node = node->next)
+        units += !node->removed && node->value && !node->value->m_deleted ? 1 : 0;
+    return std::string(poland->IsAtWarWith(CountryIdFromTag("SOV")) ? "at war" : "at peace") + ", units " +
+           std::to_string(units);
+}
+
+// Poland as the host saw it at the first hour of the peace: the disarmament then has left it no
+// unit. Poland may raise new ones in the days after (a peace does not forbid it), so the end of
+// the month cannot tell.
+std::string g_polandAtThePeace;
 
 // The host's orders of the month: in the first hour Germany goes to war with France (and her
 // ally England) and the Soviet Union with Poland, and Germany starts a project; from the next
@@ -209,6 +226,8 @@ void WageAMonthOfWar(int hour) {
         offer.ComputeValue();
         offering->RequestPeace(offer);
     }
+    if (hour > kPeaceHour + 1 && g_polandAtThePeace.empty() && PolandAfterThePeace().starts_with("at peace"))
+        g_polandAtThePeace = PolandAfterThePeace();
     if (hour == kPeaceHour + 1) {
         const CVQPeaceOffer* offer = PolishOffer();
         ASSERT_NE(offer, nullptr) << "Poland's offer was not made, or was answered already";
@@ -216,16 +235,7 @@ void WageAMonthOfWar(int hour) {
     }
 }
 
-// Whether Poland and the Soviet Union are at war, and Poland's units, as this machine sees them.
-std::string PolandAfterThePeace() {
-    const CVQCountry* poland = GetCountry(CountryIdFromTag("POL"));
-    if (!poland) return "no Poland";
-    int units = 0;
-    for (auto* node = poland->GetUnitList().GetHeadNode(); node; node = node->next)
-        units += !node->removed && node->value && !node->value->m_deleted ? 1 : 0;
-    return std::string(poland->IsAtWarWith(CountryIdFromTag("SOV")) ? "at war" : "at peace") + ", units " +
-           std::to_string(units);
-}
+
 
 // A month of two wars, computer players on both sides of the western one: battles, retreats,
 // raids, the scenario's scripted events (France's of 20 January among them) and a peace that
@@ -236,6 +246,7 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
                                          "location = " + std::to_string(kRaidedSea) + "\n\t\tbase = 418"));
     ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt",
                                          "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
+    g_polandAtThePeace.clear();
     STwoMachineExtras extras;
     // The Soviet Union is the client's: its answer to Poland's offer is the host's order below,
     // where a computer player would weigh the offer by itself.
@@ -249,7 +260,8 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
         << "no retreat";
     EXPECT_NE(sent(_CVQEVT_GAIN_UNIT_EXP_), 0) << "no raid fought";
     EXPECT_NE(sent(_CVQEVT_EXECUTE_EVENT_), 0) << "no scripted event ran";
-    EXPECT_EQ(host.state, "at peace, units 0");
+    EXPECT_EQ(g_polandAtThePeace, "at peace, units 0");
+    EXPECT_TRUE(host.state.starts_with("at peace")) << host.state;
     const STwoMachineRun client = Play(false, 0, host.batches, {}, extras);
     ASSERT_FALSE(client.save.empty());
     EXPECT_EQ(client.state, host.state);
