@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -93,6 +95,42 @@ TEST(SampleWorldDataTest, EveryCountrysProvincesAddUpToItsTableAndHoldItsCapital
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(sum.values[i], table->second.values[i], 0.01) << kFigureNames[i];
         EXPECT_GT(table->second.values[0], 0.0) << "a country without industry cannot build";
+    }
+}
+
+// A holding much smaller than its country's provinces (a rock, a small island, a canal port)
+// takes a small share of the country's industry, however many cities it holds: the split weighs
+// a city by its province's size.
+TEST(SampleWorldDataTest, SmallHoldingsTakeASmallShareOfTheirCountrysIndustry) {
+    std::map<std::string, int> capitals;
+    const auto owners = ReadOwners(&capitals);
+    const std::string boxes = ReadBytes(kData / "map" / "boundbox.tbl");
+    auto area = [&](int id) {
+        int32_t box[4] = {};
+        if ((static_cast<size_t>(id) + 1) * sizeof box > boxes.size()) return int64_t{1};
+        std::memcpy(box, boxes.data() + static_cast<size_t>(id) * sizeof box, sizeof box);
+        return std::max<int64_t>(1, int64_t{box[2] - box[0] + 1} * (box[3] - box[1] + 1));
+    };
+    std::map<int, double> ic;
+    std::ifstream csv(kData / "db" / "province.csv");
+    std::string line;
+    std::getline(csv, line);
+    while (std::getline(csv, line)) {
+        const auto cells = SplitCells(line, ';');
+        if (cells.size() > 14) ic[std::stoi(cells[0])] = std::stod(cells[14]);
+    }
+    for (const auto& [tag, owned] : owners) {
+        if (owned.size() < 5) continue;
+        std::vector<int64_t> areas;
+        double total = 0.0;
+        for (int id : owned) areas.push_back(area(id)), total += ic[id];
+        std::nth_element(areas.begin(), areas.begin() + static_cast<long>(areas.size() / 2), areas.end());
+        const int64_t median = areas[areas.size() / 2];
+        for (int id : owned) {
+            if (area(id) * 10 >= median) continue;
+            EXPECT_LE(ic[id], 0.02 * total) << tag << " province " << id << " of box " << area(id) << " (median "
+                                            << median << ")";
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include "persistence/VersionRecord.h"
 #include "world/GameMap.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -209,7 +210,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x29af36242d36277cull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x06eb595cb1cf52cbull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
@@ -241,6 +242,9 @@ TEST_F(SaveRoundTripTest, ThirtyDaysOfTheSampleGameSaveTheFileTheyAlwaysSaved) {
     g_mapCentre = CPoint();
     const std::string save = SaveBytes("scenarios\\save games\\pinned.vqg");
     ASSERT_FALSE(save.empty());
+    // The units built in the month are named from the name lists and texts, as in the program.
+    const size_t missing = save.find("UNKNOWN STRING WANTED");
+    EXPECT_EQ(missing, std::string::npos) << save.substr(missing == std::string::npos ? 0 : missing - std::min<size_t>(missing, 80), 160);
     const uint64_t digest = PinnedGameDigest(save);
     char shown[32];
     std::snprintf(shown, sizeof shown, "0x%016llxull", static_cast<unsigned long long>(digest));

@@ -66,7 +66,7 @@ protected:
         m_root = fs::temp_directory_path() / (std::string("vq_roundtrip_") + info->name() + "_" + std::to_string(getpid()));
         fs::remove_all(m_root);
         fs::create_directories(m_root);
-        CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai"});
+        CopySampleFolders(m_root, {"db", "scenarios", "gfx", "map", "ai", "config"});
         SetDataRoot(m_root);
         InvalidateDataPathCache();
         BuildSessionWorld(m_root);

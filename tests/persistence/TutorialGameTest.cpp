@@ -23,7 +23,7 @@ protected:
 };
 
 TEST_F(TutorialGameTest, TheSampleLessonUsesEveryCommandAndASaveResumesAtItsCurrentPart) {
-    CopySampleFolders(m_root, {"tutorial", "config"});
+    CopySampleFolders(m_root, {"tutorial"});
     const SRoundTripHuman human(CountryIdFromTag("GER"));
     StartGame("tutorial\\Chapter1.vqg");
     ASSERT_NE(Tutorial(), nullptr);
@@ -51,7 +51,7 @@ TEST_F(TutorialGameTest, TheSampleLessonUsesEveryCommandAndASaveResumesAtItsCurr
 }
 
 TEST_F(TutorialGameTest, SavingAndLoadingTwiceInAWaitingPartKeepsThatPartAndTheCount) {
-    CopySampleFolders(m_root, {"tutorial", "config"});
+    CopySampleFolders(m_root, {"tutorial"});
     const SRoundTripHuman human(CountryIdFromTag("GER"));
     StartGame("tutorial\\Chapter1.vqg");
     ASSERT_NE(Tutorial(), nullptr);
@@ -111,7 +111,7 @@ std::ostream& operator<<(std::ostream& out, const SLessonScreen& s) {
 // alliances and armies are in the save), but the dark screen, its text band, the passive
 // computer players, the stopped clock, locked buttons, hot spots and arrows come back.
 TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMade) {
-    CopySampleFolders(m_root, {"tutorial", "config"});
+    CopySampleFolders(m_root, {"tutorial"});
     const struct {
         int chapter;
         const char* nation;
@@ -164,7 +164,7 @@ TEST_F(TutorialGameTest, ALoadInMidLessonGivesBackTheScreenThatTheEarlierPartsMa
 // a known command and whose every text is in the text tables, and a save in it goes on where it
 // was.
 TEST_F(TutorialGameTest, EveryChapterReadsItsLessonWithKnownTextsAndGoesOnAfterALoad) {
-    CopySampleFolders(m_root, {"tutorial", "config"});
+    CopySampleFolders(m_root, {"tutorial"});
     CText texts;
     texts.Load(0);
     const struct {

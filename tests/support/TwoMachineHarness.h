@@ -12,11 +12,13 @@
 #include "core/Keywords.h"
 #include "core/NormalRandom.h"
 #include "core/Random.h"
+#include "core/Text.h"
 #include "country/Country.h"
 #include "country/CountryTagTable.h"
 #include "events/EventCatalogue.h"
 #include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/servers/Servers.h"
 #include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/net/Peer2Peer.h"
@@ -81,6 +83,10 @@ inline bool BuildMachineWorld(const std::filesystem::path& root) {
     g_settings = new CSettings;
     if (InitMap() != 1) return false;
     ReadProvinceDatabase();
+    // The texts and name lists the program reads before any game: new units take their names
+    // from them.
+    if (std::filesystem::exists(root / "config")) g_text.Load(g_language);
+    LoadUnitNames();
     delete g_gameMap;
     g_gameMap = new CGameMap;
     if (!std::filesystem::exists(root / "map" / "navaldist.tbl")) WriteStandInNavalTable(root / "map" / "navaldist.tbl");
@@ -89,6 +95,7 @@ inline bool BuildMachineWorld(const std::filesystem::path& root) {
 }
 
 inline void TearMachineWorldDown() {
+    FreeUnitNames();
     CGameClock::Stop();
     delete g_gameMap;
     g_gameMap = nullptr;

@@ -30,6 +30,9 @@ constexpr int kMaxSeaIndices = 3000;
 constexpr int kBorderSlots = 16;
 // The weight of a province off its country's home continent in the split of the country's table.
 constexpr double kOverseasShare = 0.02;
+// A province smaller than this share of its country's median province takes a weight in
+// proportion to its size: a city on a rock or a small island is no industrial region.
+constexpr double kSmallProvinceShare = 0.25;
 
 struct SProv {
     int label = 0;
@@ -584,11 +587,18 @@ private:
             const std::string* home = nullptr;
             for (int id : ids)
                 if (P(id).city >= 0 && m_t.cities[static_cast<size_t>(P(id).city)].capital) home = &P(id).continent;
+            // The median of the home provinces is the size of a province of the country.
+            std::vector<long long> sizes;
+            for (int id : ids)
+                if (!home || P(id).continent == *home) sizes.push_back(P(id).pixels);
+            std::nth_element(sizes.begin(), sizes.begin() + static_cast<long>(sizes.size() / 2), sizes.end());
+            const double small = kSmallProvinceShare * static_cast<double>(sizes[sizes.size() / 2]);
             auto share = [&](const SProv& p) { return !home || p.continent == *home ? 1.0 : kOverseasShare; };
+            auto size = [&](const SProv& p) { return small > 0 ? std::min(1.0, static_cast<double>(p.pixels) / small) : 1.0; };
             double cityWeight = 0, areaWeight = 0;
             auto cityW = [&](const SProv& p) {
-                if (p.city < 0) return 0.2 * share(p);
-                return (m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0) * share(p);
+                if (p.city < 0) return 0.2 * share(p) * size(p);
+                return (m_t.cities[static_cast<size_t>(p.city)].capital ? 6.0 : 3.0) * share(p) * size(p);
             };
             auto areaW = [&](const SProv& p) { return static_cast<double>(p.pixels) * share(p); };
             for (int id : ids) cityWeight += cityW(P(id)), areaWeight += areaW(P(id));

@@ -214,6 +214,8 @@ void CFront::ConductBattles() {
                                            enemy->GetDefenderStrength(kFrontSideDefence) * spread, *p);
             if (odds <= prefs.withdraw_odds)
                 ForEachLiveEntry(enemy->attackers, [&](CVQUnit* unit) {
+                    // An earlier halt may have ended a battle and with it another unit of the list.
+                    if (!CVQUnit::IsLiveUnit(unit)) return;
                     const CVQCountry* controller = unit->GetControllingCountry();
                     if (controller && controller->IsAI()) unit->HaltInPlace();
                 });
@@ -281,6 +283,9 @@ void CFront::ConductBattles() {
         const int government = m_country->GetGovernmentType();
         const bool scorchOff = government >= 3 && government <= 6;
         ForEachLiveEntry(record->defenders, [&](CVQUnit* unit) {
+            // The defenders are kept from tick to tick: one may have been destroyed since, or by a
+            // retreat ordered earlier in this walk.
+            if (!CVQUnit::IsLiveUnit(unit)) return;
             const CVQCountry* controller = unit->GetControllingCountry();
             if (!unit->IsInCombat() || !controller || !controller->IsAI()) return;
             if (breakOff && unit->IsAttackerInCombat()) unit->HaltInPlace();

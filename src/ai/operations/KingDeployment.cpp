@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -180,7 +181,8 @@ void CAIKing::SendUnitHome(CVQUnit* unit) {
 
 void CAIKing::ReturnAlliedControl() {
     if (!m_country || !IsFightingAWar(*m_country)) return;
-    bool returned = false;
+    // The provinces are gathered first: each hand-over builds the allied groups anew.
+    std::vector<std::pair<CProvince*, CVQCountry*>> handed;
     for (CAlliedArea* group : LiveEntries(m_country->GetAlliedAreas())) {
         if (group->AnyAreaBordersEnemy()) continue;
         for (CVQLandArea* area : LiveEntries(*group)) {
@@ -190,14 +192,16 @@ void CAIKing::ReturnAlliedControl() {
                 if (province->GetController() != m_country || !owner || owner == m_country ||
                     !m_country->GetRelation(owner->GetIndex()).allied)
                     continue;
-                auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, owner->GetID());
-                change->SetI32(Rec::kProvEventProvince, province->GetIndex()).SetU8(Rec::kProvEventByte, 0);
-                CVQEvent::ProcessBroadcastNow(std::move(change));
-                returned = true;
+                handed.emplace_back(province, owner);
             }
         }
     }
-    if (returned) RebuildAreas();
+    for (const auto& [province, owner] : handed) {
+        auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, owner->GetID());
+        change->SetI32(Rec::kProvEventProvince, province->GetIndex()).SetU8(Rec::kProvEventByte, 0);
+        CVQEvent::ProcessBroadcastNow(std::move(change));
+    }
+    if (!handed.empty()) RebuildAreas();
 }
 
 void CAIKing::AssignArmiesToGenerals() {

@@ -162,19 +162,21 @@ void CAIKing::UpdateFronts() {
         }
     }
 
-    // Border provinces of the groups this country leads.
+    // Border provinces of the groups this country leads, gathered before any is updated: handing
+    // a unit to a front may end its battle and hand a province over, which builds the allied
+    // groups and their lists anew.
+    std::vector<CProvince*> provinces;
     for (auto* groupNode = country.GetAlliedAreas().GetHeadNode(); groupNode; groupNode = groupNode->next) {
         CAlliedArea* group = groupNode->removed ? nullptr : groupNode->value;
         if (!group || group->ChooseAreaByValue(&country) != self) continue;
         for (auto* areaNode = group->GetHeadNode(); areaNode; areaNode = areaNode->next) {
             CVQLandArea* area = areaNode->removed ? nullptr : areaNode->value;
             if (!area) continue;
-            std::vector<CProvince*> provinces;
             for (auto* node = area->GetProvinces().GetHeadNode(); node; node = node->next)
                 if (!node->removed && node->value) provinces.push_back(node->value);
-            for (CProvince* p : provinces) UpdateBorderProvince(*p);
         }
     }
+    for (CProvince* p : provinces) UpdateBorderProvince(*p);
 }
 
 void CAIKing::UpdateBorderProvince(CProvince& p) {
