@@ -19,13 +19,10 @@
 #include "world/Building.h"
 #include "world/GameMap.h"
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
-#include <utility>
 
 namespace {
 
@@ -284,21 +281,6 @@ std::vector<std::string> SpiedOnAfter(const CVQCountry& country, const CGameDate
 // losing, offers to give land; Germany wants more and takes Poland's provinces, and the war ends
 // in a peace on Germany's demanding terms that Poland accepts.
 TEST_F(SaveRoundTripTest, ComputerPlayersResearchTradeSpyStartAWarInTheSpringAndMakePeace) {
-    // The sample Germany waits for its scripted wars; here it rates war and Poland as a foe high
-    // enough to go to war in the spring by itself.
-    {
-        const fs::path file = m_root / "ai" / "GER.ai";
-        std::ifstream in(file);
-        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        for (const auto& [from, to] : {std::pair<std::string, std::string>{"\nwar = 50\n", "\nwar = 100\n"},
-                                       {"combat = { POL = 20", "combat = { POL = 40"}}) {
-            const size_t at = text.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            text.replace(at, from.size(), to);
-        }
-        std::ofstream(file) << text;
-    }
     SComputerSeats seats;
     SSampleMapView mapView;
     StartGame("scenarios\\1936.vqg");
