@@ -181,10 +181,10 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except :00 Jan|"93.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
+        contrast except :00 Jan|"101.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
         click 143,126
         wait count 80,540,360,590 000000 100
-        contrast except :00 Jan|"93.20"|"0.00"
+        contrast except :00 Jan|"101.20"|"0.00"
         type {Escape}
         wait not window CProductionWindow
         type t
