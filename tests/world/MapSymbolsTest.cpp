@@ -13,14 +13,29 @@
 
 namespace {
 
-TEST(MapSymbolsTest, EachSymbolOfTheSampleWorldDrawsThroughItsOwnPalette) {
-    SetDataRoot(VQ_DATA_DIR);
-    std::unique_ptr<CPaletteDB> palettes;
-    if (!g_paletteDB) {
-        palettes = std::make_unique<CPaletteDB>();
-        g_paletteDB = palettes.get();
+// The sample world's map symbols loaded, through the game's palettes (made here when no earlier
+// test of the process made them).
+class MapSymbolsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SetDataRoot(VQ_DATA_DIR);
+        if (!g_paletteDB) {
+            m_palettes = std::make_unique<CPaletteDB>();
+            g_paletteDB = m_palettes.get();
+        }
+        LoadMapSymbols();
     }
-    LoadMapSymbols();
+    void TearDown() override {
+        FreeMapSymbols();
+        if (m_palettes) g_paletteDB = nullptr;
+        SetDataRoot({});
+    }
+
+private:
+    std::unique_ptr<CPaletteDB> m_palettes;
+};
+
+TEST_F(MapSymbolsTest, EachSymbolOfTheSampleWorldDrawsThroughItsOwnPalette) {
     const struct {
         const char* name;
         CSpriteWorld* sprite;
@@ -40,21 +55,11 @@ TEST(MapSymbolsTest, EachSymbolOfTheSampleWorldDrawsThroughItsOwnPalette) {
         ASSERT_NE(palette, nullptr) << c.name;
         EXPECT_EQ(palette->GetName(), c.palette) << c.name;
     }
-    FreeMapSymbols();
-    if (palettes) g_paletteDB = nullptr;
-    SetDataRoot({});
 }
 
 // The weather pictures are strips of 19 square frames in their own colours; each frame holds a
 // drawing of its own, so provinces that show different frames differ.
-TEST(MapSymbolsTest, EachWeatherPictureIsAStripOfNineteenDrawnFrames) {
-    SetDataRoot(VQ_DATA_DIR);
-    std::unique_ptr<CPaletteDB> palettes;
-    if (!g_paletteDB) {
-        palettes = std::make_unique<CPaletteDB>();
-        g_paletteDB = palettes.get();
-    }
-    LoadMapSymbols();
+TEST_F(MapSymbolsTest, EachWeatherPictureIsAStripOfNineteenDrawnFrames) {
     const struct {
         const char* name;
         CSpriteWorld* sprite;
@@ -89,9 +94,6 @@ TEST(MapSymbolsTest, EachWeatherPictureIsAStripOfNineteenDrawnFrames) {
         }
         EXPECT_NE(frames[0], frames[1]);
     }
-    FreeMapSymbols();
-    if (palettes) g_paletteDB = nullptr;
-    SetDataRoot({});
 }
 
 }  // namespace
