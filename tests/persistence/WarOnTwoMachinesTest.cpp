@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,6 +57,16 @@ protected:
         STwoMachineRun run = m_harness->Play(host, days, hostBatches, orders, "scenarios\\1936.vqg", extras);
         for (const std::string& failure : run.failures) ADD_FAILURE() << "not so: " << failure;
         return run;
+    }
+
+    // The host's netlog lines of refused client events, the log closed first.
+    std::vector<std::string> RefusedLines() const {
+        CloseLogFiles();
+        std::ifstream log(m_harness->Root() / "netlog.txt");
+        std::vector<std::string> refused;
+        for (std::string line; std::getline(log, line);)
+            if (line.rfind("Refused", 0) == 0) refused.push_back(line);
+        return refused;
     }
 
     std::unique_ptr<CTwoMachineHarness> m_harness;
@@ -166,6 +177,14 @@ TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMach
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, PerMachineKeysAndTheReport()), "");
 }
 
+// Gives one unit the move order the map gives a selection.
+void OrderMove(CVQUnit& unit, int province) {
+    CVQUnitList selection;
+    selection.AddTail(&unit);
+    selection.SendMoveOrder(province, 1, CGameDate());
+    selection.RemoveAll();
+}
+
 // ---- A month of war ----------------------------------------------------------------------------
 
 constexpr int kPeaceHour = 20 * 24;
@@ -199,16 +218,25 @@ std::string PolandAfterThePeace() {
 // the month cannot tell.
 std::string g_polandAtThePeace;
 
-// The host's orders of the month: in the first hour Germany goes to war with France (and her
-// ally England) and the Soviet Union with Poland, and Germany starts a project; from the next
-// the German submarines raid the English lane. On day 20 beaten Poland offers peace, disarming
-// itself, and the Soviet Union takes it in the next hour.
+// The host's orders of the month: in the first hour Germany goes to war with France and
+// England and starts a project; from the next the German submarines raid the English lane. On
+// day 20 beaten Poland offers peace, disarming itself.
 void WageAMonthOfWar(int hour) {
-    ASSERT_TRUE(DeclareTwoWarsAndAProject(hour));
     if (hour == 0) {
         CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
         ASSERT_NE(germany, nullptr);
+        germany->RequestDeclareWar(CountryIdFromTag("FRA"));
         germany->RequestDeclareWar(CountryIdFromTag("ENG"));
+        ASSERT_FALSE(germany->tech_team.IsEmpty());
+        const CVQID team = germany->tech_team.GetHead()->GetID();
+        bool started = false;
+        for (const auto& area : g_technologies)
+            for (size_t i = 0; area && !started && i < area->applications.size(); ++i)
+                if (germany->CanResearchApplication(*area->applications[i])) {
+                    germany->RequestStartProject(area->applications[i]->GetID(), team);
+                    started = true;
+                }
+        ASSERT_TRUE(started) << "Germany has nothing to research";
     }
     if (hour == 1) RaidTheEnglishLane(hour);
     const int poland = CountryIdFromTag("POL");
@@ -228,14 +256,61 @@ void WageAMonthOfWar(int hour) {
     }
     if (hour > kPeaceHour + 1 && g_polandAtThePeace.empty() && PolandAfterThePeace().starts_with("at peace"))
         g_polandAtThePeace = PolandAfterThePeace();
+}
+
+// The first Soviet army, in its list's order, standing still within three provinces of one Poland
+// holds, and that province; {null, 0} when there is none.
+std::pair<CVQUnit*, int> SovietArmyNearPoland() {
+    const CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    const int poland = CountryIdFromTag("POL");
+    if (!soviets) return {nullptr, 0};
+    for (auto* node = soviets->GetUnitList().GetHeadNode(); node; node = node->next) {
+        CVQUnit* unit = node->removed ? nullptr : node->value;
+        if (!unit || unit->m_deleted || !unit->IsArmy() || unit->IsMoving() || unit->IsInCombat()) continue;
+        std::vector<int> reached{unit->GetLocation()};
+        for (size_t from = 0, steps = 0; steps < 3; ++steps) {
+            const size_t end = reached.size();
+            for (; from < end; ++from) {
+                const CProvince* at = GetProvince(reached[from]);
+                for (int i = 0; at && !at->IsWater() && i < at->GetNeighbourCount(); ++i) {
+                    const int id = at->GetNeighbourId(i);
+                    const CProvince* next = GetProvince(id);
+                    if (!next || next->IsWater() || std::find(reached.begin(), reached.end(), id) != reached.end()) continue;
+                    if (next->GetControllerId() == poland) return {unit, id};
+                    reached.push_back(id);
+                }
+            }
+        }
+    }
+    return {nullptr, 0};
+}
+
+int g_sovietAttackOn = 0;  // the Polish province a Soviet army was sent into
+
+// The Soviet Union's orders, its player's on the client: war on Poland in the first hour, an
+// army sent into Poland in the next, and Poland's disarming offer taken the hour after it
+// was made.
+void SovietPlayersMonth(int hour) {
+    const int poland = CountryIdFromTag("POL");
+    CVQCountry* soviets = GetCountry(CountryIdFromTag("SOV"));
+    ASSERT_NE(soviets, nullptr);
+    if (hour == 0) {
+        g_sovietAttackOn = 0;
+        soviets->RequestDeclareWar(poland);
+    }
+    if (hour == 1) {
+        ASSERT_TRUE(soviets->IsAtWarWith(poland)) << "the Soviet declaration did not run on the host";
+        const auto [army, province] = SovietArmyNearPoland();
+        ASSERT_NE(army, nullptr) << "no Soviet army stands near Poland";
+        g_sovietAttackOn = province;
+        OrderMove(*army, province);
+    }
     if (hour == kPeaceHour + 1) {
         const CVQPeaceOffer* offer = PolishOffer();
         ASSERT_NE(offer, nullptr) << "Poland's offer was not made, or was answered already";
-        GetCountry(soviets)->AcceptPeace(poland, offer->GetID());
+        soviets->AcceptPeace(poland, offer->GetID());
     }
 }
-
-
 
 // A month of two wars, computer players on both sides of the western one: battles, retreats,
 // raids, the scenario's scripted events (France's of 20 January among them) and a peace that
@@ -248,12 +323,21 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
                                          "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
     g_polandAtThePeace.clear();
     STwoMachineExtras extras;
-    // The Soviet Union is the client's: its answer to Poland's offer is the host's order below,
-    // where a computer player would weigh the offer by itself.
+    // The Soviet Union is the client's: its player's orders reach the host as the client's
+    // packets, where a computer player would weigh Poland's offer by itself.
     extras.clientCountry = CountryIdFromTag("SOV");
+    extras.clientOrders = SovietPlayersMonth;
     extras.inspect = PolandAfterThePeace;
     const STwoMachineRun host = Play(true, 30, {}, WageAMonthOfWar, extras);
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     ASSERT_FALSE(host.save.empty());
+    EXPECT_NE(g_sovietAttackOn, 0);
+    const auto ordered = [&host](int type) {
+        return std::count(host.clientOrderTypes.begin(), host.clientOrderTypes.end(), type);
+    };
+    EXPECT_EQ(ordered(_CVQEVT_REQ_SETUP_WAR_), 1);
+    EXPECT_EQ(ordered(_CVQEVT_UNITMOVE_ADD_DEST_), 1);
+    EXPECT_EQ(ordered(_CVQEVT_REQ_ACCEPT_PEACE_), 1);
     const auto sent = [&host](int type) { return std::count(host.sentTypes.begin(), host.sentTypes.end(), type); };
     EXPECT_NE(sent(_CVQEVT_COMBAT_CREATE_), 0) << "no battle";
     EXPECT_NE(sent(_CVQEVT_COMBAT_RETREAT_) + sent(_CVQEVT_COMBAT_RETREAT_NOW_) + sent(_CVQEVT_UNIT_RETREAT_NOW_), 0)
@@ -285,14 +369,6 @@ CVQUnit* UnitNamed(const char* tag, const char* name) {
     return nullptr;
 }
 
-// Gives one unit the move order the map gives a selection.
-void OrderMove(CVQUnit& unit, int province) {
-    CVQUnitList selection;
-    selection.AddTail(&unit);
-    selection.SendMoveOrder(province, 1, CGameDate());
-    selection.RemoveAll();
-}
-
 // What the host saw of the landing, hour by hour.
 struct SLandingSeen {
     int beach = 0;               // where the army was sent ashore; 0 before the order
@@ -302,18 +378,20 @@ struct SLandingSeen {
 };
 SLandingSeen g_landing;
 
-// England's orders, as its player gives them on the map and in the unit window: in the first
-// hour Germany goes to war with England; then England's home army boards the transport fleet in
-// its port, the fleet sails for the German coast and, once there, the army is sent ashore: onto
-// a beach a German army holds, or onto the first when none does.
+// In the first hour Germany goes to war with England.
+void GermanyDeclaresWarOnEngland(int hour) {
+    if (hour != 0) return;
+    g_landing = {};
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    germany->RequestDeclareWar(CountryIdFromTag("ENG"));
+}
+
+// England's orders, as its player on the client gives them on the map and in the unit window:
+// England's home army boards the transport fleet in its port, the fleet sails for the German
+// coast and, once there, the army is sent ashore: onto a beach a German army holds, or onto the
+// first when none does.
 void LandOnTheGermanCoast(int hour) {
-    if (hour == 0) {
-        g_landing = {};
-        CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
-        ASSERT_NE(germany, nullptr);
-        germany->RequestDeclareWar(CountryIdFromTag("ENG"));
-        return;
-    }
     CVQUnit* army = UnitNamed("ENG", "ENG Home Army");
     CVQUnit* fleet = UnitNamed("ENG", "Western Approaches");
     if (hour == 1) {
@@ -322,7 +400,7 @@ void LandOnTheGermanCoast(int hour) {
         ASSERT_EQ(army->GetLocation(), fleet->GetLocation()) << "the army is not in the fleet's port";
         auto board = std::make_unique<CVQRecordEvent>(_CVQEVT_LOAD_ON_SHIP_, kUnitServerID);
         board->SetID(26, army->GetID()).SetID(34, fleet->GetID());
-        CVQEvent::PostRequest(std::move(board));
+        CVQEvent::ProcessRequestNow(std::move(board));
         return;
     }
     if (hour == 2) {
@@ -331,7 +409,7 @@ void LandOnTheGermanCoast(int hour) {
         OrderMove(*fleet, kLandingSea);
         return;
     }
-    if (!army) return;
+    if (!army || hour < 2) return;
     if (g_landing.beach == 0 && fleet && fleet->GetLocation() == kLandingSea && !fleet->IsMoving()) {
         g_landing.beach = kBeaches[0];
         for (int beach : kBeaches)
@@ -360,8 +438,15 @@ TEST_F(WarOnTwoMachinesTest, ALandingOnAnEnemyCoastGivesTheSameSaveOnBothMachine
     // England is a person's: no computer player takes its army or its fleet away. A week gives an
     // open beach's landing, which takes longer than a fight from the sea, its time ashore.
     extras.clientCountry = CountryIdFromTag("ENG");
-    const STwoMachineRun host = Play(true, 7, {}, LandOnTheGermanCoast, extras);
+    extras.clientOrders = LandOnTheGermanCoast;
+    const STwoMachineRun host = Play(true, 7, {}, GermanyDeclaresWarOnEngland, extras);
+    EXPECT_EQ(RefusedLines(), std::vector<std::string>{});
     ASSERT_FALSE(host.save.empty());
+    const auto ordered = [&host](int type) {
+        return std::count(host.clientOrderTypes.begin(), host.clientOrderTypes.end(), type);
+    };
+    EXPECT_EQ(ordered(_CVQEVT_LOAD_ON_SHIP_), 1);
+    EXPECT_EQ(ordered(_CVQEVT_UNITMOVE_ADD_DEST_), 2) << "the fleet's and the army's moves";
     ASSERT_NE(g_landing.beach, 0) << "the fleet never reached the German coast";
     if (g_landing.defended)
         EXPECT_TRUE(g_landing.foughtFromSea) << "the army aboard never fought for the defended beach";

@@ -113,6 +113,7 @@ struct STwoMachineRun {
     std::vector<int> sentTypes;
     std::string save;
     std::vector<uint32_t> researchStream;
+    std::vector<int> clientOrderTypes;  // the types of the packets the client's orders sent the host
     std::string state;                  // what the run's inspection wrote before the save
     std::vector<std::string> failures;  // what went wrong in setting the machine up or saving
 };
@@ -126,6 +127,12 @@ struct STwoMachineExtras {
     std::function<void(CSettings&)> settings;
     std::vector<std::pair<size_t, TwoMachinePacket>> clientPackets;
     std::function<void(size_t frame)> afterClientFrame;
+    // The client's player's orders for each game hour, given on the host's world as it stands
+    // after the frame before, as the client gives them: what they send reaches the host as that
+    // client's packets, through its checks of who may ask what, and runs in the host's next frame.
+    // They must send at once (ProcessRequestNow and the like): here as on the client, they run
+    // nothing themselves.
+    std::function<void(int hour)> clientOrders;
     std::function<std::string()> inspect;
     // Frames each machine runs: the host in each game hour, the client for each frame of the
     // host it receives (the later ones receive nothing). Every frame ends with the frame's tick.
@@ -197,15 +204,19 @@ public:
         return true;
     }
 
-    // The packets this machine's flush sends, in order; then flushed.
-    static TwoMachineBatch TakeBatch() {
+    // The packets this machine's flush sends, in order; then flushed, sent to the peers only
+    // when `send`.
+    static TwoMachineBatch TakeBatch(bool send = true) {
         TwoMachineBatch batch;
         for (auto* node = g_scheduler.GetOutgoing().GetHeadNode(); node; node = node->next) {
             node->value->StampDate(GetCurrentDate());
             const std::span<const uint8_t> packet = node->value->GetPacket();
             batch.emplace_back(packet.begin(), packet.end());
         }
+        CNetwork* const network = g_network;
+        if (!send) g_network = nullptr;
         g_scheduler.FlushOutgoing();
+        g_network = network;
         return batch;
     }
 
@@ -236,7 +247,7 @@ public:
         std::unique_ptr<CMemoryTransport> clientEnd;
         g_network = &network;
         g_peer = &peer;
-        if (host && !extras.clientPackets.empty()) {
+        if (host && (!extras.clientPackets.empty() || extras.clientOrders)) {
             // The client's end of the wire: it joins as player 1, playing the client's country.
             peer.SetTransportFactory([&wire] { return wire.MakeTransport(); });
             expect(peer.StartHost("Host", 0), "the host starts");
@@ -270,6 +281,27 @@ public:
             expect(game.Init(), "the game starts");
             SeedRandom(kTwoMachineSeed);
             g_gameClock->SetDate(g_global->GetStartDate());
+            // The client's orders for the coming hour, given as the client: this peer plays the
+            // client's part while they are given, and what they sent goes to the host's end.
+            int nextHour = 0;
+            const auto giveClientOrders = [&] {
+                if (!host || !extras.clientOrders) return;
+                const bool idle = g_scheduler.IsImmediateEmpty();
+                peer.m_host = 0;
+                peer.m_ownSlot = 1;
+                extras.clientOrders(nextHour);
+                peer.m_host = 1;
+                peer.m_ownSlot = 0;
+                expect(!idle || g_scheduler.IsImmediateEmpty(), "the client's orders queue nothing here");
+                TwoMachineBatch orders = TakeBatch(false);
+                for (const TwoMachinePacket& packet : orders) {
+                    if (packet.size() >= 4) run.clientOrderTypes.push_back(packet[2] | (packet[3] << 8));
+                    std::vector<uint8_t> message{kNetMessageEvent};
+                    message.insert(message.end(), packet.begin(), packet.end());
+                    clientEnd->Send(clientEnd->GetHostConnection(), message);
+                }
+                peer.PumpNetwork();
+            };
             const auto frame = [&](const TwoMachineBatch* received) {
                 for (const auto& [at, packet] : extras.clientPackets) {
                     if (!host || at != run.batches.size()) continue;
@@ -294,6 +326,7 @@ public:
                 TwoMachineBatch sent = TakeBatch();
                 for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
                 run.batches.push_back(std::move(sent));
+                giveClientOrders();
                 Tick();
             };
             // A frame in which nothing arrives: what it sends goes with the frame before.
@@ -308,6 +341,7 @@ public:
                 peer.StartGame();
                 frame(nullptr);
                 for (int hour = 0; hour < days * 24; ++hour) {
+                    nextHour = hour + 1;
                     if (orders) orders(hour);
                     // The host's clock turns an hour into its date step, sent to everyone.
                     auto step = std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_DATE_, g_clientID, 1, VQRand());
