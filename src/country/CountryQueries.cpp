@@ -149,7 +149,7 @@ STradeBand GetTradeOfferBand(const CVQCountry& country, int target, int resource
 
 bool CVQCountry::IsUnitReady(const CVQUnit* unit) const {
     if (!unit || unit->m_divisions.empty() || unit->m_retreating || unit->IsInCombat()) return false;
-    const CVQCountry* home = GetCountry(unit->m_home);
+    const CVQCountry* home = GetCountry(unit->m_homeCountry);
     if ((home ? home : GetCountry(unit->m_owner)) != this || unit->IsFleet()) return false;
     const CProvince* where = unit->GetProvince();
     if (!where) return false;

@@ -892,7 +892,8 @@ public:
     CGameDate m_leaderArrival;
     int m_retreatTarget = 0;  // the path province of the step a battle interrupted
     int m_retreatDelay = 0;   // hours of that step travelled; 99999 reschedules a retreat at once
-    int m_home = 0;
+    int m_home = 0;         // the province the unit falls back to
+    int m_homeCountry = 0;  // the country that lent the unit; none (the owner) while 0 or gone
     CUnitCommander m_controller{kNoController};  // the controlling country; 164 when the owner commands
     CVQLeader* m_leader = nullptr;
     CVQUnitStatusBar m_statusBar{this};

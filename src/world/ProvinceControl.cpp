@@ -119,14 +119,14 @@ void CProvince::SetOwner(CVQCountry* newOwner, bool keepUnits) {
         for (auto* node = oldOwner->GetUnits().GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;
             if (node->removed || !unit || unit->m_deleted) continue;
-            const bool lent = unit->m_home != 0 && unit->m_home != oldOwner->GetIndex();
+            const bool lent = unit->m_homeCountry != 0 && unit->m_homeCountry != oldOwner->GetIndex();
             const bool here = unit->GetLocation() == id || (unit->IsAir() && unit->m_base == id);
             if (!lent && here) lost.push_back(unit);
         }
         for (CVQUnit* unit : lost) {
             RemoveDivisionsOf(unit);
             unit->m_emptied = true;
-            CVQCountry* home = GetCountry(unit->m_home);
+            CVQCountry* home = GetCountry(unit->m_homeCountry);
             (home ? home : oldOwner)->RemoveUnit(unit->GetID());
         }
     }

@@ -188,14 +188,18 @@ TEST_F(ProvinceControlTest, WorksOfTheOldControllerAreCancelled) {
 }
 
 TEST_F(ProvinceControlTest, NewOwnerTakesTheOldOwnersOwnUnitsButSparesLentOnes) {
+    // Each has had an hour: its home province is the one it stands in, whose number is no
+    // country's lending.
     CVQUnit* own = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     own->AssignNewID();
     own->SetLocation(2);
+    own->m_home = 2;
     own->AddDivision(0, "own");
     CVQUnit* lent = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     lent->AssignNewID();
-    lent->m_home = kPcLender;
+    lent->m_homeCountry = kPcLender;
     lent->SetLocation(2);
+    lent->m_home = 2;
     CVQUnit* away = old->AdoptUnit(MakeUnit(kUnitLand, kPcOld));
     away->AssignNewID();
     away->SetLocation(3);

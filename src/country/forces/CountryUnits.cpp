@@ -51,7 +51,7 @@ constexpr int kBackdateHours = 25920;
 constexpr int kVichyCountry = 47;
 
 CVQCountry* HomeOrOwner(const CVQUnit& unit) {
-    CVQCountry* home = GetCountry(unit.m_home);
+    CVQCountry* home = GetCountry(unit.m_homeCountry);
     return home ? home : GetCountry(unit.m_owner);
 }
 
@@ -321,7 +321,7 @@ void CVQCountry::AbsorbCountry(CVQCountry& b, bool backdate, bool keepForeignCon
         for (auto* node = c->GetUnits().GetHeadNode(); node; node = node->next) {
             CVQUnit* unit = node->value;
             if (node->removed || !unit) continue;
-            if (HomeOrOwner(*unit) == &b) unit->m_home = kNoHomeCountry;
+            if (HomeOrOwner(*unit) == &b) unit->m_homeCountry = kNoHomeCountry;
             if (c != &b && unit->m_leader && (unit->m_leader->m_country == &b || unit->m_leader->m_countryId == t)) {
                 GiveLeaderTo(unit->m_leader, c);
                 unit->m_leader->m_unit = nullptr;

@@ -514,6 +514,24 @@ TEST_F(CountryUnitsTest, AnnexationFitsDivisionsInUnitsToTheirModelsAgain) {
     m_world.Rules().divisionModels[kInfantry].clear();
 }
 
+// The annexed country's own units and those it lent forget their home country; the province a
+// unit falls back to is another thing, and stays, also where its number is the annexed
+// country's.
+TEST_F(CountryUnitsTest, AnnexationEndsHomeCountriesAndKeepsHomeProvinces) {
+    m_world.AddCountry(kCnAnnexed);
+    CVQCountry& third = m_world.AddCountry(kCnThirdParty);
+    CVQUnit* lentByAnnexed = Make(third, kUnitLand, 2);
+    lentByAnnexed->m_homeCountry = kCnAnnexed;
+    lentByAnnexed->m_home = 2;
+    CVQUnit* homeInProvinceFive = Make(third, kUnitLand, 5);
+    homeInProvinceFive->m_home = kCnAnnexed;
+    annexer->AnnexCountry(kCnAnnexed, false, false);
+    EXPECT_EQ(lentByAnnexed->m_homeCountry, 164) << "the annexed country still lends it";
+    EXPECT_EQ(lentByAnnexed->m_home, 2);
+    EXPECT_EQ(homeInProvinceFive->m_homeCountry, 0);
+    EXPECT_EQ(homeInProvinceFive->m_home, kCnAnnexed) << "its home province was taken for a country";
+}
+
 // A trade agreement that ends with the annexation takes its convoy off the sea: the servers are
 // asked to cancel it.
 TEST_F(CountryUnitsTest, AnAnnexedCountrysTradeConvoyIsCancelled) {
