@@ -208,6 +208,8 @@ public:
     int runningInvasions = 0;
 
 private:
+    // A saved game's "aistate" block writes and restores the fronts.
+    friend class CFrontSavedState;
     template <class Minister>
     Minister* StartMinister();
     // A started front of the king with its home area, listed last.

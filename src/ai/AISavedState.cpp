@@ -2,6 +2,8 @@
 
 #include "ai/AIKing.h"
 #include "ai/AdmiralSavedState.h"
+#include "ai/FrontSavedState.h"
+#include "ai/GeneralSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -59,6 +61,8 @@ struct SSavedState {
     int lastAgent = 0;
     std::vector<SAgentEntry> agents;
     std::unique_ptr<SAdmiralSaved> admiral;
+    SFrontSaved fronts;
+    SGeneralSaved generals;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -261,6 +265,8 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     }
     if (CAIAdmiral* admiral = king.GetAdmiral(); admiral && CAIAgent::IsLiveAgent(admiral) && admiral->IsActive())
         list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
+    CFrontSavedState::Write(king, *list);
+    CGeneralSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -306,6 +312,12 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             state->admiral = std::make_unique<SAdmiralSaved>();
             CAdmiralSavedState::Read(reader, *state->admiral);
+        } else if (EqualNoCase(key, "front")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            CFrontSavedState::Read(reader, state->fronts);
+        } else if (EqualNoCase(key, "general")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            CGeneralSavedState::Read(reader, state->generals);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -343,6 +355,8 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     if (admiral && state->admiral) CAdmiralSavedState::ResumePlans(*admiral, *state->admiral);
     ReleaseUnheld(*state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
+    CFrontSavedState::Resume(king, state->fronts);
+    CGeneralSavedState::Resume(king, state->generals);
     // The agents made at the start that the block does not name step aside into identities above
     // every saved one, keeping their order and their ticks: the next agent made then takes the
     // identity it would have taken in the saved game.

@@ -1,6 +1,7 @@
 // The data-compatibility record, the settings record and the list readers of the game files.
 #include "core/GameDate.h"
 #include "core/ModFolder.h"
+#include "country/CountryTagTable.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/VersionRecord.h"
 #include "platform/DataPath.h"

@@ -61,6 +61,8 @@ public:
     int attackState = 0;
 
 protected:
+    // A saved game's "aistate" block writes and restores the plan.
+    friend class CGeneralSavedState;
     // The cheapest gathering place among the candidates, from the reference province.
     CProvince* CheapestGathering(CProvince* reference, const std::vector<CProvince*>& candidates) const;
     // The plan's unit or, from its armies, the province nearest to the target as the reference.
@@ -90,6 +92,7 @@ public:
     bool subPlanCancelled = false;
 
 private:
+    friend class CGeneralSavedState;
     // By land where a safe land route leads, else by sea.
     int Travel(CVQUnit* unit, int destination);
     bool NeedsSeaTransport(CVQUnit* unit, int destination);

@@ -215,6 +215,8 @@ public:
     bool dissolving = false;
 
 protected:
+    // A saved game's "aistate" block writes and restores the front.
+    friend class CFrontSavedState;
     void DeleteProvinceRecords();
     // The record of the enemy province; null when none.
     CFrontProvince* FindEnemyRecord(int provinceId) const;

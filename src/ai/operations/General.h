@@ -47,6 +47,8 @@ public:
     int planLimit = 0;
 
 protected:
+    // A saved game's "aistate" block writes and restores the general's candidates and plans.
+    friend class CGeneralSavedState;
     void Begin(CVQOwnerArea* area);
     CProvince* m_headquarters = nullptr;
     CVQOwnerArea* m_area = nullptr;

@@ -1,0 +1,279 @@
+#include "ai/FrontSavedState.h"
+
+#include "ai/AIKing.h"
+#include "ai/AgentSavedParts.h"
+#include "ai/operations/Front.h"
+#include "core/ScriptTree.h"
+#include "core/Utilities.h"
+#include "military/Unit.h"
+#include "persistence/ScriptPair.h"
+#include "persistence/ScriptReader.h"
+#include "world/AreaGraph.h"
+#include "world/Province.h"
+
+#include <cfloat>
+#include <climits>
+
+namespace {
+
+using SRecord = SFrontSaved::SRecord;
+
+// The numbers and flags of a line record, by the key each is saved under.
+struct SFrontIntField {
+    const char* key;
+    int SRecord::*saved;
+    int CFrontProvince::*held;
+};
+constexpr SFrontIntField kFrontIntFields[] = {
+    {"assigned", &SRecord::assigned, &CFrontProvince::assignedDivisions},
+    {"standing", &SRecord::standing, &CFrontProvince::standingDivisions},
+    {"friendly", &SRecord::friendly, &CFrontProvince::friendlyNeighbours},
+    {"sortkey", &SRecord::sortKey, &CFrontProvince::sortKey},
+    {"adjacentenemy", &SRecord::adjacentEnemy, &CFrontProvince::adjacentEnemyDivisions},
+    {"donordepth", &SRecord::donorDepth, &CFrontProvince::donorDepth},
+};
+struct SFrontFloatField {
+    const char* key;
+    float SRecord::*saved;
+    float CFrontProvince::*held;
+};
+constexpr SFrontFloatField kFrontFloatFields[] = {
+    {"own", &SRecord::own, &CFrontProvince::ownStrength},
+    {"threat", &SRecord::threat, &CFrontProvince::threat},
+    {"defensibility", &SRecord::defensibility, &CFrontProvince::defensibility},
+    {"perdefence", &SRecord::threatPerDefence, &CFrontProvince::threatPerDefence},
+    {"value", &SRecord::value, &CFrontProvince::value},
+};
+struct SFrontFlagField {
+    const char* key;
+    bool SRecord::*saved;
+    bool CFrontProvince::*held;
+};
+constexpr SFrontFlagField kFrontFlagFields[] = {
+    {"exposed", &SRecord::exposed, &CFrontProvince::exposed},
+    {"nearexposed", &SRecord::nearExposed, &CFrontProvince::nearExposed},
+    {"satisfied", &SRecord::satisfied, &CFrontProvince::attackSatisfied},
+    {"otherfront", &SRecord::otherFront, &CFrontProvince::adjacentToOtherFront},
+    {"noinfrastructure", &SRecord::noInfrastructure, &CFrontProvince::noEnemyInfrastructure},
+};
+
+std::vector<int> Numbers(const CList<int>& list) {
+    std::vector<int> numbers;
+    for (auto* node = list.GetHeadNode(); node; node = node->next)
+        if (!node->removed) numbers.push_back(node->value);
+    return numbers;
+}
+
+void FillNumbers(CList<int>& list, const std::vector<int>& numbers) {
+    list.RemoveAll();
+    for (int value : numbers) list.AddTail(value);
+}
+
+CLSList* RecordEntry(const CFrontProvince& record) {
+    auto* entry = new CLSList;
+    entry->Add(Pair("province", new CLInteger(record.province)));
+    for (const auto& field : kFrontIntFields) entry->Add(Pair(field.key, new CLInteger(record.*field.held)));
+    for (const auto& field : kFrontFloatFields) entry->Add(Pair(field.key, new CLFloat(record.*field.held)));
+    for (const auto& field : kFrontFlagFields) entry->Add(Pair(field.key, YesNo(record.*field.held)));
+    std::vector<int> neighbours;
+    for (auto* node = record.neighbours.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) neighbours.push_back(node->value->province);
+    entry->Add(Pair("neighbours", SavedNumberList(neighbours)));
+    return entry;
+}
+
+void AddRecords(CLSList& list, const char* key, const CList<CFrontProvince*>& records) {
+    for (auto* node = records.GetHeadNode(); node; node = node->next)
+        if (!node->removed && node->value) list.Add(Pair(key, RecordEntry(*node->value)));
+}
+
+void ReadRecord(CScriptReader& reader, const char* block, std::vector<SRecord>& records) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
+    SRecord record;
+    while (reader.NextPairInBlock(block)) {
+        const char* key = reader.GetKey().GetText();
+        bool known = false;
+        if (EqualNoCase(key, "province")) {
+            reader.ReadNumberInRange(record.province, 1, INT_MAX);
+            known = true;
+        } else if (EqualNoCase(key, "neighbours")) {
+            ReadSavedNumbers(reader, record.neighbours);
+            known = true;
+        }
+        for (const auto& field : kFrontIntFields)
+            if (!known && EqualNoCase(key, field.key)) {
+                reader.ReadNumberInRange(record.*field.saved, INT_MIN, INT_MAX);
+                known = true;
+            }
+        for (const auto& field : kFrontFloatFields)
+            if (!known && EqualNoCase(key, field.key)) {
+                reader.ReadNumberInRange(record.*field.saved, -FLT_MAX, FLT_MAX);
+                known = true;
+            }
+        for (const auto& field : kFrontFlagFields)
+            if (!known && EqualNoCase(key, field.key)) {
+                record.*field.saved = ReadSavedYesNo(reader);
+                known = true;
+            }
+        if (!known) reader.Fail("Computer player front province : Unexpected field");
+    }
+    if (record.province > 0) records.push_back(std::move(record));
+}
+
+void RestoreRecords(CList<CFrontProvince*>& records, const std::vector<SRecord>& saved, CFront* front) {
+    for (const SRecord& entry : saved) {
+        if (!GetProvince(entry.province)) continue;
+        CFrontProvince* record = front ? front->AddProvince(entry.province) : new CFrontProvince(entry.province);
+        if (!front) records.AddTail(record);
+        for (const auto& field : kFrontIntFields) record->*field.held = entry.*field.saved;
+        for (const auto& field : kFrontFloatFields) record->*field.held = entry.*field.saved;
+        for (const auto& field : kFrontFlagFields) record->*field.held = entry.*field.saved;
+    }
+}
+
+// Neighbours name records of the front's line, once every record is there.
+void RestoreNeighbours(CFront& front, CList<CFrontProvince*>& records, const std::vector<SRecord>& saved) {
+    for (const SRecord& entry : saved) {
+        CFrontProvince* record = nullptr;
+        for (auto* node = records.GetHeadNode(); node && !record; node = node->next)
+            if (!node->removed && node->value && node->value->province == entry.province) record = node->value;
+        if (!record) continue;
+        for (int id : entry.neighbours)
+            if (CFrontProvince* neighbour = front.FindProvince(id)) record->neighbours.AddTail(neighbour);
+    }
+}
+
+}  // namespace
+
+void CFrontSavedState::Write(CAIKing& king, CLSList& block) {
+    for (CFront* front : king.GetFronts()) {
+        if (!front || !CAIAgent::IsLiveAgent(front) || !front->IsActive() || front->IsCancelled()) continue;
+        auto* list = new CLSList;
+        list->Add(Pair("id", new CLInteger(front->GetID().id)));
+        list->Add(Pair("priority", new CLFloat(front->m_priority)));
+        list->Add(Pair("start", new CLInteger(front->m_startDate.GetTotalHours())));
+        list->Add(Pair("area", new CLInteger(SavedAreaPlace(front->homeArea))));
+        list->Add(Pair("ticks", new CLInteger(front->tickCount)));
+        list->Add(Pair("sinceattack", new CLInteger(front->ticksSinceAttack)));
+        list->Add(Pair("panic", new CLInteger(front->panicArmed)));
+        list->Add(Pair("enemydivisions", new CLInteger(front->enemyDivisions)));
+        list->Add(Pair("friendly", new CLInteger(front->friendlyNeighbourTotal)));
+        list->Add(Pair("own", new CLFloat(front->ownStrength)));
+        list->Add(Pair("enemy", new CLFloat(front->enemyStrength)));
+        list->Add(Pair("regroup", YesNo(front->regroup)));
+        list->Add(Pair("facehuman", YesNo(front->facesHuman)));
+        list->Add(Pair("evaluated", YesNo(front->evaluatedOnce)));
+        for (auto* node = front->reserve.GetHeadNode(); node; node = node->next)
+            if (!node->removed)
+                if (CVQUnit* unit = FindSavedUnit(node->value)) list->Add(Pair("reserve", SavedUnitEntry(*unit)));
+        list->Add(Pair("airsupport", SavedNumberList(Numbers(front->airSupportProvinces))));
+        list->Add(Pair("rear", SavedNumberList(Numbers(front->rearProvinces))));
+        list->Add(Pair("nextsteps", SavedNumberList(Numbers(front->enemyNextSteps))));
+        AddRecords(*list, "line", front->GetProvinces());
+        AddRecords(*list, "enemyline", front->GetEnemyRecords());
+        AddSavedUnits(*list, "army", front->m_armies);
+        AddSavedUnits(*list, "air", front->m_airUnits);
+        AddTickEntries(*list, *front);
+        block.Add(Pair("front", list));
+    }
+}
+
+void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
+    SFrontSaved::SFront front;
+    while (reader.NextPairInBlock("front")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "id"))
+            reader.ReadNumberInRange(front.id, 1, INT_MAX);
+        else if (EqualNoCase(key, "priority"))
+            reader.ReadNumberInRange(front.priority, -FLT_MAX, FLT_MAX);
+        else if (EqualNoCase(key, "start"))
+            reader.ReadNumberInRange(front.start, 0, INT_MAX);
+        else if (EqualNoCase(key, "area"))
+            reader.ReadNumberInRange(front.area, 0, INT_MAX);
+        else if (EqualNoCase(key, "ticks"))
+            reader.ReadNumberInRange(front.tickCount, 0, INT_MAX);
+        else if (EqualNoCase(key, "sinceattack"))
+            reader.ReadNumberInRange(front.sinceAttack, 0, INT_MAX);
+        else if (EqualNoCase(key, "panic"))
+            reader.ReadNumberInRange(front.panic, INT_MIN, INT_MAX);
+        else if (EqualNoCase(key, "enemydivisions"))
+            reader.ReadNumberInRange(front.enemyDivisions, 0, INT_MAX);
+        else if (EqualNoCase(key, "friendly"))
+            reader.ReadNumberInRange(front.friendly, 0, INT_MAX);
+        else if (EqualNoCase(key, "own"))
+            reader.ReadNumberInRange(front.own, -FLT_MAX, FLT_MAX);
+        else if (EqualNoCase(key, "enemy"))
+            reader.ReadNumberInRange(front.enemy, -FLT_MAX, FLT_MAX);
+        else if (EqualNoCase(key, "regroup"))
+            front.regroup = ReadSavedYesNo(reader);
+        else if (EqualNoCase(key, "facehuman"))
+            front.facesHuman = ReadSavedYesNo(reader);
+        else if (EqualNoCase(key, "evaluated"))
+            front.evaluated = ReadSavedYesNo(reader);
+        else if (EqualNoCase(key, "reserve"))
+            front.reserve.push_back(ReadSavedUnit(reader, "reserve"));
+        else if (EqualNoCase(key, "airsupport"))
+            ReadSavedNumbers(reader, front.airSupport);
+        else if (EqualNoCase(key, "rear"))
+            ReadSavedNumbers(reader, front.rear);
+        else if (EqualNoCase(key, "nextsteps"))
+            ReadSavedNumbers(reader, front.nextSteps);
+        else if (EqualNoCase(key, "line"))
+            ReadRecord(reader, "line", front.line);
+        else if (EqualNoCase(key, "enemyline"))
+            ReadRecord(reader, "enemyline", front.enemyLine);
+        else if (EqualNoCase(key, "army"))
+            front.armies.push_back(ReadSavedUnit(reader, "army"));
+        else if (EqualNoCase(key, "air"))
+            front.air.push_back(ReadSavedUnit(reader, "air"));
+        else if (EqualNoCase(key, "tick")) {
+            if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadTickEntry(reader, front.ticks);
+        } else
+            reader.Fail("Computer player front : Unexpected field");
+    }
+    if (front.id <= 0) reader.Fail("Computer player front : No id");
+    saved.fronts.push_back(std::move(front));
+}
+
+void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
+    for (const SFrontSaved::SFront& entry : saved.fronts) {
+        const CProvince* home = GetProvince(entry.area);
+        auto* front = new CFront(&king);
+        front->SetOwner(&king);
+        if (!RestoreAgent(*front, entry.id, entry.ticks)) {
+            delete front;
+            continue;
+        }
+        king.AddPeon(front);
+        front->homeArea = home ? home->GetArea() : nullptr;
+        // Active as its start left it, without the start's first tick: the saved ticks stand.
+        front->CAIAgent::Start();
+        front->m_priority = entry.priority;
+        front->m_startDate.SetFromHours(entry.start);
+        king.m_fronts.push_back(front);
+        front->tickCount = entry.tickCount;
+        front->ticksSinceAttack = entry.sinceAttack;
+        front->panicArmed = entry.panic;
+        front->enemyDivisions = entry.enemyDivisions;
+        front->friendlyNeighbourTotal = entry.friendly;
+        front->ownStrength = entry.own;
+        front->enemyStrength = entry.enemy;
+        front->regroup = entry.regroup;
+        front->facesHuman = entry.facesHuman;
+        front->evaluatedOnce = entry.evaluated;
+        FillNumbers(front->airSupportProvinces, entry.airSupport);
+        FillNumbers(front->rearProvinces, entry.rear);
+        FillNumbers(front->enemyNextSteps, entry.nextSteps);
+        RestoreRecords(front->GetProvinces(), entry.line, front);
+        RestoreRecords(front->GetEnemyRecords(), entry.enemyLine, nullptr);
+        RestoreNeighbours(*front, front->GetProvinces(), entry.line);
+        RestoreNeighbours(*front, front->GetEnemyRecords(), entry.enemyLine);
+        for (const CVQID& id : entry.armies)
+            if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*front, *unit, front->m_armies);
+        for (const CVQID& id : entry.air)
+            if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsAir()) HandOverSavedUnit(*front, *unit, front->m_airUnits);
+        for (const CVQID& id : entry.reserve)
+            if (FindSavedUnit(id)) front->reserve.AddTail(id);
+    }
+}
