@@ -71,6 +71,38 @@ std::vector<int> ScaleMap(int count, double scale) {
     return map;
 }
 
+// The separate runs of ink in one row of output columns (each a set of base columns).
+int InkRuns(int bits, int left, const std::vector<std::vector<int>>& columns) {
+    int runs = 0;
+    bool inRun = false;
+    for (const std::vector<int>& set : columns) {
+        bool ink = false;
+        for (const int column : set) ink |= (bits & (16 >> (left + column))) != 0;
+        runs += ink && !inRun ? 1 : 0;
+        inRun = ink;
+    }
+    return runs;
+}
+
+// Which base columns each output column shows: as ScaleMap, or for a face narrower than drawn
+// (column scale below 1) the middle pair of a glyph four or more columns wide folded into one
+// column that inks where either does. A glyph whose strokes the fold would join ("m", "w", "N")
+// keeps its width.
+std::vector<std::vector<int>> ColumnMap(const CGlyphRows& base, int left, int count, double scale) {
+    std::vector<std::vector<int>> map;
+    for (const int i : ScaleMap(count, scale)) map.push_back({i});
+    if (scale >= 1.0 || count < 4) return map;
+    std::vector<std::vector<int>> folded;
+    const int fold = (count - 1) / 2;
+    for (int i = 0; i < count; ++i) {
+        if (i == fold + 1) continue;
+        folded.push_back(i == fold ? std::vector<int>{i, i + 1} : std::vector<int>{i});
+    }
+    for (const int row : base)
+        if (InkRuns(row, left, folded) != InkRuns(row, left, map)) return map;
+    return folded;
+}
+
 struct SFontLayout {
     std::string file;
     int height = 0;
@@ -99,7 +131,7 @@ SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontLayout& layout) {
             }
     if (right < 0) return {};
     std::vector<int> rowMap = ScaleMap(kBaseRows, layout.scale);
-    const std::vector<int> columnMap = ScaleMap(right - left + 1, layout.columnScale);
+    const std::vector<std::vector<int>> columnMap = ColumnMap(base, left, right - left + 1, layout.columnScale);
     // Eight-pixel cells fold the two rows below the base line into one.
     const bool folded = layout.height < kBaseRows;
     if (folded) rowMap = {0, 1, 2, 3, 4, 5, 6, 7};
@@ -114,7 +146,9 @@ SGlyphPixels DrawGlyph(const CGlyphRows& base, const SFontLayout& layout) {
         int bits = base[static_cast<size_t>(rowMap[r])];
         if (folded && rowMap[r] == 7) bits |= base[8];
         for (size_t c = 0; c < columnMap.size(); ++c) {
-            if (!(bits & (16 >> (left + columnMap[c])))) continue;
+            bool ink = false;
+            for (const int column : columnMap[c]) ink |= (bits & (16 >> (left + column))) != 0;
+            if (!ink) continue;
             glyph.rows[static_cast<size_t>(y)][c] = true;
             if (layout.bold) glyph.rows[static_cast<size_t>(y)][c + 1] = true;
         }

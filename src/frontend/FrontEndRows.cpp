@@ -258,6 +258,22 @@ void CFEShieldButton::DrawLag() {
     }
 }
 
+namespace {
+
+// The shields stand 72 pixels apart: a name wider than this would run into its neighbour's, so
+// it takes the narrow face, loaded when a name first needs it.
+constexpr int kShieldNameRoom = 64;
+constexpr const char* kNarrowFace = "gfx\\fonts\\eurostilecond14narrow.bmp";
+
+CFont& ShieldNameFace(const char* name) {
+    if (g_font14.GetTextWidth(name) <= kShieldNameRoom) return g_font14;
+    static CFont narrow;
+    if (!narrow.HasGlyphTable() && DataFileExists(kNarrowFace)) narrow.Load(kNarrowFace, g_font14.GetCellHeight());
+    return narrow.HasGlyphTable() ? narrow : g_font14;
+}
+
+}  // namespace
+
 int CFEShieldButton::Draw(int) {
     if (m_locked)
         Disable();
@@ -272,7 +288,7 @@ int CFEShieldButton::Draw(int) {
     const int centre = at.x + width / 2;
     const bool lower = m_crowded && centre % 72 < 36;
     const uint32_t colour = GetState() != 0 ? CVideo::MapColour(255, 255, 0) : CVideo::MapColour(228, 228, 255);
-    g_font14.DrawCentred(g_text.Lookup(CountryTagFromId(m_nation)), centre, at.y + height + (lower ? 15 : 3), m_target,
-                         colour, nullptr);
+    const char* name = g_text.Lookup(CountryTagFromId(m_nation));
+    ShieldNameFace(name).DrawCentred(name, centre, at.y + height + (lower ? 15 : 3), m_target, colour, nullptr);
     return 0;
 }

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,6 +57,7 @@ bool IsKeyShaped(const std::string& text) {
 struct SSourceLiteral {
     std::string text;
     int line = 0;
+    size_t at = 0;  // the opening quote's offset
 };
 std::vector<SSourceLiteral> SourceLiterals(const std::string& source) {
     std::vector<SSourceLiteral> literals;
@@ -72,12 +74,13 @@ std::vector<SSourceLiteral> SourceLiterals(const std::string& source) {
                 if (source[i] == '\n') ++line;
             ++i;
         } else if (c == '\'' || c == '"') {
+            const size_t at = i;
             std::string text;
             for (++i; i < source.size() && source[i] != c; ++i) {
                 if (source[i] == '\\' && i + 1 < source.size()) text += source[i++];
                 text += source[i];
             }
-            if (c == '"') literals.push_back({text, line});
+            if (c == '"') literals.push_back({text, line, at});
         }
     }
     return literals;
@@ -99,6 +102,41 @@ constexpr const char* kNotTextKeys[] = {
     "AI_EVENT",  // the marker of a computer player's event in the event files; Text.cpp stores it
 };
 bool StartsWithWalkOrPort(const std::string& text) { return text.rfind("VQ_", 0) == 0; }
+
+// Keys without an underscore ("UNITNAMEARMY", "1ST") look like any other capitals, so they are
+// taken where the code plainly looks them up: as the literal argument of a text lookup, and in the
+// sources of the unit names, whose every literal of capitals and digits is a key but for the
+// codes listed.
+bool IsPlainKeyShaped(const std::string& text) {
+    bool letter = false;
+    for (const char c : text) {
+        if (std::isupper(static_cast<unsigned char>(c))) letter = true;
+        else if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    }
+    return letter && text.size() >= 3;
+}
+bool IsLookedUp(const std::string& source, const SSourceLiteral& literal) {
+    size_t end = literal.at;
+    while (end > 0 && std::isspace(static_cast<unsigned char>(source[end - 1]))) --end;
+    if (end == 0 || source[end - 1] != '(') return false;
+    for (const char* call : {"Lookup", "Text"}) {
+        const size_t length = std::strlen(call);
+        if (end - 1 < length || source.compare(end - 1 - length, length, call) != 0) continue;
+        // The whole name: FormatText is no lookup.
+        const size_t start = end - 1 - length;
+        if (start == 0 || !(std::isalnum(static_cast<unsigned char>(source[start - 1])) || source[start - 1] == '_'))
+            return true;
+    }
+    return false;
+}
+struct SPlainKeySource {
+    const char* source;
+    const char* notKeys[4];
+};
+constexpr SPlainKeySource kPlainKeySources[] = {
+    // a division type's code in the name files, the end row of a name file
+    {"src/events/servers/UnitNames.cpp", {"CAS", "EOF"}},
+};
 
 // Keys the code builds with a format and a number.
 struct SNumberedKeys {
@@ -137,15 +175,22 @@ TEST(SampleTextKeysTest, EveryKeyTheSourcesNameHasAText) {
         const std::string extension = entry.path().extension().string();
         if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
         const std::string relative = fs::relative(entry.path(), root).generic_string();
+        const SPlainKeySource* plain = nullptr;
+        for (const SPlainKeySource& names : kPlainKeySources)
+            if (relative == names.source) plain = &names;
         bool other = false;
         for (const SOtherVocabulary& vocabulary : kOtherVocabularies) other |= relative == vocabulary.source;
         if (other) continue;
         std::ifstream file(entry.path(), std::ios::binary);
         const std::string source((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (const SSourceLiteral& literal : SourceLiterals(source)) {
-            if (!IsKeyShaped(literal.text) || StartsWithWalkOrPort(literal.text)) continue;
+            const bool plainKey =
+                IsPlainKeyShaped(literal.text) && (plain || IsLookedUp(source, literal));
+            if ((!IsKeyShaped(literal.text) && !plainKey) || StartsWithWalkOrPort(literal.text)) continue;
             bool excepted = false;
             for (const char* name : kNotTextKeys) excepted |= literal.text == name;
+            if (plain && plainKey)
+                for (const char* name : plain->notKeys) excepted |= name && literal.text == name;
             if (excepted) continue;
             ++named;
             if (!HasText(keys, literal.text))
@@ -175,6 +220,17 @@ TEST(SampleTextKeysTest, ReadsLiteralsOutsideCommentsOnly) {
     EXPECT_TRUE(IsKeyShaped("QAVPP_INDUSTRY"));
     EXPECT_FALSE(IsKeyShaped("gfx\\interface"));
     EXPECT_FALSE(IsKeyShaped("MISSION_DESC_"));
+    const std::string calls =
+        "a = g_text.Lookup(\"DATE\"); b = Text( \"1ST\"); c = Other(\"RGB\"); d = FormatText(\"ABC\");";
+    const std::vector<SSourceLiteral> looked = SourceLiterals(calls);
+    ASSERT_EQ(looked.size(), 4u);
+    EXPECT_TRUE(IsLookedUp(calls, looked[0]));
+    EXPECT_TRUE(IsLookedUp(calls, looked[1]));
+    EXPECT_FALSE(IsLookedUp(calls, looked[2]));
+    EXPECT_FALSE(IsLookedUp(calls, looked[3]));
+    EXPECT_TRUE(IsPlainKeyShaped("1ST"));
+    EXPECT_FALSE(IsPlainKeyShaped("123"));
+    EXPECT_FALSE(IsPlainKeyShaped("Inf"));
 }
 
 }  // namespace

@@ -46,6 +46,24 @@ TEST_F(SampleDataTest, TheSevenFontsHaveEveryPrintableCharacter) {
     EXPECT_GT(g_font24Bold.GetTextWidth("Tarnholm"), g_font14.GetTextWidth("Tarnholm"));
 }
 
+// The narrow face that long names under the nations' shields take: every printable character,
+// the regular face's height, and narrower wherever a glyph's strokes allow.
+TEST_F(SampleDataTest, TheNarrowFaceHasEveryPrintableCharacterAndIsNarrower) {
+    LoadStartupFonts(0);
+    CFont narrow;
+    ASSERT_TRUE(narrow.Load("gfx\\fonts\\eurostilecond14narrow.bmp", g_font14.GetCellHeight()));
+    for (int c = 33; c < 127; ++c) {
+        const CFont::Glyph* glyph = narrow.GetGlyph(static_cast<unsigned char>(c));
+        ASSERT_NE(glyph, nullptr) << c;
+        EXPECT_FALSE(glyph->runs.empty()) << c;
+        EXPECT_LE(glyph->width, g_font14.GetGlyphWidth(static_cast<unsigned char>(c))) << c;
+    }
+    for (const char* name : {"Soviet Union", "United States"})
+        EXPECT_LT(narrow.GetTextWidth(name), g_font14.GetTextWidth(name) - 6) << name;
+    // "m" would lose its middle stroke folded: it keeps its width.
+    EXPECT_EQ(narrow.GetGlyphWidth('m'), g_font14.GetGlyphWidth('m'));
+}
+
 TEST_F(SampleDataTest, StartupPalettesAndPicturesLoad) {
     for (const char* name : {"palette.act", "arrows.act", "statusbar.act", "dialogue.act", "blob.bmp",
                              "cred_backgroundpic_palette.bmp", "arrow.bmp", "tb.bmp", "tb2.bmp"}) {
