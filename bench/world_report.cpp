@@ -439,6 +439,70 @@ bool CheckFloors(const std::vector<SYear>& years, const CWorldWatch& watch) {
     return sound;
 }
 
+// VQ_WORLD_REPORT_TRACE=GER,SOV prints those countries' money each day: the stock, its change,
+// the parts the day's balance names (income from the consumer share, expenses, trade) and what
+// nothing there explains (events, the sums spent on actions), with the consumer share and its need.
+class CMoneyTrace {
+public:
+    CMoneyTrace() {
+        const char* asked = std::getenv("VQ_WORLD_REPORT_TRACE");
+        std::string tags = asked ? asked : "";
+        for (size_t at = 0; at < tags.size();) {
+            const size_t comma = std::min(tags.find(',', at), tags.size());
+            if (const int id = CountryIdFromTag(tags.substr(at, comma - at).c_str())) m_countries[id] = 0.0f;
+            at = comma + 1;
+        }
+    }
+    void Begin() {
+        for (auto& [id, money] : m_countries)
+            if (const CVQCountry* country = GetCountry(id)) money = country->money;
+    }
+    void Day() {
+        for (auto& [id, before] : m_countries) {
+            const CVQCountry* country = GetCountry(id);
+            if (!country) continue;
+            const float change = country->money - before;
+            const float income = country->resProduction[kResourceMoney];
+            const float expenses = country->GetMoneyExpenses();
+            const float trade = country->resTradeIn[kResourceMoney] - country->resTradeOut[kResourceMoney];
+            const float other = change - (income - expenses + trade);
+            std::fprintf(stderr,
+                         "trace %s %s: money %.1f (%+.2f) = income %.2f - expenses %.2f %+.2f trade %+.2f other; "
+                         "consumer %.3f need %.3f (goods %.2f, salaries %.2f), production %.3f, supplies %.3f "
+                         "(stock %.0f), metal %.0f, IC %d, dissent %.1f\n",
+                         Tag(id).c_str(), DateText(GetCurrentDate()).c_str(), static_cast<double>(country->money),
+                         static_cast<double>(change), static_cast<double>(income), static_cast<double>(expenses),
+                         static_cast<double>(trade), static_cast<double>(other), static_cast<double>(country->consumer),
+                         static_cast<double>(country->GetFreeIc()),
+                         static_cast<double>(country->GetMoneyIncome(1.0f) * country->GetConsumerGoodsShare() *
+                                             (country->dissent == 0.0f ? 1.0f : 2.0f * country->expense_consumer_need)),
+                         static_cast<double>(country->GetMilitarySalaries()), static_cast<double>(country->production),
+                         static_cast<double>(country->supply), static_cast<double>(country->supplies),
+                         static_cast<double>(country->metal), country->ic, static_cast<double>(country->dissent));
+            if (GetCurrentDate().GetDay() == 0) Treaties(id);
+            before = country->money;
+        }
+    }
+
+private:
+    // The country's trade agreements, as (what it gets) per resource: oil, energy, metal, rare
+    // materials, money, supplies; "held" when the last settlement could not be carried out.
+    static void Treaties(int id) {
+        for (auto* node = g_global->treaties.GetHeadNode(); node; node = node->next) {
+            const CVQTreaty* treaty = node->removed ? nullptr : node->value;
+            if (!treaty || treaty->m_type != CVQTreaty::kTrade || (treaty->m_country1 != id && treaty->m_country2 != id)) continue;
+            const float sign = treaty->m_country1 == id ? 1.0f : -1.0f;
+            std::string amounts;
+            for (float amount : treaty->m_amounts) amounts += " " + std::to_string(static_cast<int>(sign * amount * 100.0f) / 100.0f).substr(0, 6);
+            std::fprintf(stderr, "trace %s trade with %s:%s%s\n", Tag(id).c_str(),
+                         Tag(treaty->m_country1 == id ? treaty->m_country2 : treaty->m_country1).c_str(), amounts.c_str(),
+                         treaty->m_active ? "" : " held");
+        }
+    }
+
+    std::map<int, float> m_countries;  // id, money at the last look
+};
+
 int Years() {
     const char* asked = std::getenv("VQ_WORLD_REPORT_YEARS");
     const int years = asked ? std::atoi(asked) : 5;
@@ -457,6 +521,8 @@ void BM_WorldReport(benchmark::State& state) {
         }
         CWorldWatch watch;
         watch.Begin();
+        CMoneyTrace trace;
+        trace.Begin();
         std::vector<SYear> years;
         const int count = Years();
         const auto start = std::chrono::steady_clock::now();
@@ -468,6 +534,7 @@ void BM_WorldReport(benchmark::State& state) {
             const CGameDate now = GetCurrentDate();
             if (now.GetDay() == before.GetDay()) continue;
             watch.Day(years.back());
+            trace.Day();
             if (now.GetMonth() == before.GetMonth()) continue;
             watch.MonthTurn(years.back());
             if (now.GetYear() == before.GetYear()) continue;
