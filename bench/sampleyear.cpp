@@ -3,7 +3,9 @@
 // days, 360 unless set). It prints the year's time by the budget's shares, the slowest game hour
 // and the 99th percentile of the hours: an hour over 15 ms stalls a frame at the fastest speed.
 // With VQ_BENCH_WORLD_DIGEST set it prints a digest of the saved game the year left, to show
-// that two builds play the same year. These lines go to the error stream, so that the
+// that two builds play the same year. With VQ_BENCH_SAMPLE_WORK set it also charges each event's
+// processor time to its kind of work: two reads of the thread's clock per event cost about a fifth
+// of the hours here, so the year's figures are read without them. These lines go to the error stream, so that the
 // benchmark's own output stays readable JSON when asked for.
 #include "../tests/support/TwoMachineHarness.h"
 
@@ -105,6 +107,7 @@ uint64_t DigestOf(const std::string& bytes) {
 
 void BM_SampleWorldYear(benchmark::State& state) {
     const int days = SampleDays();
+    const bool timeWork = std::getenv("VQ_BENCH_SAMPLE_WORK") != nullptr;
     CTwoMachineHarness world("vq_bench_sample_year_");
     CInvasionLogFolder logFolder(world.Root());
     for (auto _ : state) {
@@ -148,7 +151,10 @@ void BM_SampleWorldYear(benchmark::State& state) {
                 step->SetRunLocally(true);
                 g_scheduler.Push(std::move(step), true);
                 SWorkTimes work;
-                RunDueTimed(work);
+                if (timeWork)
+                    RunDueTimed(work);
+                else
+                    g_scheduler.RunAllDue();
                 g_scheduler.FlushOutgoing();
                 processorHours.push_back(ThreadSeconds() - processorStart);
                 for (const auto& [kind, seconds] : work)
@@ -210,9 +216,11 @@ void BM_SampleWorldYear(benchmark::State& state) {
                     "computer players %.2f\n",
                     slowestShares[kShareWorld] * 1e3, slowestShares[kShareUnits] * 1e3, slowestShares[kShareBattles] * 1e3,
                     slowestShares[kShareAI] * 1e3);
-        PrintLargest("the slowest hour's largest work, processor ms", slowestWork, 1e3, "ms", 10);
-        PrintLargest("hour 0's largest work, processor s a year", firstHourWork, scale, "s", 12);
-        PrintLargest("the other hours' largest work, processor s a year", otherHoursWork, scale, "s", 12);
+        if (timeWork) {
+            PrintLargest("the slowest hour's largest work, processor ms", slowestWork, 1e3, "ms", 10);
+            PrintLargest("hour 0's largest work, processor s a year", firstHourWork, scale, "s", 12);
+            PrintLargest("the other hours' largest work, processor s a year", otherHoursWork, scale, "s", 12);
+        }
         std::fprintf(stderr, "  mean ms by the hour of the day:");
         for (size_t h = 0; h < byHourOfDay.size(); ++h) std::fprintf(stderr, " %zu:%.1f", h, byHourOfDay[h] / days * 1e3);
         std::fprintf(stderr, "\n");
