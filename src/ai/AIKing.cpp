@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kConsumed = 3;
+constexpr int kKingConsumed = 3;
 constexpr int kTransportDivision = 30;
 constexpr int kGarrisonDivision = 9;
 constexpr int kMilitiaDivision = 11;
@@ -355,10 +355,10 @@ int CAIKing::HandleEvent(CVQEvent* event) {
             const int kind = DecodeEvent<CVQIntData>(*event).value;
             // Every kind is served, so a pending flag never stays set for good.
             if (IsActive()) ProcessRequests(kind);
-            return kConsumed;
+            return kKingConsumed;
         }
         case _CVQEVT_ADD_OWNERAREA_:
-            return kConsumed;
+            return kKingConsumed;
         default:
             return CAIAgent::HandleEvent(event);
     }

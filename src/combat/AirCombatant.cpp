@@ -1,6 +1,7 @@
 // The air side's modifier rows. Two rows (leader bonus, intercept) add to the common factor
 // instead of multiplying it, so their effect depends on the rows before them: keep the order.
 #include "combat/CombatSides.h"
+#include "combat/LeaderTraits.h"
 
 #include "core/GameClock.h"
 #include "country/Country.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int kTraitDefDoc = 1, kTraitOffDoc = 2, kTraitSuperiorTactician = 12, kTraitNightFlyer = 16;
 constexpr int kInterceptorType = 13;
 constexpr int kColumnNightAttack = 6;
 // The weathers whose modifier is listed (rain, snow, storm, blizzard), by weather code.

@@ -2,6 +2,7 @@
 // province of origin); only the rows differ. An attacking division out of supply deals nothing:
 // its attack factor alone may fall to 0.
 #include "combat/CombatSides.h"
+#include "combat/LeaderTraits.h"
 #include "combat/Bombardment.h"
 
 #include "core/GameClock.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kTraitDefDoc = 1, kTraitOffDoc = 2, kTraitWinterSpecialist = 3, kTraitFortBuster = 6,
-              kTraitPanzerLeader = 7, kTraitCommando = 8, kTraitDesertFox = 18, kTraitJungle = 19, kTraitUrban = 20,
-              kTraitForest = 21, kTraitMountain = 22, kTraitHills = 23;
 
 struct SArtilleryTerrain {
     int terrain, kind, attack, defence, trait;

@@ -2,6 +2,7 @@
 // a factor, some multiply it and the leader bonus adds to it, so the order of the rows is part of
 // the rules.
 #include "combat/CombatSides.h"
+#include "combat/LeaderTraits.h"
 #include "combat/Bombardment.h"
 
 #include "core/GameClock.h"
@@ -18,9 +19,8 @@
 
 namespace {
 
-constexpr int kTraitNightFlyer = 16, kTraitFleetDestroyer = 17, kTraitCarpetBomber = 15, kTraitTankBuster = 14;
-constexpr int kTypeTransport = 30;
-constexpr int kColumnNight = 6, kColumnFortAttack = 16;
+constexpr int kTargetTypeTransport = 30;
+constexpr int kTargetColumnNight = 6, kTargetColumnFortAttack = 16;
 // Weather 0..6: the listed kind (-1: no record).
 constexpr int kListedWeather[7] = {-1, -1, 21, 23, 24, 2, -1};
 
@@ -52,7 +52,7 @@ void AirWeatherAndNight(CDivision& d, CVQCombat& battle, const CVQCountry* count
         if (kListedWeather[weather] >= 0) ListModifier(d, battle, kListedWeather[weather], w, true);
     }
     if (dark) {
-        const float v = ModifierFraction(country, d.m_type, kColumnNight);
+        const float v = ModifierFraction(country, d.m_type, kTargetColumnNight);
         F = 1.0f + v;
         ListModifier(d, battle, 19, v, true);
         if (nightFlyer) {
@@ -201,7 +201,7 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
     for (auto* node = m_units.GetHeadNode(); node; node = node->next) {
         if (node->removed || !node->value || node->value->m_owner != unit.m_owner) continue;
         for (const auto& d : node->value->m_divisions)
-            if (d->m_type != kTypeTransport) ++ownDivisions;
+            if (d->m_type != kTargetTypeTransport) ++ownDivisions;
     }
     const float h = unit.IsAir() ? GetInterceptionValue(unit) : 0.0f;
     const float mission = unit.GetMissionCombatModifier(&battle);
@@ -234,12 +234,12 @@ void CVQGroundTargets::BuildModifiers(CVQUnit& unit, CVQCombatant&) {
             if (provinceOwner) {
                 const float level = province->GetBuilding(kBuildingTypeLandFort).currentSize;
                 const float v = level * 0.5f / 10.0f * provinceOwner->land_fort_eff *
-                                (1.0f - ModifierFraction(controller, dt, kColumnFortAttack));
+                                (1.0f - ModifierFraction(controller, dt, kTargetColumnFortAttack));
                 C = 1.0f + v;
                 list(10, v, false);
             }
             if (dark) {
-                const float v = ModifierFraction(country, dt, kColumnNight);
+                const float v = ModifierFraction(country, dt, kTargetColumnNight);
                 g = 1.0f + v;
                 list(19, v, true);
             }

@@ -2,6 +2,7 @@
 // the combat-event roll. Rows apply in a fixed order (some assign, some multiply), so the order of
 // the calls below is part of the rules.
 #include "combat/CombatSides.h"
+#include "combat/LeaderTraits.h"
 
 #include "core/GameClock.h"
 #include "country/Country.h"
@@ -44,10 +45,6 @@ constexpr SCombatEventText kCombatEvents[7] = {
     {"CE_TACTICAL_WITHDRAWAL", "tactical_withdrawal"},
 };
 
-// Leader trait bits.
-constexpr int kTraitDefDoc = 1, kTraitOffDoc = 2, kTraitWinterSpecialist = 3, kTraitEngineer = 5,
-              kTraitFortBuster = 6, kTraitPanzerLeader = 7, kTraitCommando = 8, kTraitDesertFox = 18,
-              kTraitJungle = 19, kTraitUrban = 20, kTraitForest = 21, kTraitMountain = 22, kTraitHills = 23;
 
 // Country modifier columns used here (attack, defence); the fort-attack, river and amphibious
 // columns are the attacker's.

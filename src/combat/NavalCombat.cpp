@@ -5,6 +5,7 @@
 #include "combat/NavalCombat.h"
 
 #include "combat/CombatSides.h"
+#include "combat/LeaderTraits.h"
 #include "core/GameClock.h"
 #include "country/Country.h"
 #include "events/EventCatalogue.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr int kTypeLightCruiser = 22, kTypeDestroyer = 25, kTypeCarrier = 26, kTypeEscortCarrier = 27,
               kTypeSubmarine = 28, kTypeNuclearSubmarine = 29, kTypeTransport = 30;
 constexpr int kBrigadeCarrierAirGroup = 14;
-constexpr int kTraitDefDoc = 1, kTraitOffDoc = 2, kTraitSeaWolf = 10, kTraitSuperiorTactician = 12;
 constexpr size_t kClassLimit = 1024;
 // Weather 0..6: the listed modifier kind (-1: frozen and muddy change the factor without a record).
 constexpr int kNavalWeatherKind[7] = {-1, -1, 21, 23, 24, 2, -1};

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 namespace {
-constexpr size_t kFileBufferSize = 4096;
+constexpr size_t kExcelBufferSize = 4096;
 constexpr size_t kIntCellSize = 1000;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
@@ -36,7 +36,7 @@ CExcelParse::CExcelParse(const char* path) {
         ShowCriticalError("excel file not found\n");
         return;
     }
-    std::setvbuf(m_file, nullptr, _IOFBF, kFileBufferSize);
+    std::setvbuf(m_file, nullptr, _IOFBF, kExcelBufferSize);
 }
 
 CExcelParse::~CExcelParse() {

@@ -38,14 +38,14 @@ constexpr size_t kDipAction = 26, kDipStatus = 30, kDipActor = 34, kDipTerms = 5
 constexpr int kProposal = 0;
 constexpr int kDeclined = 1;
 constexpr int kAskMilitaryControl = 11;
-constexpr int kDemandTerritory = 17;
+constexpr int kDemandTerritoryAction = 17;
 constexpr int kTradeDeal = 18;
 constexpr int kNonAggression = 19;
 constexpr int kTradeAgreement = 21;
 constexpr int kDiplomacyServer = 7;
 
 bool IsAnsweredProposal(int action) {
-    return action == kAskMilitaryControl || action == kDemandTerritory || action == kTradeDeal ||
+    return action == kAskMilitaryControl || action == kDemandTerritoryAction || action == kTradeDeal ||
            action == kNonAggression || action == kTradeAgreement;
 }
 
@@ -226,7 +226,7 @@ int CVQAI::OnDiplomaticEvent(CVQEvent* event) {
                 DeclineMilitaryControl(GetIndex(), proposer);
             break;
         }
-        case kDemandTerritory:
+        case kDemandTerritoryAction:
             if (Roll(GetTerritoryDemandAcceptChance(proposer)))
                 AcceptTerritoryDemand(proposer);
             else

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kNoBaseDistance = 9999;
+constexpr int kNoAirBaseDistance = 9999;
 
 bool Lists(const std::vector<int>& list, int id) {
     return std::find(list.begin(), list.end(), id) != list.end();
@@ -48,7 +48,7 @@ bool CVQCountry::IsOwnOrMasterCapital(int province) const {
 }
 
 int CVQCountry::NearestAirBase(int province, bool avoidThreatened) const {
-    float best = static_cast<float>(kNoBaseDistance);
+    float best = static_cast<float>(kNoAirBaseDistance);
     int found = 0;
     for (int id : controlledprovinces) {
         const CProvince* q = ::GetProvince(id);

@@ -24,6 +24,7 @@
 #include "engine/widgets/Frame.h"
 #include "engine/widgets/StatusBar.h"
 #include "events/Client.h"
+#include "events/net/NetEvent.h"
 #include "events/net/Network.h"
 #include "events/servers/Servers.h"
 #include "frontend/FrontEnd.h"
@@ -62,7 +63,6 @@ CImage* g_loadImage = nullptr;
 
 namespace {
 
-constexpr const char* kNetlogMutexName = "Netlog Mutex";
 constexpr const char* kSettingsFile = "settings.cfg";
 constexpr const char* kProbeFiles[] = {"scenarios\\save games\\temp.txt", "gfx\\skins\\vor\\temp.txt"};
 constexpr const char* kCursorPicture = "gfx\\interface\\cursor_active.bmp";
@@ -70,7 +70,7 @@ constexpr auto kIntroPollInterval = std::chrono::milliseconds(2000);
 
 NamedMutexHandle g_netlogMutex;
 
-void DeleteLoadImage() {
+void FreeLoadImage() {
     delete g_loadImage;
     g_loadImage = nullptr;
 }
@@ -151,7 +151,7 @@ void ShowLoadingPicture() {
     g_backBuffer->Fill(0);
     LoadStartupFonts(g_language);
     LoadBattleProgressBitmaps();
-    DeleteLoadImage();
+    FreeLoadImage();
     g_loadImage = new CImage(kLoadingPicturePath, kLoadNormal, 0, false);
     for (int i = 0; i < 2; ++i) {
         DrawLoadingPicture();
@@ -303,7 +303,7 @@ int StartProgram(const char* commandLine, int showState, std::unique_ptr<ITimerS
     auto bar = std::make_unique<CLoadingBar>(kLoadingBarWidth);
     bar->Start();
     ShowLoadingProgress(*bar, 10, "INIT_SOUND");
-    DeleteLoadImage();
+    FreeLoadImage();
     CreateSoundPlayer();
     CreateMusicPlayer();
     delete g_network;

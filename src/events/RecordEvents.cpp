@@ -12,7 +12,7 @@ CVQSetCountryEvent::CVQSetCountryEvent(int32_t playerNumber, int32_t country, ui
 
 namespace {
 
-constexpr CVQID kUnitServer{2, 3};
+constexpr CVQID kUnitServerAddress{2, 3};
 constexpr CVQID kLeaderServer{2, 4};
 
 SEventHeader Undated(uint16_t code, const CVQID& addressee) {
@@ -93,12 +93,12 @@ CVQRequestReplacementLeaderEvent::CVQRequestReplacementLeaderEvent(int32_t count
 
 CVQUnitMoveAddDestEvent::CVQUnitMoveAddDestEvent(const CVQID& unit, uint16_t province, uint8_t replacePath,
                                                  const CGameDate& earliest)
-    : CVQEventTemplate(CVQUnitMoveAddDestEventData{Undated(_CVQEVT_UNITMOVE_ADD_DEST_, kUnitServer), unit,
+    : CVQEventTemplate(CVQUnitMoveAddDestEventData{Undated(_CVQEVT_UNITMOVE_ADD_DEST_, kUnitServerAddress), unit,
                                                    province, replacePath, earliest.ToStamp()}) {}
 
 std::unique_ptr<CVQUnitMoveAddDestEvent> CVQUnitMoveAddDestEvent::InitEmpty() {
     return std::make_unique<CVQUnitMoveAddDestEvent>(
-        CVQUnitMoveAddDestEventData{Undated(_CVQEVT_UNITMOVE_ADD_DEST_, kUnitServer), {}, 0, 0, {}});
+        CVQUnitMoveAddDestEventData{Undated(_CVQEVT_UNITMOVE_ADD_DEST_, kUnitServerAddress), {}, 0, 0, {}});
 }
 
 CVQFortressEvent::CVQFortressEvent(const CVQID& province, float landDamage, float coastalDamage)

@@ -43,7 +43,7 @@ uint16_t g_lobbyPort = kGamePort;
 
 namespace {
 
-constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
+constexpr const char* kLobbyBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
 constexpr const char* kScenarioFolder = "scenarios";
 constexpr int kAnnouncementWidth = 346;
 constexpr int kChatWidth = 680;
@@ -175,7 +175,7 @@ bool IsAnnounceableGamePath(const std::string& path) {
 
 // ---- Shared by both lobbies --------------------------------------------------------------------------
 
-CFrontEndLobby::CFrontEndLobby(int pageId, int chatLength) : CFrontEndPageBase(pageId, kBackground) {
+CFrontEndLobby::CFrontEndLobby(int pageId, int chatLength) : CFrontEndPageBase(pageId, kLobbyBackground) {
     const int cx = FrontEndCentreX();
     const int cy = FrontEndCentreY();
     m_chatBox = std::make_unique<CEditBox>(cx - 222, cy + 264, kChatBoxWidth, chatLength, &g_font14, g_backBuffer,

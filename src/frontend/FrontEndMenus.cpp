@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kBigButton = "GFX\\interface\\frontend\\btn_frontend_big.bmp";
+constexpr const char* kMenuButton = "GFX\\interface\\frontend\\btn_frontend_big.bmp";
 constexpr int kCreditsLineLength = 254;
 
 struct SMainButton {
@@ -53,7 +53,7 @@ constexpr const char* kCreditsFonts[9] = {"arial8.bmp",          "eurostilecond1
                                           "eurostilecond18bold.bmp", "eurostilecond20bold.bmp", "eurostilecond24bold.bmp"};
 
 std::unique_ptr<CVQBtn> MakeBigButton(const char* label) {
-    auto button = std::make_unique<CVQBtn>(kBigButton, 0);
+    auto button = std::make_unique<CVQBtn>(kMenuButton, 0);
     DrawButtonFrameLabels(label, button.get(), &g_font14Bold);
     return button;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
+constexpr const char* kSinglePlayerBackground = "GFX\\interface\\frontend\\bg_frontend.bmp";
 constexpr int kNationSongList = 3;
 constexpr int kDescriptionWidth = 346;
 
@@ -63,7 +63,7 @@ int NationOfPlayerLine(const std::string& line, const std::string& playerName) {
     return 0;
 }
 
-CFrontEndSinglePlayer::CFrontEndSinglePlayer() : CFrontEndPageBase(CNewFrontEnd::kSinglePlayerPage, kBackground) {
+CFrontEndSinglePlayer::CFrontEndSinglePlayer() : CFrontEndPageBase(CNewFrontEnd::kSinglePlayerPage, kSinglePlayerBackground) {
     const int cx = FrontEndCentreX();
     const int cy = FrontEndCentreY();
     m_scenarios = std::make_unique<CFEListBox>(200, 350);

@@ -33,7 +33,7 @@ void NetNote(const char* text, long long a, long long b) {
 
 int LocalPlayer() { return g_network ? g_network->GetLocalPlayerNumber() : 0; }
 
-void SendOnly(std::unique_ptr<CVQEvent> event) { CVQEvent::SendNow(std::move(event)); }
+void SendFileEventOnly(std::unique_ptr<CVQEvent> event) { CVQEvent::SendNow(std::move(event)); }
 
 // The file's size, the position left at its start; -1 when it cannot be measured.
 long long MeasureFile(std::FILE* file) {
@@ -113,7 +113,7 @@ CFrontFileHost::CFrontFileHost(const std::string& path, int player) : m_player(p
     record.header = {_CVQEVT_INIT_PACKET_, {}, g_everyoneID};
     record.player = player;
     record.size = m_size;
-    SendOnly(std::make_unique<CVQRawEvent>(EEventClass::CVQInitPacketEvent, EncodeRecord(record)));
+    SendFileEventOnly(std::make_unique<CVQRawEvent>(EEventClass::CVQInitPacketEvent, EncodeRecord(record)));
 }
 
 CFrontFileHost::~CFrontFileHost() = default;
@@ -223,7 +223,7 @@ void CFrontFileClient::Finish() {
 }
 
 void CFrontFileClient::Acknowledge(bool failed) const {
-    SendOnly(std::make_unique<CVQIntEvent>(_CVQEVT_PACKET_RECIVED_, g_everyoneID,
+    SendFileEventOnly(std::make_unique<CVQIntEvent>(_CVQEVT_PACKET_RECIVED_, g_everyoneID,
                                            LocalPlayer() | (failed ? kTransferFailedFlag : 0)));
 }
 

@@ -35,13 +35,13 @@ constexpr int kHalfShieldStep = 36;
 constexpr int kFirstLeft = 288;
 constexpr int kFirstRight = 944;
 constexpr int kCrowdedNations = 11;
-constexpr int kTitleItems = 3;
+constexpr int kScenarioTitleItems = 3;
 
 std::array<int, kNationReplacementSlots> g_nationReplacement{};
 
 int ShieldTop() { return FrontEndCentreY() - 304; }
 
-bool KeyIs(const CScriptReader& reader, const char* key) { return EqualNoCase(reader.GetKey().GetText(), key); }
+bool ScenarioKeyIs(const CScriptReader& reader, const char* key) { return EqualNoCase(reader.GetKey().GetText(), key); }
 
 bool InNetworkGame() { return g_peer && g_peer->m_networkGame; }
 bool MayChangeNations() { return !InNetworkGame() || g_peer->m_host; }
@@ -160,19 +160,19 @@ void CFrontendScenario::ReadHeader() {
     DeleteScenarioInformation();
     if (!m_reader.Open((m_path + ".vqg").c_str())) return;
     // Only the name and the header matter here; the world's items are the game's to read.
-    for (int item = 0; item < kTitleItems; ++item) {
+    for (int item = 0; item < kScenarioTitleItems; ++item) {
         const int result = m_reader.ReadAssignment();
         if (result == -1 || result == 0) break;
         if (result != 1) continue;
         const bool block = m_reader.GetValue().Is(kTokenOpenBrace);
-        if (KeyIs(m_reader, "header") && block) {
+        if (ScenarioKeyIs(m_reader, "header") && block) {
             auto information = std::make_unique<CVQScenarioInformation>();
             CVQScenarioInformation* read = information.get();
             ReplaceScenarioInformation(std::move(information));
             read->Read(m_reader);
         } else if (block) {
             m_reader.SkipBlock();
-        } else if (KeyIs(m_reader, "name")) {
+        } else if (ScenarioKeyIs(m_reader, "name")) {
             const char* key = m_reader.GetValue().GetText();
             m_headerName = g_text.IsMissing(key) ? key : g_text.Lookup(key);
         }

@@ -30,7 +30,7 @@ int s_checks = 0;
 constexpr int kActionCancelTradeAgreement = 22;
 constexpr int kStatusAccepted = 2;
 
-bool AtWar(int country, int other) {
+bool RouteAtWar(int country, int other) {
     if (country == other) return false;
     if (country == kRebelCountry || other == kRebelCountry) return true;
     const CVQCountry* first = GetCountry(country);
@@ -131,7 +131,7 @@ void CheckTradeConvoy(CConvoy& convoy) {
     const int i = treaty->m_country1 == e ? treaty->m_country2 : treaty->m_country1;
     const int s = start->GetOwnerId();
     const int t = end->GetOwnerId();
-    const bool valid = (t == i || !AtWar(t, i)) && (t == e || !AtWar(t, e)) && s == e;
+    const bool valid = (t == i || !RouteAtWar(t, i)) && (t == e || !RouteAtWar(t, e)) && s == e;
     if (valid) {
         if (!convoy.IsDestPortSafe()) {
             const CVQOwnerArea* area = end->GetArea();

@@ -82,7 +82,7 @@ float ValueOr0(const CDivisionTemplate* record, int index) { return record ? rec
 
 // Model record positions every kind shares.
 constexpr int kMaxOrganisation = 0, kMorale = 1, kMaxSpeed = 4, kSupplyConsumption = 5, kFuelConsumption = 6,
-              kSoftness = 7, kRange = 12;
+              kSoftness = 7, kModelRange = 12;
 
 // Adds the change and keeps the value at 0 or above; a removal also drops what is left below
 // 0.0001, so adding and removing a record leaves no dust.
@@ -142,7 +142,7 @@ void CDivision::ApplyKindValues(const CDivisionTemplate& model, const CDivisionT
     }
     if (kind == kUnitLand) m_softness = model.values[kSoftness] * (1.0f + ValueOr0(bonus, kSoftness) / 100.0f);
     if (kind == kUnitAir) {
-        m_maxRange = model.values[kRange] + ValueOr0(bonus, kRange);
+        m_maxRange = model.values[kModelRange] + ValueOr0(bonus, kModelRange);
         m_range = std::max(0.0f, m_maxRange);
     }
     if (kind == kUnitNaval) m_travelled = 0.0f;
@@ -206,9 +206,9 @@ void CDivision::AddRecord(const CDivisionTemplate& record, float sign, bool isBr
     if (kind == kUnitAir) {
         // The brigade's model sets the range; the bonus record adds to it.
         if (isBrigadeModel && !removing)
-            m_brigadeRange = record.values[kRange];
+            m_brigadeRange = record.values[kModelRange];
         else
-            AddClamped(m_brigadeRange, sign * record.values[kRange], removing);
+            AddClamped(m_brigadeRange, sign * record.values[kModelRange], removing);
     }
     AddClamped(m_organisation, sign * record.values[kMaxOrganisation], removing);
     AddClamped(m_maxOrganisation, sign * record.values[kMaxOrganisation], removing);

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kRebels = 443;
+constexpr int kMissionRebels = 443;
 constexpr int kUnitWindowNumber = 5;
 constexpr float kWornStockRatio = 0.2f;
 constexpr float kPortReadyRatio = 0.9f;
@@ -51,7 +51,7 @@ bool IsIdle(const CVQUnit& unit) {
 }
 
 bool IsAtWar(int a, int b) {
-    if (a == kRebels || b == kRebels) return a != b;
+    if (a == kMissionRebels || b == kMissionRebels) return a != b;
     const CVQCountry* country = GetCountry(a);
     return country && country->IsAtWarWith(b);
 }
@@ -295,7 +295,7 @@ void CMission::RunLandMission(CVQUnit& unit) {
         case 7: {
             auto hasRebels = [](const CProvince* p) {
                 bool found = false;
-                if (p) ForEachUnitIn(*p, [&](const CVQUnit& u) { found = found || u.m_owner == kRebels; });
+                if (p) ForEachUnitIn(*p, [&](const CVQUnit& u) { found = found || u.m_owner == kMissionRebels; });
                 return found;
             };
             if (idle) {

@@ -18,7 +18,7 @@ constexpr int kStormWeather = 4, kBlizzardWeather = 5;
 
 std::string Text(const char* key) { return g_text.Lookup(key); }
 
-std::string ProvinceName(int id) { return Text(("PROV" + std::to_string(id)).c_str()); }
+std::string MissionProvinceName(int id) { return Text(("PROV" + std::to_string(id)).c_str()); }
 
 std::string DateText(const CGameDate& date) { return FormatDateText(date, 128); }
 
@@ -32,10 +32,10 @@ bool TargetsProvince(int type) {
 
 std::string CMission::GetTargetText() const {
     if (m_type <= 0 || m_type == 6 || m_type >= kMissionTypeCount) return std::string();
-    if (TargetsProvince(m_type)) return ProvinceName(m_target);
+    if (TargetsProvince(m_type)) return MissionProvinceName(m_target);
     const CProvince* target = GetProvince(m_target);
     switch (m_scope) {
-        case 0: return ProvinceName(m_target);
+        case 0: return MissionProvinceName(m_target);
         case 1: return target ? GetAreaText(target->GetAreaRecordIndex()) : std::string();
         case 2: return target ? GetRegionText(target->GetRegion()) : std::string();
         case 3: return target ? GetContinentText(target->continent) : std::string();
@@ -44,7 +44,7 @@ std::string CMission::GetTargetText() const {
 }
 
 std::string CMission::GetStatusText(const CVQUnit& unit) const {
-    if (unit.m_retreating) return Text("MISSION_RETREAT") + ":" + ProvinceName(unit.GetNextPathProvince());
+    if (unit.m_retreating) return Text("MISSION_RETREAT") + ":" + MissionProvinceName(unit.GetNextPathProvince());
     std::string name;
     if (m_type == kMissionNone) {
         if (!unit.IsInCombat()) return Text("HAVE_NO_MISSION");
@@ -83,13 +83,13 @@ std::string CMission::GetDescription(const CVQUnit& unit) const {
     if (m_end.GetTotalHours() > now && m_end.GetTotalHours() != kOpenEndHours)
         text += FormatText(g_text.Lookup("MISSION_ENDAT"), DateText(m_end));
     if (m_task == 1) {
-        text += FormatText(g_text.Lookup("MISSION_SUBTASK"), ProvinceName(m_taskTarget));
+        text += FormatText(g_text.Lookup("MISSION_SUBTASK"), MissionProvinceName(m_taskTarget));
         text += "\n";
         text += FormatText(g_text.Lookup("DEV_READY"), DateText(unit.GetArrivalDate()));
         const int next = unit.GetNextPathProvince();
         if (next != m_taskTarget) {
             text += "\n";
-            text += FormatText("--> %s : ", ProvinceName(next));
+            text += FormatText("--> %s : ", MissionProvinceName(next));
             text += FormatText(g_text.Lookup("DEV_READY"), DateText(unit.GetArrivalDateAt(next)));
         }
     } else if (unit.IsAir() && !unit.HasPath()) {

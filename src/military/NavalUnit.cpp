@@ -17,8 +17,8 @@ namespace {
 constexpr int kBattleship = 21, kLightCruiser = 22, kHeavyCruiser = 23, kBattlecruiser = 24, kDestroyer = 25,
               kCarrier = 26, kEscortCarrier = 27, kSubmarine = 28, kNuclearSubmarine = 29;
 constexpr int kCagBrigade = 14;
-constexpr int kNoType = 31;
-constexpr int kRebels = 443;
+constexpr int kNavalNoType = 31;
+constexpr int kNavalRebels = 443;
 constexpr float kNoShipRange = 100000.0f;
 constexpr float kAIPeaceRange = 3000.0f;
 
@@ -53,12 +53,12 @@ int CountShips(const CVQUnit& unit, Pred pred) {
 }  // namespace
 
 bool CVQNavalUnit::HasFleetMix(int addedType, const CDivision* removed) const {
-    const int size = static_cast<int>(m_divisions.size()) + (addedType != kNoType ? 1 : 0) - (removed ? 1 : 0);
+    const int size = static_cast<int>(m_divisions.size()) + (addedType != kNavalNoType ? 1 : 0) - (removed ? 1 : 0);
     if (size <= 0 || GetCommander().GetCommandLimit() < size) return false;
     SFleetMix mix;
     for (const auto& ship : m_divisions)
         if (ship.get() != removed) mix.Count(ship->m_type);
-    if (addedType != kNoType) mix.Count(addedType);
+    if (addedType != kNavalNoType) mix.Count(addedType);
     const int counted = mix.capital + mix.cruisers + mix.carriers;
     if (counted == 0) return false;
     const double carriers = static_cast<double>(mix.carriers) / counted;
@@ -69,7 +69,7 @@ bool CVQNavalUnit::HasFleetMix(int addedType, const CDivision* removed) const {
 }
 
 int CVQNavalUnit::GetDominantDivisionType() const {
-    if (m_divisions.empty()) return kNoType;
+    if (m_divisions.empty()) return kNavalNoType;
     const double all = static_cast<double>(m_divisions.size());
     const int ships = CountShips(*this, [](int t) { return t >= kBattleship && t <= kDivisionTransport; });
     if (CountShips(*this, [](int t) { return t == kDivisionTransport; }) / all >= 0.75) return kDivisionTransport;
@@ -77,12 +77,12 @@ int CVQNavalUnit::GetDominantDivisionType() const {
     if (CountShips(*this, IsSubmarineType) == ships && ships == static_cast<int>(all)) return kSubmarine;
     if (CountShips(*this, [](int t) { return t == kDestroyer; }) / all >= 0.5) return kDestroyer;
     if (CountShips(*this, [](int t) { return t >= kBattleship && t <= kBattlecruiser; }) / all >= 0.5) return kBattleship;
-    return kNoType;
+    return kNavalNoType;
 }
 
 bool CVQNavalUnit::CanAttackUnit(const CVQUnit* unit) const {
     if (!unit || unit->m_owner == m_owner) return false;
-    if (unit->m_owner != kRebels && m_owner != kRebels) {
+    if (unit->m_owner != kNavalRebels && m_owner != kNavalRebels) {
         const CVQCountry* other = GetCountry(unit->m_owner);
         if (!other || !other->IsAtWarWith(m_owner)) return false;
     }
@@ -93,7 +93,7 @@ bool CVQNavalUnit::CanAttackUnit(const CVQUnit* unit) const {
     const bool easyPrey = theirs == kDivisionTransport || theirs == kCarrier;
     switch (mine) {
         case kBattleship: return easyPrey || (theirs == kDestroyer && 2 * m >= n);
-        case kNoType: return m >= n;
+        case kNavalNoType: return m >= n;
         case kDestroyer: return easyPrey || theirs == kSubmarine || (theirs == kDestroyer && m >= n);
         case kSubmarine:
         case kNuclearSubmarine: return easyPrey || (theirs == kSubmarine && m >= n);

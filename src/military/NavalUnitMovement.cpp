@@ -34,7 +34,7 @@ bool HasNavalBaseAt(const CProvince* province) {
 
 CNavalBase* NavalBaseAt(int id) { return FindBaseBuilding<CNavalBase>(id, kBuildingTypeNavalBase); }
 
-bool SameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance && a->alliance == b->alliance; }
+bool NavalSameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance && a->alliance == b->alliance; }
 
 int64_t SquaredDistance(const CProvince& a, const CProvince& b) {
     const int64_t dx = a.unitPosition.x - b.unitPosition.x;
@@ -70,7 +70,7 @@ bool CVQUnit::IsAcceptedBy(int country) const {
     const CVQCountry* owner = GetCountry(m_owner);
     const CVQCountry* other = GetCountry(country);
     if (owner && owner->MayEnterTerritoryOf(country)) return true;
-    return SameAlliance(owner, other);
+    return NavalSameAlliance(owner, other);
 }
 
 // ---- Construction and the tick.

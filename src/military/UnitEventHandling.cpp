@@ -31,12 +31,12 @@
 
 namespace {
 
-constexpr size_t kMoraleValue = 26, kOriginalOwner = 34, kControlValue = 34, kLoadedUnit = 26,
+constexpr size_t kMoraleValue = 26, kOriginalOwner = 34, kControlValue = 34, kHandledLoadedUnit = 26,
                  kDetectingCountry = 26, kFinishedQuiet = 26;
 // The unit-detected report (46 bytes, to the unit): the detecting country's index at 26.
 constexpr uint16_t kEventUnitDetected = 494;
 // The player's side window that shows one unit: a message's detail button opens it.
-constexpr int kUnitWindowNumber = 5;
+constexpr int kHandlerUnitWindow = 5;
 
 int32_t NowHours() { return GetCurrentDate().GetTotalHours(); }
 
@@ -160,7 +160,7 @@ int CVQUnit::HandleEvent(CVQEvent* event) {
         case _CVQEVT_LOAD_PARATROOPER_: {
             // Only a fleet takes an army aboard and only an air group a paratrooper army; any other
             // pairing, or an identity that names no unit, changes nothing.
-            CVQUnit* loaded = Find(FieldID(*event, kLoadedUnit));
+            CVQUnit* loaded = Find(FieldID(*event, kHandledLoadedUnit));
             const bool fits = type == _CVQEVT_LOAD_ON_SHIP_ ? IsFleet() : IsAir();
             if (fits && loaded && loaded != this && loaded->IsArmy() && loaded->m_carrier != this) {
                 loaded->m_prevprov = loaded->GetLocation();
@@ -289,7 +289,7 @@ void CVQUnit::OnSetMission(CVQEvent& event) {
         if ((IsLocalPlayerCountry(m_owner) || controlled) && !IsArmy()) {
             const char* key = GetMissionTextKey(mission.m_type);
             PostMessageWith2ArgsAtPosition(IsAir() ? 107 : 108, m_owner, "", GetName(), key ? g_text.Lookup(key) : "",
-                                           GetID(), kUnitWindowNumber);
+                                           GetID(), kHandlerUnitWindow);
         }
     }
     if (order.type == 1 && order.target == m_location) order.type = kMissionNone;
@@ -380,7 +380,7 @@ void CVQUnit::OnUnitFinished(CVQEvent& event) {
 }
 
 void CVQUnit::OnUnloadParatroopers(CVQEvent& event) {
-    CVQUnit* army = Find(FieldID(event, kLoadedUnit));
+    CVQUnit* army = Find(FieldID(event, kHandledLoadedUnit));
     // Only an air group drops, and only an army it carries.
     if (!IsAir() || !army || !army->IsArmy() || army->m_carrier != this) return;
     army->m_paratrooper = true;

@@ -8,7 +8,7 @@
 
 namespace {
 constexpr size_t kFloatValue = 26;
-constexpr uint16_t kEventUnitDetected = 494;
+constexpr uint16_t kUnitDetectedEvent = 494;
 }  // namespace
 
 std::unique_ptr<CVQEvent> MakeUnitMoveDateEvent(uint16_t code, const CVQID& unit, const CGameDate& start,
@@ -34,7 +34,7 @@ std::unique_ptr<CVQEvent> MakeUnitDeleteEvent(const CVQID& unit, int fromCountry
 
 std::unique_ptr<CVQEvent> MakeDetectionEvent(const CVQID& detected, int detecting) {
     CVQUnitDetectedEventData record;
-    record.header = CommandHeader(kEventUnitDetected, detected);
+    record.header = CommandHeader(kUnitDetectedEvent, detected);
     record.country = detecting;
     record.date = GetCurrentDate().ToStamp();
     return std::make_unique<CVQUnitDetectedEvent>(record);

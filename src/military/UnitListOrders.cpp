@@ -9,7 +9,7 @@
 
 namespace {
 
-CVQUnit* LiveUnit(const CList<CVQUnit*>::Node* node) { return node->removed ? nullptr : node->value; }
+CVQUnit* LiveOrderUnit(const CList<CVQUnit*>::Node* node) { return node->removed ? nullptr : node->value; }
 
 }  // namespace
 
@@ -17,7 +17,7 @@ void CVQUnitList::SetMission(int type, int target, const CGameDate& start, const
     // The units are named first: a mission event may move a unit out of this list.
     std::vector<CVQID> units;
     for (auto* node = GetHeadNode(); node; node = node->next)
-        if (const CVQUnit* unit = LiveUnit(node); unit && !unit->m_retreating) units.push_back(unit->GetID());
+        if (const CVQUnit* unit = LiveOrderUnit(node); unit && !unit->m_retreating) units.push_back(unit->GetID());
     for (const CVQID& id : units)
         if (CVQUnit* unit = CVQUnit::Find(id))
             unit->GetMission().SendSetMission(*unit, type, target, 0, 0.0f, true, true, replace, start, end);
@@ -26,7 +26,7 @@ void CVQUnitList::SetMission(int type, int target, const CGameDate& start, const
 int CVQUnitList::GetCommonProvince() const {
     int common = 0;
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveOrderUnit(node);
         if (!unit) continue;
         if (common != 0 && unit->GetLocation() != common) return 0;
         common = unit->GetLocation();
@@ -38,12 +38,12 @@ bool CVQUnitList::HasTransportForArmies(const CVQUnitList& armies) const {
     // Free room per fleet, in list order, so that every machine answers alike.
     std::vector<std::pair<const CVQUnit*, int>> room;
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveOrderUnit(node);
         if (unit && unit->IsFleet() && !unit->IsInCombat())
             room.emplace_back(unit, static_cast<const CVQNavalUnit*>(unit)->GetFreeTransportCapacity());
     }
     for (auto* node = armies.GetHeadNode(); node; node = node->next) {
-        const CVQUnit* army = LiveUnit(node);
+        const CVQUnit* army = LiveOrderUnit(node);
         if (!army || !army->IsArmy()) continue;
         bool carried = false;
         for (auto& [fleet, free] : room) {
@@ -59,7 +59,7 @@ bool CVQUnitList::HasTransportForArmies(const CVQUnitList& armies) const {
 
 bool CVQUnitList::HasAirTransportFor(const CVQUnit& unit) const {
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* air = LiveUnit(node);
+        const CVQUnit* air = LiveOrderUnit(node);
         if (air && air->IsAir() && air->IsAtBaseAndIdle() &&
             static_cast<const CVQAirUnit*>(air)->GetFreeTransportCapacity() >= unit.GetDivisionCount())
             return true;

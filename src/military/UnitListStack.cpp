@@ -55,16 +55,16 @@ int GroupOf(int type) {
     return -1;
 }
 
-const char* Text(const char* key) {
+const char* StackText(const char* key) {
     return g_text.Lookup(key);
 }
 
 // "T_X" for exactly one, "T_XS" otherwise.
 const char* CountWord(int count, const char* one, const char* many) {
-    return Text(count == 1 ? one : many);
+    return StackText(count == 1 ? one : many);
 }
 
-const CVQUnit* LiveUnit(const CList<CVQUnit*>::Node* node) {
+const CVQUnit* LiveStackUnit(const CList<CVQUnit*>::Node* node) {
     return node->removed ? nullptr : node->value;
 }
 
@@ -107,7 +107,7 @@ std::string CVQUnitList::FormatStackCount(int count, int level) {
 int CVQUnitList::GetStackDetailLevel(const CVQCountry& viewer) const {
     int level = 0;
     for (auto* node = GetHeadNode(); node && level < kFullDetail; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveStackUnit(node);
         const CVQCountry* owner = unit ? GetCountry(unit->m_owner) : nullptr;
         if (!owner) continue;
         if (owner == &viewer || viewer.control[owner->GetIndex()] || owner->control[viewer.GetIndex()] ||
@@ -132,7 +132,7 @@ std::string CVQUnitList::GetStackCountLabel(const CVQCountry& viewer, int layer)
     const int level = GetStackDetailLevel(viewer);
     int air = 0, other = 0;
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveStackUnit(node);
         if (!unit || unit->m_kind != layer) continue;
         // At sea only the units the viewer sees are counted.
         const CProvince* province = unit->GetProvince();
@@ -149,7 +149,7 @@ std::string CVQUnitList::GetStackCountLabel(const CVQCountry& viewer, int layer)
 float CVQUnitList::GetScreeningRatio() const {
     int screens = 0, others = 0;
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveStackUnit(node);
         if (!unit || !unit->IsFleet()) continue;
         for (const auto& division : unit->m_divisions) {
             if (!division) continue;
@@ -168,7 +168,7 @@ void CVQUnitList::SetMissionForAll(int type, int target, bool addDestination, co
                                    const CGameDate& end) const {
     std::vector<CVQID> units;
     for (auto* node = GetHeadNode(); node; node = node->next)
-        if (const CVQUnit* unit = LiveUnit(node); unit && !unit->m_retreating) units.push_back(unit->GetID());
+        if (const CVQUnit* unit = LiveStackUnit(node); unit && !unit->m_retreating) units.push_back(unit->GetID());
     for (const CVQID& id : units) {
         SMissionOrder order;
         order.type = type;
@@ -188,7 +188,7 @@ void CVQUnitList::SetMissionForAll(int type, int target, bool addDestination, co
 std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
     std::vector<int> countries;
     for (auto* node = GetHeadNode(); node; node = node->next) {
-        const CVQUnit* unit = LiveUnit(node);
+        const CVQUnit* unit = LiveStackUnit(node);
         if (!unit || !unit->IsVisibleTo(viewer.GetIndex())) continue;
         const int country = ControllerOf(*unit);
         if (std::find(countries.begin(), countries.end(), country) == countries.end()) countries.push_back(country);
@@ -206,7 +206,7 @@ std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
         const CVQLeader* landLeader = nullptr;
         const CVQLeader* airLeader = nullptr;
         for (auto* node = GetHeadNode(); node; node = node->next) {
-            const CVQUnit* unit = LiveUnit(node);
+            const CVQUnit* unit = LiveStackUnit(node);
             if (!unit || ControllerOf(*unit) != countries[c] || !unit->IsVisibleTo(viewer.GetIndex())) continue;
             units.push_back(unit);
             const CVQLeader& leader = unit->GetCommander();
@@ -244,9 +244,9 @@ std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
                         if (division && IsCapitalShip(division->m_type)) ++unitCapital;
                         if (division && IsScreen(division->m_type)) ++unitScreens;
                     }
-                    text += "\n" + FormatText(Text("CORE_SCREENS"), unitCapital, unitScreens);
+                    text += "\n" + FormatText(StackText("CORE_SCREENS"), unitCapital, unitScreens);
                 } else if (unit.IsArmy() && unit.m_digIn > 0) {
-                    text += " " + FormatText(Text("DIGIN_MSG"), unit.m_digIn);
+                    text += " " + FormatText(StackText("DIGIN_MSG"), unit.m_digIn);
                 }
                 std::vector<const CDivision*> divisions;
                 for (const auto& division : unit.m_divisions)
@@ -272,15 +272,15 @@ std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
                 text += FormatText("- %d %s\n", air, CountWord(air, "T_AIR_DIVISION", "T_AIR_DIVISIONS"));
             }
         } else if (g >= -20.0f && g <= 0.0f) {
-            if (land > 0) text += FormatText(land <= 3 ? "- 1-3 %s\n" : "- > 3 %s\n", Text("T_DIVISIONS"));
-            if (air > 0) text += FormatText(air <= 3 ? "- 1-3 %s\n" : "- > 3 %s\n", Text("T_AIR_DIVISIONS"));
+            if (land > 0) text += FormatText(land <= 3 ? "- 1-3 %s\n" : "- > 3 %s\n", StackText("T_DIVISIONS"));
+            if (air > 0) text += FormatText(air <= 3 ? "- 1-3 %s\n" : "- > 3 %s\n", StackText("T_AIR_DIVISIONS"));
         } else if (g > 0.0f && g <= 20.0f) {
             const int divisor = g <= 10.0f ? 5 : 3;
             const int corps = GroupCount(land, divisor);
             const int wings = GroupCount(air, divisor);
             if (corps > 0) {
                 leaderLine(landLeader);
-                text += FormatText("- %d %s\n", corps, Text("T_ARMY_CORPS"));
+                text += FormatText("- %d %s\n", corps, StackText("T_ARMY_CORPS"));
             }
             if (wings > 0) {
                 leaderLine(airLeader);
@@ -293,12 +293,12 @@ std::string CVQUnitList::GetStackTooltip(const CVQCountry& viewer) const {
             leaderLine(landLeader);
             for (int group = kGroupInfantry; group <= kGroupArmor; ++group)
                 if (groups[group] > 0)
-                    text += FormatText("- %d %s %s\n", groups[group], Text(kGroupNames[group]),
+                    text += FormatText("- %d %s %s\n", groups[group], StackText(kGroupNames[group]),
                                        CountWord(groups[group], "T_DIVISION", "T_DIVISIONS"));
             if (groups[kGroupFighter] + groups[kGroupBomber] > 0) leaderLine(airLeader);
             for (int group = kGroupFighter; group < kGroupCount; ++group)
                 if (groups[group] > 0)
-                    text += FormatText("- %d %s %s\n", groups[group], Text(kGroupNames[group]),
+                    text += FormatText("- %d %s %s\n", groups[group], StackText(kGroupNames[group]),
                                        CountWord(groups[group], "T_DIVISION", "T_DIVISIONS"));
         }
         if (c + 1 < countries.size()) text += "\n";

@@ -38,7 +38,7 @@ constexpr int kMissionStratRedeploy = 3;
 constexpr int kMissionAirborneAssault = 21;
 constexpr int kArrowDepth = 350;
 
-bool SameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance && a->alliance == b->alliance; }
+bool MoveSameAlliance(const CVQCountry* a, const CVQCountry* b) { return a && b && a->alliance && a->alliance == b->alliance; }
 
 // An add-destination order of the unit to the province (58, to the unit server).
 std::unique_ptr<CVQEvent> MakeAddDestination(const CVQUnit& unit, int province, bool replace) {
@@ -92,7 +92,7 @@ bool CVQUnit::MayStayIn(int province) const {
     if (controller == m_owner) return true;
     const CVQCountry* owner = GetCountry(m_owner);
     if (controller != GetControllingCountryId() && target->GetOwnerId() != kNoCountry && owner &&
-        !owner->GetRelation(controller).access && !SameAlliance(owner, GetCountry(controller)))
+        !owner->GetRelation(controller).access && !MoveSameAlliance(owner, GetCountry(controller)))
         return false;
     return true;
 }
@@ -131,7 +131,7 @@ bool CVQUnit::MayEnterProvince(int province) const {
     if (controller->IsAtWarWith(m_owner)) {
         const CVQCountry* landlord = GetCountry(provinceOwner);
         if ((landlord && landlord->IsAtWarWith(m_owner)) || controllerId != kRebelCountry) return true;
-        return SameAlliance(owner, landlord);
+        return MoveSameAlliance(owner, landlord);
     }
     const CProvince* here = GetProvince(m_location);
     return m_location != 0 && here && here->GetControllerId() == controllerId;

@@ -81,7 +81,7 @@ SSupplyParts SupplyParts(const CVQUnit& unit) {
     return parts;
 }
 
-const char* TextOf(const char* key) {
+const char* SupplyTextOf(const char* key) {
     const char* text = g_text.Lookup(key);
     return text ? text : "";
 }
@@ -100,9 +100,9 @@ std::string CVQUnit::GetSupplyEfficiencyText() const {
     const CProvince* base = GetProvince(m_base);
     if (here && here->IsSea() && base && base->IsSea()) return {};
     const SSupplyParts parts = SupplyParts(*this);
-    std::string text = FormatText(TextOf("ESE_AVERAGE"), parts.average * 100.0f);
-    text += FormatText(TextOf("ESE_HQ"), parts.hq * 100.0f);
-    if (IsArmy()) text += FormatText(TextOf("ESE_PROV"), parts.province * 100.0f);
+    std::string text = FormatText(SupplyTextOf("ESE_AVERAGE"), parts.average * 100.0f);
+    text += FormatText(SupplyTextOf("ESE_HQ"), parts.hq * 100.0f);
+    if (IsArmy()) text += FormatText(SupplyTextOf("ESE_PROV"), parts.province * 100.0f);
     return text;
 }
 

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int kCategoryBattle = 1;
 // The player's side window of one unit: the new-trait message's box opens it.
-constexpr int kUnitWindowNumber = 5;
+constexpr int kUpkeepUnitWindow = 5;
 constexpr int kCategoryAttrition = 2;
 constexpr int kModifierLeaderExperience = 24;
 constexpr int kModifierUnitExperience = 25;
@@ -45,7 +45,7 @@ constexpr int kMessageNewTrait = 154;
 constexpr int kTraitSlowLearner = 9;
 constexpr int kEconomyAttritionManpower = 24;
 constexpr int kEconomyRaidSupplies = 46;
-constexpr int kCombatEscortDefence = 43;
+constexpr int kUpkeepEscortDefence = 43;
 constexpr int kCombatTraitChance = 64;
 
 
@@ -333,7 +333,7 @@ bool CVQUnit::PickCombatTrait(int& trait) const {
             PostMessageWith2ArgsAtPosition(
                 kMessageNewTrait, m_owner, "",
                 FormatText("%s %s", GetRankName(commander.m_kind, commander.m_rank).c_str(), commander.m_name.c_str()),
-                GetTraitName(candidate), GetID(), kUnitWindowNumber);
+                GetTraitName(candidate), GetID(), kUpkeepUnitWindow);
         return true;
     }
     return false;

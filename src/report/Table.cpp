@@ -26,7 +26,7 @@ namespace {
 
 constexpr const char* kCellFont = "eurostilecond14.bmp";
 constexpr const char* kHeaderFont = "eurostilecond14bold.bmp";
-constexpr int kFlagFrames = 25;
+constexpr int kTableFlagFrames = 25;
 constexpr int kTintTable = 6;
 // Light cruisers and destroyers count as light ships.
 constexpr int kLightCruiser = 22;
@@ -119,7 +119,7 @@ CVQCountryColumn::CVQCountryColumn(int countryId) {
     const std::string flag = CVQCountry::GetFlagBitmapName(countryId);
     if (DataFileExists(flag)) {
         m_flag = std::make_unique<CSprite>(flag.c_str(), true);
-        m_flag->SetFrameCount(kFlagFrames);
+        m_flag->SetFrameCount(kTableFlagFrames);
         if (CImage* image = m_flag->GetImage(); image && DataFileExists("gfx\\palette\\flag palette.bmp"))
             if (CPalette* palette = GetPalette("flag palette.bmp")) image->SetPalette(palette);
     }

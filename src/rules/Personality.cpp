@@ -33,7 +33,7 @@ constexpr SWord kSlots[kIdeaSlotCount] = {
     {"nationalculture", "QAVNI_NATIONAL_CULTURE", nullptr},
 };
 
-constexpr SWord kCategories[kMinisterCategoryCount] = {
+constexpr SWord kPersonalityCategories[kMinisterCategoryCount] = {
     {"nazi", "CATEGORY_NATIONAL_SOCIALIST", "NS"},
     {"fascist", "CATEGORY_FASCIST", "FA"},
     {"paternal_autocrat", "CATEGORY_PATERNAL_AUTOCRAT", "PA"},
@@ -102,21 +102,21 @@ const char* NationalIdeaName(int slot) {
 }
 
 int MinisterCategoryFromText(const char* keyword) {
-    return Find(kCategories, keyword, false, 4);
+    return Find(kPersonalityCategories, keyword, false, 4);
 }
 const char* MinisterCategoryKeyword(int category) {
-    const SWord* word = At(kCategories, category);
-    return word ? word->keyword : kCategories[4].keyword;
+    const SWord* word = At(kPersonalityCategories, category);
+    return word ? word->keyword : kPersonalityCategories[4].keyword;
 }
 int MinisterCategoryFromShortName(const char* text) {
-    return Find(kCategories, text, true, 4);
+    return Find(kPersonalityCategories, text, true, 4);
 }
 const char* MinisterCategoryShortName(int category) {
-    const SWord* word = At(kCategories, category);
+    const SWord* word = At(kPersonalityCategories, category);
     return word ? word->shortName : nullptr;
 }
 const char* MinisterCategoryTextKey(int category) {
-    const SWord* word = At(kCategories, category);
+    const SWord* word = At(kPersonalityCategories, category);
     return word ? word->textKey : nullptr;
 }
 const char* MinisterCategoryName(int category) {

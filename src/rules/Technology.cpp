@@ -23,10 +23,10 @@ constexpr const char* kTechFileCut = "Technology : The file ends inside a block"
 
 constexpr int32_t kKeywordLabel = 84;
 constexpr int32_t kKeywordCategory = 456;
-constexpr int32_t kKeywordDesc = 449;
+constexpr int32_t kTechKeywordDesc = 449;
 constexpr int32_t kKeywordPosition = 492;
 constexpr int32_t kKeywordEvent = 545;
-constexpr int32_t kKeywordTechnology = 747;
+constexpr int32_t kTechKeywordTechnology = 747;
 constexpr int32_t kKeywordYear = 262;
 constexpr int32_t kKeywordRequired = 797;
 constexpr int32_t kKeywordOrRequired = 798;
@@ -176,7 +176,7 @@ int CTechEvent::Read(CScriptReader& reader) {
             reader.SkipBlock();
         } else if (key == kKeywordId) {
             id = ParseScriptInt(value);
-        } else if (key == kKeywordTechnology) {
+        } else if (key == kTechKeywordTechnology) {
             technology = ParseScriptInt(value);
         }
     }
@@ -248,7 +248,7 @@ int CTechnologyApp::Read(CScriptReader* reader) {
                 shortName = g_text.Lookup(("SHORT_" + nameKey).c_str());
                 break;
             }
-            case kKeywordDesc:
+            case kTechKeywordDesc:
                 ExpectShape(*reader, false);
                 description = TextOrKey(value.GetText());
                 break;
@@ -395,7 +395,7 @@ int CTechnology::Read(CScriptReader* reader) {
                 ExpectShape(*reader, false);
                 SetName(TextOrKey(value.GetText()).c_str());
                 break;
-            case kKeywordDesc:
+            case kTechKeywordDesc:
                 ExpectShape(*reader, false);
                 description = TextOrKey(value.GetText());
                 break;
@@ -457,7 +457,7 @@ void LoadTechnologies() {
         for (;;) {
             const int result = reader.ReadAssignment();
             if (result != 1) break;
-            if (reader.GetKey().GetId() != kKeywordTechnology || !reader.GetValue().Is(kTokenOpenBrace))
+            if (reader.GetKey().GetId() != kTechKeywordTechnology || !reader.GetValue().Is(kTokenOpenBrace))
                 reader.Fail(kTechFileError);
             technology.Read(&reader);
         }

@@ -24,7 +24,7 @@ constexpr const char* kProjectError = "unknown lhs in scenario file (tech projec
 constexpr const char* kProjectCut = "Tech project : The file ends inside a block";
 
 constexpr int32_t kKeywordProject = 595;
-constexpr int32_t kKeywordTechTeam = 748;
+constexpr int32_t kProjectKeywordTechTeam = 748;
 constexpr int32_t kKeywordProgress = 706;
 constexpr int32_t kKeywordOngoing = 804;
 
@@ -211,7 +211,7 @@ int CTechnologyProject::Read(CScriptReader* reader) {
         const int32_t key = reader->GetKey().GetId();
         const CToken& value = reader->GetValue();
         const bool isBlock = value.Is(kTokenOpenBrace);
-        const bool wantsBlock = key == kKeywordId || key == kKeywordProject || key == kKeywordTechTeam;
+        const bool wantsBlock = key == kKeywordId || key == kKeywordProject || key == kProjectKeywordTechTeam;
         if (isBlock != wantsBlock) reader->Fail(kProjectError);
         switch (key) {
             case kKeywordId: {
@@ -226,7 +226,7 @@ int CTechnologyProject::Read(CScriptReader* reader) {
                 application = FindTechnologyApp(id);
                 break;
             }
-            case kKeywordTechTeam: {
+            case kProjectKeywordTechTeam: {
                 CVQID id;
                 if (ReadID(id, *reader) != 0) reader->Fail(kProjectError);
                 // Another kind of object under that identity is no team.
@@ -259,7 +259,7 @@ CLSList* CTechnologyProject::ToScript() {
     auto* list = new CLSList;
     list->Add(new CLSymbol(kKeywordId, GetID().ToScriptNode()));
     list->Add(new CLSymbol(kKeywordProject, (application ? application->GetID() : CVQID()).ToScriptNode()));
-    if (team) list->Add(new CLSymbol(kKeywordTechTeam, team->GetID().ToScriptNode()));
+    if (team) list->Add(new CLSymbol(kProjectKeywordTechTeam, team->GetID().ToScriptNode()));
     const int count = application ? application->GetComponentCount() : 0;
     for (int i = 0; i < count; ++i)
         list->Add(new CLSymbol(kKeywordProgress, new CLFloat(progress[static_cast<size_t>(i)])));

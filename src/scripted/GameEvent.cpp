@@ -47,7 +47,7 @@ EEventKey EventKeyOf(const char* key) {
     return EEventKey::kUnknown;
 }
 
-bool IsYes(const CToken& value) { return EqualNoCase(value.GetText(), "yes"); }
+bool IsYesToken(const CToken& value) { return EqualNoCase(value.GetText(), "yes"); }
 
 // The text table's text for the value when it has one, else the value, cut to the capacity.
 std::string TextOrValue(const char* value, size_t capacity) {
@@ -174,7 +174,7 @@ int CVQGameEvent::Read(CScriptReader& reader, const std::string& path) {
         const EEventKey key = EventKeyOf(reader.GetKey().GetText());
         switch (key) {
             case EEventKey::kId: SetEventID(ParseScriptInt(value.GetText())); break;
-            case EEventKey::kRandom: random = IsYes(value); break;
+            case EEventKey::kRandom: random = IsYesToken(value); break;
             case EEventKey::kCountry: {
                 const int id = CountryIdFromTag(value.GetText());
                 ownerCountry = id > 0 ? id : 0;
@@ -205,8 +205,8 @@ int CVQGameEvent::Read(CScriptReader& reader, const std::string& path) {
                 break;
             }
             case EEventKey::kOffset: offset = ParseScriptInt(value.GetText()); break;
-            case EEventKey::kPersistent: persistent = IsYes(value); break;
-            case EEventKey::kInvention: invention = IsYes(value); break;
+            case EEventKey::kPersistent: persistent = IsYesToken(value); break;
+            case EEventKey::kInvention: invention = IsYesToken(value); break;
             case EEventKey::kProvince: province = ParseScriptInt(value.GetText()); break;
             case EEventKey::kActionA:
             case EEventKey::kActionB:

@@ -6,6 +6,7 @@
 #include "frontend/LoadingBar.h"
 #include "platform/DataPath.h"
 #include "world/AreaGraph.h"
+#include "world/MapModes.h"
 #include "world/NavalDistance.h"
 #include "world/Province.h"
 #include "world/ProvinceDatabase.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr const char* kProvinceTable = "db\\province.csv";
 
 constexpr int kBorderColourSlots[kBorderProvinceCount] = {24, 25, 24 | 32, 25 | 32};
-constexpr int kFogSlot = 32;
 
 }  // namespace
 

@@ -35,7 +35,7 @@ bool IsNationalOf(const CVQCountry* country, int province) {
 }
 
 // War as a change of hands sees it: the rebels fight everyone; otherwise a's record toward b.
-bool AtWar(const CVQCountry* a, const CVQCountry* b) {
+bool ControlAtWar(const CVQCountry* a, const CVQCountry* b) {
     return a && b && a->IsAtWarWith(b->GetIndex());
 }
 
@@ -149,7 +149,7 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
     g_mapDirty = true;
     prioritized = 0;
 
-    const bool war = old && newController && (AtWar(old, newController) || AtWar(newController, old));
+    const bool war = old && newController && (ControlAtWar(old, newController) || ControlAtWar(newController, old));
     if (war || byTreaty)
         effectivity = 0.0f;
     else
@@ -227,8 +227,8 @@ void CProvince::SetController(CVQCountry* newController, bool byTreaty) {
 CVQCountry* CProvince::GetCaptor(CVQCountry* x) const {
     if (!owner || !x) return nullptr;
     CVQCountry* result = nullptr;
-    if (!AtWar(x, controller) && x != owner && controller && HasLeadingNeighbourControlledBy(*this, controller)) {
-        const bool ownerTakes = SameAlliance(owner, x) && !AtWar(controller, owner) && CapitalReaches(owner, *this);
+    if (!ControlAtWar(x, controller) && x != owner && controller && HasLeadingNeighbourControlledBy(*this, controller)) {
+        const bool ownerTakes = SameAlliance(owner, x) && !ControlAtWar(controller, owner) && CapitalReaches(owner, *this);
         return ownerTakes ? owner : controller;
     }
     CVQCountry* candidate = nullptr;
@@ -244,7 +244,7 @@ CVQCountry* CProvince::GetCaptor(CVQCountry* x) const {
                 candidate = x;
                 break;
             }
-            if (holder && SameAlliance(holder, x) && AtWar(holder, controller) &&
+            if (holder && SameAlliance(holder, x) && ControlAtWar(holder, controller) &&
                 static_cast<int>(holder->controlledprovinces.size()) > most) {
                 most = static_cast<int>(holder->controlledprovinces.size());
                 candidate = holder;
@@ -257,7 +257,7 @@ CVQCountry* CProvince::GetCaptor(CVQCountry* x) const {
 
     if (x->alliance && x->alliance == owner->alliance)
         result = owner;
-    else if (controller && controller != x && AtWar(controller, x))
+    else if (controller && controller != x && ControlAtWar(controller, x))
         result = candidate;
     else
         result = controller;

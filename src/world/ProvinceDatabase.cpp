@@ -17,7 +17,7 @@
 namespace {
 
 constexpr const char kProvinceTablePath[] = "db\\province.csv";
-constexpr const char kAdjacencyDefinitionsPath[] = "map\\adj-defs.csv";
+constexpr const char kAdjacencyTablePath[] = "map\\adj-defs.csv";
 constexpr int kInfrastructureType = 5;
 constexpr int kIndustryType = 1;
 constexpr int kBeachFramesPerTerrain = 16;
@@ -184,7 +184,7 @@ bool ReadDatabaseRow(CProvince& province, int slot, CExcelParse& reader, CAreaRe
 }
 
 void ReadAdjacencyKinds() {
-    CExcelParse table(kAdjacencyDefinitionsPath);
+    CExcelParse table(kAdjacencyTablePath);
     table.SkipLines(1);
     int to = 0;
     int extra = 0;
@@ -201,7 +201,7 @@ void ReadAdjacencyKinds() {
             const std::string line = std::to_string(row);
             const std::string ids = std::to_string(from) + ";" + std::to_string(to);
             ReportParsingError("Province id out of range in adjacency row:", ids.c_str(),
-                               kAdjacencyDefinitionsPath, line.c_str());
+                               kAdjacencyTablePath, line.c_str());
         }
         // Provinces of no area (the empty province among them) take no kinds.
         if (!onMap || from == 0 || g_provinces[from].GetAreaRecordIndex() == kAreaNone ||

@@ -58,7 +58,7 @@ CSpriteWorld* WeatherSprite(int weather) {
     }
 }
 
-bool IsNationalProvinceOf(const CVQCountry* country, int id) {
+bool IsOverlayNationalProvince(const CVQCountry* country, int id) {
     return country && country->IsNationalProvince(id);
 }
 
@@ -100,7 +100,7 @@ int DrawProvinceOverlay(CProvince& province, CImage* target) {
                    province.beachFrame + BeachFrameOffset(province.terrain));
 
     if ((flags & kShowNationalProvinces) &&
-        IsNationalProvinceOf(GetCountry(g_mapModeCountry), province.provinceId))
+        IsOverlayNationalProvince(GetCountry(g_mapModeCountry), province.provinceId))
         DrawSymbol(symbols.nationalMark, province, target, province.symbolPosition);
 
     const CVQCountry* controller = province.GetController();

@@ -25,7 +25,7 @@ constexpr STerrainName kTerrainNames[] = {
     {"jungle", 6}, {"urban", 7},  {"sea", 8},    {"ocean", 8},    {"lake", 9},   {"river", 9}};
 
 // Skips what is left of the row unless its last cell already ended it.
-void EndRow(CExcelParse& table) {
+void EndTerrainRow(CExcelParse& table) {
     if (table.GetLastCellEnd() == CExcelParse::ECellEnd::Separator) table.SkipLines(1);
 }
 
@@ -48,7 +48,7 @@ void LoadTerrainTypes() {
         if (table.GetLastCellEnd() != CExcelParse::ECellEnd::Separator) continue;
         table.ReadCell(cell);
         if (cell[0] != '\0') g_terrainFactors[i] = std::atof(cell);
-        EndRow(table);
+        EndTerrainRow(table);
     }
 }
 

@@ -173,6 +173,23 @@ TEST_F(ArmamentMinisterTest, TheBudgetPostsTheFixedExpensesAndTheSharesOnlyWithI
     EXPECT_NEAR(total, 1.0f, 1e-3f);
 }
 
+// The budget's supply figures are the supplies' own: the metal beside them (an index away in
+// every resource table) must not stand in for them.
+TEST_F(ArmamentMinisterTest, TheBudgetReadsTheSuppliesFiguresNotAnotherResources) {
+    CVQAI& country = Country();
+    country.resProduction[kResourceSupplies] = 30.0f;
+    country.resProduction[kResourceMetal] = 70.0f;
+    country.tradeAutomationAmounts[kResourceSupplies] = 4.0f;
+    country.tradeAutomationAmounts[kResourceMetal] = 9.0f;
+    country.blocked_export[kResourceSupplies] = 1.0f;
+    country.blocked_import[kResourceMetal] = 1.0f;
+    const SArmamentBudgetInputs in = Budget::ReadBudgetInputs(country);
+    EXPECT_FLOAT_EQ(in.suppliesIncome, 30.0f);
+    EXPECT_FLOAT_EQ(in.suppliesAutomation, 4.0f);
+    EXPECT_TRUE(in.suppliesExportBlocked);
+    EXPECT_FALSE(in.suppliesImportBlocked);
+}
+
 TEST_F(ArmamentMinisterTest, WithTheProductionRuleOffTheMinisterNeverTicksAgain) {
     Budget minister(&King(kFirst));
     minister.SetOwner(nullptr);

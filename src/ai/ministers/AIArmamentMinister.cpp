@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kMoney = 4, kSupplies = 5;
 constexpr float kTiny = 0.0001f;
 // Economy value 1: supplies per IC.
 constexpr int kSuppliesPerIc = 1;
@@ -436,20 +435,20 @@ SArmamentBudgetInputs CAIArmamentMinister::ReadBudgetInputs(const CVQCountry& co
     in.manpower = country.manpower;
     in.manpowerIncome = country.GetProvinceManpowerIncome();
     in.money = country.money;
-    in.moneyIncome = country.GetMoneyIncome(country.consumer) + country.GetResourceIncome(kMoney);
-    in.moneyExpense = country.GetMoneyExpenses() + country.GetResourceExpense(kMoney);
+    in.moneyIncome = country.GetMoneyIncome(country.consumer) + country.GetResourceIncome(kResourceMoney);
+    in.moneyExpense = country.GetMoneyExpenses() + country.GetResourceExpense(kResourceMoney);
     in.consumerNeed = country.GetFreeIc();
     in.supplies = country.supplies;
-    in.suppliesIncome = country.GetResourceIncome(kSupplies);
+    in.suppliesIncome = country.GetResourceIncome(kResourceSupplies);
     in.suppliesUse = country.supplyUsage + country.alliedSupplyUsage;
-    in.suppliesExpense = country.GetResourceExpense(kSupplies) - in.suppliesUse;
-    in.suppliesAutomation = country.tradeAutomationAmounts[kSupplies];
+    in.suppliesExpense = country.GetResourceExpense(kResourceSupplies) - in.suppliesUse;
+    in.suppliesAutomation = country.tradeAutomationAmounts[kResourceSupplies];
     // The day's use and everything that leaves the pool: trade, convoys, buildings.
     in.suppliesNeed = country.supplyConsumedToday + in.suppliesExpense;
     in.suppliesPerIc = (1.0f + SumCountryModifiers(country.GetIndex(), kModProductionCategory, 2)) *
                        (1.0f + country.supply_modifier / 100.0f) * MiscEconomy(kSuppliesPerIc);
-    in.suppliesExportBlocked = country.blocked_export[kSupplies] != 0.0f;
-    in.suppliesImportBlocked = country.blocked_import[kSupplies] != 0.0f;
+    in.suppliesExportBlocked = country.blocked_export[kResourceSupplies] != 0.0f;
+    in.suppliesImportBlocked = country.blocked_import[kResourceSupplies] != 0.0f;
     in.atWar = country.GetWarSummary() != 0;
     in.queueCost = country.SumProductionItemCost();
     if (const CVQPreferences* preferences = country.ai.get()) {

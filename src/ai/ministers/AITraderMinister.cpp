@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr int kOil = 0, kEnergy = 1, kMetal = 2, kRareMaterials = 3, kMoney = 4, kSupplies = 5;
 constexpr int kTradedResources = 5;  // supplies are never offered
 constexpr int kRawResources = 4;
 constexpr int kOfferTradeAgreement = 21;
@@ -30,7 +29,7 @@ constexpr int kStatusCancel = 3;
 constexpr int kHumanCooldownHours = 14 * 24;
 constexpr float kLeastEfficiency = 0.45f;
 // Economy values: supplies per IC, and the weight of a long sea route.
-constexpr int kSuppliesPerIc = 1;
+constexpr int kTraderSuppliesPerIc = 1;
 constexpr int kSeaRouteWeight = 78;
 
 // A resource valued at 0 or less adds nothing to the trader's sums.
@@ -43,7 +42,7 @@ bool Embargoes(const CVQCountry& country, int other) {
 }
 
 float Expense(const CVQCountry& country, int resource) {
-    return resource == kOil ? country.GetOilExpense() : country.GetResourceExpenseWithTransfers(resource);
+    return resource == kResourceOil ? country.GetOilExpense() : country.GetResourceExpenseWithTransfers(resource);
 }
 
 // The part of the income that is the country's own making: the rest came through trade,
@@ -129,9 +128,9 @@ void CAITraderMinister::ComputeNeeds() {
     for (int r = 0; r < kResources; ++r) {
         const float v = Value(*country, r);
         const float inc = 0.99f * country->GetResourceIncome(r);
-        const float expense = r == kSupplies ? country->dailySupplyUse : Expense(*country, r);
+        const float expense = r == kResourceSupplies ? country->dailySupplyUse : Expense(*country, r);
         float need = expense - inc;
-        if (r == kOil && need > 0.0f && country->GetStockpile(r) / need < 200.0f) need *= 1.5f;
+        if (r == kResourceOil && need > 0.0f && country->GetStockpile(r) / need < 200.0f) need *= 1.5f;
         if (need < 0.0f) need += std::min(PassedThrough(*country, r, inc), -need);
         if (need > 0.0f) {
             need *= 1.1f;
@@ -140,14 +139,14 @@ void CAITraderMinister::ComputeNeeds() {
             if (need > -4.0f) need = 0.0f;
         }
         const float stock = country->GetStockpile(r);
-        if (r == kSupplies) {
+        if (r == kResourceSupplies) {
             if (stock > 60.0f * need)
                 need = 0.0f;
             else if (stock > 15.0f * need)
                 need *= 0.25f;
             else if (stock > 7.0f * need)
                 need *= 0.5f;
-        } else if (r != kOil && r != kMoney && need > 0.0f) {
+        } else if (r != kResourceOil && r != kResourceMoney && need > 0.0f) {
             if (stock > 1080.0f * need)
                 need = 0.0f;
             else if (stock > 640.0f * need)
@@ -161,12 +160,12 @@ void CAITraderMinister::ComputeNeeds() {
         if (need > 0.0f) {
             wantsTrade = true;
             buy += need * v;
-        } else if (need < 0.0f && r != kMoney) {
+        } else if (need < 0.0f && r != kResourceMoney) {
             sell -= need * v;
         }
     }
     if (sell > buy) {
-        needs[kMoney] = (sell - buy) / country->GetResourceWeight(kMoney) / 10.0f;
+        needs[kResourceMoney] = (sell - buy) / country->GetResourceWeight(kResourceMoney) / 10.0f;
         wantsTrade = true;
     }
     if (sell > 4.0f * buy) bigSurplus = true;
@@ -195,9 +194,9 @@ void CAITraderMinister::CancelTrade() {
             const float s = first ? -treaty->m_amounts[r] : treaty->m_amounts[r];
             const float v = Value(*country, r);
             anyPositive = anyPositive || s > 0.0f;
-            if (needs[r] > 0.0f && s > 0.0f && r != kMoney && r != kSupplies)
+            if (needs[r] > 0.0f && s > 0.0f && r != kResourceMoney && r != kResourceSupplies)
                 score += std::min(s, needs[r]) * v;
-            else if (needs[r] >= 0.0f && s < 0.0f && r != kMoney)
+            else if (needs[r] >= 0.0f && s < 0.0f && r != kResourceMoney)
                 score += 1.75f * v * s;
         }
         if (!anyPositive) continue;
@@ -283,7 +282,7 @@ float CAITraderMinister::RatePartner(int c, float& volume, float& rate) const {
             m = Absorbed(-needs[r], t < 0.0f ? -t : 0.0f);
             if (m > 0.1f) sell += v * m;
         }
-        if (m > 0.1f && r != kMoney) volume += m;
+        if (m > 0.1f && r != kResourceMoney) volume += m;
     }
     return (std::min(sell, buy) + buy) * f / divisor;
 }
@@ -325,7 +324,7 @@ void CAITraderMinister::ComposeDeal(int p, float rate) {
         if (a > 0.0f) {
             a -= std::min(PassedThrough(partner, r, income), a);
             a = a > 0.0f ? 0.9f * a : 0.0f;
-        } else if (a < 0.0f && r != kMoney) {
+        } else if (a < 0.0f && r != kResourceMoney) {
             a += 0.01f * expense;
             if (a > 0.0f) a = 0.0f;
         }
@@ -337,11 +336,11 @@ void CAITraderMinister::ComposeDeal(int p, float rate) {
         }
     }
     const float a = (1.0f + SumCountryModifiers(country->GetIndex(), kModProductionCategory, 2)) *
-                    (1.0f + country->supply_modifier / 100.0f) * MiscEconomy(kSuppliesPerIc);
+                    (1.0f + country->supply_modifier / 100.0f) * MiscEconomy(kTraderSuppliesPerIc);
     if (a > 0.0f) {
         const float ic = static_cast<float>(std::max(1, country->ic));
         const float q = (0.5f - country->GetFreeIc() - (country->dailySupplyUse / a) / ic) * a;
-        if (q >= 0.0f) budget += q * Value(*country, kSupplies) * 0.6f;
+        if (q >= 0.0f) budget += q * Value(*country, kResourceSupplies) * 0.6f;
     }
     budget *= country->pairFactor[p];
 
@@ -355,8 +354,8 @@ void CAITraderMinister::ComposeDeal(int p, float rate) {
         if (!(x > 0.1f)) continue;
         deal.SetAmount(deal.GetAmount(r) - x, r);
         budget -= x * v;
-        cost += r == kMoney ? x * v : x * v * rate;
-        if (r != kMoney) goods = true;
+        cost += r == kResourceMoney ? x * v : x * v * rate;
+        if (r != kResourceMoney) goods = true;
     }
     for (int r = 0; r < kRawResources; ++r) {
         const float v = Value(*country, r);
@@ -393,7 +392,7 @@ void CAITraderMinister::SupplyAllies() {
         float volume = 0.0f;
         for (int r = 0; r < kRawResources; ++r) {
             const float x = member->GetResourceIncome(r) -
-                            (r == kOil ? member->GetOilExpense() : member->GetResourceExpense(r));
+                            (r == kResourceOil ? member->GetOilExpense() : member->GetResourceExpense(r));
             if (!(x < -0.1f && needs[r] + 2.0f < -0.1f)) continue;
             const float given = -std::max(x, needs[r] + 2.0f);
             deal.SetAmount(given, r);

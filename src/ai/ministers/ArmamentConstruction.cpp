@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int kOil = 0, kEnergy = 1, kMetal = 2, kRareMaterials = 3;
 constexpr int kTransports = 0, kEscorts = 1;
 // Economy value 64: the energy a level of synthetic oil plant uses.
 constexpr int kSyntheticOilEnergy = 64;
@@ -131,8 +130,8 @@ void CAIArmamentMinister::PlanConstruction() {
     planSite(kBuildingTypeRocketTest, prefs.rocket_test, prefs.max_rocket, prefs.rocket_test_prov);
 
     // Synthetic oil when oil runs short and the energy to make it is there.
-    const float oilBalance = country->GetResourceIncome(kOil) - country->GetResourceExpense(kOil);
-    const float energyBalance = country->GetResourceIncome(kEnergy) - country->GetResourceExpense(kEnergy);
+    const float oilBalance = country->GetResourceIncome(kResourceOil) - country->GetResourceExpense(kResourceOil);
+    const float energyBalance = country->GetResourceIncome(kResourceEnergy) - country->GetResourceExpense(kResourceEnergy);
     if (country->energy_to_oil > 0.0f && buildable(kBuildingTypeSyntheticOil) && inProduction[kBuildingTypeSyntheticOil] <= 0.0f) {
         const float plantUse =
             country->SumBuildingLevel(kBuildingTypeSyntheticOil) * MiscEconomy(kSyntheticOilEnergy) / country->energy_to_oil;
@@ -184,9 +183,9 @@ void CAIArmamentMinister::PlanConstruction() {
         const int type = kBuildingTypeIndustry;
         const int year = GetCurrentDate().GetYear();
         int m = std::min({static_cast<int>(0.5f * energyBalance),
-                          static_cast<int>(country->GetResourceIncome(kMetal) - country->GetResourceExpense(kMetal)),
-                          static_cast<int>(2.0f * (country->GetResourceIncome(kRareMaterials) -
-                                                   country->GetResourceExpense(kRareMaterials)))});
+                          static_cast<int>(country->GetResourceIncome(kResourceMetal) - country->GetResourceExpense(kResourceMetal)),
+                          static_cast<int>(2.0f * (country->GetResourceIncome(kResourceRareMaterials) -
+                                                   country->GetResourceExpense(kResourceRareMaterials)))});
         if (year < prefs.force_ic_until) m = std::max(1, ic / 10);
         if (country->manpower < 20.0f || prefs.ic_end_year < year) m = 0;
         m -= static_cast<int>(inProduction[type]);

@@ -25,10 +25,10 @@ using namespace foreign_terms;
 
 namespace {
 
-constexpr int kInfluence = 6;
-constexpr int kTechDeal = 18;
+constexpr int kInfluenceAction = 6;
+constexpr int kTechDealAction = 18;
 constexpr int kRecentPeaceMonths = 59;
-constexpr int kGuaranteeMonths = 60;
+constexpr int kGuaranteeLengthMonths = 60;
 constexpr float kWarCandidateMargin = 40.0f;
 // Where a deal carries its technologies: those the proposer gives.
 constexpr int kDealTechnologyList = 2;
@@ -37,7 +37,7 @@ bool IsPseudoOrNone(int id) { return id == 0 || id == kPseudoCountry || id == kR
 
 int CalendarMonths(const CGameDate& date) { return date.GetYear() * 12 + date.GetMonth(); }
 
-int MonthsSinceHours(int32_t hours) {
+int MonthsSinceHour(int32_t hours) {
     CGameDate elapsed;
     elapsed.SetFromHours(static_cast<int64_t>(GetCurrentDate().GetTotalHours()) - hours);
     return elapsed.GetYear() * 12 + elapsed.GetMonth();
@@ -177,7 +177,7 @@ float CAIForeignMinister::RateInfluence(int i) {
 
     float g = static_cast<float>(AIRand() % 30 - 10);
     if (CVQCountry::IsInFixedNationSet(own->GetIndex())) g += static_cast<float>(AIRand() % 20);
-    if (i == lastTarget && lastType == kInfluence) g -= 40.0f;
+    if (i == lastTarget && lastType == kInfluenceAction) g -= 40.0f;
     const float u = Befriend(*own, i) + 0.1f * Relation(*own, i) + g + 0.25f * Protect(*own, i) - Combat(*own, i);
     float v = other->dissent + u;
     if (Borders(*own, i)) v += 20.0f;
@@ -192,7 +192,7 @@ float CAIForeignMinister::RateGuarantee(int i) {
     if (!own || !other || IsPseudoOrNone(i)) return -1.0f;
     const CVQDipRelation& relation = own->GetRelation(i);
     if (relation.war || relation.allied) return -1.0f;
-    if (MonthsSinceHours(relation.guaranteed.GetTotalHours()) < kGuaranteeMonths) return -1.0f;
+    if (MonthsSinceHour(relation.guaranteed.GetTotalHours()) < kGuaranteeLengthMonths) return -1.0f;
     if (!CVQCountry::IsInFixedNationSet(own->GetIndex()) || own->overlord != 0 || other->overlord != 0) return -1.0f;
     // Own strength over the other's at least 1.5: any strength against none, not none against none.
     const float theirs = Strength(*other);
@@ -218,7 +218,7 @@ float CAIForeignMinister::RateMilitaryAccess(int i) {
 float CAIForeignMinister::RateTechDeal(int i) {
     const CVQAI* own = GetCountry();
     const CVQCountry* other = ::GetCountry(i);
-    if (!own || !other || own->GetRelation(i).war || lastType == kTechDeal) return -1.0f;
+    if (!own || !other || own->GetRelation(i).war || lastType == kTechDealAction) return -1.0f;
     if (own->ai && own->ai->techSharing.IsEmbargoed(i)) return -1.0f;
 
     float d = -static_cast<float>(AIRand() % 50);

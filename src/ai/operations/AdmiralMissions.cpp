@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kMaxShipsForReinforcement = 30;
+constexpr int kMissionMaxShipsForReinforcement = 30;
 constexpr float kHuntReach = 60.0f;
 constexpr float kBombardReach = 40.0f;
 constexpr float kPortStrikeReach = 40.0f;
@@ -62,7 +62,7 @@ bool IsAdjacentToOwner(const CProvince& province, const CVQCountry& country) {
     return false;
 }
 
-int ShipCount(const CVQUnit& fleet) { return DivisionsOf(fleet); }
+int MissionShipCount(const CVQUnit& fleet) { return DivisionsOf(fleet); }
 
 // A core fleet acts only in the waters of the core list.
 bool IsCoreFleet(const CVQUnit& fleet) {
@@ -176,7 +176,7 @@ void CAIAdmiral::RunAttackFleets() {
         CountCapitalsAndScreens(*fleet, capitals, screens);
         const float strength = GetEffectiveStrength(*fleet);
         const float desired = static_cast<float>(desiredFleetSize);
-        if (desired * 0.8f > strength && ShipCount(*fleet) < kMaxShipsForReinforcement)
+        if (desired * 0.8f > strength && MissionShipCount(*fleet) < kMissionMaxShipsForReinforcement)
             if (CVQUnit* donor = FindReinforcingBaseFleet(*fleet, capitals >= screens)) {
                 const float distance = ProvinceDistance(fleet->GetLocation(), donor->GetLocation());
                 const float reach = IsAtWar() ? (0.9f - strength / desired) * 6.0f : 25.0f;
@@ -229,11 +229,11 @@ void CAIAdmiral::RunAttackFleets() {
         }
         if (target == fleet->GetLocation()) {
             AITrace("NAVAL: %s is already patrolling %s with (%s -%d ships).", m_country->GetName(), target,
-                    fleet->GetName(), ShipCount(*fleet));
+                    fleet->GetName(), MissionShipCount(*fleet));
         } else {
             Move(fleet, target);
             AITrace("NAVAL: %s sends (%s -%d ships) to %s to hunt.", m_country->GetName(), fleet->GetName(),
-                    ShipCount(*fleet), target);
+                    MissionShipCount(*fleet), target);
         }
     }
 }
@@ -267,7 +267,7 @@ bool CAIAdmiral::AttackAdjacentFleet(CVQUnit* fleet) {
         if (core && !IsCoreArea(p->GetIndex())) continue;
         if (SendAgainst(fleet, p->GetUnitList())) {
             AITrace("NAVAL: %s noticed an enemy fleet to tackle in %s and sends (%s -%d ships) there.",
-                    m_country->GetName(), p->GetIndex(), fleet->GetName(), ShipCount(*fleet));
+                    m_country->GetName(), p->GetIndex(), fleet->GetName(), MissionShipCount(*fleet));
             return true;
         }
     }
@@ -289,7 +289,7 @@ bool CAIAdmiral::AttackNearbyFleet(CVQUnit* fleet) {
             if (!IsWithinRange(p, range)) continue;
             if (SendAgainst(fleet, p->GetUnitList())) {
                 AITrace("NAVAL: %s has noticed enemy fleets close to %s,  and sends (%s -%d ships) there.",
-                        m_country->GetName(), p->GetIndex(), fleet->GetName(), ShipCount(*fleet));
+                        m_country->GetName(), p->GetIndex(), fleet->GetName(), MissionShipCount(*fleet));
                 return true;
             }
         }
@@ -329,7 +329,7 @@ bool CAIAdmiral::HuntEnemyFleet(CVQUnit* fleet) {
     RequestAirCover(fleet);
     m_fleetDestinations.push_back(province);
     AITrace("NAVAL: %s is hunting down an enemy fleet to tackle in %s and sends (%s -%d ships) there.",
-            m_country->GetName(), province, fleet->GetName(), ShipCount(*fleet));
+            m_country->GetName(), province, fleet->GetName(), MissionShipCount(*fleet));
     return true;
 }
 
@@ -445,7 +445,7 @@ void CAIAdmiral::RequestAirCover(CVQUnit* fleet) {
     end.SetFromHours(static_cast<int64_t>(arrival.GetTotalHours()) + kCoverHoldHours);
     const CProvince* p = GetProvince(destination);
     const float weight = p && p->IsSea() && p->IsCoastal() ? 10.0f : 1.0f;
-    const float ships = static_cast<float>(ShipCount(*fleet));
+    const float ships = static_cast<float>(MissionShipCount(*fleet));
     auto request = [&](float addend) {
         auto* made = new SMissionModifierRequest;
         made->province = destination;
@@ -469,7 +469,7 @@ void CAIAdmiral::OnFleetEntered(CVQUnit* enemy) {
     const CVQID enemyId = enemy->GetID();
     if (enemy->CountCarriedArmies() > 0) ScrambleToDefend(target, true);
     enemy = CVQUnit::Find(enemyId);
-    const int needed = (enemy ? ShipCount(*enemy) : 0) + 1;
+    const int needed = (enemy ? MissionShipCount(*enemy) : 0) + 1;
     int sent = 0;
     for (int i = 0; i < province->GetNeighbourCount() && sent < needed; ++i) {
         const CProvince* next = GetProvince(province->GetNeighbourId(i));
@@ -479,7 +479,7 @@ void CAIAdmiral::OnFleetEntered(CVQUnit* enemy) {
             if (!CVQUnit::IsLiveUnit(unit) || !unit->IsFleet() || unit->m_owner != GetCountryId()) continue;
             if (!IsIdleFleet(*unit) || unit->m_retreating) continue;
             if (unit->m_agent && IsLiveAgent(unit->m_agent) && unit->m_agent->IsTransportMinister()) continue;
-            sent += ShipCount(*unit);
+            sent += MissionShipCount(*unit);
             MoveUnitSafe(unit, target);
             AITrace("NAVAL: %s sends %s to attack enemy fleets at %s.", m_country->GetName(), unit->GetName(), target);
         }
@@ -505,7 +505,7 @@ void CAIAdmiral::ScrambleToDefend(int province, bool useBaseFleets) {
         if (IsCoreFleet(*fleet) && !IsCoreArea(province)) continue;
         if (enemyPower * 0.7f > GetNavalPower(fleet)) continue;
         AITrace("NAVAL: %s scrambles %s to defend %d.", m_country->GetName(), fleet->GetName(), province);
-        needed -= ShipCount(*fleet);
+        needed -= MissionShipCount(*fleet);
         Move(fleet, province);
     }
     if (!useBaseFleets) return;
@@ -528,7 +528,7 @@ void CAIAdmiral::ScrambleToDefend(int province, bool useBaseFleets) {
                     ship->GetName(), baseFleet->GetName(), scramble->GetName());
             TransferShip(ship, scramble);
         }
-        needed -= ShipCount(*scramble);
+        needed -= MissionShipCount(*scramble);
         const CVQID id = scramble->GetID();
         Move(scramble, province);
         if (CVQUnit* still = CVQUnit::Find(id)) ReceiveFleet(still);
@@ -545,7 +545,7 @@ CVQUnit* CAIAdmiral::FindEscortFleet(int province) const {
         if (!CVQUnit::IsLiveUnit(fleet) || fleet->m_deleted) continue;
         if (IsCoreFleet(*fleet) && !coreWaters) continue;
         const CProvince* here = fleet->GetProvince();
-        float score = (here ? target->GetNavalDistanceTo(*here) : 0.0f) - static_cast<float>(ShipCount(*fleet)) / 5.0f;
+        float score = (here ? target->GetNavalDistanceTo(*here) : 0.0f) - static_cast<float>(MissionShipCount(*fleet)) / 5.0f;
         if (NeedsReturn(*fleet)) score += 10.0f;
         if (score < best) {
             best = score;

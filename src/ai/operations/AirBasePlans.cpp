@@ -31,7 +31,7 @@ float NearAndFree(const CAIAirPlan& plan, float value) {
     return kDistanceScale / (plan.GetBaseDistance() + kDistanceScale) * value / std::max(0.5f, load);
 }
 
-const char* ProvinceName(int id) {
+const char* BaseProvinceName(int id) {
     const CProvince* province = GetProvince(id);
     return province ? province->GetName() : "";
 }
@@ -48,7 +48,7 @@ void CAIIdlePlan::Start() {
 float CAIIdlePlan::GetValue() { return NearAndFree(*this, kIdleWorth); }
 
 void CAIIdlePlan::TraceValue() {
-    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), ProvinceName(GetBaseProvince()), GetValue());
+    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), BaseProvinceName(GetBaseProvince()), GetValue());
 }
 
 void CAIIdlePlan::NotifyTick(int) {
@@ -95,7 +95,7 @@ float CAIReorganizePlan::GetValue() {
 }
 
 void CAIReorganizePlan::TraceValue() {
-    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), ProvinceName(GetBaseProvince()), GetValue());
+    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), BaseProvinceName(GetBaseProvince()), GetValue());
 }
 
 void CAIReorganizePlan::NotifyTick(int) {
@@ -194,9 +194,9 @@ float CAIAirAssultPlan::GetValue() {
 }
 
 void CAIAirAssultPlan::TraceValue() {
-    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), ProvinceName(GetBaseProvince()), GetValue());
+    AITrace("Plan: %s\tAirbase: %s\tValue: %0.2f", TypeName(), BaseProvinceName(GetBaseProvince()), GetValue());
     if (m_wish)
-        AITrace("Airdrop target: %s\tWished Date: %s\tScheduled Date: %s", ProvinceName(m_wish->province),
+        AITrace("Airdrop target: %s\tWished Date: %s\tScheduled Date: %s", BaseProvinceName(m_wish->province),
                 m_wish->wished.GetTotalHours(), m_wish->scheduled.GetTotalHours());
 }
 

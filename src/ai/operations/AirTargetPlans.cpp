@@ -23,7 +23,7 @@ namespace {
 using C = CVQCountry;
 using N = EAirNightRule;
 
-constexpr float kDistanceScale = 10000.0f;
+constexpr float kTargetDistanceScale = 10000.0f;
 constexpr int kMissionTermYears = 10;
 constexpr int kMultiRole = 12, kInterceptor = 13;
 constexpr int kStrategicBomber = 14, kFlyingBomb = 19, kFlyingRocket = 20;
@@ -129,7 +129,7 @@ float CAIAirProvinceTargetPlan::GetValue() {
     const float average = sum / static_cast<float>(samples);
     const float load = m_facts ? m_facts->load : m_base ? m_base->GetLoadRatio() : 0.0f;
     const float distance = m_facts ? m_facts->baseDistance : GetBaseDistance();
-    return kDistanceScale / (distance + kDistanceScale) * average / std::max(0.5f, load);
+    return kTargetDistanceScale / (distance + kTargetDistanceScale) * average / std::max(0.5f, load);
 }
 
 void CAIAirProvinceTargetPlan::TraceValue() {

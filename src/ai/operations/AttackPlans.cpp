@@ -27,7 +27,7 @@ namespace {
 constexpr int kMaxRunningInvasions = 4;
 constexpr float kUnreachedCost = 100000.0f;
 
-std::string ProvinceName(const CProvince* province) {
+std::string TargetProvinceName(const CProvince* province) {
     return province ? g_text.Lookup(("PROV" + std::to_string(province->GetIndex())).c_str()) : std::string();
 }
 
@@ -404,12 +404,12 @@ void CAIInvasionPlan::Stop() {
 }
 
 void CAIInvasionPlan::Finish() {
-    AITrace("INVASION: plans for %s have finished.", ProvinceName(m_target));
+    AITrace("INVASION: plans for %s have finished.", TargetProvinceName(m_target));
     CAILandAttackPlan::Finish();
 }
 
 void CAIInvasionPlan::Cancel() {
-    AITrace("INVASION: plans for %s have cancelled.", ProvinceName(m_target));
+    AITrace("INVASION: plans for %s have cancelled.", TargetProvinceName(m_target));
     CAILandAttackPlan::Cancel();
 }
 
@@ -421,7 +421,7 @@ void CAIInvasionPlan::OnPeonCancelled(CAIAgent* peon) {
 bool CAIInvasionPlan::CheckStillWorthwhile() {
     UpdatePowerHad();
     AITrace("INVASION-UPDATE: %s for %s has %.f power and wants %.f power.  (%d)", m_country->GetName(),
-            ProvinceName(m_target), powerHad, powerWanted, GetPeons().GetCount());
+            TargetProvinceName(m_target), powerHad, powerWanted, GetPeons().GetCount());
     if (m_target && m_target->GetController() == m_country) {
         Finish();
         return false;
@@ -469,8 +469,8 @@ bool CAIInvasionPlan::ReceiveArmy(CVQUnit* unit) {
     if (attackState == 0 && gatheringProvince && unit->GetLocation() != gatheringProvince->GetIndex())
         destination = gatheringProvince;
     if (!destination) return true;
-    AITrace("AIInvasion: %s -------> %s(%d)  (With Unit '%s'#%d in %s)", m_country->GetName(), ProvinceName(m_target),
-            m_target ? m_target->GetIndex() : 0, unit->GetName(), unit->GetID().id, ProvinceName(unit->GetProvince()));
+    AITrace("AIInvasion: %s -------> %s(%d)  (With Unit '%s'#%d in %s)", m_country->GetName(), TargetProvinceName(m_target),
+            m_target ? m_target->GetIndex() : 0, unit->GetName(), unit->GetID().id, TargetProvinceName(unit->GetProvince()));
     Travel(unit, destination->GetIndex());
     return true;
 }
@@ -594,7 +594,7 @@ CProvince* CAIInvasionPlan::ChooseGatheringProvince(CVQUnit* unit) {
         for (auto* node = area->GetProvinces().GetHeadNode(); node; node = node->next)
             if (!node->removed && node->value && node->value->HasPort()) ports.push_back(node->value);
     CProvince* chosen = CheapestGathering(reference, ports);
-    AITrace("%s will attack %s (gathering in %s)", m_country ? m_country->GetName() : "", ProvinceName(m_target),
-            ProvinceName(chosen));
+    AITrace("%s will attack %s (gathering in %s)", m_country ? m_country->GetName() : "", TargetProvinceName(m_target),
+            TargetProvinceName(chosen));
     return chosen;
 }

@@ -41,7 +41,7 @@ constexpr int kMissionAttack = 1;
 constexpr int kMissionSupportDefence = 5;
 constexpr int kDivisionHQ = 10;
 constexpr int kCommandLimitValue = 30;
-constexpr int kHQCommandFactor = 42;
+constexpr int kAttackHQCommandFactor = 42;
 constexpr int kSuppliesResource = 5;
 constexpr int kOilResource = 0;
 constexpr int kArtilleryBombardment = 9;
@@ -147,7 +147,7 @@ float AverageOrganisation(const CList<CVQUnit*>& units) {
     return count > 0 ? sum / static_cast<float>(count) : 0.0f;
 }
 
-int HQFactor() { return static_cast<int>(MiscCombat(kHQCommandFactor)); }
+int HQFactor() { return static_cast<int>(MiscCombat(kAttackHQCommandFactor)); }
 
 // The morale of the country's current infantry model; 0 without one.
 float InfantryMorale(const CVQCountry* country) {

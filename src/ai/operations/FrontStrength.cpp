@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kDivisionHQ = 10;
+constexpr int kStrengthDivisionHQ = 10;
 constexpr int kMinimumPanicRequest = 2;
 
 bool IsIdleUnit(const CVQUnit& unit) { return !unit.IsMoving() && !unit.m_retreating; }
@@ -148,7 +148,7 @@ CVQUnit* CFront::PickUnitToRelease() {
             score = -1000.0f;
         }
         if (unit->GetControllingCountryId() != self) score -= 500.0f;
-        if (unit->CountDivisionsOfType(kDivisionHQ) > 0) score += 2000.0f;
+        if (unit->CountDivisionsOfType(kStrengthDivisionHQ) > 0) score += 2000.0f;
         score -= 25.0f * unit->GetStrengthLossPercent();
         if (unit->IsMostlyMobile()) score += 500.0f;
         if (!best || score < bestScore) best = unit, bestScore = score;

@@ -28,20 +28,20 @@
 
 namespace {
 
-constexpr int kMissionAttack = 1;
-constexpr int kMissionSupportDefence = 5;
+constexpr int kTickMissionAttack = 1;
+constexpr int kTickMissionSupportDefence = 5;
 constexpr int kDivisionMechanized = 3;
 constexpr int kDivisionLightArmour = 4;
 constexpr int kDivisionArmour = 5;
 constexpr int kDivisionMountain = 8;
-constexpr int kDivisionHQ = 10;
+constexpr int kTickDivisionHQ = 10;
 constexpr int kDivisionMilitia = 11;
-constexpr int kCommandLimitValue = 30;
-constexpr int kHQCommandFactor = 42;
+constexpr int kTickCommandLimitValue = 30;
+constexpr int kTickHQCommandFactor = 42;
 constexpr int kTutorialHours = 1000;
 
-int MissionType(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_type : kMissionNone; }
-int MissionTarget(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_target : 0; }
+int TickMissionType(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_type : kMissionNone; }
+int TickMissionTarget(const CVQUnit& unit) { return unit.m_mission ? unit.m_mission->m_target : 0; }
 
 bool IsArmourType(int type) {
     return type == kDivisionMechanized || type == kDivisionLightArmour || type == kDivisionArmour;
@@ -80,7 +80,7 @@ bool IsCombinedArms(const CVQUnit& unit) {
 // The division a unit gives first: its last that is not an HQ.
 CDivision* PickDivisionToGive(const CVQUnit& unit) {
     for (auto it = unit.m_divisions.rbegin(); it != unit.m_divisions.rend(); ++it)
-        if ((*it)->m_type != kDivisionHQ) return it->get();
+        if ((*it)->m_type != kTickDivisionHQ) return it->get();
     return nullptr;
 }
 
@@ -251,13 +251,13 @@ void CFront::EvaluateProvince(CFrontProvince& record) {
         if (ours) {
             if (IsInReserve(unit)) continue;
             own += SumDivisionValues(*unit, kFrontSideDefence, true, record.province, false);
-            if (MissionType(*unit) == kMissionSupportDefence) {
-                const CProvince* target = GetProvince(MissionTarget(*unit));
+            if (TickMissionType(*unit) == kTickMissionSupportDefence) {
+                const CProvince* target = GetProvince(TickMissionTarget(*unit));
                 if (target && target->GetController() && m_country->IsAtWarWith(target->GetControllerId()))
                     unit->GetMission().SendCancelMission(*unit);
             }
-            const int mission = MissionType(*unit);
-            if (unit->IsMoving() && (mission == kMissionNone || mission == kMissionSupportDefence)) {
+            const int mission = TickMissionType(*unit);
+            if (unit->IsMoving() && (mission == kMissionNone || mission == kTickMissionSupportDefence)) {
                 if (CFrontProvince* bound = FindProvince(unit->GetDestination())) {
                     bound->assignedDivisions += DivisionsOf(*unit);
                     bound->defenders.AddTail(unit);
@@ -274,7 +274,7 @@ void CFront::EvaluateProvince(CFrontProvince& record) {
             own += SumDivisionValues(*unit, kFrontSideDefence, true, record.province, false);
         }
         const bool friendly = unit->m_owner == self || m_country->IsAlliedWith(unit->m_owner);
-        if (friendly && !unit->m_retreating && (!unit->IsMoving() || MissionType(*unit) == kMissionSupportAttack) &&
+        if (friendly && !unit->m_retreating && (!unit->IsMoving() || TickMissionType(*unit) == kMissionSupportAttack) &&
             !IsInReserve(unit))
             record.standingDivisions += DivisionsOf(*unit);
     }
@@ -380,13 +380,13 @@ void CFront::PlaceFreeUnits(std::vector<CVQUnit*>& freeUnits) {
         if (unit->IsMoving()) {
             const int destination = unit->GetDestination();
             const CProvince* goal = GetProvince(destination);
-            const int mission = MissionType(*unit);
+            const int mission = TickMissionType(*unit);
             if (FindProvince(destination)) {
                 place = false;
             } else if (goal && goal->GetController() && m_country->IsAtWarWith(goal->GetControllerId())) {
-                if (mission != kMissionAttack && mission != kMissionSupportAttack) {
+                if (mission != kTickMissionAttack && mission != kMissionSupportAttack) {
                     if (recklessness > 0)
-                        unit->GetMission().SendSetMission(*unit, kMissionAttack, destination, 1, 1.0f, true, true, true,
+                        unit->GetMission().SendSetMission(*unit, kTickMissionAttack, destination, 1, 1.0f, true, true, true,
                                                           GetCurrentDate(), CGameDate());
                     else
                         place = true;
@@ -517,7 +517,7 @@ void CFront::Distribute(std::vector<CVQUnit*>& freeUnits, int total) {
     const int provinces = m_provinces.GetCount();
     if (total <= 0 || provinces == 0) return;
     const float share = 1.0f / static_cast<float>(provinces);
-    const float cap = MiscCombat(kHQCommandFactor) * MiscCombat(kCommandLimitValue);
+    const float cap = MiscCombat(kTickHQCommandFactor) * MiscCombat(kTickCommandLimitValue);
     const float totalF = static_cast<float>(total);
 
     for (CFrontProvince* p : LiveEntries(m_provinces)) {

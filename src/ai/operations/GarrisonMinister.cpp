@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kMissionAntiPartisan = 7;
-constexpr float kRatedInfrastructure = 0.1f;
+constexpr float kGarrisonRatedInfrastructure = 0.1f;
 // Strength weights of the division picked to leave an army first: armour types 2-5 first.
 constexpr float kGatherTypeWeights[] = {60.0f, 70.0f, 100.0f, 100.0f, 100.0f, 100.0f,
                                         85.0f, 90.0f, 80.0f, 1.0f,   95.0f,  30.0f};
@@ -39,9 +39,9 @@ float GatherTypeWeight(int type) {
     return type >= 0 && type < static_cast<int>(std::size(kGatherTypeWeights)) ? kGatherTypeWeights[type] : 1.0f;
 }
 
-float Infrastructure(const CProvince& province) { return province.GetBuilding(kBuildingTypeInfrastructure).currentSize; }
+float GarrisonInfrastructure(const CProvince& province) { return province.GetBuilding(kBuildingTypeInfrastructure).currentSize; }
 
-bool IsIdle(const CVQUnit& unit) { return !unit.HasPath() && !unit.IsInCombat() && !unit.m_retreating; }
+bool IsIdleGarrison(const CVQUnit& unit) { return !unit.HasPath() && !unit.IsInCombat() && !unit.m_retreating; }
 
 bool InArea(const CVQUnit& unit, const CVQOwnerArea* area) {
     const CProvince* province = unit.GetProvince();
@@ -326,7 +326,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
         }
         if (rated.empty())
             for (CProvince* province : LiveEntries(area->GetProvinces()))
-                if (Infrastructure(*province) > kRatedInfrastructure) {
+                if (GarrisonInfrastructure(*province) > kGarrisonRatedInfrastructure) {
                     province->garrisonValue = 10.0f;
                     total += 10.0f;
                     rated.push_back(province);
@@ -338,7 +338,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
         for (CProvince* province : LiveEntries(area->GetProvinces())) {
             if (province->GetOwner() != m_country)
                 places += 2;
-            else if (Infrastructure(*province) > kRatedInfrastructure)
+            else if (GarrisonInfrastructure(*province) > kGarrisonRatedInfrastructure)
                 places += 1;
             if (std::find(m_country->nationalprovinces.begin(), m_country->nationalprovinces.end(),
                           province->GetIndex()) != m_country->nationalprovinces.end())
@@ -453,7 +453,7 @@ void CAIGarrisonMinister::DistributeGarrisons() {
             float weakestStrength = 0.0f;
             for (CVQUnit* army : areaArmies) {
                 if (!CVQUnit::IsLiveUnit(army) || army->m_agent != this || !InArea(*army, area) ||
-                    DivisionsOf(*army) == 0 || !IsIdle(*army) ||
+                    DivisionsOf(*army) == 0 || !IsIdleGarrison(*army) ||
                     std::find(surplus.begin(), surplus.end(), army) != surplus.end())
                     continue;
                 const float strength = GetGarrisonStrength(army);
@@ -543,7 +543,7 @@ float CAIGarrisonMinister::ScorePlacement(const CVQUnit& army, const CProvince& 
     if (type == 3 || type == 6 || type == 7 || type == 8) score += 200.0f;
     if (type == 8 && to.terrain == kTerrainMountain) score -= 200.0f;
     if (from.garrisonValue == 0.0f) score -= 20.0f;
-    if (Infrastructure(from) > kRatedInfrastructure) score -= 100.0f;
+    if (GarrisonInfrastructure(from) > kGarrisonRatedInfrastructure) score -= 100.0f;
     const bool fortTo = to.HasBuilding(kBuildingTypeLandFort), fortFrom = from.HasBuilding(kBuildingTypeLandFort);
     if (type == 3 || type == 4 || type == 5 || type == 6 || type == 10) {
         if ((to.garrisonFlags & 0xE2) == 0) score += 100.0f;
@@ -585,7 +585,7 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
         return province.aiFront && std::find(fronts.begin(), fronts.end(), province.aiFront) != fronts.end();
     };
     for (CProvince* q : rated) {
-        if (Infrastructure(*q) <= kRatedInfrastructure) continue;
+        if (GarrisonInfrastructure(*q) <= kGarrisonRatedInfrastructure) continue;
         const float share = q->garrisonValue / total;
         const int wanted = GarrisonRound(static_cast<float>(held + pool) * share);
         const int pooled = poolFor(q->GetIndex());
@@ -631,7 +631,7 @@ void CAIGarrisonMinister::PlaceInsideArea(const std::vector<CProvince*>& rated, 
                 } else {
                     level = 0.0f;
                 }
-                if (Infrastructure(*from) > kRatedInfrastructure && !m_country->CanAttackProvince(army, q->GetIndex())) {
+                if (GarrisonInfrastructure(*from) > kGarrisonRatedInfrastructure && !m_country->CanAttackProvince(army, q->GetIndex())) {
                     CVQSafeLandPath path;
                     if (!path.Find(army, from->GetIndex(), q->GetIndex()) || path.HasLowInfrastructure()) continue;
                 }

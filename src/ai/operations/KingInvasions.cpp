@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int kInfantry = 0, kParatrooper = 6, kMarine = 7, kMountain = 8;
-constexpr int kImpassable = 4;
+constexpr int kInvasionImpassable = 4;
 constexpr float kNoScore = -100000.0f;
 constexpr float kNoPort = 10000.0f;
 // A target once found beyond the ships' range is looked at again with this chance in 100.
@@ -331,7 +331,7 @@ bool CAIKing::ScoreInvasionTarget(const CProvince& p, const CVQOwnerArea& area, 
         v += p.GetBuilding(kBuildingTypeAirBase).currentSize * prefs.air_base * 100.0f;
     if (p.hasNavalBase) v += p.GetBuilding(kBuildingTypeNavalBase).currentSize * prefs.naval_base * 100.0f;
     for (int i = 0; i < p.GetNeighbourCount(); ++i) {
-        if (p.GetNeighbour(i).kind == kImpassable) continue;
+        if (p.GetNeighbour(i).kind == kInvasionImpassable) continue;
         const CProvince* next = GetProvince(p.GetNeighbourId(i));
         const CVQCountry* controller = next && !next->IsWater() ? next->GetController() : nullptr;
         if (!controller) continue;

@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr int kMissionAttack = 1;
-constexpr int kImpassable = 4;
+constexpr int kTransportMissionAttack = 1;
+constexpr int kTransportImpassable = 4;
 constexpr int kMaxLandings = 5;
 constexpr int kDivisionsPerLanding = 5;
 constexpr int kEscortHours = 384;
@@ -58,7 +58,7 @@ bool IsNextTo(const CVQUnit& unit, int province) {
     return at && at->FindNeighbour(province, &index);
 }
 
-int LandDivisionsIn(const CProvince& province) {
+int TransportLandDivisionsIn(const CProvince& province) {
     int divisions = 0;
     ForEachLiveEntry(province.GetUnitList(), [&](CVQUnit* unit) {
         if (unit->IsArmy()) divisions += DivisionsOf(*unit);
@@ -344,7 +344,7 @@ void CAITransportMinister::RunArmies() {
             if (static_cast<float>(ownDivisions) <= enemy)
                 HandToKing(army);
             else
-                army->GetMission().SendSetMission(*army, kMissionAttack, stop, 1, 1.0f, true, true, true, GetCurrentDate(),
+                army->GetMission().SendSetMission(*army, kTransportMissionAttack, stop, 1, 1.0f, true, true, true, GetCurrentDate(),
                                                   CGameDate());
             continue;
         }
@@ -582,7 +582,7 @@ void CAITransportMinister::LaunchInvasion(CStagingProv& e) {
         if (inland == 0)
             for (int i = 0; i < l->GetNeighbourCount() && inland == 0; ++i) {
                 const CProvince* n = GetProvince(l->GetNeighbourId(i));
-                if (l->GetNeighbour(i).kind != kImpassable && n && n->IsLand() && !n->IsCoastal() &&
+                if (l->GetNeighbour(i).kind != kTransportImpassable && n && n->IsLand() && !n->IsCoastal() &&
                     n->GetController() == l->GetController())
                     inland = n->GetIndex();
             }
@@ -678,7 +678,7 @@ std::vector<int> CAITransportMinister::ChooseLandings(int target, int staging, i
                 score = 50.0f;
             else if (std::any_of(chosen.begin(), chosen.end(), [&](int c) { return neighbours(*p, c); }))
                 score = 25.0f;
-            if (LandDivisionsIn(*p) >= 2)
+            if (TransportLandDivisionsIn(*p) >= 2)
                 ForEachLiveEntry(p->GetUnitList(), [&](CVQUnit* unit) {
                     if (!unit->IsArmy()) return;
                     for (const auto& division : unit->m_divisions)

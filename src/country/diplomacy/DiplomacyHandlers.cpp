@@ -39,7 +39,7 @@
 
 namespace {
 
-constexpr float kRelationLimit = 200.0f;
+constexpr float kHandlerRelationLimit = 200.0f;
 constexpr float kJoinFloor = -145.0f;
 constexpr int64_t kChargeLimit = 100000;
 constexpr int kGuaranteeMonths = 60;
@@ -72,7 +72,7 @@ enum EDipAction : int {
 constexpr size_t kDipAction = 26, kDipStatus = 30, kDipActor = 34, kDipTarget = 38, kDipResult = 42,
                  kDipObject = 46, kDipTerms = 54, kDipAmounts = 214, kDipFlags = 238;
 
-std::string NameOf(int id) {
+std::string HandlerNameOf(int id) {
     const CVQCountry* c = GetCountry(id);
     return c ? c->GetName() : "";
 }
@@ -82,7 +82,7 @@ int CapitalOf(int id) {
 }
 
 template <class F>
-void ForEachMember(const CVQAlliance& side, F&& function) {
+void ForEachAllianceMember(const CVQAlliance& side, F&& function) {
     std::vector<int> ids;
     for (auto* node = side.GetMembers().GetHeadNode(); node; node = node->next)
         if (!node->removed) ids.push_back(node->value);
@@ -91,17 +91,17 @@ void ForEachMember(const CVQAlliance& side, F&& function) {
 
 std::vector<int> MembersOf(const CVQAlliance& side) {
     std::vector<int> ids;
-    ForEachMember(side, [&](int id) { ids.push_back(id); });
+    ForEachAllianceMember(side, [&](int id) { ids.push_back(id); });
     return ids;
 }
 
 // The member names joined by ", ", leaving out up to two ids.
 std::string MemberNames(const CVQAlliance& side, int leftOutA = -1, int leftOutB = -1) {
     std::string text;
-    ForEachMember(side, [&](int id) {
+    ForEachAllianceMember(side, [&](int id) {
         if (id == leftOutA || id == leftOutB || !GetCountry(id)) return;
         if (!text.empty()) text += ", ";
-        text += NameOf(id);
+        text += HandlerNameOf(id);
     });
     return text;
 }
@@ -114,7 +114,7 @@ void Charge(CVQCountry& payer, int action, int target) {
 }
 
 // Months + 12 x years between the date and now.
-int MonthsSince(const CGameDate& date) {
+int MonthsSinceDate(const CGameDate& date) {
     const CGameDate& now = GetCurrentDate();
     return (now.GetYear() - date.GetYear()) * 12 + (now.GetMonth() - date.GetMonth());
 }
@@ -217,7 +217,7 @@ void RefreshAllianceAreas(const CVQAlliance* side, CVQCountry* also) {
                 province->GetRevoltPressure();
             }
     };
-    if (side) ForEachMember(*side, [&](int m) { refresh(GetCountry(m)); });
+    if (side) ForEachAllianceMember(*side, [&](int m) { refresh(GetCountry(m)); });
     refresh(also);
     RebuildAreas();
 }
@@ -227,15 +227,15 @@ void RefreshAllianceAreas(const CVQAlliance* side, CVQCountry* also) {
 void CVQCountry::ChangeRelation(float delta, int other) {
     if (other < 0 || other >= kCountryCount) return;
     CVQDipRelation& own = GetRelation(other);
-    own.relation = std::clamp(own.GetRelation() + delta, -kRelationLimit, kRelationLimit);
+    own.relation = std::clamp(own.GetRelation() + delta, -kHandlerRelationLimit, kHandlerRelationLimit);
     if (CVQCountry* country = GetCountry(other)) country->GetRelation(GetIndex()).relation = own.relation;
 }
 
 void CVQCountry::ChangeFrustration(float delta, int other) {
     if (other < 0 || other >= kCountryCount) return;
     CVQDipRelation& own = GetRelation(other);
-    own.frustration = std::clamp(std::clamp(own.frustration, -kRelationLimit, kRelationLimit) + delta, -kRelationLimit,
-                                 kRelationLimit);
+    own.frustration = std::clamp(std::clamp(own.frustration, -kHandlerRelationLimit, kHandlerRelationLimit) + delta, -kHandlerRelationLimit,
+                                 kHandlerRelationLimit);
     if (CVQCountry* country = GetCountry(other)) country->GetRelation(GetIndex()).frustration = own.frustration;
 }
 
@@ -251,7 +251,7 @@ void CVQCountry::JoinAlliance(int countryId, const CVQID& id) {
         return;
     if (alliance->Holds(countryId)) return;
     alliance->GetMembers().AddTail(countryId);
-    ForEachMember(*alliance, [&](int member) {
+    ForEachAllianceMember(*alliance, [&](int member) {
         CVQDipRelation& entry = country->GetRelation(member);
         if (entry.GetRelation() < kJoinFloor) entry.relation = kJoinFloor;
     });
@@ -525,14 +525,14 @@ int CVQCountry::OnExecDeclineAllianceOffer(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
     ChangeRelation(-10.0f, other);
     if (IsLocalPlayerCountry(GetIndex()))
-        PostMessageWithSubjectAnd1ArgAt(27, other, "", NameOf(other), CapitalOf(other));
+        PostMessageWithSubjectAnd1ArgAt(27, other, "", HandlerNameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
 int CVQCountry::OnExecDeclineAllianceJoin(CVQEvent* event) {
     const int other = FieldI32(*event, Rec::kAllianceSecond);
     if (IsLocalPlayerCountry(GetIndex()))
-        PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", NameOf(other), CapitalOf(other));
+        PostMessageWithSubjectAnd1ArgAt(27, GetIndex(), "", HandlerNameOf(other), CapitalOf(other));
     return kEventConsumed;
 }
 
@@ -545,7 +545,7 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     if (!a || !joining) return kEventConsumed;
     alliance = a;
     joining->alliance = a;
-    ForEachMember(*a, [&](int m) {
+    ForEachAllianceMember(*a, [&](int m) {
         if (m >= 0 && m < kCountryCount) spyFriendly[m] = joining->spyFriendly[m] = true;
     });
     // The allied bytes follow the member lists only when rebuilt: without this the newcomer
@@ -554,12 +554,12 @@ int CVQCountry::OnExecJoinAlliance(CVQEvent* event) {
     if (IsLocalPlayerCountry(GetIndex())) {
         if (FieldU8(*event, Rec::kAllianceFlag) == 0) {
             if (a->GetMemberCount() == 2)
-                PostMessageWithSubjectAnd1ArgAt(26, j, "", NameOf(j), CapitalOf(j));
+                PostMessageWithSubjectAnd1ArgAt(26, j, "", HandlerNameOf(j), CapitalOf(j));
             else
-                PostMessageWithSubjectAnd1ArgAt(29, j, NameOf(j), MemberNames(*a, GetIndex(), j), CapitalOf(j));
+                PostMessageWithSubjectAnd1ArgAt(29, j, HandlerNameOf(j), MemberNames(*a, GetIndex(), j), CapitalOf(j));
         }
     } else {
-        PostMessageWithSubjectAnd2ArgsAt(43, GetIndex(), GetName(), NameOf(j), MemberNames(*a, j), capital);
+        PostMessageWithSubjectAnd2ArgsAt(43, GetIndex(), GetName(), HandlerNameOf(j), MemberNames(*a, j), capital);
     }
     ChangeRelation(20.0f, j);
     NotifyAISubscribersCountry(AIN_ALLIANCE_JOINED, this, joining);
@@ -616,7 +616,7 @@ int CVQCountry::OnExecLeaveAlliance(CVQEvent* event) {
         if (wasLeader) a->PromoteHumanLeader();
         leader = a->GetLeader();
         CVQDipRelation& entry = GetRelation(leader);
-        entry.relation = std::clamp(entry.GetRelation() - 100.0f, -kRelationLimit, kRelationLimit);
+        entry.relation = std::clamp(entry.GetRelation() - 100.0f, -kHandlerRelationLimit, kHandlerRelationLimit);
         if (CVQCountry* n = GetCountry(leader)) n->GetRelation(own).relation = entry.relation;
         PostMessageWithSubjectAnd1ArgAt(48, own, GetName(), MemberNames(*a), capital);
         Charge(*this, kActLeaveAlliance, own);
@@ -651,7 +651,7 @@ int CVQCountry::OnExecBannedFromAlliance(CVQEvent* event) {
     const int k = FieldI32(*event, Rec::kAllianceSecond);
     ChangeRelation(-100.0f, k);
     const int leader = a->GetLeader();
-    PostMessageWithSubjectAnd2ArgsAt(44, leader, NameOf(leader), GetName(), NameOf(leader), CapitalOf(leader));
+    PostMessageWithSubjectAnd2ArgsAt(44, leader, HandlerNameOf(leader), GetName(), HandlerNameOf(leader), CapitalOf(leader));
     a->GetMembers().Remove(own);
     alliance = nullptr;
     std::fill(std::begin(control), std::end(control), false);
@@ -659,10 +659,10 @@ int CVQCountry::OnExecBannedFromAlliance(CVQEvent* event) {
         if (p && p->overlord == own && p->alliance == a)
             CVQEvent::ProcessNow(AllianceEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, p->GetIndex(), a->GetID(), p->GetIndex()));
     if (CVQCountry* banner = GetCountry(k))
-        ForEachMember(*a, [&](int m) {
+        ForEachAllianceMember(*a, [&](int m) {
             if (m == k) return;
             CVQDipRelation& entry = banner->GetRelation(m);
-            entry.relation = std::clamp(entry.GetRelation() - 10.0f, -kRelationLimit, kRelationLimit);
+            entry.relation = std::clamp(entry.GetRelation() - 10.0f, -kHandlerRelationLimit, kHandlerRelationLimit);
             if (CVQCountry* member = GetCountry(m)) member->GetRelation(k).relation = entry.relation;
         });
     RecomputeRelationFlags();
@@ -673,7 +673,7 @@ int CVQCountry::OnExecBannedFromAlliance(CVQEvent* event) {
 int CVQCountry::OnExecDestroyAlliance(CVQEvent* event) {
     CVQAlliance* a = FindAlliance(FieldID(*event, Rec::kAllianceID));
     if (!a || !g_global) return kEventConsumed;
-    ForEachMember(*a, [&](int m) {
+    ForEachAllianceMember(*a, [&](int m) {
         if (CVQCountry* c = GetCountry(m); c && c->alliance == a) c->alliance = nullptr;
     });
     // A fixed alliance is renewed under the old one's identity: every machine runs this, so a
@@ -706,9 +706,9 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
     if (!annexed) return kEventConsumed;
     const int own = GetIndex();
     if (IsLocalPlayerCountry(own))
-        PostMessageWithSubjectAnd1ArgAt(33, t, NameOf(t), NameOf(t), CapitalOf(t));
+        PostMessageWithSubjectAnd1ArgAt(33, t, HandlerNameOf(t), HandlerNameOf(t), CapitalOf(t));
     else
-        PostMessageWithSubjectAnd2ArgsAt(42, own, GetName(), GetName(), NameOf(t), CapitalOf(t));
+        PostMessageWithSubjectAnd2ArgsAt(42, own, GetName(), GetName(), HandlerNameOf(t), CapitalOf(t));
     for (int i = 0; i < kCountryCount; ++i) {
         const CVQCountry* c = GetCountry(i);
         if (!c) continue;
@@ -730,7 +730,7 @@ int CVQCountry::OnExecSetAnnexation(CVQEvent* event) {
 
 int CVQCountry::OnExecDeclineAnnexation(CVQEvent* event) {
     const int t = FieldI32(*event, Rec::kSecondCountry);
-    if (IsLocalPlayerCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", NameOf(t), CapitalOf(t));
+    if (IsLocalPlayerCountry(GetIndex())) PostMessageWithSubjectAnd1ArgAt(34, t, "", HandlerNameOf(t), CapitalOf(t));
     ChangeRelation(-50.0f, t);
     return kEventConsumed;
 }
@@ -785,7 +785,7 @@ int CVQCountry::OnWeDeclareWar(CVQEvent* event) {
     CVQWar* war = FindWar(FieldID(*event, Rec::kWarFirst));
     if (war && !war->m_declarations.Contains(a)) war->m_declarations.AddTail(a);
     if (alliance && defender)
-        ForEachMember(*alliance, [&](int m) {
+        ForEachAllianceMember(*alliance, [&](int m) {
             if (m == a || defender->GetRelation(m).war) return;
             QueueJoin(WarEvent(_CVQEVT_JOIN_WAR_, m, FieldID(*event, Rec::kWarFirst), FieldID(*event, Rec::kWarSecond),
                                    CVQID(), m, d));
@@ -812,7 +812,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
         GetRelation(a).warDeclared = 0;
         NotifyAISubscribers2(AIN_WAR, &CAIAgent::OnWar, attacker, this);
         if (alliance)
-            ForEachMember(*alliance, [&](int m) {
+            ForEachAllianceMember(*alliance, [&](int m) {
                 if (m != d) QueueJoin(WarEvent(_CVQEVT_JOIN_WAR_, m, war->GetID(), defenders, CVQID(), m, a));
             });
     }
@@ -822,7 +822,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
         CVQCountry* other = GetCountry(x);
         if (!other || x == a || x == d || other->GetRelation(d).war) continue;
         const CVQDipRelation& entry = other->GetRelation(d);
-        if (entry.guaranteed.GetYear() <= 0 || MonthsSince(entry.guaranteed) >= kGuaranteeMonths) continue;
+        if (entry.guaranteed.GetYear() <= 0 || MonthsSinceDate(entry.guaranteed) >= kGuaranteeMonths) continue;
         const CProvince* theirs = GetProvince(other->capital);
         if (!home || !theirs || home->continent != theirs->continent || !other->policy) continue;
         other->policy->SetSlider(kSliderInterventionism,
@@ -837,7 +837,7 @@ int CVQCountry::OnTheyDeclareWar(CVQEvent* event) {
         const std::string key = "MESS_BADWORDS" + std::to_string(GetCurrentDate().GetTotalHours() % 4 + 1);
         PostMessageWithSubjectAnd1ArgAt(21, a, "", g_text.Lookup(key.c_str()), CapitalOf(a));
     } else {
-        PostMessageWithSubjectAnd2ArgsAt(45, a, NameOf(a), MemberNames(war->GetAttackers()),
+        PostMessageWithSubjectAnd2ArgsAt(45, a, HandlerNameOf(a), MemberNames(war->GetAttackers()),
                                          MemberNames(war->GetDefenders()), CapitalOf(a));
     }
     return kEventConsumed;
@@ -975,7 +975,7 @@ int CVQCountry::OnExecDeclinePeace(CVQEvent* event) {
     CVQPeaceOffer* offer = FindPeaceOffer(FieldID(*event, Rec::kPeaceAnswerOffer));
     if (!offer) return kEventConsumed;
     if (IsLocalPlayerCountry(GetIndex()))
-        PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", NameOf(offer->m_to), CapitalOf(offer->m_to));
+        PostMessageWithSubjectAnd1ArgAt(24, offer->m_to, "", HandlerNameOf(offer->m_to), CapitalOf(offer->m_to));
     ++offer->m_declined;
     if (offer->m_offered <= offer->m_accepted + offer->m_declined) {
         RemoveOffer(offer);
@@ -998,7 +998,7 @@ std::string PeaceTermsText(const CVQPeaceOffer& offer, const SWarSideRecord& giv
         }
         return text;
     };
-    if (offer.m_annexation) return format1("PEACETERM_ANNEX", NameOf(giver.country), NameOf(taker.country));
+    if (offer.m_annexation) return format1("PEACETERM_ANNEX", HandlerNameOf(giver.country), HandlerNameOf(taker.country));
     std::string text;
     if (offer.m_provinces.empty()) {
         text = g_text.Lookup("PEACETERM_QUO");
@@ -1013,13 +1013,13 @@ std::string PeaceTermsText(const CVQPeaceOffer& offer, const SWarSideRecord& giv
                 label += " (" + std::string(owner->GetName()) + ")";
             const int newOwner = n < offer.m_newOwners.size() && offer.m_newOwners[n] ? offer.m_newOwners[n] : taker.country;
             if (!text.empty()) text += n == 0 ? " & " : ", ";
-            text += format1("PEACETERM_PROV", label, NameOf(newOwner));
+            text += format1("PEACETERM_PROV", label, HandlerNameOf(newOwner));
         }
         text += ". ";
     }
-    if (offer.m_access) text += format1("PEACETERM_ACCESS", NameOf(giver.country), NameOf(takerRep));
-    if (offer.m_puppet) text += format1("PEACETERM_PUPPET", NameOf(giver.country), NameOf(takerRep));
-    if (offer.m_disarm) text += format1("PEACETERM_DISARM", NameOf(giver.country), NameOf(takerRep));
+    if (offer.m_access) text += format1("PEACETERM_ACCESS", HandlerNameOf(giver.country), HandlerNameOf(takerRep));
+    if (offer.m_puppet) text += format1("PEACETERM_PUPPET", HandlerNameOf(giver.country), HandlerNameOf(takerRep));
+    if (offer.m_disarm) text += format1("PEACETERM_DISARM", HandlerNameOf(giver.country), HandlerNameOf(takerRep));
     return text;
 }
 
@@ -1059,9 +1059,9 @@ int CVQCountry::OnExecAcceptPeace(CVQEvent* event) {
         const int g = giver.separate ? giver.country : giver.side->GetLeader();
         const int k = taker.separate ? taker.country : taker.side->GetLeader();
         if (IsLocalPlayerCountry(o))
-            PostMessageWithSubjectAnd1ArgAt(23, y, "", NameOf(y), CapitalOf(y));
+            PostMessageWithSubjectAnd1ArgAt(23, y, "", HandlerNameOf(y), CapitalOf(y));
         else
-            PostMessageWithSubjectAnd2ArgsAt(46, y, NameOf(y), NameOf(o), PeaceTermsText(*offer, giver, taker, k),
+            PostMessageWithSubjectAnd2ArgsAt(46, y, HandlerNameOf(y), HandlerNameOf(o), PeaceTermsText(*offer, giver, taker, k),
                                              CapitalOf(y));
         // Terms.
         CVQCountry* receiver = GetCountry(y);
@@ -1294,7 +1294,7 @@ void PostDiplomaticMessage(int action, EDipOutcome outcome, int a, int r, const 
         }
         const int kind = column == kColumnActor ? m.actorHuman : column == kColumnReceiver ? m.receiverHuman : m.neither;
         if (kind < 0) return;
-        const std::string aName = NameOf(a);
+        const std::string aName = HandlerNameOf(a);
         std::vector<std::string> args;
         int subject = r;
         int target = rCapital;
@@ -1481,7 +1481,7 @@ void CarryOutTrade(const CVQEvent& event, CVQCountry& actor) {
     CVQCountry& receiver = *GetCountry(FieldI32(event, kDipTarget));
     const int a = actor.GetIndex();
     const int r = receiver.GetIndex();
-    PostDiplomaticMessage(kActTrade, kAccepted, a, r, NameOf(r), CapitalOf(r));
+    PostDiplomaticMessage(kActTrade, kAccepted, a, r, HandlerNameOf(r), CapitalOf(r));
     const float factor = (receiver.pairFactor[a] + actor.pairFactor[r]) * 0.5f;
     const bool lastingGiven = FieldU8(event, kDipFlags) != 0;
     const bool lastingTaken = FieldU8(event, kDipFlags + 1) != 0;
@@ -1611,7 +1611,7 @@ int CVQCountry::OnDiplomaticEvent(CVQEvent* event) {
                 RecomputeRelationFlags();
                 JoinAlliance(own, actor->alliance->GetID());
                 alliance = actor->alliance;
-                ForEachMember(*alliance, [&](int m) {
+                ForEachAllianceMember(*alliance, [&](int m) {
                     if (m >= 0 && m < kCountryCount) spyFriendly[m] = true;
                 });
             } else {

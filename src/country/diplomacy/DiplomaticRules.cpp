@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kGuaranteeMonths = 60;
+constexpr int kRuleGuaranteeMonths = 60;
 constexpr int kActionCount = 28;
 constexpr int kLiberateAction = 26;
 constexpr int kSpyMissionLimit = 100;
@@ -242,7 +242,7 @@ bool CVQCountry::IsDiplomaticActionAvailable(int type, int, int target, const CV
         case 12: return true;
         case 13: return CanSendExpeditionaryForce(target);
         case 14:
-            return !entry.war && MonthsBetween(entry.guaranteed, GetCurrentDate()) >= kGuaranteeMonths &&
+            return !entry.war && MonthsBetween(entry.guaranteed, GetCurrentDate()) >= kRuleGuaranteeMonths &&
                    !IsCautiousGovernment(*this) && allowed;
         case 15: return CanAnnexByConquest(target);
         case 16: return entry.war && CanImposePuppetRegime(target) && allowed;

@@ -57,7 +57,7 @@ bool IsHumanGovernmentClash(int own, int other) {
     return false;
 }
 
-const CVQPreferences* PreferencesOf(const CVQCountry& country) { return country.ai.get(); }
+const CVQPreferences* TradePreferencesOf(const CVQCountry& country) { return country.ai.get(); }
 
 // The division of the identity among the country's units, its production figures fresh.
 const CDivision* FindUnitDivision(const CVQCountry& country, int32_t id, int32_t type) {
@@ -124,7 +124,7 @@ float CVQCountry::GetTradeAttitude(int partner, bool agreement) const {
 float CVQCountry::RateTradeDealSide(int partner, bool agreement, bool givesExtras) const {
     const float t = GetTradeAttitude(partner, agreement);
     const CVQCountry* other = GetCountry(partner);
-    const CVQPreferences* preferences = other ? PreferencesOf(*other) : nullptr;
+    const CVQPreferences* preferences = other ? TradePreferencesOf(*other) : nullptr;
     const float e = preferences && preferences->trade.IsEmbargoed(GetIndex()) ? 20.0f : 1.0f;
     const float p = preferences ? static_cast<float>(FindCountryValue(preferences->trade.favored, GetIndex())) : 0.0f;
     float g = e / (p * 0.01f + 1.0f) * 0.25f + 1.0f;
@@ -173,7 +173,7 @@ float CVQCountry::EvaluateTradeDeal(int evaluator, const CTradeDeal& deal) const
     float divisionValue = 0.0f, upkeep = 0.0f, supplyNeed = 0.0f;
     const CProvince* evaluatorHome = GetProvince(OwnedHomeOf(*d));
     const CVQOwnerArea* homeArea = evaluatorHome ? evaluatorHome->GetArea() : nullptr;
-    const CVQPreferences* sharing = PreferencesOf(*d);
+    const CVQPreferences* sharing = TradePreferencesOf(*d);
     for (int slot = 0; slot < CTradeDeal::kItemsPerList; ++slot) {
         if (const int tech = deal.items[kTermTechnologyToEvaluator][slot]; tech >= 1) {
             float value = 1.0f;

@@ -37,7 +37,7 @@ constexpr int kUpgradeCategory = 4;
 constexpr int kMessageUpgradeFinished = 7;
 constexpr int kSoundUpgradeFinished = 33;
 // The detail button of the finished-upgrade box shows the division in the division window.
-constexpr int kDivisionWindowNumber = 20;
+constexpr int kUpkeepDivisionWindow = 20;
 
 // Model numbers come from files: one beyond the list's range is never in it.
 bool Holds(const std::vector<short>& list, int64_t model) {
@@ -351,7 +351,7 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
     const auto announce = [&](const CDivision& v, const std::string& first, const std::string& second, float need) {
         if (!local) return;
         PostMessageWith2ArgsAtPosition(kMessageUpgradeFinished, GetIndex(), "", first, second, v.GetID(),
-                                       kDivisionWindowNumber);
+                                       kUpkeepDivisionWindow);
         if (g_sound) g_sound->PlayDefault(kSoundUpgradeFinished);
         upgradeNeed -= need;
     };

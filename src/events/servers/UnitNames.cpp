@@ -23,7 +23,7 @@ std::vector<std::string> g_divisionNames[444][kDivisionTypeCount];
 namespace {
 
 constexpr size_t kMaxNameLength = 255;
-constexpr size_t kCellSize = 1024;
+constexpr size_t kNameCellSize = 1024;
 
 struct SDivisionCode {
     const char* code;
@@ -60,7 +60,7 @@ const char* Text(const char* key) { return g_text.Lookup(key); }
 // One row of cells; false at the end of the table (the end of the file or an "EOF" row).
 bool ReadRow(CExcelParse& table, std::vector<std::string>& cells) {
     cells.clear();
-    char cell[kCellSize];
+    char cell[kNameCellSize];
     for (;;) {
         const bool ended = table.ReadCell(cell);
         const CExcelParse::ECellEnd end = table.GetLastCellEnd();

@@ -40,16 +40,16 @@ bool RestartingWalk(CList<CVQCombat*>& list, int extra, Step&& step) {
     return true;
 }
 
-void PublishUnitEvent(uint16_t type, const CVQID& addressee, const CVQID& unit) {
+void PublishUnitServerEvent(uint16_t type, const CVQID& addressee, const CVQID& unit) {
     auto event = std::make_unique<CVQRecordEvent>(type, addressee);
     event->SetID(Rec::kUnitObject, unit).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
     CVQEvent::ProcessBroadcastNow(std::move(event));
 }
 
-void PublishCancel(CVQUnit* unit) { PublishUnitEvent(_CVQEVT_UNITMOVECANCEL_, unit->GetID(), unit->GetID()); }
+void PublishCancel(CVQUnit* unit) { PublishUnitServerEvent(_CVQEVT_UNITMOVECANCEL_, unit->GetID(), unit->GetID()); }
 
 void PublishDelete(CVQUnit* unit) {
-    PublishUnitEvent(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, unit->m_owner), unit->GetID());
+    PublishUnitServerEvent(_CVQEVT_UNITDELETE_, CVQID(kIdTypeCountry, unit->m_owner), unit->GetID());
 }
 
 void PublishStep(CVQUnit* unit, int province, const CVQID& carrier) {
@@ -118,7 +118,7 @@ int CVQUnitServer::HandleEvent(CVQEvent* event) {
             CVQCountry* country = GetCountry(FieldI32(*event, Rec::kControlCountry));
             if (!unit || !country) return kEventConsumed;
             const int previousOwner = unit->m_owner;
-            PublishUnitEvent(_CVQEVT_SWITCH_ALLEGIANCE_, country->GetID(), unit->GetID());
+            PublishUnitServerEvent(_CVQEVT_SWITCH_ALLEGIANCE_, country->GetID(), unit->GetID());
             auto control = std::make_unique<CVQRecordEvent>(_CVQEVT_SET_UNIT_CONTROL_, unit->GetID());
             control->SetID(Rec::kControlUnit, unit->GetID())
                 .SetI32(Rec::kControlCountry, previousOwner)
