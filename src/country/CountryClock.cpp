@@ -525,10 +525,12 @@ void CVQCountry::RunProductionQueue(float budget) {
             !(item->IsProvinceDevelopment() && item->location > 0))
             HandOutFinishedPiece(*item);
     }
+    // Every machine walks the same queue on the same map and ends the same works here, each by
+    // itself: sent, a client's copy would be refused by the host and the host's run twice.
     for (const CVQID& id : cancelled) {
         auto cancel = std::make_unique<CVQRecordEvent>(_CVQEVT_CANCEL_DEVELOPMENT_, GetID());
         cancel->SetID(Rec::kIdentityObject, id).SetI32(Rec::kIdentityValue, 0);
-        CVQEvent::ProcessBroadcastNow(std::move(cancel));
+        CVQEvent::ProcessNow(std::move(cancel));
     }
 }
 

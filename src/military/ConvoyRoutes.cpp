@@ -264,11 +264,54 @@ void RunHeldConvoyRaids() {
             fleet->RaidConvoy();
 }
 
+namespace {
+
+// The mission steps a network host holds, for the hour they were held in.
+struct SHeldSteps {
+    int32_t hour = -1;
+    std::vector<CVQID> units;
+};
+SHeldSteps s_heldMissionSteps;
+
+}  // namespace
+
+bool IsMissionStepDue(const CVQUnit& unit) {
+    return IsAuthoritative() && !unit.m_deleted && unit.m_mission && !unit.IsInCombat() && !unit.IsInBombardment() &&
+           !unit.m_retreating && (!unit.HasPath() || unit.m_mission->m_type == kMissionSupportAttack);
+}
+
+void RunMissionStepInItsTurn(const CVQID& id) {
+    CVQUnit* unit = CVQUnit::Find(id);
+    if (!unit || !unit->m_mission) return;
+    if (!IsNetworkGame()) {
+        unit->m_mission->Run(*unit);
+        return;
+    }
+    const int32_t now = GetCurrentDate().GetTotalHours();
+    if (s_heldMissionSteps.hour != now) {
+        s_heldMissionSteps.hour = now;
+        s_heldMissionSteps.units.clear();
+        HoldConvoyWork(kHeldMissionSteps);
+    }
+    s_heldMissionSteps.units.push_back(id);
+}
+
+void RunHeldMissionSteps() {
+    std::vector<CVQID> units;
+    units.swap(s_heldMissionSteps.units);
+    s_heldMissionSteps.hour = -1;
+    // The hour's work may have drawn a unit into a battle, sent it off or ended it since.
+    for (const CVQID& id : units)
+        if (CVQUnit* unit = CVQUnit::Find(id); unit && IsMissionStepDue(*unit)) unit->m_mission->Run(*unit);
+}
+
 void RunHeldConvoyWork(int kind) {
     if (kind == kHeldConvoyRaids)
         RunHeldConvoyRaids();
     else if (kind == kHeldTradeConvoyCheck)
         CheckTradeConvoyRoutes();
+    else if (kind == kHeldMissionSteps)
+        RunHeldMissionSteps();
 }
 
 int GetConvoyRouteCheckCount() {

@@ -4,12 +4,15 @@
 
 #include "core/Identity.h"
 
-// A network host holds some of its convoy work for the end of the hour's work, where the other
-// machines run what it sends: an hour event to the unit-organisation server, whose random value
-// says which work.
+class CVQUnit;
+
+// A network host holds some of its convoy work, and the units' mission steps, for the end of the
+// hour's work, where the other machines run what it sends: an hour event to the
+// unit-organisation server, whose random value says which work.
 inline constexpr CVQID kTradeConvoyCheckAddress{kIdTypeServer, 1};
 inline constexpr int kHeldTradeConvoyCheck = 0;
 inline constexpr int kHeldConvoyRaids = 1;
+inline constexpr int kHeldMissionSteps = 2;
 
 // Clears and rebuilds the convoy markers; re-routes trade convoys or cancels their agreements
 // where the game is decided (a network host holds that). Counts its runs.
@@ -23,5 +26,13 @@ int GetConvoyRouteCheckCount();
 void RaidConvoyInItsTurn(const CVQID& fleet);
 // The raids held this hour, in the order they were held.
 void RunHeldConvoyRaids();
+// The unit takes its mission's hourly step: on the host, for a unit neither fighting nor
+// retreating, and without a path unless it supports an attack.
+bool IsMissionStepDue(const CVQUnit& unit);
+// A unit's mission step of this hour: at once, or on a network host held for the end of the
+// hour's work, so the orders it gives change nothing the hour's battles read there alone.
+void RunMissionStepInItsTurn(const CVQID& unit);
+// The mission steps held this hour, in the order they were held, of the units still due one.
+void RunHeldMissionSteps();
 // The held work the event's value names.
 void RunHeldConvoyWork(int kind);

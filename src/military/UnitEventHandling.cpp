@@ -15,6 +15,7 @@
 #include "events/Scheduler.h"
 #include "events/servers/ServerEvents.h"
 #include "events/servers/Servers.h"
+#include "military/ConvoyRoutes.h"
 #include "military/MiscValues.h"
 #include "military/MissionEvents.h"
 #include "military/UnitEvents.h"
@@ -712,9 +713,10 @@ int CVQUnit::OnTimerHour() {
         StopAtBorder();
         if (gone()) return 0;
     }
-    if (host && m_mission && !IsInCombat() && !IsInBombardment() && !m_retreating &&
-        (!HasPath() || m_mission->m_type == kMissionSupportAttack)) {
-        m_mission->Run(*this);
+    // A network host holds the step for the end of the hour's work: the other machines fight the
+    // hour's battles before its orders arrive, and so must the host.
+    if (host && IsMissionStepDue(*this)) {
+        RunMissionStepInItsTurn(GetID());
         if (gone()) return 0;
     }
     // A destroyed army goes straight to the common tail.

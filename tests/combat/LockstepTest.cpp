@@ -275,6 +275,71 @@ protected:
         return state;
     }
 
+    // German armies attack French-held province 4 while a German fleet in the sea beside it
+    // shells the coast on a mission that ends after the second hour. Every hour each machine runs
+    // the fleet's hour (whose mission step is the host's), then the hour's round. Per hour: the
+    // fleet's mission and every division's strength and organisation.
+    std::vector<float> FightBesideAShellingFleet(ERole role, LockstepBatches& batches) {
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
+        SetWar(kGermany, kFrance);
+        SetIDGenerator(CVQID(), 0);
+        g_global->miscCombat[9] = 0.2f;
+        g_global->miscCombat[10] = 0.6f;
+        CVQUnit* fleet = AddUnit(kUnitNaval, kGermany, kSea, 2, 21);
+        for (auto& d : fleet->m_divisions) d->m_shoreBombardment = 2.0f;
+        fleet->m_base = kSea;
+        fleet->m_mission = std::make_unique<CMission>();
+        CMission& shelling = *fleet->m_mission;
+        shelling.m_type = kMissionShoreBombardment;
+        shelling.m_target = 4;
+        shelling.m_day = shelling.m_night = true;
+        shelling.m_start = *m_fightStart;
+        shelling.m_end = *m_fightStart;
+        shelling.m_end.AddHours(2);
+        const std::vector<CVQUnit*> armies = {Army(kGermany, 3, 2, 60.0f, 5.0f), Army(kFrance, 4, 2, 60.0f, 5.0f)};
+        std::unique_ptr<CVQCombat> made = MakeCombat(kBattleLand, CVQID(kIdTypeFirstDynamic, 9000), 4);
+        CVQCombat* battle = made.get();
+        (*m_map)[4].MakeCombatList().AddHead(made.release());
+        Join(*battle, armies[0], true);
+        Join(*battle, armies[1], false);
+        Start(*battle);
+        g_scheduler.RunAllDue();
+        ClearPublished();
+        std::vector<float> values;
+        for (size_t hour = 0; hour < 6 && !battle->IsEnded(); ++hour) {
+            CGameDate date = GetCurrentDate();
+            date.AddHours(1);
+            g_gameClock->SetDate(date);
+            CVQTimeEvent(_CVQEVT_TIMER_HOUR_, fleet->GetID(), 1, 0).Process();
+            if (role == ERole::kClient && hour < batches.size()) {
+                for (const auto& packet : batches[hour]) {
+                    std::vector<uint8_t> message{kNetMessageEvent};
+                    message.insert(message.end(), packet.begin(), packet.end());
+                    m_hostEnd->Broadcast(message, 0);
+                }
+                m_peer.PumpNetwork();
+            }
+            g_scheduler.RunAllDue();
+            if (role == ERole::kHost) batches.push_back(TakeBatch());
+            values.push_back(fleet->m_mission ? static_cast<float>(fleet->m_mission->m_type) : -1.0f);
+            for (const CVQUnit* army : armies)
+                for (const auto& d : army->m_divisions) {
+                    values.push_back(d->m_strength);
+                    values.push_back(d->m_organisation);
+                }
+        }
+        for (CVQUnit* unit : {fleet, armies[0], armies[1]})
+            if (CVQUnit::Find(unit->GetID()) == unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
+        return values;
+    }
+
     CMemoryNetwork m_wire;
     std::unique_ptr<CMemoryTransport> m_hostEnd;
     std::optional<CGameDate> m_fightStart;
@@ -389,6 +454,19 @@ TEST_F(LockstepTest, BombardmentEndsAlikeOnEveryMachine) {
         EXPECT_EQ(host.historyOpen, client.historyOpen);
         EXPECT_EQ(host.historyWinner, client.historyWinner);
     }
+}
+
+// A fleet's mission that ends in its hour: the host ends it in its step, every machine fights the
+// hour's round after; the host must fight it with the shelling the other machines still see, and
+// all stop counting the fleet from the next round, once the host's word has arrived everywhere.
+TEST_F(LockstepTest, AMissionEndingInTheHostsHourShellsTheHoursRoundOnEveryMachine) {
+    LockstepBatches batches;
+    const std::vector<float> host = FightBesideAShellingFleet(ERole::kHost, batches);
+    const std::vector<float> client = FightBesideAShellingFleet(ERole::kClient, batches);
+    ASSERT_GE(host.size(), 4 * 9u) << "the battle ended before the mission did";
+    EXPECT_EQ(host[0], static_cast<float>(kMissionShoreBombardment));
+    EXPECT_EQ(host[3 * 9], static_cast<float>(kMissionNone)) << "the mission never ended";
+    EXPECT_EQ(host, client);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "CountryTestSupport.h"
 
+#include "../../events/NetworkRole.h"
+
 #include "core/Text.h"
 #include "country/diplomacy/Diplomacy.h"
 #include "country/economy/Development.h"
@@ -7,7 +9,9 @@
 #include "country/economy/ProductionCosts.h"
 #include "events/CommandEvents.h"
 #include "events/EventCatalogue.h"
+#include "events/Scheduler.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "shell/GameMessages.h"
 #include "world/Building.h"
 
@@ -476,6 +480,37 @@ TEST_F(EconomyTest, TheQueuePaysAnItemOnlyWhenTheStocksCarryItsWholeUse) {
         EXPECT_FLOAT_EQ(home->metalUsage, c.metal - c.metalLeft);
         home->developments.clear();
     }
+}
+
+// Works on a site another country has taken end in the owner's day on every machine alike, each
+// machine by itself: a client sends nothing the host would refuse, the host nothing the client
+// has done already.
+TEST_F(EconomyTest, WorksOnATakenSiteEndOnEveryMachineWithoutAWord) {
+    constexpr int kTaker = 6;
+    m_world.AddCountry(kTaker);
+    m_world.Map().SetController(3, kTaker);
+    CNetwork network;
+    CPeer2Peer peer;
+    for (ERole role : {ERole::kSinglePlayer, ERole::kHost, ERole::kClient}) {
+        SCOPED_TRACE(static_cast<int>(role));
+        SetNetworkRole(role, network, peer);
+        auto item = std::make_unique<CProvinceDevelopment>();
+        item->owner = home;
+        item->location = 3;
+        item->cost = 4.0f;
+        item->manpower = 2.0f;
+        item->days_for_first = 100;
+        home->developments.push_back(std::move(item));
+        home->manpower = 10.0f;
+        home->RunProductionQueue(0.0f);
+        g_scheduler.RunAllDue();
+        EXPECT_TRUE(home->developments.empty()) << "the works go on";
+        EXPECT_FLOAT_EQ(home->manpower, 12.0f) << "their manpower came back once";
+        EXPECT_EQ(g_scheduler.GetOutgoing().GetCount(), 0);
+        g_scheduler.FlushOutgoing();
+        home->developments.clear();
+    }
+    SetNetworkRole(ERole::kSinglePlayer, network, peer);
 }
 
 TEST_F(EconomyTest, HalfABudgetPaysHalfTheFirstExpenseAndNothingAfter) {
