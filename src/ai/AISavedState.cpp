@@ -2,6 +2,7 @@
 
 #include "ai/AIKing.h"
 #include "ai/AdmiralSavedState.h"
+#include "ai/AirMarshalSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -59,6 +60,7 @@ struct SSavedState {
     int lastAgent = 0;
     std::vector<SAgentEntry> agents;
     std::unique_ptr<SAdmiralSaved> admiral;
+    std::unique_ptr<SAirMarshalSaved> airMarshal;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -261,6 +263,8 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     }
     if (CAIAdmiral* admiral = king.GetAdmiral(); admiral && CAIAgent::IsLiveAgent(admiral) && admiral->IsActive())
         list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
+    if (CAIAirMarshal* marshal = king.GetAirMarshal(); marshal && CAIAgent::IsLiveAgent(marshal) && marshal->IsActive())
+        list->Add(Pair("airmarshal", CAirMarshalSavedState::Write(*marshal)));
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -306,6 +310,10 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             state->admiral = std::make_unique<SAdmiralSaved>();
             CAdmiralSavedState::Read(reader, *state->admiral);
+        } else if (EqualNoCase(key, "airmarshal")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            state->airMarshal = std::make_unique<SAirMarshalSaved>();
+            CAirMarshalSavedState::Read(reader, *state->airMarshal);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -341,6 +349,8 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     CAIAdmiral* admiral = king.GetAdmiral();
     if (admiral && !CAIAgent::IsLiveAgent(admiral)) admiral = nullptr;
     if (admiral && state->admiral) CAdmiralSavedState::ResumePlans(*admiral, *state->admiral);
+    if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshal && marshal && CAIAgent::IsLiveAgent(marshal))
+        CAirMarshalSavedState::Resume(*marshal, *state->airMarshal);
     ReleaseUnheld(*state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     // The agents made at the start that the block does not name step aside into identities above

@@ -71,6 +71,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
         if (days > 0) {
             EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
             EXPECT_NE(saved.find("fleet = { role = held"), std::string::npos) << "the admirals' fleets to resume";
+            EXPECT_NE(saved.find("airmarshal = {"), std::string::npos) << "the air marshals' plans to resume";
         }
         StartGame("scenarios\\save games\\c.vqg");
         const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
