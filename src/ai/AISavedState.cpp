@@ -265,6 +265,7 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
     if (CAIAirMarshal* marshal = king.GetAirMarshal(); marshal && CAIAgent::IsLiveAgent(marshal) && marshal->IsActive())
         list->Add(Pair("airmarshal", CAirMarshalSavedState::Write(*marshal)));
+    if (HoldsStrengthTable(country)) list->Add(Pair("strength", WriteStrengthTable()));
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -314,6 +315,9 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             state->airMarshal = std::make_unique<SAirMarshalSaved>();
             CAirMarshalSavedState::Read(reader, *state->airMarshal);
+        } else if (EqualNoCase(key, "strength")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadStrengthTable(reader);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -351,6 +355,7 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     if (admiral && state->admiral) CAdmiralSavedState::ResumePlans(*admiral, *state->admiral);
     if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshal && marshal && CAIAgent::IsLiveAgent(marshal))
         CAirMarshalSavedState::Resume(*marshal, *state->airMarshal);
+    ResumeStrengthTable();
     ReleaseUnheld(*state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     // The agents made at the start that the block does not name step aside into identities above
@@ -389,4 +394,5 @@ bool ResumeComputerPlayerState(CAIKing& king) {
 
 void ForgetComputerPlayerStates() {
     for (auto& state : Pending()) state.reset();
+    ForgetStrengthTable();
 }

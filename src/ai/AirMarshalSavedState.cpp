@@ -1,6 +1,7 @@
 #include "ai/AirMarshalSavedState.h"
 
 #include "ai/AIKing.h"
+#include "ai/StrengthHistory.h"
 #include "ai/AirPlan.h"
 #include "ai/operations/AirBasePlans.h"
 #include "ai/operations/AirMarshal.h"
@@ -10,13 +11,16 @@
 #include "military/Unit.h"
 #include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
+#include "rules/Global.h"
 #include "world/Building.h"
 #include "world/Province.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -557,3 +561,111 @@ void CAirMarshalSavedState::Resume(CAIAirMarshal& marshal, const SAirMarshalSave
     for (auto it = saved.held.rbegin(); it != saved.held.rend(); ++it)
         if (CVQUnit* unit = FreeAirUnit(marshal, *it); unit && unit->m_agent != &marshal) marshal.ReceiveAir(unit);
 }
+
+namespace {
+
+// Each record with the province whose queue holds it.
+using CStrengthTable = std::vector<std::pair<int, CUnitStrength>>;
+
+std::unique_ptr<CStrengthTable>& PendingStrengthTable() {
+    static std::unique_ptr<CStrengthTable> pending;
+    return pending;
+}
+
+bool RunsComputerPlayer(const CVQCountry* country) {
+    const auto* computer = dynamic_cast<const CVQAI*>(country);
+    return computer && computer->king && computer->king->IsActive();
+}
+
+void ReadStrengthRecord(CScriptReader& reader, CStrengthTable& table) {
+    CUnitStrength record;
+    int hours = 0;
+    int queue = 0;
+    bool placed = false;
+    while (reader.NextPairInBlock("record")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "province")) {
+            reader.ReadNumberInRange(queue, 1, kStrengthHistoryCount - 1);
+        } else if (EqualNoCase(key, "place")) {
+            placed = true;
+            reader.ReadNumberInRange(record.province, INT_MIN, INT_MAX);
+        } else if (EqualNoCase(key, "country")) {
+            reader.ReadNumberInRange(record.country, 0, INT_MAX);
+        } else if (EqualNoCase(key, "hours")) {
+            reader.ReadNumberInRange(hours, 0, INT_MAX);
+        } else if (EqualNoCase(key, "air")) {
+            reader.ReadNumberInRange(record.air, 0, INT_MAX);
+        } else if (EqualNoCase(key, "land")) {
+            reader.ReadNumberInRange(record.land, 0, INT_MAX);
+        } else if (EqualNoCase(key, "naval")) {
+            reader.ReadNumberInRange(record.naval, 0, INT_MAX);
+        } else if (EqualNoCase(key, "values")) {
+            RequireAirBlock(reader);
+            std::vector<float> values;
+            reader.ReadFloatList(values);
+            if (values.size() != static_cast<size_t>(CUnitStrength::kValueCount) ||
+                !std::all_of(values.begin(), values.end(), [](float value) { return std::isfinite(value); }))
+                reader.Fail("Computer player strength record : Twelve numbers wanted");
+            std::copy(values.begin(), values.end(), record.values);
+        } else {
+            reader.Fail("Computer player strength record : Unexpected field");
+        }
+    }
+    record.date.SetFromHours(hours);
+    if (!placed) record.province = queue;
+    if (queue > 0) table.emplace_back(queue, record);
+}
+
+}  // namespace
+
+bool HoldsStrengthTable(const CVQCountry& country) {
+    if (!RunsComputerPlayer(&country)) return false;
+    for (int index = 0; index < country.GetIndex() && index < kCountryCount; ++index)
+        if (RunsComputerPlayer(g_countries[index])) return false;
+    return true;
+}
+
+CLSList* WriteStrengthTable() {
+    auto* list = new CLSList;
+    if (!g_global) return list;
+    const auto& histories = g_global->strengthHistories;
+    for (size_t province = 1; province < histories.size(); ++province)
+        for (const CUnitStrength& record : histories[province].m_queue) {
+            auto* entry = new CLSList;
+            entry->Add(Pair("province", new CLInteger(static_cast<int>(province))));
+            // Where the unit stood when its record was made, when it moved on within that hour.
+            if (record.province != static_cast<int>(province)) entry->Add(Pair("place", new CLInteger(record.province)));
+            entry->Add(Pair("country", new CLInteger(record.country)));
+            entry->Add(Pair("hours", new CLInteger(record.date.GetTotalHours())));
+            entry->Add(Pair("air", new CLInteger(record.air)));
+            entry->Add(Pair("land", new CLInteger(record.land)));
+            entry->Add(Pair("naval", new CLInteger(record.naval)));
+            auto* values = new CLSList;
+            for (float value : record.values) values->Add(new CLFloat(value));
+            entry->Add(Pair("values", values));
+            list->Add(Pair("record", entry));
+        }
+    return list;
+}
+
+void ReadStrengthTable(CScriptReader& reader) {
+    auto table = std::make_unique<CStrengthTable>();
+    while (reader.NextPairInBlock("strength")) {
+        if (!EqualNoCase(reader.GetKey().GetText(), "record")) reader.Fail("Computer player strength : Unexpected field");
+        RequireAirBlock(reader);
+        ReadStrengthRecord(reader, *table);
+    }
+    PendingStrengthTable() = std::move(table);
+}
+
+void ResumeStrengthTable() {
+    const std::unique_ptr<CStrengthTable> table = std::move(PendingStrengthTable());
+    if (!table || !g_global) return;
+    auto& histories = g_global->strengthHistories;
+    for (CStrengthHistory& history : histories) history.m_queue.clear();
+    // Each province's records in their saved order, as the hours queued them.
+    for (const auto& [province, record] : *table)
+        if (static_cast<size_t>(province) < histories.size()) histories[static_cast<size_t>(province)].m_queue.push_back(record);
+}
+
+void ForgetStrengthTable() { PendingStrengthTable().reset(); }

@@ -28,6 +28,7 @@
 class CAIAirMarshal;
 class CLSList;
 class CScriptReader;
+class CVQCountry;
 
 struct SAirMarshalSaved {
     struct SForce {
@@ -100,3 +101,19 @@ public:
     // plans hold their units again, without an order sent or a number drawn.
     static void Resume(CAIAirMarshal& marshal, const SAirMarshalSaved& saved);
 };
+
+// The air records of the provinces' strength histories, which the air plans' values sample: one
+// table for the whole game, held by the block of the first country a computer player runs:
+//   strength = { record = { province = 812 country = 12 hours = 316600 air = 1 land = 0 naval = 0
+//                           values = { 12 numbers } } }
+// each province's records in their queue's order. The land sums are not kept: the hour rebuilds
+// them before any agent reads them.
+// Whether the country's block holds the table.
+bool HoldsStrengthTable(const CVQCountry& country);
+CLSList* WriteStrengthTable();
+// Reads the table (its "{" read) and keeps it until a computer player resumes the loaded game.
+void ReadStrengthTable(CScriptReader& reader);
+// The provinces' air records become the table read, once; nothing when none was read.
+void ResumeStrengthTable();
+// Forgets a table read and not used.
+void ForgetStrengthTable();

@@ -72,6 +72,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
             EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
             EXPECT_NE(saved.find("fleet = { role = held"), std::string::npos) << "the admirals' fleets to resume";
             EXPECT_NE(saved.find("airmarshal = {"), std::string::npos) << "the air marshals' plans to resume";
+            EXPECT_NE(saved.find("record = {"), std::string::npos) << "the air records the air plans sample";
         }
         StartGame("scenarios\\save games\\c.vqg");
         const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
