@@ -3,6 +3,7 @@
 #include "ai/AIKing.h"
 #include "ai/AdmiralSavedState.h"
 #include "ai/AirMarshalSavedState.h"
+#include "ai/ForeignMinisterSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -266,6 +267,7 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     if (CAIAirMarshal* marshal = king.GetAirMarshal(); marshal && CAIAgent::IsLiveAgent(marshal) && marshal->IsActive())
         list->Add(Pair("airmarshal", CAirMarshalSavedState::Write(*marshal)));
     if (HoldsStrengthTable(country)) list->Add(Pair("strength", WriteStrengthTable()));
+    if (CLSList* foreign = WriteForeignMinisterState(king)) list->Add(Pair("foreignminister", foreign));
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -318,6 +320,9 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "strength")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             ReadStrengthTable(reader);
+        } else if (EqualNoCase(key, "foreignminister")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadForeignMinisterState(reader, country);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -356,6 +361,7 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshal && marshal && CAIAgent::IsLiveAgent(marshal))
         CAirMarshalSavedState::Resume(*marshal, *state->airMarshal);
     ResumeStrengthTable();
+    ResumeForeignMinisterState(king);
     ReleaseUnheld(*state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     // The agents made at the start that the block does not name step aside into identities above
@@ -395,4 +401,5 @@ bool ResumeComputerPlayerState(CAIKing& king) {
 void ForgetComputerPlayerStates() {
     for (auto& state : Pending()) state.reset();
     ForgetStrengthTable();
+    ForgetForeignMinisterStates();
 }
