@@ -22,6 +22,12 @@ struct SPeaceMemory {
 };
 
 struct SForeignSaved {
+    // The best action of its last tick, which a tick that finds none worth more keeps.
+    int bestType = 0;
+    int bestParameter = 0;
+    int bestTarget = 0;
+    float bestScore = 0.0f;
+    float bestCost = 0.0f;
     float spyBudget = 0.0f;
     float spySpent = 0.0f;
     int lastTarget = 0;
@@ -70,6 +76,11 @@ CLSList* WriteForeignMinisterState(CAIKing& king) {
     CAIForeignMinister* minister = king.GetForeignMinister();
     if (!minister || !CAIAgent::IsLiveAgent(minister) || !minister->IsActive()) return nullptr;
     auto* list = new CLSList;
+    list->Add(Pair("besttype", new CLInteger(minister->bestActionType)));
+    list->Add(Pair("bestparameter", new CLInteger(minister->bestActionParameter)));
+    list->Add(Pair("besttarget", new CLInteger(minister->bestActionTarget)));
+    list->Add(Pair("bestscore", new CLFloat(minister->bestActionScore)));
+    list->Add(Pair("bestcost", new CLFloat(minister->bestActionCost)));
     list->Add(Pair("spybudget", new CLFloat(minister->spyBudget)));
     list->Add(Pair("spyspent", new CLFloat(minister->spyMoneySpent)));
     list->Add(Pair("lasttarget", new CLInteger(minister->lastTarget)));
@@ -88,7 +99,17 @@ void ReadForeignMinisterState(CScriptReader& reader, const CVQCountry& country) 
     auto saved = std::make_unique<SForeignSaved>();
     while (reader.NextPairInBlock("foreignminister")) {
         const char* key = reader.GetKey().GetText();
-        if (EqualNoCase(key, "spybudget"))
+        if (EqualNoCase(key, "besttype"))
+            reader.ReadNumberInRange(saved->bestType, INT_MIN, INT_MAX);
+        else if (EqualNoCase(key, "bestparameter"))
+            reader.ReadNumberInRange(saved->bestParameter, INT_MIN, INT_MAX);
+        else if (EqualNoCase(key, "besttarget"))
+            reader.ReadNumberInRange(saved->bestTarget, INT_MIN, INT_MAX);
+        else if (EqualNoCase(key, "bestscore"))
+            reader.ReadNumberInRange(saved->bestScore, -FLT_MAX, FLT_MAX);
+        else if (EqualNoCase(key, "bestcost"))
+            reader.ReadNumberInRange(saved->bestCost, -FLT_MAX, FLT_MAX);
+        else if (EqualNoCase(key, "spybudget"))
             reader.ReadNumberInRange(saved->spyBudget, -FLT_MAX, FLT_MAX);
         else if (EqualNoCase(key, "spyspent"))
             reader.ReadNumberInRange(saved->spySpent, -FLT_MAX, FLT_MAX);
@@ -119,6 +140,11 @@ void ResumeForeignMinisterState(CAIKing& king) {
     const std::unique_ptr<SForeignSaved> saved = std::move(PendingForeign()[static_cast<size_t>(index)]);
     CAIForeignMinister* minister = king.GetForeignMinister();
     if (!saved || !minister || !CAIAgent::IsLiveAgent(minister)) return;
+    minister->bestActionType = saved->bestType;
+    minister->bestActionParameter = saved->bestParameter;
+    minister->bestActionTarget = saved->bestTarget;
+    minister->bestActionScore = saved->bestScore;
+    minister->bestActionCost = saved->bestCost;
     minister->spyBudget = saved->spyBudget;
     minister->spyMoneySpent = saved->spySpent;
     minister->lastTarget = saved->lastTarget;

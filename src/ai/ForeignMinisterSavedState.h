@@ -1,6 +1,7 @@
 // The foreign minister's share of a computer-run country's "aistate" block: the figures its next
 // ticks read that the rest of the saved game cannot give back. The block reads
-//   foreignminister = { spybudget = 12.5 spyspent = 3.0 lasttarget = 14 lasttype = 3
+//   foreignminister = { besttype = 1 bestparameter = 0 besttarget = 12 bestscore = 0.0 bestcost = 0.0
+//                       spybudget = 12.5 spyspent = 3.0 lasttarget = 14 lasttype = 3
 //                       warcandidate = 0 warrating = 0.0 claimcheck = 690
 //                       ownpeace = { value = 0.0 country = 0 demanding = no }
 //                       receivedpeace = { value = 0.0 country = 0 demanding = no } }
