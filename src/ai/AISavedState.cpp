@@ -4,6 +4,8 @@
 #include "ai/AdmiralSavedState.h"
 #include "ai/FrontSavedState.h"
 #include "ai/GeneralSavedState.h"
+#include "ai/AirMarshalSavedState.h"
+#include "ai/ForeignMinisterSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -63,6 +65,7 @@ struct SSavedState {
     std::unique_ptr<SAdmiralSaved> admiral;
     SFrontSaved fronts;
     SGeneralSaved generals;
+    std::unique_ptr<SAirMarshalSaved> airMarshal;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -267,6 +270,10 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
     CFrontSavedState::Write(king, *list);
     CGeneralSavedState::Write(king, *list);
+    if (CAIAirMarshal* marshal = king.GetAirMarshal(); marshal && CAIAgent::IsLiveAgent(marshal) && marshal->IsActive())
+        list->Add(Pair("airmarshal", CAirMarshalSavedState::Write(*marshal)));
+    if (HoldsStrengthTable(country)) list->Add(Pair("strength", WriteStrengthTable()));
+    if (CLSList* foreign = WriteForeignMinisterState(king)) list->Add(Pair("foreignminister", foreign));
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -318,6 +325,16 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "general")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             CGeneralSavedState::Read(reader, state->generals);
+        } else if (EqualNoCase(key, "airmarshal")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            state->airMarshal = std::make_unique<SAirMarshalSaved>();
+            CAirMarshalSavedState::Read(reader, *state->airMarshal);
+        } else if (EqualNoCase(key, "strength")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadStrengthTable(reader);
+        } else if (EqualNoCase(key, "foreignminister")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            ReadForeignMinisterState(reader, country);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -353,6 +370,10 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     CAIAdmiral* admiral = king.GetAdmiral();
     if (admiral && !CAIAgent::IsLiveAgent(admiral)) admiral = nullptr;
     if (admiral && state->admiral) CAdmiralSavedState::ResumePlans(*admiral, *state->admiral);
+    if (CAIAirMarshal* marshal = king.GetAirMarshal(); state->airMarshal && marshal && CAIAgent::IsLiveAgent(marshal))
+        CAirMarshalSavedState::Resume(*marshal, *state->airMarshal);
+    ResumeStrengthTable();
+    ResumeForeignMinisterState(king);
     ReleaseUnheld(*state);
     if (admiral && state->admiral) CAdmiralSavedState::ResumeRoles(*admiral, *state->admiral);
     CFrontSavedState::Resume(king, state->fronts);
@@ -393,4 +414,6 @@ bool ResumeComputerPlayerState(CAIKing& king) {
 
 void ForgetComputerPlayerStates() {
     for (auto& state : Pending()) state.reset();
+    ForgetStrengthTable();
+    ForgetForeignMinisterStates();
 }

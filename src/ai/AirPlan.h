@@ -17,6 +17,8 @@ CAirBase* GetAirBaseOf(int province);
 
 class CAIAirPlan : public CAIPlan {
 public:
+    friend class CAirPlanFields;
+
     explicit CAIAirPlan(CAIKing* king) : CAIPlan(king) {}
     // Leaves its base's list and clears the unit pointers that still name it.
     ~CAIAirPlan() override;

@@ -71,6 +71,8 @@ TEST_F(SaveRoundTripTest, ComputerPlayersResumeALoadedGameAsSaved) {
         if (days > 0) {
             EXPECT_NE(saved.find("type = anti_partisan_duty"), std::string::npos) << "missions to resume";
             EXPECT_NE(saved.find("fleet = { role = held"), std::string::npos) << "the admirals' fleets to resume";
+            EXPECT_NE(saved.find("airmarshal = {"), std::string::npos) << "the air marshals' plans to resume";
+            EXPECT_NE(saved.find("record = {"), std::string::npos) << "the air records the air plans sample";
         }
         StartGame("scenarios\\save games\\c.vqg");
         const std::string resaved = SaveBytes("scenarios\\save games\\c.vqg");
@@ -122,9 +124,10 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
 
 // With the computer players on, as the program plays: half a month, a save, a load and half a
 // month more give the save of a month straight. The agents resume what they were doing.
-// Off until the plans below the ministers are saved too: the admiral's come back with a load, but
-// the air marshal's do not, so an hour after the load the marshal plans its air units afresh, draws
-// from the agents' stream another number of times, and the game parts from there.
+// Off until a load gives back every figure the agents read: the countries' military strength
+// figures, which the game works out weekly, are worked out afresh at a load, so a foreign minister
+// a day after the load weighs a guarantee the straight game's does not, draws once more from the
+// agents' stream, and the game parts from there.
 TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
     constexpr int kHalf = 15 * 24;
     SSessionMapView mapView;

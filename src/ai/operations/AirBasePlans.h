@@ -9,6 +9,8 @@ struct CParadropWish;
 
 class CAIIdlePlan : public CAIAirPlan {
 public:
+    friend class CAirPlanFields;
+
     using CAIAirPlan::CAIAirPlan;
     int GetPlanType() const override { return 55; }
     void Start() override;
@@ -23,6 +25,8 @@ private:
 
 class CAIReorganizePlan : public CAIAirPlan {
 public:
+    friend class CAirPlanFields;
+
     using CAIAirPlan::CAIAirPlan;
     int GetPlanType() const override { return 57; }
     void Start() override;
@@ -43,6 +47,8 @@ private:
 
 class CAIAirAssultPlan : public CAIAirPlan {
 public:
+    friend class CAirPlanFields;
+
     using CAIAirPlan::CAIAirPlan;
     ~CAIAirAssultPlan() override;
     int GetPlanType() const override { return 69; }

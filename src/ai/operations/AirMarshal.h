@@ -28,6 +28,8 @@ struct CParadropWish {
 
 class CAIAirMarshal : public CAIMinister {
 public:
+    friend class CAirMarshalSavedState;
+
     enum class EModifierList { AirSuperiority, NavalStrike };
 
     struct SModifier {

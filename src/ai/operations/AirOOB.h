@@ -84,6 +84,8 @@ public:
 
 class CAirOOBPlanner {
 public:
+    friend class CAirMarshalSavedState;
+
     explicit CAirOOBPlanner(CVQCountry& country);
     ~CAirOOBPlanner();
     CAirOOBPlanner(const CAirOOBPlanner&) = delete;

@@ -44,6 +44,8 @@ struct SAirSearchFacts {
 
 class CAIAirProvinceTargetPlan : public CAIAirPlan {
 public:
+    friend class CAirPlanFields;
+
     CAIAirProvinceTargetPlan(CAIKing* king, const SAirTargetKind& kind) : CAIAirPlan(king), m_kind(&kind) {}
 
     int GetPlanType() const override { return m_kind->planType; }
@@ -73,6 +75,8 @@ protected:
 
 class CAINukeStrikePlan : public CAIAirProvinceTargetPlan {
 public:
+    friend class CAirPlanFields;
+
     explicit CAINukeStrikePlan(CAIKing* king) : CAIAirProvinceTargetPlan(king, kAirTargetKinds[kNukeStrikeKind]) {}
     // Gives back the reservation and leaves the pending count.
     ~CAINukeStrikePlan() override;
