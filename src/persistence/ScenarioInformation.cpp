@@ -10,6 +10,7 @@
 #include "core/Utilities.h"
 #include "country/Country.h"
 #include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "persistence/Game.h"
 #include "persistence/ScriptReader.h"
 #include "persistence/VersionRecord.h"
@@ -35,6 +36,18 @@ bool IsTextValue(const CToken& value) { return value.Is(kTokenWord); }
 bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
 
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
+
+// "Germany : Hans" for the nation the player of a single-player game plays, so that the
+// single-player page chooses it again for the same player when the game is loaded; empty for the
+// others. A network game writes none, so that its machines' saves stay equal whatever each
+// machine's settings and player table hold.
+std::string PlayerLineOf(int countryId) {
+    const char* tag = CountryTagFromId(countryId);
+    if (!IsHumanCountry(countryId) || !tag || g_text.IsMissing(tag)) return std::string();
+    if ((g_peer && g_peer->m_networkGame) || !g_settings) return std::string();
+    const std::string player = g_settings->GetPlayerName();
+    return player.empty() ? std::string() : std::string(g_text.Lookup(tag)) + " : " + player;
+}
 
 
 // The keys of the header itself besides "name": an option block that meets one has lost its "}".
@@ -142,6 +155,7 @@ CLSList* CVQSelectableNation::NationToScript() const {
     list->Add(Pair("picture", new CLString(picture.c_str())));
     list->Add(Pair("countrytactics", new CLString(countrytactics.c_str())));
     if (bottom) list->Add(Pair("bottom", YesNo(true)));
+    if (!playername.empty()) list->Add(Pair("playername", new CLString(playername.c_str())));
     return list;
 }
 
@@ -331,8 +345,9 @@ CLSList* CVQScenarioInformation::ToScript() {
         list->Add(new CLSymbol(kKeywordId, id));
     }
     for (int countryId : playerNations) {
-        const CVQSelectableNation* nation = GetNation(countryId);
+        CVQSelectableNation* nation = GetNation(countryId);
         if (!nation || !GetCountry(countryId)) continue;
+        nation->playername = PlayerLineOf(countryId);
         list->Add(Pair(CountryTagFromId(countryId), nation->NationToScript()));
     }
     return list;

@@ -5,6 +5,9 @@
 #include "core/Diagnostics.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
+#include "core/Text.h"
+#include "events/net/Peer2Peer.h"
+#include "frontend/FrontEndSinglePlayer.h"
 #include "events/Scheduler.h"
 #include "military/DivisionTemplate.h"
 #include "military/Unit.h"
@@ -541,6 +544,70 @@ TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {
     ReadText(text);
     EXPECT_LE(g_scenarioInformation->GetNationCount(), kCountryCount);
     EXPECT_EQ(g_scenarioInformation->playerNations.size(), static_cast<size_t>(g_scenarioInformation->GetNationCount()));
+}
+
+// A single-player game's save names its player beside the nation played, so the single-player
+// page chooses that nation again for that player; nations nobody plays, a player without a name
+// and a network game (whose machines' saves must stay equal) get no line, and the lines survive a
+// load and a save unchanged.
+TEST_F(SavedGameTest, TheSavedGameNamesThePlayerOfEachHumanNation) {
+    g_text.Store("GER", "Germany");
+    g_text.Store("FRA", "France");
+    struct Case {
+        const char* settingsName;
+        bool network;
+        const char* germany;  // the expected lines
+        const char* france;
+    };
+    const Case cases[] = {
+        {"Anna", false, "Germany : Anna", ""},
+        {"", false, "", ""},
+        {"Zed", true, "", ""},
+    };
+    const int germany = CountryIdFromTag("GER");
+    const int france = CountryIdFromTag("FRA");
+    CPeer2Peer* const before = g_peer;
+    const auto forgetTheGame = [] {
+        ClearWorld();
+        DeleteScenarioInformation();
+        g_gameEventServer->history.RemoveAll();
+        g_gameEventServer->sleeping.RemoveAll();
+    };
+    for (const Case& c : cases) {
+        forgetTheGame();
+        ReadText(kFullCountry);
+        g_settings->SetPlayerName(c.settingsName);
+        CPeer2Peer peer;
+        if (c.network) {
+            peer.m_networkGame = 1;
+            peer.m_slots[0].name = "Anna";
+            peer.m_slots[0].hasName = true;
+            peer.m_slots[0].country = germany;
+            peer.m_slots[1].name = "Bert";
+            peer.m_slots[1].hasName = true;
+            peer.m_slots[1].country = france;
+            g_humanPlayerFlags[france] = 2;
+        }
+        g_peer = &peer;
+        g_humanPlayerFlags[germany] = 1;
+        ASSERT_EQ(Save("scenarios\\save games\\named.vqg"), 0);
+        const std::string first = ReadBytes("scenarios/save games/named.vqg");
+        forgetTheGame();
+        ReadPath("scenarios\\save games\\named.vqg");
+        ASSERT_NE(g_scenarioInformation, nullptr);
+        EXPECT_EQ(g_scenarioInformation->GetNation(germany)->playername, c.germany) << c.settingsName;
+        EXPECT_EQ(g_scenarioInformation->GetNation(france)->playername, c.france) << c.settingsName;
+        if (*c.germany) {
+            EXPECT_EQ(NationOfPlayerLine(c.germany, c.settingsName), germany);
+        }
+        ASSERT_EQ(Save("scenarios\\save games\\named.vqg"), 0);
+        // The header, where the lines stand (the view's centre further on is the test's own).
+        const auto header = [](const std::string& save) { return save.substr(0, save.find("globaldata = {")); };
+        EXPECT_EQ(header(ReadBytes("scenarios/save games/named.vqg")), header(first)) << c.settingsName;
+        g_peer = before;
+        g_humanPlayerFlags[germany] = 0;
+        g_humanPlayerFlags[france] = 0;
+    }
 }
 
 // The sample world's scenario, with its include, loads and survives a save and a reload byte for

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -56,14 +57,14 @@ std::vector<std::pair<int, int>> IconPixels(const std::string& name) {
 }
 
 // How many of the icon's pixels the screen shows with the button's top left corner at (x, y),
-// the icon centred on a background `size` pixels square (a pressed button moves it by one).
-int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, int x, int y, int size) {
+// the icon centred on a background of w x h pixels (a pressed button moves it by one).
+int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, int x, int y, int w, int h) {
     const std::vector<std::pair<int, int>> pixels = IconPixels(icon);
     int best = 0;
     for (int press = 0; press <= 1; ++press) {
         int shown = 0;
-        const int dx = x + (size - 24) / 2 + press;
-        const int dy = y + (size - 24) / 2 + press;
+        const int dx = x + (w - 24) / 2 + press;
+        const int dy = y + (h - 24) / 2 + press;
         for (const auto& [px, py] : pixels) shown += screen.At(dx + px, dy + py) == kScreensReadIconColour ? 1 : 0;
         best = std::max(best, shown);
     }
@@ -72,8 +73,9 @@ int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, i
 
 class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 
-// Beside the map: the top row of window buttons, the list buttons under it, the zoom buttons and
-// the map-mode buttons at the bottom each show their own icon in place. (The options button at
+// Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
+// politics button), the list buttons under it, the zoom buttons, the pause button and the
+// map-mode buttons at the bottom each show their own icon in place. (The options button at
 // (952, 48) is left out: the top bar's band crosses its middle.)
 TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
@@ -87,24 +89,35 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
         const char* icon;
         int x;
         int y;
-        int size;
+        int w;
+        int h;
     };
-    const SButton kButtons[] = {
-        {"icon_int.bmp", 250, 24, 32},        {"icon_tech.bmp", 380, 24, 32},
-        {"icon_prod.bmp", 510, 24, 32},       {"icon_trade.bmp", 640, 24, 32},
-        {"icon_dip.bmp", 770, 24, 32},        {"icon_statistics.bmp", 900, 24, 32},
-        {"icon_map_political.bmp", 8, 62, 32},
-        {"icon_armies.bmp", 48, 62, 32},      {"icon_arrows.bmp", 88, 62, 32},
-        {"icon_navies.bmp", 128, 62, 32},     {"icon_zoom_in.bmp", 230, h - 96, 32},
-        {"icon_zoom_out.bmp", 230, h - 48, 32}, {"icon_map_normal.bmp", 8, h - 24, 24},
-        {"icon_map_political.bmp", 32, h - 24, 24}, {"icon_map_weather.bmp", 56, h - 24, 24},
+    // The top row shows every pixel of its icons: a button drawn over another's lower rows would
+    // hide a part. The others lie partly under other pictures (the black stripe crosses the pause
+    // button), so they show most of theirs.
+    const SButton kTopRow[] = {
+        {"icon_int.bmp", 250, 24, 32, 24},  {"icon_tech.bmp", 380, 24, 32, 24}, {"icon_prod.bmp", 510, 24, 32, 24},
+        {"icon_trade.bmp", 640, 24, 32, 24}, {"icon_dip.bmp", 770, 24, 32, 24}, {"icon_statistics.bmp", 900, 24, 32, 24},
     };
-    for (const SButton& button : kButtons) {
+    const SButton kOthers[] = {
+        {"icon_pause.bmp", 784, 48, 32, 32},
+        {"icon_map_political.bmp", 8, 62, 32, 32},
+        {"icon_armies.bmp", 48, 62, 32, 32},      {"icon_arrows.bmp", 88, 62, 32, 32},
+        {"icon_navies.bmp", 128, 62, 32, 32},     {"icon_zoom_in.bmp", 230, h - 96, 32, 32},
+        {"icon_zoom_out.bmp", 230, h - 48, 32, 32}, {"icon_map_normal.bmp", 8, h - 24, 24, 24},
+        {"icon_map_political.bmp", 32, h - 24, 24, 24}, {"icon_map_weather.bmp", 56, h - 24, 24, 24},
+    };
+    auto check = [&](const SButton& button, bool whole) {
         const int drawn = static_cast<int>(IconPixels(button.icon).size());
         ASSERT_GT(drawn, 15) << button.icon;
-        EXPECT_GE(IconPixelsShown(map, button.icon, button.x, button.y, button.size), drawn * 9 / 10)
-            << button.icon << " at " << button.x << "," << button.y;
-    }
+        const int shown = IconPixelsShown(map, button.icon, button.x, button.y, button.w, button.h);
+        EXPECT_GE(shown, whole ? drawn : drawn * 9 / 10) << button.icon << " at " << button.x << "," << button.y;
+    };
+    for (const SButton& button : kTopRow) check(button, true);
+    for (const SButton& button : kOthers) check(button, false);
+    // The politics button's lower edge shows whole above the pause button, the two frames apart.
+    constexpr uint32_t kButtonEdge = 0x121212u;  // the buttons' outer edge in the game's palette
+    EXPECT_EQ(map.Count(770, 47, 802, 48, kButtonEdge), 32);
 }
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
@@ -164,12 +177,45 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
     )");
 }
 
+// The sample scenario's seven nations stand 72 pixels apart with their names under them: each
+// name ends before its neighbour's begins ("Soviet Union" and "United States" are wider than
+// the gap in the regular face and take the narrow one).
+TEST_F(ScreensReadWalkThroughTest, TheNationsNamesUnderTheirShieldsStandApart) {
+    Walk(R"(
+        wait page main
+        click 512,385
+        wait page single
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        shot
+    )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
+    ASSERT_FALSE(screens.empty());
+    const SScreensReadScreen& page = screens[0];
+    constexpr uint32_t kNameColour = 0xE4E4FFu;  // (228, 228, 255): a shield not chosen
+    constexpr int kFirstCentre = 300;
+    constexpr int kNations = 7;
+    auto columnHoldsName = [&](int x) { return page.Count(x, 108, x + 1, 132, kNameColour) > 0; };
+    for (int k = 0; k < kNations; ++k) {
+        const int centre = kFirstCentre + 72 * k;
+        EXPECT_GT(page.Count(centre - 16, 108, centre + 16, 132, kNameColour), 30) << "no name under the shield at " << centre;
+        if (k + 1 == kNations) continue;
+        int widest = 0, run = 0;
+        for (int x = centre; x < centre + 72; ++x) {
+            run = columnHoldsName(x) ? 0 : run + 1;
+            widest = std::max(widest, run);
+        }
+        // Eight blank columns: more than the space between two words of a name.
+        EXPECT_GE(widest, 8) << "the names at " << centre << " and " << centre + 72 << " run together";
+    }
+}
+
 // In the game, the province window (London at the start: its name in black on the terrain's
 // picture, the neighbours' names and the figures in white), the production queue (the runs'
 // white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
 // and white team texts) read against what lies under them. Let pass:
-// the top bar's clock, drawn black over the bar, and the budget's red
-// figures on black, whose colours no face can carry; the queue's white values and range of the
+// the budget's red figures on black, whose colour no ground that the white figures beside them
+// also read on can carry (the clock, black while the game runs, reads on its plate); the queue's white values and range of the
 // fighter squadron on its plate, a picture the force pool and the division slots write black on;
 // texts drawn before the first check (the start box and hints) are let pass too.
 TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut) {
@@ -177,20 +223,20 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         contrast except "
         wait window CHProvinceWindow
         move 600,700
-        contrast except :00 Jan
+        contrast
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
-        contrast except :00 Jan|"101.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
+        contrast except "101.20"|"0.00"|km"|"0"|"1"|"4"|"5"|"9"
         click 143,126
         wait count 80,540,360,590 000000 100
-        contrast except :00 Jan|"101.20"|"0.00"
+        contrast except "101.20"|"0.00"
         type {Escape}
         wait not window CProductionWindow
         type t
         wait window CTechnologyWindow
         move 600,700
-        contrast except :00 Jan
+        contrast
     )");
 }
 
@@ -216,7 +262,8 @@ TEST_F(ScreensReadWalkThroughTest, MinistersShowTheirPortraits) {
 
 // A full-screen window opened by its key while the pointer rests on the map does not keep the
 // map's roll-over text: the picture taken as the window opens shows no roll-over box where the
-// window has nothing to say.
+// window has nothing to say. Once the queue shows, the first row's cost ("IC 1.00", black from
+// x 232) stands clear of the longer-run button left of it.
 TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         move 400,600
@@ -224,11 +271,15 @@ TEST_F(ScreensReadWalkThroughTest, AWindowOpenedByItsKeyDropsTheMapsRollOverText
         type p
         wait window CProductionWindow
         shot
+        wait count 60,200,600,300 FFFFFF 20
+        shot
     )");
-    const std::vector<SScreensReadScreen> screens = TakeScreens(1);
-    ASSERT_FALSE(screens.empty());
+    const std::vector<SScreensReadScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
     constexpr uint32_t kRollOverFace = 0xEBE1C8u;
     EXPECT_LT(screens[0].Count(380, 560, 700, 720, kRollOverFace), 50);
+    // The "I" of the cost, three columns of eleven rows; the button's picture holds no black there.
+    EXPECT_GE(screens[1].Count(232, 211, 236, 222, 0x000000u), 12);
 }
 
 // The right-click menu over the player's own province closes by Esc while the pointer still rests

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -35,6 +37,33 @@ int CountIn(const STopBarScreen& screen, const STopBarBox& box, uint32_t colour)
     return screen.Count(box.left, box.top, box.right, box.bottom, colour);
 }
 
+// The contrast ratio of two colours 0xRRGGBB (1 to 21), from their relative luminances.
+double TopBarContrast(uint32_t one, uint32_t other) {
+    auto luminance = [](uint32_t colour) {
+        auto channel = [](uint32_t value) {
+            const double v = static_cast<double>(value & 0xFFu) / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour >> 16) + 0.7152 * channel(colour >> 8) + 0.0722 * channel(colour);
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return a > b ? a / b : b / a;
+}
+
+// The colour most pixels of the box show besides the one given: the ground under a text.
+uint32_t GroundIn(const STopBarScreen& screen, const STopBarBox& box, uint32_t text) {
+    std::map<uint32_t, int> counts;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x)
+            if (screen.At(x, y) != text) ++counts[screen.At(x, y)];
+    uint32_t ground = text;
+    int most = 0;
+    for (const auto& [colour, count] : counts)
+        if (count > most) ground = colour, most = count;
+    return ground;
+}
+
 class TopBarWalkThroughTest : public walk_fixture::CWalkTest {};
 
 TEST_F(TopBarWalkThroughTest, TheClockStandsBesideThePauseButtonRunningAndHeld) {
@@ -59,6 +88,10 @@ TEST_F(TopBarWalkThroughTest, TheClockStandsBesideThePauseButtonRunningAndHeld) 
         EXPECT_EQ(CountIn(c.screen, kPauseButton, c.clock), 0) << c.name;
         EXPECT_GT(CountIn(c.screen, kClockRow, c.clock), 150) << c.name;
     }
+    // The running clock reads black on the plate under it. Held, its grey cannot reach the same
+    // contrast against any ground the black also reads on.
+    constexpr STopBarBox kClockText = {820, 51, 910, 65};
+    EXPECT_GE(TopBarContrast(kRunningClock, GroundIn(running, kClockText, kRunningClock)), 4.5);
     EXPECT_EQ(CountIn(running, kPausedRow, kPausedText), 0);
     EXPECT_GT(CountIn(held, kPausedRow, kPausedText), 50);
     EXPECT_EQ(CountIn(held, kClockRow, kPausedText), 0);
@@ -90,7 +123,7 @@ TEST_F(TopBarWalkThroughTest, ALoadedGameShowsTheSavedStatusBarOnItsFirstFrame) 
         wait page single
         click 130,511
         wait not pixel 300,94 C4BAA0
-        click 300,94
+        # England comes chosen: the save names this player for it
         wait pixel 910,712 B89A74
         click 934,718
         wait game

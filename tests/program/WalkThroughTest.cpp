@@ -17,14 +17,15 @@ namespace fs = std::filesystem;
 
 using walk_fixture::kWalkSaveFromOptions;
 using walk_fixture::kWalkStartGame;
-// The start of kWalkStartGame from the saved game listed first under "Saved games".
+// The start of kWalkStartGame from the saved game listed first under "Saved games": the saved
+// game names this player for England, so England comes chosen and Start lights without a click
+// on a shield.
 constexpr const char* kWalkStartSavedGame = R"(
     wait page main
     click 512,385
     wait page single
     click 130,511
     wait not pixel 300,94 C4BAA0
-    click 300,94
     wait pixel 910,712 B89A74
     click 934,718
     wait game
