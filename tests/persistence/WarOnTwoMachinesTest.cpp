@@ -153,16 +153,14 @@ std::string SunkByGermanRaiders() {
 }
 
 
-// Germany's submarines raid the English lane, able to reach the ships they find: the sample
-// world's boats fire no farther than a convoy fight starts apart, so they never hit a ship.
+// Germany's submarines raid the English lane and reach the ships they find: a convoy fight starts
+// at distance 1, and the sample world's boats fire at 2.
 TEST_F(WarOnTwoMachinesTest, ARaidThatSinksShipsCreditsItsRaidersAlikeOnBothMachines) {
     ASSERT_TRUE(m_harness->EditWorldFile(fs::path("scenarios") / "data" / "1936_countries.txt",
                                          "location = 418\n\t\tbase = 418",
                                          "location = " + std::to_string(kRaidedSea) + "\n\t\tbase = 418"));
     ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt",
                                          "surfacedetectioncapability = 2", "surfacedetectioncapability = 60"));
-    ASSERT_TRUE(m_harness->EditWorldFile(fs::path("db") / "units" / "divisions" / "submarine.txt", "distance = 1",
-                                         "distance = 2"));
     STwoMachineExtras extras;
     extras.clientCountry = CountryIdFromTag("GER");
     extras.inspect = SunkByGermanRaiders;
