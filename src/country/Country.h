@@ -757,7 +757,8 @@ public:
     virtual float ScorePortStrikeTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
     virtual float ScoreConvoyBombingTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
     virtual float ScoreAirSupplyTarget(const CUnitStrength& own, CUnitStrength& target, const CProvince& p);
-    // The air bases of the controlled provinces, rebuilt at most once per game hour.
+    // The air bases of the controlled provinces, looked at again at most once per game hour and
+    // rebuilt only when a province changed hands or a building was set or cleared.
     CList<CAirBase*>& UpdateAirBaseList();
     // How many times the list was rebuilt.
     int m_airBaseListRebuilds = 0;
@@ -1258,6 +1259,8 @@ public:
     float tradeFactors[3] = {0.1f, 0.1f, 0.1f};
     CGameDate airBasesDate;
     CList<CAirBase*> airBases;
+    uint64_t airBasesEpoch = 0;           // the holdings count the list was made at
+    std::vector<int> airBasesFrom;        // the controlled provinces it was made from
     int regular_id = 0;
     int intrinsic_gov_type = 4;
     bool relationFlags[kCountryCount] = {};

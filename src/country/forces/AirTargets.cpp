@@ -203,6 +203,13 @@ float CVQCountry::ScoreAirSupplyTarget(const CUnitStrength& own, CUnitStrength&,
 CList<CAirBase*>& CVQCountry::UpdateAirBaseList() {
     const CGameDate& now = GetCurrentDate();
     if (now.GetTotalHours() == airBasesDate.GetTotalHours()) return airBases;
+    airBasesDate = now;
+    // The air marshal asks every hour: the list stays right while the same provinces, in the
+    // same order, hold the same buildings (every building set or cleared is counted).
+    const uint64_t epoch = GetHoldingsEpoch();
+    if (epoch == airBasesEpoch && controlledprovinces == airBasesFrom) return airBases;
+    airBasesEpoch = epoch;
+    airBasesFrom = controlledprovinces;
     airBases.RemoveAll();
     for (int id : controlledprovinces) {
         const CProvince* p = GetProvince(id);
@@ -210,7 +217,6 @@ CList<CAirBase*>& CVQCountry::UpdateAirBaseList() {
         CBuilding* base = p->buildings[kBuildingTypeAirBase];
         if (base && base->type != 0 && base->IsAirBase()) airBases.AddTail(static_cast<CAirBase*>(base));
     }
-    airBasesDate = now;
     ++m_airBaseListRebuilds;
     return airBases;
 }

@@ -9,6 +9,8 @@
 #include "world/Building.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -122,7 +124,7 @@ TEST_F(AirTargetsTest, ConvoyBombingIgnoresShortPaths) {
     m_world.Province(2).convoys.clear();
 }
 
-TEST_F(AirTargetsTest, TheAirBaseListIsRebuiltAtMostOnceAnHour) {
+TEST_F(AirTargetsTest, TheAirBaseListIsMadeOnceAndKeptWhileNothingItReadsChanges) {
     Control(1, kAttacker);
     Attacker().controlledprovinces = {1, 2};
     auto base = std::make_unique<CAirBase>();
@@ -132,8 +134,59 @@ TEST_F(AirTargetsTest, TheAirBaseListIsRebuiltAtMostOnceAnHour) {
     EXPECT_EQ(Attacker().UpdateAirBaseList().GetCount(), 1);
     EXPECT_EQ(Attacker().m_airBaseListRebuilds, 1);
     g_gameClock->SetDate(CGameDate(4, 1, 1, 1941));
-    Attacker().UpdateAirBaseList();
-    EXPECT_EQ(Attacker().m_airBaseListRebuilds, 2);
+    EXPECT_EQ(Attacker().UpdateAirBaseList().GetCount(), 1);
+    EXPECT_EQ(Attacker().m_airBaseListRebuilds, 1);
+}
+
+// The list kept from an earlier hour must be the one a fresh walk of the controlled provinces
+// gives after every kind of change that touches it.
+TEST_F(AirTargetsTest, TheAirBaseListOfALaterHourFollowsEveryChangeItReads) {
+    auto airBase = [this](int id) {
+        auto made = std::make_unique<CAirBase>();
+        made->type = kBuildingTypeAirBase;
+        made->location = id;
+        m_world.Province(id).SetBuilding(std::move(made));
+    };
+    struct SCase {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<int> bases;  // the provinces listed afterwards, in order
+    };
+    const std::vector<SCase> cases = {
+        {"nothing", [] {}, {1, 3}},
+        {"a province changes hands", [this] { m_world.Province(1).AssignController(GetCountry(kEnemy)); }, {3}},
+        {"a province is taken", [this] { m_world.Province(4).AssignController(&Attacker()); }, {1, 3, 4}},
+        {"the same provinces in another order", [this] { Attacker().controlledprovinces = {3, 2, 1}; }, {3, 1}},
+        {"an air base is built", [&] { airBase(2); }, {1, 2, 3}},
+        {"an air base is replaced", [&] { airBase(3); }, {1, 3}},
+        {"another building takes no base away", [this] { m_world.Province(1).AddBuilding(kBuildingTypeIndustry, 1.0f); }, {1, 3}},
+        {"a province is cleared", [this] { m_world.Province(3).Reset(); }, {1}},
+    };
+    for (const SCase& c : cases) {
+        g_gameClock->SetDate(CGameDate(3, 1, 1, 1941));
+        for (int id = 1; id < 5; ++id) {
+            m_world.Province(id).Reset();
+            m_world.Province(id).controller = nullptr;
+        }
+        for (int id : {kAttacker, kEnemy}) g_countries[id]->controlledprovinces.clear();
+        for (int id : {1, 2, 3}) m_world.Province(id).AssignController(&Attacker());
+        m_world.Province(4).AssignController(GetCountry(kEnemy));
+        airBase(1);
+        airBase(3);
+        airBase(4);
+        ASSERT_EQ(Attacker().UpdateAirBaseList().GetCount(), 2) << c.change;
+
+        c.apply();
+        g_gameClock->SetDate(CGameDate(4, 1, 1, 1941));
+        std::vector<int> listed;
+        for (auto* node = Attacker().UpdateAirBaseList().GetHeadNode(); node; node = node->next) {
+            if (node->removed || !node->value) continue;
+            const CAirBase* listedBase = node->value;
+            listed.push_back(listedBase->location);
+            EXPECT_EQ(listedBase, m_world.Province(listedBase->location).buildings[kBuildingTypeAirBase]) << c.change;
+        }
+        EXPECT_EQ(listed, c.bases) << c.change;
+    }
 }
 
 }  // namespace
