@@ -100,11 +100,10 @@ private:
 // pool that an earlier order emptied) is refused.
 class CVQClientPacketEvent final : public CVQEvent {
 public:
-    CVQClientPacketEvent(std::unique_ptr<CVQEvent> event, std::span<const uint8_t> packet, int slot, uint64_t sender)
+    CVQClientPacketEvent(std::unique_ptr<CVQEvent> event, std::span<const uint8_t> packet, uint64_t sender)
         : CVQEvent(EventBlock(event->GetData().begin(), event->GetData().end())),
           m_event(std::move(event)),
           m_packet(packet.begin(), packet.end()),
-          m_slot(slot),
           m_sender(sender) {
         SetSenderPlayer(m_event->GetSenderPlayer());
     }
@@ -115,7 +114,7 @@ public:
     }
     bool Take() {
         FollowQueuedBlock();
-        return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_slot, m_sender);
+        return g_peer && g_peer->TakeFromClient(*m_event, m_packet, m_sender);
     }
 
 private:
@@ -131,7 +130,6 @@ private:
 
     std::unique_ptr<CVQEvent> m_event;
     std::vector<uint8_t> m_packet;  // as it came, its length field included
-    int m_slot;
     uint64_t m_sender;
 };
 
@@ -442,7 +440,7 @@ void CPeer2Peer::OnEventPacket(std::span<const uint8_t> body, uint64_t sender) {
     if (!event) return;
     // The sender is the number the player was given, which its slot keeps after a departure.
     event->SetSenderPlayer(m_host ? m_slots[senderSlot].playerNumber : senderSlot);
-    if (m_host) event = std::make_unique<CVQClientPacketEvent>(std::move(event), packet, senderSlot, sender);
+    if (m_host) event = std::make_unique<CVQClientPacketEvent>(std::move(event), packet, sender);
     g_scheduler.PushReceived(std::move(event));
 }
 
@@ -451,7 +449,15 @@ bool TakeClientPacket(CVQEvent& queued) {
     return packet && packet->Take();
 }
 
-bool CPeer2Peer::TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, int slot, uint64_t sender) {
+bool CPeer2Peer::TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, uint64_t sender) {
+    // The slots may have moved down since the packet arrived (a departure in the lobby): it is
+    // judged against its sender's slot as it is now, and what a departed player left is dropped.
+    const int slot = FindPlayerOfGuid(sender);
+    if (slot < 0) {
+        NetLine("Dropped event %d from connection %llu, which has left\n", EventBytes::ReadU16(packet, 2),
+                static_cast<unsigned long long>(sender));
+        return false;
+    }
     if (!MayClientSend(packet.subspan(2), slot)) return false;
     LogReceivedEvent(EventBytes::ReadU16(packet, 2));
     // A country choice is a request: the host's answer, not the request, reaches the others.

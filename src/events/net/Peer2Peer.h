@@ -125,9 +125,10 @@ public:
     const SVersionRecord& GetRemoteVersion() const { return m_remoteVersion; }
     bool HasRemoteVersion() const { return m_versionReceived != 0; }
     // On the host, where a client's packet runs: checks it against the game state that the host's
-    // earlier work has left (logging a refusal); when it is taken, relays a request or answer to
-    // the other clients, or marks an order to be sent with the host's own work.
-    bool TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, int slot, uint64_t sender);
+    // earlier work has left and against the slot its sender holds now (logging a refusal); when it
+    // is taken, relays a request or answer to the other clients, or marks an order to be sent with
+    // the host's own work.
+    bool TakeFromClient(CVQEvent& event, std::span<const uint8_t> packet, uint64_t sender);
     // The player slot that the GUID (a connection on the host) belongs to; -1 when none.
     int FindPlayerOfGuid(uint64_t guid) const;
     const std::map<uint64_t, int>& GetGuidMap() const { return m_guidMap; }

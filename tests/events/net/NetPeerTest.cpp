@@ -594,6 +594,35 @@ TEST_F(NetPeerTest, APlayerWhoJoinedAndLeftWhileAClientWasBusyLeavesNoSlotThere)
     }
 }
 
+// What a player had sent still waits on the host when it leaves the lobby and the later slots
+// move down: its chat line and country choice are dropped, not taken as the words of the player
+// who now holds its slot; a moved player's own earlier line names its old number and is refused.
+TEST_F(NetPeerTest, WhatALeavingPlayerLeftWaitingCountsForNoOtherPlayer) {
+    SMachine& host = Host();
+    SMachine& one = Join("One");
+    SMachine& two = Join("Two");
+    for (SMachine* m : {&host, &one, &two}) m->ran.clear();
+    Memory(two)->Send(Memory(two)->GetHostConnection(), ChatMessage(2, 3));
+    Memory(one)->Send(Memory(one)->GetHostConnection(), ChatMessage(1, 5));
+    const CVQSetCountryEvent choice(1, 6, 0);
+    Memory(one)->Send(Memory(one)->GetHostConnection(), EventMessage(choice.GetData()));
+    Activate(one);
+    one.peer.LeaveNetworkGame();
+    // The host reads the packets and the departure in one turn, then runs what waits.
+    Step(host);
+    Settle();
+    EXPECT_EQ(host.SlotNames(), (std::vector<std::string>{"Host", "Two"}));
+    EXPECT_EQ(ChatLines(host.ran), (std::vector<std::string>{"One left the lobby."}));
+    EXPECT_EQ(ChatLines(two.ran), (std::vector<std::string>{"One left the lobby."}));
+    EXPECT_EQ(Count(host.ran, "3"), 0u);
+    for (SMachine* m : {&host, &two}) EXPECT_EQ(m->peer.m_slots[1].country, -1);
+    const std::vector<std::string> log = NetLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) { return line.starts_with("Dropped event ") && line.ends_with(", which has left"); }),
+              2);
+    EXPECT_EQ(Refusals(), (std::vector<std::string>{"Refused event 0 (APPMSG_CHATSTRING) from player 1: it names another player"}));
+}
+
 TEST_F(NetPeerTest, InGameDepartureFlagsTheSlotOnEveryMachine) {
     SMachine& host = Host();
     SMachine& one = Join("One");
