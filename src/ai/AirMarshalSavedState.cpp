@@ -8,6 +8,8 @@
 #include "ai/operations/AirTargetPlans.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
+#include "country/Country.h"
+#include "country/CountryKinds.h"
 #include "military/Unit.h"
 #include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
