@@ -35,7 +35,7 @@ constexpr STerrainColumns kBombingTerrain[] = {
 };
 
 // The missions that suit each battle kind (index = kind 0..11).
-float TotalStrength(const CVQCombatant& side) {
+float TargetsTotalStrength(const CVQCombatant& side) {
     float sum = 0.0f;
     for (auto* node = side.GetUnits().GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) sum += node->value->GetTotalStrength();
@@ -75,8 +75,8 @@ float GetInterceptionValue(const CVQUnit& unit) {
             any = true;
             if (battle.GetType() == kBattleAir) {
                 const bool attacker = battle.GetAttackers().HoldsCountry(unit.m_owner);
-                m += TotalStrength(battle.GetSide(attacker));
-                o += TotalStrength(battle.GetSide(!attacker));
+                m += TargetsTotalStrength(battle.GetSide(attacker));
+                o += TargetsTotalStrength(battle.GetSide(!attacker));
             }
             m = std::max(m, 1.0f);
             o = std::max(o, 1.0f);

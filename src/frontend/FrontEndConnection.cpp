@@ -35,7 +35,7 @@ constexpr int kMessageBoxButton = 4;
 
 int PageTop() { return FrontEndOffsetY(); }
 
-std::unique_ptr<CVQBtn> MakeBigButton(const char* label, int index, int hotKey) {
+std::unique_ptr<CVQBtn> MakeConnectionButton(const char* label, int index, int hotKey) {
     auto button = std::make_unique<CVQBtn>(kBigButton, hotKey);
     DrawButtonFrameLabels(label, button.get(), &g_font14Bold);
     const int width = button->GetImage() ? button->GetImage()->GetWidth() / 4 : 0;
@@ -104,8 +104,8 @@ bool IsHostVersionAccepted(const SVersionRecord& own, const SVersionRecord& host
 
 CFrontEndConnection::CFrontEndConnection() : CFrontEndPageBase(CNewFrontEnd::kConnectionPage, kBackground) {
     m_name = g_settings ? g_settings->GetPlayerName() : std::string();
-    m_tcpIpButton = MakeBigButton("FECONNBTN_TCPIP", 0, 105);
-    m_backButton = MakeBigButton("FEBTN_BACK", 1, 14);
+    m_tcpIpButton = MakeConnectionButton("FECONNBTN_TCPIP", 0, 105);
+    m_backButton = MakeConnectionButton("FEBTN_BACK", 1, 14);
     m_nameBox = MakeTitledBox("FECONN_ENTERNAME", g_font14Bold, CVideo::MapColour(0, 0, 0), PageTop() + 430);
     m_nameEdit = MakeEditBox(*m_nameBox, kNameLength, m_name);
     QueueHoverEvent();
@@ -153,9 +153,9 @@ int CFrontEndConnection::Draw(int) {
 // ---- Page 6 ------------------------------------------------------------------------------------------------
 
 CFrontEndTcpIp::CFrontEndTcpIp() : CFrontEndPageBase(CNewFrontEnd::kTcpIpPage, kBackground) {
-    m_hostButton = MakeBigButton("FETCPIPXBTN_HOST", 0, 104);
-    m_joinButton = MakeBigButton("FETCPIPXBTN_JOIN", 1, 106);
-    m_backButton = MakeBigButton("FEBTN_BACK", 2, 14);
+    m_hostButton = MakeConnectionButton("FETCPIPXBTN_HOST", 0, 104);
+    m_joinButton = MakeConnectionButton("FETCPIPXBTN_JOIN", 1, 106);
+    m_backButton = MakeConnectionButton("FEBTN_BACK", 2, 14);
     m_addressBox = MakeTitledBox("FETCPIPX_IPADDRESS", g_font20Bold, CVideo::MapColour(255, 255, 255),
                                  PageTop() + 470);
     m_addressEdit = MakeEditBox(*m_addressBox, kAddressLength, g_settings ? g_settings->GetNetworkAddress() : "");

@@ -26,7 +26,7 @@ constexpr const char* kCompressedExtension = ".bz2";
 constexpr const char* kGameExtension = ".vqg";
 constexpr char kBzipMagic[] = {'B', 'Z', 'h'};
 
-void NetNote(const char* text, long long a, long long b) {
+void FileNetNote(const char* text, long long a, long long b) {
     CNetlogLock lock;
     LogNet(text, a, b);
 }
@@ -104,7 +104,7 @@ CFrontFileHost::CFrontFileHost(const std::string& path, int player) : m_player(p
     if (size < 0 || size > kMaxTransferBytes) {
         // Nothing a receiver could take: no announcement, and the lobby drops the transfer.
         m_file.reset();
-        NetNote("Cannot send the game file to player %lld (%lld bytes)\n", player, size);
+        FileNetNote("Cannot send the game file to player %lld (%lld bytes)\n", player, size);
         ShowFrontEndMessage("BZIP_COMPRESSION_FAILED");
         return;
     }
@@ -137,7 +137,7 @@ int CFrontFileHost::SendFileChunk(CVQEvent* event) {
     CVQIntData ack;
     if (!DecodeRecord(event->GetData(), ack) || (ack.value & ~kTransferFailedFlag) != m_player) return kEventNotHandled;
     if (ack.value & kTransferFailedFlag) {
-        NetNote("Player %lld cannot take the game file; its transfer ends at %lld bytes\n", m_player, m_transferred);
+        FileNetNote("Player %lld cannot take the game file; its transfer ends at %lld bytes\n", m_player, m_transferred);
         return kEventHandledDelete;
     }
     if (m_transferred >= m_size) {
@@ -167,12 +167,12 @@ int CFrontFileClient::HandleEvent(CVQEvent* event) {
         CVQInitPacketEventData record;
         if (!DecodeRecord(event->GetData(), record) || record.player != LocalPlayer()) return kEventConsumed;
         if (record.size < 0 || record.size > kMaxTransferBytes) {
-            NetNote("Ignored a game file announced with %lld bytes (player %lld)\n", record.size, record.player);
+            FileNetNote("Ignored a game file announced with %lld bytes (player %lld)\n", record.size, record.player);
             return kEventConsumed;
         }
         const std::string name = g_frontEnd ? g_frontEnd->GetGameName() : std::string();
         if (name.size() <= 4) {
-            NetNote("Ignored a game file of %lld bytes for player %lld: none was asked for\n", record.size,
+            FileNetNote("Ignored a game file of %lld bytes for player %lld: none was asked for\n", record.size,
                     record.player);
             return kEventConsumed;
         }
@@ -200,7 +200,7 @@ int CFrontFileClient::HandleEvent(CVQEvent* event) {
     if (!DecodeRecord(event->GetData(), record) || record.player != LocalPlayer()) return kEventConsumed;
     if (!m_file || record.length < 1 || record.length > kTransferChunkBytes ||
         record.length > m_size - m_transferred) {
-        NetNote("Ignored a game file chunk of %lld bytes at %lld\n", record.length, m_transferred);
+        FileNetNote("Ignored a game file chunk of %lld bytes at %lld\n", record.length, m_transferred);
         return kEventConsumed;
     }
     m_transferred += record.length;

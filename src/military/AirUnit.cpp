@@ -53,7 +53,7 @@ bool SameSide(const CVQCountry* country, int other) {
 }
 
 // The score of retreating into a land neighbour; the best wins.
-int ScoreLandRetreat(const CProvince& target, int owner) {
+int ScoreAirLandingRetreat(const CProvince& target, int owner) {
     const int controller = target.GetControllerId();
     const int landlord = target.GetOwnerId();
     if (controller == kNoCountry) return 104;
@@ -243,7 +243,7 @@ int CVQAirUnit::FindRetreatProvince(bool /*forced*/) {
         int score = 0;
         if (target->IsLand()) {
             if (!MayEnterProvince(id)) continue;
-            score = ScoreLandRetreat(*target, m_owner);
+            score = ScoreAirLandingRetreat(*target, m_owner);
         } else if (target->IsSea()) {
             if (HasCarrierRoom(target->GetUnitList(), m_owner))
                 score = 50;

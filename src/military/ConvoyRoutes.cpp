@@ -37,7 +37,7 @@ bool RouteAtWar(int country, int other) {
     return first && first->IsAtWarWith(other);
 }
 
-int CapitalOf(int country) {
+int RouteCapitalOf(int country) {
     const CVQCountry* record = GetCountry(country);
     return record ? record->GetCapitalProvince() : 0;
 }
@@ -149,8 +149,8 @@ void CheckTradeConvoy(CConvoy& convoy) {
     } else {
         const CVQCountry* importer = GetCountry(i);
         const CVQCountry* exporter = GetCountry(e);
-        const int importing = importer ? importer->FindConvoyPort(CapitalOf(i), e) : 0;
-        const int exporting = exporter ? exporter->FindConvoyPort(CapitalOf(e), i) : 0;
+        const int importing = importer ? importer->FindConvoyPort(RouteCapitalOf(i), e) : 0;
+        const int exporting = exporter ? exporter->FindConvoyPort(RouteCapitalOf(e), i) : 0;
         if (importing && exporting) {
             MovePort(convoy, _CVQEVT_CONVOY_SET_START_, exporting);
             MovePort(convoy, _CVQEVT_CONVOY_SET_END_, importing);
@@ -159,7 +159,7 @@ void CheckTradeConvoy(CConvoy& convoy) {
     }
     if (convoy.m_path.size() > 2 && convoy.IsPathBlocked()) {
         const CVQCountry* owner = GetCountry(convoy.m_owner);
-        const int port = owner ? owner->FindConvoyPort(CapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
+        const int port = owner ? owner->FindConvoyPort(RouteCapitalOf(convoy.m_owner), start->GetControllerId()) : 0;
         if (port) {
             MovePort(convoy, _CVQEVT_CONVOY_SET_START_, port);
             RequestPath(convoy);

@@ -41,7 +41,7 @@ bool IsWarOnlyType(int type) {
     return type == 9 || (type >= 12 && type <= 18) || (type >= 21 && type <= 25) || type == 27 || type == 29;
 }
 
-bool HasAirBaseAt(int province) {
+bool MissionHasAirBaseAt(int province) {
     const CProvince* p = GetProvince(province);
     return p && p->HasBuilding(kBuildingTypeAirBase);
 }
@@ -443,7 +443,7 @@ void CMission::RunAirMission(CVQUnit& unit, ERunsOn runsOn) {
     }
     if (m_type == 21 && (unit.CountCarriedArmies() == 0 || !air->AreTransportsOrganised())) {
         EndMission(*this, unit, runsOn);
-        if (IsAuthoritative() && HasAirBaseAt(unit.m_base) && unit.m_base != here) MoveUnitForMission(unit, unit.m_base);
+        if (IsAuthoritative() && MissionHasAirBaseAt(unit.m_base) && unit.m_base != here) MoveUnitForMission(unit, unit.m_base);
         return;
     }
     // 3.
@@ -457,7 +457,7 @@ void CMission::RunAirMission(CVQUnit& unit, ERunsOn runsOn) {
     // 4. Only the move to the base ends the step; the other orders let it go on.
     if (IsIdle(unit)) {
         if (m_task == 0) {
-            if (HasAirBaseAt(unit.m_base) && unit.m_base != here) {
+            if (MissionHasAirBaseAt(unit.m_base) && unit.m_base != here) {
                 MoveUnitForMission(unit, unit.m_base);
                 return;
             }
@@ -466,7 +466,7 @@ void CMission::RunAirMission(CVQUnit& unit, ERunsOn runsOn) {
         } else if (here != m_taskTarget) {
             CVQEvent::ProcessNow(std::make_unique<CVQUnitMoveAddDestEvent>(
                 unit.GetID(), static_cast<uint16_t>(m_taskTarget), 1, CGameDate()));
-        } else if (here != unit.m_base && m_type == kMissionNone && HasAirBaseAt(unit.m_base)) {
+        } else if (here != unit.m_base && m_type == kMissionNone && MissionHasAirBaseAt(unit.m_base)) {
             MoveUnitForMission(unit, unit.m_base);
             return;
         }

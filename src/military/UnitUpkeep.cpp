@@ -83,7 +83,7 @@ float SideWeight(const CVQCombatant& side, float perDivision) {
     return average * static_cast<float>(divisions) * perDivision;
 }
 
-float BattleWeight(const CVQCombat& battle, int owner, float perDivision) {
+float UpkeepBattleWeight(const CVQCombat& battle, int owner, float perDivision) {
     if (battle.GetAttackers().HoldsCountry(owner)) return SideWeight(battle.GetDefenders(), perDivision);
     if (battle.GetDefenders().HoldsCountry(owner)) return SideWeight(battle.GetAttackers(), perDivision);
     return 0.0f;
@@ -274,10 +274,10 @@ int CVQUnit::ApplyExperienceEvent(CVQEvent& event) {
     if (v == 0) {
         float s = 0.0f;
         for (auto* node = m_battles.GetHeadNode(); node; node = node->next)
-            if (!node->removed && node->value) s += BattleWeight(*node->value, m_owner, 0.01f);
+            if (!node->removed && node->value) s += UpkeepBattleWeight(*node->value, m_owner, 0.01f);
         if (!IsArmy())
             for (auto* node = m_bombardments.GetHeadNode(); node; node = node->next)
-                if (!node->removed && node->value) s += BattleWeight(*node->value, m_owner, 0.1f);
+                if (!node->removed && node->value) s += UpkeepBattleWeight(*node->value, m_owner, 0.1f);
         if (s == 0.0f) return kEventConsumed;
         v = static_cast<int>(std::max(0.0f, s * 0.25f));
     }

@@ -81,7 +81,7 @@ bool SkipBlockValue(CScriptReader& reader, const CToken& value) {
     return true;
 }
 
-float FloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
+float RuleFloatOf(const CToken& value) { return ParseScriptFloat(value.GetText()); }
 bool YesOf(const CToken& value) { return value.Is(kKeywordYes); }
 
 // Division keyword first, then brigade keyword: the slot of the per-type arrays that put the
@@ -337,12 +337,12 @@ int CVQCountry::ReadAllowedBuildings(CScriptReader& reader) {
 
 int CVQCountry::ReadBuildingEffMod(CScriptReader& reader) {
     return ReadTable(reader, "", BuildingTypeOf,
-                     [&](int type, const CToken& value) { building_eff_mod[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { building_eff_mod[type] = RuleFloatOf(value); });
 }
 
 int CVQCountry::ReadBuildingProdMod(CScriptReader& reader) {
     return ReadTable(reader, "", BuildingTypeOf,
-                     [&](int type, const CToken& value) { building_prod_mod[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { building_prod_mod[type] = RuleFloatOf(value); });
 }
 
 int CVQCountry::ReadConvoyProdMod(CScriptReader& reader) {
@@ -350,20 +350,20 @@ int CVQCountry::ReadConvoyProdMod(CScriptReader& reader) {
         return EqualNoCase(key, "transports") ? 0 : EqualNoCase(key, "escorts") ? 1 : -1;
     };
     return ReadTable(reader, "Error in convoy production modifiers", typeOf,
-                     [&](int type, const CToken& value) { convoy_prod_mod[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { convoy_prod_mod[type] = RuleFloatOf(value); });
 }
 
 int CVQCountry::ReadMissionEfficiency(CScriptReader& reader) {
     return ReadTable(reader, "", MissionTypeOf,
-                     [&](int type, const CToken& value) { mission_efficiency[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { mission_efficiency[type] = RuleFloatOf(value); });
 }
 
 int CVQCountry::ReadMaxPositioning(CScriptReader& reader) {
     return ReadTable(reader, "Error in max positioning values", DivisionTypeOf,
-                     [&](int type, const CToken& value) { max_positioning[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { max_positioning[type] = RuleFloatOf(value); });
 }
 
 int CVQCountry::ReadMinPositioning(CScriptReader& reader) {
     return ReadTable(reader, "Error in min positioning values", DivisionTypeOf,
-                     [&](int type, const CToken& value) { min_positioning[type] = FloatOf(value); });
+                     [&](int type, const CToken& value) { min_positioning[type] = RuleFloatOf(value); });
 }

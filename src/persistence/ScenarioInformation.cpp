@@ -33,7 +33,7 @@ bool KeyIs(const CScriptReader& reader, const char* name) { return EqualNoCase(r
 
 bool IsTextValue(const CToken& value) { return value.Is(kTokenWord); }
 
-bool IsYes(const CToken& value) { return value.Is(kKeywordYes); }
+bool IsYesWord(const CToken& value) { return value.Is(kKeywordYes); }
 
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
@@ -140,7 +140,7 @@ int CVQSelectableNation::ReadNation(CScriptReader& reader, int startYear) {
         } else if (KeyIs(reader, "countrydiplomacy")) {
             countrydiplomacy = NumberOf(value);
         } else if (KeyIs(reader, "bottom")) {
-            bottom = IsYes(value) ? 1 : 0;
+            bottom = IsYesWord(value) ? 1 : 0;
         } else {
             reader.Fail("Selectable Nation : Unexpected field");
         }
@@ -234,11 +234,11 @@ int CVQScenarioInformation::Read(CScriptReader& reader) {
         } else if (KeyIs(reader, "selectable")) {
             if (block) reader.ReadCountryTagList(selectable);
         } else if (KeyIs(reader, "tutorial")) {
-            m_tutorial = IsYes(value) ? 1 : 0;
+            m_tutorial = IsYesWord(value) ? 1 : 0;
         } else if (KeyIs(reader, "combat")) {
-            combat = IsYes(value) ? 1 : 0;
+            combat = IsYesWord(value) ? 1 : 0;
         } else if (KeyIs(reader, "free")) {
-            free = IsYes(value) ? 1 : 0;
+            free = IsYesWord(value) ? 1 : 0;
         } else if (KeyIs(reader, "saved")) {
             saved = 1;
         } else if (KeyIs(reader, "optionfile") || KeyIs(reader, "tutorialfile")) {

@@ -39,7 +39,7 @@ struct SUnitKey {
     const char* key;
     int kinds;
 };
-constexpr SUnitKey kUnitKeys[] = {
+constexpr SUnitKey kUnitBlockKeys[] = {
     {"id", kAll},           {"name", kAll},         {"location", kAll},      {"home", kAll},
     {"prevprov", kAll},     {"base", kUnitAir | kUnitNaval},                 {"mission", kAll},
     {"date", kAll},         {"movetime", kAll},     {"arrival_delay", kAll}, {"development", kAll},
@@ -54,7 +54,7 @@ constexpr SUnitKey kUnitKeys[] = {
 };
 
 bool KindReads(const char* key, int kind) {
-    for (const SUnitKey& row : kUnitKeys)
+    for (const SUnitKey& row : kUnitBlockKeys)
         if (EqualNoCase(row.key, key)) return (row.kinds & kind) != 0;
     return false;
 }

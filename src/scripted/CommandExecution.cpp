@@ -87,7 +87,7 @@ int PolicySlider(const CVQCountry& country, int slider) {
     return country.policy ? country.policy->GetSlider(slider) : 0;
 }
 
-std::unique_ptr<CVQRecordEvent> Make(uint16_t type, const CVQID& addressee) {
+std::unique_ptr<CVQRecordEvent> MakeCommandEvent(uint16_t type, const CVQID& addressee) {
     return std::make_unique<CVQRecordEvent>(type, addressee);
 }
 
@@ -133,62 +133,62 @@ private:
     }
 
     void PostInt(Posting how, uint16_t type, const CVQID& to, int32_t value) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetI32(kAt26, value);
         Post(how, std::move(event));
     }
     void PostFloat(Posting how, uint16_t type, const CVQID& to, float value) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetF32(kAt26, value);
         Post(how, std::move(event));
     }
     void PostIntFloat(Posting how, uint16_t type, const CVQID& to, int32_t index, float amount) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetI32(kAt26, index).SetF32(kAt30, amount);
         Post(how, std::move(event));
     }
     void PostFloatInt(Posting how, uint16_t type, const CVQID& to, float amount, int32_t index) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetF32(kAt26, amount).SetI32(kAt30, index);
         Post(how, std::move(event));
     }
     void PostIdentityInt(Posting how, uint16_t type, const CVQID& to, const CVQID& object, int32_t value) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetID(Rec::kIdentityObject, object).SetI32(Rec::kIdentityValue, value);
         Post(how, std::move(event));
     }
-    void PostGeneric(Posting how, uint16_t type, const CVQID& to) { Post(how, Make(type, to)); }
+    void PostGeneric(Posting how, uint16_t type, const CVQID& to) { Post(how, MakeCommandEvent(type, to)); }
     void PostResource(uint16_t type, float amount, int32_t province) {
         PostFloatInt(Posting::kQueued, type, Self(), amount, province);
     }
     void PostProvEvent(Posting how, uint16_t type, const CVQID& to, int32_t value) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetI32(kAt26, value).SetU8(kAt30, 1);
         Post(how, std::move(event));
     }
     void PostCountryEvent(uint16_t type, const CVQID& to, int32_t value) {
-        auto event = Make(type, to);
+        auto event = MakeCommandEvent(type, to);
         event->SetI32(kAt26, value).SetU8(kAt30, 1);
         Post(Posting::kAtOnce, std::move(event));
     }
     void PostRelation(int other, float change) {
-        auto event = Make(_CVQEVT_EXEC_RELATION_, Self());
+        auto event = MakeCommandEvent(_CVQEVT_EXEC_RELATION_, Self());
         event->SetF32(kAt26, change).SetF32(kAt30, 0.0f).SetI32(kAt34, Index()).SetI32(kAt38, other);
         Post(Posting::kQueued, std::move(event));
     }
     void PostDiplomatic(const CVQID& to, int action, int actor, int target, int extra, const CVQID& treaty) {
-        auto event = Make(_CVQEVT_DIPLOMATIC_EVENT_, to);
+        auto event = MakeCommandEvent(_CVQEVT_DIPLOMATIC_EVENT_, to);
         event->SetI32(kAt26, action).SetI32(kAt30, 2).SetI32(kAt34, actor).SetI32(kAt38, target);
         event->SetI32(kAt42, extra).SetID(kAt46, treaty);
         Post(Posting::kQueued, std::move(event));
     }
     void PostPolicy(int slider, int position) {
-        auto event = Make(_CVQEVT_EXEC_CHANGE_POLICY_, Self());
+        auto event = MakeCommandEvent(_CVQEVT_EXEC_CHANGE_POLICY_, Self());
         event->SetI32(Rec::kPolicySlider, slider).SetI32(Rec::kPolicyValue, position).SetI32(Rec::kPolicyCountry, Index()).SetU8(Rec::kPolicyForced, 1);
         Post(Posting::kAtOnce, std::move(event));
     }
     void PostWeatherPattern(uint16_t type, Posting how, const CVQCommand& c, int province, int parameter) {
-        auto event = Make(type, ProvinceID(c.where));
+        auto event = MakeCommandEvent(type, ProvinceID(c.where));
         event->SetID(kAt26, CVQID(static_cast<uint16_t>(c.which), Truncate(c.value)));
         event->SetI32(kAt34, province).SetI32(kAt38, parameter);
         Post(how, std::move(event));
@@ -202,7 +202,7 @@ private:
 
     // The country's request of a slider move, under the host rule.
     void RequestChangePolicy(int slider, int position) {
-        auto event = Make(_CVQEVT_REQ_CHANGE_POLICY_, Self());
+        auto event = MakeCommandEvent(_CVQEVT_REQ_CHANGE_POLICY_, Self());
         event->SetI32(Rec::kPolicySlider, slider).SetI32(Rec::kPolicyValue, position).SetI32(Rec::kPolicyCountry, Index());
         (g_poster ? g_poster : &g_defaultPoster)->Post(Posting::kRequestAtOnce, std::move(event), nullptr);
     }
@@ -263,13 +263,13 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             const int hours = c.which >= 1 ? std::min(c.which, INT32_MAX / 720) * 720 : 8640;
             CGameDate duration;
             duration.SetFromHours(hours);
-            auto event = Make(_CVQEVT_CHANGE_MODIFIER_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_CHANGE_MODIFIER_, Self());
             event->SetI32(kAt26, Truncate(c.value)).SetDate(kAt30, duration);
             Post(Posting::kQueued, std::move(event));
             return true;
         }
         case 3: {
-            auto event = Make(_CVQEVT_EXEC_SET_ANNEXATION_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_EXEC_SET_ANNEXATION_, Self());
             event->SetI32(kAt26, Index()).SetI32(kAt30, c.which).SetU8(kAt34, 1).SetU8(35, c.value > 0.0f ? 1 : 0);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -289,11 +289,11 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             const CVQID to = CountryID(leader->m_countryId);
             const CVQID id{kIdTypeLeader, c.which};
             if (c.type == 5) {
-                auto event = Make(_CVQEVT_ACTIVATE_LEADER_, to);
+                auto event = MakeCommandEvent(_CVQEVT_ACTIVATE_LEADER_, to);
                 event->SetID(Rec::kActivateUnit, g_nullID).SetID(Rec::kActivateLeader, id);
                 Post(Posting::kAtOnce, std::move(event));
             } else if (c.type == 20) {
-                auto event = Make(153, to);
+                auto event = MakeCommandEvent(153, to);
                 event->SetID(kAt26, id);
                 const CGameDate today = Today();
                 Post(Posting::kDated, std::move(event), &today);
@@ -322,7 +322,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         }
         case 11: Trigger(c); return true;
         case 12: {
-            auto event = Make(_CVQEVT_ADD_VP_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_ADD_VP_, Self());
             event->SetF32(kAt26, c.value).SetI32(kAt30, 5);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -350,7 +350,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
                 if (c.where != 0) PostIdentityInt(Posting::kQueued, _CVQEVT_GIVE_TEAM_, CountryID(owner), id, c.where);
                 return true;
             }
-            auto event = Make(c.type == 22 ? _CVQEVT_KILL_MINISTER_ : c.type == 23 ? _CVQEVT_SLEEP_TEAM_ : _CVQEVT_WAKE_TEAM_,
+            auto event = MakeCommandEvent(c.type == 22 ? _CVQEVT_KILL_MINISTER_ : c.type == 23 ? _CVQEVT_SLEEP_TEAM_ : _CVQEVT_WAKE_TEAM_,
                               CountryID(owner));
             event->SetID(kAt26, id);
             Post(c.type == 22 ? Posting::kAtOnce : Posting::kQueued, std::move(event));
@@ -363,14 +363,14 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             return true;
         }
         case 27: {
-            auto event = Make(_CVQEVT_REQ_SETUP_WAR_, kDiplomacyServer);
+            auto event = MakeCommandEvent(_CVQEVT_REQ_SETUP_WAR_, kDiplomacyServer);
             event->SetID(Rec::kWarFirst, g_nullID).SetID(Rec::kWarSecond, g_nullID).SetID(Rec::kWarThird, g_nullID);
             event->SetI32(Rec::kWarAttacker, Index()).SetI32(Rec::kWarDefender, c.which).SetU8(Rec::kWarFlag, 1);
             Post(Posting::kLocalAtOnce, std::move(event));
             return true;
         }
         case 29: {
-            auto event = Make(_CVQEVT_LIBERATE_VASSAL_, kDiplomacyServer);
+            auto event = MakeCommandEvent(_CVQEVT_LIBERATE_VASSAL_, kDiplomacyServer);
             event->SetI32(Rec::kFirstCountry, c.which).SetI32(Rec::kSecondCountry, Index());
             event->SetU8(34, c.value <= 0.0f ? 1 : 0).SetU8(35, 1).SetU8(36, c.when > 0 ? 1 : 0);
             PostRequestNow(std::move(event));
@@ -382,19 +382,19 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         case 48: ChangeIdea(c); return true;
         case 49: AccessToAlliance(c); return true;
         case 32: {
-            auto event = Make(_CVQEVT_CHANGE_SONGS_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_CHANGE_SONGS_, Self());
             event->SetID(Rec::kRenameObject, Self()).SetText(Rec::kRenameText, Rec::kRenameTextField, c.text);
             Post(Posting::kAtOnce, std::move(event));
             return true;
         }
         case 34: case 35: case 36: case 37: case 38: case 39: case 40: case 41: case 42: case 43: {
-            auto event = Make(_CVQEVT_CHANGE_MINISTER_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_CHANGE_MINISTER_, Self());
             event->SetI32(kAt26, c.type - 34).SetID(kAt30, CVQID(9, c.which)).SetU8(kAt38, 0);
             Post(Posting::kAtOnce, std::move(event));
             return true;
         }
         case 44: {
-            auto event = Make(_CVQEVT_ADD_MINISTER_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_ADD_MINISTER_, Self());
             event->SetI32(kAt26, Truncate(c.value)).SetID(kAt30, CVQID(9, c.which)).SetU8(kAt38, 0);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -403,7 +403,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             if (GetCountry(c.which)) PostFloat(Posting::kQueued, _CVQEVT_BELLIGERENCE_, CountryID(c.which), c.value);
             return true;
         case 51: {
-            auto event = Make(_CVQEVT_PURGE_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_PURGE_, Self());
             event->SetI32(kAt26, c.which).SetI32(kAt30, RoundCommandValue(c.value));
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -417,7 +417,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         case 58: {
             // Through a 64-bit integer: a negative value has no unsigned form of its own.
             const auto team = static_cast<uint32_t>(static_cast<int64_t>(c.value));
-            auto event = Make(351, Self());
+            auto event = MakeCommandEvent(351, Self());
             event->SetID(kAt26, CVQID(10, static_cast<int32_t>(team)));
             const size_t length = std::min<size_t>(c.text.size(), 15);
             event->SetText(kAt34, 16, std::string_view(c.text).substr(0, length));
@@ -446,7 +446,7 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
             m_country.RequestCreateConvoy(convoy, c.which, Truncate(c.value), 0);
             static constexpr uint16_t kToggles[] = {336, 337, 339, 338, 340};
             for (int bit = 0; bit < 5; ++bit) {
-                auto event = Make(kToggles[bit], g_allServersID);
+                auto event = MakeCommandEvent(kToggles[bit], g_allServersID);
                 event->SetID(Rec::kIdentityObject, convoy).SetI32(Rec::kIdentityValue, (c.when >> bit) & 1);
                 Post(Posting::kRequest, std::move(event));
             }
@@ -473,14 +473,14 @@ bool CWalk::ExecuteLow(CVQCommand& c) {
         case 86: PostResource(_CVQEVT_RARE_MATERIALS_, c.value, -1); return true;
         case 84: PostFloat(Posting::kQueued, _CVQEVT_CONVOYPOOL_, Self(), c.value); return true;
         case 87: {
-            auto event = Make(_CVQEVT_PROVINCE_KEYPOINTS_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_PROVINCE_KEYPOINTS_, Self());
             event->SetI32(kAt26, c.which).SetI32(kAt30, RoundCommandValue(c.value));
             Post(Posting::kQueued, std::move(event));
             return true;
         }
         case 88: case 89: case 90: case 91: case 92: case 93: case 94: case 95: case 96: case 97: {
             static constexpr int kResource[] = {-1, -2, 5, -3, -4, 0, 1, 4, 2, 3};
-            auto event = Make(_CVQEVT_CHANGE_OFFMAP_PRODUCTION_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_CHANGE_OFFMAP_PRODUCTION_, Self());
             event->SetI32(kAt26, kResource[c.type - 88]).SetI32(kAt30, -1).SetF32(kAt34, c.value);
             Post(Posting::kAtOnce, std::move(event));
             return true;
@@ -514,13 +514,13 @@ void CWalk::Trigger(const CVQCommand& c) {
 CVQAlliance* AllianceOf(const CVQCountry& country) { return country.alliance; }
 
 void CWalk::JoinAlliance(int addressee, const CVQID& alliance, int country) {
-    auto event = Make(_CVQEVT_EXEC_JOIN_ALLIANCE_, CountryID(addressee));
+    auto event = MakeCommandEvent(_CVQEVT_EXEC_JOIN_ALLIANCE_, CountryID(addressee));
     event->SetID(Rec::kAllianceID, alliance).SetI32(Rec::kAllianceSecond, country).SetU8(Rec::kAllianceFlag, 0);
     Post(Posting::kAtOnce, std::move(event));
 }
 
 void CWalk::LeaveAlliance(int country, const CVQAlliance& alliance) {
-    auto event = Make(_CVQEVT_EXEC_LEAVE_ALLIANCE_, CountryID(country));
+    auto event = MakeCommandEvent(_CVQEVT_EXEC_LEAVE_ALLIANCE_, CountryID(country));
     event->SetID(Rec::kAllianceID, alliance.GetID()).SetI32(Rec::kAllianceSecond, alliance.GetLeader());
     event->SetU8(Rec::kAllianceFlag, 0);
     Post(Posting::kAtOnce, std::move(event));
@@ -556,7 +556,7 @@ void CWalk::Alliance(const CVQCommand& c) {
         BringIntoAlliesWars(a, b, true);
     } else {
         const CVQID founded = NewDynamicId();
-        auto event = Make(_CVQEVT_CREATE_ALLIANCE_, Self());
+        auto event = MakeCommandEvent(_CVQEVT_CREATE_ALLIANCE_, Self());
         event->SetID(kAt30, founded).SetI32(kAt38, a).SetU8(kAt42, 0).SetDate(43, Today()).SetU8(59, 0).SetI32(60, 0);
         Post(Posting::kAtOnce, std::move(event));
         JoinAlliance(a, founded, b);
@@ -581,7 +581,7 @@ void CWalk::ChangeIdea(const CVQCommand& c) {
     if (!idea) return;
     const int target = Truncate(c.value) < 0 ? Index() : Truncate(c.value);
     if (!GetCountry(target)) return;
-    auto event = Make(_CVQEVT_CHANGE_IDEA_, CountryID(target));
+    auto event = MakeCommandEvent(_CVQEVT_CHANGE_IDEA_, CountryID(target));
     event->SetText(kAt26, 128, idea->personalityString).SetI32(154, idea->position).SetU8(158, 0);
     Post(Posting::kAtOnce, std::move(event));
 }
@@ -614,7 +614,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
     if (const int row = UnitModifierIndex(type); row >= 0) {
         // Unit types outside the table post nothing.
         if (c.which < 0 || c.which > (c.brigade ? 50 : 30)) return true;
-        auto event = Make(_CVQEVT_UNIT_MODIFIER_, Self());
+        auto event = MakeCommandEvent(_CVQEVT_UNIT_MODIFIER_, Self());
         event->SetF32(kAt26, Signed(c.value)).SetI32(kAt30, c.which).SetI32(kAt34, row);
         Post(Posting::kAtOnce, std::move(event));
         return true;
@@ -622,7 +622,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
     switch (type) {
         case 100: PostResource(_CVQEVT_MONEY_, c.value, -1); return true;
         case 101: {
-            auto event = Make(_CVQEVT_PEACE_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_PEACE_, Self());
             event->SetI32(kAt26, c.which).SetU8(kAt30, c.value > 0.0f ? 1 : 0);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -632,7 +632,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
             for (int i = 0; i < kCountryCount; ++i) {
                 const CVQCountry* other = g_countries[i];
                 if (!other || !other->GetRelation(c.which).war) continue;
-                auto event = Make(_CVQEVT_PEACE_, CountryID(c.which));
+                auto event = MakeCommandEvent(_CVQEVT_PEACE_, CountryID(c.which));
                 event->SetI32(kAt26, i).SetU8(kAt30, 1);
                 Post(Posting::kQueued, std::move(event));
             }
@@ -645,14 +645,14 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
                 PostDiplomatic(CountryID(c.which), type == 105 ? 16 : 7, Index(), c.which, type == 105 ? 0 : 1, g_nullID);
             return true;
         case 143: {
-            auto event = Make(_CVQEVT_NEW_UNIT_MODEL_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_NEW_UNIT_MODEL_, Self());
             event->SetI32(kAt26, Truncate(c.value)).SetI32(kAt30, c.which).SetU8(kAt34, c.brigade);
             Post(Posting::kAtOnce, std::move(event));
             return true;
         }
         case 144:
         case 145: {
-            auto event = Make(_CVQEVT_ACTIVATE_UNIT_TYPE_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_ACTIVATE_UNIT_TYPE_, Self());
             event->SetI32(kAt26, c.which).SetU8(kAt30, type == 144 ? 1 : 0).SetU8(31, c.brigade);
             Post(Posting::kAtOnce, std::move(event));
             return true;
@@ -685,7 +685,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
         case 221: PostInt(Posting::kAtOnce, Removing() ? 404 : _CVQEVT_DEACTIVATE_TECH_, Self(), c.which); return true;
         case 222: m_country.ReadAIFile(c.text.c_str(), false); return true;
         case 224: {
-            auto event = Make(_CVQEVT_ADD_BUILDING_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_ADD_BUILDING_, Self());
             event->SetI32(kAt26, c.which).SetF32(kAt30, c.value).SetI32(kAt34, c.where);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -716,7 +716,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
         case 245: PostCountryEvent(_CVQEVT_END_PUPPET_, Self(), 0); return true;
         case 246: PostCountryEvent(_CVQEVT_END_MASTERY_, Self(), c.which); return true;
         case 247: {
-            auto event = Make(_CVQEVT_REQ_REVOKE_MILITARY_ACCESS_, kDiplomacyServer);
+            auto event = MakeCommandEvent(_CVQEVT_REQ_REVOKE_MILITARY_ACCESS_, kDiplomacyServer);
             event->SetI32(Rec::kFirstCountry, Index()).SetI32(Rec::kSecondCountry, c.which);
             PostRequestNow(std::move(event));
             return true;
@@ -725,14 +725,14 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
         case 243: Research(c); return true;
         case 248: {
             if (!GetCountry(c.which) || !GetCountry(c.where)) return true;
-            auto event = Make(_CVQEVT_EXEC_GUARANTEE_, CountryID(c.where));
+            auto event = MakeCommandEvent(_CVQEVT_EXEC_GUARANTEE_, CountryID(c.where));
             event->SetI32(kAt26, c.where).SetI32(kAt30, c.which).SetU8(kAt34, 1).SetU8(35, 0).SetU8(36, 0);
             Post(Posting::kQueued, std::move(event));
             return true;
         }
         case 249: {
             if (!GetCountry(c.which) || !GetCountry(c.where)) return true;
-            auto event = Make(_CVQEVT_BREAK_GUARANTEE_, CountryID(c.which));
+            auto event = MakeCommandEvent(_CVQEVT_BREAK_GUARANTEE_, CountryID(c.which));
             event->SetI32(kAt26, c.where).SetU8(kAt30, 1);
             Post(Posting::kQueued, std::move(event));
             return true;
@@ -791,7 +791,7 @@ bool CWalk::ExecuteModifier(CVQCommand& c) {
         case 274: PostIntFloat(Posting::kAtOnce, _CVQEVT_TASK_EFFICIENCY_, Self(), c.which, Signed(c.value)); return true;
         case 276: {
             if (c.which <= 0 || !IsProvinceIndex(c.which) || c.where < -4 || c.where > 5) return true;
-            auto event = Make(_CVQEVT_ADD_PROV_RESOURCE_, Self());
+            auto event = MakeCommandEvent(_CVQEVT_ADD_PROV_RESOURCE_, Self());
             event->SetI32(kAt26, c.where).SetI32(kAt30, c.which).SetF32(kAt34, c.value);
             Post(Posting::kAtOnce, std::move(event));
             return true;
@@ -823,7 +823,7 @@ void CWalk::Research(const CVQCommand& c) {
     const auto* component = dynamic_cast<const CTechnologyComponent*>(found);
     const CVQID application = component ? component->application : found->GetID();
     if (c.type == 242) {
-        auto event = Make(_CVQEVT_START_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
+        auto event = MakeCommandEvent(_CVQEVT_START_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
         event->SetID(Rec::kProjectCountry, Self()).SetID(Rec::kProjectApplication, application);
         event->SetID(Rec::kProjectTeam, g_nullID);
         PostRequestNow(std::move(event));
@@ -831,7 +831,7 @@ void CWalk::Research(const CVQCommand& c) {
     }
     for (const auto& project : m_country.application) {
         if (!project || !project->application || project->application->GetID() != application) continue;
-        auto event = Make(_CVQEVT_PRIO_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
+        auto event = MakeCommandEvent(_CVQEVT_PRIO_PROJECT_, CVQID(kIdTypeServer, kServerProduction));
         event->SetID(kAt26, Self()).SetID(kAt34, project->GetID());
         PostRequestNow(std::move(event));
         return;
@@ -848,7 +848,7 @@ int KindOfShareWhich(int which) {
 }
 
 void CWalk::PostUnitEvent(uint16_t type, const CVQID& to, const CVQID& unit, uint8_t first, uint8_t second) {
-    auto event = Make(type, to);
+    auto event = MakeCommandEvent(type, to);
     event->SetID(Rec::kUnitObject, unit).SetU8(Rec::kUnitFirst, first).SetU8(Rec::kUnitSecond, second);
     Post(Posting::kAtOnce, std::move(event));
 }
@@ -897,14 +897,14 @@ void CWalk::HandOverUnits(CVQCommand& c) {
 void CWalk::CreateCorps(int kind, const CVQID& id, int province, const CVQID& leader, const std::string& name,
                         int owner) {
     const uint16_t type = kind == kUnitLand ? _CVQEVT_CREATE_ARMY_ : kind == kUnitNaval ? _CVQEVT_CREATE_FLEET_ : _CVQEVT_CREATE_AIR_;
-    auto event = Make(type, CountryID(owner));
+    auto event = MakeCommandEvent(type, CountryID(owner));
     event->SetID(Rec::kBuildUnit, id).SetI32(Rec::kBuildProvince, province).SetID(Rec::kBuildLeader, leader);
     event->SetText(Rec::kBuildName, Rec::kBuildNameField, name);
     Post(Posting::kAtOnce, std::move(event));
 }
 
 void CWalk::AddDivisionToUnit(int owner, const CVQID& unit, const CVQID& division) {
-    auto event = Make(_CVQEVT_ADD_DIVISION_, CountryID(owner));
+    auto event = MakeCommandEvent(_CVQEVT_ADD_DIVISION_, CountryID(owner));
     event->SetID(Rec::kAddDivisionUnit, unit)
         .SetID(Rec::kAddDivisionDivision, division)
         .SetI32(Rec::kAddDivisionDays, -1);
@@ -923,7 +923,7 @@ void CWalk::AddDivision(const CVQCommand& c) {
     const int type = Truncate(c.value);
     const int brigade = c.where > 0 ? c.where : 0;
     const int model = c.when >= 0 ? c.when : m_country.GetBestDivisionModel(type);
-    auto event = Make(_CVQEVT_CREATE_DIVISION_, Self());
+    auto event = MakeCommandEvent(_CVQEVT_CREATE_DIVISION_, Self());
     event->SetID(kAt26, id).SetU8(kAt34, static_cast<uint8_t>(type)).SetU8(35, static_cast<uint8_t>(brigade));
     event->SetU8(36, static_cast<uint8_t>(model)).SetText(37, 65, c.text);
     Post(Posting::kAtOnce, std::move(event));
@@ -988,7 +988,7 @@ void CWalk::ActivateDivision(const CVQCommand& c) {
             AddDivisionToUnit(division->m_country, m_lastCorps, id);
         }
     }
-    auto event = Make(_CVQEVT_ACTIVATE_DIVISION_, id);
+    auto event = MakeCommandEvent(_CVQEVT_ACTIVATE_DIVISION_, id);
     event->SetI32(kAt26, where);
     Post(Posting::kAtOnce, std::move(event));
 }
@@ -1030,7 +1030,7 @@ void CWalk::RemoveDivision(const CVQCommand& c) {
     auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(id));
     if (!division) return;
     auto kill = [&](const CVQID& to) {
-        auto event = Make(_CVQEVT_KILL_DIVISION_, to);
+        auto event = MakeCommandEvent(_CVQEVT_KILL_DIVISION_, to);
         event->SetID(Rec::kKillDivision, id).SetID(Rec::kKillKiller, g_nullID).SetU8(Rec::kKillDisband, 0);
         Post(Posting::kAtOnce, std::move(event));
     };
@@ -1044,7 +1044,7 @@ void CWalk::RemoveDivision(const CVQCommand& c) {
     kill(CountryID(division->m_country));
     unit = unit ? dynamic_cast<CVQUnit*>(LookupDynamicObject(unitId)) : nullptr;
     if (unit && unit->m_divisions.empty()) {
-        auto event = Make(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner));
+        auto event = MakeCommandEvent(_CVQEVT_UNITDELETE_, CountryID(unit->m_owner));
         event->SetID(Rec::kUnitObject, unitId).SetU8(Rec::kUnitFirst, 1).SetU8(Rec::kUnitSecond, 0);
         Post(Posting::kQueued, std::move(event));
     }
@@ -1062,7 +1062,7 @@ void CWalk::Execute(CVQCommand& c) {
             auto* division = dynamic_cast<CDivision*>(LookupDynamicObject(id));
             if (!division) return;
             const float share = static_cast<float>(c.where) / 100.0f;
-            auto event = Make(_CVQEVT_DIVISION_LOSSES_, id);
+            auto event = MakeCommandEvent(_CVQEVT_DIVISION_LOSSES_, id);
             event->SetF32(kAt34, c.type == 227 ? share * division->m_strength : 0.0f);
             event->SetF32(kAt38, c.type == 230 ? share * division->GetEffectiveMaxOrganisation() : 0.0f);
             Post(Posting::kAtOnce, std::move(event));
@@ -1181,7 +1181,7 @@ namespace {
 void DivisionUpdates(CVQCountry* country, const CVQCommand& command, int statistic, float amount, ECommandPosting how) {
     if (!country) return;
     auto post = [&](uint16_t type, int unitType) {
-        auto event = Make(type, CountryID(country->GetIndex()));
+        auto event = MakeCommandEvent(type, CountryID(country->GetIndex()));
         event->SetF32(kAt26, amount).SetI32(kAt30, command.when).SetI32(kAt34, unitType);
         event->SetI32(kAt38, statistic).SetU8(kAt42, command.where != 0 ? 1 : 0);
         (g_poster ? g_poster : &g_defaultPoster)->Post(how, std::move(event), nullptr);

@@ -79,7 +79,7 @@ Name TechName(int id) {
     return std::string(object->GetName());
 }
 
-std::string OrEmpty(const Name& name) { return name.value_or(std::string()); }
+std::string DescriptionOrEmpty(const Name& name) { return name.value_or(std::string()); }
 
 const char* Sign(float v) { return v > 0.00001f ? "+" : ""; }
 const char* SignOf(double x) { return x > 0.0 ? "+" : ""; }
@@ -241,28 +241,28 @@ std::string Describe(const CVQCommand& c) {
         case 51: return key("EE_PURGE", w, Int(v));
         case 52: return key("EE_DISSENT", Int(v));
         case 53: return T("EE_REGIME_FALLS");
-        case 54: case 288: return key("EE_SET_LEADER_XP", OrEmpty(LeaderName(w)), Trunc(v));
-        case 55: return key(Int(v) < 0 ? "EE_LEADER_REMOVE_SKILL" : "EE_LEADER_ADD_SKILL", OrEmpty(LeaderName(w)),
+        case 54: case 288: return key("EE_SET_LEADER_XP", DescriptionOrEmpty(LeaderName(w)), Trunc(v));
+        case 55: return key(Int(v) < 0 ? "EE_LEADER_REMOVE_SKILL" : "EE_LEADER_ADD_SKILL", DescriptionOrEmpty(LeaderName(w)),
                             std::abs(Int(v)));
         case 56: case 57:
-            return key(t == 56 ? "EE_LEADER_TRAIT" : "EE_LEADER_LOST_TRAIT", OrEmpty(LeaderName(w)), GetTraitName(Int(v)));
-        case 58: return key("EE_TEAM_PICTURE", OrEmpty(TeamName(Trunc(v))), Int(v));
-        case 59: return key("EE_TEAM_SKILL", OrEmpty(TeamName(w)), Int(v));
-        case 60: return key(Int(v) < 0 ? "EE_TEAM_REMOVE_SKILL" : "EE_TEAM_ADD_SKILL", OrEmpty(TeamName(w)),
+            return key(t == 56 ? "EE_LEADER_TRAIT" : "EE_LEADER_LOST_TRAIT", DescriptionOrEmpty(LeaderName(w)), GetTraitName(Int(v)));
+        case 58: return key("EE_TEAM_PICTURE", DescriptionOrEmpty(TeamName(Trunc(v))), Int(v));
+        case 59: return key("EE_TEAM_SKILL", DescriptionOrEmpty(TeamName(w)), Int(v));
+        case 60: return key(Int(v) < 0 ? "EE_TEAM_REMOVE_SKILL" : "EE_TEAM_ADD_SKILL", DescriptionOrEmpty(TeamName(w)),
                             std::abs(Int(v)));
         case 61: case 62:
-            return key(t == 61 ? "EE_TEAM_RESEARCH_TYPE" : "EE_TEAM_LOST_RESEARCH_TYPE", OrEmpty(TeamName(w)),
+            return key(t == 61 ? "EE_TEAM_RESEARCH_TYPE" : "EE_TEAM_LOST_RESEARCH_TYPE", DescriptionOrEmpty(TeamName(w)),
                        Str(ResearchTypeText(Int(v))));
         case 63: return T("EE_MINISTER_SKILL");
         case 65: return T("EE_CIVIL_WAR");
-        case 67: return key("EE_STEAL_TECH", OrEmpty(TechName(Int(v))), TagText(w));
+        case 67: return key("EE_STEAL_TECH", DescriptionOrEmpty(TechName(Int(v))), TagText(w));
         case 68: { const Name n = TechName(w); return n ? key("EE_GAIN_TECH", *n) : ""; }
         case 69: return T("EE_RESEARCH_SABOTAGED");
         case 70: return key("EE_DETECT_UNITS", Int(v), TagText(w));
         case 71: { const Name n = LeaderName(w); return n ? key("EE_LEADER_LOY", *n) : ""; }
         case 72: { const Name n = MinisterName(w); return n ? key("EE_MINISTER_LOY", *n) : ""; }
-        case 73: return key("EE_SET_LEADER_LOY", OrEmpty(LeaderName(w)), Int(v));
-        case 74: return key("EE_SET_MINISTER_LOY", OrEmpty(MinisterName(w)), Int(v));
+        case 73: return key("EE_SET_LEADER_LOY", DescriptionOrEmpty(LeaderName(w)), Int(v));
+        case 74: return key("EE_SET_MINISTER_LOY", DescriptionOrEmpty(MinisterName(w)), Int(v));
         case 80: {
             static constexpr std::pair<int, const char*> kGoods[] = {{1, "RESOURCE_OIL"}, {2, "RESOURCE_METAL"},
                                                                      {4, "RESOURCE_ENERGY"},
@@ -389,7 +389,7 @@ std::string Describe(const CVQCommand& c) {
         case 169: return key("EE_HQ_COMBAT_EVENT_CHANCE", static_cast<double>(v));
         case 170: return FormatText("%s: %d", T("EE_CARRIER_LEVEL"), Int(v));
         case 171: return T("EE_NUKE_PROD");
-        case 221: return FormatText("%s:\n %s", T("EE_DEACTIVATE_TECH"), OrEmpty(TechName(w)));
+        case 221: return FormatText("%s:\n %s", T("EE_DEACTIVATE_TECH"), DescriptionOrEmpty(TechName(w)));
         case 223: return key("EE_BUILD_DIVISION", Str(GetDivisionTypeName(w)));
         case 224: return key("EE_BUILD_IMPROVEMENT", Str(BuildingTypeName(w)), ProvinceNameOf(h), Sign(v), Trunc(v));
         case 225: return key("EE_ADD_DIVISION", Str(GetDivisionTypeName(Trunc(v))));
@@ -485,7 +485,7 @@ std::string Describe(const CVQCommand& c) {
         }
         case 285: case 286:
             return key(t == 285 ? "EE_CHANGE_UNIT_XP" : "EE_SET_UNIT_XP", c.text, static_cast<double>(v));
-        case 287: return key("EE_CHANGE_LEADER_XP", OrEmpty(LeaderName(w)), Trunc(v));
+        case 287: return key("EE_CHANGE_LEADER_XP", DescriptionOrEmpty(LeaderName(w)), Trunc(v));
         case 289: case 290: return key(t == 289 ? "EE_CHANGE_RETOOL_TIME" : "EE_SET_RETOOL_TIME", Trunc(v));
         case 297: case 298:
             return key(t == 297 ? "EE_GRANT_MILITARY_CONTROL" : "EE_END_MILITARY_CONTROL", TagText(w));

@@ -92,7 +92,7 @@ constexpr int kEventOthersMessage = 2;  // "EVENTOTHERS"
 
 bool IsHuman(const CVQCountry* country) { return country && g_player && country->GetIndex() == g_player->GetIndex(); }
 
-std::string CountryNameOf(const CVQCountry* country) { return country ? country->GetName() : std::string(); }
+std::string EventCountryNameOf(const CVQCountry* country) { return country ? country->GetName() : std::string(); }
 
 enum class EChooser { kNobodyHere, kWindow, kComputer };
 
@@ -411,10 +411,10 @@ void CVQGameEvent::ExecuteAction(int index) {
     if (!IsHuman(country)) {
         if (ownerCountry != 0 && !random && !aiEvent) {
             if (twoActions)
-                PostMessageWithEmptySubjectAnd3Args(kEventOthersMessage, countryId, "", CountryNameOf(country), caption,
+                PostMessageWithEmptySubjectAnd3Args(kEventOthersMessage, countryId, "", EventCountryNameOf(country), caption,
                                                     name);
             else
-                PostMessageWithSubjectAnd2Args(kEventOtherMessage, countryId, "", CountryNameOf(country), name);
+                PostMessageWithSubjectAnd2Args(kEventOtherMessage, countryId, "", EventCountryNameOf(country), name);
         }
     } else {
         char dateText[128] = {};

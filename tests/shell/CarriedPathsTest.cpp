@@ -33,7 +33,9 @@ protected:
     CarriedPathsTest() : m_map(6), m_army(1), m_air(1), m_fleet(1) {
         SetDataRoot(VQ_DATA_DIR);
         BuildKeywordMap();
-        delete g_backBuffer;
+        // The video makes its own back buffer only where none is set: the one found is put aside
+        // and given back, so that no buffer outlives the tests.
+        m_savedBackBuffer = g_backBuffer;
         g_backBuffer = nullptr;
         g_video = new CVideo;
         m_open = g_video->SetVideoMode(1024, 768, 16, 1);
@@ -89,7 +91,7 @@ protected:
         g_video = nullptr;
         DeletePaletteDB();
         ClearImageCache();
-        g_backBuffer = new CImage(1024, 768, 32);
+        g_backBuffer = m_savedBackBuffer;
         SetDataRoot({});
     }
 
@@ -118,6 +120,7 @@ protected:
     std::unique_ptr<CVQPlayer> m_player;
     CVQCountry* m_saved = nullptr;
     CVQGlobal* m_savedGlobal = nullptr;
+    CImage* m_savedBackBuffer = nullptr;
     bool m_open = false;
     CRect m_savedView;
     CPoint m_savedCentre;

@@ -35,8 +35,9 @@ std::unique_ptr<CVQEvent> SlotClick(int type, CPoint at) {
 // ones; the pictures and palettes made for its format go with it.
 class CUnitRowScreen {
 public:
-    CUnitRowScreen() {
-        delete g_backBuffer;
+    // The video makes its own back buffer only where none is set: the one found is put aside
+    // and given back, so that no buffer outlives the tests.
+    CUnitRowScreen() : m_savedBackBuffer(g_backBuffer) {
         g_backBuffer = nullptr;
         g_video = new CVideo;
         m_open = g_video->SetVideoMode(1024, 768, 16, 1);
@@ -49,13 +50,14 @@ public:
         g_video = nullptr;
         DeletePaletteDB();
         ClearImageCache();
-        g_backBuffer = new CImage(1024, 768, 32);
+        g_backBuffer = m_savedBackBuffer;
     }
     CUnitRowScreen(const CUnitRowScreen&) = delete;
     CUnitRowScreen& operator=(const CUnitRowScreen&) = delete;
     bool IsOpen() const { return m_open; }
 
 private:
+    CImage* m_savedBackBuffer;
     bool m_open = false;
 };
 

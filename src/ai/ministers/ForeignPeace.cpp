@@ -44,7 +44,7 @@ int AgeInMonths(const CVQWar& war) {
 }
 
 // Calendar months from the war's start to today.
-int CalendarMonths(const CVQWar& war) {
+int WarCalendarMonths(const CVQWar& war) {
     const CGameDate& now = GetCurrentDate();
     return now.GetYear() * 12 + now.GetMonth() - (war.m_startDate.GetYear() * 12 + war.m_startDate.GetMonth());
 }
@@ -186,13 +186,13 @@ bool CAIForeignMinister::ConsiderPeace(int enemy) {
         if (roll < (b < 99 ? u : u + 200) / 2) return OfferConcessions(enemy);
         return false;
     }
-    if (d < 10 && CalendarMonths(*war) < AIRand() % 4 + 6) return false;
+    if (d < 10 && WarCalendarMonths(*war) < AIRand() % 4 + 6) return false;
 
     const bool plain = d + x <= 50;
     const int t = x;
     int v = d == 100 ? 100 : d < 51 ? 100 - t : d - t + 100;
     const bool borders = own->neighbours[enemy];
-    if (CalendarMonths(*war) > 24)
+    if (WarCalendarMonths(*war) > 24)
         v += static_cast<int>(std::lrintf((borders ? 0.25f : 0.5f) * static_cast<float>(m)));
 
     const int lost = UncontrolledShare(*other, other->ownedprovinces, [](int) { return true; });
@@ -442,7 +442,7 @@ bool CAIForeignMinister::AnswerPeaceOffer(int sender, const CVQID& offerId) {
     lastReceivedPeaceSender = sender;
     lastReceivedPeaceDemanding = offer->m_demanding;
 
-    const int calendarMonths = CalendarMonths(*war);
+    const int calendarMonths = WarCalendarMonths(*war);
     if (d >= -9 && d <= 9 && calendarMonths < AIRand() % 4 + 6) return false;
 
     const float b = static_cast<float>(offer->m_total);

@@ -30,7 +30,7 @@ bool InPort(const CVQUnit& fleet) {
     return at && at->IsLand();
 }
 
-bool IsWater(int province) {
+bool IsTransportWater(int province) {
     const CProvince* p = GetProvince(province);
     return p && p->IsWater();
 }
@@ -308,7 +308,7 @@ bool CAITransportMinister::InStagingProv(const CVQUnit& fleet) const {
 }
 
 bool CAITransportMinister::IsArmyComingAboard(const CVQUnit& fleet) const {
-    if (!IsWater(fleet.GetLocation())) return false;
+    if (!IsTransportWater(fleet.GetLocation())) return false;
     bool coming = false;
     ForEachLiveEntry(m_armies, [&](CVQUnit* army) {
         if (army->HasPath() && army->GetDestination() == fleet.GetLocation()) coming = true;
@@ -317,7 +317,7 @@ bool CAITransportMinister::IsArmyComingAboard(const CVQUnit& fleet) const {
 }
 
 bool CAITransportMinister::HasMovingArmyAboard(const CVQUnit& fleet) {
-    if (!IsWater(fleet.GetLocation())) return false;
+    if (!IsTransportWater(fleet.GetLocation())) return false;
     return std::any_of(fleet.m_carried.begin(), fleet.m_carried.end(),
                        [](const CVQUnit* army) { return army && army->HasPath(); });
 }

@@ -40,7 +40,7 @@ constexpr int kSoundUpgradeFinished = 33;
 constexpr int kUpkeepDivisionWindow = 20;
 
 // Model numbers come from files: one beyond the list's range is never in it.
-bool Holds(const std::vector<short>& list, int64_t model) {
+bool HoldsModel(const std::vector<short>& list, int64_t model) {
     return model >= SHRT_MIN && model <= SHRT_MAX &&
            std::find(list.begin(), list.end(), static_cast<short>(model)) != list.end();
 }
@@ -160,7 +160,7 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
     const auto brigadeHasNewer = [&](int slot) {
         const int type = division.GetBrigadeType(slot);
         return type > 0 && type < kCountryBrigadeTypes &&
-               Holds(models[kCountryDivisionTypes + type], int64_t{division.GetBrigadeModel(slot)} + 1);
+               HoldsModel(models[kCountryDivisionTypes + type], int64_t{division.GetBrigadeModel(slot)} + 1);
     };
     // Ships upgrade only through their attachments.
     if (division.GetKind() == kUnitNaval) {
@@ -168,8 +168,8 @@ bool CVQCountry::CanUpgrade(const CDivision& division) const {
             if (brigadeHasNewer(slot)) return true;
         return false;
     }
-    if (Holds(models[division.m_type], int64_t{division.m_model} + 1)) return true;
-    if (division.m_type == kLightArmour && division.m_model == 2 && Holds(models[kArmour], 2)) return true;
+    if (HoldsModel(models[division.m_type], int64_t{division.m_model} + 1)) return true;
+    if (division.m_type == kLightArmour && division.m_model == 2 && HoldsModel(models[kArmour], 2)) return true;
     return division.HasBrigade() && brigadeHasNewer(0);
 }
 
@@ -371,9 +371,9 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
         // The division's own model; ships only upgrade their attachments.
         const CVQCountry* recorded = GetCountry(v->m_country);
         const bool naval = v->GetKind() == kUnitNaval;
-        const bool newer = !naval && Holds(models[type], int64_t{v->m_model} + 1) &&
-                           (!recorded || Holds(recorded->models[type], int64_t{v->m_model} + 1));
-        const bool toArmour = !naval && !newer && type == kLightArmour && v->m_model == 2 && Holds(models[kArmour], 2);
+        const bool newer = !naval && HoldsModel(models[type], int64_t{v->m_model} + 1) &&
+                           (!recorded || HoldsModel(recorded->models[type], int64_t{v->m_model} + 1));
+        const bool toArmour = !naval && !newer && type == kLightArmour && v->m_model == 2 && HoldsModel(models[kArmour], 2);
         const int targetType = toArmour ? kArmour : type;
         const int targetModel = toArmour ? (g_global->divisionModels[kArmour].size() <= 2 ? 0 : 2) : v->m_model + 1;
         const CDivisionTemplate* target = newer || toArmour ? g_global->GetDivisionModel(targetType, targetModel) : nullptr;
@@ -407,7 +407,7 @@ void CVQCountry::UpgradeDivisionModels(const std::vector<CDivision*>& list, bool
         for (int j = 0; j < v->GetBrigadeCount() && j < CNavalDivision::kAttachmentSlots; ++j) {
             const int bt = v->GetBrigadeType(j);
             const int model = v->GetBrigadeModel(j);
-            if (bt <= 0 || bt >= kCountryBrigadeTypes || !Holds(models[kCountryDivisionTypes + bt], int64_t{model} + 1)) continue;
+            if (bt <= 0 || bt >= kCountryBrigadeTypes || !HoldsModel(models[kCountryDivisionTypes + bt], int64_t{model} + 1)) continue;
             const CDivisionTemplate* record = g_global->GetBrigadeModel(bt, model);
             const CDivisionTemplate* extra = brigadeTemplates[bt].get();
             if (!record || !extra) continue;

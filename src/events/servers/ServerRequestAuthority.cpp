@@ -125,7 +125,7 @@ const SAuthorityRow* FindRow(uint16_t type) {
 }
 
 template <class T>
-const T* FindObject(std::span<const uint8_t> data, size_t at) {
+const T* FindRequestObject(std::span<const uint8_t> data, size_t at) {
     return dynamic_cast<const T*>(LookupDynamicObject(ReadIdentity(data, at)));
 }
 
@@ -153,21 +153,21 @@ std::optional<int> CountryAt(const SAuthorityRow& row, std::span<const uint8_t> 
         case EActor::kNewItem: return CountryIDAt(data, at);
         case EActor::kOwnedItem: {
             const std::optional<int> owner = CountryIDAt(data, at);
-            const CDevelopment* item = FindObject<CDevelopment>(data, row.second);
+            const CDevelopment* item = FindRequestObject<CDevelopment>(data, row.second);
             if (!owner || !item || item->GetOwnerId() != *owner) return std::nullopt;
             return owner;
         }
         case EActor::kUnit:
-            if (const CVQUnit* unit = FindObject<CVQUnit>(data, at)) return unit->m_owner;
+            if (const CVQUnit* unit = FindRequestObject<CVQUnit>(data, at)) return unit->m_owner;
             return std::nullopt;
         case EActor::kConvoy:
-            if (const CConvoy* convoy = FindObject<CConvoy>(data, at)) return convoy->m_owner;
+            if (const CConvoy* convoy = FindRequestObject<CConvoy>(data, at)) return convoy->m_owner;
             return std::nullopt;
         case EActor::kConstruction:
-            if (const CVQConstruction* construction = FindObject<CVQConstruction>(data, at)) return construction->country;
+            if (const CVQConstruction* construction = FindRequestObject<CVQConstruction>(data, at)) return construction->country;
             return std::nullopt;
         case EActor::kItem:
-            if (const CDevelopment* item = FindObject<CDevelopment>(data, at)) return item->GetOwnerId();
+            if (const CDevelopment* item = FindRequestObject<CDevelopment>(data, at)) return item->GetOwnerId();
             return std::nullopt;
         case EActor::kProject: return ProjectCountry(ReadIdentity(data, at));
         case EActor::kLeader:
@@ -235,7 +235,7 @@ bool MayClientSendRequest(uint16_t type, std::span<const uint8_t> data, int coun
     const SAuthorityRow* row = FindRow(type);
     if (!row || row->actor == EActor::kHostOnly) return false;
     if (row->actor == EActor::kUnit) {
-        const CVQUnit* unit = FindObject<CVQUnit>(data, row->at);
+        const CVQUnit* unit = FindRequestObject<CVQUnit>(data, row->at);
         return unit && (unit->m_owner == country || unit->GetControllingCountryId() == country);
     }
     if (row->actor == EActor::kConsent) return IsEitherCountry(*row, data, country);

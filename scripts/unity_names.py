@@ -1,0 +1,88 @@
+#!/usr/bin/env python3
+"""Finds names local to a game source file that another file of its folder also defines.
+
+The test tree compiles each folder of src/ in unity batches (CMakeLists.txt): there two local
+functions of one name but different parameters do not clash, they overload, and a call in the
+later file can silently reach the earlier file's function. So a local name (in an unnamed
+namespace, or a file-scope `static`) is defined by one batched file of a folder only. Files of
+VQ_UNITY_ALONE and folders of VQ_UNITY_OFF are compiled on their own and left out.
+
+Usage: scripts/unity_names.py [TOP]   (exit status 1 when a name is defined twice)
+"""
+import os
+import re
+import sys
+
+TOP = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+DECLARATION = re.compile(
+    r'^(?:template\s*<[^>]*>\s*)?(?:(?:static|inline|constexpr|const|extern)\s+)*'
+    r'[\w:<>,*& ]*?\b(\w+)\s*(?:\(|=|\[|\{|;)')
+TYPE = re.compile(r'^(?:struct|class|union|enum(?:\s+class)?|using)\s+(\w+)')
+CONSTANT = re.compile(r'\b(k[A-Z]\w*)\s*(?:=|\[)')
+KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'namespace', 'operator', 'sizeof', 'static_assert'}
+
+
+def cmake_list(text, name):
+    m = re.search(r'set\(%s\b(.*?)\)' % name, text, re.S)
+    return m.group(1).split() if m else []
+
+
+def local_names(path):
+    """Names declared at the top level of the file's unnamed namespaces, and file-scope statics."""
+    names = set()
+    inside = False
+    depth = 0
+    with open(path, encoding='utf-8', errors='replace') as f:
+        for line in f:
+            code = re.sub(r'"(?:\\.|[^"\\])*"', '""', line.split('//')[0].rstrip())
+            if not inside and depth == 0 and re.match(r'^namespace\s*\{', code):
+                inside = True
+                continue
+            if inside and depth == 0 and re.match(r'^\}', code):
+                inside = False
+                continue
+            top = depth == 0 and (inside or code.startswith('static '))
+            if top and code and not code[0].isspace():
+                kind = TYPE.match(code)
+                if kind:
+                    names.add(kind.group(1))
+                else:
+                    m = DECLARATION.match(code)
+                    if m and m.group(1) not in KEYWORDS:
+                        names.add(m.group(1))
+                    names.update(CONSTANT.findall(code))
+            depth += code.count('{') - code.count('}')
+    return names
+
+
+def main():
+    with open(os.path.join(TOP, 'CMakeLists.txt')) as f:
+        cmake = f.read()
+    folders = cmake_list(cmake, 'VQ_SUBSYSTEMS')
+    off = set(cmake_list(cmake, 'VQ_UNITY_OFF'))
+    alone = set(cmake_list(cmake, 'VQ_UNITY_ALONE'))
+    clashes = []
+    for folder in folders:
+        if folder in off:
+            continue
+        where = os.path.join(TOP, 'src', folder)
+        if not os.path.isdir(where):
+            continue
+        owners = {}
+        for name in sorted(os.listdir(where)):
+            relative = folder + '/' + name
+            if not name.endswith('.cpp') or relative in alone:
+                continue
+            for local in local_names(os.path.join(where, name)):
+                owners.setdefault(local, []).append(name)
+        for local, files in sorted(owners.items()):
+            if len(files) > 1:
+                clashes.append('src/%s: %s in %s' % (folder, local, ', '.join(files)))
+    for clash in clashes:
+        print('local name defined twice in one folder\'s unity batches: ' + clash, file=sys.stderr)
+    return 1 if clashes else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
