@@ -4,6 +4,7 @@
 #include "ai/ministers/AIForeignMinister.h"
 #include "core/ScriptTree.h"
 #include "core/Utilities.h"
+#include "country/Country.h"
 #include "country/CountryKinds.h"
 #include "persistence/ScriptPair.h"
 #include "persistence/ScriptReader.h"
@@ -37,6 +38,13 @@ struct SForeignSaved {
     int claimCheck = 0;
     SPeaceMemory own;
     SPeaceMemory received;
+    // The country's military strength figures, which the game works out weekly and a load
+    // works out afresh from the units as they stand.
+    bool militaryGiven = false;
+    float land = 0.0f;
+    float naval = 0.0f;
+    float air = 0.0f;
+    int fighters = 0;
 };
 
 std::array<std::unique_ptr<SForeignSaved>, kCountryCount>& PendingForeign() {
@@ -70,6 +78,24 @@ void ReadPeaceMemory(CScriptReader& reader, const char* block, SPeaceMemory& mem
     }
 }
 
+void ReadMilitary(CScriptReader& reader, SForeignSaved& saved) {
+    if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
+    saved.militaryGiven = true;
+    while (reader.NextPairInBlock("military")) {
+        const char* key = reader.GetKey().GetText();
+        if (EqualNoCase(key, "land"))
+            reader.ReadNumberInRange(saved.land, 0.0f, FLT_MAX);
+        else if (EqualNoCase(key, "naval"))
+            reader.ReadNumberInRange(saved.naval, 0.0f, FLT_MAX);
+        else if (EqualNoCase(key, "air"))
+            reader.ReadNumberInRange(saved.air, 0.0f, FLT_MAX);
+        else if (EqualNoCase(key, "fighters"))
+            reader.ReadNumberInRange(saved.fighters, 0, INT_MAX);
+        else
+            reader.Fail("Computer player military strength : Unexpected field");
+    }
+}
+
 }  // namespace
 
 CLSList* WriteForeignMinisterState(CAIKing& king) {
@@ -92,6 +118,14 @@ CLSList* WriteForeignMinisterState(CAIKing& king) {
                    PeaceEntry(minister->lastOwnPeaceValue, minister->lastOwnPeaceTarget, minister->lastOwnPeaceDemanding)));
     list->Add(Pair("receivedpeace", PeaceEntry(minister->lastReceivedPeaceValue, minister->lastReceivedPeaceSender,
                                                minister->lastReceivedPeaceDemanding)));
+    if (const CVQAI* country = minister->GetCountry()) {
+        auto* military = new CLSList;
+        military->Add(Pair("land", new CLFloat(country->landStrength)));
+        military->Add(Pair("naval", new CLFloat(country->navalStrength)));
+        military->Add(Pair("air", new CLFloat(country->airStrength)));
+        military->Add(Pair("fighters", new CLInteger(country->readyFighters)));
+        list->Add(Pair("military", military));
+    }
     return list;
 }
 
@@ -127,6 +161,8 @@ void ReadForeignMinisterState(CScriptReader& reader, const CVQCountry& country) 
             ReadPeaceMemory(reader, "ownpeace", saved->own);
         else if (EqualNoCase(key, "receivedpeace"))
             ReadPeaceMemory(reader, "receivedpeace", saved->received);
+        else if (EqualNoCase(key, "military"))
+            ReadMilitary(reader, *saved);
         else
             reader.Fail("Computer player foreign minister : Unexpected field");
     }
@@ -158,6 +194,12 @@ void ResumeForeignMinisterState(CAIKing& king) {
     minister->lastReceivedPeaceValue = saved->received.value;
     minister->lastReceivedPeaceSender = saved->received.country;
     minister->lastReceivedPeaceDemanding = saved->received.demanding;
+    if (CVQAI* country = minister->GetCountry(); country && saved->militaryGiven) {
+        country->landStrength = saved->land;
+        country->navalStrength = saved->naval;
+        country->airStrength = saved->air;
+        country->readyFighters = saved->fighters;
+    }
 }
 
 void ForgetForeignMinisterStates() {

@@ -4,7 +4,10 @@
 //                       spybudget = 12.5 spyspent = 3.0 lasttarget = 14 lasttype = 3
 //                       warcandidate = 0 warrating = 0.0 claimcheck = 690
 //                       ownpeace = { value = 0.0 country = 0 demanding = no }
-//                       receivedpeace = { value = 0.0 country = 0 demanding = no } }
+//                       receivedpeace = { value = 0.0 country = 0 demanding = no }
+//                       military = { land = 120.5 naval = 30.1 air = 12.0 fighters = 4 } }
+// "military" is the country's strength figures the minister weighs, which the game works out
+// weekly: a load would work them out afresh from the units as they stand.
 #pragma once
 
 class CAIKing;

@@ -124,10 +124,9 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
 
 // With the computer players on, as the program plays: half a month, a save, a load and half a
 // month more give the save of a month straight. The agents resume what they were doing.
-// Off until a load gives back every figure the agents read: the countries' military strength
-// figures, which the game works out weekly, are worked out afresh at a load, so a foreign minister
-// a day after the load weighs a guarantee the straight game's does not, draws once more from the
-// agents' stream, and the game parts from there.
+// Off until a load gives back every figure the game reads: every agent now ticks and draws as in
+// the straight game, but fifteen countries' production, supplies and stocks still part, and the
+// resumed game gives out four identities fewer.
 TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
     constexpr int kHalf = 15 * 24;
     SSessionMapView mapView;
