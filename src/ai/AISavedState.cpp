@@ -4,6 +4,8 @@
 #include "ai/AdmiralSavedState.h"
 #include "ai/FrontSavedState.h"
 #include "ai/GeneralSavedState.h"
+#include "ai/RequestSavedState.h"
+#include "ai/TransportSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -63,6 +65,8 @@ struct SSavedState {
     std::unique_ptr<SAdmiralSaved> admiral;
     SFrontSaved fronts;
     SGeneralSaved generals;
+    SRequestSaved requests;
+    STransportSaved transport;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -267,6 +271,8 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         list->Add(Pair("admiral", CAdmiralSavedState::Write(*admiral)));
     CFrontSavedState::Write(king, *list);
     CGeneralSavedState::Write(king, *list);
+    CRequestSavedState::Write(king, *list);
+    CTransportSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -318,6 +324,15 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "general")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             CGeneralSavedState::Read(reader, state->generals);
+        } else if (EqualNoCase(key, "request") || EqualNoCase(key, "holder") || EqualNoCase(key, "serve")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            if (EqualNoCase(key, "request")) CRequestSavedState::ReadRequest(reader, state->requests);
+            else if (EqualNoCase(key, "holder")) CRequestSavedState::ReadHolder(reader, state->requests);
+            else CRequestSavedState::ReadServe(reader, state->requests);
+        } else if (EqualNoCase(key, "transport") || EqualNoCase(key, "seaplan")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            if (EqualNoCase(key, "transport")) CTransportSavedState::ReadMinister(reader, state->transport);
+            else CTransportSavedState::ReadPlan(reader, state->transport);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -385,6 +400,10 @@ bool ResumeComputerPlayerState(CAIKing& king) {
         });
         agent->SetID(moved);
     }
+    // The sea transports once the agents they carry for are back, and the requests last, once
+    // every plan that made one is.
+    CTransportSavedState::Resume(king, state->transport);
+    if (state->requests.given || state->poolsGiven) CRequestSavedState::Resume(king, state->requests);
     g_scheduler.Rekey();
     SetLastAIAgentId(highest);
     if (state->randomGiven) GetAIRandom().Seed(state->random);

@@ -40,6 +40,8 @@ public:
     static constexpr int kFleetWaitHours = 9385;
 
 private:
+    // A saved game's "aistate" block writes and restores the plan.
+    friend class CTransportSavedState;
     void LoadArmies();
     void UnloadArmies();
     void MoveToUnloadPoint();
