@@ -21,12 +21,12 @@
 
 namespace {
 
-int PlanIdOf(const CAIPlan* plan) {
+int RequestPlanId(const CAIPlan* plan) {
     return plan && CAIAgent::IsLiveAgent(plan) ? plan->GetID().id : 0;
 }
 
 // The live plan of the king that holds the identity; null when none.
-CAIPlan* FindPlan(CAIKing& king, int id) {
+CAIPlan* FindRequestPlan(CAIKing& king, int id) {
     if (id <= 0) return nullptr;
     auto* agent = dynamic_cast<CAIAgent*>(LookupIdentity(CVQID(kIdTypeAIAgent, id)));
     CAIPlan* plan = agent && CAIAgent::IsLiveAgent(agent) ? agent->AsPlan() : nullptr;
@@ -48,7 +48,7 @@ std::vector<SRequestSaved::SServe> QueuedServes(const CAIKing& king) {
     return serves;
 }
 
-void ReadKind(CScriptReader& reader, int& kind) { reader.ReadNumberInRange(kind, 0, kRequestKinds - 1); }
+void ReadRequestKind(CScriptReader& reader, int& kind) { reader.ReadNumberInRange(kind, 0, kRequestKinds - 1); }
 
 }  // namespace
 
@@ -57,7 +57,7 @@ void CRequestSavedState::Write(CAIKing& king, CLSList& block) {
         for (const auto& request : king.m_requests[static_cast<size_t>(kind)]) {
             auto* entry = new CLSList;
             entry->Add(Pair("kind", new CLInteger(kind)));
-            entry->Add(Pair("plan", new CLInteger(PlanIdOf(request->requester))));
+            entry->Add(Pair("plan", new CLInteger(RequestPlanId(request->requester))));
             entry->Add(Pair("amount", new CLFloat(request->amount)));
             if (const CAIUnitRequest* unit = AsUnitRequest(request.get())) {
                 entry->Add(Pair("value", new CLInteger(unit->value)));
@@ -72,10 +72,10 @@ void CRequestSavedState::Write(CAIKing& king, CLSList& block) {
             block.Add(Pair("request", entry));
         }
         for (const CAIPlan* holder : king.m_holders[static_cast<size_t>(kind)]) {
-            if (!PlanIdOf(holder)) continue;
+            if (!RequestPlanId(holder)) continue;
             auto* entry = new CLSList;
             entry->Add(Pair("kind", new CLInteger(kind)));
-            entry->Add(Pair("plan", new CLInteger(PlanIdOf(holder))));
+            entry->Add(Pair("plan", new CLInteger(RequestPlanId(holder))));
             block.Add(Pair("holder", entry));
         }
     }
@@ -92,7 +92,7 @@ void CRequestSavedState::ReadRequest(CScriptReader& reader, SRequestSaved& saved
     while (reader.NextPairInBlock("request")) {
         const char* key = reader.GetKey().GetText();
         if (EqualNoCase(key, "kind"))
-            ReadKind(reader, request.kind);
+            ReadRequestKind(reader, request.kind);
         else if (EqualNoCase(key, "plan"))
             reader.ReadNumberInRange(request.plan, 0, INT_MAX);
         else if (EqualNoCase(key, "amount"))
@@ -118,7 +118,7 @@ void CRequestSavedState::ReadHolder(CScriptReader& reader, SRequestSaved& saved)
     while (reader.NextPairInBlock("holder")) {
         const char* key = reader.GetKey().GetText();
         if (EqualNoCase(key, "kind"))
-            ReadKind(reader, holder.kind);
+            ReadRequestKind(reader, holder.kind);
         else if (EqualNoCase(key, "plan"))
             reader.ReadNumberInRange(holder.plan, 1, INT_MAX);
         else
@@ -134,7 +134,7 @@ void CRequestSavedState::ReadServe(CScriptReader& reader, SRequestSaved& saved) 
     while (reader.NextPairInBlock("serve")) {
         const char* key = reader.GetKey().GetText();
         if (EqualNoCase(key, "kind"))
-            ReadKind(reader, serve.kind);
+            ReadRequestKind(reader, serve.kind);
         else if (EqualNoCase(key, "hours"))
             reader.ReadNumberInRange(serve.hours, 0, INT_MAX);
         else
@@ -171,7 +171,7 @@ void CRequestSavedState::Resume(CAIKing& king, const SRequestSaved& saved) {
         king.m_pending[static_cast<size_t>(serve.kind)] = true;
     }
     for (const SRequestSaved::SRequest& entry : saved.requests) {
-        CAIPlan* plan = FindPlan(king, entry.plan);
+        CAIPlan* plan = FindRequestPlan(king, entry.plan);
         if (entry.plan > 0 && (!plan || plan->RequestSlot(entry.kind))) continue;
         // A request given up is kept, as the king keeps it until its next run.
         CAIRequest* request = CAIRequestFactory(plan, entry.kind);
@@ -189,7 +189,7 @@ void CRequestSavedState::Resume(CAIKing& king, const SRequestSaved& saved) {
     }
     for (const SRequestSaved::SHolder& entry : saved.holders) {
         auto& holders = king.m_holders[static_cast<size_t>(entry.kind)];
-        if (CAIPlan* plan = FindPlan(king, entry.plan); plan && std::find(holders.begin(), holders.end(), plan) == holders.end())
+        if (CAIPlan* plan = FindRequestPlan(king, entry.plan); plan && std::find(holders.begin(), holders.end(), plan) == holders.end())
             holders.push_back(plan);
     }
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-void ReadStop(CScriptReader& reader, STransportSaved& saved) {
+void ReadTransportStop(CScriptReader& reader, STransportSaved& saved) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
     STransportSaved::SStop stop;
     while (reader.NextPairInBlock("stop")) {
@@ -34,7 +34,7 @@ void ReadStop(CScriptReader& reader, STransportSaved& saved) {
     saved.stops.push_back(stop);
 }
 
-void ReadStaging(CScriptReader& reader, STransportSaved& saved) {
+void ReadTransportStaging(CScriptReader& reader, STransportSaved& saved) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
     STransportSaved::SStaging staging;
     while (reader.NextPairInBlock("staging")) {
@@ -61,7 +61,7 @@ void ReadStaging(CScriptReader& reader, STransportSaved& saved) {
 
 // The list in the saved order; a unit the start gave the holder that the block does not name
 // stays held, after the named ones.
-void RestoreUnits(CAIAgent& holder, CVQUnitList& list, const std::vector<CVQID>& ids) {
+void RestoreTransportUnits(CAIAgent& holder, CVQUnitList& list, const std::vector<CVQID>& ids) {
     std::vector<CVQUnit*> started;
     for (auto* node = list.GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value) started.push_back(node->value);
@@ -131,9 +131,9 @@ void CTransportSavedState::ReadMinister(CScriptReader& reader, STransportSaved& 
     while (reader.NextPairInBlock("transport")) {
         const char* key = reader.GetKey().GetText();
         if (EqualNoCase(key, "stop"))
-            ReadStop(reader, saved);
+            ReadTransportStop(reader, saved);
         else if (EqualNoCase(key, "staging"))
-            ReadStaging(reader, saved);
+            ReadTransportStaging(reader, saved);
         else if (EqualNoCase(key, "contested"))
             ReadSavedNumbers(reader, saved.contested);
         else if (EqualNoCase(key, "army"))
@@ -192,8 +192,8 @@ void CTransportSavedState::Resume(CAIKing& king, const STransportSaved& saved) {
             minister->m_staging.push_back({staging.province, staging.present, staging.assigned, staging.transports,
                                            staging.coming, staging.target, FindSavedUnit(staging.escort)});
         minister->m_contested = saved.contested;
-        RestoreUnits(*minister, minister->m_armies, saved.armies);
-        RestoreUnits(*minister, minister->m_fleets, saved.fleets);
+        RestoreTransportUnits(*minister, minister->m_armies, saved.armies);
+        RestoreTransportUnits(*minister, minister->m_fleets, saved.fleets);
         // Escorts are fleets the minister holds besides its transports' list.
         minister->m_escorts.RemoveAll();
         for (const CVQID& id : saved.escorts)
@@ -220,7 +220,7 @@ void CTransportSavedState::Resume(CAIKing& king, const STransportSaved& saved) {
             if (CProvince* province = GetProvince(id)) plan->m_path.AddTail(*province);
         plan->m_transitPoint = entry.transit;
         plan->m_waiting = entry.waiting;
-        RestoreUnits(*plan, plan->m_armies, entry.armies);
-        RestoreUnits(*plan, plan->m_fleets, entry.fleets);
+        RestoreTransportUnits(*plan, plan->m_armies, entry.armies);
+        RestoreTransportUnits(*plan, plan->m_fleets, entry.fleets);
     }
 }
