@@ -325,8 +325,8 @@ std::vector<std::string> TraceHour() {
 
 // The hours after a load run the same agent ticks, drawing alike, as the same hours without it.
 // Off while the air marshal's plans and ticks are not saved (another change brings them): run
-// now, the first tick to part is an air marshal's (country 1 draws another number of times, and
-// country 32's marshal misses its tick), all ticks before it agreeing.
+// now, the 54 ticks before it agree and the first to part is an air marshal's (country 1's draws
+// another number of times); the six hours then run 749 ticks against 757.
 TEST_F(SaveRoundTripTest, DISABLED_AgentsTickAfterALoadAsTheyTickedWithout) {
     constexpr int kHours = 6;
     SSessionMapView mapView;
