@@ -234,6 +234,41 @@ TEST_F(SaveRoundTripTest, FrontsComeBackWithALoadAsTheyWereSaved) {
     EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\w.vqg")), "") << "load and save";
 }
 
+// The save with every entry of the given key in the computer players' blocks cut out.
+std::string WithoutEntries(std::string text, const std::string& key) {
+    const std::string opening = "\t\t" + key + " = {";
+    for (size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+        int depth = 0;
+        size_t end = at;
+        for (; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        end = text.find('\n', end);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    }
+    return text;
+}
+
+// A save of the computer players without these entries (an earlier one) loads as before: the
+// king finds the fronts again on its next ticks.
+TEST_F(SaveRoundTripTest, ASaveWithoutTheAgentsPlansLoadsAndTheFrontsFormAgain) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    ASSERT_TRUE(PlayIntoWar(&PlayHours)) << "no fronts after twenty days of war";
+    std::string text = SaveBytes("scenarios\\save games\\o.vqg");
+    for (const char* key : {"front", "general", "request", "holder", "serve", "transport", "seaplan"})
+        text = WithoutEntries(text, key);
+    ASSERT_EQ(text.find("\t\tfront = {"), std::string::npos);
+    ASSERT_NE(text.find("aistate = {"), std::string::npos);
+    Write("scenarios/save games/o.vqg", text);
+    StartGame("scenarios\\save games\\o.vqg");
+    ASSERT_TRUE(m_game->HasStarted());
+    EXPECT_TRUE(KingOf("GER")->GetFronts().empty());
+    for (int hour = 0; hour < 72 && KingOf("GER")->GetFronts().empty(); ++hour) PlayHours(1);
+    EXPECT_FALSE(KingOf("GER")->GetFronts().empty());
+}
+
 // A German general weighs the Polish coast: its candidate waits a day for the general's tick,
 // then runs as an invasion plan that asks the king for armies. Each stage comes back
 // with a load as it was saved.
