@@ -152,7 +152,6 @@ void CFrontSavedState::Write(CAIKing& king, CLSList& block) {
         list->Add(Pair("id", new CLInteger(front->GetID().id)));
         list->Add(Pair("priority", new CLFloat(front->m_priority)));
         list->Add(Pair("start", new CLInteger(front->m_startDate.GetTotalHours())));
-        list->Add(Pair("area", new CLInteger(SavedAreaPlace(front->homeArea))));
         list->Add(Pair("ticks", new CLInteger(front->tickCount)));
         list->Add(Pair("sinceattack", new CLInteger(front->ticksSinceAttack)));
         list->Add(Pair("panic", new CLInteger(front->panicArmed)));
@@ -188,8 +187,6 @@ void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
             reader.ReadNumberInRange(front.priority, -FLT_MAX, FLT_MAX);
         else if (EqualNoCase(key, "start"))
             reader.ReadNumberInRange(front.start, 0, INT_MAX);
-        else if (EqualNoCase(key, "area"))
-            reader.ReadNumberInRange(front.area, 0, INT_MAX);
         else if (EqualNoCase(key, "ticks"))
             reader.ReadNumberInRange(front.tickCount, 0, INT_MAX);
         else if (EqualNoCase(key, "sinceattack"))
@@ -238,7 +235,6 @@ void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
 
 void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
     for (const SFrontSaved::SFront& entry : saved.fronts) {
-        const CProvince* home = GetProvince(entry.area);
         auto* front = new CFront(&king);
         front->SetOwner(&king);
         if (!RestoreAgent(*front, entry.id, entry.ticks)) {
@@ -246,7 +242,6 @@ void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
             continue;
         }
         king.AddPeon(front);
-        front->homeArea = home ? home->GetArea() : nullptr;
         // Active as its start left it, without the start's first tick: the saved ticks stand.
         front->CAIAgent::Start();
         front->m_priority = entry.priority;
@@ -269,6 +264,10 @@ void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
         RestoreFrontRecords(front->GetEnemyRecords(), entry.enemyLine, nullptr);
         RestoreFrontNeighbours(*front, front->GetProvinces(), entry.line);
         RestoreFrontNeighbours(*front, front->GetEnemyRecords(), entry.enemyLine);
+        // The home area is not saved: the area a front was made for may since have been merged
+        // away (its pointer left behind), and nothing reads it; a load gives the line's first, as
+        // a merge does.
+        front->homeArea = front->GetFirstArea();
         for (const CVQID& id : entry.armies)
             if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*front, *unit, front->m_armies);
         for (const CVQID& id : entry.air)

@@ -79,7 +79,7 @@ std::string FrontsText(const CAIKing& king) {
     for (const CFront* front : king.GetFronts()) {
         text << "front " << front->GetID().id << " active " << front->IsActive() << " priority "
              << front->GetPriority() << " start " << front->GetStartDate().GetTotalHours() << " owner "
-             << (front->GetOwner() == &king) << " home " << AreaPlace(front->homeArea) << " ticks " << front->tickCount << " since "
+             << (front->GetOwner() == &king) << " ticks " << front->tickCount << " since "
              << front->ticksSinceAttack << " panic " << front->panicArmed << " enemy " << front->enemyDivisions << ' '
              << front->enemyStrength << " own " << front->ownStrength << " friendly " << front->friendlyNeighbourTotal
              << " regroup " << front->regroup << " human " << front->facesHuman << " evaluated " << front->evaluatedOnce
