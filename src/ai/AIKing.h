@@ -208,8 +208,9 @@ public:
     int runningInvasions = 0;
 
 private:
-    // A saved game's "aistate" block writes and restores the fronts.
+    // A saved game's "aistate" block writes and restores the fronts and the requests.
     friend class CFrontSavedState;
+    friend class CRequestSavedState;
     template <class Minister>
     Minister* StartMinister();
     // A started front of the king with its home area, listed last.

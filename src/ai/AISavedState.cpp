@@ -6,6 +6,8 @@
 #include "ai/GeneralSavedState.h"
 #include "ai/AirMarshalSavedState.h"
 #include "ai/ForeignMinisterSavedState.h"
+#include "ai/RequestSavedState.h"
+#include "ai/TransportSavedState.h"
 #include "ai/operations/Admiral.h"
 #include "ai/operations/AirMarshal.h"
 #include "ai/operations/General.h"
@@ -66,6 +68,8 @@ struct SSavedState {
     SFrontSaved fronts;
     SGeneralSaved generals;
     std::unique_ptr<SAirMarshalSaved> airMarshal;
+    SRequestSaved requests;
+    STransportSaved transport;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -274,6 +278,8 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
         list->Add(Pair("airmarshal", CAirMarshalSavedState::Write(*marshal)));
     if (HoldsStrengthTable(country)) list->Add(Pair("strength", WriteStrengthTable()));
     if (CLSList* foreign = WriteForeignMinisterState(king)) list->Add(Pair("foreignminister", foreign));
+    CRequestSavedState::Write(king, *list);
+    CTransportSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -335,6 +341,15 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
         } else if (EqualNoCase(key, "foreignminister")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             ReadForeignMinisterState(reader, country);
+        } else if (EqualNoCase(key, "request") || EqualNoCase(key, "holder") || EqualNoCase(key, "serve")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            if (EqualNoCase(key, "request")) CRequestSavedState::ReadRequest(reader, state->requests);
+            else if (EqualNoCase(key, "holder")) CRequestSavedState::ReadHolder(reader, state->requests);
+            else CRequestSavedState::ReadServe(reader, state->requests);
+        } else if (EqualNoCase(key, "transport") || EqualNoCase(key, "seaplan")) {
+            if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
+            if (EqualNoCase(key, "transport")) CTransportSavedState::ReadMinister(reader, state->transport);
+            else CTransportSavedState::ReadPlan(reader, state->transport);
         } else {
             reader.Fail("Computer players : Unexpected field");
         }
@@ -406,6 +421,10 @@ bool ResumeComputerPlayerState(CAIKing& king) {
         });
         agent->SetID(moved);
     }
+    // The sea transports once the agents they carry for are back, and the requests last, once
+    // every plan that made one is.
+    CTransportSavedState::Resume(king, state->transport);
+    if (state->requests.given || state->poolsGiven) CRequestSavedState::Resume(king, state->requests);
     g_scheduler.Rekey();
     SetLastAIAgentId(highest);
     if (state->randomGiven) GetAIRandom().Seed(state->random);

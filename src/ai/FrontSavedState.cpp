@@ -16,60 +16,60 @@
 
 namespace {
 
-using SRecord = SFrontSaved::SRecord;
+using SFrontRecord = SFrontSaved::SRecord;
 
 // The numbers and flags of a line record, by the key each is saved under.
 struct SFrontIntField {
     const char* key;
-    int SRecord::*saved;
+    int SFrontRecord::*saved;
     int CFrontProvince::*held;
 };
 constexpr SFrontIntField kFrontIntFields[] = {
-    {"assigned", &SRecord::assigned, &CFrontProvince::assignedDivisions},
-    {"standing", &SRecord::standing, &CFrontProvince::standingDivisions},
-    {"friendly", &SRecord::friendly, &CFrontProvince::friendlyNeighbours},
-    {"sortkey", &SRecord::sortKey, &CFrontProvince::sortKey},
-    {"adjacentenemy", &SRecord::adjacentEnemy, &CFrontProvince::adjacentEnemyDivisions},
-    {"donordepth", &SRecord::donorDepth, &CFrontProvince::donorDepth},
+    {"assigned", &SFrontRecord::assigned, &CFrontProvince::assignedDivisions},
+    {"standing", &SFrontRecord::standing, &CFrontProvince::standingDivisions},
+    {"friendly", &SFrontRecord::friendly, &CFrontProvince::friendlyNeighbours},
+    {"sortkey", &SFrontRecord::sortKey, &CFrontProvince::sortKey},
+    {"adjacentenemy", &SFrontRecord::adjacentEnemy, &CFrontProvince::adjacentEnemyDivisions},
+    {"donordepth", &SFrontRecord::donorDepth, &CFrontProvince::donorDepth},
 };
 struct SFrontFloatField {
     const char* key;
-    float SRecord::*saved;
+    float SFrontRecord::*saved;
     float CFrontProvince::*held;
 };
 constexpr SFrontFloatField kFrontFloatFields[] = {
-    {"own", &SRecord::own, &CFrontProvince::ownStrength},
-    {"threat", &SRecord::threat, &CFrontProvince::threat},
-    {"defensibility", &SRecord::defensibility, &CFrontProvince::defensibility},
-    {"perdefence", &SRecord::threatPerDefence, &CFrontProvince::threatPerDefence},
-    {"value", &SRecord::value, &CFrontProvince::value},
+    {"own", &SFrontRecord::own, &CFrontProvince::ownStrength},
+    {"threat", &SFrontRecord::threat, &CFrontProvince::threat},
+    {"defensibility", &SFrontRecord::defensibility, &CFrontProvince::defensibility},
+    {"perdefence", &SFrontRecord::threatPerDefence, &CFrontProvince::threatPerDefence},
+    {"value", &SFrontRecord::value, &CFrontProvince::value},
 };
 struct SFrontFlagField {
     const char* key;
-    bool SRecord::*saved;
+    bool SFrontRecord::*saved;
     bool CFrontProvince::*held;
 };
 constexpr SFrontFlagField kFrontFlagFields[] = {
-    {"exposed", &SRecord::exposed, &CFrontProvince::exposed},
-    {"nearexposed", &SRecord::nearExposed, &CFrontProvince::nearExposed},
-    {"satisfied", &SRecord::satisfied, &CFrontProvince::attackSatisfied},
-    {"otherfront", &SRecord::otherFront, &CFrontProvince::adjacentToOtherFront},
-    {"noinfrastructure", &SRecord::noInfrastructure, &CFrontProvince::noEnemyInfrastructure},
+    {"exposed", &SFrontRecord::exposed, &CFrontProvince::exposed},
+    {"nearexposed", &SFrontRecord::nearExposed, &CFrontProvince::nearExposed},
+    {"satisfied", &SFrontRecord::satisfied, &CFrontProvince::attackSatisfied},
+    {"otherfront", &SFrontRecord::otherFront, &CFrontProvince::adjacentToOtherFront},
+    {"noinfrastructure", &SFrontRecord::noInfrastructure, &CFrontProvince::noEnemyInfrastructure},
 };
 
-std::vector<int> Numbers(const CList<int>& list) {
+std::vector<int> FrontNumbers(const CList<int>& list) {
     std::vector<int> numbers;
     for (auto* node = list.GetHeadNode(); node; node = node->next)
         if (!node->removed) numbers.push_back(node->value);
     return numbers;
 }
 
-void FillNumbers(CList<int>& list, const std::vector<int>& numbers) {
+void FillFrontNumbers(CList<int>& list, const std::vector<int>& numbers) {
     list.RemoveAll();
     for (int value : numbers) list.AddTail(value);
 }
 
-CLSList* RecordEntry(const CFrontProvince& record) {
+CLSList* FrontRecordEntry(const CFrontProvince& record) {
     auto* entry = new CLSList;
     entry->Add(Pair("province", new CLInteger(record.province)));
     for (const auto& field : kFrontIntFields) entry->Add(Pair(field.key, new CLInteger(record.*field.held)));
@@ -82,14 +82,14 @@ CLSList* RecordEntry(const CFrontProvince& record) {
     return entry;
 }
 
-void AddRecords(CLSList& list, const char* key, const CList<CFrontProvince*>& records) {
+void AddFrontRecords(CLSList& list, const char* key, const CList<CFrontProvince*>& records) {
     for (auto* node = records.GetHeadNode(); node; node = node->next)
-        if (!node->removed && node->value) list.Add(Pair(key, RecordEntry(*node->value)));
+        if (!node->removed && node->value) list.Add(Pair(key, FrontRecordEntry(*node->value)));
 }
 
-void ReadRecord(CScriptReader& reader, const char* block, std::vector<SRecord>& records) {
+void ReadFrontRecord(CScriptReader& reader, const char* block, std::vector<SFrontRecord>& records) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
-    SRecord record;
+    SFrontRecord record;
     while (reader.NextPairInBlock(block)) {
         const char* key = reader.GetKey().GetText();
         bool known = false;
@@ -120,8 +120,8 @@ void ReadRecord(CScriptReader& reader, const char* block, std::vector<SRecord>& 
     if (record.province > 0) records.push_back(std::move(record));
 }
 
-void RestoreRecords(CList<CFrontProvince*>& records, const std::vector<SRecord>& saved, CFront* front) {
-    for (const SRecord& entry : saved) {
+void RestoreFrontRecords(CList<CFrontProvince*>& records, const std::vector<SFrontRecord>& saved, CFront* front) {
+    for (const SFrontRecord& entry : saved) {
         if (!GetProvince(entry.province)) continue;
         CFrontProvince* record = front ? front->AddProvince(entry.province) : new CFrontProvince(entry.province);
         if (!front) records.AddTail(record);
@@ -132,8 +132,8 @@ void RestoreRecords(CList<CFrontProvince*>& records, const std::vector<SRecord>&
 }
 
 // Neighbours name records of the front's line, once every record is there.
-void RestoreNeighbours(CFront& front, CList<CFrontProvince*>& records, const std::vector<SRecord>& saved) {
-    for (const SRecord& entry : saved) {
+void RestoreFrontNeighbours(CFront& front, CList<CFrontProvince*>& records, const std::vector<SFrontRecord>& saved) {
+    for (const SFrontRecord& entry : saved) {
         CFrontProvince* record = nullptr;
         for (auto* node = records.GetHeadNode(); node && !record; node = node->next)
             if (!node->removed && node->value && node->value->province == entry.province) record = node->value;
@@ -152,7 +152,6 @@ void CFrontSavedState::Write(CAIKing& king, CLSList& block) {
         list->Add(Pair("id", new CLInteger(front->GetID().id)));
         list->Add(Pair("priority", new CLFloat(front->m_priority)));
         list->Add(Pair("start", new CLInteger(front->m_startDate.GetTotalHours())));
-        list->Add(Pair("area", new CLInteger(SavedAreaPlace(front->homeArea))));
         list->Add(Pair("ticks", new CLInteger(front->tickCount)));
         list->Add(Pair("sinceattack", new CLInteger(front->ticksSinceAttack)));
         list->Add(Pair("panic", new CLInteger(front->panicArmed)));
@@ -166,11 +165,11 @@ void CFrontSavedState::Write(CAIKing& king, CLSList& block) {
         for (auto* node = front->reserve.GetHeadNode(); node; node = node->next)
             if (!node->removed)
                 if (CVQUnit* unit = FindSavedUnit(node->value)) list->Add(Pair("reserve", SavedUnitEntry(*unit)));
-        list->Add(Pair("airsupport", SavedNumberList(Numbers(front->airSupportProvinces))));
-        list->Add(Pair("rear", SavedNumberList(Numbers(front->rearProvinces))));
-        list->Add(Pair("nextsteps", SavedNumberList(Numbers(front->enemyNextSteps))));
-        AddRecords(*list, "line", front->GetProvinces());
-        AddRecords(*list, "enemyline", front->GetEnemyRecords());
+        list->Add(Pair("airsupport", SavedNumberList(FrontNumbers(front->airSupportProvinces))));
+        list->Add(Pair("rear", SavedNumberList(FrontNumbers(front->rearProvinces))));
+        list->Add(Pair("nextsteps", SavedNumberList(FrontNumbers(front->enemyNextSteps))));
+        AddFrontRecords(*list, "line", front->GetProvinces());
+        AddFrontRecords(*list, "enemyline", front->GetEnemyRecords());
         AddSavedUnits(*list, "army", front->m_armies);
         AddSavedUnits(*list, "air", front->m_airUnits);
         AddTickEntries(*list, *front);
@@ -188,8 +187,6 @@ void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
             reader.ReadNumberInRange(front.priority, -FLT_MAX, FLT_MAX);
         else if (EqualNoCase(key, "start"))
             reader.ReadNumberInRange(front.start, 0, INT_MAX);
-        else if (EqualNoCase(key, "area"))
-            reader.ReadNumberInRange(front.area, 0, INT_MAX);
         else if (EqualNoCase(key, "ticks"))
             reader.ReadNumberInRange(front.tickCount, 0, INT_MAX);
         else if (EqualNoCase(key, "sinceattack"))
@@ -219,9 +216,9 @@ void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
         else if (EqualNoCase(key, "nextsteps"))
             ReadSavedNumbers(reader, front.nextSteps);
         else if (EqualNoCase(key, "line"))
-            ReadRecord(reader, "line", front.line);
+            ReadFrontRecord(reader, "line", front.line);
         else if (EqualNoCase(key, "enemyline"))
-            ReadRecord(reader, "enemyline", front.enemyLine);
+            ReadFrontRecord(reader, "enemyline", front.enemyLine);
         else if (EqualNoCase(key, "army"))
             front.armies.push_back(ReadSavedUnit(reader, "army"));
         else if (EqualNoCase(key, "air"))
@@ -238,7 +235,6 @@ void CFrontSavedState::Read(CScriptReader& reader, SFrontSaved& saved) {
 
 void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
     for (const SFrontSaved::SFront& entry : saved.fronts) {
-        const CProvince* home = GetProvince(entry.area);
         auto* front = new CFront(&king);
         front->SetOwner(&king);
         if (!RestoreAgent(*front, entry.id, entry.ticks)) {
@@ -246,7 +242,6 @@ void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
             continue;
         }
         king.AddPeon(front);
-        front->homeArea = home ? home->GetArea() : nullptr;
         // Active as its start left it, without the start's first tick: the saved ticks stand.
         front->CAIAgent::Start();
         front->m_priority = entry.priority;
@@ -262,13 +257,17 @@ void CFrontSavedState::Resume(CAIKing& king, const SFrontSaved& saved) {
         front->regroup = entry.regroup;
         front->facesHuman = entry.facesHuman;
         front->evaluatedOnce = entry.evaluated;
-        FillNumbers(front->airSupportProvinces, entry.airSupport);
-        FillNumbers(front->rearProvinces, entry.rear);
-        FillNumbers(front->enemyNextSteps, entry.nextSteps);
-        RestoreRecords(front->GetProvinces(), entry.line, front);
-        RestoreRecords(front->GetEnemyRecords(), entry.enemyLine, nullptr);
-        RestoreNeighbours(*front, front->GetProvinces(), entry.line);
-        RestoreNeighbours(*front, front->GetEnemyRecords(), entry.enemyLine);
+        FillFrontNumbers(front->airSupportProvinces, entry.airSupport);
+        FillFrontNumbers(front->rearProvinces, entry.rear);
+        FillFrontNumbers(front->enemyNextSteps, entry.nextSteps);
+        RestoreFrontRecords(front->GetProvinces(), entry.line, front);
+        RestoreFrontRecords(front->GetEnemyRecords(), entry.enemyLine, nullptr);
+        RestoreFrontNeighbours(*front, front->GetProvinces(), entry.line);
+        RestoreFrontNeighbours(*front, front->GetEnemyRecords(), entry.enemyLine);
+        // The home area is not saved: the area a front was made for may since have been merged
+        // away (its pointer left behind), and nothing reads it; a load gives the line's first, as
+        // a merge does.
+        front->homeArea = front->GetFirstArea();
         for (const CVQID& id : entry.armies)
             if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*front, *unit, front->m_armies);
         for (const CVQID& id : entry.air)

@@ -1,15 +1,15 @@
 // The fronts' share of a computer-run country's "aistate" block, in the order the king keeps
-// them. Each front names its identity, priority, start, area (the lowest province of its home
-// area), counters, flags and lists, the records of its line and of the enemy provinces before it
-// (as its last tick left them), the units it holds in their order, and its ticks:
-//   front = { id = 1612 priority = 1000.0 start = 316600 area = 812 ticks = 3 sinceattack = 2
+// them. Each front names its identity, priority, start, counters, flags and lists, the records
+// of its line and of the enemy provinces before it (as its last tick left them), the units it
+// holds in their order, and its ticks:
+//   front = { id = 1612 priority = 1000.0 start = 316600 ticks = 3 sinceattack = 2
 //             panic = 0 enemydivisions = 4 friendly = 3 own = 12.5 enemy = 10.0 regroup = no
 //             facehuman = no evaluated = yes reserve = { type = 4712 id = 80 }
 //             airsupport = { 813 } rear = { 790 } nextsteps = { }
 //             line = { province = 812 ... neighbours = { 813 } }  enemyline = { province = 900 ... }
 //             army = { type = 4712 id = 80 }  air = { type = 4712 id = 91 }
 //             tick = { hours = 316650 argument = 0 } }
-// A province, unit or area the loaded game does not know any more is passed over.
+// A province or unit the loaded game does not know any more is passed over.
 #pragma once
 
 #include "ai/AISavedState.h"
@@ -33,7 +33,6 @@ struct SFrontSaved {
         int id = 0;
         float priority = 0.0f;
         int start = 0;
-        int area = 0;
         int tickCount = 0, sinceAttack = 0, panic = 0, enemyDivisions = 0, friendly = 0;
         float own = 0.0f, enemy = 0.0f;
         bool regroup = true, facesHuman = false, evaluated = false;

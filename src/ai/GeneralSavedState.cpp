@@ -42,13 +42,13 @@ CAILandAttackPlan* NewGeneralPlan(int type, CAIKing& king) {
     return new CAILandAttackPlan(&king);
 }
 
-void AddWatched(CLSList& list, const CAIAgent& agent) {
+void AddWatchedUnits(CLSList& list, const CAIAgent& agent) {
     for (auto* node = agent.GetWatchedUnits().GetHeadNode(); node; node = node->next)
         if (!node->removed && node->value && CVQUnit::IsLiveUnit(node->value) && !node->value->m_deleted)
             list.Add(Pair("watch", SavedUnitEntry(*node->value)));
 }
 
-void RestoreWatched(CAIAgent& agent, const std::vector<CVQID>& watched) {
+void RestoreWatchedUnits(CAIAgent& agent, const std::vector<CVQID>& watched) {
     for (const CVQID& id : watched)
         if (CVQUnit* unit = FindSavedUnit(id)) agent.WatchUnit(unit);
 }
@@ -73,7 +73,7 @@ void ReadCandidate(CScriptReader& reader, SGeneralSaved::SGeneral& general) {
     general.candidates.push_back(candidate);
 }
 
-void ReadPlan(CScriptReader& reader, SGeneralSaved::SGeneral& general) {
+void ReadGeneralPlan(CScriptReader& reader, SGeneralSaved::SGeneral& general) {
     if (!reader.GetValue().Is(kTokenOpenBrace)) reader.Fail("No left curly");
     SGeneralSaved::SPlan plan;
     while (reader.NextPairInBlock("plan")) {
@@ -135,7 +135,7 @@ void CGeneralSavedState::Write(CAIKing& king, CLSList& block) {
         list->Add(Pair("headquarters", new CLInteger(general->m_headquarters ? general->m_headquarters->GetIndex() : 0)));
         list->Add(Pair("pending", YesNo(general->m_tickPending)));
         if (general->m_prototype) list->Add(Pair("prototype", new CLInteger(general->m_prototype->GetID().id)));
-        AddWatched(*list, *general);
+        AddWatchedUnits(*list, *general);
         for (int i = 0; i < general->m_candidateCount; ++i) {
             const CAIMilitaryPlan* candidate = general->m_candidates[static_cast<size_t>(i)].get();
             const char* name = candidate ? GeneralPlanName(candidate->GetPlanType()) : nullptr;
@@ -166,7 +166,7 @@ void CGeneralSavedState::Write(CAIKing& king, CLSList& block) {
             if (auto* invasion = dynamic_cast<CAIInvasionPlan*>(plan))
                 entry->Add(Pair("subcancelled", YesNo(invasion->subPlanCancelled)));
             AddSavedUnits(*entry, "army", plan->m_armies);
-            AddWatched(*entry, *plan);
+            AddWatchedUnits(*entry, *plan);
             AddTickEntries(*entry, *plan);
             list->Add(Pair("plan", entry));
         }
@@ -193,7 +193,7 @@ void CGeneralSavedState::Read(CScriptReader& reader, SGeneralSaved& saved) {
         else if (EqualNoCase(key, "candidate"))
             ReadCandidate(reader, general);
         else if (EqualNoCase(key, "plan"))
-            ReadPlan(reader, general);
+            ReadGeneralPlan(reader, general);
         else
             reader.Fail("Computer player general : Unexpected field");
     }
@@ -209,7 +209,7 @@ void CGeneralSavedState::Resume(CAIKing& king, const SGeneralSaved& saved) {
         general->m_headquarters = GetProvince(entry.headquarters);
         if (general->m_prototype && entry.prototype > 0) RestoreAgent(*general->m_prototype, entry.prototype, {});
         general->UnwatchAllUnits();
-        RestoreWatched(*general, entry.watched);
+        RestoreWatchedUnits(*general, entry.watched);
         for (auto& slot : general->m_candidates) slot.reset();
         general->m_candidateCount = 0;
         for (const SGeneralSaved::SCandidate& kept : entry.candidates) {
@@ -251,7 +251,7 @@ void CGeneralSavedState::Resume(CAIKing& king, const SGeneralSaved& saved) {
             plan->Subscribe(AIN_BATTLE_RESULT);
             for (const CVQID& id : run.armies)
                 if (CVQUnit* unit = FindSavedUnit(id); unit && unit->IsArmy()) HandOverSavedUnit(*plan, *unit, plan->m_armies);
-            RestoreWatched(*plan, run.watched);
+            RestoreWatchedUnits(*plan, run.watched);
         }
     }
 }

@@ -153,7 +153,10 @@ int CAIAgent::MoveUnitBySea(CVQUnit* unit, int destination) {
     auto* plan = new CAITransportPlan(GetKing());
     plan->SetOwner(this);
     plan->PlanRoute(unit, destination);
-    if (plan->GetPriority() < -0.1f) {
+    // The route's own verdict: the plan's priority as read elsewhere is its top plan's, which an
+    // attack plan asking for the transport keeps positive, and a plan without a route would hand
+    // the army straight back to an owner that asks again.
+    if (plan->GetRoutePriority() < -0.1f) {
         delete plan;
         return kNoPath;
     }

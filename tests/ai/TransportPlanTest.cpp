@@ -4,6 +4,7 @@
 
 #include "ai/AIMinisters.h"
 #include "ai/AIRequest.h"
+#include "ai/operations/AttackPlans.h"
 #include "ai/operations/TransportPlan.h"
 
 namespace {
@@ -38,12 +39,25 @@ protected:
     CRecordingAgent* m_owner = nullptr;
 };
 
+// Asked by an agent or by an attack plan of high priority alike: the transport plan's own verdict
+// counts, not its top plan's priority (an invasion asking again for an army handed straight back
+// recursed until the stack ran out).
 TEST_F(TransportPlanTest, NoTransportsOrNoRouteMeansNoPlan) {
-    CVQUnit& army = AddArmy(kFirst, 7, 2);
-    m_owner->TakeUnit(&army);
-    EXPECT_EQ(m_owner->MoveUnitBySea(&army, 12), 2) << "no transport ships";
-    EXPECT_EQ(PlanOf(*m_owner), nullptr);
-    EXPECT_EQ(m_owner->MoveUnitBySea(&army, 7), 1) << "already there";
+    CAILandAttackPlan attack(&King(kFirst));
+    attack.SetOwner(&King(kFirst));
+    attack.SetPriority(5.0f);
+    const struct {
+        const char* owner;
+        CAIAgent* agent;
+    } kOwners[] = {{"an agent", m_owner}, {"an attack plan", &attack}};
+    for (const auto& owner : kOwners) {
+        SCOPED_TRACE(owner.owner);
+        CVQUnit& army = AddArmy(kFirst, 7, 2);
+        owner.agent->TakeUnit(&army);
+        EXPECT_EQ(owner.agent->MoveUnitBySea(&army, 12), 2) << "no transport ships";
+        EXPECT_EQ(PlanOf(*owner.agent), nullptr);
+        EXPECT_EQ(owner.agent->MoveUnitBySea(&army, 7), 1) << "already there";
+    }
 }
 
 TEST_F(TransportPlanTest, ARouteStartingAtSeaWaitsForAFleetThere) {

@@ -107,6 +107,8 @@ public:
     const std::vector<int>& GetContestedLandings() const { return m_contested; }
 
 private:
+    // A saved game's "aistate" block writes and restores the minister's lists.
+    friend class CTransportSavedState;
     bool UnderHumanControl() const;
     bool UnderForeignControl() const;
     void HandToKing(CVQUnit* army);

@@ -30,6 +30,8 @@ public:
     virtual void PlanRoute(CVQUnit* unit, int province);
     virtual void StartTransport(CVQUnit* unit);
     CVQTransportPath& GetTransportPath() { return m_path; }
+    // The priority PlanRoute left: the plan's own, below -0.1 when there is no route.
+    float GetRoutePriority() const { return m_priority; }
 
     int GetTransitPoint() const { return m_transitPoint; }
     bool IsWaitingForFleet() const { return m_waiting; }
@@ -38,6 +40,8 @@ public:
     static constexpr int kFleetWaitHours = 9385;
 
 private:
+    // A saved game's "aistate" block writes and restores the plan.
+    friend class CTransportSavedState;
     void LoadArmies();
     void UnloadArmies();
     void MoveToUnloadPoint();
