@@ -3,6 +3,7 @@
 // Every change travels as events, so the host alone rolls.
 #include "country/Country.h"
 
+#include "core/NewIdentity.h"
 #include "core/GameDate.h"
 #include "core/Identity.h"
 #include "core/Random.h"
@@ -82,9 +83,8 @@ void CVQCountry::RollRevolts() {
 // count in the rest of the day's work (the rebels' own economy among it) a day before theirs.
 void StartRevolt(int provinceId) {
     if (provinceId == 0 || g_cheatNoRevolts) return;
-    const CVQID division(g_nextDynamicId.type, g_nextDynamicId.id + 1);
-    const CVQID army(g_nextDynamicId.type, g_nextDynamicId.id + 2);
-    g_nextDynamicId.id += 2;
+    const CVQID division = TakeNewIdentity();
+    const CVQID army = TakeNewIdentity();
     const CVQID rebels = CountryIdentity(kRebelCountry);
 
     auto create = std::make_unique<CVQRecordEvent>(_CVQEVT_CREATE_DIVISION_, rebels);

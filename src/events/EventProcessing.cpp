@@ -49,7 +49,8 @@ void MarkPlayersReady(const CVQBootUpEventData& record) {
 void MarkPlayerStarted(const CVQBootUpEventData& record) {
     if (!g_peer || record.playerNumber < 0 || record.playerNumber >= kMaxPlayers) return;
     g_peer->m_slots[record.playerNumber].started = 1;
-    if (!g_peer->m_host) return;
+    // Started once: a later report must not start the clock again on every machine.
+    if (!g_peer->m_host || g_peer->m_gameTimerStarted) return;
     const int players = std::clamp(g_peer->m_playerCount, 0, kMaxPlayers);
     int started = 0;
     int present = 0;
@@ -57,8 +58,9 @@ void MarkPlayerStarted(const CVQBootUpEventData& record) {
         if (g_peer->m_slots[i].started) ++started;
         if (!g_peer->m_slots[i].left) ++present;
     }
-    if (started >= present)
-        CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID));
+    if (started < present) return;
+    g_peer->m_gameTimerStarted = 1;
+    CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(_CVQEVT_START_GAME_TIMER_, g_everyoneID));
 }
 
 // Mouse, keys and animation ticks belong to this machine's windows. Every other game-wide event
@@ -111,6 +113,7 @@ SChainAnswer DispatchGameWide(CVQEvent& event, uint16_t type) {
         if (const int running = OfferToRunningGame(event, type)) answer = running;
     if (type == _CVQEVT_START_GAME_TIMER_ && g_gameClock && g_gameClock->GetTimerId() != 0) {
         if (g_game) g_game->m_waitForStart = 0;
+        if (g_peer) g_peer->m_gameTimerStarted = 1;
         g_gameClock->TryStart();
         return {kEventConsumed, false};
     }

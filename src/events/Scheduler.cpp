@@ -175,8 +175,13 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         // A decision the host sends while the hour's work is still to run (its date step's
         // decisions, a battle round's) waits behind that work: every other machine runs the hour's
         // dated work before the copies it receives, and the host must decide on the same world.
-        const bool workWaits = !m_afterDated.empty() || (!m_dated.IsEmpty() && m_dated.TopKey().GetHours() <=
-                                                                                   GetCurrentDate().GetTotalHours());
+        // So it does behind the work queued after it by the step that queued it, which every other
+        // machine runs before the copy too (a sent event's own frame keeps its order instead).
+        const bool workWaits =
+            !m_afterDated.empty() ||
+            (!m_dated.IsEmpty() && m_dated.TopKey().GetHours() <= GetCurrentDate().GetTotalHours()) ||
+            (!g_poppingOwnWork && std::any_of(m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront),
+                                              m_immediate.end(), [](const auto& queued) { return !IsHostDecision(*queued); }));
         if (host && workWaits && IsHostDecision(*event)) {
             m_afterDated.push_back(std::move(event));
             continue;

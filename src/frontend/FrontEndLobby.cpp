@@ -455,6 +455,9 @@ bool CFrontEndHost::MayStart() const {
     if (!g_peer || SlotsInUse() <= 1 || !m_panel || m_gameFile.empty() || m_optionsOpen) return false;
     for (int i = 0; i < SlotsInUse(); ++i)
         if (g_peer->m_slots[i].country <= 0) return false;
+    // A removed player's slot stays until it has gone; it must not be taken into the game.
+    for (const auto& [guid, since] : m_kicked)
+        if (g_peer->FindPlayerOfGuid(guid) > 0) return false;
     return true;
 }
 

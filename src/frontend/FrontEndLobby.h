@@ -138,8 +138,8 @@ private:
     int HandleOptionsPanel(CVQEvent* event);
     // A chosen nation may let the game start.
     void OnNationChosen() override;
-    // A game file is chosen, another player is in the lobby, every player has a nation and the
-    // options panel is closed.
+    // A game file is chosen, another player is in the lobby, every player has a nation, no removed
+    // player is still there and the options panel is closed.
     bool MayStart() const;
     void UpdateStartButton();
     // A client's request for a country, answered to everyone.

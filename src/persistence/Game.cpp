@@ -298,7 +298,10 @@ bool CVQGame::Init() {
     // A network game waits for every player before its first hour: the boot-up step reports this
     // machine ready, and the host starts the game once all are. Without the flag no peer ever
     // reported and the game never started.
-    if (g_peer) g_peer->m_bootUp = g_peer->m_networkGame ? 1 : 0;
+    if (g_peer) {
+        g_peer->m_bootUp = g_peer->m_networkGame ? 1 : 0;
+        g_peer->m_gameTimerStarted = 0;
+    }
     // Every receiver starts the game; in a network game the peers start it together.
     if (!IsMultiplayerSession()) {
         auto started = std::make_unique<CVQGenericEvent>(_CVQEVT_GAME_STARTED_, g_everyoneID);

@@ -4,6 +4,8 @@
 
 #include "core/GameClock.h"
 #include "core/Random.h"
+#include "events/CommandEvents.h"
+#include "events/RecordEvents.h"
 #include "events/EventBytes.h"
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
@@ -169,6 +171,55 @@ TEST_F(RevoltsTest, ARevoltRaisesOneMilitiaArmyAsTheRebels) {
     g_scheduler.FlushOutgoing();
     StartRevolt(0);
     EXPECT_TRUE(Sent(_CVQEVT_CREATE_ARMY_).empty()) << "province 0";
+}
+
+// The rebels' division and army take identities that no object holds: those a game file gave its
+// own objects (the fixed alliances at 9001 and up) are passed over.
+TEST_F(RevoltsTest, ARevoltsDivisionAndArmyPassOverIdentitiesAlreadyHeld) {
+    const uint16_t type = g_nextDynamicId.type;
+    const int32_t before = g_nextDynamicId.id;
+    CVQDynamicObject treaty;
+    treaty.SetID(CVQID(type, before + 1));
+    CIdentity alliance;
+    alliance.SetID(CVQID(type, before + 3));
+    StartRevolt(4);
+    g_scheduler.RunAllDue();
+    const auto division = Sent(_CVQEVT_CREATE_DIVISION_);
+    const auto army = Sent(_CVQEVT_CREATE_ARMY_);
+    ASSERT_EQ(division.size(), 1u);
+    ASSERT_EQ(army.size(), 1u);
+    EXPECT_EQ(ReadIdentity(division[0], 26), CVQID(type, before + 2));
+    EXPECT_EQ(ReadIdentity(army[0], Rec::kBuildUnit), CVQID(type, before + 4));
+    EXPECT_EQ(LookupDynamicObject(CVQID(type, before + 1)), &treaty);
+    EXPECT_EQ(LookupIdentity(CVQID(type, before + 3)), &alliance);
+}
+
+// A civil war's war and its two sides take identities that no object holds either.
+TEST_F(RevoltsTest, ACivilWarsWarAndSidesPassOverIdentitiesAlreadyHeld) {
+    Holder().ownedprovinces = {1};
+    m_world.Province(1).owner = &Holder();
+    Hold(1, kHolder, 3000);
+    CVQCountryCreationInfo& info = Rules().countryCreationInfo[kClaimant];
+    info.regular_id = kHolder;
+    info.minimum = {1};
+    const uint16_t type = g_nextDynamicId.type;
+    const int32_t before = g_nextDynamicId.id;
+    CVQDynamicObject treaty;
+    treaty.SetID(CVQID(type, before + 1));
+    CIdentity alliance;
+    alliance.SetID(CVQID(type, before + 3));
+    g_scheduler.FlushOutgoing();
+    CVQIntEvent civilWar(_CVQEVT_CIVIL_WAR_, Holder().GetID(), kClaimant);
+    Holder().HandleEvent(&civilWar);
+    const auto wars = Sent(_CVQEVT_EXEC_SETUP_WAR_);
+    ASSERT_EQ(wars.size(), 1u);
+    CVQWarEventData war;
+    ASSERT_TRUE(DecodeRecord(wars[0], war));
+    EXPECT_EQ(war.attackerSide, CVQID(type, before + 2));
+    EXPECT_EQ(war.defenderSide, CVQID(type, before + 4));
+    EXPECT_EQ(war.war, CVQID(type, before + 5));
+    EXPECT_EQ(LookupDynamicObject(CVQID(type, before + 1)), &treaty);
+    EXPECT_EQ(LookupIdentity(CVQID(type, before + 3)), &alliance);
 }
 
 // The rebels' army is the host's queued decision: nothing of it runs or is sent before the

@@ -341,6 +341,7 @@ TEST_F(DeliveryTest, PlayerStartOnTheHostStartsTheTimerOnceAllPresentHaveStarted
         int player;
         bool marked;
         bool timerPosted;
+        bool timerStartedBefore = false;
     } kCases[] = {
         {"last of three", ERole::kHost, {0, 1}, {}, 2, true, true},
         {"one still missing", ERole::kHost, {0}, {}, 2, true, false},
@@ -348,6 +349,8 @@ TEST_F(DeliveryTest, PlayerStartOnTheHostStartsTheTimerOnceAllPresentHaveStarted
         {"a client only marks", ERole::kClient, {0, 1}, {}, 2, true, false},
         {"number beyond the slots", ERole::kHost, {0, 1, 2}, {}, 32, false, false},
         {"negative number", ERole::kHost, {0, 1, 2}, {}, -1, false, false},
+        // Once the game's timer has started, a late report must not start the clock again.
+        {"the timer started already", ERole::kHost, {0, 1, 2}, {}, 2, true, false, true},
     };
     for (const auto& c : kCases) {
         g_scheduler.RemoveAll();
@@ -356,6 +359,7 @@ TEST_F(DeliveryTest, PlayerStartOnTheHostStartsTheTimerOnceAllPresentHaveStarted
         for (SPlayerSlot& slot : m_peer.m_slots) slot = SPlayerSlot();
         for (int i : c.alreadyStarted) m_peer.m_slots[i].started = 1;
         for (int i : c.left) m_peer.m_slots[i].left = 1;
+        m_peer.m_gameTimerStarted = c.timerStartedBefore ? 1 : 0;
         SPlayerSlot before[kMaxPlayers];
         std::copy(std::begin(m_peer.m_slots), std::end(m_peer.m_slots), before);
 

@@ -349,6 +349,50 @@ TEST_F(SchedulerTest, AHostsDecisionWaitsBehindTheHoursWorkAsOnEveryOtherMachine
     g_scheduler.RemoveAll();
 }
 
+// A step every machine runs (120), with nothing of the hour due, has the host decide (121, sent)
+// and then queues work of its own (122). Every other machine runs its 122 before the copy of 121
+// arrives, so the host too runs 122 first; a single-player game keeps the queue's order.
+TEST_F(SchedulerTest, AHostsDecisionWaitsForTheWorkQueuedAfterItByAStepEveryMachineRuns) {
+    class CDecidingCountry : public CRecordingCountry {
+    public:
+        using CRecordingCountry::CRecordingCountry;
+        int HandleEvent(CVQEvent* event) override {
+            CRecordingCountry::HandleEvent(event);
+            if (event->GetType() != 120) return 0;
+            if (!IsNetworkClient()) CVQEvent::PostBroadcast(std::make_unique<CVQGenericEvent>(121, CVQID(3, 1)));
+            g_scheduler.Push(std::make_unique<CVQGenericEvent>(122, CVQID(3, 1)), true);
+            return 0;
+        }
+    };
+    CDecidingCountry country(1);
+    g_countries[1] = &country;
+    const struct {
+        ERole role;
+        std::vector<std::string> order;
+    } kCases[] = {
+        {ERole::kSinglePlayer, {"country1:120", "country1:121", "country1:122"}},
+        {ERole::kHost, {"country1:120", "country1:122", "country1:121"}},
+        {ERole::kClient, {"country1:120", "country1:122", "country1:121"}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(RoleName(c.role));
+        g_scheduler.RemoveAll();
+        EventLog().clear();
+        SetRole(c.role);
+        // The next hour's work is queued; none of this hour's is left.
+        g_scheduler.Push(Named(9, HoursFromNow(1)), false);
+        g_scheduler.Push(std::make_unique<CVQGenericEvent>(120, CVQID(3, 1)), true);
+        g_scheduler.RunAllDue();
+        // The host's copy reaches the client after its own work.
+        if (c.role == ERole::kClient) g_scheduler.PushReceived(std::make_unique<CVQGenericEvent>(121, CVQID(3, 1)));
+        g_scheduler.RunAllDue();
+        EXPECT_EQ(EventLog(), c.order);
+    }
+    SetRole(ERole::kSinglePlayer);
+    g_scheduler.RemoveAll();
+    g_countries[1] = nullptr;
+}
+
 // While the sent event 100's own work (102) runs, the events it sent (103) and those queued before
 // it (105) are still queued events: ForEach reaches them, and a throw leaves them queued.
 TEST_F(SchedulerTest, EventsSetAsideForASentEventsWorkStayQueued) {

@@ -306,6 +306,45 @@ protected:
 
     std::string NetLog(size_t machine) const { return ReadWhole(m_machines[machine]->root / "netlog.txt"); }
 
+    // The host selects the player's row and presses the ban button; false when there is no row.
+    bool ClickBan(int slot) {
+        Activate(Machine(0));
+        CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+        HostPage().HandleEvent(&tick);
+        // The rows take their places when the page is drawn; the ban button acts on the one clicked.
+        HostPage().Draw(0);
+        CPlayerEntry* row = nullptr;
+        for (auto* node = HostPage().GetPlayerList().GetHeadNode(); node; node = node->next)
+            if (auto* entry = dynamic_cast<CPlayerEntry*>(node->value); entry && entry->GetTag() == slot) row = entry;
+        if (!row) return false;
+        CVQInputEvent down(_CVQEVT_MOUSELBDOWN_, 0, 0, row->GetX() + 2, row->GetY() + 2);
+        CVQInputEvent click(_CVQEVT_MOUSELBUP_, 0, 0, row->GetX() + 2, row->GetY() + 2);
+        HostPage().HandleEvent(&down);
+        HostPage().HandleEvent(&click);
+        if (!HostPage().GetSelectedPlayer()) return false;
+        const CPoint ban = HostPage().GetBanButton().GetPosition();
+        CVQInputEvent banDown(_CVQEVT_MOUSELBDOWN_, 0, 0, ban.x + 5, ban.y + 5);
+        CVQInputEvent banUp(_CVQEVT_MOUSELBUP_, 0, 0, ban.x + 5, ban.y + 5);
+        HostPage().HandleEvent(&banDown);
+        HostPage().HandleEvent(&banUp);
+        return true;
+    }
+
+    // The host presses its start button; true when the game started there.
+    bool PressStart() {
+        Activate(Machine(0));
+        // The button shows what the lobby allows after the page's last event.
+        CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
+        HostPage().HandleEvent(&tick);
+        const CPoint start = HostPage().GetStartButton().GetPosition();
+        CVQInputEvent press(_CVQEVT_MOUSELBDOWN_, 0, 0, start.x + 5, start.y + 5);
+        CVQInputEvent release(_CVQEVT_MOUSELBUP_, 0, 0, start.x + 5, start.y + 5);
+        Machine(0).frontEnd.HandleEvent(&press);
+        Machine(0).frontEnd.HandleEvent(&release);
+        g_scheduler.FlushOutgoing();
+        return !Machine(0).frontEnd.IsActive();
+    }
+
     CMemoryNetwork m_wire;
     uint16_t m_port = 0;
     std::string m_sample;
@@ -631,26 +670,8 @@ TEST_F(LobbyTest, AKickedPlayerSeesTheBanBoxAndTheOthersLoseItsSlot) {
     Host();
     Join("One");
     Join("Two");
-    Activate(Machine(0));
     const int boxes = g_openMessageBoxes;
-    CVQGenericEvent tick(_CVQEVT_TIMER_TICK_LOOP_, g_everyoneID);
-    HostPage().HandleEvent(&tick);
-    // The rows take their places when the page is drawn; the ban button acts on the one clicked.
-    HostPage().Draw(0);
-    CPlayerEntry* row = nullptr;
-    for (auto* node = HostPage().GetPlayerList().GetHeadNode(); node; node = node->next)
-        if (auto* entry = dynamic_cast<CPlayerEntry*>(node->value); entry && entry->GetTag() == 1) row = entry;
-    ASSERT_NE(row, nullptr);
-    CVQInputEvent click(_CVQEVT_MOUSELBUP_, 0, 0, row->GetX() + 2, row->GetY() + 2);
-    CVQInputEvent down(_CVQEVT_MOUSELBDOWN_, 0, 0, row->GetX() + 2, row->GetY() + 2);
-    HostPage().HandleEvent(&down);
-    HostPage().HandleEvent(&click);
-    ASSERT_NE(HostPage().GetSelectedPlayer(), nullptr);
-    const CPoint ban = HostPage().GetBanButton().GetPosition();
-    CVQInputEvent banDown(_CVQEVT_MOUSELBDOWN_, 0, 0, ban.x + 5, ban.y + 5);
-    CVQInputEvent banUp(_CVQEVT_MOUSELBUP_, 0, 0, ban.x + 5, ban.y + 5);
-    HostPage().HandleEvent(&banDown);
-    HostPage().HandleEvent(&banUp);
+    ASSERT_TRUE(ClickBan(1));
     Settle();
     EXPECT_FALSE(Machine(1).frontEnd.GetCurrentPage() && Machine(1).frontEnd.GetCurrentPageId() == 7);
     EXPECT_EQ(Machine(1).peer.m_networkGame, 0);
@@ -658,6 +679,36 @@ TEST_F(LobbyTest, AKickedPlayerSeesTheBanBoxAndTheOthersLoseItsSlot) {
     EXPECT_EQ(Machine(0).peer.m_playerCount, 2);
     EXPECT_EQ(Machine(2).peer.m_playerCount, 2);
     EXPECT_EQ(Machine(2).frontEnd.GetCurrentPageId(), CNewFrontEnd::kClientLobbyPage);
+}
+
+// A removed player whose machine has not yet gone keeps its slot for a while: the host's start
+// takes it into no game meanwhile, and works once its slot is gone.
+TEST_F(LobbyTest, AKickedPlayerStillThereKeepsTheGameFromStarting) {
+    Host();
+    Join("One");
+    Join("Two");
+    ChooseFile("1936");
+    CFrontendScenario* panel = HostPage().GetScenarioPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_GE(panel->GetShieldCount(), 2);
+    const int first = panel->GetShield(0)->m_nation;
+    const int second = panel->GetShield(1)->m_nation;
+    Ask(1, first);
+    Ask(2, second);
+    Activate(Machine(0));
+    g_peer->m_slots[0].country = first;
+    ASSERT_TRUE(ClickBan(1));
+    // One's machine is busy elsewhere and has not read its removal; the others take their turns.
+    for (int round = 0; round < 20; ++round)
+        for (size_t m : {size_t{0}, size_t{2}}) Step(Machine(m));
+    ASSERT_EQ(Machine(0).peer.m_playerCount, 3);
+    EXPECT_FALSE(PressStart());
+    EXPECT_EQ(NetLog(0).find("Sending 1 (APPMSG_LOADGAME)"), std::string::npos);
+    // One reads it and goes; then the game starts with the host and Two.
+    Settle();
+    ASSERT_EQ(Machine(0).peer.m_playerCount, 2);
+    EXPECT_TRUE(PressStart());
+    EXPECT_EQ(Countries(0), (std::vector<int>{first, second}));
 }
 
 TEST_F(LobbyTest, TheHostLeavingSendsEveryClientBack) {

@@ -228,17 +228,24 @@ TEST_F(TwoMachineGameTest, ThreeWeeksOfTwoWarsWithTheProvincesHoursGiveTheSameSa
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 
-// Each machine runs as many frames in a game hour as it can, and each frame ends with a tick: a
-// host of one frame an hour and a client of seven, and the other way round, save the same game.
+// Each machine runs as many frames in a game hour as it can, and a frame ticks where its event
+// budget ends: a host of one frame an hour and a client of seven, the other way round, and a
+// client that ticks after a few of an hour's events and not at all in every other hour, save the
+// same game.
 TEST_F(TwoMachineGameTest, MachinesRunningDifferentNumbersOfFramesAnHourSaveTheSameGame) {
     struct Case {
         int hostFrames, clientFrames;
+        int clientEventsBeforeTick = 0, clientTickEveryNthFrame = 1;
     };
-    for (const Case c : {Case{1, 7}, Case{7, 1}}) {
-        SCOPED_TRACE(std::to_string(c.hostFrames) + " host frames, " + std::to_string(c.clientFrames) + " client frames");
+    for (const Case c : {Case{1, 7}, Case{7, 1}, Case{1, 1, 5, 2}}) {
+        SCOPED_TRACE(std::to_string(c.hostFrames) + " host frames, " + std::to_string(c.clientFrames) +
+                     " client frames, client ticks after " + std::to_string(c.clientEventsBeforeTick) +
+                     " events in every " + std::to_string(c.clientTickEveryNthFrame) + " frames");
         STwoMachineExtras extras;
         extras.hostFramesPerHour = c.hostFrames;
         extras.clientFramesPerHostFrame = c.clientFrames;
+        extras.clientEventsBeforeTick = c.clientEventsBeforeTick;
+        extras.clientTickEveryNthFrame = c.clientTickEveryNthFrame;
         const STwoMachineRun host = Play(true, 3, {}, DeclareTwoWars, "scenarios\\1936.vqg", extras);
         const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
         ASSERT_FALSE(client.save.empty());

@@ -138,6 +138,11 @@ struct STwoMachineExtras {
     // host it receives (the later ones receive nothing). Every frame ends with the frame's tick.
     int hostFramesPerHour = 1;
     int clientFramesPerHostFrame = 1;
+    // Where the client's frames tick, as the main loop's event budget allows: after this many of
+    // the frame's due events, the rest running after the tick (0: after all of them); and only in
+    // every nth of its frames, the others ending without one.
+    int clientEventsBeforeTick = 0;
+    int clientTickEveryNthFrame = 1;
 };
 
 // The host's orders of the seven-day game, in its first hour: Germany declares war on France and
@@ -302,6 +307,20 @@ public:
                 }
                 peer.PumpNetwork();
             };
+            size_t clientFrames = 0;
+            // The due events of a frame and its tick: the client's as its extras say.
+            const auto runAndTick = [&](const std::function<void()>& beforeTick) {
+                const bool ticks = host || clientFrames++ % static_cast<size_t>(std::max(1, extras.clientTickEveryNthFrame)) == 0;
+                const bool midHour = !host && ticks && extras.clientEventsBeforeTick > 0;
+                if (midHour) {
+                    for (int i = 0; i < extras.clientEventsBeforeTick && g_scheduler.RunOneDue(); ++i) {
+                    }
+                    Tick();
+                }
+                g_scheduler.RunAllDue();
+                beforeTick();
+                if (ticks && !midHour) Tick();
+            };
             const auto frame = [&](const TwoMachineBatch* received) {
                 for (const auto& [at, packet] : extras.clientPackets) {
                     if (!host || at != run.batches.size()) continue;
@@ -318,24 +337,24 @@ public:
                     }
                     peer.PumpNetwork();
                 }
-                g_scheduler.RunAllDue();
-                if (!host && extras.afterClientFrame) {
-                    extras.afterClientFrame(run.batches.size());
-                    g_scheduler.RunAllDue();
-                }
-                TwoMachineBatch sent = TakeBatch();
-                for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
-                run.batches.push_back(std::move(sent));
-                giveClientOrders();
-                Tick();
+                runAndTick([&] {
+                    if (!host && extras.afterClientFrame) {
+                        extras.afterClientFrame(run.batches.size());
+                        g_scheduler.RunAllDue();
+                    }
+                    TwoMachineBatch sent = TakeBatch();
+                    for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
+                    run.batches.push_back(std::move(sent));
+                    giveClientOrders();
+                });
             };
             // A frame in which nothing arrives: what it sends goes with the frame before.
             const auto idleFrame = [&] {
-                g_scheduler.RunAllDue();
-                TwoMachineBatch sent = TakeBatch();
-                for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
-                for (TwoMachinePacket& packet : sent) run.batches.back().push_back(std::move(packet));
-                Tick();
+                runAndTick([&] {
+                    TwoMachineBatch sent = TakeBatch();
+                    for (int type : TypesOf(sent)) run.sentTypes.push_back(type);
+                    for (TwoMachinePacket& packet : sent) run.batches.back().push_back(std::move(packet));
+                });
             };
             if (host) {
                 peer.StartGame();

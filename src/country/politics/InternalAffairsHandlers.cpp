@@ -4,6 +4,7 @@
 // production and the ships of a port that changes hands. Every handler answers 3; an object that
 // cannot be found, or an index outside its table, changes nothing.
 #include "combat/BattleHistory.h"
+#include "core/NewIdentity.h"
 #include "core/ListEntries.h"
 #include "military/Leader.h"
 #include "core/GameDate.h"
@@ -360,8 +361,9 @@ int CVQCountry::OnCivilWar(CVQEvent* event) {
     for (size_t i = 0; i < provinces.size(); ++i) create->SetI32(Rec::kCreateFirstProvince + 4 * i, provinces[i]);
     CVQEvent::ProcessBroadcastNow(std::move(create));
 
-    const int32_t last = g_nextDynamicId.id;
-    g_nextDynamicId.id = last + 3;
+    const CVQID attackerSide = TakeNewIdentity();
+    const CVQID defenderSide = TakeNewIdentity();
+    const CVQID warId = TakeNewIdentity();
     if (IsComputerRun(*this)) civilWar = 1;
 
     for (CVQUnit* unit : ListEntries(GetUnits())) {
@@ -380,9 +382,9 @@ int CVQCountry::OnCivilWar(CVQEvent* event) {
 
     CVQWarEventData war;
     war.header = CommandHeader(_CVQEVT_EXEC_SETUP_WAR_, GetID());
-    war.war = CVQID(g_nextDynamicId.type, last + 3);
-    war.attackerSide = CVQID(g_nextDynamicId.type, last + 1);
-    war.defenderSide = CVQID(g_nextDynamicId.type, last + 2);
+    war.war = warId;
+    war.attackerSide = attackerSide;
+    war.defenderSide = defenderSide;
     war.attacker = GetIndex();
     war.defender = r;
     CVQEvent::ProcessBroadcastNow(std::make_unique<CVQWarEvent>(war));

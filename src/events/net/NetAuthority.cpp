@@ -5,6 +5,7 @@
 #include "events/EventCatalogue.h"
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "events/servers/ServerRequestAuthority.h"
 
 namespace {
@@ -74,6 +75,16 @@ ENetAuthority CheckCountryCommand(const SEventHeader& header, std::span<const ui
     return ENetAuthority::kHostOnly;
 }
 
+// Ready and started are the game's start-up, from the load order to the start of its timer: later,
+// a started report would have the host start the clock again on every machine.
+ENetAuthority CheckStartUp(ENetAuthority answer, uint16_t type, const char** detail) {
+    if (answer != ENetAuthority::kAccepted || (type != _CVQEVT_BOOTUP_READY_ && type != _CVQEVT_PLAYER_START_))
+        return answer;
+    if (g_peer && g_peer->IsStartingUp()) return answer;
+    if (detail) *detail = "the game is not starting";
+    return ENetAuthority::kNotAllowed;
+}
+
 }  // namespace
 
 std::span<const SNetAuthorityRule> NetAuthorityTable() { return kRules; }
@@ -104,7 +115,8 @@ ENetAuthority CheckNetAuthority(std::span<const uint8_t> block, int, const SPlay
             return ENetAuthority::kAccepted;
         // The number the player was given; after a departure its slot index may be another's.
         case kPlayerNumber:
-            return actor == slot.playerNumber ? ENetAuthority::kAccepted : ENetAuthority::kNotSendersPlayer;
+            return CheckStartUp(actor == slot.playerNumber ? ENetAuthority::kAccepted : ENetAuthority::kNotSendersPlayer,
+                                header.type, detail);
         case kCountry:
             return slot.country >= 0 && actor == slot.country ? ENetAuthority::kAccepted
                                                               : ENetAuthority::kNotSendersCountry;

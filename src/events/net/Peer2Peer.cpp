@@ -195,6 +195,7 @@ bool CPeer2Peer::StartHost(const std::string& playerName, uint16_t port, const c
     m_host = 1;
     m_networkGame = 1;
     m_lobbyClosed = 0;
+    m_gameTimerStarted = 0;
     m_versionReceived = 0;
     NetLine("I AM HOST!!!! %llu\n", static_cast<unsigned long long>(ownGuid));
     return true;
@@ -214,6 +215,7 @@ void CPeer2Peer::LeaveNetworkGame() {
     m_host = 0;
     m_networkGame = 0;
     m_lobbyClosed = 0;
+    m_gameTimerStarted = 0;
 }
 
 void CPeer2Peer::CloseLobby() {

@@ -143,6 +143,10 @@ public:
     int32_t m_playerCount = 1;  // used slots
     uint8_t m_playerListChanged = 0;
     uint8_t m_lobbyClosed = 0;  // the host's lobby has sent the load order
+    // The game's start-up is over: the start of its timer ran here or, on the host, was posted.
+    uint8_t m_gameTimerStarted = 0;
+    // From the load order to the start of the game's timer: when players report ready and started.
+    bool IsStartingUp() const { return IsLobbyClosed() && !m_gameTimerStarted; }
 
 private:
     friend void ConnectToHost(const char* address, uint16_t port);

@@ -6,6 +6,7 @@
 #include "events/EventClasses.h"
 #include "events/EventRecords.h"
 #include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "events/servers/ServerRequestAuthority.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,18 @@ TEST(NetAuthorityTest, RowsNameTypesThatTravelAndFieldsInsideTheirRecords) {
         EXPECT_EQ(FindNetAuthorityRule(type), nullptr) << type;
 }
 
+// A peer whose game is starting up: the load order sent, the timer not yet started.
+struct SStartingPeer {
+    SStartingPeer() {
+        peer.m_lobbyClosed = 1;
+        g_peer = &peer;
+    }
+    ~SStartingPeer() { g_peer = nullptr; }
+    CPeer2Peer peer;
+};
+
 TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
+    SStartingPeer starting;
     SPlayerSlot slot;
     slot.playerNumber = 2;
     slot.country = 7;
@@ -84,6 +96,36 @@ TEST(NetAuthorityTest, ClientMaySendOnlyForItsOwnPlayerAndCountry) {
         {"a header cut short", EventBlock(10, 0), slot, A::kHostOnly},
     };
     for (const Case& c : kCases) EXPECT_EQ(CheckNetAuthority(c.block, 2, c.slot), c.answer) << c.label;
+}
+
+// Ready and started belong to the game's start-up: in the lobby, and once the timer has started
+// (a started report then would have the host start the clock again on every machine), they are
+// refused; a chat line is taken throughout.
+TEST(NetAuthorityTest, ReadyAndStartedAreTakenOnlyWhileTheGameStartsUp) {
+    SStartingPeer starting;
+    SPlayerSlot slot;
+    slot.playerNumber = 2;
+    slot.country = 7;
+    const struct {
+        const char* phase;
+        uint8_t lobbyClosed, timerStarted;
+        A answer;
+    } kCases[] = {
+        {"lobby", 0, 0, A::kNotAllowed},
+        {"starting up", 1, 0, A::kAccepted},
+        {"running", 1, 1, A::kNotAllowed},
+    };
+    for (const auto& c : kCases) {
+        starting.peer.m_lobbyClosed = c.lobbyClosed;
+        starting.peer.m_gameTimerStarted = c.timerStarted;
+        for (const uint16_t type : {_CVQEVT_BOOTUP_READY_, _CVQEVT_PLAYER_START_}) {
+            const char* detail = nullptr;
+            EXPECT_EQ(CheckNetAuthority(Block(type, g_everyoneID, 26, 2), 2, slot, &detail), c.answer)
+                << c.phase << " " << type;
+            EXPECT_STREQ(detail, c.answer == A::kNotAllowed ? "the game is not starting" : nullptr) << c.phase;
+        }
+        EXPECT_EQ(CheckNetAuthority(Block(0, g_everyoneID, 26, 2), 2, slot), A::kAccepted) << c.phase;
+    }
 }
 
 // Every type the game sends from a client's machine, by its sender. A type with a row that is not

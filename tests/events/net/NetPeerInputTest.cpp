@@ -249,6 +249,8 @@ TEST_F(NetPeerInputTest, HostIgnoresTheHostsMessagesFromAClient) {
 TEST_F(NetPeerInputTest, HostRefusesClientPacketsBeforeRelayingThem) {
     BecomeHost();
     m_peer.m_slots[2].country = 12;
+    // The load order is out and the game starts up: the players report ready.
+    m_peer.m_lobbyClosed = 1;
     EventBlock chat = SizedBlock(APPMSG_CHATSTRING, 46, 26, 2);
     EventBytes::WriteU16(chat, 38, 3);
     chat[40] = 'o';
