@@ -228,13 +228,30 @@ void CheckTradeConvoyRoutes() {
 
 namespace {
 
-// The raids a network host holds, for the hour they were held in: a list left from a schedule
-// that was emptied (a game ended) is stale at any later hour.
-struct SHeldRaids {
+// Units whose work a network host holds to the end of the hour they were held in: a list left
+// from a schedule that was emptied (a game ended) is stale at any later hour.
+struct SHeldUnits {
     int32_t hour = -1;
-    std::vector<CVQID> fleets;
+    std::vector<CVQID> units;
+
+    void Hold(const CVQID& id, int kind) {
+        const int32_t now = GetCurrentDate().GetTotalHours();
+        if (hour != now) {
+            hour = now;
+            units.clear();
+            HoldConvoyWork(kind);
+        }
+        units.push_back(id);
+    }
+
+    std::vector<CVQID> Take() {
+        std::vector<CVQID> taken;
+        taken.swap(units);
+        hour = -1;
+        return taken;
+    }
 };
-SHeldRaids s_heldRaids;
+SHeldUnits s_heldRaids;
 
 }  // namespace
 
@@ -245,33 +262,19 @@ void RaidConvoyInItsTurn(const CVQID& fleet) {
         unit->RaidConvoy();
         return;
     }
-    const int32_t now = GetCurrentDate().GetTotalHours();
-    if (s_heldRaids.hour != now) {
-        s_heldRaids.hour = now;
-        s_heldRaids.fleets.clear();
-        HoldConvoyWork(kHeldConvoyRaids);
-    }
-    s_heldRaids.fleets.push_back(fleet);
+    s_heldRaids.Hold(fleet, kHeldConvoyRaids);
 }
 
 void RunHeldConvoyRaids() {
-    std::vector<CVQID> fleets;
-    fleets.swap(s_heldRaids.fleets);
-    s_heldRaids.hour = -1;
     // A fleet that was sunk, or drawn into a battle, since it was held raids no more.
-    for (const CVQID& id : fleets)
+    for (const CVQID& id : s_heldRaids.Take())
         if (CVQUnit* fleet = CVQUnit::Find(id); fleet && !fleet->m_deleted && !fleet->IsInCombat() && !fleet->IsInBombardment())
             fleet->RaidConvoy();
 }
 
 namespace {
 
-// The mission steps a network host holds, for the hour they were held in.
-struct SHeldSteps {
-    int32_t hour = -1;
-    std::vector<CVQID> units;
-};
-SHeldSteps s_heldMissionSteps;
+SHeldUnits s_heldMissionSteps;
 
 }  // namespace
 
@@ -287,21 +290,12 @@ void RunMissionStepInItsTurn(const CVQID& id) {
         unit->m_mission->Run(*unit);
         return;
     }
-    const int32_t now = GetCurrentDate().GetTotalHours();
-    if (s_heldMissionSteps.hour != now) {
-        s_heldMissionSteps.hour = now;
-        s_heldMissionSteps.units.clear();
-        HoldConvoyWork(kHeldMissionSteps);
-    }
-    s_heldMissionSteps.units.push_back(id);
+    s_heldMissionSteps.Hold(id, kHeldMissionSteps);
 }
 
 void RunHeldMissionSteps() {
-    std::vector<CVQID> units;
-    units.swap(s_heldMissionSteps.units);
-    s_heldMissionSteps.hour = -1;
     // The hour's work may have drawn a unit into a battle, sent it off or ended it since.
-    for (const CVQID& id : units)
+    for (const CVQID& id : s_heldMissionSteps.Take())
         if (CVQUnit* unit = CVQUnit::Find(id); unit && IsMissionStepDue(*unit)) unit->m_mission->Run(*unit);
 }
 
