@@ -190,6 +190,18 @@ TEST_F(ArmamentMinisterTest, TheBudgetReadsTheSuppliesFiguresNotAnotherResources
     EXPECT_FALSE(in.suppliesImportBlocked);
 }
 
+// The supplies need is the last whole day's recorded use, not the draw counter of the day under
+// way, which holds only the hours since the daily reset: read early in a day it would shrink the
+// needed share to a small part of the armies' use and starve them.
+TEST_F(ArmamentMinisterTest, TheSuppliesNeedIsTheWholeDaysUseNotTheHoursSoFar) {
+    CVQAI& country = Country();
+    country.supplyUsage = 36.0f;
+    country.alliedSupplyUsage = 4.0f;
+    country.supplyConsumedToday = 1.5f;
+    const SArmamentBudgetInputs in = Budget::ReadBudgetInputs(country);
+    EXPECT_FLOAT_EQ(in.suppliesNeed, 40.0f + in.suppliesExpense);
+}
+
 TEST_F(ArmamentMinisterTest, WithTheProductionRuleOffTheMinisterNeverTicksAgain) {
     Budget minister(&King(kFirst));
     minister.SetOwner(nullptr);

@@ -443,8 +443,10 @@ SArmamentBudgetInputs CAIArmamentMinister::ReadBudgetInputs(const CVQCountry& co
     in.suppliesUse = country.supplyUsage + country.alliedSupplyUsage;
     in.suppliesExpense = country.GetResourceExpense(kResourceSupplies) - in.suppliesUse;
     in.suppliesAutomation = country.tradeAutomationAmounts[kResourceSupplies];
-    // The day's use and everything that leaves the pool: trade, convoys, buildings.
-    in.suppliesNeed = country.supplyConsumedToday + in.suppliesExpense;
+    // The last whole day's recorded use (the running draw counter restarts every day, so read
+    // early in a day it holds an hour's draws) and everything that leaves the pool: trade,
+    // convoys, buildings.
+    in.suppliesNeed = in.suppliesUse + in.suppliesExpense;
     in.suppliesPerIc = (1.0f + SumCountryModifiers(country.GetIndex(), kModProductionCategory, 2)) *
                        (1.0f + country.supply_modifier / 100.0f) * MiscEconomy(kSuppliesPerIc);
     in.suppliesExportBlocked = country.blocked_export[kResourceSupplies] != 0.0f;
