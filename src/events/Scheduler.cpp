@@ -177,12 +177,15 @@ std::unique_ptr<CVQEvent> CScheduler::Pop() {
         // dated work before the copies it receives, and the host must decide on the same world.
         // So it does behind the work queued after it by the step that queued it, which every other
         // machine runs before the copy too (a sent event's own frame keeps its order instead).
-        const bool workWaits =
-            !m_afterDated.empty() ||
-            (!m_dated.IsEmpty() && m_dated.TopKey().GetHours() <= GetCurrentDate().GetTotalHours()) ||
-            (!g_poppingOwnWork && std::any_of(m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront),
-                                              m_immediate.end(), [](const auto& queued) { return !IsHostDecision(*queued); }));
-        if (host && workWaits && IsHostDecision(*event)) {
+        // Asked only of a host's decision: the walk over the queue is no cost of every pop.
+        const auto workWaits = [this] {
+            return !m_afterDated.empty() ||
+                   (!m_dated.IsEmpty() && m_dated.TopKey().GetHours() <= GetCurrentDate().GetTotalHours()) ||
+                   (!g_poppingOwnWork &&
+                    std::any_of(m_immediate.begin() + static_cast<ptrdiff_t>(m_immediateFront), m_immediate.end(),
+                                [](const auto& queued) { return !IsHostDecision(*queued); }));
+        };
+        if (host && IsHostDecision(*event) && workWaits()) {
             m_afterDated.push_back(std::move(event));
             continue;
         }
