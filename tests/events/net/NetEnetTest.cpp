@@ -15,7 +15,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kPatience = std::chrono::seconds(5);
+// How long a wait may take before it counts as failed: far beyond what the loopback needs, so that
+// a loaded machine never reaches it while the awaited thing is on its way.
+constexpr auto kPatience = std::chrono::seconds(30);
+// A connection attempt's window, as generous: 40 attempts half a second apart.
+constexpr int kJoinAttempts = 40;
+constexpr int kJoinAttemptDelayMs = 500;
 
 class NetEnetTest : public CNetMachinesTest {
 protected:
@@ -117,7 +122,7 @@ TEST_F(NetEnetTest, TransportDeliversInOrderAndDropsDataPosingAsANotice) {
     auto host = CreateEnetTransport();
     ASSERT_TRUE(host->StartHost(0, 2, "127.0.0.1"));
     auto client = CreateEnetTransport();
-    ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), 3, 500));
+    ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), kJoinAttempts, kJoinAttemptDelayMs));
     const auto next = [](INetTransport& transport) {
         const Clock::time_point deadline = Clock::now() + kPatience;
         for (;;) {
@@ -191,7 +196,7 @@ TEST_F(NetEnetTest, WhatAConnectionClosedHereHadSentIsDropped) {
         std::unique_ptr<INetTransport> host = c.make();
         ASSERT_TRUE(host->StartHost(0, 2, "127.0.0.1"));
         std::unique_ptr<INetTransport> client = c.make();
-        ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), 3, 500));
+        ASSERT_TRUE(client->Connect("127.0.0.1", host->GetPort(), kJoinAttempts, kJoinAttemptDelayMs));
         const std::optional<SNetPacket> incoming = NextOf(*host);
         ASSERT_TRUE(incoming);
         ASSERT_EQ(incoming->data, std::vector<uint8_t>{kNetNewIncomingConnection});
@@ -226,15 +231,23 @@ TEST_F(NetEnetTest, SilentConnectionsGiveTheirPlacesBackAtOnce) {
     ENetAddress address{};
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = host.peer.GetTransport()->GetPort();
-    // Each silent machine is served until the host's version record reaches it, and never again.
+    // The silent machines answer the host's transport (its pings) but never say hello, so that
+    // however slowly they are all greeted none is timed out by the transport before the host
+    // gives up on them; from then on they answer nothing.
     std::vector<ENetHost*> silent;
+    const auto keepAlive = [&silent] {
+        ENetEvent event;
+        for (ENetHost* machine : silent)
+            while (enet_host_service(machine, &event, 0) > 0)
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    };
     for (int i = 0; i < kMaxPlayers; ++i) {
         ENetHost* machine = enet_host_create(nullptr, 1, 1, 0, 0);
         ASSERT_NE(machine, nullptr);
-        silent.push_back(machine);
         ASSERT_NE(enet_host_connect(machine, &address, 1, 0), nullptr);
         bool greeted = false;
         ASSERT_TRUE(WaitUntil([&] {
+            keepAlive();
             ENetEvent event;
             while (!greeted && enet_host_service(machine, &event, 0) > 0) {
                 if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
@@ -243,20 +256,27 @@ TEST_F(NetEnetTest, SilentConnectionsGiveTheirPlacesBackAtOnce) {
             }
             return greeted;
         })) << i;
+        silent.push_back(machine);
     }
+    keepAlive();
     now += kHelloTimeoutMs;
+    const Clock::time_point givenUp = Clock::now();
     Step(host);
     const std::vector<std::string> log = NetLog();
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const std::string& line) { return line.ends_with(": no hello within 10 s"); }),
               kMaxPlayers);
 
-    // Fewer attempts than the silent sides would take to give up.
+    // A player gets in before the host's own transport could have timed the silent sides out:
+    // a graceful close, never answered, would hold each place until then. The attempts' window
+    // is far longer, so that only that time-out, not a slow machine, fails the test.
     std::unique_ptr<INetTransport> player = CreateEnetTransport();
-    ASSERT_TRUE(player->Connect("127.0.0.1", address.port, 4, 500));
+    ASSERT_TRUE(player->Connect("127.0.0.1", address.port, kJoinAttempts, kJoinAttemptDelayMs));
     std::optional<SNetPacket> outcome;
     ASSERT_TRUE(WaitUntil([&] { return (outcome = player->Receive()).has_value(); }));
     EXPECT_EQ(outcome->data, std::vector<uint8_t>{kNetConnectionAccepted});
+    EXPECT_LT(Clock::now() - givenUp, std::chrono::milliseconds(ENET_PEER_TIMEOUT_MINIMUM))
+        << "the places came back only when the host's transport timed the silent sides out";
     player->Shutdown(0);
     for (ENetHost* machine : silent) enet_host_destroy(machine);
 }
