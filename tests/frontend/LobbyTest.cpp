@@ -31,6 +31,7 @@
 #include "shell/Interface.h"
 
 #include <chrono>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -808,7 +809,10 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
     const int boxes = g_openMessageBoxes;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(page.Join(), kEventConsumed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    // The page gives up by its own wait (251 looks 10 ms apart), not when the transport's attempts
+    // run out; the bound leaves a loaded machine room above the page's 2.5 s.
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(kConnectAttempts * kConnectAttemptDelayMs));
     EXPECT_EQ(g_openMessageBoxes, boxes + 1);
     EXPECT_EQ(peer.GetTransport(), nullptr);
     EXPECT_EQ(peer.m_networkGame, 0);
@@ -823,21 +827,43 @@ TEST_F(LobbyTest, JoiningWhereNoHostAnswersFailsWithinTheWait) {
 // A host over ENet in a child process, so that the joining page's wait, which pumps only its own
 // peer, finds a host that answers. With other data its version record has another checksum; a
 // host of another build is a bare transport that greets with its own record and notes a hello.
-// The child's exit code: 0 when the player "One" said hello (and took slot 1).
+// The host writes a byte to the pipe `ready` once it listens, and serves until the test closes its
+// end of the pipe `stop` (or, should the test never get there, for a minute). The child's exit code: 0 when the player "One" said hello (and took
+// slot 1).
 enum class EHostKind { kSame, kOtherData, kOtherBuild };
 
-pid_t ForkLobbyHost(uint16_t port, EHostKind kind) {
+// True once the other end of the pipe is closed (or written to).
+bool StopAsked(int stop) {
+    pollfd asked{stop, POLLIN, 0};
+    return poll(&asked, 1, 0) > 0;
+}
+
+pid_t ForkLobbyHost(uint16_t port, EHostKind kind, const int (&ready)[2], const int (&stop)[2]) {
     ComputeDataVersion();
     const pid_t child = fork();
     if (child != 0) return child;
+    close(ready[0]);
+    close(stop[1]);
+    const auto listening = [&ready] {
+        const char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1) _exit(2);
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // One more pass after the stop, for what arrived meanwhile.
+    bool last = false;
+    const auto serving = [&] {
+        if (last || std::chrono::steady_clock::now() >= giveUp) return false;
+        last = StopAsked(stop[0]);
+        return true;
+    };
     if (kind == EHostKind::kOtherBuild) {
         std::unique_ptr<INetTransport> host = CreateEnetTransport();
         if (!host->StartHost(port, kMaxPlayers, "127.0.0.1")) _exit(2);
+        listening();
         SVersionRecord record = GetVersionRecord();
         record.build += 1;
         bool named = false;
-        for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-             std::chrono::steady_clock::now() < deadline;) {
+        while (serving()) {
             while (std::optional<SNetPacket> packet = host->Receive()) {
                 if (packet->data[0] == kNetNewIncomingConnection) host->Send(packet->sender, EncodeVersionMessage(record));
                 named = named || packet->data[0] == kNetMessageHello;
@@ -858,16 +884,12 @@ pid_t ForkLobbyHost(uint16_t port, EHostKind kind) {
     g_network = &network;
     g_peer = &host;
     if (!host.StartHost("Host", port, "127.0.0.1")) _exit(2);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    listening();
     bool named = false;
-    while (std::chrono::steady_clock::now() < deadline) {
+    while (serving()) {
         host.PumpNetwork();
         g_scheduler.RemoveAll();
-        if (!named && host.m_playerCount == 2 && host.m_slots[1].hasName && host.m_slots[1].name == "One") {
-            named = true;
-            // Long enough for the answers to leave.
-            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-        }
+        named = named || (host.m_playerCount == 2 && host.m_slots[1].hasName && host.m_slots[1].name == "One");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     _exit(named ? 0 : 1);
@@ -883,8 +905,20 @@ TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsDataAnd
                           Case{FreeLoopbackPort(), EHostKind::kOtherData, false},
                           Case{FreeLoopbackPort(), EHostKind::kOtherBuild, false}}) {
         SCOPED_TRACE(static_cast<int>(c.host));
-        const pid_t host = ForkLobbyHost(c.port, c.host);
+        int ready[2];
+        int stop[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(stop), 0);
+        const pid_t host = ForkLobbyHost(c.port, c.host, ready, stop);
+        close(ready[1]);
+        close(stop[0]);
         ASSERT_GT(host, 0);
+        // The page's own wait for the host's answer is short: the host listens before it starts.
+        pollfd listening{ready[0], POLLIN, 0};
+        ASSERT_EQ(poll(&listening, 1, 60000), 1) << "the host never listened";
+        char byte = 0;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the host could not start";
+        close(ready[0]);
         CPeer2Peer peer;
         CNetwork network;
         CInterface interface;  // owns the failure box
@@ -906,13 +940,16 @@ TEST_F(LobbyTest, JoiningOverENetTakesTheClientToItsLobbyOnlyWithTheHostsDataAnd
         EXPECT_EQ(peer.m_host, 0);
         if (c.joined) {
             // The host answers the hello with this player's number.
-            for (int wait = 0; wait < 300 && peer.m_ownPlayerNumber != 1; ++wait) {
+            for (const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                 peer.m_ownPlayerNumber != 1 && std::chrono::steady_clock::now() < giveUp;) {
                 peer.PumpNetwork();
                 g_scheduler.RemoveAll();
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
             EXPECT_EQ(peer.m_ownPlayerNumber, 1);
         }
+        // The host has answered all it had to: it stops after one more look at what came in.
+        close(stop[1]);
         int status = 0;
         ASSERT_EQ(waitpid(host, &status, 0), host);
         ASSERT_TRUE(WIFEXITED(status));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,20 +19,21 @@ protected:
     }
 };
 
-TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
-    const std::string sample = Sample();
-    struct SCase {
-        const char* name;
-        SDamagedText damaged;
-        const char* report;  // in the new report rows, the error lines or the fatal error
-        bool refused;        // no game starts on it
-        int linesIn = 0;     // the damage's report stands this many lines below its place
-    };
+struct SDamagedValueCase {
+    const char* name;
+    SDamagedText damaged;
+    const char* report;  // in the new report rows, the error lines or the fatal error
+    bool refused;        // no game starts on it
+    int linesIn = 0;     // the damage's report stands this many lines below its place
+};
+
+// The damaged variants of the sample save, each with what its load must report.
+std::vector<SDamagedValueCase> DamagedValueCases(const std::string& sample) {
     std::string deep = "globaldata = { flags = ";
     for (int level = 0; level < 20000; ++level) deep += "{ a = ";
     const std::string huge = "1" + std::string(50, '0');
     const int lastLine = 1 + static_cast<int>(std::count(sample.begin(), sample.end(), '\n'));
-    const SCase cases[] = {
+    return {
         {"empty file", {"", 0}, "empty", true},
         {"a file of NUL bytes", {std::string(4096, '\0'), 0}, "NUL byte on line 1", true},
         {"a NUL byte in a name", Damage(sample, "\tname = \"2nd Army\"", std::string("\tname = \"2nd") + '\0' + "Army\""),
@@ -252,7 +254,20 @@ TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
         {"last brace missing", {sample.substr(0, sample.rfind('}')), 0}, "The file ends inside", true},
         {"deep nesting", {sample + deep, 0}, "The file ends inside", true},
     };
-    for (const SCase& c : cases) {
+}
+
+// Every case loads a whole game, so the table runs as a few entries of neighbouring cases, each
+// a process of its own that the test runner can start beside the others.
+constexpr int kDamagedValueShards = 6;
+
+class DamagedValueTest : public DamagedGameFileTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(DamagedValueTest, DamagedValuesAreReportedAtTheirLines) {
+    const std::vector<SDamagedValueCase> cases = DamagedValueCases(Sample());
+    const size_t first = cases.size() * static_cast<size_t>(GetParam()) / kDamagedValueShards;
+    const size_t end = cases.size() * static_cast<size_t>(GetParam() + 1) / kDamagedValueShards;
+    for (size_t index = first; index < end; ++index) {
+        const SDamagedValueCase& c = cases[index];
         SCOPED_TRACE(c.name);
         ASSERT_GE(c.damaged.line, 0) << "the damage finds its place";
         const SOutcome outcome = LoadText(c.damaged.text);
@@ -268,6 +283,11 @@ TEST_F(DamagedGameFileTest, DamagedValuesAreReportedAtTheirLines) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DamagedValueTest, ::testing::Range(0, kDamagedValueShards),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Share" + std::to_string(info.param) + "Of" + std::to_string(kDamagedValueShards);
+                         });
 
 // One object given twice by a file (a copied army: its identity and its divisions') is
 // reported at the copy's lines, not only as a clash of identities.
