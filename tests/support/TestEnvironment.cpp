@@ -1,11 +1,13 @@
 // Every test process runs in a working folder of its own, so that logs written by code under
 // test ("netlog.txt", "Error.txt" …) land there and not in the build folder, and are closed
-// before the folder goes.
+// before the folder goes. A test process that was not told which video and audio drivers to use
+// takes SDL's dummy ones, as the test runner gives every entry.
 #include "core/Diagnostics.h"
 
 #include <gtest/gtest.h>
 #include <gtest/internal/gtest-death-test-internal.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -48,6 +50,15 @@ private:
     std::filesystem::path m_previous;
     std::filesystem::path m_root;
 };
+
+// Without them SDL probes the machine's real devices: on a machine without a display its offscreen
+// video driver loads the system's software renderer, which keeps memory it never frees and is
+// unloaded again, so the leak checker fails the whole run on a library that is not ours.
+[[maybe_unused]] const bool g_dummyDevices = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
 
 [[maybe_unused]] const ::testing::Environment* const g_processFolder =
     ::testing::AddGlobalTestEnvironment(new CProcessFolderEnvironment);
