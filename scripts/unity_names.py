@@ -4,7 +4,9 @@
 The test tree compiles each folder of src/ in unity batches (CMakeLists.txt): there two local
 functions of one name but different parameters do not clash, they overload, and a call in the
 later file can silently reach the earlier file's function. So a local name (in an unnamed
-namespace, or a file-scope `static`) is defined by one batched file of a folder only. Files of
+namespace, or a file-scope `static`) is defined by one batched file of a folder only, and is not
+a name of a namespace of the folder's headers that a batched file opens with `using namespace`
+(which reaches the later files of its batch as well). Files of
 VQ_UNITY_ALONE and folders of VQ_UNITY_OFF are compiled on their own and left out.
 
 Usage: scripts/unity_names.py [TOP]   (exit status 1 when a name is defined twice)
@@ -20,6 +22,7 @@ DECLARATION = re.compile(
     r'[\w:<>,*& ]*?\b(\w+)\s*(?:\(|=|\[|\{|;)')
 TYPE = re.compile(r'^(?:struct|class|union|enum(?:\s+class)?|using)\s+(\w+)')
 CONSTANT = re.compile(r'\b(k[A-Z]\w*)\s*(?:=|\[)')
+USING = re.compile(r'^using namespace (\w+);', re.M)
 KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'namespace', 'operator', 'sizeof', 'static_assert'}
 
 
@@ -28,21 +31,23 @@ def cmake_list(text, name):
     return m.group(1).split() if m else []
 
 
-def local_names(path):
-    """Names declared at the top level of the file's unnamed namespaces, and file-scope statics."""
+def local_names(path, namespace=r'', statics=True):
+    """Names declared at the top level of the file's unnamed namespaces, and file-scope statics;
+    with a namespace's name, those declared at the top level of that namespace."""
     names = set()
     inside = False
     depth = 0
+    opening = re.compile(r'^namespace\s*%s\s*\{' % namespace)
     with open(path, encoding='utf-8', errors='replace') as f:
         for line in f:
             code = re.sub(r'"(?:\\.|[^"\\])*"', '""', line.split('//')[0].rstrip())
-            if not inside and depth == 0 and re.match(r'^namespace\s*\{', code):
+            if not inside and depth == 0 and opening.match(code):
                 inside = True
                 continue
             if inside and depth == 0 and re.match(r'^\}', code):
                 inside = False
                 continue
-            top = depth == 0 and (inside or code.startswith('static '))
+            top = depth == 0 and (inside or (statics and code.startswith('static ')))
             if top and code and not code[0].isspace():
                 kind = TYPE.match(code)
                 if kind:
@@ -70,12 +75,24 @@ def main():
         if not os.path.isdir(where):
             continue
         owners = {}
+        used = {}  # namespaces a batched file opens to the files after it with `using namespace`
         for name in sorted(os.listdir(where)):
             relative = folder + '/' + name
             if not name.endswith('.cpp') or relative in alone:
                 continue
             for local in local_names(os.path.join(where, name)):
                 owners.setdefault(local, []).append(name)
+            with open(os.path.join(where, name), encoding='utf-8', errors='replace') as f:
+                for namespace in USING.findall(f.read()):
+                    used.setdefault(namespace, []).append(name)
+        for namespace, users in sorted(used.items()):
+            for header in sorted(os.listdir(where)):
+                if not header.endswith('.h'):
+                    continue
+                for member in local_names(os.path.join(where, header), namespace, statics=False):
+                    for owner in owners.get(member, []):
+                        clashes.append('src/%s: %s in %s and namespace %s (%s, opened by %s)' %
+                                       (folder, member, owner, namespace, header, ', '.join(users)))
         for local, files in sorted(owners.items()):
             if len(files) > 1:
                 clashes.append('src/%s: %s in %s' % (folder, local, ', '.join(files)))
