@@ -168,9 +168,13 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         texts
         type i
         wait not window CIntelligenceWindow
+        # the summary's texts read on their grounds, but for the chooser's grey on its frame (both
+        # colours fixed) and three countries' names in the colours their codes give
+        contrast except "
         type s
         wait window CSummaryWindow
         texts
+        contrast except "VICTORY POINTS BY COUNTRY"|England"|France"|Rebels"
         click 30,40
         wait not window CSummaryWindow
         wait window CProvinceListWindow
