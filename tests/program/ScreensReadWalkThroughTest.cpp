@@ -231,7 +231,8 @@ TEST_F(ScreensReadWalkThroughTest, TheNationsNamesUnderTheirShieldsStandApart) {
 }
 
 // In the game, the province window (London at the start: its name in black on the terrain's
-// picture, the neighbours' names and the figures in white), the production queue (the runs'
+// picture, the neighbours' names, each its first six letters, and the figures in white, every
+// text inside its box), the production queue (the runs'
 // white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
 // and white team texts) read against what lies under them. Let pass:
 // the budget's red figures on black, whose colour no ground that the white figures beside them
@@ -244,6 +245,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         wait window CHProvinceWindow
         move 600,700
         contrast
+        texts
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20
