@@ -37,15 +37,27 @@ bool IsYesWord(const CToken& value) { return value.Is(kKeywordYes); }
 
 int NumberOf(const CToken& value) { return ParseScriptInt(value.GetText()); }
 
-// "Germany : Hans" for the nation the player of a single-player game plays, so that the
-// single-player page chooses it again for the same player when the game is loaded; empty for the
-// others. A network game writes none, so that its machines' saves stay equal whatever each
-// machine's settings and player table hold.
+// The name of the player who plays the nation: in a network game the first player of the table
+// who chose it and has not left (every machine holds the host's table, names included, so their
+// saves stay equal); otherwise this machine's player.
+std::string PlayerNameOf(int countryId) {
+    if (g_peer && g_peer->m_networkGame) {
+        const int used = std::clamp(g_peer->m_playerCount, 0, kMaxPlayers);
+        for (int i = 0; i < used; ++i) {
+            const SPlayerSlot& slot = g_peer->m_slots[i];
+            if (slot.hasName && !slot.left && slot.country == countryId) return slot.name;
+        }
+        return std::string();
+    }
+    return g_settings ? g_settings->GetPlayerName() : std::string();
+}
+
+// "Germany : Hans" for a nation a player plays, so that the single-player page and the lobby
+// choose it again for the same player when the game is loaded; empty for the others.
 std::string PlayerLineOf(int countryId) {
     const char* tag = CountryTagFromId(countryId);
     if (!IsHumanCountry(countryId) || !tag || g_text.IsMissing(tag)) return std::string();
-    if ((g_peer && g_peer->m_networkGame) || !g_settings) return std::string();
-    const std::string player = g_settings->GetPlayerName();
+    const std::string player = PlayerNameOf(countryId);
     return player.empty() ? std::string() : std::string(g_text.Lookup(tag)) + " : " + player;
 }
 

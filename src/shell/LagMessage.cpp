@@ -89,12 +89,13 @@ void CLagMessage::Fill() {
     m_slotCount = SlotCount();
     m_laggingCount = 0;
     m_header = g_text.Lookup("PLAYERLAG_HEADER");
-    SetFrame(nullptr, kFrameType, kWidth, m_slotCount * kRowHeight + kExtraHeight);
     CFont* buttonFont = GetWidgetFont("eurostilecond14bold.bmp");
     m_drop = MakeButton("BTN_DROPCONT", buttonFont);
     m_saveQuit = MakeButton("BTN_SAVEQUIT", buttonFont);
     m_continue = MakeButton("HOST_DROP_MSG_CLIENT_BTN2", buttonFont);
     m_drop->Disable();
+    SetFrame(nullptr, kFrameType, kWidth,
+             FrameHeight(m_slotCount, m_saveQuit->GetFrameHeight() + m_drop->GetFrameHeight() + m_continue->GetFrameHeight()));
     m_list = std::make_unique<CNewListBox>(kListWidth, m_slotCount * kRowHeight - kRowHeight, 0);
     m_list->SetTargetImage(GetPicture());
     m_list->SetPosition(kListX, kListY);
@@ -120,6 +121,17 @@ void CLagMessage::Fill() {
     if (g_gameClock) g_gameClock->Hold();
     m_saveRequested = 0;
     m_waitedTicks = 0;
+}
+
+// Sixteen rows a player plus the header's and the buttons' room; but never so low that the
+// buttons, stacked from the bottom, reach into the list: with few players the three buttons
+// would cover the header and the listed names (a row draws its name a line below its top).
+int CLagMessage::FrameHeight(int slotCount, int buttonsHeight) {
+    const int listBottom = kListY + std::max(slotCount * kRowHeight - kRowHeight, CLagEntry::kHeight);
+    const int needed = listBottom + 4 * kButtonGap + buttonsHeight;
+    // The frame keeps whole tiles, cut down: ask for the next whole tile.
+    const int neededInTiles = (needed + kFrameType - 1) / kFrameType * kFrameType;
+    return std::max(slotCount * kRowHeight + kExtraHeight, neededInTiles);
 }
 
 // From the bottom up: save and quit, drop, continue; each centred.

@@ -43,6 +43,10 @@ public:
     CLagMessage();
     ~CLagMessage() override;
 
+    // The height the window asks its frame for, for the number of player slots and the height of
+    // its three buttons together.
+    static int FrameHeight(int slotCount, int buttonsHeight);
+
     // Builds the window for the lag of now, puts it on top of the interface's windows and holds
     // the clock.
     void Fill();

@@ -41,6 +41,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -546,23 +547,37 @@ TEST_F(SavedGameTest, HeaderKeepsAtMostEveryCountryOnce) {
     EXPECT_EQ(g_scenarioInformation->playerNations.size(), static_cast<size_t>(g_scenarioInformation->GetNationCount()));
 }
 
-// A single-player game's save names its player beside the nation played, so the single-player
-// page chooses that nation again for that player; nations nobody plays, a player without a name
-// and a network game (whose machines' saves must stay equal) get no line, and the lines survive a
-// load and a save unchanged.
+// A game's save names each nation's player beside it, so the single-player page and the lobby
+// choose that nation again for that player: a single-player game its settings' player, a network
+// game the first player of the table who chose the nation and has not left (not this machine's
+// settings, so that every machine writes the same lines); nations nobody plays and a player
+// without a name get no line, and the lines survive a load and a save unchanged.
 TEST_F(SavedGameTest, TheSavedGameNamesThePlayerOfEachHumanNation) {
     g_text.Store("GER", "Germany");
     g_text.Store("FRA", "France");
+    struct SSlot {
+        const char* name;  // null: a slot without a name
+        const char* tag;
+        bool left;
+    };
     struct Case {
+        const char* what;
         const char* settingsName;
         bool network;
+        std::vector<SSlot> slots;
         const char* germany;  // the expected lines
         const char* france;
     };
     const Case cases[] = {
-        {"Anna", false, "Germany : Anna", ""},
-        {"", false, "", ""},
-        {"Zed", true, "", ""},
+        {"single player", "Anna", false, {}, "Germany : Anna", ""},
+        {"single player without a name", "", false, {}, "", ""},
+        {"network", "Zed", true, {{"Anna", "GER", false}, {"Bert", "FRA", false}}, "Germany : Anna", "France : Bert"},
+        {"network, a shared nation", "Zed", true, {{"Anna", "GER", false}, {"Cleo", "GER", false}, {"Bert", "FRA", false}},
+         "Germany : Anna", "France : Bert"},
+        {"network, a player left", "Zed", true, {{"Anna", "GER", true}, {"Bert", "FRA", false}, {"Dora", "GER", false}},
+         "Germany : Dora", "France : Bert"},
+        {"network, a slot without a name", "Zed", true, {{"Anna", "GER", false}, {nullptr, "FRA", false}},
+         "Germany : Anna", ""},
     };
     const int germany = CountryIdFromTag("GER");
     const int france = CountryIdFromTag("FRA");
@@ -580,12 +595,15 @@ TEST_F(SavedGameTest, TheSavedGameNamesThePlayerOfEachHumanNation) {
         CPeer2Peer peer;
         if (c.network) {
             peer.m_networkGame = 1;
-            peer.m_slots[0].name = "Anna";
-            peer.m_slots[0].hasName = true;
-            peer.m_slots[0].country = germany;
-            peer.m_slots[1].name = "Bert";
-            peer.m_slots[1].hasName = true;
-            peer.m_slots[1].country = france;
+            peer.m_playerCount = static_cast<int32_t>(c.slots.size());
+            for (size_t i = 0; i < c.slots.size(); ++i) {
+                SPlayerSlot& slot = peer.m_slots[i];
+                slot.playerNumber = static_cast<int32_t>(i);
+                slot.name = c.slots[i].name ? c.slots[i].name : "";
+                slot.hasName = c.slots[i].name != nullptr;
+                slot.country = CountryIdFromTag(c.slots[i].tag);
+                slot.left = c.slots[i].left ? 1 : 0;
+            }
             g_humanPlayerFlags[france] = 2;
         }
         g_peer = &peer;
@@ -595,15 +613,15 @@ TEST_F(SavedGameTest, TheSavedGameNamesThePlayerOfEachHumanNation) {
         forgetTheGame();
         ReadPath("scenarios\\save games\\named.vqg");
         ASSERT_NE(g_scenarioInformation, nullptr);
-        EXPECT_EQ(g_scenarioInformation->GetNation(germany)->playername, c.germany) << c.settingsName;
-        EXPECT_EQ(g_scenarioInformation->GetNation(france)->playername, c.france) << c.settingsName;
-        if (*c.germany) {
+        EXPECT_EQ(g_scenarioInformation->GetNation(germany)->playername, c.germany) << c.what;
+        EXPECT_EQ(g_scenarioInformation->GetNation(france)->playername, c.france) << c.what;
+        if (*c.germany && !c.network) {
             EXPECT_EQ(NationOfPlayerLine(c.germany, c.settingsName), germany);
         }
         ASSERT_EQ(Save("scenarios\\save games\\named.vqg"), 0);
         // The header, where the lines stand (the view's centre further on is the test's own).
         const auto header = [](const std::string& save) { return save.substr(0, save.find("globaldata = {")); };
-        EXPECT_EQ(header(ReadBytes("scenarios/save games/named.vqg")), header(first)) << c.settingsName;
+        EXPECT_EQ(header(ReadBytes("scenarios/save games/named.vqg")), header(first)) << c.what;
         g_peer = before;
         g_humanPlayerFlags[germany] = 0;
         g_humanPlayerFlags[france] = 0;

@@ -26,10 +26,10 @@ using SScreensReadScreen = walk_fixture::SWalkScreen;
 // transparent green.
 constexpr uint32_t kScreensReadIconColour = 0xEEEEEEu;
 
-// The pixels of the icon's drawn colour in an 8-bit picture of the sample world, as (x, y) from
-// its top left corner.
-std::vector<std::pair<int, int>> IconPixels(const std::string& name) {
-    std::ifstream file(fs::path(VQ_DATA_DIR) / "gfx" / "interface" / "button area" / name, std::ios::binary);
+// The pixels of the icon's drawn colour in the first `frameWidth` columns (0: all) of an 8-bit
+// picture of the sample world's gfx/interface, as (x, y) from its top left corner.
+std::vector<std::pair<int, int>> InkPixels(const fs::path& picture, int frameWidth = 0) {
+    std::ifstream file(fs::path(VQ_DATA_DIR) / "gfx" / "interface" / picture, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     auto u32 = [&](size_t at) {
         uint32_t v = 0;
@@ -44,7 +44,7 @@ std::vector<std::pair<int, int>> IconPixels(const std::string& name) {
     const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
     const size_t palette = 14 + u32(14);
     for (int row = 0; row < height; ++row)
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < (frameWidth > 0 ? std::min(frameWidth, width) : width); ++x) {
             const size_t at = offset + static_cast<size_t>(row) * stride + static_cast<size_t>(x);
             if (at >= bytes.size()) return {};
             const size_t entry = palette + 4 * static_cast<uint8_t>(bytes[at]);
@@ -55,6 +55,8 @@ std::vector<std::pair<int, int>> IconPixels(const std::string& name) {
         }
     return pixels;
 }
+
+std::vector<std::pair<int, int>> IconPixels(const std::string& name) { return InkPixels(fs::path("button area") / name); }
 
 // How many of the icon's pixels the screen shows with the button's top left corner at (x, y),
 // the icon centred on a background of w x h pixels (a pressed button moves it by one).
@@ -76,7 +78,8 @@ class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 // Beside the map: the top row of window buttons (32 x 24, clear of the pause button under the
 // politics button), the list buttons under it, the zoom buttons, the pause button and the
 // map-mode buttons at the bottom each show their own icon in place. (The options button at
-// (952, 48) is left out: the top bar's band crosses its middle.)
+// (952, 48) is left out: the top bar's band crosses its middle.) The notifier buttons over the
+// map show their symbols.
 TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         shot
@@ -118,6 +121,19 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
     // The politics button's lower edge shows whole above the pause button, the two frames apart.
     constexpr uint32_t kButtonEdge = 0x121212u;  // the buttons' outer edge in the game's palette
     EXPECT_EQ(map.Count(770, 47, 802, 48, kButtonEdge), 32);
+    // The notifier buttons over the map's corner, from x 280, 40 apart: at the start a research
+    // team is idle and the policy may change. Each 36-pixel square shows its symbol's ink exactly
+    // where its picture has it (a plain square of one colour has no symbol).
+    const char* kNotifiers[] = {"popup_unused_team.bmp", "popup_unused_slider.bmp"};
+    for (int k = 0; k < 2; ++k) {
+        const std::vector<std::pair<int, int>> ink = InkPixels(kNotifiers[k], 36);
+        ASSERT_GT(ink.size(), 30u) << kNotifiers[k];
+        const int left = 280 + 40 * k;
+        int shown = 0;
+        for (const auto& [px, py] : ink) shown += map.At(left + px, 80 + py) == kScreensReadIconColour ? 1 : 0;
+        EXPECT_EQ(shown, static_cast<int>(ink.size())) << kNotifiers[k];
+        EXPECT_EQ(map.Count(left, 80, left + 36, 116, kScreensReadIconColour), static_cast<int>(ink.size())) << kNotifiers[k];
+    }
 }
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
@@ -152,9 +168,13 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
         texts
         type i
         wait not window CIntelligenceWindow
+        # the summary's texts read on their grounds, but for the chooser's grey on its frame (both
+        # colours fixed) and three countries' names in the colours their codes give
+        contrast except "
         type s
         wait window CSummaryWindow
         texts
+        contrast except "VICTORY POINTS BY COUNTRY"|England"|France"|Rebels"
         click 30,40
         wait not window CSummaryWindow
         wait window CProvinceListWindow
@@ -211,7 +231,8 @@ TEST_F(ScreensReadWalkThroughTest, TheNationsNamesUnderTheirShieldsStandApart) {
 }
 
 // In the game, the province window (London at the start: its name in black on the terrain's
-// picture, the neighbours' names and the figures in white), the production queue (the runs'
+// picture, the neighbours' names, each its first six letters, and the figures in white, every
+// text inside its box), the production queue (the runs'
 // white figures between their arrow buttons, the plates' black lines), the order panel (its black figures) and the technology window's research slots (gold
 // and white team texts) read against what lies under them. Let pass:
 // the budget's red figures on black, whose colour no ground that the white figures beside them
@@ -224,6 +245,7 @@ TEST_F(ScreensReadWalkThroughTest, TheProvinceAndProductionWindowsTextsStandOut)
         wait window CHProvinceWindow
         move 600,700
         contrast
+        texts
         type p
         wait window CProductionWindow
         wait count 60,200,600,300 FFFFFF 20

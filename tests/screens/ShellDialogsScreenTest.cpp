@@ -33,6 +33,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -525,8 +526,6 @@ TEST_F(ShellDialogsScreenTest, ANetworkPauseShowsItsCountdownCentredAboveTheMap)
 TEST_F(ShellDialogsScreenTest, TheLagWindowListsItsPlayersAndItsButtonsTakeClicksWhereDrawn) {
     JoinNetworkGame(true);
     MakePlayer();
-    // Five slots: the window is then tall enough that the buttons, stacked from its bottom,
-    // leave the first row free.
     m_peer.m_playerCount = 5;
     for (int i = 3; i < 5; ++i) {
         m_peer.m_slots[i].playerNumber = i;
@@ -539,7 +538,6 @@ TEST_F(ShellDialogsScreenTest, TheLagWindowListsItsPlayersAndItsButtonsTakeClick
     window->m_active = 1;
     ASSERT_EQ(window->GetLaggingCount(), 1);
     EXPECT_EQ(window->GetWidth(), 288) << "300 wide, in whole 16-pixel tiles";
-    EXPECT_EQ(window->GetHeight(), 5 * 16 + 106 - 10);
     Clear(kGrey);
     window->Draw(0);
     const int wx = window->GetX(), wy = window->GetY(), ww = window->GetWidth(), wh = window->GetHeight();
@@ -578,6 +576,45 @@ TEST_F(ShellDialogsScreenTest, TheLagWindowListsItsPlayersAndItsButtonsTakeClick
         open |= !node->removed && node->value == window;
     EXPECT_FALSE(open);
     EXPECT_EQ(m_peer.m_slots[1].lag, 0) << "the listed player's silence is forgotten";
+}
+
+// However few the players, the lag window's three buttons, stacked from its bottom, stand below
+// its header and the listed player's mark and name: the window grows to hold them, in whole
+// tiles, and is never lower than sixteen rows a player and 106 (cut down to whole tiles).
+TEST_F(ShellDialogsScreenTest, TheLagWindowsButtonsStandBelowItsHeaderAndNames) {
+    JoinNetworkGame(true);
+    MakePlayer();
+    for (int slots : {2, 3, 4, 6, 12}) {
+        m_peer.m_playerCount = slots;
+        for (int i = 1; i < slots; ++i) {
+            SPlayerSlot& slot = m_peer.m_slots[i];
+            slot.playerNumber = i;
+            slot.name = i == 1 ? "Anna" : "Bert";
+            slot.hasName = true;
+            slot.country = kSdCountry;
+            slot.lag = i == 1 ? 12000 : 0;
+        }
+        auto* window = new CLagMessage();  // the window list owns it
+        window->Fill();
+        window->m_active = 1;
+        ASSERT_EQ(window->GetLaggingCount(), 1) << slots;
+        Clear(kGrey);
+        window->Draw(0);
+        const int wx = window->GetX(), wy = window->GetY(), ww = window->GetWidth(), wh = window->GetHeight();
+        EXPECT_EQ(wh % 16, 0) << slots;
+        EXPECT_GE(wh, (slots * 16 + 106) / 16 * 16) << slots;
+        // The header, the mark ending at x + 140 of the row at (20, 34), the name a line below.
+        const auto [headFrom, headTo] = ColourColumns(kWhite, wx, wy + 8, wx + ww, wy + 30);
+        EXPECT_GT(headTo - headFrom, 120) << slots << ": the header shows whole";
+        EXPECT_GT(CountColour(RgbOf(255, 0, 0), wx + 20, wy + 34, wx + 160, wy + 48), 5) << slots << ": the mark";
+        EXPECT_GT(CountColour(kLightBlue, wx + 76, wy + 48, wx + 200, wy + 64), 5) << slots << ": the name";
+        CVQGenericButton* next = window->GetContinueButton();
+        const int listBottom = wy + 34 + std::max(slots * 16 - 16, 32);
+        EXPECT_GE(next->GetPosition().y, listBottom) << slots << ": the top button below the list";
+        EXPECT_EQ(window->GetSaveButton()->GetPosition().y + window->GetSaveButton()->GetFrameHeight(), wy + wh - 16)
+            << slots;
+        g_interface->GetWindowList().DeleteAll();
+    }
 }
 
 // Two question boxes at once hold the game until the second is answered; each answers with a

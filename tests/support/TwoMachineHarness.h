@@ -275,6 +275,17 @@ public:
             }
             peer.PumpNetwork();
         }
+        if (extras.clientCountry) {
+            // Every machine holds the host's table as its player data gives it, names included:
+            // the saves name the players beside their nations.
+            for (int32_t number : {0, 1}) {
+                SPlayerSlot& slot = peer.m_slots[number];
+                slot.playerNumber = number;
+                slot.name = number == 0 ? "Host" : "c";
+                slot.hasName = true;
+            }
+            peer.m_slots[1].country = extras.clientCountry;
+        }
         peer.m_networkGame = 1;
         peer.m_host = host ? 1 : 0;
         peer.m_playerCount = 2;
