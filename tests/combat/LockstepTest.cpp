@@ -343,8 +343,9 @@ protected:
     // Two battles of one hour in French-held province 4: German armies wipe out a French remnant
     // there, and German bombers strike its port through its anti-aircraft fire. The land
     // battle's round runs first: when it ends, the Germans take the province, whose works fall to
-    // a tenth, guns and harbour alike. Per hour: who holds the province, its guns and harbour,
-    // and the bombers' strength and organisation.
+    // a tenth, guns and harbour alike, and French fighters on its air field flee to province 3.
+    // Per hour: who holds the province, its guns and harbour, then the bombers' and the fighters'
+    // base, strength and organisation.
     std::vector<float> CaptureBesideABombing(ERole role, LockstepBatches& batches) {
         if (!m_fightStart) m_fightStart = GetCurrentDate();
         g_gameClock->SetDate(*m_fightStart);
@@ -367,8 +368,15 @@ protected:
             d->m_strategicAttack = 3.0f;
             d->m_softAttack = 3.0f;
         }
+        // French fighters on the ground at the province's air field, with a field to flee to.
+        province.AddBuilding(kBuildingTypeAirBase, 2.0f);
+        (*m_map)[3].AddBuilding(kBuildingTypeAirBase, 2.0f);
+        if (auto& held = Country(kFrance).controlledprovinces; std::find(held.begin(), held.end(), 3) == held.end())
+            held.push_back(3);
+        CVQUnit* fighters = AirGroup(kFrance, 4, 2);
+        fighters->m_base = 4;
         const std::vector<CVQUnit*> units = {Army(kGermany, 4, 2, 60.0f, 6.0f), remnant, bombers,
-                                             Army(kFrance, 4, 1, 60.0f, 0.0f)};
+                                             Army(kFrance, 4, 1, 60.0f, 0.0f), fighters};
         std::vector<CVQID> ids;
         for (CVQUnit* unit : units) {
             ids.push_back(unit->GetID());
@@ -396,14 +404,17 @@ protected:
             values.push_back(static_cast<float>(province.GetControllerId()));
             values.push_back(province.GetBuilding(kBuildingTypeAntiAir).currentSize);
             values.push_back(province.GetBuilding(kBuildingTypeNavalBase).currentSize);
-            const CVQUnit* air = CVQUnit::Find(ids[2]);
-            if (!air || air->m_deleted) {
-                values.push_back(-1.0f);  // destroyed
-                continue;
-            }
-            for (const auto& d : air->m_divisions) {
-                values.push_back(d->m_strength);
-                values.push_back(d->m_organisation);
+            for (const CVQID& id : {ids[2], ids[4]}) {
+                const CVQUnit* air = CVQUnit::Find(id);
+                if (!air || air->m_deleted) {
+                    values.push_back(-1.0f);  // destroyed
+                    continue;
+                }
+                values.push_back(static_cast<float>(air->m_base));
+                for (const auto& d : air->m_divisions) {
+                    values.push_back(d->m_strength);
+                    values.push_back(d->m_organisation);
+                }
             }
         }
         for (const CVQID& id : ids)
@@ -544,16 +555,18 @@ TEST_F(LockstepTest, AMissionEndingInTheHostsHourShellsTheHoursRoundOnEveryMachi
     EXPECT_EQ(host, client);
 }
 
-// A battle that ends in its round hands its province to the winner, and a battle fought later in
-// the same hour reads who holds it: a province held by the enemy is no way out. The host hands it
-// over where the other machines hear of it, after the hour's rounds.
+// A battle that ends in its round hands its province to the winner, and a bombing fought later in
+// the same hour meets the guns of whoever holds it then. The host hands it over, and sends the
+// fighters based there away, where the other machines hear of it: after the hour's rounds.
 TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEveryMachine) {
     LockstepBatches batches;
     const std::vector<float> host = CaptureBesideABombing(ERole::kHost, batches);
     const std::vector<float> client = CaptureBesideABombing(ERole::kClient, batches);
-    ASSERT_EQ(host.size(), 4 * 7u);
+    ASSERT_EQ(host.size(), 4 * 13u);
     EXPECT_EQ(host[0], static_cast<float>(kGermany)) << "the province never changed hands";
-    EXPECT_LT(host[3], 100.0f) << "the guns never hit";
+    EXPECT_LT(host[4], 100.0f) << "the guns never hit";
+    EXPECT_EQ(host[8], 3.0f) << "the fighters never fled to their other field";
+    EXPECT_LT(host[9], 100.0f) << "the flight cost nothing";
     EXPECT_EQ(host, client);
 }
 
