@@ -426,6 +426,87 @@ protected:
         return values;
     }
 
+    // A sea fight of a French and a German fleet, which a German carrier fleet joins in the
+    // first hour (the host's join, as the combat server sends it): its air group takes off into
+    // the fight. Per hour: where the group is, what the carrier still carries, the units on each
+    // side, the leaders the battle's record lists, and every division's strength and organisation.
+    std::vector<float> CarrierJoiningASeaFight(ERole role, LockstepBatches& batches) {
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+            m_history.RemoveBattle(record);
+        SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
+        SetWar(kGermany, kFrance);
+        SetIDGenerator(CVQID(), 0);
+        g_global->miscCombat[86] = g_global->miscCombat[87] = 1.0f;
+        std::vector<CVQUnit*> units;
+        for (int owner : {kFrance, kGermany, kGermany}) {
+            CVQUnit* fleet = AddUnit(kUnitNaval, owner, kSea, 2, units.size() == 2 ? 26 : 21);
+            for (auto& d : fleet->m_divisions) {
+                d->m_organisation = d->m_maxOrganisation = 60.0f;
+                d->m_distance = 1.5f;
+                d->m_surfaceDetection = 10.0f;
+                d->m_visibility = 60.0f;
+                d->m_seaAttack = 4.0f;
+                d->m_seaDefence = 2.0f;
+            }
+            units.push_back(fleet);
+        }
+        CVQUnit* air = AirGroup(kGermany, kSea, 2);
+        units[2]->AsNaval()->LoadAirUnit(*air);
+        units.push_back(air);
+        std::vector<CVQID> ids;
+        for (CVQUnit* unit : units) {
+            ids.push_back(unit->GetID());
+            unit->GetDefaultLeader().m_countryId = unit->m_owner;
+        }
+        std::unique_ptr<CVQCombat> made = MakeCombat(kBattleNaval, CVQID(kIdTypeFirstDynamic, 9000), kSea);
+        CVQCombat* battle = made.get();
+        (*m_map)[kSea].MakeCombatList().AddHead(made.release());
+        Join(*battle, units[0], true);
+        Join(*battle, units[1], false);
+        Start(*battle);
+        g_scheduler.RunAllDue();
+        ClearPublished();
+        std::vector<float> values;
+        for (size_t hour = 0; hour < 3; ++hour) {
+            if (role == ERole::kClient) {
+                ClientHour(hour < batches.size() ? batches[hour] : std::vector<std::vector<uint8_t>>{});
+            } else {
+                AdvanceHours(1);
+                if (hour == 0 && !battle->IsEnded()) battle->JoinAsDefender(units[2]);
+                g_scheduler.RunAllDue();
+                batches.push_back(TakeBatch());
+            }
+            const CVQUnit* group = CVQUnit::Find(ids[3]);
+            values.push_back(group ? static_cast<float>(group->GetLocation()) : -1.0f);
+            values.push_back(static_cast<float>(units[2]->m_carried.size()));
+            if (CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) == battle && !battle->IsEnded()) {
+                values.push_back(static_cast<float>(battle->GetAttackers().CountUnits()));
+                values.push_back(static_cast<float>(battle->GetDefenders().CountUnits()));
+            }
+            if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+                for (const auto* side : {&record->attackers, &record->defenders}) {
+                    values.push_back(static_cast<float>(side->maxDivisions));
+                    for (const CVQID& leader : side->unitLeaders) values.push_back(static_cast<float>(leader.id));
+                }
+            for (const CVQID& id : ids)
+                if (const CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted)
+                    for (const auto& d : unit->m_divisions) {
+                        values.push_back(d->m_strength);
+                        values.push_back(d->m_organisation);
+                    }
+        }
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
+        return values;
+    }
+
     CMemoryNetwork m_wire;
     std::unique_ptr<CMemoryTransport> m_hostEnd;
     std::optional<CGameDate> m_fightStart;
@@ -567,6 +648,20 @@ TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEver
     EXPECT_LT(host[4], 100.0f) << "the guns never hit";
     EXPECT_EQ(host[8], 3.0f) << "the fighters never fled to their other field";
     EXPECT_LT(host[9], 100.0f) << "the flight cost nothing";
+    EXPECT_EQ(host, client);
+}
+
+// A carrier fleet joining a fight launches its air group inside the join on the host; the other
+// machines run the join, then the launch the host sent behind it. Nothing the rest of the join
+// reads (the side's record, its leaders) may come out otherwise there.
+TEST_F(LockstepTest, ACarrierJoiningAFightLaunchesItsAirGroupAlikeOnEveryMachine) {
+    LockstepBatches batches;
+    const std::vector<float> host = CarrierJoiningASeaFight(ERole::kHost, batches);
+    const std::vector<float> client = CarrierJoiningASeaFight(ERole::kClient, batches);
+    ASSERT_GE(host.size(), 4u);
+    EXPECT_EQ(host[0], static_cast<float>(kSea)) << "the air group never took off";
+    EXPECT_EQ(host[1], 0.0f);
+    EXPECT_EQ(host[3], 2.0f) << "the carrier fleet never joined";
     EXPECT_EQ(host, client);
 }
 
