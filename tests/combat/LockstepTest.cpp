@@ -353,6 +353,7 @@ protected:
         if (role == ERole::kClient) ConnectClient();
         SetWar(kGermany, kFrance);
         SetIDGenerator(CVQID(), 0);
+        std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
         CProvince& province = (*m_map)[4];
         m_map->SetController(4, kFrance);
         province.AddBuilding(kBuildingTypeAntiAir, 2.0f);  // whole again after a capture
@@ -417,6 +418,10 @@ protected:
                 }
             }
         }
+        // The losses credited and suffered: the remnant's in the round, the fighters' in their flight.
+        for (int country : {kFrance, kGermany})
+            for (const auto& table : g_global->losses)
+                values.insert(values.end(), std::begin(table[country]), std::end(table[country]));
         for (const CVQID& id : ids)
             if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
         CProvinceFixture::DeleteCombats();
@@ -643,11 +648,12 @@ TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEver
     LockstepBatches batches;
     const std::vector<float> host = CaptureBesideABombing(ERole::kHost, batches);
     const std::vector<float> client = CaptureBesideABombing(ERole::kClient, batches);
-    ASSERT_EQ(host.size(), 4 * 13u);
+    ASSERT_GT(host.size(), 4 * 13u);
     EXPECT_EQ(host[0], static_cast<float>(kGermany)) << "the province never changed hands";
     EXPECT_LT(host[4], 100.0f) << "the guns never hit";
     EXPECT_EQ(host[8], 3.0f) << "the fighters never fled to their other field";
     EXPECT_LT(host[9], 100.0f) << "the flight cost nothing";
+    EXPECT_TRUE(std::any_of(host.begin() + 4 * 13, host.end(), [](float v) { return v != 0.0f; })) << "no losses counted";
     EXPECT_EQ(host, client);
 }
 
