@@ -340,6 +340,178 @@ protected:
         return values;
     }
 
+    // Two battles of one hour in French-held province 4: German armies wipe out a French remnant
+    // there, and German bombers strike its port through its anti-aircraft fire. The land
+    // battle's round runs first: when it ends, the Germans take the province, whose works fall to
+    // a tenth, guns and harbour alike, and French fighters on its air field flee to province 3.
+    // Per hour: who holds the province, its guns and harbour, then the bombers' and the fighters'
+    // base, strength and organisation.
+    std::vector<float> CaptureBesideABombing(ERole role, LockstepBatches& batches) {
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
+        SetWar(kGermany, kFrance);
+        SetIDGenerator(CVQID(), 0);
+        std::fill(&g_global->losses[0][0][0], &g_global->losses[0][0][0] + sizeof g_global->losses / sizeof(float), 0.0f);
+        CProvince& province = (*m_map)[4];
+        m_map->SetController(4, kFrance);
+        province.AddBuilding(kBuildingTypeAntiAir, 2.0f);  // whole again after a capture
+        province.AddBuilding(kBuildingTypeNavalBase, 3.0f);
+        Country(kFrance).AA_efficiency = 3.0f;
+        g_global->miscCombat[50] = 1.0f;
+        g_global->miscCombat[80] = g_global->miscCombat[81] = 1.0f;
+        g_global->miscCombat[120] = g_global->miscCombat[122] = g_global->miscCombat[123] = 1.0f;
+        CVQUnit* remnant = Army(kFrance, 4, 1, 60.0f, 0.0f);
+        remnant->m_divisions.front()->m_strength = 0.15f;
+        CVQUnit* bombers = AirGroup(kGermany, 3, 2);
+        for (auto& d : bombers->m_divisions) {
+            d->m_strategicAttack = 3.0f;
+            d->m_softAttack = 3.0f;
+        }
+        // French fighters on the ground at the province's air field, with a field to flee to.
+        province.AddBuilding(kBuildingTypeAirBase, 2.0f);
+        (*m_map)[3].AddBuilding(kBuildingTypeAirBase, 2.0f);
+        if (auto& held = Country(kFrance).controlledprovinces; std::find(held.begin(), held.end(), 3) == held.end())
+            held.push_back(3);
+        CVQUnit* fighters = AirGroup(kFrance, 4, 2);
+        fighters->m_base = 4;
+        const std::vector<CVQUnit*> units = {Army(kGermany, 4, 2, 60.0f, 6.0f), remnant, bombers,
+                                             Army(kFrance, 4, 1, 60.0f, 0.0f), fighters};
+        std::vector<CVQID> ids;
+        for (CVQUnit* unit : units) {
+            ids.push_back(unit->GetID());
+            unit->GetDefaultLeader().m_countryId = unit->m_owner;  // the winner's country takes the province
+        }
+        const int types[] = {kBattleLand, kBattleSea};
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<CVQCombat> made = MakeCombat(types[i], CVQID(kIdTypeFirstDynamic, 9000 + i), 4);
+            CVQCombat* battle = made.get();
+            province.MakeCombatList().AddTail(made.release());
+            Join(*battle, units[2 * i], true);
+            Join(*battle, units[2 * i + 1], false);
+            Start(*battle);
+        }
+        g_scheduler.RunAllDue();
+        ClearPublished();
+        std::vector<float> values;
+        for (size_t hour = 0; hour < 4; ++hour) {
+            if (role == ERole::kClient) {
+                ClientHour(hour < batches.size() ? batches[hour] : std::vector<std::vector<uint8_t>>{});
+            } else {
+                AdvanceHours(1);
+                batches.push_back(TakeBatch());
+            }
+            values.push_back(static_cast<float>(province.GetControllerId()));
+            values.push_back(province.GetBuilding(kBuildingTypeAntiAir).currentSize);
+            values.push_back(province.GetBuilding(kBuildingTypeNavalBase).currentSize);
+            for (const CVQID& id : {ids[2], ids[4]}) {
+                const CVQUnit* air = CVQUnit::Find(id);
+                if (!air || air->m_deleted) {
+                    values.push_back(-1.0f);  // destroyed
+                    continue;
+                }
+                values.push_back(static_cast<float>(air->m_base));
+                for (const auto& d : air->m_divisions) {
+                    values.push_back(d->m_strength);
+                    values.push_back(d->m_organisation);
+                }
+            }
+        }
+        // The losses credited and suffered: the remnant's in the round, the fighters' in their flight.
+        for (int country : {kFrance, kGermany})
+            for (const auto& table : g_global->losses)
+                values.insert(values.end(), std::begin(table[country]), std::end(table[country]));
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
+        return values;
+    }
+
+    // A sea fight of a French and a German fleet, which a German carrier fleet joins in the
+    // first hour (the host's join, as the combat server sends it): its air group takes off into
+    // the fight. Per hour: where the group is, what the carrier still carries, the units on each
+    // side, the leaders the battle's record lists, and every division's strength and organisation.
+    std::vector<float> CarrierJoiningASeaFight(ERole role, LockstepBatches& batches) {
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+            m_history.RemoveBattle(record);
+        SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
+        SetWar(kGermany, kFrance);
+        SetIDGenerator(CVQID(), 0);
+        g_global->miscCombat[86] = g_global->miscCombat[87] = 1.0f;
+        std::vector<CVQUnit*> units;
+        for (int owner : {kFrance, kGermany, kGermany}) {
+            CVQUnit* fleet = AddUnit(kUnitNaval, owner, kSea, 2, units.size() == 2 ? 26 : 21);
+            for (auto& d : fleet->m_divisions) {
+                d->m_organisation = d->m_maxOrganisation = 60.0f;
+                d->m_distance = 1.5f;
+                d->m_surfaceDetection = 10.0f;
+                d->m_visibility = 60.0f;
+                d->m_seaAttack = 4.0f;
+                d->m_seaDefence = 2.0f;
+            }
+            units.push_back(fleet);
+        }
+        CVQUnit* air = AirGroup(kGermany, kSea, 2);
+        units[2]->AsNaval()->LoadAirUnit(*air);
+        units.push_back(air);
+        std::vector<CVQID> ids;
+        for (CVQUnit* unit : units) {
+            ids.push_back(unit->GetID());
+            unit->GetDefaultLeader().m_countryId = unit->m_owner;
+        }
+        std::unique_ptr<CVQCombat> made = MakeCombat(kBattleNaval, CVQID(kIdTypeFirstDynamic, 9000), kSea);
+        CVQCombat* battle = made.get();
+        (*m_map)[kSea].MakeCombatList().AddHead(made.release());
+        Join(*battle, units[0], true);
+        Join(*battle, units[1], false);
+        Start(*battle);
+        g_scheduler.RunAllDue();
+        ClearPublished();
+        std::vector<float> values;
+        for (size_t hour = 0; hour < 3; ++hour) {
+            if (role == ERole::kClient) {
+                ClientHour(hour < batches.size() ? batches[hour] : std::vector<std::vector<uint8_t>>{});
+            } else {
+                AdvanceHours(1);
+                if (hour == 0 && !battle->IsEnded()) battle->JoinAsDefender(units[2]);
+                g_scheduler.RunAllDue();
+                batches.push_back(TakeBatch());
+            }
+            const CVQUnit* group = CVQUnit::Find(ids[3]);
+            values.push_back(group ? static_cast<float>(group->GetLocation()) : -1.0f);
+            values.push_back(static_cast<float>(units[2]->m_carried.size()));
+            if (CVQCombat::Find(CVQID(kIdTypeFirstDynamic, 9000)) == battle && !battle->IsEnded()) {
+                values.push_back(static_cast<float>(battle->GetAttackers().CountUnits()));
+                values.push_back(static_cast<float>(battle->GetDefenders().CountUnits()));
+            }
+            if (const CRecordedBattle* record = m_history.FindBattle(CVQID(kIdTypeFirstDynamic, 9000)))
+                for (const auto* side : {&record->attackers, &record->defenders}) {
+                    values.push_back(static_cast<float>(side->maxDivisions));
+                    for (const CVQID& leader : side->unitLeaders) values.push_back(static_cast<float>(leader.id));
+                }
+            for (const CVQID& id : ids)
+                if (const CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted)
+                    for (const auto& d : unit->m_divisions) {
+                        values.push_back(d->m_strength);
+                        values.push_back(d->m_organisation);
+                    }
+        }
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
+        return values;
+    }
+
     CMemoryNetwork m_wire;
     std::unique_ptr<CMemoryTransport> m_hostEnd;
     std::optional<CGameDate> m_fightStart;
@@ -466,6 +638,36 @@ TEST_F(LockstepTest, AMissionEndingInTheHostsHourShellsTheHoursRoundOnEveryMachi
     ASSERT_GE(host.size(), 4 * 9u) << "the battle ended before the mission did";
     EXPECT_EQ(host[0], static_cast<float>(kMissionShoreBombardment));
     EXPECT_EQ(host[3 * 9], static_cast<float>(kMissionNone)) << "the mission never ended";
+    EXPECT_EQ(host, client);
+}
+
+// A battle that ends in its round hands its province to the winner, and a bombing fought later in
+// the same hour meets the guns of whoever holds it then. The host hands it over, and sends the
+// fighters based there away, where the other machines hear of it: after the hour's rounds.
+TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEveryMachine) {
+    LockstepBatches batches;
+    const std::vector<float> host = CaptureBesideABombing(ERole::kHost, batches);
+    const std::vector<float> client = CaptureBesideABombing(ERole::kClient, batches);
+    ASSERT_GT(host.size(), 4 * 13u);
+    EXPECT_EQ(host[0], static_cast<float>(kGermany)) << "the province never changed hands";
+    EXPECT_LT(host[4], 100.0f) << "the guns never hit";
+    EXPECT_EQ(host[8], 3.0f) << "the fighters never fled to their other field";
+    EXPECT_LT(host[9], 100.0f) << "the flight cost nothing";
+    EXPECT_TRUE(std::any_of(host.begin() + 4 * 13, host.end(), [](float v) { return v != 0.0f; })) << "no losses counted";
+    EXPECT_EQ(host, client);
+}
+
+// A carrier fleet joining a fight launches its air group inside the join on the host; the other
+// machines run the join, then the launch the host sent behind it. Nothing the rest of the join
+// reads (the side's record, its leaders) may come out otherwise there.
+TEST_F(LockstepTest, ACarrierJoiningAFightLaunchesItsAirGroupAlikeOnEveryMachine) {
+    LockstepBatches batches;
+    const std::vector<float> host = CarrierJoiningASeaFight(ERole::kHost, batches);
+    const std::vector<float> client = CarrierJoiningASeaFight(ERole::kClient, batches);
+    ASSERT_GE(host.size(), 4u);
+    EXPECT_EQ(host[0], static_cast<float>(kSea)) << "the air group never took off";
+    EXPECT_EQ(host[1], 0.0f);
+    EXPECT_EQ(host[3], 2.0f) << "the carrier fleet never joined";
     EXPECT_EQ(host, client);
 }
 

@@ -341,6 +341,7 @@ TEST_F(WarOnTwoMachinesTest, AMonthOfWarGivesTheSameSaveOnBothMachines) {
     EXPECT_NE(sent(_CVQEVT_COMBAT_CREATE_), 0) << "no battle";
     EXPECT_NE(sent(_CVQEVT_COMBAT_RETREAT_) + sent(_CVQEVT_COMBAT_RETREAT_NOW_) + sent(_CVQEVT_UNIT_RETREAT_NOW_), 0)
         << "no retreat";
+    EXPECT_NE(sent(_CVQEVT_PROVCHANGECONTROL_), 0) << "no province changed hands";
     EXPECT_NE(sent(_CVQEVT_GAIN_UNIT_EXP_), 0) << "no raid fought";
     EXPECT_NE(sent(_CVQEVT_EXECUTE_EVENT_), 0) << "no scripted event ran";
     EXPECT_EQ(g_polandAtThePeace, "at peace, units 0");

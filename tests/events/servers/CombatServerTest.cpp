@@ -140,6 +140,9 @@ TEST_F(CombatServerTest, ArrivalChecks) {
         }
         g_combatServer->CheckUnitArrival(army, c.province);
         EXPECT_EQ(army->IsInCombat(), c.expectBattle);
+        // The host hands the province over at the end of the hour's work, as the others hear of it.
+        EXPECT_EQ(province.GetControllerId(), kFrance);
+        RunQueued();
         if (!c.rebase && !c.foughtThisHour) {
             EXPECT_EQ(province.GetControllerId(), c.expectController);
         }

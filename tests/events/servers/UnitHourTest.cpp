@@ -259,7 +259,7 @@ TEST_F(UnitHourTest, AnAirGroupFleeingALostBaseFleesAlikeOnEveryMachine) {
 
         SetRole(EServerRole::kHost);
         if (c.captured)
-            (*m_map)[3].ResolveCapture(&Country(kFrance));
+            (*m_map)[3].ResolveCaptureNow(&Country(kFrance));
         else
             Hour(*air);
         const SState host = stateOf(*air);
