@@ -115,7 +115,7 @@ float CDivision::GetSupplyEfficiency(bool withHQ) const {
     float r = DailySupplyRatio(owner);
     if (GetCurrentDate().GetTotalHours() < m_offensiveUntil.GetTotalHours()) r += 0.5f;
     if (withHQ && GetClassKind() == kUnitLand && m_unit && owner) {
-        if (m_unit->IsInHQRange()) r += owner->hq_supply_eff;
+        if (owner->hq_supply_eff != 0.0f && m_unit->IsInHQRange()) r += owner->hq_supply_eff;
         r *= std::max(0.1f, ProvinceSupplyPercent(owner, m_unit->GetProvince()) / 100.0f);
     }
     return r;
@@ -329,8 +329,9 @@ SUnitResupply UnitResupplyFigures(const CVQUnit& unit) {
                                      [](const auto& d) { return d->GetClassKind() == kUnitLand; });
     if (source && source->GetOwner() && anyLand) {
         shared.landParts = true;
-        shared.inHQRange = unit.IsInHQRange();
         shared.hqBonus = owner->hq_supply_eff;
+        // Without a bonus the reach (a walk over the neighbours' units) changes nothing.
+        shared.inHQRange = shared.hqBonus != 0.0f && unit.IsInHQRange();
         shared.provincePercent = ProvinceSupplyPercent(owner, unit.GetProvince());
     }
     return shared;

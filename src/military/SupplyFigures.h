@@ -22,7 +22,8 @@ class CVQUnit;
 struct SUnitResupply {
     int source = -1;  // the supply source province; none when not above 0
     float dailyRatio = 1.0f;
-    // For the land divisions' efficiency: whether the unit reached for them, then its parts.
+    // For the land divisions' efficiency: whether the unit reached for them, then its parts (the
+    // HQ's reach only where its bonus adds something).
     bool landParts = false;
     bool inHQRange = false;
     float hqBonus = 0.0f;

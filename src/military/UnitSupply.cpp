@@ -76,7 +76,8 @@ SSupplyParts SupplyParts(const CVQUnit& unit) {
         parts.average += ratio;
     }
     parts.average /= static_cast<float>(unit.m_divisions.size());
-    if (owner && unit.IsInHQRange()) parts.hq = owner->hq_supply_eff;
+    // The reach is a walk over the neighbours' units: asked only where the bonus adds something.
+    if (owner && owner->hq_supply_eff != 0.0f && unit.IsInHQRange()) parts.hq = owner->hq_supply_eff;
     if (unit.IsArmy()) parts.province = std::max(0.1f, ProvinceSupplyPercent(owner, unit.GetProvince()) / 100.0f);
     return parts;
 }

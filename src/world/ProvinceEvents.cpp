@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -175,6 +176,40 @@ void CProvince::OnTimerHour() {
         for (float& load : airMissionLoad) load *= 0.8f;
 }
 
+namespace {
+
+// Whether a neighbour counts in the isolation check: held by someone, with roads into it unless
+// units stand in the province looked at.
+bool NeighbourCountsForIsolation(const CProvince* neighbour, bool hasUnits) {
+    return neighbour && neighbour->controller &&
+           (hasUnits || !(neighbour->buildings[kBuildingTypeInfrastructure]->size <= 0.01f));
+}
+
+// Whether it keeps a province of `controller` (country `held`): the same controller, the common
+// case answered without the relations, or one it may enter.
+bool NeighbourKeepsProvince(const CProvince* neighbour, const CVQCountry* controller, int held, bool hasUnits) {
+    return NeighbourCountsForIsolation(neighbour, hasUnits) &&
+           (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held));
+}
+
+// Per province, the neighbour indices the isolation check found last: one that kept the province
+// and one held by another. Only where to look first: each is checked afresh before it counts, so
+// a stale pair (a relinked map, a new province array) costs a walk, never a wrong answer. Kept
+// apart from the large province objects so the hourly walk reads them from one small array.
+struct SIsolationHints {
+    uint16_t keeper = 0;
+    uint16_t foreign = 0;
+};
+
+SIsolationHints& IsolationHintsOf(int province) {
+    static std::vector<SIsolationHints> hints;
+    const auto index = static_cast<size_t>(std::max(0, province));
+    if (index >= hints.size()) hints.resize(index + 1);
+    return hints[index];
+}
+
+}  // namespace
+
 void CProvince::CheckIsolation() {
     // Among neighbours of its own controller alone, nobody can take the province.
     if (interiorOf == controller) return;
@@ -183,30 +218,39 @@ void CProvince::CheckIsolation() {
     // decides: most provinces have no crossing.
     if (hasCrossing && (hasUnits || buildings[kBuildingTypeInfrastructure]->size >= 0.01f)) return;
     const int held = controller->GetIndex();
-    bool friendly = false;
-    CVQCountry* hostile = nullptr;
-    for (int i = 0; i < neighbourCount; ++i) {
-        const CProvince* neighbour = GetProvince(neighbours[i].id);
-        if (!neighbour || !neighbour->controller) continue;
-        if (!hasUnits && neighbour->buildings[kBuildingTypeInfrastructure]->size <= 0.01f) continue;
-        // One friendly neighbour keeps the province: the rest need not be looked at. A neighbour
-        // of the same controller is the common case, answered without the relations.
-        if (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held)) {
-            friendly = true;
-            break;
+    // One friendly neighbour keeps the province, whichever it is: the one that kept it last time
+    // is asked first, and nearly always still does, which spares the walk over the rest.
+    const auto neighbourAt = [this](int i) { return i < neighbourCount ? GetProvince(neighbours[i].id) : nullptr; };
+    SIsolationHints& hints = IsolationHintsOf(GetIndex());
+    if (!NeighbourKeepsProvince(neighbourAt(hints.keeper), controller, held, hasUnits)) {
+        CVQCountry* hostile = nullptr;
+        bool friendly = false;
+        for (int i = 0; i < neighbourCount; ++i) {
+            const CProvince* neighbour = GetProvince(neighbours[i].id);
+            if (!NeighbourCountsForIsolation(neighbour, hasUnits)) continue;
+            if (neighbour->controller == controller || neighbour->controller->MayEnterTerritoryOf(held)) {
+                hints.keeper = static_cast<uint16_t>(i);
+                friendly = true;
+                break;
+            }
+            if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
         }
-        if (neighbour->controller->IsAtWarWith(held)) hostile = neighbour->controller;
+        if (!friendly && hostile) {
+            SetController(hostile, false);
+            return;
+        }
     }
-    if (!friendly && hostile) {
-        SetController(hostile, false);
-        return;
-    }
-    // The walk above may have stopped early: whether every neighbour shares the controller is
-    // asked apart, and remembered until a controller around changes.
-    for (int i = 0; i < neighbourCount; ++i) {
-        const CProvince* neighbour = GetProvince(neighbours[i].id);
-        if (neighbour && neighbour->controller && neighbour->controller != controller) return;
-    }
+    // Whether every neighbour shares the controller is asked apart, and remembered until a
+    // controller around changes; a neighbour held by another is looked at first where one was.
+    const auto heldByAnother = [this](const CProvince* neighbour) {
+        return neighbour && neighbour->controller && neighbour->controller != controller;
+    };
+    if (heldByAnother(neighbourAt(hints.foreign))) return;
+    for (int i = 0; i < neighbourCount; ++i)
+        if (heldByAnother(GetProvince(neighbours[i].id))) {
+            hints.foreign = static_cast<uint16_t>(i);
+            return;
+        }
     interiorOf = controller;
 }
 

@@ -277,7 +277,6 @@ TEST_F(DivisionSupplyTest, TheFiguresAUnitSharesForResupplyMatchEachDivisionsOwn
     Province(5).SetTerrain(kTerrainSea);
     Province(3).SetOwner(&Country(kFirst));
     Province(3).supplyStock = 7.0f;
-    Country(kFirst).hq_supply_eff = 0.25f;
     struct Case {
         const char* name;
         int reach;      // the owner's supply reach into the fleet's province
@@ -292,8 +291,12 @@ TEST_F(DivisionSupplyTest, TheFiguresAUnitSharesForResupplyMatchEachDivisionsOwn
         {"little reach, junior HQ", 300, 150, false, 3, 1000.0f},
         {"no reach, offensive, junior HQ, poor owner", 0, 100, true, 4, 0.5f},
     };
+    // Without a bonus the reach adds nothing, and is not looked for.
+    for (const float bonus : {0.25f, 0.0f})
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        SCOPED_TRACE(bonus);
+        Country(kFirst).hq_supply_eff = bonus;
         m_units.clear();  // the last case's HQ would reach this fleet
         Country(kFirst).supplyReach[5] = c.reach;
         Country(kFirst).tcUsed = c.tcUsed;
@@ -314,7 +317,7 @@ TEST_F(DivisionSupplyTest, TheFiguresAUnitSharesForResupplyMatchEachDivisionsOwn
         const SUnitResupply shared = UnitResupplyFigures(fleet);
         ASSERT_EQ(shared.source, 3);
         ASSERT_TRUE(shared.landParts) << "the land divisions read the reach and the province";
-        EXPECT_EQ(shared.inHQRange, c.hqRank <= 1);
+        EXPECT_EQ(shared.inHQRange, c.hqRank <= 1 && bonus != 0.0f);
         for (const auto& division : fleet.m_divisions) {
             EXPECT_EQ(shared.EfficiencyOf(*division), division->GetSupplyEfficiency(true)) << division->m_type;
             division->Resupply(shared);

@@ -50,6 +50,32 @@ TEST_F(UnitSupplyTest, SeniorHeadquartersReachTheirNeighbours) {
     }
 }
 
+// The reach is only looked for where the owner's HQ bonus adds something; a bonus of either sign
+// counts within the reach alone, through the unit's and the division's figures alike.
+TEST_F(UnitSupplyTest, TheHQBonusOfEitherSignCountsOnlyWithinTheReach) {
+    struct Case {
+        float bonus;
+        bool hqNextDoor;
+        float efficiency;
+    };
+    const Case kCases[] = {
+        {0.25f, true, 0.75f}, {0.25f, false, 0.5f}, {-0.25f, true, 0.25f},
+        {-0.25f, false, 0.5f}, {0.0f, true, 0.5f},  {0.0f, false, 0.5f},
+    };
+    for (const Case& c : kCases) {
+        m_units.clear();
+        Country(kFirst).hq_supply_eff = c.bonus;
+        CVQUnit& army = Army(2, false);
+        if (c.hqNextDoor) {
+            CVQUnit& hq = AddUnit(kUnitLand, kFirst, 3);
+            AddDivision(hq, 10);
+            hq.GetDefaultLeader().m_rank = 1;
+        }
+        EXPECT_FLOAT_EQ(army.GetSupplyEfficiency(), c.efficiency) << c.bonus << " " << c.hqNextDoor;
+        EXPECT_FLOAT_EQ(army.m_divisions[0]->GetSupplyEfficiency(true), c.efficiency) << c.bonus << " " << c.hqNextDoor;
+    }
+}
+
 // The hour's upkeep looks the reach up once for all divisions; afterwards the unit asks afresh,
 // so a headquarters that moved away is seen gone.
 TEST_F(UnitSupplyTest, TheHoursUpkeepHoldsTheReachOnlyWhileItRuns) {

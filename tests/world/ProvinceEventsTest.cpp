@@ -236,6 +236,84 @@ TEST_F(ProvinceEventsTest, AProvinceKnownToBeAmongItsOwnFallsOnceANeighbourChang
     }
 }
 
+// The isolation check asks first the neighbour that kept the province the hour before, and the
+// neighbour held by another it found before: each change to what made them count must be seen the
+// next hour, as by a province never looked at. Province 1 of the owner faces the enemy in 2;
+// neighbour 3 kept it, 4 (when linked) is the owner's and keeps it too.
+TEST_F(ProvinceEventsTest, TheNeighbourThatKeptAProvinceIsAskedAfreshEachHour) {
+    struct Case {
+        const char* name;
+        int keeper;      // who holds province 3
+        bool second;     // province 4 of the owner is linked as well
+        void (*change)(CProvinceFixture& map);
+        int controller;  // of province 1 after the next hour
+    };
+    const Case cases[] = {
+        {"nothing changed", kOwnerCountry, false, [](CProvinceFixture&) {}, kOwnerCountry},
+        {"the keeper changes hands", kOwnerCountry, false,
+         [](CProvinceFixture& map) { map[3].SetController(GetCountry(kEnemyCountry), false); }, kEnemyCountry},
+        {"the keeper's controller written in place", kOwnerCountry, false,
+         [](CProvinceFixture& map) { map[3].controller = GetCountry(kEnemyCountry); }, kEnemyCountry},
+        {"the keeper's roads gone", kOwnerCountry, false,
+         [](CProvinceFixture& map) { map[3].buildings[kBuildingTypeInfrastructure]->size = 0.0f; }, kEnemyCountry},
+        {"the keeper's alliance ends", kAllyCountry, false,
+         [](CProvinceFixture&) {
+             GetCountry(kAllyCountry)->GetRelation(kOwnerCountry).allied = 0;
+             GetCountry(kOwnerCountry)->GetRelation(kAllyCountry).allied = 0;
+         },
+         kEnemyCountry},
+        {"another neighbour still keeps it", kOwnerCountry, true,
+         [](CProvinceFixture& map) { map[3].SetController(GetCountry(kEnemyCountry), false); }, kOwnerCountry},
+    };
+    for (const Case& c : cases) {
+        CProvinceFixture map(6);
+        FacingTheEnemy(map);
+        map[2].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
+        map.Link(1, 3);
+        HoldIn(map, 3, c.keeper);
+        map[3].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
+        if (c.second) {
+            map.Link(1, 4);
+            HoldIn(map, 4, kOwnerCountry);
+            map[4].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
+        }
+        CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, map[1].GetID());
+        map[1].HandleEvent(&hour);
+        ASSERT_EQ(map[1].GetControllerId(), kOwnerCountry) << c.name << ": kept at first";
+        c.change(map);
+        map[1].HandleEvent(&hour);
+        EXPECT_EQ(map[1].GetControllerId(), c.controller) << c.name;
+        Country(kAllyCountry).GetRelation(kOwnerCountry).allied = 1;
+        Country(kOwnerCountry).GetRelation(kAllyCountry).allied = 1;
+        DestroyAllAreas();  // before this map's provinces go
+    }
+}
+
+// A province found beside another's is known to be among its own only once no neighbour is held by
+// another, whichever neighbour was found the hour before.
+TEST_F(ProvinceEventsTest, AProvinceIsAmongItsOwnOnceNoNeighbourIsHeldByAnother) {
+    for (const bool stillForeign : {false, true}) {
+        CProvinceFixture map(6);
+        HoldIn(map, 1, kOwnerCountry);
+        for (int id : {2, 3}) {
+            map.Link(1, id);
+            HoldIn(map, id, id == 2 ? kOwnerCountry : kAllyCountry);
+            map[id].AddBuilding(kBuildingTypeInfrastructure, 0.5f);
+        }
+        if (stillForeign) {
+            map.Link(1, 4);
+            HoldIn(map, 4, kAllyCountry);
+        }
+        CVQRecordEvent hour(_CVQEVT_TIMER_HOUR_, map[1].GetID());
+        map[1].HandleEvent(&hour);
+        ASSERT_EQ(map[1].interiorOf, nullptr) << stillForeign;
+        map[3].SetController(GetCountry(kOwnerCountry), false);
+        map[1].HandleEvent(&hour);
+        EXPECT_EQ(map[1].interiorOf, stillForeign ? nullptr : GetCountry(kOwnerCountry)) << stillForeign;
+        DestroyAllAreas();  // before this map's provinces go
+    }
+}
+
 TEST_F(ProvinceEventsTest, DayRecoversOutputOnLandOnly) {
     for (int terrain : {kTerrainClear, kTerrainSea}) {
         CProvince& p = m_map[3];
