@@ -324,8 +324,11 @@ public:
     // The country that takes control when `capturer` captures the province; null without owner.
     CVQCountry* GetCaptor(CVQCountry* capturer) const;
     // Hands the province to the captor through a change-of-control event run for everyone;
-    // nothing for water, a province nobody holds, or a captor that holds it already.
+    // nothing for water, a province nobody holds, or a captor that holds it already. A network
+    // host holds it for the end of the hour's work (through the combat server).
     void ResolveCapture(CVQCountry* captor);
+    // The same, at once.
+    void ResolveCaptureNow(CVQCountry* captor);
 
     // What the hourly walk over every province reads comes first and together: the walk touches
     // each of the large province objects, and every scattered field costs it a cache miss.

@@ -10,6 +10,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/servers/ServerEvents.h"
+#include "events/net/Network.h"
 #include "events/servers/Servers.h"
 #include "military/Unit.h"
 #include "persistence/Game.h"
@@ -274,6 +275,18 @@ CVQCountry* CProvince::GetCaptor(CVQCountry* x) const {
 }
 
 void CProvince::ResolveCapture(CVQCountry* captor) {
+    if (IsWater() || !controller || !owner || !captor || captor == controller) return;
+    // A network host takes the province where the other machines hear of it, after the hour's
+    // dated work: taken inside a round, it would hand the hour's later rounds here and nearby a
+    // new holder, its works at a tenth and its air groups gone, on the host alone.
+    if (g_network && g_network->IsNetworkGame() && g_network->IsHost() && g_combatServer) {
+        g_combatServer->HoldCapture(GetIndex(), captor->GetIndex());
+        return;
+    }
+    ResolveCaptureNow(captor);
+}
+
+void CProvince::ResolveCaptureNow(CVQCountry* captor) {
     if (IsWater() || !controller || !owner || !captor || captor == controller) return;
     auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_PROVCHANGECONTROL_, captor->GetID());
     change->SetI32(Rec::kProvEventProvince, GetIndex());

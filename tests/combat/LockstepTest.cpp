@@ -340,6 +340,81 @@ protected:
         return values;
     }
 
+    // Two battles of one hour in French-held province 4: German armies wipe out a French remnant
+    // there, and German bombers strike its port through its anti-aircraft fire. The land
+    // battle's round runs first: when it ends, the Germans take the province, whose works fall to
+    // a tenth, guns and harbour alike. Per hour: who holds the province, its guns and harbour,
+    // and the bombers' strength and organisation.
+    std::vector<float> CaptureBesideABombing(ERole role, LockstepBatches& batches) {
+        if (!m_fightStart) m_fightStart = GetCurrentDate();
+        g_gameClock->SetDate(*m_fightStart);
+        SetRole(role);
+        if (role == ERole::kClient) ConnectClient();
+        SetWar(kGermany, kFrance);
+        SetIDGenerator(CVQID(), 0);
+        CProvince& province = (*m_map)[4];
+        m_map->SetController(4, kFrance);
+        province.AddBuilding(kBuildingTypeAntiAir, 2.0f);  // whole again after a capture
+        province.AddBuilding(kBuildingTypeNavalBase, 3.0f);
+        Country(kFrance).AA_efficiency = 3.0f;
+        g_global->miscCombat[50] = 1.0f;
+        g_global->miscCombat[80] = g_global->miscCombat[81] = 1.0f;
+        g_global->miscCombat[120] = g_global->miscCombat[122] = g_global->miscCombat[123] = 1.0f;
+        CVQUnit* remnant = Army(kFrance, 4, 1, 60.0f, 0.0f);
+        remnant->m_divisions.front()->m_strength = 0.15f;
+        CVQUnit* bombers = AirGroup(kGermany, 3, 2);
+        for (auto& d : bombers->m_divisions) {
+            d->m_strategicAttack = 3.0f;
+            d->m_softAttack = 3.0f;
+        }
+        const std::vector<CVQUnit*> units = {Army(kGermany, 4, 2, 60.0f, 6.0f), remnant, bombers,
+                                             Army(kFrance, 4, 1, 60.0f, 0.0f)};
+        std::vector<CVQID> ids;
+        for (CVQUnit* unit : units) {
+            ids.push_back(unit->GetID());
+            unit->GetDefaultLeader().m_countryId = unit->m_owner;  // the winner's country takes the province
+        }
+        const int types[] = {kBattleLand, kBattleSea};
+        for (int i = 0; i < 2; ++i) {
+            std::unique_ptr<CVQCombat> made = MakeCombat(types[i], CVQID(kIdTypeFirstDynamic, 9000 + i), 4);
+            CVQCombat* battle = made.get();
+            province.MakeCombatList().AddTail(made.release());
+            Join(*battle, units[2 * i], true);
+            Join(*battle, units[2 * i + 1], false);
+            Start(*battle);
+        }
+        g_scheduler.RunAllDue();
+        ClearPublished();
+        std::vector<float> values;
+        for (size_t hour = 0; hour < 4; ++hour) {
+            if (role == ERole::kClient) {
+                ClientHour(hour < batches.size() ? batches[hour] : std::vector<std::vector<uint8_t>>{});
+            } else {
+                AdvanceHours(1);
+                batches.push_back(TakeBatch());
+            }
+            values.push_back(static_cast<float>(province.GetControllerId()));
+            values.push_back(province.GetBuilding(kBuildingTypeAntiAir).currentSize);
+            values.push_back(province.GetBuilding(kBuildingTypeNavalBase).currentSize);
+            const CVQUnit* air = CVQUnit::Find(ids[2]);
+            if (!air || air->m_deleted) {
+                values.push_back(-1.0f);  // destroyed
+                continue;
+            }
+            for (const auto& d : air->m_divisions) {
+                values.push_back(d->m_strength);
+                values.push_back(d->m_organisation);
+            }
+        }
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+        if (role == ERole::kClient) m_peer.LeaveNetworkGame();
+        return values;
+    }
+
     CMemoryNetwork m_wire;
     std::unique_ptr<CMemoryTransport> m_hostEnd;
     std::optional<CGameDate> m_fightStart;
@@ -466,6 +541,19 @@ TEST_F(LockstepTest, AMissionEndingInTheHostsHourShellsTheHoursRoundOnEveryMachi
     ASSERT_GE(host.size(), 4 * 9u) << "the battle ended before the mission did";
     EXPECT_EQ(host[0], static_cast<float>(kMissionShoreBombardment));
     EXPECT_EQ(host[3 * 9], static_cast<float>(kMissionNone)) << "the mission never ended";
+    EXPECT_EQ(host, client);
+}
+
+// A battle that ends in its round hands its province to the winner, and a battle fought later in
+// the same hour reads who holds it: a province held by the enemy is no way out. The host hands it
+// over where the other machines hear of it, after the hour's rounds.
+TEST_F(LockstepTest, AProvinceTakenInARoundChangesHandsAfterTheHoursRoundsOnEveryMachine) {
+    LockstepBatches batches;
+    const std::vector<float> host = CaptureBesideABombing(ERole::kHost, batches);
+    const std::vector<float> client = CaptureBesideABombing(ERole::kClient, batches);
+    ASSERT_EQ(host.size(), 4 * 7u);
+    EXPECT_EQ(host[0], static_cast<float>(kGermany)) << "the province never changed hands";
+    EXPECT_LT(host[3], 100.0f) << "the guns never hit";
     EXPECT_EQ(host, client);
 }
 

@@ -176,10 +176,21 @@ void CVQCombatServer::HoldArrivalCheck(CVQUnit* unit, int province) {
     m_heldArrivals.push_back({unit->GetID(), province, unit->GetLocation()});
 }
 
+void CVQCombatServer::HoldCapture(int province, int captor) {
+    if (m_heldArrivals.empty()) {
+        CVQEvent::PostAfterDated(std::make_unique<CVQTimeEvent>(_CVQEVT_TIMER_HOUR_, GetID(), Now(), 0), false);
+    }
+    m_heldArrivals.push_back({CVQID(), province, 0, captor});
+}
+
 void CVQCombatServer::RunHeldArrivalChecks() {
     // Checks held while these run wait for the next turn.
     const std::vector<SHeldArrival> held = std::exchange(m_heldArrivals, {});
     for (const SHeldArrival& check : held) {
+        if (check.captor >= 0) {
+            if (CProvince* province = GetProvince(check.province)) province->ResolveCaptureNow(GetCountry(check.captor));
+            continue;
+        }
         CVQUnit* unit = CVQUnit::Find(check.unit);
         // A unit that has stepped on since fights from its new place, checked when it entered it;
         // one whose path no longer leads into the province ahead does not attack it.

@@ -50,7 +50,7 @@ public:
     CVQCombatServer() { SetID(CVQID(kIdTypeServer, kServerCombat)); }
 
     // 38 remove a unit from a battle, 42 a battle ended, 54 a move was cancelled; 24 addressed
-    // to this server runs the arrival checks held back during the hour.
+    // to this server runs the arrival checks and captures held back during the hour.
     int HandleEvent(CVQEvent* event) override;
 
     void CheckUnitArrival(CVQUnit* unit, int province);
@@ -59,6 +59,8 @@ public:
     // waits there too, so no machine counts the rest of the hour (the other units' steps and
     // experience, the rounds) with a battle the others do not have yet.
     void HoldArrivalCheck(CVQUnit* unit, int province);
+    // A capture decided inside the hour's work waits in the same turn, in the order held.
+    void HoldCapture(int province, int captor);
     int JoinBattleInProvince(CProvince* province, CVQUnit* unit);
     int StartBattleWithEnemies(CProvince* province, CVQUnit* unit);
     int JoinBombardment(CProvince* province, CVQUnit* unit);
@@ -74,6 +76,7 @@ private:
         CVQID unit;
         int province = 0;
         int from = 0;  // where the unit stood when the check was due
+        int captor = -1;  // a held capture: the country that takes the province
     };
     std::vector<SHeldArrival> m_heldArrivals;
 };
