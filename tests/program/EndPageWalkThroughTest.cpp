@@ -65,6 +65,15 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     const std::vector<uint32_t> box = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
+    // The end box's lines all stand above its legends (from row 340): the upper-case line under
+    // the title, in (208, 232, 248), reads clear of the Axis legend.
+    auto countIn = [&](const std::vector<uint32_t>& pixels, int left, int top, int right, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += pixels[static_cast<size_t>(y) * 1024u + static_cast<size_t>(x)] == colour ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(countIn(box, 300, 318, 470, 338, 0xD0E8F8u), 50);
     // The winner page: the Axis picture fills the screen around the three legends and bars.
     const std::vector<uint32_t> page = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
     ASSERT_EQ(width, 1024);
