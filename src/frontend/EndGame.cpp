@@ -151,8 +151,11 @@ int CScoreBar::Draw(int) {
         target->Unlock();
     }
     if (m_number) {
+        // In the font's own colour, the colour -1, which a pixel holds as white: with its black
+        // shadow the figure stands out from the darkened bar and from its gradient alike.
+        const uint32_t ownColour = CVideo::MapColour(255, 255, 255);
         const std::string text = std::to_string(m_value);
-        g_font14Bold.DrawCentredShadowed(text.c_str(), x + w / 2, y + 1, target, CVideo::MapColour(0, 0, 0), nullptr);
+        g_font14Bold.DrawCentredShadowed(text.c_str(), x + w / 2, y + 1, target, ownColour, nullptr);
     }
     return 0;
 }

@@ -34,6 +34,8 @@
 #include "world/Province.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -51,8 +53,50 @@ constexpr CPoint kIdeaPlaces[CPoliticsWindow::kIdeaSlots] = {{424, 658}, {584, 6
 
 CPoint MinisterPlace(int post) { return {post % 2 == 0 ? 424 : 584, 403 + 48 * (post / 2)}; }
 
+// The left edges of what stands right of a minister's or idea's name: the next portrait column,
+// the policy sliders' labels and the politics frame's right edge.
+constexpr int kNameBoxEdges[] = {584, 776, 960};
+constexpr int kNameGap = 4;
+
+// The width a name drawn from x may take before it runs under what stands right of it.
+int NameBoxWidth(int x) {
+    for (int edge : kNameBoxEdges)
+        if (edge > x) return edge - kNameGap - x;
+    return 0;
+}
+
 uint32_t Colour(int r, int g, int b) { return CVideo::MapColour(r, g, b); }
 CFont* Font14() { return GetWidgetFont("eurostilecond14.bmp"); }
+
+// The name's words in lines no wider than the width; a word wider alone keeps a line of its own.
+std::vector<std::string> WrapName(const char* name, const CFont& font, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    const std::string text = name ? name : "";
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) continue;
+        const std::string joined = line.empty() ? word : line + " " + word;
+        if (!line.empty() && font.GetTextWidth(joined.c_str()) > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = joined;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+// A minister's or idea's name, wrapped at the next column, one line under the other.
+void DrawWrappedName(CFont& font, const char* name, int x, int y) {
+    const std::vector<std::string> lines = WrapName(name, font, NameBoxWidth(x));
+    for (size_t i = 0; i < lines.size(); ++i)
+        font.DrawLeft(lines[i].c_str(), x, y + static_cast<int>(i) * font.GetCellHeight(), g_backBuffer,
+                      Colour(255, 189, 0), nullptr);
+}
 
 std::string DateText(const CGameDate& date) { return FormatDateText(date, kDateLimit); }
 
@@ -526,7 +570,7 @@ void CPoliticsWindow::PlaceMinisterButton(int post, int x, int y) {
     if (!minister || !g_backBuffer) return;
     if (CFont* font = Font14()) {
         font->DrawLeft(MinisterPositionName(post), x + 48, y, g_backBuffer, Colour(255, 255, 255), nullptr);
-        font->DrawLeft(minister->GetName(), x + 48, y + 15, g_backBuffer, Colour(255, 189, 0), nullptr);
+        DrawWrappedName(*font, minister->GetName(), x + 48, y + 15);
     }
     if (shown->minister_changed[static_cast<size_t>(post)] > GetCurrentDate()) m_clock->MoveAndDraw(x - 8, y + 23);
 }
@@ -539,7 +583,7 @@ void CPoliticsWindow::PlaceIdeaButton(int slot, int x, int y) {
     if (!idea || !g_backBuffer) return;
     if (CFont* font = Font14()) {
         font->DrawLeft(NationalIdeaName(slot), x + 56, y, g_backBuffer, Colour(255, 255, 255), nullptr);
-        font->DrawLeft(g_text.Lookup(idea->nameKey.c_str()), x + 56, y + 15, g_backBuffer, Colour(255, 189, 0), nullptr);
+        DrawWrappedName(*font, g_text.Lookup(idea->nameKey.c_str()), x + 56, y + 15);
     }
     if (shown->idea_changed[static_cast<size_t>(slot)] > GetCurrentDate()) m_clock->MoveAndDraw(x - 8, y + 28);
 }

@@ -34,7 +34,14 @@ constexpr int kTitleY = 32;
 // The game runs on under the menu only where other players play it too.
 bool SharedGame() { return g_network && g_network->GetPlayerCount() > 1; }
 
-std::unique_ptr<COptMain> g_openMenu;  // the owner of g_optMain
+// The owner of g_optMain. Made on first use, after every global that a menu's dialogs call (the
+// message settings page g_messageHandler among them), so that a menu still open when the program
+// ends is destroyed before them: the order of destruction of globals in different files is
+// otherwise unknown.
+std::unique_ptr<COptMain>& OpenMenu() {
+    static std::unique_ptr<COptMain> menu;
+    return menu;
+}
 
 }  // namespace
 
@@ -165,15 +172,15 @@ int COptMain::Draw(int layer) {
 
 void OpenOptionsMenu() {
     if (g_optMain) return;
-    g_openMenu = std::make_unique<COptMain>();
-    g_optMain = g_openMenu.get();
+    OpenMenu() = std::make_unique<COptMain>();
+    g_optMain = OpenMenu().get();
 }
 
 int OfferToOptionsMenu(CVQEvent* event) {
     COptMain* menu = g_optMain;
     if (!menu) return kEventNotHandled;
     const int answer = menu->HandleEvent(event);
-    if (answer != kEventHandledDelete || menu != g_openMenu.get()) return answer;
-    g_openMenu.reset();
+    if (answer != kEventHandledDelete || menu != OpenMenu().get()) return answer;
+    OpenMenu().reset();
     return kEventConsumed;
 }

@@ -47,7 +47,7 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
         click 383,438
         wait window CEndBox
         shot
-        click 383,456
+        click 383,486
         wait page winner
         shot
         click 512,716
@@ -65,6 +65,15 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     const std::vector<uint32_t> box = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
     ASSERT_EQ(width, 1024);
     ASSERT_EQ(height, 768);
+    // The end box's lines all stand above its legends (from row 340): the upper-case line under
+    // the title, in (208, 232, 248), reads clear of the Axis legend.
+    auto countIn = [&](const std::vector<uint32_t>& pixels, int left, int top, int right, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += pixels[static_cast<size_t>(y) * 1024u + static_cast<size_t>(x)] == colour ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(countIn(box, 300, 318, 470, 338, 0xD0E8F8u), 50);
     // The winner page: the Axis picture fills the screen around the three legends and bars.
     const std::vector<uint32_t> page = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
     ASSERT_EQ(width, 1024);
@@ -79,6 +88,21 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     EXPECT_NE(at(page, 820, 150), at(page, 820, 310));
     EXPECT_EQ(at(page, 820, 310), at(page, 820, 470));
     EXPECT_NE(at(page, 820, 150), kAxisFace);
+    // Each alliance's name, 20 pixels down its legend, stands on the legend's plate: none of the
+    // page's face shows around it. Each bar's figure is white on the bar (the Axis's over its
+    // filled gradient, the others' over the darkened page).
+    auto count = [&](const std::vector<uint32_t>& pixels, int left, int top, int right, int bottom, uint32_t colour) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) n += at(pixels, x, y) == colour ? 1 : 0;
+        return n;
+    };
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    for (const int legendTop : {112, 272, 432}) {
+        EXPECT_GT(count(page, 222, legendTop + 20, 322, legendTop + 40, kWhite), 20) << legendTop;
+        EXPECT_EQ(count(page, 222, legendTop + 18, 322, legendTop + 42, kAxisFace), 0) << legendTop;
+        EXPECT_GT(count(page, 600, legendTop + 32, 664, legendTop + 48, kWhite), 5) << legendTop;
+    }
     // The main menu: its face around the buttons, and no bar left.
     const std::vector<uint32_t> menu = ScreenPixels(Read("ScreenSave2.bmp"), width, height);
     ASSERT_EQ(width, 1024);
