@@ -608,7 +608,7 @@ public:
     void RequestChangeMinister(int position, uint8_t flag, const CVQID& minister);
     void PostAddMinister(int position, const CVQID& minister);
     void RequestChangeIdea(int slot, const char* name, uint8_t flag);
-    void RequestPromoteLeader(const CVQID& leader);
+    void RequestPromoteLeader(const CVQID& leader, EPosting mode = EPosting::kBroadcastNow);
     void PostReplaceLeader(const CVQID& unit, const CVQID& leader);
     // Set while the player assigns leaders by hand: a replacement then keeps the player's choice.
     uint8_t leaderAssignment = 0;

@@ -507,9 +507,9 @@ void CVQCountry::RequestChangeIdea(int slot, const char* name, uint8_t flag) {
                 EPosting::kBroadcastNow);
 }
 
-void CVQCountry::RequestPromoteLeader(const CVQID& leader) {
+void CVQCountry::RequestPromoteLeader(const CVQID& leader, EPosting mode) {
     PostCommand(Make<CVQPromoteLeaderEvent>(CVQPromoteLeaderEventData{{}, leader, 1}, _CVQEVT_PROMOTE_LEADER_, GetID()),
-                EPosting::kBroadcastNow);
+                mode);
 }
 
 void CVQCountry::PostReplaceLeader(const CVQID& unit, const CVQID& leader) {

@@ -383,7 +383,8 @@ void ReplacePeopleAfterRetag(CVQCountry& x) {
     x.leadertable.RemoveAll();
     for (CVQLeader* leader : listed) ReturnOrDeleteLeader(leader);
 
-    x.ministerReplacements.RemoveAll();
+    // The pool owns its entries; the lists by position only point at them.
+    x.ministerReplacements.DeleteAll();
     x.ministers.fill(CVQID());
     for (auto& list : x.replacementsByPosition) list.RemoveAll();
 

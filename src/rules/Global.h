@@ -177,10 +177,11 @@ public:
     // Each country's relation value toward another becomes the other's toward it, within
     // -200..200 (the rebels take no part).
     void MakeRelationsSymmetric();
+    // The countries that may come into being ("db\\revolt.txt"), read at the program's start.
+    void ReadRevoltFile();
 
 private:
     void ReadUnitModifiers();
-    void ReadRevoltFile();
     void ReadDivisionFile(int type);
     void ReadBrigadeFile(int type);
 

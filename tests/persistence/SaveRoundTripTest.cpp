@@ -4,6 +4,10 @@
 #include "SavedGameSession.h"
 
 #include "ai/AIKing.h"
+#include "events/EventRecords.h"
+#include "events/RecordEvents.h"
+#include "events/net/Network.h"
+#include "events/net/Peer2Peer.h"
 #include "country/CountryKinds.h"
 #include "persistence/VersionRecord.h"
 #include "world/GameMap.h"
@@ -118,6 +122,48 @@ TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithTheMapView) {
     SaveBytes("scenarios\\save games\\half.vqg");
     StartGame("scenarios\\save games\\half.vqg");
     PlayHours(kHalf);
+    const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
+    EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
+// The host of a network game saves its monthly autosave at the end of a frame, perhaps while one
+// of its decisions still waits behind the hour's dated work (what the frame's budget left). The
+// save holds that decision, and a load of it plays on as the game played on did.
+TEST_F(SaveRoundTripTest, AnAutosaveWithAHostDecisionStillQueuedHoldsItAndPlaysOnAlike) {
+    constexpr int kOn = 2 * 24;
+    SComputerPlayersHeld held;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(24);
+    CVQCountry* germany = GetCountry(CountryIdFromTag("GER"));
+    ASSERT_NE(germany, nullptr);
+    const float dissent = germany->dissent;
+    {
+        CPeer2Peer peer;
+        CNetwork network;
+        peer.m_networkGame = 1;
+        peer.m_host = 1;
+        g_peer = &peer;
+        g_network = &network;
+        // Work of the hour still due, then the host's decision: the decision waits behind it.
+        CVQEvent::PostLocalAt(std::make_unique<CVQGenericEvent>(_CVQEVT_REFRESHMAP_, g_everyoneID), GetCurrentDate());
+        CVQEvent::PostBroadcast(std::make_unique<CVQDissentEvent>(_CVQEVT_DISSENT_, germany->GetID(), 7.0f));
+        ASSERT_TRUE(g_scheduler.RunOneDue());
+        ASSERT_TRUE(g_scheduler.HasAfterDated()) << "the decision did not wait";
+        ASSERT_EQ(germany->dissent, dissent);
+        m_game->SetPath("scenarios\\save games\\autosave.vqg");
+        m_game->RequestSave();
+        m_game->ReloadThroughTempFile();
+        EXPECT_FALSE(g_scheduler.HasAfterDated());
+        g_scheduler.FlushOutgoing();
+        g_network = nullptr;
+        g_peer = nullptr;
+    }
+    EXPECT_NE(germany->dissent, dissent) << "the decision never ran";
+    PlayHours(kOn);
+    const std::string straight = SaveBytes("scenarios\\save games\\b.vqg");
+    StartGame("scenarios\\save games\\autosave.vqg");
+    EXPECT_NE(GetCountry(CountryIdFromTag("GER"))->dissent, dissent) << "the save lacks the decision";
+    PlayHours(kOn);
     const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
     EXPECT_EQ(FirstDifference(straight, resumed), "");
 }

@@ -29,6 +29,7 @@
 #include "platform/DataPath.h"
 #include "platform/NetTransportMemory.h"
 #include "platform/Timer.h"
+#include "rules/CountryCreation.h"
 #include "rules/Global.h"
 #include "rules/Personality.h"
 #include "rules/Technology.h"
@@ -1367,6 +1368,65 @@ TEST_F(TwoMachineGameTest, ANewTradeConvoyTakesTheSameTransportsOnBothMachines) 
     ASSERT_NE(host.state.find("path"), std::string::npos) << "no trade convoy";
     const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
     EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// A civil war the host posts in its first hour, as a scripted command does: France splits, Vichy
+// France rising in its provinces with part of its units and pooled divisions. The host decides who
+// goes over; every machine runs the rising's new country, war and split in the host's order.
+void FranceSplitsInACivilWar(int hour) {
+    if (hour != 0) return;
+    CVQCountry* france = GetCountry(CountryIdFromTag("FRA"));
+    ASSERT_NE(france, nullptr);
+    CVQEvent::PostBroadcast(std::make_unique<CVQIntEvent>(_CVQEVT_CIVIL_WAR_, france->GetID(), CountryIdFromTag("VIC")));
+}
+
+// Vichy France as the one country that may come into being, with France as its regular country,
+// read as the program reads the file at its start.
+STwoMachineExtras WithVichyFrance(const fs::path& root) {
+    std::ofstream(root / "db" / "revolt.txt", std::ios::binary)
+        << "VIC = {\n\tminimum = { 210 211 212 }\n\tcapital = 211\n\trevolt = no\n\tregular_id = FRA\n"
+           "\tintrinsic_gov_type = paternal_autocrat\n}\n";
+    STwoMachineExtras extras;
+    extras.settings = [](CSettings&) { g_global->ReadRevoltFile(); };
+    return extras;
+}
+
+TEST_F(TwoMachineGameTest, ACivilWarSplitsTheCountryAlikeOnBothMachines) {
+    const STwoMachineExtras extras = WithVichyFrance(m_root);
+    const STwoMachineRun host = Play(true, 3, {}, FranceSplitsInACivilWar, "scenarios\\1936.vqg", extras);
+    ASSERT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), _CVQEVT_CREATE_COUNTRY_), 0) << "no rising";
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
+}
+
+// A coup the host's agents carry out in its first hour: Germany's agents bring a regime of Germany's
+// leaning to power in France, which becomes Vichy France. Every machine runs the coup's result and
+// changes the tag itself: a client sends nothing of it, which the host would refuse.
+void GermanAgentsTopplesFrance(int hour) {
+    if (hour != 0) return;
+    CVQTwoCountryEventData record;
+    record.header = CommandHeader(491, CVQID(kIdTypeServer, kServerEspionage));
+    record.target = CountryIdFromTag("FRA");
+    record.actor = CountryIdFromTag("GER");
+    record.bytes[0] = 1;
+    record.bytes[1] = 1;
+    record.bytes[2] = 1;
+    CVQEvent::ProcessRequestNow(std::make_unique<CVQTwoCountryEvent>(record));
+}
+
+TEST_F(TwoMachineGameTest, ACoupChangesTheTagOnEveryMachineWithoutAWordFromTheClient) {
+    STwoMachineExtras extras = WithVichyFrance(m_root);
+    extras.inspect = [] {
+        return std::string(GetCountry(CountryIdFromTag("FRA")) ? "FRA " : "") +
+               (GetCountry(CountryIdFromTag("VIC")) ? "VIC" : "");
+    };
+    const STwoMachineRun host = Play(true, 2, {}, GermanAgentsTopplesFrance, "scenarios\\1936.vqg", extras);
+    ASSERT_NE(std::count(host.sentTypes.begin(), host.sentTypes.end(), 491), 0) << "no coup";
+    const STwoMachineRun client = Play(false, 0, host.batches, {}, "scenarios\\1936.vqg", extras);
+    EXPECT_EQ(host.state, "VIC") << "France became no other regime";
+    EXPECT_EQ(client.state, host.state);
+    EXPECT_EQ(std::count(client.sentTypes.begin(), client.sentTypes.end(), _CVQEVT_CHANGE_TAG_), 0);
     EXPECT_EQ(FirstSaveDifference(host.save, client.save, kPerMachineKeys), "");
 }
 

@@ -10,6 +10,7 @@
 #include "events/EventCatalogue.h"
 #include "events/RecordEvents.h"
 #include "events/VQEvent.h"
+#include "events/net/Network.h"
 #include "military/Leader.h"
 #include "military/MiscValues.h"
 #include "military/Unit.h"
@@ -444,9 +445,13 @@ void CVQCountry::AutoPromoteLeaders() {
     // rank here until then: the promotions asked for in this pass count as given, so that no
     // leader is promoted twice for one want.
     std::map<const CVQLeader*, int> waiting;
+    // The pass runs in the country's hour. A network host's promotion waits in the queue behind the
+    // hour's dated work, where every other machine runs the host's copy: the hour's battles read
+    // the commander's rank, so all fight them with the rank it had.
+    const bool host = g_network && g_network->IsNetworkGame() && !IsNetworkClient();
     auto promote = [&](const CVQLeader& leader) {
         const int rank = leader.m_rank;
-        RequestPromoteLeader(leader.GetID());
+        RequestPromoteLeader(leader.GetID(), host ? EPosting::kBroadcastQueued : EPosting::kBroadcastNow);
         if (leader.m_rank == rank && rank > 0) ++waiting[&leader];
     };
     for (int kind = 0; kind < 3; ++kind) {

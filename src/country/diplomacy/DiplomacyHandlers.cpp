@@ -1535,9 +1535,12 @@ void CVQCountry::CarryOutCoup(CVQCountry& actor, bool success, bool spyCaught) {
     }
     const int tag = ChooseCoupTag(*this, actor);
     if (tag != own) {
+        // Every machine runs the coup's result and so changes the tag by itself: sent, a client's
+        // copy would be refused by the host and the host's would reach a country already gone.
         auto change = std::make_unique<CVQRecordEvent>(_CVQEVT_CHANGE_TAG_, GetID());
         change->SetI32(26, tag);
-        CVQEvent::ProcessBroadcastNow(std::move(change));
+        change->SetRunLocally(true);
+        CVQEvent::ProcessNow(std::move(change));
         // From here on the regime is the country under its new tag.
         own = GetIndex();
     }

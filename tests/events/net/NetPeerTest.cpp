@@ -228,6 +228,9 @@ TEST_F(NetPeerTest, PlayersNamesShowAsPlainCharactersEverywhere) {
         {"Tw\x01o\n", "Two"},
         {"\xA7Rred%900", "Rred900"},
         {"back\\nslash", "backnslash"},
+        // The texts' code page draws 0x80-0x9F as letters and quotes (the upper case of a
+        // caron s is 0x8A): a name holding them keeps them.
+        {"\x8Akoda \x93\x9Ar\x94", "\x8Akoda \x93\x9Ar\x94"},
     };
     std::vector<std::string> names = {"Host"};
     for (const Case& c : cases) {
