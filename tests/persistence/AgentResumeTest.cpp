@@ -359,10 +359,7 @@ std::vector<std::string> TraceHour() {
 }
 
 // The hours after a load run the same agent ticks, drawing alike, as the same hours without it.
-// Off while the air marshal's plans and ticks are not saved (another change brings them): run
-// now, the 54 ticks before it agree and the first to part is an air marshal's (country 1's draws
-// another number of times); the six hours then run 749 ticks against 757.
-TEST_F(SaveRoundTripTest, DISABLED_AgentsTickAfterALoadAsTheyTickedWithout) {
+TEST_F(SaveRoundTripTest, AgentsTickAfterALoadAsTheyTickedWithout) {
     constexpr int kHours = 6;
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
