@@ -4,6 +4,7 @@
 #include "ai/AdmiralSavedState.h"
 #include "ai/FrontSavedState.h"
 #include "ai/GeneralSavedState.h"
+#include "ai/HolderSavedState.h"
 #include "ai/AirMarshalSavedState.h"
 #include "ai/ForeignMinisterSavedState.h"
 #include "ai/RequestSavedState.h"
@@ -70,6 +71,7 @@ struct SSavedState {
     std::unique_ptr<SAirMarshalSaved> airMarshal;
     SRequestSaved requests;
     STransportSaved transport;
+    SHolderSaved holders;
     // The king's pools and the countries it prepares war against, in the order they were added.
     bool poolsGiven = false;
     float money = 0.0f;
@@ -280,6 +282,7 @@ CLSList* WriteComputerPlayerState(CVQCountry& country) {
     if (CLSList* foreign = WriteForeignMinisterState(king)) list->Add(Pair("foreignminister", foreign));
     CRequestSavedState::Write(king, *list);
     CTransportSavedState::Write(king, *list);
+    CHolderSavedState::Write(king, *list);
     for (auto* node = country.GetUnitList().GetHeadNode(); node; node = node->next) {
         const CVQUnit* unit = node->removed ? nullptr : node->value;
         if (!unit || !CVQUnit::IsLiveUnit(unit) || unit->m_deleted || CAIAgent::IsLiveAgent(unit->m_agent)) continue;
@@ -346,6 +349,10 @@ void ReadComputerPlayerState(CScriptReader& reader, CVQCountry& country) {
             if (EqualNoCase(key, "request")) CRequestSavedState::ReadRequest(reader, state->requests);
             else if (EqualNoCase(key, "holder")) CRequestSavedState::ReadHolder(reader, state->requests);
             else CRequestSavedState::ReadServe(reader, state->requests);
+        } else if (EqualNoCase(key, "kingarmy")) {
+            CHolderSavedState::ReadKingArmy(reader, state->holders);
+        } else if (EqualNoCase(key, "garrisonarmy")) {
+            CHolderSavedState::ReadGarrisonArmy(reader, state->holders);
         } else if (EqualNoCase(key, "transport") || EqualNoCase(key, "seaplan")) {
             if (!value.Is(kTokenOpenBrace)) reader.Fail("No left curly");
             if (EqualNoCase(key, "transport")) CTransportSavedState::ReadMinister(reader, state->transport);
@@ -424,6 +431,7 @@ bool ResumeComputerPlayerState(CAIKing& king) {
     // The sea transports once the agents they carry for are back, and the requests last, once
     // every plan that made one is.
     CTransportSavedState::Resume(king, state->transport);
+    CHolderSavedState::Resume(king, state->holders);
     if (state->requests.given || state->poolsGiven) CRequestSavedState::Resume(king, state->requests);
     g_scheduler.Rekey();
     SetLastAIAgentId(highest);

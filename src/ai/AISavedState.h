@@ -11,6 +11,7 @@
 //       agent = { type = "King" id = 448 tick = { hours = 16727473 argument = 0 } }
 //       admiral = { ... }                               (AdmiralSavedState.h)
 //       unheld = { type = 4712 id = 513 }               (a unit no agent holds)
+//       kingarmy = { ... }  garrisonarmy = { ... }      (HolderSavedState.h)
 //   }
 // A general's entry adds "place", the lowest province of its area.
 #pragma once

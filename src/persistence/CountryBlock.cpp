@@ -259,6 +259,7 @@ CLSList* CountryDates(const CGameDate* dates) {
 struct STodayFlows {
     const char* key;
     float CVQCountry::*field;
+    float low = -FLT_MAX;
 };
 using TResourceRow = float[kResourceCount];
 struct STodayRow {
@@ -275,11 +276,12 @@ constexpr STodayRow kTodayRows[] = {
 // The first three rows are written whenever the block is; the later ones only when not all zero.
 constexpr size_t kTodayRowsAlwaysWritten = 3;
 // The supplies the units use are not among them: the start of a loaded game works them out
-// again from the units (SetUpUnitsAtStart).
+// again from the units (SetUpUnitsAtStart). What the hours so far have drawn at the capital is:
+// the next day's use is the whole day's draws, and the hours before the save drew part of them.
 constexpr STodayFlows kTodayUsage[] = {
     {"energy", &CVQCountry::energyUsage},       {"metal", &CVQCountry::metalUsage},
     {"rare_materials", &CVQCountry::rareUsage}, {"oil", &CVQCountry::oilUsage},
-    {"allied_oil", &CVQCountry::alliedOilUsage},
+    {"allied_oil", &CVQCountry::alliedOilUsage}, {"supplies_drawn", &CVQCountry::supplyConsumedToday, 0.0f},
 };
 
 bool AllZero(const float* values) {
@@ -322,7 +324,7 @@ void ReadTodayUsage(CScriptReader& reader, CVQCountry& country) {
         const auto flow = std::find_if(std::begin(kTodayUsage), std::end(kTodayUsage),
                                        [&](const STodayFlows& f) { return EqualNoCase(key, f.key); });
         if (flow != std::end(kTodayUsage) && !block)
-            reader.ReadNumberInRange(country.*flow->field, -FLT_MAX, FLT_MAX);
+            reader.ReadNumberInRange(country.*flow->field, flow->low, FLT_MAX);
         else
             ReportParsingErrorAtToken("An unknown key in the day's usage:", key, reader.GetStream());
         if (block) reader.SkipBlock();

@@ -9,6 +9,7 @@
 #include "core/Identity.h"
 #include "ai/operations/AttackPlans.h"
 #include "ai/operations/Front.h"
+#include "ai/operations/GarrisonMinister.h"
 #include "ai/operations/General.h"
 #include "ai/operations/TransportMinister.h"
 #include "ai/operations/TransportPlan.h"
@@ -332,6 +333,41 @@ TEST_F(SaveRoundTripTest, SeaTransportsComeBackWithALoad) {
     roundTrip("the army waiting at its stop");
 }
 
+// The armies each king and its garrison minister hold, in their lists' order.
+std::string HoldersText() {
+    std::ostringstream text;
+    const auto list = [&text](const char* holder, CVQUnitList* armies) {
+        text << ' ' << holder << ':';
+        for (auto* node = armies ? armies->GetHeadNode() : nullptr; node; node = node->next)
+            if (!node->removed && node->value) text << ' ' << node->value->GetID().id;
+    };
+    for (CVQCountry* country : g_countries) {
+        const auto* computer = dynamic_cast<CVQAI*>(country);
+        if (!computer || !computer->king || !computer->king->IsActive()) continue;
+        text << country->GetTag();
+        list("king", computer->king->GetArmyList());
+        if (CAIGarrisonMinister* garrison = computer->king->GetGarrisonMinister()) list("garrison", garrison->GetArmyList());
+        text << '\n';
+    }
+    return text.str();
+}
+
+// A game saved in the middle of a day: the kings and their garrison ministers hold the armies
+// they held, in the order they held them. A load that guessed the holder from the army's orders
+// gave the garrison minister a pool army on duty that its king held (its next pass ordered the
+// duty again), and the minister's armies in the country's order, which its pass walks.
+TEST_F(SaveRoundTripTest, KingsAndGarrisonMinistersHoldTheirArmiesAgainAfterALoad) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(2 * 24 + 13);
+    const std::string before = HoldersText();
+    ASSERT_NE(before.find("garrison: "), std::string::npos) << before;
+    const std::string saved = SaveBytes("scenarios\\save games\\g.vqg");
+    StartGame("scenarios\\save games\\g.vqg");
+    EXPECT_EQ(HoldersText(), before);
+    EXPECT_EQ(FirstDifference(saved, SaveBytes("scenarios\\save games\\g.vqg")), "") << "load and save";
+}
+
 // One game hour run event by event: each agent tick and what it left of the agents' stream.
 // Tick events whose agent gave them up (a load's start gives way to the saved ticks) run as
 // nothing and are left out.
@@ -359,10 +395,7 @@ std::vector<std::string> TraceHour() {
 }
 
 // The hours after a load run the same agent ticks, drawing alike, as the same hours without it.
-// Off while the air marshal's plans and ticks are not saved (another change brings them): run
-// now, the 54 ticks before it agree and the first to part is an air marshal's (country 1's draws
-// another number of times); the six hours then run 749 ticks against 757.
-TEST_F(SaveRoundTripTest, DISABLED_AgentsTickAfterALoadAsTheyTickedWithout) {
+TEST_F(SaveRoundTripTest, AgentsTickAfterALoadAsTheyTickedWithout) {
     constexpr int kHours = 6;
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");

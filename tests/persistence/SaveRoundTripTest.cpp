@@ -169,11 +169,10 @@ TEST_F(SaveRoundTripTest, AnAutosaveWithAHostDecisionStillQueuedHoldsItAndPlaysO
 }
 
 // With the computer players on, as the program plays: half a month, a save, a load and half a
-// month more give the save of a month straight. The agents resume what they were doing.
-// Off until a load gives back every figure the game reads: every agent now ticks and draws as in
-// the straight game, but fifteen countries' production, supplies and stocks still part, and the
-// resumed game gives out four identities fewer.
-TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
+// month more give the save of a month straight. The agents resume what they were doing, and the
+// day after the load counts the supplies its hours before the save drew (without them four
+// countries' day used 23/24 of its supplies, and their production and stocks parted from there).
+TEST_F(SaveRoundTripTest, SaveLoadAndPlayOnEqualsPlayingOnWithComputerPlayers) {
     constexpr int kHalf = 15 * 24;
     SSessionMapView mapView;
     StartGame("scenarios\\1936.vqg");
@@ -187,6 +186,27 @@ TEST_F(SaveRoundTripTest, DISABLED_SaveLoadAndPlayOnEqualsPlayingOnWithComputerP
     PlayHours(kHalf);
     const std::string resumed = SaveBytes("scenarios\\save games\\b.vqg");
     EXPECT_EQ(FirstDifference(straight, resumed), "");
+}
+
+// The day's use of supplies is what its hours drew at the capital (the pool's divisions, the
+// production lines): a game saved in the middle of a day gives the hours before the save back, so
+// the next day counts them as the game played straight counts them.
+TEST_F(SaveRoundTripTest, ALoadKeepsTheSuppliesTheDaysHoursHaveDrawn) {
+    SSessionMapView mapView;
+    StartGame("scenarios\\1936.vqg");
+    PlayHours(3 * 24 + 7);
+    std::vector<std::pair<std::string, float>> drawn;
+    for (CVQCountry* country : g_countries)
+        if (country && country->supplyConsumedToday > 0.0f)
+            drawn.emplace_back(country->GetTag(), country->supplyConsumedToday);
+    ASSERT_FALSE(drawn.empty()) << "no country drew supplies at its capital";
+    SaveBytes("scenarios\\save games\\d.vqg");
+    StartGame("scenarios\\save games\\d.vqg");
+    for (const auto& [tag, amount] : drawn) {
+        const CVQCountry* country = GetCountry(CountryIdFromTag(tag.c_str()));
+        ASSERT_NE(country, nullptr) << tag;
+        EXPECT_FLOAT_EQ(country->supplyConsumedToday, amount) << tag;
+    }
 }
 
 // With the computer players on, the first hour after a load keeps what the garrison minister had
@@ -258,7 +278,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0x8551c55a01f65c83ull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0xd8932693904ac6cbull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).

@@ -93,7 +93,9 @@ void CAITransportMinister::NotifyTick(int) {
 
 bool CAITransportMinister::ReceiveArmy(CVQUnit* unit) {
     if (!unit || !IsActive() || unit->m_deleted) return false;
-    if (unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
+    // An army handed over as a loaded game starts keeps the orders the save holds.
+    const bool resuming = GetKing() && GetKing()->IsResuming();
+    if (!resuming && unit->m_mission && unit->m_mission->m_type != kMissionNone) unit->GetMission().SendCancelMission(*unit);
     TakeUnit(unit);
     return true;
 }
