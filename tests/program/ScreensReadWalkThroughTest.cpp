@@ -6,6 +6,7 @@
 // The real program on the sample world under SDL's dummy drivers (WalkFixture.h). Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
+#include "engine/draw/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -248,10 +249,30 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
     )");
 }
 
+// How far white text stands out from the rest of a box on the screen: the ratio of white to the
+// average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
+// too little white to hold a text.
+double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    double groundLight = 0.0;
+    int ground = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
+            if (colour == kWhite || colour == 0) continue;
+            groundLight += RelativeLuminance(colour);
+            ++ground;
+        }
+    if (screen.Count(left, top, right, bottom, kWhite) < 30 || ground == 0) return 0.0;
+    return ContrastRatio(RelativeLuminance(kWhite), groundLight / ground);
+}
+
 // From the loading picture to the single-player page every text stands out from what lies under
 // it by the least contrast: the loading texts, the main menu's captions in all four looks of their
 // buttons (drawn into the pictures when the buttons are made), the version line, and the
-// single-player page as it opens.
+// single-player page as it opens and with a scenario picked. The page's white shadowed texts
+// (its two list headings and the call to choose a nation), which the walk's own step passes
+// over, are measured on the screen.
 TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds) {
     Walk(R"(
         wait page main
@@ -260,7 +281,28 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
         click 512,385
         wait page single
         contrast
+        shot
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        contrast
+        shot
     )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(2);
+    ASSERT_EQ(screens.size(), 2u);
+    struct SHeading {
+        const char* text;
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    // Boxes around the texts centred on (132, 40), (132, 474) and (618, 280) with the line under it.
+    const SHeading kHeadings[] = {{"Scenarios", 44, 36, 220, 63}, {"Saved games", 44, 470, 220, 497}};
+    for (const SScreensReadScreen& page : screens)
+        for (const SHeading& heading : kHeadings)
+            EXPECT_GE(WhiteTextContrast(page, heading.left, heading.top, heading.right, heading.bottom), kLeastTextContrast)
+                << heading.text;
+    EXPECT_GE(WhiteTextContrast(screens[1], 428, 276, 808, 325), kLeastTextContrast) << "Choose a nation";
 }
 
 // The sample scenario's seven nations stand 72 pixels apart with their names under them: each
