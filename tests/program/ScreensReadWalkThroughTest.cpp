@@ -270,7 +270,7 @@ double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, in
 // From the loading picture to the single-player page every text stands out from what lies under
 // it by the least contrast: the loading texts, the main menu's captions in all four looks of their
 // buttons (drawn into the pictures when the buttons are made), the version line, and the
-// single-player page as it opens and with a scenario picked. The page's white shadowed texts
+// single-player page as it opens, with a scenario picked and with a nation chosen. The page's white shadowed texts
 // (its two list headings and the call to choose a nation), which the walk's own step passes
 // over, are measured on the screen.
 TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds) {
@@ -286,9 +286,13 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
         wait not pixel 300,94 C4BAA0
         contrast
         shot
+        click 300,94
+        wait pixel 910,712 B89A74
+        contrast
+        shot
     )");
-    const std::vector<SScreensReadScreen> screens = TakeScreens(2);
-    ASSERT_EQ(screens.size(), 2u);
+    const std::vector<SScreensReadScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
     struct SHeading {
         const char* text;
         int left;
