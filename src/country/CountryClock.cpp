@@ -194,7 +194,7 @@ float CVQCountry::GetConsumerNeedExpense(float moneyBase) const {
             w * (1.0f - GetDifficultyModifier(GetIndex(), 7)) / divisor *
             (1.0f + SumCountryModifiers(GetIndex(), kModProductionCategory, 0));
     const float cn = std::isfinite(q) ? std::clamp(q, 0.01f, 0.9f) : 0.9f;
-    if (dissent == 0.0f && expense_consumer_need >= 0.5f) return cn * moneyBase;
+    if (dissent == 0.0f && expense_consumer_need > 0.5f) return cn * moneyBase;
     return 2.0f * expense_consumer_need * cn * moneyBase;
 }
 

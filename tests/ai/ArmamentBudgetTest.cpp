@@ -190,6 +190,32 @@ TEST_F(ArmamentMinisterTest, TheBudgetReadsTheSuppliesFiguresNotAnotherResources
     EXPECT_FALSE(in.suppliesImportBlocked);
 }
 
+// The budget's money sides are the day's balance as the country booked it: the day's own income
+// already holds what the consumer share made, and the expense already holds the policy expenses.
+// Counted twice, they outweigh the trade payments, and a treasury paying more for its agreements
+// than it makes reads as in surplus.
+TEST_F(ArmamentMinisterTest, TheBudgetReadsTheDaysMoneyBalanceOnce) {
+    CVQAI& country = Country();
+    country.ic = 80;
+    country.consumer = 0.25f;
+    g_global->miscEconomy[3] = 1.0f;  // money per IC
+    const float policy = country.GetMoneyExpenses();
+    ASSERT_GT(country.GetMoneyIncome(country.consumer), 0.0f);
+    // The day made 4 more than the policies cost.
+    country.resProduction[kResourceMoney] = policy + 4.0f;
+    struct Case {
+        float tradeIn, tradeOut, balance;
+    };
+    const Case cases[] = {{0.0f, 0.0f, 4.0f}, {0.0f, 10.0f, -6.0f}, {3.0f, 10.0f, -3.0f}, {7.0f, 0.0f, 11.0f}};
+    for (const Case& c : cases) {
+        country.resTradeIn[kResourceMoney] = c.tradeIn;
+        country.resTradeOut[kResourceMoney] = c.tradeOut;
+        const SArmamentBudgetInputs in = Budget::ReadBudgetInputs(country);
+        EXPECT_NEAR(in.moneyIncome, policy + 4.0f + c.tradeIn, 1e-3f) << c.tradeIn << " in, " << c.tradeOut << " out";
+        EXPECT_NEAR(in.moneyIncome - in.moneyExpense, c.balance, 1e-3f) << c.tradeIn << " in, " << c.tradeOut << " out";
+    }
+}
+
 // The supplies need is the last whole day's recorded use, not the draw counter of the day under
 // way, which holds only the hours since the daily reset: read early in a day it would shrink the
 // needed share to a small part of the armies' use and starve them.

@@ -156,7 +156,7 @@ TEST_F(LobbyWalkThroughTest, TwoProgramsGoFromTheMenuThroughTheLobbiesIntoOneGam
     const std::vector<uint32_t> lobby = ScreenPixels(ReadIn(m_client / "ScreenSave0.bmp"), width, height);
     ASSERT_EQ(width, 1024);
     constexpr uint32_t kPageFace = 0xC4BAA0u;
-    EXPECT_EQ(lobby[300u * 1024u + 1000u], kPageFace);
+    EXPECT_EQ(lobby[600u * 1024u + 1000u], kPageFace);  // beside the dark grounds of its texts
     EXPECT_EQ(lobby[94u * 1024u + 444u], 0xCC0000u) << "Germany's shield";
     EXPECT_NE(lobby[94u * 1024u + 372u], kPageFace) << "France's shield";
 

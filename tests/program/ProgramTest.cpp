@@ -87,7 +87,7 @@ TEST_F(ProgramTest, TheMenuAndSinglePlayerPageStartTheSampleScenarioAndShowTheMa
     const std::vector<uint32_t> page = ScreenPixels(Read("ScreenSave0.bmp"), width, height);
     ASSERT_EQ(width, 1024);
     constexpr uint32_t kPageFace = 0xC4BAA0u;  // (196, 186, 160)
-    EXPECT_EQ(page[300u * 1024u + 1000u], kPageFace);
+    EXPECT_EQ(page[600u * 1024u + 1000u], kPageFace);  // beside the dark grounds of its texts
     EXPECT_NE(page[94u * 1024u + 300u], kPageFace);
     const std::vector<uint32_t> screen = ScreenPixels(Read("ScreenSave1.bmp"), width, height);
     ASSERT_EQ(width, 1024);

@@ -6,6 +6,7 @@
 // The real program on the sample world under SDL's dummy drivers (WalkFixture.h). Set
 // VQ_WALKTHROUGH_SCREENS=<folder> to keep the pictures.
 #include "WalkFixture.h"
+#include "engine/draw/TextFit.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,43 @@ std::vector<std::pair<int, int>> InkPixels(const fs::path& picture, int frameWid
 
 std::vector<std::pair<int, int>> IconPixels(const std::string& name) { return InkPixels(fs::path("button area") / name); }
 
+// An 8-bit picture of the sample world's gfx/interface as its colours 0x..RRGGBB, top row first.
+struct SScreensReadPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> colours;
+    uint32_t At(int x, int y) const { return colours[static_cast<size_t>(y * width + x)]; }
+};
+SScreensReadPicture ReadInterfacePicture(const std::string& name) {
+    std::ifstream file(fs::path(VQ_DATA_DIR) / "gfx" / "interface" / name, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
+        return v;
+    };
+    SScreensReadPicture picture;
+    if (bytes.size() < 54 || (u32(28) & 0xFFFF) != 8) return picture;
+    const int width = static_cast<int>(u32(18));
+    const int height = static_cast<int>(u32(22));
+    const size_t stride = (static_cast<size_t>(width) + 3) & ~size_t{3};
+    const size_t palette = 14 + u32(14);
+    std::vector<uint32_t> colours(static_cast<size_t>(width * height));
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            const size_t at = u32(10) + static_cast<size_t>(row) * stride + static_cast<size_t>(x);
+            if (at >= bytes.size()) return picture;
+            const size_t entry = palette + 4 * static_cast<uint8_t>(bytes[at]);
+            colours[static_cast<size_t>((height - 1 - row) * width + x)] =  // bottom-up rows
+                static_cast<uint32_t>(static_cast<uint8_t>(bytes[entry + 2])) << 16 |
+                static_cast<uint32_t>(static_cast<uint8_t>(bytes[entry + 1])) << 8 | static_cast<uint8_t>(bytes[entry]);
+        }
+    picture.width = width;
+    picture.height = height;
+    picture.colours = std::move(colours);
+    return picture;
+}
+
 // How many of the icon's pixels the screen shows with the button's top left corner at (x, y),
 // the icon centred on a background of w x h pixels (a pressed button moves it by one).
 int IconPixelsShown(const SScreensReadScreen& screen, const std::string& icon, int x, int y, int w, int h) {
@@ -79,7 +117,7 @@ class ScreensReadWalkThroughTest : public walk_fixture::CWalkTest {};
 // politics button), the list buttons under it, the zoom buttons, the pause button and the
 // map-mode buttons at the bottom each show their own icon in place. (The options button at
 // (952, 48) is left out: the top bar's band crosses its middle.) The notifier buttons over the
-// map show their symbols.
+// map and the status bar's resource icons show their symbols.
 TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
         shot
@@ -134,6 +172,35 @@ TEST_F(ScreensReadWalkThroughTest, InterfaceButtonsShowTheirIcons) {
         EXPECT_EQ(shown, static_cast<int>(ink.size())) << kNotifiers[k];
         EXPECT_EQ(map.Count(left, 80, left + 36, 116, kScreensReadIconColour), static_cast<int>(ink.size())) << kNotifiers[k];
     }
+    // The status bar's icons, each where the bar places it, show their pictures pixel for pixel,
+    // and each picture carries a symbol: inside its two-pixel frame it is not one plain colour.
+    struct SStatusIcon {
+        const char* picture;
+        int x;
+        int y;
+    };
+    const SStatusIcon kStatusIcons[] = {
+        {"res_5.bmp", 200, 4}, {"res_1.bmp", 272, 4}, {"res_2.bmp", 344, 4}, {"res_0.bmp", 416, 4},
+        {"res_7.bmp", 488, 4}, {"res_3.bmp", 560, 4}, {"res_4.bmp", 632, 4}, {"res_nuke.bmp", 704, 2},
+        {"res_8.bmp", 752, 4}, {"res_9.bmp", 824, 4}, {"res_6.bmp", 908, 4},
+    };
+    std::vector<std::vector<uint32_t>> seen;
+    for (const SStatusIcon& icon : kStatusIcons) {
+        const SScreensReadPicture picture = ReadInterfacePicture(icon.picture);
+        ASSERT_GE(picture.width, 8) << icon.picture;
+        int shown = 0;
+        for (int y = 0; y < picture.height; ++y)
+            for (int x = 0; x < picture.width; ++x) shown += map.At(icon.x + x, icon.y + y) == picture.At(x, y) ? 1 : 0;
+        EXPECT_EQ(shown, picture.width * picture.height) << icon.picture;
+        const uint32_t face = picture.At(2, 2);
+        int symbol = 0;
+        for (int y = 2; y < picture.height - 2; ++y)
+            for (int x = 2; x < picture.width - 2; ++x) symbol += picture.At(x, y) != face ? 1 : 0;
+        EXPECT_GE(symbol, 15) << icon.picture << " shows no symbol";
+        // One resource, one symbol: no two icons alike.
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), picture.colours), 0) << icon.picture;
+        seen.push_back(picture.colours);
+    }
 }
 
 // Each full-screen window opens by its button's key and closes by the same key or by Esc, back to
@@ -182,10 +249,30 @@ TEST_F(ScreensReadWalkThroughTest, FullScreenWindowsCloseByTheirKeyAndTheirTexts
     )");
 }
 
+// How far white text stands out from the rest of a box on the screen: the ratio of white to the
+// average light of the pixels that are neither the text nor its black shadow; 0 when the box shows
+// too little white to hold a text.
+double WhiteTextContrast(const SScreensReadScreen& screen, int left, int top, int right, int bottom) {
+    constexpr uint32_t kWhite = 0xFFFFFFu;
+    double groundLight = 0.0;
+    int ground = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const uint32_t colour = screen.At(x, y) & 0xFFFFFFu;
+            if (colour == kWhite || colour == 0) continue;
+            groundLight += RelativeLuminance(colour);
+            ++ground;
+        }
+    if (screen.Count(left, top, right, bottom, kWhite) < 30 || ground == 0) return 0.0;
+    return ContrastRatio(RelativeLuminance(kWhite), groundLight / ground);
+}
+
 // From the loading picture to the single-player page every text stands out from what lies under
 // it by the least contrast: the loading texts, the main menu's captions in all four looks of their
 // buttons (drawn into the pictures when the buttons are made), the version line, and the
-// single-player page as it opens.
+// single-player page as it opens, with a scenario picked and with a nation chosen. The page's white shadowed texts
+// (its two list headings and the call to choose a nation), which the walk's own step passes
+// over, are measured on the screen.
 TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds) {
     Walk(R"(
         wait page main
@@ -194,7 +281,32 @@ TEST_F(ScreensReadWalkThroughTest, TheFrontEndsTextsStandOutFromTheirBackgrounds
         click 512,385
         wait page single
         contrast
+        shot
+        click 60,88
+        wait not pixel 300,94 C4BAA0
+        contrast
+        shot
+        click 300,94
+        wait pixel 910,712 B89A74
+        contrast
+        shot
     )");
+    const std::vector<SScreensReadScreen> screens = TakeScreens(3);
+    ASSERT_EQ(screens.size(), 3u);
+    struct SHeading {
+        const char* text;
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    // Boxes around the texts centred on (132, 40), (132, 474) and (618, 280) with the line under it.
+    const SHeading kHeadings[] = {{"Scenarios", 44, 36, 220, 63}, {"Saved games", 44, 470, 220, 497}};
+    for (const SScreensReadScreen& page : screens)
+        for (const SHeading& heading : kHeadings)
+            EXPECT_GE(WhiteTextContrast(page, heading.left, heading.top, heading.right, heading.bottom), kLeastTextContrast)
+                << heading.text;
+    EXPECT_GE(WhiteTextContrast(screens[1], 428, 276, 808, 325), kLeastTextContrast) << "Choose a nation";
 }
 
 // The sample scenario's seven nations stand 72 pixels apart with their names under them: each

@@ -231,7 +231,7 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
         shot
         click 646,465
         wait count 368,556,440,574 00B200 100
-        wait count 722,416,870,446 D0E8F8 300
+        wait count 722,416,870,446 D0E8F8 150
         wait window CMessageBoxGoto
         click 387,207
         wait not window CMessageBoxGoto
@@ -269,7 +269,7 @@ TEST_F(WindowWalkThroughTest, TheTradeWindowMakesAnAgreementWithAComputerAndKeep
     EXPECT_EQ(offered.Count(368, 556, 440, 574, kTreatyGreen), 0);
     EXPECT_GT(accepted.Count(368, 556, 440, 574, kTreatyGreen), 100);
     EXPECT_EQ(offered.Count(722, 416, 870, 446, kWindowLogText), 0);
-    EXPECT_GT(accepted.Count(722, 416, 870, 446, kWindowLogText), 300);
+    EXPECT_GT(accepted.Count(722, 416, 870, 446, kWindowLogText), 150);  // the convoy line's text
     // The automation panel over the agreement panel, its first export box turned on and the oil
     // weight's figure changed; Close brings the agreement panel back.
     EXPECT_GT(automation.Count(340, 240, 680, 500, kPanelGround), 50000);

@@ -435,8 +435,10 @@ SArmamentBudgetInputs CAIArmamentMinister::ReadBudgetInputs(const CVQCountry& co
     in.manpower = country.manpower;
     in.manpowerIncome = country.GetProvinceManpowerIncome();
     in.money = country.money;
-    in.moneyIncome = country.GetMoneyIncome(country.consumer) + country.GetResourceIncome(kResourceMoney);
-    in.moneyExpense = country.GetMoneyExpenses() + country.GetResourceExpense(kResourceMoney);
+    // The day's booked balance: its income already holds what the consumer share made, its
+    // expense the policy expenses.
+    in.moneyIncome = country.GetResourceIncome(kResourceMoney);
+    in.moneyExpense = country.GetResourceExpense(kResourceMoney);
     in.consumerNeed = country.GetFreeIc();
     in.supplies = country.supplies;
     in.suppliesIncome = country.GetResourceIncome(kResourceSupplies);

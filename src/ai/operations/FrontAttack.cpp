@@ -225,7 +225,13 @@ void CFront::ConductBattles() {
 
     // Our defence.
     const int capital = m_country->GetCapitalProvince();
-    for (CFrontProvince* record : LiveEntries(m_provinces)) {
+    // A retreat or a move ordered below can end a battle whose capture redraws this front and
+    // deletes province records: each record is looked up again by its province before use.
+    std::vector<int> held;
+    for (const CFrontProvince* record : LiveEntries(m_provinces)) held.push_back(record->province);
+    for (const int id : held) {
+        CFrontProvince* record = FindProvince(id);
+        if (!record) continue;
         CProvince* p = GetProvince(record->province);
         if (!p || record->province == capital || p->GetBuilding(kBuildingTypeLandFort).currentSize > 3.0f) continue;
         const bool battle = p->HasActiveCombat();
@@ -249,7 +255,7 @@ void CFront::ConductBattles() {
         float odds = ComputeOdds(record->GetDefenderStrength(kFrontSideDefence),
                                  record->GetAttackerStrength(kFrontSideDefence), *p);
         for (CVQUnit* unit : support) {
-            if (!(prefs.base_attack_odds > odds)) break;
+            if (!(prefs.base_attack_odds > odds) || FindProvince(id) != record) break;
             record->defenders.AddTail(unit);
             const bool already = MissionType(*unit) == kMissionSupportDefence && MissionTarget(*unit) == record->province;
             SetMission(*unit, kMissionSupportDefence, record->province);
@@ -260,6 +266,7 @@ void CFront::ConductBattles() {
                                record->GetAttackerStrength(kFrontSideDefence), *p);
         }
 
+        if (FindProvince(id) != record) continue;
         const float enemyOdds = ComputeOdds(record->GetAttackerStrength(kFrontSideDefence),
                                             record->GetDefenderStrength(kFrontSideDefence), *p);
         const float threshold = static_cast<float>(p->points) / 10.0f + 4.0f + 10.0f * NationalLossRatio();
@@ -282,7 +289,7 @@ void CFront::ConductBattles() {
         }
         const int government = m_country->GetGovernmentType();
         const bool scorchOff = government >= 3 && government <= 6;
-        ForEachLiveEntry(record->defenders, [&](CVQUnit* unit) {
+        auto defend = [&](CVQUnit* unit) {
             // The defenders are kept from tick to tick: one may have been destroyed since, or by a
             // retreat ordered earlier in this walk.
             if (!CVQUnit::IsLiveUnit(unit)) return;
@@ -302,8 +309,12 @@ void CFront::ConductBattles() {
                 fight->GetDefenders().RequestRetreat(unit, 0);
                 break;
             }
-        });
-        record->attackers.RemoveAll();
+        };
+        for (CVQUnit* unit : LiveEntries(record->defenders)) {
+            if (FindProvince(id) != record) break;
+            defend(unit);
+        }
+        if (FindProvince(id) == record) record->attackers.RemoveAll();
         (void)self;
     }
 }
