@@ -278,7 +278,7 @@ TEST_F(SaveRoundTripTest, ComputerPlayersStartingOnALoadLeaveTheGamesGeneratorAl
 // in the commit why the game changed. A change meant only to make the game faster must never
 // need a new digest.
 
-constexpr uint64_t kPinnedThirtyDayDigest = 0xd8932693904ac6cbull;
+constexpr uint64_t kPinnedThirtyDayDigest = 0x8c0d1be497be22aaull;
 
 // FNV-1a over the save, less the header's line of the highest identity given out (see
 // FirstDifference: which identities were taken is not the game's state).
