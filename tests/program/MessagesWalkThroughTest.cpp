@@ -86,11 +86,11 @@ TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
         std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
         out << text;
     }
-    // The end box's button stands where the start box has its own.
+    // The end box's button stands at its foot, below the alliances' legends.
     Walk(std::string(kMessagesWalkStart) + R"(
         wait window CEndBox
         shot
-        click 382,455
+        click 382,486
         wait page loser
         shot
     )");
@@ -98,20 +98,20 @@ TEST_F(MessagesWalkThroughTest, TheEndDateEndsTheGameOnAnEndPage) {
     ASSERT_FALSE(screens.empty());
     const SMessagesWalkScreen& endBox = screens[0];
     const SMessagesWalkScreen& endPage = screens[1];
-    // The end box's third totals bar is red; the start box has none.
+    // The end box's third totals legend carries its alliance's red band; the start box has none.
     auto red = [](const SMessagesWalkScreen& screen) {
         int count = 0;
-        for (int y = 416; y < 438; ++y)
-            for (int x = 286; x < 482; ++x) {
+        for (int y = 428; y < 472; ++y)
+            for (int x = 284; x < 300; ++x) {
                 const uint32_t pixel = screen.At(x, y);
                 count += ((pixel >> 16) & 0xff) > 160 && ((pixel >> 8) & 0xff) < 90 && (pixel & 0xff) < 90 ? 1 : 0;
             }
         return count;
     };
-    EXPECT_GT(red(endBox), 2000);
+    EXPECT_GT(red(endBox), 300);
     // The end page stands over the whole screen.
     EXPECT_GT(endPage.Changed(endBox, 0, 0, 1024, 768), 500000);
-    // Its own picture, not the box's totals bar, fills the bar's place.
-    EXPECT_GT(endPage.Changed(endBox, 286, 416, 482, 438), 2000);
+    // Its own picture, not the box's totals legend, fills the legend's place.
+    EXPECT_GT(endPage.Changed(endBox, 286, 430, 482, 470), 4000);
 }
 }  // namespace
