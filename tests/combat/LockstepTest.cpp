@@ -55,6 +55,16 @@ protected:
         m_peer.PumpNetwork();
     }
 
+    // A fight's units that are still there, its battles, the published packets and every queued
+    // event go, so the next machine's run starts from the same world.
+    void EndFight(const std::vector<CVQID>& ids) {
+        for (const CVQID& id : ids)
+            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
+        CProvinceFixture::DeleteCombats();
+        ClearPublished();
+        g_scheduler.RemoveAll();
+    }
+
     // What the host's flush at the end of this hour sends, packet by packet; then sent.
     static std::vector<std::vector<uint8_t>> TakeBatch() {
         std::vector<std::vector<uint8_t>> batch;
@@ -263,11 +273,7 @@ protected:
         for (int country : {kEngland, kFrance, kGermany})
             state.inflicted.insert(state.inflicted.end(), std::begin(g_global->losses[0][country]),
                                    std::end(g_global->losses[0][country]));
-        for (const CVQID& id : ids)
-            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
-        CProvinceFixture::DeleteCombats();
-        ClearPublished();
-        g_scheduler.RemoveAll();
+        EndFight(ids);
         province.AddBuilding(kBuildingTypeLandFort, -5.0f);
         province.AddBuilding(kBuildingTypeAntiAir, -province.GetBuilding(kBuildingTypeAntiAir).size);
         province.AddBuilding(kBuildingTypeNavalBase, -province.GetBuilding(kBuildingTypeNavalBase).size);
@@ -331,11 +337,7 @@ protected:
                     values.push_back(d->m_organisation);
                 }
         }
-        for (CVQUnit* unit : {fleet, armies[0], armies[1]})
-            if (CVQUnit::Find(unit->GetID()) == unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
-        CProvinceFixture::DeleteCombats();
-        ClearPublished();
-        g_scheduler.RemoveAll();
+        EndFight({fleet->GetID(), armies[0]->GetID(), armies[1]->GetID()});
         if (role == ERole::kClient) m_peer.LeaveNetworkGame();
         return values;
     }
@@ -422,11 +424,7 @@ protected:
         for (int country : {kFrance, kGermany})
             for (const auto& table : g_global->losses)
                 values.insert(values.end(), std::begin(table[country]), std::end(table[country]));
-        for (const CVQID& id : ids)
-            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
-        CProvinceFixture::DeleteCombats();
-        ClearPublished();
-        g_scheduler.RemoveAll();
+        EndFight(ids);
         if (role == ERole::kClient) m_peer.LeaveNetworkGame();
         return values;
     }
@@ -503,11 +501,7 @@ protected:
                         values.push_back(d->m_organisation);
                     }
         }
-        for (const CVQID& id : ids)
-            if (CVQUnit* unit = CVQUnit::Find(id); unit && !unit->m_deleted) Country(unit->m_owner).DeleteUnit(unit);
-        CProvinceFixture::DeleteCombats();
-        ClearPublished();
-        g_scheduler.RemoveAll();
+        EndFight(ids);
         if (role == ERole::kClient) m_peer.LeaveNetworkGame();
         return values;
     }
