@@ -3,7 +3,7 @@
 // Germany and Italy in the Axis), the end box's button ends it, the winner page shows the
 // alliances' bars, OK returns to the main menu, and Escape closes the program. Driven by a walk
 // script (src/engine/WalkScript.h).
-#include "ProgramFixture.h"
+#include "WalkFixture.h"
 
 namespace {
 
@@ -33,17 +33,7 @@ TEST_F(EndPageWalkThroughTest, AGameRunToItsEndShowsTheWinnerPageAndOkReturnsToT
     // end box's button once the end comes, the end page's OK, then Escape on the main menu.
     // Pictures: the end box, the winner page, the main menu. Escape must close the program: the
     // walk's last wait cannot be met in the front end.
-    ASSERT_EQ(RunWalk(R"(
-        wait page main
-        click 512,385
-        wait page single
-        click 60,88
-        wait not pixel 444,94 C4BAA0
-        click 444,94
-        wait pixel 910,712 B89A74
-        click 934,718
-        wait game
-        wait window CStartupBox
+    ASSERT_EQ(RunWalk(std::string(walk_fixture::kWalkStartGermany) + R"(
         click 383,438
         wait window CEndBox
         shot

@@ -31,23 +31,9 @@ TEST_F(ScreenBoxesWalkThroughTest, TheProgramClosesCleanlyWithTheMessagePageOpen
     ASSERT_EQ(screens.size(), 1u);
 }
 
-// From the main menu into the sample scenario as Germany, the start box shown.
-constexpr const char* kBoxesWalkStartGermany = R"(
-    wait page main
-    click 512,385
-    wait page single
-    click 60,88
-    wait not pixel 444,94 C4BAA0
-    click 444,94
-    wait pixel 910,712 B89A74
-    click 934,718
-    wait game
-    wait window CStartupBox
-)";
-
 // Germany's start box, then its politics window: the ministers' names wrapped within their boxes.
 TEST_F(ScreenBoxesWalkThroughTest, TheStartBoxAndThePoliticsWindowKeepTheirTextsInside) {
-    Walk(std::string(kBoxesWalkStartGermany) + R"(
+    Walk(std::string(walk_fixture::kWalkStartGermany) + R"(
         shot
         click 383,438
         wait window CHints

@@ -52,6 +52,20 @@ constexpr const char* kWalkStartGame = R"(
     wait not window CHints
 )";
 
+// From the main menu into the sample scenario as Germany, the start box shown.
+constexpr const char* kWalkStartGermany = R"(
+    wait page main
+    click 512,385
+    wait page single
+    click 60,88
+    wait not pixel 444,94 C4BAA0
+    click 444,94
+    wait pixel 910,712 B89A74
+    click 934,718
+    wait game
+    wait window CStartupBox
+)";
+
 // The options menu (F10) saves the game under the name its file dialog (drawn by the menu in its
 // place) offers, by the dialog's OK; the walk goes on once the file is written.
 constexpr const char* kWalkSaveFromOptions = R"(
