@@ -102,7 +102,10 @@ TEST_F(TopBarWalkThroughTest, TheClockStandsBesideThePauseButtonRunningAndHeld) 
 // bar, figures and colours, on its first frame, before any hour of the loaded game has run.
 TEST_F(TopBarWalkThroughTest, ALoadedGameShowsTheSavedStatusBarOnItsFirstFrame) {
     m_clockTicksPerPass = 33;
+    // Two days are long enough for the session's seed to bring an event or a message that holds
+    // the clock: the walk answers such a window whenever it waits.
     Walk(std::string(walk_fixture::kWalkStartGame) + R"(
+        answer CEventWindow CMessageBoxNormal CMessageBoxGoto
         wait 20000 date 1936 1 3 5
         type {Pause}
         wait paused
